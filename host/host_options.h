@@ -1,0 +1,19 @@
+// Command line of the stand-in host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct HostOptions {
+    std::string module_path;
+    std::string root = KOVRA_DEFAULT_ROOT;
+    std::string pads_file;
+    uint64_t frames = 300;  // 0: until the game ends
+    uint64_t options = 0;
+    bool quiet = false;
+    bool help = false;
+};
+
+// Parses argv; false (with a message in *error) on a bad option.
+bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error);
+const char* host_usage();

@@ -1,0 +1,60 @@
+// kovra-host: loads a module, starts it, drives its frames, stops and unloads it.
+#include <cstdio>
+#include <string>
+
+#include "host/host_options.h"
+#include "host/host_session.h"
+#include "host/pad_script.h"
+
+int main(int argc, char** argv)
+{
+    HostOptions opt;
+    std::string error;
+    if (!parse_host_options(argc, argv, &opt, &error)) {
+        std::fprintf(stderr, "kovra-host: %s\n%s", error.c_str(), host_usage());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(host_usage(), stdout);
+        return 0;
+    }
+
+    PadScript pads;
+    if (!opt.pads_file.empty() && !pads.load_file(opt.pads_file, &error)) {
+        std::fprintf(stderr, "kovra-host: %s\n", error.c_str());
+        return 2;
+    }
+
+    // In quiet mode the module's log is dropped; the summary still goes to stderr.
+    if (opt.quiet && !std::freopen("/dev/null", "w", stdout)) {
+        std::fprintf(stderr, "kovra-host: cannot silence the log\n");
+    }
+
+    HostSession session;
+    if (!session.load(opt.module_path, &error)) {
+        std::fprintf(stderr, "kovra-host: %s\n", error.c_str());
+        return 1;
+    }
+
+    const int32_t start_result = session.start(opt.root, opt.options);
+    uint64_t frames_run = 0;
+    int32_t frame_result = 0;
+    if (start_result == 0 && session.callback()) {
+        for (uint64_t frame = 0; opt.frames == 0 || frame < opt.frames; ++frame) {
+            FrameRecord& record = session.frame_record();
+            pads.apply(frame, record.pad);
+            frame_result = session.frame();
+            ++frames_run;
+            if (frame_result == -1) break;  // the game has ended
+        }
+    }
+    const int32_t stop_result = session.stop();
+    session.unload();
+    std::fflush(stdout);
+
+    const bool failed = start_result != 0 || stop_result != 0;
+    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d\n",
+                 failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), start_result,
+                 frame_result, frame_result == -1 ? " (game ended)" : "", stop_result);
+    return failed ? 1 : 0;
+}

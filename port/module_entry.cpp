@@ -1,0 +1,236 @@
+#include "port/module_entry.h"
+
+#include <cstring>
+
+#include "arcade/src/render/screen_mode.h"
+#include "arcade/src/sound/sound.h"
+#include "cs/system_data.h"
+#include "ct/qel_ct.h"
+#include "fw/prj/prj_assert.h"
+#include "gs/qel_gs.h"
+#include "port/app.h"
+#include "port/data_init.h"
+#include "port/game_systems.h"
+#include "port/gl/ktgl.h"
+#include "port/module_heap.h"
+#include "sl/qel_sl.h"
+#include "sl/qel_sl_archive.h"
+
+FrameRecord* current_frame_record = nullptr;
+
+namespace {
+
+// The byte offset of the allocator interface inside the SDK shared state.
+constexpr size_t kSharedStateAllocatorOffset = 0x130;
+// Access flags the data archive is opened with.
+constexpr uint32_t kArchiveAccessFlags = 0x40000000;
+
+struct ModuleState {
+    KOVRAAppModule* app = nullptr;
+    MediaInterface* media = nullptr;
+    uint64_t options = 0;
+    bool home_console = false;
+    bool direct_start = false;
+    bool alt_start_button = false;
+    bool boss_unlocked = false;
+    bool suspended = false;
+    bool started = false;
+    char root_copy[kModulePathSize] = {};
+    char data_path[kModulePathSize] = {};
+    char media_path[kModulePathSize] = {};
+    char archive_path[kModulePathSize] = {};
+    qel::sl::handle_t archive = 0;
+};
+ModuleState g_module;
+
+// The allocator interface the host's shared state holds, or null on the module's own state.
+qel::isl_allocator* shared_state_allocator(const void* system_block)
+{
+    const auto* record = static_cast<const qel::sl::library_record_t*>(system_block);
+    if (!record || record->size != kSystemBlockSize || !record->shared_state) return nullptr;
+    auto* state = static_cast<uint8_t*>(record->shared_state);
+    return reinterpret_cast<qel::isl_allocator*>(state + kSharedStateAllocatorOffset);
+}
+
+}  // namespace
+
+char* bounded_copy(char* dest, size_t size, const char* src)
+{
+    if (size == 0) return dest;
+    size_t n = 0;
+    while (n + 1 < size && src[n] != '\0') {
+        dest[n] = src[n];
+        ++n;
+    }
+    dest[n] = '\0';
+    return dest;
+}
+
+char* bounded_append(char* dest, const char* src)
+{
+    size_t used = strnlen(dest, kModulePathSize);
+    if (used >= kModulePathSize) return dest;
+    bounded_copy(dest + used, kModulePathSize - used, src);
+    return dest;
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t, HostRecord* record)
+{
+    // A start record without its system or collision block cannot be bound.
+    if (!record || !record->system_block || !record->collision_block) return -1;
+
+    qel::sl::print("<<<< Module Start Begin >>>>\n");
+    if (record->callback_slot) *static_cast<ModuleFrameCallback*>(record->callback_slot) = module_frame_callback;
+
+    const HRESULT bound = qel::sl::attach(static_cast<const qel::sl::library_record_t*>(record->system_block));
+
+    alloc_handlers_set_first_use();
+    module_heap_create();
+
+    (void)qel::ct::bind(record->collision_block);
+    (void)qel::gs::attach(record->graphics_block);
+
+    g_module.media = record->media;
+    g_module.options = record->options;
+    const uint8_t presentation = static_cast<uint8_t>(record->options >> 40);
+    const uint8_t byte7 = static_cast<uint8_t>(record->options >> 56);
+    g_module.home_console = presentation != 0;
+    g_module.direct_start = presentation == 2;
+    g_module.alt_start_button = (byte7 & 0x0F) != 0;
+    g_module.boss_unlocked = (byte7 & 0xF0) != 0;
+    g_module.suspended = false;
+
+    const char* root = record->root_path ? record->root_path : "";
+    bounded_copy(g_module.root_copy, kModulePathSize, root);
+    bounded_copy(g_module.data_path, kModulePathSize, root);
+    bounded_append(g_module.data_path, "/kovra_data");
+    bounded_copy(g_module.media_path, kModulePathSize, root);
+    bounded_append(g_module.media_path, "/kovra_media");
+
+    bounded_copy(g_module.archive_path, kModulePathSize, g_module.data_path);
+    bounded_append(g_module.archive_path, ".par");
+    // The allocator of the current shared state; null stands for the module's own.
+    qel::isl_allocator* allocator = bound == S_OK ? shared_state_allocator(record->system_block) : nullptr;
+    qel::sl::archive_load_from_file(&g_module.archive, g_module.archive_path, kArchiveAccessFlags, allocator,
+                                    nullptr);
+
+    game_systems_create();
+
+    g_module.app = new KOVRAAppModule();
+    g_module.started = true;
+
+    int32_t result = 0;
+    if (!g_module.app->init()) {
+        prj::print("Error during initialization. Exiting.\n");
+        result = -1;
+    } else {
+        while (!g_module.app->ready()) {
+        }
+    }
+
+    shader_table_build();
+    data_init_start();
+
+    qel::sl::print("<<<< Module Start End >>>>\n");
+    return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t module_stop()
+{
+    // Without a start, or after a stop, there is nothing to take down.
+    if (!g_module.started) return 0;
+
+    qel::sl::print("<<<< Module Stop Begin >>>>\n");
+    if (!g_module.app->shutdown()) prj::print("Error during shutdown.  Exiting.\n");
+    delete g_module.app;
+    g_module.app = nullptr;
+
+    game_systems_destroy();
+
+    qel::sl::archive_release(g_module.archive);
+    g_module.archive = 0;
+
+    g_module.media = nullptr;
+
+    qel::gs::detach();
+    qel::ct::unbind();
+
+    module_heap_destroy();
+    alloc_handlers_set_plain();
+
+    qel::sl::detach();
+    g_module.started = false;
+    g_module.suspended = false;
+    current_frame_record = nullptr;
+
+    qel::sl::print("<<<< Module Stop End >>>>\n");
+    return 0;
+}
+
+int32_t module_frame_callback(uint64_t code, FrameRecord* record)
+{
+    if (code != kFrameCallbackCode) return -1;
+    // Frames outside start and stop, or without a record, have nothing to run.
+    if (!g_module.started || !record) return -1;
+
+    KtglContext* gl = ktgl_get_context();
+    current_frame_record = record;
+
+    UserSettings* settings = get_user_settings();
+    if (settings && settings->volume[1] != static_cast<int32_t>(record->volume)) {
+        const int32_t volumes[3] = {record->volume, record->volume, settings->volume[2]};
+        set_user_sound_settings(volumes);
+    }
+
+    int32_t result = 0;
+    if (record->flags & FRAME_FLAG_SUSPENDED) {
+        if (!g_module.suspended) {
+            sound_pause_voices(1);
+            g_module.suspended = true;
+        }
+        idle_sound();
+    } else {
+        if (g_module.suspended) {
+            sound_pause_voices(0);
+            g_module.suspended = false;
+        }
+        gl->device_context = record->device_context;
+        if (g_module.app->poll()) {
+            g_module.app->begin_frame();
+            g_module.app->draw();
+            g_module.app->end_frame();
+        } else {
+            result = -1;
+        }
+        gl->device_context = nullptr;
+    }
+
+    record->display_target = gl->display_target;
+    record->result = result;
+    current_frame_record = nullptr;
+    return result;
+}
+
+int32_t DllMain(void*, uint32_t, void*) { return 1; }
+
+void report_score_to_host(uint8_t chara, uint8_t stage)
+{
+    if (!g_module.home_console || !current_frame_record) return;
+    current_frame_record->flags |= FRAME_FLAG_RESULT_REPORT;
+    current_frame_record->report_chara = chara;
+    current_frame_record->report_stage = stage;
+}
+
+MediaInterface* module_media_interface() { return g_module.media; }
+uint64_t module_option_word() { return g_module.options; }
+bool module_option_home_console() { return g_module.home_console; }
+bool module_option_direct_start() { return g_module.direct_start; }
+bool module_option_alt_start_button() { return g_module.alt_start_button; }
+bool module_option_boss_unlocked() { return g_module.boss_unlocked; }
+const char* module_root_copy() { return g_module.root_copy; }
+const char* module_data_path() { return g_module.data_path; }
+const char* module_media_path() { return g_module.media_path; }
+const char* module_archive_path() { return g_module.archive_path; }
+uint32_t module_archive_handle() { return g_module.archive; }
+bool module_is_suspended() { return g_module.suspended; }
+KOVRAAppModule* module_application() { return g_module.app; }

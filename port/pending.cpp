@@ -1,0 +1,62 @@
+// Placeholders of the runtime core until the task system, hooks, heap, random streams,
+// platform layer, file layer, creation lists and data boot exist.
+#include "port/data_init.h"
+#include "port/flpt.h"
+#include "port/game_systems.h"
+#include "port/hook.h"
+#include "port/module_heap.h"
+#include "port/platform_system.h"
+#include "port/random_stream.h"
+#include "port/task.h"
+
+// PENDING(port): no task manager yet, so no task to kill.
+void kill_all_tasks() {}
+// PENDING(port): no task manager yet, so nothing to run.
+void ctrl_task() {}
+// PENDING(port): no task manager yet, so no task is ending.
+bool any_task_ending() { return false; }
+
+// PENDING(port): no hook registry yet.
+bool hook_init() { return false; }
+// PENDING(port): no hook registry yet.
+bool hook_term() { return false; }
+
+// PENDING(port): the global operators stay on the C runtime until the module heap exists.
+void alloc_handlers_set_first_use() {}
+// PENDING(port): the plain pair is the only pair.
+void alloc_handlers_set_plain() {}
+// PENDING(port): no module heap yet.
+void module_heap_create() {}
+// PENDING(port): no module heap yet.
+void module_heap_destroy() {}
+
+// PENDING(port): no random streams yet.
+void random_streams_create() {}
+// PENDING(port): no random streams yet.
+void random_streams_destroy() {}
+
+// PENDING(port): the platform layer does nothing yet.
+void platform_init_hook() {}
+// PENDING(port): the platform layer does nothing yet.
+bool platform_after_gl_init() { return false; }
+// PENDING(port): the platform layer does nothing yet.
+void platform_poll() {}
+// PENDING(port): the platform layer does nothing yet.
+void platform_term() {}
+// PENDING(port): the arcade main is not built yet, so no callback is registered.
+int platform_start_game() { return 0; }
+
+// PENDING(port): no file platform layer yet.
+void flpt_init() {}
+// PENDING(port): no file platform layer yet.
+void flpt_term() {}
+// PENDING(port): no debug print yet.
+void debug_print_enable() {}
+
+// PENDING(port): the start-up list is not built yet; nothing is created.
+void game_systems_create() {}
+// PENDING(port): the teardown list is not built yet; nothing is destroyed.
+void game_systems_destroy() {}
+
+// PENDING(port): the resident-data boot is not built yet.
+void data_init_start() {}

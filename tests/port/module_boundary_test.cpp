@@ -1,0 +1,96 @@
+// The module loaded the way the host loads it: dlopen, module_start, frames, module_stop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/host_session.h"
+
+namespace {
+
+class ModuleBoundary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(session_.load(KOVRA_MODULE_PATH, &error)) << error;
+    }
+    HostSession session_;
+};
+
+TEST_F(ModuleBoundary, BannersAroundTheRunInOrder)
+{
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(session_.start("/nonexistent-root", 0), 0);
+    ASSERT_NE(session_.callback(), nullptr);
+    session_.frame();
+    ASSERT_EQ(session_.stop(), 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+
+    const char* banners[] = {"<<<< Module Start Begin >>>>\n", "<<<< Module Start End >>>>\n",
+                             "<<<< Module Stop Begin >>>>\n", "<<<< Module Stop End >>>>\n"};
+    size_t at = 0;
+    for (const char* b : banners) {
+        size_t found = out.find(b, at);
+        ASSERT_NE(found, std::string::npos) << b << " missing or out of order in:\n" << out;
+        at = found + 1;
+    }
+}
+
+TEST_F(ModuleBoundary, WrongCodeChangesNothing)
+{
+    ASSERT_EQ(session_.start("/nonexistent-root", 0), 0);
+    FrameRecord& rec = session_.frame_record();
+    rec.result = 0x1234;
+    rec.display_target = 0xCAFE;
+    EXPECT_EQ(session_.frame(1599), -1);
+    EXPECT_EQ(rec.result, 0x1234);
+    EXPECT_EQ(rec.display_target, 0xCAFEu);
+    session_.stop();
+}
+
+TEST_F(ModuleBoundary, FrameResultIsWrittenBack)
+{
+    ASSERT_EQ(session_.start("/nonexistent-root", 0), 0);
+    FrameRecord& rec = session_.frame_record();
+    rec.result = 0x1234;
+    // No idle callback is registered by the game yet, so the first poll ends the game.
+    const int32_t r = session_.frame();
+    EXPECT_EQ(rec.result, r);
+    session_.stop();
+}
+
+TEST_F(ModuleBoundary, StartRecordWithoutItsBlocksIsRefused)
+{
+    ASSERT_EQ(session_.start("/nonexistent-root", 0), 0);
+    session_.stop();
+
+    ModuleFrameCallback slot = nullptr;
+    HostRecord no_system = session_.host_record();
+    no_system.system_block = nullptr;
+    no_system.callback_slot = &slot;
+    HostRecord no_collision = session_.host_record();
+    no_collision.collision_block = nullptr;
+    no_collision.callback_slot = &slot;
+
+    ModuleStartFn module_start = session_.start_function();
+    EXPECT_EQ(module_start(0, nullptr), -1);
+    EXPECT_EQ(module_start(0, &no_system), -1);
+    EXPECT_EQ(module_start(0, &no_collision), -1);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(session_.stop(), 0);
+}
+
+TEST_F(ModuleBoundary, StopWithoutStartOrTwiceIsHarmless)
+{
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(session_.stop(), 0);
+    ASSERT_EQ(session_.start("/nonexistent-root", 0), 0);
+    EXPECT_EQ(session_.stop(), 0);
+    EXPECT_EQ(session_.stop(), 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    size_t first = out.find("<<<< Module Stop Begin >>>>");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(out.find("<<<< Module Stop Begin >>>>", first + 1), std::string::npos);
+}
+
+}  // namespace

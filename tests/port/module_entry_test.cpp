@@ -1,0 +1,212 @@
+// The module entry in-process: paths, options, suspension, volume and result reports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cs/system_data.h"
+#include "port/app.h"
+#include "port/module_entry.h"
+#include "sl/qel_sl.h"
+
+namespace {
+
+int g_idle_calls = 0;
+void counting_idle() { ++g_idle_calls; }
+
+void reporting_idle()
+{
+    ++g_idle_calls;
+    report_score_to_host(7, 33);
+}
+
+// Starts the module in-process on a minimal start record.
+class ModuleEntry : public ::testing::Test {
+protected:
+    void start(const std::string& root, uint64_t options = 0)
+    {
+        root_ = root;
+        system_.size = kSystemBlockSize;
+        system_.shared_state = state_;
+        collision_[0] = kCollisionBlockSize;
+        record_ = HostRecord{};
+        record_.system_block = &system_;
+        record_.collision_block = collision_;
+        record_.root_path = root_.c_str();
+        record_.callback_slot = &callback_;
+        record_.options = options;
+        ::testing::internal::CaptureStdout();
+        ASSERT_EQ(module_start(0, &record_), 0);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(callback_, &module_frame_callback);
+        g_idle_calls = 0;
+    }
+    void TearDown() override
+    {
+        set_idle_func(nullptr);
+        ::testing::internal::CaptureStdout();
+        module_stop();
+        ::testing::internal::GetCapturedStdout();
+    }
+    int32_t frame(uint32_t flags = 0)
+    {
+        frame_.flags = flags;
+        return callback_(kFrameCallbackCode, &frame_);
+    }
+
+    std::string root_;
+    alignas(16) uint8_t state_[64] = {};
+    qel::sl::library_record_t system_{};
+    uint64_t collision_[2] = {};
+    HostRecord record_{};
+    ModuleFrameCallback callback_ = nullptr;
+    FrameRecord frame_{};
+};
+
+TEST_F(ModuleEntry, PathsAreBuiltFromTheRoot)
+{
+    start("/games/kovra");
+    EXPECT_STREQ(module_root_copy(), "/games/kovra");
+    EXPECT_STREQ(module_data_path(), "/games/kovra/kovra_data");
+    EXPECT_STREQ(module_media_path(), "/games/kovra/kovra_media");
+    EXPECT_STREQ(module_archive_path(), "/games/kovra/kovra_data.par");
+    EXPECT_EQ(module_archive_handle(), 0u);  // no archive there
+}
+
+TEST_F(ModuleEntry, LongRootPathsAreCutAt259Characters)
+{
+    const std::string root(259, 'r');
+    start(root);
+    EXPECT_EQ(std::string(module_root_copy()), root);
+    EXPECT_EQ(std::string(module_data_path()), root);
+    EXPECT_EQ(std::string(module_media_path()), root);
+    EXPECT_EQ(std::string(module_archive_path()), root);
+
+    // A root that leaves room for part of a suffix keeps what fits.
+    TearDown();
+    const std::string shorter(250, 's');
+    start(shorter);
+    EXPECT_EQ(std::string(module_data_path()), shorter + "/kovra_da");
+    EXPECT_EQ(std::string(module_archive_path()), shorter + "/kovra_da");
+}
+
+TEST_F(ModuleEntry, OptionWordFlags)
+{
+    struct Case {
+        uint64_t options;
+        bool home, direct, alt, boss;
+    } cases[] = {
+        {0, false, false, false, false},
+        {0x0000010000000000ull, true, false, false, false},
+        {0x0000020000000000ull, true, true, false, false},
+        {0x0100000000000000ull, false, false, true, false},
+        {0x1000000000000000ull, false, false, false, true},
+        {0xF1FF03FFFFFFFFFFull, true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        start("/r", c.options);
+        EXPECT_EQ(module_option_word(), c.options);
+        EXPECT_EQ(module_option_home_console(), c.home) << std::hex << c.options;
+        EXPECT_EQ(module_option_direct_start(), c.direct) << std::hex << c.options;
+        EXPECT_EQ(module_option_alt_start_button(), c.alt) << std::hex << c.options;
+        EXPECT_EQ(module_option_boss_unlocked(), c.boss) << std::hex << c.options;
+        TearDown();
+    }
+}
+
+TEST_F(ModuleEntry, SuspensionPausesOnceAndResumesBeforeThePoll)
+{
+    start("/r");
+    set_idle_func(counting_idle);
+
+    EXPECT_EQ(frame(FRAME_FLAG_SUSPENDED), 0);
+    EXPECT_TRUE(module_is_suspended());
+    EXPECT_EQ(frame(FRAME_FLAG_SUSPENDED), 0);
+    EXPECT_TRUE(module_is_suspended());
+    EXPECT_EQ(g_idle_calls, 0);  // the application does not run while suspended
+
+    EXPECT_EQ(frame(0), 0);
+    EXPECT_FALSE(module_is_suspended());
+    EXPECT_EQ(g_idle_calls, 1);
+}
+
+TEST_F(ModuleEntry, PollWithoutIdleCallbackEndsTheGame)
+{
+    start("/r");
+    frame_.result = 55;
+    EXPECT_EQ(frame(0), -1);
+    EXPECT_EQ(frame_.result, -1);
+    EXPECT_EQ(current_frame_record, nullptr);
+}
+
+TEST_F(ModuleEntry, VolumeRewritesTheFirstTwoSettingsOnlyWhenChanged)
+{
+    start("/r");
+    set_idle_func(counting_idle);
+    const int32_t initial[3] = {4, 4, 9};
+    set_user_sound_settings(initial);
+
+    frame_.volume = 4;
+    frame(0);
+    EXPECT_EQ(get_user_settings()->volume[0], 4);
+    EXPECT_EQ(get_user_settings()->volume[2], 9);
+
+    const int32_t odd[3] = {11, 4, 9};  // second equals the volume: nothing changes
+    set_user_sound_settings(odd);
+    frame(0);
+    EXPECT_EQ(get_user_settings()->volume[0], 11);
+
+    frame_.volume = 17;
+    frame(FRAME_FLAG_SUSPENDED);  // read on suspended frames too
+    EXPECT_EQ(get_user_settings()->volume[0], 17);
+    EXPECT_EQ(get_user_settings()->volume[1], 17);
+    EXPECT_EQ(get_user_settings()->volume[2], 9);
+}
+
+TEST_F(ModuleEntry, ResultReportOnlyInTheHomeConsolePresentation)
+{
+    for (uint64_t options : {0ull, 0x0000010000000000ull}) {
+        start("/r", options);
+        set_idle_func(reporting_idle);
+        frame_ = FrameRecord{};
+        frame(0);
+        ASSERT_EQ(g_idle_calls, 1);
+        if (options) {
+            EXPECT_EQ(frame_.flags & FRAME_FLAG_RESULT_REPORT, FRAME_FLAG_RESULT_REPORT);
+            EXPECT_EQ(frame_.report_chara, 7);
+            EXPECT_EQ(frame_.report_stage, 33);
+        } else {
+            EXPECT_EQ(frame_.flags, 0u);
+            EXPECT_EQ(frame_.report_chara, 0);
+            EXPECT_EQ(frame_.report_stage, 0);
+        }
+        TearDown();
+    }
+    // Outside a frame there is no record to write.
+    report_score_to_host(1, 2);
+}
+
+TEST(BoundedText, CopyAndAppend)
+{
+    char buf[kModulePathSize];
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(bounded_copy(buf, 0, "abc"), buf);
+    EXPECT_EQ(buf[0], 'x');  // size 0 writes nothing
+    bounded_copy(buf, 3, "abcdef");
+    EXPECT_STREQ(buf, "ab");
+    bounded_copy(buf, sizeof buf, "root");
+    bounded_append(buf, "/data");
+    EXPECT_STREQ(buf, "root/data");
+
+    std::string full(259, 'f');
+    bounded_copy(buf, sizeof buf, full.c_str());
+    bounded_append(buf, ".par");
+    EXPECT_EQ(std::string(buf), full);
+}
+
+TEST(DllMainEntry, AnswersOneForEveryReason)
+{
+    for (uint32_t reason : {0u, 1u, 2u, 3u}) EXPECT_EQ(DllMain(nullptr, reason, nullptr), 1);
+}
+
+}  // namespace

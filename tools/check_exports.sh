@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Each module must export exactly module_start and module_stop.
+set -euo pipefail
+status=0
+for so in "$@"; do
+  syms=$(nm -D --defined-only "$so" | awk '$2 ~ /^[TtWiDdBbRrVv]$/ {print $3}' | sort | tr '\n' ' ')
+  if [ "$syms" != "module_start module_stop " ]; then
+    echo "$so exports: $syms" >&2
+    status=1
+  else
+    echo "$so: exports module_start module_stop"
+  fi
+done
+exit $status
