@@ -3,23 +3,8 @@
 #include "port/data_init.h"
 #include "port/flpt.h"
 #include "port/game_systems.h"
-#include "port/hook.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
-#include "port/random_stream.h"
-#include "port/task.h"
-
-// PENDING(port): no task manager yet, so no task to kill.
-void kill_all_tasks() {}
-// PENDING(port): no task manager yet, so nothing to run.
-void ctrl_task() {}
-// PENDING(port): no task manager yet, so no task is ending.
-bool any_task_ending() { return false; }
-
-// PENDING(port): no hook registry yet.
-bool hook_init() { return false; }
-// PENDING(port): no hook registry yet.
-bool hook_term() { return false; }
 
 // PENDING(port): the global operators stay on the C runtime until the module heap exists.
 void alloc_handlers_set_first_use() {}
@@ -29,11 +14,6 @@ void alloc_handlers_set_plain() {}
 void module_heap_create() {}
 // PENDING(port): no module heap yet.
 void module_heap_destroy() {}
-
-// PENDING(port): no random streams yet.
-void random_streams_create() {}
-// PENDING(port): no random streams yet.
-void random_streams_destroy() {}
 
 // PENDING(port): the platform layer does nothing yet.
 void platform_init_hook() {}
@@ -60,3 +40,8 @@ void game_systems_destroy() {}
 
 // PENDING(port): the resident-data boot is not built yet.
 void data_init_start() {}
+
+#include "port/frame_timer.h"
+
+// PENDING(port): no frame timer yet; every frame runs one control step.
+uint32_t get_frame_steps() { return 1; }
