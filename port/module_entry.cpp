@@ -36,8 +36,9 @@ struct ModuleState {
     bool suspended = false;
     bool started = false;
     char root_copy[kModulePathSize] = {};
-    char data_path[kModulePathSize] = {};
-    char media_path[kModulePathSize] = {};
+    // Before the start the paths hold just their suffixes.
+    char data_path[kModulePathSize] = "/kovra_data";
+    char media_path[kModulePathSize] = "/kovra_media";
     char archive_path[kModulePathSize] = {};
     qel::sl::handle_t archive = 0;
 };

@@ -4,7 +4,6 @@
 #include "port/flpt.h"
 #include "port/game_systems.h"
 #include "port/module_heap.h"
-#include "port/platform_system.h"
 
 // PENDING(port): the global operators stay on the C runtime until the module heap exists.
 void alloc_handlers_set_first_use() {}
@@ -14,17 +13,6 @@ void alloc_handlers_set_plain() {}
 void module_heap_create() {}
 // PENDING(port): no module heap yet.
 void module_heap_destroy() {}
-
-// PENDING(port): the platform layer does nothing yet.
-void platform_init_hook() {}
-// PENDING(port): the platform layer does nothing yet.
-bool platform_after_gl_init() { return false; }
-// PENDING(port): the platform layer does nothing yet.
-void platform_poll() {}
-// PENDING(port): the platform layer does nothing yet.
-void platform_term() {}
-// PENDING(port): the arcade main is not built yet, so no callback is registered.
-int platform_start_game() { return 0; }
 
 // PENDING(port): no file platform layer yet.
 void flpt_init() {}
@@ -45,3 +33,20 @@ void data_init_start() {}
 
 // PENDING(port): no frame timer yet; every frame runs one control step.
 uint32_t get_frame_steps() { return 1; }
+
+#include <chrono>
+#include <thread>
+
+#include "port/platform_system.h"
+
+// PENDING(sdk): until the SDK clock exists, the wait yields on the C++ steady clock.
+uint32_t platform_wait_microseconds(uint32_t microseconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed >= microseconds) return static_cast<uint32_t>(elapsed);
+        std::this_thread::yield();
+    }
+}

@@ -1,9 +1,73 @@
-// The platform system layer between the application objects and the host.
+// The platform system layer: a single local user who is never signed in or online, storage
+// that is always ready, and the few real host facts (paths, language, swap, a wait).
 #pragma once
 
+#include <cstdint>
+
+// Host facts.
+const char* get_root_path(int index);
+uint32_t get_option_byte6();
+int get_region_code();
+int get_cabinet_type_code();
+uint32_t get_confirm_swap();
+const char* platform_get_text_input();
+int platform_start_game();
+void platform_sleep(int microseconds);
+// The SDK's microsecond wait (a yielding busy wait on the performance counter).
+uint32_t platform_wait_microseconds(uint32_t microseconds);
+
+// User sign-in and pads.
+int get_primary_user();
+bool is_user_signed_in(int user);
+bool is_user_online(int user);
+int platform_get_signin_pad();
+void platform_set_primary_pad(int pad);
+void platform_set_pad_user(int pad, int user);
+void platform_signin_start();
+bool platform_signin_done();
+int platform_get_user_state();
+void platform_user_changed_hook();
+bool platform_get_user_name(int user, char* buffer, int size);
+
+// Online services.
+bool is_online_capable();
+bool has_online_privilege();
+bool is_online_service_up();
+bool platform_check_online_result(bool* flag);
+bool platform_online_storage_read(void* buffer, int size, int id);
+bool platform_online_storage_write(const void* buffer, int size, int id);
+void platform_end_activity();
+void platform_set_presence(int value);
+void platform_show_player_card(const void* opponent);
+void platform_player_action_b(const void* opponent);
+
+// Save storage and uploads.
+bool is_user_data_ready(int user);
+bool platform_storage_ready();
+bool platform_storage_read(int* values, int a, int b);
+bool platform_storage_write_async(int kind, const void* data, int size, int extra);
+void platform_load_user_data(int user, int size);
+void platform_save_user_data(int user, int size, bool flag);
+void platform_save_replay(int user, const void* data, int size, const char* title);
+void platform_upload_replay(int user, const void* data, int size);
+bool platform_start_upload(int kind, const void* values, int count, const void* data);
+bool platform_poll_operation(void* out1, void* out2);
+void platform_cancel_operation();
+bool platform_state_flag();
+void platform_system_poll();
+
+// System user interface and reports.
+bool platform_check_parental(bool* allowed);
+void platform_show_keyboard(int user, int max_length, char* text, const char* prompt);
+bool platform_text_input_done();
+bool platform_overlay_active();
+void platform_open_dialog_b();
+void platform_report_unlock(int user, int unlock_bit);
+void platform_report_entry(int value);
+void platform_file_hook();
+
+// Application hooks.
 void platform_init_hook();
 bool platform_after_gl_init();
 void platform_poll();
 void platform_term();
-// Runs the arcade main with the argument count and vector kept by the application.
-int platform_start_game();

@@ -1,0 +1,85 @@
+#include "port/platform_system.h"
+
+#include "arcade/src/main/arcade_main.h"
+#include "port/app.h"
+#include "port/module_entry.h"
+
+const char* get_root_path(int index)
+{
+    switch (index) {
+    case 0: return module_data_path();
+    case 1: return module_media_path();
+    default: return nullptr;
+    }
+}
+
+uint32_t get_option_byte6() { return static_cast<uint8_t>(module_option_word() >> 48); }
+
+int get_region_code() { return get_option_byte6() != 0 ? 2 : 0; }
+
+int get_cabinet_type_code() { return 13; }
+
+uint32_t get_confirm_swap() { return current_frame_record ? current_frame_record->confirm_swap : 0; }
+
+const char* platform_get_text_input() { return ""; }
+
+int platform_start_game() { return arcade_main(app_argc(), app_argv()); }
+
+void platform_sleep(int microseconds)
+{
+    // The SDK's wait reads its count as unsigned: a late frame's negative difference must
+    // not reach it.
+    if (microseconds <= 0) return;
+    platform_wait_microseconds(static_cast<uint32_t>(microseconds));
+}
+
+int get_primary_user() { return 0; }
+bool is_user_signed_in(int) { return false; }
+bool is_user_online(int) { return false; }
+int platform_get_signin_pad() { return -1; }
+void platform_set_primary_pad(int) {}
+void platform_set_pad_user(int, int) {}
+void platform_signin_start() {}
+bool platform_signin_done() { return true; }
+int platform_get_user_state() { return 0; }
+void platform_user_changed_hook() {}
+bool platform_get_user_name(int, char*, int) { return false; }
+
+bool is_online_capable() { return false; }
+bool has_online_privilege() { return false; }
+bool is_online_service_up() { return false; }
+bool platform_check_online_result(bool*) { return true; }
+bool platform_online_storage_read(void*, int, int) { return true; }
+bool platform_online_storage_write(const void*, int, int) { return true; }
+void platform_end_activity() {}
+void platform_set_presence(int) {}
+void platform_show_player_card(const void*) {}
+void platform_player_action_b(const void*) {}
+
+bool is_user_data_ready(int) { return false; }
+bool platform_storage_ready() { return true; }
+bool platform_storage_read(int*, int, int) { return true; }
+bool platform_storage_write_async(int, const void*, int, int) { return true; }
+void platform_load_user_data(int, int) {}
+void platform_save_user_data(int, int, bool) {}
+void platform_save_replay(int, const void*, int, const char*) {}
+void platform_upload_replay(int, const void*, int) {}
+bool platform_start_upload(int, const void*, int, const void*) { return false; }
+bool platform_poll_operation(void*, void*) { return true; }
+void platform_cancel_operation() {}
+bool platform_state_flag() { return false; }
+void platform_system_poll() {}
+
+bool platform_check_parental(bool*) { return false; }
+void platform_show_keyboard(int, int, char*, const char*) {}
+bool platform_text_input_done() { return true; }
+bool platform_overlay_active() { return false; }
+void platform_open_dialog_b() {}
+void platform_report_unlock(int, int) {}
+void platform_report_entry(int) {}
+void platform_file_hook() {}
+
+void platform_init_hook() {}
+bool platform_after_gl_init() { return false; }
+void platform_poll() {}
+void platform_term() {}
