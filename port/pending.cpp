@@ -29,11 +29,6 @@ void game_systems_destroy() {}
 // PENDING(port): the resident-data boot is not built yet.
 void data_init_start() {}
 
-#include "port/frame_timer.h"
-
-// PENDING(port): no frame timer yet; every frame runs one control step.
-uint32_t get_frame_steps() { return 1; }
-
 #include <chrono>
 #include <thread>
 

@@ -17,6 +17,11 @@ KtglContext* ktgl_get_context();
 void ktgl_init();
 void ktgl_init_programs();
 void ktgl_swap_buffers();
+// Ends the GL frame: pending image filters and the memory overlay.
+void ktgl_end_frame();
+// The frame time and vsync period in microseconds; false and 0 when not measured.
+bool ktgl_get_frame_time_usec(uint32_t* usec);
+bool ktgl_get_vsync_time_usec(uint32_t* usec);
 
 // OpenGL 1.x-style calls with the Khronos bit values.
 constexpr uint32_t GL_DEPTH_BUFFER_BIT = 0x100;

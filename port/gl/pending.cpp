@@ -13,6 +13,20 @@ void ktgl_init() {}
 void ktgl_init_programs() {}
 // PENDING(gl): no GL frame to end yet.
 void ktgl_swap_buffers() {}
+// PENDING(gl): no GL frame to end yet.
+void ktgl_end_frame() {}
+// PENDING(gl): no frame time is measured.
+bool ktgl_get_frame_time_usec(uint32_t* usec)
+{
+    if (usec) *usec = 0;
+    return false;
+}
+// PENDING(gl): no vsync period is measured.
+bool ktgl_get_vsync_time_usec(uint32_t* usec)
+{
+    if (usec) *usec = 0;
+    return false;
+}
 // PENDING(gl): no targets to clear yet.
 void glClearColor(float, float, float, float) {}
 // PENDING(gl): no targets to clear yet.
