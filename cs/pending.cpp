@@ -1,5 +1,6 @@
 // Placeholders of the console system data until it exists.
 #include "cs/system_data.h"
+#include "port/mode_steps.h"
 
 namespace {
 UserSettings g_placeholder_settings{};
@@ -18,3 +19,37 @@ void system_data_init_users() {}
 void system_data_poll() {}
 // PENDING(cs): no listeners yet.
 void system_data_unregister_events() {}
+
+#define KOVRA_PENDING_STEPS(name) \
+    bool name##_init() { return true; } \
+    bool name##_ctrl() { return true; } \
+    bool name##_dest() { return true; }
+
+// PENDING(cs): the terminal mode finishes at once.
+KOVRA_PENDING_STEPS(mode_cs_term)
+// PENDING(cs): the training mode finishes at once.
+KOVRA_PENDING_STEPS(mode_cs_training)
+// PENDING(cs): the online mode finishes at once.
+KOVRA_PENDING_STEPS(mode_online)
+// PENDING(cs): customize finishes at once.
+KOVRA_PENDING_STEPS(sub_cs_term_customize)
+// PENDING(cs): replay play finishes at once.
+KOVRA_PENDING_STEPS(sub_cs_term_replay_play)
+// PENDING(cs): last play finishes at once.
+KOVRA_PENDING_STEPS(sub_cs_term_last_play)
+// PENDING(cs): clip play finishes at once.
+KOVRA_PENDING_STEPS(sub_cs_term_clip_play)
+// PENDING(cs): training finishes at once.
+KOVRA_PENDING_STEPS(sub_cs_training)
+// PENDING(cs): online start-up finishes at once.
+KOVRA_PENDING_STEPS(sub_online_startup)
+// PENDING(cs): the online selector finishes at once.
+KOVRA_PENDING_STEPS(sub_online_selector)
+// PENDING(cs): the online menu finishes at once.
+KOVRA_PENDING_STEPS(sub_online_menu)
+// PENDING(cs): matching finishes at once.
+KOVRA_PENDING_STEPS(sub_online_matching)
+// PENDING(cs): the online game finishes at once.
+KOVRA_PENDING_STEPS(sub_online_game)
+// PENDING(cs): the online result finishes at once.
+KOVRA_PENDING_STEPS(sub_online_over)

@@ -1,0 +1,3 @@
+#include "port/port_log.h"
+
+int32_t port_log(int32_t, const char*, ...) { return 0; }
