@@ -1,6 +1,7 @@
 // Placeholders of the console system data until it exists.
 #include "cs/system_data.h"
 #include "port/mode_steps.h"
+#include "cs/cs_systems.h"
 
 namespace {
 UserSettings g_placeholder_settings{};
@@ -53,3 +54,103 @@ KOVRA_PENDING_STEPS(sub_online_matching)
 KOVRA_PENDING_STEPS(sub_online_game)
 // PENDING(cs): the online result finishes at once.
 KOVRA_PENDING_STEPS(sub_online_over)
+
+// PENDING(cs): not built yet; nothing is created.
+void create_option_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_option_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_option_control_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_option_control_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_sync_io_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_sync_io_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_system_data() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_system_data() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_replay_window_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_replay_window_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_term_replay_buffer() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_term_replay_buffer() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_card_selector_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_card_selector_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_data_selector_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_data_selector_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_data_selector_pair() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_data_selector_pair() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_lc_result_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_lc_result_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_lc_disp_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_lc_disp_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_online_error_window() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_online_error_window() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_multi_bg_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_multi_bg_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_multi_warning_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_multi_warning_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_multi_menu_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_multi_menu_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_multi_sel_chara_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_multi_sel_chara_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_multi_observer_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_multi_observer_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_multi_rnkchg_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_multi_rnkchg_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_multi_result_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_multi_result_task() {}
+
+// PENDING(cs): not built yet; nothing is created.
+void create_pause_task() {}
+// PENDING(cs): not built yet; nothing to destroy.
+void destroy_pause_task() {}

@@ -1,6 +1,7 @@
 // Placeholders of the runtime core until the task system, hooks, heap, random streams,
 // platform layer, file layer, creation lists and data boot exist.
 #include "port/data_init.h"
+#include "port/file.h"
 #include "port/flpt.h"
 #include "port/game_systems.h"
 #include "port/module_heap.h"
@@ -21,10 +22,12 @@ void flpt_term() {}
 // PENDING(port): no debug print yet.
 void debug_print_enable() {}
 
-// PENDING(port): the start-up list is not built yet; nothing is created.
-void game_systems_create() {}
-// PENDING(port): the teardown list is not built yet; nothing is destroyed.
-void game_systems_destroy() {}
+#include <cstdlib>
+
+// PENDING(sdk): the SDK allocator is not built yet; the token comes from the C runtime.
+void* game_systems_token_alloc() { return std::aligned_alloc(16, 16); }
+// PENDING(sdk): the SDK allocator is not built yet.
+void game_systems_token_free(void* token) { std::free(token); }
 
 // PENDING(port): the resident-data boot is not built yet.
 void data_init_start() {}
@@ -33,6 +36,9 @@ void data_init_start() {}
 #include <thread>
 
 #include "port/platform_system.h"
+#include "port/debug_print.h"
+#include "port/information.h"
+#include "port/movie.h"
 
 // PENDING(sdk): until the SDK clock exists, the wait yields on the C++ steady clock.
 uint32_t platform_wait_microseconds(uint32_t microseconds)
@@ -45,3 +51,23 @@ uint32_t platform_wait_microseconds(uint32_t microseconds)
         std::this_thread::yield();
     }
 }
+
+// PENDING(port): not built yet; nothing is created.
+void debug_print_init() {}
+// PENDING(port): not built yet; nothing to destroy.
+void debug_print_term() {}
+
+// PENDING(port): not built yet; nothing is created.
+void information_create() {}
+// PENDING(port): not built yet; nothing to destroy.
+void information_destroy() {}
+
+// PENDING(port): not built yet; nothing is created.
+void movie_task_create() {}
+// PENDING(port): not built yet; nothing to destroy.
+void movie_task_destroy() {}
+
+// PENDING(port): the game file layer is not built yet.
+void file_system_init() {}
+// PENDING(port): the game file layer is not built yet.
+void file_system_term() {}

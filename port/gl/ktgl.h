@@ -14,6 +14,12 @@ struct KtglContext {
 };
 
 KtglContext* ktgl_get_context();
+// Allocates and constructs the single context.
+void ktgl_create_context();
+// Releases the layer's pools, buffers, textures and programs.
+void ktgl_release_resources();
+// Destroys and frees the context.
+void ktgl_destroy_context();
 void ktgl_init();
 void ktgl_init_programs();
 void ktgl_swap_buffers();

@@ -7,6 +7,12 @@ KtglContext g_placeholder_context{};
 
 // PENDING(gl): a context with no device and no display target until the GL layer exists.
 KtglContext* ktgl_get_context() { return &g_placeholder_context; }
+// PENDING(gl): the placeholder context needs no construction.
+void ktgl_create_context() {}
+// PENDING(gl): no resources yet.
+void ktgl_release_resources() {}
+// PENDING(gl): the placeholder context needs no destruction.
+void ktgl_destroy_context() {}
 // PENDING(gl): nothing to initialise yet.
 void ktgl_init() {}
 // PENDING(gl): no built-in programs yet.

@@ -1,6 +1,7 @@
 // Placeholders of the arcade main until it exists.
 #include "arcade/src/main/arcade_main.h"
 #include "port/mode_steps.h"
+#include "arcade/src/main/startup_mode.h"
 
 // PENDING(main): registers no callback yet, so the first poll ends the game.
 int arcade_main(int, char**) { return 0; }
@@ -40,3 +41,18 @@ KOVRA_PENDING_STEPS(sub_vs)
 KOVRA_PENDING_STEPS(sub_gameover)
 // PENDING(main): the main menu finishes at once.
 KOVRA_PENDING_STEPS(sub_menu_main)
+
+// PENDING(main): not built yet; nothing is created.
+void create_arcade_options() {}
+// PENDING(main): not built yet; nothing to destroy.
+void destroy_arcade_options() {}
+
+// PENDING(main): not built yet; nothing is created.
+void create_cs_warning_task() {}
+// PENDING(main): not built yet; nothing to destroy.
+void destroy_cs_warning_task() {}
+
+// PENDING(main): not built yet; nothing is created.
+void create_startup_mode_token() {}
+// PENDING(main): not built yet; nothing to destroy.
+void destroy_startup_mode_token() {}

@@ -1,5 +1,6 @@
 // Placeholders of the scene renderer until it exists.
 #include "arcade/src/render/screen_mode.h"
+#include "arcade/src/render/render_systems.h"
 
 // PENDING(render): no screen mode is selected yet; width and height read 0.
 const ScreenMode* get_screen_mode()
@@ -9,3 +10,41 @@ const ScreenMode* get_screen_mode()
 }
 // PENDING(render): no shader program table yet.
 void shader_table_build() {}
+
+// PENDING(render): not built yet; nothing is created.
+void create_display_list_pool() {}
+// PENDING(render): not built yet; nothing to destroy.
+void destroy_display_list_pool() {}
+
+// PENDING(render): not built yet; nothing is created.
+void create_render_passes() {}
+// PENDING(render): not built yet; nothing to destroy.
+void destroy_render_passes() {}
+
+// PENDING(render): not built yet; nothing is created.
+void create_screenshot_writer() {}
+// PENDING(render): not built yet; nothing to destroy.
+void destroy_screenshot_writer() {}
+
+// PENDING(render): not built yet; nothing is created.
+void create_texture_manager() {}
+// PENDING(render): not built yet; nothing to destroy.
+void destroy_texture_manager() {}
+
+// PENDING(render): not built yet; nothing is created.
+void create_texture_db_loader() {}
+// PENDING(render): not built yet; nothing to destroy.
+void destroy_texture_db_loader() {}
+
+// PENDING(render): not built yet; nothing is created.
+void create_post_process() {}
+// PENDING(render): not built yet; nothing to destroy.
+void destroy_post_process() {}
+
+// PENDING(render): not built yet; nothing is created.
+void create_envmap_task() {}
+// PENDING(render): not built yet; nothing to destroy.
+void destroy_envmap_task() {}
+
+// PENDING(render): no image-filter queue yet.
+void imgfilter_clear_queue() {}

@@ -1,0 +1,19 @@
+// The long-lived objects of the 2D layout, sprites and text, made by the start-up list and freed by the teardown list.
+#pragma once
+
+void create_aet_manager();
+void destroy_aet_manager();
+void create_aet_name_records();
+void destroy_aet_name_records();
+void create_spr_name_records();
+void destroy_spr_name_records();
+void create_aet_db();
+void destroy_aet_db();
+void create_sprite_sets();
+void destroy_sprite_sets();
+void create_sprite_db();
+void destroy_sprite_db();
+void create_font_map_manager();
+void destroy_font_map_manager();
+void create_print_font();
+void destroy_print_font();

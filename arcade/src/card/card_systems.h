@@ -1,0 +1,9 @@
+// The long-lived objects of the player card, records and operator settings, made by the start-up list and freed by the teardown list.
+#pragma once
+
+void create_item_ownership();
+void destroy_item_ownership();
+void create_profile_record();
+void destroy_profile_record();
+void create_backup_ram();
+void destroy_backup_ram();

@@ -1,0 +1,17 @@
+// Placeholders of the cloth, spring bones, wind and field collision until it exists.
+#include "arcade/src/cloth/cloth_systems.h"
+
+// PENDING(cloth): not built yet; nothing is created.
+void create_osage_param_store() {}
+// PENDING(cloth): not built yet; nothing to destroy.
+void destroy_osage_param_store() {}
+
+// PENDING(cloth): not built yet; nothing is created.
+void create_field_coli() {}
+// PENDING(cloth): not built yet; nothing to destroy.
+void destroy_field_coli() {}
+
+// PENDING(cloth): not built yet; nothing is created.
+void create_wind_task() {}
+// PENDING(cloth): not built yet; nothing to destroy.
+void destroy_wind_task() {}

@@ -1,0 +1,9 @@
+// The long-lived objects of the CPU fighter control scripts, made by the start-up list and freed by the teardown list.
+#pragma once
+
+void create_combo_store();
+void destroy_combo_store();
+void create_ctrl_file_list();
+void destroy_ctrl_file_list();
+void create_ctrl_file_map();
+void destroy_ctrl_file_map();

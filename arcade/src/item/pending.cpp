@@ -1,0 +1,67 @@
+// Placeholders of the items, equipment and customize until it exists.
+#include "arcade/src/item/item_systems.h"
+
+// PENDING(item): not built yet; nothing is created.
+void create_item_table() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_item_table() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_item_group_index() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_item_group_index() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_item_scratch() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_item_scratch() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_word_item_maps() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_word_item_maps() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_item_id_maps() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_item_id_maps() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_rob_item_texchange() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_rob_item_texchange() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_rob_item_maps() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_rob_item_maps() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_chritm_tables() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_chritm_tables() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_customize_menu_task() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_customize_menu_task() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_customize_mode() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_customize_mode() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_sel_part_menu_task() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_sel_part_menu_task() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_costume_menu_task() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_costume_menu_task() {}
+
+// PENDING(item): not built yet; nothing is created.
+void create_base_window_task() {}
+// PENDING(item): not built yet; nothing to destroy.
+void destroy_base_window_task() {}

@@ -1,0 +1,19 @@
+// The long-lived objects of the scene rendering, made by the start-up list and freed by the teardown list.
+#pragma once
+
+void create_display_list_pool();
+void destroy_display_list_pool();
+void create_render_passes();
+void destroy_render_passes();
+void create_screenshot_writer();
+void destroy_screenshot_writer();
+void create_texture_manager();
+void destroy_texture_manager();
+void create_texture_db_loader();
+void destroy_texture_db_loader();
+void create_post_process();
+void destroy_post_process();
+void create_envmap_task();
+void destroy_envmap_task();
+// Frees every node still queued in the image-filter queue.
+void imgfilter_clear_queue();

@@ -1,0 +1,17 @@
+// Placeholders of the fighter simulation until it exists.
+#include "arcade/src/rob/rob_systems.h"
+
+// PENDING(rob): not built yet; nothing is created.
+void create_rob_management() {}
+// PENDING(rob): not built yet; nothing to destroy.
+void destroy_rob_management() {}
+
+// PENDING(rob): not built yet; nothing is created.
+void create_short_replay_store() {}
+// PENDING(rob): not built yet; nothing to destroy.
+void destroy_short_replay_store() {}
+
+// PENDING(rob): not built yet; nothing is created.
+void create_short_replay() {}
+// PENDING(rob): not built yet; nothing to destroy.
+void destroy_short_replay() {}
