@@ -48,3 +48,12 @@ void destroy_envmap_task() {}
 
 // PENDING(render): no image-filter queue yet.
 void imgfilter_clear_queue() {}
+
+#include "arcade/src/render/post_process.h"
+
+// PENDING(render): no post-process record exists yet.
+PostProcess* get_post_process() { return nullptr; }
+// PENDING(render): no post-process record exists yet.
+void PostProcess::set_fade_blend(float) {}
+// PENDING(render): no post-process record exists yet.
+void PostProcess::set_fade_type(uint32_t) {}

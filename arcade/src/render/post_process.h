@@ -1,0 +1,15 @@
+// The post-process and screen filters of the scene renderer.
+#pragma once
+
+#include <cstdint>
+
+class PostProcess {
+public:
+    // Full-screen fade strength; -1.0 turns the fade off.
+    void set_fade_blend(float blend);
+    // Fade type 0 to 5; values above 5 become 0.
+    void set_fade_type(uint32_t type);
+};
+
+// The post-process record; null until it has been created.
+PostProcess* get_post_process();
