@@ -29,6 +29,11 @@ public:
     ModuleFrameCallback callback() const { return callback_; }
     ModuleStartFn start_function() const { return start_fn_; }
     bool loaded() const { return handle_ != nullptr; }
+    // The host's SDK pair, set up when the session is made and bound by the host's own copy
+    // of the SDK for the session's lifetime; its library record is the module's system block.
+    const void* sdk_library_record() const;
+    // Live blocks of the host's allocation tracker (the module's allocations included).
+    uint64_t sdk_live_blocks() const;
 
 private:
     void* handle_ = nullptr;
@@ -38,8 +43,7 @@ private:
     HostRecord host_{};
     std::string root_;
     std::unique_ptr<FrameRecord> frame_;
-    // SDK blocks handed to the module; they name no state of the host yet, so the module
-    // keeps its built-in state.
+    // SDK blocks handed to the module: the host's system pair and a collision block.
     struct Blocks;
     std::unique_ptr<Blocks> blocks_;
 };

@@ -1,4 +1,5 @@
 // SDK system layer: binding to the host's shared state and the log print.
+// The log and its checks are in qel_sl_log.h, the records in qel_sl_shared_state.h.
 #pragma once
 
 #include <cstdarg>
@@ -28,6 +29,8 @@ static_assert(offsetof(library_record_t, debug_table) == 16);
 HRESULT attach(const library_record_t* record);
 // Returns to the module default pair; E_FAIL when no pair is current.
 HRESULT detach();
+// The library record inside the current shared state, which a host hands to its modules.
+library_record_t* get_library_record();
 
 // printf-style print to the SDK log outputs while the log switch is on. Returns the
 // number of bytes of output text written, 0 when the log switch is off.

@@ -1,0 +1,267 @@
+#include "fw/prj/prj_fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "fw/prj/prj_assert.h"
+#include "platform/kovra_fs.h"
+
+namespace prj {
+namespace {
+
+const char* const kSeparators = ":/\\";
+
+// The form the Windows file functions are given.
+std::string windows_path(const std::string& path)
+{
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return p;
+}
+
+// PENDING(port): presence, size and directory creation belong to the file platform layer
+// (flpt_stat_path, flpt_get_fsize_path, flpt_mkdir), which also looks into the registered
+// archives; until it exists these three ask the disk directly.
+bool path_present(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool path_file_size(const std::string& path, int64_t* size)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;  // cannot be opened
+    *size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
+                                 data.nFileSizeLow);
+    return true;
+}
+
+// A directory that is already there counts as made; a file in its place does not.
+bool make_one_dir(const std::string& path)
+{
+    if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+struct DirEntry {
+    std::string name;
+    DWORD attributes;
+};
+
+// Every entry the search reports, in its order.
+std::vector<DirEntry> read_dir(const std::string& search)
+{
+    std::vector<DirEntry> entries;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(search.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return entries;
+    do {
+        entries.push_back({data.cFileName, data.dwFileAttributes});
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    return entries;
+}
+
+// Removes what lies beneath dir, then dir itself. Links are removed, never followed, and
+// "." and ".." are never joined to dir. On failure names the first path left behind.
+bool remove_tree(const std::string& dir, std::string& failed)
+{
+    for (const DirEntry& e : read_dir(dir + "/*")) {
+        if (e.name == "." || e.name == "..") continue;
+        std::string child = dir + "/" + e.name;
+        bool removed;
+        if ((e.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            removed = remove_tree(child, failed);
+        } else if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            removed = RemoveDirectoryA(child.c_str());
+        } else {
+            removed = DeleteFileA(child.c_str());
+        }
+        if (!removed) {
+            if (failed.empty()) failed = child;
+            return false;
+        }
+    }
+    if (RemoveDirectoryA(dir.c_str())) return true;
+    if (failed.empty()) failed = dir;
+    return false;
+}
+
+int32_t rename_reported(const char* operation, const std::string& from, const std::string& to)
+{
+    if (kp_crt_rename(from.c_str(), to.c_str()) == 0) return 0;
+    int error = errno;
+    std::perror(operation);
+    print("Error:%s: std::rename failed(%d) [%s] [%s]\n", operation, error, from.c_str(),
+          to.c_str());
+    return -1;
+}
+
+}  // namespace
+
+std::string fs_dir_name(const std::string& path)
+{
+    size_t cut = path.find_last_of(kSeparators);
+    if (cut == std::string::npos) return std::string();
+    if (cut + 1 == path.size()) return path;
+    return path.substr(0, cut);
+}
+
+std::string fs_file_name(const std::string& path)
+{
+    size_t cut = path.find_last_of(kSeparators);
+    if (cut == std::string::npos) return path;
+    return path.substr(cut + 1);
+}
+
+std::string fs_file_ext(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    if (path.find_first_of(kSeparators, dot) != std::string::npos) return std::string();
+    return path.substr(dot);
+}
+
+std::string fs_file_stem(const std::string& path)
+{
+    std::string name = fs_file_name(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool file_exists(const std::string& path) { return path_present(path); }
+
+int64_t fs_file_size(const std::string& path)
+{
+    int64_t size = 0;
+    return path_file_size(path, &size) ? size : -1;
+}
+
+bool fs_is_dir(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(windows_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fs_is_file(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(windows_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fs_is_valid_path(const std::string& path)
+{
+    // Built once at first use; the initialisation of a local static is thread-safe.
+    static const std::string allowed =
+        "./-_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    if (path.empty()) return false;
+    if (path.find_first_not_of(allowed) != std::string::npos) return false;
+    return path[0] != '-' && path[0] != '+';
+}
+
+bool fs_check_path(const std::string& path, const char* caller)
+{
+    if (fs_is_valid_path(path)) return true;
+    print("%s:Error: Invalid path name [%s].\n", caller, path.c_str());
+    return false;
+}
+
+int32_t fs_make_dir(const std::string& path, uint32_t flags)
+{
+    std::string dir = path;
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    if (!(flags & 1)) return make_one_dir(dir) ? 0 : -1;
+    if (dir.empty()) return 0;
+    // A leading '/' of an absolute path is not a cut point.
+    for (size_t i = 1; i < dir.size(); ++i) {
+        if (dir[i] == '/' && !make_one_dir(dir.substr(0, i))) return -1;
+    }
+    return make_one_dir(dir) ? 0 : -1;
+}
+
+int32_t fs_make_dirs(const std::string& path) { return fs_make_dir(path, 1); }
+
+int32_t fs_rename_file(const std::string& from, const std::string& to)
+{
+    return rename_reported("prj::fs_rename_file", from, to);
+}
+
+int32_t fs_rename_dir(const std::string& from, const std::string& to)
+{
+    return rename_reported("prj::fs_rename_dir", from, to);
+}
+
+int32_t fs_copy_file(const std::string& source, const std::string& target)
+{
+    std::string temporary = target + ".fs_copy_file.tmp";
+    if (!CopyFileA(source.c_str(), temporary.c_str(), 0)) {
+        print("Error:%s: Couldn't copy [%s] [%s]\n", "prj::fs_copy_file", source.c_str(),
+              temporary.c_str());
+        return -1;
+    }
+    if (rename_reported("prj::fs_rename_file", temporary, target) != 0) {
+        DeleteFileA(temporary.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+int32_t fs_remove_dir(const std::string& path, uint32_t)
+{
+    size_t last = path.find_last_not_of('/');
+    if (last == std::string::npos) {
+        print("Error:%s: Dir is root \"%s\"", "prj::fs_remove_dir", path.c_str());
+        return -1;
+    }
+    std::string dir = path.substr(0, last + 1);
+    // The last name decides what goes: "x/.." or "x/." would take a parent or the
+    // directory from under its own path, and a name ending in '\\' leaves nothing to name.
+    size_t cut = dir.find_last_of("/\\");
+    std::string leaf = cut == std::string::npos ? dir : dir.substr(cut + 1);
+    if (leaf.empty()) {
+        print("Error:%s: Dir is root \"%s\"", "prj::fs_remove_dir", path.c_str());
+        return -1;
+    }
+    if (leaf == "." || leaf == "..") {
+        print("Error:%s: Couldn't remove directory '.' or '..' [%s]\n", "prj::fs_remove_dir",
+              dir.c_str());
+        return -1;
+    }
+    DWORD attributes = GetFileAttributesA(dir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        print("Error:%s: Not a directory [%s]\n", "prj::fs_remove_dir", dir.c_str());
+        return -1;
+    }
+    std::string failed;
+    bool removed = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? RemoveDirectoryA(dir.c_str())
+                                                               : remove_tree(dir, failed);
+    if (removed) return 0;
+    print("Error:%s: Couldn't remove [%s]\n", "prj::fs_remove_dir",
+          failed.empty() ? dir.c_str() : failed.c_str());
+    return -1;
+}
+
+int32_t fs_remove_dir(const std::string& path) { return fs_remove_dir(path, 3); }
+
+int32_t fs_list_dir(const std::string& dir, const std::string& pattern,
+                    std::vector<std::string>& list)
+{
+    std::string base = windows_path(dir);
+    const char* separator = (!base.empty() && base.back() == '\\') ? "" : "\\";
+    for (const DirEntry& e : read_dir(base + separator + pattern)) {
+        if (e.name != ".svn") list.push_back(base + separator + e.name);
+    }
+    return 0;
+}
+
+int32_t fs_list_dir(const std::string& dir, std::vector<std::string>& list)
+{
+    return fs_list_dir(dir, "*", list);
+}
+
+}  // namespace prj

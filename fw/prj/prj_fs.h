@@ -1,0 +1,50 @@
+// File-system helpers over path strings: taking a path apart, testing what it names,
+// creating, renaming, copying, removing and listing. Changes answer 0 or -1, tests a boolean;
+// failures are reported through prj::print, nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace prj {
+
+// ':', '/' and '\\' all separate. Each returns a new string.
+std::string fs_dir_name(const std::string& path);
+std::string fs_file_name(const std::string& path);
+std::string fs_file_ext(const std::string& path);
+std::string fs_file_stem(const std::string& path);
+
+bool file_exists(const std::string& path);
+// The size of a file; -1 when it is missing or cannot be read.
+int64_t fs_file_size(const std::string& path);
+bool fs_is_dir(const std::string& path);
+bool fs_is_file(const std::string& path);
+// Only "./-_", digits and ASCII letters, not empty, not beginning with '-' or '+'.
+bool fs_is_valid_path(const std::string& path);
+// fs_is_valid_path, with a message naming the caller when it fails.
+bool fs_check_path(const std::string& path, const char* caller);
+
+// Flags bit 0: make every missing parent as well.
+int32_t fs_make_dir(const std::string& path, uint32_t flags);
+int32_t fs_make_dirs(const std::string& path);
+
+// An existing target is not replaced: the rename fails and both names stay.
+int32_t fs_rename_file(const std::string& from, const std::string& to);
+int32_t fs_rename_dir(const std::string& from, const std::string& to);
+// Copies the source under the target's temporary name, then renames that onto the target
+// (so an existing target is kept and the copy fails).
+int32_t fs_copy_file(const std::string& source, const std::string& target);
+
+// Removes the directory and everything beneath it; links inside are removed, not followed.
+// A path that names nothing is already removed. The flags select nothing.
+int32_t fs_remove_dir(const std::string& path, uint32_t flags);
+int32_t fs_remove_dir(const std::string& path);
+
+// Appends directory + separator + name for each entry matching the pattern ("." and ".."
+// included, ".svn" left out); the list is not cleared. Always 0.
+int32_t fs_list_dir(const std::string& dir, const std::string& pattern,
+                    std::vector<std::string>& list);
+int32_t fs_list_dir(const std::string& dir, std::vector<std::string>& list);
+
+}  // namespace prj

@@ -1,0 +1,346 @@
+// File-system helpers: path parts, tests, directory creation, renames, copies, removal and
+// listing, each on a scratch directory of its own.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fw/prj/prj_fs.h"
+#include "platform/kovra_fs.h"
+#include "tests/support/sdk_test_pair.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PathCase {
+    const char* path;
+    const char* dir;
+    const char* file;
+    const char* ext;
+    const char* stem;
+};
+
+TEST(PrjFsPath, TakesPathsApart)
+{
+    const PathCase cases[] = {
+        {"a/b/c.txt", "a/b", "c.txt", ".txt", "c"},
+        {"a/b/", "a/b/", "", "", ""},
+        {"c.txt", "", "c.txt", ".txt", "c"},
+        {"C:x", "C", "x", "", "x"},
+        {"a\\b.c\\d", "a\\b.c", "d", "", "d"},
+        {"a/b.c/d", "a/b.c", "d", "", "d"},
+        {"a/d.tar.gz", "a", "d.tar.gz", ".gz", "d.tar"},
+        {".cfg", "", ".cfg", ".cfg", ""},
+        {"", "", "", "", ""},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(prj::fs_dir_name(c.path), c.dir);
+        EXPECT_EQ(prj::fs_file_name(c.path), c.file);
+        EXPECT_EQ(prj::fs_file_ext(c.path), c.ext);
+        EXPECT_EQ(prj::fs_file_stem(c.path), c.stem);
+    }
+}
+
+TEST(PrjFsPath, ValidPathsUseTheRestrictedSet)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},          {"-a", false},      {"+a", false},    {"A_b-9/./c", true},
+        {"a b", false},       {"a:b", false},     {"a\\b", false},  {"ram/databank/x.bin", true},
+        {"caf\xC3\xA9", false}, {"a-", true},
+    };
+    for (const auto& [path, valid] : cases) EXPECT_EQ(prj::fs_is_valid_path(path), valid) << path;
+
+    SdkTestPair log;  // messages go to its console
+    EXPECT_TRUE(prj::fs_check_path("rom/x.bin", "load"));
+    EXPECT_FALSE(prj::fs_check_path("rom x", "load"));
+    EXPECT_EQ(log.console(), "load:Error: Invalid path name [rom x].\n");
+}
+
+class PrjFs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = ::testing::TempDir() + "prj_fs_" + std::to_string(::getpid()) + "_" + info->name();
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string at(const std::string& name) const { return root_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(at(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(at(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Messages printed since the last call.
+    std::string log() { return pair_.console(); }
+
+    SdkTestPair pair_;
+    std::string root_;
+};
+
+TEST_F(PrjFs, TestsWhatAPathNames)
+{
+    write("f.bin", "12345");
+    fs::create_directory(at("d"));
+
+    EXPECT_TRUE(prj::file_exists(at("f.bin")));
+    EXPECT_TRUE(prj::file_exists(at("d")));
+    EXPECT_FALSE(prj::file_exists(at("none")));
+
+    EXPECT_EQ(prj::fs_file_size(at("f.bin")), 5);
+    EXPECT_EQ(prj::fs_file_size(at("none")), -1);
+    EXPECT_EQ(prj::fs_file_size(at("d")), -1);  // a directory cannot be opened as a file
+
+    EXPECT_TRUE(prj::fs_is_dir(at("d")));
+    EXPECT_FALSE(prj::fs_is_dir(at("f.bin")));
+    EXPECT_FALSE(prj::fs_is_dir(at("none")));
+    EXPECT_TRUE(prj::fs_is_file(at("f.bin")));
+    EXPECT_FALSE(prj::fs_is_file(at("d")));
+    EXPECT_FALSE(prj::fs_is_file(at("none")));
+}
+
+TEST_F(PrjFs, MakesDirectoriesWithTheirParents)
+{
+    EXPECT_EQ(prj::fs_make_dir(at("ram/x/y/"), 1), 0);
+    EXPECT_TRUE(fs::is_directory(at("ram/x/y")));
+    EXPECT_EQ(prj::fs_make_dirs(at("ram/x/y")), 0);  // existing directories pass
+
+    EXPECT_EQ(prj::fs_make_dir(at("one/two"), 0), -1);  // no parent made without bit 0
+    EXPECT_FALSE(fs::exists(at("one")));
+    EXPECT_EQ(prj::fs_make_dir(at("one//"), 0), 0);
+    EXPECT_TRUE(fs::is_directory(at("one")));
+
+    EXPECT_EQ(prj::fs_make_dir("///", 1), 0);  // nothing to make
+    EXPECT_EQ(prj::fs_make_dir("///", 0), -1);
+
+    // A file where a directory must be is a failure, not a directory already there.
+    write("file", "x");
+    EXPECT_EQ(prj::fs_make_dir(at("file"), 0), -1);
+    EXPECT_EQ(prj::fs_make_dirs(at("file/sub")), -1);
+    EXPECT_FALSE(fs::exists(at("file/sub")));
+}
+
+TEST_F(PrjFs, RenameNeverReplacesATarget)
+{
+    write("a", "first");
+    write("b", "second");
+    EXPECT_EQ(prj::fs_rename_file(at("a"), at("c")), 0);
+    EXPECT_FALSE(fs::exists(at("a")));
+    EXPECT_EQ(read("c"), "first");
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(prj::fs_rename_file(at("c"), at("b")), -1);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string out = log();
+    EXPECT_EQ(out, "Error:prj::fs_rename_file: std::rename failed(13) [" + at("c") + "] [" +
+                       at("b") + "]\n");
+    EXPECT_EQ(err.rfind("prj::fs_rename_file: ", 0), 0u) << err;
+    EXPECT_EQ(read("c"), "first");
+    EXPECT_EQ(read("b"), "second");
+
+    fs::create_directory(at("d1"));
+    fs::create_directory(at("d2"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(prj::fs_rename_dir(at("d1"), at("d2")), -1);  // even an empty directory stays
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log().rfind("Error:prj::fs_rename_dir: ", 0), 0u);
+    EXPECT_EQ(prj::fs_rename_dir(at("d1"), at("d3")), 0);
+    EXPECT_TRUE(fs::is_directory(at("d3")));
+}
+
+TEST_F(PrjFs, RenameMovesFilesToAnotherFileSystem)
+{
+    struct stat here;
+    struct stat shm;
+    if (::stat(root_.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+        here.st_dev == shm.st_dev) {
+        GTEST_SKIP() << "no second file system at hand";
+    }
+    std::string away = "/dev/shm/prj_fs_" + std::to_string(::getpid());
+    write("a", "moved");
+    write("b", "kept");
+    EXPECT_EQ(prj::fs_rename_file(at("a"), away), 0);
+    EXPECT_FALSE(fs::exists(at("a")));
+    EXPECT_TRUE(fs::exists(away));
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(prj::fs_rename_file(at("b"), away), -1);  // not replaced across either
+    fs::create_directory(at("d"));
+    EXPECT_EQ(prj::fs_rename_dir(at("d"), away + ".d"), -1);  // a directory cannot move there
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log(),
+              "Error:prj::fs_rename_file: std::rename failed(13) [" + at("b") + "] [" + away +
+                  "]\n" + "Error:prj::fs_rename_dir: std::rename failed(18) [" + at("d") +
+                  "] [" + away + ".d]\n");
+    EXPECT_EQ(read("b"), "kept");
+    fs::remove(away);
+}
+
+TEST_F(PrjFs, StandInSetsWindowsErrorCodes)
+{
+    fs::create_directory(at("d"));
+    EXPECT_FALSE(CreateDirectoryA(at("d").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryA(at("none/d").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    write("d/x", "");
+    EXPECT_FALSE(RemoveDirectoryA(at("d").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(DeleteFileA(at("d").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((at("d") + "\\X").c_str(), &data);  // letters match without case
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(data.cFileName, "x");
+    EXPECT_FALSE(FindNextFileA(h, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(h));
+    EXPECT_FALSE(FindClose(h));
+    EXPECT_EQ(FindFirstFileA((at("d") + "/*.bin").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(PrjFs, CopyWritesTheSourceUnderTheTarget)
+{
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    write("src", bytes);
+    EXPECT_EQ(prj::fs_copy_file(at("src"), at("dst")), 0);
+    EXPECT_EQ(read("dst"), bytes);
+    EXPECT_EQ(read("src"), bytes);
+    EXPECT_FALSE(fs::exists(at("dst.fs_copy_file.tmp")));
+
+    // An existing target is kept and the copy fails, leaving no temporary behind.
+    write("old", "keep");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(prj::fs_copy_file(at("src"), at("old")), -1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log(),
+              "Error:prj::fs_rename_file: std::rename failed(13) [" + at("old.fs_copy_file.tmp") +
+                  "] [" + at("old") + "]\n");
+    EXPECT_EQ(read("old"), "keep");
+    EXPECT_FALSE(fs::exists(at("old.fs_copy_file.tmp")));
+
+    // A missing source is a failure, not a success without a file.
+    EXPECT_EQ(prj::fs_copy_file(at("none"), at("new")), -1);
+    EXPECT_EQ(log(),
+              "Error:prj::fs_copy_file: Couldn't copy [" + at("none") + "] [" +
+                  at("new.fs_copy_file.tmp") + "]\n");
+    EXPECT_FALSE(fs::exists(at("new")));
+    EXPECT_FALSE(fs::exists(at("new.fs_copy_file.tmp")));
+}
+
+TEST_F(PrjFs, RemoveDirRefusesRootDotAndDotDot)
+{
+    fs::create_directories(at("x/y"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"/", "Error:prj::fs_remove_dir: Dir is root \"/\""},
+        {"", "Error:prj::fs_remove_dir: Dir is root \"\""},
+        {"\\", "Error:prj::fs_remove_dir: Dir is root \"\\\""},
+        {"./", "Error:prj::fs_remove_dir: Couldn't remove directory '.' or '..' [.]\n"},
+        {"..", "Error:prj::fs_remove_dir: Couldn't remove directory '.' or '..' [..]\n"},
+        // A longer path whose last name is '.' or '..' would take the directory from under
+        // its own path or remove the parent.
+        {at("x/y/.."), "Error:prj::fs_remove_dir: Couldn't remove directory '.' or '..' [" +
+                           at("x/y/..") + "]\n"},
+        {at("x/.//"), "Error:prj::fs_remove_dir: Couldn't remove directory '.' or '..' [" +
+                          at("x/.") + "]\n"},
+    };
+    for (const auto& [path, message] : cases) {
+            EXPECT_EQ(prj::fs_remove_dir(path), -1) << path;
+        EXPECT_EQ(log(), message);
+    }
+    EXPECT_TRUE(fs::is_directory(at("x/y")));
+}
+
+TEST_F(PrjFs, RemoveDirRemovesTheTreeButNotWhatLinksLeadTo)
+{
+    fs::create_directories(at("keep/inner"));
+    write("keep/inner/k", "k");
+    write("keep/kf", "k");
+    fs::create_directories(at("data/a/b/c"));
+    write("data/f1", "1");
+    write("data/a/f2", "2");
+    write("data/a/b/c/f3", "3");
+    write("data/.svn", "hidden");
+    fs::create_directory_symlink(at("keep"), at("data/a/dirlink"));
+    fs::create_symlink(at("keep/kf"), at("data/filelink"));
+
+    EXPECT_EQ(prj::fs_remove_dir(at("data/")), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("data"))));
+    EXPECT_EQ(read("keep/inner/k"), "k");
+    EXPECT_EQ(read("keep/kf"), "k");
+
+    // Nothing at the path: nothing is left to remove.
+    EXPECT_EQ(prj::fs_remove_dir(at("data")), 0);
+
+    write("file", "x");
+    EXPECT_EQ(prj::fs_remove_dir(at("file"), 0), -1);
+    EXPECT_EQ(log(),
+              "Error:prj::fs_remove_dir: Not a directory [" + at("file") + "]\n");
+    EXPECT_TRUE(fs::exists(at("file")));
+
+    // A link to a directory goes; the directory stays.
+    fs::create_directory_symlink(at("keep"), at("link"));
+    EXPECT_EQ(prj::fs_remove_dir(at("link")), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("link"))));
+    EXPECT_EQ(read("keep/inner/k"), "k");
+}
+
+TEST_F(PrjFs, RemoveDirReportsWhatItCannotRemove)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    fs::create_directories(at("data/locked"));
+    write("data/locked/f", "x");
+    fs::permissions(at("data/locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(prj::fs_remove_dir(at("data")), -1);
+    EXPECT_EQ(log(),
+              "Error:prj::fs_remove_dir: Couldn't remove [" + at("data/locked/f") + "]\n");
+    fs::permissions(at("data/locked"), fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(at("data/locked/f")));
+}
+
+TEST_F(PrjFs, ListsEntriesWithTheirDirectory)
+{
+    fs::create_directory(at("d"));
+    write("d/b", "");
+    write("d/a.txt", "");
+    write("d/.svn", "");
+    fs::create_directory(at("d/C.TXT"));
+
+    std::string base = root_ + "/d";
+    std::string win = base;
+    for (char& c : win) c = c == '/' ? '\\' : c;
+
+    std::vector<std::string> list = {"kept"};
+    EXPECT_EQ(prj::fs_list_dir(base, list), 0);
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", win + "\\.", win + "\\..",
+                                              win + "\\C.TXT", win + "\\a.txt", win + "\\b"}));
+
+    list.clear();
+    EXPECT_EQ(prj::fs_list_dir(base + "/", "*.txt", list), 0);  // no second separator
+    EXPECT_EQ(list, (std::vector<std::string>{win + "\\C.TXT", win + "\\a.txt"}));
+
+    list.clear();
+    EXPECT_EQ(prj::fs_list_dir(at("none"), list), 0);
+    EXPECT_TRUE(list.empty());
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The platform stand-in's kernel services: virtual memory, critical sections, threads,
+// events, semaphores, handles and the C runtime's aligned allocation.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/kovra_platform.h"
+
+namespace {
+
+TEST(KovraPlatformMemory, ReserveCommitDecommitRelease)
+{
+    auto* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, 1 << 20, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % 65536, 0u);
+    ASSERT_EQ(VirtualAlloc(base + 8192, 100, MEM_COMMIT, PAGE_READWRITE), base + 8192);
+    base[8192] = 7;
+    EXPECT_EQ(base[8192 + 4095], 0);  // committed pages read as zero
+    EXPECT_TRUE(VirtualFree(base + 8192, 4096, MEM_DECOMMIT));
+    ASSERT_NE(VirtualAlloc(base + 8192, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(base[8192], 0);  // decommitted contents are gone
+    EXPECT_EQ(VirtualAlloc(base + (2 << 20), 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);  // outside
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+    EXPECT_FALSE(VirtualFree(base + 4096, 0, MEM_RELEASE));  // not a reservation's base
+    EXPECT_FALSE(VirtualFree(base, 4096, MEM_RELEASE));      // release takes size 0
+    EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
+    EXPECT_FALSE(VirtualFree(base, 0, MEM_RELEASE));
+    auto* both = static_cast<uint8_t*>(VirtualAlloc(nullptr, 5000, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
+    ASSERT_NE(both, nullptr);
+    both[8191] = 1;  // the whole last page is usable
+    EXPECT_TRUE(VirtualFree(both, 0, MEM_RELEASE));
+    EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_RESERVE, PAGE_READWRITE), nullptr);
+}
+
+TEST(KovraPlatformMemory, AlignedBlocksKeepSizeAndAlignment)
+{
+    void* a = _aligned_malloc(100, 64);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 64, 0u);
+    EXPECT_EQ(_aligned_msize(a, 64, 0), 100u);
+    std::memset(a, 0x5A, 100);
+    EXPECT_EQ(_aligned_realloc(a, 60, 64), a);  // shrinking stays in place
+    EXPECT_EQ(_aligned_msize(a, 64, 0), 60u);
+    void* b = _aligned_realloc(a, 5000, 64);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(b)[59], 0x5A);
+    EXPECT_EQ(_aligned_malloc(10, 3), nullptr);
+    _aligned_free(b);
+    _aligned_free(nullptr);
+}
+
+TEST(KovraPlatformSync, CriticalSectionIsRecursiveAndExclusive)
+{
+    CRITICAL_SECTION section;
+    InitializeCriticalSectionAndSpinCount(&section, 4096);
+    EnterCriticalSection(&section);
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    bool other_got_it = true;
+    std::thread([&] { other_got_it = TryEnterCriticalSection(&section); }).join();
+    EXPECT_FALSE(other_got_it);
+    LeaveCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    uint64_t count = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i) {
+                EnterCriticalSection(&section);
+                EnterCriticalSection(&section);
+                ++count;
+                LeaveCriticalSection(&section);
+                LeaveCriticalSection(&section);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(count, 20000u);
+    DeleteCriticalSection(&section);
+}
+
+DWORD add_one(void* parameter)
+{
+    auto* value = static_cast<std::atomic<int>*>(parameter);
+    return static_cast<DWORD>(++*value + 100);
+}
+
+TEST(KovraPlatformThread, SuspendedThreadRunsAfterResumeAndSignalsItsEnd)
+{
+    std::atomic<int> value{0};
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 65536, add_one, &value, CREATE_SUSPENDED, &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(GetThreadId(thread), id);
+    EXPECT_EQ(WaitForSingleObject(thread, 30), WAIT_TIMEOUT);
+    EXPECT_EQ(value.load(), 0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_LOWEST));
+    EXPECT_FALSE(SetThreadPriority(thread, 7));
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_LOWEST);
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    EXPECT_EQ(SetThreadAffinityMask(thread, process), process);
+    EXPECT_EQ(SetThreadAffinityMask(thread, 0), 0u);
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 101u);
+    EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_FALSE(CloseHandle(thread));
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_FAILED);
+    EXPECT_EQ(ResumeThread(thread), 0xFFFFFFFFu);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_ERROR_RETURN);
+}
+
+TEST(KovraPlatformThread, NamingExceptionNamesTheThread)
+{
+    const char* name = "a name longer than fifteen";
+    const ULONG_PTR info[4] = {0x1000, reinterpret_cast<ULONG_PTR>(name), 0xFFFFFFFFu, 0};
+    RaiseException(MS_VC_EXCEPTION, 0, 4, info);
+    char text[64] = {};
+    EXPECT_EQ(kp_thread_name(GetCurrentThreadId(), text, sizeof text), std::strlen(name));
+    EXPECT_STREQ(text, name);
+    RaiseException(0xE0000001u, 0, 0, nullptr);  // no handler: ignored
+    HANDLE self = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, 0,
+                                DUPLICATE_SAME_ACCESS));
+    EXPECT_EQ(GetThreadId(self), GetCurrentThreadId());
+    EXPECT_EQ(WaitForSingleObject(self, 0), WAIT_TIMEOUT);  // still running
+    CloseHandle(self);
+}
+
+TEST(KovraPlatformSync, EventsAndSemaphores)
+{
+    HANDLE automatic = CreateEventA(nullptr, 0, 1, nullptr);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);  // the wait reset it
+    HANDLE manual = CreateEventA(nullptr, 1, 0, nullptr);
+    std::thread setter([&] {
+        Sleep(10);
+        SetEvent(manual);
+    });
+    EXPECT_EQ(WaitForSingleObject(manual, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);  // stays set
+    setter.join();
+    EXPECT_TRUE(ResetEvent(manual));
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 2, nullptr);
+    LONG previous = -1;
+    EXPECT_TRUE(ReleaseSemaphore(semaphore, 1, &previous));
+    EXPECT_EQ(previous, 1);
+    EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr));  // beyond the maximum
+    EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(semaphore, 5), WAIT_TIMEOUT);
+    EXPECT_EQ(CreateSemaphoreA(nullptr, 3, 2, nullptr), nullptr);
+    EXPECT_FALSE(SetEvent(semaphore));  // not an event
+    for (HANDLE h : {automatic, manual, semaphore}) CloseHandle(h);
+}
+
+TEST(KovraPlatformHandles, StandardHandlesAndPipesCarryBytes)
+{
+    EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+    EXPECT_EQ(GetStdHandle(12345), INVALID_HANDLE_VALUE);
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(write_end, "abc", 3, &n, nullptr));
+    EXPECT_EQ(n, 3u);
+    EXPECT_TRUE(FlushFileBuffers(write_end));
+    char text[8] = {};
+    EXPECT_TRUE(ReadFile(read_end, text, sizeof text, &n, nullptr));
+    EXPECT_EQ(std::string(text, n), "abc");
+    HANDLE event = CreateEventA(nullptr, 0, 0, nullptr);
+    EXPECT_FALSE(WriteFile(event, "x", 1, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(WriteFile(nullptr, "x", 1, &n, nullptr));
+    for (HANDLE h : {read_end, write_end, event}) CloseHandle(h);
+    LARGE_INTEGER f;
+    LARGE_INTEGER a;
+    LARGE_INTEGER b;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&a);
+    Sleep(2);
+    QueryPerformanceCounter(&b);
+    EXPECT_GE(b.QuadPart - a.QuadPart, f.QuadPart / 500);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Two copies of the SDK: the module (loaded as the host loads it) binds to the host's pair at
+// start and goes back to its own pair at stop. The module's own SDK functions are found by
+// their local symbols in the module file, so the test calls the module's copy, not its own.
+#include <dlfcn.h>
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/host_session.h"
+#include "sl/qel_sl_memory.h"
+#include "sl/qel_sl_shared_state.h"
+
+namespace {
+
+// The load address of a symbol of the module's symbol table, or null.
+void* module_symbol(const void* module_function, const char* name)
+{
+    Dl_info info{};
+    if (!dladdr(module_function, &info) || !info.dli_fbase) return nullptr;
+    static std::string loaded_name;
+    static std::vector<char> image;
+    if (loaded_name != info.dli_fname) {
+        std::ifstream in(info.dli_fname, std::ios::binary | std::ios::ate);
+        image.resize(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(image.data(), static_cast<std::streamsize>(image.size()));
+        loaded_name = info.dli_fname;
+    }
+    if (image.size() < sizeof(Elf64_Ehdr)) return nullptr;
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());
+    if (header->e_shoff + uint64_t(header->e_shnum) * sizeof(Elf64_Shdr) > image.size()) return nullptr;
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.data() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_SYMTAB || sections[i].sh_link >= header->e_shnum) continue;
+        const Elf64_Shdr& strings = sections[sections[i].sh_link];
+        if (sections[i].sh_offset + sections[i].sh_size > image.size() ||
+            strings.sh_offset + strings.sh_size > image.size()) {
+            return nullptr;
+        }
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(image.data() + sections[i].sh_offset);
+        for (size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k) {
+            if (symbols[k].st_name >= strings.sh_size || symbols[k].st_value == 0) continue;
+            if (std::strcmp(image.data() + strings.sh_offset + symbols[k].st_name, name) == 0) {
+                return static_cast<char*>(info.dli_fbase) + symbols[k].st_value;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int g_host_allocations = 0;
+void* counting_alloc(uint64_t size, uint64_t alignment)
+{
+    ++g_host_allocations;
+    return qel::sl::default_alloc_hook(size, alignment);
+}
+
+using MemAlloc = void* (*)(uint64_t, uint64_t);
+using MemFree = void (*)(void*);
+using Print = uint32_t (*)(const char*, ...);
+using CurrentState = qel::sl::shared_state* (*)();
+
+TEST(ModuleSdkBinding, ModuleBindsToTheHostPairAndLetsGo)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto module_alloc = reinterpret_cast<MemAlloc>(module_symbol(entry, "_ZN3qel2sl9mem_allocEmm"));
+    auto module_free = reinterpret_cast<MemFree>(module_symbol(entry, "_ZN3qel2sl8mem_freeEPv"));
+    auto module_print = reinterpret_cast<Print>(module_symbol(entry, "_ZN3qel2sl5printEPKcz"));
+    auto module_state = reinterpret_cast<CurrentState>(module_symbol(entry, "_ZN3qel2sl13current_stateEv"));
+    ASSERT_TRUE(module_alloc && module_free && module_print && module_state);
+    ASSERT_NE(reinterpret_cast<void*>(module_alloc), reinterpret_cast<void*>(&qel::sl::mem_alloc));
+
+    const auto* record = static_cast<const qel::sl::library_record_t*>(session.sdk_library_record());
+    auto* host_state = static_cast<qel::sl::shared_state*>(record->shared_state);
+    qel::sl::shared_state* own_state = module_state();
+    ASSERT_NE(own_state, host_state);
+    host_state->alloc_hook = counting_alloc;
+    g_host_allocations = 0;
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
+    EXPECT_EQ(module_state(), host_state);
+    const uint64_t live = session.sdk_live_blocks();
+    void* block = module_alloc(64, 16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(g_host_allocations, 1);
+    EXPECT_EQ(session.sdk_live_blocks(), live + 1);
+    module_free(block);
+    EXPECT_EQ(session.sdk_live_blocks(), live);
+    kp_debug_output_clear();
+    module_print("module line %d\n", 5);
+    std::string debugger(256, '\0');
+    debugger.resize(kp_debug_output_copy(debugger.data(), debugger.size()));
+    EXPECT_EQ(debugger, "module line 5\n");
+
+    host_state->log_switch = 0;  // the module obeys the host's switch
+    EXPECT_EQ(module_print("silenced\n"), 0u);
+    host_state->log_switch = 1;
+
+    ASSERT_EQ(session.stop(), 0);
+    EXPECT_EQ(module_state(), own_state);
+    void* own_block = module_alloc(32, 16);
+    EXPECT_EQ(g_host_allocations, 1);
+    EXPECT_EQ(session.sdk_live_blocks(), live);
+    module_free(own_block);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("<<<< Module Start End >>>>\nmodule line 5\n<<<< Module Stop Begin >>>>\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("silenced"), std::string::npos);
+    host_state->alloc_hook = qel::sl::default_alloc_hook;
+}
+
+TEST(ModuleSdkBinding, ModuleStaysOnItsPairWithAMismatchedBlock)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto module_state = reinterpret_cast<CurrentState>(module_symbol(entry, "_ZN3qel2sl13current_stateEv"));
+    ASSERT_NE(module_state, nullptr);
+    qel::sl::shared_state* own_state = module_state();
+
+    auto* record = const_cast<qel::sl::library_record_t*>(
+        static_cast<const qel::sl::library_record_t*>(session.sdk_library_record()));
+    record->size = 16;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
+    EXPECT_EQ(module_state(), own_state);
+    session.stop();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("<<<< Module Start End >>>>"), std::string::npos);  // its own pair logs too
+    record->size = 24;
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "tests/support/sdk_test_pair.h"
+
+#include "sl/qel_sl_log.h"
+#include "sl/qel_sl_memory.h"
+#include "sl/qel_sl_thread.h"
+#include "sl/qel_sl_time.h"
+
+bool SdkTestPair::answer = false;
+int SdkTestPair::calls = 0;
+
+namespace {
+
+bool counting_callback()
+{
+    ++SdkTestPair::calls;
+    return SdkTestPair::answer;
+}
+
+}  // namespace
+
+SdkTestPair::SdkTestPair(bool initialised)
+    : state(new qel::sl::shared_state()), debug(new qel::sl::debug_table())
+{
+    answer = false;
+    calls = 0;
+    CreatePipe(&console_read_, &console_write_, nullptr, 0);
+    state->library_record = qel::sl::library_record_t{24, state, debug};
+    debug->console = console_write_;
+    debug->break_callback = counting_callback;
+    qel::sl::attach(&state->library_record);
+    kp_debug_output_clear();
+    if (initialised) {
+        qel::sl::thread_sid_register();
+        state->init_thread_sid = qel::sl::thread_sid_current();
+        state->process_affinity = 0;
+        DWORD_PTR system_mask = 0;
+        GetProcessAffinityMask(GetCurrentProcess(), reinterpret_cast<DWORD_PTR*>(&state->process_affinity),
+                               &system_mask);
+        qel::sl::time_initialize();
+    }
+}
+
+SdkTestPair::~SdkTestPair()
+{
+    if (state->init_thread_sid) qel::sl::thread_sid_unregister();
+    if (debug->log_file) qel::sl::log_file_close();
+    qel::sl::detach();
+    // Whatever a test left live is reported on the default pair as the trackers go.
+    delete state;
+    delete debug;
+    CloseHandle(console_read_);
+    CloseHandle(console_write_);
+    if (log_read_) CloseHandle(log_read_);
+    if (log_write_) CloseHandle(log_write_);
+}
+
+std::string SdkTestPair::drain(HANDLE read_end, HANDLE write_end)
+{
+    // A marker byte closes what was written so far; reading stops at it.
+    const char marker = '\x01';
+    DWORD n = 0;
+    WriteFile(write_end, &marker, 1, &n, nullptr);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        if (!ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) || n == 0) break;
+        text.append(buffer, n);
+        if (!text.empty() && text.back() == marker) {
+            text.pop_back();
+            break;
+        }
+    }
+    return text;
+}
+
+std::string SdkTestPair::console() { return drain(console_read_, console_write_); }
+
+std::string SdkTestPair::debugger()
+{
+    std::string text(kp_debug_output_size() + 1, '\0');
+    text.resize(kp_debug_output_copy(text.data(), text.size()));
+    kp_debug_output_clear();
+    return text;
+}
+
+void* SdkTestPair::open_log_pipe()
+{
+    // The box owns one write end; the pair keeps another for its marker, so that the pipe
+    // can still be read after the box was closed.
+    HANDLE box_end = nullptr;
+    CreatePipe(&log_read_, &box_end, nullptr, 0);
+    DuplicateHandle(GetCurrentProcess(), box_end, GetCurrentProcess(), &log_write_, 0, 0, DUPLICATE_SAME_ACCESS);
+    auto* box = static_cast<HANDLE*>(qel::sl::mem_alloc(sizeof(HANDLE), 16));
+    *box = box_end;
+    return box;
+}
+
+std::string SdkTestPair::log_pipe()
+{
+    return drain(log_read_, log_write_);
+}
