@@ -1,0 +1,161 @@
+// The framework's key/value stores behind the game's text data files.
+//
+// Properties owns copies of its keys and values, reads and writes the escaped text form,
+// writes an XML form, reads and writes a query-string form and can fall back to a defaults
+// store. CanonicalProperties is a read-only view over one text buffer that it owns: loading
+// cuts the buffer into lines and decodes keys and values in place, so its pairs are ranges
+// into that buffer and no key or value is allocated on its own.
+//
+// Both sit on prj::MapOnVector: additions are collected and sorted once at the next lookup,
+// and of equal keys the first added wins (so the first of duplicate lines in a file). Keys
+// order by their bytes taken as unsigned, a shorter prefix first ("a.10" before "a.9", "B"
+// before "a"). A lookup may merge, so even lookups must not run on two threads at once.
+//
+// The stores give keys no special meaning. By the convention of the data files a list N is
+// a key "N.length" with the element count in decimal followed by one key "N.i.field" per
+// element i (from 0) and field, and a key "version" holds the data version of a file, which
+// each reader compares with its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fw/prj/prj_map_on_vector.h"
+#include "fw/prj/prj_substring_ref.h"
+
+namespace prj {
+
+// The key order of both stores: bytes compared as unsigned, then the shorter first.
+struct PropertyKeyLess {
+    static std::string_view view(std::string_view s) { return s; }
+    static std::string_view view(const char* s) { return s; }
+    static std::string_view view(const substring_ref& s) { return std::string_view(s.data(), s.size()); }
+
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const
+    {
+        return view(a) < view(b);
+    }
+};
+
+}  // namespace prj
+
+class CanonicalProperties;
+
+class Properties {
+public:
+    using Map = prj::MapOnVector<std::string, std::string, prj::PropertyKeyLess>;
+
+    Properties() = default;
+    // A store whose missing keys are looked up in defaults (not owned; must not lead back
+    // to this store).
+    explicit Properties(Properties* defaults) : defaults_(defaults) {}
+
+    // The stored value, else the defaults chain's, else null.
+    const std::string* get_property(std::string_view key);
+    // The same lookup; a missing key forms the report "Properties::at()", which goes nowhere.
+    const std::string* at(std::string_view key);
+    // Adds a copy of the pair; it takes effect at the next access, and a key set twice
+    // before that keeps its first value.
+    void set_property(std::string_view key, std::string_view value);
+
+    // Replaces the content with the pairs of the escaped text form.
+    void load(std::istream& in, uint32_t flags = 0);
+    // Writes the escaped text form, stamped with the current UTC time or the given text.
+    void store(std::ostream& out, std::string_view comment);
+    void store(std::ostream& out, std::string_view comment, std::string_view timestamp);
+    // key=value lines in key order, nothing escaped; without a stream to standard error.
+    void list(std::ostream& out);
+    void list();
+#if KOVRA_OPTIMIZED
+    // The XML properties document.
+    std::ostream& store_to_xml(std::ostream& out, std::string_view comment);
+#endif
+    // Replaces out with "k=v&k=v..." of the percent-encoded pairs in key order.
+    void to_query(std::string& out);
+    // Replaces the content with the pairs of a query text.
+    void load_from_query(std::string_view query);
+
+    // The names of the defaults chain (deepest store first), then this store's keys.
+    std::vector<std::string> property_names();
+    // The text with every ${name} replaced by the name's value (nothing when missing).
+    std::string expand(std::string_view text);
+    // Replaces the content with copies of the view's pairs.
+    void assign(CanonicalProperties& view);
+
+    // Receives the reports of missing keys; produces no output.
+    static void report_missing(std::string_view) {}
+
+    Map& map() { return map_; }
+    Properties* defaults() const { return defaults_; }
+
+private:
+    Map map_;
+    Properties* defaults_ = nullptr;
+};
+
+class CanonicalProperties {
+public:
+    using Map = prj::MapOnVector<prj::substring_ref, prj::substring_ref, prj::PropertyKeyLess>;
+
+    CanonicalProperties() = default;
+    // The ranges point into the owned text, so a copy would point into the original; moving
+    // carries them over to the new owner.
+    CanonicalProperties(const CanonicalProperties&) = delete;
+    CanonicalProperties& operator=(const CanonicalProperties&) = delete;
+    CanonicalProperties(CanonicalProperties&& other) noexcept;
+    CanonicalProperties& operator=(CanonicalProperties&& other) noexcept;
+
+    // Empties the text and the map, keeping the allocated capacity.
+    void clear();
+    // Clears, copies the whole input into the text and parses it in the canonical line form.
+    void load(std::istream& in);
+    void load(const char* data, size_t size);
+    // Adds one pair per key/value line of a range of the text buffer, decoded in place.
+    void parse(prj::substring_ref range);
+
+    // The value of the key, or null. No defaults.
+    const prj::substring_ref* find(prj::substring_ref key);
+
+    void store(std::ostream& out, std::string_view comment);
+    void store(std::ostream& out, std::string_view comment, std::string_view timestamp);
+    void list(std::ostream& out);
+    void list();
+
+    static void report_missing(std::string_view) {}
+
+    Map& map() { return map_; }
+    const std::string& text() const { return text_; }
+
+private:
+    void take_over(CanonicalProperties& other) noexcept;
+
+    std::string text_;
+    Map map_;
+};
+
+namespace prj {
+
+// The text with every ${name} replaced by the value of name in the store (nothing when
+// missing); an unterminated "${" and the rest after it are copied unchanged. Inserted values
+// are not expanded again.
+std::string expand_references(Properties& store, std::string_view text);
+
+// Key patterns over dotted keys (components separated by "."); pattern first, key second.
+// match_key_path: "/"-separated segments, "*" for any one component, "//" for any number of
+// leading components: "/a/*" matches "a.x", "//b" matches "b" and "x.y.b".
+bool match_key_path(substring_ref pattern, substring_ref key);
+// match_key_pattern: "?" for one component, "." between components, "*" for one or more
+// components before what follows it: "a.?.c" matches "a.b.c", "*c" every key ending in ".c".
+bool match_key_pattern(substring_ref pattern, substring_ref key);
+// Cuts the next token off a key pattern: "?", "." or "*" alone, or a run of other bytes.
+substring_ref next_pattern_token(substring_ref& pattern);
+
+}  // namespace prj
+
+extern template class prj::MapOnVector<std::string, std::string, prj::PropertyKeyLess>;
+extern template class prj::MapOnVector<prj::substring_ref, prj::substring_ref, prj::PropertyKeyLess>;

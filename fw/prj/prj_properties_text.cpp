@@ -1,0 +1,518 @@
+// The escaped and canonical line forms of the key/value stores.
+#include "fw/prj/prj_properties_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <istream>
+#include <ostream>
+
+#include "arcade/prj/prj_time.h"
+#include "fw/prj/prj_properties.h"
+#include "fw/prj/prj_scanf.h"
+#include "fw/prj/prj_string.h"
+
+namespace prj {
+
+namespace {
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\f'; }
+bool is_key_separator(int c) { return is_blank(c) || c == ':' || c == '='; }
+
+bool is_surrogate(uint32_t code_point) { return code_point >= 0xD800 && code_point <= 0xDFFF; }
+
+// Reads one logical line into key and value, using line as the buffer of physical lines.
+bool read_logical_line(std::istream& in, std::string& key, std::string& value, uint32_t flags,
+                       std::string& line)
+{
+    key.clear();
+    value.clear();
+    read_text_line(in, line);
+    PropertyLineCursor cur;
+    cur.flags = flags;
+    cur.reset(line);
+    cur.skip_blanks();
+    if (cur.at_end() || *cur.cursor == '#' || *cur.cursor == '!') return false;
+
+    bool key_continues = false;
+    const bool references_on = (flags & kPropertyReferences) != 0;
+    while (!cur.at_end()) {
+        // Runs of plain key bytes are copied whole.
+        const char* stop = cur.cursor;
+        while (stop != cur.line_end && !is_key_separator(static_cast<unsigned char>(*stop)) && *stop != '\\' &&
+               !(references_on && *stop == '$')) {
+            ++stop;
+        }
+        key.append(cur.cursor, stop);
+        cur.cursor = stop;
+        if (cur.at_end()) break;
+        if (is_key_separator(static_cast<unsigned char>(*cur.cursor))) {
+            cur.skip_blanks();
+            if (!cur.at_end() && (*cur.cursor == ':' || *cur.cursor == '=')) {
+                ++cur.cursor;
+                cur.skip_blanks();
+            }
+            break;
+        }
+        // A malformed \u escape adds nothing to the key, which goes on.
+        if (cur.read_key_char(key) == kPropertyContinuation) {
+            key_continues = true;
+            break;
+        }
+    }
+
+    int result = kPropertyLineEnd;
+    if (!key_continues) result = cur.read_value(value);
+    // A continuation line is value text, never a comment, also after a continued key.
+    while ((key_continues || result == kPropertyContinuation) && !in.fail()) {
+        key_continues = false;
+        read_text_line(in, line);
+        cur.reset(line);
+        cur.skip_blanks();
+        result = cur.read_value(value);
+    }
+    return true;
+}
+
+// Bytes that the escaped form writes as they are (a space only where it needs no escape).
+bool is_plain_byte(unsigned char c)
+{
+    switch (c) {
+    case '!':
+    case '#':
+    case ':':
+    case '=':
+    case '\\': return false;
+    default: return c > 0x20 && c != 0x7F;
+    }
+}
+
+void append_escaped(std::string& out, const char* p, const char* end, bool is_key)
+{
+    // In a value only the leading spaces need an escape to survive the reader's blank skip.
+    bool escape_space = true;
+    while (p != end) {
+        const char* run = p;
+        while (run != end && (is_plain_byte(static_cast<unsigned char>(*run)) || (*run == ' ' && !escape_space))) {
+            ++run;
+        }
+        if (run != p) {
+            out.append(p, run);
+            escape_space = is_key;
+            p = run;
+            if (p == end) break;
+        }
+        const unsigned char c = static_cast<unsigned char>(*p++);
+        if (c == ' ') {
+            out.append(escape_space ? "\\ " : " ");
+            continue;
+        }
+        escape_space = is_key;
+        switch (c) {
+        case '\t': out.append("\\t"); break;
+        case '\n': out.append("\\n"); break;
+        case '\f': out.append("\\f"); break;
+        case '\r': out.append("\\r"); break;
+        case '!':
+        case '#':
+        case ':':
+        case '=':
+        case '\\':
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+            break;
+        default: {
+            char hex[6] = {'\\', 'u', '0', '0'};
+            hex_digits2(hex + 4, c);
+            out.append(hex, sizeof hex);
+            break;
+        }
+        }
+    }
+}
+
+// The current UTC time as 2025-01-31T23:59:58+00:00; empty when the clock cannot be read.
+std::string current_timestamp()
+{
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    std::tm utc{};
+    if (prj::gmtime_r(&now, &utc) == nullptr) return std::string();
+    char text[32];
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S+00:00", &utc);
+    return std::string(text, n);
+}
+
+std::string_view as_view(const std::string& s) { return s; }
+std::string_view as_view(const substring_ref& s) { return std::string_view(s.data(), s.size()); }
+
+// The escaped form of a whole store: two comment lines, then key=value in key order.
+template <class Map>
+void write_escaped_form(std::ostream& out, std::string_view comment, std::string_view timestamp, Map& map)
+{
+    std::string text;
+    text.reserve(4096);
+    text.push_back('#');
+    text.append(comment);
+    text.append("\n#");
+    text.append(timestamp);
+    text.push_back('\n');
+    for (const auto& [key, value] : map) {
+        std::string_view k = as_view(key);
+        std::string_view v = as_view(value);
+        append_escaped(text, k.data(), k.data() + k.size(), true);
+        text.push_back('=');
+        append_escaped(text, v.data(), v.data() + v.size(), false);
+        text.push_back('\n');
+        if (text.size() >= 65536) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The four hexadecimal digits of a canonical "\u" escape, read with the framework's scanner
+// over exactly those bytes: blanks, a sign or a "0x" prefix are accepted, whatever follows
+// the number is ignored, and no number gives 0.
+uint32_t scan_hex4(const char* digits)
+{
+    unsigned short value = 0;
+    size_t size = 4;
+    prj::SNSCANF(digits, &size, "%4hx", &value);
+    return value;
+}
+
+}  // namespace
+
+// --- escaped form: reading ---------------------------------------------------------------
+
+void PropertyLineCursor::reset(const std::string& line)
+{
+    line_start = line.data();
+    line_end = line.data() + line.size();
+    cursor = line_start;
+}
+
+void PropertyLineCursor::skip_blanks()
+{
+    while (cursor != line_end && is_blank(static_cast<unsigned char>(*cursor))) ++cursor;
+}
+
+int PropertyLineCursor::next_char()
+{
+    if (cursor == line_end) return -1;
+    return static_cast<unsigned char>(*cursor++);
+}
+
+int PropertyLineCursor::read_key_char(std::string& out)
+{
+    int c = next_char();
+    if (c < 0) return kPropertyLineEnd;
+    if (c == '$' && (flags & kPropertyReferences) != 0 && cursor != line_end && *cursor == '{') {
+        const char* after_dollar = cursor;
+        ++cursor;
+        std::string name;
+        read_reference_name(name);
+        if (!name.empty()) {
+            if (references != nullptr) {
+                if (const std::string* v = references->get_property(name)) out.append(*v);
+            }
+            return kPropertyCharDecoded;
+        }
+        // Not a reference: the "$" is an ordinary byte and decoding goes on after it.
+        cursor = after_dollar;
+        out.push_back('$');
+        return kPropertyCharDecoded;
+    }
+    if (c != '\\') {
+        out.push_back(static_cast<char>(c));
+        return kPropertyCharDecoded;
+    }
+    c = next_char();
+    switch (c) {
+    case -1: return kPropertyContinuation;
+    case 't': out.push_back('\t'); break;
+    case 'n': out.push_back('\n'); break;
+    case 'f': out.push_back('\f'); break;
+    case 'r': out.push_back('\r'); break;
+    case 'u': {
+        uint32_t code_point = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = next_char();
+            const int v = d < 0 ? -1 : hex_digit_value(static_cast<unsigned char>(d));
+            if (v < 0) return kPropertyBadEscape;
+            code_point = (code_point << 4) | static_cast<uint32_t>(v);
+        }
+        if (is_surrogate(code_point)) return kPropertyBadEscape;
+        utf8_append(out, code_point);
+        break;
+    }
+    default:
+        // An escaped byte of 0x80 or more stands for the code point of that value.
+        if (c >= 0x80) {
+            utf8_append(out, static_cast<uint32_t>(c));
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+        break;
+    }
+    return kPropertyCharDecoded;
+}
+
+int PropertyLineCursor::read_value(std::string& out)
+{
+    const bool references_on = (flags & kPropertyReferences) != 0;
+    while (cursor != line_end) {
+        // Runs of plain bytes are copied whole.
+        const char* stop = cursor;
+        while (stop != line_end && *stop != '\\' && !(references_on && *stop == '$')) ++stop;
+        out.append(cursor, stop);
+        cursor = stop;
+        if (cursor == line_end) break;
+        const int result = read_key_char(out);
+        if (result != kPropertyCharDecoded) return result;
+    }
+    return kPropertyLineEnd;
+}
+
+void PropertyLineCursor::read_reference_name(std::string& name)
+{
+    name.clear();
+    while (cursor != line_end) {
+        if (*cursor == '}') {
+            ++cursor;
+            return;
+        }
+        if (read_key_char(name) != kPropertyCharDecoded) break;
+    }
+    name.clear();
+}
+
+void read_text_line(std::istream& in, std::string& line)
+{
+    line.clear();
+    if (in.fail()) return;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+bool read_property_line(std::istream& in, std::string& key, std::string& value, uint32_t flags)
+{
+    std::string line;
+    return read_logical_line(in, key, value, flags, line);
+}
+
+// --- escaped form: writing ---------------------------------------------------------------
+
+std::string escape_key(std::string_view key)
+{
+    std::string out;
+    append_escaped(out, key.data(), key.data() + key.size(), true);
+    return out;
+}
+
+std::string escape_key(const substring_ref& key) { return escape_key(as_view(key)); }
+
+std::string escape_value(std::string_view value)
+{
+    std::string out;
+    append_escaped(out, value.data(), value.data() + value.size(), false);
+    return out;
+}
+
+std::string escape_value(const substring_ref& value) { return escape_value(as_view(value)); }
+
+// --- canonical form ------------------------------------------------------------------------
+
+substring_ref split_line(const char*& cur, const char* end)
+{
+    const char* start = cur;
+    const char* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+    if (feed == nullptr) {
+        cur = end;
+        return substring_ref(start, static_cast<size_t>(end - start));
+    }
+    cur = feed + 1;
+    const char* line_end = feed;
+    if (line_end != start && line_end[-1] == '\r') --line_end;
+    return substring_ref(start, static_cast<size_t>(line_end - start));
+}
+
+void parse_canonical_line(char*& cur, char* end, substring_ref& key, substring_ref& value)
+{
+    const char* next = cur;
+    const substring_ref line = split_line(next, end);
+    // The line lies in [cur, end), which the caller gave as writable.
+    char* const begin = cur;
+    char* const line_end = begin + line.size();
+    cur += next - begin;
+    key = substring_ref();
+    value = substring_ref();
+    if (line.empty() || *begin == '!' || *begin == '#') return;
+    char* const equals = static_cast<char*>(std::memchr(begin, '=', line.size()));
+    char* key_end;
+    if (equals == nullptr) {
+        key_end = unescape_in_place(begin, line_end);
+        value = substring_ref(line_end, 0);
+    } else {
+        key_end = unescape_in_place(begin, equals);
+        char* value_end = unescape_in_place(equals + 1, line_end);
+        value = substring_ref(equals + 1, static_cast<size_t>(value_end - (equals + 1)));
+    }
+    if (key_end == begin) {
+        value = substring_ref();
+        return;
+    }
+    key = substring_ref(begin, static_cast<size_t>(key_end - begin));
+}
+
+char* unescape_in_place(char* begin, char* end)
+{
+    char* read = static_cast<char*>(std::memchr(begin, '\\', static_cast<size_t>(end - begin)));
+    if (read == nullptr) return end;
+    char* write = read;
+    while (read != end) {
+        const char c = *read++;
+        if (c != '\\') {
+            *write++ = c;
+            continue;
+        }
+        if (read == end) break;  // a final backslash is dropped
+        const char d = *read++;
+        switch (d) {
+        case 't': *write++ = '\t'; break;
+        case 'f': *write++ = '\f'; break;
+        case 'n': *write++ = '\n'; break;
+        case 'r': *write++ = '\r'; break;
+        case 'u': {
+            if (end - read < 4) return write;  // the escape and the rest are dropped
+            const uint32_t code_point = scan_hex4(read);
+            read += 4;
+            // At most 3 bytes replace the 6 of the escape, so the write stays behind the read.
+            if (!is_surrogate(code_point)) write = utf8_encode(write, code_point);
+            break;
+        }
+        default: *write++ = d; break;
+        }
+    }
+    return write;
+}
+
+// --- character encodings ---------------------------------------------------------------------
+
+char* utf8_encode(char* out, uint32_t code_point)
+{
+    if (code_point < 0x80) {
+        *out++ = static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (code_point >> 6));
+        *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        if (is_surrogate(code_point)) return out;
+        *out++ = static_cast<char>(0xE0 | (code_point >> 12));
+        *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point <= 0x10FFFF) {
+        *out++ = static_cast<char>(0xF0 | (code_point >> 18));
+        *out++ = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+    return out;
+}
+
+void utf8_append(std::string& out, uint32_t code_point)
+{
+    char bytes[4];
+    out.append(bytes, static_cast<size_t>(utf8_encode(bytes, code_point) - bytes));
+}
+
+void hex_digits2(char* out, uint8_t value)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    out[0] = kDigits[value >> 4];
+    out[1] = kDigits[value & 0xF];
+}
+
+void hex_digits4(char* out, uint16_t value)
+{
+    hex_digits2(out, static_cast<uint8_t>(value >> 8));
+    hex_digits2(out + 2, static_cast<uint8_t>(value & 0xFF));
+}
+
+}  // namespace prj
+
+// --- the stores' text operations ---------------------------------------------------------------
+
+void Properties::load(std::istream& in, uint32_t flags)
+{
+    map_.clear();
+    std::string key, value, line;
+    // End of file alone does not stop the loop (a last line without a line feed still
+    // counts); the failed read after it does.
+    for (;;) {
+        if (prj::read_logical_line(in, key, value, flags, line)) map_.insert(std::move(key), std::move(value));
+        if (in.fail()) break;
+    }
+    map_.merge();
+}
+
+void Properties::store(std::ostream& out, std::string_view comment)
+{
+    store(out, comment, prj::current_timestamp());
+}
+
+void Properties::store(std::ostream& out, std::string_view comment, std::string_view timestamp)
+{
+    prj::write_escaped_form(out, comment, timestamp, map_);
+}
+
+void CanonicalProperties::load(std::istream& in)
+{
+    clear();
+    // The stream is read straight into the text buffer, chunk by chunk.
+    constexpr size_t kChunk = 65536;
+    size_t size = 0;
+    while (in.good()) {
+        text_.resize(size + kChunk);
+        in.read(text_.data() + size, static_cast<std::streamsize>(kChunk));
+        const std::streamsize got = in.gcount();
+        size += got > 0 ? static_cast<size_t>(got) : 0;
+        if (static_cast<size_t>(got) < kChunk) break;
+    }
+    text_.resize(size);
+    parse(prj::substring_ref(text_.data(), text_.size()));
+}
+
+void CanonicalProperties::load(const char* data, size_t size)
+{
+    clear();
+    if (size != 0) text_.assign(data, size);
+    parse(prj::substring_ref(text_.data(), text_.size()));
+}
+
+void CanonicalProperties::parse(prj::substring_ref range)
+{
+    // The range must lie in the text buffer, which this store owns and may rewrite.
+    char* const base = text_.data();
+    if (range.begin() < base || range.end() > base + text_.size() || range.begin() > range.end()) return;
+    char* cur = base + (range.begin() - base);
+    char* const end = base + (range.end() - base);
+    auto& entries = map_.sorted_entries();
+    entries.reserve(entries.size() + static_cast<size_t>(std::count(cur, end, '\n')) + 1);
+    prj::substring_ref key, value;
+    while (cur != end) {
+        prj::parse_canonical_line(cur, end, key, value);
+        if (!key.empty()) map_.push_back(key, value);
+    }
+}
+
+void CanonicalProperties::store(std::ostream& out, std::string_view comment)
+{
+    store(out, comment, prj::current_timestamp());
+}
+
+void CanonicalProperties::store(std::ostream& out, std::string_view comment, std::string_view timestamp)
+{
+    prj::write_escaped_form(out, comment, timestamp, map_);
+}
