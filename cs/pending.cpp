@@ -154,3 +154,8 @@ void destroy_multi_result_task() {}
 void create_pause_task() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_pause_task() {}
+
+#include "cs/sync_io.h"
+
+// PENDING(cs): no online input exchange yet.
+void sync_io_input_hook() {}

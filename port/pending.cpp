@@ -36,9 +36,6 @@ void data_init_start() {}
 #include <thread>
 
 #include "port/platform_system.h"
-#include "port/debug_print.h"
-#include "port/information.h"
-#include "port/movie.h"
 
 // PENDING(sdk): until the SDK clock exists, the wait yields on the C++ steady clock.
 uint32_t platform_wait_microseconds(uint32_t microseconds)
@@ -52,20 +49,10 @@ uint32_t platform_wait_microseconds(uint32_t microseconds)
     }
 }
 
-// PENDING(port): not built yet; nothing is created.
-void debug_print_init() {}
-// PENDING(port): not built yet; nothing to destroy.
-void debug_print_term() {}
+#include "port/port_stubs.h"
 
-// PENDING(port): not built yet; nothing is created.
-void information_create() {}
-// PENDING(port): not built yet; nothing to destroy.
-void information_destroy() {}
-
-// PENDING(port): not built yet; nothing is created.
-void movie_task_create() {}
-// PENDING(port): not built yet; nothing to destroy.
-void movie_task_destroy() {}
+// PENDING(port): the arcade network stubs are not built yet; there is no network text.
+const char* net_info_text() { return nullptr; }
 
 // PENDING(port): the game file layer is not built yet.
 void file_system_init() {}

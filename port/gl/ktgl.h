@@ -37,3 +37,37 @@ constexpr uint32_t GL_COLOR_BUFFER_BIT = 0x4000;
 void glClearColor(float r, float g, float b, float a);
 void glClear(uint32_t mask);
 void glFlush();
+
+// State names carry the layer's own dense ids.
+constexpr uint32_t GL_MODELVIEW_MATRIX = 161;
+
+void glColor4f(float r, float g, float b, float a);
+void glEnableVertexAttribArray(int32_t index);
+void glVertexAttribPointer(int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride,
+                           const void* pointer);
+// GL_MODELVIEW_MATRIX: the top of the modelview stack as 16 floats in column order.
+void glGetFloatv(uint32_t pname, float* params);
+
+// Pixel buffers and textures (Khronos values for targets, formats and usages).
+constexpr uint32_t GL_UNSIGNED_BYTE = 0x1401;
+constexpr uint32_t GL_LUMINANCE = 0x1909;
+constexpr uint32_t GL_LUMINANCE8 = 0x8040;
+constexpr uint32_t GL_TEXTURE_2D = 0x0DE1;
+constexpr uint32_t GL_TEXTURE_RECTANGLE = 0x84F5;
+constexpr uint32_t GL_PIXEL_UNPACK_BUFFER = 0x88EC;
+constexpr uint32_t GL_STREAM_DRAW = 0x88E0;
+constexpr uint32_t GL_WRITE_ONLY = 0x88B9;
+
+void glGenBuffers(int32_t n, uint32_t* buffers);
+void glDeleteBuffers(int32_t n, const uint32_t* buffers);
+void glBindBuffer(uint32_t target, uint32_t buffer);
+// Gives the bound buffer size bytes (of data, or undefined when data is null).
+void glBufferData(uint32_t target, intptr_t size, const void* data, uint32_t usage);
+// Writable memory of the bound buffer; null when it cannot be mapped.
+void* glMapBuffer(uint32_t target, uint32_t access);
+// Hands the mapped bytes back to the buffer; false when they were lost.
+bool glUnmapBuffer(uint32_t target);
+void glBindTexture(uint32_t target, uint32_t texture);
+// With a pixel-unpack buffer bound, pixels is a byte offset into that buffer.
+void glTexImage2D(uint32_t target, int32_t level, int32_t internal_format, int32_t width, int32_t height,
+                  int32_t border, uint32_t format, uint32_t type, const void* pixels);

@@ -39,3 +39,30 @@ void glClearColor(float, float, float, float) {}
 void glClear(uint32_t) {}
 // PENDING(gl): does nothing, as the finished layer does.
 void glFlush() {}
+// PENDING(gl): no current colour is kept yet.
+void glColor4f(float, float, float, float) {}
+// PENDING(gl): no vertex attribute arrays yet.
+void glEnableVertexAttribArray(int32_t) {}
+// PENDING(gl): no vertex attribute arrays yet.
+void glVertexAttribPointer(int32_t, int32_t, int32_t, bool, int32_t, const void*) {}
+// PENDING(gl): no state to read yet; the caller's values stay as they are.
+void glGetFloatv(uint32_t, float*) {}
+// PENDING(gl): no buffer objects yet; every name reads 0.
+void glGenBuffers(int32_t n, uint32_t* buffers)
+{
+    for (int32_t i = 0; buffers && i < n; ++i) buffers[i] = 0;
+}
+// PENDING(gl): no buffer objects yet.
+void glDeleteBuffers(int32_t, const uint32_t*) {}
+// PENDING(gl): no buffer objects yet.
+void glBindBuffer(uint32_t, uint32_t) {}
+// PENDING(gl): no buffer objects yet.
+void glBufferData(uint32_t, intptr_t, const void*, uint32_t) {}
+// PENDING(gl): no buffer objects yet; nothing can be mapped.
+void* glMapBuffer(uint32_t, uint32_t) { return nullptr; }
+// PENDING(gl): no buffer objects yet; nothing was mapped.
+bool glUnmapBuffer(uint32_t) { return false; }
+// PENDING(gl): no textures yet.
+void glBindTexture(uint32_t, uint32_t) {}
+// PENDING(gl): no textures yet.
+void glTexImage2D(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, const void*) {}

@@ -25,3 +25,19 @@ void destroy_profile_record() {}
 void create_backup_ram() {}
 // PENDING(card): not built yet; nothing to destroy.
 void destroy_backup_ram() {}
+
+#include "arcade/src/card/operator_settings.h"
+
+namespace {
+WrapInterface* g_placeholder_settings_table[22] = {};
+}
+
+// PENDING(card): a table of absent settings until the operator settings exist.
+WrapInterface** get_operator_settings() { return g_placeholder_settings_table; }
+// PENDING(card): every setting reads 0 until the operator settings exist.
+int32_t get_setting_value(WrapInterface**) { return 0; }
+
+#include "arcade/src/card/system_check.h"
+
+// PENDING(card): no arcade system layer yet; the check is always clear.
+int32_t sys_get_system_check() { return 0; }

@@ -30,3 +30,15 @@ void destroy_vs_finish_ending_task() {}
 void create_ending_task() {}
 // PENDING(match): not built yet; nothing to destroy.
 void destroy_ending_task() {}
+
+#include "arcade/src/match/game_sequence.h"
+
+// PENDING(match): no game runs until the match flow exists.
+GameSequence* get_game_sequence() { return nullptr; }
+// PENDING(match): no side has joined a game yet.
+bool GameSequence::is_entered(int32_t) const { return false; }
+
+#include "arcade/src/match/game_continue.h"
+
+// PENDING(match): no continue task yet; nothing waits for a choice.
+bool continue_waiting() { return false; }

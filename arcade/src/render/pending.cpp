@@ -57,3 +57,13 @@ PostProcess* get_post_process() { return nullptr; }
 void PostProcess::set_fade_blend(float) {}
 // PENDING(render): no post-process record exists yet.
 void PostProcess::set_fade_type(uint32_t) {}
+
+#include "arcade/src/render/render_pass.h"
+#include "arcade/src/render/texture.h"
+
+// PENDING(render): no render passes yet.
+void set_render_pass_enable(int32_t, uint8_t) {}
+// PENDING(render): no texture manager yet; no texture is created.
+TEXTURE* create_texture_rect(uint32_t, uint32_t, int32_t, int32_t, int32_t, const void* const*) { return nullptr; }
+// PENDING(render): no texture manager yet.
+void release_texture(TEXTURE*) {}

@@ -18,3 +18,10 @@ void destroy_sound_system() {}
 void create_sound_cue_slots() {}
 // PENDING(sound): not built yet; nothing to destroy.
 void destroy_sound_cue_slots() {}
+
+// PENDING(sound): no cue plays yet; no request is made.
+int32_t play_sound_port(int32_t, const char*) { return -1; }
+// PENDING(sound): no cue plays yet; no request is made.
+int32_t play_sound(const char*) { return -1; }
+// PENDING(sound): no sound levels yet; every category reads full level.
+int32_t get_sound_level(int32_t) { return 0; }

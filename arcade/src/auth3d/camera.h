@@ -1,0 +1,13 @@
+// The global camera's projection.
+#pragma once
+
+namespace prj::vecmath {
+template <class T>
+class Vector3;
+}
+
+// Projects a point into screen pixels of the current screen mode (x to the right, y down, z
+// the signed view depth); with to_full_screen the viewport's place is added. Returns the
+// on-screen size in pixels of a world length at that point.
+float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::vecmath::Vector3<float>* point,
+                                  float length, bool to_full_screen);

@@ -1,0 +1,15 @@
+// The operator settings: 22 setting objects over the backup memory's settings word, read
+// through the settings table.
+#pragma once
+
+#include <cstdint>
+
+class WrapInterface;
+
+// Index of Wrap_demo_skip in the settings table (its value 1 means SKIP).
+constexpr int32_t WRAP_DEMO_SKIP = 5;
+
+// The settings table: 22 pointers to the setting objects.
+WrapInterface** get_operator_settings();
+// The value of the setting at a table entry.
+int32_t get_setting_value(WrapInterface** entry);
