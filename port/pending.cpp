@@ -22,35 +22,8 @@ void flpt_term() {}
 // PENDING(port): no debug print yet.
 void debug_print_enable() {}
 
-#include <cstdlib>
-
-// PENDING(sdk): the SDK allocator is not built yet; the token comes from the C runtime.
-void* game_systems_token_alloc() { return std::aligned_alloc(16, 16); }
-// PENDING(sdk): the SDK allocator is not built yet.
-void game_systems_token_free(void* token) { std::free(token); }
-
 // PENDING(port): the resident-data boot is not built yet.
 void data_init_start() {}
-
-#include <chrono>
-#include <thread>
-
-#include "port/platform_system.h"
-#include "port/debug_print.h"
-#include "port/information.h"
-#include "port/movie.h"
-
-// PENDING(sdk): until the SDK clock exists, the wait yields on the C++ steady clock.
-uint32_t platform_wait_microseconds(uint32_t microseconds)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed >= microseconds) return static_cast<uint32_t>(elapsed);
-        std::this_thread::yield();
-    }
-}
 
 // PENDING(port): not built yet; nothing is created.
 void debug_print_init() {}
