@@ -1,21 +1,28 @@
 #include "port/frame_timer.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include "arcade/src/aet/debug_text.h"
 #include "arcade/src/card/backup_ram.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_printf.h"
+#include "fw/prj/prj_tick_duration.h"
 #include "port/gl/ktgl.h"
 #include "port/platform_system.h"
 
 namespace {
 
-// A tick timer of the frame record. The system's duration timers store no tick count or
-// scale, so every reading is 0; the frame logic below is written against the readings.
+// A timer of the frame record over the framework's duration record (which stores no tick
+// count or scale in this system, so its readings are 0).
 struct TickTimer {
-    void restart() {}
-    uint64_t read() const { return 0; }
+    prj::TickDuration duration{};
+    void restart() { duration.reset(); }
+    uint64_t read() const
+    {
+        int64_t value = 0;
+        duration.scaled_negated(value);
+        return static_cast<uint64_t>(value);
+    }
 };
 
 struct Reading {
@@ -177,7 +184,7 @@ void frame_timer_draw()
     // Right-aligned on row 2: the speed, with the rate of the frame to its left when the GL
     // layer measures frame and vsync times.
     char speed[32];
-    const int speed_len = std::snprintf(speed, sizeof speed, "(%.1f)", static_cast<double>(g_timer.current_speed));
+    const int speed_len = prj::snprintf(speed, sizeof speed, "(%.1f)", static_cast<double>(g_timer.current_speed));
     uint32_t frame_usec = 0, vsync_usec = 0;
     const bool measured = ktgl_get_frame_time_usec(&frame_usec) && ktgl_get_vsync_time_usec(&vsync_usec) &&
                           frame_usec != 0 && vsync_usec != 0;
@@ -189,7 +196,7 @@ void frame_timer_draw()
             g_timer.slow_frames_left = 30;
         }
         char text[32];
-        const int len = std::snprintf(text, sizeof text, "%.1f", static_cast<double>(rate));
+        const int len = prj::snprintf(text, sizeof text, "%.1f", static_cast<double>(rate));
         dbg_text_set_color(slow ? kRed : kWhite);
         dbg_text_locate(-(speed_len + len), 2);
         dbg_text_printf("%s", text);
@@ -200,7 +207,7 @@ void frame_timer_draw()
 
     if (g_timer.slow_frames_left > 0) {
         char text[32];
-        const int len = std::snprintf(text, sizeof text, "%.1f", static_cast<double>(g_timer.slow_rate));
+        const int len = prj::snprintf(text, sizeof text, "%.1f", static_cast<double>(g_timer.slow_rate));
         dbg_text_set_color(kRed);
         dbg_text_locate(-(speed_len + len), 3);
         dbg_text_printf("%s", text);

@@ -29,6 +29,7 @@
 #include "port/information.h"
 #include "port/movie.h"
 #include "port/task.h"
+#include "sl/qel_sl_memory.h"
 
 namespace {
 
@@ -313,3 +314,7 @@ void game_systems_destroy()
 }
 
 bool game_systems_exist() { return g_token != nullptr; }
+
+void* game_systems_token_alloc() { return qel::sl::mem_alloc(2, 16); }
+
+void game_systems_token_free(void* token) { qel::sl::mem_free(token); }

@@ -26,6 +26,6 @@ bool game_systems_exist();
 GameSystemList game_systems_startup_list();
 GameSystemList game_systems_teardown_list();
 
-// The token's 2 bytes (alignment 16) from the SDK allocator.
+// The token's 2 bytes (alignment 16) from the SDK allocator, returned to it.
 void* game_systems_token_alloc();
 void game_systems_token_free(void* token);

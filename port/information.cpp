@@ -8,6 +8,7 @@
 #include "arcade/src/card/system_check.h"
 #include "arcade/src/match/game_continue.h"
 #include "arcade/src/render/screen_mode.h"
+#include "port/arcade_stubs.h"
 #include "port/credit.h"
 #include "port/mode.h"
 #include "port/module_entry.h"

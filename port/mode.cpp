@@ -1,5 +1,7 @@
 #include "port/mode.h"
 
+#include "arcade/prj/closing_service.h"
+#include "port/arcade_stubs.h"
 #include "port/mode_steps.h"
 #include "port/port_log.h"
 #include "port/task.h"
@@ -257,7 +259,7 @@ void ctrl_sub_mode()
 
 void ctrl_mode()
 {
-    // The closing-time service never has a pending request in the module.
+    if (const uint32_t request = g_closing_service.pending_request()) closing_request_note(request);
 
     if (g_state.mode_change_pending && g_state.mode_dest_done && g_state.sub_mode_finished) {
         if (any_task_ending()) return count_frame();

@@ -22,37 +22,9 @@ void flpt_term() {}
 // PENDING(port): no debug print yet.
 void debug_print_enable() {}
 
-#include <cstdlib>
-
-// PENDING(sdk): the SDK allocator is not built yet; the token comes from the C runtime.
-void* game_systems_token_alloc() { return std::aligned_alloc(16, 16); }
-// PENDING(sdk): the SDK allocator is not built yet.
-void game_systems_token_free(void* token) { std::free(token); }
-
 // PENDING(port): the resident-data boot is not built yet.
 void data_init_start() {}
 
-#include <chrono>
-#include <thread>
-
-#include "port/platform_system.h"
-
-// PENDING(sdk): until the SDK clock exists, the wait yields on the C++ steady clock.
-uint32_t platform_wait_microseconds(uint32_t microseconds)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed >= microseconds) return static_cast<uint32_t>(elapsed);
-        std::this_thread::yield();
-    }
-}
-
-#include "port/port_stubs.h"
-
-// PENDING(port): the arcade network stubs are not built yet; there is no network text.
-const char* net_info_text() { return nullptr; }
 
 // PENDING(port): the game file layer is not built yet.
 void file_system_init() {}

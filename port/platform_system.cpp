@@ -3,6 +3,8 @@
 #include "arcade/src/main/arcade_main.h"
 #include "port/app.h"
 #include "port/module_entry.h"
+#include "sl/qel_sl_thread.h"
+#include "sl/qel_sl_time.h"
 
 const char* get_root_path(int index)
 {
@@ -24,6 +26,23 @@ uint32_t get_confirm_swap() { return current_frame_record ? current_frame_record
 const char* platform_get_text_input() { return ""; }
 
 int platform_start_game() { return arcade_main(app_argc(), app_argv()); }
+
+// Yields with alertable zero-length sleeps until the performance counter shows the count.
+uint32_t platform_wait_microseconds(uint32_t microseconds)
+{
+    // On a pair whose clock was never started every difference converts to 0 and the wait
+    // would never end: sleep the count once instead.
+    if (qel::sl::performance_counter_to_time(qel::sl::performance_frequency()) == 0) {
+        qel::sl::thread_sleep_us(microseconds);
+        return microseconds;
+    }
+    const uint64_t start = qel::sl::performance_counter();
+    for (;;) {
+        const uint32_t elapsed = qel::sl::performance_counter_to_time(qel::sl::performance_counter() - start);
+        if (elapsed >= microseconds) return elapsed;
+        qel::sl::thread_yield();
+    }
+}
 
 void platform_sleep(int microseconds)
 {

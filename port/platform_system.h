@@ -13,7 +13,8 @@ uint32_t get_confirm_swap();
 const char* platform_get_text_input();
 int platform_start_game();
 void platform_sleep(int microseconds);
-// The SDK's microsecond wait (a yielding busy wait on the performance counter).
+// The microsecond wait of the frame limiter: alertable zero-length sleeps until the
+// performance counter shows the count; returns the last elapsed value.
 uint32_t platform_wait_microseconds(uint32_t microseconds);
 
 // User sign-in and pads.

@@ -82,6 +82,3 @@ void item_table_clear(uint64_t* table);
 std::string get_item_patch_suffix();
 // The data root put in front of the "ram/" paths: empty, so those paths stay relative.
 std::string get_data_root_string();
-
-// The select screen's network information text; null when there is none.
-const char* net_info_text();

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_tick_duration.h"
 #include "port/frame_timer.h"
+#include "sl/qel_sl_memory.h"
 
 namespace {
 
@@ -33,14 +35,23 @@ void copy_name(char* dest, const char* name)
 
 bool locked() { return g_manager && g_manager->locked; }
 
-// Runs one step of a task as the current task. Step times read 0: no operation of the
-// system stores a tick count in its timers.
+// The time of a step or display call, measured with the framework's duration record.
+uint32_t measured_time(prj::TickDuration& timer)
+{
+    int64_t elapsed = 0;
+    timer.take_scaled_negated(elapsed);
+    return static_cast<uint32_t>(elapsed);
+}
+
+// Runs one step of a task as the current task and adds its time.
 void run_step(Task* task)
 {
+    prj::TickDuration timer{};
+    timer.reset();
     g_manager->current = task;
     task->step();
     g_manager->current = nullptr;
-    task->ctrl_time += 0;
+    task->ctrl_time += measured_time(timer);
 }
 
 bool displayable(const Task* task)
@@ -52,6 +63,10 @@ bool displayable(const Task* task)
 }  // namespace
 
 // ---- Task ------------------------------------------------------------------------------
+
+void* Task::operator new(size_t size) { return qel::sl::mem_calloc(size, 16); }
+
+void Task::operator delete(void* block) { qel::sl::mem_free(block); }
 
 Task::Task()
     : priority(2),
@@ -369,8 +384,10 @@ void disp_task()
         for (size_t i = 0; i < list.size(); ++i) {
             Task* t = list[i];
             if (t->priority != pri) continue;
+            prj::TickDuration timer{};
+            timer.reset();
             if (displayable(t)) t->disp();
-            t->disp_time = 0;
+            t->disp_time = measured_time(timer);
         }
     }
     g_manager->locked = false;

@@ -34,6 +34,10 @@ public:
     Task();
     ~Task() override = default;
 
+    // Tasks made on the heap come zero-filled from the SDK allocator.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
     void apply_request();
     void step();
 

@@ -84,9 +84,13 @@ TEST(ModuleSdkBinding, ModuleBindsToTheHostPairAndLetsGo)
     host_state->alloc_hook = counting_alloc;
     g_host_allocations = 0;
 
+    const uint64_t live_before_start = session.sdk_live_blocks();
     testing::internal::CaptureStdout();
     ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
     EXPECT_EQ(module_state(), host_state);
+    // What the start made (the game-systems token) lives in the host's tracker until the stop.
+    EXPECT_GT(g_host_allocations, 0);
+    g_host_allocations = 0;
     const uint64_t live = session.sdk_live_blocks();
     void* block = module_alloc(64, 16);
     ASSERT_NE(block, nullptr);
@@ -108,7 +112,7 @@ TEST(ModuleSdkBinding, ModuleBindsToTheHostPairAndLetsGo)
     EXPECT_EQ(module_state(), own_state);
     void* own_block = module_alloc(32, 16);
     EXPECT_EQ(g_host_allocations, 1);
-    EXPECT_EQ(session.sdk_live_blocks(), live);
+    EXPECT_EQ(session.sdk_live_blocks(), live_before_start);
     module_free(own_block);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("<<<< Module Start End >>>>\nmodule line 5\n<<<< Module Stop Begin >>>>\n"), std::string::npos)

@@ -7,6 +7,7 @@
 #include "port/module_entry.h"
 #include "port/platform_system.h"
 #include "sl/qel_sl.h"
+#include "tests/support/sdk_test_pair.h"
 
 namespace {
 
@@ -82,8 +83,14 @@ TEST(PlatformSleep, WaitsOnlyForPositiveCounts)
     platform_sleep(0);
     platform_sleep(-5);
     EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(5));
+    // Without a started clock (the module's own pair) the wait still ends.
     t0 = clock::now();
     platform_sleep(16667);
+    EXPECT_GE(clock::now() - t0, std::chrono::microseconds(16667));
+
+    SdkTestPair pair;  // a started clock: the counter-driven wait
+    t0 = clock::now();
+    EXPECT_GE(platform_wait_microseconds(16667), 16667u);
     EXPECT_GE(clock::now() - t0, std::chrono::microseconds(16667));
 }
 

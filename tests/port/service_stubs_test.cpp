@@ -43,3 +43,47 @@ TEST(ConsoleSession, NeverAWorkingConnection)
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "port/arcade_stubs.h"
+
+namespace {
+
+TEST(ArcadeStubs, StandAloneCabinetAnswers)
+{
+    NetworkConfig* first = get_network_config();
+    const NetworkConfig copy = *first;
+    EXPECT_EQ(get_network_config(), first);
+    EXPECT_EQ(std::memcmp(&copy, first, sizeof copy), 0);
+    const int32_t expected[12] = {1, -1, 0, 0, -1, 0, 0, 0, 0, 2, 1, 1};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(first->field[i], expected[i]) << i;
+
+    EXPECT_STREQ(get_db_link_version(), "6.000");
+    EXPECT_STREQ(get_place_id(), "FFFF");
+    char code[11] = "XXXXXXXXXX";
+    EXPECT_EQ(net_get_card_code(code), 0);
+    EXPECT_STREQ(code, "");
+    std::tm when{};
+    when.tm_year = 99;
+    EXPECT_EQ(get_network_time(&when), -2);
+    EXPECT_EQ(card_reader_poll(), 1);
+    EXPECT_EQ(upload_open("put_replay", nullptr, 0, 0), -1);
+    EXPECT_EQ(upload_poll(-1, 0, 0), -1);
+    EXPECT_EQ(net_record_status(7), -99);
+    EXPECT_EQ(system_startup_done(), 1);
+    EXPECT_TRUE(ss_init(nullptr));
+    EXPECT_FALSE(ss_ctrl(nullptr));
+    EXPECT_EQ(hud_team_id(0), -1);
+
+    uint8_t plate[64];
+    std::memset(plate, 0xAA, sizeof plate);
+    wait_plate_clear(plate);
+    EXPECT_EQ(plate[62], 0);
+    EXPECT_EQ(plate[63], 0xAA);
+    CardExtraBlock extra{5, 6, 1};
+    card_extra_clear(&extra);
+    EXPECT_EQ(extra.value_a | extra.value_b | extra.flag, 0);
+}
+
+}  // namespace

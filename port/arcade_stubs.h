@@ -1,0 +1,146 @@
+// The arcade platform services this module does not carry (card network, shop network and
+// matching, network time, uploads, enciphered replays, terminal screens): fixed answers that
+// make the game behave as a stand-alone cabinet with a working card reader.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+// Card reader and card network.
+int32_t card_system_ready();
+int32_t card_reader_poll();
+bool card_reader_request();
+int32_t net_get_card_code(char* text);
+const char* get_place_id();
+int32_t get_network_time(std::tm* record);
+int32_t get_network_time_text(char* text, int32_t size);
+int32_t net_record_status(int32_t kind);
+bool net_record_sync_enabled();
+int32_t net_event_mode(void* pointer);
+const void* net_item_campaign();
+
+struct NetworkConfig {
+    int32_t field[12];
+};
+// Rewrites the record on every call and returns its address.
+NetworkConfig* get_network_config();
+const char* get_db_link_version();
+
+// The extra card block cleared before a copy.
+struct CardExtraBlock {
+    int32_t value_a;
+    int32_t value_b;
+    uint8_t flag;
+};
+void card_extra_clear(CardExtraBlock* record);
+void card_extra_copy(const CardExtraBlock* source, CardExtraBlock* record);
+
+// Network message pump and matching.
+int32_t net_message_count();
+int32_t net_receive_message(void** data, int32_t* size);
+void net_release_message();
+bool net_is_matching();
+bool net_is_match_ready();
+bool net_is_match_error();
+bool net_is_link_up();
+int32_t net_matching_state();
+bool net_msg_check_a();
+bool net_msg_check_b();
+bool net_msg_check_c();
+bool net_msg_check_d();
+bool net_msg_check_e();
+bool net_error_check_a();
+bool net_error_check_b(int32_t player);
+bool net_error_check_c();
+bool net_error_check_d(int32_t player);
+bool net_busy_check_a();
+bool net_busy_check_b();
+bool net_busy_check_c();
+bool net_busy_check_d();
+bool net_busy_check_e();
+bool net_busy_check_f();
+bool net_busy_check_g();
+bool net_busy_check_h(int32_t player);
+const char* net_info_text();
+bool net_trace_flag();
+
+// Versus match and game flow.
+bool vs_check_player_a(int32_t player);
+bool vs_check_player_b(int32_t player);
+bool vs_check_player_c(int32_t player);
+bool vs_check_a();
+bool vs_check_b();
+bool vs_check_c();
+bool vs_stop_check_a();
+bool vs_stop_check_b();
+bool vs_round_flag_a();
+bool vs_round_flag_b();
+bool vs_judge_check_a(int32_t player);
+bool vs_judge_check_b(int32_t player);
+bool vs_entry_wait();
+bool vs_player_net_flag(int32_t player);
+int32_t vs_winner_value_a();
+int32_t vs_winner_value_b();
+int32_t vs_result_value();
+int32_t vs_player_value(int32_t player);
+int32_t vs_end_value_a(int32_t player);
+int32_t vs_end_value_b(int32_t player);
+int32_t vs_end_value_c(int32_t player);
+bool game_start_check_player(int32_t player);
+bool game_start_check_a();
+bool game_start_check_b();
+bool game_start_check_c();
+bool vs_mode_init_block();
+bool ending_wait();
+bool ending_start(int32_t a, int32_t b);
+bool talk_block();
+bool data_boot_check(int32_t value);
+int32_t data_boot_value();
+bool data_boot_begin();
+int32_t system_startup_done();
+bool ss_init(void* pointer);
+bool ss_ctrl(void* pointer);
+bool ss_dest(void* pointer);
+
+// Replay upload and enciphered replays.
+int32_t upload_open(const char* kind, const void* data, int32_t size, int32_t extra);
+int32_t upload_poll(int32_t handle, int32_t a, int32_t b);
+void upload_close(int32_t handle);
+bool upload_player_flag_a(int32_t player);
+bool upload_player_flag_b(int32_t player);
+bool upload_player_flag_c(int32_t player);
+int32_t upload_player_value_a(int32_t player);
+int32_t upload_player_value_b(int32_t player);
+int32_t upload_player_value_c(int32_t player);
+int32_t upload_player_value_d(int32_t player);
+int32_t upload_player_value_e(int32_t player);
+int32_t upload_player_value_f(int32_t player);
+bool upload_flag(const void* pointer);
+int32_t upload_value();
+int32_t upload_net_value();
+uint16_t upload_shop_code();
+const char* upload_shop_name();
+int32_t upload_player_name(int32_t a, int32_t b, char* text);
+bool trace_is_enciphered(const void* file);
+bool trace_decipher(const void* file, int32_t size, void** data, int32_t* out_size);
+void trace_release_deciphered(const void* file);
+
+// Notifications to the absent platform; each does nothing.
+// The mode manager passes a pending request of the closing-time service (never made).
+void closing_request_note(uint32_t request);
+
+// Screens.
+bool wait_busy_check_a();
+bool wait_busy_check_b();
+bool wait_busy_check_c();
+bool wait_busy_check_d();
+bool wait_busy_check_e();
+const char* get_plate_text_1(int32_t a, int32_t b);
+const char* get_plate_text_2(int32_t a, int32_t b);
+const char* get_plate_text_3(int32_t a, int32_t b);
+const char* get_plate_text_default();
+const char* get_plate_text_alt();
+void wait_plate_clear(void* record);
+int32_t hud_team_id(int32_t player);
+const char* hud_team_name(char* text, int32_t a);
+const char* hud_team_tag(char* text, int32_t a);
