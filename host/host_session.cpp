@@ -1,85 +1,121 @@
 #include "host/host_session.h"
+#include "host/host_media.h"
 
 #include <dlfcn.h>
 
-#include <cstring>
+#include <xmmintrin.h>
 
 #include "sl/qel_sl.h"
+#include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_memory.h"
 #include "sl/qel_sl_shared_state.h"
-#include "sl/qel_sl_thread.h"
-#include "sl/qel_sl_time.h"
 
 namespace {
 
 // The host's break callback: execution always goes on.
 bool host_break_callback() { return false; }
 
-constexpr uint32_t kTempWorkSize = 0x80000;
+// Lists the blocks still live in a tracker the way the tracker's own leak report does, and
+// leaves the tracker as it is (the pair lives on until the process ends).
+void report_live_blocks(qel::sl::alloc_tracker_t& tracker)
+{
+    EnterCriticalSection(&tracker.lock);
+    for (const qel::sl::dbg_memory_entry_t* bucket : tracker.buckets) {
+        for (const qel::sl::dbg_memory_entry_t* e = bucket; e; e = e->next) {
+            qel::sl::print(QEL_SL_TAG "%016lld:%p:%016lld\n", static_cast<long long>(e->serial),
+                           reinterpret_cast<void*>(e->address), static_cast<long long>(e->size));
+        }
+    }
+    LeaveCriticalSection(&tracker.lock);
+}
 
 }  // namespace
 
-// The host's SDK system pair. It is set up the way the library's initialisation does as far
-// as the system layer exists: library record, console output, break callback, the calling
-// thread registered, processors and affinity, log switch, temp work area and clock. There is
-// no handle table, allocation pool or file system on it yet.
+// The host's SDK system pair: the library is set up on the host's own pair by the library's
+// initialisation (handle table, allocation pool, temp work area, clock, file system) with
+// its log on standard output, and the host's break callback installed. The pair stays
+// current for the session; its library record is the module's system block.
 struct HostSession::Blocks {
     Blocks();
     ~Blocks();
+    // Ends the library once and reports what is still live; the live block count.
+    uint64_t end();
 
-    qel::sl::shared_state* state = new qel::sl::shared_state();
-    qel::sl::debug_table* debug = new qel::sl::debug_table();
+    qel::sl::shared_state* state = nullptr;
+    qel::sl::debug_table* debug = nullptr;
+    bool ended = false;
+    // Given back at the session's end.
+    SdkPairSettings saved;
     alignas(16) uint8_t collision_state[64] = {};
     struct {
         uint64_t size;
         void* state;
     } collision{};
+    // The host's sound engine and movie player.
+    HostMedia media;
 };
 
 HostSession::Blocks::Blocks()
 {
     using namespace qel::sl;
-    state->library_record = library_record_t{sizeof(library_record_t), state, debug};
-    debug->console = GetStdHandle(STD_OUTPUT_HANDLE);
+    saved.save(default_state(), default_debug());
+    init_param_t param;
+    param.console = 1;
+    initialize(&param);
+    state = current_state();
+    debug = current_debug();
     debug->break_callback = host_break_callback;
-    attach(&state->library_record);
-
-    thread_sid_register();
-    state->init_thread_sid = thread_sid_current();
-    state->init_thread_id = GetCurrentThreadId();
-    HANDLE self = nullptr;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, 0, DUPLICATE_SAME_ACCESS);
-    debug->watchpoints.init_thread = self;
-    watchpoint_register_thread(self);
-
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    DWORD_PTR process_mask = 0;
-    DWORD_PTR system_mask = 0;
-    GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask);
-    state->processor_count = info.dwNumberOfProcessors;
-    state->process_affinity = process_mask & 0xFFFFFFFFu;
-    state->thread_stack_size = 0x40000;
-    set_log_switch(1);
-    temp_work_initialize(kTempWorkSize);
-    time_initialize();
 }
 
-HostSession::Blocks::~Blocks()
+uint64_t HostSession::Blocks::end()
 {
     using namespace qel::sl;
-    temp_work_finalize();
-    time_finalize();
-    watchpoint_unregister_thread(debug->watchpoints.init_thread);
-    CloseHandle(debug->watchpoints.init_thread);
-    debug->watchpoints.init_thread = nullptr;
-    thread_sid_unregister();
-    state->init_thread_sid = 0;
-    detach();
-    // The trackers report what is still live (the module's leaks included) as the pair goes.
-    delete state;
-    delete debug;
+    uint64_t count = 0;
+    uint64_t bytes = 0;
+    if (!ended) {
+        ended = true;
+        finalize();
+        debug->alloc_tracker.get_stats(&count, &bytes);
+        if (count != 0) {
+            print("kovra-host: SDK memory still live after the library ended: %llu blocks, %llu bytes\n",
+                  static_cast<unsigned long long>(count), static_cast<unsigned long long>(bytes));
+            report_live_blocks(debug->alloc_tracker);
+        }
+        saved.restore(state, debug);
+    }
+    debug->alloc_tracker.get_stats(&count, &bytes);
+    return count;
+}
+
+HostSession::Blocks::~Blocks() { end(); }
+
+void SdkPairSettings::save(const qel::sl::shared_state* s, const qel::sl::debug_table* d)
+{
+    float_control = _mm_getcsr();
+    library_record = s->library_record;
+    processor_count = s->processor_count;
+    process_affinity = s->process_affinity;
+    init_thread_id = s->init_thread_id;
+    thread_stack_size = s->thread_stack_size;
+    wide_path = s->wide_path;
+    no_thread_names = d->no_thread_names;
+    console = d->console;
+    break_callback = d->break_callback;
+}
+
+void SdkPairSettings::restore(qel::sl::shared_state* s, qel::sl::debug_table* d) const
+{
+    s->library_record = library_record;
+    s->processor_count = processor_count;
+    s->process_affinity = process_affinity;
+    s->init_thread_id = init_thread_id;
+    s->thread_stack_size = thread_stack_size;
+    s->wide_path = wide_path;
+    d->no_thread_names = no_thread_names;
+    d->console = console;
+    d->break_callback = break_callback;
+    _mm_setcsr(float_control);
 }
 
 HostSession::HostSession() : frame_(new FrameRecord{}), blocks_(new Blocks{}) {}
@@ -91,6 +127,8 @@ HostSession::~HostSession()
 }
 
 const void* HostSession::sdk_library_record() const { return &blocks_->state->library_record; }
+
+uint64_t HostSession::end_sdk() { return blocks_->end(); }
 
 uint64_t HostSession::sdk_live_blocks() const
 {
@@ -129,7 +167,7 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
     host_.system_block = &blocks_->state->library_record;
     host_.graphics_block = nullptr;
     host_.collision_block = &blocks_->collision;
-    host_.media = nullptr;
+    host_.media = &blocks_->media;
     host_.root_path = root_.c_str();
     host_.callback_slot = &callback_;
     host_.options = options;

@@ -6,6 +6,33 @@
 #include <string>
 
 #include "port/host_record.h"
+#include "sl/qel_sl.h"
+
+namespace qel {
+namespace sl {
+struct shared_state;
+struct debug_table;
+}  // namespace sl
+}  // namespace qel
+
+// The settings of an SDK pair and of the calling thread that the library's start changes and
+// its end keeps: saved before qel::sl::initialize and given back after qel::sl::finalize, so
+// that every start in a process (the tests make many) begins from the same pair.
+struct SdkPairSettings {
+    void save(const qel::sl::shared_state* state, const qel::sl::debug_table* debug);
+    void restore(qel::sl::shared_state* state, qel::sl::debug_table* debug) const;
+
+    uint32_t float_control = 0;
+    qel::sl::library_record_t library_record{};
+    uint32_t processor_count = 0;
+    uint64_t process_affinity = 0;
+    uint64_t init_thread_id = 0;
+    uint32_t thread_stack_size = 0;
+    uint32_t wide_path = 0;
+    uint8_t no_thread_names = 0;
+    HANDLE console = nullptr;
+    bool (*break_callback)() = nullptr;
+};
 
 class HostSession {
 public:
@@ -29,11 +56,14 @@ public:
     ModuleFrameCallback callback() const { return callback_; }
     ModuleStartFn start_function() const { return start_fn_; }
     bool loaded() const { return handle_ != nullptr; }
-    // The host's SDK pair, set up when the session is made and bound by the host's own copy
-    // of the SDK for the session's lifetime; its library record is the module's system block.
+    // The host's SDK pair, set up by the library's initialisation when the session is made and
+    // current for the session's lifetime; its library record is the module's system block.
     const void* sdk_library_record() const;
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;
+    // Ends the host's SDK library (after module_stop and unload) and reports the blocks still
+    // live; their count. The session's end does it when it was not done before.
+    uint64_t end_sdk();
 
 private:
     void* handle_ = nullptr;

@@ -50,11 +50,13 @@ int main(int argc, char** argv)
     }
     const int32_t stop_result = session.stop();
     session.unload();
+    const uint64_t leaks = session.end_sdk();
     std::fflush(stdout);
 
     const bool failed = start_result != 0 || stop_result != 0;
-    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d\n",
+    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d, leaks %llu\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), start_result,
-                 frame_result, frame_result == -1 ? " (game ended)" : "", stop_result);
+                 frame_result, frame_result == -1 ? " (game ended)" : "", stop_result,
+                 static_cast<unsigned long long>(leaks));
     return failed ? 1 : 0;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,12 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fs_internal.h"
 #include "platform/kp_object.h"
 
-namespace {
+extern char** environ;
 
-// The Windows code of a failed POSIX call.
-DWORD error_of(int err)
+DWORD kp_fs_error(int err)
 {
     switch (err) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -31,9 +33,14 @@ DWORD error_of(int err)
     case EBUSY: return ERROR_ACCESS_DENIED;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
     default: return ERROR_GEN_FAILURE;
     }
 }
+
+namespace {
+
+DWORD error_of(int err) { return kp_fs_error(err); }
 
 BOOL fail(DWORD code)
 {
@@ -41,12 +48,7 @@ BOOL fail(DWORD code)
     return 0;
 }
 
-std::string posix_path(const char* path)
-{
-    std::string p = path ? path : "";
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
-}
+std::string posix_path(const char* path) { return kp_fs_path(path); }
 
 // Attributes of what lies at a POSIX path; INVALID_FILE_ATTRIBUTES when nothing does.
 DWORD attributes_of(const std::string& path)
@@ -158,7 +160,221 @@ bool copy_file(const std::string& from, const std::string& to, bool fail_if_exis
     return err == 0;
 }
 
+bool same_without_case(const char* a, const std::string& b)
+{
+    size_t i = 0;
+    for (; a[i] && i < b.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return !a[i] && i == b.size();
+}
+
+// The entry of `dir` (with its trailing '/', or empty for the working directory) whose name
+// equals `name` without case; the first in name order when several do. Empty when none.
+std::string entry_without_case(const std::string& dir, const std::string& name)
+{
+    std::string best;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return best;
+    while (dirent* e = ::readdir(d)) {
+        if (same_without_case(e->d_name, name) && (best.empty() || best > e->d_name)) best = e->d_name;
+    }
+    ::closedir(d);
+    return best;
+}
+
+// Takes a path that does not exist as written component by component, replacing each name
+// that is missing by an entry of the same name without case. Once a name has no such entry,
+// the rest stays as written (it names something to be created, or nothing).
+std::string resolve_case(const std::string& p)
+{
+    struct stat st;
+    if (p.empty() || ::lstat(p.c_str(), &st) == 0) return p;
+    std::string out;
+    size_t pos = 0;
+    bool resolving = true;
+    while (pos <= p.size()) {
+        size_t next = p.find('/', pos);
+        if (next == std::string::npos) next = p.size();
+        std::string name = p.substr(pos, next - pos);
+        if (resolving && !name.empty() && name != "." && name != "..") {
+            std::string candidate = out + name;
+            if (::lstat(candidate.c_str(), &st) != 0) {
+                std::string found = entry_without_case(out, name);
+                if (found.empty()) resolving = false;
+                else name = found;
+            }
+        }
+        out += name;
+        if (next < p.size()) out += '/';
+        pos = next + 1;
+    }
+    return out;
+}
+
+// Moves a file or directory: 0, or the errno of the failure. Without `replace` an existing
+// target is never replaced (EEXIST); with it only a file target is (a directory gives
+// EISDIR). Across file systems a file moves by copy and removal when `copy_allowed`.
+int move_path(const std::string& f, const std::string& t, bool replace, bool copy_allowed)
+{
+    struct stat st;
+    if (::lstat(f.c_str(), &st) != 0) return errno;
+    const bool source_is_file = S_ISREG(st.st_mode);
+    int r;
+    if (replace) {
+        struct stat target;
+        if (::lstat(t.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return EISDIR;
+        r = ::rename(f.c_str(), t.c_str());
+    } else {
+        r = ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the no-replace rename: look first, then rename.
+            if (::lstat(t.c_str(), &st) == 0) {
+                errno = EEXIST;
+            } else {
+                r = ::rename(f.c_str(), t.c_str());
+            }
+        }
+    }
+    if (r == 0) return 0;
+    if (errno != EXDEV) return errno;
+    // Another file system: a file moves by copy and removal, a directory cannot.
+    if (!copy_allowed || !source_is_file) return EXDEV;
+    if (!copy_file(f, t, !replace)) return errno;
+    if (::unlink(f.c_str()) == 0) return 0;
+    int err = errno;
+    ::unlink(t.c_str());
+    return err;
+}
+
+// The full path of a path in POSIX form ('/' separators), without "." and ".." steps.
+std::string full_path_of(const std::string& path)
+{
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    std::string whole = p;
+    if (p[0] != '/') {
+        char cwd[PATH_MAX];
+        whole = std::string(::getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + p;
+    }
+    std::vector<std::string> steps;
+    size_t pos = 0;
+    while (pos <= whole.size()) {
+        size_t next = whole.find('/', pos);
+        if (next == std::string::npos) next = whole.size();
+        std::string name = whole.substr(pos, next - pos);
+        if (name == "..") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (!name.empty() && name != ".") {
+            steps.push_back(name);
+        }
+        pos = next + 1;
+    }
+    std::string out;
+    for (const std::string& name : steps) out += "\\" + name;
+    if (out.empty() || p.back() == '/') out += "\\";
+    return out;
+}
+
+// The value of an environment variable: the exact name first, then any name equal to it
+// without case. False when there is none.
+bool environment_value(const std::string& name, std::string* value)
+{
+    if (const char* v = ::getenv(name.c_str())) {
+        *value = v;
+        return true;
+    }
+    for (char** e = environ; e && *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq && same_without_case(std::string(static_cast<const char*>(*e), eq).c_str(), name)) {
+            *value = eq + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Converts the UTF-16 path arguments of a wide call and runs its narrow form.
+template <class F>
+auto with_utf8(const char16_t* path, F call)
+{
+    if (!path) return call(nullptr);
+    const std::string narrow = kp_fs_utf8(path);
+    return call(narrow.c_str());
+}
+
 }  // namespace
+
+std::string kp_fs_path(const char* path)
+{
+    std::string p = path ? path : "";
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return resolve_case(p);
+}
+
+std::string kp_fs_utf8(const char16_t* text)
+{
+    std::string out;
+    for (const char16_t* s = text; s && *s; ++s) {
+        uint32_t c = *s;
+        if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(s[1]) - 0xDC00);
+            ++s;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string kp_fs_utf16(const std::string& text)
+{
+    std::u16string out;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.c_str());
+    while (*s) {
+        uint32_t c = *s;
+        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0) {
+            out += char16_t(0xFFFD);
+            ++s;
+            continue;
+        }
+        c &= more == 0 ? 0x7F : (0x3F >> more);
+        ++s;
+        bool ok = true;
+        for (int i = 0; i < more; ++i) {
+            if ((*s & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*s++ & 0x3F);
+        }
+        if (!ok) {
+            out += char16_t(0xFFFD);
+        } else if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 | (c >> 10));
+            out += char16_t(0xDC00 | (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+    }
+    return out;
+}
 
 KP_API DWORD GetFileAttributesA(const char* path)
 {
@@ -281,30 +497,108 @@ KP_API BOOL CopyFileA(const char* source, const char* target, BOOL fail_if_exist
 
 KP_API int32_t kp_crt_rename(const char* from, const char* to)
 {
-    std::string f = posix_path(from);
-    std::string t = posix_path(to);
-    int r = ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE);
-    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the no-replace rename: look first, then rename.
-        struct stat st;
-        if (::lstat(t.c_str(), &st) == 0) {
-            errno = EEXIST;
+    int err = move_path(posix_path(from), posix_path(to), false, true);
+    if (err == 0) return 0;
+    errno = err == EEXIST ? EACCES : err;
+    return -1;
+}
+
+KP_API BOOL MoveFileExA(const char* from, const char* to, DWORD flags)
+{
+    int err = move_path(posix_path(from), posix_path(to), (flags & MOVEFILE_REPLACE_EXISTING) != 0,
+                        (flags & MOVEFILE_COPY_ALLOWED) != 0);
+    if (err == 0) return 1;
+    if (err == EEXIST) return fail(ERROR_ALREADY_EXISTS);
+    if (err == EISDIR) return fail(ERROR_ACCESS_DENIED);
+    return fail(error_of(err));
+}
+
+KP_API BOOL MoveFileExW(const char16_t* from, const char16_t* to, DWORD flags)
+{
+    return with_utf8(from, [&](const char* f) { return with_utf8(to, [&](const char* t) { return MoveFileExA(f, t, flags); }); });
+}
+
+KP_API BOOL PathFileExistsA(const char* path)
+{
+    return attributes_of(posix_path(path)) == INVALID_FILE_ATTRIBUTES ? fail(ERROR_FILE_NOT_FOUND) : 1;
+}
+
+KP_API BOOL PathFileExistsW(const char16_t* path)
+{
+    return with_utf8(path, [](const char* p) { return PathFileExistsA(p); });
+}
+
+KP_API DWORD GetFullPathNameA(const char* path, DWORD length, char* buffer, char** file_part)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    const std::string full = full_path_of(path);
+    if (full.size() + 1 > length || !buffer) return static_cast<DWORD>(full.size() + 1);
+    std::memcpy(buffer, full.c_str(), full.size() + 1);
+    if (file_part) {
+        char* last = std::strrchr(buffer, '\\');
+        *file_part = last && last[1] ? last + 1 : nullptr;
+    }
+    return static_cast<DWORD>(full.size());
+}
+
+KP_API DWORD GetFullPathNameW(const char16_t* path, DWORD length, char16_t* buffer, char16_t** file_part)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    const std::u16string full = kp_fs_utf16(full_path_of(kp_fs_utf8(path)));
+    if (full.size() + 1 > length || !buffer) return static_cast<DWORD>(full.size() + 1);
+    std::memcpy(buffer, full.c_str(), (full.size() + 1) * sizeof(char16_t));
+    if (file_part) {
+        char16_t* last = nullptr;
+        for (char16_t* c = buffer; *c; ++c)
+            if (*c == u'\\') last = c;
+        *file_part = last && last[1] ? last + 1 : nullptr;
+    }
+    return static_cast<DWORD>(full.size());
+}
+
+KP_API DWORD ExpandEnvironmentStringsA(const char* source, char* destination, DWORD size)
+{
+    std::string out;
+    const char* s = source ? source : "";
+    while (*s) {
+        const char* close = *s == '%' ? std::strchr(s + 1, '%') : nullptr;
+        std::string value;
+        if (close && close > s + 1 && environment_value(std::string(s + 1, close), &value)) {
+            out += value;
+            s = close + 1;
         } else {
-            r = ::rename(f.c_str(), t.c_str());
+            out += *s++;
         }
     }
-    if (r != 0 && errno == EXDEV) {
-        // Another file system: a file moves by copy and removal, a directory cannot.
-        struct stat st;
-        if (::lstat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            errno = EXDEV;
-        } else if (copy_file(f, t, true)) {
-            if (::unlink(f.c_str()) == 0) return 0;
-            int err = errno;
-            ::unlink(t.c_str());
-            errno = err;
-        }
-    }
-    if (r != 0 && errno == EEXIST) errno = EACCES;
-    return r == 0 ? 0 : -1;
+    const DWORD needed = static_cast<DWORD>(out.size() + 1);
+    if (destination && needed <= size) std::memcpy(destination, out.c_str(), needed);
+    return needed;
+}
+
+KP_API BOOL CreateDirectoryW(const char16_t* path, void* security)
+{
+    return with_utf8(path, [&](const char* p) { return CreateDirectoryA(p, security); });
+}
+
+KP_API BOOL RemoveDirectoryW(const char16_t* path)
+{
+    return with_utf8(path, [](const char* p) { return RemoveDirectoryA(p); });
+}
+
+KP_API BOOL DeleteFileW(const char16_t* path)
+{
+    return with_utf8(path, [](const char* p) { return DeleteFileA(p); });
+}
+
+KP_API BOOL CopyFileW(const char16_t* source, const char16_t* target, BOOL fail_if_exists)
+{
+    return with_utf8(source, [&](const char* f) {
+        return with_utf8(target, [&](const char* t) { return CopyFileA(f, t, fail_if_exists); });
+    });
 }

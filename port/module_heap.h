@@ -1,11 +1,55 @@
-// The module heap and the allocation handler pairs of the global operators.
+// The module heap and the allocation handler pairs of the global operators: between
+// module_start and module_stop everything the game allocates with the operators comes from
+// one 160 MiB heap of the module's own; before and after, from the C runtime.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using AllocHandler = void* (*)(size_t size, size_t alignment);
+using FreeHandler = void (*)(void* block);
+
+constexpr uint64_t kModuleHeapSize = 0xA000000;  // 160 MiB
+
+// The operators' entry points: allocation and free through the current pair.
+void* alloc_handler_new(size_t size);
+void* alloc_handler_call(size_t size, size_t alignment);
+void free_handler_call(void* block);
+
+void npl_set_alloc_handler(AllocHandler handler);
+void npl_set_free_handler(FreeHandler handler);
+AllocHandler npl_get_alloc_handler();
+FreeHandler npl_get_free_handler();
 
 // Installs the first-use pair: the first allocation or free after it installs the module pair.
 void alloc_handlers_set_first_use();
-// Puts the plain (C runtime) pair back.
+// Puts the plain (C runtime) pair back; the next start installs the module pair again.
 void alloc_handlers_set_plain();
-// Creates the 160 MiB module heap unless it exists.
+// Creates the module heap unless it exists.
 void module_heap_create();
 // Destroys the module heap and frees its page memory.
 void module_heap_destroy();
+bool module_heap_exists();
+
+// Blocks of the module heap; kind, owner name and alignment are not used.
+void* module_heap_alloc(int32_t kind, size_t size, const char* owner, size_t alignment);
+void module_heap_free(int32_t kind, void* block);
+
+// The three pairs.
+void* plain_alloc(size_t size, size_t alignment);
+void plain_free(void* block);
+void* module_alloc(size_t size, size_t alignment);
+void module_free(void* block);
+
+// Stores the current pair and installs the module pair (flag set) or the plain pair.
+struct AllocHandlerScope {
+    AllocHandler alloc;
+    FreeHandler free;
+    AllocHandlerScope(bool use_module);
+    void restore();
+};
+
+// Two simple locks of the file platform layer's kind kept with the heap unit; nothing uses
+// them. Index 0 to 3 selects lock index / 2.
+void heap_locks_init();
+void heap_lock_op(int32_t index);

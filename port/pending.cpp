@@ -4,16 +4,7 @@
 #include "port/file.h"
 #include "port/flpt.h"
 #include "port/game_systems.h"
-#include "port/module_heap.h"
 
-// PENDING(port): the global operators stay on the C runtime until the module heap exists.
-void alloc_handlers_set_first_use() {}
-// PENDING(port): the plain pair is the only pair.
-void alloc_handlers_set_plain() {}
-// PENDING(port): no module heap yet.
-void module_heap_create() {}
-// PENDING(port): no module heap yet.
-void module_heap_destroy() {}
 
 // PENDING(port): no file platform layer yet.
 void flpt_init() {}

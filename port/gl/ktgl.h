@@ -1,6 +1,7 @@
 // The GL emulation layer's context and frame operations used by the application shell.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qel {
@@ -23,6 +24,8 @@ void ktgl_destroy_context();
 void ktgl_init();
 void ktgl_init_programs();
 void ktgl_swap_buffers();
+// The pair the GL layer allocates its own objects with from then on.
+void ktgl_set_allocator(void* (*alloc)(size_t size), void (*free)(void* block));
 // Ends the GL frame: pending image filters and the memory overlay.
 void ktgl_end_frame();
 // The frame time and vsync period in microseconds; false and 0 when not measured.

@@ -66,3 +66,6 @@ bool glUnmapBuffer(uint32_t) { return false; }
 void glBindTexture(uint32_t, uint32_t) {}
 // PENDING(gl): no textures yet.
 void glTexImage2D(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, const void*) {}
+
+// PENDING(gl): the GL layer allocates nothing of its own yet.
+void ktgl_set_allocator(void* (*)(size_t), void (*)(void*)) {}

@@ -26,7 +26,7 @@ TEST_F(ModuleBoundary, BannersAroundTheRunInOrder)
     ASSERT_EQ(session_.stop(), 0);
     std::string out = ::testing::internal::GetCapturedStdout();
 
-    const char* banners[] = {"<<<< Module Start Begin >>>>\n", "<<<< Module Start End >>>>\n",
+    const char* banners[] = {"<<<< Module Start Begin >>>>\n", "1st Alloc Pass\n", "<<<< Module Start End >>>>\n",
                              "<<<< Module Stop Begin >>>>\n", "<<<< Module Stop End >>>>\n"};
     size_t at = 0;
     for (const char* b : banners) {
@@ -34,6 +34,8 @@ TEST_F(ModuleBoundary, BannersAroundTheRunInOrder)
         ASSERT_NE(found, std::string::npos) << b << " missing or out of order in:\n" << out;
         at = found + 1;
     }
+    // The module pair is installed once per start.
+    EXPECT_EQ(out.find("1st Alloc Pass"), out.rfind("1st Alloc Pass"));
 }
 
 TEST_F(ModuleBoundary, WrongCodeChangesNothing)

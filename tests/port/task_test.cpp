@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "port/frame_timer.h"
 #include "port/task.h"
 
 namespace {
@@ -41,6 +42,11 @@ class Tasks : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // One control step per frame, whatever an earlier test left in the frame timer.
+        ::testing::internal::CaptureStdout();
+        frame_timer_init();
+        ::testing::internal::GetCapturedStdout();
+        frame_timer_begin();
         task_manager_create();
         g_log.clear();
     }

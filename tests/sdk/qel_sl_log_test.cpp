@@ -1,6 +1,9 @@
 // The SDK log: switch, outputs and masks, lengths, dumps, files and failed checks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "sl/qel_sl_file_util.h"
@@ -157,16 +160,24 @@ TEST_F(QelSlLog, HostCallbackDecidesWhetherToStop)
 
 TEST_F(QelSlLog, LogFileOpenAndWindowWrappers)
 {
-    log_file_open("/tmp/anything.log", true);
-    EXPECT_EQ(pair_.debug->log_file, nullptr);  // opening files for writing is not available yet
+    const std::string path = ::testing::TempDir() + "qel_sl_log_test.log";
+    std::remove(path.c_str());
+    log_file_open(path.c_str(), true);
+    ASSERT_NE(pair_.debug->log_file, nullptr);
     EXPECT_EQ(pair_.debug->keep_log_file, 1u);
+    print("into the file\n");
     log_file_close();
+    EXPECT_EQ(pair_.debug->log_file, nullptr);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("into the file\n"), std::string::npos) << text;
+    std::remove(path.c_str());
+
     EXPECT_FALSE(log_window_is_open());
     log_window_flush();
-    log_window_open();
     log_window_close();
     print("still fine\n");
-    EXPECT_EQ(pair_.console(), "still fine\n");
+    EXPECT_NE(pair_.console().find("still fine\n"), std::string::npos);
 }
 
 }  // namespace

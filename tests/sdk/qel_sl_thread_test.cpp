@@ -227,7 +227,9 @@ TEST(QelSlThread, WithoutAHandleTableCreationFailsCleanly)
     handle_t handle = 123;
     EXPECT_EQ(thread_create(&handle, record_name_and_return, nullptr, nullptr, 0, 0, 0), &handle);
     EXPECT_EQ(handle, 0u);
-    EXPECT_EQ(pair.console(), "[!qel_lib         !]qel::sl::thread_create() sl::handle_create failed.\n");
+    EXPECT_EQ(pair.console(),
+              "[!qel_lib         !]qel::sl::handle_create() handle buffer empty\n"
+              "[!qel_lib         !]qel::sl::thread_create() sl::handle_create failed.\n");
     mem_stats_t after;
     mem_get_stats(&after);
     EXPECT_EQ(after.count, before.count);

@@ -1,37 +1,13 @@
-// Placeholders of the system layer for the parts that are not built yet: archives, the
-// handle table, the log window, the file cache's lending and opening files for writing.
-#include "sl/put_ctty.h"
+// Placeholders of the system layer for the parts that are not built yet: the file cache's
+// lending.
+#include "sl/qel_csl_buffer.h"
 #include "sl/qel_sl.h"
-#include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file_util.h"
 #include "sl/qel_sl_filecache.h"
-#include "sl/qel_sl_handle.h"
+#include "sl/qel_sl_filecache_hooks.h"
 
 namespace qel {
 namespace sl {
-
-// PENDING(sdk): no archive can be opened yet; the handle stays 0.
-handle_t* archive_load_from_file(handle_t* out_handle, const char*, uint32_t, isl_allocator*, void*)
-{
-    if (out_handle) *out_handle = 0;
-    return out_handle;
-}
-
-// PENDING(sdk): no archive is registered, so every handle is stale.
-HRESULT archive_release(handle_t) { return E_FAIL; }
-
-// PENDING(sdk): no handle table exists yet, so no slot is free.
-handle_t* handle_create(handle_t* out, void*, uint32_t)
-{
-    *out = 0;
-    return out;
-}
-
-// PENDING(sdk): no handle table exists yet, so no handle names an object.
-void* handle_get(handle_t, uint32_t) { return nullptr; }
-
-// PENDING(sdk): no handle table exists yet; handle 0 gives 1, any other is not valid.
-HRESULT handle_release(handle_t handle) { return handle == 0 ? 1 : E_FAIL; }
 
 // PENDING(sdk): the file cache does not exist yet, so it lends nothing.
 void* filecache_lend_memory(filecache_piece_list_t*, uint64_t) { return nullptr; }
@@ -39,23 +15,26 @@ void* filecache_lend_memory(filecache_piece_list_t*, uint64_t) { return nullptr;
 // PENDING(sdk): nothing was lent, so nothing comes back.
 void filecache_return_memory(filecache_piece_list_t*, void*, uint64_t) {}
 
-// PENDING(sdk): the platform cannot create files through the stand-in yet; the open fails.
-void* file_create_for_write(const char*) { return nullptr; }
+// PENDING(sdk): load buffers do not exist yet, so none is made.
+csl_buffer* buffer_create(uint32_t, uint32_t, isl_allocator*) { return nullptr; }
+
+// PENDING(sdk): no load buffer is ever made, so none is released.
+int32_t buffer_release(csl_buffer*) { return 0; }
+
+// PENDING(filecache): there is no file cache to start; as for a cache of size 0.
+HRESULT filecache_initialize(uint64_t) { return 1; }
+// PENDING(filecache): no file cache was started, so there is nothing to end.
+void filecache_finalize() {}
+// PENDING(filecache): no preload service runs, so there is nothing to end.
+void filecache_preload_finalize() {}
+// PENDING(filecache): without a cache no name entry is made; the record keeps none.
+void cache_open(file_handle_internal_t*) {}
+// PENDING(filecache): no record holds a name entry, so there is none to release.
+void cache_close(file_handle_internal_t*) {}
+// PENDING(filecache): nothing is cached, so nothing is dropped.
+void cache_invalidate(file_handle_internal_t*) {}
+// PENDING(filecache): never reached without a name entry; reports a failed read.
+int64_t cache_read(file_handle_internal_t*, bool) { return -1; }
 
 }  // namespace sl
 }  // namespace qel
-
-namespace put {
-
-// PENDING(sdk): the log window does not exist yet; appended text is dropped.
-void ctty::puts(const char*) {}
-// PENDING(sdk): the log window does not exist yet; nothing to flush.
-void ctty::flush() {}
-// PENDING(sdk): the log window does not exist yet; no window opens.
-void ctty::open_window() {}
-// PENDING(sdk): the log window does not exist yet; no window to close.
-void ctty::close_window() {}
-// PENDING(sdk): the log window does not exist yet; it is never open.
-bool ctty::is_open() { return false; }
-
-}  // namespace put

@@ -1,0 +1,16 @@
+// What the file services of the stand-in share between their sources (inside
+// libkovra-platform.so only).
+#pragma once
+
+#include <string>
+
+#include "platform/kovra_fs.h"
+
+// The POSIX path of a Windows-style path: "\\" becomes "/", and a name that does not exist
+// as written is looked up without case in its directory, as Windows file names are.
+std::string kp_fs_path(const char* path);
+// UTF-16 text as UTF-8 and back; a lone surrogate becomes U+FFFD.
+std::string kp_fs_utf8(const char16_t* text);
+std::u16string kp_fs_utf16(const std::string& text);
+// The Windows code of a failed POSIX call.
+DWORD kp_fs_error(int err);

@@ -1,0 +1,197 @@
+#include "port/module_heap.h"
+
+#include <cstdlib>
+
+#include "fw/prj/prj_assert.h"
+#include "port/gl/ktgl.h"
+#include "sl/qel_csl_heap.h"
+#include "sl/qel_sl_memory.h"
+
+namespace {
+
+constexpr uint32_t kHeapFlags = 0x70000040;
+constexpr uint32_t kZeroFill = 8;
+
+void* first_use_alloc(size_t size, size_t alignment);
+void first_use_free(void* block);
+
+AllocHandler g_alloc = plain_alloc;
+FreeHandler g_free = plain_free;
+bool g_installed = false;
+
+qel::csl_heap* g_heap = nullptr;
+void* g_pages = nullptr;
+
+volatile int32_t g_locks[2];
+
+bool in_heap(const void* block)
+{
+    const auto* p = static_cast<const uint8_t*>(block);
+    const auto* base = static_cast<const uint8_t*>(g_pages);
+    return g_pages && p >= base && p < base + kModuleHeapSize;
+}
+
+void* ktgl_heap_alloc(size_t size) { return module_heap_alloc(0, size, "ktgl_allocator", 0); }
+void ktgl_heap_free(void* block) { module_heap_free(0, block); }
+
+void install_module_pair()
+{
+    if (g_installed) return;
+    npl_set_alloc_handler(module_alloc);
+    npl_set_free_handler(module_free);
+    ktgl_set_allocator(ktgl_heap_alloc, ktgl_heap_free);
+    module_heap_create();
+    g_installed = true;
+}
+
+void* first_use_alloc(size_t size, size_t alignment)
+{
+    install_module_pair();
+    void* block = module_alloc(size, alignment);
+    prj::print("1st Alloc Pass\n");
+    return block;
+}
+
+void first_use_free(void* block)
+{
+    install_module_pair();
+    module_free(block);
+    prj::print("1st Free Pass\n");
+}
+
+}  // namespace
+
+void* plain_alloc(size_t size, size_t alignment)
+{
+    if (alignment < 16) alignment = 16;
+    // The C runtime's aligned allocation wants a size that is a multiple of the alignment.
+    const size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+    return std::aligned_alloc(alignment, rounded ? rounded : alignment);
+}
+
+void plain_free(void* block) { std::free(block); }
+
+void* module_alloc(size_t size, size_t) { return module_heap_alloc(0, size, "new_operator", 0); }
+
+void module_free(void* block)
+{
+    if (!block) return;
+    // A block allocated before the start came from the C runtime and goes back there.
+    if (!in_heap(block)) return plain_free(block);
+    module_heap_free(0, block);
+}
+
+void* alloc_handler_new(size_t size) { return g_alloc(size, 0); }
+void* alloc_handler_call(size_t size, size_t alignment) { return g_alloc(size, alignment); }
+
+void free_handler_call(void* block)
+{
+    if (block) g_free(block);
+}
+
+void npl_set_alloc_handler(AllocHandler handler)
+{
+    if (!handler) {
+        prj::print("npl_set_alloc_handler: handler is NULL\n");
+        return;
+    }
+    g_alloc = handler;
+}
+
+void npl_set_free_handler(FreeHandler handler)
+{
+    if (!handler) {
+        prj::print("npl_set_free_handler: handler is NULL\n");
+        return;
+    }
+    g_free = handler;
+}
+
+AllocHandler npl_get_alloc_handler() { return g_alloc; }
+FreeHandler npl_get_free_handler() { return g_free; }
+
+void alloc_handlers_set_first_use()
+{
+    g_alloc = first_use_alloc;
+    g_free = first_use_free;
+}
+
+void alloc_handlers_set_plain()
+{
+    g_alloc = plain_alloc;
+    g_free = plain_free;
+    // A later start in the same process installs the module pair (and says so) again.
+    g_installed = false;
+}
+
+void module_heap_create()
+{
+    if (g_heap) return;
+    g_pages = qel::sl::kernel_memory_alloc(kModuleHeapSize, kZeroFill);
+    if (!g_pages) return;
+    g_heap = qel::csl_heap::create(kModuleHeapSize, kHeapFlags, g_pages);
+    if (!g_heap) {
+        qel::sl::kernel_memory_free(g_pages);
+        g_pages = nullptr;
+    }
+}
+
+void module_heap_destroy()
+{
+    if (g_heap) {
+        qel::csl_heap* heap = g_heap;
+        g_heap = nullptr;
+        delete heap;
+    }
+    if (g_pages) {
+        qel::sl::kernel_memory_free(g_pages);
+        g_pages = nullptr;
+    }
+}
+
+bool module_heap_exists() { return g_heap != nullptr; }
+
+void* module_heap_alloc(int32_t, size_t size, const char*, size_t)
+{
+    return g_heap ? g_heap->alloc(size, 0) : nullptr;
+}
+
+void module_heap_free(int32_t, void* block)
+{
+    if (block && g_heap) qel::csl_heap::free(block);
+}
+
+AllocHandlerScope::AllocHandlerScope(bool use_module) : alloc(g_alloc), free(g_free)
+{
+    if (use_module) {
+        g_alloc = module_alloc;
+        g_free = module_free;
+    } else {
+        g_alloc = plain_alloc;
+        g_free = plain_free;
+    }
+}
+
+void AllocHandlerScope::restore()
+{
+    g_alloc = alloc;
+    g_free = free;
+}
+
+void heap_locks_init()
+{
+    g_locks[0] = 0;
+    g_locks[1] = 0;
+}
+
+void heap_lock_op(int32_t index)
+{
+    if (index < 0 || index > 3) return;
+    volatile int32_t& lock = g_locks[index / 2];
+    if (index % 2 == 0) {
+        while (__atomic_exchange_n(&lock, 1, __ATOMIC_ACQUIRE) != 0) {
+        }
+    } else {
+        __atomic_store_n(&lock, 0, __ATOMIC_RELEASE);
+    }
+}

@@ -1,0 +1,89 @@
+// The module heap and the allocation handler pairs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "port/module_heap.h"
+
+namespace {
+
+class ModuleHeap : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        alloc_handlers_set_plain();
+        module_heap_destroy();
+    }
+};
+
+TEST_F(ModuleHeap, CreatedOnceWhateverTheCalls)
+{
+    module_heap_create();
+    void* a = module_heap_alloc(0, 100, "test", 0);
+    module_heap_create();
+    module_heap_create();
+    void* b = module_heap_alloc(0, 100, "test", 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);  // the first block is still taken: the same heap
+    module_heap_free(0, a);
+    module_heap_free(0, b);
+    module_heap_destroy();
+    EXPECT_FALSE(module_heap_exists());
+    EXPECT_EQ(module_heap_alloc(0, 16, "test", 0), nullptr);
+}
+
+TEST_F(ModuleHeap, FirstUseInstallsTheModulePairOncePerStart)
+{
+    for (int start = 0; start < 2; ++start) {
+        alloc_handlers_set_first_use();
+        ::testing::internal::CaptureStdout();
+        void* a = alloc_handler_call(64, 0);
+        void* b = alloc_handler_new(32);
+        free_handler_call(b);
+        free_handler_call(a);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "1st Alloc Pass\n") << "start " << start;
+        EXPECT_TRUE(module_heap_exists());
+        EXPECT_EQ(npl_get_alloc_handler(), &module_alloc);
+        alloc_handlers_set_plain();
+        EXPECT_EQ(npl_get_alloc_handler(), &plain_alloc);
+    }
+}
+
+TEST_F(ModuleHeap, FirstUseFreeInstallsAndSaysSo)
+{
+    void* plain = plain_alloc(24, 0);
+    alloc_handlers_set_first_use();
+    ::testing::internal::CaptureStdout();
+    free_handler_call(plain);  // a block from before the start goes back to the C runtime
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1st Free Pass\n");
+}
+
+TEST_F(ModuleHeap, ScopesSwitchThePair)
+{
+    module_heap_create();
+    npl_set_alloc_handler(module_alloc);
+    npl_set_free_handler(module_free);
+    {
+        AllocHandlerScope scope(false);
+        EXPECT_EQ(npl_get_alloc_handler(), &plain_alloc);
+        void* p = alloc_handler_new(40);
+        free_handler_call(p);
+        scope.restore();
+    }
+    EXPECT_EQ(npl_get_alloc_handler(), &module_alloc);
+    EXPECT_EQ(npl_get_free_handler(), &module_free);
+}
+
+TEST_F(ModuleHeap, NullHandlersAreReportedAndRefused)
+{
+    ::testing::internal::CaptureStdout();
+    npl_set_alloc_handler(nullptr);
+    npl_set_free_handler(nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "npl_set_alloc_handler: handler is NULL\nnpl_set_free_handler: handler is NULL\n");
+    EXPECT_EQ(npl_get_alloc_handler(), &plain_alloc);
+}
+
+}  // namespace
