@@ -96,3 +96,39 @@ TEST_F(ModuleBoundary, StopWithoutStartOrTwiceIsHarmless)
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <fstream>
+
+#include "sl/qel_sl_shared_state.h"
+#include "tests/support/parc_writer.h"
+
+namespace {
+
+// The module opens "<root>/kovra_data.par" at start: the host's pair holds it in its archive
+// registry until module_stop releases it.
+TEST(ModuleDataArchive, OpenedAtStartAndReleasedAtStop)
+{
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "kovra_archive_root";
+    std::filesystem::create_directories(root);
+    parc_fixture::ParcWriter writer;
+    writer.add_file("rom/readme.txt", parc_fixture::pattern(300, 1));
+    const parc_fixture::Bytes image = writer.build();
+    std::ofstream(root / "kovra_data.par", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    const auto* record = static_cast<const qel::sl::library_record_t*>(session.sdk_library_record());
+    auto* state = static_cast<qel::sl::shared_state*>(record->shared_state);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start(root.string(), 0), 0);
+    EXPECT_NE(state->archive_registry, nullptr);
+    ASSERT_EQ(session.stop(), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(state->archive_registry, nullptr);
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
