@@ -10,6 +10,7 @@
 #include "port/module_entry.h"
 #include "port/pad.h"
 #include "sl/qel_sl.h"
+#include "tests/support/in_process_module.h"
 
 namespace {
 
@@ -236,23 +237,9 @@ TEST_F(ConsolePadLayer, ButtonAndHeldQuestions)
 template <typename Body>
 void with_module_options(uint64_t options, Body body)
 {
-    alignas(16) uint8_t state[64] = {};
-    qel::sl::library_record_t system{kSystemBlockSize, state, nullptr};
-    uint64_t collision[2] = {kCollisionBlockSize, 0};
-    ModuleFrameCallback callback = nullptr;
-    HostRecord record{};
-    record.system_block = &system;
-    record.collision_block = collision;
-    record.root_path = "/root";
-    record.callback_slot = &callback;
-    record.options = options;
-    ::testing::internal::CaptureStdout();
-    module_start(0, &record);
-    ::testing::internal::GetCapturedStdout();
+    InProcessModule module;
+    module.start("/root", options);
     body();
-    ::testing::internal::CaptureStdout();
-    module_stop();
-    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ConsolePadLayer, StartPadIsThePrimaryPad)

@@ -7,7 +7,7 @@
 #include "cs/system_data.h"
 #include "port/app.h"
 #include "port/module_entry.h"
-#include "sl/qel_sl.h"
+#include "tests/support/in_process_module.h"
 
 namespace {
 
@@ -25,41 +25,22 @@ class ModuleEntry : public ::testing::Test {
 protected:
     void start(const std::string& root, uint64_t options = 0)
     {
-        root_ = root;
-        system_.size = kSystemBlockSize;
-        system_.shared_state = state_;
-        collision_[0] = kCollisionBlockSize;
-        record_ = HostRecord{};
-        record_.system_block = &system_;
-        record_.collision_block = collision_;
-        record_.root_path = root_.c_str();
-        record_.callback_slot = &callback_;
-        record_.options = options;
-        ::testing::internal::CaptureStdout();
-        ASSERT_EQ(module_start(0, &record_), 0);
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(callback_, &module_frame_callback);
+        ASSERT_EQ(module_.start(root, options), 0);
+        ASSERT_EQ(module_.callback, &module_frame_callback);
         g_idle_calls = 0;
     }
     void TearDown() override
     {
         set_idle_func(nullptr);
-        ::testing::internal::CaptureStdout();
-        module_stop();
-        ::testing::internal::GetCapturedStdout();
+        module_.stop();
     }
     int32_t frame(uint32_t flags = 0)
     {
         frame_.flags = flags;
-        return callback_(kFrameCallbackCode, &frame_);
+        return module_.frame(&frame_);
     }
 
-    std::string root_;
-    alignas(16) uint8_t state_[64] = {};
-    qel::sl::library_record_t system_{};
-    uint64_t collision_[2] = {};
-    HostRecord record_{};
-    ModuleFrameCallback callback_ = nullptr;
+    InProcessModule module_;
     FrameRecord frame_{};
 };
 

@@ -6,39 +6,16 @@
 
 #include "port/module_entry.h"
 #include "port/platform_system.h"
-#include "sl/qel_sl.h"
+#include "tests/support/in_process_module.h"
 #include "tests/support/sdk_test_pair.h"
 
 namespace {
 
 class PlatformSystem : public ::testing::Test {
 protected:
-    void start(uint64_t options)
-    {
-        system_.size = kSystemBlockSize;
-        system_.shared_state = state_;
-        collision_[0] = kCollisionBlockSize;
-        record_ = HostRecord{};
-        record_.system_block = &system_;
-        record_.collision_block = collision_;
-        record_.root_path = "/root";
-        record_.callback_slot = &callback_;
-        record_.options = options;
-        ::testing::internal::CaptureStdout();
-        module_start(0, &record_);
-        ::testing::internal::GetCapturedStdout();
-    }
-    void stop()
-    {
-        ::testing::internal::CaptureStdout();
-        module_stop();
-        ::testing::internal::GetCapturedStdout();
-    }
-    alignas(16) uint8_t state_[64] = {};
-    qel::sl::library_record_t system_{};
-    uint64_t collision_[2] = {};
-    HostRecord record_{};
-    ModuleFrameCallback callback_ = nullptr;
+    void start(uint64_t options) { module_.start("/root", options); }
+    void stop() { module_.stop(); }
+    InProcessModule module_;
 };
 
 TEST_F(PlatformSystem, RootPathsEndAfterTheMediaPath)

@@ -1,0 +1,35 @@
+#include "tests/support/in_process_module.h"
+
+#include <gtest/gtest.h>
+
+#include "port/module_entry.h"
+
+int32_t InProcessModule::start(const std::string& root, uint64_t options)
+{
+    stop();
+    root_ = root;
+    system_ = qel::sl::library_record_t{kSystemBlockSize, state_, nullptr};
+    collision_[0] = kCollisionBlockSize;
+    record = HostRecord{};
+    record.system_block = &system_;
+    record.collision_block = collision_;
+    record.root_path = root_.c_str();
+    record.callback_slot = &callback;
+    record.options = options;
+    callback = nullptr;
+    ::testing::internal::CaptureStdout();
+    const int32_t result = module_start(0, &record);
+    ::testing::internal::GetCapturedStdout();
+    started_ = true;
+    return result;
+}
+
+void InProcessModule::stop()
+{
+    if (!started_) return;
+    ::testing::internal::CaptureStdout();
+    module_stop();
+    ::testing::internal::GetCapturedStdout();
+    started_ = false;
+    callback = nullptr;
+}
