@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 #include "host/host_session.h"
+#include "platform/kovra_fs.h"
 #include "platform/kovra_platform.h"
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
@@ -88,6 +95,68 @@ void on_complete(handle_t handle, uint32_t status, uint64_t value)
     ++c->calls;
 }
 
+// Holds device reads while the gate is shut (the worker stays busy inside the read) and
+// records which handle each read served; counts the device opens.
+class GatedAccess : public csl_file_access {
+public:
+    int64_t read_at(handle_t handle, void* buffer, uint32_t count, uint64_t position) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            order.push_back(handle);
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !shut_; });
+        }
+        return csl_file_access::read_at(handle, buffer, count, position);
+    }
+    bool open(const char* path, handle_t handle) override
+    {
+        ++opens;
+        return csl_file_access::open(path, handle);
+    }
+    void shut()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shut_ = true;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shut_ = false;
+        changed_.notify_all();
+    }
+    // Waits until `count` reads have started.
+    void wait_reads(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return order.size() >= count; });
+    }
+    std::vector<handle_t> reads()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return order;
+    }
+    std::atomic<int> opens{0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool shut_ = true;
+    std::vector<handle_t> order;
+};
+
+// Polls until the condition holds or five seconds have passed.
+bool eventually(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 5000; ++i) {
+        if (condition()) return true;
+        Sleep(1);
+    }
+    return condition();
+}
+
+uint64_t value_of(void* p) { return reinterpret_cast<uint64_t>(p); }
+
 class QelSlFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,6 +182,24 @@ protected:
         std::filesystem::remove_all(dir_, ignored);
     }
     std::string path(const char* name) const { return dir_ + "/" + name; }
+    // Writes the archive image to "arc.par" and registers it (root "<dir>/arc").
+    handle_t load_archive(parc_fixture::ParcWriter& writer)
+    {
+        parc_fixture::Bytes image = writer.build();
+        const std::string archive_path = path("arc.par");
+        write_file(archive_path, std::vector<uint8_t>(image.begin(), image.end()));
+        handle_t archive = 0;
+        archive_load_from_file(&archive, archive_path.c_str(), 0, nullptr, nullptr);
+        return archive;
+    }
+    // A 1 MiB file (four device pieces) and a 16-byte one; their paths.
+    std::pair<std::string, std::string> write_big_and_small(uint32_t seed)
+    {
+        const std::string big = path("big.bin"), small = path("small.bin");
+        write_file(big, bytes_of(1 << 20, seed));
+        write_file(small, bytes_of(16, seed + 1));
+        return {big, small};
+    }
     std::string dir_;
     SdkPairSettings saved_;
 };
@@ -283,7 +370,7 @@ TEST_F(QelSlFile, AsynchronousReadsEqualTheirSourceInPieces)
         EXPECT_EQ(file_close_async(h, on_complete, reinterpret_cast<uint64_t>(&closed), 2), 0);
         while (closed.calls.load() == 0) Sleep(1);
         EXPECT_EQ(closed.status.load(), 0x30100u);
-        EXPECT_EQ(file_get_kind(h), 0u);
+        EXPECT_TRUE(eventually([&] { return file_get_kind(h) == 0; }));  // freed after its callback
     }
     EXPECT_EQ(file_access_set(previous), counting);
     delete counting;
@@ -353,12 +440,7 @@ TEST_F(QelSlFile, ArchiveFilesComeFromTheRegisteredArchive)
     const parc_fixture::Bytes small = parc_fixture::pattern(3000, 7);
     writer.add_file("dir/small.bin", small);
     writer.add_compressed("dir/packed.bin", parc_fixture::compressible(5000, 8));
-    parc_fixture::Bytes image = writer.build();
-    const std::string archive_path = path("arc.par");
-    write_file(archive_path, std::vector<uint8_t>(image.begin(), image.end()));
-
-    handle_t archive = 0;
-    archive_load_from_file(&archive, archive_path.c_str(), 0, nullptr, nullptr);
+    const handle_t archive = load_archive(writer);
     ASSERT_NE(archive, 0u);
     const std::string inside = path("arc/dir/small.bin");
     const std::string absent = path("arc/dir/none.bin");
@@ -399,6 +481,290 @@ TEST_F(QelSlFile, ArchiveFilesComeFromTheRegisteredArchive)
     EXPECT_EQ(file_close(a), 0);
 
     EXPECT_EQ(archive_release(archive), 0);
+}
+
+TEST_F(QelSlFile, PriorityLevelsOrderPiecesAndTheCurrentRequestIsVisible)
+{
+    const auto [big, small] = write_big_and_small(9);
+    auto* gated = new GatedAccess;
+    isl_file_access* previous = file_access_set(gated);
+    const handle_t h1 = file_open(big.c_str()), h2 = file_open(small.c_str()), h3 = file_open(small.c_str());
+    ASSERT_TRUE(h1 && h2 && h3);
+
+    file_request_info_t info{};
+    EXPECT_EQ(file_get_current_request(&info, false), E_FAIL);  // idle
+    EXPECT_EQ(file_get_current_request(&info, true), E_FAIL);
+
+    std::vector<uint8_t> b1(1 << 20), b2(16), b3(16);
+    ASSERT_EQ(file_read_async(h1, b1.data(), 1 << 20, nullptr, 0, 2), 0);
+    gated->wait_reads(1);
+    ASSERT_EQ(file_get_current_request(&info, false), 0);
+    EXPECT_EQ(info.size, 1u << 20);
+    EXPECT_EQ(info.transferred, 0u);
+    EXPECT_EQ(info.status, 0x40300u);  // read, busy
+    EXPECT_EQ(info.flags & 0x80000044u, 0x80000044u);
+    EXPECT_STREQ(info.path, file_get_path(h1));
+    EXPECT_EQ(file_get_current_request(&info, true), E_FAIL);
+
+    // Level 5 and level 0 arrive while the first piece runs: level 0 goes before the
+    // rest of the level-2 read, level 5 after it.
+    ASSERT_EQ(file_read_async(h2, b2.data(), 16, nullptr, 0, 5), 0);
+    ASSERT_EQ(file_read_async(h3, b3.data(), 16, nullptr, 0, 0), 0);
+    gated->release();
+    for (handle_t h : {h1, h2, h3}) {
+        file_wait(h);
+        EXPECT_EQ(file_get_status(h), 0x40100u);
+    }
+    EXPECT_EQ(gated->reads(), (std::vector<handle_t>{h1, h3, h1, h1, h1, h2}));
+    EXPECT_EQ(b3, bytes_of(16, 10));
+    for (handle_t h : {h1, h2, h3}) EXPECT_EQ(file_close(h), 0);
+    EXPECT_EQ(file_access_set(previous), gated);
+    delete gated;
+}
+
+TEST_F(QelSlFile, CancelAbortsPendingAndBusyReadsButNotACloseRequest)
+{
+    const auto [big, small] = write_big_and_small(11);
+    auto* gated = new GatedAccess;
+    isl_file_access* previous = file_access_set(gated);
+    const handle_t h1 = file_open(big.c_str()), h2 = file_open(small.c_str());
+    ASSERT_TRUE(h1 && h2);
+    Completion c1, c2;
+    std::vector<uint8_t> b1(1 << 20), b2(16);
+
+    ASSERT_EQ(file_read_async(h1, b1.data(), 1 << 20, on_complete, value_of(&c1), 2), 0);
+    gated->wait_reads(1);
+    // Pending behind the busy worker: aborted at once, its event set.
+    ASSERT_EQ(file_read_async(h2, b2.data(), 16, on_complete, value_of(&c2), 2), 0);
+    EXPECT_EQ(file_cancel(h2), 0);
+    EXPECT_EQ(file_get_status(h2), 0x40489u);
+    EXPECT_EQ(file_wait(h2), 1);
+
+    // Busy: the cancel marks the request and waits until the worker gives it up.
+    std::atomic<HRESULT> cancelled{1};
+    std::thread canceller([&] { cancelled = file_cancel(h1); });
+    file_handle_internal_t* record = file_handle_lookup(h1);
+    file_request_t* request = file_system().primary_worker()->get_request(record->request_index);
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(eventually([&] { return __atomic_load_n(&request->cancel, __ATOMIC_ACQUIRE) != 0; }));
+    gated->release();
+    canceller.join();
+    EXPECT_EQ(cancelled.load(), 0);
+    EXPECT_EQ(file_get_status(h1), 0x40189u);
+    EXPECT_FALSE(file_is_cancelling(h1));
+    EXPECT_EQ(file_wait(h1), 1);
+    EXPECT_EQ(gated->reads(), std::vector<handle_t>{h1});  // one piece, the pending read never ran
+
+    // Both handles serve again; the cancelled reads never called back.
+    file_seek(h2, 0, 0);
+    ASSERT_EQ(file_read_async(h2, b2.data(), 16, on_complete, value_of(&c2), 0), 0);
+    EXPECT_TRUE(eventually([&] { return c2.calls.load() == 1; }));
+    EXPECT_EQ(c2.status.load(), 0x40100u);
+    EXPECT_EQ(b2, bytes_of(16, 12));
+    EXPECT_EQ(c1.calls.load(), 0);
+
+    // A close request cannot be cancelled; it runs to its end.
+    gated->shut();
+    file_seek(h1, 0, 0);
+    ASSERT_EQ(file_read_async(h1, b1.data(), 16, nullptr, 0, 0), 0);
+    gated->wait_reads(3);
+    Completion closed;
+    ASSERT_EQ(file_close_async(h2, on_complete, value_of(&closed), 0), 0);
+    EXPECT_EQ(file_cancel(h2), E_FAIL);
+    gated->release();
+    EXPECT_TRUE(eventually([&] { return closed.calls.load() == 1; }));
+    EXPECT_EQ(closed.status.load(), 0x30100u);
+    EXPECT_EQ(file_get_kind(h2), 0u);
+    file_wait(h1);
+    EXPECT_EQ(file_close(h1), 0);
+    EXPECT_EQ(file_access_set(previous), gated);
+    delete gated;
+}
+
+struct Blocker {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> go{false};
+};
+
+void block_in_callback(handle_t, uint32_t, uint64_t value)
+{
+    auto* b = reinterpret_cast<Blocker*>(value);
+    b->entered = true;
+    while (!b->go.load()) Sleep(1);
+}
+
+TEST_F(QelSlFile, CancelDropsACallbackAlreadyQueued)
+{
+    const std::string name = path("small.bin");
+    write_file(name, bytes_of(16, 13));
+    const handle_t h1 = file_open(name.c_str()), h2 = file_open(name.c_str());
+    ASSERT_TRUE(h1 && h2);
+    uint8_t b1[16], b2[16];
+    Blocker blocker;
+    Completion c2;
+    // The first callback holds the callback thread, so the second one waits in its queue.
+    ASSERT_EQ(file_read_async(h1, b1, 16, block_in_callback, value_of(&blocker), 0), 0);
+    ASSERT_TRUE(eventually([&] { return blocker.entered.load(); }));
+    ASSERT_EQ(file_read_async(h2, b2, 16, on_complete, value_of(&c2), 0), 0);
+    file_wait(h2);
+    EXPECT_EQ(file_cancel(h2), 0);
+    EXPECT_TRUE(file_is_cancelling(h2));
+    blocker.go = true;
+    EXPECT_TRUE(eventually([&] { return !file_is_cancelling(h2); }));
+    EXPECT_EQ(c2.calls.load(), 0);
+    EXPECT_EQ(file_get_status(h2), 0x40100u);  // the read itself finished
+    EXPECT_EQ(file_close(h1), 0);
+    EXPECT_EQ(file_close(h2), 0);
+}
+
+struct Closer {
+    Completion closed;
+    std::atomic<int> calls{0};
+    std::atomic<HRESULT> result{1};
+};
+
+void close_in_callback(handle_t handle, uint32_t, uint64_t value)
+{
+    auto* c = reinterpret_cast<Closer*>(value);
+    c->result = file_close_async(handle, on_complete, value_of(&c->closed), 0);
+    ++c->calls;
+}
+
+TEST_F(QelSlFile, CloseAsyncFromInsideItsOwnCallback)
+{
+    const std::string name = path("small.bin");
+    write_file(name, bytes_of(16, 14));
+    parc_fixture::ParcWriter writer;
+    writer.add_file("a.bin", parc_fixture::pattern(100, 15));
+    const handle_t archive = load_archive(writer);
+    ASSERT_NE(archive, 0u);
+    const std::string inside = path("arc/a.bin");
+
+    // An open callback on the worker thread, a device read callback and an archive read
+    // callback on the callback thread: each closes its own handle.
+    Closer on_open;
+    const handle_t a = file_open_async(name.c_str(), close_in_callback, value_of(&on_open), 0);
+    ASSERT_NE(a, 0u);
+    uint8_t buffer[16];
+    Closer on_read, on_archive_read;
+    const handle_t b = file_open(name.c_str()), c = file_open(inside.c_str());
+    ASSERT_TRUE(b && c);
+    ASSERT_EQ(file_read_async(b, buffer, 16, close_in_callback, value_of(&on_read), 0), 0);
+    ASSERT_EQ(file_read_async(c, buffer, 16, close_in_callback, value_of(&on_archive_read), 0), 0);
+
+    for (Closer* closer : {&on_open, &on_read, &on_archive_read}) {
+        EXPECT_TRUE(eventually([&] { return closer->closed.calls.load() == 1; }));
+        EXPECT_EQ(closer->result.load(), 0);
+        EXPECT_EQ(closer->closed.status.load(), 0x30100u);
+    }
+    EXPECT_TRUE(eventually([&] { return !file_get_kind(a) && !file_get_kind(b) && !file_get_kind(c); }));
+    EXPECT_EQ(archive_release(archive), 0);  // gives back the archive's own file
+    // Every record went back to the free queue.
+    EXPECT_TRUE(eventually([] { return file_system().free_count() == 8; }));
+}
+
+TEST_F(QelSlFile, BackgroundOpensWaitASecondAndCheckTheFileFirst)
+{
+    const std::string name = path("small.bin"), missing = path("none.bin");
+    write_file(name, bytes_of(16, 16));
+    auto* gated = new GatedAccess;
+    isl_file_access* previous = file_access_set(gated);
+    const handle_t h = file_open(name.c_str());
+    ASSERT_NE(h, 0u);
+    uint8_t buffer[16];
+    // Hold the worker so that both opens are marked background before it meets them.
+    ASSERT_EQ(file_read_async(h, buffer, 16, nullptr, 0, 0), 0);
+    gated->wait_reads(1);
+    Completion absent, present;
+    const handle_t a = file_open_async(missing.c_str(), on_complete, value_of(&absent), 0);
+    const handle_t p = file_open_async(name.c_str(), on_complete, value_of(&present), 0);
+    ASSERT_TRUE(a && p);
+    for (handle_t x : {a, p}) {
+        file_handle_internal_t* record = file_handle_lookup(x);
+        record->lock.lock();
+        record->flags |= FILE_FLAG_BACKGROUND;
+        record->lock.unlock();
+    }
+    const int opens = gated->opens.load();
+    const auto start = std::chrono::steady_clock::now();
+    gated->release();
+    file_wait(h);
+    file_request_info_t info{};
+    ASSERT_TRUE(eventually([&] { return file_get_current_request(&info, false) == 0; }));  // the delayed open
+    EXPECT_EQ(info.flags & FILE_FLAG_BACKGROUND, uint32_t{FILE_FLAG_BACKGROUND});
+    EXPECT_STREQ(info.path, file_get_path(a));
+    EXPECT_TRUE(eventually([&] { return absent.calls.load() == 1 && present.calls.load() == 1; }));
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 990);
+    EXPECT_LT(waited, 3000);
+    EXPECT_EQ(absent.status.load(), 0x10181u);  // found missing without a device open
+    EXPECT_EQ(present.status.load(), 0x10100u);
+    EXPECT_EQ(gated->opens.load(), opens + 1);
+    EXPECT_EQ(file_close_async(a, nullptr, 0, 0), 0);
+    EXPECT_EQ(file_close(p), 0);
+    EXPECT_EQ(file_close(h), 0);
+    EXPECT_EQ(file_access_set(previous), gated);
+    delete gated;
+}
+
+TEST_F(QelSlFile, WidePathsServeEveryPathOperation)
+{
+    current_state()->wide_path = 1;
+    const std::string name = path("d\xC3\xA9j\xC3\xA0_\xE3\x83\x95\xE3\x82\xA1.bin");
+    const handle_t w = file_creat(name.c_str());
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(file_write(w, "wide", 4), 4);
+    EXPECT_EQ(file_close(w), 0);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(name)));
+    EXPECT_TRUE(file_exists(name.c_str()));
+    const handle_t r = file_open(name.c_str());
+    ASSERT_NE(r, 0u);
+    char text[5] = {};
+    EXPECT_EQ(file_read(r, text, 4), 4);
+    EXPECT_STREQ(text, "wide");
+    EXPECT_EQ(file_close(r), 0);
+    EXPECT_TRUE(file_remove(name.c_str()));
+    EXPECT_FALSE(file_exists(name.c_str()));
+
+    const std::string dir = path("\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80");
+    EXPECT_TRUE(directory_create(dir.c_str()));
+    EXPECT_TRUE(directory_create(dir.c_str()));  // already there
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(dir)));
+    EXPECT_TRUE(directory_remove(dir.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(dir)));
+
+    // A path longer than the wide calls take is refused whole, never cut to another name.
+    const std::string deep = path(std::string(200, 'd').c_str());
+    std::filesystem::create_directory(deep);
+    const std::string long_name = deep + "/" + std::string(100, 'f');
+    EXPECT_EQ(file_creat(long_name.c_str()), 0u);
+    EXPECT_FALSE(file_exists(long_name.c_str()));
+    EXPECT_FALSE(directory_create(long_name.c_str()));
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+    current_state()->wide_path = 0;
+}
+
+TEST_F(QelSlFile, AnOpenRefusedForSharingFallsBackToTheOldOpen)
+{
+    const std::string name = path("shared.bin");
+    const handle_t w = file_creat(name.c_str());
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(file_write(w, "abc", 3), 3);
+    // The writer does not share writing, so a plain read open is refused.
+    SetLastError(0);
+    EXPECT_EQ(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+
+    const handle_t r = file_open(name.c_str());
+    ASSERT_NE(r, 0u);
+    EXPECT_EQ(file_size(r), 3);
+    char text[4] = {};
+    EXPECT_EQ(file_read(r, text, 3), 3);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(file_close(r), 0);
+    EXPECT_EQ(file_close(w), 0);
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ enum : int8_t {
 
 class csl_archive_directory;
 
+// Completion of an asynchronous load: (archive handle, flags word, user data).
+using archive_callback_fn = void (*)(sl::handle_t archive, uint32_t flags, void* user_data);
+
 class isl_archive {
 public:
     virtual ~isl_archive();
@@ -166,6 +169,9 @@ public:
     // Reads from an open file handle's position into the handle's buffer, at most size
     // bytes; the count, -1 on failure, -2 when the request was aborted.
     virtual int64_t read_file(sl::handle_t file, uint32_t size) = 0;
+    // One step of the asynchronous load, run under the registry lock when the base file's
+    // open or read completes (see archive_load_async).
+    virtual void load_step(uint32_t current) = 0;
 
     // Normalises an image in place (byte order, lower-cased names, data size) and binds the
     // tables; 0, 1 when it was already normalised, E_FAIL for a damaged image. image_size is
@@ -198,11 +204,22 @@ public:
     archive_file_info_t* file_info_table = nullptr;
     isl_allocator* allocator = nullptr;
     uint32_t data_size = 0;
-    uint8_t load_step = 0;
+    uint8_t step = 0;          // asynchronous load step, 0 when none is under way
     uint8_t priority = 0;
-    void (*callback)(sl::handle_t archive, uint32_t flags, void* user_data) = nullptr;
+    archive_callback_fn callback = nullptr;
     void* user_data = nullptr;
     char path[kPathSize];
+
+    // Ends an asynchronous load: ready, or failed with a failure code (the base file is
+    // cancelled and closed, the header image freed). Under the registry lock.
+    void load_done();
+    void load_failed(int8_t code);
+    // Registers the archive at the directory of its path unless ARCHIVE_NO_REGISTER is set.
+    bool load_register();
+    // The completion to report once a load has ended (each load reports once); false while
+    // the load is under way or when it was reported already. Under the registry lock.
+    bool take_report(archive_callback_fn* out_callback, uint32_t* out_flags, void** out_user_data);
+    void expect_report() { report_pending_ = true; }
 
 protected:
     // Compares a key with directory or file entry `index` of the tables (names or compact form).
@@ -218,6 +235,7 @@ protected:
     uint32_t directory_count_ = 0;
     uint32_t file_count_ = 0;
     uint64_t header_size_ = 0;
+    bool report_pending_ = false;
 };
 
 // The whole image in memory; reads are copies (or "SLLZ" decodes) out of it.
@@ -227,6 +245,7 @@ public:
     uint32_t read_entry(uint32_t file_id, void* buffer, uint32_t size) override;
     HRESULT attach_header(void* image, uint64_t data_limit, sl::handle_t base_file) override;
     int64_t read_file(sl::handle_t file, uint32_t size) override;
+    void load_step(uint32_t current) override;
 };
 
 // Only the header in memory; entry data comes from the base file through the sector cache
@@ -238,6 +257,9 @@ public:
     uint32_t read_entry(uint32_t file_id, void* buffer, uint32_t size) override;
     HRESULT attach_header(void* image, uint64_t data_limit, sl::handle_t base_file) override;
     int64_t read_file(sl::handle_t file, uint32_t size) override;
+    void load_step(uint32_t current) override;
+    // Finishes an asynchronous load once the whole header is in memory.
+    virtual void complete_header();
 
     CRITICAL_SECTION section;
 };
@@ -278,6 +300,15 @@ handle_t* archive_load_from_file(handle_t* out_handle, const char* path, uint32_
 // image_size bytes) or over a header image and an open base file of image_size bytes.
 handle_t* archive_load_from_memory(handle_t* out_handle, const char* path, void* image, uint64_t image_size,
                                    handle_t base_file, uint32_t flags);
+// Creates the archive and starts opening its file asynchronously (at the given priority, or
+// at 5 with ARCHIVE_VIA_FILE_CACHE); writes the handle at once. The load goes on as the
+// file's operations complete; the callback then receives (handle, flags word, user data)
+// with ARCHIVE_READY, or ARCHIVE_FAILED and a failure code in bits 0-7.
+handle_t* archive_load_async(handle_t* out_handle, const char* path, uint32_t flags, archive_callback_fn callback,
+                             void* user_data, uint32_t priority, isl_allocator* allocator, const char* name);
+// Completion of the base file's asynchronous operations during a load; value is the
+// archive's handle.
+void archive_io_callback(handle_t file, uint32_t status, uint64_t value);
 HRESULT archive_register(handle_t handle);
 HRESULT archive_unregister(handle_t handle);
 // Drops one reference of the archive; 0, or E_FAIL for a bad handle (0 included).
@@ -302,6 +333,23 @@ HRESULT archive_set_header(handle_t handle, void* image);
 // archive holds the file; 1 (with the archive) when the path lies in an exclusive archive
 // that lacks it; -1 when no archive applies. Either out may be null.
 int32_t archive_find_path(handle_t* out_archive, int32_t* out_file_id, const char* path);
+
+// A growable list of archive handles (the archives a file search looks into). Grows by half
+// its capacity, rounded up to 16 entries; storage through operator new and delete.
+struct archive_handle_list_t {
+    handle_t* items = nullptr;
+    uint32_t capacity = 0;
+    uint32_t count = 0;
+
+    archive_handle_list_t() = default;
+    ~archive_handle_list_t() { release(); }
+    archive_handle_list_t(const archive_handle_list_t&) = delete;
+    archive_handle_list_t& operator=(const archive_handle_list_t&) = delete;
+
+    // False (nothing stored) when the list could not grow.
+    bool push_back(handle_t handle);
+    void release();
+};
 
 // "HARD" directory listing handles (type 8) of a directory inside an archive.
 handle_t* archive_directory_open(handle_t* out_handle, handle_t archive, const char* path);

@@ -29,11 +29,6 @@ struct section_guard {
     ~section_guard() { LeaveCriticalSection(section); }
 };
 
-isl_allocator* allocator_or_default(isl_allocator* allocator)
-{
-    return allocator ? allocator : sl::current_state()->allocator;
-}
-
 // Where the bytes of an archive entry lie: a base file that is a real file (or an entry of
 // an archive held in memory) and the offset of the entry's data in it.
 struct base_location {
@@ -102,6 +97,41 @@ int64_t read_pieces(sl::file_handle_internal_t* record, const base_location& bas
 }  // namespace
 
 namespace archive_detail {
+
+isl_allocator* allocator_or_default(isl_allocator* allocator)
+{
+    return allocator ? allocator : sl::current_state()->allocator;
+}
+
+csl_archive* create_archive(uint32_t flags, const csl_archive_name& name, const char* path)
+{
+    if (flags & ARCHIVE_ON_MEMORY) return new csl_archive_on_memory(name, path);
+    if (flags & ARCHIVE_COMPACT) return new csl_archive_compact(name, path);
+    return new csl_archive_standard(name, path);
+}
+
+void archive_path_of(char (&out)[csl_archive::kPathSize], const char* path, const char* name)
+{
+    std::strncpy(out, name ? name : path, sizeof(out) - 1);
+    out[sizeof(out) - 1] = 0;
+    if (!name) {
+        char* dot = std::strrchr(out, '.');
+        if (dot) *dot = 0;
+    }
+}
+
+int64_t header_size_in_file(const void* image, int64_t file_size)
+{
+    const int64_t size = sl::archive_header_size(image);
+    return (size > 0 && size <= file_size && size <= 0xFFFFFFF0ll) ? size : -1;
+}
+
+void shrink_header(csl_archive* archive)
+{
+    isl_allocator* owner = allocator_or_default(archive->allocator);
+    void* shrunk = owner->reallocate(archive->header, archive->data_size, 16);
+    if (shrunk) archive->rebase_header(shrunk);
+}
 
 void close_base_file(csl_archive* archive)
 {
@@ -296,10 +326,7 @@ handle_t* archive_load_from_memory(handle_t* out_handle, const char* path, void*
         print(QEL_SL_TAG "%s() invalid file handle '%s'\n", kFunction, local);
         return out_handle;
     }
-    csl_archive* archive;
-    if (flags & ARCHIVE_ON_MEMORY) archive = new csl_archive_on_memory(name, local);
-    else if (flags & ARCHIVE_COMPACT) archive = new csl_archive_compact(name, local);
-    else archive = new csl_archive_standard(name, local);
+    csl_archive* archive = archive_detail::create_archive(flags, name, local);
     if (!archive) return out_handle;
     archive->flags |= flags & (ARCHIVE_OWNS_IMAGE | ARCHIVE_NOT_EXCLUSIVE);
 
@@ -324,7 +351,7 @@ handle_t* archive_load_from_file(handle_t* out_handle, const char* path, uint32_
     const handle_t file = path ? file_open(path) : 0;
     if (!file) return out_handle;
     const int64_t size = file_size(file);
-    isl_allocator* owner = allocator_or_default(allocator);
+    isl_allocator* owner = archive_detail::allocator_or_default(allocator);
     uint8_t* image = nullptr;
     uint64_t image_size = 0;
 
@@ -347,9 +374,9 @@ handle_t* archive_load_from_file(handle_t* out_handle, const char* path, uint32_
         image = static_cast<uint8_t*>(owner->allocate(csl_archive::kSectorSize, 16));
         bool ok = image && file_read(file, image, csl_archive::kSectorSize) == csl_archive::kSectorSize &&
                   std::memcmp(image, "PARC", 4) == 0;
-        const int64_t header_size = ok ? archive_header_size(image) : -1;
         // The header must lie inside the file before a buffer of its size is made.
-        ok = ok && header_size > 0 && header_size <= size && header_size <= 0xFFFFFFF0ll;
+        const int64_t header_size = ok ? archive_detail::header_size_in_file(image, size) : -1;
+        ok = ok && header_size > 0;
         if (ok && header_size != csl_archive::kSectorSize) {
             uint8_t* resized = static_cast<uint8_t*>(owner->reallocate(image, uint32_t(header_size), 16));
             if (resized) image = resized;
@@ -372,12 +399,7 @@ handle_t* archive_load_from_file(handle_t* out_handle, const char* path, uint32_
 
     // The archive path: the given name, or the file path without its extension.
     char archive_path[csl_archive::kPathSize];
-    std::strncpy(archive_path, name ? name : path, sizeof(archive_path) - 1);
-    archive_path[sizeof(archive_path) - 1] = 0;
-    if (!name) {
-        char* dot = std::strrchr(archive_path, '.');
-        if (dot) *dot = 0;
-    }
+    archive_detail::archive_path_of(archive_path, path, name);
 
     const bool on_memory = (flags & ARCHIVE_ON_MEMORY) != 0;
     const bool compact = !on_memory && (flags & ARCHIVE_COMPACT);
@@ -393,9 +415,7 @@ handle_t* archive_load_from_file(handle_t* out_handle, const char* path, uint32_
     }
     archive->allocator = owner;
     if (compact) {
-        // The packed header shrinks to its size; a failed shrink keeps the old image.
-        void* shrunk = owner->reallocate(archive->header, archive->data_size, 16);
-        if (shrunk) archive->rebase_header(shrunk);
+        archive_detail::shrink_header(archive);
         if (!(flags & ARCHIVE_NO_REGISTER) && archive_register(*out_handle) != 0) {
             archive->release();
             *out_handle = 0;

@@ -2,6 +2,7 @@
 // the archives registered at that directory. Path splitting, registration, the path lookup
 // of the file layer, the archive handle operations and the "HARD" listing handles.
 #include <cstring>
+#include <new>
 
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_handle.h"
@@ -268,6 +269,81 @@ HRESULT csl_archive_directory::resolve_directory(csl_archive* archive, const cha
         return 0;
     }
     return archive->find_directory(names.data, depth + 1, names.count, out_directory_id);
+}
+
+// ---- the archives of a directory, for the file search ----
+
+namespace sl {
+
+bool archive_handle_list_t::push_back(handle_t handle)
+{
+    if (count == capacity) {
+        // Half the capacity again, rounded up to 16 entries, at least 16.
+        uint32_t grown = (capacity + capacity / 2 + 15) & ~15u;
+        if (grown < 16) grown = 16;
+        handle_t* bigger = static_cast<handle_t*>(::operator new(sizeof(handle_t) * size_t(grown), std::nothrow));
+        if (!bigger) {
+            print(QEL_SL_TAG "%s new[] failed arrays = %d\n", "qel::csl_archive_directory::list_directory",
+                  int(grown));
+            check_failed(check_kind::NRETAIL_BREAK, kArchiveSource, 0);
+            return false;
+        }
+        if (count) std::memcpy(bigger, items, sizeof(handle_t) * count);
+        ::operator delete(items);
+        items = bigger;
+        capacity = grown;
+    }
+    items[count++] = handle;
+    return true;
+}
+
+void archive_handle_list_t::release()
+{
+    ::operator delete(items);
+    items = nullptr;
+    capacity = 0;
+    count = 0;
+}
+
+}  // namespace sl
+
+namespace {
+
+// Appends every archive registered at a node, in name order.
+bool append_archives(sl::archive_handle_list_t* list, const csl_archive_directory* node)
+{
+    csl_archive_directory::archive_tree::trace_t trace;
+    for (csl_archive* a = node->archives.leftmost(&trace); a; a = node->archives.next(&trace))
+        if (!list->push_back(a->handle)) return false;
+    return true;
+}
+
+}  // namespace
+
+HRESULT csl_archive_directory::list_directory(sl::handle_t* out_archive, sl::archive_handle_list_t* list,
+                                              const char* path)
+{
+    *out_archive = 0;
+    char buffer[csl_archive::kPathSize];
+    copy_path(buffer, path);
+    sl::archive_name_list_t names;
+    sl::archive_split_names(&names, buffer);
+    read_guard guard;
+    const csl_archive_directory* node = registry_root();
+    if (!node) return 0;
+    if (names.count == 0) return append_archives(list, node) ? 0 : E_FAIL;
+    for (uint32_t i = 0; i < names.count; ++i) {
+        // An archive named after this component that holds the rest of the path as a
+        // directory serves it; a deeper one overrides it.
+        csl_archive* archive = node->archives.find(names[i]);
+        if (archive && archive->find_directory(names.data, i + 1, names.count, nullptr) == 0)
+            *out_archive = archive->handle;
+        const csl_archive_directory* child = node->children.find(names[i]);
+        if (!child) break;
+        if (i + 1 == names.count) return append_archives(list, child) ? 0 : E_FAIL;
+        node = child;
+    }
+    return 0;
 }
 
 // ---- archive lifetime ----

@@ -56,7 +56,10 @@ HANDLE create_file(const char* path, DWORD access, DWORD share, DWORD dispositio
 {
     if (sl::current_state()->wide_path) {
         char16_t wide[260];
-        sl::log_utf8_to_utf16(wide, path);
+        if (!sl::file_wide_path(wide, path)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
         return CreateFileW(wide, access, share, nullptr, disposition, attributes, nullptr);
     }
     return CreateFileA(path, access, share, nullptr, disposition, attributes, nullptr);
@@ -96,8 +99,7 @@ bool csl_file_access::remove(const char* path)
 {
     if (sl::current_state()->wide_path) {
         char16_t wide[260];
-        sl::log_utf8_to_utf16(wide, path);
-        return DeleteFileW(wide) != 0;
+        return sl::file_wide_path(wide, path) && DeleteFileW(wide) != 0;
     }
     return DeleteFileA(path) != 0;
 }
@@ -116,8 +118,7 @@ bool csl_file_access::exists(const char* path)
 {
     if (sl::current_state()->wide_path) {
         char16_t wide[260];
-        sl::log_utf8_to_utf16(wide, path);
-        return PathFileExistsW(wide) != 0;
+        return sl::file_wide_path(wide, path) && PathFileExistsW(wide) != 0;
     }
     return PathFileExistsA(path) != 0;
 }

@@ -280,7 +280,7 @@ bool directory_create(const char* path)
     BOOL made;
     if (current_state()->wide_path) {
         char16_t wide[260];
-        log_utf8_to_utf16(wide, normal);
+        if (!file_wide_path(wide, normal)) return false;
         made = CreateDirectoryW(wide, nullptr);
     } else {
         made = CreateDirectoryA(normal, nullptr);
@@ -294,8 +294,7 @@ bool directory_remove(const char* path)
     path_normalize(normal, path);
     if (current_state()->wide_path) {
         char16_t wide[260];
-        log_utf8_to_utf16(wide, normal);
-        return RemoveDirectoryW(wide) != 0;
+        return file_wide_path(wide, normal) && RemoveDirectoryW(wide) != 0;
     }
     return RemoveDirectoryA(normal) != 0;
 }

@@ -125,6 +125,9 @@ void file_callback_push(file_callback_t* entry);
 void file_log(handle_t handle, const char* name, uint32_t count, const char* path);
 // The operating-system thread id of the caller.
 uint64_t file_current_thread_id();
+// A path for the wide-character system calls (at most 259 UTF-16 units and the NUL); false
+// when it does not fit, so that a cut path never names another file.
+bool file_wide_path(char16_t (&wide)[260], const char* path);
 // Moves the record's position to offset (whence 0) or position + offset, within 0 and its
 // size field, and returns it; the caller holds the record's write lock.
 inline uint64_t file_move_position(file_handle_internal_t* record, int64_t offset, int whence)

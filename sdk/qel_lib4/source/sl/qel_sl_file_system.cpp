@@ -116,6 +116,13 @@ void event_destroy(handle_t handle) { sync_destroy(handle, HANDLE_TYPE_EVENT); }
 
 uint64_t file_current_thread_id() { return GetCurrentThreadId(); }
 
+bool file_wide_path(char16_t (&wide)[260], const char* path)
+{
+    if (utf8_to_utf16(nullptr, 0, path) >= 260) return false;
+    log_utf8_to_utf16(wide, path);
+    return true;
+}
+
 // ---- the free-record queue ----
 
 namespace {
