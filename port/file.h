@@ -1,7 +1,126 @@
-// The game file layer: requests for game files, read in the background.
+// The game file layer: requests for game files, read in the background. A game system embeds
+// a File, loads it, polls it every frame until the data is there, uses it and closes it; the
+// layer keeps the requests in flight in one list and advances them from ctrl_file.
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "port/farc.h"
+
+using FileCallback = void (*)(void* user, void* data);
+
+// Request kinds, states and data sources.
+constexpr int32_t kFileKindNone = 0;
+constexpr int32_t kFileKindRead = 1;
+constexpr int32_t kFileKindWrite = 2;
+constexpr int32_t kFileStateIdle = 0;
+constexpr int32_t kFileStateOpen = 1;
+constexpr int32_t kFileStateAlloc = 2;
+constexpr int32_t kFileStateReading = 3;
+constexpr int32_t kFileStateFinishing = 4;
+constexpr int32_t kFileStateDone = 5;
+constexpr int32_t kFileStateClosed = 6;
+constexpr int32_t kFileStateMember = 7;  // 7 to 14: the archive member steps
+constexpr int32_t kFileStateFailed = 15;
+constexpr uint32_t kFileAllocRuntime = 2;  // the C runtime heap; any other kind is the module heap's
+constexpr uint64_t kFileSector = 2048;     // buffers and reads are multiples of this
+
+// Callback indexes.
+constexpr int kFileCallbackFinished = 0;
+constexpr int kFileCallbackReleased = 1;
+constexpr int kFileCallbackPiece = 2;
+
+// One game file request.
+struct File {
+    int32_t kind;
+    int32_t priority;
+    int32_t state;
+    char* archive_name;  // owned; null for a plain file
+    char* name;          // owned; member name or relative path
+    char* path;          // owned; resolved full path of a plain file
+    uint32_t alloc_kind;
+    FileCallback callback[3];
+    void* callback_user[3];
+    uint32_t source;  // 0 the file, 3 the resident cache
+    uint32_t fd;      // file platform descriptor, 0 none
+    uint64_t size;
+    void* data;
+    uint64_t user_size;
+    uint64_t full_size;
+    uint8_t prefetch;
+    uint8_t whole_archive;
+
+    File();
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool load(const char* archive, const char* name, uint32_t alloc_kind, bool whole_archive, bool prefetch);
+    bool load_file(const char* name, uint32_t alloc_kind);
+    // Write requests are refused: this layer performs no writes.
+    bool attach_memory(const char* name, void* data, uint64_t size);
+    void set_callback(int index, FileCallback function, void* user);
+    void set_user_size(uint64_t size) { user_size = size; }
+    void set_priority(int32_t value) { priority = value; }
+    int32_t get_priority() const { return priority; }
+    int32_t get_kind() const { return kind; }
+    const char* get_name() const { return name; }
+    const char* get_archive_name() const { return archive_name; }
+    uint64_t get_full_size() const { return full_size; }
+    void* get_data() const { return state == kFileStateDone ? data : nullptr; }
+    uint64_t get_size() const { return state == kFileStateDone ? size : 0; }
+    bool is_busy() const;
+    bool is_idle() const { return state == kFileStateIdle || state == kFileStateClosed; }
+    bool is_waiting() const;
+    void wait();
+    void close(bool compact);
+    void release(bool compact);
+    void discard();
+
+    // One step of a read request; false when there is nothing to do.
+    bool exec_load();
+    // The write step of the control pass; true when it counts as serviced.
+    bool service_write();
+    bool exec_open();
+    bool exec_malloc();
+    bool exec_wait();
+    // The failure rule: state 15, and unless a prefetch, the whole layer stops.
+    void fail();
+
+private:
+    void free_names();
+    void free_data();
+};
+
+// The one record of the layer.
+struct FileLayer {
+    std::vector<File*> list;
+    int32_t last_frame;
+    uint8_t list_closed;
+    File archive;    // reads the currently open archive
+    FarcList index;  // of the currently open archive
+    uint8_t whole_archive;
+    uint8_t queue_archive;
+    uint8_t close_archive;
+    FarcStream stream;
+    uint32_t default_source;
+    uint8_t stopped;
+};
+
+// The layer, null before file_system_init and after the last file_system_term.
+FileLayer* file_layer();
 
 // Creates the file layer (reference-counted).
 void file_system_init();
 // Releases one reference; the last destroys the layer.
 void file_system_term();
+// The once-per-frame control pass.
+void ctrl_file();
+// True when the path names a file under one of the roots; a leading "./" is ignored.
+bool file_exists(const char* path);
+// The root of that index: 0 the data path, 1 the media path, else null.
+const char* get_data_dir(int index);
+void file_set_option(bool flag);
+void file_request_archive_close();
+void file_set_default_source(uint32_t source);

@@ -6,6 +6,7 @@
 
 #include "fw/prj/prj_assert.h"
 #include "platform/kovra_fs.h"
+#include "port/flpt.h"
 
 namespace prj {
 namespace {
@@ -20,9 +21,9 @@ std::string windows_path(const std::string& path)
     return p;
 }
 
-// PENDING(port): presence, size and directory creation belong to the file platform layer
-// (flpt_stat_path, flpt_get_fsize_path, flpt_mkdir), which also looks into the registered
-// archives; until it exists these three ask the disk directly.
+// PENDING(port): presence and size belong to the file platform layer (flpt_stat_path,
+// flpt_get_fsize_path), which also looks into the registered archives but needs the SDK's file
+// system up; until the framework's callers run with it these two ask the disk directly.
 bool path_present(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -38,13 +39,9 @@ bool path_file_size(const std::string& path, int64_t* size)
     return true;
 }
 
-// A directory that is already there counts as made; a file in its place does not.
-bool make_one_dir(const std::string& path)
-{
-    if (CreateDirectoryA(path.c_str(), nullptr)) return true;
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+// Directory creation goes through the file platform layer: a directory that is already there
+// counts as made; a file in its place does not.
+bool make_one_dir(const std::string& path) { return flpt_mkdir(path.c_str()) == 1; }
 
 struct DirEntry {
     std::string name;

@@ -1,0 +1,217 @@
+// Archive member requests: the archive is opened once through the layer's own request, its
+// index parsed from the header (or the whole image), and each member read straight from the
+// archive file in double-buffered chunks, copied as stored or inflated on the fly into the
+// owner's pieces.
+#include "port/farc.h"
+
+#include "fw/prj/prj_assert.h"
+#include "port/file.h"
+#include "port/flpt.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kPollBusy = 2;
+constexpr int32_t kPollComplete = 4;
+
+FarcPieceTarget piece_target(File& member)
+{
+    return FarcPieceTarget{&member.data, &member.size, &member.user_size,
+                           &member.callback[kFileCallbackPiece],
+                           &member.callback_user[kFileCallbackPiece]};
+}
+
+void not_found(File& member)
+{
+    prj::print("File::exec_load(): file not found in farc. (%s)\n", member.name ? member.name : "");
+    member.fail();
+}
+
+// Starts the read of chunk `current` at the stream's position; false when it cannot start.
+bool start_read(const File& archive, FarcStream& stream)
+{
+    FarcChunk& chunk = stream.chunks[stream.current];
+    return flpt_read_async(archive.fd, int64_t(stream.position), chunk.read_length, chunk.base) != 0;
+}
+
+// State 7: open the member's archive through the layer's request, or wait for it.
+void open_archive(File& member, FarcMemberContext& context)
+{
+    File& archive = *context.archive;
+    member.priority = 2;
+    if (archive.is_idle()) {
+        if (!archive.load(nullptr, member.archive_name, 1, member.whole_archive != 0, member.prefetch != 0)) {
+            member.fail();
+            return;
+        }
+        *context.whole_archive = member.whole_archive;
+        archive.source = 0;
+        archive.priority = 1;
+        member.state = 8;
+        return;
+    }
+    if (archive.is_busy() || !archive.name) return;
+    if (!member.archive_name || std::strcmp(archive.name, member.archive_name) != 0) {
+        *context.close_archive = 1;
+        return;
+    }
+    *context.close_archive = 0;
+    member.state = 8;
+}
+
+// State 9: find the member, size and allocate its buffer; whole-archive mode copies at once.
+void find_member(File& member, FarcMemberContext& context)
+{
+    const FarcList& index = *context.index;
+    const int64_t entry = index.find(member.name);
+    const uint64_t stored = index.get_size(entry);
+    const uint64_t original = index.get_original_size(entry);
+    const uint64_t size = original ? original : stored;
+    if (entry < 0 || size == 0) return not_found(member);
+    member.size = size;
+    member.full_size = size;
+    const bool compressed = original != 0;
+    if (!*context.whole_archive && compressed && member.user_size != 0) member.size = member.user_size;
+    // A prefetch keeps a compressed member as stored: the buffer holds the stored bytes.
+    if (member.prefetch && compressed && member.size < stored) member.size = stored;
+    if (!member.exec_malloc()) return;
+    if (*context.whole_archive) {
+        // Copy or inflate from the image; a member that does not fit its buffer, lies outside
+        // the image or does not inflate to its size is a failed read, not data.
+        if (!index.read_entry(member.data, member.size, entry)) return member.fail();
+        member.state = 4;
+        return;
+    }
+    member.state = 10;
+}
+
+// State 10: check the member against the archive file and start its first chunk.
+void first_chunk(File& member, FarcMemberContext& context)
+{
+    const File& archive = *context.archive;
+    FarcStream& stream = *context.stream;
+    const int64_t entry = context.index->find(member.name);
+    const FarcEntry* found = context.index->get_entry(entry);
+    uint64_t file_size = 0;
+    if (!found || !flpt_get_fsize(archive.fd, &file_size) ||
+        uint64_t(found->offset) + found->size > file_size)
+        return not_found(member);
+    farc_stream_first_chunk(stream, found->offset, found->size);
+    stream.destination = static_cast<uint8_t*>(member.data);
+    if (!start_read(archive, stream)) return member.fail();
+    member.state = found->original_size != 0 && !member.prefetch ? 12 : 11;
+}
+
+// State 11: copy each completed chunk as stored and start the next.
+void copy_stored(File& member, FarcMemberContext& context)
+{
+    FarcStream& stream = *context.stream;
+    const int32_t polled = flpt_poll(context.archive->fd);
+    if (polled == kPollBusy) return;
+    if (polled != kPollComplete) return member.fail();
+    const FarcChunk& chunk = stream.chunks[stream.current];
+    std::memcpy(stream.destination, chunk.chunk_data, size_t(chunk.chunk_length));
+    stream.destination += chunk.chunk_length;
+    farc_stream_account(stream);
+    if (stream.remaining == 0) {
+        member.state = 4;
+        return;
+    }
+    farc_stream_next_chunk(stream);
+    if (!start_read(*context.archive, stream)) member.fail();
+}
+
+// Polls the read-ahead: 2 waits in state 14, 4 accounts it and goes on in state 13.
+void poll_read_ahead(File& member, FarcMemberContext& context)
+{
+    const int32_t polled = flpt_poll(context.archive->fd);
+    if (polled == kPollBusy) {
+        member.state = 14;
+        return;
+    }
+    if (polled != kPollComplete) return member.fail();
+    farc_stream_account(*context.stream);
+    member.state = 13;
+}
+
+// State 13: start the read-ahead and inflate the chunk that completed last.
+void inflate_step(File& member, FarcMemberContext& context)
+{
+    FarcStream& stream = *context.stream;
+    if (stream.gzip.state == prj::GzipStream::kClosed) {
+        // The member ended: it must have inflated to exactly its original size.
+        if (stream.gzip.stream.total_out != member.full_size) return member.fail();
+        member.state = 4;
+        return;
+    }
+    bool started = false;
+    if (stream.remaining > 0) {
+        farc_stream_next_chunk(stream);
+        if (!start_read(*context.archive, stream)) return member.fail();
+        started = true;
+    }
+    const FarcPieceTarget target = piece_target(member);
+    if (!stream.chunks[stream.current ^ 1].inflated) {
+        if (!farc_stream_inflate_chunk(stream, target, member.full_size)) return member.fail();
+    } else if (!started) {
+        // All stored bytes are inflated and the member has not ended: output still held
+        // by the stream is drawn out; a stream with nothing left is cut short.
+        uint64_t made = 0;
+        if (farc_stream_feed(stream, target, nullptr, 0, member.full_size, &made) < 0 ||
+            (made == 0 && stream.gzip.state != prj::GzipStream::kClosed))
+            return member.fail();
+    }
+    if (started) poll_read_ahead(member, context);
+}
+
+}  // namespace
+
+void farc_member_exec(File& member, FarcMemberContext& context)
+{
+    FarcStream& stream = *context.stream;
+    switch (member.state) {
+    case 7:
+        open_archive(member, context);
+        return;
+    case 8: {
+        FarcList& index = *context.index;
+        const File& archive = *context.archive;
+        if (!index.is_loaded()) {
+            if (archive.is_busy()) return;
+            if (archive.state == kFileStateDone) index.parse(archive.data, archive.size);
+        }
+        member.state = 9;
+        find_member(member, context);
+        return;
+    }
+    case 9:
+        find_member(member, context);
+        return;
+    case 10:
+        first_chunk(member, context);
+        return;
+    case 11:
+        copy_stored(member, context);
+        return;
+    case 12: {
+        const int32_t polled = flpt_poll(context.archive->fd);
+        if (polled == kPollBusy) return;
+        if (polled != kPollComplete) return member.fail();
+        farc_stream_account(stream);
+        stream.gzip.reset();
+        if (stream.gzip.open(stream.inflate_buffer, uint32_t(kFarcInflateSize)) != 0) return member.fail();
+        member.state = 13;
+        inflate_step(member, context);
+        return;
+    }
+    case 13:
+        inflate_step(member, context);
+        return;
+    case 14:
+        poll_read_ahead(member, context);
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,515 @@
+// The game file layer: the request object, the list of requests in flight, its ordering and
+// the per-frame control pass. Plain files are read with one asynchronous read each; archive
+// members go through the member pipeline of the archive layer.
+#include "port/file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "fw/prj/prj_assert.h"
+#include "port/flpt.h"
+#include "port/frame_timer.h"
+#include "port/module_heap.h"
+#include "port/platform_system.h"
+
+namespace {
+
+FileLayer* g_layer = nullptr;
+int32_t g_layer_refs = 0;
+
+constexpr int32_t kNameHeapKind = 1;
+constexpr size_t kAlignment = 16;
+
+const char* skip_dot_slash(const char* text)
+{
+    if (text && text[0] == '.' && text[1] == '/') return text + 2;
+    return text;
+}
+
+// A module-heap copy of text, null when the heap has no room.
+char* copy_text(const char* text, const char* tag)
+{
+    const size_t length = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(module_heap_alloc(kNameHeapKind, length, tag, kAlignment));
+    if (copy) std::memcpy(copy, text, length);
+    return copy;
+}
+
+void free_text(char*& text)
+{
+    if (text) module_heap_free(kNameHeapKind, text);
+    text = nullptr;
+}
+
+// Resolves a relative path against the roots: the first root under which it is present, or,
+// with accept_last, the last root unchecked. False when the roots run out.
+bool resolve_root(const char* relative, bool accept_last, std::string* full)
+{
+    if (!relative) return false;
+    for (int i = 0; const char* root = get_root_path(i); ++i) {
+        std::string candidate = std::string(root) + "/" + relative;
+        const bool last = get_root_path(i + 1) == nullptr;
+        if ((accept_last && last) || flpt_stat_path(candidate.c_str(), nullptr) == 1) {
+            *full = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_archive_request(const File* file) { return g_layer && file == &g_layer->archive; }
+
+bool same_text(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+// The order of the list: see compact_list.
+bool goes_before(const File* a, const File* b)
+{
+    if (a->priority != 0 && b->priority == 0) return true;
+    if (a->priority == 0 || b->priority == 0) return false;
+    if (a->priority != b->priority) return a->priority < b->priority;
+    if (a->priority != 3) return false;
+    if (!a->archive_name || !b->archive_name) return a->archive_name && !b->archive_name;
+    const char* open = g_layer->archive.name;
+    const bool a_open = same_text(a->archive_name, open);
+    const bool b_open = same_text(b->archive_name, open);
+    if (a_open != b_open) return a_open;
+    return std::strcmp(a->archive_name, b->archive_name) < 0;
+}
+
+// Drops closed and idle requests, notes whether the open archive is still needed, and sorts
+// the list: the archive request, the members being served, the waiting members (the open
+// archive's first, the others grouped by archive), plain files, then finished requests.
+// Equal requests keep the order in which they were queued.
+void compact_list()
+{
+    FileLayer* layer = g_layer;
+    if (!layer) return;
+    const File& archive = layer->archive;
+    bool candidate = !layer->close_archive && !layer->whole_archive && archive.state != kFileStateIdle &&
+                     archive.state != kFileStateClosed && !archive.is_busy();
+    auto& list = layer->list;
+    size_t kept = 0;
+    for (File* file : list) {
+        if (file->state == kFileStateIdle || file->state == kFileStateClosed) continue;
+        if (file->is_busy() && same_text(file->archive_name, archive.name)) candidate = false;
+        list[kept++] = file;
+    }
+    list.resize(kept);
+    if (candidate) layer->close_archive = 1;
+    std::stable_sort(list.begin(), list.end(), goes_before);
+}
+
+// One control pass: at most one read request advances by one step and one write is serviced.
+void control_pass()
+{
+    FileLayer* layer = g_layer;
+    if (!layer || layer->stopped) return;
+    compact_list();
+    int reads = 0;
+    int writes = 0;
+    // A step's callbacks may load or close requests: the length is read afresh every time.
+    for (size_t i = 0; i < layer->list.size() && (reads < 1 || writes < 1); ++i) {
+        File* file = layer->list[i];
+        if (file->kind == kFileKindRead && reads == 0) {
+            if (file->exec_load()) ++reads;
+        } else if (file->kind == kFileKindWrite && writes == 0) {
+            if (file->service_write()) ++writes;
+        }
+    }
+    if (layer->queue_archive) {
+        layer->list.push_back(&layer->archive);
+        layer->queue_archive = 0;
+    }
+    if (layer->close_archive) {
+        layer->archive.close(false);
+        compact_list();
+        layer->index.clear();
+        layer->close_archive = 0;
+    }
+}
+
+uint64_t round_to_sector(uint64_t size)
+{
+    if (size == 0) size = 1;
+    if (size > UINT64_MAX - (kFileSector - 1)) return 0;
+    return (size + kFileSector - 1) / kFileSector * kFileSector;
+}
+
+}  // namespace
+
+FileLayer* file_layer() { return g_layer; }
+
+// ---- request ----
+
+File::File()
+    : kind(kFileKindNone), priority(3), state(kFileStateClosed), archive_name(nullptr), name(nullptr),
+      path(nullptr), alloc_kind(0), callback{}, callback_user{}, source(0), fd(0), size(0), data(nullptr),
+      user_size(0), full_size(0), prefetch(0), whole_archive(0)
+{
+}
+
+File::~File() { close(true); }
+
+void File::free_names()
+{
+    free_text(archive_name);
+    free_text(name);
+    free_text(path);
+}
+
+void File::free_data()
+{
+    if (kind == kFileKindRead && data) {
+        if (alloc_kind == kFileAllocRuntime) {
+            plain_free(data);
+        } else {
+            module_heap_free(static_cast<int32_t>(alloc_kind), data);
+        }
+    }
+    data = nullptr;
+}
+
+bool File::load(const char* archive, const char* file_name, uint32_t kind_of_alloc, bool whole, bool pre)
+{
+    archive = skip_dot_slash(archive);
+    file_name = skip_dot_slash(file_name);
+    user_size = 0;
+    full_size = 0;
+    prefetch = pre ? 1 : 0;
+
+    bool accepted = false;
+    std::string resolved;
+    if (!file_name) {
+        prj::print("Error: illegal file name.");
+    } else if (state != kFileStateIdle && state != kFileStateDone && state != kFileStateClosed &&
+               !(state == kFileStateFailed && prefetch)) {
+        // still in flight
+    } else if (!archive && !resolve_root(file_name, true, &resolved)) {
+        // no root at all
+    } else {
+        char* archive_copy = archive ? copy_text(archive, "farc") : nullptr;
+        char* name_copy = (!archive || archive_copy) ? copy_text(file_name, "fname") : nullptr;
+        char* path_copy = (name_copy && !archive) ? copy_text(resolved.c_str(), "path") : nullptr;
+        if ((archive && !archive_copy) || !name_copy || (!archive && !path_copy)) {
+            free_text(archive_copy);
+            free_text(name_copy);
+            free_text(path_copy);
+            prj::print("Error: can't allocate name. (%s)", file_name);
+        } else {
+            archive_name = archive_copy;
+            name = name_copy;
+            path = path_copy;
+            accepted = true;
+        }
+    }
+    if (!accepted) {
+        prj::print("File::load(): not found(%s).\n", file_name ? file_name : "");
+        fail();
+        state = kFileStateIdle;
+        return false;
+    }
+
+    priority = 3;
+    kind = kFileKindRead;
+    state = archive ? kFileStateMember : kFileStateOpen;
+    whole_archive = whole ? 1 : 0;
+    alloc_kind = kind_of_alloc;
+    fd = 0;
+    size = 0;
+    data = nullptr;
+    if (g_layer) {
+        if (is_archive_request(this)) {
+            g_layer->queue_archive = 1;
+        } else {
+            g_layer->list.push_back(this);
+        }
+    }
+    return true;
+}
+
+bool File::load_file(const char* file_name, uint32_t kind_of_alloc)
+{
+    return load(nullptr, file_name, kind_of_alloc, false, false);
+}
+
+bool File::attach_memory(const char* file_name, void* buffer, uint64_t)
+{
+    if (!file_name || !buffer) return false;
+    // The layer has no write step that could ever complete: a queued write would stay busy
+    // for ever and hold back every write behind it, so writes are refused here.
+    prj::print("File::exec_wait(): write failed.\n");
+    return false;
+}
+
+void File::set_callback(int index, FileCallback function, void* user)
+{
+    if (index < 0 || index > 2) return;
+    callback[index] = function;
+    callback_user[index] = user;
+}
+
+bool File::is_busy() const
+{
+    if (state == kFileStateIdle || state == kFileStateDone || state == kFileStateClosed) return false;
+    return !(state == kFileStateFailed && prefetch);
+}
+
+bool File::is_waiting() const { return (g_layer && g_layer->stopped) || state == kFileStateFailed; }
+
+void File::wait()
+{
+    while (is_busy()) {
+        if (!g_layer || g_layer->stopped || state == kFileStateFailed) return;
+        control_pass();
+    }
+}
+
+void File::close(bool compact)
+{
+    if (fd) flpt_close(fd);
+    fd = 0;
+    free_data();
+    free_names();
+    state = kFileStateClosed;
+    if (compact) compact_list();
+}
+
+void File::release(bool compact)
+{
+    if (kind == kFileKindRead && callback[kFileCallbackReleased])
+        callback[kFileCallbackReleased](callback_user[kFileCallbackReleased], data);
+    close(compact);
+}
+
+void File::discard()
+{
+    free_data();
+    free_names();
+    state = kFileStateClosed;
+}
+
+void File::fail()
+{
+    if (g_layer && g_layer->stopped) return;
+    state = kFileStateFailed;
+    if (prefetch) return;
+    if (g_layer) g_layer->stopped = 1;
+    platform_file_hook();
+}
+
+bool File::exec_load()
+{
+    switch (state) {
+    case kFileStateOpen:
+        if (!exec_open()) return true;
+        state = kFileStateAlloc;
+        [[fallthrough]];
+    case kFileStateAlloc:
+        if (exec_malloc()) state = kFileStateReading;
+        return true;
+    case kFileStateReading:
+        if (!exec_wait()) return true;
+        if (user_size == 0 && fd && !(is_archive_request(this) && !g_layer->whole_archive)) {
+            flpt_close(fd);
+            fd = 0;
+        }
+        state = kFileStateFinishing;
+        [[fallthrough]];
+    case kFileStateFinishing:
+        priority = 5;
+        state = kFileStateDone;
+        if (callback[kFileCallbackFinished]) callback[kFileCallbackFinished](callback_user[kFileCallbackFinished], data);
+        return true;
+    case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+        if (g_layer) {
+            FarcMemberContext context{&g_layer->archive, &g_layer->index, &g_layer->whole_archive,
+                                      &g_layer->close_archive, &g_layer->stream};
+            farc_member_exec(*this, context);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool File::service_write()
+{
+    if (kind != kFileKindWrite) return false;
+    if (state == kFileStateOpen) {
+        exec_open();
+        state = kFileStateReading;
+        return true;
+    }
+    if (state == kFileStateReading) {
+        exec_wait();
+        return true;
+    }
+    return false;
+}
+
+bool File::exec_open()
+{
+    if (kind != kFileKindRead) return true;
+    fd = 0;
+    source = 0;
+    const char* where = path ? path : (name ? name : "");
+    const char* failure = nullptr;
+    fd = flpt_open(where, true);
+    if (fd == 0) {
+        failure = "File::exec_open(): can't open file(%s).\n";
+    } else if (is_archive_request(this) && !g_layer->whole_archive) {
+        // Only the archive's header is read by this request; the members are streamed.
+        uint64_t file_size = 0;
+        uint64_t header_size = 0;
+        const uint32_t known = farc_header_length_lookup(name);
+        if (!flpt_get_fsize(fd, &file_size)) {
+            failure = "File::exec_open(): can't get file size(%s).\n";
+        } else if (known != 0) {
+            header_size = uint64_t{known} + 8;
+            if (header_size > file_size) failure = "File::exec_open(): no farc file(%s).\n";
+        } else {
+            uint8_t probe[kFileSector] = {};
+            if (!flpt_read(fd, sizeof(probe), probe)) {
+                failure = "File::exec_open(): can't read file(%s).\n";
+            } else if (!farc_header_probe(probe, std::min<uint64_t>(file_size, sizeof(probe)), file_size,
+                                          &header_size)) {
+                failure = "File::exec_open(): no farc file(%s).\n";
+            }
+        }
+        if (!failure) {
+            size = header_size;
+            if (!flpt_seek(fd, 0, 0)) failure = "File::exec_open(): can't seek file(%s).\n";
+        }
+    } else {
+        uint64_t file_size = 0;
+        if (!flpt_get_fsize(fd, &file_size)) {
+            failure = "File::exec_open(): can't get file size(%s).\n";
+        } else {
+            size = file_size;
+            full_size = file_size;
+            if (user_size != 0) size = user_size;
+        }
+    }
+    if (!failure) return true;
+    prj::print(failure, where);
+    if (fd) flpt_close(fd);
+    fd = 0;
+    fail();
+    return false;
+}
+
+bool File::exec_malloc()
+{
+    const uint64_t rounded = round_to_sector(size);
+    void* buffer = nullptr;
+    if (rounded != 0) {
+        buffer = alloc_kind == kFileAllocRuntime
+                     ? plain_alloc(rounded, kAlignment)
+                     : module_heap_alloc(static_cast<int32_t>(alloc_kind), rounded, name, kAlignment);
+    }
+    if (!buffer) {
+        prj::print("File::exec_malloc(): can't allocate memory.\n");
+        return false;
+    }
+    data = buffer;
+    if (state == kFileStateAlloc && source != 3) {
+        if (!flpt_read_async(fd, 0, rounded, data)) {
+            free_data();
+            fail();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool File::exec_wait()
+{
+    if (kind == kFileKindWrite) {
+        prj::print("File::exec_wait(): write failed.\n");
+        return false;
+    }
+    if (source == 3) return false;  // nothing is served from the resident cache yet
+    if (fd == 0) {
+        prj::print("File::exec_wait(): read failed.\n");
+        return false;
+    }
+    const int32_t polled = flpt_poll(fd);
+    if (polled == 4) return true;
+    if (polled == -1) fail();
+    return false;
+}
+
+// ---- layer ----
+
+void file_system_init()
+{
+    if (g_layer_refs++ > 0) return;
+    auto* layer = new (std::nothrow) FileLayer();
+    if (!layer) {
+        g_layer_refs = 0;
+        return;
+    }
+    layer->list.reserve(32);
+    layer->last_frame = -1;
+    for (FarcChunk& chunk : layer->stream.chunks) {
+        chunk.base = static_cast<uint8_t*>(module_heap_alloc(0, kFarcChunkSize, "cmp_file", kAlignment));
+    }
+    layer->stream.inflate_buffer = static_cast<uint8_t*>(module_heap_alloc(0, kFarcInflateSize, "dec_buf", kAlignment));
+    layer->stopped = 0;
+    g_layer = layer;
+}
+
+void file_system_term()
+{
+    if (g_layer_refs <= 0 || --g_layer_refs > 0) return;
+    FileLayer* layer = g_layer;
+    if (!layer) return;
+    if (!layer->list_closed) {
+        for (;;) {
+            compact_list();
+            if (layer->list.empty()) break;
+            layer->list.front()->release(false);
+        }
+        layer->list.clear();
+        layer->list_closed = 1;
+    }
+    layer->stream.gzip.close();
+    layer->index.clear();
+    layer->archive.close(false);
+    for (FarcChunk& chunk : layer->stream.chunks) module_heap_free(0, chunk.base);
+    module_heap_free(0, layer->stream.inflate_buffer);
+    g_layer = nullptr;
+    delete layer;
+}
+
+void ctrl_file()
+{
+    FileLayer* layer = g_layer;
+    if (!layer) return;
+    const auto frame = static_cast<int32_t>(get_frame_count());
+    if (frame == layer->last_frame && frame != 0) prj_trap("ctrl_file(): calling twice or more.\n");
+    layer->last_frame = frame;
+    control_pass();
+}
+
+bool file_exists(const char* file_path)
+{
+    std::string full;
+    return resolve_root(skip_dot_slash(file_path), false, &full);
+}
+
+const char* get_data_dir(int index) { return index == 0 || index == 1 ? get_root_path(index) : nullptr; }
+
+void file_set_option(bool) {}
+
+void file_request_archive_close()
+{
+    if (g_layer) g_layer->close_archive = 1;
+}
+
+void file_set_default_source(uint32_t source)
+{
+    if (g_layer) g_layer->default_source = source;
+}

@@ -1,0 +1,231 @@
+// Archive members served by the file layer from archives under a temporary root: stored and
+// compressed members read in chunks, pieces, whole-archive mode, and the failures of members
+// and archives that do not hold what their index says.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/host_session.h"
+#include "port/file.h"
+#include "sl/qel_sl_lib.h"
+#include "sl/qel_sl_shared_state.h"
+#include "tests/support/farc_writer.h"
+#include "tests/support/gzip_member.h"
+#include "tests/support/in_process_module.h"
+
+namespace {
+
+using test_support::Bytes;
+using test_support::FarcImage;
+using test_support::farc_image;
+using test_support::put_be32;
+
+void put_file(const std::string& path, const Bytes& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+Bytes noise(size_t length)
+{
+    Bytes out(length);
+    uint32_t x = 99;
+    for (auto& b : out) b = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+    return out;
+}
+
+class FarcMemberTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kovra_farc_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        root_ = made;
+        qel::sl::detach();
+        saved_.save(qel::sl::default_state(), qel::sl::default_debug());
+        qel::sl::init_param_t param;
+        param.handle_capacity = 4096;
+        param.file_handles = 8;
+        param.pool_blocks = 0;
+        ASSERT_EQ(qel::sl::initialize(&param), 0);
+        qel::sl::current_debug()->break_callback = [] { return false; };
+    }
+    void TearDown() override
+    {
+        module_.stop();
+        qel::sl::finalize();
+        saved_.restore(qel::sl::default_state(), qel::sl::default_debug());
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    // Writes the archive as rom/<name> under the data root; the module starts after it.
+    void archive(const std::string& name, const Bytes& bytes)
+    {
+        put_file(root_ + "/kovra_data/rom/" + name, bytes);
+    }
+    void start()
+    {
+        module_.start(root_);
+        ASSERT_NE(file_layer(), nullptr);
+    }
+    static void settle(File& f)
+    {
+        for (int i = 0; i < 100000 && f.is_busy() && !f.is_waiting(); ++i) {
+            file_layer()->last_frame = -1;
+            ctrl_file();
+        }
+    }
+    static Bytes bytes(const File& f)
+    {
+        const auto* p = static_cast<const uint8_t*>(f.get_data());
+        return p ? Bytes(p, p + f.get_size()) : Bytes();
+    }
+    std::string root_;
+    SdkPairSettings saved_;
+    InProcessModule module_;
+};
+
+TEST_F(FarcMemberTest, StoredAndCompressedMembersAreReadInChunks)
+{
+    const Bytes small = test_support::to_bytes(std::string(100, 's'));
+    const Bytes stored_big = noise(0x80001);
+    const Bytes packed_big = noise(0x140000);  // stored bytes span three chunks
+    const Bytes text = test_support::sample_text(0x280000);
+    const FarcImage image = farc_image({{"small", small, false},
+                                        {"stored_big", stored_big, false},
+                                        {"packed_big", packed_big, true},
+                                        {"text", text, true}},
+                                       true, 1, 3000);
+    archive("pack.farc", image.bytes);
+    start();
+    const struct {
+        const char* name;
+        const Bytes* want;
+    } members[] = {{"small", &small}, {"stored_big", &stored_big}, {"packed_big", &packed_big}, {"text", &text}};
+    for (bool whole : {false, true}) {
+        for (const auto& m : members) {
+            File f;
+            ASSERT_TRUE(f.load("rom/pack.farc", m.name, 0, whole, false));
+            settle(f);
+            ASSERT_EQ(f.state, kFileStateDone) << m.name << " whole " << whole;
+            EXPECT_EQ(f.get_full_size(), m.want->size());
+            EXPECT_TRUE(bytes(f) == *m.want) << m.name << " whole " << whole;
+            f.close(true);
+        }
+    }
+}
+
+struct Pieces {
+    Bytes got;
+    File* file = nullptr;
+    int calls = 0;
+};
+
+// Takes each full piece out of the buffer and keeps the same buffer for the next one.
+void take_piece(void* user, void* data)
+{
+    auto* p = static_cast<Pieces*>(user);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    p->got.insert(p->got.end(), bytes, bytes + p->file->size);
+    ++p->calls;
+    p->file->user_size = 1000;
+}
+
+TEST_F(FarcMemberTest, CompressedMemberArrivesInPieces)
+{
+    const Bytes text = test_support::sample_text(0x180000 + 123);
+    archive("pieces.farc", farc_image({{"text", text, true}}).bytes);
+    start();
+    File f;
+    Pieces pieces;
+    pieces.file = &f;
+    ASSERT_TRUE(f.load("rom/pieces.farc", "text", 0, false, false));
+    f.set_user_size(1000);
+    f.set_callback(kFileCallbackPiece, take_piece, &pieces);
+    settle(f);
+    ASSERT_EQ(f.state, kFileStateDone);
+    const size_t full = text.size() / 1000;
+    EXPECT_EQ(pieces.calls, int(full));
+    const auto* last = static_cast<const uint8_t*>(f.data);
+    pieces.got.insert(pieces.got.end(), last, last + text.size() % 1000);
+    EXPECT_TRUE(pieces.got == text);
+    f.close(true);
+}
+
+// Archives whose index does not match their bytes: each member read fails (state 15) and,
+// not being a prefetch, stops the layer; nothing is read outside the buffers.
+TEST_F(FarcMemberTest, MembersThatDoNotMatchTheirIndexFail)
+{
+    const Bytes text = test_support::sample_text(0x100000);
+    const size_t tail = 12 + 2;  // fields of the one entry "m"
+    struct Case {
+        const char* what;
+        void (*edit)(FarcImage&);
+        bool whole;
+        bool archive_fails = false;
+    };
+    const Case cases[] = {
+        {"stored bytes cut short", [](FarcImage& i) { put_be32(i.bytes, tail + 4, i.sizes[0] / 2); }, false},
+        {"stored bytes cut short, whole", [](FarcImage& i) { put_be32(i.bytes, tail + 4, i.sizes[0] / 2); }, true},
+        {"original size too small", [](FarcImage& i) { put_be32(i.bytes, tail + 8, 0xFFFFF); }, false},
+        {"original size too small, whole", [](FarcImage& i) { put_be32(i.bytes, tail + 8, 0xFFFFF); }, true},
+        {"original size too large", [](FarcImage& i) { put_be32(i.bytes, tail + 8, 0x100001); }, false},
+        {"corrupt deflate data", [](FarcImage& i) { i.bytes[i.offsets[0] + 40] ^= 0x55; }, false},
+        {"entry past the file", [](FarcImage& i) { put_be32(i.bytes, tail, 0xFFFFFF00u); }, false},
+        {"entry past the file, whole", [](FarcImage& i) { put_be32(i.bytes, tail, 0xFFFFFF00u); }, true},
+        {"header longer than the file", [](FarcImage& i) { put_be32(i.bytes, 4, 0x7FFFFFF0u); }, false, true},
+        {"bad magic", [](FarcImage& i) { i.bytes[0] = 'P'; }, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        FarcImage image = farc_image({{"m", text, true}});
+        c.edit(image);
+        archive("bad" + std::to_string(n++) + ".farc", image.bytes);
+    }
+    start();
+    n = 0;
+    for (const Case& c : cases) {
+        // A failure stops the layer for good: each case gets a fresh one.
+        file_system_term();
+        file_system_init();
+        File f;
+        const std::string path = "rom/bad" + std::to_string(n++) + ".farc";
+        ASSERT_TRUE(f.load(path.c_str(), "m", 0, c.whole, false)) << c.what;
+        settle(f);
+        // A bad member fails itself; a bad archive fails the layer's archive request.
+        EXPECT_NE(f.state, kFileStateDone) << c.what;
+        EXPECT_EQ(f.get_data(), nullptr) << c.what;
+        EXPECT_TRUE(file_layer()->stopped) << c.what;
+        EXPECT_EQ(file_layer()->archive.state == kFileStateFailed, c.archive_fails) << c.what;
+        f.close(true);
+    }
+}
+
+TEST_F(FarcMemberTest, MissingMemberStopsTheLayerUnlessPrefetch)
+{
+    archive("one.farc", farc_image({{"here", {1, 2, 3}, false}}).bytes);
+    start();
+    File prefetch;
+    ASSERT_TRUE(prefetch.load("rom/one.farc", "absent", 0, false, true));
+    settle(prefetch);
+    EXPECT_EQ(prefetch.state, kFileStateFailed);
+    EXPECT_FALSE(file_layer()->stopped);
+    File f;
+    ASSERT_TRUE(f.load("rom/one.farc", "absent", 0, false, false));
+    settle(f);
+    EXPECT_EQ(f.state, kFileStateFailed);
+    EXPECT_TRUE(file_layer()->stopped);
+    prefetch.close(true);
+    f.close(true);
+}
+
+}  // namespace
