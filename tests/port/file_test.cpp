@@ -272,6 +272,7 @@ TEST_F(FileLayerTest, OnePassOrdersTheListAndAdvancesOnlyTheFirstReadWithWork)
 
 TEST_F(FileLayerTest, CtrlFileReportsASecondCallInOneFrame)
 {
+    frame_timer_init();  // frame 0, whatever earlier tests counted
     ASSERT_EQ(get_frame_count(), 0u);
     capture();
     ctrl_file();

@@ -3,6 +3,7 @@
 
 #include "port/information.h"
 #include "port/mode.h"
+#include "tests/support/in_process_module.h"
 
 namespace {
 
@@ -10,6 +11,8 @@ class InformationStrip : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The arcade presentation, whatever option word an earlier start left behind.
+        module_.start("/root", 0);
         saved_ = *get_mode_state();
         task_ = information_task();
         task_->init();
@@ -22,6 +25,7 @@ protected:
         get_mode_state()->sub_mode = sub_mode;
     }
 
+    InProcessModule module_;
     ModeState saved_{};
     TaskInformation* task_ = nullptr;
 };
