@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "fw/prj/prj_format_spec.h"
+#include "fw/prj/prj_format_conversion.h"
 #include "fw/prj/prj_utf.h"
 
 namespace prj {
@@ -18,7 +18,7 @@ using format_spec::Args;
 using format_spec::is_64bit;
 using format_spec::Length;
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -61,22 +61,22 @@ private:
 };
 
 template <typename CharT>
-void pad_front(Output<CharT>& out, const Spec& s, int64_t pad) {
+void pad_front(Output<CharT>& out, const Conversion& s, int64_t pad) {
     if (!s.left) out.fill(' ', pad);
 }
 template <typename CharT>
-void pad_back(Output<CharT>& out, const Spec& s, int64_t pad) {
+void pad_back(Output<CharT>& out, const Conversion& s, int64_t pad) {
     if (s.left) out.fill(' ', pad);
 }
 
-int64_t padding(const Spec& s, int64_t length) {
+int64_t padding(const Conversion& s, int64_t length) {
     return s.width > length ? s.width - length : 0;
 }
 
 // ---- texts -------------------------------------------------------------------------------
 
 // A UTF-8 text into 8-bit output: whole valid characters within the precision in bytes.
-bool put_utf8_text(Output<char>& out, const Spec& s, const char* text) {
+bool put_utf8_text(Output<char>& out, const Conversion& s, const char* text) {
     if (text == nullptr) text = "(null)";
     const int32_t len = utf8_valid_length(text, s.precision < 0 ? SIZE_MAX : size_t(s.precision));
     if (len < 0) return false;
@@ -89,7 +89,7 @@ bool put_utf8_text(Output<char>& out, const Spec& s, const char* text) {
 
 // A 16-bit text into 8-bit output: each unit as its own UTF-8, whole units within the
 // precision in bytes.
-void put_utf16_text(Output<char>& out, const Spec& s, const char16_t* text) {
+void put_utf16_text(Output<char>& out, const Conversion& s, const char16_t* text) {
     if (text == nullptr) text = u"(null)";
     const int32_t bytes =
         utf16_utf8_length(text, s.precision < 0 ? SIZE_MAX : size_t(s.precision));
@@ -106,7 +106,7 @@ void put_utf16_text(Output<char>& out, const Spec& s, const char16_t* text) {
 
 // A UTF-8 text into 16-bit output: one unit per character, the precision counting
 // characters.
-bool put_utf8_text(Output<char16_t>& out, const Spec& s, const char* text) {
+bool put_utf8_text(Output<char16_t>& out, const Conversion& s, const char* text) {
     if (text == nullptr) text = "(null)";
     const int32_t count = utf8_char_count(text, s.precision < 0 ? SIZE_MAX : size_t(s.precision));
     if (count < 0) return false;
@@ -124,7 +124,7 @@ bool put_utf8_text(Output<char16_t>& out, const Spec& s, const char* text) {
 }
 
 // A 16-bit text into 16-bit output: the units up to the precision.
-void put_utf16_text(Output<char16_t>& out, const Spec& s, const char16_t* text) {
+void put_utf16_text(Output<char16_t>& out, const Conversion& s, const char16_t* text) {
     if (text == nullptr) text = u"(null)";
     const size_t limit = s.precision < 0 ? SIZE_MAX : size_t(s.precision);
     size_t n = 0;
@@ -138,7 +138,7 @@ void put_utf16_text(Output<char16_t>& out, const Spec& s, const char16_t* text) 
 // ---- integers ------------------------------------------------------------------------------
 
 template <typename CharT>
-void put_integer(Output<CharT>& out, const Spec& s, char sign, uint64_t magnitude,
+void put_integer(Output<CharT>& out, const Conversion& s, char sign, uint64_t magnitude,
                  unsigned base, bool upper) {
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[24];
@@ -238,7 +238,7 @@ bool fraction_digits(Digits& d, double frac, int32_t precision) {
 }
 
 template <typename CharT>
-void put_float(Output<CharT>& out, const Spec& s, uint32_t conv, double v) {
+void put_float(Output<CharT>& out, const Conversion& s, uint32_t conv, double v) {
     const bool upper = conv == 'F' || conv == 'E' || conv == 'G' || conv == 'A';
     const bool general = conv == 'g' || conv == 'G';
     int32_t precision = s.precision < 0 ? 6 : s.precision;
@@ -354,7 +354,7 @@ int32_t read_number(const CharT*& f) {
 
 // One conversion; false on an encoding error in a text argument.
 template <typename CharT>
-bool convert(Output<CharT>& out, const Spec& s, uint32_t conv, Args& a) {
+bool convert(Output<CharT>& out, const Conversion& s, uint32_t conv, Args& a) {
     switch (conv) {
     case 'd':
     case 'i': {
@@ -420,7 +420,7 @@ int32_t run_engine(CharT* buffer, size_t* capacity, const CharT* format, va_list
             continue;
         }
         ++f;
-        Spec s;
+        Conversion s;
         for (bool more = true; more; ) {
             switch (*f) {
             case '-': s.left = true; ++f; break;
@@ -448,7 +448,7 @@ int32_t run_engine(CharT* buffer, size_t* capacity, const CharT* format, va_list
             }
         }
         s.length = format_spec::read_length(f);
-        // The end of the format inside a specification ends the output.
+        // The end of the format inside a conversion ends the output.
         if (*f == 0) break;
         if (!convert(out, s, static_cast<uint32_t>(*f++), a)) {
             failed = true;

@@ -1,7 +1,7 @@
 // The scanf engine, over 8-bit and 16-bit characters.
 #include "fw/prj/prj_scanf.h"
 
-#include "fw/prj/prj_format_spec.h"
+#include "fw/prj/prj_format_conversion.h"
 #include "fw/prj/prj_strto.h"
 
 namespace prj {

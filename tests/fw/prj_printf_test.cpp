@@ -126,7 +126,7 @@ TEST(PrjPrintf, TextsAndCharacters) {
         NARROW("\xED\xA0\x80", "%ls", u"\xD800"),  // each unit encoded on its own
         BOTH("(null)", "%ls", static_cast<const char16_t*>(nullptr)),
         NARROW("\xE3\x81\x82|\xC3\xA9", "%lc|%lc", 0x3042, 0xE9),
-        // The end of the format inside a specification ends the output.
+        // The end of the format inside a conversion ends the output.
         BOTH("ab", "ab%", 0),
         BOTH("ab", "ab%-5", 0),
         BOTH("ab", "ab%5.2l", 0),

@@ -85,7 +85,7 @@ TEST(QelPrintf, Hexadecimal)
     EXPECT_EQ(fmt("%020p", reinterpret_cast<void*>(0xABC)), "    0000000000000abc");
 }
 
-TEST(QelPrintf, CharactersStringsAndOddSpecifications)
+TEST(QelPrintf, CharactersStringsAndOddConversions)
 {
     EXPECT_EQ(fmt("%5c|%-3c|", 'A', 'B'), "A|B|");
     EXPECT_EQ(fmt("%05s|%-4s|%4s|", "ab", "ab", "ab"), "000ab|ab  |  ab|");

@@ -9,16 +9,16 @@
 namespace qel {
 namespace sl {
 
-// PENDING(sdk): the file cache does not exist yet, so it lends nothing.
+// PENDING(filecache): the file cache does not exist yet, so it lends nothing.
 void* filecache_lend_memory(filecache_piece_list_t*, uint64_t) { return nullptr; }
 
-// PENDING(sdk): nothing was lent, so nothing comes back.
+// PENDING(filecache): nothing was lent, so nothing comes back.
 void filecache_return_memory(filecache_piece_list_t*, void*, uint64_t) {}
 
-// PENDING(sdk): load buffers do not exist yet, so none is made.
+// PENDING(loadbuffer): load buffers do not exist yet, so none is made.
 csl_buffer* buffer_create(uint32_t, uint32_t, isl_allocator*) { return nullptr; }
 
-// PENDING(sdk): no load buffer is ever made, so none is released.
+// PENDING(loadbuffer): no load buffer is ever made, so none is released.
 int32_t buffer_release(csl_buffer*) { return 0; }
 
 // PENDING(filecache): there is no file cache to start; as for a cache of size 0.

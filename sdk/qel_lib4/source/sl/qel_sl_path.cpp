@@ -107,7 +107,7 @@ bool is_conversion(char c) { return c && std::strchr("diuxXpcsfeEgG", c) != null
 // Rebuilds a format so that the environment variables in its own text are expanded: the
 // literal text between the conversions (with "%%", unknown conversions and a final "%" as
 // the formatter prints them) goes through ExpandEnvironmentStringsA and comes back with its
-// percent signs doubled; every conversion, and every specification that takes a "*" width
+// percent signs doubled; every conversion, and every directive that takes a "*" width
 // argument, is kept as written. False when a text does not fit.
 bool expand_format(char* out, uint32_t capacity, const char* format)
 {
@@ -141,7 +141,7 @@ bool expand_format(char* out, uint32_t capacity, const char* format)
             if (!add_literal(*f++)) return false;
             continue;
         }
-        const char* spec = f++;
+        const char* directive = f++;
         bool star = false;
         while (*f == '#' || *f == '-' || *f == '+' || *f == ' ') ++f;
         if (*f == '0') ++f;
@@ -161,7 +161,7 @@ bool expand_format(char* out, uint32_t capacity, const char* format)
         }
         if (c) ++f;
         if (!flush()) return false;
-        for (const char* s = spec; s < f; ++s)
+        for (const char* s = directive; s < f; ++s)
             if (!put(*s)) return false;
     }
     if (!flush()) return false;

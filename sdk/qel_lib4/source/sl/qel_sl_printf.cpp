@@ -93,7 +93,7 @@ struct output {
     }
 };
 
-struct spec {
+struct conversion {
     bool alt = false;
     bool left = false;
     int sign = 0;  // 0 none, 1 plus, 2 space
@@ -256,7 +256,7 @@ int64_t exponent_text(C (&text)[128], double v, int32_t p, C letter)
 
 // Writes a signed number's text by fill rule A.
 template <class C>
-bool fill_signed(output<C>& out, const scratch<C>& s, const spec& sp, C fill)
+bool fill_signed(output<C>& out, const scratch<C>& s, const conversion& sp, C fill)
 {
     uint32_t len = s.len;
     if (sp.width <= len) return out.write(s.text, len);
@@ -269,7 +269,7 @@ bool fill_signed(output<C>& out, const scratch<C>& s, const spec& sp, C fill)
 
 // Fill rules B and C: fill before the text, or spaces after it.
 template <class C>
-bool fill_plain(output<C>& out, const C* text, size_t len, const spec& sp, C fill)
+bool fill_plain(output<C>& out, const C* text, size_t len, const conversion& sp, C fill)
 {
     if (sp.width <= len) return out.write(text, len);
     uint64_t pad = sp.width - len;
@@ -292,7 +292,7 @@ int64_t run(output<C>& out, const C* f, va_list* ap, char* norm)
         if (!*pct) return out.n;
         f = pct + 1;
 
-        spec sp;
+        conversion sp;
         for (;; ++f) {
             if (*f == C('#')) sp.alt = true;
             else if (*f == C('-')) sp.left = true;

@@ -1,5 +1,5 @@
 // Pieces shared by the framework's printf and scanf engines: the length modifiers of a
-// conversion specification and the argument list wrapper.
+// conversion directives and the argument list wrapper.
 #pragma once
 
 #include <cstdarg>
