@@ -7,17 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace {
-
-// PENDING(port): the read copy belongs in the module heap (module_heap_alloc with the owner
-// name "Archiver", module_heap_free); until that exists it comes from the C runtime.
-void* module_heap_alloc(int32_t, uint64_t size, const char*, uint64_t)
-{
-    return std::malloc(size ? size : 1);
-}
-void module_heap_free(int32_t, void* block) { std::free(block); }
-
-}  // namespace
+#include "port/module_heap.h"
 
 Archiver::Archiver() : m_writing(true), m_input_size(0), m_input(nullptr), m_position(0) {}
 

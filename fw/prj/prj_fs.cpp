@@ -21,21 +21,15 @@ std::string windows_path(const std::string& path)
     return p;
 }
 
-// PENDING(port): presence and size belong to the file platform layer (flpt_stat_path,
-// flpt_get_fsize_path), which also looks into the registered archives but needs the SDK's file
-// system up; until the framework's callers run with it these two ask the disk directly.
-bool path_present(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+// Presence and size come from the file platform layer, which also looks into the registered
+// archives.
+bool path_present(const std::string& path) { return flpt_stat_path(path.c_str(), nullptr) == 1; }
 
 bool path_file_size(const std::string& path, int64_t* size)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;  // cannot be opened
-    *size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
-                                 data.nFileSizeLow);
+    uint64_t bytes = 0;
+    if (flpt_get_fsize_path(path.c_str(), &bytes) != 1) return false;
+    *size = static_cast<int64_t>(bytes);
     return true;
 }
 

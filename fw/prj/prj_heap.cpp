@@ -11,23 +11,13 @@
 
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_printf.h"
+#include "port/flpt.h"
 
 namespace prj {
 namespace {
 
 constexpr uint64_t kHeader = sizeof(HeapBlock);
 const char* const kFreeName = "fREe";
-
-// PENDING(port): the heap's memory comes from the port's system-memory pair
-// (system_mem_alloc / system_mem_free over the SDK's page memory); until that exists it is
-// page-aligned memory of the C runtime.
-void* system_mem_alloc(uint64_t size)
-{
-    const uint64_t page = 4096;
-    if (size == 0 || size > UINT64_MAX - page) return nullptr;
-    return std::aligned_alloc(page, (size + page - 1) & ~(page - 1));
-}
-void system_mem_free(void* block) { std::free(block); }
 
 bool is_pow2(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 uint64_t round_up(uint64_t v, uint64_t a) { return (v + a - 1) & ~(a - 1); }  // a: power of 2

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fw/prj/prj_archiver.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -15,7 +16,22 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes written(const Archiver& ar) { return ar.buffer(); }
 
-TEST(PrjArchiver, WritesLittleEndianFields)
+// A reader keeps its copy of the input in the module heap, made once for the suite.
+class PrjArchiver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        owns_heap_ = !module_heap_exists();
+        if (owns_heap_) module_heap_create();
+    }
+    static void TearDownTestSuite()
+    {
+        if (owns_heap_) module_heap_destroy();
+    }
+    static inline bool owns_heap_ = false;
+};
+
+TEST_F(PrjArchiver, WritesLittleEndianFields)
 {
     Archiver ar;
     EXPECT_EQ(ar.data(), nullptr);
@@ -34,7 +50,7 @@ TEST(PrjArchiver, WritesLittleEndianFields)
     EXPECT_FALSE(ar.skip(0));  // a writer cannot skip
 }
 
-TEST(PrjArchiver, RecordRoundTripsThroughOneFieldSequence)
+TEST_F(PrjArchiver, RecordRoundTripsThroughOneFieldSequence)
 {
     struct Record {
         bool flag = false;
@@ -100,7 +116,7 @@ TEST(PrjArchiver, RecordRoundTripsThroughOneFieldSequence)
     EXPECT_FALSE(reader.serialize(more));  // everything was consumed
 }
 
-TEST(PrjArchiver, CountedVectorsHoldAtMost0xFFFFElements)
+TEST_F(PrjArchiver, CountedVectorsHoldAtMost0xFFFFElements)
 {
     Archiver ar;
     Bytes too_many(65536, 1);
@@ -122,7 +138,7 @@ TEST(PrjArchiver, CountedVectorsHoldAtMost0xFFFFElements)
     EXPECT_TRUE(b.empty());
 }
 
-TEST(PrjArchiver, FixedWidthReadsStopAtTheEnd)
+TEST_F(PrjArchiver, FixedWidthReadsStopAtTheEnd)
 {
     const Bytes input = {0x02, 0x10, 0x20, 0x30};
     Archiver reader(input.size(), input.data());
@@ -148,7 +164,7 @@ TEST(PrjArchiver, FixedWidthReadsStopAtTheEnd)
     EXPECT_FALSE(none.serialize(u8));
 }
 
-TEST(PrjArchiver, ByteRunsKeepWhatCouldBeRead)
+TEST_F(PrjArchiver, ByteRunsKeepWhatCouldBeRead)
 {
     const Bytes text = {0x61, 0x00, 0x62, 0x63, 0x64};
     Archiver reader(text.size(), text.data());
@@ -182,7 +198,7 @@ TEST(PrjArchiver, ByteRunsKeepWhatCouldBeRead)
     EXPECT_EQ(v, (Bytes{1, 2, 3, 0}));
 }
 
-TEST(PrjArchiver, SkipMustStopShortOfTheEnd)
+TEST_F(PrjArchiver, SkipMustStopShortOfTheEnd)
 {
     const Bytes input = {1, 2, 3, 4};
     Archiver reader(input.size(), input.data());

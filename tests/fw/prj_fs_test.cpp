@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fw/prj/prj_fs.h"
+#include "sl/qel_sl_file.h"
+#include "sl/qel_sl_handle.h"
 #include "platform/kovra_fs.h"
 #include "tests/support/sdk_test_pair.h"
 
@@ -72,8 +74,16 @@ protected:
         root_ = ::testing::TempDir() + "prj_fs_" + std::to_string(::getpid()) + "_" + info->name();
         fs::remove_all(root_);
         fs::create_directories(root_);
+        // Presence and sizes are asked through the SDK's file system.
+        ASSERT_EQ(qel::sl::handle_table_initialize(4096), 0);
+        ASSERT_EQ(qel::sl::file_system_initialize(16, 0), 0);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override
+    {
+        qel::sl::file_system_finalize();
+        qel::sl::handle_table_finalize();
+        fs::remove_all(root_);
+    }
 
     std::string at(const std::string& name) const { return root_ + "/" + name; }
     void write(const std::string& name, const std::string& bytes) const
@@ -86,8 +96,20 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // Messages printed since the last call.
-    std::string log() { return pair_.console(); }
+    // Messages printed since the last call, without the SDK's notices of its file threads.
+    std::string log()
+    {
+        const std::string text = pair_.console();
+        std::string kept;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            if (text.compare(at, 10, "[!qel_lib ") != 0) kept.append(text, at, end - at);
+            at = end;
+        }
+        return kept;
+    }
 
     SdkTestPair pair_;
     std::string root_;

@@ -329,6 +329,8 @@ TEST_F(PrjHeapManager, CreateHeapHandsOutAPoolOf64)
     EXPECT_NE(heaps[5]->alloc(1, 0, "x", 0), nullptr);
     EXPECT_EQ(prj::create_heap(HeapConfig{0x100, 0, "pool"}), nullptr);
     EXPECT_EQ(log(), "prj::create_heap:Error: Failed.\n");
+    // The pool's heaps live for the process; give their pages back before this SDK pair ends.
+    for (prj::HeapManager* heap : heaps) heap->~HeapManager();
 }
 
 TEST_F(PrjHeapDebug, KeepsAllocationsByAddress)
