@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <algorithm>
 #include <string>
 #include <thread>
@@ -51,22 +52,15 @@ protected:
         put(root_ + "/kovra_data/rom/empty.bin", "");
         put(root_ + "/kovra_data/rom/big.bin", std::string(10000, 'x'));
         // The SDK's file system is up, as the host leaves it.
-        qel::sl::detach();
-        saved_.save(qel::sl::default_state(), qel::sl::default_debug());
-        qel::sl::init_param_t param;
-        param.handle_capacity = 4096;
-        param.file_handles = 8;
-        param.pool_blocks = 0;
-        ASSERT_EQ(qel::sl::initialize(&param), 0);
-        qel::sl::current_debug()->break_callback = [] { return false; };
+        library_ = std::make_unique<DefaultLibraryUp>();
+        ASSERT_TRUE(library_->ok);
         module_.start(root_);
         ASSERT_NE(file_layer(), nullptr);
     }
     void TearDown() override
     {
         module_.stop();
-        qel::sl::finalize();
-        saved_.restore(qel::sl::default_state(), qel::sl::default_debug());
+        library_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
@@ -90,7 +84,7 @@ protected:
         return std::string(static_cast<const char*>(f.get_data()), f.get_size());
     }
     std::string root_;
-    SdkPairSettings saved_;
+    std::unique_ptr<DefaultLibraryUp> library_;
     InProcessModule module_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "port/movie.h"
 #include "port/task.h"
 #include "sl/qel_sl.h"
+#include "tests/support/in_process_module.h"
 
 namespace {
 
@@ -38,6 +40,9 @@ protected:
         record_.media = &media_;
         record_.root_path = root_.c_str();
         record_.callback_slot = &callback_;
+        // The SDK's file system is up, as the host leaves it (the task looks for its files).
+        library_ = std::make_unique<DefaultLibraryUp>();
+        ASSERT_TRUE(library_->ok);
         ::testing::internal::CaptureStdout();
         const int32_t started = module_start(0, &record_);
         ::testing::internal::GetCapturedStdout();
@@ -49,6 +54,7 @@ protected:
         ::testing::internal::CaptureStdout();
         module_stop();
         ::testing::internal::GetCapturedStdout();
+        library_.reset();
         std::filesystem::remove_all(root_);
     }
 
@@ -98,6 +104,7 @@ protected:
 
     std::string root_;
     HostMedia media_;
+    std::unique_ptr<DefaultLibraryUp> library_;
     TEXTURE textures_[6] = {};
     alignas(16) uint8_t state_[64] = {};
     qel::sl::library_record_t system_{};
