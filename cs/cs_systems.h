@@ -41,3 +41,8 @@ void create_multi_result_task();
 void destroy_multi_result_task();
 void create_pause_task();
 void destroy_pause_task();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_data_select();
+void static_objects_licence_challenge();
+void static_objects_string_array();

@@ -159,3 +159,173 @@ void destroy_pause_task() {}
 
 // PENDING(cs): no online input exchange yet.
 void sync_io_input_hook() {}
+
+// PENDING(cs): no system data yet; no volume is applied.
+void apply_user_volume() {}
+
+#include "cs/aet_icon.h"
+
+// PENDING(cs): no icon objects yet; the holder stays empty.
+void show_loading_icon(int32_t*) {}
+// PENDING(cs): no icon objects yet; the holder stays empty.
+void show_save_icon(int32_t*) {}
+// PENDING(cs): no icon objects yet; the holder is emptied.
+void release_aet_handle(int32_t* holder)
+{
+    if (holder) *holder = 0;
+}
+
+#include "cs/string_array.h"
+
+// PENDING(cs): no string table yet; nothing is requested.
+void string_array_request() {}
+// PENDING(cs): no string table yet; nothing is left to load.
+bool string_array_load() { return false; }
+// PENDING(cs): no string table yet; every id has no text.
+const char* string_array_get(int32_t) { return nullptr; }
+// PENDING(cs): no string table yet.
+void string_array_free() {}
+
+// PENDING(cs): no resident archive yet; nothing is requested.
+void resident_cache_request() {}
+// PENDING(cs): no resident archive yet; nothing is loading.
+bool resident_cache_loading() { return false; }
+// PENDING(cs): nothing is cached yet.
+bool resident_cache_has(const char*) { return false; }
+// PENDING(cs): nothing is cached yet.
+uint64_t resident_cache_open_hook(const char*) { return 0; }
+// PENDING(cs): nothing is cached yet; there is nothing to copy.
+bool resident_cache_wait_hook(const char*, void*, uint64_t) { return false; }
+// PENDING(cs): the copy cache has no memory; it declines every file.
+bool resident_cache_begin(const char*, uint64_t, uint64_t) { return false; }
+// PENDING(cs): the copy cache has no memory; it keeps nothing.
+bool resident_cache_store(const char*, const void*, uint64_t, int64_t) { return false; }
+// PENDING(cs): no resident archive yet; nothing to free.
+void system_data_release() {}
+
+namespace {
+CsSystemData g_placeholder_system_data{1, 0, 0};
+}
+
+// PENDING(cs): the interrupt fields only, requests allowed, until the system data exists.
+CsSystemData* get_system_data() { return &g_placeholder_system_data; }
+// PENDING(cs): keeps the switch in the placeholder record.
+CsSystemData* set_interrupt_allowed(uint8_t allowed)
+{
+    g_placeholder_system_data.interrupt_allowed = allowed;
+    return &g_placeholder_system_data;
+}
+// PENDING(cs): the switch of the placeholder record.
+bool interrupt_allowed() { return g_placeholder_system_data.interrupt_allowed != 0; }
+// PENDING(cs): nothing raises a soft reset yet; a pending flag of the record is taken when allowed.
+bool take_soft_reset()
+{
+    if (!g_placeholder_system_data.interrupt_allowed || !g_placeholder_system_data.soft_reset_pending) return false;
+    g_placeholder_system_data.soft_reset_pending = 0;
+    return true;
+}
+// PENDING(cs): nothing accepts an invitation yet; a pending flag of the record is taken when allowed.
+bool take_invite_accept()
+{
+    if (!g_placeholder_system_data.interrupt_allowed || !g_placeholder_system_data.invite_pending) return false;
+    g_placeholder_system_data.invite_pending = 0;
+    return true;
+}
+// PENDING(cs): no user blocks yet.
+void system_data_on_user_change() {}
+// PENDING(cs): the storage answers ready, as the platform stub does.
+bool user_storage_ready() { return true; }
+// PENDING(cs): no user blocks yet; the user's data are never available.
+bool load_user_data(int32_t, int32_t, int32_t) { return false; }
+
+#include "cs/term_replay.h"
+#include "cs/window_information.h"
+
+// PENDING(cs): no replay buffer yet; there is nothing to empty.
+void term_replay_reset() {}
+
+// PENDING(cs): the request's values only; no frames until the console menu framework exists.
+void TaskWindowInformation::setup()
+{
+    layout = 0;
+    yes_no = 0;
+    answer = 0;
+    decided = 0;
+    text = nullptr;
+    margin = 0.0f;
+    priority = 21;
+    pads = 2;
+    show_guide = 1;
+    guide_visible = 1;
+}
+// PENDING(cs): no frames to open yet.
+bool TaskWindowInformation::init() { return true; }
+// PENDING(cs): no frames or input yet; the window closes at once, as if the player had decided.
+bool TaskWindowInformation::ctrl()
+{
+    decided = 1;
+    return true;
+}
+// PENDING(cs): no frames to release yet.
+bool TaskWindowInformation::dest() { return true; }
+// PENDING(cs): nothing is drawn yet.
+void TaskWindowInformation::disp() {}
+
+#include "cs/licence_challenge.h"
+
+// PENDING(cs): no challenge judgement yet.
+void lc_reset_judge() {}
+// PENDING(cs): no challenge judgement yet.
+void lc_reset_judge2() {}
+// PENDING(cs): no challenge judgement yet; never armed.
+bool lc_judge_active() { return false; }
+// PENDING(cs): no challenge display yet; refused.
+bool lc_disp_start() { return false; }
+// PENDING(cs): no challenge display yet; idle.
+bool lc_disp_busy() { return false; }
+// PENDING(cs): no challenge progress yet; the first challenge.
+int32_t lc_current_index() { return 0; }
+// PENDING(cs): no challenge progress yet; nothing is stored.
+void lc_store_result(int32_t, int32_t, int32_t) {}
+// PENDING(cs): no challenge progress yet.
+void lc_record_result() {}
+// PENDING(cs): no challenge progress yet.
+void lc_record_step() {}
+// PENDING(cs): no challenge result screen yet; nothing starts.
+void lc_result_open() {}
+// PENDING(cs): no challenge result screen yet.
+void lc_result_close() {}
+// PENDING(cs): no challenge result screen yet; never alive.
+bool lc_result_alive() { return false; }
+// PENDING(cs): no challenge result screen yet.
+int32_t lc_result_state() { return 0; }
+
+#include "cs/pause.h"
+
+// PENDING(cs): no pause menu yet; nothing starts.
+void open_pause() {}
+// PENDING(cs): no pause menu yet.
+void close_pause() {}
+
+#include "cs/term_replay.h"
+
+// PENDING(cs): no terminal replay buffer yet; nothing is kept.
+bool term_replay_recordable() { return false; }
+// PENDING(cs): no terminal replay buffer yet; nothing is copied.
+bool cs_trace::close_replay_data() { return false; }
+
+#include "arcade/src/main/startup_mode.h"
+
+// PENDING(cs): no window frames yet, so no window has a text area.
+bool TaskCsWarning::get_text_pos(TaskWindowInformation*, WindowTextPos*) { return false; }
+// PENDING(cs): no icon objects yet.
+void TaskCsWarning::set_icon_visible(int32_t*, bool) {}
+// PENDING(cs): no icon objects yet.
+void TaskCsWarning::set_icon_pos(int32_t*, float, float) {}
+
+// PENDING(cs): nothing constructed at load yet; to build: the data selector's PagerTest object, whose construction runs its self-test.
+void static_objects_data_select() {}
+// PENDING(cs): nothing constructed at load yet; to build: the challenge data with its File request, the special judgement and the two versus-analysis records.
+void static_objects_licence_challenge() {}
+// PENDING(cs): nothing constructed at load yet; to build: the File request of the string archive.
+void static_objects_string_array() {}

@@ -164,6 +164,8 @@ bool trace_decipher(const void*, int32_t, void**, int32_t*) { return false; }
 void trace_release_deciphered(const void*) {}
 
 void closing_request_note(uint32_t) {}
+void sys_net_setup(void*, uint8_t, const char*) {}
+void arcade_startup_note(int32_t) {}
 
 bool wait_busy_check_a() { return false; }
 bool wait_busy_check_b() { return false; }

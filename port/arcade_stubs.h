@@ -126,6 +126,11 @@ bool trace_decipher(const void* file, int32_t size, void** data, int32_t* out_si
 void trace_release_deciphered(const void* file);
 
 // Notifications to the absent platform; each does nothing.
+// The cabinet network set-up of the game initialisation: a reserved pointer (null), the
+// network setting of the backup records and the cabinet network's broadcast address.
+void sys_net_setup(void* reserved, uint8_t net_setting, const char* address);
+// The further platform network set-up steps of the game initialisation (steps 0 to 5).
+void arcade_startup_note(int32_t step);
 // The mode manager passes a pending request of the closing-time service (never made).
 void closing_request_note(uint32_t request);
 

@@ -7,6 +7,7 @@
 #include "port/module_entry.h"
 #include "port/pad.h"
 #include "port/platform_system.h"
+#include "port/static_objects.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ struct PadLayer {
     uint8_t enabled[kSlotCount]{};
     int32_t rows[kSlotCount]{0, 1};
 };
-PadLayer g_layer;
+StaticObject<PadLayer> g_layer;
 
 int32_t clamp_preset(int32_t preset)
 {
@@ -61,11 +62,11 @@ bool valid_pad(int32_t pad) { return pad >= 0 && pad <= 1; }
 // The slot's pad record, or null when the slot has no pad.
 const PadRecord* slot_pad(int32_t slot)
 {
-    const int32_t pad = g_layer.slots[slot].pad;
-    return valid_pad(pad) ? &g_layer.adapter.pad[pad] : nullptr;
+    const int32_t pad = g_layer->slots[slot].pad;
+    return valid_pad(pad) ? &g_layer->adapter.pad[pad] : nullptr;
 }
 
-bool pad_connected(int32_t pad) { return valid_pad(pad) && g_layer.adapter.pad[pad].connected != 0; }
+bool pad_connected(int32_t pad) { return valid_pad(pad) && g_layer->adapter.pad[pad].connected != 0; }
 
 bool confirm_swapped() { return get_confirm_swap() != 0; }
 
@@ -123,7 +124,7 @@ template <typename Word>
 int32_t first_enabled_slot(uint32_t bits, Word word)
 {
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        if (!g_layer.enabled[slot]) continue;
+        if (!g_layer->enabled[slot]) continue;
         const PadRecord* pad = slot_pad(slot);
         if (pad && (word(*pad) & bits) != 0) return slot;
     }
@@ -135,7 +136,7 @@ bool move_cursor(int32_t* cursor, int32_t maximum, bool wrap, uint32_t minus_bit
     if (!cursor) return false;
     uint32_t repeat = 0;
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        if (!g_layer.enabled[slot]) continue;
+        if (!g_layer->enabled[slot]) continue;
         if (const PadRecord* pad = slot_pad(slot)) repeat |= pad->repeat;
     }
     const int32_t before = *cursor;
@@ -149,18 +150,20 @@ bool move_cursor(int32_t* cursor, int32_t maximum, bool wrap, uint32_t minus_bit
 
 }  // namespace
 
-PadAdapter* get_pad_adapter() { return &g_layer.adapter; }
+PadAdapter* get_pad_adapter() { return &g_layer->adapter; }
 
-const PadSlot* get_pad_slot(int32_t slot) { return valid_slot(slot) ? &g_layer.slots[slot] : nullptr; }
+void static_objects_cs_pad() { g_layer.construct(); }
+
+const PadSlot* get_pad_slot(int32_t slot) { return valid_slot(slot) ? &g_layer->slots[slot] : nullptr; }
 
 void pad_layer_init()
 {
     const ScreenMode* screen = get_screen_mode();
-    pad_plain_device_init(&g_layer.plain_device);
-    pad_pointer_device_init(&g_layer.pointer_device, screen->width, screen->height);
+    pad_plain_device_init(&g_layer->plain_device);
+    pad_pointer_device_init(&g_layer->pointer_device, screen->width, screen->height);
     for (int32_t s = 0; s < kSlotCount; ++s) {
-        PadSlot& slot = g_layer.slots[s];
-        g_layer.enabled[s] = 1;
+        PadSlot& slot = g_layer->slots[s];
+        g_layer->enabled[s] = 1;
         slot.pad = s;
         set_default_map(slot, 0);
         slot.forced_action = ACTION_NONE;
@@ -172,24 +175,24 @@ void pad_layer_init()
 
 void pad_layer_update()
 {
-    pad_read_frame_record(&g_layer.adapter);
-    pad_plain_device_poll(&g_layer.plain_device);
-    pad_pointer_device_poll(&g_layer.pointer_device);
+    pad_read_frame_record(&g_layer->adapter);
+    pad_plain_device_poll(&g_layer->plain_device);
+    pad_pointer_device_poll(&g_layer->pointer_device);
     pad_update_buttons(0);
     pad_update_buttons(1);
 }
 
 void pad_layer_term()
 {
-    pad_plain_device_end(&g_layer.plain_device);
-    pad_pointer_device_end(&g_layer.pointer_device);
+    pad_plain_device_end(&g_layer->plain_device);
+    pad_pointer_device_end(&g_layer->pointer_device);
 }
 
 bool pad_input_source(InputSourceRecord* record, int32_t row)
 {
     const int32_t slot = get_player_pad_row(row);
     if (!valid_slot(slot)) return false;
-    const InputSourceRecord& input = g_layer.slots[slot].input;
+    const InputSourceRecord& input = g_layer->slots[slot].input;
     record->pressed = input.pressed;
     record->released = input.released;
     record->held = input.held;
@@ -199,7 +202,7 @@ bool pad_input_source(InputSourceRecord* record, int32_t row)
 void pad_update_buttons(int32_t s)
 {
     if (!valid_slot(s)) return;
-    PadSlot& slot = g_layer.slots[s];
+    PadSlot& slot = g_layer->slots[s];
     // The host's button assignment of this frame replaces the actions of the button entries.
     if (current_frame_record) {
         for (int32_t k = 0; k < 8; ++k) {
@@ -213,7 +216,7 @@ void pad_update_buttons(int32_t s)
     if (slot.forced_action != ACTION_NONE) slot.input.held.set(slot.forced_action);
 
     if (valid_pad(slot.pad) && pad_connected(slot.pad)) {
-        const uint32_t current = g_layer.adapter.pad[slot.pad].current;
+        const uint32_t current = g_layer->adapter.pad[slot.pad].current;
         for (const PadMapEntry& entry : slot.map) {
             if (current & entry.mask) apply_map_action(slot.input.held, entry.action);
         }
@@ -223,25 +226,25 @@ void pad_update_buttons(int32_t s)
     slot.input.released = previous.without(slot.input.held);
 }
 
-int32_t get_player_pad(int32_t slot) { return valid_slot(slot) ? g_layer.slots[slot].pad : -1; }
+int32_t get_player_pad(int32_t slot) { return valid_slot(slot) ? g_layer->slots[slot].pad : -1; }
 
-bool is_player_pad_connected(int32_t slot) { return valid_slot(slot) && pad_connected(g_layer.slots[slot].pad); }
+bool is_player_pad_connected(int32_t slot) { return valid_slot(slot) && pad_connected(g_layer->slots[slot].pad); }
 
 void reset_pad_assignment(int32_t kind)
 {
     const int32_t primary = get_primary_user();
     if (primary < 0) {
-        g_layer.slots[0].pad = 0;
-        g_layer.slots[1].pad = 1;
+        g_layer->slots[0].pad = 0;
+        g_layer->slots[1].pad = 1;
     } else if (kind == 0) {
-        g_layer.slots[0].pad = primary;
-        g_layer.slots[1].pad = -1;
+        g_layer->slots[0].pad = primary;
+        g_layer->slots[1].pad = -1;
     } else if (kind == 1) {
-        g_layer.slots[0].pad = -1;
-        g_layer.slots[1].pad = primary;
+        g_layer->slots[0].pad = -1;
+        g_layer->slots[1].pad = primary;
     } else {
-        g_layer.slots[0].pad = -1;
-        g_layer.slots[1].pad = -1;
+        g_layer->slots[0].pad = -1;
+        g_layer->slots[1].pad = -1;
     }
     for (int32_t pad = 0; pad <= 1; ++pad) {
         if (pad != primary) platform_set_pad_user(pad, -1);
@@ -252,16 +255,16 @@ void update_pad_assignment()
 {
     const int32_t primary = get_primary_user();
     if (primary < 0) {
-        g_layer.slots[0].pad = 0;
-        g_layer.slots[1].pad = 1;
+        g_layer->slots[0].pad = 0;
+        g_layer->slots[1].pad = 1;
         return;
     }
     const uint32_t bits = start_or_decide_bits();
-    for (PadSlot& slot : g_layer.slots) {
+    for (PadSlot& slot : g_layer->slots) {
         if (slot.pad != -1) continue;
         for (int32_t pad = 0; pad <= 1; ++pad) {
             if (pad == primary || !pad_connected(pad)) continue;
-            if (g_layer.adapter.pad[pad].pressed & bits) {
+            if (g_layer->adapter.pad[pad].pressed & bits) {
                 slot.pad = pad;
                 break;
             }
@@ -273,7 +276,7 @@ void keep_primary_pads()
 {
     const int32_t primary = get_primary_user();
     if (primary < 0) return;
-    for (PadSlot& slot : g_layer.slots) {
+    for (PadSlot& slot : g_layer->slots) {
         if (slot.pad != primary) slot.pad = -1;
     }
 }
@@ -282,28 +285,28 @@ void reassign_primary_pad(int32_t pad)
 {
     const int32_t primary = get_primary_user();
     if (primary < 0 || primary == pad) return;
-    for (PadSlot& slot : g_layer.slots) {
+    for (PadSlot& slot : g_layer->slots) {
         if (slot.pad != primary) slot.pad = pad;
     }
 }
 
 void set_player_pad_row(int32_t row, int32_t slot)
 {
-    if (valid_slot(row)) g_layer.rows[row] = slot;
+    if (valid_slot(row)) g_layer->rows[row] = slot;
 }
 
-int32_t get_player_pad_row(int32_t row) { return valid_slot(row) ? g_layer.rows[row] : -1; }
+int32_t get_player_pad_row(int32_t row) { return valid_slot(row) ? g_layer->rows[row] : -1; }
 
 void reset_player_pad_rows()
 {
-    g_layer.rows[0] = 0;
-    g_layer.rows[1] = 1;
+    g_layer->rows[0] = 0;
+    g_layer->rows[1] = 1;
 }
 
 int32_t find_player_by_pad_row(int32_t slot)
 {
     for (int32_t row = 0; row < kSlotCount; ++row) {
-        if (g_layer.rows[row] == slot) return row;
+        if (g_layer->rows[row] == slot) return row;
     }
     return -1;
 }
@@ -312,23 +315,23 @@ void set_pad_enable_mode(int32_t kind)
 {
     switch (kind) {
     case 0:
-        g_layer.enabled[0] = 1;
-        g_layer.enabled[1] = 0;
+        g_layer->enabled[0] = 1;
+        g_layer->enabled[1] = 0;
         break;
     case 1:
-        g_layer.enabled[0] = 0;
-        g_layer.enabled[1] = 1;
+        g_layer->enabled[0] = 0;
+        g_layer->enabled[1] = 1;
         break;
     case 2:
-        g_layer.enabled[0] = 1;
-        g_layer.enabled[1] = 1;
+        g_layer->enabled[0] = 1;
+        g_layer->enabled[1] = 1;
         break;
     default:
         break;
     }
 }
 
-bool is_pad_enabled(int32_t slot) { return valid_slot(slot) && g_layer.enabled[slot] != 0; }
+bool is_pad_enabled(int32_t slot) { return valid_slot(slot) && g_layer->enabled[slot] != 0; }
 
 int32_t get_decide_pad()
 {
@@ -357,11 +360,11 @@ int32_t get_start_pad()
     const int32_t primary = get_primary_user();
     if (primary < 0) {
         for (int32_t pad = 0; pad <= 1; ++pad) {
-            if (pad_connected(pad) && (g_layer.adapter.pad[pad].pressed & bits)) return pad;
+            if (pad_connected(pad) && (g_layer->adapter.pad[pad].pressed & bits)) return pad;
         }
         return -1;
     }
-    if (pad_connected(primary) && (g_layer.adapter.pad[primary].pressed & bits)) return primary;
+    if (pad_connected(primary) && (g_layer->adapter.pad[primary].pressed & bits)) return primary;
     return -1;
 }
 
@@ -399,7 +402,7 @@ void get_button_preset(int32_t* actions, int32_t preset)
 void set_button_config(int32_t s, int32_t preset, const int32_t* actions, const uint8_t* vibration)
 {
     if (!valid_slot(s)) return;
-    PadSlot& slot = g_layer.slots[s];
+    PadSlot& slot = g_layer->slots[s];
     if (actions) {
         for (int32_t k = 0; k < 8; ++k) {
             slot.map[k].action = static_cast<uint16_t>(actions[k]);
@@ -413,7 +416,7 @@ void set_button_config(int32_t s, int32_t preset, const int32_t* actions, const 
 void get_pad_config(int32_t s, int32_t* preset, int32_t* actions, uint8_t* vibration)
 {
     if (!valid_slot(s)) return;
-    const PadSlot& slot = g_layer.slots[s];
+    const PadSlot& slot = g_layer->slots[s];
     *preset = slot.preset;
     for (int32_t k = 0; k < 8; ++k) actions[k] = slot.map[k].action;
     *vibration = slot.vibration;
@@ -421,12 +424,12 @@ void get_pad_config(int32_t s, int32_t* preset, int32_t* actions, uint8_t* vibra
 
 const InputSourceRecord* get_pad_action_sets(int32_t slot)
 {
-    return valid_slot(slot) ? &g_layer.slots[slot].input : nullptr;
+    return valid_slot(slot) ? &g_layer->slots[slot].input : nullptr;
 }
 
 void set_pad_forced_action(int32_t slot, int32_t action)
 {
-    if (valid_slot(slot)) g_layer.slots[slot].forced_action = action;
+    if (valid_slot(slot)) g_layer->slots[slot].forced_action = action;
 }
 
 void clear_pad_forced_action(int32_t slot) { set_pad_forced_action(slot, ACTION_NONE); }
@@ -445,20 +448,20 @@ uint32_t get_pad_spare_word(int32_t slot)
 void pad_rumble(int32_t s, float strength, int32_t duration, int32_t priority, int32_t motor, bool force)
 {
     if (!valid_slot(s)) return;
-    const PadSlot& slot = g_layer.slots[s];
+    const PadSlot& slot = g_layer->slots[s];
     if (!force && !slot.vibration) return;
     if (motor == 0 || motor == 1) {
-        pad_set_rumble(&g_layer.adapter, slot.pad, strength, duration, priority, motor);
+        pad_set_rumble(&g_layer->adapter, slot.pad, strength, duration, priority, motor);
     } else if (motor >= 2) {
-        pad_set_rumble(&g_layer.adapter, slot.pad, strength, duration, priority, 0);
-        pad_set_rumble(&g_layer.adapter, slot.pad, strength, duration, priority, 1);
+        pad_set_rumble(&g_layer->adapter, slot.pad, strength, duration, priority, 0);
+        pad_set_rumble(&g_layer->adapter, slot.pad, strength, duration, priority, 1);
     }
 }
 
 void pad_stop_rumble(int32_t s, int32_t motor)
 {
-    if (!valid_slot(s) || !valid_pad(g_layer.slots[s].pad)) return;
-    PadRecord& pad = g_layer.adapter.pad[g_layer.slots[s].pad];
+    if (!valid_slot(s) || !valid_pad(g_layer->slots[s].pad)) return;
+    PadRecord& pad = g_layer->adapter.pad[g_layer->slots[s].pad];
     if (motor == 0 || motor == 1) {
         pad.rumble[motor] = PadRumbleMotor{};
     } else {

@@ -37,6 +37,9 @@ struct PadSlot {
     uint8_t vibration;        // 1 allows rumble
 };
 
+// Constructs the pad adapter, the device records and the slots at load.
+void static_objects_cs_pad();
+
 // Frame work.
 void pad_layer_init();
 void pad_layer_update();

@@ -2,11 +2,12 @@
 
 #include "arcade/src/render/post_process.h"
 #include "port/frame_timer.h"
+#include "port/static_objects.h"
 
 namespace {
 
-TaskFadeScreen g_fade;
-SysFrameRate g_sys_frame_rate;
+StaticObject<TaskFadeScreen> g_fade;
+StaticObject<SysFrameRate> g_sys_frame_rate;
 
 void set_blend(float blend)
 {
@@ -46,15 +47,19 @@ float SysFrameRate::get_rate() { return get_game_speed(); }
 
 void start_fade(int32_t fade_type, int32_t length, bool finish)
 {
-    g_fade.fade_type = fade_type;
-    g_fade.length = length > 2 ? length : 2;
-    g_fade.step = -1;
-    g_fade.finish = finish ? 1 : 0;
-    if (!is_task_alive(&g_fade)) start_task(&g_fade, "FADE_SCREEN");
+    g_fade->fade_type = fade_type;
+    g_fade->length = length > 2 ? length : 2;
+    g_fade->step = -1;
+    g_fade->finish = finish ? 1 : 0;
+    if (!is_task_alive(g_fade.ptr())) start_task(g_fade.ptr(), "FADE_SCREEN");
 }
 
-void end_fade() { kill_task(&g_fade); }
+void end_fade() { kill_task(g_fade.ptr()); }
 
-TaskFadeScreen* get_fade_task() { return &g_fade; }
+TaskFadeScreen* get_fade_task() { return g_fade.ptr(); }
 
-FrameRateControl* get_sys_frame_rate() { return &g_sys_frame_rate; }
+FrameRateControl* get_sys_frame_rate() { return g_sys_frame_rate.ptr(); }
+
+void static_objects_fade() { g_fade.construct(); }
+
+void static_objects_sys_frame_rate() { g_sys_frame_rate.construct(); }

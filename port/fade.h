@@ -35,3 +35,7 @@ void start_fade(int32_t fade_type, int32_t length, bool finish);
 void end_fade();
 TaskFadeScreen* get_fade_task();
 FrameRateControl* get_sys_frame_rate();
+
+// Construct the fade task and the system frame rate at load (two areas of the load order).
+void static_objects_fade();
+void static_objects_sys_frame_rate();

@@ -4,6 +4,7 @@
 // owner's pieces.
 #include "port/farc.h"
 
+#include "cs/system_data.h"
 #include "fw/prj/prj_assert.h"
 #include "port/file.h"
 #include "port/flpt.h"
@@ -100,6 +101,8 @@ void first_chunk(File& member, FarcMemberContext& context)
     farc_stream_first_chunk(stream, found->offset, found->size);
     stream.destination = static_cast<uint8_t*>(member.data);
     if (!start_read(archive, stream)) return member.fail();
+    // The resident cache is told what is coming; it captures the stored bytes if it wants them.
+    resident_cache_begin(member.name, found->size, found->original_size);
     member.state = found->original_size != 0 && !member.prefetch ? 12 : 11;
 }
 
@@ -113,6 +116,7 @@ void copy_stored(File& member, FarcMemberContext& context)
     const FarcChunk& chunk = stream.chunks[stream.current];
     std::memcpy(stream.destination, chunk.chunk_data, size_t(chunk.chunk_length));
     stream.destination += chunk.chunk_length;
+    resident_cache_store(member.name, chunk.chunk_data, chunk.chunk_length, -1);
     farc_stream_account(stream);
     if (stream.remaining == 0) {
         member.state = 4;
@@ -152,8 +156,10 @@ void inflate_step(File& member, FarcMemberContext& context)
         started = true;
     }
     const FarcPieceTarget target = piece_target(member);
-    if (!stream.chunks[stream.current ^ 1].inflated) {
+    const FarcChunk& completed = stream.chunks[stream.current ^ 1];
+    if (!completed.inflated) {
         if (!farc_stream_inflate_chunk(stream, target, member.full_size)) return member.fail();
+        resident_cache_store(member.name, completed.chunk_data, completed.chunk_length, -1);
     } else if (!started) {
         // All stored bytes are inflated and the member has not ended: output still held
         // by the stream is drawn out; a stream with nothing left is cut short.

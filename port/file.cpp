@@ -13,11 +13,16 @@
 #include "port/frame_timer.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
+#include "port/static_objects.h"
+#include "cs/system_data.h"
 
 namespace {
 
 FileLayer* g_layer = nullptr;
 int32_t g_layer_refs = 0;
+
+// The layer's own request of the load pass; it stays idle.
+StaticObject<File> g_idle_request;
 
 constexpr int32_t kNameHeapKind = 1;
 constexpr size_t kAlignment = 16;
@@ -43,11 +48,16 @@ void free_text(char*& text)
     text = nullptr;
 }
 
-// Resolves a relative path against the roots: the first root under which it is present, or,
-// with accept_last, the last root unchecked. False when the roots run out.
+// Resolves a relative path: a file of the resident cache stands as it is; otherwise the first
+// root under which it is present, or, with accept_last, the last root unchecked. False when
+// the roots run out.
 bool resolve_root(const char* relative, bool accept_last, std::string* full)
 {
     if (!relative) return false;
+    if (resident_cache_has(relative)) {
+        *full = relative;
+        return true;
+    }
     for (int i = 0; const char* root = get_root_path(i); ++i) {
         std::string candidate = std::string(root) + "/" + relative;
         const bool last = get_root_path(i + 1) == nullptr;
@@ -140,6 +150,10 @@ uint64_t round_to_sector(uint64_t size)
 }  // namespace
 
 FileLayer* file_layer() { return g_layer; }
+
+void static_objects_file() { g_idle_request.construct(); }
+
+void static_objects_release_file() { g_idle_request->close(true); }
 
 // ---- request ----
 
@@ -355,6 +369,12 @@ bool File::exec_open()
     fd = 0;
     source = 0;
     const char* where = path ? path : (name ? name : "");
+    if (resident_cache_has(name)) {
+        // Served from memory: nothing is opened.
+        source = 3;
+        size = resident_cache_open_hook(where);
+        return true;
+    }
     const char* failure = nullptr;
     fd = flpt_open(where, true);
     if (fd == 0) {
@@ -430,13 +450,17 @@ bool File::exec_wait()
         prj::print("File::exec_wait(): write failed.\n");
         return false;
     }
-    if (source == 3) return false;  // nothing is served from the resident cache yet
+    if (source == 3) return resident_cache_wait_hook(name, data, size);
     if (fd == 0) {
         prj::print("File::exec_wait(): read failed.\n");
         return false;
     }
     const int32_t polled = flpt_poll(fd);
-    if (polled == 4) return true;
+    if (polled == 4) {
+        // Every file read from the platform is offered to the resident cache.
+        if (resident_cache_begin(name, size, 0)) resident_cache_store(name, data, size, -1);
+        return true;
+    }
     if (polled == -1) fail();
     return false;
 }

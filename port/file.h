@@ -111,6 +111,10 @@ struct FileLayer {
 // The layer, null before file_system_init and after the last file_system_term.
 FileLayer* file_layer();
 
+// Constructs the layer's own request at load; module_stop closes it again.
+void static_objects_file();
+void static_objects_release_file();
+
 // Creates the file layer (reference-counted).
 void file_system_init();
 // Releases one reference; the last destroys the layer.

@@ -11,7 +11,6 @@
 #include "sl/qel_sl_thread.h"
 
 AioInfo g_aio_info[kAioSlots];
-SimpleLock g_simple_locks[2];
 
 namespace {
 

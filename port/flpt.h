@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/kovra_platform.h"
+#include "port/static_objects.h"
 
 // One slot of the descriptor table.
 struct AioInfo {
@@ -62,7 +63,8 @@ struct SimpleLock {
     SimpleLock(const SimpleLock&) = delete;
     SimpleLock& operator=(const SimpleLock&) = delete;
 };
-extern SimpleLock g_simple_locks[2];
+// Two process-wide simple locks that live with the module heap unit; nothing takes them.
+extern StaticObject<SimpleLock> g_simple_locks[2];
 
 int32_t simple_lock_reset(SimpleLock* lock);
 int32_t simple_lock(SimpleLock* lock);

@@ -13,10 +13,11 @@
 #include "port/mode.h"
 #include "port/module_entry.h"
 #include "port/port_stubs.h"
+#include "port/static_objects.h"
 
 namespace {
 
-TaskInformation g_information;
+StaticObject<TaskInformation> g_information;
 
 // The record shared with the text of the strip, made by the start-up list.
 struct InformationText {
@@ -204,7 +205,9 @@ void information_destroy()
     g_text = nullptr;
 }
 
-TaskInformation* information_task() { return &g_information; }
+TaskInformation* information_task() { return g_information.ptr(); }
+
+void static_objects_information() { g_information.construct(); }
 
 // ---- the task --------------------------------------------------------------------------
 
@@ -302,5 +305,5 @@ int32_t information_closing_state() { return g_closing_state; }
 
 const char* information_title_prompt()
 {
-    return title_prompt_due(g_information) && centre_is_free() ? start_prompt_text() : nullptr;
+    return title_prompt_due(g_information.get()) && centre_is_free() ? start_prompt_text() : nullptr;
 }

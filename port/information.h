@@ -32,6 +32,8 @@ public:
 
 // The one strip, started by the start-up mode under the name "INFORMATION".
 TaskInformation* information_task();
+// Constructs the strip at load.
+void static_objects_information();
 
 // Stores the kind (kinds 1 and 2 also set the visible byte); returns kind - 1.
 int32_t set_task_kind(TaskInformation* task, int32_t kind);

@@ -13,6 +13,7 @@
 #include "port/game_systems.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
+#include "port/static_objects.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_archive.h"
 
@@ -28,7 +29,8 @@ constexpr uint32_t kArchiveAccessFlags = 0x40000000;
 struct ModuleState {
     KOVRAAppModule* app = nullptr;
     MediaInterface* media = nullptr;
-    uint64_t options = 0;
+    // Until the start copies the host's: the bytes DC 00 03 2D 02 01 00 01, byte 0 first.
+    uint64_t options = 0x010001022D0300DCull;
     bool home_console = false;
     bool direct_start = false;
     bool alt_start_button = false;
@@ -145,6 +147,10 @@ extern "C" __attribute__((visibility("default"))) int32_t module_stop()
     if (!g_module.app->shutdown()) prj::print("Error during shutdown.  Exiting.\n");
     delete g_module.app;
     g_module.app = nullptr;
+
+    // The objects built at load outlive the stop: what they hold of the module heap or the GL
+    // context goes back now, while both exist, so that their destructors at unload touch nothing.
+    static_objects_release();
 
     game_systems_destroy();
 

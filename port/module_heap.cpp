@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fw/prj/prj_assert.h"
+#include "port/flpt.h"
 #include "port/gl/ktgl.h"
 #include "sl/qel_csl_heap.h"
 #include "sl/qel_sl_memory.h"
@@ -194,4 +195,11 @@ void heap_lock_op(int32_t index)
     } else {
         __atomic_store_n(&lock, 0, __ATOMIC_RELEASE);
     }
+}
+
+StaticObject<SimpleLock> g_simple_locks[2];
+
+void static_objects_module_heap()
+{
+    for (StaticObject<SimpleLock>& lock : g_simple_locks) lock.construct();
 }

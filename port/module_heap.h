@@ -53,3 +53,6 @@ struct AllocHandlerScope {
 // them. Index 0 to 3 selects lock index / 2.
 void heap_locks_init();
 void heap_lock_op(int32_t index);
+
+// Constructs the unit's two simple lock objects (g_simple_locks, port/flpt.h) at load.
+void static_objects_module_heap();

@@ -6,6 +6,7 @@
 #include "arcade/src/aet/print.h"
 #include "fw/prj/prj_printf.h"
 #include "port/gl/ktgl.h"
+#include "port/static_objects.h"
 
 bool TaskClosing::init() { return true; }
 bool TaskClosing::ctrl() { return true; }
@@ -25,9 +26,9 @@ void DbgSpecialCostumeCtrl::disp2() {}
 
 namespace {
 
-DbgSpecialCostumeCtrl g_debug_costume_task;
-TaskClosing g_closing_task;
-TaskTouchArea g_touch_area_task;
+StaticObject<DbgSpecialCostumeCtrl> g_debug_costume_task;
+StaticObject<TaskClosing> g_closing_task;
+StaticObject<TaskTouchArea> g_touch_area_task;
 
 // The game code of this title and the version of its item patch.
 constexpr const char kGameCode[] = "ZTEM";
@@ -35,9 +36,16 @@ constexpr int32_t kItemPatchVersion = 6000;
 
 }  // namespace
 
-TaskClosing* get_closing_task() { return &g_closing_task; }
-TaskTouchArea* get_touch_area_task() { return &g_touch_area_task; }
-DbgSpecialCostumeCtrl* get_debug_costume_task() { return &g_debug_costume_task; }
+TaskClosing* get_closing_task() { return g_closing_task.ptr(); }
+TaskTouchArea* get_touch_area_task() { return g_touch_area_task.ptr(); }
+DbgSpecialCostumeCtrl* get_debug_costume_task() { return g_debug_costume_task.ptr(); }
+
+void static_objects_port_stubs()
+{
+    g_debug_costume_task.construct();
+    g_closing_task.construct();
+    g_touch_area_task.construct();
+}
 
 void glColor3f(float r, float g, float b) { glColor4f(r, g, b, 1.0f); }
 

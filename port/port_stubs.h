@@ -42,6 +42,8 @@ public:
 TaskClosing* get_closing_task();
 TaskTouchArea* get_touch_area_task();
 DbgSpecialCostumeCtrl* get_debug_costume_task();
+// Constructs the three placeholder tasks at load.
+void static_objects_port_stubs();
 
 // An area of the touch panel the cabinet does not have: every operation does nothing.
 class TouchAreaInterface {

@@ -14,6 +14,11 @@
 // Appends a destructor to the module's exit list (run in reverse order at unload).
 void static_objects_at_exit(void (*fn)(void*), void* object);
 
+// Releases what the objects built at load hold from the module heap or the GL context (file
+// requests' buffers, render textures), so that no destructor at unload touches memory that is
+// gone. module_stop calls it while the game systems still exist.
+void static_objects_release();
+
 // Storage for one object of type T constructed by its area's static-object function.
 // Before construction (and after destruction) get() must not be used.
 template <class T>
@@ -48,6 +53,8 @@ private:
         holder->built_ = false;
     }
 
-    alignas(T) unsigned char storage_[sizeof(T)];
+    // Zero-filled so that the holder itself is constant-initialized: no holder may be
+    // initialized at run time after its area function has built the object in it.
+    alignas(T) unsigned char storage_[sizeof(T)] = {};
     bool built_ = false;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fw/prj/prj_test.h"
+#include "port/static_objects.h"
 
 namespace prj {
 namespace {
@@ -157,7 +158,7 @@ public:
 
 #undef FNMATCH_CHECK
 
-PrjFnmatchTest g_prj_fnmatch_test;
+StaticObject<PrjFnmatchTest> g_prj_fnmatch_test;
 
 }  // namespace
 
@@ -168,3 +169,5 @@ void fnmatch_self_test()
 }
 
 }  // namespace prj
+
+void static_objects_prj_fnmatch() { prj::g_prj_fnmatch_test.construct(); }

@@ -22,3 +22,6 @@ int32_t fnmatch_range(const char* pattern, const char* pattern_end, const char* 
 void fnmatch_self_test();
 
 }  // namespace prj
+
+// Constructs the glob-matching self-test object at load.
+void static_objects_prj_fnmatch();

@@ -4,6 +4,7 @@
 
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_test.h"
+#include "port/static_objects.h"
 
 namespace prj {
 namespace {
@@ -127,7 +128,14 @@ public:
     }
 };
 
-PrjTimeTest g_prj_time_test;
+StaticObject<PrjTimeTest> g_prj_time_test;
 #endif  // KOVRA_OPTIMIZED
 
 }  // namespace
+
+void static_objects_prj_time()
+{
+#if KOVRA_OPTIMIZED
+    g_prj_time_test.construct();
+#endif
+}

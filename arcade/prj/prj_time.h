@@ -42,3 +42,6 @@ struct MinSecHundredths {
 std::string& to_min_sec_string(std::string& out, const MinSecHundredths& time);
 
 }  // namespace prj
+
+// Constructs the time-conversion self-test object at load (developer configuration).
+void static_objects_prj_time();

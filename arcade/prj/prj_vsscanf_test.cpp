@@ -6,6 +6,7 @@
 
 #include "fw/prj/prj_scanf.h"
 #include "fw/prj/prj_test.h"
+#include "port/static_objects.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ public:
 };
 
 #if KOVRA_OPTIMIZED
-PrjVsscanfTest prj_vsscanf_test;
-PrjVswscanfTest prj_vswscanf_test;
+StaticObject<PrjVsscanfTest> prj_vsscanf_test;
+StaticObject<PrjVswscanfTest> prj_vswscanf_test;
 #endif
 
 }  // namespace
@@ -76,3 +77,11 @@ void run_vsscanf_self_tests() {
 }
 
 }  // namespace prj
+
+void static_objects_prj_vsscanf()
+{
+#if KOVRA_OPTIMIZED
+    prj_vsscanf_test.construct();
+    prj_vswscanf_test.construct();
+#endif
+}

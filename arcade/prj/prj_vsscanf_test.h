@@ -9,3 +9,6 @@ namespace prj {
 void run_vsscanf_self_tests();
 
 }  // namespace prj
+
+// Constructs the two scan self-test objects at load (developer configuration).
+void static_objects_prj_vsscanf();

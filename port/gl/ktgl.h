@@ -51,6 +51,36 @@ void glVertexAttribPointer(int32_t index, int32_t size, int32_t type, bool norma
 // GL_MODELVIEW_MATRIX: the top of the modelview stack as 16 floats in column order.
 void glGetFloatv(uint32_t pname, float* params);
 
+// Start-up state, errors and the framebuffer status (the layer's dense GL ids).
+constexpr uint32_t GL_NO_ERROR = 0;
+constexpr uint32_t GL_LEQUAL = 24;
+constexpr uint32_t GL_BACK = 43;
+constexpr uint32_t GL_FRONT_AND_BACK = 46;
+constexpr uint32_t GL_CCW = 73;
+constexpr uint32_t GL_CULL_FACE = 122;
+constexpr uint32_t GL_DEPTH_TEST = 141;
+constexpr uint32_t GL_DITHER = 169;
+constexpr uint32_t GL_UNPACK_ALIGNMENT = 214;
+constexpr uint32_t GL_FILL = 398;
+constexpr uint32_t GL_SMOOTH = 403;
+constexpr uint32_t GL_FRAMEBUFFER_COMPLETE_EXT = 2586;
+constexpr uint32_t GL_FRAMEBUFFER_EXT = 2613;
+
+void glClearDepth(double depth);
+void glClearStencil(int32_t s);
+void glShadeModel(uint32_t mode);
+void glPolygonMode(uint32_t face, uint32_t mode);
+void glEnable(uint32_t cap);
+void glDisable(uint32_t cap);
+void glDepthFunc(uint32_t func);
+void glFrontFace(uint32_t mode);
+void glCullFace(uint32_t mode);
+void glPixelStorei(uint32_t pname, int32_t param);
+uint32_t glGetError();
+// The text of an error code.
+const char* gluErrorString(uint32_t error);
+uint32_t glCheckFramebufferStatusEXT(uint32_t target);
+
 // Pixel buffers and textures (Khronos values for targets, formats and usages).
 constexpr uint32_t GL_UNSIGNED_BYTE = 0x1401;
 constexpr uint32_t GL_LUMINANCE = 0x1909;

@@ -69,3 +69,30 @@ void glTexImage2D(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_
 
 // PENDING(gl): the GL layer allocates nothing of its own yet.
 void ktgl_set_allocator(void* (*)(size_t), void (*)(void*)) {}
+
+// PENDING(gl): no depth target to clear yet.
+void glClearDepth(double) {}
+// PENDING(gl): no stencil target to clear yet.
+void glClearStencil(int32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glShadeModel(uint32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glPolygonMode(uint32_t, uint32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glEnable(uint32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glDisable(uint32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glDepthFunc(uint32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glFrontFace(uint32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glCullFace(uint32_t) {}
+// PENDING(gl): has no effect, as in the finished layer.
+void glPixelStorei(uint32_t, int32_t) {}
+// PENDING(gl): no error is ever recorded, as in the finished layer.
+uint32_t glGetError() { return GL_NO_ERROR; }
+// PENDING(gl): every error code reads as the empty text.
+const char* gluErrorString(uint32_t) { return ""; }
+// PENDING(gl): no framebuffer objects yet; the frame buffer counts as complete.
+uint32_t glCheckFramebufferStatusEXT(uint32_t) { return GL_FRAMEBUFFER_COMPLETE_EXT; }

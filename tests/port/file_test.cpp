@@ -21,6 +21,7 @@
 #include "port/module_heap.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
+#include "tests/support/default_library.h"
 #include "tests/support/in_process_module.h"
 
 namespace {

@@ -55,8 +55,9 @@ TEST_F(ModuleBoundary, FrameResultIsWrittenBack)
     ASSERT_EQ(session_.start("/nonexistent-root", 0), 0);
     FrameRecord& rec = session_.frame_record();
     rec.result = 0x1234;
-    // No idle callback is registered by the game yet, so the first poll ends the game.
+    // The first frame initialises the game and runs it: its result lands in the record.
     const int32_t r = session_.frame();
+    EXPECT_EQ(r, 0);
     EXPECT_EQ(rec.result, r);
     session_.stop();
 }

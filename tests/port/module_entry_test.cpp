@@ -114,6 +114,7 @@ TEST_F(ModuleEntry, SuspensionPausesOnceAndResumesBeforeThePoll)
 TEST_F(ModuleEntry, PollWithoutIdleCallbackEndsTheGame)
 {
     start("/r");
+    set_idle_func(nullptr);  // the game's own callback is gone
     frame_.result = 55;
     EXPECT_EQ(frame(0), -1);
     EXPECT_EQ(frame_.result, -1);

@@ -19,6 +19,7 @@
 #include "port/movie.h"
 #include "port/task.h"
 #include "sl/qel_sl.h"
+#include "tests/support/default_library.h"
 #include "tests/support/in_process_module.h"
 
 namespace {

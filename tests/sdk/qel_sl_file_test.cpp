@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +19,6 @@
 
 #include <unistd.h>
 
-#include "host/host_session.h"
 #include "platform/kovra_fs.h"
 #include "platform/kovra_platform.h"
 #include "sl/qel_sl_archive.h"
@@ -26,6 +26,7 @@
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
+#include "tests/support/default_library.h"
 #include "tests/support/parc_writer.h"
 
 using namespace qel;
@@ -162,22 +163,15 @@ protected:
     void SetUp() override
     {
         // The library starts on the default pair; give back what its start changes.
-        detach();
-        saved_.save(default_state(), default_debug());
-        init_param_t param;
-        param.handle_capacity = 4096;
-        param.file_handles = 8;
-        param.pool_blocks = 0;
-        ASSERT_EQ(initialize(&param), 0);
-        current_debug()->break_callback = [] { return false; };
+        library_ = std::make_unique<DefaultLibraryUp>();
+        ASSERT_TRUE(library_->ok);
         dir_ = temp_dir();
     }
     void TearDown() override
     {
         file_log_enable(false);
         file_log_set_observer(nullptr);
-        finalize();
-        saved_.restore(default_state(), default_debug());
+        library_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -201,7 +195,7 @@ protected:
         return {big, small};
     }
     std::string dir_;
-    SdkPairSettings saved_;
+    std::unique_ptr<DefaultLibraryUp> library_;
 };
 
 TEST_F(QelSlFile, RecordLayoutIsTheSharedOne)

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "port/module_entry.h"
-#include "sl/qel_sl_lib.h"
-#include "sl/qel_sl_shared_state.h"
 
 int32_t InProcessModule::start(const std::string& root, uint64_t options)
 {
@@ -36,20 +34,3 @@ void InProcessModule::stop()
     callback = nullptr;
 }
 
-DefaultLibraryUp::DefaultLibraryUp()
-{
-    qel::sl::detach();
-    saved_.save(qel::sl::default_state(), qel::sl::default_debug());
-    qel::sl::init_param_t param;
-    param.handle_capacity = 4096;
-    param.file_handles = 8;
-    param.pool_blocks = 0;
-    ok = qel::sl::initialize(&param) == 0;
-    qel::sl::current_debug()->break_callback = [] { return false; };
-}
-
-DefaultLibraryUp::~DefaultLibraryUp()
-{
-    if (ok) qel::sl::finalize();
-    saved_.restore(qel::sl::default_state(), qel::sl::default_debug());
-}

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host_session.h"
 #include "port/host_record.h"
 #include "sl/qel_sl.h"
 
@@ -34,17 +33,3 @@ private:
     bool started_ = false;
 };
 
-// The default SDK pair set up as a host's library start leaves it (handles, file system and
-// its threads), for the life of the object; the pair's settings come back afterwards.
-class DefaultLibraryUp {
-public:
-    DefaultLibraryUp();
-    ~DefaultLibraryUp();
-    DefaultLibraryUp(const DefaultLibraryUp&) = delete;
-    DefaultLibraryUp& operator=(const DefaultLibraryUp&) = delete;
-
-    bool ok = false;
-
-private:
-    SdkPairSettings saved_;
-};

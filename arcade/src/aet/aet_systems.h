@@ -17,3 +17,8 @@ void create_font_map_manager();
 void destroy_font_map_manager();
 void create_print_font();
 void destroy_print_font();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_font_image();
+void static_objects_text_print();
+void static_objects_sprite();

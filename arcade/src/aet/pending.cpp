@@ -96,3 +96,116 @@ void SprArgs::link(SprArgs*) {}
 
 // PENDING(aet): no layout objects yet; there is nothing to delete.
 void aet_free_object(uint32_t) {}
+// PENDING(aet): no layout objects yet.
+void aet_set_object_frame(uint32_t, float) {}
+// PENDING(aet): no layout objects yet.
+void aet_set_object_visible(uint32_t, bool) {}
+// PENDING(aet): no layout objects yet.
+void aet_set_object_position(uint32_t, float, float, float) {}
+// PENDING(aet): no layout manager yet; no set entries are made.
+void aet_open() {}
+// PENDING(aet): no layout manager yet; nothing is loaded.
+void aet_load_set(uint32_t) {}
+// PENDING(aet): no layout manager yet; nothing to release.
+void aet_unload_set(uint32_t) {}
+// PENDING(aet): no layout manager yet; a set never waits for its file.
+bool aet_is_set_loading(uint32_t) { return false; }
+// PENDING(aet): no layout objects yet; there is nothing to delete.
+void aet_free_set_objects(uint32_t) {}
+// PENDING(aet): no sprite manager yet; nothing is loaded.
+void spr_load_set(uint32_t) {}
+// PENDING(aet): no sprite manager yet; nothing to release.
+void spr_unload_set(uint32_t) {}
+// PENDING(aet): no sprite manager yet; a set never waits for its file.
+bool spr_is_set_loading(uint32_t) { return false; }
+
+#include "arcade/src/aet/aet_obj_param.h"
+
+// PENDING(aet): no layout manager yet; no object is made.
+uint32_t aet_create_object(const AetObjParam&) { return 0; }
+
+#include "arcade/src/aet/font_image.h"
+
+// PENDING(aet): no text printer yet.
+void print_init() {}
+// PENDING(aet): no sprite manager yet; there are no lists to empty.
+void spr_clear_all() {}
+// PENDING(aet): no font images yet; there are no caches to empty.
+void font_image_reset() {}
+
+// PENDING(aet): no layout objects yet; every frame reads 0.
+float aet_get_object_frame(uint32_t) { return 0.0f; }
+// PENDING(aet): no layout objects yet; no object has ended.
+bool aet_get_object_end(uint32_t) { return false; }
+// PENDING(aet): no layout objects yet.
+void aet_set_object_speed(uint32_t, float) {}
+// PENDING(aet): no layout database yet; nothing is loaded.
+void aet_db_load() {}
+// PENDING(aet): no layout database yet.
+void aet_db_clear() {}
+// PENDING(aet): no sprite manager yet; no set entries are made.
+void spr_init_sets() {}
+// PENDING(aet): no sprite database yet; nothing is loaded.
+void spr_db_load() {}
+// PENDING(aet): no sprite database yet.
+void spr_db_clear() {}
+// PENDING(aet): no effect, as in the finished sprite layer.
+void removed_module_request_a() {}
+// PENDING(aet): no effect, as in the finished sprite layer.
+void removed_module_request_b() {}
+// PENDING(aet): never loading, as in the finished sprite layer.
+bool removed_module_is_loading() { return false; }
+// PENDING(aet): no effect, as in the finished sprite layer.
+void removed_module_finish() {}
+// PENDING(aet): no effect, as in the finished sprite layer.
+void removed_module_release() {}
+// PENDING(aet): no font images yet; nothing is requested.
+void font_image_load() {}
+// PENDING(aet): no font images yet; nothing is loading.
+bool font_image_is_loading() { return false; }
+
+#include "arcade/src/aet/font_map.h"
+
+// PENDING(aet): no font-map manager yet; nothing is requested.
+void font_map_load() {}
+// PENDING(aet): no font-map manager yet; nothing is loading.
+bool font_map_is_loading() { return false; }
+// PENDING(aet): no font-map manager yet.
+void font_map_unload() {}
+
+#include "arcade/src/aet/aet_layout.h"
+
+// PENDING(aet): no layout manager yet; the map stays as it is.
+void aet_get_layout(AetLayoutMap*, int32_t, const char*, uint32_t, int32_t, const char*, float) {}
+// PENDING(aet): no layout manager yet; no layer is found.
+const LayerStatus* aet_layout_find(const AetLayoutMap&, const char*) { return nullptr; }
+
+#include "arcade/src/aet/print_gc.h"
+
+// PENDING(aet): no font maps yet; the font keeps its cleared fields.
+app::PrintGCFont::PrintGCFont() {}
+// PENDING(aet): no font maps yet.
+void app::PrintGCFont::setFont(int32_t) {}
+// PENDING(aet): no font maps yet.
+void app::PrintGCFont::setSpacingType(int32_t) {}
+// PENDING(aet): no font maps yet.
+void app::PrintGCFont::setSize(float) {}
+// PENDING(aet): no text print context yet; it keeps its defaults.
+app::PrintGC::PrintGC() {}
+// PENDING(aet): no text print context yet.
+void app::PrintGC::setPrintArea(float, float, float, float, int32_t) {}
+// PENDING(aet): no fonts yet; every text measures 0 by 0.
+void app::PrintGC::measureString(const char*, int32_t, float, float* width, float* height)
+{
+    if (width) *width = 0.0f;
+    if (height) *height = 0.0f;
+}
+// PENDING(aet): no text print context yet; nothing is printed.
+int32_t app::PrintGC::printf_flags(uint32_t, const char*, ...) { return 0; }
+
+// PENDING(aet): nothing constructed at load yet; to build: the File request of the font images.
+void static_objects_font_image() {}
+// PENDING(aet): nothing constructed at load yet; to build: the state words of the text print.
+void static_objects_text_print() {}
+// PENDING(aet): nothing constructed at load yet; to build: the table of 32768 sprite-argument entries.
+void static_objects_sprite() {}

@@ -4,6 +4,9 @@
 #include <cstdarg>
 #include <cstdint>
 
+// Both print states to their defaults, the main state current, the debug text screen cleared;
+// once at game initialisation.
+void print_init();
 // Selects a print font (scale back to 1 by 1, colour white).
 void print_set_font(int32_t font);
 // Sets the text colour from red, green, blue and alpha bytes.

@@ -10,3 +10,17 @@ void destroy_ai_brains() {}
 void create_ai_chip_table() {}
 // PENDING(ai): not built yet; nothing to destroy.
 void destroy_ai_chip_table() {}
+
+#include "arcade/src/ai/ai_data_hooks.h"
+
+// PENDING(ai): no effect, as in the finished AI.
+void ai_data_request() {}
+// PENDING(ai): nothing loads, as in the finished AI.
+bool ai_data_is_loading() { return false; }
+// PENDING(ai): no effect, as in the finished AI.
+void ai_data_after_load() {}
+// PENDING(ai): no effect, as in the finished AI.
+void ai_data_release() {}
+
+// PENDING(ai): nothing constructed at load yet; to build: the state words of the AI learning display.
+void static_objects_ai_learning_display() {}

@@ -5,3 +5,6 @@ void create_kot_data();
 void destroy_kot_data();
 void create_ai_file_mng();
 void destroy_ai_file_mng();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_ai_data();

@@ -7,3 +7,8 @@ void create_camera_slots();
 void destroy_camera_slots();
 void create_game_camera();
 void destroy_game_camera();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_auth3d();
+void static_objects_camera();
+void static_objects_fight_camera();

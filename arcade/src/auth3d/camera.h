@@ -6,6 +6,11 @@ template <class T>
 class Vector3;
 }
 
+// The camera's defaults (near 0.2, far 4000) for the current screen mode.
+void camera_reset();
+// Rebuilds the view and the projections from the values set during the frame.
+void camera_update();
+
 // Projects a point into screen pixels of the current screen mode (x to the right, y down, z
 // the signed view depth); with to_full_screen the viewport's place is added. Returns the
 // on-screen size in pixels of a world length at that point.

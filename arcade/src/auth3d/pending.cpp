@@ -25,3 +25,30 @@ float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::
     if (out) out->set(0.0f, 0.0f, 0.0f);
     return 0.0f;
 }
+
+// PENDING(auth3d): no camera yet.
+void camera_reset() {}
+// PENDING(auth3d): no camera yet; nothing to rebuild.
+void camera_update() {}
+
+#include "arcade/src/auth3d/auth3d.h"
+
+// PENDING(auth3d): no authored-animation database yet; nothing is requested.
+void a3d::db_load_start() {}
+// PENDING(auth3d): no authored-animation database yet; nothing is loading.
+bool a3d::db_is_loading() { return false; }
+// PENDING(auth3d): no categories yet; nothing is requested.
+void a3d::category_load_req(const char*) {}
+// PENDING(auth3d): no categories yet; an unknown category counts as loaded.
+bool a3d::category_load_is_done(const char*) { return true; }
+// PENDING(auth3d): no categories yet.
+void a3d::category_free(const char*) {}
+// PENDING(auth3d): no authored-animation task yet; nothing is started.
+void a3d::start_auth3d_task() {}
+
+// PENDING(auth3d): nothing constructed at load yet; to build: the two frame-rate controls a3d::FrameRateTimeStop and a3d::TestFrameRate and the task a3d::TaskAuth3d ("AUTH_3D").
+void static_objects_auth3d() {}
+// PENDING(auth3d): nothing constructed at load yet; to build: the three Camera records (the global camera and two more).
+void static_objects_camera() {}
+// PENDING(auth3d): nothing constructed at load yet; to build: the fight-camera control record.
+void static_objects_fight_camera() {}

@@ -7,3 +7,7 @@ void create_profile_record();
 void destroy_profile_record();
 void create_backup_ram();
 void destroy_backup_ram();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_operator_settings();
+void static_objects_card_tasks();

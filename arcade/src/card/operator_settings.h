@@ -8,6 +8,9 @@ class WrapInterface;
 
 // Index of Wrap_demo_skip in the settings table (its value 1 means SKIP).
 constexpr int32_t WRAP_DEMO_SKIP = 5;
+// Indices of Wrap_allow_continue_single_sa and Wrap_allow_continue_single_kt (1 means ON).
+constexpr int32_t WRAP_ALLOW_CONTINUE_SINGLE_SA = 0;
+constexpr int32_t WRAP_ALLOW_CONTINUE_SINGLE_KT = 18;
 
 // The settings table: 22 pointers to the setting objects.
 WrapInterface** get_operator_settings();

@@ -41,3 +41,104 @@ int32_t get_setting_value(WrapInterface**) { return 0; }
 
 // PENDING(card): no arcade system layer yet; the check is always clear.
 int32_t sys_get_system_check() { return 0; }
+
+// PENDING(card): no backup records to load yet.
+void load_backup_records() {}
+// PENDING(card): no backup set yet; the flag is not kept.
+void backup_set_test_mode_start(uint8_t) {}
+// PENDING(card): no backup set yet; the flag reads clear.
+uint8_t backup_get_test_mode_start() { return 0; }
+// PENDING(card): no MiscData record yet; the setting reads 0.
+uint8_t misc_get_net_setting() { return 0; }
+
+#include "arcade/src/card/system_layer.h"
+
+// PENDING(card): no arcade system layer yet; the cabinet answers satellite, as the finished layer does.
+int32_t sys_get_start_up_mode() { return 0; }
+// PENDING(card): the hook is empty in the finished layer as well.
+void sys_normal_start_hook() {}
+
+#include "arcade/src/card/item_main.h"
+
+// PENDING(card): the per-side records are not built yet; the item set is not kept.
+void ItemMain::set_chara_item_bits(int32_t, const char*) {}
+// PENDING(card): no ItemMain is created yet.
+ItemMain* get_item_main() { return nullptr; }
+
+// PENDING(card): the per-side records are not built yet; no record.
+PlayerRecord* ItemMain::get_player_record(int32_t) { return nullptr; }
+// PENDING(card): the per-side records are not built yet; nothing to write.
+void ItemMain::export_records_to_card() {}
+
+#include "arcade/src/card/bookkeeping.h"
+
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_player_start(int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_player_end(int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_set_course0(int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_set_course1(int32_t, int32_t, int32_t, int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_set_stage_reached(int32_t, int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_set_score(int32_t, int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_set_time(int32_t, int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_set_end_kind(int32_t, int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_set_card_mark(int32_t) {}
+
+#include "arcade/src/card/icrw.h"
+
+// PENDING(card): no card task yet; the state of a task that is not alive.
+int32_t icrw_get_state(int32_t) { return 5; }
+// PENDING(card): no card task yet; no card.
+bool icrw_is_card_present(int32_t) { return false; }
+// PENDING(card): no card task yet.
+void icrw_clear_lamp(int32_t) {}
+// PENDING(card): no card task yet.
+void icrw_set_card_loaded(int32_t, uint8_t) {}
+// PENDING(card): no card task yet.
+void icrw_reset_request(int32_t) {}
+// PENDING(card): no card task yet; no card data is loaded.
+bool icrw_is_guest(int32_t) { return true; }
+// PENDING(card): no card information display yet.
+void icrw_info_hide_unused() {}
+
+#include "arcade/src/card/icrw.h"
+#include "port/static_objects.h"
+
+namespace {
+StaticObject<TaskIcrw> g_placeholder_icrw[2];
+}
+
+// PENDING(card): no card reader yet; the task starts and waits.
+bool TaskIcrw::init() { return true; }
+// PENDING(card): no card reader yet; the task stays alive doing nothing, as it never ends by itself.
+bool TaskIcrw::ctrl() { return false; }
+// PENDING(card): no card information task to end yet.
+bool TaskIcrw::dest() { return true; }
+// PENDING(card): the card task draws nothing.
+void TaskIcrw::disp() {}
+// PENDING(card): the two task objects are built on first use until the card area builds them at load.
+TaskIcrw* get_icrw_task(int32_t side)
+{
+    if (side < 0 || side > 1) return nullptr;
+    if (!g_placeholder_icrw[side].built()) g_placeholder_icrw[side].construct();
+    return g_placeholder_icrw[side].ptr();
+}
+// PENDING(card): starts the waiting placeholder task under the side's name.
+void start_icrw_task(TaskIcrw* task, int32_t side)
+{
+    if (!task) return;
+    task->side = side;
+    start_task(task, side == 0 ? "ICRW_1P" : "ICRW_2P");
+}
+
+// PENDING(card): nothing constructed at load yet; to build: the 22 operator setting objects (Wrap_advertise_sound to Wrap_vs_finish).
+void static_objects_operator_settings() {}
+// PENDING(card): nothing constructed at load yet; to build: the two TaskIcrwInfo and the two TaskIcrw tasks.
+void static_objects_card_tasks() {}

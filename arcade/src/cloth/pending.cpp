@@ -15,3 +15,8 @@ void destroy_field_coli() {}
 void create_wind_task() {}
 // PENDING(cloth): not built yet; nothing to destroy.
 void destroy_wind_task() {}
+
+#include "arcade/src/cloth/ctrl_debug.h"
+
+// PENDING(cloth): the boot hook has no effect in the finished area either.
+void init_task_rob_ctrl_debug() {}

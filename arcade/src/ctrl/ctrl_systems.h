@@ -7,3 +7,6 @@ void create_ctrl_file_list();
 void destroy_ctrl_file_list();
 void create_ctrl_file_map();
 void destroy_ctrl_file_map();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_rob_ctrl();

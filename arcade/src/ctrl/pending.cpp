@@ -15,3 +15,6 @@ void destroy_ctrl_file_list() {}
 void create_ctrl_file_map() {}
 // PENDING(ctrl): not built yet; nothing to destroy.
 void destroy_ctrl_file_map() {}
+
+// PENDING(ctrl): nothing constructed at load yet; to build: the two TaskRobCtrl tasks ("ROB_CONTROL"), the control word and its flag.
+void static_objects_rob_ctrl() {}

@@ -10,3 +10,19 @@ void destroy_effect_tasks() {}
 void create_effect_store() {}
 // PENDING(effect): not built yet; nothing to destroy.
 void destroy_effect_store() {}
+
+#include "arcade/src/effect/fog.h"
+
+// PENDING(effect): no fog slots yet.
+void fog_init_default() {}
+
+// PENDING(effect): nothing constructed at load yet; to build: the rain drop array of the fog and rain effects.
+void static_objects_fog_rain() {}
+// PENDING(effect): nothing constructed at load yet; to build: the leaf effect's buffer-name references, record and offsets.
+void static_objects_leaf() {}
+// PENDING(effect): nothing constructed at load yet; to build: the particle colour or scale vector.
+void static_objects_particle() {}
+// PENDING(effect): nothing constructed at load yet; to build: the three effect buffers of the wall and thunder effects.
+void static_objects_wall_thunder() {}
+// PENDING(effect): nothing constructed at load yet; to build: the three fog slots.
+void static_objects_fog_settings() {}

@@ -27,3 +27,7 @@ void create_costume_menu_task();
 void destroy_costume_menu_task();
 void create_base_window_task();
 void destroy_base_window_task();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_item_owner();
+void static_objects_customize();

@@ -78,3 +78,33 @@ void input_hub_stub_end() {}
 bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
+
+#include "arcade/src/item/item_table.h"
+
+// PENDING(item): no character item tables yet.
+void chritm_tables_set_names() {}
+// PENDING(item): no character item tables yet; nothing is requested.
+void chritm_tables_request() {}
+// PENDING(item): no character item tables yet; nothing is left to parse.
+bool chritm_tables_parse() { return false; }
+// PENDING(item): no character item tables yet.
+void chritm_tables_release() {}
+// PENDING(item): no game item table yet.
+void item_table_reset() {}
+// PENDING(item): no game item table yet; nothing is requested.
+void item_table_request() {}
+// PENDING(item): no game item table yet; no work remains.
+bool item_table_poll() { return false; }
+// PENDING(item): no game item table yet.
+void item_table_release_loader() {}
+// PENDING(item): no game item table yet.
+void item_table_release() {}
+// PENDING(item): no game item table yet; no character has a net-attribute text.
+const char* gm_itm_net_attr_bits(int32_t) { return nullptr; }
+// PENDING(item): no item group index yet.
+void item_group_index_build() {}
+
+// PENDING(item): nothing constructed at load yet; to build: the item-owner record.
+void static_objects_item_owner() {}
+// PENDING(item): nothing constructed at load yet; to build: the customize::ItemMain task ("CUST_MAIN").
+void static_objects_customize() {}

@@ -8,6 +8,8 @@ const ScreenMode* get_screen_mode()
     static const ScreenMode none{};
     return &none;
 }
+// PENDING(render): no screen mode is selected yet; the current record is the game's.
+const ScreenMode* get_screen_mode_cur() { return get_screen_mode(); }
 // PENDING(render): no shader program table yet.
 void shader_table_build() {}
 
@@ -67,3 +69,61 @@ void set_render_pass_enable(int32_t, uint8_t) {}
 TEXTURE* create_texture_rect(uint32_t, uint32_t, int32_t, int32_t, int32_t, const void* const*) { return nullptr; }
 // PENDING(render): no texture manager yet.
 void release_texture(TEXTURE*) {}
+
+#include "arcade/src/render/light.h"
+#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/screenshot.h"
+
+// PENDING(render): no screen-mode table yet; the game's record stays zero.
+void screen_mode_set(int32_t) {}
+// PENDING(render): no shader state yet.
+void reset_shader_state() {}
+// PENDING(render): no render passes yet; nothing is created.
+void rndpass_create(int32_t, int32_t) {}
+// PENDING(render): no render passes yet; nothing is drawn.
+void rendpass_render_all_pass() {}
+// PENDING(render): no post-process record exists yet.
+void PostProcess::set_temporal_count(int32_t) {}
+// PENDING(render): no texture manager yet.
+void init_texture_manager() {}
+// PENDING(render): no object manager yet.
+void init_object_manager() {}
+// PENDING(render): no object manager yet; there are no lists to empty.
+void reset_object_lists() {}
+// PENDING(render): no object drawing yet.
+void init_object_draw() {}
+// PENDING(render): no object drawing yet; no counters to roll.
+void object_draw_frame_begin() {}
+// PENDING(render): no light set yet.
+void light_set_reset() {}
+// PENDING(render): no image-based lighting yet; no light table is loaded.
+void ibl_init() {}
+// PENDING(render): no screenshot writer yet; the format is not kept.
+void screenshot_set_format(int32_t) {}
+// PENDING(render): no screenshot writer yet; no capture size is set.
+bool screenshot_init(int32_t) { return false; }
+// PENDING(render): no screenshot writer yet; every request is refused.
+bool screenshot_request_numbered(const char*, int32_t) { return false; }
+// PENDING(render): no screenshot writer yet; nothing is ever pending.
+void screenshot_process() {}
+
+#include "arcade/src/render/screen_mode.h"
+#include "arcade/src/render/texture.h"
+
+// PENDING(render): no clear colour is kept yet.
+void set_clear_color_argb(uint32_t) {}
+// PENDING(render): no texture database yet.
+void texdb_reset() {}
+// PENDING(render): no texture database yet; nothing is loaded.
+void texdb_load() {}
+
+// PENDING(render): nothing constructed at load yet; to build: the two RenderTexture objects and the filter records of the image filters.
+void static_objects_image_filter() {}
+// PENDING(render): nothing constructed at load yet; to build: the light set and the six File requests of the light tables.
+void static_objects_lighting() {}
+// PENDING(render): nothing constructed at load yet; to build: the colour of the debug primitives.
+void static_objects_debug_primitive() {}
+// PENDING(render): nothing constructed at load yet; to build: the default and current screen-mode records.
+void static_objects_screen_mode() {}
+// PENDING(render): nothing constructed at load yet; to build: the TaskShaderLoad task ("SHADER LOAD") with its File request and FarcList.
+void static_objects_shader_load() {}

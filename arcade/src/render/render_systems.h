@@ -17,3 +17,10 @@ void create_envmap_task();
 void destroy_envmap_task();
 // Frees every node still queued in the image-filter queue.
 void imgfilter_clear_queue();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_image_filter();
+void static_objects_lighting();
+void static_objects_debug_primitive();
+void static_objects_screen_mode();
+void static_objects_shader_load();

@@ -12,5 +12,13 @@ struct ScreenMode {
 
 // The game's screen-mode record.
 const ScreenMode* get_screen_mode();
+// The current screen-mode record.
+const ScreenMode* get_screen_mode_cur();
+// Selects the game's screen mode (0 to 14) once at start-up.
+void screen_mode_set(int32_t mode);
+// Zeroes the shader parameters, forgets the current programs and captures the GL state cache.
+void reset_shader_state();
 // Builds the shader program table once.
 void shader_table_build();
+// Sets the clear colour from a packed 0xAARRGGBB value.
+void set_clear_color_argb(uint32_t argb);

@@ -34,3 +34,8 @@ TEXTURE* create_texture_rect(uint32_t id, uint32_t internal_format, int32_t widt
                              const void* const* pixels);
 // Drops one reference; the last one deletes the texture. Null does nothing.
 void release_texture(TEXTURE* texture);
+// Makes the texture manager available with an empty map and zeroed counters.
+void init_texture_manager();
+// The texture database "./rom/objset/tex_db.bin": reset of its record, and its synchronous load.
+void texdb_reset();
+void texdb_load();

@@ -7,3 +7,8 @@ void create_short_replay_store();
 void destroy_short_replay_store();
 void create_short_replay();
 void destroy_short_replay();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_rob_display();
+void static_objects_rob_load();
+void static_objects_rob_mot_tbl();

@@ -5,3 +5,32 @@
 void create_edg_result_task() {}
 // PENDING(score): not built yet; nothing to destroy.
 void destroy_edg_result_task() {}
+
+#include "arcade/src/score/game_score_setting.h"
+
+// PENDING(score): no score settings yet; nothing is created.
+void create_game_score_setting() {}
+// PENDING(score): no score settings yet; nothing is requested.
+void request_game_score_setting() {}
+// PENDING(score): no score settings yet; nothing is loading.
+bool is_game_score_setting_loading() { return false; }
+// PENDING(score): no score settings yet.
+void parse_game_score_setting() {}
+// PENDING(score): no score settings yet; nothing to destroy.
+void destroy_game_score_setting() {}
+
+#include "arcade/src/score/game_score.h"
+
+// PENDING(score): no score task yet.
+Task* get_game_score_task() { return nullptr; }
+// PENDING(score): no score yet; nothing to reset.
+void game_score_reset() {}
+// PENDING(score): no score yet; no streak.
+void game_score_clear_streak() {}
+// PENDING(score): no result screen yet; the end menu holds no choice.
+int32_t get_end_menu_choice() { return 2; }
+// PENDING(score): no result screen yet; nothing to clear.
+void clear_end_menu_choice() {}
+
+// PENDING(score): nothing constructed at load yet; to build: the TaskGameScore task.
+void static_objects_game_score() {}

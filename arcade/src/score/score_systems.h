@@ -3,3 +3,6 @@
 
 void create_edg_result_task();
 void destroy_edg_result_task();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_game_score();

@@ -35,3 +35,81 @@ void destroy_main_menu_task() {}
 void create_menu_multi_task() {}
 // PENDING(select): not built yet; nothing to destroy.
 void destroy_menu_multi_task() {}
+
+#include "arcade/src/select/main_menu.h"
+#include "arcade/src/select/play_mode.h"
+#include "arcade/src/select/wait_screen.h"
+
+// PENDING(select): no play-mode state yet.
+void reset_play_mode() {}
+// PENDING(select): no play-mode state yet; no game is started and no mode is requested.
+void start_play_mode(int32_t, const PlayModeRequest&, uint8_t, bool) {}
+// PENDING(select): no play-mode state yet; no game is started and no mode is requested.
+void start_play_mode_reset(int32_t, const PlayModeRequest&, uint8_t) {}
+// PENDING(select): no waiting screen yet; nothing is started.
+void start_wait_screen_task() {}
+// PENDING(select): no waiting screen yet.
+void open_wait_screen() {}
+// PENDING(select): no waiting screen yet.
+void close_wait_screen() {}
+// PENDING(select): no main menu yet; nothing is started.
+bool open_main_menu() { return false; }
+// PENDING(select): no main menu yet; nothing to kill.
+void main_menu_close() {}
+// PENDING(select): no main menu yet; nothing to clear.
+void main_menu_return_from_online() {}
+
+// PENDING(select): no play-mode state yet; none.
+int32_t get_play_mode() { return 10; }
+// PENDING(select): no play-mode state yet; nothing is unlocked.
+void award_play_mode_unlock(int32_t, int32_t) {}
+// PENDING(select): no waiting screen yet; never busy.
+bool wait_screen_busy() { return false; }
+// PENDING(select): no main menu yet; nothing is saved.
+void request_user_data_save() {}
+// PENDING(select): no team course menu yet.
+void set_team_menu_entry_state(int32_t) {}
+
+#include "arcade/src/select/selector.h"
+
+// PENDING(select): no select screens yet; nothing starts.
+void TaskSelector::open() {}
+// PENDING(select): no select screens yet.
+void TaskSelector::close() {}
+// PENDING(select): no select screens yet; entries are closed.
+bool TaskSelector::can_enter(int32_t) { return false; }
+// PENDING(select): no select screens yet.
+bool TaskSelector::player_entered(int32_t) { return false; }
+// PENDING(select): no select screens yet; no cursor.
+bool TaskSelector::all_done() { return false; }
+// PENDING(select): no select screens yet; nobody left.
+bool TaskSelector::get_result_flag() { return false; }
+// PENDING(select): no select screens yet; no character.
+int32_t TaskSelector::get_chara(int32_t) { return 21; }
+// PENDING(select): no select screens yet; the main costume.
+int32_t TaskSelector::get_select_value(int32_t, int32_t) { return 0; }
+// PENDING(select): no select screens yet; the main colour.
+int32_t TaskSelector::get_player_select(int32_t) { return 0; }
+// PENDING(select): the fourth selection value is always 0.
+int32_t TaskSelector::get_select_extra(int32_t) { return 0; }
+// PENDING(select): no stage select yet; no stage.
+int32_t TaskSelector::get_stage() { return 41; }
+// PENDING(select): no select screens are created yet.
+TaskSelector* get_selector_task() { return nullptr; }
+// PENDING(select): the course module's answer, until the play-mode state exists: play mode 3.
+bool is_team_course_mode() { return get_play_mode() == 3; }
+// PENDING(select): the course module's fixed answer.
+int32_t team_course_start_value() { return 0; }
+// PENDING(select): the course module's fixed answer.
+int32_t team_course_id_a() { return -1; }
+// PENDING(select): the course module's fixed answer.
+int32_t team_course_id_b() { return -1; }
+
+// PENDING(select): nothing constructed at load yet; to build: the TaskSelCommon task ("SEL_COMMON") and its state.
+void static_objects_sel_common() {}
+// PENDING(select): nothing constructed at load yet; to build: the selection state of the stage select.
+void static_objects_stage_select() {}
+// PENDING(select): nothing constructed at load yet; to build: the TaskWaitScreen task ("WAIT_SCREEN").
+void static_objects_wait_screen() {}
+// PENDING(select): nothing constructed at load yet; to build: the two values of the tips and play mode.
+void static_objects_play_mode() {}

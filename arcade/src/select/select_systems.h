@@ -15,3 +15,9 @@ void create_main_menu_task();
 void destroy_main_menu_task();
 void create_menu_multi_task();
 void destroy_menu_multi_task();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_sel_common();
+void static_objects_stage_select();
+void static_objects_wait_screen();
+void static_objects_play_mode();

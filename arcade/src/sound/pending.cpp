@@ -25,3 +25,19 @@ int32_t play_sound_port(int32_t, const char*) { return -1; }
 int32_t play_sound(const char*) { return -1; }
 // PENDING(sound): no sound levels yet; every category reads full level.
 int32_t get_sound_level(int32_t) { return 0; }
+// PENDING(sound): no sound engine players are made yet.
+void init_sound() {}
+
+// PENDING(sound): no stream players yet; nothing plays.
+bool play_sound_stream(int32_t, const char*, bool) { return false; }
+// PENDING(sound): no cue-sheet slots yet; nothing is loaded.
+bool load_sound_cuesheet(const char*) { return false; }
+// PENDING(sound): no cue-sheet slots yet; nothing is being read.
+bool load_sound_cuesheet_wait(const char*) { return false; }
+// PENDING(sound): no cue-sheet slots yet; no slot holds the name.
+bool release_sound_cuesheet(const char*) { return false; }
+
+// PENDING(sound): no sound port plays yet; nothing to stop.
+void stop_sound_ports_1_4() {}
+// PENDING(sound): no stream plays yet; nothing to stop.
+void stop_sound_stream(int32_t) {}

@@ -65,3 +65,34 @@ void destroy_tutorial_end_task() {}
 void create_trn_vs_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_trn_vs_task() {}
+
+// PENDING(training): nothing constructed at load yet; to build: the TaskInputHist, TaskTrnCmn2d, TaskTrnMng and TaskTrnImpl tasks and the per-player training state list.
+void static_objects_training() {}
+
+#include "arcade/src/training/trn_cmd_pause.h"
+
+// PENDING(training): the command-training pause actions are not built yet; each one closes the
+// menu (-1, taken as the closing state).
+int32_t TaskTrnCmdPause::trn_cmd_pause_item_none() { return -1; }
+int32_t TaskTrnCmdPause::trn_cmd_pause_open_list() { return -1; }
+int32_t TaskTrnCmdPause::trn_cmd_pause_reset() { return -1; }
+int32_t TaskTrnCmdPause::trn_cmd_pause_open_disp() { return -1; }
+int32_t TaskTrnCmdPause::trn_cmd_pause_open_pos() { return -1; }
+int32_t TaskTrnCmdPause::trn_cmd_pause_item_none2() { return -1; }
+int32_t TaskTrnCmdPause::trn_cmd_pause_end_confirm2() { return -1; }
+int32_t TaskTrnCmdPause::trn_cmd_pause_end_confirm() { return -1; }
+
+#include "arcade/src/training/trn_free_pause.h"
+
+// PENDING(training): the free-training pause actions are not built yet; each one closes the
+// menu (state 23).
+int32_t TaskTrnFreePause::trn_free_pause_item_none() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_open_cpu() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_open_rec() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_open_list() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_open_disp() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_open_pos() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_item_none2() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_selconf() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_selconf2() { return 23; }
+int32_t TaskTrnFreePause::trn_free_pause_end_confirm() { return 23; }

@@ -27,3 +27,6 @@ void create_tutorial_end_task();
 void destroy_tutorial_end_task();
 void create_trn_vs_task();
 void destroy_trn_vs_task();
+
+// Construct this area's objects at load, one function per source area of the load order.
+void static_objects_training();

@@ -5,6 +5,7 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_test.h"
 #include "fw/prj/vecmath/prj_vecmath_test.h"
+#include "port/static_objects.h"
 
 namespace prj {
 namespace vecmath {
@@ -77,6 +78,8 @@ public:
     PrjVecmathTest() { prj::vecmath::run_self_test(prj::vecmath::kColor4bConstants); }
 };
 
-PrjVecmathTest g_prj_vecmath_test;
+StaticObject<PrjVecmathTest> g_prj_vecmath_test;
 
 }  // namespace
+
+void static_objects_prj_vecmath() { g_prj_vecmath_test.construct(); }

@@ -16,3 +16,6 @@ void run_self_test(const Color4b* const constants[9]);
 
 }  // namespace vecmath
 }  // namespace prj
+
+// Constructs the vector-math self-test object at load.
+void static_objects_prj_vecmath();

@@ -14,6 +14,9 @@ public:
     // from the bound ones.
     static HRESULT set_render_targets(cgs_device_context* context, const uint64_t* targets,
                                       uint32_t count, int64_t depth, uint32_t flags);
+    // A named GPU event (UTF-8 name) around a region of the frame, for graphics debuggers.
+    static void begin_event(cgs_device_context* context, const char* name);
+    static void end_event(cgs_device_context* context);
 };
 
 namespace gs {
@@ -23,6 +26,8 @@ namespace gs {
 HRESULT attach(const void* graphics_block);
 // Drops the adopted state; E_FAIL when none is attached.
 HRESULT detach();
+// The frame counter of the graphics state, advanced once per frame by the present.
+uint32_t get_frame_count();
 
 }  // namespace gs
 }  // namespace qel

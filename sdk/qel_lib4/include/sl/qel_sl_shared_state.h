@@ -100,10 +100,10 @@ struct alignas(64) shared_state {
     uint8_t file_system_1c00[0x20];      // 0x1C00
     lock_line_t<spinlock_t> archive_registry_lock;  // 0x1C40
     lock_line_t<spinlock_t> kernel_memory_lock;     // 0x1C80
-    lock_line_t<spinlock_t> file_cache_name_lock;   // 0x1CC0
-    lock_line_t<spinlock_t> file_cache_data_lock;   // 0x1D00
+    lock_line_t<recursive_rwspinlock_t> file_cache_data_lock;  // 0x1CC0
+    lock_line_t<recursive_rwspinlock_t> file_cache_name_lock;  // 0x1D00
     lock_line_t<spinlock_t> thread_registry_lock;   // 0x1D40
-    lock_line_t<spinlock_t> notification_lock;      // 0x1D80
+    lock_line_t<recursive_spinlock_t> notification_lock;  // 0x1D80
     spinlock_t handle_stripes[64];                  // 0x1DC0
     recursive_rwspinlock_t buffer_stripes[64];      // 0x1EC0
     uint64_t thread_slots_used[64];      // 0x1FC0 bit i of word j: slot 64j + i
@@ -164,8 +164,8 @@ static_assert(offsetof(shared_state, handle_created) == 0x1800);
 static_assert(offsetof(shared_state, file_system_1c00) == 0x1C00);
 static_assert(offsetof(shared_state, archive_registry_lock) == 0x1C40);
 static_assert(offsetof(shared_state, kernel_memory_lock) == 0x1C80);
-static_assert(offsetof(shared_state, file_cache_name_lock) == 0x1CC0);
-static_assert(offsetof(shared_state, file_cache_data_lock) == 0x1D00);
+static_assert(offsetof(shared_state, file_cache_data_lock) == 0x1CC0);
+static_assert(offsetof(shared_state, file_cache_name_lock) == 0x1D00);
 static_assert(offsetof(shared_state, thread_registry_lock) == 0x1D40);
 static_assert(offsetof(shared_state, notification_lock) == 0x1D80);
 static_assert(offsetof(shared_state, handle_stripes) == 0x1DC0);

@@ -10,6 +10,11 @@ HRESULT cgs_device_context::set_render_targets(cgs_device_context*, const uint64
     return E_FAIL;
 }
 
+// PENDING(gs): no device annotation yet; the event is not marked.
+void cgs_device_context::begin_event(cgs_device_context*, const char*) {}
+// PENDING(gs): no device annotation yet.
+void cgs_device_context::end_event(cgs_device_context*) {}
+
 namespace gs {
 
 // PENDING(gs): the layer stays on its built-in state.
@@ -17,6 +22,8 @@ HRESULT attach(const void*) { return E_FAIL; }
 
 // PENDING(gs): nothing was adopted.
 HRESULT detach() { return E_FAIL; }
+// PENDING(gs): no graphics state yet; no frame is ever presented.
+uint32_t get_frame_count() { return 0; }
 
 }  // namespace gs
 }  // namespace qel

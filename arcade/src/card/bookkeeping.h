@@ -1,0 +1,18 @@
+// The arcade play bookkeeping: one slot per side from the start of a play to its end. Every
+// setter ignores a side other than 0 and 1 and a slot that has not started.
+#pragma once
+
+#include <cstdint>
+
+void bookkeep_player_start(int32_t side);
+// Ends the side's play and saves the backup records.
+void bookkeep_player_end(int32_t side);
+// Course 0 (an ordinary run) and course 1 (a team battle with its three values).
+void bookkeep_set_course0(int32_t side);
+void bookkeep_set_course1(int32_t side, int32_t value_a, int32_t value_b, int32_t flag_c);
+void bookkeep_set_stage_reached(int32_t side, int32_t stage);
+void bookkeep_set_score(int32_t side, int32_t score);
+void bookkeep_set_time(int32_t side, int32_t frames);
+void bookkeep_set_end_kind(int32_t side, int32_t kind);
+// Marks the side's play as one with card data.
+void bookkeep_set_card_mark(int32_t side);

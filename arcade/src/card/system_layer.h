@@ -1,0 +1,9 @@
+// Fixed answers of the arcade system layer.
+#pragma once
+
+#include <cstdint>
+
+// The cabinet start-up kind: 0 satellite, 1 server, 2 tv, 3 terminal.
+int32_t sys_get_start_up_mode();
+// Start-up hook of the platform for a start without the test mode; does nothing.
+void sys_normal_start_hook();

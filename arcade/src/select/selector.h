@@ -1,0 +1,39 @@
+// The select-screen sequencer "SELECTOR" (character and stage select) as the game flow drives
+// it, and the fixed answers that the removed course module gives the match set-up.
+#pragma once
+
+#include <cstdint>
+
+#include "port/task.h"
+
+class TaskSelector : public Task {
+public:
+    // Starts "SELECTOR" with its entries open.
+    static void open();
+    static void close();
+    // True while entries are open and the side has not entered.
+    static bool can_enter(int32_t side);
+    // Marks the side entered; true when it was new.
+    static bool player_entered(int32_t side);
+    // Every active cursor has decided.
+    static bool all_done();
+    // Set when the players left the select screen.
+    static bool get_result_flag();
+    static int32_t get_chara(int32_t side);
+    // The side's costume number: which 0 the main costume, 1 the sub costume.
+    static int32_t get_select_value(int32_t side, int32_t which);
+    // The side's colour choice.
+    static int32_t get_player_select(int32_t side);
+    static int32_t get_select_extra(int32_t side);
+    // The chosen stage number.
+    static int32_t get_stage();
+};
+
+// The sequencer's task; null before it is created.
+TaskSelector* get_selector_task();
+
+// Fixed answers of the removed course module.
+bool is_team_course_mode();
+int32_t team_course_start_value();
+int32_t team_course_id_a();
+int32_t team_course_id_b();

@@ -1,0 +1,250 @@
+// The file cache's preload service: files and archive entries filled ahead of use, whole
+// archives loaded and held, aborts, the end of the service with work still queued, and the
+// refusals. Every wait is on a completion the service reports (its log lines, its status or
+// the archive registry), never on elapsed time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sl/qel_sl_archive.h"
+#include "sl/qel_sl_log.h"
+#include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
+#include "tests/sdk/filecache_fixture.h"
+#include "tests/support/parc_writer.h"
+
+using namespace qel;
+using namespace qel::sl;
+using namespace filecache_test;
+
+namespace {
+
+const std::string kTag = "[!qel_cache_log   !]";
+
+std::string hex(uint64_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+class QelSlFileCachePreload : public CacheFixture {
+protected:
+    // An archive image in "<dir>/<file>"; its entries learn their offsets.
+    parc_fixture::ParcWriter write_archive(const std::string& file)
+    {
+        parc_fixture::ParcWriter writer;
+        writer.add_file("a.bin", parc_fixture::pattern(300000, 1));
+        writer.add_file("b.bin", parc_fixture::pattern(5000, 2));
+        const parc_fixture::Bytes image = writer.build();
+        write_file(path(file), std::vector<uint8_t>(image.begin(), image.end()));
+        return writer;
+    }
+    bool registered(const std::string& file)
+    {
+        handle_t archive = 0;
+        int32_t id = -1;
+        return archive_find_path(&archive, &id, path(file).c_str()) == 0;
+    }
+    std::vector<uint8_t> read_whole(const std::string& file, size_t size)
+    {
+        std::vector<uint8_t> got(size);
+        const handle_t h = file_open(path(file).c_str());
+        EXPECT_NE(h, 0u);
+        EXPECT_EQ(file_read(h, got.data(), static_cast<uint32_t>(size)), static_cast<int64_t>(size));
+        EXPECT_EQ(file_close(h), 0);
+        return got;
+    }
+    filecache_preload_status_t status()
+    {
+        filecache_preload_status_t s{};
+        filecache_get_preload_status(&s);
+        return s;
+    }
+};
+
+TEST_F(QelSlFileCachePreload, FilesAndArchiveEntriesAreFilledAheadAndThenHit)
+{
+    start(16ull << 20);
+    const std::vector<uint8_t> data = bytes_of(600000, 1);
+    write_file(path("plain.bin"), data);
+    write_file(path("large.bin"), bytes_of(100, 2));
+    access_->report_large(path("large.bin"));
+    parc_fixture::ParcWriter writer = write_archive("arc.par");
+    handle_t archive = 0;
+    archive_load_from_file(&archive, path("arc.par").c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    file_cache_log_enable(true);
+
+    // A device file: its whole length from offset 0.
+    ASSERT_EQ(filecache_preload(path("plain.bin").c_str(), 0), 0);
+    // An archive entry, located now: its bytes in the archive's base file.
+    ASSERT_EQ(filecache_preload(path("arc/a.bin").c_str(), 0), 0);
+    // Another, located on the preload thread.
+    ASSERT_EQ(filecache_preload(path("arc/b.bin").c_str(), FILECACHE_PRELOAD_LOCATE_ON_THREAD), 0);
+    // A file above 4 GiB is not filled.
+    ASSERT_EQ(filecache_preload(path("large.bin").c_str(), 0), 0);
+    ASSERT_TRUE(wait_for_log("preload error request large file '" + path("large.bin") + "' \n"));
+    ASSERT_TRUE(wait_until([&] { return count_of(log_text(), " preload finish[") == 3; }));
+
+    const std::string log = log_text();
+    const parc_fixture::Entry& a = writer.entries[0];
+    const parc_fixture::Entry& b = writer.entries[1];
+    EXPECT_NE(log.find(" preload request[" + path("plain.bin") + ":0:0]\n"), std::string::npos);
+    EXPECT_NE(log.find(" preload request[" + path("arc.par") + ":" + hex(a.offset) + ":" + hex(300000) + "]\n"),
+              std::string::npos);
+    EXPECT_NE(log.find(" preload request[" + path("arc/b.bin") + ":0:0]\n"), std::string::npos);
+    EXPECT_NE(log.find(" preload open from archive '" + path("arc/b.bin") + "' \n"), std::string::npos);
+    EXPECT_NE(log.find(" preload start[" + path("arc.par") + ":" + hex(b.offset) + ":" + hex(5000) + "]\n"),
+              std::string::npos);
+    EXPECT_NE(log.find(" preload finish[" + path("plain.bin") + ":0:0]\n"), std::string::npos);
+    // Only the large-file line goes without the tag.
+    EXPECT_EQ(count_of(log, kTag + "filecache "), count_of(log, "filecache ") - 1);
+    EXPECT_EQ(log.find(" preload start[" + path("large.bin")), std::string::npos);
+
+    // Everything preloaded now comes from the cache.
+    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 15; }));  // preload files closed
+    access_->clear_reads();
+    kp_debug_output_clear();
+    EXPECT_EQ(read_whole("plain.bin", data.size()), data);
+    const std::vector<uint8_t> entry_a = read_whole("arc/a.bin", 300000);
+    EXPECT_EQ(entry_a, std::vector<uint8_t>(a.data.begin(), a.data.end()));
+    EXPECT_EQ(read_whole("arc/b.bin", 5000), std::vector<uint8_t>(b.data.begin(), b.data.end()));
+    EXPECT_TRUE(access_->reads().empty());
+    EXPECT_NE(log_text().find(kTag + "file_cache hit 2:"), std::string::npos);
+    EXPECT_EQ(archive_release(archive), 0);
+}
+
+TEST_F(QelSlFileCachePreload, EntriesOfArchivesInMemoryCannotBeLocated)
+{
+    start(16ull << 20);
+    write_archive("mem.par");
+    handle_t archive = 0;
+    archive_load_from_file(&archive, path("mem.par").c_str(), ARCHIVE_ON_MEMORY, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    file_cache_log_enable(true);
+    EXPECT_EQ(filecache_preload(path("mem/a.bin").c_str(), 0), E_FAIL);
+    EXPECT_EQ(cache_lines(log_text()), "");
+    ASSERT_EQ(filecache_preload(path("mem/a.bin").c_str(), FILECACHE_PRELOAD_LOCATE_ON_THREAD), 0);
+    ASSERT_TRUE(wait_for_log(" preload ignore file '" + path("mem/a.bin") + "' \n"));
+    // A line of its own after the request line, without the tag.
+    EXPECT_NE(log_text().find("]\nfilecache "), std::string::npos);
+    EXPECT_EQ(archive_release(archive), 0);
+}
+
+TEST_F(QelSlFileCachePreload, WholeArchivesAreHeldUntilAnAbortUnloadsThem)
+{
+    start(16ull << 20);
+    parc_fixture::ParcWriter writer = write_archive("whole.par");
+    write_archive("other.par");
+    file_cache_log_enable(true);
+    EXPECT_EQ(status().count, 0u);
+    EXPECT_STREQ(status().path, "");
+
+    ASSERT_EQ(filecache_preload_archive(path("whole.par").c_str(), nullptr, 0), 0);
+    ASSERT_EQ(filecache_preload_archive(path("other.par").c_str(), path("named").c_str(), 0), 0);
+    EXPECT_NE(log_text().find(" preload archive request[" + path("whole.par") + ":" + path("whole") + "]\n"),
+              std::string::npos);
+    ASSERT_TRUE(wait_until([&] { return count_of(log_text(), " preload archive ready '") == 2; }));
+    EXPECT_NE(log_text().find(" preload archive load '" + path("other.par") + ":" + path("named") + "' \n"),
+              std::string::npos);
+    EXPECT_TRUE(registered("whole/a.bin"));
+    EXPECT_TRUE(registered("named/b.bin"));
+    EXPECT_EQ(read_whole("whole/b.bin", 5000),
+              std::vector<uint8_t>(writer.entries[1].data.begin(), writer.entries[1].data.end()));
+    EXPECT_TRUE(wait_until([&] { return status().count == 0 && status().path[0] == 0; }));
+
+    filecache_preload_abort();
+    ASSERT_TRUE(wait_until([&] { return count_of(log_text(), " preload archive unload[") == 2; }));
+    EXPECT_NE(log_text().find(" preload archive unload[" + path("whole.par") + ":" + path("whole") + "]\n"),
+              std::string::npos);
+    ASSERT_TRUE(wait_until([&] { return !registered("whole/a.bin") && !registered("named/b.bin"); }));
+    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 16; }));  // base files closed
+}
+
+TEST_F(QelSlFileCachePreload, AbortCancelsTheFillAndTheQueueAndStopCancelsWhatIsLeft)
+{
+    start(16ull << 20);
+    for (const char* name : {"x.bin", "y.bin", "z.bin"}) write_file(path(name), bytes_of(600000, 3));
+    file_cache_log_enable(true);
+    // The fill of x stays inside a device read; y and z wait behind it.
+    const auto preload_held_x_then_y_z = [&] {
+        access_->hold_reads_of(path("x.bin"));
+        ASSERT_EQ(filecache_preload(path("x.bin").c_str(), 0), 0);
+        access_->wait_held();
+        ASSERT_EQ(filecache_preload(path("y.bin").c_str(), 0), 0);
+        ASSERT_EQ(filecache_preload(path("z.bin").c_str(), 0), 0);
+        ASSERT_TRUE(wait_until([&] { return status().count == 2; }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(preload_held_x_then_y_z());
+    EXPECT_EQ(status().path, path("x.bin"));
+
+    filecache_preload_abort();
+    ASSERT_TRUE(wait_for_log(" preload abort[" + path("x.bin") + ":0:0]\n"));
+    access_->open();
+    ASSERT_TRUE(wait_until([&] { return count_of(log_text(), " preload cancel[") == 2; }));
+    EXPECT_EQ(log_text().find(" preload finish["), std::string::npos);
+    // x is closed on the worker, asynchronously.
+    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 16; }));
+    ASSERT_TRUE(wait_until([&] { return status().count == 0 && status().path[0] == 0; }));
+
+    // Stopping the service with x held again: x is aborted and closed at once, y and z cancelled.
+    // (x's first block is cached now; the fill stops at its second one.)
+    kp_debug_output_clear();
+    ASSERT_NO_FATAL_FAILURE(preload_held_x_then_y_z());
+    std::thread opener([&] {
+        wait_for_log(" preload abort[");
+        access_->open();
+    });
+    filecache_preload_finalize();
+    opener.join();
+    EXPECT_EQ(cache().preload_thread(), 0u);
+    EXPECT_EQ(count_of(log_text(), " preload cancel["), 2u);
+    EXPECT_EQ(file_system().free_count(), 16u);  // closed before the service ended
+}
+
+TEST_F(QelSlFileCachePreload, WithoutAFreeCommandRequestsFailAndTheServiceStillEnds)
+{
+    start(16ull << 20);
+    write_file(path("x.bin"), bytes_of(1000, 4));
+    // The first command's open stays inside the worker's existence check, so no command
+    // ever finishes.
+    access_->hold_exists_of(path("x.bin"));
+    for (uint32_t i = 0; i < kPreloadCommands; ++i) ASSERT_EQ(filecache_preload(path("x.bin").c_str(), 0), 0);
+    access_->wait_held();
+    ASSERT_TRUE(wait_until([&] { return status().count == kPreloadCommands - 1; }));
+    // The thousands of lines of the stop go to a log file.
+    const std::string log_file = path("sdk.log");
+    log_file_open(log_file.c_str(), true);
+    file_cache_log_enable(true);
+    EXPECT_EQ(filecache_preload(path("x.bin").c_str(), 0), E_FAIL);
+    EXPECT_EQ(filecache_preload_archive(path("x.par").c_str(), "n", 0), E_FAIL);
+    EXPECT_EQ(cache_lines(log_text()), kTag + "filecache preload request failed [" + path("x.bin") + "]\n" + kTag +
+                                           "filecache preload request failed [" + path("x.par") + ":n]\n");
+    filecache_preload_abort();  // no slot: nothing is queued
+
+    // The quit order comes without a slot; the aborted open holds the stop until released.
+    std::thread opener([&] {
+        wait_for_log(" preload abort[");
+        access_->open();
+    });
+    filecache_preload_finalize();
+    opener.join();
+    log_file_close();
+    EXPECT_EQ(cache().preload_thread(), 0u);
+    EXPECT_EQ(cache().command_pool(), nullptr);
+    std::string written;
+    if (FILE* f = std::fopen(log_file.c_str(), "rb")) {
+        char chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) written.append(chunk, n);
+        std::fclose(f);
+    }
+    EXPECT_EQ(count_of(written, " preload abort["), 1u);
+    EXPECT_EQ(count_of(written, " preload cancel["), kPreloadCommands - 1);
+    EXPECT_EQ(file_system().free_count(), 16u);
+}
+
+}  // namespace

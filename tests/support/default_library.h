@@ -1,0 +1,20 @@
+// The default SDK pair set up as a host's library start leaves it (handles, file system and
+// its threads), for the life of the object; the pair's settings come back afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host_session.h"
+
+class DefaultLibraryUp {
+public:
+    explicit DefaultLibraryUp(uint32_t file_handles = 8);
+    ~DefaultLibraryUp();
+    DefaultLibraryUp(const DefaultLibraryUp&) = delete;
+    DefaultLibraryUp& operator=(const DefaultLibraryUp&) = delete;
+
+    bool ok = false;
+
+private:
+    SdkPairSettings saved_;
+};
