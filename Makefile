@@ -36,7 +36,7 @@ test: optimized-asan
 	./build/retail/kovra-host --frames 120 --quiet
 
 run: optimized
-	./build/optimized/kovra-host --frames $(FRAMES)
+	./build/optimized/kovra-host --frames $(FRAMES) --pads host/run_pads.txt
 
 clean:
 	rm -rf build

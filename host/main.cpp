@@ -5,6 +5,35 @@
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
+#include "port/host_record.h"
+
+namespace {
+
+// Prints what the module reported in a frame's output flags, then clears them for the next
+// frame (the module only sets them).
+void report_outputs(uint64_t frame, FrameRecord& record)
+{
+    const uint32_t out = record.flags & (FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_REFUSED |
+                                         FRAME_FLAG_START_TITLE | FRAME_FLAG_RESULT_REPORT |
+                                         FRAME_FLAG_CHARA_CHOSEN);
+    if (out == 0) return;
+    std::string text;
+    if (out & FRAME_FLAG_START_ACCEPTED) {
+        text += (out & FRAME_FLAG_START_TITLE) ? ", start accepted on the title" : ", start accepted";
+    }
+    if (out & FRAME_FLAG_START_REFUSED) text += ", start refused";
+    if (out & FRAME_FLAG_RESULT_REPORT) {
+        text += ", result of character " + std::to_string(record.report_chara) + " on stage " +
+                std::to_string(record.report_stage);
+    }
+    if (out & FRAME_FLAG_CHARA_CHOSEN) text += ", character " + std::to_string(record.report_chara) + " chosen";
+    std::printf("kovra-host: frame %llu: flags 0x%X%s\n", static_cast<unsigned long long>(frame), out,
+                text.c_str());
+    std::fflush(stdout);  // in order with the module's log
+    record.flags &= ~out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -44,6 +73,7 @@ int main(int argc, char** argv)
             FrameRecord& record = session.frame_record();
             pads.apply(frame, record.pad);
             frame_result = session.frame();
+            report_outputs(frame, record);
             ++frames_run;
             if (frame_result == -1) break;  // the game has ended
         }
