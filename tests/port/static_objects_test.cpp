@@ -193,6 +193,10 @@ void check_objects_before_the_start_and_exit()
     }
     const TaskFadeScreen* fade = get_fade_task();
     check(fade->fade_type == 0 && fade->length == 2 && fade->finish == 1, "fade fields 0, 2 and 1");
+    const TaskDataInit* boot = get_data_init_task();
+    check(boot->state == 0 && boot->logo == 0 && boot->logo_layer == nullptr && boot->loading_icon == 0 &&
+              boot->voice_frame == -1.0f,
+          "data boot task cleared, voice frame -1");
     check(get_sys_frame_rate() != nullptr, "system frame rate exists");
     check(get_match_event_list()->count() == 0, "match event list empty");
 

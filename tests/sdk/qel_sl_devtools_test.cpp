@@ -578,6 +578,10 @@ TEST_F(DevtoolsTest, UnpackArchiveReproducesTheTree)
     EXPECT_EQ(read_file(out + "/dir/a.bin"), text_of(a));
     EXPECT_EQ(read_file(out + "/dir/sub/b.bin"), text_of(b));  // unpacked from its container
     EXPECT_EQ(pair_.state->archive_registry, nullptr);        // the archive is gone again
+    // A file that cannot be written is not counted.
+    const std::string blocked = scratch_.at("blocked");
+    fs::create_directories(blocked + "/top.bin");
+    EXPECT_EQ(put::unpack_archive(blocked.c_str(), scratch_.at("pack.par").c_str()), 2);
 
     EXPECT_EQ(put::unpack_archive(out.c_str(), scratch_.at("missing.par").c_str()), E_FAIL);
     scratch_.write("broken.par", "PARC but not an archive");
@@ -591,15 +595,26 @@ TEST_F(DevtoolsTest, UnpackArchiveRefusesNamesThatLeaveTheDestination)
     writer.add_file("..\\escaped.txt", Bytes{'e'});   // a backslash climbs out on the way to disk
     writer.add_file("dir/..\\..\\deep.txt", Bytes{'d'});
     writer.add_file("c:drive.txt", Bytes{'c'});
+    // Links already in the destination lead elsewhere: a folder link and a file link.
+    writer.add_file("linked/through.txt", Bytes{'l'});
+    writer.add_file("over.txt", Bytes{'o'});
     scratch_.write("evil.par", text_of(writer.build()));
-
     const std::string out = scratch_.at("out");
+    fs::create_directories(out);
+    fs::create_directories(scratch_.at("outside"));
+    scratch_.write("outside/kept.txt", "k");
+    fs::create_directory_symlink(scratch_.at("outside"), out + "/linked");
+    fs::create_symlink(scratch_.at("outside/kept.txt"), out + "/over.txt");
+
     EXPECT_EQ(put::unpack_archive(out.c_str(), scratch_.at("evil.par").c_str()), 1);
     EXPECT_EQ(read_file(out + "/good.txt"), "g");
     std::vector<std::string> written;
     for (const auto& entry : fs::recursive_directory_iterator(scratch_.root))
-        if (entry.is_regular_file() && entry.path().parent_path() != scratch_.root) written.push_back(entry.path());
-    EXPECT_EQ(written, (std::vector<std::string>{out + "/good.txt"}));
+        if (!entry.is_symlink() && entry.is_regular_file() && entry.path().parent_path() != scratch_.root)
+            written.push_back(entry.path());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{out + "/good.txt", scratch_.at("outside/kept.txt")}));
+    EXPECT_EQ(read_file(scratch_.at("outside/kept.txt")), "k");
     EXPECT_FALSE(fs::exists(scratch_.at("escaped.txt")));
     EXPECT_FALSE(fs::exists(scratch_.at("deep.txt")));
 }

@@ -484,7 +484,9 @@ bool sub_selector_ctrl()
             }
             return false;
         }
-        if (game && TaskSelector::all_done()) {
+        // The selection is copied only while the select screen still runs; once it has ended
+        // there is nothing valid to copy.
+        if (game && is_task_alive(get_selector_task())) {
             for (int32_t side = 0; side < 2; ++side) {
                 const int32_t index = TaskSelector::get_player_select(side);
                 game->set_selection(side, TaskSelector::get_chara(side), TaskSelector::get_select_value(side, index),
@@ -544,7 +546,7 @@ bool sub_mode_selector_ctrl()
     // A loaded replay trace sets the match up; when it is refused the game's own set-up follows.
     if (const TraceRecorder* recorder = r.versus ? r.versus->get_trace_recorder() : nullptr) {
         const void* trace = trace_get_file_copy(recorder);
-        if (trace && setup_match_entries_from_trace(r.game, trace, trace_get_file_copy_size(recorder), -1, 1))
+        if (trace && setup_match_entries_from_trace(r.game, trace, trace_get_file_copy_size(recorder), 1, -1))
             return true;
     }
     if (r.game->is_entered(0) && r.game->is_entered(1)) {

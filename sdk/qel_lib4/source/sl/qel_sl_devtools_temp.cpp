@@ -63,10 +63,13 @@ qel::string_t* make_temp_item(qel::string_t* out, const char* prefix, const char
 
 // True when the listed path lies inside the destination: "<destination>/" followed by names
 // that are neither empty, "." nor "..", and hold no "\" or ":" (drive and backslash forms
-// that the file calls would take as separators or roots).
+// that the file calls would take as separators or roots), and none of whose items already on
+// disk is a link (writing through one would put the file wherever the link points).
 bool inside_destination(const char* path, const char* destination, size_t destination_length)
 {
     if (std::strncmp(path, destination, destination_length) != 0 || path[destination_length] != '/') return false;
+    char prefix[kPathSize];
+    if (qel::sl::text_copy_bounded(prefix, kPathSize, path) != std::strlen(path)) return false;
     const char* name = path + destination_length + 1;
     for (;;) {
         const char* end = std::strchr(name, '/');
@@ -75,6 +78,12 @@ bool inside_destination(const char* path, const char* destination, size_t destin
             return false;
         for (size_t i = 0; i < length; ++i)
             if (name[i] == '\\' || name[i] == ':') return false;
+        const size_t item_end = size_t(name - path) + length;
+        const char kept = prefix[item_end];
+        prefix[item_end] = '\0';
+        const DWORD attributes = GetFileAttributesA(prefix);
+        prefix[item_end] = kept;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
         if (!end) return true;
         name = end + 1;
     }
@@ -149,6 +158,7 @@ int32_t unpack_archive(const char* destination, const char* archive)
         if (!folder.empty() && !qel::sl::path_exists(folder.c_str())) qel::sl::folder_create(folder.c_str(), true);
         qel::csl_buffer* buffer = qel::sl::buffer_load(path, kLoadAligned16Unpacked, nullptr);
         if (!buffer) continue;
+        // Only a file that reached the disk counts: a failed write is not reported as done.
         if (write_file(path, buffer->data, buffer->size)) ++written;
         qel::sl::buffer_release(buffer);
     }

@@ -127,16 +127,21 @@ location locate(const char* path, char (&base_path)[kFilePathSize], uint64_t* of
             uint64_t at = record->base_offset;
             for (uint32_t depth = 0; depth < kMaxBaseDepth && !found; ++depth) {
                 file_handle_internal_t* parent = base ? file_handle_lookup(base) : nullptr;
-                if (!parent || parent->handle != base || (parent->flags & FILE_FLAG_ON_MEMORY)) break;
-                if (!(parent->flags & FILE_FLAG_ARCHIVE)) {
+                if (!parent) break;
+                // The base file is in use by the workers: its fields are read under its lock.
+                parent->lock.lock_read();
+                const uint32_t parent_flags = parent->flags;
+                const bool live = parent->handle == base && !(parent_flags & FILE_FLAG_ON_MEMORY);
+                if (live && !(parent_flags & FILE_FLAG_ARCHIVE)) {
                     copy_path(base_path, parent->path);
                     *offset = at;
                     *size = record->size_limit;
                     found = true;
-                    break;
                 }
                 at += parent->base_offset;
                 base = parent->base_file;
+                parent->lock.unlock_read();
+                if (!live) break;
             }
             object->release();
         }
