@@ -150,10 +150,10 @@ KP_API BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* last_access, 
         SetLastError(kp_fs_error(errno));
         return 0;
     }
-    auto spec = [](const statx_timestamp& t) { return timespec{time_t(t.tv_sec), long(t.tv_nsec)}; };
-    if (creation) *creation = file_time_of(spec((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime));
-    if (last_access) *last_access = file_time_of(spec(st.stx_atime));
-    if (last_write) *last_write = file_time_of(spec(st.stx_mtime));
+    auto timespec_of = [](const statx_timestamp& t) { return timespec{time_t(t.tv_sec), long(t.tv_nsec)}; };
+    if (creation) *creation = file_time_of(timespec_of((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime));
+    if (last_access) *last_access = file_time_of(timespec_of(st.stx_atime));
+    if (last_write) *last_write = file_time_of(timespec_of(st.stx_mtime));
     return 1;
 }
 

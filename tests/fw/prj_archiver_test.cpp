@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fw/prj/prj_archiver.h"
-#include "port/module_heap.h"
+#include "tests/support/module_heap_suite.h"
 
 namespace {
 
@@ -16,20 +16,8 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes written(const Archiver& ar) { return ar.buffer(); }
 
-// A reader keeps its copy of the input in the module heap, made once for the suite.
-class PrjArchiver : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        owns_heap_ = !module_heap_exists();
-        if (owns_heap_) module_heap_create();
-    }
-    static void TearDownTestSuite()
-    {
-        if (owns_heap_) module_heap_destroy();
-    }
-    static inline bool owns_heap_ = false;
-};
+// A reader keeps its copy of the input in the module heap.
+class PrjArchiver : public ModuleHeapSuite {};
 
 TEST_F(PrjArchiver, WritesLittleEndianFields)
 {

@@ -5,6 +5,7 @@
 #include "port/module_heap.h"
 #include "tests/support/farc_writer.h"
 #include "tests/support/gzip_member.h"
+#include "tests/support/module_heap_suite.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,10 @@ using test_support::sample_text;
 namespace {
 
 // The index allocates its entry array from the module heap, made once for the suite.
-class FarcTest : public ::testing::Test {
+class FarcTest : public ModuleHeapSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        owns_heap_ = !module_heap_exists();
-        if (owns_heap_) module_heap_create();
-    }
-    static void TearDownTestSuite()
-    {
-        if (owns_heap_) module_heap_destroy();
-    }
     void TearDown() override { list_.clear(); }
     FarcList list_;
-    static inline bool owns_heap_ = false;
 };
 
 TEST_F(FarcTest, EmptyArchiveParsesToAnEmptyIndex)

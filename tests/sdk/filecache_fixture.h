@@ -10,13 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
-#include "host/host_session.h"
 #include "platform/kovra_platform.h"
 #include "sl/qel_sl_file.h"
 #include "sl/qel_sl_filecache.h"
@@ -24,6 +24,7 @@
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_filecache_internal.h"
+#include "tests/support/default_library.h"
 
 namespace filecache_test {
 
@@ -210,16 +211,8 @@ class CacheFixture : public ::testing::Test {
 protected:
     void start(uint64_t cache_size, uint32_t file_handles = 16)
     {
-        qel::sl::detach();
-        saved_.save(qel::sl::default_state(), qel::sl::default_debug());
-        qel::sl::init_param_t param;
-        param.handle_capacity = 4096;
-        param.file_handles = file_handles;
-        param.pool_blocks = 0;
-        param.file_cache_size = cache_size;
-        ASSERT_EQ(qel::sl::initialize(&param), 0);
-        started_ = true;
-        qel::sl::current_debug()->break_callback = [] { return false; };
+        library_ = std::make_unique<DefaultLibraryUp>(file_handles, cache_size);
+        ASSERT_TRUE(library_->ok);
         access_ = new TestAccess;
         previous_ = qel::sl::file_access_set(access_);
         char pattern[] = "/tmp/kovra_cache_XXXXXX";
@@ -229,14 +222,13 @@ protected:
     }
     void TearDown() override
     {
-        if (!started_) return;
+        if (!library_) return;
         access_->open();
         qel::sl::file_cache_log_enable(false);
         qel::sl::filecache_preload_finalize();
         qel::sl::file_access_set(previous_);
         delete access_;
-        qel::sl::finalize();
-        saved_.restore(qel::sl::default_state(), qel::sl::default_debug());
+        library_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -256,9 +248,8 @@ protected:
     std::string dir_;
 
 private:
-    bool started_ = false;
     qel::isl_file_access* previous_ = nullptr;
-    SdkPairSettings saved_;
+    std::unique_ptr<DefaultLibraryUp> library_;
 };
 
 }  // namespace filecache_test

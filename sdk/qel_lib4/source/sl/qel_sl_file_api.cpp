@@ -301,6 +301,20 @@ bool directory_remove(const char* path)
 
 // ---- asynchronous operations ----
 
+void file_handle_queue_transfer(file_handle_internal_t* record, file_async_worker* worker, uint32_t operation,
+                                uint32_t count, void* buffer, file_callback_fn callback, uint64_t value,
+                                uint32_t priority)
+{
+    record->transferred = 0;
+    record->request_size = count;
+    record->buffer = buffer;
+    file_handle_set_callback(record, operation - 1, callback, value);
+    file_handle_begin_io(record);
+    const handle_t handle = record->handle;
+    record->lock.unlock();
+    worker->request(handle, operation, priority);
+}
+
 namespace {
 
 // Makes the record of an asynchronous open or create with its callback installed and its
@@ -386,13 +400,7 @@ HRESULT transfer_async(handle_t handle, void* buffer, uint32_t count, file_callb
             file_async_worker* worker = (!write && archive) ? file_system().archive_worker()
                                                             : file_system().primary_worker();
             if (worker) {
-                record->transferred = 0;
-                record->request_size = count;
-                record->buffer = buffer;
-                file_handle_set_callback(record, operation - 1, callback, value);
-                file_handle_begin_io(record);
-                record->lock.unlock();
-                worker->request(handle, operation, priority);
+                file_handle_queue_transfer(record, worker, operation, count, buffer, callback, value, priority);
                 return 0;
             }
         } else if (record->handle == handle && (flags & needed)) {

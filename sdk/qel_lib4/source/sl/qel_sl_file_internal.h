@@ -62,6 +62,12 @@ static_assert(offsetof(file_async_worker, free_list) == 0x050);
 static_assert(offsetof(file_async_worker, continuation) == 0x070);
 static_assert(offsetof(file_async_worker, fresh) == 0x130);
 
+// Starts a transfer of `count` bytes on a record whose lock the caller holds, releases the
+// lock and hands the operation to the worker.
+void file_handle_queue_transfer(file_handle_internal_t* record, file_async_worker* worker, uint32_t operation,
+                                uint32_t count, void* buffer, file_callback_fn callback, uint64_t value,
+                                uint32_t priority);
+
 // A read or write completion waiting for the callback thread.
 struct file_callback_t {
     handle_t handle;  // 0 orders the callback thread to end

@@ -762,13 +762,7 @@ HRESULT file_cache_fill(handle_t handle, uint32_t count, file_callback_fn callba
         file_async_worker* worker = file_worker_for(record);
         if (record->handle == handle && (flags & FILE_FLAG_READ) && worker) {
             if (!(flags & FILE_FLAG_BUSY)) {
-                record->transferred = 0;
-                record->request_size = count;
-                record->buffer = nullptr;
-                file_handle_set_callback(record, FILE_OP_PRELOAD - 1, callback, value);
-                file_handle_begin_io(record);
-                record->lock.unlock();
-                worker->request(handle, FILE_OP_PRELOAD, priority);
+                file_handle_queue_transfer(record, worker, FILE_OP_PRELOAD, count, nullptr, callback, value, priority);
                 return 0;
             }
             error = FILE_ERR_NOTREADY;
