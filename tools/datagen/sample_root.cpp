@@ -67,7 +67,7 @@ bool write_root(const std::string& dir, const std::vector<SampleFile>& files, st
         Bytes bytes = file.write();
         if (!edited(file.path, bytes)) continue;
         if (in_data_archive(file.path)) {
-            archive.add_file(file.path.substr(std::char_traits<char>::length(kDataPathPrefix)), std::move(bytes));
+            archive.add_file(file.path.substr(kDataPathPrefix.size()), std::move(bytes));
         } else {
             loose.emplace_back(file.path, std::move(bytes));
         }
@@ -91,7 +91,7 @@ std::string root_listing(const std::vector<SampleFile>& files)
     bool any = false;
     for (const SampleFile& file : files) {
         if (!in_data_archive(file.path)) continue;
-        line("    ", file.path.substr(std::char_traits<char>::length(kDataPathPrefix)), file.what);
+        line("    ", file.path.substr(kDataPathPrefix.size()), file.what);
         any = true;
     }
     if (!any) text += "    (none: no loader of the module reads a data file yet)\n";

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace datagen {
@@ -25,7 +26,7 @@ struct SampleFile {
 
 // The data archive's file name under the root, and the prefix of the paths it holds.
 inline constexpr const char* kDataArchiveName = "kovra_data.par";
-inline constexpr const char* kDataPathPrefix = "kovra_data/";
+inline constexpr std::string_view kDataPathPrefix = "kovra_data/";
 
 // Every file of the sample root.
 const std::vector<SampleFile>& sample_root_files();
