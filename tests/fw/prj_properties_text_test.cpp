@@ -9,7 +9,8 @@
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_properties_text.h"
 #include "fw/prj/prj_string.h"
-#include "tests/support/props_text.h"
+#include "tests/support/props_pairs.h"
+#include "tools/datagen/props_text.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "fw/prj/prj_properties.h"
-#include "tests/support/props_text.h"
+#include "tests/support/props_pairs.h"
+#include "tools/datagen/props_text.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "sl/qel_sl_shared_state.h"
 #include "sl/qel_sl_thread.h"
 #include "tests/support/default_library.h"
-#include "tests/support/parc_writer.h"
-#include "tests/support/sllz_writer.h"
+#include "tools/datagen/parc_writer.h"
+#include "tools/datagen/sllz_writer.h"
 
 using namespace qel::sl;
 using qel::csl_buffer;
