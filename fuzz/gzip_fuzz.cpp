@@ -48,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream.set_output(window, sizeof window);
         if (!pending && n == 0 && result != prj::kGzipOutputFull) break;
     }
-    if (r == 0 && result >= 0 && stream.state == prj::GzipStream::kClosed && produced == streamed.size() &&
-        std::memcmp(one.get(), streamed.data(), produced) != 0) {
-        std::abort();
+    // Both read the member to its end: the same bytes.
+    if (r == 0 && result >= 0 && stream.state == prj::GzipStream::kClosed) {
+        if (produced != streamed.size()) std::abort();
+        if (produced != 0 && std::memcmp(one.get(), streamed.data(), produced) != 0) std::abort();
     }
     return 0;
 }

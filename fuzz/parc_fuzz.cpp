@@ -13,7 +13,7 @@ namespace {
 using qel::sl::handle_t;
 
 // Entries larger than this are skipped: their buffers would be the harness's allocation.
-constexpr uint32_t kMaxEntry = 1u << 24;
+constexpr uint32_t kMaxEntry = 1u << 20;
 
 struct Opened {
     handle_t handle = 0;
@@ -59,10 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                     nullptr, "fuzz_compact");
     compact.archive = qel::sl::archive_from_handle(compact.handle);
 
-    // The same tables are accepted or refused by all three (a file opener reads a whole
-    // first sector, so a file shorter than one is no archive to it).
+    // The same tables are accepted or refused by all three. A file opener reads a whole first
+    // sector, so a file shorter than one is no archive to it; and it sizes the header by byte
+    // 5 alone, while an image marked normalised (byte 7, never set in a file) is taken as it
+    // is in memory.
     if (!standard.archive != !compact.archive) std::abort();
-    if (size >= 2048 && !memory.archive != !standard.archive) std::abort();
+    if (size >= 2048 && data[7] != 0xFF && !memory.archive != !standard.archive) std::abort();
 
     if (memory.archive && standard.archive) {
         qel::csl_archive* a = memory.archive;

@@ -4,7 +4,7 @@
 // header before it allocates.
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "fuzz/fuzz_common.h"
 #include "sl/qel_csl_buffer.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kMaxOutput = 1u << 24;
+constexpr uint32_t kMaxOutput = 1u << 20;
 
 }  // namespace
 
@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!header) return 0;
     const uint32_t unpacked = header->uncompressed_size();
     if (unpacked > kMaxOutput) return 0;
-    std::vector<uint8_t> one(unpacked + 1), streamed(unpacked + 1);
-    const int32_t r = qel::sl::lz_uncompress_to(one.data(), unpacked, container, length);
+    // Left unfilled: only outputs that a decoder completed are compared.
+    std::unique_ptr<uint8_t[]> one(new uint8_t[unpacked + 1]), streamed(new uint8_t[unpacked + 1]);
+    const int32_t r = qel::sl::lz_uncompress_to(one.get(), unpacked, container, length);
 
     // The streaming decoder sees exactly the container's bytes.
     const uint64_t declared = header->container_size();
@@ -50,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return n < left ? n : left;
     };
     qel::csl_lz_decoder decoder;
-    uint32_t at = qel::sl::kLzHeaderSize + 1 + next_block(total - qel::sl::kLzHeaderSize - 1) - 1;
-    if (at > total) at = total;
-    int32_t s = decoder.decode(streamed.data(), unpacked, container, at);
+    // The first block holds more than the header, as the decoder asks.
+    uint32_t at = qel::sl::kLzHeaderSize + 1;
+    if (total > at) at += next_block(total - at) - 1;
+    int32_t s = decoder.decode(streamed.get(), unpacked, container, at);
     while (s == 1 && at < total) {
         const uint32_t n = next_block(total - at);
         s = decoder.process(container + at, n);
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (r >= 0) {
         if (s != 0 || decoder.produced != unpacked) std::abort();
-        if (std::memcmp(one.data(), streamed.data(), unpacked) != 0) std::abort();
+        if (unpacked && std::memcmp(one.get(), streamed.get(), unpacked) != 0) std::abort();
     }
     return 0;
 }
