@@ -40,3 +40,11 @@ run: optimized
 
 clean:
 	rm -rf build
+
+# libFuzzer targets (fuzz/), one per reader of data files, built with clang 16 in build/fuzz
+# and run FUZZ_SECONDS each (FUZZ_PARALLEL at a time); not part of `make test`.
+.PHONY: fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_PARALLEL ?= 1
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(JOBS)
