@@ -1,0 +1,30 @@
+// The benchmarks of kovra-bench and the figures made of them: names, the registration of
+// each group, and the summary printed after the run.
+#pragma once
+
+namespace bench {
+
+// Every benchmark runs this many repetitions; a figure is the median of them.
+constexpr int kRepetitions = 5;
+
+// Decompression of the same payload.
+constexpr const char* kZlibInflate = "zlib_inflate";
+constexpr const char* kFarcInflate = "farc_member_inflate";
+constexpr const char* kSllzLzOneShot = "sllz_method1_one_shot";
+constexpr const char* kSllzLzStreaming = "sllz_method1_streaming";
+constexpr const char* kSllzChunksOneShot = "sllz_method2_one_shot";
+constexpr const char* kSllzChunksStreaming = "sllz_method2_streaming";
+
+// Start-up through the host session.
+constexpr const char* kStartToFirstFrame = "module_start_to_first_frame";
+constexpr const char* kStartStopCycle = "module_start_stop_cycle";
+constexpr const char* kHeapCreation = "module_heap_creation";
+// Minor page faults per iteration.
+constexpr const char* kFaultsCounter = "page_faults";
+
+void register_decompress_benchmarks();
+void register_startup_benchmarks();
+// Stops using the host session (unload, end of the host's SDK library).
+void end_startup_benchmarks();
+
+}  // namespace bench
