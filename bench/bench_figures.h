@@ -19,8 +19,9 @@ constexpr const char* kSllzChunksStreaming = "sllz_method2_streaming";
 constexpr const char* kStartToFirstFrame = "module_start_to_first_frame";
 constexpr const char* kStartStopCycle = "module_start_stop_cycle";
 constexpr const char* kHeapCreation = "module_heap_creation";
-// Minor page faults per iteration.
+// Per iteration: minor page faults, and processor time of the whole process in seconds.
 constexpr const char* kFaultsCounter = "page_faults";
+constexpr const char* kProcessCpuCounter = "process_cpu";
 
 void register_decompress_benchmarks();
 void register_startup_benchmarks();

@@ -24,6 +24,7 @@ struct Samples {
     std::vector<double> real;  // seconds
     std::vector<double> cpu;   // seconds of the measuring thread
     std::vector<double> faults;
+    std::vector<double> process_cpu;  // seconds of all the process's threads
     std::string error;
 };
 
@@ -55,6 +56,8 @@ public:
             s.cpu.push_back(run.cpu_accumulated_time / n);
             const auto faults = run.counters.find(kFaultsCounter);
             if (faults != run.counters.end()) s.faults.push_back(faults->second.value);
+            const auto cpu = run.counters.find(kProcessCpuCounter);
+            if (cpu != run.counters.end()) s.process_cpu.push_back(cpu->second.value);
             std::fputc('.', stderr);
         }
     }
@@ -145,29 +148,30 @@ void print_figures(const Collector& c)
     f.decompression("SLLZ method 2, one-shot", kSllzChunksOneShot, p.sllz_chunks, 0, false);
     f.decompression("SLLZ method 2, streaming", kSllzChunksStreaming, p.sllz_chunks, 0, false);
 
-    // Start-up.
-    double first_frame = 0;
+    // Start-up: wall-clock time (what a player waits for), with the processor time of the
+    // whole process beside it (what a busy machine does not inflate).
+    double first_frame_cpu = 0;
     if (f.usable("module start to first frame", kStartToFirstFrame)) {
         const Samples& s = f.get(kStartToFirstFrame);
-        first_frame = median(s.real);
-        const bool met = first_frame < 0.25;
+        const double wall = median(s.real);
+        first_frame_cpu = median(s.process_cpu);
+        const bool met = wall < 0.25;
         if (!met) ++f.missed;
-        std::printf("%-36s %8.3f s     %5.2f of goal  (%.0f page faults)  goal < 0.250 s: %s\n",
-                    "module start to first frame", first_frame, first_frame / 0.25, median(s.faults), verdict(met));
+        std::printf("%-36s %8.3f s     %5.2f of goal  (processor %.3f s, %.0f page faults)  goal < 0.250 s: %s\n",
+                    "module start to first frame", wall, wall / 0.25, first_frame_cpu, median(s.faults),
+                    verdict(met));
     }
-    if (f.usable("module start + stop cycle", kStartStopCycle)) {
-        const double cycle = median(f.get(kStartStopCycle).real);
-        std::printf("%-36s %8.3f s", "module start + stop cycle", cycle);
-        if (first_frame > 0) std::printf("     %5.2f of start to first frame", cycle / first_frame);
-        std::printf("\n");
-    }
-    if (f.usable("module heap creation (memory fill)", kHeapCreation)) {
-        const Samples& s = f.get(kHeapCreation);
-        const double fill = median(s.real);
-        std::printf("%-36s %8.3f s", "module heap creation (memory fill)", fill);
-        if (first_frame > 0) std::printf("     %5.2f of start to first frame", fill / first_frame);
-        std::printf("  (%.0f page faults)\n", median(s.faults));
-    }
+    // The other two as shares of the start to the first frame, in processor time.
+    const auto share = [&](const char* label, const char* name) {
+        if (!f.usable(label, name)) return;
+        const Samples& s = f.get(name);
+        const double cpu = median(s.process_cpu);
+        std::printf("%-36s %8.3f s", label, median(s.real));
+        if (first_frame_cpu > 0) std::printf("     %5.2f of start to first frame", cpu / first_frame_cpu);
+        std::printf("  (processor %.3f s, %.0f page faults)\n", cpu, median(s.faults));
+    };
+    share("module start + stop cycle", kStartStopCycle);
+    share("module heap creation (memory fill)", kHeapCreation);
 
     // Frames.
     std::printf("%-36s cannot be measured yet: no versus match runs through the host "
@@ -201,10 +205,12 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "kovra-bench: preparing the payload\n");
     bench::payload();
 
+    std::fflush(stdout);
     bench::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     bench::end_startup_benchmarks();
     bench::print_figures(collector);
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

@@ -67,12 +67,35 @@ Host& host()
     return *g_host;
 }
 
-long minor_faults()
+// Minor page faults and processor time (all threads, user and system) of the process.
+struct Usage {
+    long faults;
+    double cpu;
+};
+
+Usage usage()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return Usage{u.ru_minflt, seconds(u.ru_utime) + seconds(u.ru_stime)};
 }
+
+// Per-iteration sums of faults and processor time, reported as counters.
+struct Totals {
+    double faults = 0;
+    double cpu = 0;
+    void add(const Usage& before, const Usage& after)
+    {
+        faults += double(after.faults - before.faults);
+        cpu += after.cpu - before.cpu;
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters[kFaultsCounter] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+        state.counters[kProcessCpuCounter] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    }
+};
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -89,19 +112,19 @@ void start_to_first_frame(benchmark::State& state)
 {
     if (!ready(state)) return;
     HostSession& session = host().session;
-    long faults = 0;
+    Totals totals;
     for (auto _ : state) {
         Silence quiet;
-        const long before = minor_faults();
+        const Usage before = usage();
         const Clock::time_point start = Clock::now();
         const int32_t started = session.start(KOVRA_DEFAULT_ROOT, 0);
         const bool framed = started == 0 && session.callback() && session.frame() != -1;
         state.SetIterationTime(seconds_since(start));
-        faults += minor_faults() - before;
+        totals.add(before, usage());
         session.stop();
         if (!framed) return state.SkipWithError("the module does not start or run its first frame");
     }
-    state.counters[kFaultsCounter] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    totals.report(state);
 }
 
 // module_start and module_stop with no frame in between.
@@ -109,14 +132,18 @@ void start_stop_cycle(benchmark::State& state)
 {
     if (!ready(state)) return;
     HostSession& session = host().session;
+    Totals totals;
     for (auto _ : state) {
         Silence quiet;
+        const Usage before = usage();
         const Clock::time_point start = Clock::now();
         const int32_t started = session.start(KOVRA_DEFAULT_ROOT, 0);
         const int32_t stopped = session.stop();
         state.SetIterationTime(seconds_since(start));
+        totals.add(before, usage());
         if (started != 0 || stopped != 0) return state.SkipWithError("the module does not start and stop");
     }
+    totals.report(state);
 }
 
 // The module heap's creation (page memory and its fill) on the host's SDK pair, the way
@@ -124,18 +151,18 @@ void start_stop_cycle(benchmark::State& state)
 void module_heap_creation(benchmark::State& state)
 {
     if (!ready(state)) return;
-    long faults = 0;
+    Totals totals;
     for (auto _ : state) {
-        const long before = minor_faults();
+        const Usage before = usage();
         const Clock::time_point start = Clock::now();
         module_heap_create();
         state.SetIterationTime(seconds_since(start));
-        faults += minor_faults() - before;
+        totals.add(before, usage());
         const bool made = module_heap_exists();
         module_heap_destroy();
         if (!made) return state.SkipWithError("the module heap cannot be created");
     }
-    state.counters[kFaultsCounter] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    totals.report(state);
 }
 
 void define(const char* name, void (*fn)(benchmark::State&), int iterations)
