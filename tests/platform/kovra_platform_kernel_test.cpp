@@ -22,7 +22,8 @@ TEST(KovraPlatformMemory, ReserveCommitDecommitRelease)
     EXPECT_TRUE(VirtualFree(base + 8192, 4096, MEM_DECOMMIT));
     ASSERT_NE(VirtualAlloc(base + 8192, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(base[8192], 0);  // decommitted contents are gone
-    EXPECT_EQ(VirtualAlloc(base + (2 << 20), 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);  // outside
+    // Running past the end (whatever lies behind it may be another reservation).
+    EXPECT_EQ(VirtualAlloc(base + (1 << 20) - 4096, 8192, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
     EXPECT_FALSE(VirtualFree(base + 4096, 0, MEM_RELEASE));  // not a reservation's base
     EXPECT_FALSE(VirtualFree(base, 4096, MEM_RELEASE));      // release takes size 0
