@@ -4,8 +4,11 @@
 
 namespace bench {
 
-// Every benchmark runs this many repetitions; a figure is the median of them.
-constexpr int kRepetitions = 5;
+// Repetitions of each benchmark. A decompression figure is the best of its repetitions (on a
+// shared machine other work only ever slows a run down); a start-up figure is the median, the
+// wait a player typically sees.
+constexpr int kDecompressRepetitions = 9;
+constexpr int kStartupRepetitions = 5;
 
 // Decompression of the same payload.
 constexpr const char* kZlibInflate = "zlib_inflate";

@@ -67,11 +67,12 @@ public:
     std::map<std::string, Samples> samples;
 };
 
-// Throughput of a decompression benchmark in MB/s (10^6 bytes of output per second of the
-// thread's processor time: a busy machine delays the thread but does not slow its work).
+// Throughput of a decompression benchmark in MB/s: 10^6 bytes of output per second of the
+// thread's processor time (a busy machine delays the thread more than it slows its work), in
+// its best repetition.
 double throughput(const Samples& s)
 {
-    const double t = median(s.cpu);
+    const double t = s.cpu.empty() ? 0 : *std::min_element(s.cpu.begin(), s.cpu.end());
     return t > 0 ? double(payload().plain.size()) / t / 1e6 : 0;
 }
 
@@ -127,12 +128,15 @@ private:
     const Collector& c_;
 };
 
-void print_figures(const Collector& c)
+// Prints the figures; the number that failed.
+int print_figures(const Collector& c)
 {
     double load[1] = {0};
     const int loads = getloadavg(load, 1);
-    std::printf("kovra-bench: %ld cores (nproc), load average %.1f; medians of %d repetitions\n",
-                sysconf(_SC_NPROCESSORS_ONLN), loads == 1 ? load[0] : 0.0, kRepetitions);
+    std::printf("kovra-bench: %ld cores (nproc), load average %.1f; decompression: best of %d repetitions, "
+                "start-up: median of %d\n",
+                sysconf(_SC_NPROCESSORS_ONLN), loads == 1 ? load[0] : 0.0, kDecompressRepetitions,
+                kStartupRepetitions);
     Figures f(c);
     const Payload& p = payload();
 
@@ -180,6 +184,7 @@ void print_figures(const Collector& c)
 
     if (f.failures || f.missed)
         std::printf("kovra-bench: %d figure(s) failed, %d goal(s) missed\n", f.failures, f.missed);
+    return f.failures;
 }
 
 }  // namespace
@@ -209,8 +214,9 @@ int main(int argc, char** argv)
     bench::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     bench::end_startup_benchmarks();
-    bench::print_figures(collector);
+    const int failed = bench::print_figures(collector);
     std::fflush(stdout);
     benchmark::Shutdown();
-    return 0;
+    // A missed goal is a figure like any other; a benchmark that cannot run is a failure.
+    return failed ? 1 : 0;
 }

@@ -162,7 +162,7 @@ void sllz_chunks_streaming(benchmark::State& state) { sllz_streaming(state, payl
 
 void define(const char* name, void (*fn)(benchmark::State&))
 {
-    benchmark::RegisterBenchmark(name, fn)->Repetitions(kRepetitions)->MinTime(0.2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name, fn)->Repetitions(kDecompressRepetitions)->MinTime(0.1)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ void module_heap_creation(benchmark::State& state)
 void define(const char* name, void (*fn)(benchmark::State&), int iterations)
 {
     benchmark::RegisterBenchmark(name, fn)
-        ->Repetitions(kRepetitions)
+        ->Repetitions(kStartupRepetitions)
         ->Iterations(iterations)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
