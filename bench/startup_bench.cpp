@@ -107,8 +107,10 @@ bool ready(benchmark::State& state)
     return h.loaded;
 }
 
-// module_start, then the first frame call; module_stop outside the measured time.
-void start_to_first_frame(benchmark::State& state)
+// Runs the module through the session once per iteration. With `first_frame`: module_start
+// and the first frame call are measured, module_stop is not; without: module_start and
+// module_stop with no frame in between.
+void session_runs(benchmark::State& state, bool first_frame)
 {
     if (!ready(state)) return;
     HostSession& session = host().session;
@@ -117,34 +119,19 @@ void start_to_first_frame(benchmark::State& state)
         Silence quiet;
         const Usage before = usage();
         const Clock::time_point start = Clock::now();
-        const int32_t started = session.start(KOVRA_DEFAULT_ROOT, 0);
-        const bool framed = started == 0 && session.callback() && session.frame() != -1;
+        bool ok = session.start(KOVRA_DEFAULT_ROOT, 0) == 0;
+        if (first_frame) ok = ok && session.callback() && session.frame() != -1;
+        int32_t stopped = first_frame ? 0 : session.stop();
         state.SetIterationTime(seconds_since(start));
         totals.add(before, usage());
-        session.stop();
-        if (!framed) return state.SkipWithError("the module does not start or run its first frame");
+        if (first_frame) stopped = session.stop();
+        if (!ok || stopped != 0) return state.SkipWithError("the module does not start, run its first frame or stop");
     }
     totals.report(state);
 }
 
-// module_start and module_stop with no frame in between.
-void start_stop_cycle(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    HostSession& session = host().session;
-    Totals totals;
-    for (auto _ : state) {
-        Silence quiet;
-        const Usage before = usage();
-        const Clock::time_point start = Clock::now();
-        const int32_t started = session.start(KOVRA_DEFAULT_ROOT, 0);
-        const int32_t stopped = session.stop();
-        state.SetIterationTime(seconds_since(start));
-        totals.add(before, usage());
-        if (started != 0 || stopped != 0) return state.SkipWithError("the module does not start and stop");
-    }
-    totals.report(state);
-}
+void start_to_first_frame(benchmark::State& state) { session_runs(state, true); }
+void start_stop_cycle(benchmark::State& state) { session_runs(state, false); }
 
 // The module heap's creation (page memory and its fill) on the host's SDK pair, the way
 // module_start makes it; its destruction is outside the measured time.
