@@ -38,6 +38,13 @@ test: optimized-asan
 run: optimized
 	./build/optimized/kovra-host --frames $(FRAMES) --pads host/run_pads.txt
 
+# Benchmark figures against yardsticks measured in the same run (Release, no sanitizers).
+.PHONY: bench
+bench:
+	cmake -S . -B build/bench $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	./build/bench/kovra-bench
+
 clean:
 	rm -rf build
 
