@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/farc_writer.h"
-#include "tests/support/gzip_member.h"
-#include "tests/support/parc_writer.h"
-#include "tests/support/sllz_writer.h"
+#include "tools/datagen/farc_writer.h"
+#include "tools/datagen/gzip_member.h"
+#include "tools/datagen/parc_writer.h"
+#include "tools/datagen/sllz_writer.h"
 
 namespace {
 
