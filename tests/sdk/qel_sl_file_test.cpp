@@ -575,6 +575,38 @@ TEST_F(QelSlFile, CancelAbortsPendingAndBusyReadsButNotACloseRequest)
     delete gated;
 }
 
+TEST_F(QelSlFile, ACloseWaitsForTheReadInFlight)
+{
+    const auto [big, small] = write_big_and_small(17);
+    auto* gated = new GatedAccess;
+    isl_file_access* previous = file_access_set(gated);
+    const uint32_t free_before = file_system().free_count();
+    const handle_t h = file_open(small.c_str());
+    ASSERT_NE(h, 0u);
+    std::vector<uint8_t> buffer(16);
+    Completion read;
+    ASSERT_EQ(file_read_async(h, buffer.data(), 16, on_complete, value_of(&read), 0), 0);
+    gated->wait_reads(1);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        EXPECT_EQ(file_close(h), 0);
+        closed = true;
+    });
+    // The worker is inside the device read: the close waits for it to come out.
+    Sleep(20);
+    EXPECT_FALSE(closed.load());
+    gated->release();
+    closer.join();
+    // The read went through the descriptor while it was open, into the buffer while it was
+    // the caller's; the cancelled read does not call back.
+    EXPECT_EQ(buffer, bytes_of(16, 18));
+    EXPECT_EQ(file_get_kind(h), 0u);
+    EXPECT_EQ(read.calls.load(), 0);
+    EXPECT_EQ(file_system().free_count(), free_before);
+    EXPECT_EQ(file_access_set(previous), gated);
+    delete gated;
+}
+
 struct Blocker {
     std::atomic<bool> entered{false};
     std::atomic<bool> go{false};
