@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,7 +120,7 @@ TEST_F(QelSlFileCachePreload, FilesAndArchiveEntriesAreFilledAheadAndThenHit)
     EXPECT_EQ(log.find(" preload start[" + path("large.bin")), std::string::npos);
 
     // Everything preloaded now comes from the cache.
-    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 15; }));  // preload files closed
+    ASSERT_TRUE(wait_until([&] { return free_records() == 15; }));  // preload files closed
     access_->clear_reads();
     kp_debug_output_clear();
     EXPECT_EQ(read_whole("plain.bin", data.size()), data);
@@ -175,7 +176,7 @@ TEST_F(QelSlFileCachePreload, WholeArchivesAreHeldUntilAnAbortUnloadsThem)
     EXPECT_NE(log_text().find(" preload archive unload[" + path("whole.par") + ":" + path("whole") + "]\n"),
               std::string::npos);
     ASSERT_TRUE(wait_until([&] { return !registered("whole/a.bin") && !registered("named/b.bin"); }));
-    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 16; }));  // base files closed
+    ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));  // base files closed
 }
 
 TEST_F(QelSlFileCachePreload, AbortCancelsTheFillAndTheQueueAndStopCancelsWhatIsLeft)
@@ -202,7 +203,7 @@ TEST_F(QelSlFileCachePreload, AbortCancelsTheFillAndTheQueueAndStopCancelsWhatIs
     ASSERT_TRUE(wait_until([&] { return count_of(log_text(), " preload cancel[") == 2; }));
     EXPECT_EQ(log_text().find(" preload finish["), std::string::npos);
     // x is closed on the worker, asynchronously.
-    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 16; }));
+    ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));
     ASSERT_TRUE(wait_until([&] { return status().count == 0 && status().path[0] == 0; }));
 
     // Stopping the service with x held again: x is aborted and closed at once, y and z cancelled.
@@ -217,7 +218,7 @@ TEST_F(QelSlFileCachePreload, AbortCancelsTheFillAndTheQueueAndStopCancelsWhatIs
     opener.join();
     EXPECT_EQ(cache().preload_thread(), 0u);
     EXPECT_EQ(count_of(log_text(), " preload cancel["), 2u);
-    EXPECT_EQ(file_system().free_count(), 16u);  // closed before the service ended
+    EXPECT_EQ(free_records(), 16u);  // closed before the service ended
 }
 
 TEST_F(QelSlFileCachePreload, WithoutAFreeCommandRequestsFailAndTheServiceStillEnds)
@@ -258,7 +259,7 @@ TEST_F(QelSlFileCachePreload, WithoutAFreeCommandRequestsFailAndTheServiceStillE
     }
     EXPECT_EQ(count_of(written, " preload abort["), 1u);
     EXPECT_EQ(count_of(written, " preload cancel["), kPreloadCommands - 1);
-    EXPECT_EQ(file_system().free_count(), 16u);
+    EXPECT_EQ(free_records(), 16u);
 }
 
 // What an archive load reported to its loader: the calls, and a report that can be held.
@@ -278,6 +279,21 @@ void on_load_report(handle_t, uint32_t flags, void* user_data)
     ++report->calls;
 }
 
+// Gives the archive back on another thread: the release returns only once let_go() has run
+// (a short look tells a release that did not wait; it cannot fail a correct one).
+void release_waits_for(handle_t archive, const std::function<void()>& let_go)
+{
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        EXPECT_EQ(archive_release(archive), 0);
+        released = true;
+    });
+    Sleep(20);
+    EXPECT_FALSE(released.load());
+    let_go();
+    releaser.join();
+}
+
 TEST_F(QelSlFileCachePreload, NoLoadReportReachesALoaderThatGaveTheArchiveBack)
 {
     start(16ull << 20);
@@ -292,18 +308,10 @@ TEST_F(QelSlFileCachePreload, NoLoadReportReachesALoaderThatGaveTheArchiveBack)
         archive_load_async(&archive, path("arc.par").c_str(), 0, on_load_report, &report, 0, nullptr, nullptr);
         ASSERT_NE(archive, 0u);
         access_->wait_held();
-        std::atomic<bool> released{false};
-        std::thread releaser([&] {
-            EXPECT_EQ(archive_release(archive), 0);
-            released = true;
-        });
         // The release waits for the read in flight (without the registry lock, which the
         // read's completion takes).
-        Sleep(20);
-        EXPECT_FALSE(released.load());
-        access_->open();
-        releaser.join();
-        ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 16; }));
+        release_waits_for(archive, [&] { access_->open(); });
+        ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));
         EXPECT_EQ(report.calls.load(), 0);
         EXPECT_FALSE(registered("arc/a.bin"));
     }
@@ -317,19 +325,11 @@ TEST_F(QelSlFileCachePreload, NoLoadReportReachesALoaderThatGaveTheArchiveBack)
         archive_load_async(&archive, path(file).c_str(), 0, on_load_report, &report, 0, nullptr, nullptr);
         ASSERT_NE(archive, 0u);
         ASSERT_TRUE(wait_until([&] { return report.entered.load(); }));
-        std::atomic<bool> released{false};
-        std::thread releaser([&] {
-            EXPECT_EQ(archive_release(archive), 0);
-            released = true;
-        });
-        Sleep(20);
-        EXPECT_FALSE(released.load());
-        report.hold = false;
-        releaser.join();
+        release_waits_for(archive, [&] { report.hold = false; });
         EXPECT_EQ(report.calls.load(), 1);
         EXPECT_NE(report.flags.load() & ARCHIVE_FAILED, 0u);
         EXPECT_EQ(archive_from_handle(archive), nullptr);
-        ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 16; }));
+        ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));
     }
 }
 
@@ -378,14 +378,14 @@ TEST_F(QelSlFileCachePreload, AbortAndStopWhileArchivesLoadAlwaysComplete)
         }
         ASSERT_TRUE(wait_until([&] {
             return __atomic_load_n(&cache().incoming_counter(), __ATOMIC_ACQUIRE) == 0 && status().count == 0 &&
-                   status().path[0] == 0 && file_system().free_count() == 16;
+                   status().path[0] == 0 && free_records() == 16;
         })) << "round " << round;
         progress = round + 1;
     }
     filecache_preload_finalize();
     done = true;
     watchdog.join();
-    EXPECT_EQ(file_system().free_count(), 16u);
+    EXPECT_EQ(free_records(), 16u);
     EXPECT_FALSE(registered("valid/a.bin"));
     EXPECT_FALSE(registered("damaged/a.bin"));
 }

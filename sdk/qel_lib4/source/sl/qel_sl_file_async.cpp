@@ -165,14 +165,24 @@ void file_async_worker::request(handle_t handle, uint32_t operation, uint32_t pr
 HRESULT file_async_worker::cancel(handle_t handle)
 {
     file_handle_internal_t* record = file_handle_lookup(handle);
-    if (!record || record->handle != handle) return 1;
+    if (!record) return 1;
+    record->lock.lock_read();
+    const bool same = record->handle == handle;
+    const uint32_t index = record->request_index;
+    record->lock.unlock_read();
+    if (!same) return 1;
     EnterCriticalSection(&section);
-    file_request_t* request = get_request(record->request_index);
+    file_request_t* request = get_request(index);
+    if (request) request->lock.lock();
+    // The request may have ended (and served another handle) since the index was read.
+    if (request && request->handle != handle) {
+        request->lock.unlock();
+        request = nullptr;
+    }
     if (!request) {
         LeaveCriticalSection(&section);
         return 1;
     }
-    request->lock.lock();
     const uint32_t operation = request->status >> 16 & 0xFF;
     const uint32_t state = request->status >> 8 & 0xFF;
     if (operation == FILE_OP_CLOSE) {
