@@ -113,7 +113,9 @@ void expect_entries(qel::csl_archive* a, const std::string& root, const ParcWrit
         // Into a shorter buffer: a plain entry delivers what fits, a compressed one nothing.
         Bytes half(e.data.size() / 2);
         EXPECT_EQ(a->read_entry(e.file_id, half.data(), uint32_t(half.size())), e.compressed ? 0 : half.size());
-        if (!e.compressed) EXPECT_EQ(half, Bytes(e.data.begin(), e.data.begin() + half.size()));
+        if (!e.compressed) {
+            EXPECT_EQ(half, Bytes(e.data.begin(), e.data.begin() + half.size()));
+        }
 
         const handle_t f = qel::sl::file_open((root + "/" + e.path).c_str());
         ASSERT_NE(f, 0u);
