@@ -24,6 +24,18 @@ public:
 // 32-byte name key of the graphics library: a u16 sum, then 30 name bytes folded to lower case.
 using csl_hash = name_key32;
 
+// 16-byte identity key of shaders.
+struct csl_uuid {
+    uint8_t bytes[16];
+};
+
+// Registry key orders (< 0, 0, > 0 as a orders before, equal to or after b). Name keys order
+// by their sums, then by their 32 bytes; identities and element tables byte-wise and
+// word-wise (32 unsigned words).
+int compare_key(const csl_hash& a, const csl_hash& b);
+int compare_key(const csl_uuid& a, const csl_uuid& b);
+int compare_elements(const uint32_t* a, const uint32_t* b);
+
 namespace gs {
 
 constexpr uint32_t kStateTag = 0x7367424C;  // "LBgs"

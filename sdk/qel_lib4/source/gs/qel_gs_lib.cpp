@@ -21,6 +21,21 @@ name_key32* name_key32::set_const(name_key32* key, const char* text)
     return key;
 }
 
+int compare_key(const csl_hash& a, const csl_hash& b)
+{
+    if (a.sum != b.sum) return a.sum < b.sum ? -1 : 1;
+    return std::memcmp(&a, &b, sizeof a);
+}
+
+int compare_key(const csl_uuid& a, const csl_uuid& b) { return std::memcmp(a.bytes, b.bytes, sizeof a.bytes); }
+
+int compare_elements(const uint32_t* a, const uint32_t* b)
+{
+    for (int i = 0; i < 32; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
 namespace gs {
 
 namespace {
