@@ -1069,6 +1069,45 @@ bool buffer_range(const ResourceBase* r, UINT format, uint32_t first, uint32_t c
     return true;
 }
 
+// The shapes of the render-target, depth-stencil and access views of textures; their
+// description unions hold the same words for each shape.
+enum Shape { SHAPE_NONE, SHAPE_1D, SHAPE_1D_ARRAY, SHAPE_2D, SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY, SHAPE_3D };
+
+// Checks the subresources a writable view of a given shape selects; `u` are the union's words
+// (mip slice, first slice, slice count; for 3D mip slice, first depth slice, depth count).
+bool target_range_words(const ResourceBase* r, Shape shape, const UINT u[3], ViewRange* range)
+{
+    const bool tex1d = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D;
+    const bool tex2d = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D;
+    switch (shape) {
+    case SHAPE_1D: return tex1d && range_ok(r, u[0], 1, 0, 1, range);
+    case SHAPE_1D_ARRAY: return tex1d && range_ok(r, u[0], 1, u[1], u[2], range);
+    case SHAPE_2D: return tex2d && r->samples == 1 && range_ok(r, u[0], 1, 0, 1, range);
+    case SHAPE_2D_ARRAY: return tex2d && r->samples == 1 && range_ok(r, u[0], 1, u[1], u[2], range);
+    case SHAPE_2D_MS: return tex2d && r->samples > 1 && range_ok(r, 0, 1, 0, 1, range);
+    case SHAPE_2D_MS_ARRAY: return tex2d && r->samples > 1 && range_ok(r, 0, 1, u[0], u[1], range);
+    case SHAPE_3D: {
+        if (r->dimension != D3D11_RESOURCE_DIMENSION_TEXTURE3D || !range_ok(r, u[0], 1, 0, 1, range)) return false;
+        const uint32_t depth = r->mip_depth(u[0]);
+        const uint32_t count = u[2] == 0xFFFFFFFFu ? depth - std::min(depth, u[1]) : u[2];
+        range->first_w = u[1];
+        range->w_count = count;
+        return count && u[1] < depth && count <= depth - u[1];
+    }
+    case SHAPE_NONE: break;
+    }
+    return false;
+}
+
+template <class Union>
+bool target_range(const ResourceBase* r, Shape shape, const Union& words, ViewRange* range)
+{
+    static_assert(sizeof(Union) >= 3 * sizeof(UINT));
+    UINT u[3];
+    std::memcpy(u, &words, sizeof u);
+    return target_range_words(r, shape, u, range);
+}
+
 HRESULT DeviceImpl::CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                              ID3D11ShaderResourceView** out)
 {
@@ -1200,42 +1239,10 @@ HRESULT DeviceImpl::CreateRenderTargetView(ID3D11Resource* resource, const D3D11
     d.Format = DXGI_FORMAT(view_format(r, d.Format));
     if (!d.Format || !(format_support_bits(d.Format) & D3D11_FORMAT_SUPPORT_RENDER_TARGET))
         return refuse("CreateRenderTargetView: format does not fit the resource");
+    static const Shape kShapes[9] = {SHAPE_NONE, SHAPE_NONE,     SHAPE_1D,          SHAPE_1D_ARRAY, SHAPE_2D,
+                                     SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY, SHAPE_3D};
     ViewRange range;
-    bool ok = false;
-    switch (d.ViewDimension) {
-    case D3D11_RTV_DIMENSION_TEXTURE1D:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D && range_ok(r, d.Texture1D.MipSlice, 1, 0, 1, &range);
-        break;
-    case D3D11_RTV_DIMENSION_TEXTURE1DARRAY:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D &&
-             range_ok(r, d.Texture1DArray.MipSlice, 1, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, &range);
-        break;
-    case D3D11_RTV_DIMENSION_TEXTURE2D:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples == 1 &&
-             range_ok(r, d.Texture2D.MipSlice, 1, 0, 1, &range);
-        break;
-    case D3D11_RTV_DIMENSION_TEXTURE2DARRAY:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples == 1 &&
-             range_ok(r, d.Texture2DArray.MipSlice, 1, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, &range);
-        break;
-    case D3D11_RTV_DIMENSION_TEXTURE2DMS:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples > 1 && range_ok(r, 0, 1, 0, 1, &range);
-        break;
-    case D3D11_RTV_DIMENSION_TEXTURE2DMSARRAY:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples > 1 &&
-             range_ok(r, 0, 1, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, &range);
-        break;
-    case D3D11_RTV_DIMENSION_TEXTURE3D: {
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D && range_ok(r, d.Texture3D.MipSlice, 1, 0, 1, &range);
-        const uint32_t depth = ok ? r->mip_depth(d.Texture3D.MipSlice) : 0;
-        uint32_t count = d.Texture3D.WSize == 0xFFFFFFFFu ? depth - std::min(depth, d.Texture3D.FirstWSlice) : d.Texture3D.WSize;
-        ok = ok && count && d.Texture3D.FirstWSlice < depth && count <= depth - d.Texture3D.FirstWSlice;
-        range.first_w = d.Texture3D.FirstWSlice;
-        range.w_count = count;
-        break;
-    }
-    default: break;
-    }
+    const bool ok = d.ViewDimension < 9 && target_range(r, kShapes[d.ViewDimension], d.Texture3D, &range);
     if (!ok) return refuse("CreateRenderTargetView: dimension or range does not fit the resource");
     if (!out) return S_FALSE;
     *out = new RTV(this, resource, d, range);
@@ -1267,33 +1274,10 @@ HRESULT DeviceImpl::CreateDepthStencilView(ID3D11Resource* resource, const D3D11
         return refuse("CreateDepthStencilView: unknown flags");
     if ((d.Flags & D3D11_DSV_READ_ONLY_STENCIL) && !fmt(d.Format).stencil)
         return refuse("CreateDepthStencilView: read-only stencil on a format without stencil");
+    static const Shape kShapes[7] = {SHAPE_NONE,     SHAPE_1D,    SHAPE_1D_ARRAY,   SHAPE_2D,
+                                     SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY};
     ViewRange range;
-    bool ok = false;
-    switch (d.ViewDimension) {
-    case D3D11_DSV_DIMENSION_TEXTURE1D:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D && range_ok(r, d.Texture1D.MipSlice, 1, 0, 1, &range);
-        break;
-    case D3D11_DSV_DIMENSION_TEXTURE1DARRAY:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D &&
-             range_ok(r, d.Texture1DArray.MipSlice, 1, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, &range);
-        break;
-    case D3D11_DSV_DIMENSION_TEXTURE2D:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples == 1 &&
-             range_ok(r, d.Texture2D.MipSlice, 1, 0, 1, &range);
-        break;
-    case D3D11_DSV_DIMENSION_TEXTURE2DARRAY:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples == 1 &&
-             range_ok(r, d.Texture2DArray.MipSlice, 1, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, &range);
-        break;
-    case D3D11_DSV_DIMENSION_TEXTURE2DMS:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples > 1 && range_ok(r, 0, 1, 0, 1, &range);
-        break;
-    case D3D11_DSV_DIMENSION_TEXTURE2DMSARRAY:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples > 1 &&
-             range_ok(r, 0, 1, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, &range);
-        break;
-    default: break;
-    }
+    const bool ok = d.ViewDimension < 7 && target_range(r, kShapes[d.ViewDimension], d.Texture1DArray, &range);
     if (!ok) return refuse("CreateDepthStencilView: dimension or range does not fit the resource");
     if (!out) return S_FALSE;
     *out = new DSV(this, resource, d, range);
@@ -1343,37 +1327,12 @@ HRESULT DeviceImpl::CreateUnorderedAccessView(ID3D11Resource* resource, const D3
                                       : view_format(r, d.Format));
         if (!d.Format) return refuse("CreateUnorderedAccessView: format does not fit the resource");
     }
+    static const Shape kShapes[9] = {SHAPE_NONE,     SHAPE_NONE, SHAPE_1D,   SHAPE_1D_ARRAY, SHAPE_2D,
+                                     SHAPE_2D_ARRAY, SHAPE_NONE, SHAPE_NONE, SHAPE_3D};
     ViewRange range;
-    bool ok = false;
-    switch (d.ViewDimension) {
-    case D3D11_UAV_DIMENSION_BUFFER:
-        ok = buffer && buffer_range(r, d.Format, d.Buffer.FirstElement, d.Buffer.NumElements, raw, &range);
-        break;
-    case D3D11_UAV_DIMENSION_TEXTURE1D:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D && range_ok(r, d.Texture1D.MipSlice, 1, 0, 1, &range);
-        break;
-    case D3D11_UAV_DIMENSION_TEXTURE1DARRAY:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D &&
-             range_ok(r, d.Texture1DArray.MipSlice, 1, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, &range);
-        break;
-    case D3D11_UAV_DIMENSION_TEXTURE2D:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && range_ok(r, d.Texture2D.MipSlice, 1, 0, 1, &range);
-        break;
-    case D3D11_UAV_DIMENSION_TEXTURE2DARRAY:
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D &&
-             range_ok(r, d.Texture2DArray.MipSlice, 1, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, &range);
-        break;
-    case D3D11_UAV_DIMENSION_TEXTURE3D: {
-        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D && range_ok(r, d.Texture3D.MipSlice, 1, 0, 1, &range);
-        const uint32_t depth = ok ? r->mip_depth(d.Texture3D.MipSlice) : 0;
-        uint32_t count = d.Texture3D.WSize == 0xFFFFFFFFu ? depth - std::min(depth, d.Texture3D.FirstWSlice) : d.Texture3D.WSize;
-        ok = ok && count && d.Texture3D.FirstWSlice < depth && count <= depth - d.Texture3D.FirstWSlice;
-        range.first_w = d.Texture3D.FirstWSlice;
-        range.w_count = count;
-        break;
-    }
-    default: break;
-    }
+    const bool ok = d.ViewDimension == D3D11_UAV_DIMENSION_BUFFER
+                        ? buffer && buffer_range(r, d.Format, d.Buffer.FirstElement, d.Buffer.NumElements, raw, &range)
+                        : d.ViewDimension < 9 && target_range(r, kShapes[d.ViewDimension], d.Texture3D, &range);
     if (!ok) return refuse("CreateUnorderedAccessView: dimension or range does not fit the resource");
     if (!out) return S_FALSE;
     *out = new UAV(this, resource, d, range);

@@ -16,6 +16,20 @@ std::atomic<uint64_t> g_presents{0};
 // The swap chain that is full screen on the output, if any.
 IDXGISwapChain* g_fullscreen = nullptr;
 
+// IUnknown and, when given, one more identifier name the object itself.
+template <class I, class Self>
+HRESULT query_self(Self* self, const IID& iid, void** out, const IID* also = nullptr)
+{
+    if (!out) return E_POINTER;
+    if (!guid_is(iid, IID_IUnknown) && !(also && guid_is(iid, *also))) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    self->AddRef();
+    *out = static_cast<I*>(self);
+    return S_OK;
+}
+
 std::vector<DXGI_MODE_DESC> modes()
 {
     std::lock_guard<std::mutex> lock(g_lock);
@@ -29,17 +43,7 @@ std::vector<DXGI_MODE_DESC> modes()
 
 class Output final : public ComObject<Output, IDXGIOutput> {
 public:
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (!guid_is(iid, IID_IUnknown)) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *out = static_cast<IDXGIOutput*>(this);
-        return S_OK;
-    }
+    HRESULT QueryInterface(const IID& iid, void** out) override { return query_self<IDXGIOutput>(this, iid, out); }
     HRESULT GetDesc(DXGI_OUTPUT_DESC* desc) override
     {
         if (!desc) return DXGI_ERROR_INVALID_CALL;
@@ -97,17 +101,7 @@ private:
 
 class Adapter final : public ComObject<Adapter, IDXGIAdapter1> {
 public:
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (!guid_is(iid, IID_IUnknown)) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *out = static_cast<IDXGIAdapter1*>(this);
-        return S_OK;
-    }
+    HRESULT QueryInterface(const IID& iid, void** out) override { return query_self<IDXGIAdapter1>(this, iid, out); }
     HRESULT EnumOutputs(UINT index, IDXGIOutput** output) override
     {
         if (!output) return DXGI_ERROR_INVALID_CALL;
@@ -134,17 +128,7 @@ public:
 
 class Factory final : public ComObject<Factory, IDXGIFactory1> {
 public:
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (!guid_is(iid, IID_IUnknown) && !guid_is(iid, IID_IDXGIFactory1)) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *out = static_cast<IDXGIFactory1*>(this);
-        return S_OK;
-    }
+    HRESULT QueryInterface(const IID& iid, void** out) override { return query_self<IDXGIFactory1>(this, iid, out, &IID_IDXGIFactory1); }
     HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) override
     {
         if (!adapter) return DXGI_ERROR_INVALID_CALL;
@@ -194,17 +178,7 @@ public:
         return create_back_buffer(device_, desc_.BufferDesc.Width, desc_.BufferDesc.Height, desc_.BufferDesc.Format,
                                   desc_.SampleDesc, &buffer_);
     }
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (!guid_is(iid, IID_IUnknown)) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *out = static_cast<IDXGISwapChain*>(this);
-        return S_OK;
-    }
+    HRESULT QueryInterface(const IID& iid, void** out) override { return query_self<IDXGISwapChain>(this, iid, out); }
     HRESULT Present(UINT sync_interval, UINT) override
     {
         if (sync_interval > 4) return DXGI_ERROR_INVALID_CALL;

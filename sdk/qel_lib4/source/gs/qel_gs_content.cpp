@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "platform/kovra_platform.h"
 #include "sl/qel_sl_log.h"
+#include "sl/qel_sl_thread.h"
 
 namespace qel {
 
@@ -23,15 +23,6 @@ uint32_t word_at(const void* header, uint32_t offset)
 }
 
 uint64_t round64(uint64_t v) { return (v + 63) & ~uint64_t(63); }
-
-bool on_stack(const void* p)
-{
-    ULONG_PTR low = 0;
-    ULONG_PTR high = 0;
-    GetCurrentThreadStackLimits(&low, &high);
-    const auto value = reinterpret_cast<ULONG_PTR>(p);
-    return value >= low && value < high;
-}
 
 }  // namespace
 
@@ -73,7 +64,7 @@ void t_relative_ptr::set(const void* target)
 {
     const auto here = reinterpret_cast<intptr_t>(this);
     const auto there = reinterpret_cast<intptr_t>(target);
-    if ((there & 3) || on_stack(this) != on_stack(target))
+    if ((there & 3) || sl::is_stack_address(this) != sl::is_stack_address(target))
         sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kRelativePath, 38);
     const int64_t distance = (there - here) / 4;
     if (distance < INT32_MIN || distance > INT32_MAX) {
