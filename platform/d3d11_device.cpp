@@ -1099,6 +1099,42 @@ bool target_range_words(const ResourceBase* r, Shape shape, const UINT u[3], Vie
     return false;
 }
 
+// The shape and union words of a writable view of the whole texture.
+Shape whole_texture(const ResourceBase* r, UINT u[3])
+{
+    const bool array = r->array > 1;
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D) {
+        u[0] = 0, u[1] = 0, u[2] = r->depth;
+        return SHAPE_3D;
+    }
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples > 1) {
+        u[0] = 0, u[1] = r->array, u[2] = 0;
+        return array ? SHAPE_2D_MS_ARRAY : SHAPE_2D_MS;
+    }
+    u[0] = 0, u[1] = 0, u[2] = r->array;
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D) return array ? SHAPE_1D_ARRAY : SHAPE_1D;
+    return array ? SHAPE_2D_ARRAY : SHAPE_2D;
+}
+
+// Fills a writable view's description for the whole texture: the dimension whose shape the
+// table gives, and the union's words.
+template <class Desc, size_t N>
+void describe_whole(const ResourceBase* r, const Shape (&shapes)[N], Desc* d, void* words)
+{
+    UINT u[3];
+    const Shape shape = whole_texture(r, u);
+    for (size_t i = 0; i < N; ++i)
+        if (shapes[i] == shape) d->ViewDimension = decltype(d->ViewDimension)(i);
+    std::memcpy(words, u, sizeof u);
+}
+
+constexpr Shape kRtvShapes[9] = {SHAPE_NONE,     SHAPE_NONE,  SHAPE_1D,          SHAPE_1D_ARRAY, SHAPE_2D,
+                                 SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY, SHAPE_3D};
+constexpr Shape kDsvShapes[7] = {SHAPE_NONE,     SHAPE_1D,    SHAPE_1D_ARRAY,   SHAPE_2D,
+                                 SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY};
+constexpr Shape kUavShapes[9] = {SHAPE_NONE,     SHAPE_NONE, SHAPE_1D,   SHAPE_1D_ARRAY, SHAPE_2D,
+                                 SHAPE_2D_ARRAY, SHAPE_NONE, SHAPE_NONE, SHAPE_3D};
+
 template <class Union>
 bool target_range(const ResourceBase* r, Shape shape, const Union& words, ViewRange* range)
 {
@@ -1219,30 +1255,13 @@ HRESULT DeviceImpl::CreateRenderTargetView(ID3D11Resource* resource, const D3D11
     if (!r) return refuse("CreateRenderTargetView: null resource");
     if (!(r->bind & D3D11_BIND_RENDER_TARGET)) return refuse("CreateRenderTargetView: resource not bound as target");
     D3D11_RENDER_TARGET_VIEW_DESC d{};
-    if (desc) {
-        d = *desc;
-    } else if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D) {
-        d.ViewDimension = r->array > 1 ? D3D11_RTV_DIMENSION_TEXTURE1DARRAY : D3D11_RTV_DIMENSION_TEXTURE1D;
-        d.Texture1DArray = {0, 0, r->array};
-    } else if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D) {
-        if (r->samples > 1) {
-            d.ViewDimension = r->array > 1 ? D3D11_RTV_DIMENSION_TEXTURE2DMSARRAY : D3D11_RTV_DIMENSION_TEXTURE2DMS;
-            d.Texture2DMSArray = {0, r->array};
-        } else {
-            d.ViewDimension = r->array > 1 ? D3D11_RTV_DIMENSION_TEXTURE2DARRAY : D3D11_RTV_DIMENSION_TEXTURE2D;
-            d.Texture2DArray = {0, 0, r->array};
-        }
-    } else {
-        d.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE3D;
-        d.Texture3D = {0, 0, r->depth};
-    }
+    if (desc) d = *desc;
+    else describe_whole(r, kRtvShapes, &d, &d.Texture3D);
     d.Format = DXGI_FORMAT(view_format(r, d.Format));
     if (!d.Format || !(format_support_bits(d.Format) & D3D11_FORMAT_SUPPORT_RENDER_TARGET))
         return refuse("CreateRenderTargetView: format does not fit the resource");
-    static const Shape kShapes[9] = {SHAPE_NONE, SHAPE_NONE,     SHAPE_1D,          SHAPE_1D_ARRAY, SHAPE_2D,
-                                     SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY, SHAPE_3D};
     ViewRange range;
-    const bool ok = d.ViewDimension < 9 && target_range(r, kShapes[d.ViewDimension], d.Texture3D, &range);
+    const bool ok = d.ViewDimension < 9 && target_range(r, kRtvShapes[d.ViewDimension], d.Texture3D, &range);
     if (!ok) return refuse("CreateRenderTargetView: dimension or range does not fit the resource");
     if (!out) return S_FALSE;
     *out = new RTV(this, resource, d, range);
@@ -1256,28 +1275,16 @@ HRESULT DeviceImpl::CreateDepthStencilView(ID3D11Resource* resource, const D3D11
     if (!r) return refuse("CreateDepthStencilView: null resource");
     if (!(r->bind & D3D11_BIND_DEPTH_STENCIL)) return refuse("CreateDepthStencilView: resource not bound for depth");
     D3D11_DEPTH_STENCIL_VIEW_DESC d{};
-    if (desc) {
-        d = *desc;
-    } else if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D) {
-        d.ViewDimension = r->array > 1 ? D3D11_DSV_DIMENSION_TEXTURE1DARRAY : D3D11_DSV_DIMENSION_TEXTURE1D;
-        d.Texture1DArray = {0, 0, r->array};
-    } else if (r->samples > 1) {
-        d.ViewDimension = r->array > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMSARRAY : D3D11_DSV_DIMENSION_TEXTURE2DMS;
-        d.Texture2DMSArray = {0, r->array};
-    } else {
-        d.ViewDimension = r->array > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DARRAY : D3D11_DSV_DIMENSION_TEXTURE2D;
-        d.Texture2DArray = {0, 0, r->array};
-    }
+    if (desc) d = *desc;
+    else describe_whole(r, kDsvShapes, &d, &d.Texture1DArray);
     d.Format = DXGI_FORMAT(view_format(r, d.Format));
     if (!d.Format || !fmt(d.Format).depth) return refuse("CreateDepthStencilView: format is not a depth format of the resource");
     if (d.Flags & ~(D3D11_DSV_READ_ONLY_DEPTH | D3D11_DSV_READ_ONLY_STENCIL))
         return refuse("CreateDepthStencilView: unknown flags");
     if ((d.Flags & D3D11_DSV_READ_ONLY_STENCIL) && !fmt(d.Format).stencil)
         return refuse("CreateDepthStencilView: read-only stencil on a format without stencil");
-    static const Shape kShapes[7] = {SHAPE_NONE,     SHAPE_1D,    SHAPE_1D_ARRAY,   SHAPE_2D,
-                                     SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY};
     ViewRange range;
-    const bool ok = d.ViewDimension < 7 && target_range(r, kShapes[d.ViewDimension], d.Texture1DArray, &range);
+    const bool ok = d.ViewDimension < 7 && target_range(r, kDsvShapes[d.ViewDimension], d.Texture1DArray, &range);
     if (!ok) return refuse("CreateDepthStencilView: dimension or range does not fit the resource");
     if (!out) return S_FALSE;
     *out = new DSV(this, resource, d, range);
@@ -1293,27 +1300,13 @@ HRESULT DeviceImpl::CreateUnorderedAccessView(ID3D11Resource* resource, const D3
     D3D11_UNORDERED_ACCESS_VIEW_DESC d{};
     if (desc) {
         d = *desc;
+    } else if (r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER) {
+        if (!(r->misc & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED))
+            return refuse("CreateUnorderedAccessView: a typed buffer view needs a description");
+        d.ViewDimension = D3D11_UAV_DIMENSION_BUFFER;
+        d.Buffer = {0, r->width / r->stride, 0};
     } else {
-        switch (r->dimension) {
-        case D3D11_RESOURCE_DIMENSION_BUFFER:
-            if (!(r->misc & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED))
-                return refuse("CreateUnorderedAccessView: a typed buffer view needs a description");
-            d.ViewDimension = D3D11_UAV_DIMENSION_BUFFER;
-            d.Buffer = {0, r->width / r->stride, 0};
-            break;
-        case D3D11_RESOURCE_DIMENSION_TEXTURE1D:
-            d.ViewDimension = r->array > 1 ? D3D11_UAV_DIMENSION_TEXTURE1DARRAY : D3D11_UAV_DIMENSION_TEXTURE1D;
-            d.Texture1DArray = {0, 0, r->array};
-            break;
-        case D3D11_RESOURCE_DIMENSION_TEXTURE2D:
-            d.ViewDimension = r->array > 1 ? D3D11_UAV_DIMENSION_TEXTURE2DARRAY : D3D11_UAV_DIMENSION_TEXTURE2D;
-            d.Texture2DArray = {0, 0, r->array};
-            break;
-        default:
-            d.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE3D;
-            d.Texture3D = {0, 0, r->depth};
-            break;
-        }
+        describe_whole(r, kUavShapes, &d, &d.Texture3D);
     }
     const bool buffer = r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER;
     const bool raw = buffer && (d.Buffer.Flags & D3D11_BUFFER_UAV_FLAG_RAW);
@@ -1327,12 +1320,10 @@ HRESULT DeviceImpl::CreateUnorderedAccessView(ID3D11Resource* resource, const D3
                                       : view_format(r, d.Format));
         if (!d.Format) return refuse("CreateUnorderedAccessView: format does not fit the resource");
     }
-    static const Shape kShapes[9] = {SHAPE_NONE,     SHAPE_NONE, SHAPE_1D,   SHAPE_1D_ARRAY, SHAPE_2D,
-                                     SHAPE_2D_ARRAY, SHAPE_NONE, SHAPE_NONE, SHAPE_3D};
     ViewRange range;
     const bool ok = d.ViewDimension == D3D11_UAV_DIMENSION_BUFFER
                         ? buffer && buffer_range(r, d.Format, d.Buffer.FirstElement, d.Buffer.NumElements, raw, &range)
-                        : d.ViewDimension < 9 && target_range(r, kShapes[d.ViewDimension], d.Texture3D, &range);
+                        : d.ViewDimension < 9 && target_range(r, kUavShapes[d.ViewDimension], d.Texture3D, &range);
     if (!ok) return refuse("CreateUnorderedAccessView: dimension or range does not fit the resource");
     if (!out) return S_FALSE;
     *out = new UAV(this, resource, d, range);

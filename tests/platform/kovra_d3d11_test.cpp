@@ -247,6 +247,55 @@ TEST_F(D3D11StandIn, PrivateDataKeepsBytesAndInterfaces)
     ASSERT_EQ(device_->SetPrivateDataInterface(id, nullptr), S_OK);
 }
 
+TEST_F(D3D11StandIn, ViewsOfEveryDimensionSelectTheirSubresources)
+{
+    // A 1D array of 3 slices, a cube, and a 3D texture of 2 mips; each viewed whole and in part.
+    D3D11_TEXTURE1D_DESC d1{16, 1, 3, DXGI_FORMAT_R32_FLOAT, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, 0, 0};
+    ID3D11Texture1D* t1 = nullptr;
+    ASSERT_EQ(device_->CreateTexture1D(&d1, nullptr, &t1), S_OK);
+    ID3D11RenderTargetView* rtv = nullptr;
+    ASSERT_EQ(device_->CreateRenderTargetView(t1, nullptr, &rtv), S_OK);
+    D3D11_RENDER_TARGET_VIEW_DESC rd{};
+    rtv->GetDesc(&rd);
+    EXPECT_EQ(rd.ViewDimension, D3D11_RTV_DIMENSION_TEXTURE1DARRAY);
+    EXPECT_EQ(rd.Texture1DArray.ArraySize, 3u);
+    rtv->Release();
+    rd.Texture1DArray = {0, 2, 2};  // slices 2 and 3 of three
+    EXPECT_EQ(device_->CreateRenderTargetView(t1, &rd, &rtv), E_INVALIDARG);
+
+    D3D11_TEXTURE2D_DESC cube{8, 8, 0, 6, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_SHADER_RESOURCE, 0, D3D11_RESOURCE_MISC_TEXTURECUBE};
+    ID3D11Texture2D* tc = nullptr;
+    ASSERT_EQ(device_->CreateTexture2D(&cube, nullptr, &tc), S_OK);
+    D3D11_TEXTURE2D_DESC got{};
+    tc->GetDesc(&got);
+    EXPECT_EQ(got.MipLevels, 4u);  // 0 asks for the full chain
+    ID3D11ShaderResourceView* srv = nullptr;
+    ASSERT_EQ(device_->CreateShaderResourceView(tc, nullptr, &srv), S_OK);
+    D3D11_SHADER_RESOURCE_VIEW_DESC sd{};
+    srv->GetDesc(&sd);
+    EXPECT_EQ(sd.ViewDimension, D3D11_SRV_DIMENSION_TEXTURECUBE);
+    srv->Release();
+
+    D3D11_TEXTURE3D_DESC d3{8, 8, 4, 2, DXGI_FORMAT_R32_FLOAT, D3D11_USAGE_DEFAULT, D3D11_BIND_UNORDERED_ACCESS, 0, 0};
+    ID3D11Texture3D* t3 = nullptr;
+    ASSERT_EQ(device_->CreateTexture3D(&d3, nullptr, &t3), S_OK);
+    D3D11_UNORDERED_ACCESS_VIEW_DESC ud{};
+    ud.Format = DXGI_FORMAT_R32_FLOAT;
+    ud.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE3D;
+    ud.Texture3D = {1, 0, 2};  // mip 1 is 4x4x2
+    ID3D11UnorderedAccessView* uav = nullptr;
+    ASSERT_EQ(device_->CreateUnorderedAccessView(t3, &ud, &uav), S_OK);
+    const float one[4] = {1.0f, 0, 0, 0};
+    context_->ClearUnorderedAccessViewFloat(uav, one);
+    uav->Release();
+    ud.Texture3D = {1, 1, 2};  // one depth slice too many
+    EXPECT_EQ(device_->CreateUnorderedAccessView(t3, &ud, &uav), E_INVALIDARG);
+
+    for (IUnknown* o : std::initializer_list<IUnknown*>{t1, tc, t3}) o->Release();
+}
+
 TEST_F(D3D11StandIn, FormatSupport)
 {
     UINT s = 0;
