@@ -359,6 +359,20 @@ KP_API intptr_t GetWindowLongPtrW(HWND window, int index)
     return reinterpret_cast<intptr_t>(w->instance);
 }
 
+KP_API LONG SetWindowLongW(HWND window, int index, LONG value)
+{
+    auto w = kp_window_find(window);
+    if (!w || (index != GWL_STYLE && index != GWL_EXSTYLE)) {
+        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(g_kp_window_lock);
+    DWORD& word = index == GWL_STYLE ? w->style : w->ex_style;
+    const LONG old = LONG(word);
+    word = DWORD(value);
+    return old;
+}
+
 namespace {
 // The executable's module handle: a fixed value no other module has on this platform.
 char g_executable_module;

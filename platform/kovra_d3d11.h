@@ -713,6 +713,8 @@ KP_API HRESULT D3D11CreateDeviceAndSwapChain(IDXGIAdapter1* adapter, D3D_DRIVER_
 constexpr int GWLP_HINSTANCE = -6;
 // GWLP_HINSTANCE: the instance a window was created with; GWL_STYLE, GWL_EXSTYLE as GetWindowLongW.
 KP_API intptr_t GetWindowLongPtrW(HWND window, int index);
+// GWL_STYLE and GWL_EXSTYLE: replaces the word, answers the previous one (0 for others).
+KP_API LONG SetWindowLongW(HWND window, int index, LONG value);
 // The executable's module handle for null; other names are not modules of this platform (null).
 KP_API HMODULE GetModuleHandleW(const char16_t* name);
 // The top-level window that holds the focus, else the newest visible top-level window, else null.

@@ -147,6 +147,31 @@ TEST_F(VemoDevice, BorderColours)
     EXPECT_EQ(out[0], 7.0f);
 }
 
+TEST_F(VemoDevice, ResizeAndFullScreenRemakeTheViews)
+{
+    ASSERT_EQ(create(0x0021B3BF | (1u << 25)), S_OK);
+    ASSERT_EQ(device_.resize(0, 300, 0), S_OK);
+    EXPECT_EQ(device_.swap_chain_desc().BufferDesc.Width, 1u);
+    EXPECT_EQ(device_.swap_chain_desc().BufferDesc.Height, 300u);
+    ASSERT_NE(device_.depth_view(), nullptr);
+    ID3D11Resource* depth = nullptr;
+    device_.depth_view()->GetResource(&depth);
+    D3D11_TEXTURE2D_DESC d{};
+    static_cast<ID3D11Texture2D*>(depth)->GetDesc(&d);
+    depth->Release();
+    EXPECT_EQ(d.Height, 300u);
+    EXPECT_EQ(d.Format, DXGI_FORMAT_R24G8_TYPELESS);
+
+    EXPECT_FALSE(vemo::get_fullscreen());
+    ASSERT_EQ(device_.toggle_fullscreen(), S_OK);
+    EXPECT_TRUE(vemo::get_fullscreen());
+    ASSERT_EQ(vemo::set_fullscreen(false), S_OK);
+    EXPECT_FALSE(vemo::get_fullscreen());
+    DXGI_OUTPUT_DESC out{};
+    ASSERT_EQ(vemo::get_output_desc(&out), S_OK);
+    EXPECT_EQ(out.AttachedToDesktop, 1);
+}
+
 TEST_F(VemoDevice, GammaNeedsFullScreen)
 {
     ASSERT_EQ(create(0x0021B3BF), S_OK);

@@ -106,6 +106,10 @@ public:
     void get_clear_color(float color[4]) const;
     HRESULT set_clear_depth(float depth);
     float get_clear_depth() const { return clear_depth_; }
+    // New back-buffer size (below 2 becomes 1); nothing when size and flags are unchanged.
+    HRESULT resize(uint32_t width, uint32_t height, uint32_t flags);
+    // Switches the swap chain to the other of windowed and full screen.
+    HRESULT toggle_fullscreen();
     // Waits until the GPU has finished all submitted work.
     void wait_idle();
     // Releases everything and the device.
@@ -169,6 +173,12 @@ private:
     uint8_t reserved_tail_[176] = {};
 };
 static_assert(sizeof(cdevice) == 4880);
+
+// Full screen on or off for the current device (logged), and its state.
+HRESULT set_fullscreen(bool fullscreen);
+bool get_fullscreen();
+// The description of the output that holds the current device's swap chain.
+HRESULT get_output_desc(DXGI_OUTPUT_DESC* desc);
 
 // Sampler border colours 3-255 may be set; 0-2 are fixed (a debug break, E_INVALIDARG).
 HRESULT set_border_color(uint32_t index, const float color[4]);

@@ -450,6 +450,59 @@ HRESULT cdevice::set_clear_depth(float depth)
     return S_OK;
 }
 
+HRESULT cdevice::resize(uint32_t width, uint32_t height, uint32_t flags)
+{
+    if (!swap_chain_) {
+        debug_break();
+        return E_INVALIDARG;
+    }
+    width = width < 2 ? 1 : width;
+    height = height < 2 ? 1 : height;
+    qel::gs::shared_state* state = qel::gs::current_state();
+    const uint32_t old_flags = state ? state->resize_word : 0;
+    if (width == chain_desc_.BufferDesc.Width && height == chain_desc_.BufferDesc.Height && flags == old_flags)
+        return S_OK;
+    // The window keeps the style it was created with.
+    if (window_.window && (uint32_t(GetWindowLongPtrW(window_.window, GWL_STYLE)) != window_.style ||
+                           uint32_t(GetWindowLongPtrW(window_.window, GWL_EXSTYLE)) != window_.ex_style)) {
+        SetWindowLongW(window_.window, GWL_STYLE, LONG(window_.style));
+        SetWindowLongW(window_.window, GWL_EXSTYLE, LONG(window_.ex_style));
+    }
+    wait_idle();
+    release(depth_dsv_);
+    release(depth_texture_);
+    release(back_rtv_);
+    release(event_query_);
+    HRESULT r = swap_chain_->ResizeBuffers(chain_desc_.BufferCount, width, height, chain_desc_.BufferDesc.Format,
+                                           DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH);
+    if (r != S_OK) {
+        debug_break();
+        return r;
+    }
+    swap_chain_->GetDesc(&chain_desc_);
+    uint32_t depth_code = 0;
+    for (uint32_t i = 1; i < 5; ++i)
+        if (kDepthWords[i] == depth_format_) depth_code = i;
+    r = create_views(depth_code);
+    if (r != S_OK) debug_break();
+    window_.client_width = width;
+    window_.client_height = height;
+    if (state) {
+        state->resize_word = flags;
+        state->back_buffer_width = width;
+        state->back_buffer_height = height;
+    }
+    return r;
+}
+
+HRESULT cdevice::toggle_fullscreen()
+{
+    if (!swap_chain_) return E_INVALIDARG;
+    BOOL full = 0;
+    swap_chain_->GetFullscreenState(&full, nullptr);
+    return set_fullscreen(!full);
+}
+
 void cdevice::wait_idle()
 {
     if (!context_ || !event_query_) return;
@@ -501,6 +554,42 @@ cdevice* current_device()
 }
 
 }  // namespace
+
+HRESULT set_fullscreen(bool fullscreen)
+{
+    cdevice* d = current_device();
+    if (!d || !d->swap_chain()) return E_INVALIDARG;
+    const HRESULT r = d->swap_chain()->SetFullscreenState(fullscreen ? 1 : 0, nullptr);
+    qel::sl::print("SetFullscreenState(%s) result=0x%08x\n", fullscreen ? "true" : "false", uint32_t(r));
+    const DXGI_SWAP_CHAIN_DESC& desc = d->swap_chain_desc();
+    DXGI_MODE_DESC mode{desc.BufferDesc.Width, desc.BufferDesc.Height, desc.BufferDesc.RefreshRate,
+                        DXGI_FORMAT_B8G8R8A8_UNORM, 0, 0};
+    const HRESULT target = d->swap_chain()->ResizeTarget(&mode);
+    qel::sl::print("ResizeTarget() result0=0x%08x\n", uint32_t(target));
+    if (r != S_OK) return r;
+    qel::gs::shared_state* state = qel::gs::current_state();
+    return d->resize(desc.BufferDesc.Width, desc.BufferDesc.Height, state ? state->resize_word : 0);
+}
+
+bool get_fullscreen()
+{
+    cdevice* d = g_binding.current;
+    BOOL full = 0;
+    if (d && d->swap_chain()) d->swap_chain()->GetFullscreenState(&full, nullptr);
+    return full != 0;
+}
+
+HRESULT get_output_desc(DXGI_OUTPUT_DESC* desc)
+{
+    cdevice* d = current_device();
+    if (!d || !d->swap_chain() || !desc) return E_INVALIDARG;
+    IDXGIOutput* output = nullptr;
+    HRESULT r = d->swap_chain()->GetContainingOutput(&output);
+    if (r != S_OK) return r;
+    r = output->GetDesc(desc);
+    output->Release();
+    return r;
+}
 
 HRESULT set_border_color(uint32_t index, const float color[4])
 {
