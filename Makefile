@@ -38,5 +38,20 @@ test: optimized-asan
 run: optimized
 	./build/optimized/kovra-host --frames $(FRAMES) --pads host/run_pads.txt
 
+# Benchmark figures against yardsticks measured in the same run (Release, no sanitizers).
+.PHONY: bench
+bench:
+	cmake -S . -B build/bench $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	./build/bench/kovra-bench
+
 clean:
 	rm -rf build
+
+# libFuzzer targets (fuzz/), one per reader of data files, built with clang 16 in build/fuzz
+# and run FUZZ_SECONDS each (FUZZ_PARALLEL at a time); not part of `make test`.
+.PHONY: fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_PARALLEL ?= 1
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(JOBS)

@@ -13,7 +13,7 @@
 #include "sl/qel_sl_log.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "tests/sdk/filecache_fixture.h"
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 
 using namespace qel;
 using namespace qel::sl;

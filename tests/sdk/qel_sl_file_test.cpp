@@ -27,7 +27,7 @@
 #include "sl/qel_sl_shared_state.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "tests/support/default_library.h"
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 
 using namespace qel;
 using namespace qel::sl;

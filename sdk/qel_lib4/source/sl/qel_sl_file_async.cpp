@@ -415,7 +415,10 @@ int worker_loop(void* argument)
                 else
                     record->transferred += static_cast<uint64_t>(got);
             } else {
+                const uint64_t before = record->transferred;
                 error = read_piece(record, access, &aborted);
+                // A piece that delivered nothing ends the read: asking again would never end.
+                if (record->transferred == before) break;
             }
             if (!error && record->transferred < record->request_size &&
                 (operation == FILE_OP_PRELOAD ? record->transferred : record->position) < record->size_limit)
