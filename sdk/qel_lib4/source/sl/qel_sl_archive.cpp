@@ -80,6 +80,7 @@ csl_archive::csl_archive(const csl_archive_name& archive_name, const char* archi
 {
     std::memset(path, 0, sizeof(path));
     if (archive_path) std::strncpy(path, archive_path, kPathSize - 1);
+    sl::critical_section_initialize(&report_section_);
     sl::handle_create(&handle, this, sl::HANDLE_TYPE_ARCHIVE);
 }
 

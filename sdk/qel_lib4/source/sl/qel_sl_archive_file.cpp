@@ -46,8 +46,8 @@ bool get_basefile_interface(sl::file_handle_internal_t* record, base_location* o
     for (uint32_t depth = 0; depth < kMaxBaseDepth; ++depth) {
         sl::file_handle_internal_t* parent = base ? sl::file_handle_lookup(base) : nullptr;
         if (!parent) break;
-        const bool entry = (parent->flags & sl::FILE_FLAG_ARCHIVE) != 0;
-        const bool memory = (parent->flags & sl::FILE_FLAG_ON_MEMORY) != 0;
+        const bool entry = (sl::file_flags(parent) & sl::FILE_FLAG_ARCHIVE) != 0;
+        const bool memory = (sl::file_flags(parent) & sl::FILE_FLAG_ON_MEMORY) != 0;
         if (!entry || memory) {
             *out = {base, offset, memory};
             return true;
@@ -66,7 +66,11 @@ bool request_aborted(sl::file_handle_internal_t* record)
     if (record->request_index == 0) return false;
     sl::file_async_worker* worker = sl::file_worker_for(record);
     sl::file_request_t* request = worker ? worker->get_request(record->request_index) : nullptr;
-    return request && request->cancel != 0;
+    if (!request) return false;
+    request->lock.lock();
+    const bool aborted = request->cancel != 0;
+    request->lock.unlock();
+    return aborted;
 }
 
 // Reads count bytes of the base file at an offset, in pieces that end at 256 KiB boundaries
