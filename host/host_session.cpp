@@ -5,6 +5,8 @@
 
 #include <xmmintrin.h>
 
+#include "gs/qel_gs_state.h"
+#include "platform/kovra_d3d11.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_log.h"
@@ -54,7 +56,27 @@ struct HostSession::Blocks {
     } collision{};
     // The host's sound engine and movie player.
     HostMedia media;
+    // The host's graphics: its own state record with the device made on the host's window.
+    HWND window = nullptr;
+    bool device_ready = false;
 };
+
+namespace {
+
+// The host's window, which device creation finds as the executable's top-level window.
+HWND create_host_window()
+{
+    static const char16_t kClass[] = u"kovra-host";
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = kClass;
+    RegisterClassW(&window_class);  // already there for a later session
+    return CreateWindowExW(0, kClass, u"kovra-host", WS_OVERLAPPEDWINDOW, 0, 0, 960, 540, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
 
 HostSession::Blocks::Blocks()
 {
@@ -66,6 +88,13 @@ HostSession::Blocks::Blocks()
     state = current_state();
     debug = current_debug();
     debug->break_callback = host_break_callback;
+
+    // The graphics state is the host's built-in record; the device uses the default
+    // creation parameters (960x540 windowed, R8G8B8A8 with D24S8).
+    qel::gs::attach(nullptr);
+    window = create_host_window();
+    device_ready = qel::gs::current_state()->device.create(nullptr, qel::cqel_vemo_allocator::instance()) == S_OK;
+    if (!device_ready) print("kovra-host: the graphics device could not be created\n");
 }
 
 uint64_t HostSession::Blocks::end()
@@ -75,6 +104,11 @@ uint64_t HostSession::Blocks::end()
     uint64_t bytes = 0;
     if (!ended) {
         ended = true;
+        if (device_ready) qel::gs::current_state()->device.destroy();
+        device_ready = false;
+        if (window) DestroyWindow(window);
+        window = nullptr;
+        qel::gs::detach();
         finalize();
         debug->alloc_tracker.get_stats(&count, &bytes);
         if (count != 0) {
@@ -165,7 +199,7 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
 
     host_ = HostRecord{};
     host_.system_block = &blocks_->state->library_record;
-    host_.graphics_block = nullptr;
+    host_.graphics_block = blocks_->device_ready ? qel::gs::get_attach_block() : nullptr;
     host_.collision_block = &blocks_->collision;
     host_.media = &blocks_->media;
     host_.root_path = root_.c_str();
@@ -178,8 +212,13 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
 int32_t HostSession::frame(uint64_t code)
 {
     if (!callback_) return -1;
-    return callback_(code, frame_.get());
+    const int32_t result = callback_(code, frame_.get());
+    // The frame ends with the device's present, which counts the frame.
+    if (blocks_->device_ready) qel::gs::current_state()->device.end_frame();
+    return result;
 }
+
+uint32_t HostSession::graphics_frame_count() const { return qel::gs::get_frame_count(); }
 
 int32_t HostSession::stop()
 {

@@ -59,6 +59,8 @@ public:
     // The host's SDK pair, set up by the library's initialisation when the session is made and
     // current for the session's lifetime; its library record is the module's system block.
     const void* sdk_library_record() const;
+    // The frame counter of the host's graphics state (advanced by each frame's present).
+    uint32_t graphics_frame_count() const;
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;
     // Ends the host's SDK library (after module_stop and unload) and reports the blocks still

@@ -21,6 +21,7 @@ struct KpWindow {
     std::u16string class_name;
     HWND parent = nullptr;            // null for a top-level window
     HMENU menu = nullptr;
+    HINSTANCE instance = nullptr;     // as CreateWindowEx* was given it
     DWORD style = 0;
     DWORD ex_style = 0;
     RECT rect{};                      // in the parent's client coordinates (screen for top level)

@@ -507,26 +507,44 @@ KP_API ATOM RegisterClassW(const WNDCLASSW* window_class)
     return g_next_atom++;
 }
 
+namespace {
+
+// Records the instance a window was made with (GetWindowLongPtrW answers it).
+HWND keep_instance(HWND window, HINSTANCE instance)
+{
+    if (auto w = kp_window_find(window)) {
+        std::lock_guard<std::mutex> lock(g_kp_window_lock);
+        w->instance = instance;
+    }
+    return window;
+}
+
+}  // namespace
+
 KP_API HWND CreateWindowExW(DWORD ex_style, const char16_t* class_name, const char16_t* window_name, DWORD style,
-                            int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE, void* parameter)
+                            int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                            void* parameter)
 {
     if (!class_name) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    return create_window(ex_style, class_name, window_name ? window_name : u"", style, x, y, width, height, parent,
-                         menu, parameter);
+    return keep_instance(create_window(ex_style, class_name, window_name ? window_name : u"", style, x, y, width,
+                                       height, parent, menu, parameter),
+                         instance);
 }
 
 KP_API HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* window_name, DWORD style, int x,
-                            int y, int width, int height, HWND parent, HMENU menu, HINSTANCE, void* parameter)
+                            int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                            void* parameter)
 {
     if (!class_name) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    return create_window(ex_style, kp_widen(class_name), kp_widen(window_name ? window_name : ""), style, x, y,
-                         width, height, parent, menu, parameter);
+    return keep_instance(create_window(ex_style, kp_widen(class_name), kp_widen(window_name ? window_name : ""),
+                                       style, x, y, width, height, parent, menu, parameter),
+                         instance);
 }
 
 KP_API BOOL DestroyWindow(HWND window)

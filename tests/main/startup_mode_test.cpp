@@ -8,6 +8,7 @@
 
 #include "arcade/src/main/startup_mode.h"
 #include "cs/system_data.h"
+#include "gs/qel_gs.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
 #include "port/cs_pad.h"
@@ -249,14 +250,15 @@ TEST_F(StartupHome, StartPressCountsOnlyWhileTheHostAllowsIt)
 
 TEST_F(StartupHome, TitleTimesOutIntoTheDemoAfterMoreThan1500Frames)
 {
-    // The graphics frame counter stands at 0 here: the stamp sets the frames passed.
+    // Nothing presents here: the stamp sets the frames passed.
     run_to(MODE_STARTUP, SUB_CS_TITLE);
-    get_startup_mode_state()->title_stamp = 0u - 1500u;
+    const uint32_t now = qel::gs::get_frame_count();
+    get_startup_mode_state()->title_stamp = now - 1500u;
     frame();
     EXPECT_EQ(get_startup_mode_state()->demo, 0);
     EXPECT_EQ(get_mode_state()->sub_mode_change_pending, 0);
 
-    get_startup_mode_state()->title_stamp = 0u - 1501u;
+    get_startup_mode_state()->title_stamp = now - 1501u;
     frame();
     EXPECT_EQ(get_startup_mode_state()->demo, 1);
     run_to(MODE_STARTUP, SUB_CS_DEMO);

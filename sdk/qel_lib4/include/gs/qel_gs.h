@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gs/qel_gs_state.h"
 #include "platform/kovra_platform.h"
 
 namespace qel {
@@ -19,15 +20,4 @@ public:
     static void end_event(cgs_device_context* context);
 };
 
-namespace gs {
-
-// Null block: built-in default state, result 1. A block of 96 bytes whose state is
-// 0x202240 bytes is adopted (result 0); anything else gives E_FAIL.
-HRESULT attach(const void* graphics_block);
-// Drops the adopted state; E_FAIL when none is attached.
-HRESULT detach();
-// The frame counter of the graphics state, advanced once per frame by the present.
-uint32_t get_frame_count();
-
-}  // namespace gs
 }  // namespace qel

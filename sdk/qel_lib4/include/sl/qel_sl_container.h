@@ -390,9 +390,17 @@ inline int16_t balance(const avl_link* n) { return int16_t(tag(n->left)); }
 using compare_fn = int (*)(const void* key, const avl_link* node);
 
 avl_link* find(uint64_t root, const void* key, compare_fn cmp, static_vector_header* trace);
+// Links node under key. False with nothing linked when an equal key is present, when the
+// path is deeper than the trace holds, or when the node is null or would become its own
+// child (the host's break callback is asked first, without a message).
 bool insert(uint64_t* root, avl_link* node, uint16_t right_tag, const void* key, compare_fn cmp,
             static_vector_header* trace);
+// Rebalances along the path of an insertion (the trace as insert leaves it, the new node
+// linked under its last entry).
+void rebalance_insert(uint64_t* root, static_vector_header* trace);
 bool erase(uint64_t* root, avl_link* node, const void* key, compare_fn cmp, static_vector_header* trace);
+// Unlinks the node registered under key, whichever element it is; null when none is.
+avl_link* remove(uint64_t* root, const void* key, compare_fn cmp, static_vector_header* trace);
 avl_link* leftmost(uint64_t root, static_vector_header* trace);
 avl_link* next(static_vector_header* trace);
 void clear(uint64_t* root);
@@ -418,12 +426,15 @@ struct t_avl_tree_value_linker {
 };
 
 // Compares a key object with the element: T::compare_key(const K&) returns < 0, 0 or > 0 as
-// the key orders before, equal to or after the element. Links at LinkOffset.
+// the key orders before, equal to or after the element. Links at LinkOffset; the right link
+// word carries the displacement from the links back to the element (-LinkOffset), so that a
+// holder of a link reaches its element without knowing the kind.
 template <class T, class K, size_t LinkOffset>
 struct t_avl_tree_linker {
+    static_assert(LinkOffset < 0x8000);
     static avl_link* links(T* e) { return reinterpret_cast<avl_link*>(reinterpret_cast<char*>(e) + LinkOffset); }
     static T* element(avl_link* l) { return reinterpret_cast<T*>(reinterpret_cast<char*>(l) - LinkOffset); }
-    static uint16_t right_tag() { return 0; }
+    static uint16_t right_tag() { return uint16_t(-int32_t(LinkOffset)); }
     static int compare(const void* key, const avl_link* node)
     {
         return element(const_cast<avl_link*>(node))->compare_key(*static_cast<const K*>(key));
@@ -452,6 +463,19 @@ public:
     {
         trace_t trace;
         return avl::erase(&root, L::links(e), &key, &L::compare, trace.header());
+    }
+    // Unlinks the element registered under key (not necessarily the caller's own object).
+    T* remove(const K& key)
+    {
+        trace_t trace;
+        avl_link* n = avl::remove(&root, &key, &L::compare, trace.header());
+        return n ? L::element(n) : nullptr;
+    }
+    // The element at the root, or null.
+    T* top() const
+    {
+        avl_link* n = avl::ptr(root);
+        return n ? L::element(n) : nullptr;
     }
     T* leftmost(trace_t* trace) const
     {
@@ -485,6 +509,8 @@ struct name_key32 {
     name_key32() : sum(0), name{} {}
     explicit name_key32(const char* text) { set(text); }
     void set(const char* text);
+    // The graphics library's form: set, with a warning for a name above 30 characters.
+    static name_key32* set_const(name_key32* key, const char* text);
     bool operator==(const name_key32& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 static_assert(sizeof(name_key32) == 32);

@@ -15,15 +15,14 @@ void cgs_device_context::begin_event(cgs_device_context*, const char*) {}
 // PENDING(gs): no device annotation yet.
 void cgs_device_context::end_event(cgs_device_context*) {}
 
+// PENDING(gs): the query's ring of device queries does not exist yet; nothing is collected.
+void cgs_occlusion_query::poll() {}
+
 namespace gs {
 
-// PENDING(gs): the layer stays on its built-in state.
-HRESULT attach(const void*) { return E_FAIL; }
-
-// PENDING(gs): nothing was adopted.
-HRESULT detach() { return E_FAIL; }
-// PENDING(gs): no graphics state yet; no frame is ever presented.
-uint32_t get_frame_count() { return 0; }
+// PENDING(gs): no release thread is ever started here, so nothing is queued to hand over.
+void deferred_release_flush() {}
 
 }  // namespace gs
+
 }  // namespace qel

@@ -5,6 +5,7 @@
 
 #include "sl/qel_sl.h"
 #include "qel_sl_support.h"
+#include "sl/qel_sl_log.h"
 #include "sl/qel_sl_printf.h"
 
 namespace qel {
@@ -102,8 +103,22 @@ namespace avl {
 
 namespace {
 
-void set_left(avl_link* n, avl_link* child) { n->left = make(child, tag(n->left)); }
-void set_right(avl_link* n, avl_link* child) { n->right = make(child, tag(n->right)); }
+// A node made its own child would loop every walk for ever: the host's break callback is
+// asked (no message) and the link is not written.
+bool self_link(const avl_link* n, const avl_link* child)
+{
+    if (n != child) return false;
+    qel::sl::break_to_debugger();
+    return true;
+}
+void set_left(avl_link* n, avl_link* child)
+{
+    if (!self_link(n, child)) n->left = make(child, tag(n->left));
+}
+void set_right(avl_link* n, avl_link* child)
+{
+    if (!self_link(n, child)) n->right = make(child, tag(n->right));
+}
 avl_link* left(const avl_link* n) { return ptr(n->left); }
 avl_link* right(const avl_link* n) { return ptr(n->right); }
 void set_balance(avl_link* n, int b) { n->left = make(left(n), uint16_t(int16_t(b))); }
@@ -191,19 +206,33 @@ avl_link* find(uint64_t root, const void* key, compare_fn cmp, static_vector_hea
 bool insert(uint64_t* root, avl_link* node, uint16_t right_tag, const void* key, compare_fn cmp,
             static_vector_header* trace)
 {
-    node->left = 0;
-    node->right = make(nullptr, right_tag);
     trace->count = 0;
+    if (!node) {
+        qel::sl::break_to_debugger();
+        return false;
+    }
     avl_link* n = ptr(*root);
     while (n) {
+        // The node is linked already: linking it again would make it its own descendant.
+        if (n == node) {
+            qel::sl::break_to_debugger();
+            return false;
+        }
         int c = cmp(key, n);
         if (c == 0) return false;
         // A path deeper than the trace links nothing.
         if (!push(trace, n, c < 0 ? 0 : 1)) return false;
         n = c < 0 ? left(n) : right(n);
     }
+    node->left = 0;
+    node->right = make(nullptr, right_tag);
     relink(root, trace, trace->count, node);
+    rebalance_insert(root, trace);
+    return true;
+}
 
+void rebalance_insert(uint64_t* root, static_vector_header* trace)
+{
     for (uint32_t i = trace->count; i-- > 0;) {
         avl_trace_entry e = entries(trace)[i];
         avl_link* p = e.node();
@@ -234,13 +263,32 @@ bool insert(uint64_t* root, avl_link* node, uint16_t right_tag, const void* key,
         relink(root, trace, i, top);
         break;
     }
-    return true;
 }
+
+namespace {
+
+// Unlinks a node found by find, whose path the trace holds.
+bool erase_found(uint64_t* root, avl_link* node, static_vector_header* trace);
+
+}  // namespace
 
 bool erase(uint64_t* root, avl_link* node, const void* key, compare_fn cmp, static_vector_header* trace)
 {
     // The path to the node, by key; the node must be the one found.
-    if (find(*root, key, cmp, trace) != node) return false;
+    if (!node || find(*root, key, cmp, trace) != node) return false;
+    return erase_found(root, node, trace);
+}
+
+avl_link* remove(uint64_t* root, const void* key, compare_fn cmp, static_vector_header* trace)
+{
+    avl_link* node = find(*root, key, cmp, trace);
+    return node && erase_found(root, node, trace) ? node : nullptr;
+}
+
+namespace {
+
+bool erase_found(uint64_t* root, avl_link* node, static_vector_header* trace)
+{
 
     avl_link* l = left(node);
     avl_link* r = right(node);
@@ -305,6 +353,8 @@ bool erase(uint64_t* root, avl_link* node, const void* key, compare_fn cmp, stat
     }
     return true;
 }
+
+}  // namespace
 
 avl_link* leftmost(uint64_t root, static_vector_header* trace)
 {

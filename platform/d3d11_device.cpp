@@ -1,0 +1,1786 @@
+// The stand-in's Direct3D 11 device: resources in memory, their views, queries, private data,
+// format support, the info queue and the immediate context's copies, maps and clears.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <type_traits>
+
+#include "platform/d3d11_internal.h"
+
+namespace kp3d {
+
+std::atomic<uint64_t> g_live{0};
+
+// ---- private data --------------------------------------------------------------------------------
+
+PrivateData::~PrivateData()
+{
+    for (Entry& e : entries_)
+        if (e.object) e.object->Release();
+}
+
+void PrivateData::remove(const GUID& guid)
+{
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!guid_is(entries_[i].guid, guid)) continue;
+        if (entries_[i].object) entries_[i].object->Release();
+        entries_.erase(entries_.begin() + long(i));
+        return;
+    }
+}
+
+HRESULT PrivateData::get(const GUID& guid, UINT* size, void* data)
+{
+    if (!size) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(lock_);
+    for (Entry& e : entries_) {
+        if (!guid_is(e.guid, guid)) continue;
+        const UINT need = e.object ? UINT(sizeof(IUnknown*)) : UINT(e.bytes.size());
+        if (!data) {
+            *size = need;
+            return S_OK;
+        }
+        if (*size < need) {
+            *size = need;
+            return static_cast<HRESULT>(0x887A0003u);  // DXGI_ERROR_MORE_DATA
+        }
+        if (e.object) {
+            e.object->AddRef();
+            std::memcpy(data, &e.object, sizeof(IUnknown*));
+        } else if (need) {
+            std::memcpy(data, e.bytes.data(), need);
+        }
+        *size = need;
+        return S_OK;
+    }
+    *size = 0;
+    return DXGI_ERROR_NOT_FOUND;
+}
+
+HRESULT PrivateData::set(const GUID& guid, UINT size, const void* data)
+{
+    if (size && !data) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(lock_);
+    remove(guid);
+    if (!size || !data) return S_OK;
+    Entry e{guid, {}, nullptr};
+    e.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    entries_.push_back(std::move(e));
+    return S_OK;
+}
+
+HRESULT PrivateData::set_interface(const GUID& guid, IUnknown* data)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    remove(guid);
+    if (!data) return S_OK;
+    data->AddRef();
+    entries_.push_back(Entry{guid, {}, data});
+    return S_OK;
+}
+
+namespace {
+
+// ---- formats -------------------------------------------------------------------------------------
+
+enum Kind : uint8_t { K_NONE, K_UN, K_SN, K_SRGB, K_U, K_S, K_F };
+enum Special : uint8_t { S_NONE, S_BGRA, S_BGRX, S_1010102, S_A8, S_565, S_5551, S_DEPTH, S_ZERO };
+
+struct Fmt {
+    uint8_t bytes = 0;   // per texel or per block
+    uint8_t family = 0;  // the group's typeless member
+    bool known = false;
+    bool typeless = false;
+    bool block = false;
+    bool depth = false;
+    bool stencil = false;
+    Kind kind = K_NONE;
+    uint8_t channels = 0;
+    uint8_t bits = 0;
+    Special special = S_NONE;
+};
+
+Fmt fmt(UINT f)
+{
+    Fmt r;
+    auto plain = [&](uint8_t bytes, uint8_t family, Kind kind, uint8_t ch, uint8_t bits) {
+        r.known = true;
+        r.bytes = bytes;
+        r.family = family;
+        r.typeless = kind == K_NONE;
+        r.kind = kind;
+        r.channels = ch;
+        r.bits = bits;
+    };
+    static const Kind k4[] = {K_F, K_U, K_S};
+    static const Kind k6[] = {K_F, K_UN, K_U, K_SN, K_S};
+    static const Kind k8[] = {K_UN, K_SRGB, K_U, K_SN, K_S};
+    static const Kind k5[] = {K_UN, K_U, K_SN, K_S};
+    if (f == 1) plain(16, 1, K_NONE, 4, 32);
+    else if (f >= 2 && f <= 4) plain(16, 1, k4[f - 2], 4, 32);
+    else if (f == 5) plain(12, 5, K_NONE, 3, 32);
+    else if (f >= 6 && f <= 8) plain(12, 5, k4[f - 6], 3, 32);
+    else if (f == 9) plain(8, 9, K_NONE, 4, 16);
+    else if (f >= 10 && f <= 14) plain(8, 9, k6[f - 10], 4, 16);
+    else if (f == 15) plain(8, 15, K_NONE, 2, 32);
+    else if (f >= 16 && f <= 18) plain(8, 15, k4[f - 16], 2, 32);
+    else if (f >= 19 && f <= 22) {
+        plain(8, 19, f == 19 ? K_NONE : K_F, 1, 32);
+        r.special = S_ZERO;
+        if (f == 20) r.depth = r.stencil = true, r.special = S_DEPTH;
+    } else if (f >= 23 && f <= 25) {
+        plain(4, 23, f == 23 ? K_NONE : (f == 24 ? K_UN : K_U), 4, 10);
+        r.special = S_1010102;
+    } else if (f == 26) {
+        plain(4, 26, K_F, 3, 11);
+        r.special = S_ZERO;
+    } else if (f == 27) plain(4, 27, K_NONE, 4, 8);
+    else if (f >= 28 && f <= 32) plain(4, 27, k8[f - 28], 4, 8);
+    else if (f == 33) plain(4, 33, K_NONE, 2, 16);
+    else if (f >= 34 && f <= 38) plain(4, 33, k6[f - 34], 2, 16);
+    else if (f == 39) plain(4, 39, K_NONE, 1, 32);
+    else if (f == 40) {
+        plain(4, 39, K_F, 1, 32);
+        r.depth = true;
+        r.special = S_DEPTH;
+    } else if (f >= 41 && f <= 43) plain(4, 39, k4[f - 41], 1, 32);
+    else if (f >= 44 && f <= 47) {
+        plain(4, 44, f == 44 ? K_NONE : K_UN, 1, 24);
+        r.special = S_ZERO;
+        if (f == 45) r.depth = r.stencil = true, r.special = S_DEPTH;
+    } else if (f == 48) plain(2, 48, K_NONE, 2, 8);
+    else if (f >= 49 && f <= 52) plain(2, 48, k5[f - 49], 2, 8);
+    else if (f == 53) plain(2, 53, K_NONE, 1, 16);
+    else if (f == 54) plain(2, 53, K_F, 1, 16);
+    else if (f == 55) {
+        plain(2, 53, K_UN, 1, 16);
+        r.depth = true;
+        r.special = S_DEPTH;
+    } else if (f >= 56 && f <= 59) plain(2, 53, k5[f - 56], 1, 16);
+    else if (f == 60) plain(1, 60, K_NONE, 1, 8);
+    else if (f >= 61 && f <= 64) plain(1, 60, k5[f - 61], 1, 8);
+    else if (f == 65) {
+        plain(1, 65, K_UN, 1, 8);
+        r.special = S_A8;
+    } else if (f == 67) {
+        plain(4, 67, K_F, 3, 9);
+        r.special = S_ZERO;
+    } else if ((f >= 70 && f <= 84) || (f >= 94 && f <= 99)) {
+        static const uint8_t first[] = {70, 73, 76, 79, 82};
+        uint8_t family = f >= 97 ? 97 : (f >= 94 ? 94 : first[(f - 70) / 3]);
+        plain((family == 70 || family == 79) ? 8 : 16, family, f == family ? K_NONE : K_UN, 4, 8);
+        r.block = true;
+        r.special = S_ZERO;
+    } else if (f == 85 || f == 86) {
+        plain(2, uint8_t(f), K_UN, f == 85 ? 3 : 4, 5);
+        r.special = f == 85 ? S_565 : S_5551;
+    } else if (f == 87 || f == 91) {
+        plain(4, 90, f == 87 ? K_UN : K_SRGB, 4, 8);
+        r.special = S_BGRA;
+    } else if (f == 90) plain(4, 90, K_NONE, 4, 8);
+    else if (f == 88 || f == 93) {
+        plain(4, 92, f == 88 ? K_UN : K_SRGB, 4, 8);
+        r.special = S_BGRX;
+    } else if (f == 92) plain(4, 92, K_NONE, 4, 8);
+    return r;
+}
+
+uint16_t float_to_half(float v)
+{
+    uint32_t x;
+    std::memcpy(&x, &v, 4);
+    const uint32_t sign = (x >> 16) & 0x8000;
+    const int32_t e = int32_t((x >> 23) & 0xFF) - 127 + 15;
+    uint32_t m = x & 0x7FFFFF;
+    if (((x >> 23) & 0xFF) == 0xFF) return uint16_t(sign | 0x7C00 | (m ? 0x200 : 0));
+    if (e >= 31) return uint16_t(sign | 0x7C00);
+    if (e <= 0) {
+        if (e < -10) return uint16_t(sign);
+        m |= 0x800000;
+        return uint16_t(sign | (m >> (14 - e)));
+    }
+    return uint16_t(sign | (uint32_t(e) << 10) | (m >> 13));
+}
+
+float srgb_encode(float v)
+{
+    v = std::clamp(v, 0.0f, 1.0f);
+    return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+uint32_t unorm(float v, uint32_t bits)
+{
+    const double max = double((uint64_t(1) << bits) - 1);
+    const double c = std::clamp(double(v), 0.0, 1.0);
+    return uint32_t(std::floor(c * max + 0.5));
+}
+
+uint32_t snorm(float v, uint32_t bits)
+{
+    const double max = double((uint64_t(1) << (bits - 1)) - 1);
+    const double c = std::clamp(double(v), -1.0, 1.0);
+    return uint32_t(int32_t(std::floor(c * max + (c >= 0 ? 0.5 : -0.5)))) & uint32_t((uint64_t(1) << bits) - 1);
+}
+
+// One texel of a colour format from four floats (the clear colour).
+void encode(UINT format, const float c[4], uint8_t* out)
+{
+    const Fmt f = fmt(format);
+    std::memset(out, 0, f.bytes);
+    float v[4] = {c[0], c[1], c[2], c[3]};
+    auto channel = [&](float x, Kind kind, uint32_t bits) -> uint32_t {
+        switch (kind) {
+        case K_UN: return unorm(x, bits);
+        case K_SRGB: return unorm(srgb_encode(x), bits);
+        case K_SN: return snorm(x, bits);
+        case K_U: return bits >= 32 ? uint32_t(x) : std::min(uint32_t(std::max(x, 0.0f)), uint32_t((1ull << bits) - 1));
+        case K_S: return uint32_t(int32_t(x));
+        default: break;
+        }
+        return 0;
+    };
+    switch (f.special) {
+    case S_BGRA:
+    case S_BGRX: {
+        const float a = f.special == S_BGRX ? 1.0f : v[3];
+        const Kind rgb = f.kind;
+        out[0] = uint8_t(channel(v[2], rgb, 8));
+        out[1] = uint8_t(channel(v[1], rgb, 8));
+        out[2] = uint8_t(channel(v[0], rgb, 8));
+        out[3] = uint8_t(channel(a, K_UN, 8));
+        return;
+    }
+    case S_1010102: {
+        const uint32_t w = channel(v[0], f.kind, 10) | channel(v[1], f.kind, 10) << 10 |
+                           channel(v[2], f.kind, 10) << 20 | channel(v[3], f.kind, 2) << 30;
+        std::memcpy(out, &w, 4);
+        return;
+    }
+    case S_A8: out[0] = uint8_t(unorm(v[3], 8)); return;
+    case S_565: {
+        const uint16_t w = uint16_t(unorm(v[2], 5) | unorm(v[1], 6) << 5 | unorm(v[0], 5) << 11);
+        std::memcpy(out, &w, 2);
+        return;
+    }
+    case S_5551: {
+        const uint16_t w = uint16_t(unorm(v[2], 5) | unorm(v[1], 5) << 5 | unorm(v[0], 5) << 10 | unorm(v[3], 1) << 15);
+        std::memcpy(out, &w, 2);
+        return;
+    }
+    case S_DEPTH:
+    case S_ZERO: return;
+    case S_NONE: break;
+    }
+    for (uint32_t i = 0; i < f.channels; ++i) {
+        uint8_t* p = out + i * (f.bits / 8);
+        if (f.kind == K_F && f.bits == 32) std::memcpy(p, &v[i], 4);
+        else if (f.kind == K_F && f.bits == 16) {
+            const uint16_t h = float_to_half(v[i]);
+            std::memcpy(p, &h, 2);
+        } else {
+            const uint32_t w = channel(v[i], f.kind, f.bits);
+            std::memcpy(p, &w, f.bits / 8);
+        }
+    }
+}
+
+// ---- objects -------------------------------------------------------------------------------------
+
+class DeviceImpl;
+class ContextImpl;
+
+// The resource face shared by buffers and textures.
+struct ResourceBase {
+    virtual ~ResourceBase() = default;
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    uint32_t width = 1, height = 1, depth = 1, mips = 1, array = 1, samples = 1, quality = 0;
+    UINT format = 0;
+    D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
+    UINT bind = 0, cpu = 0, misc = 0, stride = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<uint64_t> offsets;  // per subresource
+    std::vector<uint8_t> mapped;    // per subresource
+
+    uint32_t subresources() const { return mips * array; }
+    uint32_t mip_width(uint32_t mip) const { return std::max(1u, width >> mip); }
+    uint32_t mip_height(uint32_t mip) const { return std::max(1u, height >> mip); }
+    uint32_t mip_depth(uint32_t mip) const { return std::max(1u, depth >> mip); }
+    uint32_t row_pitch(uint32_t mip) const
+    {
+        const Fmt f = fmt(format);
+        if (dimension == D3D11_RESOURCE_DIMENSION_BUFFER) return width;
+        return f.block ? std::max(1u, (mip_width(mip) + 3) / 4) * f.bytes : mip_width(mip) * f.bytes;
+    }
+    uint32_t rows(uint32_t mip) const
+    {
+        return fmt(format).block ? std::max(1u, (mip_height(mip) + 3) / 4) : mip_height(mip);
+    }
+    uint64_t plane(uint32_t mip) const { return uint64_t(row_pitch(mip)) * rows(mip) * mip_depth(mip); }
+    uint8_t* sub(uint32_t index) { return bytes.data() + offsets[index]; }
+    bool layout()
+    {
+        uint64_t total = 0;
+        offsets.clear();
+        for (uint32_t s = 0; s < array; ++s) {
+            for (uint32_t m = 0; m < mips; ++m) {
+                offsets.push_back(total);
+                total += plane(m) * samples;
+            }
+        }
+        if (total > (uint64_t(1) << 32)) return false;
+        bytes.assign(total, 0);
+        mapped.assign(subresources(), 0);
+        return true;
+    }
+};
+
+ResourceBase* base_of(ID3D11Resource* r) { return r ? dynamic_cast<ResourceBase*>(r) : nullptr; }
+
+// The device: holds its storage while any child lives.
+class DeviceImpl final : public ID3D11Device {
+public:
+    explicit DeviceImpl(UINT flags);
+    ~DeviceImpl();
+
+    HRESULT QueryInterface(const IID& iid, void** out) override;
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG n = --refs_;
+        if (n == 0) drop();
+        return n;
+    }
+
+    HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                         ID3D11Buffer** buffer) override;
+    HRESULT CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                            ID3D11Texture1D** texture) override;
+    HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                            ID3D11Texture2D** texture) override;
+    HRESULT CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                            ID3D11Texture3D** texture) override;
+    HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                                     ID3D11ShaderResourceView** view) override;
+    HRESULT CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc,
+                                      ID3D11UnorderedAccessView** view) override;
+    HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                   ID3D11RenderTargetView** view) override;
+    HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                   ID3D11DepthStencilView** view) override;
+    HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query) override;
+    HRESULT CreatePredicate(const D3D11_QUERY_DESC* desc, ID3D11Predicate** predicate) override;
+    HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
+    HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, UINT* levels) override;
+    HRESULT CheckFeatureSupport(D3D11_FEATURE feature, void* data, UINT size) override;
+    HRESULT GetPrivateData(const GUID& guid, UINT* size, void* data) override { return priv_.get(guid, size, data); }
+    HRESULT SetPrivateData(const GUID& guid, UINT size, const void* data) override
+    {
+        return priv_.set(guid, size, data);
+    }
+    HRESULT SetPrivateDataInterface(const GUID& guid, IUnknown* data) override
+    {
+        return priv_.set_interface(guid, data);
+    }
+    D3D_FEATURE_LEVEL GetFeatureLevel() override { return D3D_FEATURE_LEVEL_11_0; }
+    UINT GetCreationFlags() override { return flags_; }
+    void GetImmediateContext(ID3D11DeviceContext** context) override;
+
+    void hold() { ++holds_; }
+    void drop()
+    {
+        // The storage goes when neither the caller nor any child holds the device.
+        if (--holds_ == 0) delete this;
+    }
+    // A refusal: a stored message, and the caller returns E_INVALIDARG.
+    HRESULT refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void note(D3D11_MESSAGE_SEVERITY severity, D3D11_MESSAGE_ID id, const std::string& text);
+    void flush() { ++flushes_; }
+    uint64_t flushes() const { return flushes_; }
+    ContextImpl* context() { return context_; }
+    UINT latency = 3;
+
+    // Interfaces that share the device's count.
+    struct InfoQueue final : ID3D11InfoQueue {
+        DeviceImpl* d;
+        HRESULT QueryInterface(const IID& iid, void** out) override { return d->QueryInterface(iid, out); }
+        ULONG AddRef() override { return d->AddRef(); }
+        ULONG Release() override { return d->Release(); }
+        HRESULT AddStorageFilterEntries(const D3D11_INFO_QUEUE_FILTER* filter) override;
+        UINT64 GetNumStoredMessages() override;
+        HRESULT GetMessage(UINT64 index, D3D11_MESSAGE* message, SIZE_T* size) override;
+        void ClearStoredMessages() override;
+    } info_queue;
+    struct Debug final : ID3D11Debug {
+        DeviceImpl* d;
+        HRESULT QueryInterface(const IID& iid, void** out) override { return d->QueryInterface(iid, out); }
+        ULONG AddRef() override { return d->AddRef(); }
+        ULONG Release() override { return d->Release(); }
+        HRESULT ReportLiveDeviceObjects(UINT flags) override;
+    } debug;
+    struct DxgiDevice final : IDXGIDevice1 {
+        DeviceImpl* d;
+        HRESULT QueryInterface(const IID& iid, void** out) override { return d->QueryInterface(iid, out); }
+        ULONG AddRef() override { return d->AddRef(); }
+        ULONG Release() override { return d->Release(); }
+        HRESULT SetMaximumFrameLatency(UINT latency) override
+        {
+            if (latency > 16) return DXGI_ERROR_INVALID_CALL;
+            d->latency = latency ? latency : 3;
+            return S_OK;
+        }
+        HRESULT GetMaximumFrameLatency(UINT* latency) override
+        {
+            if (!latency) return DXGI_ERROR_INVALID_CALL;
+            *latency = d->latency;
+            return S_OK;
+        }
+    } dxgi;
+
+    std::atomic<uint64_t> children{0};
+
+private:
+    std::atomic<ULONG> refs_{1};
+    std::atomic<uint64_t> holds_{1};
+    std::atomic<uint64_t> flushes_{0};
+    UINT flags_;
+    PrivateData priv_;
+    ContextImpl* context_ = nullptr;
+    struct Message {
+        D3D11_MESSAGE_SEVERITY severity;
+        D3D11_MESSAGE_ID id;
+        std::string text;
+    };
+    std::mutex messages_lock_;
+    std::vector<Message> messages_;
+    std::vector<D3D11_MESSAGE_ID> denied_;
+};
+
+// Every object made on a device: keeps the device's storage alive and carries private data.
+template <class Self, class Iface>
+struct Child : ComObject<Self, Iface> {
+    DeviceImpl* dev;
+    PrivateData priv;
+    explicit Child(DeviceImpl* d) : dev(d)
+    {
+        dev->hold();
+        ++dev->children;
+    }
+    ~Child()
+    {
+        --dev->children;
+        dev->drop();
+    }
+    void GetDevice(ID3D11Device** device) override
+    {
+        if (!device) return;
+        dev->AddRef();
+        *device = dev;
+    }
+    HRESULT GetPrivateData(const GUID& guid, UINT* size, void* data) override { return priv.get(guid, size, data); }
+    HRESULT SetPrivateData(const GUID& guid, UINT size, const void* data) override
+    {
+        return priv.set(guid, size, data);
+    }
+    HRESULT SetPrivateDataInterface(const GUID& guid, IUnknown* data) override
+    {
+        return priv.set_interface(guid, data);
+    }
+};
+
+template <class Iface, class Desc>
+class Resource final : public Child<Resource<Iface, Desc>, Iface>, public ResourceBase {
+public:
+    Resource(DeviceImpl* d, const Desc& desc) : Child<Resource<Iface, Desc>, Iface>(d), desc_(desc) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (guid_is(iid, IID_IUnknown) || (std::is_same_v<Iface, ID3D11Texture2D> && guid_is(iid, IID_ID3D11Texture2D))) {
+            this->AddRef();
+            *out = static_cast<Iface*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    void GetType(D3D11_RESOURCE_DIMENSION* d) override
+    {
+        if (d) *d = dimension;
+    }
+    void GetDesc(Desc* desc) override
+    {
+        if (desc) *desc = desc_;
+    }
+    Desc desc_;
+};
+using Buffer = Resource<ID3D11Buffer, D3D11_BUFFER_DESC>;
+using Texture1D = Resource<ID3D11Texture1D, D3D11_TEXTURE1D_DESC>;
+using Texture2D = Resource<ID3D11Texture2D, D3D11_TEXTURE2D_DESC>;
+using Texture3D = Resource<ID3D11Texture3D, D3D11_TEXTURE3D_DESC>;
+
+// The subresources a view covers.
+struct ViewRange {
+    uint32_t first_mip = 0, mip_count = 1, first_slice = 0, slice_count = 1;
+    uint32_t first_w = 0, w_count = 1;  // depth slices of a 3D mip
+    uint64_t first_byte = 0, byte_count = 0;  // buffers
+};
+
+template <class Iface, class Desc>
+class View final : public Child<View<Iface, Desc>, Iface> {
+public:
+    View(DeviceImpl* d, ID3D11Resource* r, const Desc& desc, const ViewRange& range)
+        : Child<View<Iface, Desc>, Iface>(d), resource(r), desc_(desc), range(range)
+    {
+        resource->AddRef();
+    }
+    ~View() { resource->Release(); }
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (guid_is(iid, IID_IUnknown)) {
+            this->AddRef();
+            *out = static_cast<Iface*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    void GetResource(ID3D11Resource** r) override
+    {
+        if (!r) return;
+        resource->AddRef();
+        *r = resource;
+    }
+    void GetDesc(Desc* desc) override
+    {
+        if (desc) *desc = desc_;
+    }
+    ID3D11Resource* resource;
+    Desc desc_;
+    ViewRange range;
+};
+using SRV = View<ID3D11ShaderResourceView, D3D11_SHADER_RESOURCE_VIEW_DESC>;
+using RTV = View<ID3D11RenderTargetView, D3D11_RENDER_TARGET_VIEW_DESC>;
+using DSV = View<ID3D11DepthStencilView, D3D11_DEPTH_STENCIL_VIEW_DESC>;
+using UAV = View<ID3D11UnorderedAccessView, D3D11_UNORDERED_ACCESS_VIEW_DESC>;
+
+uint64_t now_ns()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
+}
+
+class Query final : public Child<Query, ID3D11Predicate> {
+public:
+    Query(DeviceImpl* d, const D3D11_QUERY_DESC& desc) : Child<Query, ID3D11Predicate>(d), desc_(desc) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (guid_is(iid, IID_IUnknown)) {
+            AddRef();
+            *out = static_cast<ID3D11Predicate*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    UINT GetDataSize() override
+    {
+        switch (desc_.Query) {
+        case D3D11_QUERY_EVENT:
+        case D3D11_QUERY_OCCLUSION_PREDICATE: return sizeof(BOOL);
+        case D3D11_QUERY_TIMESTAMP_DISJOINT: return sizeof(D3D11_QUERY_DATA_TIMESTAMP_DISJOINT);
+        default: return sizeof(UINT64);
+        }
+    }
+    void GetDesc(D3D11_QUERY_DESC* desc) override
+    {
+        if (desc) *desc = desc_;
+    }
+    bool has_begin() const { return desc_.Query != D3D11_QUERY_EVENT && desc_.Query != D3D11_QUERY_TIMESTAMP; }
+
+    D3D11_QUERY_DESC desc_;
+    bool begun = false;
+    bool ended = false;
+    uint64_t ended_at = 0;     // the device's flush count when it was ended
+    uint64_t timestamp = 0;
+};
+
+class ContextImpl final : public ID3D11DeviceContext {
+public:
+    explicit ContextImpl(DeviceImpl* d) : dev(d) { ++g_live; }
+    ~ContextImpl() { --g_live; }
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (guid_is(iid, IID_IUnknown)) {
+            AddRef();
+            *out = static_cast<ID3D11DeviceContext*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    // The device owns the immediate context; its count is the callers'.
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    void GetDevice(ID3D11Device** device) override
+    {
+        if (!device) return;
+        dev->AddRef();
+        *device = dev;
+    }
+    HRESULT GetPrivateData(const GUID& guid, UINT* size, void* data) override { return priv.get(guid, size, data); }
+    HRESULT SetPrivateData(const GUID& guid, UINT size, const void* data) override
+    {
+        return priv.set(guid, size, data);
+    }
+    HRESULT SetPrivateDataInterface(const GUID& guid, IUnknown* data) override
+    {
+        return priv.set_interface(guid, data);
+    }
+
+    void Begin(ID3D11Asynchronous* query) override;
+    void End(ID3D11Asynchronous* query) override;
+    HRESULT GetData(ID3D11Asynchronous* query, void* data, UINT size, UINT flags) override;
+    HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
+                D3D11_MAPPED_SUBRESOURCE* mapped) override;
+    void Unmap(ID3D11Resource* resource, UINT subresource) override;
+    void UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
+                           UINT row_pitch, UINT depth_pitch) override;
+    void CopyResource(ID3D11Resource* dest, ID3D11Resource* source) override;
+    void CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
+                               ID3D11Resource* source, UINT source_subresource, const D3D11_BOX* box) override;
+    void ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource, ID3D11Resource* source,
+                            UINT source_subresource, DXGI_FORMAT format) override;
+    void ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) override;
+    void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil) override;
+    void ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4]) override;
+    void ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4]) override;
+    void Flush() override { dev->flush(); }
+    void ClearState() override {}
+
+    DeviceImpl* dev;
+    std::atomic<ULONG> refs{0};
+    PrivateData priv;
+
+private:
+    // Writes one texel pattern over every texel of the view's subresources.
+    template <class V>
+    void fill(V* view, const uint8_t* texel, uint32_t texel_bytes);
+};
+
+// ---- the device ----------------------------------------------------------------------------------
+
+DeviceImpl::DeviceImpl(UINT flags) : flags_(flags)
+{
+    ++g_live;
+    info_queue.d = this;
+    debug.d = this;
+    dxgi.d = this;
+    context_ = new ContextImpl(this);
+}
+
+DeviceImpl::~DeviceImpl()
+{
+    delete context_;
+    --g_live;
+}
+
+HRESULT DeviceImpl::QueryInterface(const IID& iid, void** out)
+{
+    if (!out) return E_POINTER;
+    void* p = nullptr;
+    if (guid_is(iid, IID_IUnknown) || guid_is(iid, IID_ID3D11Device)) p = static_cast<ID3D11Device*>(this);
+    else if (guid_is(iid, IID_ID3D11InfoQueue)) p = static_cast<ID3D11InfoQueue*>(&info_queue);
+    else if (guid_is(iid, IID_IDXGIDevice1)) p = static_cast<IDXGIDevice1*>(&dxgi);
+    else if (guid_is(iid, IID_ID3D11Debug) && (flags_ & D3D11_CREATE_DEVICE_DEBUG)) p = static_cast<ID3D11Debug*>(&debug);
+    if (!p) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    *out = p;
+    return S_OK;
+}
+
+void DeviceImpl::note(D3D11_MESSAGE_SEVERITY severity, D3D11_MESSAGE_ID id, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(messages_lock_);
+    if (std::find(denied_.begin(), denied_.end(), id) != denied_.end()) return;
+    messages_.push_back(Message{severity, id, text});
+}
+
+HRESULT DeviceImpl::refuse(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    note(D3D11_MESSAGE_SEVERITY_ERROR, 0, text);
+    return E_INVALIDARG;
+}
+
+HRESULT DeviceImpl::InfoQueue::AddStorageFilterEntries(const D3D11_INFO_QUEUE_FILTER* filter)
+{
+    if (!filter) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(d->messages_lock_);
+    for (UINT i = 0; i < filter->DenyList.NumIDs; ++i) d->denied_.push_back(filter->DenyList.pIDList[i]);
+    return S_OK;
+}
+
+UINT64 DeviceImpl::InfoQueue::GetNumStoredMessages()
+{
+    std::lock_guard<std::mutex> lock(d->messages_lock_);
+    return d->messages_.size();
+}
+
+HRESULT DeviceImpl::InfoQueue::GetMessage(UINT64 index, D3D11_MESSAGE* message, SIZE_T* size)
+{
+    if (!size) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(d->messages_lock_);
+    if (index >= d->messages_.size()) return E_INVALIDARG;
+    const Message& m = d->messages_[index];
+    const SIZE_T need = sizeof(D3D11_MESSAGE) + m.text.size() + 1;
+    if (!message) {
+        *size = need;
+        return S_OK;
+    }
+    if (*size < need) return E_INVALIDARG;
+    char* text = reinterpret_cast<char*>(message + 1);
+    std::memcpy(text, m.text.c_str(), m.text.size() + 1);
+    message->Category = D3D11_MESSAGE_CATEGORY_STATE_CREATION;
+    message->Severity = m.severity;
+    message->ID = m.id;
+    message->pDescription = text;
+    message->DescriptionByteLength = m.text.size() + 1;
+    return S_OK;
+}
+
+void DeviceImpl::InfoQueue::ClearStoredMessages()
+{
+    std::lock_guard<std::mutex> lock(d->messages_lock_);
+    d->messages_.clear();
+}
+
+HRESULT DeviceImpl::Debug::ReportLiveDeviceObjects(UINT)
+{
+    d->note(D3D11_MESSAGE_SEVERITY_WARNING, 0,
+            "Live device objects: " + std::to_string(d->children.load()) + ", device references " +
+                std::to_string(d->refs_.load()));
+    return S_OK;
+}
+
+void DeviceImpl::GetImmediateContext(ID3D11DeviceContext** context)
+{
+    if (!context) return;
+    context_->AddRef();
+    *context = context_;
+}
+
+HRESULT DeviceImpl::CheckFormatSupport(DXGI_FORMAT format, UINT* support)
+{
+    if (!support) return refuse("CheckFormatSupport: null output");
+    *support = format_support_bits(format);
+    return *support ? S_OK : E_FAIL;
+}
+
+HRESULT DeviceImpl::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, UINT* levels)
+{
+    if (!levels || samples == 0 || samples > 32) return refuse("CheckMultisampleQualityLevels: bad arguments");
+    const UINT s = format_support_bits(format);
+    const bool ok = samples == 1 ? s != 0
+                                 : ((samples == 2 || samples == 4 || samples == 8) &&
+                                    (s & (D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET)));
+    *levels = ok ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT DeviceImpl::CheckFeatureSupport(D3D11_FEATURE feature, void* data, UINT size)
+{
+    if (feature != D3D11_FEATURE_THREADING || !data || size != sizeof(D3D11_FEATURE_DATA_THREADING))
+        return refuse("CheckFeatureSupport: unsupported feature or size");
+    auto* t = static_cast<D3D11_FEATURE_DATA_THREADING*>(data);
+    t->DriverConcurrentCreates = 1;
+    t->DriverCommandLists = 1;
+    return S_OK;
+}
+
+// Checks the usage rules shared by every resource kind; an empty string when they hold.
+const char* usage_fault(D3D11_USAGE usage, UINT bind, UINT cpu, bool has_data)
+{
+    if (cpu & ~(D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE)) return "unknown CPU access flags";
+    switch (usage) {
+    case D3D11_USAGE_DEFAULT: return cpu ? "default usage with CPU access" : "";
+    case D3D11_USAGE_IMMUTABLE:
+        if (cpu) return "immutable usage with CPU access";
+        return has_data ? "" : "immutable resource without initial data";
+    case D3D11_USAGE_DYNAMIC:
+        if (cpu != D3D11_CPU_ACCESS_WRITE) return "dynamic usage needs CPU write access only";
+        return (bind & (D3D11_BIND_RENDER_TARGET | D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_UNORDERED_ACCESS |
+                        D3D11_BIND_STREAM_OUTPUT))
+                   ? "dynamic resource bound for output"
+                   : "";
+    case D3D11_USAGE_STAGING:
+        if (bind) return "staging resource with bind flags";
+        return cpu ? "" : "staging resource without CPU access";
+    }
+    return "unknown usage";
+}
+
+// Copies the initial data into a fresh resource: one entry per subresource.
+bool fill_initial(ResourceBase* r, const D3D11_SUBRESOURCE_DATA* data)
+{
+    if (!data) return true;
+    for (uint32_t i = 0; i < r->subresources(); ++i) {
+        if (!data[i].pSysMem) return false;
+    }
+    for (uint32_t i = 0; i < r->subresources(); ++i) {
+        const uint32_t mip = i % r->mips;
+        const uint32_t pitch = r->row_pitch(mip);
+        const uint32_t src_pitch = r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER ? pitch : data[i].SysMemPitch;
+        if (r->rows(mip) > 1 && src_pitch < pitch) return false;
+        const uint32_t slice = data[i].SysMemSlicePitch;
+        if (r->mip_depth(mip) > 1 && slice < uint64_t(pitch) * r->rows(mip)) return false;
+        const auto* src = static_cast<const uint8_t*>(data[i].pSysMem);
+        uint8_t* dst = r->sub(i);
+        for (uint32_t z = 0; z < r->mip_depth(mip); ++z)
+            for (uint32_t y = 0; y < r->rows(mip); ++y)
+                std::memcpy(dst + (uint64_t(z) * r->rows(mip) + y) * pitch, src + uint64_t(z) * slice + uint64_t(y) * src_pitch,
+                            pitch);
+    }
+    return true;
+}
+
+HRESULT DeviceImpl::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data, ID3D11Buffer** out)
+{
+    if (!desc) return refuse("CreateBuffer: null description");
+    const D3D11_BUFFER_DESC& d = *desc;
+    if (d.ByteWidth == 0) return refuse("CreateBuffer: ByteWidth is 0");
+    const char* fault = usage_fault(d.Usage, d.BindFlags, d.CPUAccessFlags, data != nullptr);
+    if (*fault) return refuse("CreateBuffer: %s", fault);
+    if (d.BindFlags & (D3D11_BIND_RENDER_TARGET | D3D11_BIND_DEPTH_STENCIL))
+        return refuse("CreateBuffer: buffers cannot be render or depth targets");
+    if ((d.BindFlags & D3D11_BIND_CONSTANT_BUFFER) &&
+        (d.BindFlags != D3D11_BIND_CONSTANT_BUFFER || d.ByteWidth % 16 != 0 || d.ByteWidth > 65536))
+        return refuse("CreateBuffer: a constant buffer is bound alone, 16-byte sized, at most 65536 bytes");
+    if (d.MiscFlags & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED) {
+        if (d.StructureByteStride == 0 || d.StructureByteStride % 4 || d.StructureByteStride > 2048 ||
+            d.ByteWidth % d.StructureByteStride)
+            return refuse("CreateBuffer: bad structure stride %u for %u bytes", d.StructureByteStride, d.ByteWidth);
+        if (d.MiscFlags & D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS)
+            return refuse("CreateBuffer: a structured buffer cannot allow raw views");
+    }
+    if ((d.MiscFlags & D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS) && d.ByteWidth % 4)
+        return refuse("CreateBuffer: raw buffers are 4-byte sized");
+    if (data && !data->pSysMem) return refuse("CreateBuffer: initial data without memory");
+    if (!out) return S_FALSE;
+    auto* b = new Buffer(this, d);
+    b->dimension = D3D11_RESOURCE_DIMENSION_BUFFER;
+    b->width = d.ByteWidth;
+    b->usage = d.Usage;
+    b->bind = d.BindFlags;
+    b->cpu = d.CPUAccessFlags;
+    b->misc = d.MiscFlags;
+    b->stride = d.StructureByteStride;
+    b->layout();
+    if (data) std::memcpy(b->bytes.data(), data->pSysMem, d.ByteWidth);
+    *out = b;
+    return S_OK;
+}
+
+uint32_t full_chain(uint32_t w, uint32_t h, uint32_t d)
+{
+    uint32_t m = std::max({w, h, d});
+    uint32_t n = 1;
+    while (m > 1) m >>= 1, ++n;
+    return n;
+}
+
+// The checks every texture kind shares; fills the resource's geometry.
+HRESULT texture_checks(DeviceImpl* dev, const char* what, ResourceBase* r, const D3D11_SUBRESOURCE_DATA* data,
+                       uint32_t max_size)
+{
+    const Fmt f = fmt(r->format);
+    if (!f.known || !format_support_bits(r->format)) return dev->refuse("%s: unsupported format %u", what, r->format);
+    if (r->width < 1 || r->width > max_size || r->height < 1 || r->height > max_size || r->depth < 1)
+        return dev->refuse("%s: size %ux%ux%u out of range", what, r->width, r->height, r->depth);
+    if (r->array < 1 || r->array > 2048) return dev->refuse("%s: array size %u out of range", what, r->array);
+    const uint32_t chain = full_chain(r->width, r->height, r->depth);
+    if (r->mips == 0) r->mips = chain;
+    if (r->mips > chain) return dev->refuse("%s: %u mip levels, at most %u", what, r->mips, chain);
+    const char* fault = usage_fault(r->usage, r->bind, r->cpu, data != nullptr);
+    if (*fault) return dev->refuse("%s: %s", what, fault);
+    if (r->usage == D3D11_USAGE_DYNAMIC && (r->mips != 1 || r->array != 1))
+        return dev->refuse("%s: dynamic textures have one mip level and one slice", what);
+    if (r->bind & (D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER | D3D11_BIND_CONSTANT_BUFFER |
+                   D3D11_BIND_STREAM_OUTPUT))
+        return dev->refuse("%s: buffer bind flags on a texture", what);
+    if (f.block && (r->width % 4 || r->height % 4) && r->dimension != D3D11_RESOURCE_DIMENSION_TEXTURE1D)
+        return dev->refuse("%s: block-compressed size %ux%u is not a multiple of 4", what, r->width, r->height);
+    if (f.block && r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D)
+        return dev->refuse("%s: block-compressed formats are two-dimensional", what);
+    const bool depth_family = fmt(f.family == 0 ? r->format : f.family).depth || f.depth ||
+                              f.family == 19 || f.family == 39 || f.family == 44 || f.family == 53;
+    if ((r->bind & D3D11_BIND_DEPTH_STENCIL) && (!depth_family || (r->bind & D3D11_BIND_RENDER_TARGET) ||
+                                                 r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D))
+        return dev->refuse("%s: depth binding with format %u", what, r->format);
+    if (f.depth && (r->bind & (D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS)))
+        return dev->refuse("%s: a depth format cannot be sampled; use its typeless family", what);
+    if (!f.typeless && (r->bind & D3D11_BIND_RENDER_TARGET) &&
+        !(format_support_bits(r->format) & D3D11_FORMAT_SUPPORT_RENDER_TARGET))
+        return dev->refuse("%s: format %u cannot be a render target", what, r->format);
+    if (f.block && (r->bind & (D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS)))
+        return dev->refuse("%s: block-compressed formats cannot be written by the GPU", what);
+    if (r->samples > 1) {
+        UINT levels = 0;
+        dev->CheckMultisampleQualityLevels(DXGI_FORMAT(r->format), r->samples, &levels);
+        if (levels == 0 || (r->quality >= levels && r->quality != 0xFFFFFFFFu))
+            return dev->refuse("%s: %u samples at quality %u not supported", what, r->samples, r->quality);
+        if (r->mips != 1 || r->usage != D3D11_USAGE_DEFAULT || (r->bind & D3D11_BIND_UNORDERED_ACCESS))
+            return dev->refuse("%s: multisampled textures have one mip level and default usage", what);
+    } else if (r->samples == 0 || r->quality != 0) {
+        return dev->refuse("%s: bad sample description", what);
+    }
+    if (!r->layout()) return E_OUTOFMEMORY;
+    if (!fill_initial(r, data)) return dev->refuse("%s: initial data missing or too short", what);
+    return S_OK;
+}
+
+template <class T, class Desc, class Iface>
+HRESULT finish(DeviceImpl* dev, T* t, HRESULT r, Iface** out)
+{
+    (void)dev;
+    if (r != S_OK || !out) {
+        t->Release();
+        return r != S_OK ? r : S_FALSE;
+    }
+    *out = t;
+    return S_OK;
+}
+
+HRESULT DeviceImpl::CreateTexture1D(const D3D11_TEXTURE1D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                                    ID3D11Texture1D** out)
+{
+    if (!desc) return refuse("CreateTexture1D: null description");
+    auto* t = new Texture1D(this, *desc);
+    t->dimension = D3D11_RESOURCE_DIMENSION_TEXTURE1D;
+    t->width = desc->Width;
+    t->mips = desc->MipLevels;
+    t->array = desc->ArraySize;
+    t->format = desc->Format;
+    t->usage = desc->Usage;
+    t->bind = desc->BindFlags;
+    t->cpu = desc->CPUAccessFlags;
+    t->misc = desc->MiscFlags;
+    HRESULT r = texture_checks(this, "CreateTexture1D", t, data, 16384);
+    if (r == S_OK && (desc->MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE)) r = refuse("CreateTexture1D: cube flag");
+    t->desc_.MipLevels = t->mips;
+    return finish<Texture1D, D3D11_TEXTURE1D_DESC>(this, t, r, out);
+}
+
+HRESULT DeviceImpl::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                                    ID3D11Texture2D** out)
+{
+    if (!desc) return refuse("CreateTexture2D: null description");
+    auto* t = new Texture2D(this, *desc);
+    t->dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D;
+    t->width = desc->Width;
+    t->height = desc->Height;
+    t->mips = desc->MipLevels;
+    t->array = desc->ArraySize;
+    t->format = desc->Format;
+    t->samples = desc->SampleDesc.Count;
+    t->quality = desc->SampleDesc.Quality;
+    t->usage = desc->Usage;
+    t->bind = desc->BindFlags;
+    t->cpu = desc->CPUAccessFlags;
+    t->misc = desc->MiscFlags;
+    HRESULT r = S_OK;
+    if ((desc->MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) &&
+        (desc->ArraySize == 0 || desc->ArraySize % 6 || desc->Width != desc->Height))
+        r = refuse("CreateTexture2D: a cube needs square faces and a multiple of 6 slices");
+    if (r == S_OK) r = texture_checks(this, "CreateTexture2D", t, data, 16384);
+    t->desc_.MipLevels = t->mips;
+    return finish<Texture2D, D3D11_TEXTURE2D_DESC>(this, t, r, out);
+}
+
+HRESULT DeviceImpl::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
+                                    ID3D11Texture3D** out)
+{
+    if (!desc) return refuse("CreateTexture3D: null description");
+    auto* t = new Texture3D(this, *desc);
+    t->dimension = D3D11_RESOURCE_DIMENSION_TEXTURE3D;
+    t->width = desc->Width;
+    t->height = desc->Height;
+    t->depth = desc->Depth;
+    t->mips = desc->MipLevels;
+    t->format = desc->Format;
+    t->usage = desc->Usage;
+    t->bind = desc->BindFlags;
+    t->cpu = desc->CPUAccessFlags;
+    t->misc = desc->MiscFlags;
+    HRESULT r = desc->Depth > 2048 ? refuse("CreateTexture3D: depth %u above 2048", desc->Depth) : S_OK;
+    if (r == S_OK) r = texture_checks(this, "CreateTexture3D", t, data, 2048);
+    t->desc_.MipLevels = t->mips;
+    return finish<Texture3D, D3D11_TEXTURE3D_DESC>(this, t, r, out);
+}
+
+// The format a view uses: its own, or the resource's for UNKNOWN; 0 when it does not fit.
+UINT view_format(const ResourceBase* r, UINT requested)
+{
+    const Fmt rf = fmt(r->format);
+    if (requested == 0) return rf.typeless ? 0 : r->format;
+    const Fmt vf = fmt(requested);
+    if (!vf.known || vf.typeless) return 0;
+    if (rf.typeless ? vf.family != rf.family : requested != r->format) return 0;
+    return requested;
+}
+
+// Checks a mip and slice range against a texture.
+bool range_ok(const ResourceBase* r, uint32_t first_mip, uint32_t mip_count, uint32_t first_slice,
+              uint32_t slice_count, ViewRange* range)
+{
+    if (mip_count == 0xFFFFFFFFu) mip_count = first_mip < r->mips ? r->mips - first_mip : 0;
+    if (slice_count == 0xFFFFFFFFu) slice_count = first_slice < r->array ? r->array - first_slice : 0;
+    if (mip_count == 0 || first_mip >= r->mips || mip_count > r->mips - first_mip) return false;
+    if (slice_count == 0 || first_slice >= r->array || slice_count > r->array - first_slice) return false;
+    range->first_mip = first_mip;
+    range->mip_count = mip_count;
+    range->first_slice = first_slice;
+    range->slice_count = slice_count;
+    return true;
+}
+
+// The byte range of a buffer view; false when it leaves the buffer.
+bool buffer_range(const ResourceBase* r, UINT format, uint32_t first, uint32_t count, bool raw, ViewRange* range)
+{
+    const uint32_t element = raw ? 4 : (r->misc & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED) ? r->stride : fmt(format).bytes;
+    if (element == 0 || count == 0) return false;
+    const uint64_t begin = uint64_t(first) * element;
+    const uint64_t size = uint64_t(count) * element;
+    if (begin > r->width || size > r->width - begin) return false;
+    range->first_byte = begin;
+    range->byte_count = size;
+    return true;
+}
+
+// The shapes of the render-target, depth-stencil and access views of textures; their
+// description unions hold the same words for each shape.
+enum Shape { SHAPE_NONE, SHAPE_1D, SHAPE_1D_ARRAY, SHAPE_2D, SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY, SHAPE_3D };
+
+// Checks the subresources a writable view of a given shape selects; `u` are the union's words
+// (mip slice, first slice, slice count; for 3D mip slice, first depth slice, depth count).
+bool target_range_words(const ResourceBase* r, Shape shape, const UINT u[3], ViewRange* range)
+{
+    const bool tex1d = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D;
+    const bool tex2d = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D;
+    switch (shape) {
+    case SHAPE_1D: return tex1d && range_ok(r, u[0], 1, 0, 1, range);
+    case SHAPE_1D_ARRAY: return tex1d && range_ok(r, u[0], 1, u[1], u[2], range);
+    case SHAPE_2D: return tex2d && r->samples == 1 && range_ok(r, u[0], 1, 0, 1, range);
+    case SHAPE_2D_ARRAY: return tex2d && r->samples == 1 && range_ok(r, u[0], 1, u[1], u[2], range);
+    case SHAPE_2D_MS: return tex2d && r->samples > 1 && range_ok(r, 0, 1, 0, 1, range);
+    case SHAPE_2D_MS_ARRAY: return tex2d && r->samples > 1 && range_ok(r, 0, 1, u[0], u[1], range);
+    case SHAPE_3D: {
+        if (r->dimension != D3D11_RESOURCE_DIMENSION_TEXTURE3D || !range_ok(r, u[0], 1, 0, 1, range)) return false;
+        const uint32_t depth = r->mip_depth(u[0]);
+        const uint32_t count = u[2] == 0xFFFFFFFFu ? depth - std::min(depth, u[1]) : u[2];
+        range->first_w = u[1];
+        range->w_count = count;
+        return count && u[1] < depth && count <= depth - u[1];
+    }
+    case SHAPE_NONE: break;
+    }
+    return false;
+}
+
+// The shape and union words of a writable view of the whole texture.
+Shape whole_texture(const ResourceBase* r, UINT u[3])
+{
+    const bool array = r->array > 1;
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D) {
+        u[0] = 0, u[1] = 0, u[2] = r->depth;
+        return SHAPE_3D;
+    }
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples > 1) {
+        u[0] = 0, u[1] = r->array, u[2] = 0;
+        return array ? SHAPE_2D_MS_ARRAY : SHAPE_2D_MS;
+    }
+    u[0] = 0, u[1] = 0, u[2] = r->array;
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D) return array ? SHAPE_1D_ARRAY : SHAPE_1D;
+    return array ? SHAPE_2D_ARRAY : SHAPE_2D;
+}
+
+// Fills a writable view's description for the whole texture: the dimension whose shape the
+// table gives, and the union's words.
+template <class Desc, size_t N>
+void describe_whole(const ResourceBase* r, const Shape (&shapes)[N], Desc* d, void* words)
+{
+    UINT u[3];
+    const Shape shape = whole_texture(r, u);
+    for (size_t i = 0; i < N; ++i)
+        if (shapes[i] == shape) d->ViewDimension = decltype(d->ViewDimension)(i);
+    std::memcpy(words, u, sizeof u);
+}
+
+constexpr Shape kRtvShapes[9] = {SHAPE_NONE,     SHAPE_NONE,  SHAPE_1D,          SHAPE_1D_ARRAY, SHAPE_2D,
+                                 SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY, SHAPE_3D};
+constexpr Shape kDsvShapes[7] = {SHAPE_NONE,     SHAPE_1D,    SHAPE_1D_ARRAY,   SHAPE_2D,
+                                 SHAPE_2D_ARRAY, SHAPE_2D_MS, SHAPE_2D_MS_ARRAY};
+constexpr Shape kUavShapes[9] = {SHAPE_NONE,     SHAPE_NONE, SHAPE_1D,   SHAPE_1D_ARRAY, SHAPE_2D,
+                                 SHAPE_2D_ARRAY, SHAPE_NONE, SHAPE_NONE, SHAPE_3D};
+
+template <class Union>
+bool target_range(const ResourceBase* r, Shape shape, const Union& words, ViewRange* range)
+{
+    static_assert(sizeof(Union) >= 3 * sizeof(UINT));
+    UINT u[3];
+    std::memcpy(u, &words, sizeof u);
+    return target_range_words(r, shape, u, range);
+}
+
+HRESULT DeviceImpl::CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                                             ID3D11ShaderResourceView** out)
+{
+    ResourceBase* r = base_of(resource);
+    if (!r) return refuse("CreateShaderResourceView: null resource");
+    if (!(r->bind & D3D11_BIND_SHADER_RESOURCE)) return refuse("CreateShaderResourceView: resource not bound for shaders");
+    D3D11_SHADER_RESOURCE_VIEW_DESC d{};
+    const bool cube = (r->misc & D3D11_RESOURCE_MISC_TEXTURECUBE) != 0;
+    if (desc) {
+        d = *desc;
+    } else {
+        switch (r->dimension) {
+        case D3D11_RESOURCE_DIMENSION_BUFFER:
+            if (!(r->misc & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED))
+                return refuse("CreateShaderResourceView: a typed buffer view needs a description");
+            d.ViewDimension = D3D11_SRV_DIMENSION_BUFFER;
+            d.Buffer = {0, r->width / r->stride};
+            break;
+        case D3D11_RESOURCE_DIMENSION_TEXTURE1D:
+            d.ViewDimension = r->array > 1 ? D3D11_SRV_DIMENSION_TEXTURE1DARRAY : D3D11_SRV_DIMENSION_TEXTURE1D;
+            d.Texture1DArray = {0, r->mips, 0, r->array};
+            break;
+        case D3D11_RESOURCE_DIMENSION_TEXTURE2D:
+            if (r->samples > 1) {
+                d.ViewDimension = r->array > 1 ? D3D11_SRV_DIMENSION_TEXTURE2DMSARRAY : D3D11_SRV_DIMENSION_TEXTURE2DMS;
+                d.Texture2DMSArray = {0, r->array};
+            } else if (cube) {
+                d.ViewDimension = r->array > 6 ? D3D11_SRV_DIMENSION_TEXTURECUBEARRAY : D3D11_SRV_DIMENSION_TEXTURECUBE;
+                d.TextureCubeArray = {0, r->mips, 0, r->array / 6};
+            } else {
+                d.ViewDimension = r->array > 1 ? D3D11_SRV_DIMENSION_TEXTURE2DARRAY : D3D11_SRV_DIMENSION_TEXTURE2D;
+                d.Texture2DArray = {0, r->mips, 0, r->array};
+            }
+            break;
+        default:
+            d.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE3D;
+            d.Texture3D = {0, r->mips};
+            break;
+        }
+    }
+    const bool buffer = r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER;
+    if (buffer && (r->misc & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED)) {
+        if (d.Format != DXGI_FORMAT_UNKNOWN) return refuse("CreateShaderResourceView: structured views have no format");
+    } else {
+        const bool raw = d.ViewDimension == D3D11_SRV_DIMENSION_BUFFEREX && (d.BufferEx.Flags & 1);
+        if (!raw) {
+            d.Format = DXGI_FORMAT(buffer ? (fmt(d.Format).known && !fmt(d.Format).typeless ? UINT(d.Format) : 0u)
+                                          : view_format(r, d.Format));
+            if (!d.Format) return refuse("CreateShaderResourceView: format does not fit the resource");
+        }
+    }
+    ViewRange range;
+    bool ok = false;
+    switch (d.ViewDimension) {
+    case D3D11_SRV_DIMENSION_BUFFER: ok = buffer && buffer_range(r, d.Format, d.Buffer.FirstElement, d.Buffer.NumElements, false, &range); break;
+    case D3D11_SRV_DIMENSION_BUFFEREX:
+        ok = buffer && buffer_range(r, d.Format, d.BufferEx.FirstElement, d.BufferEx.NumElements,
+                                    (d.BufferEx.Flags & 1) != 0, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURE1D:
+        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D &&
+             range_ok(r, d.Texture1D.MostDetailedMip, d.Texture1D.MipLevels, 0, 1, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURE1DARRAY:
+        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D &&
+             range_ok(r, d.Texture1DArray.MostDetailedMip, d.Texture1DArray.MipLevels, d.Texture1DArray.FirstArraySlice,
+                      d.Texture1DArray.ArraySize, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURE2D:
+        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples == 1 &&
+             range_ok(r, d.Texture2D.MostDetailedMip, d.Texture2D.MipLevels, 0, 1, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURE2DARRAY:
+        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples == 1 &&
+             range_ok(r, d.Texture2DArray.MostDetailedMip, d.Texture2DArray.MipLevels, d.Texture2DArray.FirstArraySlice,
+                      d.Texture2DArray.ArraySize, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURE2DMS:
+        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples > 1 && range_ok(r, 0, 1, 0, 1, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURE2DMSARRAY:
+        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D && r->samples > 1 &&
+             range_ok(r, 0, 1, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURE3D:
+        ok = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D &&
+             range_ok(r, d.Texture3D.MostDetailedMip, d.Texture3D.MipLevels, 0, 1, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURECUBE:
+        ok = cube && range_ok(r, d.TextureCube.MostDetailedMip, d.TextureCube.MipLevels, 0, 6, &range);
+        break;
+    case D3D11_SRV_DIMENSION_TEXTURECUBEARRAY:
+        ok = cube && d.TextureCubeArray.NumCubes != 0xFFFFFFFFu &&
+             range_ok(r, d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.MipLevels,
+                      d.TextureCubeArray.First2DArrayFace, d.TextureCubeArray.NumCubes * 6, &range);
+        break;
+    default: break;
+    }
+    if (!ok) return refuse("CreateShaderResourceView: dimension or range does not fit the resource");
+    if (!out) return S_FALSE;
+    *out = new SRV(this, resource, d, range);
+    return S_OK;
+}
+
+HRESULT DeviceImpl::CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                           ID3D11RenderTargetView** out)
+{
+    ResourceBase* r = base_of(resource);
+    if (!r) return refuse("CreateRenderTargetView: null resource");
+    if (!(r->bind & D3D11_BIND_RENDER_TARGET)) return refuse("CreateRenderTargetView: resource not bound as target");
+    D3D11_RENDER_TARGET_VIEW_DESC d{};
+    if (desc) d = *desc;
+    else describe_whole(r, kRtvShapes, &d, &d.Texture3D);
+    d.Format = DXGI_FORMAT(view_format(r, d.Format));
+    if (!d.Format || !(format_support_bits(d.Format) & D3D11_FORMAT_SUPPORT_RENDER_TARGET))
+        return refuse("CreateRenderTargetView: format does not fit the resource");
+    ViewRange range;
+    const bool ok = d.ViewDimension < 9 && target_range(r, kRtvShapes[d.ViewDimension], d.Texture3D, &range);
+    if (!ok) return refuse("CreateRenderTargetView: dimension or range does not fit the resource");
+    if (!out) return S_FALSE;
+    *out = new RTV(this, resource, d, range);
+    return S_OK;
+}
+
+HRESULT DeviceImpl::CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                           ID3D11DepthStencilView** out)
+{
+    ResourceBase* r = base_of(resource);
+    if (!r) return refuse("CreateDepthStencilView: null resource");
+    if (!(r->bind & D3D11_BIND_DEPTH_STENCIL)) return refuse("CreateDepthStencilView: resource not bound for depth");
+    D3D11_DEPTH_STENCIL_VIEW_DESC d{};
+    if (desc) d = *desc;
+    else describe_whole(r, kDsvShapes, &d, &d.Texture1DArray);
+    d.Format = DXGI_FORMAT(view_format(r, d.Format));
+    if (!d.Format || !fmt(d.Format).depth) return refuse("CreateDepthStencilView: format is not a depth format of the resource");
+    if (d.Flags & ~(D3D11_DSV_READ_ONLY_DEPTH | D3D11_DSV_READ_ONLY_STENCIL))
+        return refuse("CreateDepthStencilView: unknown flags");
+    if ((d.Flags & D3D11_DSV_READ_ONLY_STENCIL) && !fmt(d.Format).stencil)
+        return refuse("CreateDepthStencilView: read-only stencil on a format without stencil");
+    ViewRange range;
+    const bool ok = d.ViewDimension < 7 && target_range(r, kDsvShapes[d.ViewDimension], d.Texture1DArray, &range);
+    if (!ok) return refuse("CreateDepthStencilView: dimension or range does not fit the resource");
+    if (!out) return S_FALSE;
+    *out = new DSV(this, resource, d, range);
+    return S_OK;
+}
+
+HRESULT DeviceImpl::CreateUnorderedAccessView(ID3D11Resource* resource, const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc,
+                                              ID3D11UnorderedAccessView** out)
+{
+    ResourceBase* r = base_of(resource);
+    if (!r) return refuse("CreateUnorderedAccessView: null resource");
+    if (!(r->bind & D3D11_BIND_UNORDERED_ACCESS)) return refuse("CreateUnorderedAccessView: resource not bound for access");
+    D3D11_UNORDERED_ACCESS_VIEW_DESC d{};
+    if (desc) {
+        d = *desc;
+    } else if (r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER) {
+        if (!(r->misc & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED))
+            return refuse("CreateUnorderedAccessView: a typed buffer view needs a description");
+        d.ViewDimension = D3D11_UAV_DIMENSION_BUFFER;
+        d.Buffer = {0, r->width / r->stride, 0};
+    } else {
+        describe_whole(r, kUavShapes, &d, &d.Texture3D);
+    }
+    const bool buffer = r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER;
+    const bool raw = buffer && (d.Buffer.Flags & D3D11_BUFFER_UAV_FLAG_RAW);
+    if (buffer && (r->misc & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED)) {
+        if (d.Format != DXGI_FORMAT_UNKNOWN) return refuse("CreateUnorderedAccessView: structured views have no format");
+    } else if (raw) {
+        if (!(r->misc & D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS) || d.Format != DXGI_FORMAT_R32_TYPELESS)
+            return refuse("CreateUnorderedAccessView: raw views need a raw buffer and R32_TYPELESS");
+    } else {
+        d.Format = DXGI_FORMAT(buffer ? (fmt(d.Format).known && !fmt(d.Format).typeless ? UINT(d.Format) : 0u)
+                                      : view_format(r, d.Format));
+        if (!d.Format) return refuse("CreateUnorderedAccessView: format does not fit the resource");
+    }
+    ViewRange range;
+    const bool ok = d.ViewDimension == D3D11_UAV_DIMENSION_BUFFER
+                        ? buffer && buffer_range(r, d.Format, d.Buffer.FirstElement, d.Buffer.NumElements, raw, &range)
+                        : d.ViewDimension < 9 && target_range(r, kUavShapes[d.ViewDimension], d.Texture3D, &range);
+    if (!ok) return refuse("CreateUnorderedAccessView: dimension or range does not fit the resource");
+    if (!out) return S_FALSE;
+    *out = new UAV(this, resource, d, range);
+    return S_OK;
+}
+
+HRESULT DeviceImpl::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** out)
+{
+    if (!desc) return refuse("CreateQuery: null description");
+    if (desc->Query == D3D11_QUERY_OCCLUSION_PREDICATE) return refuse("CreateQuery: predicates come from CreatePredicate");
+    if (desc->Query > D3D11_QUERY_TIMESTAMP_DISJOINT || desc->MiscFlags > 1)
+        return refuse("CreateQuery: unsupported query %u", desc->Query);
+    if (!out) return S_FALSE;
+    *out = new Query(this, *desc);
+    return S_OK;
+}
+
+HRESULT DeviceImpl::CreatePredicate(const D3D11_QUERY_DESC* desc, ID3D11Predicate** out)
+{
+    if (!desc || desc->Query != D3D11_QUERY_OCCLUSION_PREDICATE) return refuse("CreatePredicate: not a predicate");
+    if (!out) return S_FALSE;
+    *out = new Query(this, *desc);
+    return S_OK;
+}
+
+// ---- the context ---------------------------------------------------------------------------------
+
+Query* query_of(ID3D11Asynchronous* a) { return a ? dynamic_cast<Query*>(a) : nullptr; }
+
+void ContextImpl::Begin(ID3D11Asynchronous* a)
+{
+    Query* q = query_of(a);
+    if (!q || !q->has_begin() || q->begun) {
+        dev->refuse("Begin: %s", !q ? "null query" : q->begun ? "query already begun" : "query has no Begin");
+        return;
+    }
+    q->begun = true;
+    q->ended = false;
+}
+
+void ContextImpl::End(ID3D11Asynchronous* a)
+{
+    Query* q = query_of(a);
+    if (!q || (q->has_begin() && !q->begun)) {
+        dev->refuse("End: %s", q ? "query was not begun" : "null query");
+        return;
+    }
+    q->begun = false;
+    q->ended = true;
+    q->ended_at = dev->flushes();
+    q->timestamp = now_ns();
+}
+
+HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT flags)
+{
+    Query* q = query_of(a);
+    if (!q) return dev->refuse("GetData: null query");
+    if ((data && size != q->GetDataSize()) || (!data && size) || (flags & ~D3D11_ASYNC_GETDATA_DONOTFLUSH))
+        return dev->refuse("GetData: size %u does not match %u", size, q->GetDataSize());
+    if (q->begun || !q->ended) return DXGI_ERROR_INVALID_CALL;
+    if (!(flags & D3D11_ASYNC_GETDATA_DONOTFLUSH)) dev->flush();
+    if (dev->flushes() == q->ended_at) return S_FALSE;
+    if (!data) return S_OK;
+    switch (q->desc_.Query) {
+    case D3D11_QUERY_EVENT: *static_cast<BOOL*>(data) = 1; break;
+    case D3D11_QUERY_OCCLUSION_PREDICATE: *static_cast<BOOL*>(data) = 0; break;
+    case D3D11_QUERY_OCCLUSION: *static_cast<UINT64*>(data) = 0; break;
+    case D3D11_QUERY_TIMESTAMP: *static_cast<UINT64*>(data) = q->timestamp; break;
+    case D3D11_QUERY_TIMESTAMP_DISJOINT: {
+        D3D11_QUERY_DATA_TIMESTAMP_DISJOINT d{1000000000ull, 0};
+        std::memcpy(data, &d, sizeof d);
+        break;
+    }
+    }
+    return S_OK;
+}
+
+HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
+                         D3D11_MAPPED_SUBRESOURCE* mapped)
+{
+    ResourceBase* r = base_of(resource);
+    if (!r || !mapped) return dev->refuse("Map: null resource or output");
+    if (subresource >= r->subresources()) return dev->refuse("Map: subresource %u beyond %u", subresource, r->subresources());
+    if (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) return dev->refuse("Map: unknown flags");
+    if (r->mapped[subresource]) return dev->refuse("Map: subresource %u is mapped already", subresource);
+    bool ok = false;
+    switch (r->usage) {
+    case D3D11_USAGE_DYNAMIC:
+        ok = type == D3D11_MAP_WRITE_DISCARD ||
+             (type == D3D11_MAP_WRITE_NO_OVERWRITE && r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER);
+        break;
+    case D3D11_USAGE_STAGING:
+        ok = (type == D3D11_MAP_READ && (r->cpu & D3D11_CPU_ACCESS_READ)) ||
+             (type == D3D11_MAP_WRITE && (r->cpu & D3D11_CPU_ACCESS_WRITE)) ||
+             (type == D3D11_MAP_READ_WRITE && r->cpu == (D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE));
+        break;
+    default: break;
+    }
+    if (!ok) return dev->refuse("Map: map type %u does not fit the resource's usage %u", type, r->usage);
+    const uint32_t mip = subresource % r->mips;
+    mapped->pData = r->sub(subresource);
+    mapped->RowPitch = r->row_pitch(mip);
+    mapped->DepthPitch = uint32_t(uint64_t(r->row_pitch(mip)) * r->rows(mip));
+    r->mapped[subresource] = 1;
+    return S_OK;
+}
+
+void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
+{
+    ResourceBase* r = base_of(resource);
+    if (!r || subresource >= r->subresources() || !r->mapped[subresource]) {
+        dev->refuse("Unmap: subresource %u is not mapped", subresource);
+        return;
+    }
+    r->mapped[subresource] = 0;
+}
+
+// A box inside a subresource (whole when null); false when it leaves it or is empty.
+bool box_in(ResourceBase* r, uint32_t mip, const D3D11_BOX* box, D3D11_BOX* out)
+{
+    const uint32_t w = r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER ? r->width : r->mip_width(mip);
+    D3D11_BOX b{0, 0, 0, w, r->mip_height(mip), r->mip_depth(mip)};
+    if (box) b = *box;
+    if (b.left >= b.right || b.top >= b.bottom || b.front >= b.back) return false;
+    if (b.right > w || b.bottom > r->mip_height(mip) || b.back > r->mip_depth(mip)) return false;
+    if (fmt(r->format).block) {
+        const auto edge = [](uint32_t v, uint32_t limit) { return v % 4 == 0 || v == limit; };
+        if (b.left % 4 || b.top % 4 || !edge(b.right, w) || !edge(b.bottom, r->mip_height(mip))) return false;
+    }
+    *out = b;
+    return true;
+}
+
+// Byte geometry of a box: start column in bytes, bytes per row, first row and row count.
+struct BoxBytes {
+    uint64_t x, width;
+    uint32_t y, rows;
+};
+BoxBytes box_bytes(ResourceBase* r, const D3D11_BOX& b)
+{
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER) return {b.left, uint64_t(b.right - b.left), 0, 1};
+    const Fmt f = fmt(r->format);
+    if (f.block)
+        return {uint64_t(b.left / 4) * f.bytes, uint64_t((b.right - b.left + 3) / 4) * f.bytes, b.top / 4,
+                (b.bottom - b.top + 3) / 4};
+    return {uint64_t(b.left) * f.bytes, uint64_t(b.right - b.left) * f.bytes, b.top, b.bottom - b.top};
+}
+
+void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
+                                    UINT row_pitch, UINT depth_pitch)
+{
+    ResourceBase* r = base_of(resource);
+    if (!r || !data) {
+        dev->refuse("UpdateSubresource: null resource or data");
+        return;
+    }
+    if (subresource >= r->subresources() || r->usage != D3D11_USAGE_DEFAULT || r->samples > 1 ||
+        (r->bind & D3D11_BIND_DEPTH_STENCIL)) {
+        dev->refuse("UpdateSubresource: subresource %u cannot be updated", subresource);
+        return;
+    }
+    if ((r->bind & D3D11_BIND_CONSTANT_BUFFER) && box) {
+        dev->refuse("UpdateSubresource: constant buffers are updated whole");
+        return;
+    }
+    const uint32_t mip = subresource % r->mips;
+    D3D11_BOX b;
+    if (!box_in(r, mip, box, &b)) {
+        dev->refuse("UpdateSubresource: box outside subresource %u", subresource);
+        return;
+    }
+    const BoxBytes bb = box_bytes(r, b);
+    const auto* src = static_cast<const uint8_t*>(data);
+    uint8_t* dst = r->sub(subresource);
+    const uint64_t pitch = r->row_pitch(mip);
+    const uint64_t slice = pitch * r->rows(mip);
+    for (uint32_t z = 0; z < b.back - b.front; ++z)
+        for (uint32_t y = 0; y < bb.rows; ++y)
+            std::memcpy(dst + (b.front + z) * slice + (bb.y + y) * pitch + bb.x,
+                        src + uint64_t(z) * depth_pitch + uint64_t(y) * row_pitch, bb.width);
+}
+
+bool same_shape(ResourceBase* a, ResourceBase* b)
+{
+    return a->dimension == b->dimension && a->width == b->width && a->height == b->height && a->depth == b->depth &&
+           a->mips == b->mips && a->array == b->array && a->samples == b->samples;
+}
+
+bool copy_formats(ResourceBase* a, ResourceBase* b)
+{
+    if (a->dimension == D3D11_RESOURCE_DIMENSION_BUFFER) return true;
+    return a->format == b->format || fmt(a->format).family == fmt(b->format).family;
+}
+
+bool any_mapped(ResourceBase* r) { return std::find(r->mapped.begin(), r->mapped.end(), 1) != r->mapped.end(); }
+
+void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
+{
+    ResourceBase* d = base_of(dest);
+    ResourceBase* s = base_of(source);
+    if (!d || !s || d == s || !same_shape(d, s) || !copy_formats(d, s) || d->usage == D3D11_USAGE_IMMUTABLE ||
+        any_mapped(d) || any_mapped(s)) {
+        dev->refuse("CopyResource: resources differ, are the same, immutable or mapped");
+        return;
+    }
+    d->bytes = s->bytes;
+}
+
+void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
+                                        ID3D11Resource* source, UINT source_subresource, const D3D11_BOX* box)
+{
+    ResourceBase* d = base_of(dest);
+    ResourceBase* s = base_of(source);
+    if (!d || !s || d->dimension != s->dimension || !copy_formats(d, s) || d->samples != s->samples ||
+        dest_subresource >= d->subresources() || source_subresource >= s->subresources() ||
+        d->usage == D3D11_USAGE_IMMUTABLE || d->mapped[dest_subresource] || s->mapped[source_subresource] ||
+        (d == s && dest_subresource == source_subresource)) {
+        dev->refuse("CopySubresourceRegion: resources or subresources do not fit");
+        return;
+    }
+    const uint32_t smip = source_subresource % s->mips;
+    const uint32_t dmip = dest_subresource % d->mips;
+    D3D11_BOX b;
+    if (!box_in(s, smip, box, &b)) {
+        dev->refuse("CopySubresourceRegion: box outside the source");
+        return;
+    }
+    D3D11_BOX target{x, y, z, x + (b.right - b.left), y + (b.bottom - b.top), z + (b.back - b.front)};
+    D3D11_BOX checked;
+    if (!box_in(d, dmip, &target, &checked) || (d->samples > 1 && box)) {
+        dev->refuse("CopySubresourceRegion: region does not fit the destination");
+        return;
+    }
+    const BoxBytes sb = box_bytes(s, b);
+    const BoxBytes db = box_bytes(d, target);
+    const uint64_t sp = s->row_pitch(smip), dp = d->row_pitch(dmip);
+    const uint64_t ss = sp * s->rows(smip), ds = dp * d->rows(dmip);
+    for (uint32_t k = 0; k < s->samples; ++k)
+        for (uint32_t zz = 0; zz < b.back - b.front; ++zz)
+            for (uint32_t row = 0; row < sb.rows; ++row)
+                std::memmove(d->sub(dest_subresource) + k * d->plane(dmip) + (z + zz) * ds + (db.y + row) * dp + db.x,
+                             s->sub(source_subresource) + k * s->plane(smip) + (b.front + zz) * ss + (sb.y + row) * sp + sb.x,
+                             sb.width);
+}
+
+void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource, ID3D11Resource* source,
+                                     UINT source_subresource, DXGI_FORMAT format)
+{
+    ResourceBase* d = base_of(dest);
+    ResourceBase* s = base_of(source);
+    const Fmt f = fmt(format);
+    if (!d || !s || s->samples < 2 || d->samples != 1 || dest_subresource >= d->subresources() ||
+        source_subresource >= s->subresources() || d->dimension != D3D11_RESOURCE_DIMENSION_TEXTURE2D ||
+        s->dimension != D3D11_RESOURCE_DIMENSION_TEXTURE2D || !f.known || f.typeless ||
+        f.family != fmt(s->format).family || f.family != fmt(d->format).family ||
+        !(format_support_bits(format) & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE) ||
+        d->usage != D3D11_USAGE_DEFAULT) {
+        dev->refuse("ResolveSubresource: resources or format do not fit");
+        return;
+    }
+    const uint32_t dm = dest_subresource % d->mips;
+    if (d->mip_width(dm) != s->width || d->mip_height(dm) != s->height) {
+        dev->refuse("ResolveSubresource: sizes differ");
+        return;
+    }
+    const uint64_t plane = s->plane(0);
+    uint8_t* out = d->sub(dest_subresource);
+    const uint8_t* in = s->sub(source_subresource);
+    const uint32_t n = s->samples;
+    if (f.kind == K_F && f.bits == 32) {
+        for (uint64_t i = 0; i + 4 <= plane; i += 4) {
+            float sum = 0;
+            for (uint32_t k = 0; k < n; ++k) {
+                float v;
+                std::memcpy(&v, in + k * plane + i, 4);
+                sum += v;
+            }
+            sum /= float(n);
+            std::memcpy(out + i, &sum, 4);
+        }
+    } else if (f.bits == 8 && f.kind != K_SN && f.kind != K_S) {
+        for (uint64_t i = 0; i < plane; ++i) {
+            uint32_t sum = 0;
+            for (uint32_t k = 0; k < n; ++k) sum += in[k * plane + i];
+            out[i] = uint8_t((sum + n / 2) / n);
+        }
+    } else {
+        std::memcpy(out, in, plane);  // other formats keep the first sample
+    }
+}
+
+template <class V>
+void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
+{
+    ResourceBase* r = base_of(view->resource);
+    const ViewRange& v = view->range;
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER) {
+        for (uint64_t i = 0; i + texel_bytes <= v.byte_count; i += texel_bytes)
+            std::memcpy(r->bytes.data() + v.first_byte + i, texel, texel_bytes);
+        return;
+    }
+    for (uint32_t s = v.first_slice; s < v.first_slice + v.slice_count; ++s) {
+        for (uint32_t m = v.first_mip; m < v.first_mip + v.mip_count; ++m) {
+            uint8_t* p = r->sub(m + s * r->mips);
+            const uint64_t slice = uint64_t(r->row_pitch(m)) * r->rows(m);
+            const uint32_t first_w = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? v.first_w : 0;
+            const uint32_t w_count = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? v.w_count : 1;
+            for (uint32_t k = 0; k < r->samples; ++k)
+                for (uint32_t z = first_w; z < first_w + w_count; ++z)
+                    for (uint64_t i = 0; i + texel_bytes <= slice; i += texel_bytes)
+                        std::memcpy(p + k * r->plane(m) + z * slice + i, texel, texel_bytes);
+        }
+    }
+}
+
+void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
+{
+    auto* v = view ? dynamic_cast<RTV*>(view) : nullptr;
+    if (!v || !color) {
+        dev->refuse("ClearRenderTargetView: null view or colour");
+        return;
+    }
+    uint8_t texel[16];
+    encode(v->desc_.Format, color, texel);
+    fill(v, texel, fmt(v->desc_.Format).bytes);
+}
+
+void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil)
+{
+    auto* v = view ? dynamic_cast<DSV*>(view) : nullptr;
+    if (!v || !(flags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) || (flags & ~3u) || !(depth >= 0.0f && depth <= 1.0f)) {
+        dev->refuse("ClearDepthStencilView: null view, no flags or depth outside 0-1");
+        return;
+    }
+    ResourceBase* r = base_of(v->resource);
+    const UINT f = v->desc_.Format;
+    const uint32_t bytes = fmt(f).bytes;
+    const bool clear_depth = flags & D3D11_CLEAR_DEPTH;
+    const bool clear_stencil = (flags & D3D11_CLEAR_STENCIL) && fmt(f).stencil;
+    const ViewRange& vr = v->range;
+    for (uint32_t s = vr.first_slice; s < vr.first_slice + vr.slice_count; ++s) {
+        const uint32_t m = vr.first_mip;
+        uint8_t* p = r->sub(m + s * r->mips);
+        const uint64_t total = r->plane(m) * r->samples;
+        for (uint64_t i = 0; i + bytes <= total; i += bytes) {
+            uint8_t* t = p + i;
+            if (f == DXGI_FORMAT_D32_FLOAT || f == DXGI_FORMAT_D32_FLOAT_S8X24_UINT) {
+                if (clear_depth) std::memcpy(t, &depth, 4);
+                if (clear_stencil) t[4] = stencil;
+            } else if (f == DXGI_FORMAT_D24_UNORM_S8_UINT) {
+                uint32_t w;
+                std::memcpy(&w, t, 4);
+                if (clear_depth) w = (w & 0xFF000000u) | unorm(depth, 24);
+                if (clear_stencil) w = (w & 0x00FFFFFFu) | uint32_t(stencil) << 24;
+                std::memcpy(t, &w, 4);
+            } else if (clear_depth) {
+                const uint16_t w = uint16_t(unorm(depth, 16));
+                std::memcpy(t, &w, 2);
+            }
+        }
+    }
+}
+
+void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4])
+{
+    auto* v = view ? dynamic_cast<UAV*>(view) : nullptr;
+    if (!v || !values) {
+        dev->refuse("ClearUnorderedAccessViewUint: null view or values");
+        return;
+    }
+    const Fmt f = fmt(v->desc_.Format);
+    uint8_t texel[16] = {};
+    uint32_t bytes = 4;
+    if (v->desc_.Format == DXGI_FORMAT_UNKNOWN || v->desc_.Format == DXGI_FORMAT_R32_TYPELESS) {
+        std::memcpy(texel, &values[0], 4);  // structured and raw views take the first value
+    } else {
+        bytes = f.bytes;
+        const uint32_t width = f.bits / 8 ? f.bits / 8 : 1;
+        for (uint32_t i = 0; i < f.channels && (i + 1) * width <= sizeof texel; ++i)
+            std::memcpy(texel + i * width, &values[i], width);
+    }
+    fill(v, texel, bytes);
+}
+
+void ContextImpl::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4])
+{
+    auto* v = view ? dynamic_cast<UAV*>(view) : nullptr;
+    if (!v || !values || v->desc_.Format == DXGI_FORMAT_UNKNOWN || v->desc_.Format == DXGI_FORMAT_R32_TYPELESS) {
+        dev->refuse("ClearUnorderedAccessViewFloat: null view or values, or a view without a format");
+        return;
+    }
+    uint8_t texel[16];
+    encode(v->desc_.Format, values, texel);
+    fill(v, texel, fmt(v->desc_.Format).bytes);
+}
+
+}  // namespace
+
+bool format_known(UINT format) { return fmt(format).known; }
+
+UINT format_support_bits(UINT format)
+{
+    const Fmt f = fmt(format);
+    if (!f.known) return 0;
+    UINT s = D3D11_FORMAT_SUPPORT_TEXTURE2D | D3D11_FORMAT_SUPPORT_MIP;
+    if (f.typeless) {
+        if (!f.block) s |= D3D11_FORMAT_SUPPORT_TEXTURE1D | D3D11_FORMAT_SUPPORT_TEXTURE3D;
+        return s | D3D11_FORMAT_SUPPORT_TEXTURECUBE;
+    }
+    if (f.depth) return s | D3D11_FORMAT_SUPPORT_TEXTURE1D | D3D11_FORMAT_SUPPORT_TEXTURECUBE |
+                        D3D11_FORMAT_SUPPORT_DEPTH_STENCIL | D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET;
+    s |= D3D11_FORMAT_SUPPORT_TEXTURECUBE | D3D11_FORMAT_SUPPORT_SHADER_LOAD | D3D11_FORMAT_SUPPORT_SHADER_SAMPLE;
+    if (f.block) return s;
+    s |= D3D11_FORMAT_SUPPORT_TEXTURE1D | D3D11_FORMAT_SUPPORT_TEXTURE3D | D3D11_FORMAT_SUPPORT_BUFFER |
+         D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER | D3D11_FORMAT_SUPPORT_MULTISAMPLE_LOAD;
+    if (format == DXGI_FORMAT_R16_UINT || format == DXGI_FORMAT_R32_UINT) s |= D3D11_FORMAT_SUPPORT_IA_INDEX_BUFFER;
+    const bool packed_input = f.special == S_ZERO;  // shared-exponent and the X8/G8 depth views
+    if (!packed_input || format == 26) {
+        s |= D3D11_FORMAT_SUPPORT_RENDER_TARGET | D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET |
+             D3D11_FORMAT_SUPPORT_TYPED_UNORDERED_ACCESS_VIEW;
+        if (f.kind == K_UN || f.kind == K_SN || f.kind == K_SRGB || f.kind == K_F)
+            s |= D3D11_FORMAT_SUPPORT_BLENDABLE | D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE;
+    }
+    if (format == DXGI_FORMAT_R8G8B8A8_UNORM || format == DXGI_FORMAT_B8G8R8A8_UNORM ||
+        format == DXGI_FORMAT_R16G16B16A16_FLOAT || format == 24 || format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB ||
+        format == 91)
+        s |= D3D11_FORMAT_SUPPORT_DISPLAY;
+    return s;
+}
+
+HRESULT create_device(UINT flags, ID3D11Device** device, ID3D11DeviceContext** context)
+{
+    auto* d = new DeviceImpl(flags);
+    if (context) d->GetImmediateContext(context);
+    if (device) *device = d;
+    else d->Release();
+    return S_OK;
+}
+
+HRESULT create_back_buffer(ID3D11Device* device, UINT width, UINT height, DXGI_FORMAT format, DXGI_SAMPLE_DESC samples,
+                           ID3D11Texture2D** texture)
+{
+    D3D11_TEXTURE2D_DESC d{width, height, 1, 1, format, samples, D3D11_USAGE_DEFAULT,
+                           D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    return device->CreateTexture2D(&d, nullptr, texture);
+}
+
+void flush_device(ID3D11Device* device)
+{
+    if (auto* d = dynamic_cast<DeviceImpl*>(device)) d->flush();
+}
+
+void device_message(ID3D11Device* device, const char* text)
+{
+    if (auto* d = dynamic_cast<DeviceImpl*>(device)) d->note(D3D11_MESSAGE_SEVERITY_ERROR, 0, text);
+}
+
+}  // namespace kp3d
+
+KP_API uint64_t kp_d3d11_live_objects() { return kp3d::g_live.load(); }

@@ -1,0 +1,71 @@
+// Inside libkovra-platform.so only: the stand-in's Direct3D objects shared between the
+// device source and the DXGI source.
+#pragma once
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/kovra_d3d11.h"
+
+namespace kp3d {
+
+// Objects of the stand-in alive now (kp_d3d11_live_objects).
+extern std::atomic<uint64_t> g_live;
+
+// Exact reference counting for one interface; Self is the final class.
+template <class Self, class Iface>
+struct ComObject : Iface {
+    std::atomic<ULONG> refs{1};
+    ComObject() { ++g_live; }
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
+    ~ComObject() { --g_live; }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override
+    {
+        const ULONG n = --refs;
+        if (n == 0) delete static_cast<Self*>(this);
+        return n;
+    }
+};
+
+inline bool guid_is(const GUID& a, const GUID& b) { return kp_guid_equal(a, b); }
+
+// Private data of an object: bytes or an interface (holding one reference) per identifier.
+class PrivateData {
+public:
+    PrivateData() = default;
+    PrivateData(const PrivateData&) = delete;
+    PrivateData& operator=(const PrivateData&) = delete;
+    ~PrivateData();
+    HRESULT get(const GUID& guid, UINT* size, void* data);
+    HRESULT set(const GUID& guid, UINT size, const void* data);
+    HRESULT set_interface(const GUID& guid, IUnknown* data);
+
+private:
+    struct Entry {
+        GUID guid;
+        std::vector<uint8_t> bytes;
+        IUnknown* object = nullptr;
+    };
+    void remove(const GUID& guid);
+    std::mutex lock_;
+    std::vector<Entry> entries_;
+};
+
+// Makes a device with its immediate context (each with one reference for the caller).
+HRESULT create_device(UINT flags, ID3D11Device** device, ID3D11DeviceContext** context);
+// Makes the back buffer of a swap chain on a device: a render-target texture with one reference.
+HRESULT create_back_buffer(ID3D11Device* device, UINT width, UINT height, DXGI_FORMAT format,
+                           DXGI_SAMPLE_DESC samples, ID3D11Texture2D** texture);
+// Flushes a device's immediate context: results of ended queries become available.
+void flush_device(ID3D11Device* device);
+// The stand-in's formats: known to it at all, and its format-support bits.
+bool format_known(UINT format);
+UINT format_support_bits(UINT format);
+// Stores a message in a device's info queue.
+void device_message(ID3D11Device* device, const char* text);
+
+}  // namespace kp3d

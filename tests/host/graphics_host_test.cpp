@@ -1,0 +1,74 @@
+// The host's graphics as the module sees them: the module adopts the host's state record at
+// start and drops it at stop, and the host's presents advance the frame counter the module
+// reads (the title's time-out on the home console counts them).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gs/qel_gs_state.h"
+#include "host/host_media.h"
+#include "host/host_session.h"
+#include "tests/support/module_symbol.h"
+
+namespace {
+
+using CurrentState = qel::gs::shared_state* (*)();
+
+TEST(GraphicsHost, TheModuleAdoptsAndDropsTheHostsRecord)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    auto module_state = reinterpret_cast<CurrentState>(
+        module_symbol(reinterpret_cast<const void*>(session.start_function()), "_ZN3qel2gs13current_stateEv"));
+    ASSERT_NE(module_state, nullptr);
+    ASSERT_NE(reinterpret_cast<void*>(module_state), reinterpret_cast<void*>(&qel::gs::current_state));
+    EXPECT_EQ(module_state(), nullptr);
+
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
+    const auto* block = static_cast<const qel::gs::attach_block_t*>(session.host_record().graphics_block);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->size, 96u);
+    EXPECT_EQ(block->state, qel::gs::current_state());
+    EXPECT_NE(block->binding.device, nullptr);
+    EXPECT_EQ(module_state(), qel::gs::current_state());
+
+    const uint32_t before = session.graphics_frame_count();
+    for (int i = 0; i < 3; ++i) session.frame();
+    EXPECT_EQ(session.graphics_frame_count(), before + 3);
+
+    EXPECT_EQ(session.stop(), 0);
+    EXPECT_EQ(module_state(), nullptr);
+    session.unload();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(session.end_sdk(), 0u) << out;
+}
+
+TEST(GraphicsHost, AnIdleHomeConsoleTitleTimesOutIntoTheDemo)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    ::testing::internal::CaptureStdout();
+    // Option byte 5: the home-console presentation.
+    ASSERT_EQ(session.start("/nonexistent-root", uint64_t(1) << 40), 0);
+    auto* media = dynamic_cast<HostMedia*>(session.host_record().media);
+    ASSERT_NE(media, nullptr);
+    // No pad is touched: the title waits more than 1500 presents, then plays the demo movie.
+    uint32_t demo_frame = 0;
+    for (uint32_t frame = 1; frame <= 2400 && !demo_frame; ++frame) {
+        if (session.frame() != 0) break;
+        for (const std::string& call : media->calls())
+            if (call.find("xq5adv.sfd") != std::string::npos) demo_frame = frame;
+        media->clear_calls();
+    }
+    EXPECT_GT(demo_frame, 1500u);
+    EXPECT_LT(demo_frame, 1500u + 400u);  // the start-up before the title is short
+    EXPECT_EQ(session.stop(), 0);
+    session.unload();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(session.end_sdk(), 0u) << out;
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The platform's Direct3D 11 stand-in: exact reference counts, refusals that change nothing
+// and land in the info queue, and memory that maps, updates, copies, clears and resolves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/kovra_d3d11.h"
+
+namespace {
+
+class D3D11StandIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        live_ = kp_d3d11_live_objects();
+        const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+        ASSERT_EQ(D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1,
+                                                D3D11_SDK_VERSION, nullptr, nullptr, &device_, nullptr, &context_),
+                  S_OK);
+        ASSERT_EQ(device_->QueryInterface(IID_ID3D11InfoQueue, reinterpret_cast<void**>(&queue_)), S_OK);
+    }
+    void TearDown() override
+    {
+        queue_->Release();
+        context_->Release();
+        EXPECT_EQ(device_->Release(), 0u);
+        EXPECT_EQ(kp_d3d11_live_objects(), live_);
+    }
+    uint64_t messages() { return queue_->GetNumStoredMessages(); }
+    std::string last_message()
+    {
+        SIZE_T size = 0;
+        const uint64_t n = messages();
+        if (!n || queue_->GetMessage(n - 1, nullptr, &size) != S_OK) return "";
+        std::vector<uint8_t> storage(size);
+        auto* m = reinterpret_cast<D3D11_MESSAGE*>(storage.data());
+        return queue_->GetMessage(n - 1, m, &size) == S_OK ? m->pDescription : "";
+    }
+    ID3D11Texture2D* texture(UINT w, UINT h, DXGI_FORMAT f, UINT bind, D3D11_USAGE usage = D3D11_USAGE_DEFAULT,
+                             UINT cpu = 0, UINT samples = 1)
+    {
+        D3D11_TEXTURE2D_DESC d{w, h, 1, 1, f, {samples, 0}, usage, bind, cpu, 0};
+        ID3D11Texture2D* t = nullptr;
+        EXPECT_EQ(device_->CreateTexture2D(&d, nullptr, &t), S_OK);
+        return t;
+    }
+
+    ID3D11Device* device_ = nullptr;
+    ID3D11DeviceContext* context_ = nullptr;
+    ID3D11InfoQueue* queue_ = nullptr;
+    uint64_t live_ = 0;
+};
+
+TEST_F(D3D11StandIn, ReferenceCountsAreExact)
+{
+    ID3D11Texture2D* t = texture(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
+    ASSERT_NE(t, nullptr);
+    ID3D11ShaderResourceView* view = nullptr;
+    ASSERT_EQ(device_->CreateShaderResourceView(t, nullptr, &view), S_OK);
+    EXPECT_EQ(t->AddRef(), 3u);  // the caller's, the view's and this one
+    EXPECT_EQ(t->Release(), 2u);
+    ID3D11Resource* seen = nullptr;
+    view->GetResource(&seen);
+    EXPECT_EQ(seen, t);
+    EXPECT_EQ(seen->Release(), 2u);
+    EXPECT_EQ(t->Release(), 1u);   // the view keeps it alive
+    EXPECT_EQ(view->Release(), 0u);  // and lets it go
+    // Interfaces asked of the device count on the device.
+    EXPECT_EQ(device_->AddRef(), 3u);  // the test's, the info queue's, this one
+    EXPECT_EQ(device_->Release(), 2u);
+}
+
+TEST_F(D3D11StandIn, RefusalsChangeNothingAndAreLogged)
+{
+    const uint64_t before = messages();
+    D3D11_BUFFER_DESC empty{0, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    ID3D11Buffer* b = reinterpret_cast<ID3D11Buffer*>(&empty);
+    EXPECT_EQ(device_->CreateBuffer(&empty, nullptr, &b), E_INVALIDARG);
+    EXPECT_EQ(messages(), before + 1);
+    EXPECT_NE(last_message().find("ByteWidth is 0"), std::string::npos);
+
+    struct Case {
+        D3D11_TEXTURE2D_DESC desc;
+        const char* why;
+    } cases[] = {
+        {{0, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0}, "size"},
+        {{4, 4, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0},
+         "sampled depth"},
+        {{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DYNAMIC, D3D11_BIND_SHADER_RESOURCE, 0, 0},
+         "dynamic without write access"},
+        {{6, 4, 1, 1, DXGI_FORMAT_BC1_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0},
+         "block size"},
+        {{4, 4, 4, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0},
+         "mip levels"},
+        {{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {4, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS, 0, 0},
+         "multisampled access view"},
+    };
+    for (const Case& c : cases) {
+        ID3D11Texture2D* t = nullptr;
+        const uint64_t n = messages();
+        EXPECT_EQ(device_->CreateTexture2D(&c.desc, nullptr, &t), E_INVALIDARG) << c.why;
+        EXPECT_EQ(t, nullptr) << c.why;
+        EXPECT_EQ(messages(), n + 1) << c.why;
+    }
+
+    // A view of a subresource the texture does not have.
+    ID3D11Texture2D* t = texture(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
+    D3D11_RENDER_TARGET_VIEW_DESC v{};
+    v.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    v.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+    v.Texture2D.MipSlice = 1;
+    ID3D11RenderTargetView* rtv = nullptr;
+    EXPECT_EQ(device_->CreateRenderTargetView(t, &v, &rtv), E_INVALIDARG);
+    EXPECT_EQ(rtv, nullptr);
+    t->Release();
+
+    // Filtered ids are not stored.
+    D3D11_MESSAGE_ID hidden[1] = {0};
+    D3D11_INFO_QUEUE_FILTER filter{};
+    filter.DenyList.NumIDs = 1;
+    filter.DenyList.pIDList = hidden;
+    queue_->AddStorageFilterEntries(&filter);
+    const uint64_t n = messages();
+    EXPECT_EQ(device_->CreateBuffer(&empty, nullptr, &b), E_INVALIDARG);
+    EXPECT_EQ(messages(), n);
+}
+
+TEST_F(D3D11StandIn, MapsFollowUsageAndUpdatesLandInTheTexels)
+{
+    D3D11_BUFFER_DESC dynamic{64, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+    ID3D11Buffer* buffer = nullptr;
+    ASSERT_EQ(device_->CreateBuffer(&dynamic, nullptr, &buffer), S_OK);
+    D3D11_MAPPED_SUBRESOURCE m{};
+    EXPECT_EQ(context_->Map(buffer, 0, D3D11_MAP_READ, 0, &m), E_INVALIDARG);
+    ASSERT_EQ(context_->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &m), S_OK);
+    EXPECT_EQ(context_->Map(buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &m), E_INVALIDARG);  // mapped already
+    context_->Unmap(buffer, 0);
+    ASSERT_EQ(context_->Map(buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &m), S_OK);
+    context_->Unmap(buffer, 0);
+    buffer->Release();
+
+    // A 4x2 texture: the middle of its second row updated, then copied to a staging texture.
+    ID3D11Texture2D* t = texture(4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
+    const D3D11_BOX box{1, 1, 0, 3, 2, 1};
+    const uint32_t texels[2] = {0x11223344, 0x55667788};
+    context_->UpdateSubresource(t, 0, &box, texels, 8, 0);
+    const D3D11_BOX outside{3, 0, 0, 5, 1, 1};
+    const uint64_t n = messages();
+    context_->UpdateSubresource(t, 0, &outside, texels, 8, 0);
+    EXPECT_EQ(messages(), n + 1);
+    ID3D11Texture2D* staging = texture(4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, 0, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
+    context_->CopyResource(staging, t);
+    ASSERT_EQ(context_->Map(staging, 0, D3D11_MAP_READ, 0, &m), S_OK);
+    EXPECT_EQ(m.RowPitch, 16u);
+    const auto* rows = static_cast<const uint32_t*>(m.pData);
+    const uint32_t expected[8] = {0, 0, 0, 0, 0, 0x11223344, 0x55667788, 0};
+    EXPECT_EQ(std::memcmp(rows, expected, sizeof expected), 0);
+    context_->Unmap(staging, 0);
+    // Copying onto itself, or between different shapes, is refused.
+    context_->CopyResource(t, t);
+    EXPECT_EQ(messages(), n + 2);
+    staging->Release();
+    t->Release();
+}
+
+TEST_F(D3D11StandIn, ClearsAndResolvesWriteTheirFormats)
+{
+    ID3D11Texture2D* ms = texture(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET, D3D11_USAGE_DEFAULT, 0, 4);
+    ID3D11RenderTargetView* rtv = nullptr;
+    ASSERT_EQ(device_->CreateRenderTargetView(ms, nullptr, &rtv), S_OK);
+    const float colour[4] = {1.0f, 0.0f, 0.5f, 1.0f};
+    context_->ClearRenderTargetView(rtv, colour);
+    ID3D11Texture2D* single = texture(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, 0);
+    context_->ResolveSubresource(single, 0, ms, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+    ID3D11Texture2D* staging = texture(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, 0, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
+    context_->CopyResource(staging, single);
+    D3D11_MAPPED_SUBRESOURCE m{};
+    ASSERT_EQ(context_->Map(staging, 0, D3D11_MAP_READ, 0, &m), S_OK);
+    const uint8_t texel[4] = {0xFF, 0x00, 0x80, 0xFF};
+    EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(m.pData) + 12, texel, 4), 0);
+    context_->Unmap(staging, 0);
+
+    // Depth D24S8: depth in the low 24 bits, stencil in the top byte.
+    ID3D11Texture2D* depth = texture(2, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_BIND_DEPTH_STENCIL);
+    ID3D11DepthStencilView* dsv = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilView(depth, nullptr, &dsv), S_OK);
+    context_->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0x5A);
+    ID3D11Texture2D* depth_copy = texture(2, 1, DXGI_FORMAT_R24G8_TYPELESS, 0, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
+    context_->CopyResource(depth_copy, depth);
+    ASSERT_EQ(context_->Map(depth_copy, 0, D3D11_MAP_READ, 0, &m), S_OK);
+    EXPECT_EQ(*static_cast<const uint32_t*>(m.pData), 0x5AFFFFFFu);
+    context_->Unmap(depth_copy, 0);
+
+    for (IUnknown* o : std::initializer_list<IUnknown*>{rtv, ms, single, staging, dsv, depth, depth_copy}) o->Release();
+}
+
+TEST_F(D3D11StandIn, QueryResultsArriveWithTheNextFlush)
+{
+    D3D11_QUERY_DESC d{D3D11_QUERY_EVENT, 0};
+    ID3D11Query* q = nullptr;
+    ASSERT_EQ(device_->CreateQuery(&d, &q), S_OK);
+    BOOL done = 0;
+    EXPECT_EQ(context_->GetData(q, &done, sizeof done, D3D11_ASYNC_GETDATA_DONOTFLUSH), DXGI_ERROR_INVALID_CALL);
+    context_->End(q);
+    EXPECT_EQ(context_->GetData(q, &done, sizeof done, D3D11_ASYNC_GETDATA_DONOTFLUSH), S_FALSE);
+    EXPECT_EQ(context_->GetData(q, &done, 8, 0), E_INVALIDARG);  // wrong size
+    context_->Flush();
+    EXPECT_EQ(context_->GetData(q, &done, sizeof done, D3D11_ASYNC_GETDATA_DONOTFLUSH), S_OK);
+    EXPECT_EQ(done, 1);
+    q->Release();
+
+    D3D11_QUERY_DESC o{D3D11_QUERY_OCCLUSION, 0};
+    ASSERT_EQ(device_->CreateQuery(&o, &q), S_OK);
+    const uint64_t n = messages();
+    context_->End(q);  // never begun
+    EXPECT_EQ(messages(), n + 1);
+    context_->Begin(q);
+    context_->End(q);
+    UINT64 samples = 99;
+    EXPECT_EQ(context_->GetData(q, &samples, sizeof samples, 0), S_OK);
+    EXPECT_EQ(samples, 0u);
+    q->Release();
+}
+
+TEST_F(D3D11StandIn, PrivateDataKeepsBytesAndInterfaces)
+{
+    const GUID id{0xA84B07F7, 0x3BD0, 0x4C4E, {0x89, 0x90, 0xE9, 0xD5, 0xAF, 0x6E, 0xFB, 0xA2}};
+    const uint64_t value = 0x1122334455667788ull;
+    ASSERT_EQ(context_->SetPrivateData(id, sizeof value, &value), S_OK);
+    UINT size = 0;
+    EXPECT_EQ(context_->GetPrivateData(id, &size, nullptr), S_OK);
+    EXPECT_EQ(size, 8u);
+    uint64_t read = 0;
+    size = 4;
+    EXPECT_EQ(context_->GetPrivateData(id, &size, &read), static_cast<HRESULT>(0x887A0003u));
+    size = 8;
+    ASSERT_EQ(context_->GetPrivateData(id, &size, &read), S_OK);
+    EXPECT_EQ(read, value);
+    ASSERT_EQ(context_->SetPrivateData(id, 0, nullptr), S_OK);
+    EXPECT_EQ(context_->GetPrivateData(id, &size, &read), DXGI_ERROR_NOT_FOUND);
+
+    ID3D11Texture2D* t = texture(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
+    ASSERT_EQ(device_->SetPrivateDataInterface(id, t), S_OK);
+    EXPECT_EQ(t->Release(), 1u);  // held by the device's private data
+    ASSERT_EQ(device_->SetPrivateDataInterface(id, nullptr), S_OK);
+}
+
+TEST_F(D3D11StandIn, ViewsOfEveryDimensionSelectTheirSubresources)
+{
+    // A 1D array of 3 slices, a cube, and a 3D texture of 2 mips; each viewed whole and in part.
+    D3D11_TEXTURE1D_DESC d1{16, 1, 3, DXGI_FORMAT_R32_FLOAT, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, 0, 0};
+    ID3D11Texture1D* t1 = nullptr;
+    ASSERT_EQ(device_->CreateTexture1D(&d1, nullptr, &t1), S_OK);
+    ID3D11RenderTargetView* rtv = nullptr;
+    ASSERT_EQ(device_->CreateRenderTargetView(t1, nullptr, &rtv), S_OK);
+    D3D11_RENDER_TARGET_VIEW_DESC rd{};
+    rtv->GetDesc(&rd);
+    EXPECT_EQ(rd.ViewDimension, D3D11_RTV_DIMENSION_TEXTURE1DARRAY);
+    EXPECT_EQ(rd.Texture1DArray.ArraySize, 3u);
+    rtv->Release();
+    rd.Texture1DArray = {0, 2, 2};  // slices 2 and 3 of three
+    EXPECT_EQ(device_->CreateRenderTargetView(t1, &rd, &rtv), E_INVALIDARG);
+
+    D3D11_TEXTURE2D_DESC cube{8, 8, 0, 6, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_SHADER_RESOURCE, 0, D3D11_RESOURCE_MISC_TEXTURECUBE};
+    ID3D11Texture2D* tc = nullptr;
+    ASSERT_EQ(device_->CreateTexture2D(&cube, nullptr, &tc), S_OK);
+    D3D11_TEXTURE2D_DESC got{};
+    tc->GetDesc(&got);
+    EXPECT_EQ(got.MipLevels, 4u);  // 0 asks for the full chain
+    ID3D11ShaderResourceView* srv = nullptr;
+    ASSERT_EQ(device_->CreateShaderResourceView(tc, nullptr, &srv), S_OK);
+    D3D11_SHADER_RESOURCE_VIEW_DESC sd{};
+    srv->GetDesc(&sd);
+    EXPECT_EQ(sd.ViewDimension, D3D11_SRV_DIMENSION_TEXTURECUBE);
+    srv->Release();
+
+    D3D11_TEXTURE3D_DESC d3{8, 8, 4, 2, DXGI_FORMAT_R32_FLOAT, D3D11_USAGE_DEFAULT, D3D11_BIND_UNORDERED_ACCESS, 0, 0};
+    ID3D11Texture3D* t3 = nullptr;
+    ASSERT_EQ(device_->CreateTexture3D(&d3, nullptr, &t3), S_OK);
+    D3D11_UNORDERED_ACCESS_VIEW_DESC ud{};
+    ud.Format = DXGI_FORMAT_R32_FLOAT;
+    ud.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE3D;
+    ud.Texture3D = {1, 0, 2};  // mip 1 is 4x4x2
+    ID3D11UnorderedAccessView* uav = nullptr;
+    ASSERT_EQ(device_->CreateUnorderedAccessView(t3, &ud, &uav), S_OK);
+    const float one[4] = {1.0f, 0, 0, 0};
+    context_->ClearUnorderedAccessViewFloat(uav, one);
+    uav->Release();
+    ud.Texture3D = {1, 1, 2};  // one depth slice too many
+    EXPECT_EQ(device_->CreateUnorderedAccessView(t3, &ud, &uav), E_INVALIDARG);
+
+    for (IUnknown* o : std::initializer_list<IUnknown*>{t1, tc, t3}) o->Release();
+}
+
+TEST_F(D3D11StandIn, FormatSupport)
+{
+    UINT s = 0;
+    ASSERT_EQ(device_->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, &s), S_OK);
+    EXPECT_TRUE(s & D3D11_FORMAT_SUPPORT_RENDER_TARGET);
+    EXPECT_TRUE(s & D3D11_FORMAT_SUPPORT_DISPLAY);
+    ASSERT_EQ(device_->CheckFormatSupport(DXGI_FORMAT_D24_UNORM_S8_UINT, &s), S_OK);
+    EXPECT_TRUE(s & D3D11_FORMAT_SUPPORT_DEPTH_STENCIL);
+    EXPECT_FALSE(s & D3D11_FORMAT_SUPPORT_SHADER_SAMPLE);
+    EXPECT_EQ(device_->CheckFormatSupport(DXGI_FORMAT_B4G4R4A4_UNORM, &s), E_FAIL);
+    UINT levels = 9;
+    ASSERT_EQ(device_->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &levels), S_OK);
+    EXPECT_EQ(levels, 1u);
+    ASSERT_EQ(device_->CheckMultisampleQualityLevels(DXGI_FORMAT_BC1_UNORM, 4, &levels), S_OK);
+    EXPECT_EQ(levels, 0u);
+}
+
+TEST(D3D11SwapChain, BackBufferIsATextureHeldByTheChain)
+{
+    const uint64_t live = kp_d3d11_live_objects();
+    WNDCLASSW c{};
+    c.lpfnWndProc = DefWindowProcW;
+    c.lpszClassName = u"d3d11-swap";
+    RegisterClassW(&c);
+    HWND w = CreateWindowExW(0, u"d3d11-swap", u"", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    DXGI_SWAP_CHAIN_DESC d{};
+    d.BufferDesc = {64, 32, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 0};
+    d.SampleDesc = {1, 0};
+    d.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    d.BufferCount = 1;
+    d.OutputWindow = w;
+    d.Windowed = 1;
+    d.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
+    IDXGISwapChain* chain = nullptr;
+    ID3D11Device* device = nullptr;
+    // The flip effect needs two buffers.
+    EXPECT_EQ(D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                            D3D11_SDK_VERSION, &d, &chain, &device, nullptr, nullptr),
+              DXGI_ERROR_INVALID_CALL);
+    d.BufferCount = 2;
+    ASSERT_EQ(D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                            D3D11_SDK_VERSION, &d, &chain, &device, nullptr, nullptr),
+              S_OK);
+    ID3D11Texture2D* back = nullptr;
+    ASSERT_EQ(chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&back)), S_OK);
+    D3D11_TEXTURE2D_DESC t{};
+    back->GetDesc(&t);
+    EXPECT_EQ(t.Width, 64u);
+    EXPECT_TRUE(t.BindFlags & D3D11_BIND_RENDER_TARGET);
+    EXPECT_EQ(chain->ResizeBuffers(0, 128, 64, DXGI_FORMAT_UNKNOWN, 0), DXGI_ERROR_INVALID_CALL);
+    EXPECT_EQ(back->Release(), 1u);
+    EXPECT_EQ(chain->ResizeBuffers(0, 128, 64, DXGI_FORMAT_UNKNOWN, 0), S_OK);
+    EXPECT_EQ(chain->Present(5, 0), DXGI_ERROR_INVALID_CALL);
+    EXPECT_EQ(chain->Present(1, 0), S_OK);
+    EXPECT_EQ(chain->Release(), 0u);
+    EXPECT_EQ(device->Release(), 0u);
+    DestroyWindow(w);
+    EXPECT_EQ(kp_d3d11_live_objects(), live);
+}
+
+}  // namespace
