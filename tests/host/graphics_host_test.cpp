@@ -8,6 +8,7 @@
 #include "gs/qel_gs_state.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/module_symbol.h"
 
 namespace {
@@ -18,7 +19,7 @@ TEST(GraphicsHost, TheModuleAdoptsAndDropsTheHostsRecord)
 {
     HostSession session;
     std::string error;
-    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     auto module_state = reinterpret_cast<CurrentState>(
         module_symbol(reinterpret_cast<const void*>(session.start_function()), "_ZN3qel2gs13current_stateEv"));
     ASSERT_NE(module_state, nullptr);
@@ -49,7 +50,7 @@ TEST(GraphicsHost, AnIdleHomeConsoleTitleTimesOutIntoTheDemo)
 {
     HostSession session;
     std::string error;
-    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     ::testing::internal::CaptureStdout();
     // Option byte 5: the home-console presentation.
     ASSERT_EQ(session.start("/nonexistent-root", uint64_t(1) << 40), 0);
