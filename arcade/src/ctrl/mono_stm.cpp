@@ -1,6 +1,7 @@
 // The script machine: execution of one program and the group of machines of a controller.
 #include "arcade/src/ctrl/mono_stm.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -630,8 +631,8 @@ void MonoStmGroup::stop_all(int32_t hold)
 
 void MonoStmGroup::rebuild_order()
 {
-    MonoStm* order[kStmMaxMachines];
-    const size_t count = machines.size();
+    MonoStm* order[kStmMaxMachines] = {};
+    const size_t count = std::min(machines.size(), size_t(kStmMaxMachines));
     for (size_t i = 0; i < count; ++i) order[i] = &machines[i];
     for (size_t i = 0; i + 1 < count; ++i) {
         for (size_t j = i + 1; j < count; ++j) {
