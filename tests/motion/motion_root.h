@@ -1,44 +1,29 @@
-// A temporary root with the motion system's files, and the module started on it in-process.
+// A root for the motion system's tests: empty until a test puts its files, and the module
+// started on it in-process.
 #pragma once
 
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "port/file.h"
-#include "tests/support/default_library.h"
-#include "tests/support/in_process_module.h"
+#include "tests/support/boot_root.h"
 #include "tests/support/motion_writers.h"
 
-class MotionRoot {
+class MotionRoot : public BootModule {
 public:
-    MotionRoot();
-    ~MotionRoot();
+    MotionRoot() : BootModule(false) {}
 
-    // Writes a file under "<root>/kovra_data/".
-    void put(const std::string& path, const datagen::Bytes& bytes) const;
-    // The sample database, motion file, header file and bone database.
-    void put_sample_files() const;
-    // Starts the module on the root (its boot loads the motion database).
+    void put(const std::string& path, const datagen::Bytes& bytes) const { root().put(path, bytes); }
+    void put_sample_files() const { root().put_boot_files(); }
+    const std::string& dir() const { return root().path(); }
+    // Starts the module on the root (its boot loads the motion database); what it printed is
+    // dropped.
     bool start();
-    void stop() { module_.stop(); }
 
     // Runs file control passes until `busy` answers false (at most `limit` passes).
     template <class Busy>
     static void settle(Busy busy, int limit = 100000)
     {
-        for (int i = 0; i < limit && busy(); ++i) pass();
+        for (int i = 0; i < limit && busy(); ++i) file_pass();
     }
-    static void pass();
-
     // What the module printed since the last call.
     static std::string output();
-
-    const std::string& dir() const { return dir_; }
-
-private:
-    std::string dir_;
-    std::unique_ptr<DefaultLibraryUp> library_;
-    InProcessModule module_;
 };

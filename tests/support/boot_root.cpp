@@ -1,4 +1,4 @@
-// A temporary root for the module's data boot.
+// A temporary root for the module, and the module started on it.
 #include "tests/support/boot_root.h"
 
 #include <cstdio>
@@ -8,26 +8,33 @@
 #include "port/file.h"
 #include "tests/support/motion_writers.h"
 
-BootRoot::BootRoot()
+BootRoot::BootRoot(bool with_boot_files)
 {
     char pattern[] = "/tmp/kovra_boot_XXXXXX";
     const char* made = mkdtemp(pattern);
     path_ = made ? made : "/tmp/kovra_boot";
-    for (const datagen::SampleMotionFile& file : datagen::kSampleMotionFiles) {
-        const std::filesystem::path target = std::filesystem::path(path_) / "kovra_data" / file.path;
-        std::filesystem::create_directories(target.parent_path());
-        const datagen::Bytes bytes = file.write();
-        if (FILE* f = std::fopen(target.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-    }
+    if (with_boot_files) put_boot_files();
 }
 
 BootRoot::~BootRoot()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+void BootRoot::put(const std::string& path, const std::vector<uint8_t>& bytes) const
+{
+    const std::filesystem::path target = std::filesystem::path(path_) / "kovra_data" / path;
+    std::filesystem::create_directories(target.parent_path());
+    if (FILE* f = std::fopen(target.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+void BootRoot::put_boot_files() const
+{
+    for (const datagen::SampleMotionFile& file : datagen::kSampleMotionFiles) put(file.path, file.write());
 }
 
 void BootModule::file_pass()

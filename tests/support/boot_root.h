@@ -1,23 +1,29 @@
-// A temporary root holding what the module's data boot needs to finish (the motion database,
-// the common motion file with its header file and the bone database), removed with the object;
-// and the module started in-process on such a root with the SDK library up, as a host leaves it.
+// A temporary root for the module, removed with the object, and the module started in-process
+// on it with the SDK library up, as a host leaves it. By default the root holds what the data
+// boot waits for (the motion database, the common motion file with its header file and the
+// bone database).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/default_library.h"
 #include "tests/support/in_process_module.h"
 
 class BootRoot {
 public:
-    BootRoot();
+    explicit BootRoot(bool with_boot_files = true);
     ~BootRoot();
     BootRoot(const BootRoot&) = delete;
     BootRoot& operator=(const BootRoot&) = delete;
 
     const std::string& path() const { return path_; }
+    // Writes a file under "<root>/kovra_data/".
+    void put(const std::string& path, const std::vector<uint8_t>& bytes) const;
+    // The files the data boot waits for.
+    void put_boot_files() const;
 
 private:
     std::string path_;
@@ -25,14 +31,22 @@ private:
 
 class BootModule {
 public:
-    BootModule() : library_(std::make_unique<DefaultLibraryUp>()) {}
+    explicit BootModule(bool with_boot_files = true)
+        : root_(with_boot_files), library_(std::make_unique<DefaultLibraryUp>())
+    {
+    }
     ~BootModule()
     {
         module_.stop();
         library_.reset();
     }
+    BootModule(const BootModule&) = delete;
+    BootModule& operator=(const BootModule&) = delete;
+
+    const BootRoot& root() const { return root_; }
     // module_start's result.
     int32_t start(uint64_t options = 0) { return library_->ok ? module_.start(root_.path(), options) : -1; }
+    void stop() { module_.stop(); }
     // One frame through the module's frame callback; the reads it starts finish within it.
     int32_t frame(FrameRecord* record)
     {
