@@ -81,6 +81,25 @@ TEST_F(MotheadTest, FirstFrameCommandOfATypeAndAnEmptyListsTerminator)
     EXPECT_EQ(get_mhd_file_data(kCmn), nullptr);  // no script module
 }
 
+// Two motions sharing one header: every offset of the header is converted once.
+TEST_F(MotheadTest, ASharedHeaderIsConvertedOnce)
+{
+    root_.put_sample_files();
+    Bytes file = datagen::sample_mhd_file();
+    uint32_t t, index;
+    std::memcpy(&t, file.data() + 4, 4);
+    std::memcpy(&index, file.data() + t + 12, 4);
+    std::memcpy(file.data() + t + index + 4, file.data() + t + index, 4);
+    root_.put("rom/rob/mothead_cmn.bin", file);
+    start();
+    load(kCmn);
+    EXPECT_EQ(get_mot_head(0x11), get_mot_head(0x10));
+    const auto* follow2 = static_cast<const int16_t*>(find_mot_head_entry(0x11, 0, 1));
+    ASSERT_NE(follow2, nullptr);
+    EXPECT_EQ(follow2[1], 10);
+    EXPECT_EQ(find_mot_head_frame(0x11, 3), 5);
+}
+
 TEST_F(MotheadTest, ReferenceCounts)
 {
     root_.put_sample_files();
