@@ -368,6 +368,18 @@ TEST(MonoStmCore, OutputFormatsOneIntegerAndOutstrStaysInTheMemory)
     EXPECT_NE(out.find("A"), std::string::npos) << out;
 }
 
+// Found by fuzzing: "output" prints its top as a float, whatever its size.
+TEST(MonoStmCore, OutputPrintsAHugeTop)
+{
+    ScriptAssembler a;
+    a.op(op::pushi, 0).op(op::pushi, bits(1.21833e23f)).op(op::output).op(op::halt);
+    Machine m(a);
+    int32_t result = -9;
+    const std::string out = printed([&] { result = m.core.execute(false); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(out.find("(9223372036854775807.0)"), std::string::npos) << out;
+}
+
 // ---- groups ----
 
 Bytes yield_then_halt()
