@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arcade/src/ctrl/mono_stm.h"
-#include "tests/support/motion_writers.h"
+#include "tools/datagen/motion_writers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arcade/src/motion/fcurve.h"
-#include "tests/support/motion_writers.h"
+#include "tools/datagen/motion_writers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "arcade/src/motion/mot_db.h"
 #include "tests/motion/motion_root.h"
-#include "tests/support/farc_writer.h"
+#include "tools/datagen/farc_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/boot_root.h"
-#include "tests/support/motion_writers.h"
+#include "tools/datagen/motion_writers.h"
 
 class MotionRoot : public BootModule {
 public:

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "port/file.h"
-#include "tests/support/motion_writers.h"
+#include "tools/datagen/motion_writers.h"
 
 BootRoot::BootRoot(bool with_boot_files)
 {

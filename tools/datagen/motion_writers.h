@@ -180,13 +180,14 @@ Bytes sample_bone_data();
 // The motion files the module's boot waits for, by path under the data path.
 struct SampleMotionFile {
     const char* path;  // "rom/..."
+    const char* what;
     Bytes (*write)();
 };
 inline constexpr SampleMotionFile kSampleMotionFiles[] = {
-    {"rom/mot_db.bin", sample_mot_db},
-    {"rom/mot_cmn.bin", sample_mot_file},
-    {"rom/rob/mothead_cmn.bin", sample_mhd_file},
-    {"rom/bone_data.bin", sample_bone_data},
+    {"rom/mot_db.bin", "motion database: the common motion file (id 24) with two motions", sample_mot_db},
+    {"rom/mot_cmn.bin", "common motion file: key data of both motions", sample_mot_file},
+    {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", sample_mhd_file},
+    {"rom/bone_data.bin", "bone database: four skeletons", sample_bone_data},
 };
 
 }  // namespace datagen

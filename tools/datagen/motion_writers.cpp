@@ -1,5 +1,5 @@
 // Writers of the motion system's data files.
-#include "tests/support/motion_writers.h"
+#include "tools/datagen/motion_writers.h"
 
 #include <cstring>
 #include <stdexcept>
