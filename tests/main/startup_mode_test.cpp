@@ -18,6 +18,7 @@
 #include "port/task.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/in_process_module.h"
 
 namespace {
@@ -316,7 +317,7 @@ TEST(StartupHost, TitleReportsTheStartPressAndIsLeft)
     ::testing::internal::CaptureStdout();  // the SDK's log of the session and the module
     HostSession session;
     const BootRoot root;
-    const bool loaded = session.load(KOVRA_MODULE_PATH, &error);
+    const bool loaded = session.load(test_module_path(), &error);
     const int32_t started = loaded ? session.start(root.path(), 0) : -1;
     if (started != 0) ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(loaded) << error;
