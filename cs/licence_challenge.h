@@ -23,3 +23,8 @@ void lc_result_open();
 void lc_result_close();
 bool lc_result_alive();
 int32_t lc_result_state();
+
+// True in challenge play while a match runs and the current challenge step is of type 16.
+bool lc_step_is_type16();
+// The challenge's motion scale of a kind: 0.6 for kind 1, 0.7 for kind 2, else 0.5.
+float lc_scale_factor(int32_t kind);

@@ -273,6 +273,10 @@ void TaskWindowInformation::disp() {}
 
 #include "cs/licence_challenge.h"
 
+// PENDING(cs): no challenge play yet; never a type-16 step.
+bool lc_step_is_type16() { return false; }
+// PENDING(cs): no challenge play yet; the scale of kind 0 for every kind.
+float lc_scale_factor(int32_t) { return 0.5f; }
 // PENDING(cs): no challenge judgement yet.
 void lc_reset_judge() {}
 // PENDING(cs): no challenge judgement yet.

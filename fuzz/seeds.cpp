@@ -8,6 +8,7 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sllz_writer.h"
 
 namespace {
@@ -111,6 +112,30 @@ void text_seeds()
 
 }  // namespace
 
+// The motion data target takes a kind byte before the file: 0 database, 1 motion file, 2 bone
+// database, 3 motion-header file.
+void motion_seeds()
+{
+    const std::pair<const char*, Bytes> files[] = {
+        {"mot_db", datagen::sample_mot_db()},
+        {"mot_file", datagen::sample_mot_file()},
+        {"bone_data", datagen::sample_bone_data()},
+        {"mothead", datagen::sample_mhd_file()},
+    };
+    for (uint8_t kind = 0; kind < 4; ++kind) seed("motion_data", files[kind].first, cat(Bytes{kind}, files[kind].second));
+    namespace op = datagen::sop;
+    datagen::ScriptAssembler loop;
+    loop.data = {'n', '=', '%', 'd', 0};
+    loop.op(op::pushi, 3).op(op::pop, 8).label("@top").op(op::push, 8).op(op::jle, "@end");
+    loop.op(op::pushi, 0).op(op::push, 8).op(op::output).op(op::push, 8).op(op::sub_i, 1).op(op::pop, 8);
+    loop.op(op::jump, "@top").label("@end").op(op::halt);
+    seed("script", "loop", loop.image());
+    datagen::ScriptAssembler node;
+    node.op(op::node_call, "@n").op(op::halt).label("@n").op(op::func_st, "@e").op(op::pushi, 0x10000);
+    node.op(op::call_pse, 2).op(op::func_ed, 1).label("@e").op(op::node_ret, 0);
+    seed("script", "node", node.image());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -122,5 +147,6 @@ int main(int argc, char** argv)
     sllz_seeds();
     farc_seeds();
     text_seeds();
+    motion_seeds();
     return 0;
 }

@@ -104,15 +104,31 @@ struct Damage {
 };
 
 // A data archive that cannot be opened leaves the data path to the disk: the open is not
-// checked, nothing is logged, and the run goes on to the title.
+// checked and nothing is logged about it; the motion data it held is then missing, so the data
+// boot never becomes ready (the bone database's poll waits). A damaged motion database, motion
+// file or motion-header file is refused with its message and the boot goes on without it; a
+// missing or refused bone database holds the boot.
 const Damage kDamages[] = {
-    {"DataArchiveMissing", "kovra_data.par", nullptr, -1, "", true},
-    {"DataArchiveCutShort", "kovra_data.par", [](datagen::Bytes& b) { b.resize(1000); }, -1, "", true},
-    {"DataArchiveNotParc", "kovra_data.par", [](datagen::Bytes& b) { b[0] = 'X'; }, -1, "", true},
+    {"DataArchiveMissing", "kovra_data.par", nullptr, -1, "load_mot_db(): mot_db.bin not found.\n", false},
+    {"DataArchiveCutShort", "kovra_data.par", [](datagen::Bytes& b) { b.resize(1000); }, -1,
+     "load_mot_db(): mot_db.bin not found.\n", false},
+    {"DataArchiveNotParc", "kovra_data.par", [](datagen::Bytes& b) { b[0] = 'X'; }, -1,
+     "load_mot_db(): mot_db.bin not found.\n", false},
     {"DataArchiveHeaderPastTheFile", "kovra_data.par",
-     [](datagen::Bytes& b) { parc_fixture::put32(b, 16, 0x01000000); }, -1, "", true},
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 16, 0x01000000); }, -1, "load_mot_db(): mot_db.bin not found.\n",
+     false},
     {"DataArchiveTablesMisplaced", "kovra_data.par",
-     [](datagen::Bytes& b) { parc_fixture::put32(b, 20, parc_fixture::get32(b, 20) + 32); }, -1, "", true},
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 20, parc_fixture::get32(b, 20) + 32); }, -1,
+     "load_mot_db(): mot_db.bin not found.\n", false},
+    {"MotionDatabaseDamaged", "kovra_data/rom/mot_db.bin",
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "mot_db.bin: broken data", true},
+    {"MotionFileDamaged", "kovra_data/rom/mot_cmn.bin", [](datagen::Bytes& b) { b.resize(32); }, 1,
+     "cmn: broken data", true},
+    {"MotionHeadersDamaged", "kovra_data/rom/rob/mothead_cmn.bin",
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "mothead_cmn.bin: broken data", true},
+    {"BoneDataMissing", "kovra_data/rom/bone_data.bin", nullptr, 1, "", false},
+    {"BoneDataWrongVersion", "kovra_data/rom/bone_data.bin",
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x22180405); }, 1, "Illegal bone data version !!\n", false},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

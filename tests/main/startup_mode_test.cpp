@@ -18,6 +18,7 @@
 #include "port/pad.h"
 #include "port/task.h"
 #include "sl/qel_sl_shared_state.h"
+#include "tests/support/boot_root.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/in_process_module.h"
 
@@ -42,8 +43,8 @@ class StartupModeTest : public ::testing::Test {
 protected:
     static void start_module(uint64_t options)
     {
-        module_ = new InProcessModule;
-        ASSERT_EQ(module_->start("/nonexistent-root", options), 0);
+        module_ = new BootModule;
+        ASSERT_EQ(module_->start(options), 0);
     }
     static void stop_module()
     {
@@ -80,6 +81,7 @@ protected:
         pad_layer_update();
         ctrl_mode();
         ctrl_task();
+        BootModule::settle_files();
     }
     // Frames until the mode runs the sub-mode's ctrl step; the sub-modes passed on the way.
     std::vector<int32_t> run_to(int32_t mode, int32_t sub_mode, int limit = 600)
@@ -104,7 +106,7 @@ protected:
         sdk->pads = sdk_pad_;
     }
 
-    static InProcessModule* module_;
+    static BootModule* module_;
     FrameRecord frame_{};
     uint32_t flags_in_ = 0;
     uint32_t sdk_pad_[96] = {};
@@ -112,7 +114,7 @@ protected:
     void* saved_pads_ = qel::sl::current_state()->pads;
 };
 
-InProcessModule* StartupModeTest::module_ = nullptr;
+BootModule* StartupModeTest::module_ = nullptr;
 
 class StartupArcade : public StartupModeTest {
 protected:
@@ -304,24 +306,29 @@ TEST_F(StartupHome, DemoEndsBackAtTheTitleOrOnAStartPress)
 }
 
 // The module loaded from its file and driven by the host's session: a start press before the
-// title is not taken, the one on the title is reported in the frame record, and a later press
-// finds the title left.
+// title is not taken, the first one on the title is reported in the frame record, and later
+// presses find the title left. The boot's reads take as long as the machine makes them, so
+// start is pressed every 120 frames until the title takes it.
 TEST(StartupHost, TitleReportsTheStartPressAndIsLeft)
 {
     PadScript pads;
     std::string error;
-    ASSERT_TRUE(pads.load_text("2 0 0x100\n3 0 0\n120 0 0x100\n121 0 0\n240 0 0x100\n241 0 0\n", &error)) << error;
+    std::string script = "2 0 0x100\n3 0 0\n";
+    for (int f = 120; f <= 2400; f += 120) script += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+    ASSERT_TRUE(pads.load_text(script, &error)) << error;
     ::testing::internal::CaptureStdout();  // the SDK's log of the session and the module
     HostSession session;
+    const BootRoot root;
     const bool loaded = session.load(test_module_path(), &error);
-    const int32_t started = loaded ? session.start("/nonexistent-root", 0) : -1;
+    const int32_t started = loaded ? session.start(root.path(), 0) : -1;
     if (started != 0) ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(loaded) << error;
     ASSERT_EQ(started, 0);
     FrameRecord& frame = session.frame_record();
     std::vector<uint64_t> reported;
     uint64_t frames = 0;
-    for (; frames < 300; ++frames) {
+    // Two more presses after the one the title took.
+    for (; frames < 2500 && (reported.empty() || frames <= reported[0] + 240); ++frames) {
         frame.flags = 0;
         pads.apply(frames, frame.pad);
         if (session.frame() != 0) break;
@@ -330,12 +337,13 @@ TEST(StartupHost, TitleReportsTheStartPressAndIsLeft)
             EXPECT_EQ(frame.flags & kOutputFlags, kTitleFlags);
         }
     }
-    EXPECT_EQ(frames, 300u);
     EXPECT_EQ(session.stop(), 0);
     session.unload();
     const uint64_t leaks = session.end_sdk();
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(reported, std::vector<uint64_t>{120});
+    ASSERT_EQ(reported.size(), 1u) << out;
+    EXPECT_EQ(reported[0] % 120, 0u);
+    EXPECT_EQ(frames, reported[0] + 241);
     EXPECT_EQ(leaks, 0u) << out;
 }
 

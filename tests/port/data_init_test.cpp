@@ -12,6 +12,7 @@
 #include "port/data_init.h"
 #include "port/frame_timer.h"
 #include "port/task.h"
+#include "tests/support/boot_root.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ TEST(DataInitBoot, LoadersRunInTheirOrder)
 
 TEST(DataInitTask, StepsReachTheEndForEveryStartUpKind)
 {
-    // With every load complete at once, each request step is followed by one wait step; the
-    // kind picks its own sets after the common loads.
+    // With every load complete within its frame, each request step is followed by one wait
+    // step; the kind picks its own sets after the common loads.
+    BootModule module;
+    ASSERT_EQ(module.start(), 0);
     const std::vector<int32_t> common = {1, 2, 3, 4, 5};
     struct Case {
         int32_t kind;
@@ -51,6 +54,7 @@ TEST(DataInitTask, StepsReachTheEndForEveryStartUpKind)
         std::vector<int32_t> states;
         for (int frame = 0; frame < 20 && task.state != kDataInitDone; ++frame) {
             task.step(c.kind);
+            BootModule::settle_files();
             states.push_back(task.state);
         }
         std::vector<int32_t> expected = common;
@@ -132,6 +136,7 @@ class DataInitManaged : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(module_.start(), 0);
         ::testing::internal::CaptureStdout();
         frame_timer_init();
         ::testing::internal::GetCapturedStdout();
@@ -145,6 +150,7 @@ protected:
         ctrl_task();
         task_manager_release();
     }
+    BootModule module_;
 };
 
 TEST_F(DataInitManaged, RunsUnderItsNameUntilDoneAndEndsWhenKilled)
@@ -159,6 +165,7 @@ TEST_F(DataInitManaged, RunsUnderItsNameUntilDoneAndEndsWhenKilled)
     EXPECT_EQ(task->state, 1);
     int frames = 1;
     while (!data_init_is_done() && frames < 20) {
+        BootModule::settle_files();
         ctrl_task();
         ++frames;
     }

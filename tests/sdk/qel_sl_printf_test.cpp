@@ -108,6 +108,8 @@ TEST(QelPrintf, FixedPoint)
     double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(fmt("%f|%+f|%06f|%f", inf, inf, -inf, nan), "inf|inf|  -inf|nan");
     EXPECT_EQ(fmt("%f", -nan), "-nan");
+    // Magnitudes of 2^63 and more: the integer part saturates and no fraction is taken.
+    EXPECT_EQ(fmt("%.1f|%.1f", 1.21833e23, -1e30), "9223372036854775807.0|-9223372036854775808.0");
 }
 
 TEST(QelPrintf, ExponentAndGeneral)

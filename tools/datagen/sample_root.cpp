@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 
 namespace datagen {
@@ -43,7 +44,12 @@ bool write_file(const fs::path& file, const Bytes& bytes, std::string* error)
 const std::vector<SampleFile>& sample_root_files()
 {
     // One entry per file a loader of the module reads; see sample_root.h.
-    static const std::vector<SampleFile> files = {};
+    static const std::vector<SampleFile> files = [] {
+        std::vector<SampleFile> list;
+        for (const SampleMotionFile& f : kSampleMotionFiles)
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
+        return list;
+    }();
     return files;
 }
 

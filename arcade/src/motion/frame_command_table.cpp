@@ -1,6 +1,8 @@
 // The frame-command table of the motion headers and the dispatch of one command through it.
 #include "arcade/src/motion/frame_command_table.h"
 
+#include "sl/qel_sl_relative_ptr.h"
+
 namespace {
 
 using C = MhdFrameCmdContext;
@@ -70,11 +72,7 @@ constexpr MhdFrameCmdEntry mhd_frame_cmd_table[kMhdFrameCmdCount] = {
     row(&C::cmd_set_hit_request),
 };
 
-const void* mhd_frame_item_payload(const MhdFrameItem* item)
-{
-    if (item->payload == 0) return nullptr;
-    return reinterpret_cast<const char*>(&item->payload) + item->payload;
-}
+const void* mhd_frame_item_payload(const MhdFrameItem* item) { return qel::sl::relative_ptr_get(&item->payload); }
 
 bool run_mhd_frame_cmd(MhdFrameCmdContext* context, int32_t type, const MhdFrameItem* entry, float frame)
 {

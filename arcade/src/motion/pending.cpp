@@ -1,56 +1,10 @@
 // Placeholders of the motion and skeleton until it exists.
 #include "arcade/src/motion/motion_systems.h"
 
-// PENDING(motion): not built yet; nothing is created.
-void create_bone_data_indexes() {}
-// PENDING(motion): not built yet; nothing to destroy.
-void destroy_bone_data_indexes() {}
-
-// PENDING(motion): not built yet; nothing is created.
-void create_mot_db_indexes() {}
-// PENDING(motion): not built yet; nothing to destroy.
-void destroy_mot_db_indexes() {}
-
-// PENDING(motion): not built yet; nothing is created.
-void create_mhd_file_map() {}
-// PENDING(motion): not built yet; nothing to destroy.
-void destroy_mhd_file_map() {}
-
-#include "arcade/src/motion/motion_data.h"
-
-// PENDING(motion): no motion database yet.
-void load_mot_db() {}
-// PENDING(motion): no motion files yet; nothing is requested.
-void request_load_mot_file(uint32_t) {}
-// PENDING(motion): no motion files yet.
-void release_mot_file(uint32_t) {}
-// PENDING(motion): no motion files yet; nothing is in flight.
-bool is_mot_file_busy(uint32_t) { return false; }
-// PENDING(motion): no motion-header files yet; nothing is requested.
-void request_load_mhd_file(int32_t) {}
-// PENDING(motion): no motion-header files yet.
-void release_mhd_file(int32_t) {}
-// PENDING(motion): no motion-header files yet; nothing is in flight.
-bool is_mhd_file_busy(int32_t) { return false; }
-// PENDING(motion): no bone database yet.
-void init_bone_data_state() {}
-// PENDING(motion): no bone database yet; nothing is requested.
-bool request_load_bone_data() { return false; }
-// PENDING(motion): no bone database yet; nothing is left to wait for.
-bool check_bone_data_loaded() { return false; }
-// PENDING(motion): no bone database yet.
-void release_bone_data() {}
-
 // PENDING(motion): nothing constructed at load yet; to build: the cleared matrix of the bone evaluation.
 void static_objects_bone_evaluation() {}
-// PENDING(motion): nothing constructed at load yet; to build: the File request of the bone database.
-void static_objects_bone_data() {}
 // PENDING(motion): nothing constructed at load yet; to build: the unit axes, matrices and words of the per-character motion adjustments.
 void static_objects_motion() {}
-// PENDING(motion): nothing constructed at load yet; to build: the File request of the motion database.
-void static_objects_mot_db() {}
-// PENDING(motion): nothing constructed at load yet; to build: the motion-header work record.
-void static_objects_mothead() {}
 
 #include "arcade/src/motion/frame_command_table.h"
 

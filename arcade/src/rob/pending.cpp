@@ -47,3 +47,8 @@ void static_objects_rob_display() {}
 void static_objects_rob_load() {}
 // PENDING(rob): nothing constructed at load yet; to build: the File request of the fighter motion table.
 void static_objects_rob_mot_tbl() {}
+
+#include "arcade/src/rob/rob_yarare.h"
+
+// PENDING(rob): no hit-reaction table yet; every type is out of range.
+const int32_t* get_yarare_entry(int32_t, int32_t) { return nullptr; }

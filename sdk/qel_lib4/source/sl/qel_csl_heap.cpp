@@ -6,6 +6,7 @@
 
 #include "sl/qel_sl_lock.h"
 #include "sl/qel_sl_log.h"
+#include "sl/qel_sl_relative_ptr.h"
 
 namespace qel {
 
@@ -13,57 +14,18 @@ namespace {
 
 constexpr const char* kHeapPath = "sdk/qel_lib4/source/sl/qel_csl_heap";
 constexpr const char* kHeapImplementPath = "sdk/qel_lib4/include/sl/implement/qel_csl_heap_implement";
-constexpr const char* kRelativePath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_relative_ptr";
 
 using header_t = csl_heap::mem_block_header_t;
 using free_t = csl_heap::free_mem_block_header_t;
 using linker = csl_heap::cfree_mem_block_linker;
 
-// The calling thread's stack, looked up once per thread: the relative-pointer check runs on
-// every link the heap writes.
-struct stack_range_t {
-    ULONG_PTR low = 0;
-    ULONG_PTR high = 0;
-    bool known = false;
-};
-thread_local stack_range_t t_stack;
-
-bool on_stack(const void* p)
-{
-    if (!t_stack.known) {
-        GetCurrentThreadStackLimits(&t_stack.low, &t_stack.high);
-        t_stack.known = true;
-    }
-    const auto value = reinterpret_cast<ULONG_PTR>(p);
-    return value >= t_stack.low && value < t_stack.high;
-}
-
-// ---- the SDK relative pointer: a signed 32-bit offset from the field to its target ----
-
 template <class T>
 T* rel_get(const int32_t* field)
 {
-    if (*field == 0) return nullptr;
-    return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(field)) + *field);
+    return sl::relative_ptr_get<T>(field);
 }
 
-void rel_set(int32_t* field, const void* target)
-{
-    if (!target) {
-        *field = 0;
-        return;
-    }
-    if (on_stack(field) != on_stack(target)) {
-        sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kRelativePath, 38);
-    }
-    const int64_t distance = static_cast<const char*>(target) - reinterpret_cast<const char*>(field);
-    if (distance < INT32_MIN || distance > INT32_MAX) {
-        sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kRelativePath, 42);
-        *field = 0;  // a cut offset would point into the wrong block
-        return;
-    }
-    *field = static_cast<int32_t>(distance);
-}
+void rel_set(int32_t* field, const void* target) { sl::relative_ptr_set(field, target); }
 
 // ---- headers ----
 

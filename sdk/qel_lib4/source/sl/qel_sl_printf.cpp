@@ -159,13 +159,15 @@ bool fixed_text(scratch<C>& out, double v, int32_t p, int sign_mode)
     bool n = std::signbit(v);
     double a = n ? -v : v;
     // Magnitudes of 2^63 and more have no defined text; the integer part saturates.
-    int64_t I = a >= 9223372036854775807.0 ? (n ? INT64_MIN : INT64_MAX) : int64_t(v);
+    const bool saturated = a >= 9223372036854775807.0;
+    int64_t I = saturated ? (n ? INT64_MIN : INT64_MAX) : int64_t(v);
     // The fraction is a 64-bit integer: digits beyond the 18th are written as zeros.
     int32_t pc = p > 18 ? 18 : p;
     double scale = 1.0;
     for (int32_t i = 0; i < pc; ++i) scale *= 10.0;
     uint64_t absI = I < 0 ? 0 - uint64_t(I) : uint64_t(I);
-    int64_t F = int64_t(scale * (a - double(absI)) + 0.5);
+    // A saturated integer part leaves no fraction that a 64-bit integer could hold.
+    int64_t F = saturated ? 0 : int64_t(scale * (a - double(absI)) + 0.5);
     if (F == int64_t(scale + 0.5)) {
         F = 0;
         if (n) {

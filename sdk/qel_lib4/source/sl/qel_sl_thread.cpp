@@ -254,13 +254,27 @@ void thread_sleep_us(uint32_t microseconds)
     while (performance_counter_to_time(performance_counter() - start) < microseconds) SleepEx(1, 1);
 }
 
-bool is_stack_address(const void* address)
-{
+namespace {
+
+// The calling thread's stack, looked up once per thread: the relative-pointer check asks for
+// every link the heap writes and every offset a data file relocates.
+struct stack_range_t {
     ULONG_PTR low = 0;
     ULONG_PTR high = 0;
-    GetCurrentThreadStackLimits(&low, &high);
+    bool known = false;
+};
+thread_local stack_range_t t_stack;
+
+}  // namespace
+
+bool is_stack_address(const void* address)
+{
+    if (!t_stack.known) {
+        GetCurrentThreadStackLimits(&t_stack.low, &t_stack.high);
+        t_stack.known = true;
+    }
     const auto value = reinterpret_cast<ULONG_PTR>(address);
-    return value >= low && value < high;
+    return value >= t_stack.low && value < t_stack.high;
 }
 
 namespace {

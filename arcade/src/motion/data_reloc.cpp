@@ -1,0 +1,115 @@
+// Checking and relocating a loaded data file in place.
+#include "arcade/src/motion/data_reloc.h"
+
+#include <algorithm>
+
+#include "fw/prj/prj_assert.h"
+#include "sl/qel_sl_relative_ptr.h"
+
+namespace {
+// A walk that reaches far more offset fields than the file can hold distinct ones goes round
+// the same tables again and again: it is refused before it takes the machine's time.
+uint64_t field_limit(uint64_t size) { return size / 2 + 64; }
+}  // namespace
+
+DataReloc::DataReloc(void* data, uint64_t size) : data_(static_cast<uint8_t*>(data)), size_(data ? size : 0)
+{
+    // The records are read in place as 32-bit fields: the data itself must be aligned.
+    if (!data_ || reinterpret_cast<uintptr_t>(data_) % 4 != 0) fail("no data", 0);
+}
+
+bool DataReloc::fail(const char* what, uint64_t at)
+{
+    if (!error_) {
+        error_ = what;
+        error_at_ = at;
+    }
+    return false;
+}
+
+bool DataReloc::holds(int64_t offset, uint64_t bytes, uint32_t align, const char* what)
+{
+    if (failed()) return false;
+    const uint64_t at = static_cast<uint64_t>(offset);
+    if (offset < 0 || at > size_ || bytes > size_ - at || (align > 1 && at % align != 0)) return fail(what, at);
+    return true;
+}
+
+bool DataReloc::holds_text(int64_t offset, const char* what)
+{
+    if (!holds(offset, 1, 1, what)) return false;
+    const void* end = std::memchr(data_ + offset, 0, size_ - static_cast<uint64_t>(offset));
+    if (!end) return fail(what, uint64_t(offset));
+    if (kept_.size() >= field_limit(size_)) return fail("data reached too often", uint64_t(offset));
+    kept_.push_back(Field{uint64_t(offset), uint64_t(static_cast<const uint8_t*>(end) - data_) + 1 - uint64_t(offset)});
+    return true;
+}
+
+bool DataReloc::keep(int64_t offset, uint64_t bytes, uint32_t align, const char* what)
+{
+    if (!holds(offset, bytes, align, what)) return false;
+    if (kept_.size() >= field_limit(size_)) return fail("data reached too often", uint64_t(offset));
+    if (bytes > 0) kept_.push_back(Field{uint64_t(offset), bytes});
+    return true;
+}
+
+void DataReloc::report(const char* name) const
+{
+    prj::print("%s: broken data, %s (offset 0x%llx)\n", name, error_ ? error_ : "?",
+               static_cast<unsigned long long>(error_at_));
+}
+
+int64_t DataReloc::note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t align, const char* what)
+{
+    if (!holds(int64_t(field), 4, 4, what)) return kBad;
+    const int32_t value = s32(field);
+    if (value == 0) return kNone;
+    const int64_t target = static_cast<int64_t>(base) + value;
+    // A target on the field itself would read back as "none" once converted.
+    if (target == static_cast<int64_t>(field)) {
+        fail(what, field);
+        return kBad;
+    }
+    if (!holds(target, bytes, align, what)) return kBad;
+    if (fields_.size() >= field_limit(size_)) {
+        fail("offsets reached too often", field);
+        return kBad;
+    }
+    fields_.push_back(Field{field, base});
+    return target;
+}
+
+int64_t DataReloc::note_text(uint64_t field, uint64_t base, const char* what)
+{
+    const int64_t target = note(field, base, 1, 1, what);
+    if (target >= 0 && !holds_text(target, what)) return kBad;
+    return target;
+}
+
+bool DataReloc::apply()
+{
+    if (failed()) return false;
+    std::sort(fields_.begin(), fields_.end(), [](const Field& a, const Field& b) { return a.field < b.field; });
+    for (size_t i = 1; i < fields_.size(); ++i) {
+        if (fields_[i].field == fields_[i - 1].field && fields_[i].base != fields_[i - 1].base)
+            return fail("offset shared by two tables", fields_[i].field);
+    }
+    fields_.erase(std::unique(fields_.begin(), fields_.end(),
+                              [](const Field& a, const Field& b) { return a.field == b.field; }),
+                  fields_.end());
+    // Fields are 4-byte aligned: one overlaps [start, start + bytes) when it begins after
+    // start - 4 and before the end.
+    for (const Field& k : kept_) {
+        const uint64_t from = k.field >= 3 ? k.field - 3 : 0;
+        auto it = std::lower_bound(fields_.begin(), fields_.end(), from,
+                                   [](const Field& f, uint64_t at) { return f.field < at; });
+        if (it != fields_.end() && it->field < k.field + k.base) return fail("offset inside plain data", it->field);
+    }
+    for (const Field& f : fields_) {
+        auto* field = reinterpret_cast<int32_t*>(data_ + f.field);
+        qel::sl::relative_ptr_set(field, data_ + f.base + *field);
+    }
+    fields_.clear();
+    kept_.clear();
+    return true;
+}

@@ -1,0 +1,90 @@
+// Checking and relocating a loaded data file in place.
+//
+// The binary data files of the motion system hold 32-bit offsets measured from some base in the
+// file; after loading, every offset field becomes a self-relative offset (the SDK's relative
+// pointer) so that readers follow it with one addition. A reader first walks the file through
+// this helper, which checks each offset, count and list against the loaded size in 64-bit
+// arithmetic and notes the fields to convert; only when the whole walk succeeded are the noted
+// fields converted, each exactly once. A refused file is left as it was loaded.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "sl/qel_sl_relative_ptr.h"
+
+// The target of a relocated offset field, or null for 0.
+template <class T>
+const T* rel_target(const int32_t& field)
+{
+    return qel::sl::relative_ptr_get<const T>(&field);
+}
+
+class DataReloc {
+public:
+    DataReloc(void* data, uint64_t size);
+
+    uint64_t size() const { return size_; }
+    uint8_t* data() const { return data_; }
+    // Why the walk failed and where, once a check has failed; null while all is well.
+    const char* error() const { return error_; }
+    uint64_t error_at() const { return error_at_; }
+    bool failed() const { return error_ != nullptr; }
+    // Refuses the file for a reason of the reader's own; returns false.
+    bool refuse(const char* what, uint64_t at) { return fail(what, at); }
+    // Prints why the file named `name` was refused.
+    void report(const char* name) const;
+
+    // True when `bytes` bytes at `offset` lie inside the data and `offset` is a multiple of
+    // `align`. A failed check records `what` and returns false.
+    bool holds(int64_t offset, uint64_t bytes, uint32_t align, const char* what);
+    // True when a zero-terminated text starts at `offset` inside the data.
+    bool holds_text(int64_t offset, const char* what);
+    // Checks like `holds` and marks the bytes as plain data that readers use after the
+    // conversion (counts, types, texts, key data): no converted field may overlap them.
+    bool keep(int64_t offset, uint64_t bytes, uint32_t align, const char* what);
+
+    // Plain reads of values the walk has checked.
+    int32_t s32(uint64_t at) const { return read<int32_t>(at); }
+    uint32_t u32(uint64_t at) const { return read<uint32_t>(at); }
+    int16_t s16(uint64_t at) const { return read<int16_t>(at); }
+    uint16_t u16(uint64_t at) const { return read<uint16_t>(at); }
+    uint8_t u8(uint64_t at) const { return data_[at]; }
+
+    // Checks the 32-bit offset field at `field`, measured from `base`, and notes it for the
+    // conversion. Its target must hold `bytes` bytes aligned to `align`. Returns the target's
+    // position, kNone when the field holds 0, or kBad when a check failed.
+    static constexpr int64_t kNone = -1;
+    static constexpr int64_t kBad = -2;
+    int64_t note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t align, const char* what);
+    // The same for an offset to a zero-terminated text.
+    int64_t note_text(uint64_t field, uint64_t base, const char* what);
+
+    // Converts every noted field into a self-relative offset, each field once however often
+    // the walk reached it. Refuses (converting nothing) when the walk failed, when one field
+    // was reached with two different bases, or when a field overlaps kept data. Returns
+    // whether the data was converted.
+    bool apply();
+
+private:
+    template <class T>
+    T read(uint64_t at) const
+    {
+        T value;
+        std::memcpy(&value, data_ + at, sizeof(T));
+        return value;
+    }
+    bool fail(const char* what, uint64_t at);
+
+    struct Field {
+        uint64_t field;
+        uint64_t base;
+    };
+    uint8_t* data_;
+    uint64_t size_;
+    std::vector<Field> fields_;
+    std::vector<Field> kept_;  // {offset, bytes}
+    const char* error_ = nullptr;
+    uint64_t error_at_ = 0;
+};

@@ -1,0 +1,134 @@
+// The motion database and the motion files.
+//
+// The database "mot_db.bin" names every motion and the motion file that holds it; it is read
+// once at boot and kept. Motion files are loaded on request and counted by reference per file.
+// A motion is addressed by its 32-bit motion id, a file by its 32-bit motion file id; -1 means
+// none. Internally a motion's location word holds its file index in the high 16 bits and its
+// position in the file's tables in the low 16 bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "port/file.h"
+
+// Header of the database (24 bytes). Offsets are from the start of the file on disk and
+// self-relative after loading.
+struct MotDbHeader {
+    uint32_t format;  // below 256 for this header form
+    int32_t file_list;
+    int32_t file_ids;
+    uint32_t file_id_count;
+    int32_t bone_names;
+    uint32_t bone_name_count;
+};
+static_assert(sizeof(MotDbHeader) == 24);
+static_assert(offsetof(MotDbHeader, file_id_count) == 12);
+static_assert(offsetof(MotDbHeader, bone_name_count) == 20);
+
+// One entry of the database's file list (16 bytes); the list ends at a name offset of 0.
+struct MotDbFileEntry {
+    int32_t name;
+    int32_t motion_names;  // `count` offsets to motion names
+    uint32_t count;
+    int32_t motion_ids;  // `count` motion ids
+};
+static_assert(sizeof(MotDbFileEntry) == 16);
+static_assert(offsetof(MotDbFileEntry, motion_ids) == 12);
+
+// One record of a motion file's motion table (16 bytes); the table ends at a record whose
+// first word is 0. Offsets are from the start of the motion file on disk and self-relative
+// after loading.
+struct MotData {
+    int32_t key_data;
+    uint8_t reserved[8];
+    int32_t bone_list;
+};
+static_assert(sizeof(MotData) == 16);
+static_assert(offsetof(MotData, bone_list) == 12);
+
+// The key data of a motion record, or null when it has none.
+const uint8_t* get_mot_key_data(const MotData* motion);
+
+// One motion file: its database entry and its request.
+class MotDataFile {
+public:
+    explicit MotDataFile(const MotDbFileEntry* file_entry) : entry(file_entry) {}
+    ~MotDataFile();
+    MotDataFile(const MotDataFile&) = delete;
+    MotDataFile& operator=(const MotDataFile&) = delete;
+
+    void request();
+    void release();
+    bool is_busy() const { return file.is_busy(); }
+    // The completion of the request: checks and relocates the motion table.
+    static void on_loaded(void* user, void* data);
+
+    const MotDbFileEntry* entry;
+    MotData* data = nullptr;  // the relocated motion table; null until loaded
+    File file;
+    int32_t refs = 0;
+    uint32_t motion_count = 0;  // records of the loaded motion table
+};
+
+// A key and its value in one of the sorted id tables.
+struct MotIdPair {
+    uint32_t key;
+    uint32_t value;
+};
+
+// Check every offset, count and list of a loaded database or motion file against its size and
+// relocate it in place; false (changing nothing, with a message) when the file is refused.
+bool relocate_mot_db(void* data, uint64_t size);
+bool relocate_mot_file(void* data, uint64_t size, uint32_t* motion_count, const char* name);
+
+// Start-up and teardown.
+void create_mot_db_indexes();
+void destroy_mot_db_indexes();
+// Loads and indexes the database (once, at boot).
+void load_mot_db();
+void load_mot_db_now();
+// Releases the loaded files and empties the records and the name index.
+void unload_mot_db();
+
+// Motion files by file id; an id not in the database is ignored.
+void request_load_mot_file(uint32_t file_id);
+void release_mot_file(uint32_t file_id);
+bool is_mot_file_busy(uint32_t file_id);
+const char* get_mot_file_name(uint32_t file_id);
+bool is_mot_file_id_known(uint32_t file_id);
+uint32_t get_mot_file_count();
+uint32_t get_mot_count_in_file(uint32_t file_id);
+bool is_any_mot_file_busy();
+void release_all_mot_files();
+
+// Motions by motion id.
+float get_mot_frame_count(uint32_t motion_id);
+const MotData* get_mot_data(uint32_t motion_id);
+bool is_mot_on_memory(uint32_t motion_id);
+const char* get_mot_name(uint32_t motion_id);
+uint32_t get_mot_file_id(uint32_t motion_id);
+uint32_t find_mot_id_by_name(const char* name);
+
+// Other queries.
+const int32_t* get_mot_bone_name_table();
+uint32_t get_mot_bone_name_count();
+uint32_t find_mot_location(uint32_t motion_id);
+uint32_t find_mot_location_by_name(const char* name);
+uint32_t get_mot_id_of_location(uint32_t location);
+uint32_t find_mot_file_index(uint32_t file_id);
+uint32_t get_mot_file_id_of_index(uint32_t index);
+uint32_t get_mot_id_in_file(uint32_t file_index, uint32_t position);
+uint32_t get_mot_id_in_file_by_id(uint32_t file_id, uint32_t position);
+
+// The record array and the sorted maps themselves (null before start-up).
+const std::vector<std::unique_ptr<MotDataFile>>* get_mot_data_files();
+const std::vector<MotIdPair>* get_mot_id_map();
+const std::vector<MotIdPair>* get_mot_location_map();
+const std::vector<MotIdPair>* get_mot_file_id_map();
+
+// The database request, built at load.
+void static_objects_mot_db();
+void static_objects_release_mot_db();

@@ -1,0 +1,360 @@
+// The motion-header files.
+#include "arcade/src/motion/mothead.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "arcade/src/ctrl/mhd_comd.h"
+#include "arcade/src/motion/data_reloc.h"
+#include "arcade/src/motion/mot_db.h"
+#include "arcade/src/motion/motion_systems.h"
+#include "fw/prj/prj_assert.h"
+#include "sl/qel_sl_relative_ptr.h"
+
+namespace {
+
+using MhdFileMap = std::map<int32_t, std::unique_ptr<MhdFile>>;
+
+MhdFileMap* g_map = nullptr;
+constexpr MhdHeader kEmptyHeader{};
+
+constexpr float kZero = 0.000001f;
+constexpr int32_t kBlockNext = 0;
+constexpr int32_t kBlockFollow2 = 1;
+constexpr int32_t kNextNage = 4;
+constexpr int16_t kEndOfMotion = 9999;
+
+// Bytes each header block reads from its payload, by type.
+constexpr uint8_t kBlockPayload[kMhdBlockTypes] = {
+    24, 6,  20, 30, 8,  18, 6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 0-20
+    6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 21-41
+    6,  0,  0,  24, 6,  0,  16, 0,  16, 12, 10, 8,  2,  16, 10, 16, 0,  2,  0,  0,  8,   // 42-62
+    12, 4,  0,  4,  2,  28, 4,  4,  0,  12, 9,  4,  2,  20, 20, 20, 20, 8,  24, 4,  8,   // 63-83
+};
+
+// Bytes each frame command reads from its payload, by type.
+constexpr uint8_t kFrameCmdPayload[kMhdFrameCmdCount] = {
+    4,  4,  2,  4,  4,  0, 0, 14, 6, 2, 2,  2,  8, 16, 1, 3, 3, 28, 28, 9,   // 0-19
+    16, 8,  8,  8,  8,  16, 1, 2,  2, 56, 0, 0, 16, 24, 34, 34,              // 20-35
+    8,  18, 6,  6,  6,  6,  6, 6,  6, 6,  6,                                 // 36-46: blocks 4-14
+    10, 0,  0,  12, 13, 2,  20, 16,                                          // 47-54
+};
+
+MhdFile* find_file(int32_t file_id)
+{
+    if (!g_map) return nullptr;
+    auto it = g_map->find(file_id);
+    return it == g_map->end() ? nullptr : it->second.get();
+}
+
+// The header of motion `motion_id` in a loaded motion table, or null.
+const MhdHeader* header_in(const MhdMotionTable* table, uint32_t motion_id)
+{
+    if (!table || motion_id < table->first || motion_id > table->last) return nullptr;
+    const auto* index = rel_target<int32_t>(table->index);
+    if (!index) return nullptr;
+    return rel_target<MhdHeader>(index[motion_id - table->first]);
+}
+
+const MhdBlockItem* first_block(const MhdHeader* header, int32_t type, bool with_payload)
+{
+    for (const MhdBlockItem* item = mhd_header_blocks(header); item && item->type >= 0; ++item) {
+        if (item->type == type && (!with_payload || item->payload != 0)) return item;
+    }
+    return nullptr;
+}
+
+int16_t read_s16(const void* payload, size_t at)
+{
+    int16_t value;
+    std::memcpy(&value, static_cast<const uint8_t*>(payload) + at, 2);
+    return value;
+}
+
+// Checks a list of entries of `entry_size` bytes whose type word comes first and whose payload
+// offset lies at `payload_at`; ends at a negative type.
+void walk_list(DataReloc& r, int64_t list, uint64_t base, uint64_t entry_size, uint64_t payload_at,
+               uint32_t (*payload_size)(int32_t), const char* what)
+{
+    for (int64_t at = list; at >= 0 && !r.failed(); at += int64_t(entry_size)) {
+        if (!r.holds(at, entry_size, 4, what)) return;
+        r.keep(at, payload_at, 4, what);
+        const int32_t type = r.s32(uint64_t(at));
+        if (type < 0) return;
+        const uint32_t bytes = payload_size(type);
+        const int64_t payload = r.note(uint64_t(at) + payload_at, base, bytes, 4, "payload");
+        if (payload >= 0) r.keep(payload, bytes, 4, "payload");
+    }
+}
+
+bool walk_file(DataReloc& r)
+{
+    if (!r.holds(0, sizeof(MhdFileHeader), 4, "header")) return false;
+    const int64_t table = r.note(4, 0, sizeof(MhdMotionTable), 4, "motion table");
+    r.note(8, 0, 24, 4, "script module");
+    if (table < 0) return !r.failed();
+    const uint64_t t = uint64_t(table);
+    r.keep(table + 4, 8, 4, "motion table");
+    const uint32_t first = r.u32(t + 4);
+    const uint32_t last = r.u32(t + 8);
+    if (last < first) return r.refuse("header index with last < first", t + 4);
+    const uint64_t count = uint64_t(last) - first + 1;
+    const int64_t index = r.note(t + 12, t, 4 * count, 4, "header index");
+    for (uint64_t i = 0; index >= 0 && i < count && !r.failed(); ++i) {
+        const int64_t header = r.note(uint64_t(index) + 4 * i, t, sizeof(MhdHeader), 4, "motion header");
+        if (header < 0) continue;
+        const uint64_t h = uint64_t(header);
+        r.keep(header, 20, 4, "motion header");
+        walk_list(r, r.note(h + 20, t, sizeof(MhdBlockItem), 4, "block list"), t, sizeof(MhdBlockItem), 4,
+                  mhd_block_payload_size, "block list");
+        walk_list(r, r.note(h + 24, t, sizeof(MhdFrameItem), 4, "frame-command list"), t, sizeof(MhdFrameItem), 8,
+                  mhd_frame_cmd_payload_size, "frame-command list");
+        for (int64_t at = r.note(h + 28, t, 4, 4, "command list"); at >= 0 && !r.failed(); at += 4) {
+            if (!r.holds(at, 4, 4, "command list")) break;
+            if (r.s32(uint64_t(at)) == 0) {
+                r.keep(at, 4, 4, "command list");
+                break;
+            }
+            const int64_t record = r.note(uint64_t(at), t, sizeof(MhdComd), 4, "command record");
+            if (record >= 0) r.keep(record, sizeof(MhdComd), 4, "command record");
+        }
+    }
+    return !r.failed();
+}
+
+}  // namespace
+
+uint32_t mhd_block_payload_size(int32_t type)
+{
+    return type >= 0 && type < kMhdBlockTypes ? kBlockPayload[type] : 0;
+}
+
+uint32_t mhd_frame_cmd_payload_size(int32_t type)
+{
+    return type >= 0 && type < kMhdFrameCmdCount ? kFrameCmdPayload[type] : 0;
+}
+
+const void* mhd_block_item_payload(const MhdBlockItem* item) { return rel_target<void>(item->payload); }
+
+const MhdBlockItem* mhd_header_blocks(const MhdHeader* header) { return header ? rel_target<MhdBlockItem>(header->blocks) : nullptr; }
+const MhdFrameItem* mhd_header_frames(const MhdHeader* header) { return header ? rel_target<MhdFrameItem>(header->frames) : nullptr; }
+const int32_t* mhd_header_commands(const MhdHeader* header) { return header ? rel_target<int32_t>(header->commands) : nullptr; }
+
+// ---- one file ----
+
+MhdFile::~MhdFile() { close(); }
+
+void MhdFile::close()
+{
+    mot_table = nullptr;
+    script = nullptr;
+    script_size = 0;
+    file_id = -1;
+    file.close(true);
+    ref_count = 0;
+    checked = 0;
+}
+
+void MhdFile::relocate(void* user, void* data)
+{
+    auto* self = static_cast<MhdFile*>(user);
+    const uint64_t size = self->file.get_size();
+    if (!relocate_mhd_data(data, size, self->path.c_str())) return;
+    const auto* header = static_cast<const MhdFileHeader*>(data);
+    self->mot_table = rel_target<MhdMotionTable>(header->mot_table);
+    self->script = rel_target<ScriptImage>(header->script);
+    self->script_size = self->script ? size - uint64_t(reinterpret_cast<const uint8_t*>(self->script) -
+                                                       static_cast<const uint8_t*>(data))
+                                     : 0;
+}
+
+bool relocate_mhd_data(void* data, uint64_t size, const char* name)
+{
+    DataReloc r(data, size);
+    if (!walk_file(r) || !r.apply()) {
+        r.report(name);
+        return false;
+    }
+    return true;
+}
+
+void MhdFile::check()
+{
+    const MhdMotionTable* table = mot_table;
+    // Without a header index no motion has a header (and first..last may span any range).
+    if (!table || table->index == 0) return;
+    for (uint64_t m = table->first; m <= table->last; ++m) {
+        const MhdHeader* header = header_in(table, uint32_t(m));
+        if (!header) continue;
+        const MhdBlockItem* follow = first_block(header, kBlockFollow2, false);
+        const void* follow2 = follow ? mhd_block_item_payload(follow) : nullptr;
+        const char* name = get_mot_name(uint32_t(m));
+        const float length = get_mot_frame_count(uint32_t(m));
+        if (!name) {
+            prj::print("mothead data error(mot_id:%d)\n", int32_t(m));
+            return;
+        }
+        const MhdBlockItem* next = first_block(header, kBlockNext, true);
+        float p2 = 0.0f;
+        if (follow2) {
+            const float p0 = read_s16(follow2, 0);
+            const float p1 = read_s16(follow2, 2);
+            p2 = read_s16(follow2, 4);
+            const bool excused = next && std::fabs(p1 - p2) <= kZero && std::fabs(length - p2) <= kZero;
+            if ((length <= p0 || length <= p1 || length <= p2) && !excused)
+                prj::print("%s length %5.2f <= follow2 (%5.2f,%5.2f,%5.2f)\n", name, double(length), double(p0),
+                           double(p1), double(p2));
+        }
+        const float last_frame = length - 1.0f;
+        const float limit = follow2 && p2 >= 0.0f ? p2 : last_frame;
+        for (const int32_t* c = mhd_header_commands(header); c && *c != 0; ++c) {
+            const int16_t cm_start = rel_target<MhdComd>(*c)->cm_start;
+            if (cm_start == kEndOfMotion) {
+                if (last_frame > limit)
+                    prj::print("%s cm_start frame error %d(%5.2f)\n", name, int32_t(kEndOfMotion), double(limit));
+            } else if (float(cm_start) > limit) {
+                prj::print("%s cm_start frame error %d(%5.2f)\n", name, int32_t(cm_start), double(limit));
+            }
+        }
+        if (next) {
+            const void* payload = mhd_block_item_payload(next);
+            const uint16_t kind = uint16_t(read_s16(payload, 0));
+            uint32_t next_motion;
+            std::memcpy(&next_motion, static_cast<const uint8_t*>(payload) + 4, 4);
+            const MhdHeader* next_header = get_mot_head(next_motion);
+            const bool throw_block = first_block(next_header, 45, false) || first_block(next_header, 46, false);
+            if (kind == kNextNage && !throw_block) prj::print("%s mh_next NEXT_NAGE error\n", name);
+            if (kind != kNextNage && throw_block) prj::print("%s mh_next NEXT_NAGE need\n", name);
+        }
+    }
+}
+
+// ---- the map ----
+
+void create_mhd_file_map()
+{
+    if (!g_map) g_map = new MhdFileMap;
+}
+
+void destroy_mhd_file_map()
+{
+    delete g_map;
+    g_map = nullptr;
+}
+
+void request_load_mhd_file(int32_t file_id)
+{
+    const char* name = get_mot_file_name(uint32_t(file_id));
+    if (!name) {
+        prj_trap("request_load_mhd_file(): illegal file_id(%d).\n", file_id);
+        return;
+    }
+    if (!g_map) return;
+    std::unique_ptr<MhdFile>& slot = (*g_map)[file_id];
+    if (!slot) slot = std::make_unique<MhdFile>();
+    MhdFile& entry = *slot;
+    if (entry.ref_count <= 0) {
+        entry.file_id = file_id;
+        entry.path = std::string("./rom/rob/mothead_") + name + ".bin";
+        entry.file.load_file(entry.path.c_str(), 0);
+        entry.file.set_callback(kFileCallbackFinished, &MhdFile::relocate, &entry);
+    }
+    ++entry.ref_count;
+}
+
+void release_mhd_file(int32_t file_id)
+{
+    MhdFile* entry = find_file(file_id);
+    if (!entry) return;
+    if (--entry->ref_count > 0) return;
+    // The last release frees the data; a release without a request only drops the entry.
+    g_map->erase(file_id);
+}
+
+bool is_mhd_file_busy(int32_t file_id)
+{
+    const MhdFile* entry = find_file(file_id);
+    return entry && entry->file.is_busy();
+}
+
+bool is_any_mhd_file_busy()
+{
+    if (!g_map) return false;
+    for (const auto& [id, entry] : *g_map) {
+        if (entry->file.is_busy()) return true;
+    }
+    return false;
+}
+
+void check_mhd_files()
+{
+    if (!g_map) return;
+    for (auto& [id, entry] : *g_map) {
+        if (entry->checked || !entry->mot_table) continue;
+        entry->check();
+        entry->checked = 1;
+    }
+}
+
+void reload_mhd_files()
+{
+    if (!g_map) return;
+    for (auto& [id, entry] : *g_map) {
+        if (entry->file.is_busy() || entry->file_id < 0) continue;
+        // The data goes with the request: nothing may keep pointing into it.
+        entry->mot_table = nullptr;
+        entry->script = nullptr;
+        entry->script_size = 0;
+        entry->file.close(true);
+        entry->file.load_file(entry->path.c_str(), 0);
+        entry->file.set_callback(kFileCallbackFinished, &MhdFile::relocate, entry.get());
+    }
+}
+
+// ---- lookups ----
+
+const MhdHeader* get_mot_head(uint32_t motion_id)
+{
+    const MhdFile* entry = find_file(int32_t(get_mot_file_id(motion_id)));
+    const MhdHeader* header = entry ? header_in(entry->mot_table, motion_id) : nullptr;
+    return header ? header : &kEmptyHeader;
+}
+
+const void* find_mot_head_entry(uint32_t motion_id, int32_t list, int32_t type)
+{
+    const MhdHeader* header = get_mot_head(motion_id);
+    if (list == 1) {
+        for (const MhdFrameItem* item = mhd_header_frames(header); item && item->type >= 0; ++item) {
+            if (item->type == type) return mhd_frame_item_payload(item);
+        }
+        return nullptr;
+    }
+    const MhdBlockItem* item = first_block(header, type, false);
+    return item ? mhd_block_item_payload(item) : nullptr;
+}
+
+int32_t find_mot_head_frame(uint32_t motion_id, int32_t type)
+{
+    for (const MhdFrameItem* item = mhd_header_frames(get_mot_head(motion_id)); item && item->type >= 0; ++item) {
+        if (item->type == type) return item->frame;
+    }
+    return -1;
+}
+
+const ScriptImage* get_mhd_file_data(int32_t file_id)
+{
+    const MhdFile* entry = find_file(file_id);
+    return entry ? entry->script : nullptr;
+}
+
+uint64_t get_mhd_file_script_size(int32_t file_id)
+{
+    const MhdFile* entry = find_file(file_id);
+    return entry ? entry->script_size : 0;
+}
+
+const std::map<int32_t, std::unique_ptr<MhdFile>>* get_mhd_file_map() { return g_map; }
+
+// The frame-command table is constant data, complete before any code runs; the files and the
+// map are made by the start-up list.
+void static_objects_mothead() {}

@@ -1,0 +1,29 @@
+// The SDK's 32-bit relative pointer: a signed offset from the field's own address to its
+// target, 0 for none. Heap links and the data files that are relocated in place after loading
+// use it.
+#pragma once
+
+#include <cstdint>
+
+namespace qel::sl {
+
+// Stores target - field in *field (0 for a null target). The field and its target must both lie
+// on the calling thread's stack or both off it (NRETAIL_ASSERT, line 38), and the distance must
+// fit in 32 bits (NRETAIL_ASSERT, line 42; the field is then set to 0, so that a cut offset
+// never reaches into the wrong memory). Returns whether the offset was stored.
+bool relative_ptr_set(int32_t* field, const void* target);
+
+// The target of a relative pointer, or null for 0.
+inline void* relative_ptr_get(const int32_t* field)
+{
+    if (*field == 0) return nullptr;
+    return const_cast<char*>(reinterpret_cast<const char*>(field)) + *field;
+}
+
+template <class T>
+T* relative_ptr_get(const int32_t* field)
+{
+    return static_cast<T*>(relative_ptr_get(field));
+}
+
+}  // namespace qel::sl

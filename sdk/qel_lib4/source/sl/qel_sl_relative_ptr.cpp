@@ -1,0 +1,30 @@
+// The SDK's 32-bit relative pointer and its two checks.
+#include "sl/qel_sl_relative_ptr.h"
+
+#include "sl/qel_sl_log.h"
+#include "sl/qel_sl_thread.h"
+
+namespace qel::sl {
+
+namespace {
+constexpr const char* kRelativePath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_relative_ptr";
+}
+
+bool relative_ptr_set(int32_t* field, const void* target)
+{
+    if (!target) {
+        *field = 0;
+        return true;
+    }
+    if (is_stack_address(field) != is_stack_address(target)) check_failed(check_kind::NRETAIL_ASSERT, kRelativePath, 38);
+    const int64_t distance = static_cast<const char*>(target) - reinterpret_cast<const char*>(field);
+    if (distance < INT32_MIN || distance > INT32_MAX) {
+        check_failed(check_kind::NRETAIL_ASSERT, kRelativePath, 42);
+        *field = 0;  // a cut offset would point into the wrong memory
+        return false;
+    }
+    *field = static_cast<int32_t>(distance);
+    return true;
+}
+
+}  // namespace qel::sl

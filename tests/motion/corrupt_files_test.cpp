@@ -1,0 +1,207 @@
+// Damaged files of each kind of the motion system are refused with a message, before anything
+// is converted, and answer as if absent: offsets, counts and lists outside the loaded size,
+// unterminated names, short payloads and tables, fields shared with plain data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "arcade/src/motion/bone_data.h"
+#include "arcade/src/motion/mot_db.h"
+#include "arcade/src/motion/mothead.h"
+#include "tests/motion/motion_root.h"
+
+namespace {
+
+using datagen::Bytes;
+using Damage = std::function<void(Bytes&)>;
+
+uint32_t get32(const Bytes& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void set32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// Cuts the file inside the text `text`, so that it has no terminating zero.
+void cut_in_text(Bytes& b, const std::string& text)
+{
+    const std::string all(b.begin(), b.end());
+    b.resize(all.rfind(text) + text.size());
+}
+
+struct Case {
+    const char* name;
+    Damage damage;
+};
+
+// The sample files with one of them damaged, and the module started on them.
+std::unique_ptr<MotionRoot> damaged_root(const char* path, Bytes bytes, const Damage& damage)
+{
+    auto root = std::make_unique<MotionRoot>();
+    root->put_sample_files();
+    damage(bytes);
+    root->put(path, bytes);
+    EXPECT_TRUE(root->start());
+    return root;
+}
+
+TEST(CorruptFiles, MotionDatabaseIsRefused)
+{
+    const Case cases[] = {
+        {"header cut short", [](Bytes& b) { b.resize(20); }},
+        {"not the header form", [](Bytes& b) { set32(b, 0, 256); }},
+        {"file list past the end", [](Bytes& b) { set32(b, 4, uint32_t(b.size())); }},
+        {"file id table past the end", [](Bytes& b) { set32(b, 12, 1000); }},
+        {"unterminated bone name", [](Bytes& b) { cut_in_text(b, "kl_kosi"); }},
+        {"more than 65536 motions", [](Bytes& b) { set32(b, get32(b, 4) + 8, 65537); }},
+        {"motion-name table outside", [](Bytes& b) { set32(b, get32(b, 4) + 4, uint32_t(b.size() - 4)); }},
+        {"id table over the entry's own offsets",
+         [](Bytes& b) { set32(b, get32(b, 4) + 12, get32(b, 4) + 8); }},
+        {"file list unended", [](Bytes& b) { b.resize(get32(b, 4) + 16); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto root = damaged_root("rom/mot_db.bin", datagen::sample_mot_db(), c.damage);
+        EXPECT_EQ(get_mot_file_count(), 0u);
+        EXPECT_EQ(get_mot_name(0x10), nullptr);
+        EXPECT_EQ(get_mot_bone_name_table(), nullptr);
+    }
+}
+
+TEST(CorruptFiles, MoreThan65536FilesAreRefused)
+{
+    MotionRoot root;
+    datagen::ByteWriter w;
+    w.u32(0);
+    w.s32(24);
+    w.s32(0);
+    w.u32(0);
+    w.s32(0);
+    w.u32(0);
+    const size_t name = 24 + 16 * 65538;
+    for (int i = 0; i < 65537; ++i) {
+        w.s32(int32_t(name));
+        w.s32(0);
+        w.u32(0);
+        w.s32(0);
+    }
+    w.zeros(16);
+    w.text("f");
+    w.align(4);
+    root.put("rom/mot_db.bin", w.bytes);
+    ASSERT_TRUE(root.start());
+    EXPECT_EQ(get_mot_file_count(), 0u);
+}
+
+TEST(CorruptFiles, MotionFileIsRefused)
+{
+    const Case cases[] = {
+        {"motion table unended", [](Bytes& b) { b.resize(32); }},
+        {"key data past the end", [](Bytes& b) { set32(b, 0, uint32_t(b.size())); }},
+        {"key data unaligned", [](Bytes& b) { set32(b, 0, get32(b, 0) + 2); }},
+        {"key data longer than the file", [](Bytes& b) { set32(b, get32(b, 0), 0x3FFF | (get32(b, get32(b, 0)) & 0xFFFF0000u)); }},
+        {"bone list at an odd offset", [](Bytes& b) { set32(b, 12, 49); }},
+        {"key data over the table's offsets", [](Bytes& b) { set32(b, 16, 12); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto root = damaged_root("rom/mot_cmn.bin", datagen::sample_mot_file(), c.damage);
+        request_load_mot_file(24);
+        MotionRoot::settle([] { return is_mot_file_busy(24); });
+        EXPECT_NE(MotionRoot::output().find("cmn: broken data"), std::string::npos);
+        EXPECT_FALSE(is_mot_on_memory(0x10));
+        EXPECT_EQ(get_mot_frame_count(0x11), 0.0f);
+        release_mot_file(24);
+    }
+}
+
+size_t first_skeleton(const Bytes& b) { return get32(b, get32(b, 8)); }
+
+TEST(CorruptFiles, BoneDatabaseIsRefused)
+{
+    const Case cases[] = {
+        {"version bytes reversed", [](Bytes& b) { set32(b, 0, 0x22180405); }},
+        {"negative skeleton count", [](Bytes& b) { set32(b, 4, uint32_t(-1)); }},
+        {"skeleton count past the tables", [](Bytes& b) { set32(b, 4, 1000); }},
+        {"position table shorter than the blocks need",
+         [](Bytes& b) { set32(b, first_skeleton(b) + 8, uint32_t(b.size() - 12)); }},
+        {"parent table shorter than the nodes",
+         [](Bytes& b) { set32(b, first_skeleton(b) + 32, uint32_t(b.size() - 2)); }},
+        {"unknown block type", [](Bytes& b) { b[get32(b, first_skeleton(b))] = 7; }},
+        {"block list unended", [](Bytes& b) { set32(b, first_skeleton(b), uint32_t(b.size() - 8)); }},
+        {"unterminated node name", [](Bytes& b) { cut_in_text(b, "face_root"); }},
+        {"negative node count", [](Bytes& b) { set32(b, first_skeleton(b) + 24, uint32_t(-2)); }},
+        {"no height value", [](Bytes& b) { set32(b, first_skeleton(b) + 12, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto root = damaged_root("rom/bone_data.bin", datagen::sample_bone_data(), c.damage);
+        request_load_bone_data();
+        // The poll answers "not ready" while loading and after refusing; the message tells.
+        std::string out;
+        MotionRoot::settle([&] {
+            EXPECT_TRUE(check_bone_data_loaded());
+            out += MotionRoot::output();
+            return out.find("Illegal bone data version !!\n") == std::string::npos;
+        });
+        EXPECT_NE(out.find("Illegal bone data version !!\n"), std::string::npos);
+        EXPECT_EQ(get_skeleton(0), nullptr);
+        EXPECT_EQ(find_block_index(0, "n_hara"), -1);
+        release_bone_data();
+    }
+}
+
+struct MhdLayout {
+    explicit MhdLayout(const Bytes& b) : t(get32(b, 4))
+    {
+        index = t + get32(b, t + 12);
+        header = t + get32(b, index);
+        blocks = t + get32(b, header + 20);
+        commands = t + get32(b, header + 28);
+    }
+    size_t t, index, header, blocks, commands;
+};
+
+TEST(CorruptFiles, MotionHeaderFileIsRefused)
+{
+    const Case cases[] = {
+        {"header index with last < first", [](Bytes& b) { set32(b, MhdLayout(b).t + 8, 0x0F); }},
+        {"header index past the end", [](Bytes& b) { set32(b, MhdLayout(b).t + 8, 0x10 + 100000); }},
+        {"motion table past the end", [](Bytes& b) { set32(b, 4, uint32_t(b.size())); }},
+        {"payload shorter than its type",
+         [](Bytes& b) {
+             MhdLayout l(b);
+             set32(b, l.blocks + 4, uint32_t(b.size() - 2 - l.t));
+         }},
+        {"block list unended",
+         [](Bytes& b) {
+             MhdLayout l(b);
+             set32(b, l.header + 20, uint32_t(b.size() - 8 - l.t));
+             set32(b, b.size() - 8, 0);
+         }},
+        {"command record past the end",
+         [](Bytes& b) {
+             MhdLayout l(b);
+             set32(b, l.commands, uint32_t(b.size() - 8 - l.t));
+         }},
+        {"script module past the end", [](Bytes& b) { set32(b, 8, uint32_t(b.size() - 8)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto root = damaged_root("rom/rob/mothead_cmn.bin", datagen::sample_mhd_file(), c.damage);
+        request_load_mhd_file(24);
+        MotionRoot::settle([] { return is_mhd_file_busy(24); });
+        EXPECT_NE(MotionRoot::output().find("mothead_cmn.bin: broken data"), std::string::npos);
+        EXPECT_EQ(get_mot_head(0x10)->flags[0], 0u);
+        EXPECT_EQ(find_mot_head_entry(0x10, 0, 1), nullptr);
+        EXPECT_EQ(get_mhd_file_data(24), nullptr);
+        release_mhd_file(24);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The motion database and the motion files on a temporary root: lookups, reference counts and
+// their log lines, the archive and plain forms, and the neutral answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "arcade/src/motion/mot_db.h"
+#include "tests/motion/motion_root.h"
+#include "tools/datagen/farc_writer.h"
+
+namespace {
+
+using datagen::Bytes;
+constexpr uint32_t kCmn = 24;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+class MotDbTest : public ::testing::Test {
+protected:
+    void SetUp() override { root_.put_sample_files(); }
+    void start() { ASSERT_TRUE(root_.start()); }
+    void load(uint32_t file_id)
+    {
+        request_load_mot_file(file_id);
+        MotionRoot::settle([&] { return is_mot_file_busy(file_id); });
+    }
+    MotionRoot root_;
+};
+
+TEST_F(MotDbTest, LookupsByIdNameAndFile)
+{
+    start();
+    EXPECT_EQ(get_mot_file_count(), 1u);
+    EXPECT_STREQ(get_mot_file_name(kCmn), "cmn");
+    EXPECT_EQ(get_mot_file_name(25), nullptr);
+    EXPECT_EQ(find_mot_id_by_name("CMN_WALK"), 0x11u);
+    EXPECT_EQ(find_mot_id_by_name("CMN_RUN"), kNone);
+    EXPECT_STREQ(get_mot_name(0x10), "CMN_STAND");
+    EXPECT_EQ(get_mot_name(0x99), nullptr);
+    EXPECT_EQ(get_mot_name(kNone), nullptr);
+    EXPECT_EQ(get_mot_file_id(0x11), kCmn);
+    EXPECT_EQ(get_mot_file_id(0x99), kNone);
+    EXPECT_EQ(find_mot_location(0x11), 1u);
+    EXPECT_EQ(find_mot_location_by_name("CMN_STAND"), 0u);
+    EXPECT_EQ(get_mot_id_of_location(1), 0x11u);
+    EXPECT_EQ(find_mot_file_index(kCmn), 0u);
+    EXPECT_EQ(find_mot_file_index(3), kNone);
+    EXPECT_EQ(get_mot_file_id_of_index(0), kCmn);
+    EXPECT_EQ(get_mot_file_id_of_index(1), kNone);
+    EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 1), 0x11u);
+    EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 2), kNone);
+    EXPECT_EQ(get_mot_count_in_file(kCmn), 2u);
+    ASSERT_EQ(get_mot_bone_name_count(), 2u);
+    const int32_t* bones = get_mot_bone_name_table();
+    EXPECT_STREQ(reinterpret_cast<const char*>(&bones[1]) + bones[1], "kl_kosi");
+}
+
+TEST_F(MotDbTest, MotionQueriesNeedTheLoadedFile)
+{
+    start();
+    EXPECT_EQ(get_mot_data(0x10), nullptr);
+    EXPECT_FALSE(is_mot_on_memory(0x10));
+    EXPECT_EQ(get_mot_frame_count(0x10), 0.0f);
+    load(kCmn);
+    EXPECT_NE(get_mot_data(0x10), nullptr);
+    EXPECT_TRUE(is_mot_on_memory(0x11));
+    EXPECT_EQ(get_mot_frame_count(0x10), 30.0f);
+    EXPECT_EQ(get_mot_frame_count(0x11), 40.0f);
+    MotionRoot::output();
+    EXPECT_EQ(get_mot_frame_count(kNone), 0.0f);
+    EXPECT_EQ(MotionRoot::output(), "");
+    EXPECT_EQ(get_mot_data(0x1234), nullptr);
+    EXPECT_NE(MotionRoot::output().find("00001234 : illegal motfile Num.\n"), std::string::npos);
+}
+
+TEST_F(MotDbTest, ReferenceCountsAndTheirLogLines)
+{
+    start();
+    request_load_mot_file(kCmn);
+    EXPECT_NE(MotionRoot::output().find("reading mot_file (rom/mot_cmn.bin)>\n"), std::string::npos);
+    load(kCmn);
+    EXPECT_EQ(MotionRoot::output(), "");  // the second request only counts
+    release_mot_file(kCmn);
+    EXPECT_TRUE(is_mot_on_memory(0x10));
+    EXPECT_EQ(MotionRoot::output(), "");
+    release_mot_file(kCmn);
+    EXPECT_FALSE(is_mot_on_memory(0x10));
+    EXPECT_EQ(MotionRoot::output(), "free mot_file (cmn)>\n");
+    release_mot_file(kCmn);  // never requested again: nothing
+    EXPECT_EQ(MotionRoot::output(), "");
+    EXPECT_EQ((*get_mot_data_files())[0]->refs, 0);
+
+    // Released while still loading: no line, the load is abandoned, a new request loads again.
+    request_load_mot_file(kCmn);
+    EXPECT_TRUE(is_mot_file_busy(kCmn));
+    release_mot_file(kCmn);
+    EXPECT_FALSE(is_mot_file_busy(kCmn));
+    EXPECT_EQ(MotionRoot::output().find("free"), std::string::npos);
+    load(kCmn);
+    EXPECT_TRUE(is_mot_on_memory(0x11));
+    EXPECT_FALSE(is_any_mot_file_busy());
+    release_all_mot_files();
+    EXPECT_FALSE(is_mot_on_memory(0x11));
+}
+
+TEST_F(MotDbTest, ArchiveFormIsPreferred)
+{
+    const auto image = test_support::farc_image({{"mot_cmn.bin", datagen::sample_mot_file(), false}});
+    root_.put("rom/rob/mot_cmn.farc", image.bytes);
+    start();
+    request_load_mot_file(kCmn);
+    EXPECT_NE(MotionRoot::output().find("reading mot_file [rom/rob/mot_cmn.farc](mot_cmn.bin)>\n"), std::string::npos);
+    MotionRoot::settle([] { return is_mot_file_busy(kCmn); });
+    EXPECT_EQ(get_mot_frame_count(0x11), 40.0f);
+}
+
+// The database lists a third motion that the file does not hold, and a file id with no file
+// entry behind it: both answer neutrally.
+TEST_F(MotDbTest, EntriesBeyondWhatTheyIndexAnswerNeutrally)
+{
+    Bytes db = datagen::mot_db_image({{"cmn", kCmn, {{"A", 0x10}, {"B", 0x11}, {"C", 0x12}}}, {"gone", 30, {{"D", 0x20}}}},
+                                     {});
+    // End the file list after the first entry: the file id table keeps two ids.
+    uint32_t list;
+    std::memcpy(&list, db.data() + 4, 4);
+    std::memset(db.data() + list + 16, 0, 4);
+    root_.put("rom/mot_db.bin", db);
+    start();
+    load(kCmn);
+    EXPECT_NE(get_mot_data(0x11), nullptr);
+    EXPECT_EQ(get_mot_data(0x12), nullptr);
+    EXPECT_FALSE(is_mot_on_memory(0x12));
+    EXPECT_STREQ(get_mot_name(0x12), "C");
+    EXPECT_EQ(get_mot_file_name(30), nullptr);
+    request_load_mot_file(30);
+    EXPECT_FALSE(is_mot_file_busy(30));
+    EXPECT_EQ(get_mot_file_id_of_index(1), kNone);
+}
+
+TEST_F(MotDbTest, MissingDatabaseStaysEmpty)
+{
+    std::filesystem::remove(root_.dir() + "/kovra_data/rom/mot_db.bin");
+    start();
+    EXPECT_EQ(get_mot_file_count(), 0u);
+    EXPECT_EQ(get_mot_name(0x10), nullptr);
+    EXPECT_EQ(get_mot_bone_name_table(), nullptr);
+    request_load_mot_file(kCmn);
+    EXPECT_FALSE(is_mot_file_busy(kCmn));
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// A root for the motion system's tests.
+#include "tests/motion/motion_root.h"
+
+#include "platform/kovra_platform.h"
+#include "port/file.h"
+
+bool MotionRoot::start()
+{
+    const bool started = BootModule::start() == 0 && file_layer() != nullptr;
+    output();
+    return started;
+}
+
+std::string MotionRoot::output()
+{
+    std::string s(kp_debug_output_size(), '\0');
+    s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
+    kp_debug_output_clear();
+    return s;
+}

@@ -1,0 +1,58 @@
+// A temporary root for the module, and the module started on it.
+#include "tests/support/boot_root.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "port/file.h"
+#include "tools/datagen/motion_writers.h"
+
+BootRoot::BootRoot(bool with_boot_files)
+{
+    char pattern[] = "/tmp/kovra_boot_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path_ = made ? made : "/tmp/kovra_boot";
+    if (with_boot_files) put_boot_files();
+}
+
+BootRoot::~BootRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void BootRoot::put(const std::string& path, const std::vector<uint8_t>& bytes) const
+{
+    const std::filesystem::path target = std::filesystem::path(path_) / "kovra_data" / path;
+    std::filesystem::create_directories(target.parent_path());
+    if (FILE* f = std::fopen(target.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+void BootRoot::put_boot_files() const
+{
+    for (const datagen::SampleMotionFile& file : datagen::kSampleMotionFiles) put(file.path, file.write());
+}
+
+void BootModule::file_pass()
+{
+    if (FileLayer* layer = file_layer()) {
+        layer->last_frame = -1;
+        ctrl_file();
+    }
+}
+
+void BootModule::settle_files()
+{
+    auto busy = [] {
+        const FileLayer* layer = file_layer();
+        if (!layer || layer->stopped) return false;
+        for (const File* file : layer->list)
+            if (file->is_busy()) return true;
+        return false;
+    };
+    for (int i = 0; i < 100000 && busy(); ++i) file_pass();
+}

@@ -1,0 +1,416 @@
+// Writers of the motion system's data files.
+#include "tools/datagen/motion_writers.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace datagen {
+
+// ---- bytes ----
+
+size_t ByteWriter::u8(uint8_t value)
+{
+    bytes.push_back(value);
+    return bytes.size() - 1;
+}
+
+size_t ByteWriter::u16(uint16_t value)
+{
+    const size_t at = bytes.size();
+    bytes.push_back(uint8_t(value));
+    bytes.push_back(uint8_t(value >> 8));
+    return at;
+}
+
+size_t ByteWriter::u32(uint32_t value)
+{
+    const size_t at = bytes.size();
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
+    return at;
+}
+
+size_t ByteWriter::f32(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return u32(bits);
+}
+
+size_t ByteWriter::raw(const Bytes& data)
+{
+    const size_t at = bytes.size();
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return at;
+}
+
+size_t ByteWriter::text(const std::string& value)
+{
+    const size_t at = bytes.size();
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    bytes.push_back(0);
+    return at;
+}
+
+size_t ByteWriter::zeros(size_t count)
+{
+    const size_t at = bytes.size();
+    bytes.resize(bytes.size() + count, 0);
+    return at;
+}
+
+void ByteWriter::align(size_t alignment)
+{
+    while (bytes.size() % alignment != 0) bytes.push_back(0);
+}
+
+void ByteWriter::set_u32(size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = uint8_t(value >> (8 * i));
+}
+
+namespace {
+
+// Offset fields to fill once their targets are written: {field, text} or {field, position}.
+struct TextPatch {
+    size_t field;
+    std::string text;
+};
+
+void write_texts(ByteWriter& w, const std::vector<TextPatch>& patches, size_t base = 0)
+{
+    for (const TextPatch& p : patches) w.set_s32(p.field, int32_t(w.text(p.text) - base));
+}
+
+}  // namespace
+
+// ---- motion database ----
+
+Bytes mot_db_image(const std::vector<MotDbFile>& files, const std::vector<std::string>& bone_names)
+{
+    ByteWriter w;
+    std::vector<TextPatch> texts;
+    w.u32(0);  // header form
+    const size_t file_list_field = w.s32(0);
+    const size_t file_ids_field = w.s32(0);
+    w.u32(uint32_t(files.size()));
+    const size_t bone_names_field = w.s32(0);
+    w.u32(uint32_t(bone_names.size()));
+
+    w.set_s32(file_ids_field, int32_t(w.size()));
+    for (const MotDbFile& f : files) w.u32(f.file_id);
+
+    w.set_s32(file_list_field, int32_t(w.size()));
+    std::vector<size_t> entries;
+    for (size_t i = 0; i < files.size(); ++i) {
+        entries.push_back(w.s32(0));
+        w.s32(0);
+        w.u32(uint32_t(files[i].motions.size()));
+        w.s32(0);
+    }
+    w.zeros(16);  // the end of the list
+
+    for (size_t i = 0; i < files.size(); ++i) {
+        const size_t entry = entries[i];
+        texts.push_back({entry, files[i].name});
+        w.set_s32(entry + 4, int32_t(w.size()));
+        for (const MotDbMotion& m : files[i].motions) texts.push_back({w.s32(0), m.name});
+        w.set_s32(entry + 12, int32_t(w.size()));
+        for (const MotDbMotion& m : files[i].motions) w.u32(m.id);
+    }
+    w.set_s32(bone_names_field, int32_t(w.size()));
+    for (const std::string& name : bone_names) texts.push_back({w.s32(0), name});
+    write_texts(w, texts);
+    w.align(4);
+    return w.bytes;
+}
+
+// ---- key data ----
+
+Bytes key_data_image(uint16_t frame_count, const std::vector<FcurveChannelIn>& channels, bool byte_frames,
+                     bool position_set)
+{
+    ByteWriter w;
+    const size_t n = channels.size();
+    w.u16(uint16_t(n | (position_set ? 0x4000 : 0) | (byte_frames ? 0x8000 : 0)));
+    w.u16(frame_count);
+    const size_t words = (n + 7) / 8;
+    for (size_t k = 0; k < words; ++k) {
+        uint16_t word = 0;
+        for (size_t c = 8 * k; c < n && c < 8 * k + 8; ++c) word |= uint16_t((channels[c].kind & 3) << (2 * (c % 8)));
+        w.u16(word);
+    }
+    if (words % 2 == 1) w.u16(0);
+    for (const FcurveChannelIn& ch : channels) {
+        if (ch.kind == 1) {
+            w.f32(ch.constant);
+        } else if (ch.kind >= 2) {
+            if (byte_frames) {
+                w.u8(uint8_t(ch.keys.size()));
+                for (const FcurveKeyIn& k : ch.keys) w.u8(uint8_t(k.frame));
+            } else {
+                w.u16(uint16_t(ch.keys.size()));
+                for (const FcurveKeyIn& k : ch.keys) w.u16(k.frame);
+            }
+            w.align(4);
+            for (const FcurveKeyIn& k : ch.keys) {
+                w.f32(k.value);
+                if (ch.kind == 3) w.f32(k.slope);
+            }
+        }
+    }
+    return w.bytes;
+}
+
+// ---- motion file ----
+
+Bytes mot_file_image(const std::vector<MotionIn>& motions)
+{
+    ByteWriter w;
+    for (size_t i = 0; i <= motions.size(); ++i) w.zeros(16);
+    for (size_t i = 0; i < motions.size(); ++i) {
+        w.align(4);
+        w.set_s32(16 * i, int32_t(w.raw(motions[i].key_data)));
+        if (!motions[i].bone_list.empty()) {
+            w.align(4);
+            w.set_s32(16 * i + 12, int32_t(w.size()));
+            for (uint16_t bone : motions[i].bone_list) w.u16(bone);
+        }
+    }
+    w.align(4);
+    return w.bytes;
+}
+
+// ---- bone database ----
+
+Bytes bone_data_image(const std::vector<SkeletonIn>& skeletons, uint32_t version)
+{
+    ByteWriter w;
+    std::vector<TextPatch> texts;
+    w.u32(version);
+    w.s32(int32_t(skeletons.size()));
+    const size_t table_field = w.s32(0);
+    const size_t names_field = w.s32(0);
+    w.set_s32(table_field, int32_t(w.size()));
+    const size_t table = w.zeros(4 * skeletons.size());
+    w.set_s32(names_field, int32_t(w.size()));
+    for (const SkeletonIn& s : skeletons) texts.push_back({w.s32(0), s.name});
+
+    for (size_t i = 0; i < skeletons.size(); ++i) {
+        const SkeletonIn& s = skeletons[i];
+        const size_t record = w.zeros(36);
+        w.set_s32(table + 4 * i, int32_t(record));
+        w.set_s32(record, int32_t(w.size()));
+        for (const BoneBlockIn& b : s.blocks) {
+            w.u8(b.type);
+            w.u8(b.has_parent);
+            w.u8(b.parent);
+            w.u8(0);
+            w.u8(b.mirror);
+            w.u8(0);
+            w.u16(0);
+            texts.push_back({w.s32(0), b.name});
+        }
+        w.u8(0xFF);
+        w.zeros(11);
+        if (!s.positions.empty()) {
+            w.set_s32(record + 8, int32_t(w.size()));
+            for (float f : s.positions) w.f32(f);
+        }
+        w.set_s32(record + 12, int32_t(w.f32(s.height)));
+        w.set_s32(record + 16, int32_t(s.object_bones.size()));
+        w.set_s32(record + 20, int32_t(w.size()));
+        for (const std::string& name : s.object_bones) texts.push_back({w.s32(0), name});
+        w.set_s32(record + 24, int32_t(s.nodes.size()));
+        w.set_s32(record + 28, int32_t(w.size()));
+        for (const std::string& name : s.nodes) texts.push_back({w.s32(0), name});
+        if (!s.parents.empty()) {
+            w.set_s32(record + 32, int32_t(w.size()));
+            for (int16_t p : s.parents) w.u16(uint16_t(p));
+            w.align(4);
+        }
+    }
+    write_texts(w, texts);
+    w.align(4);
+    return w.bytes;
+}
+
+// ---- motion-header file ----
+
+Bytes payload_s16(const std::vector<int16_t>& values)
+{
+    ByteWriter w;
+    for (int16_t v : values) w.u16(uint16_t(v));
+    return w.bytes;
+}
+
+namespace {
+
+// A list of entries {type, [frame,] payload}, ended by a negative type; offsets from `base`.
+size_t write_items(ByteWriter& w, const std::vector<MhdItemIn>& items, bool with_frame, size_t base)
+{
+    const size_t list = w.size();
+    const size_t entry_size = with_frame ? 12 : 8;
+    for (const MhdItemIn& item : items) {
+        w.s32(item.type);
+        if (with_frame) w.s32(item.frame);
+        w.s32(0);
+    }
+    w.s32(-1);
+    if (with_frame) w.s32(0);
+    w.s32(0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].payload.empty()) continue;
+        w.align(4);
+        w.set_s32(list + entry_size * i + entry_size - 4, int32_t(w.raw(items[i].payload) - base));
+    }
+    w.align(4);
+    return list;
+}
+
+}  // namespace
+
+Bytes mhd_file_image(uint32_t first, uint32_t last, const std::map<uint32_t, MhdHeaderIn>& headers,
+                     const Bytes& script)
+{
+    ByteWriter w;
+    w.u32(0);
+    const size_t table_field = w.s32(0);
+    const size_t script_field = w.s32(0);
+    const size_t t = w.size();
+    w.set_s32(table_field, int32_t(t));
+    w.u32(0);
+    w.u32(first);
+    w.u32(last);
+    const size_t index_field = w.s32(0);
+    w.set_s32(index_field, int32_t(w.size() - t));
+    const size_t index = w.zeros(4 * (size_t(last) - first + 1));
+    for (const auto& [id, h] : headers) {
+        if (id < first || id > last) throw std::invalid_argument("header outside first..last");
+        w.align(4);
+        const size_t header = w.size();
+        w.set_s32(index + 4 * (id - first), int32_t(header - t));
+        for (uint32_t f : h.flags) w.u32(f);
+        w.u16(h.word_a);
+        w.u16(h.word_b);
+        w.zeros(12);
+        if (!h.no_blocks) w.set_s32(header + 20, int32_t(write_items(w, h.blocks, false, t) - t));
+        if (!h.no_frames) w.set_s32(header + 24, int32_t(write_items(w, h.frames, true, t) - t));
+        if (!h.commands.empty()) {
+            const size_t list = w.size();
+            w.set_s32(header + 28, int32_t(list - t));
+            w.zeros(4 * (h.commands.size() + 1));
+            for (size_t i = 0; i < h.commands.size(); ++i) {
+                const size_t record = w.zeros(16);
+                w.set_s32(list + 4 * i, int32_t(record - t));
+                w.bytes[record + 6] = uint8_t(h.commands[i].first);
+                w.bytes[record + 7] = uint8_t(uint16_t(h.commands[i].first) >> 8);
+                w.bytes[record + 8] = uint8_t(h.commands[i].cm_start);
+                w.bytes[record + 9] = uint8_t(uint16_t(h.commands[i].cm_start) >> 8);
+                w.set_s32(record + 12, h.commands[i].entry);
+            }
+        }
+    }
+    if (!script.empty()) {
+        w.align(4);
+        w.set_s32(script_field, int32_t(w.raw(script)));
+    }
+    w.align(4);
+    return w.bytes;
+}
+
+// ---- scripts ----
+
+ScriptAssembler& ScriptAssembler::op(uint8_t opcode, int32_t operand, bool frame_relative)
+{
+    code_.push_back(Instr{opcode, uint8_t(frame_relative ? 1 : 0), operand, {}});
+    return *this;
+}
+
+ScriptAssembler& ScriptAssembler::op(uint8_t opcode, const std::string& label)
+{
+    code_.push_back(Instr{opcode, 0, 0, label});
+    return *this;
+}
+
+ScriptAssembler& ScriptAssembler::label(const std::string& name)
+{
+    labels_[name] = here();
+    return *this;
+}
+
+Bytes ScriptAssembler::image() const
+{
+    ByteWriter w;
+    w.u32(0);
+    w.s32(24);
+    w.s32(int32_t(code_.size()));
+    w.s32(entry);
+    w.s32(int32_t(24 + 8 * code_.size()));
+    w.s32(int32_t(data.size()));
+    for (const Instr& i : code_) {
+        w.u8(i.op);
+        w.u8(i.flags);
+        w.u16(0);
+        if (i.label.empty()) {
+            w.s32(i.operand);
+        } else {
+            auto it = labels_.find(i.label);
+            if (it == labels_.end()) throw std::invalid_argument("unknown label " + i.label);
+            w.s32(it->second);
+        }
+    }
+    w.raw(data);
+    w.align(4);
+    return w.bytes;
+}
+
+// ---- the sample root's motion data ----
+
+namespace {
+constexpr uint32_t kCommonFile = 24;
+constexpr uint32_t kStand = 0x10;
+constexpr uint32_t kWalk = 0x11;
+}  // namespace
+
+Bytes sample_mot_db()
+{
+    return mot_db_image({{"cmn", kCommonFile, {{"CMN_STAND", kStand}, {"CMN_WALK", kWalk}}}}, {"n_hara", "kl_kosi"});
+}
+
+Bytes sample_mot_file()
+{
+    const Bytes stand = key_data_image(30, {{1, 0.5f, {}}, {2, 0, {{0, 0.0f}, {29, 1.0f}}}}, false);
+    const Bytes walk = key_data_image(40, {{3, 0, {{0, 0.0f, 0.1f}, {39, 2.0f, 0.0f}}}}, true);
+    return mot_file_image({{stand, {0, 1}}, {walk, {1}}});
+}
+
+Bytes sample_mhd_file()
+{
+    ScriptAssembler script;
+    script.op(sop::pushi, 1).op(sop::pop, 0).op(sop::halt);
+    MhdHeaderIn stand;
+    stand.flags[0] = 0x2;
+    stand.blocks.push_back({1, 0, payload_s16({2, 10, 20})});
+    stand.frames.push_back({3, 5, payload_s16({4, 0})});
+    stand.commands.push_back({0, 20, 0});
+    return mhd_file_image(kStand, kWalk, {{kStand, stand}}, script.image());
+}
+
+Bytes sample_bone_data()
+{
+    std::vector<SkeletonIn> skeletons;
+    for (const char* name : {"CMN", "CMN_A", "CMN_B", "CMN_C"}) {
+        SkeletonIn s;
+        s.name = name;
+        s.blocks = {{0, "n_hara"}, {1, "kl_kosi", 0, 1}};
+        s.positions = {0.0f, 1.0f, 0.0f, 0.0f, 0.1f, 0.0f};
+        s.height = 1.0f;
+        s.object_bones = {"n_hara", "kl_kosi", "face_root"};
+        s.nodes = {"n_root", "n_hara"};
+        s.parents = {-1, 0};
+        skeletons.push_back(s);
+    }
+    return bone_data_image(skeletons);
+}
+
+}  // namespace datagen

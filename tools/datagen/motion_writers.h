@@ -1,0 +1,193 @@
+// Writers of the motion system's data files: the motion database, motion files with their key
+// data, the bone database, motion-header files and compiled script images (a small
+// assembler). Every offset is laid out as the readers expect it on disk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+using Bytes = std::vector<uint8_t>;
+
+// Little-endian bytes appended and patched in place.
+class ByteWriter {
+public:
+    size_t size() const { return bytes.size(); }
+    size_t u8(uint8_t value);
+    size_t u16(uint16_t value);
+    size_t u32(uint32_t value);
+    size_t s32(int32_t value) { return u32(uint32_t(value)); }
+    size_t f32(float value);
+    size_t raw(const Bytes& data);
+    size_t text(const std::string& value);  // with its zero byte
+    size_t zeros(size_t count);
+    void align(size_t alignment);
+    void set_u32(size_t at, uint32_t value);
+    void set_s32(size_t at, int32_t value) { set_u32(at, uint32_t(value)); }
+
+    Bytes bytes;
+};
+
+// ---- motion database "mot_db.bin" ----
+
+struct MotDbMotion {
+    std::string name;
+    uint32_t id;
+};
+
+struct MotDbFile {
+    std::string name;  // the motion file is "mot_" + name
+    uint32_t file_id;
+    std::vector<MotDbMotion> motions;
+};
+
+Bytes mot_db_image(const std::vector<MotDbFile>& files, const std::vector<std::string>& bone_names);
+
+// ---- key data of one motion ----
+
+struct FcurveKeyIn {
+    uint16_t frame;
+    float value;
+    float slope = 0.0f;
+};
+
+struct FcurveChannelIn {
+    int32_t kind;        // 0 to 3
+    float constant = 0;  // kind 1
+    std::vector<FcurveKeyIn> keys;  // kinds 2 and 3
+};
+
+Bytes key_data_image(uint16_t frame_count, const std::vector<FcurveChannelIn>& channels, bool byte_frames,
+                     bool position_set = false);
+
+// ---- motion file "mot_<name>.bin" ----
+
+struct MotionIn {
+    Bytes key_data;
+    std::vector<uint16_t> bone_list;
+};
+
+Bytes mot_file_image(const std::vector<MotionIn>& motions);
+
+// ---- bone database "bone_data.bin" ----
+
+struct BoneBlockIn {
+    uint8_t type;
+    std::string name;
+    uint8_t parent = 0;
+    uint8_t has_parent = 0;
+    uint8_t mirror = 255;
+};
+
+struct SkeletonIn {
+    std::string name;
+    std::vector<BoneBlockIn> blocks;
+    std::vector<float> positions;  // three floats per chain position
+    float height = 0.0f;
+    std::vector<std::string> object_bones;
+    std::vector<std::string> nodes;
+    std::vector<int16_t> parents;  // one per node
+};
+
+Bytes bone_data_image(const std::vector<SkeletonIn>& skeletons, uint32_t version = 0x05041822);
+
+// ---- motion-header file "mothead_<name>.bin" ----
+
+struct MhdItemIn {
+    int32_t type;
+    int32_t frame = 0;  // frame commands only
+    Bytes payload;      // empty: payload offset 0
+};
+
+struct MhdComdIn {
+    int16_t first = 0;
+    int16_t cm_start = 0;
+    int32_t entry = 0;
+};
+
+struct MhdHeaderIn {
+    uint32_t flags[4] = {};
+    uint16_t word_a = 0;
+    uint16_t word_b = 0;
+    std::vector<MhdItemIn> blocks;
+    std::vector<MhdItemIn> frames;
+    std::vector<MhdComdIn> commands;
+    bool no_blocks = false;  // leave the list offsets 0
+    bool no_frames = false;
+};
+
+// first..last covered; motions without an entry in `headers` have index entry 0. `script` is
+// placed after everything else (empty: no script module).
+Bytes mhd_file_image(uint32_t first, uint32_t last, const std::map<uint32_t, MhdHeaderIn>& headers,
+                     const Bytes& script = {});
+
+// Little-endian payload bytes from 16-bit and 32-bit fields.
+Bytes payload_s16(const std::vector<int16_t>& values);
+
+// ---- compiled script images ----
+
+// A small assembler: instructions by opcode, labels resolved at the end, and a data image.
+class ScriptAssembler {
+public:
+    // Appends one instruction; the operand may name a label ("@name").
+    ScriptAssembler& op(uint8_t opcode, int32_t operand = 0, bool frame_relative = false);
+    ScriptAssembler& op(uint8_t opcode, const std::string& label);
+    // Marks the next instruction's index.
+    ScriptAssembler& label(const std::string& name);
+    int32_t here() const { return int32_t(code_.size()); }
+    // The data image copied to data address 0.
+    Bytes data;
+    int32_t entry = 0;
+
+    Bytes image() const;
+
+private:
+    struct Instr {
+        uint8_t op;
+        uint8_t flags;
+        int32_t operand;
+        std::string label;
+    };
+    std::vector<Instr> code_;
+    std::map<std::string, int32_t> labels_;
+};
+
+// The opcodes by name, for assembling readable tests.
+namespace sop {
+constexpr uint8_t nop = 0, store_c = 1, store = 2, store_d = 3, add = 4, add_d = 5, add_i = 6, sub = 7, sub_d = 8,
+                  sub_i = 9, mul = 10, mul_d = 11, mul_i = 12, div = 13, div_d = 14, div_i = 15, mod = 16,
+                  mod_i = 17, band = 18, band_i = 19, bor = 20, bor_i = 21, land = 22, lor = 23, shl = 24,
+                  shl_i = 25, shr = 26, shr_i = 27, neg = 28, neg_d = 29, comp = 30, dcomp = 31, compi = 32,
+                  copy = 33, cpush = 34, push = 35, dpush = 36, pushi = 37, crval = 38, rval = 39, drval = 40,
+                  remove = 41, cpop = 42, pop = 43, dpop = 44, setfr = 45, incfr = 46, decfr = 47,
+                  int_dbl = 48, dbl_int = 49, jump = 50, jlt = 51, jle = 52, jeq = 53, jne = 54, jge = 55,
+                  jgt = 56, call = 57, ret = 58, halt = 59, input = 60, output = 61, outstr = 62,
+                  call_pse = 63, func_st = 64, func_ed = 65, nfunc_st = 66, nfunc_ed = 67, node_call = 68,
+                  node_ret = 69, node_halt = 70;
+}
+
+// The sample root's motion data: a database with the common motion file (id 24, "cmn") of
+// two motions, its motion file, its motion-header file with a script module, and a bone
+// database of one skeleton.
+Bytes sample_mot_db();
+Bytes sample_mot_file();
+Bytes sample_mhd_file();
+Bytes sample_bone_data();
+
+// The motion files the module's boot waits for, by path under the data path.
+struct SampleMotionFile {
+    const char* path;  // "rom/..."
+    const char* what;
+    Bytes (*write)();
+};
+inline constexpr SampleMotionFile kSampleMotionFiles[] = {
+    {"rom/mot_db.bin", "motion database: the common motion file (id 24) with two motions", sample_mot_db},
+    {"rom/mot_cmn.bin", "common motion file: key data of both motions", sample_mot_file},
+    {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", sample_mhd_file},
+    {"rom/bone_data.bin", "bone database: four skeletons", sample_bone_data},
+};
+
+}  // namespace datagen
