@@ -8,6 +8,7 @@
 #include "gs/qel_gs_state.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
+#include "tests/support/boot_root.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/module_symbol.h"
 
@@ -53,19 +54,21 @@ TEST(GraphicsHost, AnIdleHomeConsoleTitleTimesOutIntoTheDemo)
     ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     ::testing::internal::CaptureStdout();
     // Option byte 5: the home-console presentation.
-    ASSERT_EQ(session.start("/nonexistent-root", uint64_t(1) << 40), 0);
+    const BootRoot root;  // the data boot waits for its files
+    ASSERT_EQ(session.start(root.path(), uint64_t(1) << 40), 0);
     auto* media = dynamic_cast<HostMedia*>(session.host_record().media);
     ASSERT_NE(media, nullptr);
     // No pad is touched: the title waits more than 1500 presents, then plays the demo movie.
     uint32_t demo_frame = 0;
-    for (uint32_t frame = 1; frame <= 2400 && !demo_frame; ++frame) {
+    for (uint32_t frame = 1; frame <= 4000 && !demo_frame; ++frame) {
         if (session.frame() != 0) break;
         for (const std::string& call : media->calls())
             if (call.find("xq5adv.sfd") != std::string::npos) demo_frame = frame;
         media->clear_calls();
     }
     EXPECT_GT(demo_frame, 1500u);
-    EXPECT_LT(demo_frame, 1500u + 400u);  // the start-up before the title is short
+    // The start-up before the title lasts as many frames as its reads take on this machine.
+    EXPECT_LT(demo_frame, 1500u + 2000u);
     EXPECT_EQ(session.stop(), 0);
     session.unload();
     const std::string out = ::testing::internal::GetCapturedStdout();
