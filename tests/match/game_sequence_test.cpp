@@ -255,6 +255,7 @@ TEST_F(GameSequenceTest, StagesStopAtTheCourseLimit)
     state()->build_kotrial_opponent(&record, &pupil, versus()->get_player_record(0));
     EXPECT_EQ(state()->get_plan_area_kind(9), -1);
     EXPECT_EQ(state()->count_plan_type(20, -1), 10);
+    EXPECT_NE(state()->pick_kotrial_stage(20), -1);
 }
 
 TEST_F(GameSequenceTest, ContinuesCountPerStageOnATeamCourse)

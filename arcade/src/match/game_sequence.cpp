@@ -551,7 +551,6 @@ void VersusState::setup(const MatchSetup& s)
 {
     reset();
     round_.init(0, 0, 0);
-    round_.time_limit = s.time_limit;
     match_kind_ = s.match_kind;
     run_kind_ = s.run_kind;
     dan_match_ = s.dan_match;
