@@ -100,6 +100,31 @@ TEST_F(KoTrialStatusTest, AThirdRewardIsRefused)
     EXPECT_FALSE(status.add_reward(7, 1, nullptr, 0));
 }
 
+TEST_F(KoTrialStatusTest, TableRewardsComeFromTheRankParamsRowWhenOneIsInForce)
+{
+    const KoTrialStatus::KotDefeatBonus entries[3] = {{7, 10}, {8, 4}, {9, 1}};
+    status.begin_match(0, 2, 0, 1, 20);
+    status.add_rewards_from_table(&record, entries, 3, 0, 2, 5);
+    EXPECT_EQ(status.get_reward_count(), 2);
+    EXPECT_EQ(status.get_reward_value(0), 15);  // kind 7 with the bonus
+    EXPECT_EQ(status.get_reward_kind(1), 8);
+
+    RankParams params = *get_game_sequence()->get_rank_params();
+    params.marker = 0;
+    params.reward_rows[1][0] = 3;
+    params.reward_rows[1][2] = 6;
+    params.reward_rows[1][3] = 9;
+    get_game_sequence()->set_rank_params(params);
+    status.begin_match(0, 2, 0, 1, 20);
+    status.add_rewards_from_table(&record, entries, 3, 1, 2, 0);
+    EXPECT_EQ(status.get_reward_count(), 2);
+    EXPECT_EQ(status.get_reward_value(0), 3);
+    EXPECT_EQ(status.get_reward_value(1), 6);
+    status.begin_match(0, 2, 0, 1, 20);
+    status.add_rewards_from_table(&record, entries, 3, 3, 2, 0);  // no such row
+    EXPECT_EQ(status.get_reward_count(), 0);
+}
+
 TEST_F(KoTrialStatusTest, AKindEightResultClearsTheRecordsProgressAndCountsATeam)
 {
     record.team_battle_count = 4;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "arcade/src/aidata/kot_tables.h"
 #include "arcade/src/card/item_main.h"
@@ -344,6 +345,14 @@ bool KoTrialStatus::is_all_areas() const { return result_kind_ == 2 && progress_
 bool KoTrialStatus::is_pupil_reward_9() const { return result_kind_ == 9 && progress_marks_[kPupilReward9]; }
 bool KoTrialStatus::is_kind8() const { return result_kind_ == 8 && result_marks_[kResult8]; }
 
+bool KoTrialStatus::is_kind1() const { return result_kind_ == 1 && result_marks_[kResult1]; }
+bool KoTrialStatus::is_kind2() const { return result_kind_ == 2 && result_marks_[kResult2]; }
+bool KoTrialStatus::is_kind3or4() const
+{
+    return (result_kind_ == 3 || result_kind_ == 4) && result_marks_[kResult3or4];
+}
+bool KoTrialStatus::is_kind9() const { return result_kind_ == 9 && result_marks_[kResult9]; }
+
 bool KoTrialStatus::add_reward(int32_t kind, int32_t value, PlayerRecord* record, uint8_t flag)
 {
     if (reward_count_ >= 2 || !records_writable(record)) return false;
@@ -364,6 +373,23 @@ bool KoTrialStatus::add_costume_reward(PlayerRecord* record)
     reward_flag_[reward_count_] = 0;
     ++reward_count_;
     return true;
+}
+
+void KoTrialStatus::add_rewards_from_table(PlayerRecord* record, const KotDefeatBonus* entries, int32_t count,
+                                           int32_t row, int32_t limit, int32_t bonus)
+{
+    std::vector<KotDefeatBonus> rewards;
+    if (const RankParams* params = get_rank_param_table()) {
+        if (row < 0 || row >= 3) return;
+        for (int32_t j = 0; j < 4 && static_cast<int32_t>(rewards.size()) < limit; ++j)
+            if (params->reward_rows[row][j]) rewards.push_back({item_counter_kind(j), params->reward_rows[row][j]});
+    } else if (entries) {
+        rewards.assign(entries, entries + std::max(count, 0));
+    }
+    for (KotDefeatBonus& reward : rewards) {
+        if (reward.kind == 7) reward.amount += bonus;
+        add_reward(reward.kind, reward.amount, record, 0);
+    }
 }
 
 int32_t KoTrialStatus::get_reward_kind(int32_t index) const

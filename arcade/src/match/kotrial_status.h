@@ -85,6 +85,10 @@ public:
     bool is_all_areas() const;
     bool is_pupil_reward_9() const;
     bool is_kind8() const;
+    bool is_kind1() const;
+    bool is_kind2() const;
+    bool is_kind3or4() const;
+    bool is_kind9() const;
 
     bool is_defeated(int32_t enemy_id) const { return kot_set_test(defeated_, enemy_id); }
     bool is_cleared(int32_t id) const { return kot_set_test(cleared_, id); }
@@ -94,6 +98,16 @@ public:
     // At most two rewards a match, for a carded record while the card system is ready.
     bool add_reward(int32_t kind, int32_t value, PlayerRecord* record, uint8_t flag);
     bool add_costume_reward(PlayerRecord* record);
+    // A reward of a defeat: counter kind and amount.
+    struct KotDefeatBonus {
+        int32_t kind;
+        int32_t amount;
+    };
+    // With a RankParams record in force, up to limit rewards from its reward row (byte j: the
+    // counter kind of index j with that amount); otherwise the given entries. Kind 7 gets the
+    // bonus added.
+    void add_rewards_from_table(PlayerRecord* record, const KotDefeatBonus* entries, int32_t count, int32_t row,
+                                int32_t limit, int32_t bonus);
     int32_t get_reward_count() const { return reward_count_; }
     int32_t get_reward_kind(int32_t index) const;
     int32_t get_reward_value(int32_t index) const;
