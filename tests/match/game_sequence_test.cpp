@@ -1,8 +1,13 @@
 // The game in progress: creation, the run's caps, the match set-up and the round judge.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
 #include "arcade/src/match/game_sequence.h"
 #include "port/port_stubs.h"
+#include "tests/support/module_heap_suite.h"
 
 namespace {
 
@@ -344,6 +349,72 @@ TEST(RankParamTable, NullWhileBothCopiesAreUnset)
     get_game_sequence()->set_rank_params(params);
     EXPECT_EQ(get_rank_param_table(), get_game_sequence()->get_rank_params());
     destroy_game_sequence();
+}
+
+}  // namespace
+
+namespace {
+
+class KotrialDataTest : public ModuleHeapSuite {
+protected:
+    void SetUp() override { ASSERT_TRUE(create_game_sequence(0)); }
+    void TearDown() override { destroy_game_sequence(); }
+};
+
+// Opponent entries of the given kinds, each marked with its position in byte 8.
+std::vector<uint8_t> opponent_entries(std::initializer_list<int32_t> kinds)
+{
+    std::vector<uint8_t> bytes;
+    uint8_t position = 0;
+    for (int32_t kind : kinds) {
+        std::vector<uint8_t> entry(kKotEntryHeaderSize, 0);
+        std::memcpy(entry.data() + 4, &kind, sizeof(kind));
+        entry[8] = position++;
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    return bytes;
+}
+
+TEST_F(KotrialDataTest, EntriesAreSortedByKindAndReadWithinTheirBlock)
+{
+    GameState* state = get_game_sequence()->get_game_state();
+    EXPECT_FALSE(state->has_kotrial_data());
+    const std::vector<uint8_t> entries = opponent_entries({0, -1, 2, 7, 0, 1});
+    const uint8_t leader[3] = {1, 2, 3};
+    state->load_kotrial_data(entries.data(), true, 6, leader, sizeof(leader), true);
+    EXPECT_TRUE(state->has_kotrial_data());
+
+    struct Case {
+        int32_t type, index, position;
+    };
+    for (const Case& c : {Case{6, 0, 0}, Case{6, 1, 4}, Case{8, 0, 1}, Case{7, 0, 2}, Case{7, 1, 5}}) {
+        const uint8_t* entry = state->get_kotrial_entry(c.index, c.type);
+        ASSERT_NE(entry, nullptr) << c.type << "/" << c.index;
+        EXPECT_EQ(entry[8], c.position);
+    }
+    for (const Case& c : {Case{6, 2, 0}, Case{8, 1, 0}, Case{7, -1, 0}, Case{9, 1, 0}, Case{10, 0, 0}})
+        EXPECT_EQ(state->get_kotrial_entry(c.index, c.type), nullptr) << c.type << "/" << c.index;
+    ASSERT_NE(state->get_kotrial_entry(0, 9), nullptr);
+    EXPECT_EQ(state->get_kotrial_entry(0, 9)[2], 3);
+
+    state->free_kotrial_data();
+    EXPECT_FALSE(state->has_kotrial_data());
+    EXPECT_EQ(state->get_kotrial_entry(0, 6), nullptr);
+}
+
+TEST_F(KotrialDataTest, PlayerAiDataIsCopiedOnceAndFreed)
+{
+    GameSequence* game = get_game_sequence();
+    const uint8_t data[4] = {9, 8, 7, 6};
+    game->store_player_ai_data(1, data, sizeof(data));
+    const uint8_t other[4] = {};
+    game->store_player_ai_data(1, other, sizeof(other));  // a block exists already
+    ASSERT_NE(game->get_player_ai_data(1), nullptr);
+    EXPECT_EQ(static_cast<const uint8_t*>(game->get_player_ai_data(1))[0], 9);
+    game->store_player_ai_data(2, data, sizeof(data));
+    EXPECT_EQ(game->get_player_ai_data(2), nullptr);
+    game->free_player_ai_data(1);
+    EXPECT_EQ(game->get_player_ai_data(1), nullptr);
 }
 
 }  // namespace
