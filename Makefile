@@ -2,13 +2,16 @@
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 FRAMES ?= 300
 CMAKE_GEN := -G Ninja
+space := $(subst ,, )
 
-.PHONY: all test run optimized release retail optimized-asan smoke clean
+.PHONY: all test run optimized release retail optimized-asan optimized-tsan tsan smoke clean
 
 all: optimized
 
 build/optimized-asan/build.ninja:
 	cmake -S . -B build/optimized-asan $(CMAKE_GEN) -DKOVRA_CONFIG=Optimized -DKOVRA_SANITIZE=ON -DKOVRA_TESTS=ON
+build/optimized-tsan/build.ninja:
+	cmake -S . -B build/optimized-tsan $(CMAKE_GEN) -DKOVRA_CONFIG=Optimized -DKOVRA_TSAN=ON -DKOVRA_TESTS=ON
 build/optimized/build.ninja:
 	cmake -S . -B build/optimized $(CMAKE_GEN) -DKOVRA_CONFIG=Optimized -DKOVRA_TESTS=OFF
 build/release/build.ninja:
@@ -18,6 +21,8 @@ build/retail/build.ninja:
 
 optimized-asan: build/optimized-asan/build.ninja
 	cmake --build build/optimized-asan -j $(JOBS)
+optimized-tsan: build/optimized-tsan/build.ninja
+	cmake --build build/optimized-tsan -j $(JOBS)
 optimized: build/optimized/build.ninja
 	cmake --build build/optimized -j $(JOBS)
 release: build/release/build.ninja
@@ -35,8 +40,34 @@ test: optimized-asan
 	./build/release/kovra-host --frames 120 --quiet
 	./build/retail/kovra-host --frames 120 --quiet
 
+# The suites that run threads beside the caller's (file workers, callback thread,
+# preload, log window, host runs), built with ThreadSanitizer; any report fails the run.
+TSAN_SUITES := QelSlFile*:QelSlFileCache*:QelSlFindFile*:QelSlNotify*:QelSlThread*:QelSlLock*:\
+  QelSlSid*:QelSlWatchpoint*:QelSlHandle*:QelSlLog*:QelCslBuffer*:QelSlLz*:ArchiveTest*:ArchiveFileTest*:\
+  FarcTest*:FarcMemberTest*:FarcStream*:FileLayerTest*:FlptTest*:KovraPlatformThread*:KovraPlatformSync*:\
+  KovraFsFile*:ModuleEntry*:ArcadeMainHost*:StartupHost*:DevtoolsTest*
+tsan: optimized-tsan
+	cd build/optimized-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 \
+	  suppressions=$(CURDIR)/tools/tsan.supp" ./kovra-tests --gtest_brief=1 \
+	  --gtest_filter='$(subst $(space),,$(TSAN_SUITES))'
+
 run: optimized
 	./build/optimized/kovra-host --frames $(FRAMES) --pads host/run_pads.txt
 
+# Benchmark figures against yardsticks measured in the same run (Release, no sanitizers).
+.PHONY: bench
+bench:
+	cmake -S . -B build/bench $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	./build/bench/kovra-bench
+
 clean:
 	rm -rf build
+
+# libFuzzer targets (fuzz/), one per reader of data files, built with clang 16 in build/fuzz
+# and run FUZZ_SECONDS each (FUZZ_PARALLEL at a time); not part of `make test`.
+.PHONY: fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_PARALLEL ?= 1
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(JOBS)

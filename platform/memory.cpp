@@ -12,6 +12,10 @@ namespace {
 
 constexpr uintptr_t kPage = 4096;
 constexpr uintptr_t kGranularity = 64 * 1024;
+// Large reservations start on a huge-page boundary, and large commits ask for transparent
+// huge pages: a first touch then faults in 2 MiB at a time instead of 4 KiB (the module heap,
+// 160 MiB written whole when it is made, would otherwise take 40960 faults).
+constexpr uintptr_t kHugePage = 2 * 1024 * 1024;
 
 // Reservations by base address, with their sizes.
 std::mutex g_vm_lock;
@@ -44,11 +48,12 @@ std::map<uintptr_t, uintptr_t>::iterator reservation_of(uintptr_t start, uintptr
 
 void* reserve(uintptr_t size)
 {
-    const uintptr_t span = size + kGranularity;
+    const uintptr_t alignment = size >= kHugePage ? kHugePage : kGranularity;
+    const uintptr_t span = size + alignment;
     void* raw = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
-    // Keep a 64 KiB aligned window and give the rest back.
-    const uintptr_t base = (reinterpret_cast<uintptr_t>(raw) + kGranularity - 1) & ~(kGranularity - 1);
+    // Keep an aligned window (64 KiB, or 2 MiB for a large one) and give the rest back.
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(raw) + alignment - 1) & ~(alignment - 1);
     const uintptr_t head = base - reinterpret_cast<uintptr_t>(raw);
     if (head) munmap(raw, head);
     const uintptr_t tail = span - head - size;
@@ -105,6 +110,8 @@ KP_API void* VirtualAlloc(void* address, SIZE_T size, DWORD type, DWORD protect)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    // Only a hint: without transparent huge pages the range keeps small pages.
+    if (end - start >= kHugePage) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     return address ? address : reinterpret_cast<void*>(start);
 }
 

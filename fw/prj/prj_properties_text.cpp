@@ -191,6 +191,7 @@ void PropertyLineCursor::reset(const std::string& line)
     line_start = line.data();
     line_end = line.data() + line.size();
     cursor = line_start;
+    failed_references.clear();
 }
 
 void PropertyLineCursor::skip_blanks()
@@ -204,26 +205,43 @@ int PropertyLineCursor::next_char()
     return static_cast<unsigned char>(*cursor++);
 }
 
+bool PropertyLineCursor::at_reference() const
+{
+    return (flags & kPropertyReferences) != 0 && cursor != line_end && *cursor == '$' && cursor + 1 != line_end &&
+           cursor[1] == '{';
+}
+
+bool PropertyLineCursor::reference_known_failed(const char* dollar) const
+{
+    const size_t at = size_t(dollar - line_start);
+    return at < failed_references.size() && failed_references[at];
+}
+
 int PropertyLineCursor::read_key_char(std::string& out)
+{
+    if (!at_reference()) return read_plain_char(out);
+    const char* after_dollar = cursor + 1;
+    std::string name;
+    if (!reference_known_failed(cursor)) {
+        cursor += 2;
+        read_reference_name(name);
+    }
+    if (!name.empty()) {
+        if (references != nullptr) {
+            if (const std::string* v = references->get_property(name)) out.append(*v);
+        }
+        return kPropertyCharDecoded;
+    }
+    // Not a reference: the "$" is an ordinary byte and decoding goes on after it.
+    cursor = after_dollar;
+    out.push_back('$');
+    return kPropertyCharDecoded;
+}
+
+int PropertyLineCursor::read_plain_char(std::string& out)
 {
     int c = next_char();
     if (c < 0) return kPropertyLineEnd;
-    if (c == '$' && (flags & kPropertyReferences) != 0 && cursor != line_end && *cursor == '{') {
-        const char* after_dollar = cursor;
-        ++cursor;
-        std::string name;
-        read_reference_name(name);
-        if (!name.empty()) {
-            if (references != nullptr) {
-                if (const std::string* v = references->get_property(name)) out.append(*v);
-            }
-            return kPropertyCharDecoded;
-        }
-        // Not a reference: the "$" is an ordinary byte and decoding goes on after it.
-        cursor = after_dollar;
-        out.push_back('$');
-        return kPropertyCharDecoded;
-    }
     if (c != '\\') {
         out.push_back(static_cast<char>(c));
         return kPropertyCharDecoded;
@@ -277,14 +295,45 @@ int PropertyLineCursor::read_value(std::string& out)
 
 void PropertyLineCursor::read_reference_name(std::string& name)
 {
-    name.clear();
-    while (cursor != line_end) {
-        if (*cursor == '}') {
+    // The references being read, innermost last; the first is this call's own.
+    struct Open {
+        const char* dollar;
+        std::string name;
+    };
+    std::vector<Open> open;
+    open.push_back({cursor - 2, std::string()});
+    for (;;) {
+        if (cursor != line_end && *cursor == '}') {
             ++cursor;
-            return;
+            Open done = std::move(open.back());
+            open.pop_back();
+            if (open.empty()) {
+                name = std::move(done.name);
+                return;
+            }
+            std::string& into = open.back().name;
+            if (!done.name.empty()) {
+                if (references != nullptr) {
+                    if (const std::string* v = references->get_property(done.name)) into.append(*v);
+                }
+            } else {
+                // "${}": its "$" is an ordinary byte of the name around it.
+                cursor = done.dollar + 1;
+                into.push_back('$');
+            }
+            continue;
         }
-        if (read_key_char(name) != kPropertyCharDecoded) break;
+        if (at_reference() && !reference_known_failed(cursor)) {
+            open.push_back({cursor, std::string()});
+            cursor += 2;
+            continue;
+        }
+        // The line's end, a decoding error or a reference inside known to fail ends every
+        // open reference.
+        if (cursor == line_end || at_reference() || read_plain_char(open.back().name) != kPropertyCharDecoded) break;
     }
+    if (failed_references.empty()) failed_references.resize(size_t(line_end - line_start));
+    for (const Open& o : open) failed_references[size_t(o.dollar - line_start)] = true;
     name.clear();
 }
 

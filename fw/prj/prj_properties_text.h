@@ -17,6 +17,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fw/prj/prj_substring_ref.h"
 
@@ -41,6 +42,9 @@ struct PropertyLineCursor {
     const char* cursor = nullptr;
     uint32_t flags = 0;
     Properties* references = nullptr;
+    // Reference starts (the "$" of a "${") of this line whose name met the line end or a
+    // decoding error: reading them again would end the same way, so each is read once.
+    std::vector<bool> failed_references;
 
     void reset(const std::string& line);
     bool at_end() const { return cursor == line_end; }
@@ -56,8 +60,16 @@ struct PropertyLineCursor {
     // kPropertyBadEscape, where the value ends and the rest of the line is dropped.
     int read_value(std::string& out);
     // After "${": the name up to the first "}" (consumed); empty when the line ends or a
-    // decoding error comes first.
+    // decoding error comes first. References inside the name are read in the same loop, not
+    // by recursion, so that nesting costs no stack; when one of them fails, every reference
+    // around it fails too (each would read the same bytes after it and meet the same end).
     void read_reference_name(std::string& name);
+
+private:
+    // One byte or escape onto out, without references (see read_key_char).
+    int read_plain_char(std::string& out);
+    bool at_reference() const;
+    bool reference_known_failed(const char* dollar) const;
 };
 
 // The next physical line without its line feed and one carriage return before it; an empty

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fw/prj/prj_gzip.h"
-#include "tests/support/gzip_member.h"
+#include "tools/datagen/gzip_member.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_properties_text.h"
 #include "fw/prj/prj_string.h"
-#include "tests/support/props_text.h"
+#include "tests/support/props_pairs.h"
+#include "tools/datagen/props_text.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ TEST(PrjPropertiesEscaped, ReferenceOptionRemovesReferences)
         {"a=${b", {{"a", "${b"}}},
         {"a=$x{b}", {{"a", "$x{b}"}}},
         {"k${r}ey=1", {{"key", "1"}}},
+        {"a=${b${c\\u12}}x", {{"a", "${b${c"}}},  // a decoding error ends the references and the value
     };
     for (const auto& c : cases) EXPECT_EQ(load_escaped(c.text, prj::kPropertyReferences), c.expected) << c.text;
 }
@@ -101,6 +103,10 @@ TEST(PrjPropertiesEscaped, CursorWithReferenceStoreInsertsValues)
         {"${missing}", ""},
         {"${k\\}}", ""},
         {"\\${k}", "${k}"},
+        // A reference that finds no "}" is text; so is every reference around one.
+        {"${a${k}", "${aV"},
+        {"${${k}", "${V"},
+        {"${x${}y}z", "y}z"},
     };
     for (const auto& [line, expected] : cases) {
         prj::PropertyLineCursor cur;
@@ -111,6 +117,24 @@ TEST(PrjPropertiesEscaped, CursorWithReferenceStoreInsertsValues)
         EXPECT_EQ(cur.read_value(value), prj::kPropertyLineEnd) << line;
         EXPECT_EQ(value, expected) << line;
     }
+}
+
+TEST(PrjPropertiesEscaped, DeeplyNestedReferencesReadInLinearTime)
+{
+    // Every "${" but the last finds no "}": each would be decoded again at every outer level.
+    std::string nested;
+    for (int i = 0; i < 20000; ++i) nested += "${";
+    Properties refs;
+    refs.set_property("k", "V");
+    prj::PropertyLineCursor cur;
+    cur.flags = prj::kPropertyReferences;
+    cur.references = &refs;
+    const std::string line = nested + "k}";
+    cur.reset(line);
+    std::string value;
+    EXPECT_EQ(cur.read_value(value), prj::kPropertyLineEnd);
+    EXPECT_EQ(value, nested.substr(2) + "V");
+    EXPECT_EQ(load_escaped("a=" + nested, prj::kPropertyReferences), (Pairs{{"a", nested}}));
 }
 
 TEST(PrjPropertiesEscaped, LineEndsAndFailedStreams)

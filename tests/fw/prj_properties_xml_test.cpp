@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "fw/prj/prj_properties.h"
-#include "tests/support/props_text.h"
+#include "tests/support/props_pairs.h"
+#include "tools/datagen/props_text.h"
 
 namespace {
 
@@ -32,13 +33,13 @@ TEST(PrjPropertiesQuery, WritesPercentEncodedPairsInKeyOrder)
     EXPECT_EQ(out, "k%C3=-._~%26%3D%2B%25%FF");
 }
 
-TEST(PrjPropertiesQuery, ReadsPiecesAndDropsWhatHasNoKey)
+TEST(PrjPropertiesQuery, ReadsPiecesAndDropsKeysThatDecodeToNothing)
 {
     const std::pair<const char*, Pairs> cases[] = {
         {"a=1&&b=2", {{"a", "1"}, {"b", "2"}}},
         {"a=", {{"a", ""}}},
-        {"=x", {{"x", ""}}},
-        {"===", {}},
+        {"=x", {{"", "x"}}},  // the empty key, as a store with one writes it
+        {"===", {{"", ""}}},
         {"a=b=c", {{"a", "b"}}},
         {"a+b=c%41", {{"a b", "cA"}}},
         {"k=1&k=2", {{"k", "1"}}},
@@ -58,6 +59,7 @@ TEST(PrjPropertiesQuery, RoundTripsBytes)
     Properties p;
     p.set_property("key \xE3\x81\x82", std::string("v\0&=\xFF", 5));
     p.set_property("plain", "");
+    p.set_property("", "empty key");
     std::string query;
     p.to_query(query);
     Properties back;

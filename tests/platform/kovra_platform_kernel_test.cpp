@@ -22,7 +22,8 @@ TEST(KovraPlatformMemory, ReserveCommitDecommitRelease)
     EXPECT_TRUE(VirtualFree(base + 8192, 4096, MEM_DECOMMIT));
     ASSERT_NE(VirtualAlloc(base + 8192, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(base[8192], 0);  // decommitted contents are gone
-    EXPECT_EQ(VirtualAlloc(base + (2 << 20), 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);  // outside
+    // Running past the end (whatever lies behind it may be another reservation).
+    EXPECT_EQ(VirtualAlloc(base + (1 << 20) - 4096, 8192, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
     EXPECT_FALSE(VirtualFree(base + 4096, 0, MEM_RELEASE));  // not a reservation's base
     EXPECT_FALSE(VirtualFree(base, 4096, MEM_RELEASE));      // release takes size 0
@@ -33,6 +34,28 @@ TEST(KovraPlatformMemory, ReserveCommitDecommitRelease)
     both[8191] = 1;  // the whole last page is usable
     EXPECT_TRUE(VirtualFree(both, 0, MEM_RELEASE));
     EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_RESERVE, PAGE_READWRITE), nullptr);
+}
+
+// Large ranges may be backed by huge pages: a base on a 2 MiB boundary, and decommitting a
+// block inside one huge page still zeroes exactly that block.
+TEST(KovraPlatformMemory, LargeRangesDecommitExactlyTheirBlocks)
+{
+    constexpr size_t kSize = 8 << 20;
+    auto* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, kSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % (2 << 20), 0u);
+    std::memset(base, 0xFF, kSize);
+    constexpr size_t kBlock = (2 << 20) + 0x40000;  // inside the second 2 MiB
+    EXPECT_TRUE(VirtualFree(base + kBlock, 0x40000, MEM_DECOMMIT));
+    ASSERT_EQ(VirtualAlloc(base + kBlock, 0x40000, MEM_COMMIT, PAGE_READWRITE), base + kBlock);
+    size_t zeros = 0;
+    for (size_t i = 0; i < kSize; ++i) zeros += base[i] == 0;
+    EXPECT_EQ(zeros, 0x40000u);
+    EXPECT_EQ(base[kBlock - 1], 0xFF);
+    EXPECT_EQ(base[kBlock], 0);
+    EXPECT_EQ(base[kBlock + 0x40000 - 1], 0);
+    EXPECT_EQ(base[kBlock + 0x40000], 0xFF);
+    EXPECT_TRUE(VirtualFree(base, 0, MEM_RELEASE));
 }
 
 TEST(KovraPlatformMemory, AlignedBlocksKeepSizeAndAlignment)

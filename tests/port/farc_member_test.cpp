@@ -14,8 +14,8 @@
 #include "port/file.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
-#include "tests/support/farc_writer.h"
-#include "tests/support/gzip_member.h"
+#include "tools/datagen/farc_writer.h"
+#include "tools/datagen/gzip_member.h"
 #include "tests/support/in_process_module.h"
 
 namespace {

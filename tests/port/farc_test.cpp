@@ -3,8 +3,8 @@
 #include "port/farc.h"
 
 #include "port/module_heap.h"
-#include "tests/support/farc_writer.h"
-#include "tests/support/gzip_member.h"
+#include "tools/datagen/farc_writer.h"
+#include "tools/datagen/gzip_member.h"
 #include "tests/support/module_heap_suite.h"
 
 #include <gtest/gtest.h>

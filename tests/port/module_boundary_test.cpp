@@ -102,7 +102,7 @@ TEST_F(ModuleBoundary, StopWithoutStartOrTwiceIsHarmless)
 #include <fstream>
 
 #include "sl/qel_sl_shared_state.h"
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 
 namespace {
 

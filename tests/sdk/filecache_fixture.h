@@ -23,6 +23,7 @@
 #include "sl/qel_sl_filecache_hooks.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
+#include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_filecache_internal.h"
 #include "tests/support/default_library.h"
 
@@ -74,6 +75,17 @@ inline std::string cache_lines(const std::string& text)
         at = end;
     }
     return out;
+}
+
+// The free file records, counted under the lock of their queue (the workers give records
+// back while a test looks).
+inline uint32_t free_records()
+{
+    const qel::sl::file_system_view fs = qel::sl::file_system();
+    fs.free_lock().lock();
+    const uint32_t count = fs.free_count();
+    fs.free_lock().unlock();
+    return count;
 }
 
 // Waits until the condition holds; false after ten seconds (a test failure, not a timing).

@@ -1,10 +1,14 @@
 // The file cache's preload service: files and archive entries filled ahead of use, whole
 // archives loaded and held, aborts, the end of the service with work still queued, and the
 // refusals. Every wait is on a completion the service reports (its log lines, its status or
-// the archive registry), never on elapsed time.
+// the archive registry), never on elapsed time; the stress test's watchdog alone counts time,
+// to tell a hang from slow progress.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +17,7 @@
 #include "sl/qel_sl_log.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "tests/sdk/filecache_fixture.h"
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 
 using namespace qel;
 using namespace qel::sl;
@@ -56,6 +60,17 @@ protected:
         EXPECT_EQ(file_read(h, got.data(), static_cast<uint32_t>(size)), static_cast<int64_t>(size));
         EXPECT_EQ(file_close(h), 0);
         return got;
+    }
+    // The archive image damaged in its counts, and cut inside its first sector.
+    void write_damaged_and_short(const std::string& damaged, const std::string& cut)
+    {
+        parc_fixture::ParcWriter writer;
+        writer.add_file("a.bin", parc_fixture::pattern(3000, 5));
+        const parc_fixture::Bytes image = writer.build();
+        std::vector<uint8_t> bad(image.begin(), image.end());
+        for (size_t i = 4; i < 64 && i < bad.size(); ++i) bad[i] = 0xFF;
+        write_file(path(damaged), bad);
+        write_file(path(cut), std::vector<uint8_t>(image.begin(), image.begin() + 1000));
     }
     filecache_preload_status_t status()
     {
@@ -105,7 +120,7 @@ TEST_F(QelSlFileCachePreload, FilesAndArchiveEntriesAreFilledAheadAndThenHit)
     EXPECT_EQ(log.find(" preload start[" + path("large.bin")), std::string::npos);
 
     // Everything preloaded now comes from the cache.
-    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 15; }));  // preload files closed
+    ASSERT_TRUE(wait_until([&] { return free_records() == 15; }));  // preload files closed
     access_->clear_reads();
     kp_debug_output_clear();
     EXPECT_EQ(read_whole("plain.bin", data.size()), data);
@@ -161,7 +176,7 @@ TEST_F(QelSlFileCachePreload, WholeArchivesAreHeldUntilAnAbortUnloadsThem)
     EXPECT_NE(log_text().find(" preload archive unload[" + path("whole.par") + ":" + path("whole") + "]\n"),
               std::string::npos);
     ASSERT_TRUE(wait_until([&] { return !registered("whole/a.bin") && !registered("named/b.bin"); }));
-    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 16; }));  // base files closed
+    ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));  // base files closed
 }
 
 TEST_F(QelSlFileCachePreload, AbortCancelsTheFillAndTheQueueAndStopCancelsWhatIsLeft)
@@ -188,7 +203,7 @@ TEST_F(QelSlFileCachePreload, AbortCancelsTheFillAndTheQueueAndStopCancelsWhatIs
     ASSERT_TRUE(wait_until([&] { return count_of(log_text(), " preload cancel[") == 2; }));
     EXPECT_EQ(log_text().find(" preload finish["), std::string::npos);
     // x is closed on the worker, asynchronously.
-    ASSERT_TRUE(wait_until([&] { return file_system().free_count() == 16; }));
+    ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));
     ASSERT_TRUE(wait_until([&] { return status().count == 0 && status().path[0] == 0; }));
 
     // Stopping the service with x held again: x is aborted and closed at once, y and z cancelled.
@@ -203,7 +218,7 @@ TEST_F(QelSlFileCachePreload, AbortCancelsTheFillAndTheQueueAndStopCancelsWhatIs
     opener.join();
     EXPECT_EQ(cache().preload_thread(), 0u);
     EXPECT_EQ(count_of(log_text(), " preload cancel["), 2u);
-    EXPECT_EQ(file_system().free_count(), 16u);  // closed before the service ended
+    EXPECT_EQ(free_records(), 16u);  // closed before the service ended
 }
 
 TEST_F(QelSlFileCachePreload, WithoutAFreeCommandRequestsFailAndTheServiceStillEnds)
@@ -244,7 +259,135 @@ TEST_F(QelSlFileCachePreload, WithoutAFreeCommandRequestsFailAndTheServiceStillE
     }
     EXPECT_EQ(count_of(written, " preload abort["), 1u);
     EXPECT_EQ(count_of(written, " preload cancel["), kPreloadCommands - 1);
-    EXPECT_EQ(file_system().free_count(), 16u);
+    EXPECT_EQ(free_records(), 16u);
+}
+
+// What an archive load reported to its loader: the calls, and a report that can be held.
+struct LoadReport {
+    std::atomic<int> calls{0};
+    std::atomic<uint32_t> flags{0};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> hold{false};
+};
+
+void on_load_report(handle_t, uint32_t flags, void* user_data)
+{
+    auto* report = static_cast<LoadReport*>(user_data);
+    report->entered = true;
+    while (report->hold.load()) Sleep(1);
+    report->flags = flags;
+    ++report->calls;
+}
+
+// Gives the archive back on another thread: the release returns only once let_go() has run
+// (a short look tells a release that did not wait; it cannot fail a correct one).
+void release_waits_for(handle_t archive, const std::function<void()>& let_go)
+{
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        EXPECT_EQ(archive_release(archive), 0);
+        released = true;
+    });
+    Sleep(20);
+    EXPECT_FALSE(released.load());
+    let_go();
+    releaser.join();
+}
+
+TEST_F(QelSlFileCachePreload, NoLoadReportReachesALoaderThatGaveTheArchiveBack)
+{
+    start(16ull << 20);
+    write_archive("arc.par");
+    write_damaged_and_short("damaged.par", "short.par");
+
+    // Given back while its header read is held in the device: the read ends, no report comes.
+    {
+        LoadReport report;
+        access_->hold_reads_of(path("arc.par"));
+        handle_t archive = 0;
+        archive_load_async(&archive, path("arc.par").c_str(), 0, on_load_report, &report, 0, nullptr, nullptr);
+        ASSERT_NE(archive, 0u);
+        access_->wait_held();
+        // The release waits for the read in flight (without the registry lock, which the
+        // read's completion takes).
+        release_waits_for(archive, [&] { access_->open(); });
+        ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));
+        EXPECT_EQ(report.calls.load(), 0);
+        EXPECT_FALSE(registered("arc/a.bin"));
+    }
+    // Given back while its failure is being reported (the base file already closed): the
+    // release returns only after the report has.
+    for (const char* file : {"damaged.par", "short.par"}) {
+        SCOPED_TRACE(file);
+        LoadReport report;
+        report.hold = true;
+        handle_t archive = 0;
+        archive_load_async(&archive, path(file).c_str(), 0, on_load_report, &report, 0, nullptr, nullptr);
+        ASSERT_NE(archive, 0u);
+        ASSERT_TRUE(wait_until([&] { return report.entered.load(); }));
+        release_waits_for(archive, [&] { report.hold = false; });
+        EXPECT_EQ(report.calls.load(), 1);
+        EXPECT_NE(report.flags.load() & ARCHIVE_FAILED, 0u);
+        EXPECT_EQ(archive_from_handle(archive), nullptr);
+        ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));
+    }
+}
+
+// Rounds of the stress test: a few seconds by default; KOVRA_STRESS_ROUNDS sets another count.
+uint32_t stress_rounds()
+{
+    const char* text = std::getenv("KOVRA_STRESS_ROUNDS");
+    const long n = text ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 ? static_cast<uint32_t>(n) : 150;
+}
+
+TEST_F(QelSlFileCachePreload, AbortAndStopWhileArchivesLoadAlwaysComplete)
+{
+    start(16ull << 20);
+    write_archive("valid.par");
+    write_damaged_and_short("damaged.par", "short.par");
+    const uint32_t rounds = stress_rounds();
+
+    // A hang is the failure looked for: without progress for a minute the run ends here.
+    std::atomic<uint32_t> progress{0};
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        uint32_t seen = ~0u;
+        for (int quiet = 0; !done.load(); Sleep(10)) {
+            const uint32_t now = progress.load();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+            if (quiet > 6000) {
+                std::fprintf(stderr, "preload stress stuck in round %u\n", now);
+                std::abort();
+            }
+        }
+    });
+    for (uint32_t round = 0; round < rounds; ++round) {
+        ASSERT_EQ(filecache_preload_archive(path("valid.par").c_str(), nullptr, 0), 0);
+        ASSERT_EQ(filecache_preload_archive(path("damaged.par").c_str(), nullptr, 0), 0);
+        ASSERT_EQ(filecache_preload_archive(path("short.par").c_str(), nullptr, 0), 0);
+        ASSERT_EQ(filecache_preload(path("valid.par").c_str(), 0), 0);
+        // The abort lands at a different step of the loads from round to round.
+        for (uint32_t i = 0; i < round % 13 * 40; ++i) std::this_thread::yield();
+        if (round % 8 == 7) {
+            filecache_preload_finalize();
+            ASSERT_EQ(filecache_preload_start(), 0);
+        } else {
+            filecache_preload_abort();
+        }
+        ASSERT_TRUE(wait_until([&] {
+            return __atomic_load_n(&cache().incoming_counter(), __ATOMIC_ACQUIRE) == 0 && status().count == 0 &&
+                   status().path[0] == 0 && free_records() == 16;
+        })) << "round " << round;
+        progress = round + 1;
+    }
+    filecache_preload_finalize();
+    done = true;
+    watchdog.join();
+    EXPECT_EQ(free_records(), 16u);
+    EXPECT_FALSE(registered("valid/a.bin"));
+    EXPECT_FALSE(registered("damaged/a.bin"));
 }
 
 }  // namespace

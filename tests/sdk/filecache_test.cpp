@@ -520,10 +520,10 @@ TEST_F(QelSlFileCache, CacheFillsAreRefusedOrEndedWhenTheyCannotProceed)
     EXPECT_EQ(file_cache_fill(0x12345, 10, on_status, value, 5), E_FAIL);
     EXPECT_EQ(status.load(), 0x60185u);
     file_handle_internal_t* r = record_of(h);
-    r->flags |= FILE_FLAG_BUSY;
+    file_flags_set(r, FILE_FLAG_BUSY);
     EXPECT_EQ(file_cache_fill(h, 10, on_status, value, 5), E_FAIL);
     EXPECT_EQ(status.load(), 0x60186u);
-    r->flags &= ~FILE_FLAG_BUSY;
+    file_flags_clear(r, FILE_FLAG_BUSY);
     EXPECT_EQ(file_close(h), 0);
 }
 

@@ -4,6 +4,7 @@
 // load is under way, and the owner's data moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -25,8 +26,8 @@
 #include "sl/qel_sl_shared_state.h"
 #include "sl/qel_sl_thread.h"
 #include "tests/support/default_library.h"
-#include "tests/support/parc_writer.h"
-#include "tests/support/sllz_writer.h"
+#include "tools/datagen/parc_writer.h"
+#include "tools/datagen/sllz_writer.h"
 
 using namespace qel::sl;
 using qel::csl_buffer;
@@ -338,6 +339,71 @@ TEST_F(QelCslBuffer, ContainersUnpackAndDamagedOnesFailTheLoad)
             EXPECT_EQ(held->data, nullptr);
         }
         EXPECT_EQ(buffer_release(held), 0);
+    }
+}
+
+// Passes every call on to the allocator in use and keeps the largest size asked for.
+class LargestRequest : public qel::isl_allocator {
+public:
+    explicit LargestRequest(qel::isl_allocator* next) : next_(next) {}
+    void* allocate(uint32_t size, uint32_t alignment) override
+    {
+        largest = std::max(largest, size);
+        return next_->allocate(size, alignment);
+    }
+    void* reallocate(void* block, uint32_t size, uint32_t alignment) override
+    {
+        largest = std::max(largest, size);
+        return next_->reallocate(block, size, alignment);
+    }
+    void free(void* block) override { next_->free(block); }
+    uint32_t largest = 0;
+
+private:
+    qel::isl_allocator* next_;
+};
+
+TEST_F(QelCslBuffer, ContainerHeadersAreCheckedBeforeTheOutputIsAllocated)
+{
+    using namespace test_support;
+    // Headers that declare far more than their bodies can produce, or that no decoder reads.
+    SllzHeader huge;
+    huge.uncompressed = 0xA0000000u;
+    SllzHeader lz_ratio;
+    lz_ratio.uncompressed = 9 * 4 + 1;  // method 1 makes at most 18 bytes of every 2
+    SllzHeader chunk_ratio;
+    chunk_ratio.method = 2;
+    chunk_ratio.uncompressed = 65536;
+    SllzHeader unknown_method;
+    unknown_method.method = 3;
+    unknown_method.uncompressed = 4;
+    Bytes empty_chunk = sllz_chunk_bytes({Bytes(20, 0), 65536, false});  // 20 bytes cannot inflate to 64 KiB
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"17 bytes declaring 2.5 GiB", sllz_container(huge, {0})},
+        {"method 1 beyond its ratio", sllz_container(lz_ratio, {0, 0, 0, 0})},
+        {"method 2 chunk beyond deflate's ratio", sllz_container(chunk_ratio, empty_chunk)},
+        {"method 2 with no chunk", sllz_container(chunk_ratio, {0, 0})},
+        {"unknown method", sllz_container(unknown_method, {'a', 'b', 'c', 'd'})},
+    };
+    qel::isl_allocator*& in_use = current_state()->allocator;
+    LargestRequest recorder(in_use);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = write("declared.bin", c.file);
+        recorder.largest = 0;
+        EXPECT_EQ(buffer_load(file.c_str(), BUFFER_UNPACK, &recorder), nullptr);
+        EXPECT_LE(recorder.largest, c.file.size() + 4096);
+
+        qel::isl_allocator* saved = in_use;
+        in_use = &recorder;
+        recorder.largest = 0;
+        csl_buffer* unpacked = lz_uncompress(c.file.data(), c.file.size());
+        in_use = saved;
+        EXPECT_EQ(unpacked, nullptr);
+        EXPECT_LE(recorder.largest, 4096u);
     }
 }
 

@@ -21,7 +21,7 @@
 #include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_shared_state.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_archive_internal.h"
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 #include "tests/support/sdk_test_pair.h"
 
 using parc_fixture::Bytes;
@@ -110,6 +110,10 @@ void expect_entries(qel::csl_archive* a, const std::string& root, const ParcWrit
         Bytes whole(e.data.size());
         EXPECT_EQ(a->read_entry(e.file_id, whole.data(), uint32_t(whole.size())), e.data.size());
         EXPECT_EQ(whole, e.data);
+        // Into a shorter buffer: a plain entry delivers what fits, a compressed one nothing.
+        Bytes half(e.data.size() / 2);
+        EXPECT_EQ(a->read_entry(e.file_id, half.data(), uint32_t(half.size())), e.compressed ? 0 : half.size());
+        if (!e.compressed) EXPECT_EQ(half, Bytes(e.data.begin(), e.data.begin() + half.size()));
 
         const handle_t f = qel::sl::file_open((root + "/" + e.path).c_str());
         ASSERT_NE(f, 0u);
@@ -186,6 +190,48 @@ TEST_F(ArchiveFileTest, AnArchiveInsideAnArchiveReadsThroughBoth)
     EXPECT_EQ(qel::sl::archive_release(o), 0);
 }
 
+TEST_F(ArchiveFileTest, ACompressedEntryStartingJustBeforeA256KiBBoundaryReads)
+{
+    // The entry's first block ends at the boundary, within its container's 16-byte header.
+    for (uint32_t before : {1u, 5u, 16u}) {
+        SCOPED_TRACE(before);
+        ParcWriter w;
+        const uint64_t data_start = 2048;  // the header fits in the first sector
+        w.add_file("a.bin", parc_fixture::pattern(size_t(262144 - before - data_start), 1));
+        parc_fixture::Entry& packed = w.add_compressed("b.lz", parc_fixture::compressible(40000, 2), 1);
+        packed.align = 1;
+        ASSERT_GT(packed.stored.size(), 2048u);
+        write("edge.par", w.build());
+        ASSERT_EQ(w.entries[1].offset, 262144u - before);
+        for (uint32_t flags : {0u, uint32_t(qel::ARCHIVE_COMPACT), uint32_t(qel::ARCHIVE_ON_MEMORY)}) {
+            handle_t h = 0;
+            qel::sl::archive_load_from_file(&h, path("edge.par").c_str(), flags, nullptr, nullptr);
+            ASSERT_NE(h, 0u);
+            const parc_fixture::Entry& e = w.entries[1];
+            Bytes got(e.data.size());
+            EXPECT_EQ(qel::sl::archive_from_handle(h)->read_entry(e.file_id, got.data(), uint32_t(got.size())),
+                      e.data.size())
+                << "flags " << flags;
+            EXPECT_EQ(got, e.data) << "flags " << flags;
+            EXPECT_EQ(qel::sl::archive_release(h), 0);
+        }
+    }
+}
+
+TEST_F(ArchiveFileTest, AReadThatDeliversNothingEnds)
+{
+    // A file cut short while it is open: its size limit stays, its reads deliver nothing.
+    const Bytes data = parc_fixture::pattern(5000, 3);
+    write("shrinks.bin", data);
+    const handle_t f = qel::sl::file_open(path("shrinks.bin").c_str());
+    ASSERT_NE(f, 0u);
+    ASSERT_EQ(truncate(path("shrinks.bin").c_str(), 100), 0);
+    Bytes got(data.size());
+    EXPECT_EQ(qel::sl::file_read(f, got.data(), uint32_t(got.size())), 100);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 100), Bytes(data.begin(), data.begin() + 100));
+    qel::sl::file_close(f);
+}
+
 struct Damaged {
     const char* what;
     Bytes image;
@@ -201,6 +247,11 @@ std::vector<Damaged> damaged_files()
     parc_fixture::put32(huge_header, 24, 0x10000000);  // a header far larger than the file
     Bytes past_end = good;
     parc_fixture::put32(past_end, l.file_info + 12, uint32_t(good.size()));
+    // A plain entry stored in more bytes than it has: a file handle's limit that reads of
+    // the file size never reach (reads from a file waited for ever).
+    Bytes padded_plain = good;
+    const parc_fixture::Entry& big = w.entries[0];
+    parc_fixture::put32(padded_plain, l.file_info + 32 * big.file_id + 8, uint32_t(big.data.size() + 16));
     return {
         {"empty", {}},
         {"32 bytes", Bytes(good.begin(), good.begin() + 32)},
@@ -209,6 +260,7 @@ std::vector<Damaged> damaged_files()
         {"header larger than the file", huge_header},
         {"entry past the end", past_end},
         {"data cut", Bytes(good.begin(), good.end() - 4096)},
+        {"plain entry stored larger than it is", padded_plain},
     };
 }
 

@@ -32,7 +32,7 @@
 #include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tests/platform/scratch_dir.h"
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 #include "tests/support/sdk_test_pair.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "sl/qel_sl_shared_state.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "tests/support/default_library.h"
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 
 using namespace qel;
 using namespace qel::sl;
@@ -154,6 +154,16 @@ bool eventually(const std::function<bool()>& condition)
         Sleep(1);
     }
     return condition();
+}
+
+// The free file records, counted under the lock of their queue.
+uint32_t free_records()
+{
+    const file_system_view fs = file_system();
+    fs.free_lock().lock();
+    const uint32_t count = fs.free_count();
+    fs.free_lock().unlock();
+    return count;
 }
 
 uint64_t value_of(void* p) { return reinterpret_cast<uint64_t>(p); }
@@ -540,7 +550,12 @@ TEST_F(QelSlFile, CancelAbortsPendingAndBusyReadsButNotACloseRequest)
     file_handle_internal_t* record = file_handle_lookup(h1);
     file_request_t* request = file_system().primary_worker()->get_request(record->request_index);
     ASSERT_NE(request, nullptr);
-    EXPECT_TRUE(eventually([&] { return __atomic_load_n(&request->cancel, __ATOMIC_ACQUIRE) != 0; }));
+    EXPECT_TRUE(eventually([&] {
+        request->lock.lock();
+        const bool marked = request->cancel != 0;
+        request->lock.unlock();
+        return marked;
+    }));
     gated->release();
     canceller.join();
     EXPECT_EQ(cancelled.load(), 0);
@@ -571,6 +586,38 @@ TEST_F(QelSlFile, CancelAbortsPendingAndBusyReadsButNotACloseRequest)
     EXPECT_EQ(file_get_kind(h2), 0u);
     file_wait(h1);
     EXPECT_EQ(file_close(h1), 0);
+    EXPECT_EQ(file_access_set(previous), gated);
+    delete gated;
+}
+
+TEST_F(QelSlFile, ACloseWaitsForTheReadInFlight)
+{
+    const auto [big, small] = write_big_and_small(17);
+    auto* gated = new GatedAccess;
+    isl_file_access* previous = file_access_set(gated);
+    const uint32_t free_before = free_records();
+    const handle_t h = file_open(small.c_str());
+    ASSERT_NE(h, 0u);
+    std::vector<uint8_t> buffer(16);
+    Completion read;
+    ASSERT_EQ(file_read_async(h, buffer.data(), 16, on_complete, value_of(&read), 0), 0);
+    gated->wait_reads(1);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        EXPECT_EQ(file_close(h), 0);
+        closed = true;
+    });
+    // The worker is inside the device read: the close waits for it to come out.
+    Sleep(20);
+    EXPECT_FALSE(closed.load());
+    gated->release();
+    closer.join();
+    // The read went through the descriptor while it was open, into the buffer while it was
+    // the caller's; the cancelled read does not call back.
+    EXPECT_EQ(buffer, bytes_of(16, 18));
+    EXPECT_EQ(file_get_kind(h), 0u);
+    EXPECT_EQ(read.calls.load(), 0);
+    EXPECT_EQ(free_records(), free_before);
     EXPECT_EQ(file_access_set(previous), gated);
     delete gated;
 }
@@ -654,7 +701,7 @@ TEST_F(QelSlFile, CloseAsyncFromInsideItsOwnCallback)
     EXPECT_TRUE(eventually([&] { return !file_get_kind(a) && !file_get_kind(b) && !file_get_kind(c); }));
     EXPECT_EQ(archive_release(archive), 0);  // gives back the archive's own file
     // Every record went back to the free queue.
-    EXPECT_TRUE(eventually([] { return file_system().free_count() == 8; }));
+    EXPECT_TRUE(eventually([] { return free_records() == 8; }));
 }
 
 TEST_F(QelSlFile, BackgroundOpensWaitASecondAndCheckTheFileFirst)
@@ -676,7 +723,7 @@ TEST_F(QelSlFile, BackgroundOpensWaitASecondAndCheckTheFileFirst)
     for (handle_t x : {a, p}) {
         file_handle_internal_t* record = file_handle_lookup(x);
         record->lock.lock();
-        record->flags |= FILE_FLAG_BACKGROUND;
+        file_flags_set(record, FILE_FLAG_BACKGROUND);
         record->lock.unlock();
     }
     const int opens = gated->opens.load();

@@ -16,7 +16,7 @@
 #include "sl/qel_sl_findfile.h"
 #include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_shared_state.h"
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 #include "tests/support/sdk_test_pair.h"
 
 using parc_fixture::Bytes;

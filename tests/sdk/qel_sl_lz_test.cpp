@@ -12,8 +12,8 @@
 #include "sl/qel_sl_lz.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tests/sdk/sdk_log_capture.h"
-#include "tests/support/gzip_member.h"
-#include "tests/support/sllz_writer.h"
+#include "tools/datagen/gzip_member.h"
+#include "tools/datagen/sllz_writer.h"
 
 namespace {
 

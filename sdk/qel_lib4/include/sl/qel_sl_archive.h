@@ -218,7 +218,14 @@ public:
     bool load_register();
     // The completion to report once a load has ended (each load reports once); false while
     // the load is under way or when it was reported already. Under the registry lock.
+    // A report taken holds a reference and the report section until end_report() (called
+    // outside the registry lock, after the callback returned).
     bool take_report(archive_callback_fn* out_callback, uint32_t* out_flags, void** out_user_data);
+    void end_report();
+    // Drops a report not yet taken and waits for one being delivered on another thread, so
+    // that no report reaches the loader after it gave the archive back. Called without the
+    // registry lock.
+    void cancel_report();
     void expect_report() { report_pending_ = true; }
 
 protected:
@@ -236,6 +243,9 @@ protected:
     uint32_t file_count_ = 0;
     uint64_t header_size_ = 0;
     bool report_pending_ = false;
+    // The thread delivering the report, 0 when none; it holds report_section_ meanwhile.
+    uint64_t reporter_ = 0;
+    CRITICAL_SECTION report_section_;
 };
 
 // The whole image in memory; reads are copies (or "SLLZ" decodes) out of it.

@@ -16,6 +16,7 @@
 #include "sl/qel_sl_shared_state.h"
 #include "sl/qel_sl_string.h"
 #include "sl/qel_sl_thread.h"
+#include "qel_sl_lz_internal.h"
 
 namespace qel {
 
@@ -298,9 +299,10 @@ bool csl_buffer::unpack(loaded_t* block, uint32_t reserve)
         return true;
     }
     // A container that does not unpack fails the load: its packed bytes are never handed
-    // out as if they were the data.
-    const uint32_t unpacked = reinterpret_cast<const lz_header_t*>(block->data)->uncompressed_size();
-    auto* out = static_cast<uint8_t*>(allocate_data(uint64_t(unpacked) + reserve));
+    // out as if they were the data. Its header is checked before the output is allocated.
+    const lz_header_t* header = sl::lz::unpackable_header(block->data, block->size);
+    const uint32_t unpacked = header ? header->uncompressed_size() : 0;
+    auto* out = header ? static_cast<uint8_t*>(allocate_data(uint64_t(unpacked) + reserve)) : nullptr;
     const bool ok = out && lz_uncompress_to(out, unpacked, block->data, block->size) >= 0;
     if (!ok && out) allocator->free(out);
     allocator->free(block->data);

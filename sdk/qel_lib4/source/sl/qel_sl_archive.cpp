@@ -80,6 +80,7 @@ csl_archive::csl_archive(const csl_archive_name& archive_name, const char* archi
 {
     std::memset(path, 0, sizeof(path));
     if (archive_path) std::strncpy(path, archive_path, kPathSize - 1);
+    sl::critical_section_initialize(&report_section_);
     sl::handle_create(&handle, this, sl::HANDLE_TYPE_ARCHIVE);
 }
 
@@ -472,7 +473,9 @@ bool tables_valid(const csl_archive* a, uint64_t data_limit)
         const archive_file_info_t& e = a->file_info_table[i];
         const uint64_t begin = e.data_offset();
         if (begin + e.stored_size > data_limit) return false;
-        if (!e.compressed() && e.file_size > e.stored_size) return false;
+        // A plain entry is its bytes as they are: the two sizes must agree. A stored size
+        // beyond the file size would be a handle's limit that reads never reach.
+        if (!e.compressed() && e.file_size != e.stored_size) return false;
         if (e.compressed() && e.stored_size < sl::kLzHeaderSize) return false;
         // A small entry comes from one cached sector: it must not cross a sector boundary.
         if (e.stored_size != 0 && e.stored_size <= csl_archive::kSectorSize &&

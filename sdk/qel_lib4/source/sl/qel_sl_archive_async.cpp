@@ -57,7 +57,34 @@ bool csl_archive::take_report(archive_callback_fn* out_callback, uint32_t* out_f
     *out_callback = callback;
     *out_flags = flags;
     *out_user_data = user_data;
+    // The archive outlives the report, and a loader giving it back meanwhile waits for the
+    // report to be delivered (cancel_report) before it lets its user data go.
+    ++reference_count;
+    EnterCriticalSection(&report_section_);
+    __atomic_store_n(&reporter_, uint64_t{GetCurrentThreadId()}, __ATOMIC_RELEASE);
     return true;
+}
+
+void csl_archive::end_report()
+{
+    __atomic_store_n(&reporter_, uint64_t{0}, __ATOMIC_RELEASE);
+    LeaveCriticalSection(&report_section_);
+    release();
+}
+
+void csl_archive::cancel_report()
+{
+    recursive_rwspinlock_t& lock = archive_detail::registry_lock();
+    lock.lock();
+    report_pending_ = false;
+    const uint64_t reporter = __atomic_load_n(&reporter_, __ATOMIC_ACQUIRE);
+    lock.unlock();
+    // A report being delivered on another thread holds the section until it is done; the
+    // thread delivering it may give the archive back from inside its own report.
+    if (reporter != 0 && reporter != GetCurrentThreadId()) {
+        EnterCriticalSection(&report_section_);
+        LeaveCriticalSection(&report_section_);
+    }
 }
 
 // ---- load steps ----
@@ -174,7 +201,9 @@ void archive_io_callback(handle_t file, uint32_t status, uint64_t value)
     lock.unlock();
     // Told outside the lock, so that the callback may use the registry (look paths up,
     // open files in the archive, release it).
-    if (report && callback) callback(handle_t(value), flags, user_data);
+    if (!report) return;
+    if (callback) callback(handle_t(value), flags, user_data);
+    archive->end_report();
 }
 
 handle_t* archive_load_async(handle_t* out_handle, const char* path, uint32_t flags, archive_callback_fn callback,

@@ -46,8 +46,8 @@ bool get_basefile_interface(sl::file_handle_internal_t* record, base_location* o
     for (uint32_t depth = 0; depth < kMaxBaseDepth; ++depth) {
         sl::file_handle_internal_t* parent = base ? sl::file_handle_lookup(base) : nullptr;
         if (!parent) break;
-        const bool entry = (parent->flags & sl::FILE_FLAG_ARCHIVE) != 0;
-        const bool memory = (parent->flags & sl::FILE_FLAG_ON_MEMORY) != 0;
+        const bool entry = (sl::file_flags(parent) & sl::FILE_FLAG_ARCHIVE) != 0;
+        const bool memory = (sl::file_flags(parent) & sl::FILE_FLAG_ON_MEMORY) != 0;
         if (!entry || memory) {
             *out = {base, offset, memory};
             return true;
@@ -66,7 +66,11 @@ bool request_aborted(sl::file_handle_internal_t* record)
     if (record->request_index == 0) return false;
     sl::file_async_worker* worker = sl::file_worker_for(record);
     sl::file_request_t* request = worker ? worker->get_request(record->request_index) : nullptr;
-    return request && request->cancel != 0;
+    if (!request) return false;
+    request->lock.lock();
+    const bool aborted = request->cancel != 0;
+    request->lock.unlock();
+    return aborted;
 }
 
 // Reads count bytes of the base file at an offset, in pieces that end at 256 KiB boundaries
@@ -195,7 +199,8 @@ uint32_t csl_archive_standard::read_entry(uint32_t file_id, void* buffer, uint32
     sl::file_handle_bind_archive(record, handle, file_id);
     const int64_t r = sl::file_read(h, buffer, size);
     sl::file_close(h);
-    return r >= 0 ? file_info(file_id)->file_size : 0;
+    // What was delivered: the whole file, or as much of a plain entry as the buffer held.
+    return r >= 0 ? uint32_t(r) : 0;
 }
 
 int64_t csl_archive_standard::read_file(sl::handle_t file, uint32_t size)
@@ -249,8 +254,12 @@ int64_t csl_archive_standard::read_file(sl::handle_t file, uint32_t size)
         for (uint32_t i = 0; done < f->stored_size; ++i) {
             const uint64_t at = base.offset + done;
             uint64_t n = f->stored_size - done;
-            const uint64_t to_boundary = kPiece - at % kPiece;
-            if (n > to_boundary) n = to_boundary;
+            // The decoder wants more than the container's header in its first block: when
+            // the boundary would cut the first block that short, it runs on (the reads
+            // themselves still stop at every boundary) and stays within one buffer.
+            uint64_t limit = kPiece - at % kPiece;
+            if (i == 0 && limit <= sl::kLzHeaderSize) limit = kPiece;
+            if (n > limit) n = limit;
             uint8_t* block = buffers[i & 1];
             const int64_t r = read_pieces(record, base, at, block, n);
             if (r < 0) return r;

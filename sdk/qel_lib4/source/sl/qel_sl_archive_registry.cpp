@@ -358,8 +358,16 @@ int32_t csl_archive::release()
         lock.unlock();
         return count;
     }
+    // The last reference. The handle goes first: a completion of the base file that comes
+    // from now on no longer finds the archive, and no path leads to it.
     sl::handle_release(handle);
     handle = 0;
+    csl_archive_directory::unregister_archive(this);
+    lock.unlock();
+    // Closing the base file waits for its completions in flight, and those take the registry
+    // lock: it is closed without holding it.
+    archive_detail::close_base_file(this);
+    lock.lock();
     delete this;
     lock.unlock();
     return 0;
@@ -367,9 +375,11 @@ int32_t csl_archive::release()
 
 csl_archive::~csl_archive()
 {
-    // Runs under the registry lock that release() holds.
+    // Runs under the registry lock that release() holds; the base file is closed already
+    // unless the archive never got that far.
     csl_archive_directory::unregister_archive(this);
     archive_detail::close_base_file(this);
+    sl::critical_section_finalize(&report_section_);
     if ((flags & ARCHIVE_OWNS_IMAGE) && header) {
         if (allocator) allocator->free(header);
         else sl::current_state()->allocator->free(header);
@@ -396,8 +406,11 @@ csl_archive* archive_acquire(handle_t handle)
 
 HRESULT archive_release(handle_t handle)
 {
-    csl_archive* archive = archive_from_handle(handle);
+    csl_archive* archive = archive_acquire(handle);
     if (!archive) return E_FAIL;
+    // The holder of the handle gives it back: the load it started reports no more.
+    archive->cancel_report();
+    archive->release();
     archive->release();
     return 0;
 }

@@ -259,7 +259,7 @@ bool csl_file_access_archive::open(const char* path, sl::handle_t handle)
     if (sl::archive_find_path(&archive, &file_id, path) != 0 || file_id < 0) return false;
     record->device_word = archive;
     record->file_index = static_cast<uint32_t>(file_id);
-    record->flags |= sl::FILE_FLAG_ARCHIVE;
+    sl::file_flags_set(record, sl::FILE_FLAG_ARCHIVE);
     return true;
 }
 
@@ -302,7 +302,7 @@ int64_t csl_file_access_archive::seek(sl::handle_t handle, int64_t offset, int w
     sl::file_handle_internal_t* record = live_record(handle);
     if (!record) return -1;
     record->lock.lock();
-    const uint32_t flags = record->flags;
+    const uint32_t flags = sl::file_flags(record);
     if ((flags & sl::FILE_FLAG_ON_MEMORY) && !(flags & sl::FILE_FLAG_COMPRESSED))
         sl::file_move_position(record, offset, whence);
     record->lock.unlock();
@@ -340,7 +340,7 @@ uint8_t* sector_cache_read(csl_file_access_archive* access, sl::handle_t handle,
     bool ok = false;
     if (record) {
         record->position = sector_offset;
-        if (record->flags & sl::FILE_FLAG_ON_MEMORY) {
+        if (sl::file_flags(record) & sl::FILE_FLAG_ON_MEMORY) {
             ok = sl::file_read(handle, buffer, csl_file_access_archive::kSectorSize) >= 0;
         } else if (sl::file_read_async(handle, buffer, csl_file_access_archive::kSectorSize, nullptr, 0, 0) == 0) {
             sl::file_wait(handle);

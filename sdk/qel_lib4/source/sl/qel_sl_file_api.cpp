@@ -52,7 +52,7 @@ uint32_t flags_of(handle_t handle)
     file_handle_internal_t* record = live(handle);
     if (!record) return 0;
     record->lock.lock_read();
-    const uint32_t flags = record->handle == handle ? record->flags : 0;
+    const uint32_t flags = record->handle == handle ? file_flags(record) : 0;
     record->lock.unlock_read();
     return flags;
 }
@@ -62,7 +62,7 @@ void change_flags(handle_t handle, uint32_t set, uint32_t clear)
     file_handle_internal_t* record = live(handle);
     if (!record) return;
     record->lock.lock();
-    if (record->handle == handle) record->flags = (record->flags & ~clear) | set;
+    if (record->handle == handle) file_flags_store(record, (file_flags(record) & ~clear) | set);
     record->lock.unlock();
 }
 
@@ -78,7 +78,7 @@ bool open_on_device(file_handle_internal_t* record)
     }
     record->lock.lock();
     record->size_limit = static_cast<uint64_t>(size);
-    record->flags |= FILE_FLAG_READ;
+    file_flags_set(record, FILE_FLAG_READ);
     record->lock.unlock();
     cache_open(record);
     return true;
@@ -89,23 +89,23 @@ bool open_on_device(file_handle_internal_t* record)
 void file_handle_bind_archive(file_handle_internal_t* record, handle_t archive, uint32_t file_index)
 {
     record->cache_entry = nullptr;
-    record->flags |= FILE_FLAG_ARCHIVE;
+    file_flags_set(record, FILE_FLAG_ARCHIVE);
     record->device_word = archive;
     record->file_index = file_index;
     archive_file_info_t info{};
     const bool known = archive_get_file_info(&info, archive, file_index) == 0;
     csl_archive* object = archive_from_handle(archive);
     if (object && object->on_memory()) {
-        record->flags |= FILE_FLAG_ON_MEMORY;
+        file_flags_set(record, FILE_FLAG_ON_MEMORY);
         record->base_file = 0;
         record->base_offset = 0;
     } else {
         record->base_file = object ? object->base_file : 0;
         record->base_offset = known ? info.data_offset() : 0;
     }
-    if (known && info.compressed()) record->flags |= FILE_FLAG_COMPRESSED;
+    if (known && info.compressed()) file_flags_set(record, FILE_FLAG_COMPRESSED);
     record->size_limit = known ? info.stored_size : 0;
-    record->flags |= FILE_FLAG_READ;
+    file_flags_set(record, FILE_FLAG_READ);
 }
 
 // ---- synchronous operations ----
@@ -151,7 +151,7 @@ handle_t file_creat(const char* path)
         return 0;
     }
     record->lock.lock();
-    record->flags |= FILE_FLAG_WRITE;
+    file_flags_set(record, FILE_FLAG_WRITE);
     record->lock.unlock();
     cache_invalidate(record);
     return handle;
@@ -161,7 +161,7 @@ int64_t file_read(handle_t handle, void* buffer, uint32_t count)
 {
     file_handle_internal_t* record = live(handle);
     if (!record) return -1;
-    const uint32_t flags = record->flags;
+    const uint32_t flags = file_flags(record);
     file_log(handle, (flags & FILE_FLAG_ARCHIVE) ? "*read(sync)" : "read(sync)", count, record->path);
     int64_t result = -1;
     if (flags & FILE_FLAG_READ) {
@@ -193,7 +193,7 @@ int64_t file_write(handle_t handle, const void* buffer, uint32_t count)
     file_handle_internal_t* record = live(handle);
     if (!record) return -1;
     file_log(handle, "write(sync)", count, record->path);
-    if (!(record->flags & FILE_FLAG_WRITE)) return -1;
+    if (!(file_flags(record) & FILE_FLAG_WRITE)) return -1;
     isl_file_access* access = os_access();
     return access ? access->write(handle, buffer, count) : -1;
 }
@@ -203,7 +203,7 @@ int64_t file_seek(handle_t handle, int64_t offset, int whence)
     file_handle_internal_t* record = live(handle);
     if (!record) return -1;
     record->lock.lock();
-    const uint32_t flags = record->flags;
+    const uint32_t flags = file_flags(record);
     if ((flags & FILE_FLAG_BUSY) || ((flags & FILE_FLAG_ARCHIVE) && (flags & FILE_FLAG_COMPRESSED)) ||
         record->handle != handle) {
         record->lock.unlock();
@@ -218,7 +218,7 @@ int64_t file_size(handle_t handle)
 {
     file_handle_internal_t* record = live(handle);
     if (!record) return -1;
-    const uint32_t flags = record->flags;
+    const uint32_t flags = file_flags(record);
     if (flags & FILE_FLAG_READ) {
         if (!(flags & FILE_FLAG_ARCHIVE)) return static_cast<int64_t>(record->size_limit);
         csl_archive* archive = archive_from_handle(static_cast<handle_t>(record->device_word));
@@ -236,12 +236,16 @@ HRESULT file_close(handle_t handle)
     file_handle_internal_t* record = live(handle);
     if (!record) return E_FAIL;
     file_log(handle, "close(sync)", 0, record->path);
-    if (record->flags & FILE_FLAG_ARCHIVE) {
+    // An operation in flight ends (or is abandoned) before the file goes: a worker must not
+    // go on into a descriptor that is closed or a buffer its caller frees after this.
+    if (flags_of(handle) & FILE_FLAG_BUSY) file_cancel(handle);
+    const uint32_t flags = flags_of(handle);
+    if (flags & FILE_FLAG_ARCHIVE) {
         file_handle_release(record);
         return 0;
     }
     HRESULT result = E_FAIL;
-    if (record->flags & (FILE_FLAG_READ | FILE_FLAG_WRITE)) {
+    if (flags & (FILE_FLAG_READ | FILE_FLAG_WRITE)) {
         isl_file_access* access = os_access();
         result = access && access->close(handle) ? 0 : E_FAIL;
     }
@@ -392,10 +396,10 @@ HRESULT transfer_async(handle_t handle, void* buffer, uint32_t count, file_callb
     file_handle_internal_t* record = live(handle);
     uint32_t error = FILE_ERR_NOTOPENED;
     if (record) {
-        const bool archive = (record->flags & FILE_FLAG_ARCHIVE) != 0;
+        const bool archive = (file_flags(record) & FILE_FLAG_ARCHIVE) != 0;
         file_log(handle, write ? "write(async)" : (archive ? "*read(async)" : "read(async)"), count, record->path);
         record->lock.lock();
-        const uint32_t flags = record->flags;
+        const uint32_t flags = file_flags(record);
         if (record->handle == handle && (flags & needed) && !(flags & FILE_FLAG_BUSY)) {
             file_async_worker* worker = (!write && archive) ? file_system().archive_worker()
                                                             : file_system().primary_worker();
@@ -465,12 +469,12 @@ HRESULT file_close_async(handle_t handle, file_callback_fn callback, uint64_t va
 {
     file_handle_internal_t* record = live(handle);
     if (record) {
-        if (record->flags & FILE_FLAG_BUSY) file_handle_wait_io(record);
+        if (file_flags(record) & FILE_FLAG_BUSY) file_handle_wait_io(record);
         const uint64_t me = file_current_thread_id();
         for (;;) {
             record->lock.lock_read();
             const bool same = record->handle == handle;
-            const uint32_t flags = record->flags;
+            const uint32_t flags = file_flags(record);
             const uint64_t runner = record->callback_thread;
             record->lock.unlock_read();
             if (!same || runner == me) break;
@@ -491,7 +495,7 @@ HRESULT file_close_async(handle_t handle, file_callback_fn callback, uint64_t va
     record->callback_thread = 0;
     file_handle_begin_io(record);
     file_handle_set_callback(record, 2, callback, value);
-    const uint32_t flags = record->flags;
+    const uint32_t flags = file_flags(record);
     record->lock.unlock();
 
     file_async_worker* worker = file_system().primary_worker();
@@ -503,8 +507,8 @@ HRESULT file_close_async(handle_t handle, file_callback_fn callback, uint64_t va
     record->lock.lock();
     record->status = status;
     bool release_later = false;
-    if (record->flags & FILE_FLAG_IN_CALLBACK) {
-        record->flags |= FILE_FLAG_RELEASE_AFTER_CALLBACK;
+    if (file_flags(record) & FILE_FLAG_IN_CALLBACK) {
+        file_flags_set(record, FILE_FLAG_RELEASE_AFTER_CALLBACK);
         release_later = true;
     }
     file_handle_end_io(record);
@@ -530,7 +534,7 @@ HRESULT file_wait(handle_t handle)
     file_handle_internal_t* record = live(handle);
     if (!record) return E_FAIL;
     record->lock.lock_read();
-    const bool busy = record->handle == handle && (record->flags & FILE_FLAG_BUSY);
+    const bool busy = record->handle == handle && (file_flags(record) & FILE_FLAG_BUSY);
     record->lock.unlock_read();
     if (!busy) return 1;
     file_handle_wait_io(record);
@@ -541,21 +545,24 @@ HRESULT file_cancel(handle_t handle)
 {
     file_handle_internal_t* record = live(handle);
     if (!record) return E_FAIL;
-    while (record->flags & FILE_FLAG_BUSY) {
+    while (flags_of(handle) & FILE_FLAG_BUSY) {
         file_async_worker* worker = file_worker_for(record);
         if (!worker || worker->cancel(handle) < 0) return E_FAIL;
-        if (record->handle != handle) return E_FAIL;
-        if (record->flags & FILE_FLAG_BUSY) thread_sleep(0);
+        const uint32_t flags = flags_of(handle);
+        if (!(flags & FILE_FLAG_IN_USE)) return E_FAIL;
+        // Between its queueing and its worker's request the operation has no request to
+        // cancel yet: the busy flag's event tells when it has ended.
+        if (flags & FILE_FLAG_BUSY) thread_sleep(0);
     }
     const uint64_t me = file_current_thread_id();
     uint32_t mask = FILE_FLAG_CALLBACK_PENDING | FILE_FLAG_IN_CALLBACK;
     for (;;) {
         record->lock.lock();
-        if (record->handle != handle || !(record->flags & mask)) {
+        if (record->handle != handle || !(file_flags(record) & mask)) {
             record->lock.unlock();
             break;
         }
-        record->flags |= FILE_FLAG_CANCEL_WAITING;
+        file_flags_set(record, FILE_FLAG_CANCEL_WAITING);
         mask = record->callback_thread == me ? 0u : uint32_t{FILE_FLAG_IN_CALLBACK};
         record->lock.unlock();
         thread_sleep(0);
@@ -609,7 +616,7 @@ uint32_t file_get_kind(handle_t handle)
 {
     file_handle_internal_t* record = live(handle);
     if (!record) return 0;
-    const uint32_t flags = record->flags;
+    const uint32_t flags = file_flags(record);
     if (!(flags & FILE_FLAG_ARCHIVE)) return 1;
     return (flags & FILE_FLAG_ON_MEMORY) ? 3 : 2;
 }
@@ -657,7 +664,7 @@ HRESULT file_get_current_request(file_request_info_t* out, bool archive_worker)
     out->size = record->request_size;
     out->transferred = record->transferred;
     out->status = record->status;
-    out->flags = record->flags;
+    out->flags = file_flags(record);
     std::memcpy(out->path, record->path, sizeof out->path);
     record->lock.unlock_read();
     out->status = worker->get_status(handle);

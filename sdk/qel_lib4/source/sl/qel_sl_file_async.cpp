@@ -56,12 +56,18 @@ double milliseconds_now()
 
 int worker_loop(void* argument);
 
+// The handle being served, read by file_get_current_request on other threads.
+void set_current(file_async_worker* worker, handle_t handle)
+{
+    __atomic_store_n(&worker->current, handle, __ATOMIC_RELEASE);
+}
+
 }  // namespace
 
 file_async_worker* file_worker_for(const file_handle_internal_t* record)
 {
     const file_system_view fs = file_system();
-    return (record->flags & FILE_FLAG_ARCHIVE) ? fs.archive_worker() : fs.primary_worker();
+    return (file_flags(record) & FILE_FLAG_ARCHIVE) ? fs.archive_worker() : fs.primary_worker();
 }
 
 file_async_worker* file_async_worker::make(isl_file_access** access, uint32_t request_count)
@@ -99,7 +105,7 @@ file_async_worker* file_async_worker::make(isl_file_access** access, uint32_t re
 void file_async_worker::destroy(file_async_worker* worker)
 {
     if (!worker) return;
-    worker->quit = 1;
+    __atomic_store_n(&worker->quit, 1u, __ATOMIC_RELEASE);
     semaphore_release(worker->semaphore, 1);
     thread_join(worker->thread);
     isl_allocator* allocator = current_state()->allocator;
@@ -159,14 +165,24 @@ void file_async_worker::request(handle_t handle, uint32_t operation, uint32_t pr
 HRESULT file_async_worker::cancel(handle_t handle)
 {
     file_handle_internal_t* record = file_handle_lookup(handle);
-    if (!record || record->handle != handle) return 1;
+    if (!record) return 1;
+    record->lock.lock_read();
+    const bool same = record->handle == handle;
+    const uint32_t index = record->request_index;
+    record->lock.unlock_read();
+    if (!same) return 1;
     EnterCriticalSection(&section);
-    file_request_t* request = get_request(record->request_index);
+    file_request_t* request = get_request(index);
+    if (request) request->lock.lock();
+    // The request may have ended (and served another handle) since the index was read.
+    if (request && request->handle != handle) {
+        request->lock.unlock();
+        request = nullptr;
+    }
     if (!request) {
         LeaveCriticalSection(&section);
         return 1;
     }
-    request->lock.lock();
     const uint32_t operation = request->status >> 16 & 0xFF;
     const uint32_t state = request->status >> 8 & 0xFF;
     if (operation == FILE_OP_CLOSE) {
@@ -198,7 +214,7 @@ HRESULT file_async_worker::cancel(handle_t handle)
     request->lock.unlock();
     LeaveCriticalSection(&section);
     record->lock.lock();
-    if (record->handle == handle) record->flags |= FILE_FLAG_CANCELLED;
+    if (record->handle == handle) file_flags_set(record, FILE_FLAG_CANCELLED);
     record->lock.unlock();
     return 0;
 }
@@ -273,7 +289,7 @@ uint32_t read_piece(file_handle_internal_t* record, isl_file_access* access, boo
         record->transferred += static_cast<uint64_t>(got);
         return 0;
     }
-    if (record->flags & FILE_FLAG_ARCHIVE) {
+    if (file_flags(record) & FILE_FLAG_ARCHIVE) {
         const uint64_t position = record->position;
         const int64_t got = access->read_at(record->handle, record->buffer, record->request_size, position);
         if (got == -2) {
@@ -284,7 +300,7 @@ uint32_t read_piece(file_handle_internal_t* record, isl_file_access* access, boo
         record->transferred += static_cast<uint64_t>(got);
         return 0;
     }
-    uint64_t piece = (record->flags & FILE_FLAG_UNCHUNKED) ? 4294967295ull : kFileReadPiece;
+    uint64_t piece = (file_flags(record) & FILE_FLAG_UNCHUNKED) ? 4294967295ull : kFileReadPiece;
     const uint64_t wanted = record->request_size > record->transferred ? record->request_size - record->transferred : 0;
     const uint64_t left = record->size_limit > record->transferred ? record->size_limit - record->transferred : 0;
     if (wanted < piece) piece = wanted;
@@ -312,7 +328,7 @@ int worker_loop(void* argument)
         file_request_t* request = take_next(worker, &level);
         if (!request) {
             LeaveCriticalSection(&worker->section);
-            if (worker->quit) return 0;
+            if (__atomic_load_n(&worker->quit, __ATOMIC_ACQUIRE)) return 0;
             continue;
         }
         request->lock.lock();
@@ -330,12 +346,12 @@ int worker_loop(void* argument)
         }
         file_handle_internal_t* record = file_handle_lookup(handle);
         if (cancelled) {
-            worker->current = 0;
+            set_current(worker, 0);
             abort_request(record, handle, operation);
             list_append(&worker->free_list, request);
             continue;
         }
-        worker->current = handle;
+        set_current(worker, handle);
         if (!record) {
             list_append(&worker->free_list, request);
             continue;
@@ -343,7 +359,7 @@ int worker_loop(void* argument)
         isl_file_access* access = *worker->access;
         record->device_error = 0;
 
-        if (record->flags & FILE_FLAG_BACKGROUND) {
+        if (file_flags(record) & FILE_FLAG_BACKGROUND) {
             if (!ws.background_timer) {
                 ws.background_timer = true;
                 ws.background_start = milliseconds_now();
@@ -354,7 +370,8 @@ int worker_loop(void* argument)
                 semaphore_release(worker->semaphore, 1);
                 continue;
             }
-            if (milliseconds_now() - ws.background_start < 1000.0 && !worker->quit) {
+            const bool quitting = __atomic_load_n(&worker->quit, __ATOMIC_ACQUIRE) != 0;
+            if (milliseconds_now() - ws.background_start < 1000.0 && !quitting) {
                 thread_sleep(0);
                 request->lock.lock();
                 request->status = old;
@@ -372,7 +389,7 @@ int worker_loop(void* argument)
         bool continues = false;
         switch (operation) {
         case FILE_OP_OPEN:
-            if ((record->flags & FILE_FLAG_BACKGROUND) && !access->exists(record->path)) {
+            if ((file_flags(record) & FILE_FLAG_BACKGROUND) && !access->exists(record->path)) {
                 error = FILE_ERR_NOEXISTFILE;
             } else if (!access->open(record->path, handle)) {
                 error = device_error_or(record, FILE_ERR_CANNOTOPEN);
@@ -380,9 +397,9 @@ int worker_loop(void* argument)
                 const int64_t size = access->size(handle);
                 record->lock.lock();
                 record->size_limit = static_cast<uint64_t>(size);
-                record->flags |= FILE_FLAG_READ;
+                file_flags_set(record, FILE_FLAG_READ);
                 record->lock.unlock();
-                if (!(record->flags & FILE_FLAG_ARCHIVE)) cache_open(record);
+                if (!(file_flags(record) & FILE_FLAG_ARCHIVE)) cache_open(record);
             }
             break;
         case FILE_OP_CREATE:
@@ -390,16 +407,16 @@ int worker_loop(void* argument)
                 error = device_error_or(record, FILE_ERR_CANNOTOPEN);
             } else {
                 record->lock.lock();
-                record->flags |= FILE_FLAG_WRITE;
+                file_flags_set(record, FILE_FLAG_WRITE);
                 record->size_limit = 0;
                 record->lock.unlock();
                 cache_invalidate(record);
             }
             break;
         case FILE_OP_CLOSE:
-            if (record->flags & (FILE_FLAG_READ | FILE_FLAG_WRITE)) {
+            if (file_flags(record) & (FILE_FLAG_READ | FILE_FLAG_WRITE)) {
                 access->close(handle);
-                if (!(record->flags & FILE_FLAG_ARCHIVE)) cache_close(record);
+                if (!(file_flags(record) & FILE_FLAG_ARCHIVE)) cache_close(record);
             }
             break;
         case FILE_OP_READ:
@@ -415,7 +432,10 @@ int worker_loop(void* argument)
                 else
                     record->transferred += static_cast<uint64_t>(got);
             } else {
+                const uint64_t before = record->transferred;
                 error = read_piece(record, access, &aborted);
+                // A piece that delivered nothing ends the read: asking again would never end.
+                if (record->transferred == before) break;
             }
             if (!error && record->transferred < record->request_size &&
                 (operation == FILE_OP_PRELOAD ? record->transferred : record->position) < record->size_limit)
@@ -430,7 +450,7 @@ int worker_loop(void* argument)
         }
 
         if (aborted) {
-            worker->current = 0;
+            set_current(worker, 0);
             abort_request(record, handle, operation);
             list_append(&worker->free_list, request);
             continue;
@@ -439,7 +459,7 @@ int worker_loop(void* argument)
             request->lock.lock();
             if (request->cancel) {
                 request->lock.unlock();
-                worker->current = 0;
+                set_current(worker, 0);
                 abort_request(record, handle, operation);
                 list_append(&worker->free_list, request);
                 continue;
@@ -452,16 +472,19 @@ int worker_loop(void* argument)
         }
 
         const uint32_t status = file_status(operation, FILE_STATE_READY, error);
-        worker->current = 0;
+        set_current(worker, 0);
         request->lock.lock();
         if (request->cancel) {
             record->lock.lock();
             record->callback_fn = nullptr;
             record->lock.unlock();
         }
+        request->lock.unlock();
+        // The record's completion publishes the ready status; the request says so only after.
+        record->callback(operation - 1, status);
+        request->lock.lock();
         request->status = status;
         request->lock.unlock();
-        record->callback(operation - 1, status);
         if (operation == FILE_OP_CLOSE) {
             record->lock.lock_read();
             const bool still_ours = record->handle == handle;

@@ -115,6 +115,25 @@ struct file_system_view {
 
 inline file_system_view file_system() { return file_system_view(current_state()); }
 
+// A record's flags change under its lock on the workers and the callback thread, and are
+// read from any thread: every access is atomic (the word keeps its place in the record).
+inline uint32_t file_flags(const file_handle_internal_t* record)
+{
+    return __atomic_load_n(&record->flags, __ATOMIC_ACQUIRE);
+}
+inline void file_flags_store(file_handle_internal_t* record, uint32_t value)
+{
+    __atomic_store_n(&record->flags, value, __ATOMIC_RELEASE);
+}
+inline void file_flags_set(file_handle_internal_t* record, uint32_t bits)
+{
+    __atomic_fetch_or(&record->flags, bits, __ATOMIC_ACQ_REL);
+}
+inline void file_flags_clear(file_handle_internal_t* record, uint32_t bits)
+{
+    __atomic_fetch_and(&record->flags, ~bits, __ATOMIC_ACQ_REL);
+}
+
 constexpr uint32_t kFileRecordSize = sizeof(file_handle_internal_t);
 constexpr uint32_t kFileCallbackEntries = 4;  // per record
 constexpr uint32_t kFileChunkScratch = 65536;

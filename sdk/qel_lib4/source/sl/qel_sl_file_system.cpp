@@ -189,7 +189,7 @@ file_handle_internal_t* file_handle_create(const char* path)
     record->handle = handle;
     record->cache_entry = nullptr;
     file_handle_set_path(record, path);
-    record->flags = FILE_FLAG_IN_USE;
+    file_flags_store(record, FILE_FLAG_IN_USE);
     record->lock.unlock();
     return record;
 }
@@ -197,7 +197,7 @@ file_handle_internal_t* file_handle_create(const char* path)
 void file_handle_release(file_handle_internal_t* record)
 {
     record->lock.lock();
-    record->flags = 0;
+    file_flags_store(record, 0);
     record->position = 0;
     record->device_word = 0;
     record->base_file = 0;
@@ -209,8 +209,8 @@ void file_handle_release(file_handle_internal_t* record)
         record->handle = 0;
         record->cache_entry = nullptr;
     }
-    record->lock.unlock();
     record->callback_thread = 0;
+    record->lock.unlock();
     free_queue_put(file_system(), record);
 }
 
@@ -231,13 +231,13 @@ void file_handle_set_callback(file_handle_internal_t* record, uint32_t method, f
 void file_handle_begin_io(file_handle_internal_t* record)
 {
     if (HANDLE system = event_system(record->event, 37)) ResetEvent(system);
-    record->flags |= FILE_FLAG_BUSY;
+    file_flags_set(record, FILE_FLAG_BUSY);
 }
 
 void file_handle_end_io(file_handle_internal_t* record)
 {
     record->request_index = 0;
-    record->flags &= ~FILE_FLAG_BUSY;
+    file_flags_clear(record, FILE_FLAG_BUSY);
     if (HANDLE system = event_system(record->event, 31)) SetEvent(system);
 }
 
@@ -246,7 +246,7 @@ void file_handle_wait_io(file_handle_internal_t* record)
     if (HANDLE system = event_system(record->event, 43)) WaitForSingleObject(system, INFINITE);
 }
 
-bool file_handle_is_busy(file_handle_internal_t* record) { return (record->flags & FILE_FLAG_BUSY) != 0; }
+bool file_handle_is_busy(file_handle_internal_t* record) { return (file_flags(record) & FILE_FLAG_BUSY) != 0; }
 
 // ---- callback entries ----
 
@@ -329,9 +329,9 @@ int callback_thread_loop(void*)
             record->lock.lock();
             const bool matches = record->handle == entry->handle;
             if (matches) {
-                record->flags |= FILE_FLAG_IN_CALLBACK;
+                file_flags_set(record, FILE_FLAG_IN_CALLBACK);
                 record->callback_thread = file_current_thread_id();
-                call = (record->flags & (FILE_FLAG_CANCELLED | FILE_FLAG_CANCEL_WAITING)) == 0;
+                call = (file_flags(record) & (FILE_FLAG_CANCELLED | FILE_FLAG_CANCEL_WAITING)) == 0;
             }
             record->lock.unlock();
             if (call && entry->callback) entry->callback(entry->handle, entry->status, entry->value);
@@ -339,8 +339,8 @@ int callback_thread_loop(void*)
             bool release = false;
             if (record->handle == entry->handle) {
                 record->callback_thread = 0;
-                release = (record->flags & FILE_FLAG_RELEASE_AFTER_CALLBACK) != 0;
-                record->flags &= ~kCallbackFlags;
+                release = (file_flags(record) & FILE_FLAG_RELEASE_AFTER_CALLBACK) != 0;
+                file_flags_clear(record, kCallbackFlags);
             }
             record->lock.unlock();
             if (release) file_handle_release(record);
@@ -353,56 +353,69 @@ int callback_thread_loop(void*)
 
 void file_handle_internal_t::callback(uint32_t given_method, uint32_t status_word)
 {
+    lock.lock_read();
     const handle_t my_handle = handle;
     const uint64_t value = callback_value;
-    file_callback_fn fn = nullptr;
-    if (given_method == method) {
-        fn = callback_fn;
-        if (fn) {
-            while (__atomic_load_n(&flags, __ATOMIC_ACQUIRE) & FILE_FLAG_CALLBACK_PENDING) thread_sleep(0);
-        }
-    } else {
+    const uint32_t my_method = method;
+    file_callback_fn fn = callback_fn;
+    lock.unlock_read();
+    if (given_method != my_method) {
         print(QEL_SL_TAG "%s() [%p] %d -> %d callback method changed ?\n", "qel::sl::file_handle_internal_t::callback",
-              static_cast<void*>(this), static_cast<int>(method), static_cast<int>(given_method));
+              static_cast<void*>(this), static_cast<int>(my_method), static_cast<int>(given_method));
         check_failed(check_kind::DEBUG_BREAK, kFileSystemPath, 0);
+        fn = nullptr;
+    }
+    // One completion at a time: the previous one must have left the callback thread.
+    if (fn) {
+        while (file_flags(this) & FILE_FLAG_CALLBACK_PENDING) thread_sleep(0);
+    }
+    // A read or write completion goes to the callback thread in an entry taken before the
+    // I/O ends: once it has ended, the record belongs to its caller again.
+    file_callback_t* entry = nullptr;
+    if (fn && given_method > 2) {
+        entry = file_callback_pop();
+        if (!entry) check_failed(check_kind::ASSERT, kFileSystemPath, 0);
     }
     lock.lock();
     status = status_word;
-    if (flags & FILE_FLAG_CANCELLED) {
-        flags &= ~FILE_FLAG_CANCELLED;
+    if (file_flags(this) & FILE_FLAG_CANCELLED) {
+        file_flags_clear(this, FILE_FLAG_CANCELLED);
         fn = nullptr;
-    } else if (fn) {
-        flags |= FILE_FLAG_CALLBACK_PENDING | FILE_FLAG_IN_CALLBACK;
-        if (given_method <= 2) callback_thread = file_current_thread_id();
+    } else if (fn && given_method <= 2) {
+        file_flags_set(this, FILE_FLAG_CALLBACK_PENDING | FILE_FLAG_IN_CALLBACK);
+        callback_thread = file_current_thread_id();
+    } else if (fn && entry) {
+        file_flags_set(this, FILE_FLAG_CALLBACK_PENDING);
+    } else {
+        file_flags_clear(this, kCallbackFlags);
+        fn = nullptr;
     }
+    // The status reads ready, the busy flag clears and the event is set together, as the
+    // last step of the completion.
     file_handle_end_io(this);
     lock.unlock();
-    if (!fn) return;
+    if (!fn) {
+        if (entry) file_callback_push(entry);
+        return;
+    }
     if (given_method <= 2) {
         fn(my_handle, status_word, value);
         lock.lock();
-        callback_thread = 0;
-        const bool release = (flags & FILE_FLAG_RELEASE_AFTER_CALLBACK) != 0;
-        flags &= ~kCallbackFlags;
+        bool release = false;
+        // The callback may have closed the file, and the record may serve another by now.
+        if (handle == my_handle) {
+            callback_thread = 0;
+            release = (file_flags(this) & FILE_FLAG_RELEASE_AFTER_CALLBACK) != 0;
+            file_flags_clear(this, kCallbackFlags);
+        }
         lock.unlock();
         if (release) file_handle_release(this);
-        return;
-    }
-    file_callback_t* entry = file_callback_pop();
-    if (!entry) {
-        check_failed(check_kind::ASSERT, kFileSystemPath, 0);
-        lock.lock();
-        flags &= ~kCallbackFlags;
-        lock.unlock();
         return;
     }
     entry->handle = my_handle;
     entry->status = status_word;
     entry->callback = fn;
     entry->value = value;
-    lock.lock();
-    flags &= ~(FILE_FLAG_CANCELLED | FILE_FLAG_IN_CALLBACK);
-    lock.unlock();
     callback_append(file_system(), entry);
 }
 
@@ -555,7 +568,7 @@ void file_system_finalize()
 
     for (uint32_t i = 0; i < fs.record_count(); ++i) {
         file_handle_internal_t* record = fs.record(i);
-        if (record->flags & FILE_FLAG_IN_USE)
+        if (file_flags(record) & FILE_FLAG_IN_USE)
             print(QEL_SL_TAG "%s() file_handle leak '%s'\n", "qel::sl::file_system_finalize", record->path);
         event_destroy(record->event);
         record->~file_handle_internal_t();

@@ -714,7 +714,7 @@ HRESULT file_open_callback(handle_t* out, const char* path, file_callback_fn cal
         return E_FAIL;
     }
     record->lock.lock();
-    record->flags |= FILE_FLAG_BACKGROUND;
+    file_flags_set(record, FILE_FLAG_BACKGROUND);
     file_handle_set_callback(record, 0, callback, value);
     file_handle_begin_io(record);
     record->lock.unlock();
@@ -758,7 +758,7 @@ HRESULT file_cache_fill(handle_t handle, uint32_t count, file_callback_fn callba
     uint32_t error = FILE_ERR_NOTOPENED;
     if (record) {
         record->lock.lock();
-        const uint32_t flags = record->flags;
+        const uint32_t flags = file_flags(record);
         file_async_worker* worker = file_worker_for(record);
         if (record->handle == handle && (flags & FILE_FLAG_READ) && worker) {
             if (!(flags & FILE_FLAG_BUSY)) {

@@ -12,6 +12,7 @@
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_path.h"
 #include "sl/qel_sl_thread.h"
+#include "qel_sl_archive_internal.h"
 #include "qel_sl_file_internal.h"
 #include "qel_sl_filecache_internal.h"
 
@@ -120,7 +121,7 @@ location locate(const char* path, char (&base_path)[kFilePathSize], uint64_t* of
     file_handle_bind_archive(record, archive, static_cast<uint32_t>(file_id));
     record->lock.unlock();
     bool found = false;
-    if (!(record->flags & FILE_FLAG_ON_MEMORY)) {
+    if (!(file_flags(record) & FILE_FLAG_ON_MEMORY)) {
         if (csl_archive* object = archive_acquire(archive)) {
             // Archives nested in archives add their offsets until a real file is reached.
             handle_t base = record->base_file;
@@ -130,7 +131,7 @@ location locate(const char* path, char (&base_path)[kFilePathSize], uint64_t* of
                 if (!parent) break;
                 // The base file is in use by the workers: its fields are read under its lock.
                 parent->lock.lock_read();
-                const uint32_t parent_flags = parent->flags;
+                const uint32_t parent_flags = file_flags(parent);
                 const bool live = parent->handle == base && !(parent_flags & FILE_FLAG_ON_MEMORY);
                 if (live && !(parent_flags & FILE_FLAG_ARCHIVE)) {
                     copy_path(base_path, parent->path);
@@ -165,7 +166,10 @@ void command_release(const filecache_view& fc, preload_cmd_info_t* cmd)
         if (cmd->release_mode) {
             // Stopping: the archive closes its base file at once when it goes.
             if (csl_archive* object = archive_acquire(cmd->archive)) {
+                recursive_rwspinlock_t& lock = archive_detail::registry_lock();
+                lock.lock();
                 object->flags |= ARCHIVE_CLOSE_SYNC;
+                lock.unlock();
                 object->release();
             }
         }

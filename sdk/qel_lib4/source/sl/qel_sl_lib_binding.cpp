@@ -60,14 +60,16 @@ void* debug_table::operator new(size_t size) noexcept
 
 void debug_table::operator delete(void* block, size_t) { VirtualFree(block, 0, MEM_RELEASE); }
 
-shared_state* current_state() { return g_current_state; }
-debug_table* current_debug() { return g_current_debug; }
+// The SDK's threads read the pair while the library binds to another one: the two words
+// are read and written atomically.
+shared_state* current_state() { return __atomic_load_n(&g_current_state, __ATOMIC_ACQUIRE); }
+debug_table* current_debug() { return __atomic_load_n(&g_current_debug, __ATOMIC_ACQUIRE); }
 
 // Called by the default pair's statics at load and unload.
 void set_current_pair(shared_state* state, debug_table* debug)
 {
-    g_current_state = state;
-    g_current_debug = debug;
+    __atomic_store_n(&g_current_state, state, __ATOMIC_RELEASE);
+    __atomic_store_n(&g_current_debug, debug, __ATOMIC_RELEASE);
 }
 
 HRESULT attach(const library_record_t* record)
@@ -77,20 +79,18 @@ HRESULT attach(const library_record_t* record)
     auto* debug = static_cast<debug_table*>(record->debug_table);
     // A record that names no state or no debug table cannot be worked on.
     if (!state || !debug || state->size != kSharedStateSize) return E_FAIL;
-    g_current_state = state;
-    g_current_debug = debug;
+    set_current_pair(state, debug);
     return S_OK;
 }
 
 HRESULT detach()
 {
-    if (!g_current_state) return E_FAIL;
-    g_current_state = default_state();
-    g_current_debug = default_debug();
+    if (!current_state()) return E_FAIL;
+    set_current_pair(default_state(), default_debug());
     return S_OK;
 }
 
-library_record_t* get_library_record() { return &g_current_state->library_record; }
+library_record_t* get_library_record() { return &current_state()->library_record; }
 
 }  // namespace sl
 }  // namespace qel

@@ -326,6 +326,31 @@ bool decode_chunk(uint8_t* output, const chunk_header& header, const uint8_t* pa
     return zlib_uncompress_block(output, &produced, payload, &consumed) == Z_OK && produced == header.uncompressed;
 }
 
+const lz_header_t* unpackable_header(const void* container, uint64_t size)
+{
+    uint32_t body_size = 0;
+    uint32_t unpacked = 0;
+    const uint8_t* at = checked_body(container, size, UINT32_MAX, &body_size, &unpacked);
+    if (!at) return nullptr;
+    const lz_header_t* header = static_cast<const lz_header_t*>(container);
+    if (header->method == kLzMethodLz) return uint64_t(unpacked) <= 9 * uint64_t(body_size) ? header : nullptr;
+    if (header->method != kLzMethodChunks) return nullptr;
+    // zlib's largest compression factor: no deflate stream inflates to more.
+    constexpr uint64_t kDeflateFactor = 1032;
+    uint32_t total = 0;
+    uint32_t left = body_size;
+    while (total < unpacked) {
+        if (left < kLzChunkHeaderSize) return nullptr;
+        const chunk_header chunk = read_chunk_header(at);
+        if (!chunk_fits(chunk, total, unpacked) || chunk.size > left) return nullptr;
+        if (!chunk.stored && chunk.uncompressed > kDeflateFactor * (chunk.size - kLzChunkHeaderSize)) return nullptr;
+        total += chunk.uncompressed;
+        at += chunk.size;
+        left -= chunk.size;
+    }
+    return header;
+}
+
 void** chunk_scratch_slot()
 {
     // The file system keeps the scratch buffer's address at 0x1A0 of the shared state.
@@ -385,6 +410,8 @@ csl_buffer* lz_uncompress(const void* container, uint64_t size)
         if (KOVRA_OPTIMIZED) print(QEL_SL_TAG "%s header format error\n", "qel::sl::lz_uncompress");
         return nullptr;
     }
+    // The output is allocated only for a container that can fill it.
+    if (!lz::unpackable_header(container, size)) return nullptr;
     const uint32_t uncompressed = header->uncompressed_size();
     csl_buffer* buffer = buffer_create(uncompressed, 16, nullptr);
     if (!buffer) return nullptr;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "sl/qel_sl_lz.h"
+
 namespace qel {
 namespace sl {
 namespace lz {
@@ -43,6 +45,13 @@ chunk_header read_chunk_header(const uint8_t* bytes);
 bool chunk_fits(const chunk_header& header, uint32_t produced, uint32_t total);
 // Stored: copy; otherwise inflate exactly header.uncompressed bytes from the payload.
 bool decode_chunk(uint8_t* output, const chunk_header& header, const uint8_t* payload);
+
+// The header of a container of `size` bytes that can be unpacked, checked before anything is
+// allocated for its output: magic and version, a known method, a container size within
+// 16..size, and an uncompressed size that the body can produce (method 1: at most 18 bytes
+// for every 2 body bytes; method 2: chunks that lie in the body, each within deflate's
+// 1032:1 or stored). Null otherwise.
+const lz_header_t* unpackable_header(const void* container, uint64_t size);
 
 // The shared 65536-byte chunk scratch buffer slot of the current shared state.
 void** chunk_scratch_slot();

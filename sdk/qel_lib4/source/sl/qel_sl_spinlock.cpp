@@ -1,8 +1,8 @@
 // The SDK lock words. Waiting is busy with a pause per round; after 65536 rounds the
-// thread yields and counts again. The last release of a lock ends with a full fence before
-// the store of 0, so that the writes it protected are visible first.
-#include <atomic>
-
+// thread yields and counts again. The last release of a lock is a sequentially consistent
+// store of 0: the writes it protected are visible to the next holder first, and the store
+// itself carries the ordering (rather than a fence before a relaxed store), which is what
+// thread checkers model.
 #include "sl/qel_sl_lock.h"
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_thread.h"
@@ -17,11 +17,7 @@ bool exchange(uint32_t& word, uint32_t expected, uint32_t desired)
 {
     return __atomic_compare_exchange_n(&word, &expected, desired, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED);
 }
-void release_last(uint32_t& word)
-{
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    store(word, 0);
-}
+void release_last(uint32_t& word) { __atomic_store_n(&word, 0u, __ATOMIC_SEQ_CST); }
 
 uint32_t my_sid() { return sl::thread_sid_current(); }
 

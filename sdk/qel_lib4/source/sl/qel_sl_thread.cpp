@@ -268,11 +268,12 @@ namespace {
 template <class Done>
 uint32_t spin_wait(const volatile uint32_t* word, Done done)
 {
-    uint32_t seen = *word;
+    // The word is written by other threads: it is read as an atomic.
+    uint32_t seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
     spin_backoff backoff;
     while (!done(seen)) {
         backoff.pause();
-        seen = *word;
+        seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
     }
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return seen;

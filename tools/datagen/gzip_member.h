@@ -1,4 +1,4 @@
-// Writes gzip members for tests: by zlib's own gzip writer, or by hand with a chosen header
+// Writes gzip members (for tests and the sample root): by zlib's own gzip writer, or by hand with a chosen header
 // (method, name, comment, extra field, header check value) around raw deflate data.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "tests/support/gzip_member.h"
+#include "tools/datagen/gzip_member.h"
 
 #include <zlib.h>
 

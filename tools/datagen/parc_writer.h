@@ -1,4 +1,4 @@
-// "PARC" archive images for tests: a tree of directories and files laid out as the format
+// "PARC" archive images (for tests and the sample root): a tree of directories and files laid out as the format
 // asks (sorted name runs, tables behind the names, small entries inside one 2048-byte
 // sector), in either byte order, with plain or "SLLZ" entries and archives nested as entries.
 #pragma once

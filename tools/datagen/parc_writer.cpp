@@ -1,4 +1,4 @@
-#include "tests/support/parc_writer.h"
+#include "tools/datagen/parc_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "tests/support/farc_writer.h"
+#include "tools/datagen/farc_writer.h"
 
-#include "tests/support/gzip_member.h"
+#include "tools/datagen/gzip_member.h"
 
 namespace test_support {
 

@@ -1,4 +1,4 @@
-// Writes "SLLZ" containers for tests, byte by byte from what the format says, so that a test
+// Writes "SLLZ" containers (for tests and the sample root), byte by byte from what the format says, so that a test
 // shows the bytes it feeds in: any header (either byte order, any method, version and sizes),
 // method 1 bodies from a list of tokens, and method 2 bodies from a list of chunks.
 #pragma once

@@ -1,8 +1,8 @@
-#include "tests/support/sllz_writer.h"
+#include "tools/datagen/sllz_writer.h"
 
 #include <stdexcept>
 
-#include "tests/support/gzip_member.h"
+#include "tools/datagen/gzip_member.h"
 
 namespace test_support {
 

@@ -1,4 +1,4 @@
-// Builds "FArC" archive images for tests: entries stored as they are or as gzip members,
+// Builds "FArC" archive images (for tests and the sample root): entries stored as they are or as gzip members,
 // big-endian header, entry bytes after the header at the offsets the writer chooses.
 #pragma once
 

@@ -1,0 +1,34 @@
+// The benchmarks of kovra-bench and the figures made of them: names, the registration of
+// each group, and the summary printed after the run.
+#pragma once
+
+namespace bench {
+
+// Repetitions of each benchmark. A decompression figure is the best of its repetitions (on a
+// shared machine other work only ever slows a run down); a start-up figure is the median, the
+// wait a player typically sees.
+constexpr int kDecompressRepetitions = 9;
+constexpr int kStartupRepetitions = 5;
+
+// Decompression of the same payload.
+constexpr const char* kZlibInflate = "zlib_inflate";
+constexpr const char* kFarcInflate = "farc_member_inflate";
+constexpr const char* kSllzLzOneShot = "sllz_method1_one_shot";
+constexpr const char* kSllzLzStreaming = "sllz_method1_streaming";
+constexpr const char* kSllzChunksOneShot = "sllz_method2_one_shot";
+constexpr const char* kSllzChunksStreaming = "sllz_method2_streaming";
+
+// Start-up through the host session.
+constexpr const char* kStartToFirstFrame = "module_start_to_first_frame";
+constexpr const char* kStartStopCycle = "module_start_stop_cycle";
+constexpr const char* kHeapCreation = "module_heap_creation";
+// Per iteration: minor page faults, and processor time of the whole process in seconds.
+constexpr const char* kFaultsCounter = "page_faults";
+constexpr const char* kProcessCpuCounter = "process_cpu";
+
+void register_decompress_benchmarks();
+void register_startup_benchmarks();
+// Stops using the host session (unload, end of the host's SDK library).
+void end_startup_benchmarks();
+
+}  // namespace bench

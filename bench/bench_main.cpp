@@ -1,0 +1,222 @@
+// kovra-bench: runs every benchmark (repetitions interleaved at random, so that the load of a
+// shared machine falls on yardstick and candidate alike), then prints one line per figure
+// with its ratio and where it stands against its goal.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bench_figures.h"
+#include "bench/bench_payload.h"
+
+namespace bench {
+
+namespace {
+
+// What the repetitions of one benchmark measured, per iteration.
+struct Samples {
+    std::vector<double> real;  // seconds
+    std::vector<double> cpu;   // seconds of the measuring thread
+    std::vector<double> faults;
+    std::vector<double> process_cpu;  // seconds of all the process's threads
+    std::string error;
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Collects the runs and shows progress on standard error; the figures come at the end.
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            Samples& s = samples[run.run_name.function_name];
+            if (run.error_occurred) {
+                s.error = run.error_message;
+                continue;
+            }
+            if (run.iterations <= 0) continue;
+            const double n = double(run.iterations);
+            s.real.push_back(run.real_accumulated_time / n);
+            s.cpu.push_back(run.cpu_accumulated_time / n);
+            const auto faults = run.counters.find(kFaultsCounter);
+            if (faults != run.counters.end()) s.faults.push_back(faults->second.value);
+            const auto cpu = run.counters.find(kProcessCpuCounter);
+            if (cpu != run.counters.end()) s.process_cpu.push_back(cpu->second.value);
+            std::fputc('.', stderr);
+        }
+    }
+
+    void Finalize() override { std::fputc('\n', stderr); }
+
+    std::map<std::string, Samples> samples;
+};
+
+// Throughput of a decompression benchmark in MB/s: 10^6 bytes of output per second of the
+// thread's processor time (a busy machine delays the thread more than it slows its work), in
+// its best repetition.
+double throughput(const Samples& s)
+{
+    const double t = s.cpu.empty() ? 0 : *std::min_element(s.cpu.begin(), s.cpu.end());
+    return t > 0 ? double(payload().plain.size()) / t / 1e6 : 0;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+class Figures {
+public:
+    explicit Figures(const Collector& c) : c_(c) {}
+
+    // Missing or failed: says so on the figure's line; false.
+    bool usable(const char* label, const char* name)
+    {
+        const auto it = c_.samples.find(name);
+        if (it == c_.samples.end()) {
+            std::printf("%-36s not run (filtered out)\n", label);
+            return false;
+        }
+        if (!it->second.error.empty() || it->second.real.empty()) {
+            std::printf("%-36s FAILED: %s\n", label, it->second.error.c_str());
+            ++failures;
+            return false;
+        }
+        return true;
+    }
+
+    const Samples& get(const char* name) { return c_.samples.at(name); }
+
+    // A decompression figure against the yardstick. goal: the lowest ratio to zlib that meets
+    // it, or 0 for none; strict when the figure must exceed it.
+    void decompression(const char* label, const char* name, const bench::Bytes& packed, double goal, bool strict)
+    {
+        if (!usable(label, name)) return;
+        const double mbs = throughput(get(name));
+        std::printf("%-36s %8.1f MB/s", label, mbs);
+        const double yardstick = c_.samples.count(kZlibInflate) && get(kZlibInflate).error.empty()
+                                     ? throughput(get(kZlibInflate))
+                                     : 0;
+        const double ratio = yardstick > 0 ? mbs / yardstick : 0;
+        if (yardstick > 0) std::printf("  %5.2f of zlib", ratio);
+        std::printf("  (packed %.2f:1)", double(payload().plain.size()) / double(packed.size()));
+        if (goal > 0 && yardstick > 0) {
+            const bool met = strict ? ratio > goal : ratio >= goal;
+            std::printf("  goal %s %.2f: %s", strict ? ">" : ">=", goal, verdict(met));
+            if (!met) ++missed;
+        }
+        std::printf("\n");
+    }
+
+    int failures = 0;
+    int missed = 0;
+
+private:
+    const Collector& c_;
+};
+
+// Prints the figures; the number that failed.
+int print_figures(const Collector& c)
+{
+    double load[1] = {0};
+    const int loads = getloadavg(load, 1);
+    std::printf("kovra-bench: %ld cores (nproc), load average %.1f; decompression: best of %d repetitions, "
+                "start-up: median of %d\n",
+                sysconf(_SC_NPROCESSORS_ONLN), loads == 1 ? load[0] : 0.0, kDecompressRepetitions,
+                kStartupRepetitions);
+    Figures f(c);
+    const Payload& p = payload();
+
+    // Decompression.
+    if (f.usable("zlib inflate (yardstick)", kZlibInflate)) {
+        std::printf("%-36s %8.1f MB/s  %5.2f of zlib  (packed %.2f:1; payload %u MiB)\n", "zlib inflate (yardstick)",
+                    throughput(f.get(kZlibInflate)), 1.0, double(p.plain.size()) / double(p.gzip.size()),
+                    unsigned(p.plain.size() >> 20));
+    }
+    f.decompression("FArC member inflate (1 MiB windows)", kFarcInflate, p.gzip, 0.9, false);
+    f.decompression("SLLZ method 1, one-shot", kSllzLzOneShot, p.sllz_lz, 1.0, true);
+    f.decompression("SLLZ method 1, streaming", kSllzLzStreaming, p.sllz_lz, 1.0, true);
+    f.decompression("SLLZ method 2, one-shot", kSllzChunksOneShot, p.sllz_chunks, 0, false);
+    f.decompression("SLLZ method 2, streaming", kSllzChunksStreaming, p.sllz_chunks, 0, false);
+
+    // Start-up: wall-clock time (what a player waits for), with the processor time of the
+    // whole process beside it (what a busy machine does not inflate).
+    double first_frame_cpu = 0;
+    if (f.usable("module start to first frame", kStartToFirstFrame)) {
+        const Samples& s = f.get(kStartToFirstFrame);
+        const double wall = median(s.real);
+        first_frame_cpu = median(s.process_cpu);
+        const bool met = wall < 0.25;
+        if (!met) ++f.missed;
+        std::printf("%-36s %8.3f s     %5.2f of goal  (processor %.3f s, %.0f page faults)  goal < 0.250 s: %s\n",
+                    "module start to first frame", wall, wall / 0.25, first_frame_cpu, median(s.faults),
+                    verdict(met));
+    }
+    // The other two as shares of the start to the first frame, in processor time.
+    const auto share = [&](const char* label, const char* name) {
+        if (!f.usable(label, name)) return;
+        const Samples& s = f.get(name);
+        const double cpu = median(s.process_cpu);
+        std::printf("%-36s %8.3f s", label, median(s.real));
+        if (first_frame_cpu > 0) std::printf("     %5.2f of start to first frame", cpu / first_frame_cpu);
+        std::printf("  (processor %.3f s, %.0f page faults)\n", cpu, median(s.faults));
+    };
+    share("module start + stop cycle", kStartStopCycle);
+    share("module heap creation (memory fill)", kHeapCreation);
+
+    // Frames.
+    std::printf("%-36s cannot be measured yet: no versus match runs through the host "
+                "(goal: 16 times faster than the 16.7 ms frame budget on one core)\n",
+                "versus frame");
+
+    if (f.failures || f.missed)
+        std::printf("kovra-bench: %d figure(s) failed, %d goal(s) missed\n", f.failures, f.missed);
+    return f.failures;
+}
+
+}  // namespace
+
+}  // namespace bench
+
+int main(int argc, char** argv)
+{
+    // Repetitions interleaved at random unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    const bool given = std::any_of(args.begin() + 1, args.end(), [](const char* a) {
+        return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+    });
+    if (!given) args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+
+    bench::register_decompress_benchmarks();
+    bench::register_startup_benchmarks();
+    std::fprintf(stderr, "kovra-bench: preparing the payload\n");
+    bench::payload();
+
+    std::fflush(stdout);
+    bench::Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    bench::end_startup_benchmarks();
+    const int failed = bench::print_figures(collector);
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    // A missed goal is a figure like any other; a benchmark that cannot run is a failure.
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,14 @@
+# kovra-bench: the team's measurements (Google Benchmark), built only when asked for with
+# KOVRA_BENCH; `make bench` builds it in its own tree (build/bench, Release, no sanitizers)
+# and runs it. It links the module's code and the host's session as the tests do, and loads
+# the module built beside it.
+option(KOVRA_BENCH "Build the benchmark program kovra-bench" OFF)
+if(KOVRA_BENCH)
+  find_package(benchmark REQUIRED)
+  file(GLOB KOVRA_BENCH_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  add_executable(kovra-bench ${KOVRA_BENCH_SRC})
+  target_link_libraries(kovra-bench PRIVATE
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,kovra_module>" kovra_host_core kovra_sdk kovra-platform
+    benchmark::benchmark ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+  add_dependencies(kovra-bench kovra_qel_module)
+endif()

@@ -1,0 +1,21 @@
+# Sample data: the library of file-format writers that the tests and kovra-mkroot share, the
+# program kovra-mkroot, and the host's default root (build/<config>/root) that it writes.
+# Included after the host's targets: the host depends on its root.
+file(GLOB KOVRA_DATAGEN_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/*.cpp)
+add_library(kovra_datagen STATIC ${KOVRA_DATAGEN_SRC})
+# The archive writer compresses entries with the SDK's own encoder.
+target_link_libraries(kovra_datagen PUBLIC kovra_sdk ZLIB::ZLIB)
+
+add_executable(kovra-mkroot ${CMAKE_SOURCE_DIR}/tools/mkroot/main.cpp)
+target_link_libraries(kovra-mkroot PRIVATE kovra_datagen)
+
+# Written again whenever the program changes (a new file or writer changes the program).
+set(KOVRA_ROOT_DIR ${CMAKE_BINARY_DIR}/root)
+add_custom_command(
+  OUTPUT ${KOVRA_ROOT_DIR}/kovra_data.par
+  COMMAND kovra-mkroot ${KOVRA_ROOT_DIR}
+  DEPENDS kovra-mkroot
+  COMMENT "Writing the sample root ${KOVRA_ROOT_DIR}"
+  VERBATIM)
+add_custom_target(kovra_root ALL DEPENDS ${KOVRA_ROOT_DIR}/kovra_data.par)
+add_dependencies(kovra-host kovra_root)

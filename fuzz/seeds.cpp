@@ -1,0 +1,126 @@
+// Writes the seed inputs of every fuzz target, one folder per target under the given
+// directory, from the writers that build the tests' fixtures.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/farc_writer.h"
+#include "tools/datagen/gzip_member.h"
+#include "tools/datagen/parc_writer.h"
+#include "tools/datagen/sllz_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+fs::path g_root;
+
+void seed(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const fs::path dir = g_root / target;
+    fs::create_directories(dir);
+    FILE* f = std::fopen((dir / name).c_str(), "wb");
+    if (!f) return;
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void seed(const std::string& target, const std::string& name, const std::string& text)
+{
+    seed(target, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes cat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void parc_seeds()
+{
+    using parc_fixture::ParcWriter;
+    ParcWriter w;
+    w.add_file("rom/a.bin", parc_fixture::pattern(300, 1));
+    w.add_file("rom/Sub/b.txt", test_support::to_bytes("hello archive"));
+    w.add_file("one", parc_fixture::pattern(1, 2));
+    w.add_compressed("rom/packed.lz", parc_fixture::compressible(3000, 3), 1);
+    w.add_compressed("rom/chunks.lz", parc_fixture::compressible(2500, 4), 2);
+    w.add_directory("empty/dir");
+    seed("parc", "tree", w.build());
+    ParcWriter big = w;
+    seed("parc", "tree_big_endian", big.build(true));
+    ParcWriter large;
+    large.add_file("large.bin", parc_fixture::pattern(5000, 5));  // more than one sector
+    large.add_compressed("large.lz", parc_fixture::compressible(9000, 6), 1);
+    seed("parc", "large_entries", large.build());
+}
+
+void sllz_seeds()
+{
+    using namespace test_support;
+    const Bytes split = {0x11, 0x22, 0x33, 0x44};
+    seed("sllz", "lz_literals", cat(split, sllz_lz(lz_literals("literal text, then a match"))));
+    seed("sllz", "lz_matches",
+         cat(split, sllz_lz({lz_literal('a'), lz_literal('b'), lz_literal('c'), lz_match(18, 3), lz_match(3, 1),
+                             lz_literal('z'), lz_match(10, 4), lz_literal('q'), lz_match(5, 2)})));
+    const Bytes text = sample_text(3000);
+    seed("sllz", "chunks_deflated", cat(split, sllz_chunks({sllz_deflated(text)})));
+    seed("sllz", "chunks_mixed", cat(split, sllz_chunks({sllz_stored(noise(100, 1)), sllz_deflated(text)})));
+    SllzHeader big;
+    big.big_endian = true;
+    big.uncompressed = 3;
+    seed("sllz", "big_endian", cat(split, sllz_container(big, sllz_lz_body(lz_literals("abc")))));
+
+    // Load buffers: one choice byte (bit 0 unpack, bits 1-2 conversion), then the file.
+    seed("load_buffer", "packed", cat({0x01}, sllz_lz(lz_literals("packed text"))));
+    seed("load_buffer", "utf16", Bytes{0x02 | 0x08, 0xFF, 0xFE, 'h', 0, 'i', 0, 0x3D, 0xD8, 0x00, 0xDE});
+    seed("load_buffer", "utf8", Bytes{0x04 | 0x10, 0xEF, 0xBB, 0xBF, 'x', 0xC3, 0xA9, 0xE2, 0x82, 0xAC});
+    seed("load_buffer", "code_page", Bytes{0x06, 'a', 0x82, 0xA0, 'b', 0x81});
+}
+
+void farc_seeds()
+{
+    using namespace test_support;
+    const Bytes text = sample_text(5000);
+    seed("farc", "mixed", farc_image({{"plain", to_bytes("stored bytes"), false}, {"text", text, true}}).bytes);
+    seed("farc", "aligned", farc_image({{"a", text, true}, {"b", to_bytes("b"), false}}, true, 2048, 2048).bytes);
+    seed("farc", "lower_magic", farc_image({{"x", to_bytes("x bytes"), false}}, false).bytes);
+
+    GzipHeader header;
+    header.name = "name.txt";
+    header.comment = "comment";
+    header.extra = {1, 2, 3};
+    header.header_crc = true;
+    seed("gzip", "zlib_writer", cat({0x01, 0x07}, zlib_gzip(text)));
+    seed("gzip", "all_fields", cat({0x00, 0x20}, gzip_member(to_bytes("member with every header field"), header)));
+}
+
+void text_seeds()
+{
+    seed("properties", "escaped",
+         std::string("\x01") + "# comment\n! other\nkey = value\nspaced\\ key:v\\tx\\u00e9\nmore = a \\\n   b\n"
+                               "ref = ${key}/x\nnested = ${a${b}}c\nempty=\n=only value\n");
+    seed("properties", "continued", std::string("\x00", 1) + "a\\\n b = c\\\\\nd:\\u12\n");
+    seed("properties_canonical", "lines", std::string("a=1\nb=2=3\r\n\n#c\nkey with space=v\\tt\nlast"));
+    seed("properties_query", "pairs", std::string("a=x%20y&b=2&&c=&=v&d+e=f%41&g=h=i"));
+    seed("scanf", "numbers", std::string("%d %x %o %i %u %n", 17) + std::string("\0-12 ff 17 0x1f 9", 18));
+    seed("scanf", "strings", std::string("%s %5c %[a-z] %*d %hhd %lld %f", 30) + std::string("\0word abcde xyz 3 7 -9 1.5e3", 28));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s SEED_DIRECTORY\n", argv[0]);
+        return 2;
+    }
+    g_root = argv[1];
+    parc_seeds();
+    sllz_seeds();
+    farc_seeds();
+    text_seeds();
+    return 0;
+}

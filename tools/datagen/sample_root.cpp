@@ -1,0 +1,103 @@
+// The sample root's list of files and its writer.
+#include "tools/datagen/sample_root.h"
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "tools/datagen/parc_writer.h"
+
+namespace datagen {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool in_data_archive(const std::string& path) { return path.rfind(kDataPathPrefix, 0) == 0; }
+
+// A relative path of plain components: the writer never leaves its directory.
+bool stays_inside(const std::string& path)
+{
+    const fs::path p(path);
+    if (path.empty() || p.is_absolute()) return false;
+    for (const fs::path& part : p)
+        if (part == ".." || part == ".") return false;
+    return true;
+}
+
+bool write_file(const fs::path& file, const Bytes& bytes, std::string* error)
+{
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        *error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<SampleFile>& sample_root_files()
+{
+    // One entry per file a loader of the module reads; see sample_root.h.
+    static const std::vector<SampleFile> files = {};
+    return files;
+}
+
+bool write_root(const std::string& dir, const std::vector<SampleFile>& files, std::string* error,
+                const FileEdit& edit)
+{
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+        *error = "cannot make the directory " + dir;
+        return false;
+    }
+    auto edited = [&](const std::string& path, Bytes& bytes) { return !edit || edit(path, bytes); };
+    parc_fixture::ParcWriter archive;
+    std::vector<std::pair<std::string, Bytes>> loose;
+    for (const SampleFile& file : files) {
+        if (!stays_inside(file.path) || file.path == kDataArchiveName) {
+            *error = "not a file under the root: \"" + file.path + "\"";
+            return false;
+        }
+        Bytes bytes = file.write();
+        if (!edited(file.path, bytes)) continue;
+        if (in_data_archive(file.path)) {
+            archive.add_file(file.path.substr(kDataPathPrefix.size()), std::move(bytes));
+        } else {
+            loose.emplace_back(file.path, std::move(bytes));
+        }
+    }
+    Bytes image = archive.build();
+    if (edited(kDataArchiveName, image) && !write_file(fs::path(dir) / kDataArchiveName, image, error)) return false;
+    for (const auto& [path, bytes] : loose)
+        if (!write_file(fs::path(dir) / path, bytes, error)) return false;
+    return true;
+}
+
+std::string root_listing(const std::vector<SampleFile>& files)
+{
+    std::string text;
+    auto line = [&](const std::string& indent, const std::string& path, const std::string& what) {
+        std::string left = indent + path;
+        if (left.size() < 34) left.resize(34, ' ');
+        text += left + " " + what + "\n";
+    };
+    line("  ", kDataArchiveName, "the data archive (\"PARC\"), holding the data path's files:");
+    bool any = false;
+    for (const SampleFile& file : files) {
+        if (!in_data_archive(file.path)) continue;
+        line("    ", file.path.substr(kDataPathPrefix.size()), file.what);
+        any = true;
+    }
+    if (!any) text += "    (none: no loader of the module reads a data file yet)\n";
+    for (const SampleFile& file : files)
+        if (!in_data_archive(file.path)) line("  ", file.path, file.what);
+    return text;
+}
+
+}  // namespace datagen
