@@ -30,10 +30,13 @@ release: build/release/build.ninja
 retail: build/retail/build.ninja
 	cmake --build build/retail -j $(JOBS)
 
-# The Optimized configuration with the sanitizers and every test, then Release and
-# Retail built and each run through the host for a few frames.
+# The Optimized configuration with the sanitizers and every test (each test a ctest test of
+# its own, as many at once as there are jobs; a failure is named in the closing lines), then
+# Release and Retail built and each run through the host for a few frames.
 test: optimized-asan
-	cd build/optimized-asan && ctest --output-on-failure -j $(JOBS)
+	cd build/optimized-asan && { ctest --output-on-failure --no-tests=error -j $(JOBS) || \
+	  { echo "Failed tests:"; sed -n 's/^\[  FAILED  \] \([^ ]*\.[^ ]*\).*/  \1/p' \
+	      Testing/Temporary/LastTest.log | sort -u; exit 1; }; }
 	$(MAKE) release retail
 	bash tools/check_exports.sh build/optimized-asan/kovra-qel-w64-Optimized.so \
 	     build/release/kovra-qel-w64-Release.so build/retail/kovra-qel-w64-Retail.so

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_figures.h"
+#include "host/build_paths.h"
 #include "host/host_session.h"
 #include "port/module_heap.h"
 
@@ -62,7 +63,7 @@ Host& host()
     if (!g_host) {
         Silence quiet;  // the host's SDK library logs its threads as they start
         g_host = std::make_unique<Host>();
-        g_host->loaded = g_host->session.load(KOVRA_DEFAULT_MODULE, &g_host->error);
+        g_host->loaded = g_host->session.load(host_default_module(), &g_host->error);
     }
     return *g_host;
 }
@@ -119,7 +120,7 @@ void session_runs(benchmark::State& state, bool first_frame)
         Silence quiet;
         const Usage before = usage();
         const Clock::time_point start = Clock::now();
-        bool ok = session.start(KOVRA_DEFAULT_ROOT, 0) == 0;
+        bool ok = session.start(host_default_root(), 0) == 0;
         if (first_frame) ok = ok && session.callback() && session.frame() != -1;
         int32_t stopped = first_frame ? 0 : session.stop();
         state.SetIterationTime(seconds_since(start));

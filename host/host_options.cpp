@@ -21,7 +21,7 @@ bool parse_u64(const char* text, uint64_t* out)
 // The module of another configuration beside the default one.
 std::string module_for_config(const std::string& config)
 {
-    std::string path = KOVRA_DEFAULT_MODULE;
+    std::string path = host_default_module();
     size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     return dir + "kovra-qel-w64-" + config + ".so";
@@ -45,7 +45,7 @@ const char* host_usage()
 
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error)
 {
-    out->module_path = KOVRA_DEFAULT_MODULE;
+    out->module_path = host_default_module();
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         auto value = [&](const char* name) -> const char* {

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "host/build_paths.h"
+
 struct HostOptions {
     std::string module_path;
-    std::string root = KOVRA_DEFAULT_ROOT;
+    std::string root = host_default_root();
     std::string pads_file;
     uint64_t frames = 300;  // 0: until the game ends
     uint64_t options = 0;

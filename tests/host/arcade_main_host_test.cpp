@@ -6,6 +6,7 @@
 
 #include "host/host_session.h"
 #include "host/pad_script.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST(ArcadeMainHost, GameRunsItsFramesAndStopsWithoutLeaks)
 {
     HostSession session;
     std::string error;
-    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     PadScript pads;
     ASSERT_TRUE(pads.load_text("0 0 0x100\n10 0 0\n20 1 0x1000\n30 1 0\n", &error)) << error;
 

@@ -12,6 +12,7 @@
 #include "host/host_session.h"
 #include "host/pad_script.h"
 #include "sl/qel_sl_archive.h"
+#include "tests/support/build_paths.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
 
@@ -52,8 +53,8 @@ RunResult run_on(const std::string& root)
     HostSession session;
     std::string error;
     PadScript pads;
-    if (!session.load(KOVRA_MODULE_PATH, &error) ||
-        !pads.load_file(std::string(KOVRA_SOURCE_DIR) + "/host/run_pads.txt", &error)) {
+    if (!session.load(test_module_path(), &error) ||
+        !pads.load_file(std::string(test_source_dir()) + "/host/run_pads.txt", &error)) {
         r.log = error;
         return r;
     }
@@ -81,7 +82,7 @@ TEST(SampleRootHost, FreshRootRunsThroughTheDataBootToTheTitle)
 {
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
-    const std::string command = std::string(KOVRA_MKROOT_PATH) + " '" + root.dir + "/root'";
+    const std::string command = std::string(test_mkroot_path()) + " '" + root.dir + "/root'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     const RunResult r = run_on(root.dir + "/root");

@@ -17,6 +17,7 @@
 #include "port/pad.h"
 #include "port/task.h"
 #include "sl/qel_sl_shared_state.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/in_process_module.h"
 
 namespace {
@@ -310,7 +311,7 @@ TEST(StartupHost, TitleReportsTheStartPressAndIsLeft)
     ASSERT_TRUE(pads.load_text("2 0 0x100\n3 0 0\n120 0 0x100\n121 0 0\n240 0 0x100\n241 0 0\n", &error)) << error;
     ::testing::internal::CaptureStdout();  // the SDK's log of the session and the module
     HostSession session;
-    const bool loaded = session.load(KOVRA_MODULE_PATH, &error);
+    const bool loaded = session.load(test_module_path(), &error);
     const int32_t started = loaded ? session.start("/nonexistent-root", 0) : -1;
     if (started != 0) ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(loaded) << error;

@@ -24,6 +24,12 @@ TEST(KovraPlatformMemory, ReserveCommitDecommitRelease)
     EXPECT_EQ(base[8192], 0);  // decommitted contents are gone
     // Running past the end (whatever lies behind it may be another reservation).
     EXPECT_EQ(VirtualAlloc(base + (1 << 20) - 4096, 8192, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    // Outside every reservation: one made and released again (a fixed distance from `base`
+    // may fall in another reservation of the process).
+    auto* gone = static_cast<uint8_t*>(VirtualAlloc(nullptr, 65536, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(VirtualFree(gone, 0, MEM_RELEASE));
+    EXPECT_EQ(VirtualAlloc(gone, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
     EXPECT_FALSE(VirtualFree(base + 4096, 0, MEM_RELEASE));  // not a reservation's base
     EXPECT_FALSE(VirtualFree(base, 4096, MEM_RELEASE));      // release takes size 0

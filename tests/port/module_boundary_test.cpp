@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/host_session.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(session_.load(KOVRA_MODULE_PATH, &error)) << error;
+        ASSERT_TRUE(session_.load(test_module_path(), &error)) << error;
     }
     HostSession session_;
 };
@@ -120,7 +121,7 @@ TEST(ModuleDataArchive, OpenedAtStartAndReleasedAtStop)
 
     HostSession session;
     std::string error;
-    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     const auto* record = static_cast<const qel::sl::library_record_t*>(session.sdk_library_record());
     auto* state = static_cast<qel::sl::shared_state*>(record->shared_state);
     ::testing::internal::CaptureStdout();

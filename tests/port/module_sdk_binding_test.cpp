@@ -13,6 +13,7 @@
 #include "host/host_session.h"
 #include "sl/qel_sl_memory.h"
 #include "sl/qel_sl_shared_state.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(ModuleSdkBinding, ModuleBindsToTheHostPairAndLetsGo)
 {
     HostSession session;
     std::string error;
-    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     const void* entry = reinterpret_cast<const void*>(session.start_function());
     auto module_alloc = reinterpret_cast<MemAlloc>(module_symbol(entry, "_ZN3qel2sl9mem_allocEmm"));
     auto module_free = reinterpret_cast<MemFree>(module_symbol(entry, "_ZN3qel2sl8mem_freeEPv"));
@@ -125,7 +126,7 @@ TEST(ModuleSdkBinding, ModuleStaysOnItsPairWithAMismatchedBlock)
 {
     HostSession session;
     std::string error;
-    ASSERT_TRUE(session.load(KOVRA_MODULE_PATH, &error)) << error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     const void* entry = reinterpret_cast<const void*>(session.start_function());
     auto module_state = reinterpret_cast<CurrentState>(module_symbol(entry, "_ZN3qel2sl13current_stateEv"));
     ASSERT_NE(module_state, nullptr);
