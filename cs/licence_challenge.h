@@ -13,6 +13,17 @@ bool lc_judge_active();
 bool lc_disp_start();
 bool lc_disp_busy();
 int32_t lc_current_index();
+// The current challenge's steps: the type of a stage's step, the step count, and whether the
+// current step has a parameter record.
+int32_t lc_step_type(int32_t stage);
+int32_t lc_step_count();
+bool lc_step_exists();
+// The special judgement kind and its counter.
+bool lc_judge_is_kind(int32_t kind);
+void lc_judge_count_up();
+// The challenge mode value that the round judge sets and reads.
+void lc_set_mode_value(int32_t value);
+int32_t lc_mode_value();
 // ORs progress bits into a step's byte of the user data.
 void lc_store_result(int32_t bits, int32_t stage, int32_t step);
 // Pays the points and updates the stage progress.

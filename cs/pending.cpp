@@ -333,3 +333,24 @@ void static_objects_data_select() {}
 void static_objects_licence_challenge() {}
 // PENDING(cs): nothing constructed at load yet; to build: the File request of the string archive.
 void static_objects_string_array() {}
+
+#include "cs/cs_state.h"
+
+// PENDING(cs): no console states yet; never the terminal state.
+bool is_cs_term_state() { return false; }
+// PENDING(cs): no online rooms yet; never ranked.
+bool is_ranked_online_match() { return false; }
+// PENDING(cs): no challenge yet; no step type.
+int32_t lc_step_type(int32_t) { return -1; }
+// PENDING(cs): no challenge yet; the step count of an ordinary course.
+int32_t lc_step_count() { return 8; }
+// PENDING(cs): no challenge yet; no parameter record.
+bool lc_step_exists() { return false; }
+// PENDING(cs): no challenge yet; no special judgement.
+bool lc_judge_is_kind(int32_t) { return false; }
+// PENDING(cs): no challenge yet; nothing is counted.
+void lc_judge_count_up() {}
+// PENDING(cs): no challenge yet; the value is not kept.
+void lc_set_mode_value(int32_t) {}
+// PENDING(cs): no challenge yet; no value.
+int32_t lc_mode_value() { return 0; }

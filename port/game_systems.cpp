@@ -12,6 +12,7 @@
 #include "arcade/src/item/item_systems.h"
 #include "arcade/src/main/arcade_main.h"
 #include "arcade/src/main/startup_mode.h"
+#include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/match_systems.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/objset/objset_systems.h"
@@ -58,7 +59,7 @@ const GameSystemStep kStartupList[] = {
     STEP(create_match_entry_store),
     STEP(create_kot_data),
     STEP(create_edg_result_task),
-    STEP(create_game_store),
+    STEP(create_kotrial_status),
     STEP(create_game_vs_task),
     STEP(information_create),
     STEP(create_item_group_index),
@@ -251,7 +252,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_item_group_index),
     STEP(information_destroy),
     STEP(destroy_game_vs_task),
-    STEP(destroy_game_store),
+    STEP(destroy_kotrial_status),
     STEP(destroy_edg_result_task),
     STEP(destroy_kot_data),
     STEP(destroy_match_entry_store),

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "arcade/src/aet/print.h"
+#include "arcade/src/match/rank_params.h"
 #include "fw/prj/prj_printf.h"
 #include "port/gl/ktgl.h"
 #include "port/static_objects.h"
@@ -39,6 +40,16 @@ constexpr int32_t kItemPatchVersion = 6000;
 TaskClosing* get_closing_task() { return g_closing_task.ptr(); }
 TaskTouchArea* get_touch_area_task() { return g_touch_area_task.ptr(); }
 DbgSpecialCostumeCtrl* get_debug_costume_task() { return g_debug_costume_task.ptr(); }
+
+namespace {
+const RankParams g_rank_param_default = [] {
+    RankParams params;
+    rank_param_table_init(&params);
+    return params;
+}();
+}  // namespace
+
+const RankParams* get_rank_param_default() { return &g_rank_param_default; }
 
 void static_objects_port_stubs()
 {

@@ -42,6 +42,10 @@ public:
 TaskClosing* get_closing_task();
 TaskTouchArea* get_touch_area_task();
 DbgSpecialCostumeCtrl* get_debug_costume_task();
+struct RankParams;
+// The module's default rank parameter table, set to its unset defaults when the module loads.
+const RankParams* get_rank_param_default();
+
 // Constructs the three placeholder tasks at load.
 void static_objects_port_stubs();
 

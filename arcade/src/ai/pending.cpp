@@ -24,3 +24,8 @@ void ai_data_release() {}
 
 // PENDING(ai): nothing constructed at load yet; to build: the state words of the AI learning display.
 void static_objects_ai_learning_display() {}
+
+#include "arcade/src/ai/ai_brain_flags.h"
+
+// PENDING(ai): no AI brains yet; the flag is not kept.
+void ai_set_player_flag(int32_t, int32_t) {}

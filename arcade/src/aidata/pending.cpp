@@ -26,3 +26,22 @@ void kot_data_reset2() {}
 
 // PENDING(aidata): nothing constructed at load yet; to build: the AiDataRecord emptied by its own clear.
 void static_objects_ai_data() {}
+
+#include "arcade/src/aidata/kot_tables.h"
+
+// PENDING(aidata): no learned-AI records yet; no record data.
+int32_t ai_data_record_size() { return 0; }
+// PENDING(aidata): no enemy data yet; outside the table.
+int32_t kot_rank_table(int32_t, int32_t) { return -1; }
+// PENDING(aidata): no enemy data yet; the level stays.
+int32_t kot_adjust_level(int32_t level, int32_t, int32_t) { return level; }
+// PENDING(aidata): no enemy data yet; nothing is cleared.
+bool kot_zone_cleared(const uint64_t*, int32_t) { return false; }
+// PENDING(aidata): no enemy data yet; no progress.
+int32_t kot_first_areas_state(const uint64_t*) { return 0; }
+// PENDING(aidata): no enemy data yet.
+bool kot_wanderer_state(const uint64_t*) { return false; }
+// PENDING(aidata): no enemy data yet.
+bool kot_all_clear(const uint64_t*) { return false; }
+// PENDING(aidata): no enemy data yet.
+bool kot_special_area_open(const uint64_t*, int32_t) { return false; }

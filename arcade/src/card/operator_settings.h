@@ -16,3 +16,5 @@ constexpr int32_t WRAP_ALLOW_CONTINUE_SINGLE_KT = 18;
 WrapInterface** get_operator_settings();
 // The value of the setting at a table entry.
 int32_t get_setting_value(WrapInterface** entry);
+// Four settings at their default values (the score-record test).
+bool settings_at_defaults();

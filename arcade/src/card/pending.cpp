@@ -142,3 +142,89 @@ void start_icrw_task(TaskIcrw* task, int32_t side)
 void static_objects_operator_settings() {}
 // PENDING(card): nothing constructed at load yet; to build: the two TaskIcrwInfo and the two TaskIcrw tasks.
 void static_objects_card_tasks() {}
+
+#include <ctime>
+
+#include "arcade/src/card/card_time.h"
+
+// PENDING(card): no card time routines yet; the text is not read.
+int32_t parse_time_text(int64_t*, const char*) { return -1; }
+// PENDING(card): the default date computed directly as local time until the card's time routines exist.
+int64_t get_default_time()
+{
+    static const int64_t value = [] {
+        std::tm date = {};
+        date.tm_year = 105;
+        date.tm_mon = 0;
+        date.tm_mday = 1;
+        date.tm_isdst = -1;
+        return static_cast<int64_t>(std::mktime(&date));
+    }();
+    return value;
+}
+
+// PENDING(card): the per-side records are not built yet; the destination keeps its values.
+void ItemMain::load_player_record(PlayerRecord*, int32_t) {}
+// PENDING(card): the per-side records are not built yet; nothing is kept.
+void ItemMain::store_player_record(const PlayerRecord*, int32_t) {}
+// PENDING(card): the per-side records are not built yet; no record.
+PupilRecord* ItemMain::get_pupil_record(int32_t) { return nullptr; }
+// PENDING(card): the per-side records are not built yet; the destination keeps its values.
+void ItemMain::load_pupil_record(PupilRecord*, int32_t) {}
+// PENDING(card): the per-side records are not built yet; nothing to promote.
+void ItemMain::promote_pending_values() {}
+
+#include "arcade/src/card/profile_record.h"
+
+// PENDING(card): no profiles yet; nothing is reset.
+void reset_profile_record(ProfileRecord*) {}
+// PENDING(card): no profiles yet; the records stay as they are.
+void records_from_profile(PupilRecord*, PlayerRecord*, const ProfileRecord*) {}
+
+#include "arcade/src/card/pupil_record.h"
+
+// PENDING(card): no pupil rank tables yet; no difference.
+int32_t pupil_opponent_points(const PupilRecord*, const PupilRecord*) { return 0; }
+// PENDING(card): no pupil rank tables yet; no gain.
+int32_t pupil_points_gain(int32_t, int32_t, bool, int32_t, bool) { return 0; }
+// PENDING(card): no pupil rank tables yet; no gain.
+int32_t pupil_exp_gain(int32_t, bool, bool, int32_t) { return 0; }
+// PENDING(card): no pupil rank tables yet; no limit.
+int32_t pupil_exp_to_next(int32_t) { return 0; }
+// PENDING(card): no pupil rank tables yet; every level counts as the top one, so nothing moves.
+bool pupil_level_capped(int32_t) { return true; }
+
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_player_continue(int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_game_vs_start() {}
+// PENDING(card): no versus game record yet.
+void bookkeep_player_selection(int32_t, int32_t, int32_t, const char*) {}
+// PENDING(card): no versus game record yet.
+void bookkeep_player_stats(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+// PENDING(card): no versus game record yet.
+void bookkeep_add_event(int32_t, int32_t) {}
+// PENDING(card): no play bookkeeping yet.
+void bookkeep_set_streak(int32_t, int32_t) {}
+// PENDING(card): no versus game record yet.
+void bookkeep_mark_item_match() {}
+// PENDING(card): no versus game record yet.
+void bookkeep_mark_rank_change_a() {}
+// PENDING(card): no versus game record yet.
+void bookkeep_mark_rank_change_b() {}
+// PENDING(card): no versus game record yet.
+void bookkeep_mark_sudden_death() {}
+// PENDING(card): no versus game record yet.
+void bookkeep_mark_excluded() {}
+// PENDING(card): no versus game record yet.
+void bookkeep_set_match_result(int32_t, int32_t, int32_t) {}
+// PENDING(card): no versus game record yet.
+void bookkeep_set_stage(int32_t, int32_t) {}
+// PENDING(card): no versus game record yet.
+void bookkeep_game_vs_end() {}
+// PENDING(card): no backup records to save yet.
+void save_backup_records() {}
+// PENDING(card): no operator settings yet; they read as their defaults.
+bool settings_at_defaults() { return true; }
+// PENDING(card): no system settings yet; the domestic region, as without the overseas flag.
+bool sys_is_domestic_region() { return true; }

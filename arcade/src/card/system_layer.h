@@ -5,5 +5,7 @@
 
 // The cabinet start-up kind: 0 satellite, 1 server, 2 tv, 3 terminal.
 int32_t sys_get_start_up_mode();
+// True unless the overseas flag of the system settings is set.
+bool sys_is_domestic_region();
 // Start-up hook of the platform for a start without the test mode; does nothing.
 void sys_normal_start_hook();

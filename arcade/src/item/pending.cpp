@@ -108,3 +108,26 @@ void item_group_index_build() {}
 void static_objects_item_owner() {}
 // PENDING(item): nothing constructed at load yet; to build: the customize::ItemMain task ("CUST_MAIN").
 void static_objects_customize() {}
+
+#include "arcade/src/item/item_rewards.h"
+
+// PENDING(item): no item ownership yet; nothing is granted.
+int32_t item_grant(PlayerRecord*, int32_t, int32_t) { return 0; }
+// PENDING(item): no item counters yet; the first counter kind.
+int32_t item_counter_kind(int32_t) { return 6; }
+// PENDING(item): no item counters yet; nothing is added.
+int32_t item_counter_by_kind(PlayerRecord*, int32_t, int32_t) { return 0; }
+// PENDING(item): no item counters yet; nothing is added.
+int32_t item_counter_by_index(PlayerRecord*, int32_t, int32_t) { return 0; }
+// PENDING(item): no unlock table yet; no step.
+int32_t item_unlock_steps(const PlayerRecord*, int32_t) { return -1; }
+// PENDING(item): no unlock table yet; nothing is granted.
+int32_t item_unlock_by_count(PlayerRecord*, int32_t) { return -1; }
+// PENDING(item): no costume unlock yet.
+bool item_unlock_costume(PlayerRecord*, int32_t, int32_t) { return false; }
+// PENDING(item): no reward state yet; no reward applies.
+bool item_reward_ready(PlayerRecord*, int32_t) { return false; }
+// PENDING(item): no reward state yet; no reward applies.
+bool item_reward_ready_row(PlayerRecord*, int32_t) { return false; }
+// PENDING(item): no ownership test yet; every costume is owned.
+bool costume_owned_by(int32_t, const PlayerRecord*) { return true; }

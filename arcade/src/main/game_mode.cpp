@@ -10,6 +10,7 @@
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/kotrial_status.h"
+#include "arcade/src/match/match_bookkeeping.h"
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/score/game_score.h"
@@ -160,7 +161,7 @@ public:
     bool challenge_idle() override { return !lc_disp_busy() && !lc_judge_active(); }
 
     void switch_entry_side() override { game_->switch_entry_side(); }
-    void count_match() override { state_->count_match(); }
+    void count_match() override { state_->count_win(); }
     void leave(int32_t side) override { game_->leave_player(side); }
     void set_end_kind(int32_t side, int32_t kind) override { bookkeep_set_end_kind(side, kind); }
     void book_run_end(int32_t side, bool with_time, int32_t stage_add, bool with_score) override
@@ -199,7 +200,7 @@ public:
     void set_team_menu_entry_state(int32_t state) override { ::set_team_menu_entry_state(state); }
     void restart_match() override
     {
-        state_->reset_match_state();
+        state_->add_continue();
         ::setup_match_entries(game_);
         game_vs_reset();
     }
@@ -507,9 +508,9 @@ bool sub_selector_ctrl()
     if (ItemMain* items = get_item_main()) {
         for (int32_t side = 0; side < 2; ++side) {
             PlayerRecord* record = items->get_player_record(side);
-            if (!record || record->has_card()) continue;
-            record->set_select_values(static_cast<uint8_t>(TaskSelector::get_select_value(side, 0)),
-                                      static_cast<uint8_t>(TaskSelector::get_select_value(side, 1)));
+            if (!record || record->has_card) continue;
+            record->colour_costume[0] = static_cast<uint8_t>(TaskSelector::get_select_value(side, 0));
+            record->colour_costume[1] = static_cast<uint8_t>(TaskSelector::get_select_value(side, 1));
         }
         items->export_records_to_card();
     }
@@ -574,7 +575,7 @@ bool sub_vs_init()
     TaskRobLoad::reset_requests();
     if (vs_mode_init_block()) return false;
     GameSequence* game = get_game_sequence();
-    if (game) game->commit_selection();
+    if (game) game->load_match_records();
     // The playing sides' records would go to two platform record hooks here.
     bookkeep_match_selection();
     start_game_vs("GAME_VS", game ? game->get_versus_state() : nullptr);

@@ -26,3 +26,7 @@ int32_t continue_get_color(ContinueHandle* handle);
 int32_t continue_get_option(ContinueHandle* handle);
 // 0 single player, 1 versus.
 int32_t continue_get_kind(ContinueHandle* handle);
+
+// The continue object of a game: made with the game in progress and freed with it.
+void continue_create();
+void continue_destroy();

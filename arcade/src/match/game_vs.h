@@ -53,13 +53,6 @@ void net_message_pump();
 const void* trace_get_file_copy(const TraceRecorder* recorder);
 int32_t trace_get_file_copy_size(const TraceRecorder* recorder);
 
-// Match bookkeeping.
-void bookkeep_match_selection();
-void bookkeep_match_events();
-void bookkeep_match_end();
-// GAME end: the entry side's streak, the end of its bookkeeping and the backup save.
-void bookkeep_entry_end();
-
 // Endings: "TASK_ENDING" after a single-player run, "TASK_VS_FINISH_ENDING" after the last
 // two-player match.
 void start_ending(int32_t kind, uint8_t cleared, int32_t side, uint8_t run_flag, uint8_t flag1, uint8_t flag2);

@@ -3,8 +3,6 @@
 
 void create_match_entry_store();
 void destroy_match_entry_store();
-void create_game_store();
-void destroy_game_store();
 void create_game_vs_task();
 void destroy_game_vs_task();
 void create_vs_result_task();

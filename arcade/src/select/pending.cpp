@@ -113,3 +113,16 @@ void static_objects_stage_select() {}
 void static_objects_wait_screen() {}
 // PENDING(select): nothing constructed at load yet; to build: the two values of the tips and play mode.
 void static_objects_play_mode() {}
+
+#include "arcade/src/select/selector.h"
+
+// PENDING(select): no team course yet; no row.
+int32_t team_course_value(int32_t) { return -1; }
+// PENDING(select): no team course yet; no kind.
+int32_t team_course_kind(int32_t) { return -1; }
+// PENDING(select): no team course yet.
+bool is_last_team_member(int32_t) { return false; }
+// PENDING(select): no team course yet; the course does not end.
+bool team_course_finish(int32_t) { return false; }
+// PENDING(select): no built-in opponents yet; the profile stays blank.
+void make_kot_profile(ProfileRecord*, int32_t) {}

@@ -1,0 +1,7 @@
+// The console front end's state as the game model asks it.
+#pragma once
+
+// The game state is the console terminal state.
+bool is_cs_term_state();
+// Play mode 5 in a ranked room.
+bool is_ranked_online_match();
