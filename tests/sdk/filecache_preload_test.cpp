@@ -328,7 +328,8 @@ TEST_F(QelSlFileCachePreload, NoLoadReportReachesALoaderThatGaveTheArchiveBack)
         release_waits_for(archive, [&] { report.hold = false; });
         EXPECT_EQ(report.calls.load(), 1);
         EXPECT_NE(report.flags.load() & ARCHIVE_FAILED, 0u);
-        EXPECT_EQ(archive_from_handle(archive), nullptr);
+        // The reporter drops its own reference just after the report returned.
+        EXPECT_TRUE(wait_until([&] { return archive_from_handle(archive) == nullptr; }));
         ASSERT_TRUE(wait_until([&] { return free_records() == 16; }));
     }
 }
