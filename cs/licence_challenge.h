@@ -39,3 +39,11 @@ int32_t lc_result_state();
 bool lc_step_is_type16();
 // The challenge's motion scale of a kind: 0.6 for kind 1, 0.7 for kind 2, else 0.5.
 float lc_scale_factor(int32_t kind);
+
+// The challenge data file: release it, release it (second path), request it again, poll it and
+// complete its loading.
+void lc_data_destroy();
+void lc_data_destroy2();
+void lc_data_reload();
+bool lc_data_is_busy();
+void lc_data_complete();

@@ -209,3 +209,10 @@ void static_objects_font_image() {}
 void static_objects_text_print() {}
 // PENDING(aet): nothing constructed at load yet; to build: the table of 32768 sprite-argument entries.
 void static_objects_sprite() {}
+
+#include "arcade/src/aet/aet_object.h"
+
+// PENDING(aet): no layout objects yet; none is made.
+uint32_t aet_create_object_simple(uint32_t, const char*, int32_t, int32_t, const char*, const char*) { return 0; }
+// PENDING(aet): no layout objects yet; nothing plays.
+bool aet_is_object_playing(uint32_t) { return false; }

@@ -20,3 +20,8 @@ void destroy_wind_task() {}
 
 // PENDING(cloth): the boot hook has no effect in the finished area either.
 void init_task_rob_ctrl_debug() {}
+
+// PENDING(cloth): no field collision yet.
+void field_coli_reset_walls() {}
+// PENDING(cloth): no field collision yet.
+void field_coli_set_state(uint8_t) {}

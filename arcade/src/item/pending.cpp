@@ -131,3 +131,18 @@ bool item_reward_ready(PlayerRecord*, int32_t) { return false; }
 bool item_reward_ready_row(PlayerRecord*, int32_t) { return false; }
 // PENDING(item): no ownership test yet; every costume is owned.
 bool costume_owned_by(int32_t, const PlayerRecord*) { return true; }
+
+#include "arcade/src/item/rob_item.h"
+
+// PENDING(item): no equipment work yet; nothing is worn.
+bool RobItemWork::has_item(const RobItemWork*, int32_t) { return false; }
+// PENDING(item): no item table yet; no items.
+int32_t gm_itm_chara_item_count(int32_t) { return 0; }
+// PENDING(item): no item table yet; no items.
+const GmItmCharaItem* gm_itm_chara_items(int32_t) { return nullptr; }
+// PENDING(item): no item table yet; no voice lines.
+int32_t gm_itm_chara_voice_count(int32_t) { return 0; }
+// PENDING(item): no item table yet; no voice lines.
+const GmItmVoice* gm_itm_chara_voices(int32_t) { return nullptr; }
+// PENDING(item): no item owner yet; nothing to clear.
+void reset_item_owner_state() {}

@@ -41,3 +41,10 @@ bool release_sound_cuesheet(const char*) { return false; }
 void stop_sound_ports_1_4() {}
 // PENDING(sound): no stream plays yet; nothing to stop.
 void stop_sound_stream(int32_t) {}
+
+// PENDING(sound): no sound ports yet.
+void sound_port_set_volume(int32_t, int32_t, int32_t) {}
+// PENDING(sound): no sound ports yet; nothing plays.
+bool sound_port_is_playing(int32_t) { return false; }
+// PENDING(sound): no sound ports yet.
+void stop_sound_port(int32_t) {}

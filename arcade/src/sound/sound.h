@@ -29,3 +29,9 @@ bool release_sound_cuesheet(const char* name);
 void stop_sound_ports_1_4();
 // Requests the end of a stream port's stream (0 to 2) while the sound system is on.
 void stop_sound_stream(int32_t port);
+// Ramps a sound port's volume to the level (-960 to 0) over the frames.
+void sound_port_set_volume(int32_t port, int32_t level, int32_t frames);
+// The port still plays.
+bool sound_port_is_playing(int32_t port);
+// Stops every request and player of one port.
+void stop_sound_port(int32_t port);
