@@ -135,8 +135,8 @@ void font_image_reset() {}
 
 // PENDING(aet): no layout objects yet; every frame reads 0.
 float aet_get_object_frame(uint32_t) { return 0.0f; }
-// PENDING(aet): no layout objects yet; no object has ended.
-bool aet_get_object_end(uint32_t) { return false; }
+// PENDING(aet): no layout task yet; every object counts as ended, as with the layout task not running.
+bool aet_get_object_end(uint32_t) { return true; }
 // PENDING(aet): no layout objects yet.
 void aet_set_object_speed(uint32_t, float) {}
 // PENDING(aet): no layout database yet; nothing is loaded.

@@ -44,7 +44,7 @@ void static_objects_continue()
     g_continue_task->restore_defaults();
 }
 
-TaskContinue* get_continue_task() { return g_continue_task.ptr(); }
+TaskContinue* get_continue_task() { return g_continue_task.built() ? g_continue_task.ptr() : nullptr; }
 
 TaskContinue::TaskContinue() = default;
 
