@@ -40,6 +40,7 @@ public:
         *count = static_cast<int32_t>(voices.size());
         return voices.empty() ? nullptr : voices.data();
     }
+    int32_t scene_uid(const char* name) override { return std::string(name) == "ITEM_SCENE" ? 5000 : -1; }
     void play_stream(int32_t port, const char* file) override
     {
         streams.push_back(std::to_string(port) + ":" + file);

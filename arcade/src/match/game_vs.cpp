@@ -6,6 +6,7 @@
 #include <new>
 
 #include "arcade/src/ai/ai_setup.h"
+#include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/card/icrw.h"
 #include "arcade/src/cloth/cloth_systems.h"
@@ -167,6 +168,7 @@ const GmItmVoice* VsWorld::chara_voices(int32_t chara, int32_t* count)
     *count = gm_itm_chara_voice_count(chara);
     return gm_itm_chara_voices(chara);
 }
+int32_t VsWorld::scene_uid(const char* name) { return a3d::Auth3dManager::find_uid_by_name(name); }
 void VsWorld::play_stream(int32_t port, const char* file) { play_sound_stream(port, file, false); }
 void VsWorld::play_cue(const char* cue) { play_sound(cue); }
 bool VsWorld::port_playing(int32_t port) { return sound_port_is_playing(port); }

@@ -153,7 +153,7 @@ int32_t auth_choose_chara_scene(int32_t side, int32_t kind, int32_t variant, boo
             const GmItmCharaItem& entry = items[n];
             if (entry.slot_number != i || entry.kind_flag != flag || entry.item_number >= kItemLimit) continue;
             if (!owns_item(versus, side, entry.item_number) || !world->has_item(side, entry.item_number)) continue;
-            const int32_t uid = entry.name ? a3d::Auth3dManager::find_uid_by_name(entry.name) : kNone;
+            const int32_t uid = entry.name ? world->scene_uid(entry.name) : kNone;
             if (uid < 0) continue;
             slots[kBaseSlots + i] = {uid, static_cast<uint8_t>(kBaseSlots + i), entry.item_number};
             candidates[count++] = slots[kBaseSlots + i];
@@ -290,7 +290,7 @@ bool auth_selection_is_item_scene(int32_t kind, int32_t side)
     int32_t count = 0;
     const GmItmCharaItem* items = vs_world()->chara_items(vs_world()->chara(side), &count);
     for (int32_t n = 0; items && n < count; ++n)
-        if (items[n].name && a3d::Auth3dManager::find_uid_by_name(items[n].name) == entry->uid) return true;
+        if (items[n].name && vs_world()->scene_uid(items[n].name) == entry->uid) return true;
     return false;
 }
 

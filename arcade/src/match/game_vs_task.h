@@ -13,8 +13,8 @@ struct GmItmCharaItem;
 struct GmItmVoice;
 struct RobStartPos;
 
-// What the match drives outside itself: the two fighters, their equipment and the item
-// table's entries of their characters, and the sound ports. The default forwards to the
+// What the match drives outside itself: the two fighters, their equipment, the item table's
+// entries of their characters with the scenes their names give, and the sound ports. The default forwards to the
 // fighter manager, the item table and the sound layer; tests put a scripted one in its place.
 class VsWorld {
 public:
@@ -43,6 +43,8 @@ public:
     virtual bool has_item(int32_t side, int32_t item);
     virtual const GmItmCharaItem* chara_items(int32_t chara, int32_t* count);
     virtual const GmItmVoice* chara_voices(int32_t chara, int32_t* count);
+    // The authored-scene uid of an item's scene name; -1 when unknown.
+    virtual int32_t scene_uid(const char* name);
 
     virtual void play_stream(int32_t port, const char* file);
     virtual void play_cue(const char* cue);
