@@ -86,12 +86,11 @@ public:
     void TearDown() override
     {
         close_game_vs();
+        kill_all_tasks();
         for (int i = 0; i < 4; ++i) frame();
         destroy_game_vs();
         set_vs_world(nullptr);
         destroy_game_sequence();
-        kill_all_tasks();
-        ctrl_task();
         task_manager_release();
         random_streams_destroy();
         hook_term();
