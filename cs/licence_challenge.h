@@ -47,3 +47,11 @@ void lc_data_destroy2();
 void lc_data_reload();
 bool lc_data_is_busy();
 void lc_data_complete();
+
+// The challenge's 2D display as a match advances: its first and second path, the judgement
+// checks of both paths, and its end.
+void lc_disp_advance();
+void lc_disp_advance2();
+void lc_disp_judge_ready();
+void lc_disp_judge_ready2();
+void lc_close_disp();

@@ -381,3 +381,14 @@ void lc_data_reload() {}
 bool lc_data_is_busy() { return false; }
 // PENDING(cs): no challenge data yet.
 void lc_data_complete() {}
+
+// PENDING(cs): no challenge display yet.
+void lc_disp_advance() {}
+// PENDING(cs): no challenge display yet.
+void lc_disp_advance2() {}
+// PENDING(cs): no challenge display yet.
+void lc_disp_judge_ready() {}
+// PENDING(cs): no challenge display yet.
+void lc_disp_judge_ready2() {}
+// PENDING(cs): no challenge display yet.
+void lc_close_disp() {}

@@ -363,3 +363,34 @@ TEST_F(GameVs, ANewcomerDuringTheFightShowsTheChallengerAndEndsTheMatch)
 }
 
 }  // namespace
+
+namespace {
+
+// When the sequencer could not be made, every operation answers neutral and changes nothing.
+TEST(GameVsAbsent, EveryOperationAnswersNeutral)
+{
+    ASSERT_EQ(get_game_vs(), nullptr);
+    start_game_vs("GAME_VS", nullptr);
+    close_game_vs();
+    game_vs_request_join(1);
+    game_vs_close_join();
+    game_vs_set_side_parity(1);
+    EXPECT_FALSE(game_vs_reset());
+    EXPECT_FALSE(game_vs_is_finished());
+    EXPECT_FALSE(game_vs_is_in_match());
+    EXPECT_FALSE(game_vs_is_match_decided());
+    EXPECT_FALSE(game_vs_is_fighting());
+    EXPECT_FALSE(game_vs_is_replaying());
+    EXPECT_FALSE(game_vs_is_in_round());
+    EXPECT_FALSE(game_vs_is_join_ending());
+    EXPECT_FALSE(game_vs_is_alive());
+    EXPECT_FALSE(game_vs_is_running());
+    EXPECT_FALSE(game_vs_is_join_running());
+    EXPECT_FALSE(game_vs_is_winner_done());
+    EXPECT_TRUE(game_vs_allows_effects());
+    EXPECT_EQ(game_vs_get_join_window(), 0);
+    EXPECT_EQ(game_vs_get_side_parity(), 0);
+    EXPECT_EQ(game_vs_get_win_pose(), 0);
+}
+
+}  // namespace

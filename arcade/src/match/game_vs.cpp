@@ -64,16 +64,8 @@ constexpr int32_t kTimeWarning = 600;
 
 constexpr int32_t kPlayModeChallenge = 2;
 
-int32_t other_of(int32_t side) { return side == 0 ? 1 : side == 1 ? 0 : 2; }
-
-RobStartPos start_record(int32_t kind, uint8_t active)
-{
-    RobStartPos entry;
-    entry.kind = kind;
-    entry.active = active;
-    entry.vitality = kDefaultVitality;
-    return entry;
-}
+int32_t other_of(int32_t side) { return other_side_of(side); }
+RobStartPos start_record(int32_t kind, uint8_t active) { return game_vs_start_record(kind, active); }
 
 bool skip_pressed(int32_t side) { return input_pressed(get_input(side), ACTION_SKIP); }
 
@@ -86,6 +78,15 @@ bool holds_789(int32_t side)
 void restore_music() { sound_port_set_volume(0, 0, 60); }
 
 }  // namespace
+
+RobStartPos game_vs_start_record(int32_t kind, uint8_t active)
+{
+    RobStartPos entry;
+    entry.kind = kind;
+    entry.active = active;
+    entry.vitality = kDefaultVitality;
+    return entry;
+}
 
 // ---- the seam ----------------------------------------------------------------------------
 
@@ -317,13 +318,13 @@ bool game_vs_is_winner_done()
 
 bool TaskGameVs::init()
 {
-    if (state == 0 && wait == 0 && !robs) {
-        robs = get_rob_management();
-        decided = 0;
-        finished = 0;
-        first_entry = second_entry = kSideNone;
-        side_parity = 1;
-    }
+    robs = get_rob_management();
+    wait = 0;
+    decided = 0;
+    finished = 0;
+    first_entry = second_entry = kSideNone;
+    side_parity = 1;
+    state = 0;
     if (wait_screen_busy()) return false;
     if (!stage_requested) {
         if (!module_option_home_console()) open_tips();
@@ -549,6 +550,7 @@ void TaskGameVs::start_round()
     wait = kRoundIntroWait;
     stats = {};
     state = 7;
+    if (get_play_mode() == kPlayModeChallenge) lc_disp_judge_ready2();
 }
 
 void TaskGameVs::print_stats()
@@ -581,6 +583,7 @@ void TaskGameVs::judge()
     state = 10;
     wait = kJudgeWait;
     print_stats();
+    if (get_play_mode() == kPlayModeChallenge) lc_disp_advance();
 }
 
 bool TaskGameVs::step_state()
@@ -611,9 +614,12 @@ bool TaskGameVs::step_state()
                 skip_lock_timer = kSkipLockTime;
             }
         }
-        if (get_play_mode() == kPlayModeChallenge && lc_step_exists()) {
-            skip_lock = 1;
-            skip_lock_timer = kSkipLockTime;
+        if (get_play_mode() == kPlayModeChallenge) {
+            if (lc_step_exists()) {
+                skip_lock = 1;
+                skip_lock_timer = kSkipLockTime;
+            }
+            lc_disp_advance2();
         }
         intro_skipped = 0;
         state = 3;

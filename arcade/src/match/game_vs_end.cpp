@@ -21,6 +21,7 @@
 #include "arcade/src/sound/sound.h"
 #include "arcade/src/stage/stage.h"
 #include "cs/cs_state.h"
+#include "cs/licence_challenge.h"
 #include "arcade/src/aet/aet_object.h"
 #include "port/fade.h"
 #include "port/hook.h"
@@ -37,16 +38,8 @@ constexpr int32_t kPlayModeTeamCourse = 3;
 constexpr int32_t kPlayModeVersus = 4;
 constexpr int32_t kWinPoseAction11 = 850;
 
-int32_t other_of(int32_t side) { return side == 0 ? 1 : side == 1 ? 0 : 2; }
-
-RobStartPos inactive_start()
-{
-    RobStartPos entry;
-    entry.kind = 2;
-    entry.active = 0;
-    entry.vitality = 221;
-    return entry;
-}
+int32_t other_of(int32_t side) { return other_side_of(side); }
+RobStartPos inactive_start() { return game_vs_start_record(2, 0); }
 
 bool is_team_vs_cpu(const VersusState* v) { return v->get_match_kind() == 0 && v->get_run_kind() == 1; }
 
@@ -129,6 +122,7 @@ void TaskGameVs::show_winner()
         if (v) choose_win_pose(this);
         wait = kWinnerPause;
         winner_step = 1;
+        if (get_play_mode() == kPlayModeChallenge) lc_disp_judge_ready();
         return;
     }
     if (wait > 0 || platform_busy()) return;
@@ -257,6 +251,7 @@ bool step_end_state(TaskGameVs* t)
         return false;
     case 16: {
         if (is_task_alive(&t->winner) && t->winner.phase != 5) return false;
+        if (get_play_mode() == kPlayModeChallenge) lc_disp_advance();
         const bool lost_to_cpu = v && v->get_match_kind() == 0 && v->intro_variant() &&
                                  v->get_winner_side() != v->get_player_side();
         if (lost_to_cpu) {
@@ -340,6 +335,7 @@ bool step_end_state(TaskGameVs* t)
         const int32_t play_mode = get_play_mode();
         if (play_mode != kPlayModeTeamCourse && play_mode != kPlayModeVersus && !is_cs_term_state()) stop_streams_012();
         t->finished = 1;
+        if (play_mode == kPlayModeChallenge) lc_close_disp();
         return false;
     }
     default: return false;

@@ -293,5 +293,8 @@ bool game_vs_is_winner_done();
 // by the win streak.
 const char* winner_jingle_name(int32_t special_kind, const char* scene_jingle, int32_t win_streak);
 
+// A fighter's start record of the match: the kind and active flag, vitality 221, the rest 0.
+RobStartPos game_vs_start_record(int32_t kind, uint8_t active);
+
 // The winner phase and the states after it (15 to 26); false.
 bool step_end_state(TaskGameVs* task);
