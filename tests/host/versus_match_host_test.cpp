@@ -84,6 +84,8 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     EXPECT_GE(rounds, 4u) << r.out;
     EXPECT_NE(r.out.find("kovra-host: ok: frames 3000"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("leaks 0"), std::string::npos) << r.out;
+    // The game still in progress at the stop is freed with the module's other objects.
+    EXPECT_EQ(r.out.find("memory block leak"), std::string::npos) << r.out;
 }
 
 }  // namespace

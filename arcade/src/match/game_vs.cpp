@@ -850,4 +850,11 @@ void TaskGameVs::disp()
 }
 
 void create_game_vs_task() { create_game_vs(); }
-void destroy_game_vs_task() { destroy_game_vs(); }
+// A game still in progress when the module stops (the mode manager runs no mode's destroy step
+// then) is freed with the versus task, so that the module heap is empty at the end.
+void destroy_game_vs_task()
+{
+    destroy_game_vs();
+    destroy_game_sequence();
+    destroy_kept_game_sequence();
+}
