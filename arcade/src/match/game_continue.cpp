@@ -4,6 +4,7 @@
 #include <new>
 
 #include "arcade/src/aet/aet_object.h"
+#include "arcade/src/aet/print_gc.h"
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/game_vs_task.h"
 #include "arcade/src/render/screen_mode.h"
@@ -89,8 +90,28 @@ bool TaskContinue::dest()
     return true;
 }
 
-// The versus kind's "CONTINUE? %d" on the loser's half waits for the text printer.
-void TaskContinue::disp() {}
+// The versus kind's countdown on the loser's half of the screen; side 1's text is aligned to the
+// right of its cursor by the leading control byte.
+void TaskContinue::disp()
+{
+    if (state == 1 || kind != 1) return;
+    app::PrintGCFont font;
+    font.setFont(3);
+    app::PrintGC gc;
+    gc.font = &font;
+    gc.color[0] = 0xFF;
+    gc.color[1] = 0xFF;
+    gc.color[2] = 0x00;
+    gc.color[3] = 0xFF;
+    gc.priority = 25;
+    gc.resolution_mode = 9;
+    const ScreenMode* mode = get_screen_mode();
+    const float w = mode && mode->wide ? 0.0f : 55.0f;
+    gc.cursor_x = gc.line_x = side == 1 ? 1120.0f - w : 160.0f + w;
+    gc.cursor_y = gc.line_y = 52.0f;
+    if (side == 1) gc.printf_flags(0, "\x03CONTINUE? %d", seconds);
+    else gc.printf_flags(0, "CONTINUE? %d", seconds);
+}
 
 void TaskContinue::disp2()
 {

@@ -26,6 +26,7 @@
 #include "arcade/src/match/play_record.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/aet/aet_object.h"
+#include "arcade/src/aet/print_gc.h"
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/rob/rob_management.h"
@@ -845,8 +846,30 @@ void TaskGameVs::disp()
         }
         if (frame_usec * 100 >= vsync_usec * 105u) ++stats.slow_frames;
     }
-    // The developer overlay ("●" for a slow load meter, "◆" for a slow frame and "." for a
-    // trace of another version) waits for the text printer.
+    // The developer overlay: a slow load meter, a slow frame.
+    const bool slow_meter = get_frame_time(false) > 30000;
+    const bool slow_frame = measured && frame_usec * 100 >= vsync_usec * 105u;
+    if (!slow_meter && !slow_frame) return;
+    app::PrintGCFont font;
+    font.setFont(1);
+    font.setSize(24.0f);
+    app::PrintGC gc;
+    gc.font = &font;
+    gc.color[0] = 0x00;
+    gc.color[1] = 0x00;
+    gc.color[2] = 0xFF;
+    gc.color[3] = 0xFF;
+    if (slow_meter) {
+        gc.cursor_x = gc.line_x = 36.0f;
+        gc.cursor_y = gc.line_y = 50.0f;
+        gc.printf_flags(0, "%s", "\u25CF");
+    }
+    if (slow_frame) {
+        gc.cursor_x = gc.line_x = 60.0f;
+        gc.cursor_y = gc.line_y = 50.0f;
+        gc.printf_flags(0, "%s", "\u25C6");
+    }
+    // The "." of a played-back trace of another version comes with the trace recorder.
 }
 
 void create_game_vs_task() { create_game_vs(); }

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "arcade/src/aet/print_gc.h"
+#include "arcade/src/aet/sprite.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/select/main_menu.h"
 #include "arcade/src/select/select_systems.h"
@@ -171,9 +173,26 @@ bool TaskTips::init()
 
 bool TaskTips::ctrl() { return false; }
 bool TaskTips::dest() { return true; }
-// The window "tips_info_win", the "NOW LOADING" line and the tip text wait for the console
-// window frames and the text printer.
-void TaskTips::disp() {}
+// "NOW LOADING" under the window; the window "tips_info_win" with the tip text in it waits for
+// the console window frames.
+void TaskTips::disp()
+{
+    const int32_t layer = spr_get_draw_layer();
+    spr_set_draw_layer(2);
+    app::PrintGCFont font;
+    font.setFont(2);
+    font.setSize(32.0f);
+    app::PrintGC gc;
+    gc.font = &font;
+    gc.priority = 7;
+    gc.resolution_mode = 9;
+    gc.cursor_x = gc.line_x = 640.0f;
+    gc.cursor_y = gc.line_y = 678.0f;
+    constexpr uint32_t kCentreOnCursorX = 0x8;
+    constexpr uint32_t kRaiseHalfGlyph = 0x20;
+    gc.printf_flags(kCentreOnCursorX | kRaiseHalfGlyph, "%s", "NOW LOADING");
+    spr_set_draw_layer(layer);
+}
 
 void create_tips_task()
 {
