@@ -146,3 +146,6 @@ int32_t gm_itm_chara_voice_count(int32_t) { return 0; }
 const GmItmVoice* gm_itm_chara_voices(int32_t) { return nullptr; }
 // PENDING(item): no item owner yet; nothing to clear.
 void reset_item_owner_state() {}
+
+// PENDING(item): no reward table yet; no grant applies.
+bool grant_items_after_game(PlayerRecord*, PlayerRecord*, bool, bool) { return false; }

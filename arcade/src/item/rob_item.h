@@ -40,3 +40,7 @@ const GmItmVoice* gm_itm_chara_voices(int32_t chara);
 
 // The item owner of a game: cleared before every match.
 void reset_item_owner_state();
+
+class PlayerRecord;
+// Grants items by the reward table after an arcade game; true when a grant applies (an item match).
+bool grant_items_after_game(PlayerRecord* record0, PlayerRecord* record1, bool flag_a, bool flag_b);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "arcade/src/ai/ai_setup.h"
+#include "arcade/src/card/item_main.h"
 #include "arcade/src/card/operator_settings.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/match/dan.h"
@@ -172,8 +173,13 @@ void setup_versus_match(GameSequence* game, int32_t stage, uint8_t reserved)
     MatchSetup s = default_setup();
     s.match_kind = 1;
     s.run_kind = state->get_game_kind();
-    s.dan_match = 0;
-    // The promotion test of the item owner's two records waits for the item owner.
+    // A promotion match, else an item match, by the item owner's two records.
+    ItemMain* items = get_item_main();
+    PlayerRecord* record0 = items ? items->get_player_record(0) : nullptr;
+    PlayerRecord* record1 = items ? items->get_player_record(1) : nullptr;
+    if (dan_prepare_versus(record0, record1, state->get_win_count(), true)) s.dan_match = 1;
+    else if (record0 && record1 && grant_items_after_game(record0, record1, false, false)) s.dan_match = 2;
+    else s.dan_match = 0;
     take_selection(&s, game, 0);
     take_selection(&s, game, 1);
     const int32_t play_mode = get_play_mode();
