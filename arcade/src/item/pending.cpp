@@ -134,8 +134,14 @@ bool costume_owned_by(int32_t, const PlayerRecord*) { return true; }
 
 #include "arcade/src/item/rob_item.h"
 
-// PENDING(item): no equipment work yet; nothing is worn.
-bool RobItemWork::has_item(const RobItemWork*, int32_t) { return false; }
+// PENDING(item): the work's 24 ids until the equipment work exists.
+bool RobItemWork::has_item(const RobItemWork* work, int32_t item)
+{
+    if (!work) return false;
+    for (int32_t id : work->item_ids)
+        if (id == item) return true;
+    return false;
+}
 // PENDING(item): no item table yet; no items.
 int32_t gm_itm_chara_item_count(int32_t) { return 0; }
 // PENDING(item): no item table yet; no items.
