@@ -362,6 +362,20 @@ const MotData* get_mot_data(uint32_t motion_id)
     return data_of_location(location);
 }
 
+uint64_t get_mot_bone_list_entries(const MotData* record)
+{
+    const auto* list = record ? rel_target<uint8_t>(record->bone_list) : nullptr;
+    if (!list || !g_db) return 0;
+    for (const auto& file : g_db->files) {
+        const auto* begin = reinterpret_cast<const uint8_t*>(file->data);
+        if (!begin || record < file->data || record >= file->data + file->motion_count) continue;
+        const uint64_t size = file->file.get_size();
+        if (list < begin || uint64_t(list - begin) >= size) return 0;
+        return (size - uint64_t(list - begin)) / 2;
+    }
+    return 0;
+}
+
 float get_mot_frame_count(uint32_t motion_id)
 {
     const uint8_t* key_data = get_mot_key_data(get_mot_data(motion_id));
