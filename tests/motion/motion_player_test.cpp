@@ -171,6 +171,34 @@ TEST_F(MotionPlayerTest, SkeletonsTheDatabaseLacks)
     MotionRoot::output();
 }
 
+TEST_F(MotionPlayerTest, BuildChecksReportAListOtherThanTheCountedOne)
+{
+    MotBase base;
+    MotionRoot::output();
+    ASSERT_TRUE(base.alloc_skeleton(get_skeleton_blocks(5)));
+    base.build_skeleton(get_skeleton_blocks(3), get_skeleton_positions(3), get_skeleton_positions(3));
+    const std::string out = MotionRoot::output();
+    size_t at = 0;
+    for (const char* message : {"LeafPos mismatch", "ChainPos mismatch", "Matrix mismatch", "node mismatch",
+                                "mat2 mismatch mat2_cnt=2  node=15 mat_max=11"}) {
+        at = out.find(message, at);
+        EXPECT_NE(at, std::string::npos) << message;
+    }
+    EXPECT_EQ(out.find("Block mismatch"), std::string::npos);
+}
+
+TEST_F(MotionPlayerTest, SkeletonTooLargeForTheHeapStaysEmpty)
+{
+    Motion m;
+    m.set_skeleton(6, 6);
+    EXPECT_EQ(m.get_bone_matrix(0), nullptr);
+    EXPECT_EQ(m.node_count(), 0u);
+    EXPECT_NE(MotionRoot::output().find("MotBase: no memory for a skeleton of 40000 blocks\n"), std::string::npos);
+    // The heap is whole again: the fighter skeleton still fits.
+    m.select_skeleton(3);
+    EXPECT_NE(m.get_bone_matrix(0), nullptr);
+}
+
 TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
 {
     auto m = fighter();

@@ -258,8 +258,15 @@ Bytes fighter_bone_data()
     }
     for (int i = 0; i < 10; ++i) seven.nodes.push_back("n" + std::to_string(i));
     seven.parents = {-1, 0, 999, 1, -5, 3, 4, 5, 6, 7};
+    // More blocks than the module heap can hold.
+    SkeletonIn huge;
+    huge.name = "HUGE";
+    for (int i = 0; i < kHugeBlocks; ++i) {
+        huge.blocks.push_back({0, "h" + std::to_string(i)});
+        huge.positions.insert(huge.positions.end(), {0.0f, 0.01f, 0.0f});
+    }
     return bone_data_image({fighter_skeleton("STD"), one, two, fighter_skeleton("FIGHTER"),
-                            fighter_skeleton("FIGHTER_L", 1.1f, 0.05f), seven});
+                            fighter_skeleton("FIGHTER_L", 1.1f, 0.05f), seven, huge});
 }
 
 Bytes fighter_mot_db()

@@ -13,6 +13,7 @@
 namespace datagen {
 
 constexpr int kFighterBlocks = 141;
+constexpr int kHugeBlocks = 40000;
 
 // "blk_000" to "blk_140".
 std::string fighter_block_name(int index);
@@ -22,7 +23,8 @@ uint8_t fighter_block_type(int index);
 SkeletonIn fighter_skeleton(const std::string& name, float scale = 1.0f, float height = 0.0f);
 // Skeletons 0 "STD" (the standard body), 1 and 2 of one block, 3 "FIGHTER" (standard body),
 // 4 "FIGHTER_L" (1.1 times as large, height 0.05) and 5 "SEVEN": one block of each type 0 to
-// 6, with a parent, a pole and a mirror partner out of range and node tables of 10 entries.
+// 6, with a parent, a pole and a mirror partner out of range and node tables of 10 entries;
+// 6 "HUGE": kHugeBlocks blocks of type 0, more than the module heap holds.
 Bytes fighter_bone_data();
 
 // Motion ids and file of the fighter motions.

@@ -173,6 +173,7 @@ void Motion::get_node_matrix(int32_t index, MotMat4* out)
 {
     if (!out || index < 0 || uint32_t(index) >= block_count) return;
     const Block& b = block_array[uint32_t(index)];
+    if (!b.node) return;
     if (b.type == 4) *out = *b.node[2].matrix;
     if (b.type == 5 || b.type == 6) *out = *b.node[3].matrix;
 }

@@ -115,6 +115,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
     }
     for (uint32_t i = 0; i < block_count; ++i) {
         Block& k = b[i];
+        if (!k.node) continue;
         const MotMat4& s1 = k.slot_local[0][n];
         const MotMat4& s2 = k.slot_local[1][n];
         const MotMat4& s3 = k.slot_local[2][n];
