@@ -12,13 +12,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-MotMat4 identity()
-{
-    MotMat4 m;
-    m.set_identity();
-    return m;
-}
-
 MotVec3 position(const MotMat4& m) { return MotVec3(m.m[3], m.m[7], m.m[11]); }
 
 void expect_near(const MotVec3& a, const MotVec3& b, float eps = 1e-5f)
@@ -51,7 +44,7 @@ struct Chain {
     {
         leaf = target;
         for (MotMat4& m : block.local) m.set_identity();
-        block.evaluate(0, 0, identity(), &block);
+        block.evaluate(0, 0, identity_matrix(), &block);
     }
     MotVec3 elbow() const { return position(mats[2]); }
     MotVec3 end() const { return position(mats[3]); }
@@ -114,7 +107,7 @@ TEST(BlockEvaluation, WorldPassRebuildsTheSolvedChain)
     chain.reach(MotVec3(0.4f, 0.6f, 0.2f));
     const MotVec3 end = chain.end();
     for (MotMat4& m : chain.mats) m.set_zero();
-    chain.block.compute_world(0, identity(), &chain.block);
+    chain.block.compute_world(0, identity_matrix(), &chain.block);
     expect_near(chain.end(), end);
     // The leaf placed from the parent frame (none: the identity) lands on the same end.
     chain.leaf.set(9.0f, 9.0f, 9.0f);
@@ -138,7 +131,7 @@ TEST(BlockEvaluation, TypeFourAimsItsBoneAtTheLeaf)
     for (MotMat4& m : block.local) m.set_identity();
     block.rest[0].set(1.0f, 0.0f, 0.0f);
     leaf.set(1.0f, 3.0f, 0.0f);
-    block.evaluate(0, 0, identity(), &block);
+    block.evaluate(0, 0, identity_matrix(), &block);
     expect_near(position(mats[0]), MotVec3(1.0f, 0.0f, 0.0f));
     expect_near(position(mats[2]), MotVec3(1.0f, 0.5f, 0.0f));
     EXPECT_NEAR(nodes[1].transform.rotation.z, kPi / 2.0f, 1e-6f);
@@ -157,14 +150,14 @@ TEST(BlockHelpers, WrapAngle)
 TEST(BlockHelpers, MatrixToEulerInvertsTheRotationOrder)
 {
     MotVec3 out;
-    MotMat4 m = identity();
+    MotMat4 m = identity_matrix();
     m.rotate_z(0.3f);
     m.rotate_y(-0.4f);
     m.rotate_x(1.1f);
     matrix_to_euler(m, out);
     expect_near(out, MotVec3(1.1f, -0.4f, 0.3f));
     // At the gimbal the x angle goes into z.
-    m = identity();
+    m = identity_matrix();
     m.rotate_z(0.3f);
     m.rotate_y(kPi / 2.0f);
     matrix_to_euler(m, out);
@@ -196,12 +189,12 @@ TEST(BlockHelpers, ScaleNodeMatchesTheTransformWithUnitScale)
     t.translation.set(0.1f, 0.2f, 0.3f);
     t.rotation.set(0.4f, -0.2f, 0.7f);
     t.scale.set(2.0f, 3.0f, 4.0f);
-    MotMat4 plain = identity();
+    MotMat4 plain = identity_matrix();
     BoneTransform::apply(t, plain);
-    MotMat4 m = identity(), out;
+    MotMat4 m = identity_matrix(), out;
     BoneScaleNode::apply(t, MotVec3(1.0f, 1.0f, 1.0f), m, out);
     EXPECT_TRUE(out.epsilon_equals(plain, 1e-6f));
-    MotMat4 unscaled = identity();
+    MotMat4 unscaled = identity_matrix();
     unscaled.translate(0.1f, 0.2f, 0.3f);
     unscaled.rotate_z(0.7f);
     unscaled.rotate_y(-0.2f);
@@ -210,61 +203,63 @@ TEST(BlockHelpers, ScaleNodeMatchesTheTransformWithUnitScale)
     // A child inherits the accumulated scale.
     NodeTransform child;
     child.translation.set(1.0f, 1.0f, 1.0f);
-    MotMat4 cm = identity(), cout;
+    MotMat4 cm = identity_matrix(), cout;
     BoneScaleNode::apply_parent_scale(child, t, cm, cout);
     expect_near(position(cm), MotVec3(2.0f, 3.0f, 4.0f));
     expect_near(child.acc_scale, MotVec3(2.0f, 3.0f, 4.0f));
 }
 
+// A skeleton of `count` type-0 blocks at the origin, one node each, none with a parent.
+struct FlatSkeleton {
+    std::vector<Block> blocks;
+    std::vector<Node> nodes;
+    std::vector<MotMat4> mats;
+
+    explicit FlatSkeleton(int count) : blocks(size_t(count)), nodes(size_t(count)), mats(size_t(count))
+    {
+        for (int i = 0; i < count; ++i) {
+            blocks[i].index = i;
+            blocks[i].block_count = count;
+            blocks[i].values_ptr = &blocks[i].values;
+            blocks[i].node = &nodes[i];
+            nodes[i].matrix = &mats[i];
+            for (MotMat4& m : blocks[i].local) m.set_identity();
+        }
+    }
+};
+
 TEST(BlockEvaluation, LookRuleTurnsTowardThePole)
 {
-    std::vector<Block> blocks(93);
-    std::vector<Node> nodes(93);
-    std::vector<MotMat4> mats(93);
-    for (int i = 0; i < 93; ++i) {
-        blocks[i].index = i;
-        blocks[i].block_count = 93;
-        blocks[i].values_ptr = &blocks[i].values;
-        blocks[i].node = &nodes[i];
-        nodes[i].matrix = &mats[i];
-        for (MotMat4& m : blocks[i].local) m.set_identity();
-    }
+    FlatSkeleton flat(93);
+    std::vector<Block>& blocks = flat.blocks;
+    std::vector<Node>& nodes = flat.nodes;
+    std::vector<MotMat4>& mats = flat.mats;
     Block& b92 = blocks[92];
     b92.code_driven = 1;
     // Without block 70's pole the rule does not run.
-    b92.evaluate(0, 0, identity(), blocks.data());
+    b92.evaluate(0, 0, identity_matrix(), blocks.data());
     EXPECT_FALSE(look_rules_applied());
-    MotMat4 pole = identity();
+    MotMat4 pole = identity_matrix();
     blocks[70].target = &pole;
     // A pole on the block's X axis leaves it as it is.
     pole.m[3] = 5.0f;
-    b92.evaluate(0, 0, identity(), blocks.data());
+    b92.evaluate(0, 0, identity_matrix(), blocks.data());
     EXPECT_TRUE(look_rules_applied());
-    EXPECT_TRUE(mats[92].equals(identity()));
+    EXPECT_TRUE(mats[92].equals(identity_matrix()));
     // Off the axis it turns a tenth of the way about X.
     pole.m[3] = 0.0f;
     pole.m[7] = pole.m[11] = 1.0f;
     b92.local[0].set_identity();
-    b92.evaluate(0, 0, identity(), blocks.data());
+    b92.evaluate(0, 0, identity_matrix(), blocks.data());
     EXPECT_NEAR(nodes[92].transform.rotation.x, 0.1f * kPi / 4.0f, 1e-6f);
     // Rule 138 turns the Y axis toward block 7's position.
-    mats[7] = identity();
-    mats[7].m[3] = 1.0f;
-    std::vector<Block> more(139);
-    std::vector<Node> more_nodes(139);
-    std::vector<MotMat4> more_mats(139);
-    for (int i = 0; i < 139; ++i) {
-        more[i].index = i;
-        more[i].block_count = 139;
-        more[i].values_ptr = &more[i].values;
-        more[i].node = &more_nodes[i];
-        more_nodes[i].matrix = &more_mats[i];
-        for (MotMat4& m : more[i].local) m.set_identity();
-    }
-    more_mats[7] = identity();
+    FlatSkeleton wide(139);
+    std::vector<Block>& more = wide.blocks;
+    std::vector<MotMat4>& more_mats = wide.mats;
+    more_mats[7] = identity_matrix();
     more_mats[7].m[3] = 2.0f;
     more[138].code_driven = 1;
-    more[138].evaluate(0, 0, identity(), more.data());
+    more[138].evaluate(0, 0, identity_matrix(), more.data());
     MotVec3 y;
     more_mats[138].transform_vector(MotVec3(0.0f, 1.0f, 0.0f), y);
     expect_near(y, MotVec3(1.0f, 0.0f, 0.0f));
@@ -272,26 +267,26 @@ TEST(BlockEvaluation, LookRuleTurnsTowardThePole)
 
 TEST(PoseBlend, BlendRotation)
 {
-    MotMat4 a = identity(), b = identity(), out;
+    MotMat4 a = identity_matrix(), b = identity_matrix(), out;
     a.rotate_z(0.2f);
     a.scale(2.0f, 2.0f, 2.0f);
     b.rotate_x(1.0f);
     blend_rotation(out, a, b, 0.0f);
-    MotMat4 a_unit = identity();
+    MotMat4 a_unit = identity_matrix();
     a_unit.rotate_z(0.2f);
     EXPECT_TRUE(out.epsilon_equals(a_unit, 1e-6f));
     blend_rotation(out, a, b, 1.0f);
     EXPECT_TRUE(out.epsilon_equals(b, 1e-6f));
     // Opposite X axes cancel at the middle: the result is b.
-    MotMat4 c = identity();
+    MotMat4 c = identity_matrix();
     c.rotate_z(kPi);
     blend_rotation(out, c, b, 0.5f);
     EXPECT_TRUE(out.equals(b));
     // Halfway between two turns about Z lies the turn by their mean.
-    MotMat4 half = identity(), quarter = identity();
+    MotMat4 half = identity_matrix(), quarter = identity_matrix();
     half.rotate_z(0.6f);
     quarter.rotate_z(0.3f);
-    blend_rotation(out, identity(), half, 0.5f);
+    blend_rotation(out, identity_matrix(), half, 0.5f);
     EXPECT_TRUE(out.epsilon_equals(quarter, 1e-6f));
 }
 

@@ -54,6 +54,16 @@ void bone_label(const MotVec3& a, const MotVec3& b, const Node& n)
     rotation_label(s[0], s[1] + 8.0f, n);
 }
 
+// The labels at a block's first place: node 0's name, the position, the rest position and
+// node 0's rotation.
+void block_labels(const float at[2], const Node& first, const MotVec3& p, const MotVec3& rest, const char* gbl_format)
+{
+    dprint_2d(at[0], at[1] - 8.0f, "%s", name_of(first));
+    dprint_2d(at[0], at[1] + 8.0f, gbl_format, double(p.x), double(p.y), double(p.z));
+    dprint_2d(at[0], at[1] + 24.0f, "lcl:%.4f %.4f %.4f", double(rest.x), double(rest.y), double(rest.z));
+    rotation_label(at[0], at[1] + 40.0f, first);
+}
+
 }  // namespace
 
 void Block::draw_debug(uint32_t s)
@@ -65,18 +75,12 @@ void Block::draw_debug(uint32_t s)
         axes(*n[0].matrix);
         const MotVec3 p = position_of(*n[0].matrix);
         screen_of(p, at);
-        dprint_2d(at[0], at[1] - 8.0f, "%s", name_of(n[0]));
-        dprint_2d(at[0], at[1] + 8.0f, "gbl:%.3f %.3f %.3f", double(p.x), double(p.y), double(p.z));
-        dprint_2d(at[0], at[1] + 24.0f, "lcl:%.4f %.4f %.4f", double(rest[0].x), double(rest[0].y), double(rest[0].z));
-        rotation_label(at[0], at[1] + 40.0f, n[0]);
+        block_labels(at, n[0], p, rest[0], "gbl:%.3f %.3f %.3f");
         return;
     }
     const MotVec3 start = position_of(*n[1].matrix);
     screen_of(start, at);
-    dprint_2d(at[0], at[1] - 8.0f, "%s", name_of(n[0]));
-    dprint_2d(at[0], at[1] + 8.0f, "gbl:%.4f %.4f %.4f", double(start.x), double(start.y), double(start.z));
-    dprint_2d(at[0], at[1] + 24.0f, "lcl:%.4f %.4f %.4f", double(rest[0].x), double(rest[0].y), double(rest[0].z));
-    rotation_label(at[0], at[1] + 40.0f, n[0]);
+    block_labels(at, n[0], start, rest[0], "gbl:%.4f %.4f %.4f");
     axes(*n[1].matrix);
     MotMat4 end = *n[1].matrix;
     const Node* last = &n[2];

@@ -41,13 +41,6 @@ MotVec3 inverse_point(const MotMat4& w, const MotVec3& p)
     return transform_point(inv, p);
 }
 
-MotMat4 identity()
-{
-    MotMat4 m;
-    m.set_identity();
-    return m;
-}
-
 // The matrix with columns x, y, z and no translation.
 MotMat4 from_columns(const MotVec3& x, const MotVec3& y, const MotVec3& z)
 {
@@ -395,7 +388,7 @@ void Block::place_leaf(uint32_t s)
 {
     if (!node || !node->matrix || s > 1) return;
     // A block without a parent matrix hangs from the origin.
-    const MotMat4 p = parent_matrix ? *parent_matrix : identity();
+    const MotMat4 p = parent_matrix ? *parent_matrix : identity_matrix();
     if (type == 1 || type == 2) {
         set_translation(*node->matrix, transform_point(p, values_ptr ? *values_ptr : values));
         return;

@@ -16,13 +16,6 @@ void AllocatorOnMemCategory::deallocate(void* block) const
 
 namespace {
 
-MotMat4 identity()
-{
-    MotMat4 m;
-    m.set_identity();
-    return m;
-}
-
 // What one block list record takes: nodes, main matrices, chain positions.
 uint32_t nodes_of(uint8_t type) { return type == 4 ? 3 : (type >= 5 ? 4 : 1); }
 uint32_t matrices_of(uint8_t type) { return type >= 5 ? 3 : 1; }
@@ -361,19 +354,13 @@ void MotBase::read_root_values()
 void MotBase::apply_channels(uint32_t set)
 {
     if (!outputs) return;
-    const float* cursor = outputs;
-    const float* end = outputs + output_array.size();
-    for (uint16_t index : block_list) {
-        if (index >= block_count) continue;
-        Block& b = block_array[index];
-        if (cursor + (b.type > 2 ? 6 : 3) > end) break;
+    for_each_channel_block(outputs, output_array.size(), [&](Block& b, const float* cursor) {
         if (b.type > 2) {
             if (b.leaf[set & 1]) b.leaf[set & 1]->set(cursor);
             cursor += 3;
         }
         b.values_ptr->set(cursor);
-        cursor += 3;
-    }
+    });
     read_root_values();
 }
 
@@ -387,7 +374,7 @@ void MotBase::evaluate()
 void MotBase::compute_matrices(const MotMat4* root_matrix)
 {
     if (!matrices) return;
-    const MotMat4 r = root_matrix ? *root_matrix : identity();
+    const MotMat4 r = root_matrix ? *root_matrix : identity_matrix();
     Block* first = blocks();
     for (uint16_t b : block_list) {
         if (b < block_count) first[b].evaluate(1, 0, r, first);

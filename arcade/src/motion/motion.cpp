@@ -11,13 +11,6 @@ namespace {
 
 constexpr double kPiD = 3.141592653589793;
 
-MotMat4 identity()
-{
-    MotMat4 m;
-    m.set_identity();
-    return m;
-}
-
 // The values the partner of block `index` receives when the motion plays mirrored.
 MotVec3 mirror_values(int32_t index, float x, float y, float z)
 {
@@ -220,16 +213,8 @@ void Motion::apply_block_channels(Block& b, const float* cursor, uint32_t set)
 void Motion::apply_channels(uint32_t set)
 {
     if (!outputs) return;
-    const float* cursor = outputs;
-    const float* end = outputs + output_array.size();
-    for (uint16_t index : block_list) {
-        if (index >= block_count) continue;
-        Block& b = block_array[index];
-        const int take = b.type > 2 ? 6 : 3;
-        if (cursor + take > end) break;
-        apply_block_channels(b, cursor, set);
-        cursor += take;
-    }
+    for_each_channel_block(outputs, output_array.size(),
+                           [&](Block& b, const float* cursor) { apply_block_channels(b, cursor, set); });
     read_root_values();
     if (is_mirrored()) {
         root[0] = -root[0];
@@ -240,7 +225,7 @@ void Motion::apply_channels(uint32_t set)
 
 void Motion::apply_root()
 {
-    MotMat4 r = identity();
+    MotMat4 r = identity_matrix();
     r.rotate_y(facing);
     MotMat4 turn = r;
     r.translate(root[0], root[1], root[2]);
@@ -264,21 +249,16 @@ void Motion::apply_root()
 
 void Motion::apply_sub_channels(uint32_t set)
 {
-    if (!overlay_outputs) return;
     const uint32_t s = set & 1;
-    const float* cursor = overlay_outputs;
-    const float* end = overlay_outputs + overlay_output_array.size();
-    for (uint16_t index : block_list) {
-        if (index >= block_count) continue;
-        Block& b = block_array[index];
-        const int take = b.type > 2 ? 6 : 3;
-        if (cursor + take > end) break;
-        if (index >= 12 && index <= 65) {
-            if (b.type > 2 && b.leaf[s]) b.leaf[s]->set(cursor);
-            b.values_ptr->set(cursor + take - 3);
+    // The overlay writes only blocks 12 to 65, unmirrored, but passes over every block.
+    for_each_channel_block(overlay_outputs, overlay_output_array.size(), [&](Block& b, const float* cursor) {
+        if (b.index < 12 || b.index > 65) return;
+        if (b.type > 2) {
+            if (b.leaf[s]) b.leaf[s]->set(cursor);
+            cursor += 3;
         }
-        cursor += take;
-    }
+        b.values_ptr->set(cursor);
+    });
 }
 
 void Motion::evaluate_sub()
@@ -310,7 +290,7 @@ void Motion::evaluate_sub_blocks()
 
 MotMat4 Motion::root_frame(const MotMat4* base)
 {
-    MotMat4 q = base ? *base : identity();
+    MotMat4 q = base ? *base : identity_matrix();
     if (const MotVec3* leaf = root_leaf()) q.translate(leaf->x, leaf->y, leaf->z);
     return q;
 }
@@ -323,7 +303,7 @@ void Motion::compute_world_range(int32_t first, int32_t last, const MotMat4& q)
 void Motion::compute_matrices(const MotMat4* root_matrix)
 {
     if (!matrices) return;
-    const MotMat4 r = root_matrix ? *root_matrix : identity();
+    const MotMat4 r = root_matrix ? *root_matrix : identity_matrix();
     update_blend();
     const uint32_t s = position_set & 1;
     MotMat4 q = root_frame(nullptr);

@@ -73,6 +73,22 @@ public:
     const float* get_root_values() const { return root; }
 
 protected:
+    // Walks the block list over `count` channel values from `values`: fn(block, its channels)
+    // for each block, as long as its channels (6 for types 3 to 6, else 3) are all there.
+    template <class Fn>
+    void for_each_channel_block(const float* values, size_t count, Fn fn)
+    {
+        if (!values) return;
+        const float* end = values + count;
+        for (uint16_t index : block_list) {
+            if (index >= block_count) continue;
+            Block& b = block_array[index];
+            const int take = b.type > 2 ? 6 : 3;
+            if (end - values < take) break;
+            fn(b, values);
+            values += take;
+        }
+    }
     // Builds the skeleton of block list `list_id` with position tables A and B of the two
     // skeletons; false (skeleton empty, with a message) when the bone database lacks them.
     bool setup_skeleton(uint32_t list_id, uint32_t a_id, uint32_t b_id);

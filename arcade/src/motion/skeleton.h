@@ -85,6 +85,13 @@ float atan2f_wrap(float y, float x);
 void matrix_to_euler(const MotMat4& m, MotVec3& out);
 // Unit length; a zero vector is reported and left as it is.
 void normalize_vec3(MotVec3& v);
+inline MotMat4 identity_matrix()
+{
+    MotMat4 m;
+    m.set_identity();
+    return m;
+}
+
 // |x| <= 0.000001.
 inline bool motion_is_zero(float x) { return x <= 0.000001f && x >= -0.000001f; }
 
