@@ -30,6 +30,12 @@ void expect_near(const MotVec3& a, const MotVec3& b, float eps = 1e-5f)
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
+void set_root(Motion& m, float x, float y, float z)
+{
+    const float p[3] = {x, y, z};
+    m.set_root_position(p);
+}
+
 bool finite(const MotMat4& m)
 {
     for (float v : m.m)
@@ -70,7 +76,7 @@ protected:
     static std::unique_ptr<Motion> fighter(uint32_t b = 3, uint32_t motion = kFighterMotionA, float frame = 0.0f)
     {
         auto m = std::make_unique<Motion>();
-        m->set_chara_id(0);
+        m->chara_id = 0;
         m->select_skeleton(b);
         m->set_motion(motion);
         m->set_frame(frame);
@@ -316,14 +322,14 @@ TEST_F(MotionPlayerTest, BodyRatiosAndRootScaling)
     ASSERT_EQ(m->get_position_set(), 0);
     m->set_scale_centre(0.0f, 0.5f, 0.0f);
     const float leg = m->get_leg_ratio();
-    m->set_root_position(0.2f, 1.5f, 0.4f);
+    set_root(*m, 0.2f, 1.5f, 0.4f);
     m->adjust_root();
     float out[3];
     m->get_root_position(out);
     EXPECT_NEAR(out[0], 0.2f, 1e-6f);
     EXPECT_NEAR(out[1], (1.5f - 0.5f) * leg + 0.5f, 1e-5f);
     m->set_horizontal_scale(2.0f);
-    m->set_root_position(0.2f, 1.5f, 0.4f);
+    set_root(*m, 0.2f, 1.5f, 0.4f);
     m->adjust_root();
     m->get_root_position(out);
     EXPECT_NEAR(out[0], 0.4f, 1e-6f);
@@ -333,13 +339,13 @@ TEST_F(MotionPlayerTest, BodyRatiosAndRootScaling)
     m->set_motion(kFighterMotionB);
     ASSERT_EQ(m->get_position_set(), 1);
     m->set_horizontal_scale(leg);
-    m->set_root_position(0.2f, 1.5f, 0.4f);
+    set_root(*m, 0.2f, 1.5f, 0.4f);
     m->adjust_root();
     m->get_root_position(out);
     EXPECT_EQ(out[1], 1.5f);
     EXPECT_EQ(out[0], 0.2f);
     m->set_vertical_scale(leg * 2.0f);
-    m->set_root_position(0.2f, 1.5f, 0.4f);
+    set_root(*m, 0.2f, 1.5f, 0.4f);
     m->adjust_root();
     m->get_root_position(out);
     EXPECT_NEAR(out[1], 2.5f, 1e-5f);
@@ -429,9 +435,9 @@ TEST_F(MotionPlayerTest, BlendInFadesFromTheStoredPose)
 {
     auto m = fighter();
     pose(*m);
-    m->set_root_position(0.0f, 1.0f, 0.0f);
+    set_root(*m, 0.0f, 1.0f, 0.0f);
     m->store_prev_pose();
-    m->set_root_position(0.0f, 2.0f, 0.0f);
+    set_root(*m, 0.0f, 2.0f, 0.0f);
     m->set_blend_in(3.0f);
     m->update_blend();
     m->apply_blend();
@@ -439,7 +445,7 @@ TEST_F(MotionPlayerTest, BlendInFadesFromTheStoredPose)
     m->get_root_position(out);
     EXPECT_NEAR(out[1], 0.25f * 2.0f + 0.75f * 1.0f, 1e-6f);
     // With the lock the height is left out, but the turn still reaches the root's slot pose.
-    m->set_root_position(0.0f, 2.0f, 0.0f);
+    set_root(*m, 0.0f, 2.0f, 0.0f);
     m->set_blend_lock_in(1);
     m->set_blend_in(3.0f);
     m->set_blend_in_turn(1.0f);
@@ -519,7 +525,7 @@ void look_exactly(Motion& m, const MotVec3& target)
 TEST_F(MotionPlayerTest, HeadTurnsWithinTheLimitAndTheEyesTakeTheRest)
 {
     auto m = fighter(3, kFighterMotionA, 0.0f);
-    m->set_chara_id(5);  // yaw limit 75, eye limits 30 and 15
+    m->chara_id = 5;  // yaw limit 75, eye limits 30 and 15
     pose(*m);
     const LookFrame f = look_frame(*m, 75.0f * kDeg);
     const MotVec3 target = at_yaw(f, f.upper + 20.0f * kDeg);
@@ -591,7 +597,7 @@ TEST_F(MotionPlayerTest, EasedLookRampsAndLimitsItsRate)
     m->look_at_point(&far, 0);
     EXPECT_NEAR(m->get_look_target().x, 4.9f, 1e-5f);
     // Character 21 (none) is left alone.
-    m->set_chara_id(kNoCharacter);
+    m->chara_id = kNoCharacter;
     const float yaw = m->get_head_yaw();
     m->apply_chara_adjust();
     EXPECT_EQ(m->get_head_yaw(), yaw);
@@ -669,8 +675,8 @@ TEST_F(MotionPlayerTest, PoseMatrixAt)
 TEST_F(MotionPlayerTest, SixHundredFramesStayFinite)
 {
     Motion m;
-    m.set_player(1);
-    m.set_chara_id(7);
+    m.player_index = 1;
+    m.chara_id = 7;
     m.select_skeleton(4);
     m.compute_body_ratios();
     const int32_t local[] = {97, -1};

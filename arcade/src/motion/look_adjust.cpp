@@ -229,7 +229,7 @@ void Motion::apply_chara_adjust()
     const float y0 = yaw;
     const float applied_yaw = smooth_angle(y0, head_yaw, head_yaw_hold, yaw_rate, rate_limits[0], easing, active);
 
-    LookDebugRecord* dbg = player < 2 ? &g_look_debug[player] : nullptr;
+    LookDebugRecord* dbg = player_index < 2 ? &g_look_debug[player_index] : nullptr;
     MotMat4 head = *b[10].node[1].matrix;
     if (dbg) {
         dbg->target = t_world;

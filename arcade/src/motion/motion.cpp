@@ -65,7 +65,7 @@ void Motion::release_overlay_arrays()
 
 void Motion::reset()
 {
-    player = 0;
+    player_index = 0;
     chara_id = kNoCharacter;
     clear();
 }
@@ -145,12 +145,12 @@ void Motion::set_sub_motion(uint32_t id)
     if (overlay) overlay_set.set_data(get_mot_key_data(overlay));
 }
 
-void Motion::set_root_position(float x, float y, float z)
+void Motion::set_root_position(const float* position)
 {
-    if (MotVec3* leaf = root_leaf()) leaf->set(x, y, z);
+    if (MotVec3* leaf = root_leaf()) leaf->set(position);
 }
 
-void Motion::get_root_position(float out[3])
+void Motion::get_root_position(float* out) const
 {
     const MotVec3* leaf = root_leaf();
     out[0] = leaf ? leaf->x : 0.0f;

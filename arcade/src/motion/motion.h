@@ -98,6 +98,7 @@ protected:
     void read_root_values();
     // Block 0's leaf position of the current set, when the skeleton has one.
     MotVec3* root_leaf();
+    const MotVec3* root_leaf() const { return const_cast<MotBase*>(this)->root_leaf(); }
 
     uint32_t block_count = 0;
     uint32_t chain_count = 0;
@@ -194,7 +195,8 @@ public:
         if (overlay) overlay_frame = f;
     }
     void add_sub_frame(float f) { overlay_frame += f; }
-    void set_root_position(float x, float y, float z);
+    // The root block's leaf position of the current set, three floats.
+    void set_root_position(const float* position);
     void set_sub_motion(uint32_t motion_id);
     void set_root_matrix(const MotMat4& m);
 
@@ -221,16 +223,12 @@ public:
     const PoseBlendState& get_blend_state() const { return blend; }
     float get_blend_weight() const { return blend.weight; }
     int32_t get_blend_slot() const { return blend.slot; }
-    void get_root_position(float out[3]);
+    void get_root_position(float* out) const;
     void get_scaled_root_position(float out[3]) const;
     void get_unscaled_root_position(float out[3]) const;
     const MotVec3& get_root_offset() const { return root_offset; }
     void get_node_matrix(int32_t block, MotMat4* out);
     void get_matrix10(MotMat4* out);
-    uint32_t get_player() const { return player; }
-    uint32_t get_chara_id() const { return chara_id; }
-    void set_player(uint32_t p) { player = p; }
-    void set_chara_id(uint32_t id) { chara_id = id; }
 
     // Player steps (also run by the operations above).
     void apply_channels(uint32_t set);
@@ -267,6 +265,11 @@ public:
     uint32_t get_look_side() const { return look_side; }
     const MotVec3& get_look_target() const { return look_target; }
 
+    // Written by the fighter when a character is put into it: the player (0 or 1) and the
+    // roster row (kNoCharacter for none).
+    uint32_t player_index = 0;
+    uint32_t chara_id = kNoCharacter;
+
 private:
     void set_flag_bit(int bit, uint32_t on)
     {
@@ -285,8 +288,6 @@ private:
     void compute_world_range(int32_t first, int32_t last, const MotMat4& q);
     void release_overlay_arrays();
 
-    uint32_t player = 0;
-    uint32_t chara_id = kNoCharacter;
     uint32_t flags = 0;
     uint32_t prev_flags = 0;
     uint32_t prev_position_set = 0;
