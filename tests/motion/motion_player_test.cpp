@@ -96,6 +96,10 @@ TEST_F(MotionPlayerTest, SkeletonOfOneBlockOfEachType)
     MotBase base;
     base.select_skeleton(5);
     // 7 blocks, 12 chain positions, 4 leaves, 11 main matrices, 15 nodes, 4 extra matrices.
+    EXPECT_EQ(base.get_block_count(), 7u);
+    EXPECT_EQ(base.get_chain_count(), 12u);
+    EXPECT_EQ(base.get_leaf_count(), 4u);
+    EXPECT_EQ(base.get_matrix_count(), 11u);
     EXPECT_EQ(base.node_count(), 15u);
     EXPECT_EQ(base.channel_output_count(), (4u + 7u) * 3u + 16u);
     ASSERT_NE(base.get_bone_matrix(10), nullptr);

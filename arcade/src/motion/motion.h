@@ -63,6 +63,10 @@ public:
     // its bone list that may be read.
     void build_block_list(const MotData* record, uint64_t bone_entries = UINT64_MAX);
 
+    uint32_t get_block_count() const { return block_count; }
+    uint32_t get_chain_count() const { return chain_count; }
+    uint32_t get_leaf_count() const { return leaf_count; }
+    uint32_t get_matrix_count() const { return matrix_count; }
     Block* blocks() { return block_array.data(); }
     Node* nodes() { return node_array.data(); }
     uint32_t node_count() const { return uint32_t(node_array.size()); }
