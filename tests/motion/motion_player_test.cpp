@@ -362,6 +362,31 @@ TEST_F(MotionPlayerTest, BodyRatiosAndRootScaling)
     EXPECT_NEAR(out[1], 4.5f, 1e-5f);
 }
 
+TEST_F(MotionPlayerTest, ZeroMeasuresDivideByNothing)
+{
+    // Measured against a body of no size, every ratio keeps 1.
+    Motion zero_a;
+    zero_a.set_skeleton(7, 3);
+    zero_a.compute_body_ratios();
+    EXPECT_EQ(zero_a.get_leg_ratio(), 1.0f);
+    EXPECT_EQ(zero_a.get_upper_ratio(), 1.0f);
+    EXPECT_EQ(zero_a.get_arm_ratio(), 1.0f);
+    EXPECT_EQ(zero_a.get_param_a(), 1.0f);
+    // A body of no size against the standard one: a leg ratio of 0 leaves the root unscaled.
+    auto m = fighter(7, kFighterMotionB);
+    m->compute_body_ratios();
+    EXPECT_EQ(m->get_leg_ratio(), 0.0f);
+    set_root(*m, 0.2f, 1.5f, 0.4f);
+    m->adjust_root();
+    float out[3];
+    m->get_root_position(out);
+    EXPECT_EQ(out[0], 0.2f);
+    EXPECT_EQ(out[1], 1.5f);
+    EXPECT_EQ(out[2], 0.4f);
+    pose(*m);
+    for (uint32_t i = 0; m->get_bone_matrix(i); ++i) ASSERT_TRUE(finite(*m->get_bone_matrix(i))) << i;
+}
+
 TEST_F(MotionPlayerTest, OverlayOnlyOnBlocks12To65)
 {
     auto main = fighter(3, kFighterMotionA, 6.0f);

@@ -50,6 +50,19 @@ struct Chain {
     MotVec3 end() const { return position(mats[3]); }
 };
 
+TEST(BlockEvaluation, NewRecordsAreZero)
+{
+    const Block block{};
+    for (const MotMat4& m : block.local) EXPECT_TRUE(m.equals(MotMat4()));
+    EXPECT_TRUE(block.slot_local[2][20].equals(MotMat4()));
+    const Node node;
+    EXPECT_EQ(node.transform.translation, MotVec3());
+    EXPECT_EQ(node.transform.rotation, MotVec3());
+    EXPECT_EQ(node.transform.scale, MotVec3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(node.transform.acc_scale, MotVec3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(node.matrix, nullptr);
+}
+
 TEST(BlockEvaluation, TwoBoneChainReachesTargetsWithinItsLength)
 {
     Chain chain(5, 1.0f, 1.0f);

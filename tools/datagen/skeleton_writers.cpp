@@ -266,7 +266,7 @@ Bytes fighter_bone_data()
         huge.positions.insert(huge.positions.end(), {0.0f, 0.01f, 0.0f});
     }
     return bone_data_image({fighter_skeleton("STD"), one, two, fighter_skeleton("FIGHTER"),
-                            fighter_skeleton("FIGHTER_L", 1.1f, 0.05f), seven, huge});
+                            fighter_skeleton("FIGHTER_L", 1.1f, 0.05f), seven, huge, fighter_skeleton("ZERO", 0.0f)});
 }
 
 Bytes fighter_mot_db()

@@ -24,7 +24,8 @@ SkeletonIn fighter_skeleton(const std::string& name, float scale = 1.0f, float h
 // Skeletons 0 "STD" (the standard body), 1 and 2 of one block, 3 "FIGHTER" (standard body),
 // 4 "FIGHTER_L" (1.1 times as large, height 0.05) and 5 "SEVEN": one block of each type 0 to
 // 6, with a parent, a pole and a mirror partner out of range and node tables of 10 entries;
-// 6 "HUGE": kHugeBlocks blocks of type 0, more than the module heap holds.
+// 6 "HUGE": kHugeBlocks blocks of type 0, more than the module heap holds; 7 "ZERO": the
+// fighter skeleton with every rest position and bone of length 0.
 Bytes fighter_bone_data();
 
 // Motion ids and file of the fighter motions.
