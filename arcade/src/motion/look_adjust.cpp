@@ -78,7 +78,7 @@ float smooth_angle(float target, float& last, float& hold, float rate, uint8_t l
         return hold;
     }
     float w = target;
-    if (limited) w = last + std::clamp(wrap_angle_diff(target, last), -rate, rate);
+    if (limited) w = last + std::fmax(-rate, std::fmin(rate, wrap_angle_diff(target, last)));
     last = hold = w;
     return w;
 }
