@@ -222,6 +222,12 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
     EXPECT_EQ(list[0], 0);
     EXPECT_EQ(list[1], 1);
     EXPECT_EQ(list[2], 2);
+    // A bone list that the channel count would read past its file's end stops there: the one
+    // entry, the file's padding (entry 0), then nothing.
+    m->set_motion(datagen::kFighterMotionD);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], 1);
+    EXPECT_EQ(list[1], 0);
     // A rebuilt skeleton drops the entries it lacks.
     m->set_motion(kFighterMotionA);
     m->set_skeleton(5, 5);

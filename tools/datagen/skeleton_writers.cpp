@@ -276,7 +276,7 @@ Bytes fighter_mot_db()
     bones.push_back("gblctr");
     bones.push_back("kg_ya_ex");
     return mot_db_image({{"cmn", 24, {{"CMN_STAND", 0x10}, {"CMN_WALK", 0x11}}},
-                         {"fgt", kFighterMotionFile, {{"FGT_A", kFighterMotionA}, {"FGT_B", kFighterMotionB}, {"FGT_C", kFighterMotionC}}}},
+                         {"fgt", kFighterMotionFile, {{"FGT_A", kFighterMotionA}, {"FGT_B", kFighterMotionB}, {"FGT_C", kFighterMotionC}, {"FGT_D", kFighterMotionD}}}},
                         bones);
 }
 
@@ -291,7 +291,9 @@ Bytes fighter_mot_file()
     const std::vector<uint16_t> gaps = {0, 9999, 1, 2, kFighterBlocks + 1, kFighterBlocks, 3};
     return mot_file_image({{fighter_key_data(60, false, false), list},
                            {fighter_key_data(40, true, true), list},
-                           {key_data_image(10, few, false), gaps}});
+                           {key_data_image(10, few, false), gaps},
+                           {key_data_image(10, std::vector<FcurveChannelIn>(50, FcurveChannelIn{1, 0.5f, {}}), false),
+                            {1}}});
 }
 
 }  // namespace datagen

@@ -35,6 +35,9 @@ constexpr uint32_t kFighterMotionB = 0x101;  // 40 frames: crouched, byte key fr
 // Blocks 0, 1, 2 and 3 by a bone list with an entry past the name table and two names of no
 // block before block 3.
 constexpr uint32_t kFighterMotionC = 0x102;
+// Last in the file: 50 channels, a bone list of one entry (block 1) and the file's end
+// padding after it.
+constexpr uint32_t kFighterMotionD = 0x103;
 // The sample motion database with the fighter file "fgt" added; the bone names are the
 // fighter's block names, then two that name no block.
 Bytes fighter_mot_db();

@@ -366,12 +366,14 @@ uint64_t get_mot_bone_list_entries(const MotData* record)
 {
     const auto* list = record ? rel_target<uint8_t>(record->bone_list) : nullptr;
     if (!list || !g_db) return 0;
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    const auto list_at = reinterpret_cast<uintptr_t>(list);
     for (const auto& file : g_db->files) {
-        const auto* begin = reinterpret_cast<const uint8_t*>(file->data);
-        if (!begin || record < file->data || record >= file->data + file->motion_count) continue;
+        const auto begin = reinterpret_cast<uintptr_t>(file->data);
+        if (!begin || at < begin || at >= begin + uint64_t(file->motion_count) * sizeof(MotData)) continue;
         const uint64_t size = file->file.get_size();
-        if (list < begin || uint64_t(list - begin) >= size) return 0;
-        return (size - uint64_t(list - begin)) / 2;
+        if (list_at < begin || list_at - begin >= size) return 0;
+        return (size - (list_at - begin)) / 2;
     }
     return 0;
 }
