@@ -216,3 +216,10 @@ void static_objects_sprite() {}
 uint32_t aet_create_object_simple(uint32_t, const char*, int32_t, int32_t, const char*, const char*) { return 0; }
 // PENDING(aet): no layout objects yet; nothing plays.
 bool aet_is_object_playing(uint32_t) { return false; }
+
+#include "arcade/src/aet/debug_sprite.h"
+
+// PENDING(aet): no sprite layer yet; the rectangle is dropped.
+void spr_put_rect(float, float, float, float, int32_t, int32_t, uint32_t, int32_t) {}
+// PENDING(aet): no sprite layer yet; the rectangle is dropped.
+void spr_put_rect_fill(float, float, float, float, int32_t, int32_t, uint32_t, int32_t) {}

@@ -145,3 +145,8 @@ int object_set_culling(int on)
 void shadow_set_self_shadow(bool) {}
 // PENDING(render): no environment maps yet.
 void request_env_map_rebuild() {}
+
+#include "arcade/src/render/debug_draw.h"
+
+// PENDING(render): no debug drawing yet; the axes are dropped.
+void dbg_draw_axis(const prj::vecmath::Matrix4f*, uint32_t, uint32_t, uint32_t) {}

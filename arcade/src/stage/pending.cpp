@@ -32,3 +32,8 @@ void close_stage_task() {}
 const char* stage_table_get_bgm(int32_t, int32_t) { return nullptr; }
 // PENDING(stage): no stage table yet; no code.
 const char* stage_get_code(int32_t) { return ""; }
+
+#include "arcade/src/stage/stage_floor.h"
+
+// PENDING(stage): no stage is loaded yet, so the floor lies at 0 everywhere.
+float get_stage_floor_height(const prj::vecmath::Vector3<float>&, float) { return 0.0f; }
