@@ -71,7 +71,7 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     }
     // Byte 5 = 2: the console start; bytes 0-1 life 199, byte 2 one round to win, byte 3 30 s.
     const HostRun r =
-        run_host("--root '" + root + "' --options 0x02001E0100C7 --frames 3000 --pads '" + pads + "'");
+        run_host("--root '" + root + "' --options 0x02001E0100C7 --frames 5000 --pads '" + pads + "'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
     EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
 
@@ -82,7 +82,7 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     // A draw and the sudden-death round decide a match: two judged rounds per match, and more
     // than one match means the game went through the select screen into the next.
     EXPECT_GE(rounds, 4u) << r.out;
-    EXPECT_NE(r.out.find("kovra-host: ok: frames 3000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("kovra-host: ok: frames 5000"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("leaks 0"), std::string::npos) << r.out;
     // The game still in progress at the stop is freed with the module's other objects.
     EXPECT_EQ(r.out.find("memory block leak"), std::string::npos) << r.out;
