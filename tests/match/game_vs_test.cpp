@@ -394,3 +394,41 @@ TEST(GameVsAbsent, EveryOperationAnswersNeutral)
 }
 
 }  // namespace
+
+namespace {
+
+// During the preparation a card player who holds buttons 7, 8 and 9 for 60 steps keeps the
+// match out of the records; with both out, a promotion match is dropped.
+TEST_F(GameVsFixture, HoldingThreeButtonsThroughThePreparationExcludesTheResult)
+{
+    setup_match(1);
+    for (int32_t side = 0; side < 2; ++side) {
+        versus()->get_player_record(side)->has_card = 1;
+        PupilRecord* pupil = versus()->get_pupil_record(side);
+        pupil->from_card = 1;
+        pupil->keep_identity = 0;
+        pupil->state = 0;
+    }
+    start();
+    run_until_state(1);
+    auto hold = [](int32_t side, bool on) {
+        for (int32_t action : {ACTION_BUTTON_1, ACTION_BUTTON_2, ACTION_BUTTON_3}) get_input(side)->held.assign(action, on);
+    };
+    hold(0, true);
+    for (int i = 0; i < 30; ++i) frame();
+    hold(0, false);  // released: the count starts again
+    frame();
+    hold(0, true);
+    for (int i = 0; i < 59; ++i) frame();
+    EXPECT_FALSE(versus()->opted_out(0));
+    frame();
+    EXPECT_TRUE(versus()->opted_out(0));
+    EXPECT_FALSE(versus()->is_result_excluded());
+    hold(1, true);
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_TRUE(versus()->is_result_excluded());
+    EXPECT_EQ(vs()->state, 1);  // all within the preparation
+    clear_input();
+}
+
+}  // namespace
