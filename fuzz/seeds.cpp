@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/motion_writers.h"
@@ -136,6 +137,20 @@ void motion_seeds()
     seed("script", "node", node.image());
 }
 
+// The stage collision target: the sample stage, one with breakable, layout and angled
+// polygons, and one whose records are not aligned.
+void field_coli_seeds()
+{
+    seed("field_coli", "sample", datagen::sample_field_coli());
+    datagen::FieldColiFileIn file;
+    file.polygons = {datagen::field_floor(0, 0x4000 | 0x20000, 0, 0, 5, 0), datagen::field_floor(1, 0x8001, 0, 0, 5, 1),
+                     datagen::field_floor(2, 0x4002 | 0x40000, 3, 3, 2, 2)};
+    file.polygons[1].wall_slot = 3;
+    seed("field_coli", "kinds", datagen::field_coli_image(file));
+    file.records_at = 45;
+    seed("field_coli", "unaligned", datagen::field_coli_image(file));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -148,5 +163,6 @@ int main(int argc, char** argv)
     farc_seeds();
     text_seeds();
     motion_seeds();
+    field_coli_seeds();
     return 0;
 }
