@@ -11,6 +11,7 @@
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sllz_writer.h"
+#include "tools/datagen/sound_writers.h"
 
 namespace {
 
@@ -151,6 +152,17 @@ void field_coli_seeds()
     seed("field_coli", "unaligned", datagen::field_coli_image(file));
 }
 
+// The stand-in engine's cue sheets: those of the sample root and an empty one.
+void cuesheet_seeds()
+{
+    for (const datagen::SampleSoundFile& file : datagen::sample_sound_files()) {
+        const std::string path = file.path;
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".acb") == 0)
+            seed("cuesheet", path.substr(path.rfind('/') + 1), file.write());
+    }
+    seed("cuesheet", "empty", datagen::cue_sheet_image({}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -164,5 +176,6 @@ int main(int argc, char** argv)
     text_seeds();
     motion_seeds();
     field_coli_seeds();
+    cuesheet_seeds();
     return 0;
 }
