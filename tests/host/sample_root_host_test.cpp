@@ -115,7 +115,7 @@ TEST(SampleRootHost, FreshRootRunsThroughTheDataBootToTheTitle)
 // The sound of the run: the boot registers the common cue sheets and sets the boot voice up
 // paused, the start press on the title sounds its cue on port 0, and the stop leaves the host's
 // engine with nothing.
-TEST(SampleRootHost, SheetsRegisterTheVoiceWaitsAndTheTitleSoundsItsCue)
+TEST(SampleRootSound, SheetsRegisterTheVoiceWaitsAndTheTitleSoundsItsCue)
 {
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
