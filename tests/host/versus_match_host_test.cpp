@@ -1,7 +1,8 @@
 // A versus match run through the stand-in host: the console start with the presentation variant
 // (option word byte 5 = 2) starts play mode 4 from the title, the match runs its rounds on the
-// placeholder fighters (every round is judged at once, a draw, and sudden death decides), and
-// after the winner phase the game goes through the select screen into the next match.
+// placeholder fighters (every round is judged at once, a draw, and sudden death decides for the
+// player's side), and after the winner phase the game goes through the select screen into the
+// next match.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -63,11 +64,12 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     const std::string root = tmp.dir + "/root";
     const std::string mkroot = std::string(test_mkroot_path()) + " '" + root + "' > /dev/null";
     ASSERT_EQ(std::system(mkroot.c_str()), 0) << mkroot;
-    // Start is pressed every 120 frames until the boot has reached the title.
+    // Player 1 presses start every 120 frames: on the way to the title, and as the confirm
+    // button, which skips the winner's caption (the winner's jingle plays until it is stopped).
     const std::string pads = tmp.dir + "/pads.txt";
     {
         std::ofstream file(pads);
-        for (int f = 120; f <= 1200; f += 120) file << f << " 0 0x100\n" << f + 1 << " 0 0\n";
+        for (int f = 120; f < 5000; f += 120) file << f << " 0 0x100\n" << f + 1 << " 0 0\n";
     }
     // Byte 5 = 2: the console start; bytes 0-1 life 199, byte 2 one round to win, byte 3 30 s.
     const HostRun r =
@@ -84,6 +86,8 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     EXPECT_GE(rounds, 4u) << r.out;
     EXPECT_NE(r.out.find("kovra-host: ok: frames 5000"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("leaks 0"), std::string::npos) << r.out;
+    // The match's jingles are in the sample root.
+    EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;
     // The game still in progress at the stop is freed with the module's other objects.
     EXPECT_EQ(r.out.find("memory block leak"), std::string::npos) << r.out;
 }

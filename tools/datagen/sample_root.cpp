@@ -7,6 +7,7 @@
 
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/sound_writers.h"
 
 namespace datagen {
 namespace {
@@ -48,6 +49,18 @@ const std::vector<SampleFile>& sample_root_files()
         std::vector<SampleFile> list;
         for (const SampleMotionFile& f : kSampleMotionFiles)
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
+        for (const SampleSoundFile& f : sample_sound_files()) list.push_back({f.path, f.what, f.write});
+        // The jingles and the continue loop of a versus match, played as streams on port 0.
+        static const char* const kMatchStreams[][2] = {
+            {"kovra_media/rom/sound/bgm/kovra_jng_win.adx", "stream: the win jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_win_5.adx", "stream: the win jingle of 5 to 9 wins in a row"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_win_10.adx", "stream: the win jingle of 10 wins in a row"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_los.adx", "stream: the losing jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_ovr.adx", "stream: the game-over jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_cha.adx", "stream: the newcomer's jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_lp_cnt.adx", "stream: the continue loop"},
+        };
+        for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
         return list;
     }();
     return files;

@@ -7,10 +7,3 @@ void create_field_coli();
 void destroy_field_coli();
 void create_wind_task();
 void destroy_wind_task();
-
-#include <cstdint>
-
-// The stage's field collision as the versus task drives it: the ten wall records back to
-// their start, and the field-collision state byte of a round.
-void field_coli_reset_walls();
-void field_coli_set_state(uint8_t state);

@@ -7,11 +7,6 @@ void create_osage_param_store() {}
 void destroy_osage_param_store() {}
 
 // PENDING(cloth): not built yet; nothing is created.
-void create_field_coli() {}
-// PENDING(cloth): not built yet; nothing to destroy.
-void destroy_field_coli() {}
-
-// PENDING(cloth): not built yet; nothing is created.
 void create_wind_task() {}
 // PENDING(cloth): not built yet; nothing to destroy.
 void destroy_wind_task() {}
@@ -20,8 +15,3 @@ void destroy_wind_task() {}
 
 // PENDING(cloth): the boot hook has no effect in the finished area either.
 void init_task_rob_ctrl_debug() {}
-
-// PENDING(cloth): no field collision yet.
-void field_coli_reset_walls() {}
-// PENDING(cloth): no field collision yet.
-void field_coli_set_state(uint8_t) {}

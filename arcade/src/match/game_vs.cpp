@@ -9,7 +9,7 @@
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/card/icrw.h"
-#include "arcade/src/cloth/cloth_systems.h"
+#include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/card/system_layer.h"
 #include "arcade/src/effect/effect.h"
 #include "arcade/src/item/rob_item.h"
@@ -76,7 +76,7 @@ bool holds_789(int32_t side)
     return input_held(in, ACTION_BUTTON_1) && input_held(in, ACTION_BUTTON_2) && input_held(in, ACTION_BUTTON_3);
 }
 
-void restore_music() { sound_port_set_volume(0, 0, 60); }
+void restore_music() { sound_stream_fade(0, 0, 60); }
 
 }  // namespace
 
@@ -173,7 +173,7 @@ const GmItmVoice* VsWorld::chara_voices(int32_t chara, int32_t* count)
 int32_t VsWorld::scene_uid(const char* name) { return a3d::Auth3dManager::find_uid_by_name(name); }
 void VsWorld::play_stream(int32_t port, const char* file) { play_sound_stream(port, file, false); }
 void VsWorld::play_cue(const char* cue) { play_sound(cue); }
-bool VsWorld::port_playing(int32_t port) { return sound_port_is_playing(port); }
+bool VsWorld::port_playing(int32_t port) { return sound_stream_is_busy(port); }
 
 // ---- creation and control ----------------------------------------------------------------
 
@@ -684,7 +684,7 @@ bool TaskGameVs::step_state()
         world->set_control_mode(4);
         hook_call(6, nullptr);
         short_replay_set_record();
-        sound_port_set_volume(0, -30, 60);
+        sound_stream_fade(0, -30, 60);
         state = 8;
         return false;
     case 8: {

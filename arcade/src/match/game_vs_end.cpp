@@ -126,7 +126,7 @@ void TaskGameVs::show_winner()
         return;
     }
     if (wait > 0 || platform_busy()) return;
-    sound_port_set_volume(0, 0, 60);
+    sound_stream_fade(0, 0, 60);
     for (int32_t slot = 2; slot <= 3; ++slot) {
         aet_free_object(layouts[slot]);
         layouts[slot] = 0;
@@ -190,7 +190,7 @@ void TaskGameVs::start_join()
     kill_task(&judge_task);
     if (decided && !(versus && kot_special_event(versus))) kill_task(&winner);
     kill_task(&replay);
-    sound_port_set_volume(0, 0, 60);
+    sound_stream_fade(0, 0, 60);
     start_child_task(&join, this, "DISP_JOIN");
     for (uint32_t& id : layouts) {
         aet_free_object(id);
