@@ -20,3 +20,8 @@ void destroy_wind_task() {}
 
 // PENDING(cloth): the boot hook has no effect in the finished area either.
 void init_task_rob_ctrl_debug() {}
+
+#include "arcade/src/cloth/field_coli.h"
+
+// PENDING(cloth): no field collision yet; the floor is at height 0.
+float field_coli_floor_height_plus(const float*, float offset) { return 0.0f + offset; }

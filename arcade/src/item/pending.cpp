@@ -131,3 +131,8 @@ bool item_reward_ready(PlayerRecord*, int32_t) { return false; }
 bool item_reward_ready_row(PlayerRecord*, int32_t) { return false; }
 // PENDING(item): no ownership test yet; every costume is owned.
 bool costume_owned_by(int32_t, const PlayerRecord*) { return true; }
+
+#include "arcade/src/item/item_table.h"
+
+// PENDING(item): no character item tables yet; no character has one.
+const ChrItmTable* chritm_table_of(int32_t) { return nullptr; }

@@ -13,3 +13,12 @@ void static_objects_stage_sound() {}
 
 // PENDING(stage): the stage task is not built yet, so no stage is ever loaded.
 const uint16_t* loaded_stage_start_angles() { return nullptr; }
+
+#include "arcade/src/stage/stage_data.h"
+
+// PENDING(stage): no stage data record yet; the built-in start points one unit either side.
+const float* get_stage_data_record()
+{
+    static const float kDefault[6] = {-1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    return kDefault;
+}
