@@ -9,6 +9,7 @@
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/rob_writers.h"
 #include "tools/datagen/sllz_writer.h"
 
 namespace {
@@ -136,6 +137,22 @@ void motion_seeds()
     seed("script", "node", node.image());
 }
 
+// The fighters' common motion table: the sample archive, and one with every variant-list form
+// (terminated by offset 0, by a negative threshold, and running to the member's end).
+void rob_seeds()
+{
+    seed("rob_mot_tbl", "sample", datagen::sample_rob_mot_tbl());
+    datagen::YarareIn yarare = datagen::sample_yarare();
+    yarare.types.resize(3);
+    yarare.types[1].absent = true;
+    yarare.variants = {{{0, 0}, {5, 1}, {0, -1}}, {{3, 1}}};
+    datagen::CmnMotTblIn cmn = datagen::sample_cmn_mottbl();
+    cmn.charas.resize(3);
+    cmn.charas[2] = {{1, -1, 0}, -1};
+    seed("rob_mot_tbl", "variants",
+         datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(cmn), datagen::yarare_image(yarare)));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -148,5 +165,6 @@ int main(int argc, char** argv)
     farc_seeds();
     text_seeds();
     motion_seeds();
+    rob_seeds();
     return 0;
 }

@@ -19,22 +19,7 @@ constexpr const char* kYarareMember = "yarare.bin";
 
 struct RobMotTbl {
     File file;
-    // Each member is copied out of the archive into storage of its own: it is relocated in
-    // place, which needs aligned memory that the archive's layout does not promise.
-    std::vector<uint32_t> cmn_bytes;
-    std::vector<uint32_t> yarare_bytes;
-    std::vector<uint32_t> pair_counts;
-    const CmnMotTbl* cmn = nullptr;
-    const YarareHeader* yarare = nullptr;
-
-    void forget()
-    {
-        cmn = nullptr;
-        yarare = nullptr;
-        std::vector<uint32_t>().swap(cmn_bytes);
-        std::vector<uint32_t>().swap(yarare_bytes);
-        std::vector<uint32_t>().swap(pair_counts);
-    }
+    RobMotTables tables;
 };
 
 StaticObject<RobMotTbl> g_tbl;
@@ -203,28 +188,41 @@ const int32_t* yarare_variant_of(const YarareHeader* table, const std::vector<ui
 
 void rob_mot_tbl_install(const void* image, uint64_t size)
 {
-    RobMotTbl& tbl = g_tbl.get();
-    tbl.forget();
+    rob_mot_tbl_read(image, size, &g_tbl.get().tables);
+}
+
+void RobMotTables::forget()
+{
+    cmn = nullptr;
+    yarare = nullptr;
+    std::vector<uint32_t>().swap(cmn_bytes);
+    std::vector<uint32_t>().swap(yarare_bytes);
+    std::vector<uint32_t>().swap(pair_counts);
+}
+
+void rob_mot_tbl_read(const void* image, uint64_t size, RobMotTables* out)
+{
+    out->forget();
     FarcList list;
     if (!list.parse(image, size)) return;
     uint64_t bytes = 0;
-    if (copy_member(list, kCmnMember, &tbl.cmn_bytes, &bytes)) {
-        if (relocate_cmn_mottbl(tbl.cmn_bytes.data(), bytes)) {
-            tbl.cmn = reinterpret_cast<const CmnMotTbl*>(tbl.cmn_bytes.data());
-            if (copy_member(list, kYarareMember, &tbl.yarare_bytes, &bytes) &&
-                relocate_yarare(tbl.yarare_bytes.data(), bytes, &tbl.pair_counts))
-                tbl.yarare = reinterpret_cast<const YarareHeader*>(tbl.yarare_bytes.data());
-        }
+    // Each member is copied out of the archive into storage of its own: it is relocated in
+    // place, which needs aligned memory that the archive's layout does not promise.
+    if (copy_member(list, kCmnMember, &out->cmn_bytes, &bytes) && relocate_cmn_mottbl(out->cmn_bytes.data(), bytes)) {
+        out->cmn = reinterpret_cast<const CmnMotTbl*>(out->cmn_bytes.data());
+        if (copy_member(list, kYarareMember, &out->yarare_bytes, &bytes) &&
+            relocate_yarare(out->yarare_bytes.data(), bytes, &out->pair_counts))
+            out->yarare = reinterpret_cast<const YarareHeader*>(out->yarare_bytes.data());
     }
-    if (!tbl.cmn) tbl.cmn_bytes.clear();
-    if (!tbl.yarare) tbl.yarare_bytes.clear();
+    if (!out->cmn) std::vector<uint32_t>().swap(out->cmn_bytes);
+    if (!out->yarare) std::vector<uint32_t>().swap(out->yarare_bytes);
     list.clear();
 }
 
 void request_load_rob_mot_tbl()
 {
     RobMotTbl& tbl = g_tbl.get();
-    tbl.forget();
+    tbl.tables.forget();
     tbl.file.close(true);
     // Asking the file layer for a missing file would stop it for every later request: a
     // missing file leaves both tables absent.
@@ -238,26 +236,26 @@ bool is_rob_mot_tbl_loading() { return g_tbl.get().file.is_busy(); }
 void release_rob_mot_tbl()
 {
     RobMotTbl& tbl = g_tbl.get();
-    tbl.forget();
+    tbl.tables.forget();
     tbl.file.close(true);
 }
 
 int32_t get_cmn_motion(int32_t chara, int32_t stance, int32_t kind)
 {
-    return cmn_mottbl_motion(g_tbl.get().cmn, chara, stance, kind);
+    return cmn_mottbl_motion(g_tbl.get().tables.cmn, chara, stance, kind);
 }
 
-int32_t get_cmn_kamae_count(int32_t chara) { return cmn_mottbl_kamae_count(g_tbl.get().cmn, chara); }
+int32_t get_cmn_kamae_count(int32_t chara) { return cmn_mottbl_kamae_count(g_tbl.get().tables.cmn, chara); }
 
 const int32_t* get_yarare_entry(int32_t type, int32_t sub_index)
 {
-    return yarare_entry_of(g_tbl.get().yarare, type, sub_index);
+    return yarare_entry_of(g_tbl.get().tables.yarare, type, sub_index);
 }
 
-const YarareType* get_yarare_type(int32_t type) { return yarare_type_of(g_tbl.get().yarare, type); }
+const YarareType* get_yarare_type(int32_t type) { return yarare_type_of(g_tbl.get().tables.yarare, type); }
 
 const int32_t* select_yarare_variant(const int32_t* variants, int32_t situation, float value)
 {
-    const RobMotTbl& tbl = g_tbl.get();
-    return yarare_variant_of(tbl.yarare, tbl.pair_counts, variants, situation, value);
+    const RobMotTables& t = g_tbl.get().tables;
+    return yarare_variant_of(t.yarare, t.pair_counts, variants, situation, value);
 }

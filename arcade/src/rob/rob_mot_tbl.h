@@ -76,6 +76,20 @@ const int32_t* yarare_entry_of(const YarareHeader* table, int32_t type, int32_t 
 const int32_t* yarare_variant_of(const YarareHeader* table, const std::vector<uint32_t>& pair_counts,
                                  const int32_t* variants, int32_t situation, float value);
 
-// Installs the tables of a loaded archive image (the completion step of the load); a table
-// whose member is missing or broken stays absent.
+// Both tables as read out of an archive image: each member copied into aligned storage of its
+// own and relocated there. A table whose member is missing or broken is null; the hit-reaction
+// table is only read when the common motion table was.
+struct RobMotTables {
+    std::vector<uint32_t> cmn_bytes;
+    std::vector<uint32_t> yarare_bytes;
+    std::vector<uint32_t> pair_counts;
+    const CmnMotTbl* cmn = nullptr;
+    const YarareHeader* yarare = nullptr;
+
+    // Forgets both tables and frees their storage.
+    void forget();
+};
+void rob_mot_tbl_read(const void* image, uint64_t size, RobMotTables* out);
+
+// Installs the tables of a loaded archive image (the completion step of the load).
 void rob_mot_tbl_install(const void* image, uint64_t size);
