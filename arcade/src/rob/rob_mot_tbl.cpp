@@ -81,7 +81,10 @@ void static_objects_release_rob_mot_tbl()
 bool relocate_cmn_mottbl(void* data, uint64_t size)
 {
     DataReloc r(data, size);
-    if (!r.keep(0, 8, 4, "header")) return false;
+    if (!r.keep(0, 8, 4, "header")) {
+        r.report(kCmnMember);
+        return false;
+    }
     const uint32_t count = r.u32(0);
     const uint32_t kinds = r.u32(4);
     const int64_t charas = r.note(8, 0, sizeof(CmnMotChara) * uint64_t(count), 4, "character table");
@@ -89,13 +92,18 @@ bool relocate_cmn_mottbl(void* data, uint64_t size)
     WalkedLists walked;
     for (uint32_t c = 0; charas >= 0 && c < count && !r.failed(); ++c)
         walk_chara(r, uint64_t(charas) + sizeof(CmnMotChara) * c, kinds, walked);
-    return r.apply();
+    if (r.apply()) return true;
+    r.report(kCmnMember);
+    return false;
 }
 
 bool relocate_yarare(void* data, uint64_t size, std::vector<uint32_t>* pair_counts)
 {
     DataReloc r(data, size);
-    if (!r.holds(0, sizeof(YarareHeader), 4, "header")) return false;
+    if (!r.holds(0, sizeof(YarareHeader), 4, "header")) {
+        r.report(kYarareMember);
+        return false;
+    }
     r.keep(0, 4, 4, "type count");
     r.keep(8, 4, 4, "variant count");
     const uint32_t types = r.u32(0);
@@ -131,7 +139,10 @@ bool relocate_yarare(void* data, uint64_t size, std::vector<uint32_t>* pair_coun
         }
         counts.push_back(n);
     }
-    if (!r.apply()) return false;
+    if (!r.apply()) {
+        r.report(kYarareMember);
+        return false;
+    }
     if (pair_counts) pair_counts->swap(counts);
     return true;
 }
