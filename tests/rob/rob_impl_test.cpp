@@ -173,6 +173,60 @@ TEST_F(RobImplTest, Damage)
     EXPECT_EQ(other.vitality, 120);
 }
 
+TEST_F(RobImplTest, CameraTargetAndOrigin)
+{
+    RobPlacement& p = rob_.state.place;
+    const float pos[3] = {1.0f, 0.0f, 0.0f};
+    rob_.set_root_offset(pos);
+    prj::vecmath::Matrix4f m;
+    rob_.get_camera_target(&m, false);  // one step of 0.026 from the kept point (the origin)
+    EXPECT_FLOAT_EQ(m.m[3], 0.026f);
+    EXPECT_FLOAT_EQ(p.camera_point[0], 0.026f);
+    p.camera_point[0] = 0.98f;  // within 0.026: the point itself
+    rob_.get_camera_target(&m, false);
+    EXPECT_FLOAT_EQ(m.m[3], 1.0f);
+    p.camera_point[0] = -5.0f;
+    rob_.get_camera_target(&m, true);
+    EXPECT_FLOAT_EQ(m.m[3], 1.0f);
+    EXPECT_FLOAT_EQ(p.camera_point[0], 1.0f);
+    p.facing = 0x4000;  // a quarter turn: row 0 is (cos, 0, sin)
+    rob_.get_camera_target(&m, true);
+    EXPECT_NEAR(m.m[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(m.m[2], 1.0f, 1e-6f);
+    // Turning the origin half a turn about the body.
+    const float base[3] = {0.5f, 0.0f, 0.0f};
+    std::memcpy(p.base_position, base, sizeof(base));
+    float out[3];
+    rob_.rotated_origin(int16_t(0x8000), out);
+    EXPECT_NEAR(out[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(out[2], 0.0f, 1e-6f);
+    p.facing = 100;
+    rob_.state.action.angle_offset = 20;
+    EXPECT_EQ(rob_.get_facing_with_offset(0), 120);
+    rob_.state.flags0 |= 0x10;
+    EXPECT_EQ(rob_.get_facing_with_offset(1), 100);
+    rob_.state.action.angle_offset = 0;
+    rob_.state.mhd.turn_angle = 7;
+    rob_.state.mhd.flags[0] |= 1u << 8;
+    EXPECT_EQ(rob_.get_facing_with_offset(0), 107);
+}
+
+TEST_F(RobImplTest, EventOfASideStepTurn)
+{
+    uint16_t value = 1;
+    EXPECT_FALSE(rob_.get_event(&value));
+    EXPECT_EQ(value, 0);
+    rob_.state.action.slots[0].kind = 3;
+    rob_.state.mhd.turn_angle = 0x100;
+    rob_.state.results.rel_sector = 0x10;
+    rob_.state.results.prev_rel_flags[1] = 0x04;
+    rob_.state.place.effective_facing = 0x1234;
+    EXPECT_TRUE(rob_.get_event(&value));
+    EXPECT_EQ(value, 0x1234);
+    rob_.state.results.prev_rel_flags[1] = 0;
+    EXPECT_FALSE(rob_.get_event(&value));
+}
+
 TEST(RobDamage, ScalingAndRounding)
 {
     EXPECT_EQ(damage_scale(100, 2, 1, 0), 100);

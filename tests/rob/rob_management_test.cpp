@@ -11,6 +11,7 @@
 #include "arcade/src/rob/rob_management.h"
 #include "port/frame_timer.h"
 #include "port/task.h"
+#include "sl/qel_sl_memory.h"
 #include "tests/motion/motion_root.h"
 
 namespace {
@@ -211,6 +212,42 @@ TEST_F(RobManagementTest, LoaderRequestsAndEnd)
     EXPECT_EQ(TaskRobLoad::get_work(), nullptr);
     EXPECT_FALSE(TaskRobLoad::is_busy());
     EXPECT_FALSE(TaskRobLoad::reset_player(0));
+}
+
+}  // namespace
+
+namespace {
+
+// A whole run in-process: two versus players entered, the chain running for some frames, the
+// match closed and the module stopped: every block the module took is given back.
+TEST(RobManagementRun, VersusChainStopsWithoutLeaks)
+{
+    MotionRoot root;
+    root.put_sample_files();
+    qel::sl::mem_stats_t before{};
+    qel::sl::mem_get_stats(&before);
+    ASSERT_TRUE(root.start());
+    kill_all_tasks();
+    RobManagement* robs = get_rob_management();
+    ASSERT_NE(robs, nullptr);
+    RobStartPos entry;
+    entry.kind = 0;
+    ASSERT_EQ(robs->entry_rob(10, &entry, 3), 0);
+    ASSERT_EQ(robs->entry_rob(11, &entry, 4), 1);
+    for (int i = 0; i < 12; ++i) {
+        frame_timer_begin();
+        ctrl_task();
+        frame_timer_end();
+        MotionRoot::settle_files();
+    }
+    EXPECT_NE(find_task("ROB_SOUND"), nullptr);
+    EXPECT_GT(robs->get_vs_time(), 0);
+    robs->close_rob_tasks();
+    root.stop();
+    qel::sl::mem_stats_t after{};
+    qel::sl::mem_get_stats(&after);
+    EXPECT_EQ(after.count, before.count);
+    EXPECT_EQ(after.bytes, before.bytes);
 }
 
 }  // namespace

@@ -75,3 +75,6 @@ const uint8_t* RobDetail::get_motion_state_flags() const { return state->action.
 bool RobDetail::action_state_changed() const { return prev_state->action.slots[0].kind != state->action.slots[0].kind; }
 bool RobDetail::get_state_flag_bit0() const { return (state->results.state_bits & 1) != 0; }
 bool RobDetail::get_state_flag_bit4() const { return (state->mot.motion_state_bits & 0x10) != 0; }
+int32_t RobDetail::get_motion_for_action(int32_t kind) const { return rob->get_motion_for_action(kind); }
+int32_t RobDetail::get_mhd_entry_26() const { return mhd_last_entry26(state->mot.motion_id, state->action.kamae); }
+bool RobDetail::has_mhd_entry_18() const { return mhd_has_entry18(state->mot.motion_id); }

@@ -10,11 +10,13 @@
 #include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/motion/mot_db.h"
+#include "arcade/src/motion/mothead.h"
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_mot_tbl.h"
 #include "port/hook.h"
+#include "sl/qel_sl_relative_ptr.h"
 
 namespace {
 
@@ -228,6 +230,8 @@ void RobImpl::init_player(int32_t player)
 
 int32_t RobImpl::get_motion_for_action(int32_t kind) const
 {
+    // Against character 18 the throw reactions 106 to 113 have motions of their own.
+    if (kind >= 106 && kind <= 113 && opponent && opponent->chara_id == 18) kind += 8;
     return get_cmn_motion(chara_id, state.action.kamae, kind);
 }
 
@@ -574,7 +578,7 @@ void RobImpl::set_motion(int32_t motion_id, uint8_t flip, float start_frame, uin
         in.has_prev = s.mot.prev_motion_id != -1;
         in.action_state = action_state;
         in.chara_id = chara_id;
-        in.stance = s.action.kamae;
+        in.stance = mhd_last_entry26(motion_id, s.action.kamae);
         in.flags0 = s.flags0;
         in.motion_id = motion_id;
         in.prev_motion_id = s.mot.prev_motion_id;
@@ -799,4 +803,131 @@ void RobImpl::set_height(float height, uint8_t move_root)
         motion->set_root_position(root);
         motion->set_flag4(0);
     }
+}
+
+// ---- header entries ----
+
+namespace {
+template <class Visit>
+void visit_entries(int32_t motion_id, int32_t type, Visit visit)
+{
+    if (motion_id < 0) return;
+    for (const MhdFrameItem* e = mhd_header_frames(get_mot_head(uint32_t(motion_id))); e && e->type >= 0; ++e) {
+        if (e->type != type) continue;
+        if (const auto* payload = qel::sl::relative_ptr_get<const uint8_t>(&e->payload)) visit(payload);
+    }
+}
+}  // namespace
+
+int32_t mhd_last_entry26(int32_t motion_id, int32_t fallback)
+{
+    int32_t value = fallback;
+    visit_entries(motion_id, 26, [&](const uint8_t* payload) { value = payload[0]; });
+    return value;
+}
+
+bool mhd_has_entry18(int32_t motion_id)
+{
+    bool found = false;
+    visit_entries(motion_id, 18, [&](const uint8_t* payload) {
+        uint32_t word;
+        std::memcpy(&word, payload, sizeof(word));
+        found = found || (word & 2u) != 0;
+    });
+    return found;
+}
+
+// ---- further motion operations ----
+
+void RobImpl::restart_blend(float frames)
+{
+    const bool locked = aflag(state, 91) || aflag(state, 92);
+    motion->set_blend_in(frames);
+    motion->set_flag20(1);
+    motion->set_blend_lock_out(locked);
+    motion->set_blend_lock_in(locked);
+    motion->set_blend_in_turn(0.0f);
+    motion->set_blend_out_turn(angle_to_radians(state.mhd.turn_angle));
+    motion->store_prev_pose();
+}
+
+void RobImpl::rotated_origin(int16_t angle, float* out) const
+{
+    const RobPlacement& p = state.place;
+    const float a = angle_to_radians(angle);
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    const float dx = p.position[0] - p.base_position[0];
+    const float dz = p.position[2] - p.base_position[2];
+    out[0] = p.base_position[0] + c * dx + s * dz;
+    out[1] = p.position[1];
+    out[2] = p.base_position[2] - s * dx + c * dz;
+}
+
+void RobImpl::rotate_origin(int16_t angle)
+{
+    float out[3];
+    rotated_origin(angle, out);
+    std::memcpy(state.place.position, out, sizeof(out));
+}
+
+int16_t RobImpl::get_facing_with_offset(uint8_t use_flag) const
+{
+    const int16_t offset = state.action.angle_offset;
+    if (offset != 0 && !(use_flag && (state.flags0 & 0x10))) return int16_t(state.place.facing + offset);
+    if (offset == 0 && mflag(state, 8)) return int16_t(state.place.facing + int16_t(state.mhd.turn_angle));
+    return state.place.facing;
+}
+
+const void* RobImpl::find_entry49(uint32_t q) const
+{
+    const MhdBlockItem* entry = state.mhd.b49_first;
+    for (uint32_t n = 0; entry && n < state.mhd.b49_count; ++n, ++entry) {
+        if (entry->type != 49) continue;
+        const void* payload = mhd_block_item_payload(entry);
+        if (!payload) continue;
+        uint32_t w;
+        std::memcpy(&w, payload, sizeof(w));
+        const bool single_bit = q != 0 && (q & (q - 1)) == 0;
+        const bool match = (w & 0x10u) ? ((q & 0x10u) && single_bit) : (w == q || (w & q) != 0);
+        if (match) return payload;
+    }
+    return nullptr;
+}
+
+bool RobImpl::get_event(uint16_t* value) const
+{
+    const RobResults& r = state.results;
+    const bool on = state.action.slots[0].kind == 3 && state.mhd.turn_angle != 0 && (r.rel_sector & 0x30) &&
+                    (r.prev_rel_flags[1] & 0x04);
+    *value = on ? uint16_t(state.place.effective_facing) : 0;
+    return on;
+}
+
+void RobImpl::get_camera_target(prj::vecmath::Matrix4f* out, bool exact)
+{
+    float* kept = state.place.camera_point;
+    const float* pos = state.place.position;
+    if (exact) {
+        std::memcpy(kept, pos, 3 * sizeof(float));
+    } else {
+        const float d[3] = {pos[0] - kept[0], pos[1] - kept[1], pos[2] - kept[2]};
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (length <= 0.026f) {
+            std::memcpy(kept, pos, 3 * sizeof(float));
+        } else {
+            for (int i = 0; i < 3; ++i) kept[i] += d[i] / length * 0.026f;
+        }
+    }
+    const float a = angle_to_radians(int16_t(state.place.facing + int16_t(state.mhd.turn_angle2)));
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    *out = prj::vecmath::Matrix4f(c, 0, s, kept[0], 0, 1, 0, kept[1], -s, 0, c, kept[2], 0, 0, 0, 1);
+}
+
+void RobImpl::set_disp_option(uint8_t value) { disp->time_stop = value; }
+
+void RobImpl::queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant)
+{
+    state.mot.queued_stop = RobStopRecord{stop, delay, resume_blend, reset, variant};
 }

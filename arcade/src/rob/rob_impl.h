@@ -313,6 +313,9 @@ public:
     int32_t get_player_index() const;
     int32_t get_costume() const;
     int32_t get_kamae_count() const;
+    int32_t get_motion_for_action(int32_t kind) const;
+    int32_t get_mhd_entry_26() const;
+    bool has_mhd_entry_18() const;
     int32_t get_control_mode() const;
     int32_t get_vm_word_25() const;
     bool is_script_halted() const;
@@ -426,10 +429,30 @@ public:
     void set_height(float height, uint8_t move_root);
     // The motion id of a common action for the fighter's character and stance; -1 when none.
     int32_t get_motion_for_action(int32_t kind) const;
+    // Re-arms the motion player's blend-in from its current pose.
+    void restart_blend(float frames);
+    // `position` turned about `base_position` by the angle in the horizontal plane.
+    void rotated_origin(int16_t angle, float* out) const;
+    void rotate_origin(int16_t angle);
+    // The facing plus the angle offset, or the motion-header turn angle (see the definition).
+    int16_t get_facing_with_offset(uint8_t use_flag) const;
+    // The payload of the first matching type-49 entry of the running motion; null when none.
+    const void* find_entry49(uint32_t condition) const;
+    // The effective facing when the fighter turns with a side-step this frame (fight camera).
+    bool get_event(uint16_t* value) const;
+    // The camera matrix of the fighter; `exact` takes `position` itself as the camera point.
+    void get_camera_target(prj::vecmath::Matrix4f* out, bool exact);
+    void set_disp_option(uint8_t value);
+    void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
 
 private:
     void start_motion_header(int32_t motion_id);
 };
+
+// The payload byte of the last type-26 entry of a motion's header entry list, or `fallback`.
+int32_t mhd_last_entry26(int32_t motion_id, int32_t fallback);
+// True when a type-18 entry of the motion's header entry list has bit 1 set in its payload.
+bool mhd_has_entry18(int32_t motion_id);
 
 // Links two fighters as each other's opponent.
 void link_opponents(RobImpl* a, RobImpl* b);

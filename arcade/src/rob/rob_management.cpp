@@ -1,6 +1,9 @@
 // The fighter manager, its slots and the fighter task chain.
 #include "arcade/src/rob/rob_management.h"
 
+#include <cstring>
+#include <string>
+
 #include "arcade/src/ai/ai_rob.h"
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/motion/mothead.h"
@@ -8,6 +11,7 @@
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_systems.h"
+#include "arcade/src/sound/sound.h"
 #include "arcade/src/stage/stage_data.h"
 #include "arcade/src/stage/stage_start_angles.h"
 #include "arcade/src/training/trn_ai.h"
@@ -298,6 +302,38 @@ void RobManagement::set_damage_lock_all()
 {
     for (int32_t s = 0; s < 2; ++s)
         if (RobImpl* rob = rob_of(s)) rob->set_damage_lock(true);
+}
+
+int32_t RobManagement::find_rob_event(uint16_t* value)
+{
+    *value = 0;
+    for (int32_t s = 0; s < 2; ++s) {
+        if (!is_slot_used(s)) continue;
+        if (rob_of(s)->get_event(value)) return s;
+    }
+    *value = 0;
+    return -1;
+}
+
+void RobManagement::play_auth_voice(int32_t slot, const char* name)
+{
+    if (!valid_slot(slot) || !name) return;
+    const size_t length = std::strlen(name);
+    if (length >= 3 && std::strcmp(name + length - 3, "adx") == 0) {
+        const std::string path = std::string("rom/sound/voice/auth_voice/") + name + ".adx";
+        play_sound_stream(2, path.c_str(), false);
+        return;
+    }
+    std::string cue = name;
+    if (cue == "zz_foot01" || cue == "zz_foot02") {
+        // The footstep of the floor and of the fighter's foot size (the first word of its sound set).
+        static const char* const kSizes[] = {"s", "m", "l"};
+        const auto* sound_set = static_cast<const int32_t*>(rob_of(slot)->sound_set);
+        const int32_t size = sound_set && *sound_set >= 0 && *sound_set <= 2 ? *sound_set : 0;
+        cue = std::string(get_stage_floor_kind() == 1 ? "zz_foot_mtl_" : "zz_foot_def_") + kSizes[size] +
+              (cue == "zz_foot01" ? "_01" : "_02");
+    }
+    if (sound_is_ready()) play_sound_port(slot == 0 ? 3 : 4, cue.c_str());
 }
 
 // ---- round-start placement ----

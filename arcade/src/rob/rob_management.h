@@ -150,6 +150,10 @@ public:
     void set_cpu_mode();
     void reset_controllers();
     void set_damage_lock_all();
+    // The first slot in use whose fighter reports an event, with its value; -1 and 0 when none.
+    int32_t find_rob_event(uint16_t* value);
+    // Plays a voice or footstep of an authored scene for the fighter of a slot.
+    void play_auth_voice(int32_t slot, const char* name);
 
     // Round-start placement.
     void set_round_start(int32_t kind0, int32_t kind1, int16_t vitality0, int16_t vitality1);

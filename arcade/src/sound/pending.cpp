@@ -41,3 +41,8 @@ bool release_sound_cuesheet(const char*) { return false; }
 void stop_sound_ports_1_4() {}
 // PENDING(sound): no stream plays yet; nothing to stop.
 void stop_sound_stream(int32_t) {}
+
+#include "arcade/src/sound/sound.h"
+
+// PENDING(sound): the readiness of the sound layer is not reported yet; it never is.
+bool sound_is_ready() { return false; }

@@ -29,3 +29,5 @@ bool release_sound_cuesheet(const char* name);
 void stop_sound_ports_1_4();
 // Requests the end of a stream port's stream (0 to 2) while the sound system is on.
 void stop_sound_stream(int32_t port);
+// True once the sound layer can play cues.
+bool sound_is_ready();

@@ -22,3 +22,5 @@ const float* get_stage_data_record()
     static const float kDefault[6] = {-1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     return kDefault;
 }
+// PENDING(stage): no stage data record yet; the default floor.
+int32_t get_stage_floor_kind() { return 0; }
