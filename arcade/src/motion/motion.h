@@ -26,7 +26,7 @@ public:
     float get_frame() const;
     float get_frame_count() const;
     // The world matrix of a bone after this frame's evaluation; null when the id is out of range.
-    prj::vecmath::Matrix4f* get_bone_matrix(uint32_t bone);
+    prj::vecmath::Matrix4f* get_bone_matrix(uint64_t bone);
 };
 
 class Motion : public MotBase {
@@ -69,6 +69,7 @@ public:
     void compute_body_ratios();
     void clear_look();
 
+    // Written by the fighter when a character is put into it.
     uint32_t player_index = 0;
     uint32_t chara_id = 21;
 };

@@ -82,14 +82,10 @@ void MotBase::select_skeleton(uint32_t) {}
 void MotBase::set_frame(float) {}
 float MotBase::get_frame() const { return 0.0f; }
 float MotBase::get_frame_count() const { return 0.0f; }
-prj::vecmath::Matrix4f* MotBase::get_bone_matrix(uint32_t) { return nullptr; }
+prj::vecmath::Matrix4f* MotBase::get_bone_matrix(uint64_t) { return nullptr; }
 Motion::Motion() = default;
 Motion::~Motion() = default;
-void Motion::reset()
-{
-    player_index = 0;
-    chara_id = 21;
-}
+void Motion::reset() {}
 void Motion::clear() {}
 void Motion::evaluate() {}
 void Motion::compute_matrices(const prj::vecmath::Matrix4f*) {}

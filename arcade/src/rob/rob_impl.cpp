@@ -130,9 +130,7 @@ void RobImpl::set_chara(int32_t chara, int32_t costume_number)
     costume = costume_number;
     motion->player_index = player_index;
     motion->chara_id = uint32_t(chara);
-    motion->reset();
-    motion->player_index = player_index;
-    motion->chara_id = uint32_t(chara);
+    motion->clear();
 }
 
 void RobImpl::bind_controller() { ctrl_handle = open_rob_control(player_index); }
@@ -206,9 +204,7 @@ void RobImpl::set_player(int32_t player)
     player_index = uint8_t(player);
     motion->player_index = uint32_t(player);
     motion->chara_id = uint32_t(chara_id);
-    motion->reset();
-    motion->player_index = uint32_t(player);
-    motion->chara_id = uint32_t(chara_id);
+    motion->clear();
     if (chara_data) motion->select_skeleton(chara_data->skeleton_variant);
     state.reset();
     prev_state.reset();
