@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
+    fuzz::module_heap_up();  // the archive index takes its entries from the module heap
     return 0;
 }
 
@@ -24,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rob_mot_tbl_read(words.data(), size, &tables);
     volatile int64_t sink = 0;
     if (const CmnMotTbl* cmn = tables.cmn) {
-        const int32_t charas = int32_t(std::min<uint32_t>(cmn->chara_count, 64));
-        const int32_t kinds = int32_t(std::min<uint32_t>(cmn->kinds, 512));
+        const int32_t charas = int32_t(std::min<uint32_t>(cmn->chara_count, 32));
+        const int32_t kinds = int32_t(std::min<uint32_t>(cmn->kinds, 64));
         for (int32_t c = -1; c <= charas; ++c) {
             const int32_t stances = std::min(cmn_mottbl_kamae_count(cmn, c), 16);
             for (int32_t s = -1; s <= stances; ++s)

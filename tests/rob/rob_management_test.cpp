@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/motion/mot_db.h"
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_management.h"
 #include "port/frame_timer.h"
@@ -212,6 +213,53 @@ TEST_F(RobManagementTest, LoaderRequestsAndEnd)
     EXPECT_EQ(TaskRobLoad::get_work(), nullptr);
     EXPECT_FALSE(TaskRobLoad::is_busy());
     EXPECT_FALSE(TaskRobLoad::reset_player(0));
+}
+
+// Two single displays of one character share its motion file: changing one of them to another
+// character keeps the shared file, and it goes only when the last player lets it go.
+TEST_F(RobManagementTest, PlayersShareTheirCharactersData)
+{
+    // A root whose database also knows the motion files of characters 0 and 1 (ids 100, 101).
+    root_.stop();
+    const datagen::Bytes key = datagen::key_data_image(10, {{1, 0.5f, {}}}, false);
+    root_.put("rom/mot_db.bin", datagen::mot_db_image({{"cmn", 24, {{"CMN_STAND", 0x10}, {"CMN_WALK", 0x11}}},
+                                                        {"tor", 100, {{"TOR_STAND", 0x100}}},
+                                                        {"nek", 101, {{"NEK_STAND", 0x101}}}},
+                                                       {"n_hara", "kl_kosi"}));
+    root_.put("rom/mot_tor.bin", datagen::mot_file_image({{key, {0}}}));
+    root_.put("rom/mot_nek.bin", datagen::mot_file_image({{key, {0}}}));
+    // Their motion headers load with them (a missing one would keep the loader waiting).
+    root_.put("rom/rob/mothead_tor.bin", datagen::mhd_file_image(0x100, 0x100, {}));
+    root_.put("rom/rob/mothead_nek.bin", datagen::mhd_file_image(0x101, 0x101, {}));
+    ASSERT_TRUE(root_.start());
+    kill_all_tasks();
+    robs_ = get_rob_management();
+    RobStartPos single;
+    single.kind = 3;
+    ASSERT_EQ(robs_->entry_rob(0, &single, 0), 0);
+    ASSERT_EQ(robs_->entry_rob(0, &single, 0), 1);
+    run(8);
+    EXPECT_TRUE(is_mot_on_memory(0x100));
+    EXPECT_EQ(TaskRobLoad::get_work()->players[1].current.chara_id, 0);
+    MotionRoot::output();
+    robs_->close_single(0);
+    run(2);
+    EXPECT_NE(MotionRoot::output().find("TaskRobLoad::end():1\n"), std::string::npos);
+    ASSERT_EQ(robs_->entry_rob(1, &single, 0), 0);
+    run(8);
+    EXPECT_TRUE(is_mot_on_memory(0x101));
+    EXPECT_TRUE(is_mot_on_memory(0x100));  // player 1 still holds it
+    EXPECT_EQ(MotionRoot::output().find("free mot_file (tor)"), std::string::npos);
+    robs_->close_single(1);
+    run(2);
+    EXPECT_FALSE(is_mot_on_memory(0x100));
+    EXPECT_TRUE(is_mot_on_memory(0x101));
+    robs_->close_single(0);
+    run(3);
+    const std::string log = MotionRoot::output();
+    EXPECT_NE(log.find("TaskRobLoad::end():0\n"), std::string::npos) << log;
+    EXPECT_EQ(TaskRobLoad::get_work(), nullptr);
+    EXPECT_FALSE(is_mot_on_memory(0x101));
 }
 
 }  // namespace

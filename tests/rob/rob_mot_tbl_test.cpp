@@ -10,6 +10,7 @@
 #include "arcade/src/rob/rob_mot_tbl.h"
 #include "arcade/src/rob/rob_yarare.h"
 #include "tests/motion/motion_root.h"
+#include "tools/datagen/farc_writer.h"
 #include "tools/datagen/rob_writers.h"
 
 namespace {
@@ -250,6 +251,14 @@ TEST_F(RobMotTblLoad, MissingFileOrMemberLeavesTablesAbsent)
     rob_mot_tbl_install(bad_yarare.data(), bad_yarare.size());
     EXPECT_EQ(get_cmn_kamae_count(0), 2);
     EXPECT_EQ(get_yarare_entry(0, 0), nullptr);
+    // A packed member that claims more bytes than deflate can give is refused before anything
+    // is allocated for it (found by fuzzing: the claimed size was allocated as it stood).
+    Bytes packed = test_support::farc_image({{"rob_cmn_mottbl.bin", cmn, true}}).bytes;
+    const std::string all(packed.begin(), packed.end());
+    const size_t original = all.find("rob_cmn_mottbl.bin") + sizeof("rob_cmn_mottbl.bin") + 8;
+    for (size_t i = 0; i < 4; ++i) packed[original + i] = 0xFF;
+    rob_mot_tbl_install(packed.data(), packed.size());
+    EXPECT_EQ(get_cmn_kamae_count(0), 0);
     const Bytes garbage(40, 0xAB);
     rob_mot_tbl_install(garbage.data(), garbage.size());
     EXPECT_EQ(get_cmn_kamae_count(0), 0);

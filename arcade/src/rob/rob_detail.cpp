@@ -3,6 +3,7 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/rob/rob_mot_tbl.h"
+#include "arcade/src/stage/stage_data.h"
 
 namespace {
 const RobCtrlHandle* ctrl_of(const RobImpl* rob) { return rob ? rob->ctrl_handle : nullptr; }
@@ -16,7 +17,11 @@ int32_t RobDetail::get_attack_kind() const { return state->mhd.attack_kind; }
 const uint32_t* RobDetail::get_hit_record() const { return &state->action.hit_class; }
 const uint32_t* RobDetail::get_hit_flags() const { return &state->action.hit_flags; }
 const uint32_t* RobDetail::get_hit_attr() const { return &state->action.last_hit_flags; }
-float RobDetail::get_wall_distance() const { return state->shape.wall_range[2]; }
+float RobDetail::get_wall_distance() const
+{
+    // Stages of another kind have no walls the AI should keep clear of.
+    return get_stage_data_value() != 0 ? 1000.0f : state->shape.wall_range[2];
+}
 int32_t RobDetail::get_chara_id() const { return rob->chara_id; }
 int32_t RobDetail::get_player_index() const { return rob->player_index; }
 int32_t RobDetail::get_costume() const { return rob->costume; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "arcade/src/item/rob_item_work.h"
 #include "arcade/src/motion/mhd_work.h"
 #include "fw/prj/vecmath/matrix4f.h"
 
@@ -16,12 +17,6 @@ class RobImpl;
 class RobDetail;
 struct RobCharaData;
 struct RobKamaeRecord;
-
-// The item work of a fighter: the 24 equipment item ids.
-struct RobItemWork {
-    int32_t chara_id = 21;
-    int32_t item_ids[24] = {};
-};
 
 // The request record of an action slot.
 struct RobRequest {

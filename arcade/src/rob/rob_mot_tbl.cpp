@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kPath = "./rom/rob/rob_mot_tbl.bin";
 constexpr const char* kCmnMember = "rob_cmn_mottbl.bin";
 constexpr const char* kYarareMember = "yarare.bin";
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
 struct RobMotTbl {
     File file;
@@ -32,6 +33,12 @@ bool copy_member(const FarcList& list, const char* name, std::vector<uint32_t>* 
     const FarcEntry* entry = list.get_entry(index);
     const uint64_t bytes = entry->original_size != 0 ? entry->original_size : entry->size;
     if (bytes == 0) return false;
+    // The sizes come from the file: the member must lie in the image, and a packed member
+    // cannot inflate beyond deflate's largest ratio. Nothing is allocated for a size the
+    // member cannot have.
+    if (uint64_t(entry->offset) + entry->size > list.image_size) return false;
+    if (entry->original_size != 0 && entry->original_size > uint64_t(entry->size) * kDeflateMaxRatio + 64)
+        return false;
     out->assign((bytes + 3) / 4, 0);
     if (!list.read_entry(out->data(), bytes, index)) {
         out->clear();

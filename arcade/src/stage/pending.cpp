@@ -24,3 +24,5 @@ const float* get_stage_data_record()
 }
 // PENDING(stage): no stage data record yet; the default floor.
 int32_t get_stage_floor_kind() { return 0; }
+// PENDING(stage): no stage data record yet; an ordinary stage.
+int32_t get_stage_data_value() { return 0; }

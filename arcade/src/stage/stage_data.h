@@ -8,3 +8,5 @@
 const float* get_stage_data_record();
 // The loaded stage's floor kind (0 default, 1 metal), read for footsteps.
 int32_t get_stage_floor_kind();
+// The loaded stage's kind value (0 for ordinary stages).
+int32_t get_stage_data_value();
