@@ -59,6 +59,13 @@ protected:
             MotionRoot::settle_files();
         }
     }
+    // Frames until the loader has nothing left to do and the tasks that wait for it went on.
+    static void settle_loads()
+    {
+        run(3);  // the tasks that post requests start and post them
+        for (int i = 0; i < 40 && TaskRobLoad::is_busy(); ++i) run(1);
+        run(4);
+    }
     RobStartPos versus_entry() const
     {
         RobStartPos pos;
@@ -108,7 +115,7 @@ TEST_F(RobManagementTest, SingleBesideVersusStartsOnlyTheSingle)
     RobStartPos single;
     single.kind = 3;
     ASSERT_EQ(robs_->entry_rob(2, &single, 0), 1);
-    run(6);
+    settle_loads();
     EXPECT_EQ(find_task("ROB_TASK_VS"), nullptr);
     EXPECT_NE(find_task("ROB_TASK_SINGLE"), nullptr);
     EXPECT_NE(find_task("ROB_DISP_SINGLE"), nullptr);
@@ -126,7 +133,7 @@ TEST_F(RobManagementTest, VersusChainStartsInOrderAndPlacesBothFighters)
     RobStartPos entry = versus_entry();
     ASSERT_EQ(robs_->entry_rob(1, &entry, 0), 0);
     ASSERT_EQ(robs_->entry_rob(2, &entry, 0), 1);
-    run(8);
+    settle_loads();
     const std::vector<std::string> chain = {
         "ROB_AI",           "ROB_PREPARE_CONTROL", "ROB_PREPARE_ACTION",   "ROB_BASE",
         "ROB_COLLISION",    "ROB_INFO",            "ROB_COLLI_ATTACK",     "ROB_MOTION_MODIFIER",
@@ -175,14 +182,14 @@ TEST_F(RobManagementTest, LoaderRequestsAndEnd)
     ASSERT_EQ(robs_->entry_rob(4, &single, 0), 0);
     rob = robs_->get_rob(0);
     TaskRobLoad::start();
-    run(4);
+    settle_loads();
     ASSERT_NE(TaskRobLoad::get_work(), nullptr);
     EXPECT_FALSE(TaskRobLoad::is_busy());
     EXPECT_FALSE(TaskRobLoad::request_player(2, rob));
     EXPECT_FALSE(TaskRobLoad::request_player(0, nullptr));
     ASSERT_TRUE(TaskRobLoad::request_player(0, rob));
     EXPECT_EQ(TaskRobLoad::get_work()->players[0].requested.objset_id, 1004);
-    run(4);
+    settle_loads();
     EXPECT_FALSE(TaskRobLoad::is_busy());
     EXPECT_EQ(TaskRobLoad::get_work()->players[0].current.chara_id, 4);
     // The same request again changes nothing; one changed item id is a change.
@@ -193,14 +200,14 @@ TEST_F(RobManagementTest, LoaderRequestsAndEnd)
     ASSERT_TRUE(TaskRobLoad::request_player(0, rob));
     ctrl_task();
     EXPECT_TRUE(TaskRobLoad::is_busy());
-    run(4);
+    settle_loads();
     EXPECT_EQ(TaskRobLoad::get_work()->players[0].current.item_ids[5], 77);
     // A costume-14 fighter has no item work.
     rob->costume = 14;
     ASSERT_TRUE(TaskRobLoad::request_player(1, rob));
     EXPECT_EQ(TaskRobLoad::get_work()->players[1].requested.item_work, nullptr);
     EXPECT_EQ(TaskRobLoad::get_work()->players[1].requested.objset_id, 2004);
-    run(4);
+    settle_loads();
     MotionRoot::output();
     TaskRobLoad::end();
     EXPECT_NE(MotionRoot::output().find("TaskRobLoad::end():2\n"), std::string::npos);
@@ -238,7 +245,7 @@ TEST_F(RobManagementTest, PlayersShareTheirCharactersData)
     single.kind = 3;
     ASSERT_EQ(robs_->entry_rob(0, &single, 0), 0);
     ASSERT_EQ(robs_->entry_rob(0, &single, 0), 1);
-    run(8);
+    settle_loads();
     EXPECT_TRUE(is_mot_on_memory(0x100));
     EXPECT_EQ(TaskRobLoad::get_work()->players[1].current.chara_id, 0);
     MotionRoot::output();
@@ -246,7 +253,7 @@ TEST_F(RobManagementTest, PlayersShareTheirCharactersData)
     run(2);
     EXPECT_NE(MotionRoot::output().find("TaskRobLoad::end():1\n"), std::string::npos);
     ASSERT_EQ(robs_->entry_rob(1, &single, 0), 0);
-    run(8);
+    settle_loads();
     EXPECT_TRUE(is_mot_on_memory(0x101));
     EXPECT_TRUE(is_mot_on_memory(0x100));  // player 1 still holds it
     EXPECT_EQ(MotionRoot::output().find("free mot_file (tor)"), std::string::npos);

@@ -136,3 +136,11 @@ bool costume_owned_by(int32_t, const PlayerRecord*) { return true; }
 
 // PENDING(item): no character item tables yet; no character has one.
 const ChrItmTable* chritm_table_of(int32_t) { return nullptr; }
+
+#include "arcade/src/item/rob_item_work.h"
+
+// PENDING(item): no equipment objects yet; nothing is requested, loading or released.
+void RobItemRequest::request_objsets(RobItemWork*) {}
+bool RobItemRequest::poll_objsets(const RobItemWork*) { return false; }
+void RobItemRequest::release_all(RobItemWork*) {}
+void RobItemRequest::release_changed(RobItemWork*) {}

@@ -6,6 +6,7 @@
 
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/card/system_layer.h"
+#include "arcade/src/item/rob_item_work.h"
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"
@@ -147,7 +148,13 @@ void TaskRobLoad::release_player(int32_t player)
         }
         release_ctrl_file(cur.player);
         free_objset(uint32_t(cur.objset_id));
-        if (cur.item_work) cur.item_work->chara_id = cur.chara_id;
+        if (cur.item_work) {
+            cur.item_work->chara_id = cur.chara_id;
+            if (me.requested.chara_id == cur.chara_id)
+                RobItemRequest::release_changed(cur.item_work);
+            else
+                RobItemRequest::release_all(cur.item_work);
+        }
     }
     cur = RobLoadRequest{};
 }
@@ -159,7 +166,10 @@ void TaskRobLoad::load_player(int32_t player)
     const RobLoadRequest& r = me.current;
     if (r.chara_id == 21) return;
     request_objset(uint32_t(r.objset_id), 0);
-    if (r.item_work) r.item_work->chara_id = r.chara_id;
+    if (r.item_work) {
+        r.item_work->chara_id = r.chara_id;
+        RobItemRequest::request_objsets(r.item_work);
+    }
     request_load_mot_file(uint32_t(r.mot_file_a));
     request_load_mot_file(uint32_t(r.mot_file_b));
     request_load_mhd_file(r.mot_file_a);
@@ -178,6 +188,7 @@ bool TaskRobLoad::player_loading(int32_t player) const
     const RobLoadRequest& r = work->players[player].current;
     if (r.chara_id == 21) return false;
     if (check_objset_loaded(uint32_t(r.objset_id), false)) return true;
+    if (r.item_work && RobItemRequest::poll_objsets(r.item_work)) return true;
     if (is_mot_file_busy(uint32_t(r.mot_file_a)) || is_mot_file_busy(uint32_t(r.mot_file_b))) return true;
     if (is_any_mhd_file_busy() || is_ctrl_file_loading()) return true;
     for (const std::string& name : r.se_names)
@@ -203,9 +214,8 @@ bool TaskRobLoad::ctrl()
         work->state = 2;
         return false;
     case 2:
-        if (!work->players[0].changed && !work->players[1].changed) return false;
-        work->state = 3;
-        [[fallthrough]];
+        if (work->players[0].changed || work->players[1].changed) work->state = 3;
+        return false;
     case 3:
         for (int32_t p = 1; p >= 0; --p)
             if (work->players[p].changed) release_player(p);
