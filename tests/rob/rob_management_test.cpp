@@ -174,6 +174,26 @@ TEST_F(RobManagementTest, VersusChainStartsInOrderAndPlacesBothFighters)
     for (const std::string& name : chain) EXPECT_EQ(find_task(name.c_str()), nullptr) << name;
 }
 
+TEST_F(RobManagementTest, EquipItems)
+{
+    RobStartPos single;
+    single.kind = 3;
+    ASSERT_EQ(robs_->entry_rob(6, &single, 2), 0);
+    int32_t items[24] = {};
+    robs_->equip_items(0, items, nullptr);  // an all-zero list is refused
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[0], 0);
+    items[0] = 501;
+    items[23] = 524;
+    robs_->equip_items(0, items, nullptr);
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[0], 501);
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[23], 524);
+    robs_->set_costume(0, 14);  // the one-skin costume wears no items
+    items[0] = 777;
+    robs_->equip_items_simple(0, items, nullptr);
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[0], 501);
+    robs_->equip_items(5, items, nullptr);  // no such slot: nothing
+}
+
 TEST_F(RobManagementTest, LoaderRequestsAndEnd)
 {
     RobImpl* rob = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "arcade/src/item/rob_item_work.h"
+#include "arcade/src/item/rob_item.h"
 #include "arcade/src/motion/mhd_work.h"
 #include "fw/prj/vecmath/matrix4f.h"
 
@@ -358,7 +358,7 @@ public:
     uint8_t reset_request = 0;
     int32_t chara_id = 21;
     int32_t costume = 0;
-    int32_t match_option = 0;
+    int32_t match_option = -1;
     RobImpl* opponent = nullptr;
     Motion* motion = nullptr;
     RobDisp* disp = nullptr;

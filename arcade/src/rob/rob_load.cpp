@@ -6,7 +6,7 @@
 
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/card/system_layer.h"
-#include "arcade/src/item/rob_item_work.h"
+#include "arcade/src/item/rob_item.h"
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"

@@ -8,7 +8,7 @@
 #include "port/task.h"
 
 class RobImpl;
-struct RobItemWork;
+class RobItemWork;
 
 // What one player's fighter needs loaded.
 struct RobLoadRequest {

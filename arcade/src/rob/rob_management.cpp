@@ -6,11 +6,13 @@
 
 #include "arcade/src/ai/ai_rob.h"
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
+#include "arcade/src/item/rob_item.h"
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_systems.h"
+#include "arcade/src/select/name_plate_text.h"
 #include "arcade/src/sound/sound.h"
 #include "arcade/src/stage/stage_data.h"
 #include "arcade/src/stage/stage_start_angles.h"
@@ -52,6 +54,19 @@ void free_slot(int32_t slot)
 bool valid_slot(int32_t slot) { return g_state && g_state->block && slot >= 0 && slot < 2; }
 
 RobImpl* rob_of(int32_t slot) { return valid_slot(slot) ? &g_state->block->robs[slot] : nullptr; }
+
+// The checks before a list of 24 item ids is stored into a fighter's item work; the fighter or
+// null when the list is not taken.
+RobImpl* equip_target(int32_t slot, const int32_t* items, const void* record)
+{
+    RobImpl* rob = valid_slot(slot) ? &g_state->block->robs[slot] : nullptr;
+    if (!rob || !items || rob->costume == 14) return nullptr;
+    item_scratch_clear();
+    bool any = false;
+    for (int32_t i = 0; i < 24; ++i) any = any || items[i] != 0;
+    if (!any) return nullptr;
+    return item_equip_validate(rob->chara_id, rob->costume, items, record) ? rob : nullptr;
+}
 
 bool both_active()
 {
@@ -302,6 +317,20 @@ void RobManagement::set_damage_lock_all()
 {
     for (int32_t s = 0; s < 2; ++s)
         if (RobImpl* rob = rob_of(s)) rob->set_damage_lock(true);
+}
+
+void RobManagement::equip_items(int32_t slot, const int32_t* items, const PlayerRecord* record)
+{
+    RobImpl* rob = equip_target(slot, items, record);
+    if (!rob) return;
+    NamePlateText plate;
+    plate.set_from_player_info(record);
+    RobItemWork::set_equip(rob->chara_id, items, &rob->item_work, &plate);
+}
+
+void RobManagement::equip_items_simple(int32_t slot, const int32_t* items, const void* equip)
+{
+    if (RobImpl* rob = equip_target(slot, items, equip)) RobItemWork::set_equip(rob->chara_id, items, &rob->item_work, equip);
 }
 
 int32_t RobManagement::find_rob_event(uint16_t* value)

@@ -9,6 +9,8 @@
 #include "arcade/src/rob/rob_impl.h"
 #include "port/task.h"
 
+class PlayerRecord;
+
 // Base of every chain task: the fighters it works on.
 class RobImplTask : public Task {
 public:
@@ -150,6 +152,11 @@ public:
     void set_cpu_mode();
     void reset_controllers();
     void set_damage_lock_all();
+    // Re-equips the fighter from 24 item ids with a name plate built from the player record;
+    // nothing for costume 14, an all-zero list or a list the equipment rules refuse.
+    void equip_items(int32_t slot, const int32_t* items, const PlayerRecord* record);
+    // The same with an equip record in place of the name plate.
+    void equip_items_simple(int32_t slot, const int32_t* items, const void* equip);
     // The first slot in use whose fighter reports an event, with its value; -1 and 0 when none.
     int32_t find_rob_event(uint16_t* value);
     // Plays a voice or footstep of an authored scene for the fighter of a slot.
