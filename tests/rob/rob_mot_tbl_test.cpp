@@ -71,7 +71,7 @@ TEST(RobMotTbl, SharedStanceListConvertedOnce)
     const auto* t = static_cast<const CmnMotTbl*>(m.data());
     for (int32_t c = 0; c < 21; ++c) {
         EXPECT_EQ(cmn_mottbl_motion(t, c, 0, 4), 0x11) << c;
-        EXPECT_EQ(cmn_mottbl_motion(t, c, 1, 0), -1) << c;
+        EXPECT_EQ(cmn_mottbl_motion(t, c, 1, 4), 0x10) << c;
     }
     Bytes longer = datagen::cmn_mottbl_image(two_charas());
     set32(longer, 12 + 4, 2);  // character 0 counts two stances of the list, character 1 three
@@ -218,7 +218,8 @@ TEST_F(RobMotTblLoad, SampleFileLoadedAtBoot)
     start_with(datagen::sample_rob_mot_tbl());
     EXPECT_EQ(get_cmn_kamae_count(20), 2);
     EXPECT_EQ(get_cmn_motion(20, 0, 0), 0x10);
-    EXPECT_EQ(get_cmn_motion(20, 1, 0), -1);
+    EXPECT_EQ(get_cmn_motion(20, 1, 0), 0x11);
+    EXPECT_EQ(get_cmn_motion(20, 0, 74), -1);
     EXPECT_EQ(get_cmn_motion(21, 0, 0), -1);
     ASSERT_NE(get_yarare_entry(107, 0), nullptr);
     EXPECT_EQ(get_yarare_entry(107, 0)[0], 100);

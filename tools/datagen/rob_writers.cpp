@@ -86,11 +86,20 @@ Bytes rob_mot_tbl_image(const Bytes& cmn_mottbl, const Bytes& yarare)
 
 CmnMotTblIn sample_cmn_mottbl()
 {
-    // Row 0 is the neutral stance of every character: the common action 0 (round start) and
-    // 1 stand, 4 and 7 walk; row 1 holds no motion.
+    // Every character has two stances over two rows: the common actions 0 (round start), 1,
+    // 72 and 73 stand, 4 and 7 walk (the poses a placement caches); the second stance walks
+    // where the first stands. Every other action has no motion.
     CmnMotTblIn table;
     table.kinds = 400;
-    table.rows = {{0x10, 0x10, -1, -1, 0x11, -1, -1, 0x11}, {}};
+    table.rows = {std::vector<int32_t>(74, -1), std::vector<int32_t>(74, -1)};
+    for (int32_t action : {0, 1, 72, 73}) {
+        table.rows[0][size_t(action)] = 0x10;
+        table.rows[1][size_t(action)] = 0x11;
+    }
+    for (int32_t action : {4, 7}) {
+        table.rows[0][size_t(action)] = 0x11;
+        table.rows[1][size_t(action)] = 0x10;
+    }
     table.charas.resize(21);
     table.charas[0].stance_rows = {0, 1};
     for (size_t c = 1; c < table.charas.size(); ++c) table.charas[c].shared_with = 0;

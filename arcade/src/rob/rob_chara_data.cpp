@@ -83,14 +83,15 @@ constexpr std::array<RobCharaParams, kRobCharaCount> kParams = make_all_params(s
 constexpr RobCharaParams kTestRowParams = make_params(0);
 
 // The asset values of a row: the character's object sets 1000 + id (one-skin 2000 + id), motion
-// files 100 + id and 200 + id, skeleton variant = id; the test row uses row 0's.
+// files 100 + id and 200 + id, and the proportions of the fighter skeleton itself (variant 3);
+// the test row uses row 0's.
 constexpr RobCharaData make_row(int32_t id)
 {
     const int32_t asset = id == 19 ? 0 : id;
     RobCharaData row{};
     row.plain_objset_id = 2000 + asset;
     row.objset_id = 1000 + asset;
-    row.skeleton_variant = uint8_t(asset);
+    row.skeleton_variant = 3;
     for (int32_t& object : row.one_skin_objects) object = -1;
     row.plain_objects[0] = (row.plain_objset_id << 16) | 0;
     row.plain_objects[1] = (row.plain_objset_id << 16) | 1;

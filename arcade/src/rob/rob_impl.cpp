@@ -131,6 +131,7 @@ void RobImpl::set_chara(int32_t chara, int32_t costume_number)
     motion->player_index = player_index;
     motion->chara_id = uint32_t(chara);
     motion->clear();
+    if (chara_data) motion->select_skeleton(chara_data->skeleton_variant);
 }
 
 void RobImpl::bind_controller() { ctrl_handle = open_rob_control(player_index); }
