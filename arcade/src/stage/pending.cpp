@@ -26,3 +26,8 @@ const float* get_stage_data_record()
 int32_t get_stage_floor_kind() { return 0; }
 // PENDING(stage): no stage data record yet; an ordinary stage.
 int32_t get_stage_data_value() { return 0; }
+
+#include "arcade/src/stage/stage_floor.h"
+
+// PENDING(stage): no stage is loaded yet, so the floor lies at 0 everywhere.
+float get_stage_floor_height(const prj::vecmath::Vector3<float>&, float) { return 0.0f; }
