@@ -392,3 +392,6 @@ void lc_disp_judge_ready() {}
 void lc_disp_judge_ready2() {}
 // PENDING(cs): no challenge display yet.
 void lc_close_disp() {}
+
+// PENDING(cs): no resident cache clearing yet; the cache keeps what it holds.
+void resident_cache_clear() {}

@@ -1,6 +1,6 @@
 // A versus match run through the stand-in host: the console start with the presentation variant
-// (option word byte 5 = 2) starts play mode 4 from the title, the match runs its rounds on the
-// placeholder fighters (every round is judged at once, a draw, and sudden death decides for the
+// (option word byte 5 = 2) starts play mode 4 from the title, the fighters stand through their
+// rounds (a one-second round ends by time, a draw, and the sudden-death round goes to the
 // player's side), and after the winner phase the game goes through the select screen into the
 // next match.
 #include <gtest/gtest.h>
@@ -69,11 +69,11 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     const std::string pads = tmp.dir + "/pads.txt";
     {
         std::ofstream file(pads);
-        for (int f = 120; f < 5000; f += 120) file << f << " 0 0x100\n" << f + 1 << " 0 0\n";
+        for (int f = 120; f < 8000; f += 120) file << f << " 0 0x100\n" << f + 1 << " 0 0\n";
     }
-    // Byte 5 = 2: the console start; bytes 0-1 life 199, byte 2 one round to win, byte 3 30 s.
+    // Byte 5 = 2: the console start; bytes 0-1 life 199, byte 2 one round to win, byte 3 1 s.
     const HostRun r =
-        run_host("--root '" + root + "' --options 0x02001E0100C7 --frames 5000 --pads '" + pads + "'");
+        run_host("--root '" + root + "' --options 0x0200010100C7 --frames 8000 --pads '" + pads + "'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
     EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
 
@@ -84,7 +84,7 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     // A draw and the sudden-death round decide a match: two judged rounds per match, and more
     // than one match means the game went through the select screen into the next.
     EXPECT_GE(rounds, 4u) << r.out;
-    EXPECT_NE(r.out.find("kovra-host: ok: frames 5000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("kovra-host: ok: frames 8000"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("leaks 0"), std::string::npos) << r.out;
     // The match's jingles are in the sample root.
     EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;

@@ -24,6 +24,7 @@
 // Fighters, items and sound as a test scripts and records them.
 class ScriptedWorld : public VsWorld {
 public:
+    bool fighters_running() override { return true; }
     bool is_free(int32_t side) override { return free[side]; }
     bool is_down(int32_t side) override { return down[side]; }
     int16_t vitality(int32_t side) override { return life[side]; }

@@ -8,6 +8,7 @@
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sound_writers.h"
+#include "tools/datagen/rob_writers.h"
 
 namespace datagen {
 namespace {
@@ -61,6 +62,10 @@ const std::vector<SampleFile>& sample_root_files()
             {"kovra_media/rom/sound/bgm/kovra_lp_cnt.adx", "stream: the continue loop"},
         };
         for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
+
+        list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
+                        "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
+                        sample_rob_mot_tbl});
         return list;
     }();
     return files;

@@ -248,3 +248,6 @@ void icrw_info_show_dan_notices() {}
 void icrw_info_clear() {}
 // PENDING(card): no card information displays yet.
 void icrw_info_clear_requests() {}
+
+// PENDING(card): the notification after the fighters' data are released does nothing yet.
+void sys_notify_stub() {}

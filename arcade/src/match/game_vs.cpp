@@ -30,6 +30,8 @@
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/rob/rob_management.h"
+#include "arcade/src/rob/rob_sound.h"
+#include "arcade/src/rob/short_replay.h"
 #include "arcade/src/score/game_score.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/wait_screen.h"

@@ -11,6 +11,8 @@
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/game_vs_task.h"
 #include "arcade/src/rob/rob_management.h"
+#include "arcade/src/rob/rob_sound.h"
+#include "arcade/src/rob/short_replay.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/sound/sound.h"
 #include "cs/cs_state.h"

@@ -1,10 +1,22 @@
 // Placeholders of the arcade front end until it exists.
 #include "arcade/src/select/select_systems.h"
+#include "arcade/src/select/selector.h"
 
-// PENDING(select): not built yet; nothing is created.
-void create_selector_task() {}
-// PENDING(select): not built yet; nothing to destroy.
-void destroy_selector_task() {}
+namespace {
+TaskSelector* g_selector_stand_in = nullptr;
+}  // namespace
+
+// PENDING(select): a stand-in select screen that decides at once, so that a game reaches its match.
+void create_selector_task()
+{
+    if (!g_selector_stand_in) g_selector_stand_in = new TaskSelector;
+}
+// PENDING(select): the stand-in select screen.
+void destroy_selector_task()
+{
+    delete g_selector_stand_in;
+    g_selector_stand_in = nullptr;
+}
 
 
 // PENDING(select): not built yet; nothing is created.
@@ -58,20 +70,25 @@ void set_team_menu_entry_state(int32_t) {}
 
 #include "arcade/src/select/selector.h"
 
-// PENDING(select): no select screens yet; nothing starts.
-void TaskSelector::open() {}
-// PENDING(select): no select screens yet.
-void TaskSelector::close() {}
+// PENDING(select): the stand-in select screen starts; it has decided for every side.
+void TaskSelector::open()
+{
+    if (g_selector_stand_in && !is_task_registered(g_selector_stand_in)) start_task(g_selector_stand_in, "SELECTOR");
+}
+// PENDING(select): the stand-in select screen ends.
+void TaskSelector::close() { kill_task(g_selector_stand_in); }
+// PENDING(select): the stand-in select screen ends after its first step.
+bool TaskSelector::ctrl() { return true; }
 // PENDING(select): no select screens yet; entries are closed.
 bool TaskSelector::can_enter(int32_t) { return false; }
 // PENDING(select): no select screens yet.
 bool TaskSelector::player_entered(int32_t) { return false; }
-// PENDING(select): no select screens yet; no cursor.
-bool TaskSelector::all_done() { return false; }
+// PENDING(select): the stand-in select screen has decided at once.
+bool TaskSelector::all_done() { return true; }
 // PENDING(select): no select screens yet; nobody left.
 bool TaskSelector::get_result_flag() { return false; }
-// PENDING(select): no select screens yet; no character.
-int32_t TaskSelector::get_chara(int32_t) { return 21; }
+// PENDING(select): the stand-in select screen's choice: side 0 character 0, side 1 character 1.
+int32_t TaskSelector::get_chara(int32_t side) { return side == 0 || side == 1 ? side : 21; }
 // PENDING(select): no select screens yet; the main costume.
 int32_t TaskSelector::get_select_value(int32_t, int32_t) { return 0; }
 // PENDING(select): no select screens yet; the main colour.
@@ -80,8 +97,8 @@ int32_t TaskSelector::get_player_select(int32_t) { return 0; }
 int32_t TaskSelector::get_select_extra(int32_t) { return 0; }
 // PENDING(select): no stage select yet; no stage.
 int32_t TaskSelector::get_stage() { return 41; }
-// PENDING(select): no select screens are created yet.
-TaskSelector* get_selector_task() { return nullptr; }
+// PENDING(select): the stand-in select screen.
+TaskSelector* get_selector_task() { return g_selector_stand_in; }
 // PENDING(select): the course module's fixed answer.
 int32_t team_course_start_value() { return 0; }
 // PENDING(select): the course module's fixed answer.
@@ -117,3 +134,10 @@ void open_wait_screen_single(int32_t, int32_t) {}
 void open_wait_screen_vs(int32_t, int32_t, int32_t) {}
 // PENDING(select): no waiting screen yet.
 void open_wait_screen_vs2(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
+#include "arcade/src/select/name_plate_text.h"
+
+// PENDING(select): no name plates yet; the lines stay empty.
+NamePlateText::NamePlateText() = default;
+NamePlateText::~NamePlateText() = default;
+void NamePlateText::set_from_player_info(const PlayerRecord*) {}
