@@ -149,9 +149,10 @@ void VsWorld::damage_lock_all()
 {
     if (robs()) robs()->set_damage_lock_all();
 }
-// The fighter's state record is not reachable before the fighter core exists; the base
-// update that reads the mark is not there either.
-void VsWorld::mark_round_lost(int32_t) {}
+void VsWorld::mark_round_lost(int32_t side)
+{
+    if (RobState* state = robs() ? robs()->get_rob_state(side) : nullptr) state->flags2 |= 0x01;
+}
 void VsWorld::close()
 {
     if (robs()) robs()->close_rob_tasks();
