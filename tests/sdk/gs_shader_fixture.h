@@ -100,3 +100,46 @@ inline test_support::ShaderParam param(const std::string& name, uint32_t index, 
 }
 
 }  // namespace gs_test
+
+namespace gs_test {
+
+// Byte code of a vertex shader reading POSITION0 and TEXCOORD0 (registers 0, 1) and writing
+// SV_POSITION, TEXCOORD0 and COLOR0.
+inline test_support::ShaderCodeSpec vs_code(uint32_t seed = 1)
+{
+    test_support::ShaderCodeSpec c;
+    c.stage = test_support::STAGE_VERTEX;
+    c.inputs = {param("POSITION", 0, 0), param("TEXCOORD", 0, 1)};
+    c.outputs = {param("SV_POSITION", 0, 0, 1), param("TEXCOORD", 0, 1), param("COLOR", 0, 2)};
+    c.seed = seed;
+    return c;
+}
+
+// A vertex container around that code: identifier byte, format string, signature of
+// POSITION (register 0) and TEXCOORD0 (register 1).
+inline test_support::StageContainerSpec vs_spec(uint8_t id, const std::string& format = "GSVTX", uint32_t seed = 1)
+{
+    test_support::StageContainerSpec s;
+    s.magic = "GSVS";
+    s.id[0] = id;
+    s.vertex_format = format;
+    s.signature[0] = test_support::signature_element(1, 0, 0x7, 0x7);
+    s.signature[1] = test_support::signature_element(33, 1, 0x3, 0x3);
+    s.code = test_support::shader_bytecode(vs_code(seed));
+    return s;
+}
+
+inline test_support::StageContainerSpec stage_spec(const char* magic, uint32_t stage, uint8_t id, uint32_t seed = 1)
+{
+    test_support::StageContainerSpec s;
+    s.magic = magic;
+    s.id[0] = id;
+    test_support::ShaderCodeSpec c;
+    c.stage = stage;
+    c.seed = seed;
+    if (stage == test_support::STAGE_PIXEL) c.inputs = {param("TEXCOORD", 0, 0), param("COLOR", 0, 1)};
+    s.code = test_support::shader_bytecode(c);
+    return s;
+}
+
+}  // namespace gs_test
