@@ -32,7 +32,9 @@ bool parse_signature(const uint8_t* data, uint32_t size, const char* what, std::
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = data + table + 24 * uint64_t(i);
         const uint32_t name = word(e);
-        if (name >= size || !std::memchr(data + name, 0, size - name) || data[name] == 0) {
+        // Names lie after the element table, terminated inside the chunk.
+        if (name < table + uint64_t(count) * 24 || name >= size || !std::memchr(data + name, 0, size - name) ||
+            data[name] == 0) {
             *fault = std::string(what) + " element " + std::to_string(i) + " has no name inside its chunk";
             return false;
         }

@@ -79,6 +79,9 @@ protected:
         return text;
     }
 
+    // The record in slot + 1 = handle of instance table t.
+    void* current_slot(uint32_t t, uint64_t handle) { return handle ? slots_[t][handle - 1] : nullptr; }
+
     sdk_test::LogCapture log_;
     ID3D11Device* device_ = nullptr;
     ID3D11DeviceContext* context_ = nullptr;
