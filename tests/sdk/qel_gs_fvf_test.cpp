@@ -1,6 +1,7 @@
 // Flexible vertex formats: format strings, strides, element words and printing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,76 @@ TEST(GsSemantic, NamesAndReflectionLookups)
     EXPECT_EQ(log.text(), "");
     EXPECT_EQ(qel::gs::find_semantic("COLOR", 8), 0u);
     EXPECT_EQ(log.text(), "unknown usage 'COLOR8'\n");
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t word_of(const char* format)
+{
+    uint64_t words[16];
+    EXPECT_EQ(qel::gs::fvf_create(format, words, nullptr), 1u) << format;
+    return words[0];
+}
+
+TEST(GsFvf, ConversionFillsMissingComponentsWithDefaults)
+{
+    // Position only to position and packed diffuse: the colour is white.
+    const float positions[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    uint8_t out[2][16];
+    EXPECT_EQ(qel::gs::fvf_convert(out, word_of("GSDVTX0"), positions, word_of("GSVTX0"), 2), 2u);
+    float p[3];
+    std::memcpy(p, out[1], 12);
+    EXPECT_EQ(p[2], 6.0f);
+    for (int i = 12; i < 16; ++i) EXPECT_EQ(out[0][i], 255u);
+
+    // Halves, biased normals and normalised bytes there and back.
+    struct In {
+        float pos[3];
+        float normal[3];
+        float uv[2];
+    } in = {{0.5f, -2.0f, 1024.0f}, {0.0f, -1.0f, 1.0f}, {0.25f, 0.75f}};
+    uint8_t packed[8 + 4 + 4];
+    const uint64_t small = word_of("GSP4hNsVTX1_4n");
+    EXPECT_EQ(qel::gs::fvf_get_stride(small), 16u);
+    ASSERT_EQ(qel::gs::fvf_convert(packed, small, &in, word_of("GSNVTX"), 1), 1u);
+    EXPECT_EQ(packed[8], 127u);   // 0 biased
+    EXPECT_EQ(packed[9], 0u);     // -1
+    EXPECT_EQ(packed[10], 254u);  // +1
+    EXPECT_EQ(packed[12], 64u);   // 0.25 of 255
+    EXPECT_EQ(packed[14], 0u);    // lanes the source lacks: 0
+    In back{};
+    ASSERT_EQ(qel::gs::fvf_convert(&back, word_of("GSNVTX"), packed, small, 1), 1u);
+    EXPECT_EQ(back.pos[0], 0.5f);
+    EXPECT_EQ(back.pos[2], 1024.0f);
+    EXPECT_EQ(back.normal[1], -1.0f);
+    EXPECT_NEAR(back.uv[1], 0.75f, 0.003f);
+
+    // Tangent handedness from normal, tangent and binormal.
+    const float ntb[9] = {0, 0, 1, 1, 0, 0, 0, -1, 0};
+    uint16_t t[4];
+    ASSERT_EQ(qel::gs::fvf_convert(t, word_of("GSP0ThVTX0"), ntb, word_of("GSP0NTBVTX0"), 1), 1u);
+    EXPECT_EQ(t[0], 0x3C00u);  // 1.0
+    EXPECT_EQ(t[3], 0xBC00u);  // -1.0: the binormal points against normal x tangent
+    sdk_test::LogCapture log;
+    EXPECT_EQ(qel::gs::fvf_convert(t, 5, ntb, word_of("GSVTX0"), 1), 0u);
+    EXPECT_NE(log.text().find("(DEBUG_BREAK)"), std::string::npos);
+}
+
+TEST(GsFvf, DumpPrintsEveryComponent)
+{
+    sdk_test::LogCapture log;
+    struct V {
+        float pos[3];
+        uint8_t index[4];
+        uint8_t colour[4];
+        float uv[2];
+    } v[1] = {{{1, 2, 3}, {1, 2, 3, 4}, {10, 20, 30, 40}, {0.5f, 0.25f}}};
+    qel::gs::fvf_dump(v, word_of("GSIDVTX1"), 1);
+    EXPECT_EQ(log.text(),
+              "vertex #0\r\n\tpos_3f\t1.000, 2.000, 3.000\r\n\tindex\t1 , 2 , 3 , 4\r\n"
+              "\tco0_un\t10,20,30,40\r\n\tuv0_f\t0.500, 0.250\r\n");
 }
 
 }  // namespace

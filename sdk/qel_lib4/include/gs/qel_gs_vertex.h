@@ -65,6 +65,11 @@ uint32_t fvf_to_elements(gs_vtx_element_t elements[kMaxElements], uint64_t fvf);
 uint32_t fvf_array_to_elements(gs_vtx_element_t elements[kMaxElements], const uint64_t* words, uint32_t instance_mask);
 // The same from a format string; 0 when it does not parse.
 uint32_t fvf_string_to_elements(gs_vtx_element_t elements[kMaxElements], const char* format);
+// Converts vertices between two formats (components the source lacks take their defaults);
+// the number converted, 0 for an invalid word.
+uint32_t fvf_convert(void* destination, uint64_t destination_fvf, const void* source, uint64_t source_fvf, uint32_t count);
+// Prints vertices to the SDK log, one line per component.
+void fvf_dump(const void* vertices, uint64_t fvf, uint32_t count);
 
 // ---- semantics ----
 
