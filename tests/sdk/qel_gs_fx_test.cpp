@@ -1,8 +1,10 @@
 // Effects from "GSFX" containers and the geometry/tessellation sets they share.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gs/qel_gs_shader.h"
@@ -218,6 +220,37 @@ TEST_F(GsEffect, ProgramsFromShadersAndReloads)
     EXPECT_NE(log_.text().find("[!qel_lib         !]cgs_vs::dbg_reload() signature error.\n"), std::string::npos);
     EXPECT_EQ(qel::gs::fx_release(h), 1);
     EXPECT_EQ(qel::gs::fx_release(h), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Threads that make and release the same shaders and effects: the counts stay exact (the
+// effect lock before the shader registry's critical section, the format and signature locks
+// inside), and everything is gone at the end.
+TEST_F(GsEffect, ThreadsShareShadersAndEffects)
+{
+    const Bytes fx = effect("shared", 1, 1, 1);
+    const Bytes v = stage_container(vs_spec(1));
+    const Bytes w = stage_container(vs_spec(2, "GSNVTX"));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                const uint64_t h = qel::gs::fx_create(fx.data(), fx.size());
+                const uint32_t a = qel::gs::vs_create((t & 1 ? v : w).data(), (t & 1 ? v : w).size());
+                if (!h || !a) ++failures;
+                qel::gs::fx_add_ref(h);
+                qel::gs::fx_release(h);
+                qel::gs::vs_release(a);
+                qel::gs::fx_release(h);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ uint64_t cgs_stage_shader<O, L, M>::initialize(cgs_stage_shader* shader, const v
 template <class O, uint32_t L, uint32_t M>
 void cgs_stage_shader<O, L, M>::set_name(cgs_stage_shader* shader, const char* name)
 {
+    if (KOVRA_RETAIL) return;  // no debug names in the Retail configuration
     const char* n = name ? name : "<qel::shader>";
     if (shader->object.shader) shader->object.shader->SetPrivateData(WKPDID_D3DDebugObjectName, UINT(std::strlen(n)), n);
     std::strncpy(shader->name, n, 31);

@@ -35,6 +35,7 @@ const uint8_t* code_of(const void* container, const gs_shader_header_t* h)
 template <class I>
 void apply_name(I* object, char (&record)[32], const char* name)
 {
+    if (KOVRA_RETAIL) return;  // no debug names in the Retail configuration
     const char* n = name ? name : kDefaultName;
     if (object) object->SetPrivateData(WKPDID_D3DDebugObjectName, UINT(std::strlen(n)), n);
     std::strncpy(record, n, 31);
