@@ -105,6 +105,10 @@ TEST(GsBytecode, DamagedStreamsAndSmallRoomAreRefused)
     for (const Bytes& bad : {Bytes{0x85, 0x05, 0x45, 0x44}, Bytes{0x85, 0xAB, 0, 0, 0x21, 0x45, 0x44},
                              Bytes{0x85, 0xAB, 0xCD, 0, 1, 0, 0x32, 0x45, 0x44}, Bytes{0x45, 0x44}})
         EXPECT_EQ(qel::gs::bytecode_unpack(nullptr, 64, bad.data(), uint32_t(bad.size())), 0u);
+    // Nothing packs to nothing and unpacks to nothing, with or without buffers.
+    uint32_t word = 0;
+    EXPECT_EQ(qel::gs::bytecode_pack(nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(qel::gs::bytecode_unpack(&word, 4, nullptr, 0), 0u);
     std::vector<uint32_t> room(2);
     const Bytes run{0x00, 0x3F};  // 63 zero words into 8 bytes of room
     EXPECT_EQ(qel::gs::bytecode_unpack(room.data(), 8, run.data(), 2), 0u);

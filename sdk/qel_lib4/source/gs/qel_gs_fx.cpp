@@ -19,12 +19,6 @@ using fx_registry = gs::registry<cgs_fx, csl_hash, t_avl_tree_linker<cgs_fx, csl
 using gts_registry = gs::registry<cgs_gts, uint64_t,
                                   t_avl_tree_value_linker<cgs_gts, uint64_t, offsetof(cgs_gts, link), offsetof(cgs_gts, key)>>;
 
-struct shader_lock {
-    CRITICAL_SECTION* section;
-    explicit shader_lock(gs::shared_state* s) : section(&s->shader_lock) { EnterCriticalSection(section); }
-    ~shader_lock() { LeaveCriticalSection(section); }
-};
-
 const uint8_t* at(const void* container, uint32_t offset) { return static_cast<const uint8_t*>(container) + offset; }
 
 gs_fx_entry_t tess_entry(const void* container, const gs_fx_header_t* h, uint32_t offset)
@@ -189,7 +183,7 @@ uint64_t cgs_fx::initialize(cgs_fx* effect, const void* container, uint64_t size
     if (!h) return 0;
     const uint32_t slot_handle = gs::table_take(&s->handle_tables[gs::TABLE_FX], effect, 0xFFFF);
     if (!slot_handle) return 0;
-    shader_lock lock(s);
+    gs::shader_lock_guard lock(s);
     char name[31];
     std::memcpy(name, effect->name.name, 30);
     name[30] = 0;
@@ -213,7 +207,7 @@ uint64_t cgs_fx::initialize_from_shaders(cgs_fx* effect, uint32_t vs_handle, uin
     gs::shared_state* s = gs::current_state();
     const uint32_t slot_handle = gs::table_take(&s->handle_tables[gs::TABLE_FX], effect, 0xFFFF);
     if (!slot_handle) return 0;
-    shader_lock lock(s);
+    gs::shader_lock_guard lock(s);
     if (cgs_vs* r = vs_record(s, vs_handle)) cgs_vs::add_ref(r);
     if (cgs_ps* r = ps_record(s, ps_handle)) cgs_ps::add_ref(r);
     effect->handle = (vs_handle & 0xFFFFu) | (ps_handle & 0xFFFF0000u) | uint64_t(slot_handle) << 32;
@@ -232,7 +226,7 @@ int32_t cgs_fx::release(cgs_fx* effect)
     gs::shared_state* s = gs::current_state();
     if (effect->handle) {
         {
-            shader_lock lock(s);
+            gs::shader_lock_guard lock(s);
             release_stages(s, effect->handle & 0xFFFF, effect->handle & 0xFFFF0000ull, effect->handle & 0xFFFF000000000000ull);
         }
         gs::table_give_back(&s->handle_tables[gs::TABLE_FX], uint32_t(effect->handle >> 32) & 0xFFFF, effect);
@@ -248,7 +242,7 @@ HRESULT cgs_fx::dbg_reload(cgs_fx* effect, const void* container, uint64_t size)
     gs::shared_state* s = gs::current_state();
     const gs_fx_header_t* h = effect_of(container, size);
     if (!h) return E_FAIL;
-    shader_lock lock(s);
+    gs::shader_lock_guard lock(s);
     HRESULT result = 0;
     if (h->vs.size) {
         if (cgs_vs* r = vs_record(s, effect->handle)) {
@@ -296,20 +290,49 @@ cgs_fx* new_effect(const csl_hash& name)
     return effect;
 }
 
-uint64_t create_locked(shared_state* s, const void* container, uint64_t size)
+// Under the exclusive lock: the registered effect of the name with one more reference, or a
+// new one that `init` gives its program handle word (released again when that is 0).
+template <class Init>
+uint64_t find_or_make(shared_state* s, const csl_hash& name, Init init)
 {
-    const gs_fx_header_t* h = effect_of(container, size);
-    if (!h) return 0;
     exclusive lock(s);
-    if (cgs_fx* found = fx_registry::find(s->shader_trees[TREE_FX], h->name)) {
+    if (cgs_fx* found = fx_registry::find(s->shader_trees[TREE_FX], name)) {
         cgs_fx::add_ref(found);
         return found->handle;
     }
-    cgs_fx* effect = new_effect(h->name);
+    cgs_fx* effect = new_effect(name);
     if (!effect) return 0;
-    const uint64_t result = cgs_fx::initialize(effect, container, size);
+    const uint64_t result = init(effect);
     if (!result) cgs_fx::release(effect);
     return result;
+}
+
+uint64_t create_from(shared_state* s, const void* container, uint64_t size)
+{
+    const gs_fx_header_t* h = effect_of(container, size);
+    if (!h) return 0;
+    return find_or_make(s, h->name, [&](cgs_fx* e) { return cgs_fx::initialize(e, container, size); });
+}
+
+// Runs `op` on the effect that `find` names, under the effect lock of kind Lock; `none`
+// when there is no record or no effect.
+template <class Lock, class R, class Find, class Op>
+R on_effect(R none, Find find, Op op)
+{
+    shared_state* s = current_state();
+    if (!s) return none;
+    Lock lock(s);
+    cgs_fx* effect = find(s);
+    return effect ? op(effect) : none;
+}
+
+auto by_handle(uint64_t handle)
+{
+    return [handle](shared_state* s) { return fx_record(s, handle); };
+}
+auto by_name(const csl_hash& name)
+{
+    return [&name](shared_state* s) { return fx_registry::find(s->shader_trees[TREE_FX], name); };
 }
 
 }  // namespace
@@ -317,7 +340,7 @@ uint64_t create_locked(shared_state* s, const void* container, uint64_t size)
 uint64_t fx_create(const void* container, uint64_t size)
 {
     shared_state* s = current_state();
-    return s ? create_locked(s, container, size) : 0;
+    return s ? create_from(s, container, size) : 0;
 }
 
 uint64_t fx_create_from_file(const char* path)
@@ -326,7 +349,7 @@ uint64_t fx_create_from_file(const char* path)
     if (!s || !path) return 0;
     csl_buffer* b = sl::buffer_load(path, 0x90000010, s->resource_allocator ? s->resource_allocator : s->active_allocator);
     if (!b) return 0;
-    const uint64_t result = create_locked(s, b->data, b->size);
+    const uint64_t result = create_from(s, b->data, b->size);
     sl::buffer_release(b);
     return result;
 }
@@ -335,88 +358,37 @@ uint64_t fx_create_from_shaders(const csl_hash& name, uint32_t vs_handle, uint32
 {
     shared_state* s = current_state();
     if (!s) return 0;
-    exclusive lock(s);
-    if (cgs_fx* found = fx_registry::find(s->shader_trees[TREE_FX], name)) {
-        cgs_fx::add_ref(found);
-        return found->handle;
-    }
-    cgs_fx* effect = new_effect(name);
-    if (!effect) return 0;
-    const uint64_t result = cgs_fx::initialize_from_shaders(effect, vs_handle, ps_handle);
-    if (!result) cgs_fx::release(effect);
-    return result;
+    return find_or_make(s, name, [&](cgs_fx* e) { return cgs_fx::initialize_from_shaders(e, vs_handle, ps_handle); });
 }
 
-int32_t fx_release(uint64_t handle)
-{
-    shared_state* s = current_state();
-    if (!s) return 0;
-    exclusive lock(s);
-    cgs_fx* effect = fx_record(s, handle);
-    return effect ? cgs_fx::release(effect) : 0;
-}
-
-int32_t fx_release_by_name(const csl_hash& name)
-{
-    shared_state* s = current_state();
-    if (!s) return 0;
-    exclusive lock(s);
-    cgs_fx* effect = fx_registry::find(s->shader_trees[TREE_FX], name);
-    return effect ? cgs_fx::release(effect) : 0;
-}
+int32_t fx_release(uint64_t handle) { return on_effect<exclusive>(0, by_handle(handle), cgs_fx::release); }
+int32_t fx_release_by_name(const csl_hash& name) { return on_effect<exclusive>(0, by_name(name), cgs_fx::release); }
 
 int32_t fx_release_record(cgs_fx* effect)
 {
-    shared_state* s = current_state();
-    if (!s || !effect) return 0;
-    exclusive lock(s);
-    return cgs_fx::release(effect);
+    return on_effect<exclusive>(0, [effect](shared_state*) { return effect; }, cgs_fx::release);
 }
 
-int32_t fx_add_ref(uint64_t handle)
-{
-    shared_state* s = current_state();
-    if (!s) return 0;
-    shared lock(s);
-    cgs_fx* effect = fx_record(s, handle);
-    return effect ? cgs_fx::add_ref(effect) : 0;
-}
-
-int32_t fx_add_ref_by_name(const csl_hash& name)
-{
-    shared_state* s = current_state();
-    if (!s) return 0;
-    shared lock(s);
-    cgs_fx* effect = fx_registry::find(s->shader_trees[TREE_FX], name);
-    return effect ? cgs_fx::add_ref(effect) : 0;
-}
+int32_t fx_add_ref(uint64_t handle) { return on_effect<shared>(0, by_handle(handle), cgs_fx::add_ref); }
+int32_t fx_add_ref_by_name(const csl_hash& name) { return on_effect<shared>(0, by_name(name), cgs_fx::add_ref); }
 
 uint64_t fx_find(const csl_hash& name)
 {
-    shared_state* s = current_state();
-    if (!s) return 0;
-    shared lock(s);
-    cgs_fx* effect = fx_registry::find(s->shader_trees[TREE_FX], name);
-    if (!effect) return 0;
-    cgs_fx::add_ref(effect);
-    return effect->handle;
+    return on_effect<shared>(uint64_t(0), by_name(name), [](cgs_fx* e) {
+        cgs_fx::add_ref(e);
+        return e->handle;
+    });
 }
 
 cgs_fx* fx_get(const csl_hash& name)
 {
-    shared_state* s = current_state();
-    if (!s) return nullptr;
-    shared lock(s);
-    return fx_registry::find(s->shader_trees[TREE_FX], name);
+    return on_effect<shared>(static_cast<cgs_fx*>(nullptr), by_name(name), [](cgs_fx* e) { return e; });
 }
 
 const csl_hash* fx_get_name(uint64_t handle)
 {
-    shared_state* s = current_state();
-    if (!s) return nullptr;
-    shared lock(s);
-    cgs_fx* effect = fx_record(s, handle);
-    return effect && effect->handle == handle ? &effect->name : nullptr;
+    return on_effect<shared>(static_cast<const csl_hash*>(nullptr), by_handle(handle),
+                             [handle](cgs_fx* e) { return e->handle == handle ? &e->name : nullptr; });
 }
 
 HRESULT dbg_fx_reload(const void* container, uint64_t size)

@@ -39,12 +39,6 @@ struct kind_of<cgs_ds> {
 template <class T>
 using stage_registry = gs::registry<T, csl_uuid, t_avl_tree_linker<T, csl_uuid, offsetof(T, link)>>;
 
-struct lock_guard {
-    CRITICAL_SECTION* section;
-    explicit lock_guard(gs::shared_state* s) : section(&s->shader_lock) { EnterCriticalSection(section); }
-    ~lock_guard() { LeaveCriticalSection(section); }
-};
-
 }  // namespace
 
 template <class O, uint32_t L, uint32_t M>
@@ -176,7 +170,7 @@ uint64_t create_locked(const void* container, uint64_t size, const char* name)
 {
     shared_state* s = current_state();
     if (!s) return 0;
-    lock_guard lock(s);
+    shader_lock_guard lock(s);
     return T::create(container, size, name);
 }
 
@@ -199,7 +193,7 @@ int32_t add_ref_of(uint64_t handle)
 {
     shared_state* s = current_state();
     if (!s) return 0;
-    lock_guard lock(s);
+    shader_lock_guard lock(s);
     T* r = lookup<T>(s, handle);
     return r ? T::add_ref(r) : 0;
 }
@@ -209,7 +203,7 @@ int32_t release_of(uint64_t handle)
 {
     shared_state* s = current_state();
     if (!s) return 0;
-    lock_guard lock(s);
+    shader_lock_guard lock(s);
     T* r = lookup<T>(s, handle);
     return r ? T::release(r) : 0;
 }
@@ -219,7 +213,7 @@ HRESULT reload_of(uint64_t handle, const void* container, uint64_t size)
 {
     shared_state* s = current_state();
     if (!s) return E_FAIL;
-    lock_guard lock(s);
+    shader_lock_guard lock(s);
     T* r = lookup<T>(s, handle);
     return r ? T::dbg_reload(r, container, size) : E_FAIL;
 }

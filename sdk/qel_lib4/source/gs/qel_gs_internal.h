@@ -65,6 +65,15 @@ void* table_get(const handle_table_t* table, uint32_t handle);
 enum : uint32_t { TREE_VF = 0, TREE_VS, TREE_PS, TREE_GS, TREE_HS, TREE_DS, TREE_CS, TREE_GTS, TREE_FX };
 enum : uint32_t { TABLE_VS = 2, TABLE_PS, TABLE_GS, TABLE_HS, TABLE_DS, TABLE_CS, TABLE_GTS, TABLE_FX };
 
+// Holds the shader registry's critical section for a scope.
+struct shader_lock_guard {
+    CRITICAL_SECTION* section;
+    explicit shader_lock_guard(shared_state* s) : section(&s->shader_lock) { EnterCriticalSection(section); }
+    ~shader_lock_guard() { LeaveCriticalSection(section); }
+    shader_lock_guard(const shader_lock_guard&) = delete;
+    shader_lock_guard& operator=(const shader_lock_guard&) = delete;
+};
+
 // The geometry (kind 0), hull (1) or domain (2) record named by its lane of a handle word.
 void* stage_record(uint32_t kind, uint64_t handle);
 

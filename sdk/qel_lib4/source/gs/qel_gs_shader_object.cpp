@@ -289,7 +289,7 @@ uint32_t bytecode_unpack(void* out, uint32_t capacity, const void* packed, uint3
         i += need;
     }
     if (produced + tail > capacity) return 0;
-    if (o) std::memcpy(o + produced, in + end, tail);
+    if (o && tail) std::memcpy(o + produced, in + end, tail);
     return uint32_t(produced + tail);
 }
 

@@ -82,12 +82,6 @@ const gs_shader_header_t* checked(const void* container, uint64_t size, uint32_t
     return h;
 }
 
-struct lock_guard {
-    CRITICAL_SECTION* section;
-    explicit lock_guard(gs::shared_state* s) : section(&s->shader_lock) { EnterCriticalSection(section); }
-    ~lock_guard() { LeaveCriticalSection(section); }
-};
-
 }  // namespace
 
 const gs_shader_header_t* shader_container_check(const void* container, uint64_t size, uint32_t magic)
@@ -361,109 +355,75 @@ cgs_ps* ps_get(uint64_t handle)
     return s ? record<cgs_ps>(s, TABLE_PS, uint32_t(handle >> 16) & 0xFFFF) : nullptr;
 }
 
-uint32_t vs_create(const void* container, uint64_t size, const char* name)
+namespace {
+
+// Runs `op` under the shader registry lock on the record of a handle's lane in a table;
+// `none` when the lane names no shader.
+template <class T, class R, class Op>
+R on_shader(R none, uint32_t table, uint32_t lane, Op op)
 {
     shared_state* s = current_state();
-    if (!s) return 0;
-    lock_guard lock(s);
-    return cgs_vs::create(container, size, name);
+    if (!s) return none;
+    shader_lock_guard lock(s);
+    T* r = record<T>(s, table, lane);
+    return r ? op(r) : none;
 }
 
-uint32_t ps_create(const void* container, uint64_t size, const char* name)
+uint32_t vs_lane(uint64_t handle) { return uint32_t(handle & 0xFFFF); }
+uint32_t ps_lane(uint64_t handle) { return uint32_t(handle >> 16) & 0xFFFF; }
+
+template <class T>
+uint32_t create_locked(const void* container, uint64_t size, const char* name)
 {
     shared_state* s = current_state();
     if (!s) return 0;
-    lock_guard lock(s);
-    return cgs_ps::create(container, size, name);
+    shader_lock_guard lock(s);
+    return T::create(container, size, name);
 }
 
-int32_t vs_add_ref(uint64_t handle)
-{
-    shared_state* s = current_state();
-    if (!s) return 0;
-    lock_guard lock(s);
-    cgs_vs* r = record<cgs_vs>(s, TABLE_VS, uint32_t(handle & 0xFFFF));
-    return r ? cgs_vs::add_ref(r) : 0;
-}
+}  // namespace
 
-int32_t vs_release(uint64_t handle)
-{
-    shared_state* s = current_state();
-    if (!s) return 0;
-    lock_guard lock(s);
-    cgs_vs* r = record<cgs_vs>(s, TABLE_VS, uint32_t(handle & 0xFFFF));
-    return r ? cgs_vs::release(r) : 0;
-}
-
-int32_t ps_add_ref(uint64_t handle)
-{
-    shared_state* s = current_state();
-    if (!s) return 0;
-    lock_guard lock(s);
-    cgs_ps* r = record<cgs_ps>(s, TABLE_PS, uint32_t(handle >> 16) & 0xFFFF);
-    return r ? cgs_ps::add_ref(r) : 0;
-}
-
-int32_t ps_release(uint64_t handle)
-{
-    shared_state* s = current_state();
-    if (!s) return 0;
-    lock_guard lock(s);
-    cgs_ps* r = record<cgs_ps>(s, TABLE_PS, uint32_t(handle >> 16) & 0xFFFF);
-    return r ? cgs_ps::release(r) : 0;
-}
+uint32_t vs_create(const void* container, uint64_t size, const char* name) { return create_locked<cgs_vs>(container, size, name); }
+uint32_t ps_create(const void* container, uint64_t size, const char* name) { return create_locked<cgs_ps>(container, size, name); }
+int32_t vs_add_ref(uint64_t handle) { return on_shader<cgs_vs>(0, TABLE_VS, vs_lane(handle), cgs_vs::add_ref); }
+int32_t vs_release(uint64_t handle) { return on_shader<cgs_vs>(0, TABLE_VS, vs_lane(handle), cgs_vs::release); }
+int32_t ps_add_ref(uint64_t handle) { return on_shader<cgs_ps>(0, TABLE_PS, ps_lane(handle), cgs_ps::add_ref); }
+int32_t ps_release(uint64_t handle) { return on_shader<cgs_ps>(0, TABLE_PS, ps_lane(handle), cgs_ps::release); }
 
 HRESULT dbg_vs_reload(uint64_t handle, const void* container, uint64_t size)
 {
-    shared_state* s = current_state();
-    if (!s) return E_FAIL;
-    lock_guard lock(s);
-    cgs_vs* r = record<cgs_vs>(s, TABLE_VS, uint32_t(handle & 0xFFFF));
-    return r ? cgs_vs::dbg_reload(r, container, size) : E_FAIL;
+    return on_shader<cgs_vs>(E_FAIL, TABLE_VS, vs_lane(handle),
+                             [&](cgs_vs* r) { return cgs_vs::dbg_reload(r, container, size); });
 }
 
 HRESULT dbg_ps_reload(uint64_t handle, const void* container, uint64_t size)
 {
-    shared_state* s = current_state();
-    if (!s) return E_FAIL;
-    lock_guard lock(s);
-    cgs_ps* r = record<cgs_ps>(s, TABLE_PS, uint32_t(handle >> 16) & 0xFFFF);
-    return r ? cgs_ps::dbg_reload(r, container, size) : E_FAIL;
+    return on_shader<cgs_ps>(E_FAIL, TABLE_PS, ps_lane(handle),
+                             [&](cgs_ps* r) { return cgs_ps::dbg_reload(r, container, size); });
 }
 
-uint32_t vs_create_from_file(const char* path)
+namespace {
+
+// Loads a file and makes a shader of kind T from it, named by the file's title.
+template <class T>
+uint32_t create_from_file(const char* path, bool resource_allocator)
 {
     shared_state* s = current_state();
     if (!s || !path) return 0;
-    csl_buffer* b = load(path, 0x90000010, s->active_allocator);
+    isl_allocator* a = resource_allocator && s->resource_allocator ? s->resource_allocator : s->active_allocator;
+    csl_buffer* b = load(path, 0x90000010, a);
     if (!b) return 0;
     char name[64];
     file_title(name, path);
-    uint32_t handle;
-    {
-        lock_guard lock(s);
-        handle = cgs_vs::create(b->data, b->size, name);
-    }
+    const uint32_t handle = create_locked<T>(b->data, b->size, name);
     sl::buffer_release(b);
     return handle;
 }
 
-uint32_t ps_create_from_file(const char* path)
-{
-    shared_state* s = current_state();
-    if (!s || !path) return 0;
-    csl_buffer* b = load(path, 0x90000010, s->resource_allocator ? s->resource_allocator : s->active_allocator);
-    if (!b) return 0;
-    char name[64];
-    file_title(name, path);
-    uint32_t handle;
-    {
-        lock_guard lock(s);
-        handle = cgs_ps::create(b->data, b->size, name);
-    }
-    sl::buffer_release(b);
-    return handle;
-}
+}  // namespace
+
+uint32_t vs_create_from_file(const char* path) { return create_from_file<cgs_vs>(path, false); }
+uint32_t ps_create_from_file(const char* path) { return create_from_file<cgs_ps>(path, true); }
 
 namespace {
 
