@@ -173,6 +173,24 @@ TEST_F(GsEffect, CorruptEffectContainersAreRefused)
     EXPECT_EQ(create(b), 0u);
 }
 
+TEST_F(GsEffect, SubContainersNeedNoAlignment)
+{
+    // The pixel stage one byte further on: its header is read where it lies.
+    test_support::EffectContainerSpec e;
+    e.name = "odd";
+    e.ps = stage_container(stage_spec("GSPS", test_support::STAGE_PIXEL, 1));
+    Bytes b = effect_container(e);
+    uint32_t at = 0;
+    std::memcpy(&at, b.data() + test_support::kFxEntryPs, 4);
+    b.insert(b.begin() + at, 0xEE);
+    put_le32(b, test_support::kFxEntryPs, at + 1);
+    std::vector<uint64_t> aligned(b.size() / 8 + 1);
+    std::memcpy(aligned.data(), b.data(), b.size());
+    const uint64_t h = qel::gs::fx_create(aligned.data(), b.size());
+    EXPECT_EQ(h, 0x100010000ull);
+    qel::gs::fx_release(h);
+}
+
 TEST_F(GsEffect, ASetSlotBeyondFourteenBitsIsNoSlot)
 {
     // A set table whose only free slot would get handle 0x4001.

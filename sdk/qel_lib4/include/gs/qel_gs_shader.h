@@ -84,11 +84,12 @@ static_assert(offsetof(gs_fx_header_t, name) == 0x10);
 static_assert(offsetof(gs_fx_header_t, vs) == 0x30);
 static_assert(offsetof(gs_fx_header_t, tessellation) == 0x48);
 
-// The stage header of a container of `size` bytes when it has the magic and its header and
-// byte code lie inside it; null otherwise (no message).
-const gs_shader_header_t* shader_container_check(const void* container, uint64_t size, uint32_t magic);
+// True, with a copy of the stage header (containers need no alignment), when a container of
+// `size` bytes has the magic and its header and byte code lie inside it; false otherwise (no
+// message).
+bool shader_container_check(const void* container, uint64_t size, uint32_t magic, gs_shader_header_t* header);
 // The same for an effect container: magic, header and the four entries inside it.
-const gs_fx_header_t* effect_container_check(const void* container, uint64_t size);
+bool effect_container_check(const void* container, uint64_t size, gs_fx_header_t* header);
 
 // ---- stage objects ----
 

@@ -28,10 +28,10 @@ gs_fx_entry_t tess_entry(const void* container, const gs_fx_header_t* h, uint32_
     return e;
 }
 
-const gs_fx_header_t* effect_of(const void* container, uint64_t size)
+// The header copy of an effect container that passes its checks and has the version.
+const gs_fx_header_t* effect_of(const void* container, uint64_t size, gs_fx_header_t* copy)
 {
-    const gs_fx_header_t* h = effect_container_check(container, size);
-    return h && h->version >= kEffectVersion ? h : nullptr;
+    return effect_container_check(container, size, copy) && copy->version >= kEffectVersion ? copy : nullptr;
 }
 
 cgs_vs* vs_record(gs::shared_state* s, uint64_t handle)
@@ -60,24 +60,24 @@ void release_stages(gs::shared_state* s, uint64_t vs, uint64_t ps, uint64_t set)
 
 }  // namespace
 
-const gs_fx_header_t* effect_container_check(const void* container, uint64_t size)
+bool effect_container_check(const void* container, uint64_t size, gs_fx_header_t* h)
 {
     uint32_t m = 0;
-    if (!container || size < sizeof(gs_fx_header_t)) return nullptr;
+    if (!container || size < sizeof(gs_fx_header_t)) return false;
     std::memcpy(&m, container, 4);
-    if (m != kMagicFx) return nullptr;
-    const auto* h = static_cast<const gs_fx_header_t*>(container);
+    if (m != kMagicFx) return false;
+    std::memcpy(static_cast<void*>(h), container, sizeof *h);
     for (const gs_fx_entry_t& e : {h->vs, h->ps, h->gs, h->tessellation})
-        if (e.size && uint64_t(e.offset) + e.size > size) return nullptr;
+        if (e.size && uint64_t(e.offset) + e.size > size) return false;
     if (h->tessellation.size) {
         // The block holds the hull and domain entries at 0x10 and 0x18, each inside it.
-        if (h->tessellation.size < 0x20) return nullptr;
+        if (h->tessellation.size < 0x20) return false;
         for (uint32_t off : {0x10u, 0x18u}) {
             const gs_fx_entry_t e = tess_entry(container, h, off);
-            if (e.size && uint64_t(e.offset) + e.size > h->tessellation.size) return nullptr;
+            if (e.size && uint64_t(e.offset) + e.size > h->tessellation.size) return false;
         }
     }
-    return h;
+    return true;
 }
 
 // ---- geometry/tessellation sets ----
@@ -85,7 +85,8 @@ const gs_fx_header_t* effect_container_check(const void* container, uint64_t siz
 uint64_t cgs_gts::create(const void* container, uint64_t size, const char* name)
 {
     gs::shared_state* s = gs::current_state();
-    const gs_fx_header_t* h = s ? effect_of(container, size) : nullptr;
+    gs_fx_header_t copy;
+    const gs_fx_header_t* h = s ? effect_of(container, size, &copy) : nullptr;
     if (!h) return 0;
     uint64_t g = 0, hull = 0, domain = 0;
     bool failed = false;
@@ -157,7 +158,8 @@ int32_t cgs_gts::release(cgs_gts* set)
 
 HRESULT cgs_gts::dbg_reload(cgs_gts* set, const void* container, uint64_t size)
 {
-    const gs_fx_header_t* h = effect_of(container, size);
+    gs_fx_header_t copy;
+    const gs_fx_header_t* h = effect_of(container, size, &copy);
     if (!h) return E_FAIL;
     HRESULT result = 1;
     if (h->gs.size) {
@@ -179,7 +181,8 @@ HRESULT cgs_gts::dbg_reload(cgs_gts* set, const void* container, uint64_t size)
 uint64_t cgs_fx::initialize(cgs_fx* effect, const void* container, uint64_t size)
 {
     gs::shared_state* s = gs::current_state();
-    const gs_fx_header_t* h = effect_of(container, size);
+    gs_fx_header_t copy;
+    const gs_fx_header_t* h = effect_of(container, size, &copy);
     if (!h) return 0;
     const uint32_t slot_handle = gs::table_take(&s->handle_tables[gs::TABLE_FX], effect, 0xFFFF);
     if (!slot_handle) return 0;
@@ -240,7 +243,8 @@ int32_t cgs_fx::release(cgs_fx* effect)
 HRESULT cgs_fx::dbg_reload(cgs_fx* effect, const void* container, uint64_t size)
 {
     gs::shared_state* s = gs::current_state();
-    const gs_fx_header_t* h = effect_of(container, size);
+    gs_fx_header_t copy;
+    const gs_fx_header_t* h = effect_of(container, size, &copy);
     if (!h) return E_FAIL;
     gs::shader_lock_guard lock(s);
     HRESULT result = 0;
@@ -309,7 +313,8 @@ uint64_t find_or_make(shared_state* s, const csl_hash& name, Init init)
 
 uint64_t create_from(shared_state* s, const void* container, uint64_t size)
 {
-    const gs_fx_header_t* h = effect_of(container, size);
+    gs_fx_header_t copy;
+    const gs_fx_header_t* h = effect_of(container, size, &copy);
     if (!h) return 0;
     return find_or_make(s, h->name, [&](cgs_fx* e) { return cgs_fx::initialize(e, container, size); });
 }
@@ -394,8 +399,9 @@ const csl_hash* fx_get_name(uint64_t handle)
 HRESULT dbg_fx_reload(const void* container, uint64_t size)
 {
     shared_state* s = current_state();
-    const gs_fx_header_t* h = s ? effect_container_check(container, size) : nullptr;
-    if (!h) return E_FAIL;
+    gs_fx_header_t copy;
+    if (!s || !effect_container_check(container, size, &copy)) return E_FAIL;
+    const gs_fx_header_t* h = &copy;
     exclusive lock(s);
     cgs_fx* effect = fx_registry::find(s->shader_trees[TREE_FX], h->name);
     return effect ? cgs_fx::dbg_reload(effect, container, size) : E_FAIL;

@@ -54,8 +54,9 @@ uint64_t cgs_stage_shader<O, L, M>::create(const void* container, uint64_t size,
 {
     using K = kind_of<cgs_stage_shader>;
     gs::shared_state* s = gs::current_state();
-    const gs_shader_header_t* h = s ? shader_container_check(container, size, M) : nullptr;
-    if (!h) return 0;
+    gs_shader_header_t copy;
+    if (!s || !shader_container_check(container, size, M, &copy)) return 0;
+    const gs_shader_header_t* h = &copy;
     if (h->version < kShaderVersion) {
         sl::print(QEL_SL_TAG "%s() version error %08x\n", K::create_name, h->version);
         return 0;
@@ -81,8 +82,9 @@ uint64_t cgs_stage_shader<O, L, M>::initialize(cgs_stage_shader* shader, const v
 {
     using K = kind_of<cgs_stage_shader>;
     gs::shared_state* s = gs::current_state();
-    const gs_shader_header_t* h = shader_container_check(container, size, M);
-    if (!h) return 0;
+    gs_shader_header_t copy;
+    if (!shader_container_check(container, size, M, &copy)) return 0;
+    const gs_shader_header_t* h = &copy;
     const uint32_t slot_handle = gs::table_take(&s->handle_tables[K::table], shader, 0xFFFF);
     if (!slot_handle) return 0;
     shader->handle = uint64_t(slot_handle) << L;
@@ -142,8 +144,9 @@ int32_t cgs_stage_shader<O, L, M>::release(cgs_stage_shader* shader)
 template <class O, uint32_t L, uint32_t M>
 HRESULT cgs_stage_shader<O, L, M>::dbg_reload(cgs_stage_shader* shader, const void* container, uint64_t size)
 {
-    const gs_shader_header_t* h = shader_container_check(container, size, M);
-    if (!h) return E_FAIL;
+    gs_shader_header_t copy;
+    if (!shader_container_check(container, size, M, &copy)) return E_FAIL;
+    const gs_shader_header_t* h = &copy;
     shader->flags = h->flags;
     std::memset(shader->samplers, 0, sizeof shader->samplers);
     std::memcpy(shader->samplers, h->samplers, 4 * (uint32_t(h->flags >> 32) & 15));

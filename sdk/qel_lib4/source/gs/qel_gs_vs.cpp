@@ -26,6 +26,16 @@ csl_uuid id_of(const gs_shader_header_t* h)
     return id;
 }
 
+// The signature block and the format string of a vertex container; the string is read
+// within its 128 bytes, terminated or not.
+void read_vertex_blocks(const void* container, gs_signature_element_t (&signature)[32], char (&format)[129])
+{
+    const auto* c = static_cast<const uint8_t*>(container);
+    std::memcpy(signature, c + offsetof(gs_vs_header_t, signature), sizeof signature);
+    std::memcpy(format, c + offsetof(gs_vs_header_t, vertex_format), 128);
+    format[128] = 0;
+}
+
 const uint8_t* code_of(const void* container, const gs_shader_header_t* h)
 {
     return static_cast<const uint8_t*>(container) + h->code_offset;
@@ -71,10 +81,11 @@ bool same_semantics(const t_static_vector<uint8_t, 16>& a, const t_static_vector
     return true;
 }
 
-const gs_shader_header_t* checked(const void* container, uint64_t size, uint32_t magic, const char* reader)
+const gs_shader_header_t* checked(const void* container, uint64_t size, uint32_t magic, const char* reader,
+                                  gs_shader_header_t* copy)
 {
-    const gs_shader_header_t* h = shader_container_check(container, size, magic);
-    if (!h) return nullptr;
+    if (!shader_container_check(container, size, magic, copy)) return nullptr;
+    const gs_shader_header_t* h = copy;
     if (h->version < kShaderVersion) {
         sl::print(QEL_SL_TAG "%s() version error %08x\n", reader, h->version);
         return nullptr;
@@ -84,16 +95,15 @@ const gs_shader_header_t* checked(const void* container, uint64_t size, uint32_t
 
 }  // namespace
 
-const gs_shader_header_t* shader_container_check(const void* container, uint64_t size, uint32_t magic)
+bool shader_container_check(const void* container, uint64_t size, uint32_t magic, gs_shader_header_t* h)
 {
     uint32_t m = 0;
-    if (!container || size < 4) return nullptr;
+    if (!container || size < 4) return false;
     std::memcpy(&m, container, 4);
     const uint64_t header = magic == kMagicVs ? sizeof(gs_vs_header_t) : sizeof(gs_shader_header_t);
-    if (m != magic || size < header) return nullptr;
-    const auto* h = static_cast<const gs_shader_header_t*>(container);
-    if (h->code_offset < header || uint64_t(h->code_offset) + h->code_size > size) return nullptr;
-    return h;
+    if (m != magic || size < header) return false;
+    std::memcpy(static_cast<void*>(h), container, sizeof *h);
+    return h->code_offset >= header && uint64_t(h->code_offset) + h->code_size <= size;
 }
 
 // ---- vertex shaders ----
@@ -101,7 +111,8 @@ const gs_shader_header_t* shader_container_check(const void* container, uint64_t
 uint32_t cgs_vs::create(const void* container, uint64_t size, const char* name)
 {
     gs::shared_state* s = gs::current_state();
-    const gs_shader_header_t* h = s ? checked(container, size, kMagicVs, "qel::cgs_vs::create") : nullptr;
+    gs_shader_header_t copy;
+    const gs_shader_header_t* h = s ? checked(container, size, kMagicVs, "qel::cgs_vs::create", &copy) : nullptr;
     if (!h) return 0;
     if (cgs_vs* found = vs_registry::find(s->shader_trees[gs::TREE_VS], id_of(h))) {
         if (found->code_crc != h->code_crc) sl::check_failed(sl::check_kind::ASSERT, kVsPath, 47);
@@ -121,19 +132,18 @@ uint32_t cgs_vs::create(const void* container, uint64_t size, const char* name)
 uint32_t cgs_vs::initialize(cgs_vs* shader, const void* container, uint64_t size, const char* name)
 {
     gs::shared_state* s = gs::current_state();
-    const gs_shader_header_t* h = shader_container_check(container, size, kMagicVs);
-    if (!h) return 0;
+    gs_shader_header_t copy;
+    if (!shader_container_check(container, size, kMagicVs, &copy)) return 0;
+    const gs_shader_header_t* h = &copy;
     const uint32_t handle = gs::table_take(&s->handle_tables[gs::TABLE_VS], shader, 0xFFFF);
     if (!handle) return 0;
     shader->handle = handle;
     shader->flags = h->flags;
     shader->id = id_of(h);
     shader->code_crc = h->code_crc;
-    const auto* vh = static_cast<const gs_vs_header_t*>(container);
-    // The format string is read within its 128 bytes, terminated or not.
-    char format[sizeof vh->vertex_format + 1];
-    std::memcpy(format, vh->vertex_format, sizeof vh->vertex_format);
-    format[sizeof vh->vertex_format] = 0;
+    gs_signature_element_t signature[32];
+    char format[129];
+    read_vertex_blocks(container, signature, format);
 
     auto fail = [&]() -> uint32_t {
         shader->object.reset();
@@ -142,12 +152,12 @@ uint32_t cgs_vs::initialize(cgs_vs* shader, const void* container, uint64_t size
         return 0;
     };
     // A shader without its format, signature or layout fails instead of keeping a null.
-    shader->vertex_format = format[0] ? gs::vf_create_from_fvf_string(format) : gs::vf_create_from_signature(vh->signature);
+    shader->vertex_format = format[0] ? gs::vf_create_from_fvf_string(format) : gs::vf_create_from_signature(signature);
     if (!shader->vertex_format) {
         sl::check_failed(sl::check_kind::ASSERT, kVsPath, 160);
         return fail();
     }
-    shader->signature = gs::signature_get(vh->signature);
+    shader->signature = gs::signature_get(signature);
     if (!shader->signature) {
         sl::check_failed(sl::check_kind::ASSERT, kVsPath, 162);
         return fail();
@@ -204,14 +214,14 @@ void cgs_vs::set_name(cgs_vs* shader, const char* name) { apply_name(shader->obj
 
 HRESULT cgs_vs::dbg_reload(cgs_vs* shader, const void* container, uint64_t size)
 {
-    const gs_shader_header_t* h = shader_container_check(container, size, kMagicVs);
-    if (!h) return E_FAIL;
-    const auto* vh = static_cast<const gs_vs_header_t*>(container);
-    if (std::memcmp(vh->signature, shader->signature->elements, sizeof vh->signature) != 0) return E_FAIL;
-    char format[sizeof vh->vertex_format + 1];
-    std::memcpy(format, vh->vertex_format, sizeof vh->vertex_format);
-    format[sizeof vh->vertex_format] = 0;
-    cgs_vf* f = format[0] ? gs::vf_create_from_fvf_string(format) : gs::vf_create_from_signature(vh->signature);
+    gs_shader_header_t copy;
+    if (!shader_container_check(container, size, kMagicVs, &copy)) return E_FAIL;
+    const gs_shader_header_t* h = &copy;
+    gs_signature_element_t signature[32];
+    char format[129];
+    read_vertex_blocks(container, signature, format);
+    if (std::memcmp(signature, shader->signature->elements, sizeof signature) != 0) return E_FAIL;
+    cgs_vf* f = format[0] ? gs::vf_create_from_fvf_string(format) : gs::vf_create_from_signature(signature);
     if (!f) {
         sl::check_failed(sl::check_kind::ASSERT, kVsPath, 254);
         return E_FAIL;
@@ -241,7 +251,8 @@ HRESULT cgs_vs::dbg_reload(cgs_vs* shader, const void* container, uint64_t size)
 uint32_t cgs_ps::create(const void* container, uint64_t size, const char* name)
 {
     gs::shared_state* s = gs::current_state();
-    const gs_shader_header_t* h = s ? checked(container, size, kMagicPs, "qel::cgs_ps::create") : nullptr;
+    gs_shader_header_t copy;
+    const gs_shader_header_t* h = s ? checked(container, size, kMagicPs, "qel::cgs_ps::create", &copy) : nullptr;
     if (!h) return 0;
     if (cgs_ps* found = ps_registry::find(s->shader_trees[gs::TREE_PS], id_of(h))) {
         if (found->code_crc != h->code_crc) sl::check_failed(sl::check_kind::ASSERT, kPsPath, 46);
@@ -260,8 +271,9 @@ uint32_t cgs_ps::create(const void* container, uint64_t size, const char* name)
 uint32_t cgs_ps::initialize(cgs_ps* shader, const void* container, uint64_t size, const char* name)
 {
     gs::shared_state* s = gs::current_state();
-    const gs_shader_header_t* h = shader_container_check(container, size, kMagicPs);
-    if (!h) return 0;
+    gs_shader_header_t copy;
+    if (!shader_container_check(container, size, kMagicPs, &copy)) return 0;
+    const gs_shader_header_t* h = &copy;
     const uint32_t slot_handle = gs::table_take(&s->handle_tables[gs::TABLE_PS], shader, 0xFFFF);
     if (!slot_handle) return 0;
     shader->handle = slot_handle << 16;
@@ -307,8 +319,9 @@ void cgs_ps::set_name(cgs_ps* shader, const char* name) { apply_name(shader->obj
 
 HRESULT cgs_ps::dbg_reload(cgs_ps* shader, const void* container, uint64_t size)
 {
-    const gs_shader_header_t* h = shader_container_check(container, size, kMagicPs);
-    if (!h) return E_FAIL;
+    gs_shader_header_t copy;
+    if (!shader_container_check(container, size, kMagicPs, &copy)) return E_FAIL;
+    const gs_shader_header_t* h = &copy;
     t_static_vector<uint8_t, 16> inputs;
     reflect_semantics(code_of(container, h), h->code_size, true, &inputs);
     if (inputs.size() && inputs[inputs.size() - 1] == 1) inputs.pop_back();
