@@ -19,7 +19,10 @@ void set32(Bytes& b, size_t at, uint32_t v)
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
 
-void put_fourcc(Bytes& b, const char* code) { b.insert(b.end(), code, code + 4); }
+void put_fourcc(Bytes& b, const char* code)
+{
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(code[i]));
+}
 
 // One signature chunk's data: count, table offset, 24-byte elements, then the names.
 Bytes signature_chunk(const std::vector<ShaderParam>& params)
@@ -77,6 +80,7 @@ Bytes shader_bytecode(const ShaderCodeSpec& spec)
     }
     chunks.emplace_back("SHEX", program_chunk(spec));
     Bytes b;
+    b.reserve(64);
     put_fourcc(b, "DXBC");
     for (int i = 0; i < 16; ++i) b.push_back(uint8_t(0xA0 + i));  // checksum, not checked
     put32(b, 1);
