@@ -2,12 +2,17 @@
 // their stage objects, and the input layouts of vertex shaders.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "gs/qel_gs_shader.h"
 #include "gs_shader_fixture.h"
+#include "tests/support/default_library.h"
 #include "tools/datagen/sllz_writer.h"
 
 namespace {
@@ -352,6 +357,41 @@ TEST_F(GsShader, FullTablesAndLanesGiveNoSlot)
     EXPECT_EQ(vs(stage_container(vs_spec(1))), 0u);
     EXPECT_EQ(log_.text(), "");
     t = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Shaders made from files are named by the bare file name; a file that cannot be loaded
+// gives no shader, and a reload from a file reports how it went.
+TEST_F(GsShader, FilesGiveShadersNamedByTheirTitle)
+{
+    DefaultLibraryUp library;
+    ASSERT_TRUE(library.ok);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kovra_gs_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "sub.dir");
+    const auto write = [&](const std::string& name, const Bytes& bytes) {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return (dir / name).string();
+    };
+    const std::string vs_path = write("sub.dir/simple_vs.gsvs", stage_container(vs_spec(1)));
+    const std::string gs_path = write("geo.v2.gsgs", stage_container(stage_spec("GSGS", test_support::STAGE_GEOMETRY, 1)));
+    const uint32_t v = qel::gs::vs_create_from_file(vs_path.c_str());
+    ASSERT_NE(v, 0u);
+    EXPECT_STREQ(qel::gs::vs_get(v)->name, "simple_vs");
+    const uint64_t g = qel::gs::gs_create_from_file(gs_path.c_str());
+    EXPECT_NE(g, 0u);
+    EXPECT_EQ(qel::gs::gs_create_from_file((dir / "absent.gsgs").string().c_str()), 0u);
+    log_.clear();
+    EXPECT_EQ(qel::gs::dbg_vs_reload_from_file(v, vs_path.c_str(), nullptr), S_OK);
+    EXPECT_NE(log_.text().find("[!qel_lib         !]gs::dbg_vs_reload_from_file success. 1\n-->'" + vs_path + "'\n"),
+              std::string::npos);
+    EXPECT_EQ(qel::gs::dbg_vs_reload_from_file(v, gs_path.c_str(), nullptr), E_FAIL);
+    EXPECT_NE(log_.text().find("gs::dbg_vs_reload_from_file failed. 1\n"), std::string::npos);
+    qel::gs::vs_release(v);
+    qel::gs::gs_release(g);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
