@@ -205,6 +205,25 @@ TEST_F(GsShader, PixelInputsDropATrailingPosition)
     }
 }
 
+TEST_F(GsShader, SeventeenOutputsKeepSixteenIds)
+{
+    test_support::StageContainerSpec s = vs_spec(1);
+    test_support::ShaderCodeSpec code = gs_test::vs_code();
+    code.outputs.clear();
+    for (uint32_t i = 0; i < 17; ++i) code.outputs.push_back(gs_test::param("TEXCOORD", i, i));
+    s.code = test_support::shader_bytecode(code);
+    const uint32_t h = vs(stage_container(s));
+    ASSERT_NE(h, 0u);
+    const qel::cgs_vs* v = qel::gs::vs_get(h);
+    ASSERT_EQ(v->output_semantics.size(), 16u);
+    EXPECT_EQ(v->output_semantics[15], 48u);
+    EXPECT_NE(log_.text().find("[!qel_lib         !]qel::t_static_vector<unsigned char,16>::set failed arrays = 16 index = 16\n"
+                               "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_container_static_vector(34): "
+                               "(NRETAIL_BREAK)"),
+              std::string::npos);
+    qel::gs::vs_release(h);
+}
+
 TEST_F(GsShader, NamesOnTheRecordAndTheDeviceObject)
 {
     const uint32_t a = vs(stage_container(vs_spec(1)));

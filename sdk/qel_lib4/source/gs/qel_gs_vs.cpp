@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kVsPath = "sdk/qel_lib4/source/gs/qel_gs_vs";
 constexpr const char* kPsPath = "sdk/qel_lib4/source/gs/qel_gs_ps";
 constexpr const char* kDefaultName = "<qel::shader>";
+constexpr const char* kStaticVectorPath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_container_static_vector";
 
 using vs_registry = gs::registry<cgs_vs, csl_uuid, t_avl_tree_linker<cgs_vs, csl_uuid, offsetof(cgs_vs, link)>>;
 using ps_registry = gs::registry<cgs_ps, csl_uuid, t_avl_tree_linker<cgs_ps, csl_uuid, offsetof(cgs_ps, link)>>;
@@ -66,7 +67,15 @@ void reflect_semantics(const void* code, uint32_t size, bool inputs, t_static_ve
             const HRESULT hr = inputs ? reflection->GetInputParameterDesc(i, &p) : reflection->GetOutputParameterDesc(i, &p);
             if (hr < 0) continue;
             const uint32_t id = gs::find_semantic(p.SemanticName, p.SemanticIndex);
-            if (id) out->emplace_back(uint8_t(id));
+            if (!id) continue;
+            if (out->size() == 16) {
+                // The list keeps 16 ids; a further one is reported and not stored.
+                sl::print(QEL_SL_TAG "%s failed arrays = %d index = %d\n", "qel::t_static_vector<unsigned char,16>::set",
+                          16, int(out->size()));
+                sl::check_failed(sl::check_kind::NRETAIL_BREAK, kStaticVectorPath, 34);
+                continue;
+            }
+            out->emplace_back(uint8_t(id));
         }
     }
     while (reflection->Release() != 0) {
