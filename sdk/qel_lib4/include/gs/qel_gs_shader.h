@@ -245,6 +245,17 @@ using cgs_gs = cgs_stage_shader<gs_gs_object, 0, kMagicGs>;
 using cgs_hs = cgs_stage_shader<gs_hs_object, 16, kMagicHs>;
 using cgs_ds = cgs_stage_shader<gs_ds_object, 32, kMagicDs>;
 
+// A compute shader record: its registry link, then its identifier. No operation of the
+// library makes one, so the compute registry and instance table of the state record stay
+// empty (their searches would keep a trace of 12 steps).
+class alignas(16) cgs_cs {
+public:
+    avl_link link;
+    csl_uuid id;
+    gs_cs_object object;
+};
+static_assert(offsetof(cgs_cs, id) == 16);
+
 // ---- effects and geometry/tessellation sets ----
 
 class alignas(16) cgs_gts {
