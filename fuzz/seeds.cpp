@@ -151,10 +151,10 @@ void shader_seeds()
         p.reg = reg;
         return p;
     };
-    ts::ShaderCodeSpec vs;
+    ts::ShaderCodeDesc vs;
     vs.inputs = {param("POSITION", 0, 0), param("TEXCOORD", 0, 1)};
     vs.outputs = {param("SV_POSITION", 0, 0), param("TEXCOORD", 0, 1)};
-    ts::StageContainerSpec v;
+    ts::StageContainerDesc v;
     v.id[0] = 1;
     v.vertex_format = "GSVTX";
     v.samplers = {0x10012df0};
@@ -167,10 +167,10 @@ void shader_seeds()
     Bytes stages[6];
     const char* magics[6] = {"GSPS", "GSVS", "GSGS", "GSHS", "GSDS", ""};
     for (uint32_t stage : {0u, 2u, 3u, 4u}) {
-        ts::ShaderCodeSpec c;
+        ts::ShaderCodeDesc c;
         c.stage = stage;
         c.inputs = {param("TEXCOORD", 0, 0)};
-        ts::StageContainerSpec s;
+        ts::StageContainerDesc s;
         s.magic = magics[stage];
         s.id[0] = uint8_t(stage + 2);
         s.code = ts::shader_bytecode(c);
@@ -182,7 +182,7 @@ void shader_seeds()
     seed("shader_container", "gs", cat(Bytes{2}, stages[2]));
     seed("shader_container", "hs", cat(Bytes{3}, stages[3]));
     seed("shader_container", "ds", cat(Bytes{4}, stages[4]));
-    ts::EffectContainerSpec e;
+    ts::EffectContainerDesc e;
     e.vs = vertex;
     e.ps = stages[0];
     e.gs = stages[2];
@@ -191,7 +191,7 @@ void shader_seeds()
     seed("shader_container", "fx", cat(Bytes{5}, ts::effect_container(e)));
 
     seed("shader_bytecode", "reflect_vs", cat(Bytes{0}, v.code));
-    ts::ShaderCodeSpec compute;
+    ts::ShaderCodeDesc compute;
     compute.stage = ts::STAGE_COMPUTE;
     seed("shader_bytecode", "reflect_cs", cat(Bytes{0}, ts::shader_bytecode(compute)));
     seed("shader_bytecode", "unpack", cat(Bytes{1, 0x00, 0x02, 0x03, 0x85, 0x61, 0x2C, 0x41, 0x11, 0x70, 0xF2, 0x34, 0x56, 0x78,

@@ -13,7 +13,7 @@
 namespace {
 
 using test_support::Bytes;
-using test_support::ShaderCodeSpec;
+using test_support::ShaderCodeDesc;
 using test_support::ShaderParam;
 
 ShaderParam param(const char* name, uint32_t index, uint32_t reg, uint32_t system = 0)
@@ -26,9 +26,9 @@ ShaderParam param(const char* name, uint32_t index, uint32_t reg, uint32_t syste
     return p;
 }
 
-ShaderCodeSpec vertex_code()
+ShaderCodeDesc vertex_code()
 {
-    ShaderCodeSpec c;
+    ShaderCodeDesc c;
     c.stage = test_support::STAGE_VERTEX;
     c.inputs = {param("POSITION", 0, 0), param("TEXCOORD", 3, 1), param("SV_VertexID", 0, 2, 6)};
     c.outputs = {param("SV_POSITION", 0, 0, 1), param("COLOR", 1, 1)};
@@ -91,7 +91,7 @@ TEST_F(D3D11Shaders, ReflectionReadsSignaturesAndStageValues)
     EXPECT_EQ(r->GetThreadGroupSize(nullptr, nullptr, nullptr), 0u);
     EXPECT_EQ(r->Release(), 0u);
 
-    ShaderCodeSpec hull;
+    ShaderCodeDesc hull;
     hull.stage = test_support::STAGE_HULL;
     hull.control_points = 32;
     const Bytes h = test_support::shader_bytecode(hull);
@@ -99,7 +99,7 @@ TEST_F(D3D11Shaders, ReflectionReadsSignaturesAndStageValues)
     ASSERT_EQ(r->GetDesc(&d), S_OK);
     EXPECT_EQ(d.cControlPoints, 32u);
     r->Release();
-    ShaderCodeSpec compute;
+    ShaderCodeDesc compute;
     compute.stage = test_support::STAGE_COMPUTE;
     compute.group[0] = 64;
     compute.group[1] = 2;
@@ -152,7 +152,7 @@ TEST_F(D3D11Shaders, MalformedCodeIsRefusedWithAMessage)
     // A name that runs to the end of its chunk without a terminator.
     Bytes b = good;
     b.resize(b.size());
-    ShaderCodeSpec unterminated = vertex_code();
+    ShaderCodeDesc unterminated = vertex_code();
     unterminated.inputs = {param("ABC", 0, 0)};  // "ABC\0" fills the chunk to its end
     b = test_support::shader_bytecode(unterminated);
     std::memcpy(&chunk[0], b.data() + 0x20, 4);
@@ -169,7 +169,7 @@ TEST_F(D3D11Shaders, MalformedCodeIsRefusedWithAMessage)
 TEST_F(D3D11Shaders, EachCreateTakesItsOwnStage)
 {
     for (uint32_t stage = 0; stage < 6; ++stage) {
-        ShaderCodeSpec c;
+        ShaderCodeDesc c;
         c.stage = stage;
         const Bytes code = test_support::shader_bytecode(c);
         ID3D11DeviceChild* made[6] = {};
@@ -190,13 +190,13 @@ TEST_F(D3D11Shaders, EachCreateTakesItsOwnStage)
         }
     }
     EXPECT_NE(last_message().find("CreateDomainShader: the byte code is a compute shader"), std::string::npos);
-    ShaderCodeSpec hull;
+    ShaderCodeDesc hull;
     hull.stage = test_support::STAGE_HULL;
     hull.control_points = 33;
     const Bytes h = test_support::shader_bytecode(hull);
     ID3D11HullShader* s = nullptr;
     EXPECT_EQ(device_->CreateHullShader(h.data(), h.size(), nullptr, &s), E_INVALIDARG);
-    ShaderCodeSpec compute;
+    ShaderCodeDesc compute;
     compute.stage = test_support::STAGE_COMPUTE;
     compute.group[0] = 1024;
     compute.group[1] = 2;

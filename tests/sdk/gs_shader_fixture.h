@@ -108,9 +108,9 @@ namespace gs_test {
 
 // Byte code of a vertex shader reading POSITION0 and TEXCOORD0 (registers 0, 1) and writing
 // SV_POSITION, TEXCOORD0 and COLOR0.
-inline test_support::ShaderCodeSpec vs_code(uint32_t seed = 1)
+inline test_support::ShaderCodeDesc vs_code(uint32_t seed = 1)
 {
-    test_support::ShaderCodeSpec c;
+    test_support::ShaderCodeDesc c;
     c.stage = test_support::STAGE_VERTEX;
     c.inputs = {param("POSITION", 0, 0), param("TEXCOORD", 0, 1)};
     c.outputs = {param("SV_POSITION", 0, 0, 1), param("TEXCOORD", 0, 1), param("COLOR", 0, 2)};
@@ -120,9 +120,9 @@ inline test_support::ShaderCodeSpec vs_code(uint32_t seed = 1)
 
 // A vertex container around that code: identifier byte, format string, signature of
 // POSITION (register 0) and TEXCOORD0 (register 1).
-inline test_support::StageContainerSpec vs_spec(uint8_t id, const std::string& format = "GSVTX", uint32_t seed = 1)
+inline test_support::StageContainerDesc vs_desc(uint8_t id, const std::string& format = "GSVTX", uint32_t seed = 1)
 {
-    test_support::StageContainerSpec s;
+    test_support::StageContainerDesc s;
     s.magic = "GSVS";
     s.id[0] = id;
     s.vertex_format = format;
@@ -132,12 +132,12 @@ inline test_support::StageContainerSpec vs_spec(uint8_t id, const std::string& f
     return s;
 }
 
-inline test_support::StageContainerSpec stage_spec(const char* magic, uint32_t stage, uint8_t id, uint32_t seed = 1)
+inline test_support::StageContainerDesc stage_desc(const char* magic, uint32_t stage, uint8_t id, uint32_t seed = 1)
 {
-    test_support::StageContainerSpec s;
+    test_support::StageContainerDesc s;
     s.magic = magic;
     s.id[0] = id;
-    test_support::ShaderCodeSpec c;
+    test_support::ShaderCodeDesc c;
     c.stage = stage;
     c.seed = seed;
     if (stage == test_support::STAGE_PIXEL) c.inputs = {param("TEXCOORD", 0, 0), param("COLOR", 0, 1)};

@@ -14,8 +14,8 @@
 namespace {
 
 using gs_test::ShaderFixture;
-using gs_test::stage_spec;
-using gs_test::vs_spec;
+using gs_test::stage_desc;
+using gs_test::vs_desc;
 using test_support::Bytes;
 using test_support::effect_container;
 using test_support::put_le32;
@@ -25,14 +25,14 @@ class GsEffect : public ShaderFixture {
 protected:
     static Bytes effect(const std::string& name, uint8_t vs_id, uint8_t ps_id, uint8_t gs_id = 0, uint8_t tess_id = 0)
     {
-        test_support::EffectContainerSpec e;
+        test_support::EffectContainerDesc e;
         e.name = name;
-        if (vs_id) e.vs = stage_container(vs_spec(vs_id));
-        if (ps_id) e.ps = stage_container(stage_spec("GSPS", test_support::STAGE_PIXEL, ps_id));
-        if (gs_id) e.gs = stage_container(stage_spec("GSGS", test_support::STAGE_GEOMETRY, gs_id));
+        if (vs_id) e.vs = stage_container(vs_desc(vs_id));
+        if (ps_id) e.ps = stage_container(stage_desc("GSPS", test_support::STAGE_PIXEL, ps_id));
+        if (gs_id) e.gs = stage_container(stage_desc("GSGS", test_support::STAGE_GEOMETRY, gs_id));
         if (tess_id) {
-            e.hs = stage_container(stage_spec("GSHS", test_support::STAGE_HULL, tess_id));
-            e.ds = stage_container(stage_spec("GSDS", test_support::STAGE_DOMAIN, tess_id));
+            e.hs = stage_container(stage_desc("GSHS", test_support::STAGE_HULL, tess_id));
+            e.ds = stage_container(stage_desc("GSDS", test_support::STAGE_DOMAIN, tess_id));
         }
         return effect_container(e);
     }
@@ -109,9 +109,9 @@ TEST_F(GsEffect, EffectsShareAGeometrySetAndFlagItsStages)
 
 TEST_F(GsEffect, VersionsAndFailedStages)
 {
-    test_support::EffectContainerSpec e;
+    test_support::EffectContainerDesc e;
     e.version = 0x00050000;  // accepted for the effect, while its stages need 0x00050001
-    e.vs = stage_container(vs_spec(1));
+    e.vs = stage_container(vs_desc(1));
     const uint64_t h = qel::gs::fx_create(effect_container(e).data(), effect_container(e).size());
     EXPECT_NE(h, 0u);
     e.version = 0x0004FFFF;
@@ -121,7 +121,7 @@ TEST_F(GsEffect, VersionsAndFailedStages)
     qel::gs::fx_release(h);
 
     // A pixel stage that cannot be made: the vertex shader made for it goes again.
-    test_support::StageContainerSpec old = stage_spec("GSPS", test_support::STAGE_PIXEL, 1);
+    test_support::StageContainerDesc old = stage_desc("GSPS", test_support::STAGE_PIXEL, 1);
     old.version = 0x00050000;
     e.version = 0x00050001;
     e.ps = stage_container(old);
@@ -176,9 +176,9 @@ TEST_F(GsEffect, CorruptEffectContainersAreRefused)
 TEST_F(GsEffect, SubContainersNeedNoAlignment)
 {
     // The pixel stage one byte further on: its header is read where it lies.
-    test_support::EffectContainerSpec e;
+    test_support::EffectContainerDesc e;
     e.name = "odd";
-    e.ps = stage_container(stage_spec("GSPS", test_support::STAGE_PIXEL, 1));
+    e.ps = stage_container(stage_desc("GSPS", test_support::STAGE_PIXEL, 1));
     Bytes b = effect_container(e);
     uint32_t at = 0;
     std::memcpy(&at, b.data() + test_support::kFxEntryPs, 4);
@@ -207,8 +207,8 @@ TEST_F(GsEffect, ASetSlotBeyondFourteenBitsIsNoSlot)
 
 TEST_F(GsEffect, ProgramsFromShadersAndReloads)
 {
-    const Bytes v = stage_container(vs_spec(1));
-    const Bytes p = stage_container(stage_spec("GSPS", test_support::STAGE_PIXEL, 1));
+    const Bytes v = stage_container(vs_desc(1));
+    const Bytes p = stage_container(stage_desc("GSPS", test_support::STAGE_PIXEL, 1));
     const uint32_t vh = qel::gs::vs_create(v.data(), v.size());
     const uint32_t ph = qel::gs::ps_create(p.data(), p.size());
     const qel::csl_hash name("built");
@@ -226,10 +226,10 @@ TEST_F(GsEffect, ProgramsFromShadersAndReloads)
     (void)before;
     EXPECT_EQ(qel::gs::dbg_fx_reload(effect("absent", 1, 1).data(), effect("absent", 1, 1).size()), E_FAIL);
     // Different outputs: refused, nothing changed.
-    test_support::EffectContainerSpec e;
+    test_support::EffectContainerDesc e;
     e.name = "built";
-    test_support::StageContainerSpec vs2 = vs_spec(1);
-    test_support::ShaderCodeSpec code = gs_test::vs_code();
+    test_support::StageContainerDesc vs2 = vs_desc(1);
+    test_support::ShaderCodeDesc code = gs_test::vs_code();
     code.outputs.pop_back();
     vs2.code = test_support::shader_bytecode(code);
     e.vs = stage_container(vs2);
@@ -250,8 +250,8 @@ namespace {
 TEST_F(GsEffect, ThreadsShareShadersAndEffects)
 {
     const Bytes fx = effect("shared", 1, 1, 1);
-    const Bytes v = stage_container(vs_spec(1));
-    const Bytes w = stage_container(vs_spec(2, "GSNVTX"));
+    const Bytes v = stage_container(vs_desc(1));
+    const Bytes w = stage_container(vs_desc(2, "GSNVTX"));
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int t = 0; t < 4; ++t) {

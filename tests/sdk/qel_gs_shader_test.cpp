@@ -18,8 +18,8 @@
 namespace {
 
 using gs_test::ShaderFixture;
-using gs_test::stage_spec;
-using gs_test::vs_spec;
+using gs_test::stage_desc;
+using gs_test::vs_desc;
 using test_support::Bytes;
 using test_support::put_le32;
 using test_support::stage_container;
@@ -40,7 +40,7 @@ std::string debug_name(ID3D11DeviceChild* object)
 
 TEST_F(GsShader, SameIdentifierGivesOneShaderWithTwoReferences)
 {
-    const Bytes c = stage_container(vs_spec(1));
+    const Bytes c = stage_container(vs_desc(1));
     const uint64_t objects = kp_d3d11_live_objects();
     const uint32_t h = vs(c);
     EXPECT_EQ(h, 1u);
@@ -50,7 +50,7 @@ TEST_F(GsShader, SameIdentifierGivesOneShaderWithTwoReferences)
     EXPECT_EQ(kp_d3d11_live_objects(), after_first);  // only the first read makes a device shader
     EXPECT_EQ(qel::gs::vs_get(h)->ref_count, 2);
     // The same identifier over other byte code: the check fails, the shader is shared all the same.
-    EXPECT_EQ(vs(stage_container(vs_spec(1, "GSVTX", 2))), h);
+    EXPECT_EQ(vs(stage_container(vs_desc(1, "GSVTX", 2))), h);
     EXPECT_NE(log_.text().find("sdk/qel_lib4/source/gs/qel_gs_vs(47): (ASSERT)"), std::string::npos);
     EXPECT_EQ(qel::gs::vs_release(h), 2);
     EXPECT_EQ(qel::gs::vs_release(h), 1);
@@ -61,18 +61,18 @@ TEST_F(GsShader, SameIdentifierGivesOneShaderWithTwoReferences)
 
 TEST_F(GsShader, VersionsMagicsAndSamplerWords)
 {
-    test_support::StageContainerSpec old = vs_spec(1);
+    test_support::StageContainerDesc old = vs_desc(1);
     old.version = 0x00050000;
     EXPECT_EQ(vs(stage_container(old)), 0u);
     EXPECT_EQ(log_.text(), "[!qel_lib         !]qel::cgs_vs::create() version error 00050000\n");
     log_.clear();
-    EXPECT_EQ(ps(stage_container(vs_spec(1))), 0u);  // a vertex container is no pixel container
+    EXPECT_EQ(ps(stage_container(vs_desc(1))), 0u);  // a vertex container is no pixel container
     EXPECT_EQ(log_.text(), "");
 
-    test_support::StageContainerSpec two = vs_spec(2);
+    test_support::StageContainerDesc two = vs_desc(2);
     two.samplers = {0x10012df0, 0x10012df1};
     const uint32_t a = vs(stage_container(two));
-    const uint32_t b = vs(stage_container(vs_spec(3)));
+    const uint32_t b = vs(stage_container(vs_desc(3)));
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
     ASSERT_NE(qel::gs::vs_get(a)->samplers, nullptr);
@@ -80,7 +80,7 @@ TEST_F(GsShader, VersionsMagicsAndSamplerWords)
     EXPECT_EQ(qel::gs::vs_get(a)->samplers[1], 0x10012df1u);
     EXPECT_EQ(qel::gs::vs_get(a)->flags >> 32 & 15, 2u);
     EXPECT_EQ(qel::gs::vs_get(b)->samplers, nullptr);
-    test_support::StageContainerSpec pix = stage_spec("GSPS", test_support::STAGE_PIXEL, 2);
+    test_support::StageContainerDesc pix = stage_desc("GSPS", test_support::STAGE_PIXEL, 2);
     pix.samplers = {0x20, 0x31, 0x42};
     const uint32_t p = ps(stage_container(pix));
     ASSERT_EQ(p, 1u << 16);
@@ -96,8 +96,8 @@ TEST_F(GsShader, VersionsMagicsAndSamplerWords)
 
 TEST_F(GsShader, FormatFromTheStringBringsAnInputLayout)
 {
-    const uint32_t with = vs(stage_container(vs_spec(1, "GSVTX")));
-    const uint32_t without = vs(stage_container(vs_spec(2, "")));
+    const uint32_t with = vs(stage_container(vs_desc(1, "GSVTX")));
+    const uint32_t without = vs(stage_container(vs_desc(2, "")));
     ASSERT_NE(with, 0u);
     ASSERT_NE(without, 0u);
     qel::cgs_vs* a = qel::gs::vs_get(with);
@@ -148,9 +148,9 @@ TEST_F(GsShader, FormatFromTheStringBringsAnInputLayout)
 TEST_F(GsShader, LayoutsOfEmptyAndGappedSignatures)
 {
     // No inputs at all: an empty layout.
-    test_support::StageContainerSpec none = vs_spec(1, "GSP0VTX0");
+    test_support::StageContainerDesc none = vs_desc(1, "GSP0VTX0");
     std::memset(none.signature, 0, sizeof none.signature);
-    test_support::ShaderCodeSpec code = gs_test::vs_code();
+    test_support::ShaderCodeDesc code = gs_test::vs_code();
     code.inputs.clear();
     none.code = test_support::shader_bytecode(code);
     const uint32_t h = vs(stage_container(none));
@@ -163,7 +163,7 @@ TEST_F(GsShader, LayoutsOfEmptyAndGappedSignatures)
 
     // Registers 0, 1 and 3: the empty description 2 is refused by the device layer, which
     // is reported; the shader keeps the entry without a device layout.
-    test_support::StageContainerSpec gap = vs_spec(2, "GSVTX2");
+    test_support::StageContainerDesc gap = vs_desc(2, "GSVTX2");
     gap.signature[2] = test_support::signature_element(34, 3, 0x3, 0x3);
     const uint32_t g = vs(stage_container(gap));
     ASSERT_NE(g, 0u);
@@ -172,7 +172,7 @@ TEST_F(GsShader, LayoutsOfEmptyAndGappedSignatures)
 
     // An input register of 32: no layout, so no shader.
     log_.clear();
-    test_support::StageContainerSpec far = vs_spec(3, "GSVTX2");
+    test_support::StageContainerDesc far = vs_desc(3, "GSVTX2");
     far.signature[2] = test_support::signature_element(34, 32, 0x3, 0x3);
     EXPECT_EQ(vs(stage_container(far)), 0u);
     EXPECT_NE(log_.text().find("qel_gs_vs(192): (ASSERT)"), std::string::npos);
@@ -192,8 +192,8 @@ TEST_F(GsShader, PixelInputsDropATrailingPosition)
     };
     uint8_t id = 1;
     for (const Case& c : cases) {
-        test_support::StageContainerSpec s = stage_spec("GSPS", test_support::STAGE_PIXEL, id++);
-        test_support::ShaderCodeSpec code;
+        test_support::StageContainerDesc s = stage_desc("GSPS", test_support::STAGE_PIXEL, id++);
+        test_support::ShaderCodeDesc code;
         code.stage = test_support::STAGE_PIXEL;
         code.inputs = c.inputs;
         s.code = test_support::shader_bytecode(code);
@@ -207,8 +207,8 @@ TEST_F(GsShader, PixelInputsDropATrailingPosition)
 
 TEST_F(GsShader, SeventeenOutputsKeepSixteenIds)
 {
-    test_support::StageContainerSpec s = vs_spec(1);
-    test_support::ShaderCodeSpec code = gs_test::vs_code();
+    test_support::StageContainerDesc s = vs_desc(1);
+    test_support::ShaderCodeDesc code = gs_test::vs_code();
     code.outputs.clear();
     for (uint32_t i = 0; i < 17; ++i) code.outputs.push_back(gs_test::param("TEXCOORD", i, i));
     s.code = test_support::shader_bytecode(code);
@@ -226,9 +226,9 @@ TEST_F(GsShader, SeventeenOutputsKeepSixteenIds)
 
 TEST_F(GsShader, NamesOnTheRecordAndTheDeviceObject)
 {
-    const uint32_t a = vs(stage_container(vs_spec(1)));
+    const uint32_t a = vs(stage_container(vs_desc(1)));
     const std::string forty(40, 'n');
-    const uint32_t b = vs(stage_container(vs_spec(2)), forty.c_str());
+    const uint32_t b = vs(stage_container(vs_desc(2)), forty.c_str());
     EXPECT_STREQ(qel::gs::vs_get(a)->name, "<qel::shader>");
     EXPECT_EQ(debug_name(qel::gs::vs_get(a)->object.shader), "<qel::shader>");
     EXPECT_EQ(std::string(qel::gs::vs_get(b)->name), forty.substr(0, 31));
@@ -240,8 +240,8 @@ TEST_F(GsShader, NamesOnTheRecordAndTheDeviceObject)
 // Containers damaged in every field that says where something lies.
 TEST_F(GsShader, CorruptContainersAreRefused)
 {
-    const Bytes good = stage_container(vs_spec(1));
-    const Bytes good_ps = stage_container(stage_spec("GSPS", test_support::STAGE_PIXEL, 1));
+    const Bytes good = stage_container(vs_desc(1));
+    const Bytes good_ps = stage_container(stage_desc("GSPS", test_support::STAGE_PIXEL, 1));
     struct Case {
         const char* what;
         Bytes bytes;
@@ -279,7 +279,7 @@ TEST_F(GsShader, CorruptContainersAreRefused)
     EXPECT_NE(device_messages().find("CreateVertexShader: no byte-code header"), std::string::npos);
     // A format string of 128 characters without a terminator is read within its block (and
     // does not parse).
-    test_support::StageContainerSpec full = vs_spec(2, std::string(128, 'G'));
+    test_support::StageContainerDesc full = vs_desc(2, std::string(128, 'G'));
     log_.clear();
     EXPECT_EQ(vs(stage_container(full)), 0u);
     EXPECT_NE(log_.text().find("qel_gs_vs(160): (ASSERT)"), std::string::npos);
@@ -287,9 +287,9 @@ TEST_F(GsShader, CorruptContainersAreRefused)
 
 TEST_F(GsShader, GeometryHullAndDomainShadersTakeTheirLanes)
 {
-    const Bytes g = stage_container(stage_spec("GSGS", test_support::STAGE_GEOMETRY, 1));
-    const Bytes h = stage_container(stage_spec("GSHS", test_support::STAGE_HULL, 1));
-    const Bytes d = stage_container(stage_spec("GSDS", test_support::STAGE_DOMAIN, 1));
+    const Bytes g = stage_container(stage_desc("GSGS", test_support::STAGE_GEOMETRY, 1));
+    const Bytes h = stage_container(stage_desc("GSHS", test_support::STAGE_HULL, 1));
+    const Bytes d = stage_container(stage_desc("GSDS", test_support::STAGE_DOMAIN, 1));
     const uint64_t gh = qel::gs::gs_create(g.data(), g.size());
     const uint64_t hh = qel::gs::hs_create(h.data(), h.size(), "hull");
     const uint64_t dh = qel::gs::ds_create(d.data(), d.size());
@@ -301,12 +301,12 @@ TEST_F(GsShader, GeometryHullAndDomainShadersTakeTheirLanes)
     // A word whose hull lane is 0 names no hull shader.
     EXPECT_EQ(qel::gs::hs_release(gh | dh), 0);
     // The wrong stage's byte code in a container is refused by the device.
-    test_support::StageContainerSpec wrong = stage_spec("GSGS", test_support::STAGE_PIXEL, 2);
+    test_support::StageContainerDesc wrong = stage_desc("GSGS", test_support::STAGE_PIXEL, 2);
     const Bytes w = stage_container(wrong);
     EXPECT_EQ(qel::gs::gs_create(w.data(), w.size(), nullptr), 0u);
     EXPECT_NE(log_.text().find("[!qel_lib         !]qel::cgs_gs::initialize() '(nullptr)' create failed = 80070057 \n"),
               std::string::npos);
-    test_support::StageContainerSpec old = stage_spec("GSDS", test_support::STAGE_DOMAIN, 3);
+    test_support::StageContainerDesc old = stage_desc("GSDS", test_support::STAGE_DOMAIN, 3);
     old.version = 0x00050000;
     const Bytes o = stage_container(old);
     log_.clear();
@@ -322,7 +322,7 @@ TEST_F(GsShader, GeometryHullAndDomainShadersTakeTheirLanes)
 
 TEST_F(GsShader, StageObjectsKeepWhatTheirStageNeeds)
 {
-    test_support::ShaderCodeSpec hull;
+    test_support::ShaderCodeDesc hull;
     hull.stage = test_support::STAGE_HULL;
     hull.control_points = 16;
     const Bytes hc = test_support::shader_bytecode(hull);
@@ -334,7 +334,7 @@ TEST_F(GsShader, StageObjectsKeepWhatTheirStageNeeds)
     EXPECT_EQ(h.shader, nullptr);
     EXPECT_EQ(h.control_points, 16u);
 
-    test_support::ShaderCodeSpec compute;
+    test_support::ShaderCodeDesc compute;
     compute.stage = test_support::STAGE_COMPUTE;
     const Bytes cc = test_support::shader_bytecode(compute);
     qel::gs_cs_object c{};
@@ -373,7 +373,7 @@ TEST_F(GsShader, FullTablesAndLanesGiveNoSlot)
     qel::gs::handle_table_t& t = qel::gs::current_state()->handle_tables[2];
     const qel::gs::handle_table_t saved = t;
     t.first_free_word = t.bitmap_words;
-    EXPECT_EQ(vs(stage_container(vs_spec(1))), 0u);
+    EXPECT_EQ(vs(stage_container(vs_desc(1))), 0u);
     EXPECT_EQ(log_.text(), "");
     t = saved;
 }
@@ -394,8 +394,8 @@ TEST_F(GsShader, FilesGiveShadersNamedByTheirTitle)
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return (dir / name).string();
     };
-    const std::string vs_path = write("sub.dir/simple_vs.gsvs", stage_container(vs_spec(1)));
-    const std::string gs_path = write("geo.v2.gsgs", stage_container(stage_spec("GSGS", test_support::STAGE_GEOMETRY, 1)));
+    const std::string vs_path = write("sub.dir/simple_vs.gsvs", stage_container(vs_desc(1)));
+    const std::string gs_path = write("geo.v2.gsgs", stage_container(stage_desc("GSGS", test_support::STAGE_GEOMETRY, 1)));
     const uint32_t v = qel::gs::vs_create_from_file(vs_path.c_str());
     ASSERT_NE(v, 0u);
     EXPECT_STREQ(qel::gs::vs_get(v)->name, "simple_vs");

@@ -50,17 +50,17 @@ Bytes signature_chunk(const std::vector<ShaderParam>& params)
     return d;
 }
 
-Bytes program_chunk(const ShaderCodeSpec& spec)
+Bytes program_chunk(const ShaderCodeDesc& desc)
 {
     Bytes d;
-    put32(d, spec.stage << 16 | 0x50);
+    put32(d, desc.stage << 16 | 0x50);
     put32(d, 0);  // length, below
-    if (spec.stage == STAGE_HULL) put32(d, spec.control_points);
-    if (spec.stage == STAGE_COMPUTE)
-        for (uint32_t g : spec.group) put32(d, g);
+    if (desc.stage == STAGE_HULL) put32(d, desc.control_points);
+    if (desc.stage == STAGE_COMPUTE)
+        for (uint32_t g : desc.group) put32(d, g);
     // Words of every size class the packed form knows: zero runs, small and large values.
-    uint32_t x = spec.seed * 2654435761u + 1;
-    for (uint32_t i = 0; i < spec.body_words; ++i) {
+    uint32_t x = desc.seed * 2654435761u + 1;
+    for (uint32_t i = 0; i < desc.body_words; ++i) {
         x = x * 1103515245u + 12345u;
         static const uint32_t kMasks[] = {0, 0x3F, 0x1FFF, 0x1FFFFF, 0x1FFFFFFF, 0xFFFFFFFF, 0};
         put32(d, (x >> 3) & kMasks[i % 7]);
@@ -71,14 +71,14 @@ Bytes program_chunk(const ShaderCodeSpec& spec)
 
 }  // namespace
 
-Bytes shader_bytecode(const ShaderCodeSpec& spec)
+Bytes shader_bytecode(const ShaderCodeDesc& desc)
 {
     std::vector<std::pair<const char*, Bytes>> chunks;
-    if (spec.signatures) {
-        chunks.emplace_back("ISGN", signature_chunk(spec.inputs));
-        chunks.emplace_back("OSGN", signature_chunk(spec.outputs));
+    if (desc.signatures) {
+        chunks.emplace_back("ISGN", signature_chunk(desc.inputs));
+        chunks.emplace_back("OSGN", signature_chunk(desc.outputs));
     }
-    chunks.emplace_back("SHEX", program_chunk(spec));
+    chunks.emplace_back("SHEX", program_chunk(desc));
     Bytes b;
     b.reserve(64);
     put_fourcc(b, "DXBC");
@@ -103,35 +103,35 @@ uint32_t signature_element(uint8_t semantic, uint8_t reg, uint8_t mask, uint8_t 
     return uint32_t(semantic) | uint32_t(type & 3) << 14 | uint32_t(reg) << 16 | uint32_t((mask & 0xF) | (read & 0xF) << 4) << 24;
 }
 
-Bytes stage_container(const StageContainerSpec& spec)
+Bytes stage_container(const StageContainerDesc& desc)
 {
-    const bool vertex = spec.magic == "GSVS";
+    const bool vertex = desc.magic == "GSVS";
     const uint32_t code_at = vertex ? 0x180 : 0x80;
     Bytes b(code_at, 0);
-    std::memcpy(b.data(), spec.magic.data(), spec.magic.size() < 4 ? spec.magic.size() : 4);
+    std::memcpy(b.data(), desc.magic.data(), desc.magic.size() < 4 ? desc.magic.size() : 4);
     set32(b, 0x04, 32);
-    set32(b, 0x08, spec.version);
-    set32(b, 0x0C, uint32_t(spec.code.size()));
-    uint64_t flags = spec.flags;
-    if (!spec.keep_sampler_count) flags = (flags & ~(uint64_t(0xF) << 32)) | uint64_t(spec.samplers.size() & 0xF) << 32;
+    set32(b, 0x08, desc.version);
+    set32(b, 0x0C, uint32_t(desc.code.size()));
+    uint64_t flags = desc.flags;
+    if (!desc.keep_sampler_count) flags = (flags & ~(uint64_t(0xF) << 32)) | uint64_t(desc.samplers.size() & 0xF) << 32;
     set32(b, 0x10, uint32_t(flags));
     set32(b, 0x14, uint32_t(flags >> 32));
     set32(b, 0x18, code_at);
-    set32(b, 0x1C, uint32_t(spec.code.size()));
-    std::memcpy(b.data() + 0x20, spec.id, 16);
-    set32(b, 0x30, uint32_t(crc32(0, spec.code.data(), uInt(spec.code.size()))));
-    for (size_t i = 0; i < spec.samplers.size() && i < 15; ++i) set32(b, 0x40 + 4 * i, spec.samplers[i]);
+    set32(b, 0x1C, uint32_t(desc.code.size()));
+    std::memcpy(b.data() + 0x20, desc.id, 16);
+    set32(b, 0x30, uint32_t(crc32(0, desc.code.data(), uInt(desc.code.size()))));
+    for (size_t i = 0; i < desc.samplers.size() && i < 15; ++i) set32(b, 0x40 + 4 * i, desc.samplers[i]);
     if (vertex) {
         uint32_t used = 0;
         for (int i = 0; i < 32; ++i) {
-            set32(b, 0x80 + 4 * i, spec.signature[i]);
-            used += spec.signature[i] != 0;
+            set32(b, 0x80 + 4 * i, desc.signature[i]);
+            used += desc.signature[i] != 0;
         }
         set32(b, 0x34, used);
         set32(b, 0x38, uint32_t(crc32(0, b.data() + 0x80, 128)));
-        std::memcpy(b.data() + 0x100, spec.vertex_format.data(), spec.vertex_format.size() < 127 ? spec.vertex_format.size() : 127);
+        std::memcpy(b.data() + 0x100, desc.vertex_format.data(), desc.vertex_format.size() < 127 ? desc.vertex_format.size() : 127);
     }
-    b.insert(b.end(), spec.code.begin(), spec.code.end());
+    b.insert(b.end(), desc.code.begin(), desc.code.end());
     return b;
 }
 
@@ -150,13 +150,13 @@ Bytes name_key(const std::string& name)
     return k;
 }
 
-Bytes effect_container(const EffectContainerSpec& spec)
+Bytes effect_container(const EffectContainerDesc& desc)
 {
     Bytes b(0x50, 0);
     std::memcpy(b.data(), "GSFX", 4);
     set32(b, 0x04, 32);
-    set32(b, 0x08, spec.version);
-    const Bytes key = name_key(spec.name);
+    set32(b, 0x08, desc.version);
+    const Bytes key = name_key(desc.name);
     std::memcpy(b.data() + 0x10, key.data(), 32);
     auto append = [&b](size_t entry, const Bytes& part) {
         while (b.size() % 16) b.push_back(0);
@@ -164,10 +164,10 @@ Bytes effect_container(const EffectContainerSpec& spec)
         set32(b, entry + 4, uint32_t(part.size()));
         b.insert(b.end(), part.begin(), part.end());
     };
-    append(kFxEntryVs, spec.vs);
-    append(kFxEntryPs, spec.ps);
-    append(kFxEntryGs, spec.gs);
-    if (!spec.hs.empty() || !spec.ds.empty()) {
+    append(kFxEntryVs, desc.vs);
+    append(kFxEntryPs, desc.ps);
+    append(kFxEntryGs, desc.gs);
+    if (!desc.hs.empty() || !desc.ds.empty()) {
         Bytes t(0x20, 0);
         auto add = [&t](size_t entry, const Bytes& part) {
             while (t.size() % 16) t.push_back(0);
@@ -175,8 +175,8 @@ Bytes effect_container(const EffectContainerSpec& spec)
             set32(t, entry + 4, uint32_t(part.size()));
             t.insert(t.end(), part.begin(), part.end());
         };
-        add(0x10, spec.hs);
-        add(0x18, spec.ds);
+        add(0x10, desc.hs);
+        add(0x18, desc.ds);
         append(kFxEntryTess, t);
     } else {
         append(kFxEntryTess, Bytes());

@@ -27,7 +27,7 @@ struct ShaderParam {
 // Program types of the version word.
 enum ShaderStage : uint32_t { STAGE_PIXEL = 0, STAGE_VERTEX = 1, STAGE_GEOMETRY = 2, STAGE_HULL = 3, STAGE_DOMAIN = 4, STAGE_COMPUTE = 5 };
 
-struct ShaderCodeSpec {
+struct ShaderCodeDesc {
     uint32_t stage = STAGE_VERTEX;
     std::vector<ShaderParam> inputs;
     std::vector<ShaderParam> outputs;
@@ -39,13 +39,13 @@ struct ShaderCodeSpec {
 };
 
 // The byte code; every offset and size consistent.
-Bytes shader_bytecode(const ShaderCodeSpec& spec);
+Bytes shader_bytecode(const ShaderCodeDesc& desc);
 
 // A signature element word of a vertex container: semantic id, component type (bits 6-7 of
 // byte 1), input register, component mask (low four bits of byte 3) and read mask (high four).
 uint32_t signature_element(uint8_t semantic, uint8_t reg, uint8_t mask = 0xF, uint8_t read = 0xF, uint8_t type = 3);
 
-struct StageContainerSpec {
+struct StageContainerDesc {
     std::string magic = "GSVS";  // the layout follows: "GSVS" has the signature and format blocks
     uint32_t version = 0x00050001;
     uint64_t flags = 0;          // bits 32-35 are replaced by the sampler count unless keep_sampler_count
@@ -59,13 +59,13 @@ struct StageContainerSpec {
 
 // The header (0x80 bytes, 0x180 for vertex containers) followed by the byte code, with the
 // zlib CRC-32 of the code and, for vertex containers, of the signature block.
-Bytes stage_container(const StageContainerSpec& spec);
+Bytes stage_container(const StageContainerDesc& desc);
 
 // The 32-byte name key of an effect: the 16-bit sum of the lower-cased name bytes, then the
 // lower-cased name in 30 bytes, zero-padded (plain ASCII names).
 Bytes name_key(const std::string& name);
 
-struct EffectContainerSpec {
+struct EffectContainerDesc {
     std::string name = "default";
     uint32_t version = 0x00050001;
     Bytes vs, ps, gs;       // whole stage containers; empty: the stage is absent
@@ -73,7 +73,7 @@ struct EffectContainerSpec {
 };
 
 // The 0x50-byte header and the sub-containers, each on a 16-byte boundary.
-Bytes effect_container(const EffectContainerSpec& spec);
+Bytes effect_container(const EffectContainerDesc& desc);
 
 // Offsets of the fields that tests damage.
 constexpr size_t kFxEntryVs = 0x30, kFxEntryPs = 0x38, kFxEntryGs = 0x40, kFxEntryTess = 0x48;
