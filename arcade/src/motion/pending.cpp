@@ -1,11 +1,4 @@
 // Placeholders of the motion and skeleton until it exists.
-#include "arcade/src/motion/motion_systems.h"
-
-// PENDING(motion): nothing constructed at load yet; to build: the cleared matrix of the bone evaluation.
-void static_objects_bone_evaluation() {}
-// PENDING(motion): nothing constructed at load yet; to build: the unit axes, matrices and words of the per-character motion adjustments.
-void static_objects_motion() {}
-
 #include "arcade/src/motion/frame_command_table.h"
 
 // PENDING(motion): the frame-command handlers are not built yet; each one does nothing.

@@ -13,3 +13,8 @@ void static_objects_stage_sound() {}
 
 // PENDING(stage): the stage task is not built yet, so no stage is ever loaded.
 const uint16_t* loaded_stage_start_angles() { return nullptr; }
+
+#include "arcade/src/stage/stage_floor.h"
+
+// PENDING(stage): no stage is loaded yet, so the floor lies at 0 everywhere.
+float get_stage_floor_height(const prj::vecmath::Vector3<float>&, float) { return 0.0f; }
