@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
+#include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/shader_writers.h"
-#include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sllz_writer.h"
+#include "tools/datagen/sound_writers.h"
 
 namespace {
 
@@ -204,6 +206,31 @@ void shader_seeds()
         seed("shader_bytecode", std::string("fvf_") + format, cat(Bytes{3}, Bytes(format, format + std::strlen(format))));
 }
 
+// The stage collision target: the sample stage, one with breakable, layout and angled
+// polygons, and one whose records are not aligned.
+void field_coli_seeds()
+{
+    seed("field_coli", "sample", datagen::sample_field_coli());
+    datagen::FieldColiFileIn file;
+    file.polygons = {datagen::field_floor(0, 0x4000 | 0x20000, 0, 0, 5, 0), datagen::field_floor(1, 0x8001, 0, 0, 5, 1),
+                     datagen::field_floor(2, 0x4002 | 0x40000, 3, 3, 2, 2)};
+    file.polygons[1].wall_slot = 3;
+    seed("field_coli", "kinds", datagen::field_coli_image(file));
+    file.records_at = 45;
+    seed("field_coli", "unaligned", datagen::field_coli_image(file));
+}
+
+// The stand-in engine's cue sheets: those of the sample root and an empty one.
+void cuesheet_seeds()
+{
+    for (const datagen::SampleSoundFile& file : datagen::sample_sound_files()) {
+        const std::string path = file.path;
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".acb") == 0)
+            seed("cuesheet", path.substr(path.rfind('/') + 1), file.write());
+    }
+    seed("cuesheet", "empty", datagen::cue_sheet_image({}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -216,6 +243,8 @@ int main(int argc, char** argv)
     farc_seeds();
     text_seeds();
     motion_seeds();
+    field_coli_seeds();
+    cuesheet_seeds();
     shader_seeds();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/sound_writers.h"
 
 namespace datagen {
 namespace {
@@ -48,6 +49,7 @@ const std::vector<SampleFile>& sample_root_files()
         std::vector<SampleFile> list;
         for (const SampleMotionFile& f : kSampleMotionFiles)
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
+        for (const SampleSoundFile& f : sample_sound_files()) list.push_back({f.path, f.what, f.write});
         return list;
     }();
     return files;

@@ -52,3 +52,9 @@ void static_objects_rob_mot_tbl() {}
 
 // PENDING(rob): no hit-reaction table yet; every type is out of range.
 const int32_t* get_yarare_entry(int32_t, int32_t) { return nullptr; }
+
+#include "arcade/src/rob/rob_sound.h"
+#include "arcade/src/sound/sound.h"
+
+// PENDING(rob): the fighter sound is not built yet; this one line is already its whole behaviour.
+uint32_t play_rob_se(const char* cue_name) { return play_sound_port(2, cue_name); }

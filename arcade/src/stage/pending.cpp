@@ -6,9 +6,6 @@ void create_task_stage() {}
 // PENDING(stage): not built yet; nothing to destroy.
 void destroy_task_stage() {}
 
-// PENDING(stage): nothing constructed at load yet; to build: the four stage sound tasks and their state.
-void static_objects_stage_sound() {}
-
 #include "arcade/src/stage/stage_start_angles.h"
 
 // PENDING(stage): the stage task is not built yet, so no stage is ever loaded.
