@@ -11,6 +11,7 @@
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/rob_writers.h"
 #include "tools/datagen/shader_writers.h"
 #include "tools/datagen/sllz_writer.h"
 #include "tools/datagen/sound_writers.h"
@@ -231,6 +232,22 @@ void cuesheet_seeds()
     seed("cuesheet", "empty", datagen::cue_sheet_image({}));
 }
 
+// The fighters' common motion table: the sample archive, and one with every variant-list form
+// (terminated by offset 0, by a negative threshold, and running to the member's end).
+void rob_seeds()
+{
+    seed("rob_mot_tbl", "sample", datagen::sample_rob_mot_tbl());
+    datagen::YarareIn yarare = datagen::sample_yarare();
+    yarare.types.resize(3);
+    yarare.types[1].absent = true;
+    yarare.variants = {{{0, 0}, {5, 1}, {0, -1}}, {{3, 1}}};
+    datagen::CmnMotTblIn cmn = datagen::sample_cmn_mottbl();
+    cmn.charas.resize(3);
+    cmn.charas[2] = {{1, -1, 0}, -1};
+    seed("rob_mot_tbl", "variants",
+         datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(cmn), datagen::yarare_image(yarare)));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -245,6 +262,7 @@ int main(int argc, char** argv)
     motion_seeds();
     field_coli_seeds();
     cuesheet_seeds();
+    rob_seeds();
     shader_seeds();
     return 0;
 }

@@ -152,11 +152,22 @@ struct Damage {
     bool reaches_title;                   // false: the data boot stays not ready
 };
 
+// Points the character-table offset of the archive's common motion table member past its end.
+void break_cmn_mottbl(datagen::Bytes& b)
+{
+    const std::string name = "rob_cmn_mottbl.bin";
+    const std::string all(b.begin(), b.end());
+    const size_t at = all.find(name) + name.size() + 1;  // the big-endian member offset follows the name
+    const uint32_t member = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    parc_fixture::put32(b, member + 8, 0x7FFFFFF0u);
+}
+
 // A data archive that cannot be opened leaves the data path to the disk: the open is not
 // checked and nothing is logged about it; the motion data it held is then missing, so the data
 // boot never becomes ready (the bone database's poll waits). A damaged motion database, motion
 // file or motion-header file is refused with its message and the boot goes on without it; a
-// missing or refused bone database holds the boot.
+// missing or refused bone database holds the boot. The fighters' motion table goes absent
+// without a word when it is missing, with its message when a member is broken.
 const Damage kDamages[] = {
     {"DataArchiveMissing", "kovra_data.par", nullptr, -1, "load_mot_db(): mot_db.bin not found.\n", false},
     {"DataArchiveCutShort", "kovra_data.par", [](datagen::Bytes& b) { b.resize(1000); }, -1,
@@ -186,6 +197,9 @@ const Damage kDamages[] = {
     // A missing boot voice is reported every frame it is asked for; the boot goes on.
     {"BootVoiceMissing", "kovra_media/rom/sound/voice/orsen441.adx", nullptr, 1,
      "Error: [rom/sound/voice/orsen441.adx] not found.\n", true},
+    {"FighterMotionTableMissing", "kovra_data/rom/rob/rob_mot_tbl.bin", nullptr, 1, "", true},
+    {"FighterMotionTableDamaged", "kovra_data/rom/rob/rob_mot_tbl.bin", break_cmn_mottbl, 1,
+     "rob_cmn_mottbl.bin: broken data, character table", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

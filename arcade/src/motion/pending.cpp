@@ -57,3 +57,12 @@ void MhdFrameCmdContext::cmd_set_hit_time(const void*, const MhdFrameItem*) {}
 void MhdFrameCmdContext::cmd_side_step(const void*, const MhdFrameItem*) {}
 void MhdFrameCmdContext::cmd_set_req_record(const void*, const MhdFrameItem*) {}
 void MhdFrameCmdContext::cmd_set_hit_request(const void*, const MhdFrameItem*) {}
+
+#include "arcade/src/motion/mhd_work.h"
+
+// PENDING(motion): the header blocks are not run yet; the work only learns its motion.
+void MhdWork::start(RobImpl*, int32_t motion, float count)
+{
+    motion_id = motion;
+    frame_count = count;
+}
