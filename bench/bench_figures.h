@@ -9,6 +9,7 @@ namespace bench {
 // wait a player typically sees.
 constexpr int kDecompressRepetitions = 9;
 constexpr int kStartupRepetitions = 5;
+constexpr int kVersusRepetitions = 3;
 
 // Decompression of the same payload.
 constexpr const char* kZlibInflate = "zlib_inflate";
@@ -25,6 +26,11 @@ constexpr const char* kHeapCreation = "module_heap_creation";
 // Per iteration: minor page faults, and processor time of the whole process in seconds.
 constexpr const char* kFaultsCounter = "page_faults";
 constexpr const char* kProcessCpuCounter = "process_cpu";
+
+// A frame of a versus match with two fighters through the host session; per iteration, the
+// processor time of the thread that runs the frames, in seconds per frame.
+constexpr const char* kVersusFrame = "versus_frame";
+constexpr const char* kFrameCpuCounter = "frame_cpu";
 
 // One fighter's frame of the motion player (skeleton, matrices, head tracking, grounding).
 constexpr const char* kSkeletonEvaluation = "skeleton_evaluation";

@@ -25,6 +25,7 @@ struct Samples {
     std::vector<double> cpu;   // seconds of the measuring thread
     std::vector<double> faults;
     std::vector<double> process_cpu;  // seconds of all the process's threads
+    std::vector<double> frame_cpu;    // seconds of the frame thread per frame
     std::string error;
 };
 
@@ -58,6 +59,8 @@ public:
             if (faults != run.counters.end()) s.faults.push_back(faults->second.value);
             const auto cpu = run.counters.find(kProcessCpuCounter);
             if (cpu != run.counters.end()) s.process_cpu.push_back(cpu->second.value);
+            const auto frame = run.counters.find(kFrameCpuCounter);
+            if (frame != run.counters.end()) s.frame_cpu.push_back(frame->second.value);
             std::fputc('.', stderr);
         }
     }
@@ -189,9 +192,17 @@ int print_figures(const Collector& c)
         std::printf("%-36s %8.1f us    %5.2f of the versus frame goal for two fighters  goal <= 0.25: %s\n",
                     "skeleton evaluation, one fighter", t * 1e6, share, verdict(met));
     }
-    std::printf("%-36s cannot be measured yet: no versus match runs through the host "
-                "(goal: 16 times faster than the 16.7 ms frame budget on one core)\n",
-                "versus frame");
+    // A whole versus frame on one core against a sixteenth of the 16.7 ms frame, in the frame
+    // thread's processor time (the median repetition), with its wall-clock time beside it.
+    if (f.usable("versus frame, two fighters", kVersusFrame)) {
+        const Samples& s = f.get(kVersusFrame);
+        const double t = median(s.frame_cpu);
+        const double frame_goal = (1.0 / 60.0) / 16.0;
+        const bool met = t <= frame_goal;
+        if (!met) ++f.missed;
+        std::printf("%-36s %8.1f us    %5.2f of the goal (1/16 of the 16.7 ms frame; wall %.1f us)  goal <= 1.00: %s\n",
+                    "versus frame, two fighters", t * 1e6, t / frame_goal, median(s.real) * 1e6, verdict(met));
+    }
 
     if (f.failures || f.missed)
         std::printf("kovra-bench: %d figure(s) failed, %d goal(s) missed\n", f.failures, f.missed);

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -12,7 +14,9 @@
 
 #include "bench/bench_figures.h"
 #include "host/build_paths.h"
+#include "host/host_media.h"
 #include "host/host_session.h"
+#include "host/pad_script.h"
 #include "port/module_heap.h"
 
 namespace bench {
@@ -131,6 +135,73 @@ void session_runs(benchmark::State& state, bool first_frame)
     totals.report(state);
 }
 
+// A versus match with two fighters on the sample root, headless, with the recording graphics
+// device: the console start (option byte 5 = 2) with 99-second rounds, player 1 pressing start
+// every 120 frames until the first round's fight begins (the match asks the sound engine for
+// its "sy_kovra_go" cue); then the frames of that fight are measured, in the processor time of
+// the thread that runs them and in wall-clock time.
+constexpr uint64_t kVersusOptions = 0x0200630100C7;  // life 199, one round to win, 99 s rounds
+constexpr int kVersusWarmupLimit = 12000;
+constexpr int kVersusFrames = 600;
+
+double thread_cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Whether the sound engine was asked for the fight's start since the last look.
+bool fight_started(HostMedia& media)
+{
+    bool started = false;
+    for (const std::string& call : media.calls()) started = started || call == "sound_player_set_cue sy_kovra_go";
+    media.clear_calls();
+    return started;
+}
+
+void versus_frames(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    HostSession& session = host().session;
+    std::string presses;
+    for (int f = 120; f < kVersusWarmupLimit; f += 120)
+        presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+    PadScript pads;
+    std::string error;
+    if (!pads.load_text(presses, &error)) return state.SkipWithError(error.c_str());
+    double frame_cpu = 0;
+    const char* failure = nullptr;
+    for (auto _ : state) {
+        Silence quiet;
+        if (session.start(host_default_root(), kVersusOptions) != 0 || !session.callback()) {
+            failure = "the module does not start";
+            break;
+        }
+        session.media().clear_calls();
+        bool fighting = false;
+        for (int frame = 0; frame < kVersusWarmupLimit && !fighting; ++frame) {
+            pads.apply(uint64_t(frame), session.frame_record().pad);
+            if (session.frame() == -1) break;
+            fighting = fight_started(session.media());
+        }
+        // The presses stop with the fight: the pads are released from here on.
+        pads.apply(uint64_t(kVersusWarmupLimit), session.frame_record().pad);
+        const double cpu_start = thread_cpu();
+        const Clock::time_point start = Clock::now();
+        int ran = 0;
+        for (; fighting && ran < kVersusFrames && session.frame() != -1; ++ran) {}
+        state.SetIterationTime(seconds_since(start) / kVersusFrames);
+        frame_cpu += (thread_cpu() - cpu_start) / kVersusFrames;
+        const int32_t stopped = session.stop();
+        if (!fighting) failure = "no fight of the versus match began";
+        else if (ran != kVersusFrames || stopped != 0) failure = "the versus match does not run or stop";
+        if (failure) break;
+    }
+    if (failure) return state.SkipWithError(failure);
+    state.counters[kFrameCpuCounter] = benchmark::Counter(frame_cpu, benchmark::Counter::kAvgIterations);
+}
+
 void start_to_first_frame(benchmark::State& state) { session_runs(state, true); }
 void start_stop_cycle(benchmark::State& state) { session_runs(state, false); }
 
@@ -169,6 +240,11 @@ void register_startup_benchmarks()
     define(kStartToFirstFrame, start_to_first_frame, 2);
     define(kStartStopCycle, start_stop_cycle, 2);
     define(kHeapCreation, module_heap_creation, 2);
+    benchmark::RegisterBenchmark(kVersusFrame, versus_frames)
+        ->Repetitions(kVersusRepetitions)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
 }
 
 void end_startup_benchmarks()

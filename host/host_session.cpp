@@ -218,6 +218,8 @@ int32_t HostSession::frame(uint64_t code)
     return result;
 }
 
+HostMedia& HostSession::media() { return blocks_->media; }
+
 uint32_t HostSession::graphics_frame_count() const { return qel::gs::get_frame_count(); }
 
 int32_t HostSession::stop()

@@ -34,6 +34,8 @@ struct SdkPairSettings {
     bool (*break_callback)() = nullptr;
 };
 
+class HostMedia;
+
 class HostSession {
 public:
     HostSession();
@@ -61,6 +63,8 @@ public:
     const void* sdk_library_record() const;
     // The frame counter of the host's graphics state (advanced by each frame's present).
     uint32_t graphics_frame_count() const;
+    // The host's sound engine and movie player, as the module is given it.
+    HostMedia& media();
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;
     // Ends the host's SDK library (after module_stop and unload) and reports the blocks still
