@@ -32,6 +32,10 @@ uint8_t RobCtrlHandle::get_flag_bit1() const { return 0; }
 void RobCtrlHandle::on_motion_start_cancel() {}
 void RobCtrlHandle::follow_drop_unstarted() {}
 void RobCtrlHandle::clear_ctrl_flag1() {}
+void RobCtrlHandle::add_vm_counter() {}
+void RobCtrlHandle::clear_escape_counters() {}
+int32_t RobCtrlHandle::get_mhd_value() const { return 0; }
+void RobCtrlHandle::set_mhd_value(int32_t) {}
 // PENDING(ctrl): no control tasks yet; no handle is opened.
 RobCtrlHandle* open_rob_control(int32_t) { return nullptr; }
 void close_rob_control(int32_t) {}

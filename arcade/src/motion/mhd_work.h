@@ -88,6 +88,8 @@ public:
     void reset_attack();
     // Fills the work from the header of a motion that starts on the fighter.
     void start(RobImpl* rob, int32_t motion, float count);
+    // Puts the frame-command cursor back on the first command (a looping motion).
+    void rewind_frame_cmds();
 
     int32_t motion_id;
     float frame_count;

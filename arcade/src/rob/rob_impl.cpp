@@ -63,6 +63,7 @@ void RobState::reset()
     place = RobPlacement{};
     shape = RobShapeBlock{};
     results = RobResults{};
+    header = RobHeaderFields{};
 }
 
 void RobImpl::init_attack_slots(RobActionWork* work) { *work = RobActionWork{}; }
