@@ -2,11 +2,6 @@
 #include "arcade/src/ctrl/ctrl_systems.h"
 
 // PENDING(ctrl): not built yet; nothing is created.
-void create_combo_store() {}
-// PENDING(ctrl): not built yet; nothing to destroy.
-void destroy_combo_store() {}
-
-// PENDING(ctrl): not built yet; nothing is created.
 void create_ctrl_file_list() {}
 // PENDING(ctrl): not built yet; nothing to destroy.
 void destroy_ctrl_file_list() {}

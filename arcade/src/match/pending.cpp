@@ -164,3 +164,9 @@ void static_objects_game_vs2d() {}
 void static_objects_replay_upload() {}
 // PENDING(match): nothing constructed at load yet; to build: the TaskGameYokeDisp task ("GAME_YOKE_DISP") and its per-player records.
 void static_objects_yoke_disp() {}
+
+#include "arcade/src/match/trace_recorder.h"
+
+// PENDING(match): the trace is not built yet; nothing is played back or recorded.
+bool trace_play_input(TraceRecorder*, int32_t, int32_t*, uint8_t*) { return false; }
+void trace_record_input(TraceRecorder*, int32_t, int32_t, uint8_t) {}

@@ -66,10 +66,6 @@ void RobState::reset()
     header = RobHeaderFields{};
 }
 
-void RobImpl::init_attack_slots(RobActionWork* work) { *work = RobActionWork{}; }
-
-void RobImpl::init_hit_work(RobMotionWork* work) { *work = RobMotionWork{}; }
-
 void RobRequest::init(RobRequest* request, int32_t kind)
 {
     *request = RobRequest{};
