@@ -37,3 +37,12 @@ void gamecam_set_flag0(uint8_t on);
 void gamecam_set_flag1(uint8_t on);
 void gamecam_set_flag2(uint8_t on);
 void gamecam_set_param(float value);
+// The near plane of the global camera.
+void camera_set_near(float value);
+
+// The fight camera.
+void gamecam_start(int32_t mode);
+void gamecam_update();
+void gamecam_set_mode(int32_t mode);
+void gamecam_init();
+void gamecam_stop_auth3d();

@@ -9,7 +9,7 @@
 #include "arcade/src/motion/mhd_block.h"
 #include "arcade/src/motion/mhd_state.h"
 #include "arcade/src/motion/motion.h"
-#include "arcade/src/rob/rob_systems.h"
+#include "arcade/src/rob/short_replay.h"
 #include "cs/licence_challenge.h"
 #include "port/hook.h"
 

@@ -23,9 +23,6 @@ uint32_t play_rob_se(const char* cue_name) { return play_sound_port(2, cue_name)
 // PENDING(rob): the sound sets are not built yet; no effect has a name.
 void play_rob_se_by_id(int32_t) {}
 
-// PENDING(rob): the short replay is not built yet; it never plays.
-int32_t short_replay_get_state() { return 0; }
-
 #include "arcade/src/rob/rob_impl.h"
 
 // PENDING(rob): the fighter voice is not built yet; nothing plays.
@@ -36,3 +33,27 @@ const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
 void RobImpl::apply_camera_request() {}
 // PENDING(rob): the position snapshots are not built yet; nothing is kept.
 void RobImpl::store_position(int32_t) {}
+
+#include "arcade/src/rob/rob_management.h"
+
+// PENDING(rob): the match clock keeps counting from the chain's start.
+void rob_vs_time_reset() {}
+// PENDING(rob): no fighter sound ports to stop yet.
+void stop_rob_sounds() {}
+
+#include "arcade/src/rob/short_replay.h"
+
+// PENDING(rob): no short replay yet.
+void short_replay_start(int32_t) {}
+// PENDING(rob): no short replay yet.
+void short_replay_clear() {}
+// PENDING(rob): no short replay yet.
+void short_replay_reset() {}
+// PENDING(rob): no short replay yet.
+void short_replay_set_record() {}
+// PENDING(rob): no short replay yet.
+void short_replay_set_play_plain() {}
+// PENDING(rob): no short replay yet.
+void short_replay_play_last(int32_t) {}
+// PENDING(rob): no short replay yet; it never plays.
+int32_t short_replay_get_state() { return 0; }

@@ -1,16 +1,12 @@
 // The long-lived objects of the fighter simulation, made by the start-up list and freed by the teardown list.
 #pragma once
 
-#include <cstdint>
-
 void create_rob_management();
 void destroy_rob_management();
 void create_short_replay_store();
 void destroy_short_replay_store();
 void create_short_replay();
 void destroy_short_replay();
-// Non-zero while the short replay plays.
-int32_t short_replay_get_state();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_rob_display();
