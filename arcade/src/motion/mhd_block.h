@@ -1,13 +1,14 @@
-// The header blocks of the motion headers, applied when a fighter starts a motion, and the
-// runner of the frame commands fired while it plays; the hook records they fire.
+// The header blocks of the motion headers, applied when a fighter starts a motion, and the hook
+// records that the frame commands fire (the runner is declared with the work record).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "arcade/src/motion/mhd_work.h"
+
 class RobImpl;
 struct RobState;
-class MhdWork;
 struct MhdBlockItem;
 struct MhdFrameItem;
 
@@ -27,9 +28,6 @@ extern const MhdBlockHandler mhd_block_table[84];
 void run_mhd_blocks(MhdWork* work, RobImpl* rob, const MhdBlockItem* first);
 // Applies one block through the table (unknown and empty types do nothing).
 void run_mhd_block(MhdBlockContext* context, int32_t type, const MhdBlockItem* entry);
-
-// Fires every frame command that the cursor has not passed and whose frame is at most `frame`.
-void run_mhd_frame_cmds(MhdWork* work, RobImpl* rob, float frame);
 
 // Hook 20: an effect event at a bone.
 struct MhdEffectEvent {
