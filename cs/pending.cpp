@@ -395,3 +395,10 @@ void lc_close_disp() {}
 
 // PENDING(cs): no resident cache clearing yet; the cache keeps what it holds.
 void resident_cache_clear() {}
+
+#include "cs/sync_io.h"
+
+// PENDING(cs): the lock-step exchange is not built yet; it never runs.
+bool sync_io_alive() { return false; }
+bool sync_io_is_active() { return false; }
+int32_t sync_io_get_input(int32_t) { return 0; }

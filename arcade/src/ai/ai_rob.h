@@ -19,3 +19,10 @@ void ai_on_round_start(void* object, void* argument);
 void ai_on_fight_start(void* object, void* argument);
 void ai_on_round_end(void* object, void* argument);
 void ai_on_replay_start(void* object, void* argument);
+
+// The AI brain drives the player; its command (word, side bit, own swap flag) and raw bits.
+bool ai_is_driving(int32_t player);
+bool ai_get_command(int32_t player, int32_t* word, uint8_t* side, uint8_t* own);
+uint32_t ai_get_input_bits(int32_t player);
+// The final input word of a frame, for the brain's idle count and learning.
+void ai_feed_input(int32_t player, int32_t word, uint8_t side, uint8_t own);

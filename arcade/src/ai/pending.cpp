@@ -58,3 +58,11 @@ void ai_on_round_start(void*, void*) {}
 void ai_on_fight_start(void*, void*) {}
 void ai_on_round_end(void*, void*) {}
 void ai_on_replay_start(void*, void*) {}
+
+#include "arcade/src/ai/ai_rob.h"
+
+// PENDING(ai): the AI brains are not built yet; they drive no player and learn nothing.
+bool ai_is_driving(int32_t) { return false; }
+bool ai_get_command(int32_t, int32_t*, uint8_t*, uint8_t*) { return false; }
+uint32_t ai_get_input_bits(int32_t) { return 0; }
+void ai_feed_input(int32_t, int32_t, uint8_t, uint8_t) {}

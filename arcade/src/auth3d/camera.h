@@ -19,6 +19,24 @@ void camera_update();
 float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::vecmath::Vector3<float>* point,
                                   float length, bool to_full_screen);
 
+// A throw-camera request of the motion headers.
+struct GameCamThrowRequest {
+    int32_t player;
+    int32_t target_player;
+    uint32_t word;  // names the throw camera
+    uint8_t mirrored;
+    uint8_t side;
+    uint8_t flag;
+    int32_t a;
+    int32_t b;
+};
+
+// The fight camera's throw-camera request, its three switches and its value.
+void gamecam_request_throw(const GameCamThrowRequest* request);
+void gamecam_set_flag0(uint8_t on);
+void gamecam_set_flag1(uint8_t on);
+void gamecam_set_flag2(uint8_t on);
+void gamecam_set_param(float value);
 // The near plane of the global camera.
 void camera_set_near(float value);
 

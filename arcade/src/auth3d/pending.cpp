@@ -53,6 +53,13 @@ void static_objects_camera() {}
 // PENDING(auth3d): nothing constructed at load yet; to build: the fight-camera control record.
 void static_objects_fight_camera() {}
 
+// PENDING(auth3d): the fight camera is not built yet; its requests and switches are dropped.
+void gamecam_request_throw(const GameCamThrowRequest*) {}
+void gamecam_set_flag0(uint8_t) {}
+void gamecam_set_flag1(uint8_t) {}
+void gamecam_set_flag2(uint8_t) {}
+void gamecam_set_param(float) {}
+
 #include <cstdint>
 
 #include "arcade/src/auth3d/auth3d.h"

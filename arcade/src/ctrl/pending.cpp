@@ -2,11 +2,6 @@
 #include "arcade/src/ctrl/ctrl_systems.h"
 
 // PENDING(ctrl): not built yet; nothing is created.
-void create_combo_store() {}
-// PENDING(ctrl): not built yet; nothing to destroy.
-void destroy_combo_store() {}
-
-// PENDING(ctrl): not built yet; nothing is created.
 void create_ctrl_file_list() {}
 // PENDING(ctrl): not built yet; nothing to destroy.
 void destroy_ctrl_file_list() {}
@@ -32,6 +27,10 @@ uint8_t RobCtrlHandle::get_flag_bit1() const { return 0; }
 void RobCtrlHandle::on_motion_start_cancel() {}
 void RobCtrlHandle::follow_drop_unstarted() {}
 void RobCtrlHandle::clear_ctrl_flag1() {}
+void RobCtrlHandle::add_vm_counter() {}
+void RobCtrlHandle::clear_escape_counters() {}
+int32_t RobCtrlHandle::get_mhd_value() const { return 0; }
+void RobCtrlHandle::set_mhd_value(int32_t) {}
 // PENDING(ctrl): no control tasks yet; no handle is opened.
 RobCtrlHandle* open_rob_control(int32_t) { return nullptr; }
 void close_rob_control(int32_t) {}

@@ -17,6 +17,13 @@ public:
     void on_motion_start_cancel();
     void follow_drop_unstarted();
     void clear_ctrl_flag1();
+    // The group's transition counter + 1.
+    void add_vm_counter();
+    // The controller's throw-escape counters back to 0.
+    void clear_escape_counters();
+    // The word at view offset 16 of the controller's own status.
+    int32_t get_mhd_value() const;
+    void set_mhd_value(int32_t value);
 
     void* block = nullptr;
     void* controller = nullptr;

@@ -93,6 +93,10 @@ void static_objects_yoke_disp() {}
 
 #include "arcade/src/match/trace_recorder.h"
 
+// PENDING(match): the trace is not built yet; nothing is played back or recorded.
+bool trace_play_input(TraceRecorder*, int32_t, int32_t*, uint8_t*) { return false; }
+void trace_record_input(TraceRecorder*, int32_t, int32_t, uint8_t) {}
+
 // PENDING(match): no trace recorder yet.
 void trace_begin_match(TraceRecorder*) {}
 // PENDING(match): no trace recorder yet.

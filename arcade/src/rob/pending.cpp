@@ -20,6 +20,20 @@ void static_objects_rob_display() {}
 // PENDING(rob): the fighter sound is not built yet; this one line is already its whole behaviour.
 uint32_t play_rob_se(const char* cue_name) { return play_sound_port(2, cue_name); }
 
+// PENDING(rob): the sound sets are not built yet; no effect has a name.
+void play_rob_se_by_id(int32_t) {}
+
+#include "arcade/src/rob/rob_impl.h"
+
+// PENDING(rob): the fighter voice is not built yet; nothing plays.
+void RobImpl::play_voice(int32_t) {}
+// PENDING(rob): the per-character names are not built yet; none is found.
+const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
+// PENDING(rob): the fight camera request is not built yet; nothing is passed on.
+void RobImpl::apply_camera_request() {}
+// PENDING(rob): the position snapshots are not built yet; nothing is kept.
+void RobImpl::store_position(int32_t) {}
+
 #include "arcade/src/rob/rob_management.h"
 
 // PENDING(rob): the match clock keeps counting from the chain's start.

@@ -11,4 +11,5 @@ public:
     uint8_t round_start_byte = 0;
     int32_t shadow_slot = 0;
     int32_t disp_flags = 0;
+    int32_t side_word = 0;  // display side: 0 none, 1, 2
 };

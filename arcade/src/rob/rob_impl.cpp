@@ -63,11 +63,8 @@ void RobState::reset()
     place = RobPlacement{};
     shape = RobShapeBlock{};
     results = RobResults{};
+    header = RobHeaderFields{};
 }
-
-void RobImpl::init_attack_slots(RobActionWork* work) { *work = RobActionWork{}; }
-
-void RobImpl::init_hit_work(RobMotionWork* work) { *work = RobMotionWork{}; }
 
 void RobRequest::init(RobRequest* request, int32_t kind)
 {

@@ -218,6 +218,32 @@ struct RobResults {
     RSRData rsr;
 };
 
+// The side-step record of the motion headers: frames, active byte, the point beside the
+// opponent and a flag byte (bit 0: the step goes to the opponent's other side).
+struct RobSideStep {
+    float frames = 0.0f;
+    uint8_t active = 0;
+    float point[3] = {};
+    uint8_t flags = 0;
+};
+
+// The state the motion-header blocks and frame commands share with the hit code and the
+// controller's snapshot.
+struct RobHeaderFields {
+    uint32_t hit_extra[2] = {};  // cleared by an attack block; the first is frame command 24's need word
+    uint8_t hit_byte = 0;        // frame command 24 acts while it is set
+    uint8_t hit_flags_ext = 0;   // the byte after the received-hit flags
+    int32_t damage_mod = 0;      // damage modifier in percent
+    uint16_t request_level = 0;
+    uint16_t combo_word = 0;
+    int32_t state_word_a = 0;
+    int32_t state_word_b = 0;
+    uint64_t hittable_bits = 0;
+    uint8_t hit_info[44] = {};  // byte 1 bit 3 and byte 8 bit 2 read by the headers; byte 9 bit 7 set by a hit
+    uint8_t hit_summary[24] = {};
+    RobSideStep side_step;
+};
+
 // The per-frame state of a fighter. Value-initialise it: states are compared field by field.
 struct RobState {
     uint8_t flags0;
@@ -230,6 +256,7 @@ struct RobState {
     RobPlacement place;
     RobShapeBlock shape;
     RobResults results;
+    RobHeaderFields header;
 
     // The round-start values of every group.
     void reset();
@@ -439,6 +466,12 @@ public:
     void get_camera_target(prj::vecmath::Matrix4f* out, bool exact);
     void set_disp_option(uint8_t value);
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
+    // Voice and camera requests of the motion headers.
+    void play_voice(int32_t column);
+    const char* find_chara_anim_name(int32_t column) const;
+    void apply_camera_request();
+    // Keeps a snapshot of the position and angle of a kind.
+    void store_position(int32_t kind);
 
 private:
     void start_motion_header(int32_t motion_id);

@@ -5,5 +5,7 @@
 
 // Plays a sound-effect cue on the fighter sound port (2); the request id, 0 when none.
 uint32_t play_rob_se(const char* cue_name);
+// Plays the fighter sound effect of an id when its name is not empty.
+void play_rob_se_by_id(int32_t id);
 // Stops the fighters' sound ports.
 void stop_rob_sounds();

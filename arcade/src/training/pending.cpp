@@ -106,3 +106,10 @@ void trn_ai_update() {}
 void trn_ai_dest() {}
 // PENDING(training): no training command files yet; nothing is requested.
 void request_trncmd_file_pair(int32_t, int32_t) {}
+
+#include "arcade/src/training/trn_ai.h"
+
+// PENDING(training): the training dummy is not built yet; it drives no player.
+bool trn_ai_active(int32_t) { return false; }
+bool trn_ai_get_command(int32_t, int32_t*, uint8_t*, uint8_t*) { return false; }
+uint32_t trn_ai_get_input_bits(int32_t) { return 0; }

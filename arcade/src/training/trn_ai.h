@@ -12,3 +12,8 @@ void trn_ai_update();
 void trn_ai_dest();
 // Requests the training command files of a player and character.
 void request_trncmd_file_pair(int32_t player, int32_t chara);
+
+// The training dummy drives the player; its command (word, side bit, own swap flag) and raw bits.
+bool trn_ai_active(int32_t player);
+bool trn_ai_get_command(int32_t player, int32_t* word, uint8_t* side, uint8_t* own);
+uint32_t trn_ai_get_input_bits(int32_t player);

@@ -1,0 +1,63 @@
+// The AI's combo record and the two per-player combo work records made at start-up.
+#include "arcade/src/ctrl/combo_data.h"
+
+#include <cstddef>
+
+#include "arcade/src/ctrl/ctrl_systems.h"
+
+namespace ai_cmb {
+
+ComboData::ComboData() { reset(); }
+
+ComboData::~ComboData() { reset(); }
+
+void ComboData::reset()
+{
+    kver = 1;
+    cmbdmg = 0;
+    cmbcnt = 0;
+    motnum.clear();
+    input.clear();
+    cond = 0;
+    for (std::vector<uint16_t>* counters : {&chr_normal, &chr_mirror}) {
+        counters->clear();
+        if (counters->capacity() < std::size_t(kComboCharaCount)) counters->reserve(kComboCharaCount);
+        counters->insert(counters->end(), kComboCharaCount, 0);
+    }
+}
+
+}  // namespace ai_cmb
+
+namespace {
+
+AiComboWork* g_combo_store = nullptr;
+const char kEmptyText[] = "";
+
+}  // namespace
+
+AiComboWork::AiComboWork()
+    : texts_a{kEmptyText, kEmptyText, kEmptyText, kEmptyText, kEmptyText},
+      limit_ptr(&limit),
+      texts_b{kEmptyText, kEmptyText},
+      combo_ptr(&combo),
+      texts_c{kEmptyText, kEmptyText, kEmptyText},
+      text_d(kEmptyText)
+{
+}
+
+void create_combo_store()
+{
+    if (!g_combo_store) g_combo_store = new AiComboWork[2];
+}
+
+void destroy_combo_store()
+{
+    delete[] g_combo_store;
+    g_combo_store = nullptr;
+}
+
+AiComboWork* get_combo_record(int32_t player)
+{
+    if (!g_combo_store || player < 0 || player > 1) return nullptr;
+    return &g_combo_store[player];
+}
