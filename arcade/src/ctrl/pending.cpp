@@ -20,6 +20,7 @@ void destroy_ctrl_file_map() {}
 void static_objects_rob_ctrl() {}
 
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
+#include "arcade/src/rob/rob_impl.h"
 
 // PENDING(ctrl): no controller yet; a handle holds none and answers neutrally.
 int32_t RobCtrlHandle::get_control_mode() const { return 1; }
@@ -32,6 +33,21 @@ uint8_t RobCtrlHandle::get_flag_bit1() const { return 0; }
 void RobCtrlHandle::on_motion_start_cancel() {}
 void RobCtrlHandle::follow_drop_unstarted() {}
 void RobCtrlHandle::clear_ctrl_flag1() {}
+// PENDING(ctrl): no controller yet: the command record is the empty command (type 0).
+void RobCtrlHandle::get_command(RobCommand* out) const
+{
+    if (out) *out = RobCommand{};
+}
+// PENDING(ctrl): no controller yet: no input.
+uint32_t RobCtrlHandle::get_input() { return 0; }
+// PENDING(ctrl): no controller yet: no input.
+uint32_t RobCtrlHandle::get_input_word1() { return 0; }
+// PENDING(ctrl): no controller yet: no input.
+uint32_t RobCtrlHandle::get_input_word2() { return 0; }
+// PENDING(ctrl): no controller yet: nobody to tell.
+void RobCtrlHandle::on_rob_event(int32_t) {}
+// PENDING(ctrl): no script machine yet: nothing to count.
+void RobCtrlHandle::add_vm_counter() {}
 // PENDING(ctrl): no control tasks yet; no handle is opened.
 RobCtrlHandle* open_rob_control(int32_t) { return nullptr; }
 void close_rob_control(int32_t) {}

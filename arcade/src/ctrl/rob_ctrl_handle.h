@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct RobCommand;
+
 class RobCtrlHandle {
 public:
     // 1 when the handle holds no controller.
@@ -17,6 +19,16 @@ public:
     void on_motion_start_cancel();
     void follow_drop_unstarted();
     void clear_ctrl_flag1();
+    // The controller's command record of the frame; nothing when `out` is null.
+    void get_command(RobCommand* out) const;
+    // The first, second and third word of the controller's current input record.
+    uint32_t get_input();
+    uint32_t get_input_word1();
+    uint32_t get_input_word2();
+    // Tells the controller of a fighter event (0 input reset, 1 counter window, 2 thrown, 3 hit
+    // resolved or landed).
+    void on_rob_event(int32_t type);
+    void add_vm_counter();
 
     void* block = nullptr;
     void* controller = nullptr;

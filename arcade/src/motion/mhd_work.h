@@ -88,6 +88,8 @@ public:
     void reset_attack();
     // Fills the work from the header of a motion that starts on the fighter.
     void start(RobImpl* rob, int32_t motion, float count);
+    // Sets the frame-command cursor back to the first command.
+    void rewind_frame_cmds();
 
     int32_t motion_id;
     float frame_count;
@@ -235,3 +237,6 @@ private:
     void reset_blocks();
     void reset_frame_cmds();
 };
+
+// Runs the frame commands of the running motion's header that are due up to `frame`.
+void run_mhd_frame_cmds(MhdWork* work, RobImpl* rob, float frame);

@@ -66,3 +66,10 @@ void MhdWork::start(RobImpl*, int32_t motion, float count)
     motion_id = motion;
     frame_count = count;
 }
+
+#include "arcade/src/motion/mhd_work.h"
+
+// PENDING(motion): the frame-command runner is not built yet; this one line is its cursor reset.
+void MhdWork::rewind_frame_cmds() { cmd_cursor = cmd_first; }
+// PENDING(motion): the frame-command runner is not built yet; no command runs.
+void run_mhd_frame_cmds(MhdWork*, RobImpl*, float) {}

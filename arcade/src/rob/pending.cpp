@@ -19,3 +19,30 @@ void static_objects_rob_display() {}
 
 // PENDING(rob): the fighter sound is not built yet; this one line is already its whole behaviour.
 uint32_t play_rob_se(const char* cue_name) { return play_sound_port(2, cue_name); }
+
+// PENDING(rob): the short replay is not built yet; it never plays back.
+int32_t short_replay_get_state() { return 0; }
+
+#include "arcade/src/rob/rob_impl.h"
+
+// PENDING(rob): throws are not built yet; slot 2 stays as it is.
+void RobImpl::resolve_throw() {}
+// PENDING(rob): throws are not built yet; nothing is posted.
+void RobImpl::request_next_throw_stage() {}
+
+#include "arcade/src/rob/rob_chara_data.h"
+
+// PENDING(rob): the stance records are not built yet; no record has a kind.
+int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
+
+// PENDING(rob): the state handlers of these kinds are not built yet; the action stays as it began.
+void RobImpl::state_kind2() {}
+void RobImpl::state_kind4() {}
+void RobImpl::state_kind5() {}
+void RobImpl::state_kind6() {}
+void RobImpl::state_kind7() {}
+void RobImpl::state_kind8() {}
+void RobImpl::state_kind10() {}
+void RobImpl::state_kind11() {}
+void RobImpl::state_kind12() {}
+void RobImpl::state_kind19() {}

@@ -106,3 +106,6 @@ void trn_ai_update() {}
 void trn_ai_dest() {}
 // PENDING(training): no training command files yet; nothing is requested.
 void request_trncmd_file_pair(int32_t, int32_t) {}
+
+// PENDING(training): no training dummy yet; it never disables the stance extras.
+int32_t trn_ai_query2(int32_t) { return 0; }

@@ -12,3 +12,5 @@ void trn_ai_update();
 void trn_ai_dest();
 // Requests the training command files of a player and character.
 void request_trncmd_file_pair(int32_t player, int32_t chara);
+// The dummy's query used by the neutral-stance extras; non-zero disables them.
+int32_t trn_ai_query2(int32_t player);

@@ -1,0 +1,737 @@
+// The action step of a fighter: the next action begins through the start handler of its kind,
+// then the current action's state handler runs; with the lookups the handlers share and the
+// state handlers of the simple kinds.
+#include <cmath>
+#include <cstring>
+
+#include "arcade/src/ctrl/rob_ctrl_handle.h"
+#include "arcade/src/motion/mothead.h"
+#include "arcade/src/motion/motion.h"
+#include "arcade/src/rob/rob_bits.h"
+#include "arcade/src/rob/rob_chara_data.h"
+#include "arcade/src/rob/rob_management.h"
+#include "arcade/src/rob/rob_mot_tbl.h"
+#include "arcade/src/sound/sound.h"
+#include "arcade/src/training/trn_ai.h"
+#include "port/hook.h"
+#include "port/random_stream.h"
+
+namespace {
+
+constexpr int32_t kHookFloorEvent = 0;
+constexpr int32_t kHookBeforeState = 32;
+constexpr int32_t kHookPosition = 39;
+
+using StateHandler = void (RobImpl::*)();
+constexpr StateHandler kStateTable[19] = {
+    &RobImpl::state_kind1,  &RobImpl::state_kind2,  &RobImpl::state_kind3,  &RobImpl::state_kind4,
+    &RobImpl::state_kind5,  &RobImpl::state_kind6,  &RobImpl::state_kind7,  &RobImpl::state_kind8,
+    &RobImpl::state_kind9,  &RobImpl::state_kind10, &RobImpl::state_kind11, &RobImpl::state_kind12,
+    &RobImpl::state_kind13, &RobImpl::state_kind14, &RobImpl::state_kind15, &RobImpl::state_kind16,
+    &RobImpl::state_kind17, &RobImpl::state_kind18, &RobImpl::state_kind19,
+};
+
+// The side table: {key; swapped; variant; swapped variant}.
+constexpr int32_t kSideTable[8][4] = {
+    {16, 17, 24, 25}, {17, 16, 25, 24}, {18, 19, 26, 27}, {19, 18, 27, 26},
+    {20, 21, 28, 29}, {21, 20, 29, 28}, {22, 23, 30, 31}, {23, 22, 31, 30},
+};
+
+// The 16-bit value n of a motion's type-2 header entry; false when the motion has none.
+bool type2_value(int32_t motion_id, int32_t n, int16_t* out)
+{
+    if (motion_id < 0) return false;
+    const void* payload = find_mot_head_entry(uint32_t(motion_id), 0, 2);
+    if (!payload) return false;
+    std::memcpy(out, static_cast<const uint8_t*>(payload) + 2 * n, sizeof(*out));
+    return true;
+}
+
+}  // namespace
+
+float get_chara_factor(int32_t chara)
+{
+    (void)chara;  // every row of the factor table is 1.0, and so is every character above it
+    return 1.0f;
+}
+
+// ---- the action step ----
+
+void RobImpl::run_action_step()
+{
+    run_start_step();
+    run_state_step();
+}
+
+void RobImpl::run_start_step()
+{
+    RobActionSlot* slots = state.action.slots;
+    slots[1] = slots[0];
+    slots[3] = slots[2];
+    const int32_t kind = slots[2].kind;
+    if (kind == 0) return;
+    const int32_t current = slots[0].kind;
+    const uint32_t next_flags = slots[2].request.flags;
+    const float frame = state.mot.motion_frame;
+    switch (kind) {
+    case 1: {
+        const RobActionSlot* prev = slots[1].kind == 2 ? &slots[1]
+                                    : prev_state.action.slots[1].kind == 2 ? &prev_state.action.slots[1]
+                                                                           : nullptr;
+        if (prev) {
+            if (prev->request.flags & 4u)
+                slots[2].request.flags |= 2u;
+            else if (prev->request.flags & 8u)
+                slots[2].request.flags |= 4u;
+        }
+        begin_action();
+        break;
+    }
+    case 2:
+        if ((state.mot.motion_state_bits & 0x03) || (current != 16 && current != 17 && current != 18))
+            begin_action();
+        else
+            apply_idle_extras();
+        break;
+    case 3:
+    case 5:
+    case 6:
+    case 8:
+    case 11:
+    case 15:
+        begin_action();
+        break;
+    case 4:
+        if (state.action.stun_frames <= 0.0f) begin_action();
+        break;
+    case 7:
+        if (current == 7)
+            continue_kind7();
+        else
+            start_kind7();
+        break;
+    case 9:
+        if (next_flags & 2u) state.frame.kind9_counter += 1.0f;
+        if (current == 9) {
+            if (slots[2].request.value == 0) break;
+            const uint8_t sub = state.action.action_substate;
+            slots[0] = slots[2];
+            if (sub == 4 && (slots[2].request.value == 16 || (next_flags & 1u))) state.action.action_substate = 3;
+        } else {
+            begin_action();
+        }
+        break;
+    case 10:
+        if (slots[1].kind == 8 && (slots[1].request.flags & 4u)) slots[2].request.flags |= 4u;
+        if (!(slots[2].request.flags & 1u)) {
+            if (slots[2].request.value == 1) {
+                state.action.motion_state_flags[0] |= 0x02;
+                if (slots[2].request.flags & 2u) state.action.motion_state_flags[0] |= 0x04;
+            }
+            if (current == 10) break;
+        }
+        begin_action();
+        break;
+    case 12:
+        if (current != 12) {
+            begin_action();
+            if (ctrl_handle) ctrl_handle->on_rob_event(0);
+        }
+        break;
+    case 13:
+        break;
+    case 14:
+        slots[0] = slots[2];
+        if (current != 14) state.action.action_substate = 0;
+        break;
+    case 16:
+    case 17:
+        if (!((current == 16 || current == 17) && state.mhd.attack_end > frame)) begin_action();
+        break;
+    case 18:
+        if (!((current == 17 && state.mhd.attack_end > frame) || (current == 18 && state.mhd.recover_frame > frame)))
+            begin_action();
+        break;
+    case 19:
+        if (current == 19) {
+            const int32_t v = slots[2].request.value;
+            slots[0].request.value = v;
+            uint8_t& sub = state.action.action_substate;
+            if (sub == 3) {
+                if (v == 0) sub = 7;
+            } else if (sub != 8) {
+                const bool turn_out = (slots[0].request.flags & 0x30u) ? v == 0 : (v <= 0 || v > 3);
+                if (turn_out) sub = 7;
+            }
+        } else {
+            begin_action();
+        }
+        break;
+    default:
+        break;  // kinds outside 1 to 19 have no handler
+    }
+    slots[2].kind = 0;
+}
+
+void RobImpl::run_state_step()
+{
+    const int32_t kind = state.action.slots[0].kind;
+    if (kind == 0) return;
+    hook_call(kHookBeforeState, this);
+    if (kind >= 1 && kind <= 19) (this->*kStateTable[kind - 1])();
+}
+
+void RobImpl::begin_action()
+{
+    state.action.slots[0] = state.action.slots[2];
+    state.action.action_substate = 0;
+}
+
+void RobImpl::post_action(int32_t n, int32_t k) { post_request(k, get_motion_for_action(n), nullptr, 0); }
+
+// ---- kind 7 starts ----
+
+void RobImpl::start_kind7()
+{
+    RobActionSlot& next = state.action.slots[2];
+    const uint32_t f = next.request.flags;
+    RobFrameWork& w = state.frame;
+    const RobCharaParams* params = chara_data ? chara_data->params : nullptr;
+    w.kind7_air_frames = params ? params->p[(f & 4u) ? 2 : 3] : 0.0f;
+    w.kind7_direction = (f & 1u) ? 1.0f : (f & 2u) ? -1.0f : 0.0f;
+    auto common_jump = [&](int32_t position_kind) {
+        store_position(position_kind);
+        set_motion(get_motion_for_action((f & 4u) ? 57 : 58), 0, 0.0f, 1);
+    };
+    int16_t value = 0;
+    if (next.value == -1) {
+        common_jump((f & 2u) ? 6 : 5);
+    } else if (!type2_value(next.value, 2, &value)) {
+        // A motion without a type-2 entry is played as a chosen motion (kind 1).
+        const int32_t motion_id = next.value;
+        const uint8_t option = next.flag;
+        next.kind = 1;
+        RobRequest::init(&next.request, 1);
+        next.value = motion_id;
+        next.flag = option;
+        begin_action();
+        return;
+    } else if (value < 0) {
+        common_jump(5);
+    } else if (!(f & 8u)) {
+        set_motion(next.value, next.flag, 0.0f, 1);
+    }
+    int16_t height = 0;
+    if ((f & 8u) && type2_value(next.value, 4, &height)) w.kind7_height = float(height);
+    begin_action();
+}
+
+void RobImpl::continue_kind7()
+{
+    RobActionSlot* slots = state.action.slots;
+    RobActionSlot& next = slots[2];
+    const uint32_t f = next.request.flags;
+    RobFrameWork& w = state.frame;
+    const uint8_t sub = state.action.action_substate;
+    int16_t value = 0;
+    if (sub == 0) {
+        next.request.flags |= slots[0].request.flags & 7u;
+        const uint32_t merged = next.request.flags;
+        const RobCharaParams* params = chara_data ? chara_data->params : nullptr;
+        w.kind7_air_frames = params ? params->p[(merged & 4u) ? 2 : 3] : 0.0f;
+        int32_t motion_id = -1;
+        bool own = false;
+        if (next.value == -1) {
+            motion_id = get_motion_for_action(58);
+        } else if (!type2_value(next.value, 2, &value)) {
+            const int32_t kept = next.value;
+            const uint8_t option = next.flag;
+            next.kind = 1;
+            RobRequest::init(&next.request, 1);
+            next.value = kept;
+            next.flag = option;
+            slots[0] = next;
+            state.action.action_substate = 0;
+            return;
+        } else if (value < 0) {
+            motion_id = get_motion_for_action(58);
+        } else {
+            motion_id = next.value;
+            own = true;
+        }
+        if (motion_id != state.mot.motion_id && !(own && (f & 8u))) {
+            set_motion(motion_id, own ? next.flag : 0, state.mot.motion_frame, 1);
+            if (state.mot.motion_frame > state.head.push_end) state.mot.motion_frame = state.head.push_end;
+        }
+        int16_t height = 0;
+        if ((f & 8u) && type2_value(next.value, 4, &height)) w.kind7_height = float(height);
+        slots[0] = next;
+        state.action.action_substate = sub;
+    } else if (sub == 1) {
+        if (next.value == -1) return;
+        int16_t height = 0;
+        if (type2_value(next.value, 4, &height)) w.kind7_height = float(height);
+        if (!(f & 8u)) set_motion(next.value, next.flag, 0.0f, 1);
+        next.request.flags |= slots[0].request.flags;
+        slots[0] = next;
+        state.action.action_substate = sub;
+    }
+}
+
+// ---- shared lookups ----
+
+int32_t RobImpl::get_kamae_count() const { return get_cmn_kamae_count(chara_id); }
+
+int32_t RobImpl::get_side_motion(int32_t n, bool other_side) const
+{
+    for (const auto& row : kSideTable) {
+        if (row[0] != n) continue;
+        const bool variant = (state.action.slots[0].request.flags & 0x100u) != 0;
+        return get_motion_for_action(variant ? row[other_side ? 3 : 2] : row[other_side ? 1 : 0]);
+    }
+    return get_cmn_motion(chara_id, state.action.kamae, 16);
+}
+
+void RobImpl::get_slot_motion(const int32_t* list, int32_t i, int32_t* motion_out, int32_t* default_out) const
+{
+    const auto* flags = reinterpret_cast<const uint8_t*>(list + 8);
+    *default_out = 363;
+    *motion_out = -1;
+    if (flags[i] & 1u) {
+        *motion_out = get_motion_for_action(list[i]);
+        *default_out = list[i];
+    } else {
+        *motion_out = list[i];
+    }
+}
+
+int32_t RobImpl::get_slot_motion(const int32_t* list, int32_t i) const
+{
+    const auto* flags = reinterpret_cast<const uint8_t*>(list + 8);
+    return (flags[i] & 1u) ? get_motion_for_action(list[i]) : list[i];
+}
+
+bool RobImpl::try_pair_motion(int32_t a, int32_t b, uint32_t request_flags, uint32_t bit)
+{
+    if (state.mot.motion_id == a || state.mot.motion_id == b) return !(state.mot.motion_state_bits & 0x01);
+    if ((request_flags & bit) && a != -1) {
+        set_motion(a, 0, 0.0f, 1);
+        return true;
+    }
+    return false;
+}
+
+bool RobImpl::try_pair_motion2(int32_t a, int32_t b, uint32_t request_flags, uint32_t bit)
+{
+    const int32_t running = state.mot.motion_id;
+    const bool starts = running != a && running != b && (request_flags & bit) && a != -1;
+    const bool result = try_pair_motion(a, b, request_flags, bit);
+    if (starts && (bit == 8u || bit == 16u)) {
+        state.action.recover_timers[2] = 12.0f;
+        state.frame.recover_side = bit == 8u ? 1 : 0;
+    }
+    return result;
+}
+
+bool RobImpl::hold_for_recovery()
+{
+    if (state.action.recover_timers[0] > -1e-6f) {
+        state.mot.motion_frame = 0.0f;
+        return true;
+    }
+    return false;
+}
+
+void RobImpl::store_position(int32_t kind)
+{
+    const RobPlacement& p = state.place;
+    struct {
+        int32_t kind;
+        uint8_t player;
+        float x;
+        float floor;
+        float z;
+        float facing;
+    } record{kind, player_index, p.base_position[0], p.floor_height, p.base_position[2],
+             float(p.effective_facing) * 180.0f / 32768.0f};
+    hook_call(kHookPosition, &record);
+    state.results.rsr.flags[2] |= 0x04;
+}
+
+void RobImpl::send_floor_event()
+{
+    const RobPlacement& p = state.place;
+    struct {
+        uint8_t player;
+        float position[3];
+        float base_position[3];
+        float floor_point[3];
+        uint8_t wall_break_request;
+        int32_t frame;
+    } record{};
+    record.player = player_index;
+    std::memcpy(record.position, p.position, sizeof(record.position));
+    std::memcpy(record.base_position, p.base_position, sizeof(record.base_position));
+    record.floor_point[0] = p.base_position[0];
+    record.floor_point[1] = p.floor_height;
+    record.floor_point[2] = p.base_position[2];
+    const RobManagement* manager = get_rob_management();
+    record.frame = manager ? manager->get_vs_time() : -1;
+    hook_call(kHookFloorEvent, &record);
+    state.results.rsr.flags[1] |= 0x04;
+}
+
+void RobImpl::stop_voice()
+{
+    stop_sound_port(player_index == 0 ? 3 : 4);
+    state.results.rsr.flags[1] |= 0x10;
+}
+
+// ---- state handlers: neutral, chosen motion, loop ----
+
+void RobImpl::state_kind1()
+{
+    RobActionSlot& cur = state.action.slots[0];
+    RobFrameWork& w = state.frame;
+    if (state.action.action_substate == 0) {
+        const float x = (state.mot.motion_state_bits & 0x80) ? state.mot.forced_frame : 0.0f;
+        set_motion(cur.value, cur.flag, x, 1);
+        uint32_t& f = cur.request.flags;
+        const uint8_t side = uint8_t(w.followup_values[3] & 0xFF);
+        if (w.followup_timer > 0.0f && aflag(state, 14)) {
+            f |= 0x40u | (side == 1 ? 0x80u : 0x100u);
+        } else {
+            const bool excluded = (f & 6u) || !(aflag(state, 14) || mflag(state, 71) || aflag(state, 86)) ||
+                                  ((state.flags2 & 0x18) == 0x18);
+            if (!excluded) {
+                if (state.action.recover_timers[2] > 0.0f) f |= w.recover_side == 1 ? 0x08u : 0x10u;
+            } else if ((f & 0x400u) && state.action.slots[1].kind == 1) {
+                f |= state.action.slots[1].request.flags & 0x1DEu;
+            }
+        }
+        w.followup_timer = 0.0f;
+        for (int32_t& v : w.followup_values) v = 0;
+        if (f & 0x400u) state.action.hit_bits = uint8_t((state.action.hit_bits & ~0x04) | ((state.action.hit_bits & 0x08) >> 1));
+        state.action.action_substate = 1;
+    }
+    if ((state.head.attack_state & 4u) || mflag(state, 15)) state.flags0 &= uint8_t(~0x10);
+}
+
+void RobImpl::state_kind13() {}
+
+void RobImpl::state_kind15()
+{
+    if (state.action.action_substate == 0) {
+        set_motion(get_motion_for_action(56), 0, 0.0f, 1);
+        state.action.action_substate = 1;
+    } else if (state.mot.motion_state_bits & 0x01) {
+        set_motion(get_motion_for_action(56), 0, 0.0f, 1);
+    }
+}
+
+// ---- state handlers: short reactions ----
+
+void RobImpl::state_kind14()
+{
+    int32_t a = state.action.slots[0].request.value;
+    if ((state.results.rel_flags[0] & 1u) && (a == 2 || a == 3)) a += 2;
+    static const int32_t kSwap[10] = {0, 1, 3, 2, 5, 4, 6, 8, 7, 0};
+    if ((state.mot.motion_state_bits & 0x04) && a >= 0 && a <= 9) a = kSwap[a];
+    const int32_t m = get_motion_for_action(31 + a);
+    uint8_t& sub = state.action.action_substate;
+    if (sub == 0) {
+        set_motion(m, 0, 0.0f, 1);
+        sub = 1;
+        return;
+    }
+    if (sub == 1) {
+        if (hold_for_recovery()) return;
+        sub = 2;
+    }
+    if ((state.mot.motion_state_bits & 0x03) == 0x03 || state.mot.motion_id != m) set_motion(m, 0, 0.0f, 1);
+}
+
+namespace {
+void short_reaction(RobImpl* rob, int32_t n)
+{
+    RobState& s = rob->state;
+    uint8_t& sub = s.action.action_substate;
+    const int32_t value = s.action.slots[0].request.value;
+    if (sub == 0) {
+        rob->set_motion(rob->get_motion_for_action(n), 0, 0.0f, 1);
+        if (value == 2 && !(s.results.rel_sector & 0x08)) s.frame.timer_d = 20.0f;
+        rob->store_position(value == 2 ? 2 : 1);
+        sub = 1;
+    } else if (sub == 1 && !rob->hold_for_recovery()) {
+        sub = 2;
+    }
+}
+}  // namespace
+
+void RobImpl::state_kind16()
+{
+    const int32_t v = state.action.slots[0].request.value;
+    const bool side = (state.mot.motion_state_bits & 0x04) != 0;
+    const int32_t n = v == 2 ? 43 : v == 3 ? (side ? 42 : 41) : v == 4 ? (side ? 41 : 42) : 40;
+    short_reaction(this, n);
+}
+
+void RobImpl::state_kind17()
+{
+    const int32_t v = state.action.slots[0].request.value;
+    const bool crouching = (state.flags0 & 0x20) != 0;
+    int32_t n = 50;
+    if (v == 1)
+        n = (crouching ? 52 : 50) + ((state.results.rel_sector & 0x08) ? 1 : 0);
+    else if (v == 2)
+        n = crouching ? 55 : 54;
+    short_reaction(this, n);
+}
+
+// ---- state handlers: hit stun, down ----
+
+void RobImpl::state_kind3()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    uint8_t& sub = s.action.action_substate;
+    const float hold_frame = s.mhd.attack_end - 1.0f;
+    if (sub == 0) {
+        if (ctrl_handle) ctrl_handle->on_rob_event(0);
+        if (s.flags0 & kRobAirborne) land(s.place.landing_height, 1);
+        stop_voice();
+        set_motion(cur.value, cur.flag, 0.0f, 1);
+        set_sub_motion(get_motion_for_action(360), 0.0f, 0.0f);
+        const float* hv = s.action.hit_velocity;
+        s.place.velocity[0] = hv[0] * 1.1f + 0.005f;
+        s.place.velocity[2] = hv[2] * 1.1f + 0.005f;
+        s.action.slide_velocity[0] = hv[0] * 2.0f;
+        s.action.slide_velocity[2] = hv[2] * 2.0f;
+        s.flags0 |= 0x10;
+        sub = s.mot.motion_frame >= hold_frame ? 2 : 1;
+        return;
+    }
+    if (sub == 1) {
+        if (s.mot.motion_frame >= hold_frame) sub = 2;
+        return;
+    }
+    if (sub == 2) {
+        if (s.action.stun_frames >= s.mhd.recover_frame - hold_frame) {
+            s.mot.motion_frame = hold_frame;
+            return;
+        }
+        s.flags0 &= uint8_t(~0x10);
+        sub = 3;
+    }
+    const uint32_t f = cur.request.flags;
+    bool done = false;
+    if (f & 3u) {
+        const RobCancelRecord& c = s.head.cancel;
+        if (c.bits != 0 && c.motion != -1 && (s.action.stun_frames <= 0.0f || !(c.bits & 1u)) &&
+            s.action.mash_count >= c.min_count && s.mot.motion_frame >= c.min_frame) {
+            set_motion(c.motion, c.start_option, 0.0f, 1);
+            set_hit_time(s.mhd.recover_frame + 1.0f, 1);
+            if (opponent) opponent->set_hit_time(s.mhd.recover_frame + 1.0f, 1);
+            cur.kind = 0;
+            return;
+        }
+        done = s.action.stun_frames <= 0.0f && s.mot.motion_frame >= s.mhd.recover_frame;
+    } else {
+        done = s.action.stun_frames <= 0.0f;
+    }
+    if (done) {
+        arm_recovery_window();
+        set_mflag(s, 0, false);
+        cur.kind = 0;
+    }
+}
+
+void RobImpl::state_kind9()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    RobFrameWork& w = s.frame;
+    uint8_t& sub = s.action.action_substate;
+    // Get-up reactions by request value; a value outside the table reads entry 0.
+    static const int32_t kTable[20] = {363, 74, 98, 102, 100, 104, 80, 82, 76, 78,
+                                       90,  92, 94, 96,  86,  88,  1,  84, 363, 0};
+    auto entry = [](int32_t v) { return kTable[v >= 0 && v < 20 ? v : 0]; };
+    if (sub == 0) {
+        set_mflag(s, 10, true);
+        set_mflag(s, 11, true);
+        set_mflag(s, 12, true);
+        s.results.edge_pending = 0;
+        if (ctrl_handle) ctrl_handle->on_rob_event(0);
+        sub = 1;
+    }
+    if (sub == 1) {
+        w.kind9_counter = 0.0f;
+        if ((s.results.state_bits & kRobKnockedOut) || (s.flags0 & kRobDown)) {
+            sub = 5;
+            s.results.rsr.flags[0] |= 0x20;
+        } else {
+            sub = 2;
+        }
+    }
+    if (sub == 2) {
+        if (s.action.stun_frames > 0.0f && s.action.stun_frames > 2.0f * w.kind9_counter) return;
+        w.kind9_counter = 0.0f;
+        s.action.stun_frames = 0.0f;
+        w.kind9_timer = 40.0f;
+        s.flags0 &= uint8_t(~0x10);
+        sub = 3;
+    }
+    if (sub == 3) {
+        const int32_t v = cur.request.value;
+        const bool nf = mflag(s, 22);
+        const int32_t side = s.results.rel_flags[0] & 1;
+        int32_t m = -1;
+        uint8_t option = 0;
+        bool wait = false;
+        if (v == 0) {
+            if (w.kind9_timer > 0.0f)
+                wait = true;
+            else
+                m = get_motion_for_action(nf ? 75 : 74);
+        } else if (v == 2 || v == 3) {
+            m = get_motion_for_action(entry(v) + side + (nf ? 2 : 0));
+        } else if (v >= 10 && v <= 15) {
+            m = get_motion_for_action(entry(s.action.slots[3].request.value) + side);
+        } else if (v == 16 || v == 18) {
+            m = cur.value;
+            option = cur.flag;
+        } else {
+            int32_t n = entry(v);
+            if (s.mot.motion_state_bits & 0x04) n = n == 80 ? 82 : n == 82 ? 80 : n;
+            m = get_motion_for_action(n + (nf ? 1 : 0));
+        }
+        if (!wait) {
+            set_motion(m, option, 0.0f, 1);
+            w.kind9_timer = 0.0f;
+            s.flags1 &= uint8_t(~0x10);
+            float h = s.action.hit_time;
+            if (cur.request.flags & 1u) {
+                const RobState* o = opponent ? &opponent->prev_state : nullptr;
+                if (!o || !(mflag(*o, 10) || mflag(*o, 11) || mflag(*o, 17) || mflag(*o, 9) || mflag(*o, 23))) h = 0.0f;
+            } else if (aflag(s, 14)) {
+                h = s.mhd.attack_end + 1.0f;
+            } else {
+                h = std::fmax(h, s.mhd.recover_frame + 1.0f);
+            }
+            set_hit_time(h, 1);
+            if (opponent) opponent->set_hit_time(h, 1);
+            sub = 4;
+            return;
+        }
+    } else if (sub == 4) {
+        if ((mflag(s, 0) && s.mhd.recover_frame > s.mot.motion_frame) || s.mhd.next_kind != -1) return;
+        if (mflag(s, 0)) s.flags2 |= 0x20;
+        set_mflag(s, 0, false);
+        cur.kind = 0;
+        if (!(cur.request.flags & 1u) && (s.action.input_bits & 1u) && s.head.guard_bits == 0) {
+            s.head.guard_bits = 1u;
+            s.head.guard_mode = 3;
+        }
+        return;
+    }
+    // The final step of every other sub-state: down for good.
+    if (s.mot.motion_state_bits & 0x02) {
+        const int32_t m = get_motion_for_action(mflag(s, 22) ? 73 : 72);
+        if (s.mot.motion_id != m) set_motion(m, 0, 0.0f, 1);
+    }
+}
+
+// ---- state handler: guard break ----
+
+void RobImpl::state_kind18()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    uint8_t& sub = s.action.action_substate;
+    if (sub == 0) {
+        const int32_t v = cur.request.value;
+        const int32_t side = (s.mot.motion_state_bits & 0x04) ? (v == 1 ? 2 : 1) : v;
+        const bool near = side == 1;
+        int32_t n = 0;
+        const bool open = attack_side_open_b(v);
+        if (open) {
+            play_sound_port(2, "fd_LANDING_GROUND_HOVAN");
+            play_sound_port(2, "fd_xqxse_sake2");
+            if (s.action.hit_time <= 32.0f) s.action.hit_time = 32.0f;
+            if (opponent && !mflag(opponent->prev_state, 116) && opponent->state.action.hit_time <= 23.0f)
+                opponent->state.action.hit_time = 23.0f;
+            n = near ? 44 : 45;
+        } else {
+            int32_t c = 47;
+            if (!(s.results.rel_sector & 0x08)) {
+                s.frame.timer_b = 25.0f;
+                s.frame.reaction_value = v;
+                c = 46;
+            }
+            n = near ? c : c + 2;
+            if (std::fabs(s.frame.timer_a) <= 1e-6f) s.frame.timer_a = 60.0f;
+        }
+        const int32_t variant = n == 44 ? 205 : n == 45 ? 206 : n == 46 ? 207 : n == 48 ? 208 : -1;
+        if (variant != -1 && get_motion_for_action(variant) != -1) n = variant;
+        set_motion(get_motion_for_action(n), 0, 0.0f, 1);
+        if (open) cur.request.flags |= 1u;
+        sub = 1;
+    } else if (sub == 1 && !hold_for_recovery()) {
+        sub = 2;
+    }
+}
+
+// ---- helpers of the hit code and the neutral stance ----
+
+namespace {
+// The guard-side rules of an attack's guard-side bits.
+bool guard_side_open(uint64_t g, int32_t side)
+{
+    if (g >> 35 & 1u) return true;
+    if (g >> 36 & 1u) side = side == 1 ? 2 : side == 2 ? 1 : side;
+    if ((g >> 1 & 1u) && side == 1) return false;
+    if ((g & 1u) && side == 2) return false;
+    return true;
+}
+}  // namespace
+
+bool RobImpl::attack_side_open(int32_t side) const
+{
+    if (!opponent) return true;
+    const RobState& o = opponent->prev_state;
+    const uint32_t h = o.head.attack_state;
+    if ((h & 0x22u) == 0x22u) return true;
+    if (h & 8u) return false;
+    if (mflag(o, 62) || mflag(o, 76)) return false;
+    return guard_side_open(o.head.guard_side, side);
+}
+
+bool RobImpl::attack_side_open_b(int32_t side) const
+{
+    if (!opponent) return false;
+    const RobState& o = opponent->prev_state;
+    const uint32_t h = o.head.attack_state;
+    if ((h & 0x22u) == 0x22u) return true;
+    if ((state.results.rel_sector & 0x08) || state.frame.timer_a > 0.0f || !(h & 2u) || (h & 8u)) return false;
+    if ((o.flags1 & 0x04) && !mflag(state, 82)) return false;
+    if (mflag(o, 62) || mflag(o, 76)) return false;
+    return guard_side_open(o.head.guard_side, side);
+}
+
+void RobImpl::apply_idle_extras()
+{
+    RobState& s = state;
+    if (s.action.slots[0].kind != 2) return;
+    const int32_t stance = s.action.kamae;
+    if ((chara_id == 6 || chara_id == 12 || chara_id == 20) && stance == 0) {
+        if (trn_ai_query2(player_index) != 0 || !(s.results.rel_sector & 0x04)) {
+            s.head.idle_option = 0;
+        } else {
+            set_mflag(s, 38, true);
+            s.head.idle_option |= 0x01000001ull | (0x2ull << 32);
+        }
+    } else if (chara_id == 11 && stance == 2 && !mflag(s, 0)) {
+        set_mflag(s, 38, true);
+        s.head.idle_option |= 0x7000023ull;
+    }
+}
