@@ -292,14 +292,13 @@ struct RobFrameWork {
     float timer_b = 0.0f;
     int32_t reaction_value = 0;
     float timer_d = 0.0f;
-    float timer_e = 0.0f;
-    float timer_e_value = 0.0f;
     float followup_timer = 0.0f;
     uint8_t followup_flag = 0;
     int32_t followup_values[4] = {};  // the fourth begins with the follow-up side byte
     uint8_t recover_side = 0;
     float kind9_counter = 0.0f;
     float kind9_timer = 0.0f;
+    float kind9_after = 0.0f;  // the float after the kind-9 timer
     float kind7_air_frames = 0.0f;
     float kind7_direction = 0.0f;
     float kind7_height = 0.0f;

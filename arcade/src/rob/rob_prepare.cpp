@@ -261,10 +261,11 @@ void RobImpl::tick_timers()
     count_down(f.timer_a);
     count_down(f.timer_b);
     count_down(f.timer_d);
-    f.timer_e -= 1.0f;
-    if (f.timer_e <= 0.0f) {
-        f.timer_e = 0.0f;
-        f.timer_e_value = 0.0f;
+    // The kind-9 wait, with the float that follows it.
+    f.kind9_timer -= 1.0f;
+    if (f.kind9_timer <= 0.0f) {
+        f.kind9_timer = 0.0f;
+        f.kind9_after = 0.0f;
     }
     // Frames spent standing still on the ground in a motion that asks for it.
     if (std::fabs(a.air_frames_left) <= 1e-6f && (a.motion_state_flags[0] & 1)) {
