@@ -628,4 +628,29 @@ TEST_F(RobFrameTest, GuardBreakHitTimes)
     EXPECT_EQ(a_.state.frame.timer_a, 60.0f);
 }
 
+TEST_F(RobFrameTest, RiseTowardsTheOpponent)
+{
+    for (float gap : {0.0f, 2.0f}) {
+        script_motion(a_, 10, ScriptedMotion{});
+        a_.state.flags0 &= uint8_t(~kRobAirborne);
+        RobActionSlot& cur = a_.state.action.slots[0];
+        cur = RobActionSlot{};
+        cur.kind = 7;
+        cur.request.flags = 0x10;
+        a_.state.action.action_substate = 0;
+        a_.state.frame.kind7_air_frames = 27.0f;
+        a_.state.results.opponent_distance = 1.0f;
+        std::memcpy(b_.prev_state.place.base_position, a_.state.place.base_position, 3 * sizeof(float));
+        b_.prev_state.place.base_position[0] += gap;
+        a_.state.results.opponent_angle = 0;
+        a_.state_kind7();
+        EXPECT_EQ(a_.state.action.action_substate, 1);
+        EXPECT_TRUE(a_.state.flags0 & kRobAirborne);
+        // No direction to go in gives no horizontal speed (never a division by a zero length).
+        EXPECT_FLOAT_EQ(a_.state.place.velocity[0], gap / 27.0f);
+        EXPECT_EQ(a_.state.place.velocity[2], 0.0f);
+        EXPECT_TRUE(std::isfinite(a_.state.place.velocity[1]));
+    }
+}
+
 }  // namespace

@@ -96,6 +96,7 @@ std::vector<uint8_t> rob_state_bytes(const RobState& s)
     b << p.facing << p.effective_facing << p.body_facing << p.turn_target << p.turn_kind << p.turn_back
       << p.floor_height << p.landing_height << p.position << p.base_position << p.velocity << p.add_move
       << p.prev_base_position << p.base_delta << p.camera_point << p.root_matrix.m;
+    b << s.shape.wall_release << s.shape.drop_below;
     const RobResults& r = s.results;
     b << r.opponent_distance << r.opponent_angle << r.rel_flags << r.rel_sector << r.prev_rel_flags << r.state_bits
       << r.rsr.flags << r.rsr.ratios << r.rsr.last_motion << r.rsr.last_sub_motion;

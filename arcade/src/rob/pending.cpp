@@ -36,13 +36,7 @@ void RobImpl::request_next_throw_stage() {}
 int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
 
 // PENDING(rob): the state handlers of these kinds are not built yet; the action stays as it began.
-void RobImpl::state_kind2() {}
 void RobImpl::state_kind4() {}
 void RobImpl::state_kind5() {}
 void RobImpl::state_kind6() {}
-void RobImpl::state_kind7() {}
-void RobImpl::state_kind8() {}
-void RobImpl::state_kind10() {}
-void RobImpl::state_kind11() {}
-void RobImpl::state_kind12() {}
 void RobImpl::state_kind19() {}

@@ -13,6 +13,7 @@
 #include "arcade/src/rob/rob_mot_tbl.h"
 #include "arcade/src/sound/sound.h"
 #include "arcade/src/training/trn_ai.h"
+#include "fw/prj/prj_numeric.h"
 #include "port/hook.h"
 #include "port/random_stream.h"
 
@@ -560,7 +561,7 @@ void RobImpl::state_kind9()
         set_mflag(s, 10, true);
         set_mflag(s, 11, true);
         set_mflag(s, 12, true);
-        s.results.edge_pending = 0;
+        s.shape.wall_release = 0;
         if (ctrl_handle) ctrl_handle->on_rob_event(0);
         sub = 1;
     }
@@ -733,5 +734,495 @@ void RobImpl::apply_idle_extras()
     } else if (chara_id == 11 && stance == 2 && !mflag(s, 0)) {
         set_mflag(s, 38, true);
         s.head.idle_option |= 0x7000023ull;
+    }
+}
+
+// ---- state handler: neutral stance ----
+
+void RobImpl::sync_to_opponent_attack(RobImpl* opp, bool started)
+{
+    if (!opp) return;
+    RobState& s = state;
+    const RobState& o = opp->prev_state;
+    const int32_t k = o.mhd.attack_kind;
+    const bool late = s.results.opponent_distance > 2.3f;
+    const bool fast_kind = k == 1 || k == 7 || k == 8;
+    auto adjust = [&]() -> bool {
+        const float d = s.mot.motion_frame;
+        const float last = s.mhd.frame_count - 1.0f;
+        if (!(d < last)) return false;
+        const float gap = o.mhd.attack_start - opp->state.mot.prev_motion_frame;
+        s.mot.motion_frame = gap >= 1.0f ? roundf_half_away((last - d) / gap + d) : last;
+        return true;
+    };
+    if (s.flags0 & 0x20) {
+        if (!(mflag(o, 81) && (mflag(o, 1) || mflag(o, 14)))) return;
+        if (adjust() && (s.mot.motion_state_bits & 0x10) && fast_kind && !late) motion->set_blend_in(0.0f);
+        return;
+    }
+    if (mflag(o, 81) || k == 0 || !aflag(o, 14) || !(mflag(o, 1) || mflag(o, 14))) return;
+    if (!adjust()) return;
+    if ((s.mot.motion_state_bits & 0x10) && fast_kind && !late && (!started || s.mot.motion_frame >= 3.0f))
+        motion->set_blend_in(0.0f);
+}
+
+void RobImpl::state_kind2()
+{
+    RobState& s = state;
+    const uint32_t f = s.action.slots[0].request.flags;
+    const uint8_t msb = s.mot.motion_state_bits;
+    const bool sw = (s.head.posture_b & 0x80) != 0;
+    const bool a = (s.head.posture_a & 0x80) != 0;
+    auto cmn = [this](int32_t n) { return get_motion_for_action(n); };
+    auto attempt = [&](int32_t first, int32_t second, uint32_t bit) {
+        return sw ? try_pair_motion(second, first, f, bit) : try_pair_motion(first, second, f, bit);
+    };
+    const bool crouch = (f & 1u) != 0;
+    const bool side = (msb & 0x04) != 0;
+    if (crouch) {
+        const int32_t fv = side ? 67 : 66;
+        const int32_t m = side ? 68 : 69;
+        if (attempt(cmn(62), cmn(61), 2u) || attempt(cmn(fv + 2), cmn(fv), 4u) || attempt(cmn(m), cmn(m - 2), 8u)) return;
+    } else {
+        const int32_t fv = side ? 65 : 64;
+        const int32_t m = side ? 64 : 65;
+        if (attempt(cmn(60), cmn(63), 2u) || attempt(cmn(fv), cmn(fv + 6), 4u) || attempt(cmn(m), cmn(m + 6), 8u)) return;
+    }
+    if (mflag(s, 5)) {
+        if (s.mhd.next_motion != -1)
+            set_motion(s.mhd.next_motion, uint8_t(s.mhd.next_flags & 1), 0.0f, 1);
+        else
+            set_motion(cmn(0), 0, 0.0f, 1);
+        return;
+    }
+    const RobActionSlot& prev = s.action.slots[1];
+    const bool rechoose = !aflag(s, 0) || (msb & 0x01) ||
+                          (!aflag(s, 17) && (prev.kind == 11 || (prev.kind == 4 && (prev.request.flags & 4u)))) ||
+                          crouch != mflag(s, 13);
+    if (!rechoose) {
+        apply_idle_extras();
+        return;
+    }
+    const int32_t running = s.mot.motion_id;
+    if (crouch) {
+        const int32_t e = cmn(2);
+        bool started = false;
+        if (!mflag(s, 13)) {
+            if (a) {
+                switch_motion(e, 1);
+            } else if (!sw) {
+                set_motion(e, 0, 0.0f, 1);
+                started = true;
+            }
+        } else if (msb & 0x02) {
+            set_motion(mflag(s, 15) ? cmn(9) : cmn(1), 0, 0.0f, 1);
+        } else if (!mflag(s, 12)) {
+            if (!a && !aflag(s, 14))
+                switch_motion(e, 0);
+            else if (!sw)
+                switch_motion(e, 1);
+            else if (mflag(s, 15))
+                running == cmn(8) ? switch_motion(cmn(9), 1) : set_motion(cmn(9), 0, 0.0f, 1);
+            else if (mflag(s, 65))
+                set_motion(cmn(1), 0, 0.0f, 1);
+        }
+        sync_to_opponent_attack(opponent, started);
+        return;
+    }
+    int32_t g = cmn(3);
+    if (mflag(s, 13)) {
+        if (!aflag(s, 14) && a) {
+            switch_motion(g, 1);
+        } else {
+            if (!aflag(s, 14) && !sw) g = cmn(0);
+            set_motion(g, 0, 0.0f, 1);
+        }
+    } else if (msb & 0x03) {
+        if (mflag(s, 15)) {
+            set_motion(cmn(6), 0, 0.0f, 1);
+        } else {
+            if (msb & 0x02) set_motion(cmn(0), 0, 0.0f, 1);
+            if (random_one_in(3, 1)) set_sub_motion(get_motion_for_action(361), 0.0f, -1.0f);
+        }
+    } else if (mflag(s, 12)) {
+    } else if (a) {
+        switch_motion(g, 0);
+    } else if (sw) {
+        switch_motion(g, 1);
+    } else if (mflag(s, 15)) {
+        running == cmn(5) ? switch_motion(cmn(6), 1) : set_motion(cmn(6), 0, 0.0f, 1);
+    } else {
+        set_motion(cmn(0), 0, 0.0f, 1);
+    }
+    apply_idle_extras();
+}
+
+// ---- state handler: guard or hit stagger ----
+
+void RobImpl::state_kind11()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    uint8_t& sub = s.action.action_substate;
+    const float hold_frame = s.mhd.attack_end - 1.0f;
+    if (sub == 0) {
+        if (ctrl_handle) ctrl_handle->on_rob_event(0);
+        int32_t m = cur.value;
+        if (m == -1) m = get_motion_for_action(s.head.guard_mode == 2 ? 7 : 4);
+        set_motion(m, cur.flag, 0.0f, 1);
+        const float* hv = s.action.hit_velocity;
+        s.place.velocity[0] = hv[0] * 2.0f + 0.01f;
+        s.place.velocity[2] = hv[2] * 2.0f + 0.01f;
+        s.action.slide_velocity[0] = hv[0] * 2.0f;
+        s.action.slide_velocity[2] = hv[2] * 2.0f;
+        s.flags0 |= 0x10;
+        set_mflag(s, 0, true);
+        s.mot.motion_frame = s.mhd.attack_start;
+        sub = s.mot.motion_frame >= hold_frame ? 2 : 1;
+        return;
+    }
+    if (sub == 1) {
+        if (s.mot.motion_frame >= hold_frame) sub = 2;
+        return;
+    }
+    if (sub == 2) {
+        if (s.action.stun_frames > 0.0f && s.action.stun_frames >= s.mhd.recover_frame - hold_frame) {
+            s.mot.motion_frame = hold_frame;
+            return;
+        }
+        sub = 3;
+    }
+    if (s.mot.motion_state_bits & 0x02) {
+        if (s.head.posture_b == 1)
+            set_motion(get_motion_for_action(4), 0, 0.0f, 1);
+        else if (s.head.posture_b == 129)
+            set_motion(get_motion_for_action(7), 0, 0.0f, 1);
+    }
+    if (s.action.stun_frames <= 0.0f) {
+        if (mflag(s, 0)) {
+            arm_recovery_window();
+            s.flags2 |= 0x20;
+        }
+        set_mflag(s, 0, false);
+        s.flags0 &= uint8_t(~0x10);
+    }
+}
+
+// ---- state handler: launched by a hit ----
+
+void RobImpl::state_kind8()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    const uint32_t f = cur.request.flags;
+    uint8_t& sub = s.action.action_substate;
+    float* v = s.place.velocity;
+    const float g = prj::tiny_float_constant();
+    if (s.head.floor_event_frame >= 0.0f && s.head.floor_event_frame < s.mot.motion_frame) {
+        send_floor_event();
+        s.head.floor_event_frame = -1.0f;
+    }
+    if (sub == 0) {
+        v[1] = 0.0f;
+        if (ctrl_handle) ctrl_handle->on_rob_event(0);
+        if (!mflag(s, 10)) s.flags0 &= uint8_t(~0x10);
+        const bool none_a = !mflag(s, 114) && !mflag(s, 34) && !mflag(s, 26) && !mflag(s, 27) && !mflag(s, 94);
+        const bool none_b = !mflag(s, 6) && !mflag(s, 13) && !mflag(s, 10);
+        if (none_a && (none_b || (mflag(s, 13) && (f & 0x20u)))) {
+            const float lowest = s.place.floor_height + get_chara_factor(chara_id);
+            if (s.place.base_position[1] < lowest) s.place.base_position[1] = lowest;
+        }
+        stop_voice();
+        set_motion(cur.value, cur.flag, 0.0f, 1);
+        set_sub_motion(get_motion_for_action(360), 0.0f, 0.0f);
+        s.flags0 |= 0x10;
+        if (f & 8u) std::memset(s.action.motion_state_flags, 0, 4);
+        if ((f & 2u) || mflag(s, 96)) {
+            sub = 4;
+            return;
+        }
+        if ((f & 1u) || mflag(s, 95)) {
+            if (f & 4u)
+                s.flags0 &= uint8_t(~0x80);
+            else
+                v[0] = v[2] = 0.0f;
+            v[1] = 0.0f;
+            land(s.place.landing_height, 0);
+            sub = 2;
+            return;
+        }
+        if (s.head.push_end < 0.0f) {
+            sub = 4;
+            return;
+        }
+        if (f & 4u) {
+            set_air_flag();
+            v[1] = g;
+        }
+        sub = 1;
+    }
+    if (sub == 1) {
+        if (f & 4u) {
+            if (s.mot.motion_frame < s.head.push_end) {
+                v[1] = g;
+                return;
+            }
+            std::memcpy(v, (s.flags0 & 0x08) ? s.action.hit_velocity2 : s.action.hit_velocity, 3 * sizeof(float));
+        } else {
+            if (s.mot.motion_frame < s.head.push_end) return;
+            set_air_flag();
+            if (s.flags0 & 0x08) {
+                std::memcpy(v, s.results.edge_drift, 3 * sizeof(float));
+            } else {
+                v[0] = s.action.hit_velocity[0];
+                v[2] = s.action.hit_velocity[2];
+                if ((s.flags1 & 0x08) || v[1] >= s.action.hit_velocity[1]) v[1] = s.action.hit_velocity[1];
+            }
+        }
+        sub = 2;
+    }
+    if (sub == 2) {
+        if ((f & 1u) || mflag(s, 95)) {
+            if (s.mot.motion_frame < s.mhd.move_frames[2]) return;
+        } else {
+            if (s.flags0 & kRobAirborne) return;
+            s.mot.motion_frame = s.mhd.move_frames[2];
+            motion->set_blend_in(0.0f);
+            set_mflag(s, 3, false);
+        }
+        if (s.head.floor_event_frame < 0.0f) send_floor_event();
+        s.shape.wall_release = 0;
+        sub = 4;
+    }
+    if (sub == 4) {
+        if (mflag(s, 31) && mflag(s, 54)) set_mflag(s, 31, false);
+        if (s.mot.motion_frame < s.mhd.recover_frame) return;
+        if (mflag(s, 17)) {
+            s.flags0 &= uint8_t(~0x10);
+            cur.kind = 0;
+        } else {
+            post_action(74, 9);
+        }
+        s.flags1 &= uint8_t(~0x40);
+    }
+}
+
+// ---- state handler: falling over ----
+
+void RobImpl::state_kind10()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    const uint32_t f = cur.request.flags;
+    uint8_t& sub = s.action.action_substate;
+    const bool airborne = (s.flags0 & kRobAirborne) != 0;
+    if (sub == 0) {
+        const RobResults& r = s.results;
+        const bool hold = r.edge_event_a || r.edge_stagger || r.ring_out || r.edge_event_b || r.edge_land || r.edge_event_c;
+        if ((s.flags0 & kRobDown) || (hold && (!airborne || (s.shape.drop_below && s.place.base_position[1] < -2.0f)))) {
+            sub = 1;
+            std::memset(s.action.motion_state_flags, 0, 4);
+            return;
+        }
+        if (f & 1u) {
+            clear_stun_frames();
+            if (airborne) return;
+            s.shape.wall_release = 0;
+            const bool nf = mflag(s, 22);
+            const bool side = (s.mot.motion_state_bits & 0x04) != 0;
+            int32_t b = 0;
+            switch (cur.request.value) {
+            case 3:
+                b = side ? 4 : 2;
+                break;
+            case 4:
+                b = side ? 2 : 4;
+                break;
+            case 5:
+                b = (r.rel_flags[0] & 1) * (nf ? 3 : 1);
+                break;
+            case 6:
+                b = (1 - (r.rel_flags[0] & 1)) * (nf ? 1 : 3);
+                break;
+            default:
+                break;
+            }
+            static const int32_t kDown[5][2] = {{217, 222}, {218, 223}, {221, 226}, {219, 224}, {220, 225}};
+            set_motion(get_motion_for_action(kDown[b][nf ? 1 : 0]), 0, 0.0f, 1);
+            s.flags0 &= uint8_t(~0x10);
+            s.flags1 &= uint8_t(~0x10);
+            const float h = s.mhd.recover_frame + 1.0f;
+            if (h > s.action.hit_time) {
+                set_hit_time(h, 1);
+                if (opponent) opponent->set_hit_time(h, 1);
+            }
+            sub = 2;
+            return;
+        }
+        if (!mflag(s, 95)) {
+            if (!airborne && (s.flags0 & 0x40)) {
+                if (mflag(s, 10)) {
+                    s.mot.motion_frame = s.mhd.move_frames[2];
+                    motion->set_blend_in(0.0f);
+                    set_mflag(s, 3, false);
+                    send_floor_event();
+                }
+                return;
+            }
+            if (airborne && (s.flags0 & 0x40) && (!mflag(s, 20) || !mflag(s, 10))) return;
+        }
+        if (std::fabs(s.mot.motion_frame - s.mhd.move_frames[2]) <= 1e-6f) send_floor_event();
+        return;
+    }
+    if (sub == 1) {
+        if (airborne) return;
+        if (mflag(s, 10)) send_floor_event();
+        sub = 2;
+    }
+    if (sub == 2) {
+        if (!(s.mot.motion_state_bits & 0x01) && mflag(s, 0)) return;
+        if ((s.flags0 & kRobDown) && mflag(s, 10))
+            post_action(74, 9);
+        else
+            cur.kind = 0;
+    }
+}
+
+// ---- state handler: ring-out and edge reactions ----
+
+void RobImpl::state_kind12()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    uint8_t& sub = s.action.action_substate;
+    RobResults& r = s.results;
+    if (r.ring_out || r.edge_stagger) {
+        if (sub == 0) {
+            set_motion(cur.value, cur.flag, 0.0f, 1);
+            s.flags0 |= 0x10;
+            s.place.velocity[1] = 0.0f;
+            if (mflag(s, 7)) {
+                sub = 1;
+                if (cur.request.flags != 0) {
+                    for (int i = 0; i < 3; ++i) s.place.velocity[i] = 0.1f * s.place.base_delta[i];
+                    set_air_flag();
+                }
+                return;
+            }
+            sub = 3;
+        } else if (sub == 1) {
+            if (s.mot.motion_frame >= s.head.push_end) {
+                std::memcpy(s.place.velocity, r.edge_drift, sizeof(r.edge_drift));
+                set_air_flag();
+                sub = 2;
+            }
+            return;
+        } else if (sub == 2) {
+            if (s.flags0 & kRobAirborne) return;
+            s.mot.motion_frame = s.mhd.move_frames[2];
+            motion->set_blend_in(0.0f);
+            set_mflag(s, 3, false);
+            if (!s.shape.drop_below && mflag(s, 10)) send_floor_event();
+            sub = 3;
+            return;
+        }
+        if (sub == 3 && (s.flags0 & kRobDown) && (s.flags2 & 0x01)) {
+            s.mot.event_bits |= 0x400000u;
+            sub = 4;
+        }
+        return;
+    }
+    if (r.edge_event_a) {
+        if (sub == 0) {
+            s.flags0 |= 0x10;
+            sub = 1;
+        }
+        if (sub == 1 && (s.flags0 & kRobDown)) sub = 2;
+    }
+}
+
+// ---- state handler: a rise and fall ----
+
+void RobImpl::get_target_vector(float* out) const
+{
+    const RobState& s = state;
+    const float a = rad_from_angle(s.results.opponent_angle);
+    const float c = std::cos(a);
+    const float sn = std::sin(a);
+    const float x = s.head.target_offset[0];
+    const float z = s.head.target_offset[1];
+    const float* opp = opponent ? opponent->prev_state.place.base_position : s.place.base_position;
+    out[0] = x * c + z * sn + opp[0] - s.place.base_position[0];
+    out[1] = 0.0f;
+    out[2] = z * c - x * sn + opp[2] - s.place.base_position[2];
+}
+
+void RobImpl::state_kind7()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    uint32_t& f = cur.request.flags;
+    uint8_t& sub = s.action.action_substate;
+    RobFrameWork& w = s.frame;
+    const float limit = chara_data && chara_data->params ? chara_data->params->p[6] : 0.0f;
+    // The target vector scaled to a horizontal speed over `frames`; zero when there is no
+    // direction to go in.
+    auto toward = [&](float frames, float* vx, float* vz) {
+        float t[3];
+        get_target_vector(t);
+        const float length = std::sqrt(t[0] * t[0] + t[2] * t[2]);
+        *vx = *vz = 0.0f;
+        if (length <= 0.0f || frames <= 0.0f) return;
+        const float speed = std::fmin(length, limit) / frames;
+        *vx = t[0] / length * speed;
+        *vz = t[2] / length * speed;
+    };
+    if (sub == 0) {
+        if (w.followup_timer > 0.0f && aflag(s, 14)) f |= 0x20u | ((w.followup_values[3] & 0xFF) == 1 ? 0x40u : 0x80u);
+        w.followup_timer = 0.0f;
+        for (int32_t& v : w.followup_values) v = 0;
+        if (s.mot.motion_frame < s.head.push_end) return;
+        if (!aflag(s, 14)) set_mflag(s, 1, false);
+        if (cur.value != -1 && cur.value != s.mot.motion_id && !(f & 8u)) set_motion(cur.value, cur.flag, 0.0f, 1);
+        const float d = s.head.air_frame_count >= 1 ? float(s.head.air_frame_count) : w.kind7_air_frames;
+        const float g = prj::tiny_float_constant() * s.head.gravity_scale;
+        const float vy = (g - s.action.slide_velocity[1]) * d * 0.5f +
+                         (s.mhd.speed_a * s.head.rise_height + s.place.position[1] - s.place.base_position[1]) / d;
+        set_air_flag();
+        float vx = 0.0f;
+        float vz = 0.0f;
+        if (!(f & 0x10u)) {
+            const float a = rad_from_angle(s.place.facing);
+            vx = std::sin(a) * w.kind7_direction * s.head.horizontal_speed;
+            vz = std::cos(a) * w.kind7_direction * s.head.horizontal_speed;
+        } else if (s.results.opponent_distance > 0.1f) {
+            toward(d, &vx, &vz);
+        }
+        s.place.velocity[0] = vx;
+        s.place.velocity[1] = vy;
+        s.place.velocity[2] = vz;
+        sub = 1;
+        return;
+    }
+    if (sub == 1) {
+        if ((f & 8u) && w.kind7_height >= s.action.air_frames_left) {
+            set_motion(cur.value, cur.flag, 0.0f, 1);
+            f &= ~8u;
+        }
+        if (s.flags0 & kRobAirborne) {
+            const float gap = float(s.head.air_frame_count) - s.head.push_end;
+            if ((f & 0x10u) && s.mot.motion_frame <= 10.0f && gap > 0.0f)
+                toward(gap, &s.place.velocity[0], &s.place.velocity[2]);
+            return;
+        }
+        s.shape.wall_release = 0;
+        std::memset(s.place.velocity, 0, sizeof(s.place.velocity));
+        std::memset(s.action.slide_velocity, 0, sizeof(s.action.slide_velocity));
+        if (ctrl_handle) ctrl_handle->on_rob_event(3);
+        sub = 2;
+    }
+    if (sub == 2 && (s.mot.motion_frame >= s.mhd.recover_frame || !mflag(s, 0))) {
+        cur.kind = 0;
+        sub = 3;
     }
 }

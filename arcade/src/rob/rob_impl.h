@@ -171,6 +171,8 @@ struct RobShapeBlock {
     float wall_range[4] = {1000.0f, 1000.0f, 1000.0f, 1000.0f};
     uint8_t flag_byte = 1;
     int32_t last_index = -1;
+    uint8_t wall_release = 0;
+    uint8_t drop_below = 0;  // the fighter fell below the floor's edge
 };
 
 // One fighter's short-replay record of one frame.
@@ -587,6 +589,10 @@ public:
     void send_floor_event();
     void stop_voice();
     void apply_idle_extras();
+    // Shortens the neutral motion so that it ends when the opponent's attack starts.
+    void sync_to_opponent_attack(RobImpl* opp, bool started);
+    // The opponent target vector of a rise and fall (y 0).
+    void get_target_vector(float* out) const;
     // Whether the opponent's attack leaves a side open (side 1 or 2).
     bool attack_side_open(int32_t side) const;
     bool attack_side_open_b(int32_t side) const;
