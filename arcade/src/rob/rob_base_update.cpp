@@ -11,7 +11,7 @@
 #include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_management.h"
-#include "arcade/src/rob/rob_systems.h"
+#include "arcade/src/rob/short_replay.h"
 #include "cs/licence_challenge.h"
 #include "fw/prj/prj_numeric.h"
 #include "port/hook.h"

@@ -14,8 +14,3 @@ void static_objects_rob_load();
 void static_objects_rob_mot_tbl();
 // Frees the motion table file at module stop.
 void static_objects_release_rob_mot_tbl();
-
-#include <cstdint>
-
-// The status byte of the short replay: non-zero while it plays back.
-int32_t short_replay_get_state();
