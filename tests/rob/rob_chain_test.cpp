@@ -46,9 +46,9 @@ protected:
     // The scripted inputs of one step; `changed` alters the request of one step.
     void script(int step, RobImpl* a, RobImpl* b, int changed)
     {
-        static const int32_t kKinds[] = {1, 3, 9, 14, 15, 16, 17, 18, 7, 4, 2};
-        if (step % 23 == 4) a->post_request(kKinds[(step / 23) % 11], step == changed ? 8 : 3, nullptr, 0);
-        if (step % 31 == 9) b->post_request(kKinds[(step / 31 + 5) % 11], 5, nullptr, uint8_t(step & 1));
+        static const int32_t kKinds[] = {1, 3, 9, 14, 15, 16, 17, 18, 7, 4, 2, 8, 10, 11, 12, 19};
+        if (step % 23 == 4) a->post_request(kKinds[(step / 23) % 16], step == changed ? 8 : 3, nullptr, 0);
+        if (step % 31 == 9) b->post_request(kKinds[(step / 31 + 5) % 16], 5, nullptr, uint8_t(step & 1));
         if (step == 60) {
             a->state.action.slow_time = 40.0f;  // slowed frames
             a->state.action.slow_speed = 0.5f;

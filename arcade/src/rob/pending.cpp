@@ -56,8 +56,6 @@ void RobImpl::request_next_throw_stage() {}
 // PENDING(rob): the stance records are not built yet; no record has a kind.
 int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
 
-// PENDING(rob): the state handlers of these kinds are not built yet; the action stays as it began.
-void RobImpl::state_kind4() {}
+// PENDING(rob): the throw kinds' state handlers come with the throws; the action stays as it began.
 void RobImpl::state_kind5() {}
 void RobImpl::state_kind6() {}
-void RobImpl::state_kind19() {}

@@ -1226,3 +1226,236 @@ void RobImpl::state_kind7()
         sub = 3;
     }
 }
+
+// ---- state handler: steps and moves ----
+
+void RobImpl::state_kind4()
+{
+    RobState& s = state;
+    uint32_t& f = s.action.slots[0].request.flags;
+    const uint8_t msb = s.mot.motion_state_bits;
+    const bool sw = (s.head.posture_b & 0x80) != 0;
+    const bool a = (s.head.posture_a & 0x80) != 0;
+    const bool b2 = (msb & 0x04) != 0;
+    auto cmn = [this](int32_t n) { return get_motion_for_action(n); };
+    auto attempt = [&](int32_t first, int32_t second, uint32_t bit) {
+        return sw ? try_pair_motion2(second, first, f, bit) : try_pair_motion2(first, second, f, bit);
+    };
+    const bool crouch = (f & 1u) != 0;
+    // The move of the request: a step or turn that starts at the current frame.
+    const uint32_t move_bit = crouch ? 0x20u : 0x40u;
+    const bool other = mflag(s, crouch ? 107 : 108);
+    if (f & move_bit) {
+        int32_t m = -1;
+        if (f & 2u) {
+            m = crouch ? (other ? cmn(13) : cmn(14)) : (other ? cmn(12) : cmn(15));
+        } else if (f & 0x18u) {
+            const int32_t n = (f & 8u) ? (crouch ? (other ? 18 : 20) : (other ? 16 : 22))
+                                       : (crouch ? (other ? 19 : 21) : (other ? 17 : 23));
+            m = get_side_motion(n, (msb & 0x08) != 0);
+        } else {
+            f &= ~move_bit;
+        }
+        if (f & move_bit) {
+            set_mflag(s, 8, false);
+            s.mhd.turn_angle = 0;
+            s.mot.motion_state_bits = uint8_t((s.mot.motion_state_bits & ~0x04) | ((s.mot.motion_state_bits & 0x08) >> 1));
+            set_motion(m, 0, s.mot.motion_frame, 1);
+            f &= ~move_bit;
+        }
+    } else if (f & 0x80u) {
+        f &= ~0x1Au;
+    }
+    if (crouch) {
+        if (attempt(cmn(14), cmn(13), 2u) || attempt(get_side_motion(20, b2), get_side_motion(18, b2), 8u) ||
+            attempt(get_side_motion(21, b2), get_side_motion(19, b2), 0x10u))
+            return;
+    } else {
+        if (attempt(cmn(12), cmn(15), 2u) || attempt(get_side_motion(16, b2), get_side_motion(22, b2), 8u) ||
+            attempt(get_side_motion(17, b2), get_side_motion(23, b2), 0x10u))
+            return;
+    }
+    const int32_t running = s.mot.motion_id;
+    if (crouch) {
+        const int32_t o = cmn(10);
+        bool started = false;
+        if (mflag(s, 13)) {
+            if (s.mot.motion_state_bits & 0x02)
+                set_motion(mflag(s, 15) ? cmn(7) : cmn(8), 0, 0.0f, 1);
+            else if (aflag(s, 14))
+                set_motion(cmn(8), 0, 0.0f, 1);
+            else if (!sw)
+                switch_motion(o, 1);
+            else if (!a && !mflag(s, 67))
+                switch_motion(o, 0);
+            else if (mflag(s, 15)) {
+                if (aflag(s, 0) && mflag(s, 44)) set_motion(cmn(7), 0, 0.0f, 1);
+            } else {
+                running == cmn(9) ? switch_motion(cmn(8), 1) : set_motion(cmn(8), 0, 0.0f, 1);
+            }
+        } else if (a) {
+            switch_motion(o, 1);
+        } else if (!sw || mflag(s, 67)) {
+            set_motion(o, 0, 0.0f, 1);
+            started = true;
+        }
+        sync_to_opponent_attack(opponent, started);
+    } else if (mflag(s, 13)) {
+        const int32_t o = cmn(11);
+        if (aflag(s, 14))
+            set_motion(o, 0, 0.0f, 1);
+        else if (!a && !aflag(s, 67))
+            switch_motion(o, 1);
+        else if (sw)
+            set_motion(o, 0, 0.0f, 1);
+    } else if (s.mot.motion_state_bits & 0x02) {
+        set_motion(mflag(s, 15) ? cmn(4) : cmn(5), 0, 0.0f, 1);
+    } else if (aflag(s, 14)) {
+        set_motion(cmn(5), 0, 0.0f, 1);
+    } else if (a) {
+        switch_motion(cmn(11), 0);
+    } else if (mflag(s, 15)) {
+        if (aflag(s, 0) && mflag(s, 44)) set_motion(cmn(4), 0, 0.0f, 1);
+    } else {
+        running == cmn(6) ? switch_motion(cmn(5), 1) : set_motion(cmn(5), 0, 0.0f, 1);
+    }
+    if (s.mot.motion_state_bits & 0x10) f &= ~4u;
+}
+
+// ---- state handler: stagger with turn-outs ----
+
+void RobImpl::state_kind19()
+{
+    RobState& s = state;
+    RobActionSlot& cur = s.action.slots[0];
+    uint32_t& f = cur.request.flags;
+    const int32_t v = cur.request.value;
+    uint8_t& sub = s.action.action_substate;
+    const bool side = (s.mot.motion_state_bits & 0x04) != 0;
+    const int32_t own_side = s.results.rel_flags[0] & 1;
+    auto cmn = [this](int32_t n) { return get_motion_for_action(n); };
+    auto start = [this](int32_t m) { set_motion(m, 0, 0.0f, 1); };
+    auto at_recover = [&] { return s.mot.motion_frame >= s.mhd.recover_frame; };
+    switch (sub) {
+    case 0: {
+        int32_t m = cur.value;
+        uint8_t option = cur.flag;
+        if (m == -1) {
+            option = 0;
+            m = v == 1 ? cmn(191) : v == 6 ? cmn(192) : -1;
+            if (m == -1) m = cmn(56);
+        }
+        set_motion(m, option, 0.0f, 1);
+        f |= 1u;
+        sub = 1;
+        return;
+    }
+    case 1:
+    case 2:
+        if (!mflag(s, 0)) {
+            const RobState* o = opponent ? &opponent->state : nullptr;
+            if (o && (o->results.rel_flags[0] & 0x40) && !(o->results.rel_sector & 0x03) && !own_side) {
+                if ((f & 8u) || s.results.opponent_distance < 1.3f) {
+                    const bool w = (f & 0x10u) || (v != 3 && !(f & 0x20u));
+                    const int32_t m = cmn(201 + (side != !w ? 1 : 0));
+                    if (m != -1) {
+                        start(m);
+                        f = (f & ~0x31u) | (w ? 0x10u : 0x20u);
+                        sub = 3;
+                        return;
+                    }
+                }
+                if (s.results.opponent_distance < 1.4f) {
+                    if (f & 4u) {
+                        const int32_t m = cmn(194 + own_side);
+                        if (m != -1) {
+                            start(m);
+                            cur.kind = 0;
+                            return;
+                        }
+                    } else {
+                        const RobState& op = opponent->prev_state;
+                        const bool low = op.place.base_position[1] - op.place.floor_height < 0.6f;
+                        int32_t m = -1;
+                        if (!mflag(op, 17) && ((mflag(op, 11) || mflag(op, 34)) || ((mflag(op, 10) || op.head.posture_b == 3) && low))) {
+                            m = cmn(200);
+                        } else {
+                            bool d = v != 3 || op.action.slots[0].kind == 19;
+                            if (side) d = !d;
+                            m = cmn(d ? 198 : 199);
+                        }
+                        if (m != -1) {
+                            start(m);
+                            f = (f & ~1u) | 4u;
+                            sub = 4;
+                            return;
+                        }
+                    }
+                }
+            }
+            if (f & 8u) {
+                sub = 7;
+                return;
+            }
+            if (s.results.opponent_distance < 1.5f) {
+                const int32_t m = cmn(196 + int32_t(f & 1u));
+                if (m == -1) {
+                    sub = 7;
+                } else {
+                    start(m);
+                    f = (f & ~5u) | 2u;
+                    sub = 5;
+                }
+                return;
+            }
+        }
+        if (s.mot.motion_state_bits & 0x01) {
+            const int32_t m = cmn(193);
+            start(m != -1 ? m : cmn(56));
+            f &= ~1u;
+        }
+        return;
+    case 3: {
+        if (mflag(s, 0)) return;
+        const bool w = (v == 2 || v == 4 || v == 7) ? true : (v == 3 || v == 5 || v == 8) ? false : !(f & 0x20u);
+        const int32_t d = w != side ? 201 : 202;
+        if (cmn(d) != -1 && !(f & (w ? 0x10u : 0x20u))) {
+            const int32_t turn = cmn(d + 2);
+            start(turn != -1 ? turn : cmn(d));
+            f = (f & ~0x30u) | (w ? 0x10u : 0x20u);
+            if (turn != -1) sub = 6;
+            return;
+        }
+        if (s.mot.motion_state_bits & 0x01) start(s.mot.motion_id);
+        if (s.results.opponent_distance > 2.5f && !(f & 8u)) {
+            sub = (f & 2u) ? 2 : 1;
+            f &= ~0x30u;
+        }
+        return;
+    }
+    case 4:
+        if (at_recover()) sub = (f & 2u) ? 2 : 1;
+        return;
+    case 5:
+    case 6:
+        if (at_recover()) sub = 2;
+        return;
+    case 7: {
+        if (mflag(s, 0)) return;
+        const int32_t m = cmn(194 + own_side);
+        if (m != -1) start(m);
+        sub = 8;
+        return;
+    }
+    case 8:
+        if (s.mot.motion_frame < s.mhd.attack_start) {
+            const int32_t m = cmn(194 + own_side);
+            if (m != -1 && m != s.mot.motion_id) set_motion(m, 0, s.mot.motion_frame, 0);
+        } else {
+            cur.kind = 0;
+        }
+        return;
+    default:
+        return;
+    }
+}
