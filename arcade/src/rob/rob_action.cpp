@@ -986,9 +986,7 @@ void RobImpl::state_kind8()
             if (s.mot.motion_frame < s.mhd.move_frames[2]) return;
         } else {
             if (s.flags0 & kRobAirborne) return;
-            s.mot.motion_frame = s.mhd.move_frames[2];
-            motion->set_blend_in(0.0f);
-            set_mflag(s, 3, false);
+            snap_to_landing_frame();
         }
         if (s.head.floor_event_frame < 0.0f) send_floor_event();
         s.shape.wall_release = 0;
@@ -1062,9 +1060,7 @@ void RobImpl::state_kind10()
         if (!mflag(s, 95)) {
             if (!airborne && (s.flags0 & 0x40)) {
                 if (mflag(s, 10)) {
-                    s.mot.motion_frame = s.mhd.move_frames[2];
-                    motion->set_blend_in(0.0f);
-                    set_mflag(s, 3, false);
+                    snap_to_landing_frame();
                     send_floor_event();
                 }
                 return;
@@ -1119,9 +1115,7 @@ void RobImpl::state_kind12()
             return;
         } else if (sub == 2) {
             if (s.flags0 & kRobAirborne) return;
-            s.mot.motion_frame = s.mhd.move_frames[2];
-            motion->set_blend_in(0.0f);
-            set_mflag(s, 3, false);
+            snap_to_landing_frame();
             if (!s.shape.drop_below && mflag(s, 10)) send_floor_event();
             sub = 3;
             return;

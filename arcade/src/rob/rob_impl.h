@@ -549,6 +549,8 @@ public:
     void request_next_throw_stage();
     // Action preparation.
     void fix_air_timing();
+    // The motion frame on to the landing frame, switching the pose at once and re-anchoring.
+    void snap_to_landing_frame();
     void mark_motion_progress();
     void take_command();
     void take_request();

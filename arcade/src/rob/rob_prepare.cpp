@@ -185,12 +185,17 @@ void RobImpl::fix_air_timing()
     } else if (state.flags0 & 0x80) {
         const int32_t action_state = state.action.slots[0].kind;
         if ((action_state == state.action.slots[1].kind || action_state == 10) && landing > m.motion_frame) {
-            m.motion_frame = landing;
-            motion->set_blend_in(0.0f);
-            set_mflag(state, 3, false);
+            snap_to_landing_frame();
         }
     }
     state.flags0 = uint8_t((state.flags0 & ~0x80) | ((state.flags0 & kRobAirborne) ? 0x80 : 0));
+}
+
+void RobImpl::snap_to_landing_frame()
+{
+    state.mot.motion_frame = state.mhd.move_frames[2];
+    motion->set_blend_in(0.0f);
+    set_mflag(state, 3, false);
 }
 
 void RobImpl::mark_motion_progress()
