@@ -15,6 +15,7 @@ void destroy_ctrl_file_map() {}
 void static_objects_rob_ctrl() {}
 
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
+#include "arcade/src/rob/rob_impl.h"
 
 // PENDING(ctrl): no controller yet; a handle holds none and answers neutrally.
 int32_t RobCtrlHandle::get_control_mode() const { return 1; }
@@ -31,6 +32,19 @@ void RobCtrlHandle::add_vm_counter() {}
 void RobCtrlHandle::clear_escape_counters() {}
 int32_t RobCtrlHandle::get_mhd_value() const { return 0; }
 void RobCtrlHandle::set_mhd_value(int32_t) {}
+// PENDING(ctrl): no controller yet: the command record is the empty command (type 0).
+void RobCtrlHandle::get_command(RobCommand* out) const
+{
+    if (out) *out = RobCommand{};
+}
+// PENDING(ctrl): no controller yet: no input.
+uint32_t RobCtrlHandle::get_input() { return 0; }
+// PENDING(ctrl): no controller yet: no input.
+uint32_t RobCtrlHandle::get_input_word1() { return 0; }
+// PENDING(ctrl): no controller yet: no input.
+uint32_t RobCtrlHandle::get_input_word2() { return 0; }
+// PENDING(ctrl): no controller yet: nobody to tell.
+void RobCtrlHandle::on_rob_event(int32_t) {}
 // PENDING(ctrl): no control tasks yet; no handle is opened.
 RobCtrlHandle* open_rob_control(int32_t) { return nullptr; }
 void close_rob_control(int32_t) {}

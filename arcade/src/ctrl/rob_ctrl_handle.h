@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct RobCommand;
+
 class RobCtrlHandle {
 public:
     // 1 when the handle holds no controller.
@@ -24,6 +26,15 @@ public:
     // The word at view offset 16 of the controller's own status.
     int32_t get_mhd_value() const;
     void set_mhd_value(int32_t value);
+    // The controller's command record of the frame; nothing when `out` is null.
+    void get_command(RobCommand* out) const;
+    // The first, second and third word of the controller's current input record.
+    uint32_t get_input();
+    uint32_t get_input_word1();
+    uint32_t get_input_word2();
+    // Tells the controller of a fighter event (0 input reset, 1 counter window, 2 thrown, 3 hit
+    // resolved or landed).
+    void on_rob_event(int32_t type);
 
     void* block = nullptr;
     void* controller = nullptr;

@@ -9,6 +9,9 @@ class RobImpl;
 struct RobColiShape;    // a collision-sphere table of the collision code
 struct RobKamaeRecord;  // a stance record of the action code
 
+// The kind of a stance record; 0 for none.
+int32_t get_kamae_record_kind(const RobKamaeRecord* record);
+
 constexpr int32_t kRobCharaCount = 21;
 constexpr int32_t kRobCharaNone = 21;
 

@@ -12,6 +12,7 @@
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/motion/motion.h"
+#include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_mot_tbl.h"
@@ -20,22 +21,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr int32_t kHookKnockOut = 29;
 
-bool flag_of(const uint32_t* words, int32_t n) { return (words[n / 32] >> (n % 32) & 1u) != 0; }
-void set_flag_of(uint32_t* words, int32_t n, bool on)
-{
-    if (on)
-        words[n / 32] |= 1u << (n % 32);
-    else
-        words[n / 32] &= ~(1u << (n % 32));
-}
-
-bool mflag(const RobState& s, int32_t n) { return flag_of(s.mhd.flags, n); }
-bool aflag(const RobState& s, int32_t n) { return flag_of(s.mhd.head_flags, n); }
-
-float angle_to_radians(int32_t angle) { return float(int16_t(angle)) * kPi / 32768.0f; }
+float angle_to_radians(int32_t angle) { return rad_from_angle(angle); }
 
 int16_t saturate16(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
 
@@ -64,6 +52,8 @@ void RobState::reset()
     shape = RobShapeBlock{};
     results = RobResults{};
     header = RobHeaderFields{};
+    head = RobHeadWork{};
+    frame = RobFrameWork{};
 }
 
 void RobRequest::init(RobRequest* request, int32_t kind)
@@ -478,6 +468,7 @@ void RobImpl::start_motion_header(int32_t motion_id)
     std::memcpy(prev_flags + 4, mhd.flags, sizeof(mhd.flags));
     const uint16_t prev_turn = mhd.turn_angle;
     mhd.restart();
+    state.head = RobHeadWork{};
     mhd.start(this, motion_id, get_mot_frame_count(uint32_t(motion_id)));
     if (flag_of(prev_flags + 4, 101)) set_flag_of(mhd.flags, 3, false);
     if (flag_of(prev_flags + 4, 102)) set_flag_of(mhd.flags, 92, true);

@@ -171,6 +171,8 @@ struct RobShapeBlock {
     float wall_range[4] = {1000.0f, 1000.0f, 1000.0f, 1000.0f};
     uint8_t flag_byte = 1;
     int32_t last_index = -1;
+    uint8_t wall_release = 0;
+    uint8_t drop_below = 0;  // the fighter fell below the floor's edge
 };
 
 // One fighter's short-replay record of one frame.
@@ -244,6 +246,101 @@ struct RobHeaderFields {
     RobSideStep side_step;
 };
 
+// The synchronisation of the motion speed with the opponent's motion.
+struct RobSpeedSync {
+    uint32_t mode = 0;  // low byte: column 0 to 5; bit 9: whatever the opponent's attack
+    float target_frame = 0.0f;
+    uint8_t reference = 0;  // 0 none, 1 frame count, 2 attack start, 3 attack end, 4 recover frame
+    float offset = 0.0f;
+    float min_speed = 0.0f;
+    float max_speed = 0.0f;
+};
+
+// The height-ratio blend of a motion.
+struct RobRatioBlend {
+    float start = 0.0f;
+    float end = 0.0f;
+    uint8_t enable = 0;
+    int32_t source = 0;
+    float explicit_ratio = 0.0f;
+    float start_ratio = 0.0f;
+    float root_offset = 0.0f;
+    float start_offset = 0.0f;
+};
+
+// The cancel record of a hit-stun motion.
+struct RobCancelRecord {
+    uint32_t bits = 0;
+    int32_t motion = -1;
+    uint8_t start_option = 0;
+    int16_t min_count = 0;
+    float min_frame = 0.0f;
+};
+
+// Values of the running motion's header that the frame step reads beside the header work;
+// back to these values whenever a motion starts.
+struct RobHeadWork {
+    uint32_t attack_state = 0;
+    float push_end = -1.0f;         // end frame of the push window
+    float gravity_scale = 1.0f;
+    int16_t hold_value = 0;
+    int16_t posture_kind = 0;
+    int16_t posture_a = 0;
+    int16_t posture_b = 0;
+    uint32_t mash_option = 0;
+    int32_t guard_mode = 0;
+    uint32_t guard_bits = 0;
+    float guard_frame = 0.0f;
+    RobSpeedSync speed_sync;
+    float root_travel[3] = {};
+    uint32_t turn_bits = 0;
+    RobRatioBlend ratio;
+    float second_attack[2] = {-1.0f, -1.0f};  // start and end of a second attack window
+    uint8_t hit_stop_option = 0;
+    uint64_t guard_side = 0;  // the guard-side bits of an attack
+    uint64_t idle_option = 0;
+    int16_t air_frame_count = 0;
+    float rise_height = 0.0f;
+    float horizontal_speed = 0.0f;
+    float target_offset[2] = {};
+    RobCancelRecord cancel;
+    float floor_event_frame = -1.0f;
+    float release_frame = -1.0f;
+};
+
+// The timers and counters of the frame step.
+struct RobFrameWork {
+    uint8_t mash_now = 0;
+    int8_t throw_aim_count = 0;
+    float prev_stun_frames = 0.0f;
+    float landing_counter = 0.0f;
+    float rise_timer = 0.0f;
+    float kind8_timer = 0.0f;
+    float timer_a = 0.0f;
+    float timer_b = 0.0f;
+    int32_t reaction_value = 0;
+    float timer_d = 0.0f;
+    float followup_timer = 0.0f;
+    uint8_t followup_flag = 0;
+    int32_t followup_values[4] = {};  // the fourth begins with the follow-up side byte
+    uint8_t recover_side = 0;
+    float kind9_counter = 0.0f;
+    float kind9_timer = 0.0f;
+    float kind9_after = 0.0f;  // the float after the kind-9 timer
+    float kind7_air_frames = 0.0f;
+    float kind7_direction = 0.0f;
+    float kind7_height = 0.0f;
+    uint8_t was_free = 0;
+    float combo_timer = 0.0f;
+    float combo_float = 0.0f;      // the float of the motion record cleared with the combo
+    int16_t combo_counter = 0;
+    uint8_t combo_finished[2] = {};
+    float damage_float = 0.0f;     // the float after the combo's damage sums
+    float push[2] = {};            // push vector (x, z) of the action handlers
+    uint32_t wall_contact = 0;     // wall-contact mask of the collision
+    int16_t hold_value = 0;
+};
+
 // The per-frame state of a fighter. Value-initialise it: states are compared field by field.
 struct RobState {
     uint8_t flags0;
@@ -257,6 +354,8 @@ struct RobState {
     RobShapeBlock shape;
     RobResults results;
     RobHeaderFields header;
+    RobHeadWork head;
+    RobFrameWork frame;
 
     // The round-start values of every group.
     void reset();
@@ -473,6 +572,92 @@ public:
     // Keeps a snapshot of the position and angle of a kind.
     void store_position(int32_t kind);
 
+    // Control preparation: the stop record, the motion speed and the frame step.
+    void run_stop();
+    void choose_speed();
+    void step_frame();
+    void keep_motion_flag0();
+    // Throws: the resolution of pass C and the end-of-motion throw step.
+    void resolve_throw();
+    void request_next_throw_stage();
+    // Action preparation.
+    void fix_air_timing();
+    // The motion frame on to the landing frame, switching the pose at once and re-anchoring.
+    void snap_to_landing_frame();
+    void mark_motion_progress();
+    void take_command();
+    void take_request();
+    void tick_timers();
+    void reset_stance_for_action();
+    void flag_next_action();
+    void take_input_bits();
+    void copy_to_previous();
+    // Base update.
+    void check_event_branch();
+    void on_motion_end();
+    void update_attack_phase();
+    void arm_recovery_window();
+    void update_second_attack_window();
+    void update_height_ratio();
+    void apply_motion();
+    void anchor_root();
+    void integrate_movement();
+    void update_guard_level();
+    void post_update();
+    void reset_motion();
+    // Facing turn.
+    void turn_by_kind(int16_t target, int32_t kind);
+    void turn_to_target();
+    void update_state_flags();
+    // Action dispatch.
+    void run_action_step();
+    void run_start_step();
+    void run_state_step();
+    int32_t get_kamae_count() const;
+    int32_t get_side_motion(int32_t n, bool other_side) const;
+    void get_slot_motion(const int32_t* list, int32_t i, int32_t* motion_out, int32_t* default_out) const;
+    int32_t get_slot_motion(const int32_t* list, int32_t i) const;
+    bool try_pair_motion(int32_t a, int32_t b, uint32_t request_flags, uint32_t bit);
+    bool try_pair_motion2(int32_t a, int32_t b, uint32_t request_flags, uint32_t bit);
+    bool hold_for_recovery();
+    void store_position(int32_t kind);
+    void send_floor_event();
+    void stop_voice();
+    void apply_idle_extras();
+    // Shortens the neutral motion so that it ends when the opponent's attack starts.
+    void sync_to_opponent_attack(RobImpl* opp, bool started);
+    // The opponent target vector of a rise and fall (y 0).
+    void get_target_vector(float* out) const;
+    // Whether the opponent's attack leaves a side open (side 1 or 2).
+    bool attack_side_open(int32_t side) const;
+    bool attack_side_open_b(int32_t side) const;
+    // Begins the next action: slot 0 := slot 2, the sub-state back to 0.
+    void begin_action();
+    // Action slot 4 := kind k with its default request, the motion of common action n.
+    void post_action(int32_t n, int32_t k);
+    void start_kind7();
+    void continue_kind7();
+    // The state handlers, by action kind.
+    void state_kind1();
+    void state_kind2();
+    void state_kind3();
+    void state_kind4();
+    void state_kind5();
+    void state_kind6();
+    void state_kind7();
+    void state_kind8();
+    void state_kind9();
+    void state_kind10();
+    void state_kind11();
+    void state_kind12();
+    void state_kind13();
+    void state_kind14();
+    void state_kind15();
+    void state_kind16();
+    void state_kind17();
+    void state_kind18();
+    void state_kind19();
+
 private:
     void start_motion_header(int32_t motion_id);
 };
@@ -491,5 +676,9 @@ float switch_motion_frame(float frame, float old_count, float new_count, bool re
 int16_t damage_scale(int16_t damage, int16_t hits, uint8_t step_back, int16_t extra);
 int16_t scale_by_percent_plus(int16_t value, int32_t bonus);
 int16_t scale_by_one_and_quarter(int16_t value, uint8_t flag);
+// The factor of a character (1.0 for every row and above).
+float get_chara_factor(int32_t chara);
+// The name of a turn kind ("NORMAL" … "TYPE_MAX"); null outside 0 to 12.
+const char* name_of_turn_kind(int32_t kind);
 // x rounded half away from zero.
 float roundf_half_away(float x);

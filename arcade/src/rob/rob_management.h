@@ -28,9 +28,21 @@ public:
     bool ctrl() override;
     bool dest() override;
 };
-class TaskRobPrepareControl : public RobImplTask {};
-class TaskRobPrepareAction : public RobImplTask {};
-class TaskRobBase : public RobImplTask {};
+class TaskRobPrepareControl : public RobImplTask {
+public:
+    bool ctrl() override;
+    bool dest() override;
+};
+class TaskRobPrepareAction : public RobImplTask {
+public:
+    bool ctrl() override;
+    bool dest() override;
+};
+class TaskRobBase : public RobImplTask {
+public:
+    bool ctrl() override;
+    bool dest() override;
+};
 class TaskRobCollision : public RobImplTask {};
 class TaskRobColliAttack : public RobImplTask {};
 class TaskRobInfo : public RobImplTask {};

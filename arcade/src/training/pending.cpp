@@ -113,3 +113,5 @@ void request_trncmd_file_pair(int32_t, int32_t) {}
 bool trn_ai_active(int32_t) { return false; }
 bool trn_ai_get_command(int32_t, int32_t*, uint8_t*, uint8_t*) { return false; }
 uint32_t trn_ai_get_input_bits(int32_t) { return 0; }
+// PENDING(training): no training dummy yet; it never disables the stance extras.
+int32_t trn_ai_query2(int32_t) { return 0; }

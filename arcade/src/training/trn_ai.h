@@ -17,3 +17,5 @@ void request_trncmd_file_pair(int32_t player, int32_t chara);
 bool trn_ai_active(int32_t player);
 bool trn_ai_get_command(int32_t player, int32_t* word, uint8_t* side, uint8_t* own);
 uint32_t trn_ai_get_input_bits(int32_t player);
+// The dummy's query used by the neutral-stance extras; non-zero disables them.
+int32_t trn_ai_query2(int32_t player);
