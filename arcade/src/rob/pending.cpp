@@ -31,8 +31,6 @@ void RobImpl::play_voice(int32_t) {}
 const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
 // PENDING(rob): the fight camera request is not built yet; nothing is passed on.
 void RobImpl::apply_camera_request() {}
-// PENDING(rob): the position snapshots are not built yet; nothing is kept.
-void RobImpl::store_position(int32_t) {}
 
 #include "arcade/src/rob/rob_management.h"
 

@@ -569,8 +569,6 @@ public:
     void play_voice(int32_t column);
     const char* find_chara_anim_name(int32_t column) const;
     void apply_camera_request();
-    // Keeps a snapshot of the position and angle of a kind.
-    void store_position(int32_t kind);
 
     // Control preparation: the stop record, the motion speed and the frame step.
     void run_stop();
