@@ -19,3 +19,8 @@ void static_objects_rob_display() {}
 
 // PENDING(rob): the fighter sound is not built yet; this one line is already its whole behaviour.
 uint32_t play_rob_se(const char* cue_name) { return play_sound_port(2, cue_name); }
+
+#include "arcade/src/rob/rob_disp.h"
+
+// PENDING(rob): fighter display does not enter objects yet.
+void rob_disp_set_stage_entry_bytes(uint8_t, uint8_t) {}
