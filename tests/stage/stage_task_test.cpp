@@ -158,6 +158,17 @@ TEST_F(StageTaskTest, ARequestWhileLoadingWaitsForTheLoad)
     EXPECT_EQ(get_stage_number(), 1);
 }
 
+TEST_F(StageTaskTest, ADamagedCollisionFileStillCompletesTheLoad)
+{
+    datagen::FieldColiFileIn coli;
+    coli.version = 1009;
+    coli.polygons.push_back(datagen::field_floor(1, 0x100, 0.0f, 7.0f, 0.5f, kOutsideFloor));
+    root_.put("rom/STGTS2_COLI.000.bin", datagen::field_coli_image(coli));
+    open_and_load(1);
+    EXPECT_NE(MotionRoot::output().find("Invalid Field-Collision data."), std::string::npos);
+    EXPECT_EQ(stage_outside_floor_height(), -1001.0f);  // no floor outside the ring
+}
+
 TEST_F(StageTaskTest, EarlyReleasesSkipAhead)
 {
     ASSERT_FALSE(open_stage_task("STAGE", 0));

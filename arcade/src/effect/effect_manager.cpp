@@ -1,5 +1,6 @@
 // The effect task base, the block of effect tasks and the effect manager.
 #include "arcade/src/auth3d/auth3d.h"
+#include "arcade/src/effect/effect.h"
 #include "arcade/src/effect/effect_systems.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/objset/objset.h"
@@ -294,3 +295,5 @@ void effect_set_flag_by_id(int32_t id, int32_t key, uint8_t value) { get_effect_
 void effect_get_state_by_id(int32_t id, int32_t key, int32_t* out) { get_effect_manager()->get_state_by_id(id, key, out); }
 void effect_get_value_by_id(int32_t id, int32_t key, int32_t* out) { get_effect_manager()->get_value_by_id(id, key, out); }
 void effect_get_flag_by_id(int32_t id, int32_t key, uint8_t* out) { get_effect_manager()->get_flag_by_id(id, key, out); }
+
+void effect_match_start_all() { effect_round_reset_all(); }

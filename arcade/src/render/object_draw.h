@@ -34,3 +34,10 @@ public:
 };
 // Null when there is none.
 Shadow* get_shadow();
+
+// Switches the object manager's view culling; the previous value.
+int object_set_culling(int on);
+// The shadow renderer's self-shadow switch.
+void shadow_set_self_shadow(bool on);
+// Asks the environment-map task to rebuild its maps.
+void request_env_map_rebuild();

@@ -24,3 +24,27 @@ uint32_t play_rob_se(const char* cue_name) { return play_sound_port(2, cue_name)
 
 // PENDING(rob): fighter display does not enter objects yet.
 void rob_disp_set_stage_entry_bytes(uint8_t, uint8_t) {}
+
+#include "arcade/src/rob/rob_management.h"
+
+// PENDING(rob): the match clock keeps counting from the chain's start.
+void rob_vs_time_reset() {}
+// PENDING(rob): no fighter sound ports to stop yet.
+void stop_rob_sounds() {}
+
+#include "arcade/src/rob/short_replay.h"
+
+// PENDING(rob): no short replay yet.
+void short_replay_start(int32_t) {}
+// PENDING(rob): no short replay yet.
+void short_replay_clear() {}
+// PENDING(rob): no short replay yet.
+void short_replay_reset() {}
+// PENDING(rob): no short replay yet.
+void short_replay_set_record() {}
+// PENDING(rob): no short replay yet.
+void short_replay_set_play_plain() {}
+// PENDING(rob): no short replay yet.
+void short_replay_play_last(int32_t) {}
+// PENDING(rob): no short replay yet; it never plays.
+int32_t short_replay_get_state() { return 0; }

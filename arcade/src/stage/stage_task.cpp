@@ -19,6 +19,7 @@
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/stage/stage_data.h"
 #include "arcade/src/stage/stage_floor.h"
+#include "arcade/src/stage/stage.h"
 #include "arcade/src/stage/stage_sound.h"
 #include "arcade/src/stage/stage_start_angles.h"
 #include "arcade/src/stage/stage_systems.h"
@@ -474,3 +475,8 @@ void stage_clear_ring_values()
 
 float stage_ring_half_size() { return ring_half_size; }
 float stage_outside_floor_height() { return outside_floor_height; }
+
+// --- the versus match's names ---
+
+bool is_stage_ready() { return !is_stage_loading(); }
+const char* stage_get_code(int32_t stage) { return stage_table_get_code(stage); }
