@@ -15,6 +15,7 @@
 #include "tools/datagen/shader_writers.h"
 #include "tools/datagen/sllz_writer.h"
 #include "tools/datagen/sound_writers.h"
+#include "tools/datagen/wind_writer.h"
 
 namespace {
 
@@ -221,6 +222,20 @@ void field_coli_seeds()
     seed("field_coli", "unaligned", datagen::field_coli_image(file));
 }
 
+// The wind text: the sample breeze, every key once with odd values, and a long line.
+void wind_seeds()
+{
+    seed("wind_params", "sample", datagen::wind_text(datagen::sample_wind()));
+    datagen::WindTextIn odd;
+    odd.scale = -1e30f;
+    odd.cycle = 3.0e-9f;
+    odd.rot = {720.0f, -90.0f};
+    odd.bias = 0.0f;
+    odd.terms = {{15, 1.0f, -1.0f}, {16, 2.0f, 2.0f}, {-1, 3.0f, 3.0f}};
+    seed("wind_params", "odd", datagen::wind_text(odd));
+    seed("wind_params", "long_line", "bias 1" + std::string(300, ' ') + "\nscale 2\n");
+}
+
 // The stand-in engine's cue sheets: those of the sample root and an empty one.
 void cuesheet_seeds()
 {
@@ -261,6 +276,7 @@ int main(int argc, char** argv)
     text_seeds();
     motion_seeds();
     field_coli_seeds();
+    wind_seeds();
     cuesheet_seeds();
     rob_seeds();
     shader_seeds();

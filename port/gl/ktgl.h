@@ -104,3 +104,28 @@ void glBindTexture(uint32_t target, uint32_t texture);
 // With a pixel-unpack buffer bound, pixels is a byte offset into that buffer.
 void glTexImage2D(uint32_t target, int32_t level, int32_t internal_format, int32_t width, int32_t height,
                   int32_t border, uint32_t format, uint32_t type, const void* pixels);
+
+// Fog and the program environment parameters (the layer's dense GL ids).
+constexpr uint32_t GL_EXP = 70;
+constexpr uint32_t GL_EXP2 = 71;
+constexpr uint32_t GL_FOG = 133;
+constexpr uint32_t GL_FOG_INDEX = 134;
+constexpr uint32_t GL_FOG_DENSITY = 135;
+constexpr uint32_t GL_FOG_START = 136;
+constexpr uint32_t GL_FOG_END = 137;
+constexpr uint32_t GL_FOG_MODE = 138;
+constexpr uint32_t GL_FOG_COLOR = 139;
+constexpr uint32_t GL_LINEAR = 428;
+constexpr uint32_t GL_VERTEX_PROGRAM_ARB = 1095;
+constexpr uint32_t GL_FRAGMENT_PROGRAM_ARB = 1163;
+
+void glFogi(uint32_t pname, int32_t param);
+void glFogf(uint32_t pname, float param);
+void glFogfv(uint32_t pname, const float* params);
+void glProgramEnvParameter4fARB(uint32_t target, uint32_t index, float x, float y, float z, float w);
+
+// The modelview stack.
+void glPushMatrix();
+void glPopMatrix();
+void glRotatef(float angle, float x, float y, float z);
+void glMultTransposeMatrixf(const float* m);

@@ -96,3 +96,20 @@ uint32_t glGetError() { return GL_NO_ERROR; }
 const char* gluErrorString(uint32_t) { return ""; }
 // PENDING(gl): no framebuffer objects yet; the frame buffer counts as complete.
 uint32_t glCheckFramebufferStatusEXT(uint32_t) { return GL_FRAMEBUFFER_COMPLETE_EXT; }
+
+// PENDING(gl): no fog state is kept yet.
+void glFogi(uint32_t, int32_t) {}
+// PENDING(gl): no fog state is kept yet.
+void glFogf(uint32_t, float) {}
+// PENDING(gl): no fog state is kept yet.
+void glFogfv(uint32_t, const float*) {}
+// PENDING(gl): no program parameters are kept yet.
+void glProgramEnvParameter4fARB(uint32_t, uint32_t, float, float, float, float) {}
+// PENDING(gl): no matrix stacks yet.
+void glPushMatrix() {}
+// PENDING(gl): no matrix stacks yet.
+void glPopMatrix() {}
+// PENDING(gl): no matrix stacks yet.
+void glRotatef(float, float, float, float) {}
+// PENDING(gl): no matrix stacks yet.
+void glMultTransposeMatrixf(const float*) {}

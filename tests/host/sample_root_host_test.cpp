@@ -200,6 +200,10 @@ const Damage kDamages[] = {
     {"FighterMotionTableMissing", "kovra_data/rom/rob/rob_mot_tbl.bin", nullptr, 1, "", true},
     {"FighterMotionTableDamaged", "kovra_data/rom/rob/rob_mot_tbl.bin", break_cmn_mottbl, 1,
      "rob_cmn_mottbl.bin: broken data, character table", true},
+    // The stage's files are read only once a match loads its stage: the title is reached as ever.
+    {"StageCollisionDamaged", "kovra_data/rom/STGTST_COLI.000.bin", [](datagen::Bytes& b) { b.resize(12); }, 1, "",
+     true},
+    {"StageCueSheetMissing", "kovra_data/rom/adx2_/se_stage_are.acb", nullptr, 1, "", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/effect/effect_systems.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/match/game_continue.h"
 #include "arcade/src/match/game_sequence.h"
@@ -15,6 +16,7 @@
 #include "arcade/src/match/game_vs_task.h"
 #include "arcade/src/match/match_systems.h"
 #include "arcade/src/select/play_mode.h"
+#include "arcade/src/stage/stage_systems.h"
 #include "port/frame_timer.h"
 #include "port/hook.h"
 #include "port/input.h"
@@ -77,6 +79,9 @@ public:
         ASSERT_TRUE(create_game_sequence(0));
         game()->enter_player(1, 1, 0);
         set_vs_world(&world);
+        // The stage task the match opens and waits for (its neighbours answer at once).
+        create_effect_tasks();
+        create_task_stage();
         create_game_vs();
         for (int32_t id = 0; id < kHookEventCount; ++id) {
             taps[id] = {this, id};
@@ -90,6 +95,8 @@ public:
         kill_all_tasks();
         for (int i = 0; i < 4; ++i) frame();
         destroy_game_vs();
+        destroy_task_stage();
+        destroy_effect_tasks();
         set_vs_world(nullptr);
         destroy_game_sequence();
         task_manager_release();

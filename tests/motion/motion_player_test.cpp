@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arcade/src/motion/motion.h"
+#include "arcade/src/stage/stage_task.h"
 #include "port/frame_timer.h"
 #include "tests/motion/motion_root.h"
 #include "tools/datagen/skeleton_writers.h"
@@ -640,6 +641,8 @@ TEST_F(MotionPlayerTest, EasedLookRampsAndLimitsItsRate)
 
 TEST_F(MotionPlayerTest, FloorStepBlendsOverSixUpdates)
 {
+    // The stage's floor at 0 everywhere (no stage would put the ground outside a zero-size ring).
+    stage_clear_ring_values();
     auto m = fighter();
     ASSERT_EQ(get_frame_rate(), 60.0f);
     float lowest = 0.0f;

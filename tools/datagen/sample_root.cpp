@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sound_writers.h"
@@ -66,6 +67,14 @@ const std::vector<SampleFile>& sample_root_files()
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});
+        // The stage of the stand-in select screen's match (stage 0): its field collision, its
+        // cue sheet (the default row's) and its music (the same file for every kind).
+        list.push_back({std::string(kDataPathPrefix) + "rom/STGTST_COLI.000.bin",
+                        "field collision of stage 0 (a floor and four walls)", sample_field_coli});
+        list.push_back({std::string(kDataPathPrefix) + "rom/adx2_/se_stage_are.acb",
+                        "cue sheet of the stages without a sound row of their own",
+                        [] { return cue_sheet_image({"xqxse_wall_building2"}); }});
+        list.push_back({"kovra_media/rom/sound/bgm/h_ban_xq2.adx", "stream: the music of stage 0", stream_file_image});
         return list;
     }();
     return files;

@@ -5,5 +5,5 @@ void create_osage_param_store();
 void destroy_osage_param_store();
 void create_field_coli();
 void destroy_field_coli();
-void create_wind_task();
-void destroy_wind_task();
+void create_task_wind();
+void destroy_task_wind();

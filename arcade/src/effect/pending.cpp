@@ -2,19 +2,9 @@
 #include "arcade/src/effect/effect_systems.h"
 
 // PENDING(effect): not built yet; nothing is created.
-void create_effect_tasks() {}
-// PENDING(effect): not built yet; nothing to destroy.
-void destroy_effect_tasks() {}
-
-// PENDING(effect): not built yet; nothing is created.
 void create_effect_store() {}
 // PENDING(effect): not built yet; nothing to destroy.
 void destroy_effect_store() {}
-
-#include "arcade/src/effect/fog.h"
-
-// PENDING(effect): no fog slots yet.
-void fog_init_default() {}
 
 // PENDING(effect): nothing constructed at load yet; to build: the rain drop array of the fog and rain effects.
 void static_objects_fog_rain() {}
@@ -24,16 +14,48 @@ void static_objects_leaf() {}
 void static_objects_particle() {}
 // PENDING(effect): nothing constructed at load yet; to build: the three effect buffers of the wall and thunder effects.
 void static_objects_wall_thunder() {}
-// PENDING(effect): nothing constructed at load yet; to build: the three fog slots.
-void static_objects_fog_settings() {}
 
-#include "arcade/src/effect/effect.h"
+#include "arcade/src/effect/effect_task.h"
 
-// PENDING(effect): no effect tasks yet.
-void effect_clear_all() {}
-// PENDING(effect): no effect tasks yet.
-void effect_command_by_id(int32_t, int32_t, int32_t) {}
-// PENDING(effect): no effect tasks yet.
-void effect_replay_notify_all(int32_t) {}
-// PENDING(effect): no effect tasks yet.
-void effect_match_start_all() {}
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectHit::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectAuth3D::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectWall::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectLeaf::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectWata::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectSnow::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectYuka::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectRipple::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectRain::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectThunder::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectDown::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectMove::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectRingoutSplash::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectWaterRing::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectSplash::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectSnowRing::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectWetCloth::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectFogRing::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectBreath::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectParticle::init() { return true; }
+// PENDING(effect): no behaviour yet; ready at once.
+bool TaskEffectPoison::init() { return true; }

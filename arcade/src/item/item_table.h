@@ -30,3 +30,6 @@ struct ChrItmTable {
 };
 // The character's item table; null above 20.
 const ChrItmTable* chritm_table_of(int32_t chara);
+
+// The point cost of an item for a character.
+int32_t item_point_cost(int32_t chara, int32_t item);

@@ -179,3 +179,6 @@ void RobItemWork::set_equip(int32_t chara, const int32_t* ids, RobItemWork* work
 void item_scratch_clear() {}
 // PENDING(item): no exclusion rules yet; every list passes.
 bool item_equip_validate(int32_t, int32_t, const int32_t*, const void*) { return true; }
+
+// PENDING(item): no item table yet; every item costs nothing.
+int32_t item_point_cost(int32_t, int32_t) { return 0; }

@@ -16,3 +16,5 @@ int32_t request_objset(uint32_t id, int32_t heap_kind);
 bool check_objset_loaded(uint32_t id, bool release_file);
 // Drops one reference; the last one frees the set.
 void free_objset(uint32_t id);
+// The object id (set id << 16 | number) of object `number` of a set.
+int32_t objset_get_object_id(uint32_t set, int32_t number);

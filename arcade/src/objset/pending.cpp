@@ -39,3 +39,8 @@ void free_objset(uint32_t) {}
 void static_objects_objset() {}
 // PENDING(objset): nothing constructed at load yet; to build: the vectors, records, matrix and factor of the skinning.
 void static_objects_skinning() {}
+
+#include "arcade/src/objset/objset.h"
+
+// PENDING(objset): no object-set database yet; the id is made from the set and the number.
+int32_t objset_get_object_id(uint32_t set, int32_t number) { return int32_t(set << 16) | number; }

@@ -5,3 +5,24 @@
 void light_set_reset();
 // Start-up: the cube textures and the test stage's ("tst") lighting, loaded synchronously.
 void ibl_init();
+
+#include <cstdint>
+
+struct Light;
+struct LightSet;
+
+// Light set n (eight lights); null when there is none.
+LightSet* get_light_set(int32_t n);
+// Light i (0 to 7) of a set; null for a null set.
+Light* get_light(LightSet* set, int32_t i);
+void light_set_diffuse(Light* light, float r, float g, float b, float a);
+void light_set_specular(Light* light, float r, float g, float b, float a);
+
+// The loader of a stage's light, fog, glow, wind and environment-map correction files.
+class LightTableProc {
+public:
+    // Starts loading the files of stage 0 to 40.
+    static void request_stage(int32_t stage);
+    // Non-zero while those files are still loading.
+    static int32_t poll();
+};

@@ -10,6 +10,31 @@ void init_object_draw();
 // Rolls the draw counters; once per frame.
 void object_draw_frame_begin();
 
+#include <cstdint>
+
+// An object culling test of the entry state; null for none.
+using ObjectCullFunc = bool (*)(const void* object, const float* matrix);
+
+// Enters an object (object set << 16 | number) into the display lists with the current matrix.
+void entry_object_id(int32_t id);
+// The flag word, entry mode (0 to 2) and culling test copied into the following entries.
+void set_object_entry_flags(uint32_t flags);
+void set_object_entry_mode(int32_t mode);
+void set_object_entry_cull(ObjectCullFunc cull);
+
+// The shadow object of the scene.
+class Shadow {
+public:
+    // The distance attenuation; a value within 1e-6 of 0 is refused and 1.0 set instead.
+    static void set_dist_attn(Shadow* shadow, float value);
+    void set_second_param(float value);
+    void set_switch(uint8_t on);
+    // The culling test of shadow map `mode` (0 or 1).
+    ObjectCullFunc cull_func(int32_t mode) const;
+};
+// Null when there is none.
+Shadow* get_shadow();
+
 // Switches the object manager's view culling; the previous value.
 int object_set_culling(int on);
 // The shadow renderer's self-shadow switch.

@@ -150,3 +150,65 @@ void request_env_map_rebuild() {}
 
 // PENDING(render): no debug drawing yet; the axes are dropped.
 void dbg_draw_axis(const prj::vecmath::Matrix4f*, uint32_t, uint32_t, uint32_t) {}
+
+#include "arcade/src/render/light.h"
+#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/render_pass.h"
+#include "arcade/src/render/texture.h"
+
+// PENDING(render): no light sets yet.
+LightSet* get_light_set(int32_t) { return nullptr; }
+// PENDING(render): no light sets yet.
+Light* get_light(LightSet*, int32_t) { return nullptr; }
+// PENDING(render): no light sets yet.
+void light_set_diffuse(Light*, float, float, float, float) {}
+// PENDING(render): no light sets yet.
+void light_set_specular(Light*, float, float, float, float) {}
+// PENDING(render): no light files are read yet.
+void LightTableProc::request_stage(int32_t) {}
+// PENDING(render): no light files are read yet; nothing is loading.
+int32_t LightTableProc::poll() { return 0; }
+// PENDING(render): no post-process yet.
+int32_t PostProcess::lend_texture(TEXTURE*) { return -1; }
+// PENDING(render): no post-process yet.
+void PostProcess::take_back_texture(TEXTURE*) {}
+// PENDING(render): no post-process yet.
+void PostProcess::flare(const int32_t*, float, int32_t) {}
+// PENDING(render): no texture records are looked up yet.
+TEXTURE* get_texture(uint32_t) { return nullptr; }
+// PENDING(render): no render settings yet.
+void rendset_set_reflection_switch(uint8_t) {}
+// PENDING(render): no render settings yet.
+void rendset_set_refraction_switch(uint8_t) {}
+// PENDING(render): no render settings yet.
+void rendset_set_reflection_param(int32_t) {}
+// PENDING(render): no render settings yet.
+void rendset_set_reflection_params(int32_t, int32_t) {}
+// PENDING(render): no render settings yet.
+void rendset_set_refraction_param(int32_t) {}
+// PENDING(render): no render settings yet.
+void rendset_set_render_mode(int32_t) {}
+// PENDING(render): no render settings yet.
+void rendset_set_stage_switch(uint8_t) {}
+// PENDING(render): no environment-map task yet; opening always succeeds.
+bool open_envmap_task(Task*) { return false; }
+// PENDING(render): no environment-map task yet.
+void close_envmap_task() {}
+// PENDING(render): no display lists yet.
+void entry_object_id(int32_t) {}
+// PENDING(render): no display lists yet.
+void set_object_entry_flags(uint32_t) {}
+// PENDING(render): no display lists yet.
+void set_object_entry_mode(int32_t) {}
+// PENDING(render): no display lists yet.
+void set_object_entry_cull(ObjectCullFunc) {}
+// PENDING(render): no shadow object yet.
+Shadow* get_shadow() { return nullptr; }
+// PENDING(render): no shadow object yet.
+void Shadow::set_dist_attn(Shadow*, float) {}
+// PENDING(render): no shadow object yet.
+void Shadow::set_second_param(float) {}
+// PENDING(render): no shadow object yet.
+void Shadow::set_switch(uint8_t) {}
+// PENDING(render): no shadow object yet.
+ObjectCullFunc Shadow::cull_func(int32_t) const { return nullptr; }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct TEXTURE;
+
 class PostProcess {
 public:
     // Full-screen fade strength; -1.0 turns the fade off.
@@ -11,6 +13,12 @@ public:
     void set_fade_type(uint32_t type);
     // Frames of the temporal screen filter (0 switches it off); resets the blend weight to -1.0.
     void set_temporal_count(int32_t count);
+    // Lends a texture into the first free of four slots; -1 when none is free.
+    int32_t lend_texture(TEXTURE* texture);
+    // Takes a lent texture back.
+    void take_back_texture(TEXTURE* texture);
+    // The lens flare of three object ids (nothing when the first is 0 or -1).
+    void flare(const int32_t* ids, float strength, int32_t parameter);
 };
 
 // The post-process record; null until it has been created.

@@ -39,3 +39,5 @@ void init_texture_manager();
 // The texture database "./rom/objset/tex_db.bin": reset of its record, and its synchronous load.
 void texdb_reset();
 void texdb_load();
+// The record of a texture id; null when unknown.
+TEXTURE* get_texture(uint32_t id);

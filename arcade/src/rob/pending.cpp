@@ -32,6 +32,11 @@ const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
 // PENDING(rob): the fight camera request is not built yet; nothing is passed on.
 void RobImpl::apply_camera_request() {}
 
+#include "arcade/src/rob/rob_disp.h"
+
+// PENDING(rob): fighter display does not enter objects yet.
+void rob_disp_set_stage_entry_bytes(uint8_t, uint8_t) {}
+
 #include "arcade/src/rob/rob_management.h"
 
 // PENDING(rob): the match clock keeps counting from the chain's start.

@@ -13,3 +13,7 @@ public:
     int32_t disp_flags = 0;
     int32_t side_word = 0;  // display side: 0 none, 1, 2
 };
+
+// Fighter objects are entered with entry flag 0x100 while the first byte is set and 0x400 while
+// the second is (the loaded stage shows fighters in its reflection or refraction).
+void rob_disp_set_stage_entry_bytes(uint8_t flag100, uint8_t flag400);

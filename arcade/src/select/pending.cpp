@@ -95,8 +95,8 @@ int32_t TaskSelector::get_select_value(int32_t, int32_t) { return 0; }
 int32_t TaskSelector::get_player_select(int32_t) { return 0; }
 // PENDING(select): the fourth selection value is always 0.
 int32_t TaskSelector::get_select_extra(int32_t) { return 0; }
-// PENDING(select): no stage select yet; no stage.
-int32_t TaskSelector::get_stage() { return 41; }
+// PENDING(select): the stand-in select screen's choice: stage 0.
+int32_t TaskSelector::get_stage() { return 0; }
 // PENDING(select): the stand-in select screen.
 TaskSelector* get_selector_task() { return g_selector_stand_in; }
 // PENDING(select): the course module's fixed answer.

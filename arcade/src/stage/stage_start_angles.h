@@ -21,6 +21,3 @@ extern const uint16_t stage_start_angles[STAGE_ORIENTATION_COUNT][2];
 // The two start angles of the loaded stage; while none is loaded, prints
 // "stage is not read yet.\n" and returns the pair of orientation W.
 const uint16_t* get_stage_start_angles();
-
-// The start-angle pair of the loaded stage's row; null while no stage is loaded.
-const uint16_t* loaded_stage_start_angles();

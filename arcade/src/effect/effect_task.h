@@ -1,0 +1,273 @@
+// The effect tasks: their common base, the block of the 23 effect classes, and the manager that
+// starts the common and the stage's effect tasks and relays broadcasts and commands to them.
+#pragma once
+
+#include <cstdint>
+
+#include "port/task.h"
+
+class FrameRateControl;
+
+// Base of every effect task. The defaults do nothing; the queries answer 0.
+class TaskEffect : public Task {
+public:
+    ~TaskEffect() override = default;
+    // Right after the task is started and before its init: prepares its resources for a stage.
+    virtual void pre_init(int32_t stage) { (void)stage; }
+    virtual void replay_seek(int32_t frame) { (void)frame; }
+    virtual void replay_restore() {}
+    // 0 while the stage is set up, 1 once a match is under way.
+    virtual void set_enable(uint8_t enable) { (void)enable; }
+    // Null means the system frame rate.
+    virtual void set_frame_rate(FrameRateControl* rate) { (void)rate; }
+    virtual void clear() {}
+    virtual void round_reset() {}
+    virtual void spawn(int32_t kind, const void* record) { (void)kind, (void)record; }
+    virtual void set_value(int32_t key, double value) { (void)key, (void)value; }
+    virtual void command(int32_t key, int32_t value) { (void)key, (void)value; }
+    virtual void set_flag(int32_t key, uint8_t value) { (void)key, (void)value; }
+    virtual void get_value(int32_t key, int32_t* out);
+    virtual void get_state(int32_t key, int32_t* out);
+    virtual void get_flag(int32_t key, uint8_t* out);
+};
+
+// The effect classes, by effect id. Those without behaviour here are made by their own sources.
+class TaskEffectHit : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectAuth3D : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectWall : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectLeaf : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectWata : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectSnow : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectYuka : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectRipple : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectRain : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectThunder : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectDown : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectMove : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectRingoutSplash : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectWaterRing : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectSplash : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectSnowRing : public TaskEffect {
+public:
+    bool init() override;
+};
+
+// The colour animation of stages 13 (flicker of the first two lights) and 14 (hue cycle of the
+// fog and the first two lights).
+struct FogAnimState {
+    uint8_t active;
+    int32_t stage;
+    uint8_t enable;
+    float angle[3];  // degrees, 0 to 360
+    float speed[3];  // degrees a frame
+    float amplitude[4];
+    float base[4];
+};
+
+class TaskEffectFogAnim : public TaskEffect {
+public:
+    TaskEffectFogAnim();
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void pre_init(int32_t stage) override;
+    void round_reset() override;
+    FogAnimState state;
+};
+
+// The record of the running fog animation, from its pre_init to its dest; null otherwise.
+FogAnimState* fog_anim_get_state();
+
+class TaskEffectWetCloth : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectFogRing : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectBreath : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectParticle : public TaskEffect {
+public:
+    bool init() override;
+};
+class TaskEffectPoison : public TaskEffect {
+public:
+    bool init() override;
+};
+
+// The board of stage 14: no behaviour of its own.
+class TaskEffectEleBoard : public TaskEffect {
+public:
+    void pre_init(int32_t stage) override;
+    uint8_t flag = 0;
+    float pair_a[2][4] = {};
+    float pair_b[2][4] = {};
+};
+
+constexpr int32_t kEffectCount = 23;
+
+// One instance of every effect class, in id order, and the table of them by id.
+struct EffectTaskSet {
+    TaskEffectHit hit;
+    TaskEffectAuth3D auth3d;
+    TaskEffectWall wall;
+    TaskEffectLeaf leaf;
+    TaskEffectWata wata;
+    TaskEffectSnow snow;
+    TaskEffectYuka yuka;
+    TaskEffectRipple ripple;
+    TaskEffectRain rain;
+    TaskEffectThunder thunder;
+    TaskEffectDown down;
+    TaskEffectMove move;
+    TaskEffectRingoutSplash ringout_splash;
+    TaskEffectWaterRing water_ring;
+    TaskEffectSplash splash;
+    TaskEffectSnowRing snow_ring;
+    TaskEffectFogAnim fog_anim;
+    TaskEffectWetCloth wet_cloth;
+    TaskEffectFogRing fog_ring;
+    TaskEffectBreath breath;
+    TaskEffectParticle particle;
+    TaskEffectPoison poison;
+    TaskEffectEleBoard ele_board;
+    TaskEffect* tasks[kEffectCount];
+
+    EffectTaskSet();
+};
+
+// The block; null before create_effect_tasks and after destroy_effect_tasks.
+EffectTaskSet* get_effect_task_set();
+// The task name of effect id n ("EFFECT_HIT" ...); null outside 0 to 22.
+const char* effect_task_name(int32_t id);
+
+// The effects of the common part and of each stage: object sets (-1 ends a list), effect ids.
+struct StageEffectRow {
+    int32_t objsets[8];
+    int32_t effects[16];
+};
+constexpr int32_t kStageEffectRowCount = 41;
+extern const int32_t effect_common_objsets[8];
+extern const int32_t effect_common_effects[8];
+extern const StageEffectRow stage_effect_table[kStageEffectRowCount];
+
+constexpr int32_t kEffectActiveMax = 16;
+
+enum EffectManagerState : int32_t {
+    EFFECT_MANAGER_IDLE = 0,
+    EFFECT_MANAGER_LOADING = 1,
+    EFFECT_MANAGER_STARTING = 2,
+    EFFECT_MANAGER_RUNNING = 3,
+    EFFECT_MANAGER_ENDING = 4,
+};
+
+class EffectManager {
+public:
+    EffectManager();
+
+    void request_stage(int32_t stage);
+    bool ctrl();
+    void set_enable_all(uint8_t enable);
+    void end_stage();
+    bool release_stage();
+    uint8_t get_enable() const { return enable; }
+
+    void clear_all();
+    void round_reset_all();
+    void replay_notify_all(int32_t frame);
+    void replay_restore_all();
+    void set_frame_rate_all(FrameRateControl* rate);
+
+    void spawn_by_id(int32_t id, int32_t kind, const void* record);
+    void command_by_id(int32_t id, int32_t key, int32_t value);
+    void set_value_by_id(int32_t id, int32_t key, double value);
+    void set_flag_by_id(int32_t id, int32_t key, uint8_t value);
+    void get_state_by_id(int32_t id, int32_t key, int32_t* out);
+    void get_value_by_id(int32_t id, int32_t key, int32_t* out);
+    void get_flag_by_id(int32_t id, int32_t key, uint8_t* out);
+
+    int32_t stage;
+    const StageEffectRow* row;
+    int32_t count;
+    int32_t ids[kEffectActiveMax];
+    TaskEffect* tasks[kEffectActiveMax];
+    int32_t state;
+    uint8_t enable;
+
+private:
+    void reset();
+    TaskEffect* find(int32_t id) const;
+};
+
+// The single manager, made on first use.
+EffectManager* get_effect_manager();
+
+void effect_request_stage(int32_t stage);
+bool effect_manager_ctrl();
+void effect_set_enable_all(uint8_t enable);
+void effect_end_stage();
+bool effect_release_stage();
+uint8_t effect_get_enable();
+
+void effect_clear_all();
+void effect_round_reset_all();
+void effect_replay_notify_all(int32_t frame);
+void effect_replay_restore_all();
+void effect_set_frame_rate_all(FrameRateControl* rate);
+
+void effect_spawn_by_id(int32_t id, int32_t kind, const void* record);
+void effect_command_by_id(int32_t id, int32_t key, int32_t value);
+void effect_set_value_by_id(int32_t id, int32_t key, double value);
+void effect_set_flag_by_id(int32_t id, int32_t key, uint8_t value);
+void effect_get_state_by_id(int32_t id, int32_t key, int32_t* out);
+void effect_get_value_by_id(int32_t id, int32_t key, int32_t* out);
+void effect_get_flag_by_id(int32_t id, int32_t key, uint8_t* out);
