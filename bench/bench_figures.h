@@ -26,7 +26,11 @@ constexpr const char* kHeapCreation = "module_heap_creation";
 constexpr const char* kFaultsCounter = "page_faults";
 constexpr const char* kProcessCpuCounter = "process_cpu";
 
+// One fighter's frame of the motion player (skeleton, matrices, head tracking, grounding).
+constexpr const char* kSkeletonEvaluation = "skeleton_evaluation";
+
 void register_decompress_benchmarks();
+void register_skeleton_benchmarks();
 void register_startup_benchmarks();
 // Stops using the host session (unload, end of the host's SDK library).
 void end_startup_benchmarks();

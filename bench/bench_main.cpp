@@ -177,7 +177,18 @@ int print_figures(const Collector& c)
     share("module start + stop cycle", kStartStopCycle);
     share("module heap creation (memory fill)", kHeapCreation);
 
-    // Frames.
+    // Frames: the motion player of both fighters against the versus frame's goal (a sixteenth
+    // of the 16.7 ms frame), in the thread's processor time of the best repetition.
+    if (f.usable("skeleton evaluation, one fighter", kSkeletonEvaluation)) {
+        const Samples& s = f.get(kSkeletonEvaluation);
+        const double t = *std::min_element(s.cpu.begin(), s.cpu.end());
+        const double frame_goal = (1.0 / 60.0) / 16.0;
+        const double share = 2.0 * t / frame_goal;
+        const bool met = share <= 0.25;
+        if (!met) ++f.missed;
+        std::printf("%-36s %8.1f us    %5.2f of the versus frame goal for two fighters  goal <= 0.25: %s\n",
+                    "skeleton evaluation, one fighter", t * 1e6, share, verdict(met));
+    }
     std::printf("%-36s cannot be measured yet: no versus match runs through the host "
                 "(goal: 16 times faster than the 16.7 ms frame budget on one core)\n",
                 "versus frame");
@@ -207,6 +218,7 @@ int main(int argc, char** argv)
 
     bench::register_decompress_benchmarks();
     bench::register_startup_benchmarks();
+    bench::register_skeleton_benchmarks();
     std::fprintf(stderr, "kovra-bench: preparing the payload\n");
     bench::payload();
 

@@ -354,3 +354,6 @@ void lc_judge_count_up() {}
 void lc_set_mode_value(int32_t) {}
 // PENDING(cs): no challenge yet; no value.
 int32_t lc_mode_value() { return 0; }
+
+// PENDING(cs): no resident cache clearing yet; the cache keeps what it holds.
+void resident_cache_clear() {}

@@ -34,6 +34,8 @@ bool resident_cache_begin(const char* path, uint64_t size, uint64_t original_siz
 bool resident_cache_store(const char* path, const void* data, uint64_t size, int64_t position);
 // Frees the archive's index and data.
 void system_data_release();
+// Empties the resident cache (prints "MEM CACHE CLEAR").
+void resident_cache_clear();
 
 // The console system data record. PENDING(cs): only the interrupt fields until the system data
 // exists.

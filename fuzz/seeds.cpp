@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/rob_writers.h"
 #include "tools/datagen/sllz_writer.h"
+#include "tools/datagen/sound_writers.h"
 
 namespace {
 
@@ -136,6 +139,45 @@ void motion_seeds()
     seed("script", "node", node.image());
 }
 
+// The stage collision target: the sample stage, one with breakable, layout and angled
+// polygons, and one whose records are not aligned.
+void field_coli_seeds()
+{
+    seed("field_coli", "sample", datagen::sample_field_coli());
+    datagen::FieldColiFileIn file;
+    file.polygons = {datagen::field_floor(0, 0x4000 | 0x20000, 0, 0, 5, 0), datagen::field_floor(1, 0x8001, 0, 0, 5, 1),
+                     datagen::field_floor(2, 0x4002 | 0x40000, 3, 3, 2, 2)};
+    file.polygons[1].wall_slot = 3;
+    seed("field_coli", "kinds", datagen::field_coli_image(file));
+    file.records_at = 45;
+    seed("field_coli", "unaligned", datagen::field_coli_image(file));
+}
+
+// The stand-in engine's cue sheets: those of the sample root and an empty one.
+void cuesheet_seeds()
+{
+    for (const datagen::SampleSoundFile& file : datagen::sample_sound_files()) {
+        const std::string path = file.path;
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".acb") == 0)
+            seed("cuesheet", path.substr(path.rfind('/') + 1), file.write());
+    }
+    seed("cuesheet", "empty", datagen::cue_sheet_image({}));
+// The fighters' common motion table: the sample archive, and one with every variant-list form
+// (terminated by offset 0, by a negative threshold, and running to the member's end).
+void rob_seeds()
+{
+    seed("rob_mot_tbl", "sample", datagen::sample_rob_mot_tbl());
+    datagen::YarareIn yarare = datagen::sample_yarare();
+    yarare.types.resize(3);
+    yarare.types[1].absent = true;
+    yarare.variants = {{{0, 0}, {5, 1}, {0, -1}}, {{3, 1}}};
+    datagen::CmnMotTblIn cmn = datagen::sample_cmn_mottbl();
+    cmn.charas.resize(3);
+    cmn.charas[2] = {{1, -1, 0}, -1};
+    seed("rob_mot_tbl", "variants",
+         datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(cmn), datagen::yarare_image(yarare)));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -148,5 +190,8 @@ int main(int argc, char** argv)
     farc_seeds();
     text_seeds();
     motion_seeds();
+    field_coli_seeds();
+    cuesheet_seeds();
+    rob_seeds();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,28 @@ PlaneSizes plane_sizes(int32_t width, int32_t height)
     return {int64_t{width} * height, int64_t{width / 2} * (height / 2)};
 }
 
+// The cue names of a cue sheet: "CUES", a 32-bit count, then each name with its zero byte,
+// all inside the given size. False for anything else.
+bool parse_cuesheet(const void* data, int32_t size, std::vector<std::string>* cues)
+{
+    if (!data || size < 8) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (std::memcmp(bytes, "CUES", 4) != 0) return false;
+    uint32_t count = 0;
+    std::memcpy(&count, bytes + 4, 4);
+    size_t at = 8;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < count; ++i) {
+        const void* end = at < size_t(size) ? std::memchr(bytes + at, 0, size_t(size) - at) : nullptr;
+        if (!end) return false;
+        const size_t length = size_t(static_cast<const uint8_t*>(end) - (bytes + at));
+        names.emplace_back(reinterpret_cast<const char*>(bytes + at), length);
+        at += length + 1;
+    }
+    if (cues) *cues = std::move(names);
+    return true;
+}
+
 }  // namespace
 
 struct HostMedia::SoundPlayer {
@@ -62,6 +85,7 @@ struct HostMedia::Cuesheet {
     const void* data = nullptr;
     int32_t size = 0;
     void* work = nullptr;
+    std::vector<std::string> cues;
 };
 
 struct HostMedia::Movie {
@@ -136,6 +160,15 @@ float HostMedia::sound_player_volume(MediaHandle player) const
     return p ? p->volume : 0.0f;
 }
 
+bool HostMedia::holds_cue(const std::string& cue) const
+{
+    for (const auto& entry : cuesheets_) {
+        const auto& cues = entry.second->cues;
+        if (std::find(cues.begin(), cues.end(), cue) != cues.end()) return true;
+    }
+    return false;
+}
+
 // ---- sound engine ----------------------------------------------------------------------
 
 int32_t HostMedia::sound_player_work_size(const SoundPlayerConfig* config)
@@ -172,18 +205,18 @@ int32_t HostMedia::sound_player_get_status(MediaHandle player)
 
 int32_t HostMedia::sound_cuesheet_work_size(const void* data, int32_t size, const void*, int32_t)
 {
-    return data && size > 0 ? kCuesheetWorkSize : 0;
+    return parse_cuesheet(data, size, nullptr) ? kCuesheetWorkSize : 0;
 }
 
 MediaHandle HostMedia::sound_cuesheet_register(const void* data, int32_t size, const void*, int32_t, void* work,
                                                int32_t work_size)
 {
-    if (!data || size <= 0 || !work || work_size < kCuesheetWorkSize) {
+    auto sheet = std::make_unique<Cuesheet>();
+    if (!work || work_size < kCuesheetWorkSize || !parse_cuesheet(data, size, &sheet->cues)) {
         record("sound_cuesheet_register refused");
         return nullptr;
     }
     // The data stays the caller's and in place until the sheet is released.
-    auto sheet = std::make_unique<Cuesheet>();
     sheet->data = data;
     sheet->size = size;
     sheet->work = work;
@@ -236,7 +269,11 @@ void HostMedia::sound_player_start(MediaHandle player)
     SoundPlayer* p = find_player(player, "sound_player_start");
     if (!p) return;
     p->stop_pending = false;
-    if (!p->cue.empty()) {
+    if (!p->cue.empty() && !holds_cue(p->cue)) {
+        // No registered sheet holds the cue: nothing sounds.
+        p->status = SOUND_STATUS_STOPPED;
+        record("sound_player_start unknown cue " + p->cue);
+    } else if (!p->cue.empty()) {
         p->status = SOUND_STATUS_PREPARING;
         p->frames_left = kCueFrames;
         record("sound_player_start " + p->cue);

@@ -2,6 +2,10 @@
 // nothing: it keeps what it is asked (cue sheets, cues, players, streams, movies), records
 // every call, reports plausible states and plays scripted movies whose frames are planes of
 // the announced sizes written into the buffer the module attached.
+//
+// Its cue sheets are a small format of its own: "CUES", a 32-bit little-endian count, then
+// that many cue names, each with its zero byte. A sheet that does not fit its size is
+// refused; a cue that no registered sheet holds does not start.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +58,8 @@ public:
     const char* sound_player_cue(MediaHandle player) const;
     const char* sound_player_file(MediaHandle player) const;
     float sound_player_volume(MediaHandle player) const;
+    // Whether a registered cue sheet holds the cue.
+    bool holds_cue(const std::string& cue) const;
 
     MediaHandle sound_player_create(const SoundPlayerConfig* config, void* work, int32_t work_size) override;
     void sound_player_destroy(MediaHandle player) override;

@@ -78,7 +78,7 @@ bool FrameApp::shutdown()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ktgl_swap_buffers();
     glFlush();
-    sound_shutdown();
+    shutdown_sound();
     app_end_hook();
     flpt_term();
     platform_term();

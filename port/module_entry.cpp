@@ -192,13 +192,13 @@ int32_t module_frame_callback(uint64_t code, FrameRecord* record)
     int32_t result = 0;
     if (record->flags & FRAME_FLAG_SUSPENDED) {
         if (!g_module.suspended) {
-            sound_pause_voices(1);
+            pause_sound_all(true);
             g_module.suspended = true;
         }
         idle_sound();
     } else {
         if (g_module.suspended) {
-            sound_pause_voices(0);
+            pause_sound_all(false);
             g_module.suspended = false;
         }
         gl->device_context = record->device_context;

@@ -21,8 +21,8 @@ TaskMovie* g_movie = nullptr;
 constexpr uint32_t kMovieTextureId = 0x24000000;
 constexpr int32_t kMovieAlignment = 16;
 constexpr int32_t kSilentLevel = -960;
-// The sound category whose level the movie follows.
-constexpr int32_t kMovieSoundCategory = 0;
+// The stream port whose level the movie follows.
+constexpr int32_t kMovieSoundPort = 0;
 // Sprite set-up of the planes: centred, mirrored vertically, behind the menus, in the
 // colour-conversion draw mode.
 constexpr uint32_t kMovieSpriteFlags = SPR_ANCHOR_C | SPR_FLIP_Y;
@@ -298,7 +298,7 @@ void TaskMovie::upload_frame(const MovieFrame& frame)
 void TaskMovie::apply_volume()
 {
     int32_t level = kSilentLevel;
-    if (std::fabs(volume) > 0.000001f) level = std::max(get_sound_level(kMovieSoundCategory), kSilentLevel);
+    if (std::fabs(volume) > 0.000001f) level = std::max(get_sound_stream_level(kMovieSoundPort), kSilentLevel);
     if (level > 0) level = 0;
     const float gain = level <= kSilentLevel ? 0.0f : std::pow(10.0f, static_cast<float>(level) / 200.0f);
     if (gain != media->movie_get_volume(player)) media->movie_set_volume(player, gain);

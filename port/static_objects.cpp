@@ -135,6 +135,7 @@ constexpr size_t kAreaCount = sizeof kAreas / sizeof kAreas[0];
 // What module_stop releases of the objects above, in reverse area order; an area whose objects
 // hold memory of the module heap or of the GL context adds its step here.
 constexpr void (*kReleaseSteps[])() = {
+    static_objects_release_rob_mot_tbl,
     static_objects_release_mot_db,
     static_objects_release_bone_data,
     static_objects_release_file,

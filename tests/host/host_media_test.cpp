@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/host_media.h"
+#include "tools/datagen/sound_writers.h"
 
 namespace {
 
@@ -141,11 +142,20 @@ TEST(HostMedia, CuePlayersRunThroughTheirStatesAndKeepWhatTheyAreAsked)
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(media.sound_player_create(&config, work, work_size - 1), nullptr);
 
-    const uint8_t sheet_data[16] = {};
+    const datagen::Bytes sheet_data = datagen::cue_sheet_image({"button02_09", "button05_04"});
+    const int32_t sheet_size = int32_t(sheet_data.size());
     void* sheet_work = media.media_alloc(HostMedia::kCuesheetWorkSize, 16);
-    MediaHandle sheet = media.sound_cuesheet_register(sheet_data, sizeof sheet_data, nullptr, 0, sheet_work,
+    // A cue no registered sheet holds does not start.
+    media.sound_player_set_cue(player, nullptr, "button05_04");
+    media.sound_player_start(player);
+    EXPECT_EQ(media.sound_player_get_status(player), SOUND_STATUS_STOPPED);
+    EXPECT_TRUE(logged(media, "sound_player_start unknown cue button05_04"));
+    EXPECT_EQ(media.sound_cuesheet_work_size(sheet_data.data(), sheet_size, nullptr, 0), HostMedia::kCuesheetWorkSize);
+    MediaHandle sheet = media.sound_cuesheet_register(sheet_data.data(), sheet_size, nullptr, 0, sheet_work,
                                                       HostMedia::kCuesheetWorkSize);
     ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(media.holds_cue("button02_09"));
+    EXPECT_FALSE(media.holds_cue("button02"));
 
     media.sound_player_set_cue(player, nullptr, "button05_04");
     media.sound_player_set_volume(player, 0.5f);
@@ -186,6 +196,36 @@ TEST(HostMedia, CuePlayersRunThroughTheirStatesAndKeepWhatTheyAreAsked)
     EXPECT_EQ(media.live_players(), 0u);
     EXPECT_EQ(media.live_cuesheets(), 0u);
     EXPECT_EQ(media.live_blocks(), 0u);
+}
+
+TEST(HostMedia, CueSheetsThatDoNotFitTheirSizeAreRefused)
+{
+    HostMedia media;
+    const datagen::Bytes good = datagen::cue_sheet_image({"a", "bc"});
+    const struct {
+        const char* name;
+        datagen::Bytes bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"magic only", {'C', 'U', 'E', 'S'}},
+        {"other magic", [&] { auto b = good; b[0] = 'X'; return b; }()},
+        {"last name unterminated", [&] { auto b = good; b.pop_back(); return b; }()},
+        {"count past the names", [&] { auto b = good; b[4] = 3; return b; }()},
+        {"count of four billion", [&] { auto b = good; b[7] = 0xff; return b; }()},
+    };
+    alignas(16) static uint8_t work[HostMedia::kCuesheetWorkSize];
+    for (const auto& c : cases) {
+        EXPECT_EQ(media.sound_cuesheet_work_size(c.bytes.data(), int32_t(c.bytes.size()), nullptr, 0), 0) << c.name;
+        EXPECT_EQ(media.sound_cuesheet_register(c.bytes.data(), int32_t(c.bytes.size()), nullptr, 0, work, sizeof work),
+                  nullptr)
+            << c.name;
+    }
+    EXPECT_EQ(media.live_cuesheets(), 0u);
+    MediaHandle sheet = media.sound_cuesheet_register(good.data(), int32_t(good.size()), nullptr, 0, work, sizeof work);
+    EXPECT_NE(sheet, nullptr);
+    EXPECT_TRUE(media.holds_cue("bc"));
+    media.sound_cuesheet_release(sheet);
+    EXPECT_FALSE(media.holds_cue("bc"));
 }
 
 TEST(HostMedia, MemoryIsAlignedAndOnlyKnownBlocksAreFreed)

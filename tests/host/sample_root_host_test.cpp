@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
 #include "sl/qel_sl_archive.h"
@@ -45,6 +48,11 @@ struct RunResult {
     int32_t stop = -2;
     uint64_t leaks = ~0ull;
     std::string log;
+    // The host's sound engine: every call of the run, and what it still held after the stop.
+    std::vector<std::string> sound_calls;
+    size_t live_players = ~size_t{0};
+    size_t live_cuesheets = ~size_t{0};
+    size_t live_blocks = ~size_t{0};
 };
 
 // Runs the module on the root, pressing start every kPressPeriod frames, until a press is taken
@@ -76,6 +84,12 @@ RunResult run_on(const std::string& root)
         if ((frame.flags & title) == title) r.title_frame = f;
     }
     r.stop = session.stop();
+    if (const auto* media = static_cast<const HostMedia*>(session.host_record().media)) {
+        r.sound_calls = media->calls();
+        r.live_players = media->live_players();
+        r.live_cuesheets = media->live_cuesheets();
+        r.live_blocks = media->live_blocks();
+    }
     session.unload();
     r.log = ::testing::internal::GetCapturedStdout();
     r.leaks = session.end_sdk();
@@ -98,6 +112,36 @@ TEST(SampleRootHost, FreshRootRunsThroughTheDataBootToTheTitle)
     EXPECT_EQ(r.leaks, 0u) << r.log;
 }
 
+// The sound of the run: the boot registers the common cue sheets and sets the boot voice up
+// paused, the start press on the title sounds its cue on port 0, and the stop leaves the host's
+// engine with nothing.
+TEST(SampleRootSound, SheetsRegisterTheVoiceWaitsAndTheTitleSoundsItsCue)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    const RunResult r = run_on(root.dir);
+    ASSERT_GT(r.title_frame, 0) << r.log;
+    const auto& calls = r.sound_calls;
+    auto count = [&](const std::string& prefix) {
+        return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("sound_cuesheet_register "), 4);
+    EXPECT_EQ(count("sound_cuesheet_register refused"), 0);
+    const std::string voice = "sound_player_set_file " + root.dir + "/kovra_media/rom/sound/voice/orsen441.adx";
+    const auto set = std::find(calls.begin(), calls.end(), voice);
+    ASSERT_NE(set, calls.end());
+    ASSERT_NE(set, calls.begin());
+    EXPECT_EQ(*(set - 1), "sound_player_pause 1");
+    EXPECT_EQ(count("sound_player_start sy_charin00st"), 1);
+    EXPECT_EQ(count("sound_player_start unknown cue"), 0);
+    EXPECT_EQ(r.live_players, 0u);
+    EXPECT_EQ(r.live_cuesheets, 0u);
+    EXPECT_EQ(r.live_blocks, 0u);
+    EXPECT_EQ(r.leaks, 0u) << r.log;
+}
+
 // One file of the root removed or damaged, and what the module does about it.
 struct Damage {
     const char* name;
@@ -108,11 +152,22 @@ struct Damage {
     bool reaches_title;                   // false: the data boot stays not ready
 };
 
+// Points the character-table offset of the archive's common motion table member past its end.
+void break_cmn_mottbl(datagen::Bytes& b)
+{
+    const std::string name = "rob_cmn_mottbl.bin";
+    const std::string all(b.begin(), b.end());
+    const size_t at = all.find(name) + name.size() + 1;  // the big-endian member offset follows the name
+    const uint32_t member = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    parc_fixture::put32(b, member + 8, 0x7FFFFFF0u);
+}
+
 // A data archive that cannot be opened leaves the data path to the disk: the open is not
 // checked and nothing is logged about it; the motion data it held is then missing, so the data
 // boot never becomes ready (the bone database's poll waits). A damaged motion database, motion
 // file or motion-header file is refused with its message and the boot goes on without it; a
-// missing or refused bone database holds the boot.
+// missing or refused bone database holds the boot. The fighters' motion table goes absent
+// without a word when it is missing, with its message when a member is broken.
 const Damage kDamages[] = {
     {"DataArchiveMissing", "kovra_data.par", nullptr, -1, "load_mot_db(): mot_db.bin not found.\n", false},
     {"DataArchiveCutShort", "kovra_data.par", [](datagen::Bytes& b) { b.resize(1000); }, -1,
@@ -134,6 +189,17 @@ const Damage kDamages[] = {
     {"BoneDataMissing", "kovra_data/rom/bone_data.bin", nullptr, 1, "", false},
     {"BoneDataWrongVersion", "kovra_data/rom/bone_data.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x22180405); }, 1, "Illegal bone data version !!\n", false},
+    // A cue sheet the engine refuses, or a missing one (the last read of the boot's common
+    // loads; the file layer stops on it), is loaded without a sheet: the boot goes on, and the
+    // sheet's cues are not heard.
+    {"CueSheetDamaged", "kovra_data/rom/adx2_/se_system.acb", [](datagen::Bytes& b) { b.resize(6); }, 1, "", true},
+    {"CueSheetMissing", "kovra_data/rom/adx2_/se_cs.acb", nullptr, 1, "File::exec_open(): can't open file(", true},
+    // A missing boot voice is reported every frame it is asked for; the boot goes on.
+    {"BootVoiceMissing", "kovra_media/rom/sound/voice/orsen441.adx", nullptr, 1,
+     "Error: [rom/sound/voice/orsen441.adx] not found.\n", true},
+    {"FighterMotionTableMissing", "kovra_data/rom/rob/rob_mot_tbl.bin", nullptr, 1, "", true},
+    {"FighterMotionTableDamaged", "kovra_data/rom/rob/rob_mot_tbl.bin", break_cmn_mottbl, 1,
+     "rob_cmn_mottbl.bin: broken data, character table", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -49,6 +49,8 @@ protected:
         ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(started, 0);
         ASSERT_NE(movie_task(), nullptr);
+        // The sound layer's stream players hold their blocks for the module's whole run.
+        blocks_at_start_ = media_.live_blocks();
     }
     void TearDown() override
     {
@@ -105,6 +107,7 @@ protected:
 
     std::string root_;
     HostMedia media_;
+    size_t blocks_at_start_ = 0;
     std::unique_ptr<DefaultLibraryUp> library_;
     TEXTURE textures_[6] = {};
     alignas(16) uint8_t state_[64] = {};
@@ -186,7 +189,7 @@ TEST_F(MovieTask, PlaysAMovieFromOpenToClose)
     });
     EXPECT_GT(media_.update_count(), 3u);
     EXPECT_EQ(media_.live_movies(), 0u);
-    EXPECT_EQ(media_.live_blocks(), 0u);
+    EXPECT_EQ(media_.live_blocks(), blocks_at_start_);
     EXPECT_EQ(movie->planes[1][2], nullptr);  // released by dest
 }
 
@@ -196,7 +199,7 @@ TEST_F(MovieTask, AMissingMovieOpensUnderItsNameAndEnds)
     EXPECT_LT(run_to_end(10), 10);
     EXPECT_FALSE(is_movie_playing());
     calls_in_order({"movie_set_file rom/movie/xq5adv.sfd", "movie_prepare", "movie_stop", "movie_destroy"});
-    EXPECT_EQ(media_.live_blocks(), 0u);
+    EXPECT_EQ(media_.live_blocks(), blocks_at_start_);
 }
 
 TEST_F(MovieTask, StartIsRefusedWithoutANameOrWhileAMoviePlays)
@@ -209,7 +212,7 @@ TEST_F(MovieTask, StartIsRefusedWithoutANameOrWhileAMoviePlays)
     EXPECT_TRUE(stop_movie(nullptr));
     EXPECT_LE(run_to_end(3), 2);  // dest closes the player, then the task is gone
     EXPECT_EQ(media_.live_movies(), 0u);
-    EXPECT_EQ(media_.live_blocks(), 0u);
+    EXPECT_EQ(media_.live_blocks(), blocks_at_start_);
 }
 
 TEST_F(MovieTask, ALargeMovieShowsItsTopLeftPartAndAZeroVolumeSilencesIt)

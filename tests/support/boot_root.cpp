@@ -7,6 +7,7 @@
 
 #include "port/file.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/sound_writers.h"
 
 BootRoot::BootRoot(bool with_boot_files)
 {
@@ -24,10 +25,15 @@ BootRoot::~BootRoot()
 
 void BootRoot::put(const std::string& path, const std::vector<uint8_t>& bytes) const
 {
-    const std::filesystem::path target = std::filesystem::path(path_) / "kovra_data" / path;
+    put_under_root("kovra_data/" + path, bytes);
+}
+
+void BootRoot::put_under_root(const std::string& path, const std::vector<uint8_t>& bytes) const
+{
+    const std::filesystem::path target = std::filesystem::path(path_) / path;
     std::filesystem::create_directories(target.parent_path());
     if (FILE* f = std::fopen(target.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
 }
@@ -35,6 +41,8 @@ void BootRoot::put(const std::string& path, const std::vector<uint8_t>& bytes) c
 void BootRoot::put_boot_files() const
 {
     for (const datagen::SampleMotionFile& file : datagen::kSampleMotionFiles) put(file.path, file.write());
+    // The cue sheets under the data path and the boot voice under the media path.
+    for (const datagen::SampleSoundFile& file : datagen::sample_sound_files()) put_under_root(file.path, file.write());
 }
 
 void BootModule::file_pass()

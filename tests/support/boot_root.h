@@ -1,7 +1,7 @@
 // A temporary root for the module, removed with the object, and the module started in-process
 // on it with the SDK library up, as a host leaves it. By default the root holds what the data
-// boot waits for (the motion database, the common motion file with its header file and the
-// bone database).
+// boot waits for (the motion database, the common motion file with its header file, the bone
+// database and the common cue sheets) and the boot voice.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@ public:
     const std::string& path() const { return path_; }
     // Writes a file under "<root>/kovra_data/".
     void put(const std::string& path, const std::vector<uint8_t>& bytes) const;
+    // Writes a file under "<root>/" ("kovra_media/..." for the media path).
+    void put_under_root(const std::string& path, const std::vector<uint8_t>& bytes) const;
     // The files the data boot waits for.
     void put_boot_files() const;
 
@@ -44,6 +46,8 @@ public:
     BootModule& operator=(const BootModule&) = delete;
 
     const BootRoot& root() const { return root_; }
+    // The media interface the next start hands to the module.
+    void set_media(MediaInterface* media) { module_.media = media; }
     // module_start's result.
     int32_t start(uint64_t options = 0) { return library_->ok ? module_.start(root_.path(), options) : -1; }
     void stop() { module_.stop(); }

@@ -14,6 +14,7 @@ int32_t InProcessModule::start(const std::string& root, uint64_t options)
     record.system_block = &system_;
     record.collision_block = collision_;
     record.root_path = root_.c_str();
+    record.media = media;
     record.callback_slot = &callback;
     record.options = options;
     callback = nullptr;

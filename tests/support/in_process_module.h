@@ -24,6 +24,8 @@ public:
 
     ModuleFrameCallback callback = nullptr;
     HostRecord record{};
+    // The media interface handed to the module at its start (none by default).
+    MediaInterface* media = nullptr;
 
 private:
     std::string root_;

@@ -204,9 +204,9 @@ Bytes bone_data_image(const std::vector<SkeletonIn>& skeletons, uint32_t version
             w.u8(b.type);
             w.u8(b.has_parent);
             w.u8(b.parent);
-            w.u8(0);
+            w.u8(b.target);
             w.u8(b.mirror);
-            w.u8(0);
+            w.u8(b.code_driven);
             w.u16(0);
             texts.push_back({w.s32(0), b.name});
         }

@@ -80,6 +80,8 @@ struct BoneBlockIn {
     uint8_t parent = 0;
     uint8_t has_parent = 0;
     uint8_t mirror = 255;
+    uint8_t target = 0;  // main-matrix index of the pole, 0 for none
+    uint8_t code_driven = 0;
 };
 
 struct SkeletonIn {

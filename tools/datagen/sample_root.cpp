@@ -7,6 +7,8 @@
 
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/sound_writers.h"
+#include "tools/datagen/rob_writers.h"
 
 namespace datagen {
 namespace {
@@ -48,6 +50,10 @@ const std::vector<SampleFile>& sample_root_files()
         std::vector<SampleFile> list;
         for (const SampleMotionFile& f : kSampleMotionFiles)
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
+        for (const SampleSoundFile& f : sample_sound_files()) list.push_back({f.path, f.what, f.write});
+        list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
+                        "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
+                        sample_rob_mot_tbl});
         return list;
     }();
     return files;

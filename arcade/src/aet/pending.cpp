@@ -209,3 +209,10 @@ void static_objects_font_image() {}
 void static_objects_text_print() {}
 // PENDING(aet): nothing constructed at load yet; to build: the table of 32768 sprite-argument entries.
 void static_objects_sprite() {}
+
+#include "arcade/src/aet/debug_sprite.h"
+
+// PENDING(aet): no sprite layer yet; the rectangle is dropped.
+void spr_put_rect(float, float, float, float, int32_t, int32_t, uint32_t, int32_t) {}
+// PENDING(aet): no sprite layer yet; the rectangle is dropped.
+void spr_put_rect_fill(float, float, float, float, int32_t, int32_t, uint32_t, int32_t) {}

@@ -29,3 +29,19 @@ void static_objects_ai_learning_display() {}
 
 // PENDING(ai): no AI brains yet; the flag is not kept.
 void ai_set_player_flag(int32_t, int32_t) {}
+
+#include "arcade/src/ai/ai_rob.h"
+
+// PENDING(ai): no AI brain yet; no chip adds damage.
+int32_t ai_chip_eval(int32_t, uint32_t, int32_t, int32_t) { return 0; }
+// PENDING(ai): no AI brain yet; the chain's AI steps do nothing.
+void ai_init_stub() {}
+void ai_init_players(RobDetail*, RobDetail*) {}
+void ai_update() {}
+void ai_clear_commands() {}
+void ai_learn_update() {}
+void ai_learn_disp() {}
+void ai_on_round_start(void*, void*) {}
+void ai_on_fight_start(void*, void*) {}
+void ai_on_round_end(void*, void*) {}
+void ai_on_replay_start(void*, void*) {}

@@ -228,3 +228,6 @@ void save_backup_records() {}
 bool settings_at_defaults() { return true; }
 // PENDING(card): no system settings yet; the domestic region, as without the overseas flag.
 bool sys_is_domestic_region() { return true; }
+
+// PENDING(card): the notification after the fighters' data are released does nothing yet.
+void sys_notify_stub() {}

@@ -9,3 +9,5 @@ int32_t sys_get_start_up_mode();
 bool sys_is_domestic_region();
 // Start-up hook of the platform for a start without the test mode; does nothing.
 void sys_normal_start_hook();
+// The empty notification step called after the fighters' data are released.
+void sys_notify_stub();

@@ -7,11 +7,6 @@ void create_osage_param_store() {}
 void destroy_osage_param_store() {}
 
 // PENDING(cloth): not built yet; nothing is created.
-void create_field_coli() {}
-// PENDING(cloth): not built yet; nothing to destroy.
-void destroy_field_coli() {}
-
-// PENDING(cloth): not built yet; nothing is created.
 void create_wind_task() {}
 // PENDING(cloth): not built yet; nothing to destroy.
 void destroy_wind_task() {}

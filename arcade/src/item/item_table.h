@@ -21,3 +21,12 @@ const char* gm_itm_net_attr_bits(int32_t chara);
 
 // Builds the per-character item group index once the item table has loaded.
 void item_group_index_build();
+
+// A character's item table: a row count and a self-relative block of 96-byte rows (24 item ids
+// each); its last row belongs to costume 12.
+struct ChrItmTable {
+    int32_t row_count;
+    int32_t rows;
+};
+// The character's item table; null above 20.
+const ChrItmTable* chritm_table_of(int32_t chara);

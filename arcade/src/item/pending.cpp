@@ -131,3 +131,27 @@ bool item_reward_ready(PlayerRecord*, int32_t) { return false; }
 bool item_reward_ready_row(PlayerRecord*, int32_t) { return false; }
 // PENDING(item): no ownership test yet; every costume is owned.
 bool costume_owned_by(int32_t, const PlayerRecord*) { return true; }
+
+#include "arcade/src/item/item_table.h"
+
+// PENDING(item): no character item tables yet; no character has one.
+const ChrItmTable* chritm_table_of(int32_t) { return nullptr; }
+
+#include "arcade/src/item/rob_item.h"
+
+// PENDING(item): no equipment objects yet; nothing is requested, loading or released.
+void RobItemRequest::request_objsets(RobItemWork*) {}
+bool RobItemRequest::poll_objsets(const RobItemWork*) { return false; }
+void RobItemRequest::release_all(RobItemWork*) {}
+void RobItemRequest::release_changed(RobItemWork*) {}
+// PENDING(item): no equipment layer yet; the ids are only kept in the work.
+void RobItemWork::set_equip(int32_t chara, const int32_t* ids, RobItemWork* work, const void*)
+{
+    if (!work || !ids) return;
+    work->chara_id = chara;
+    for (int32_t i = 0; i < 24; ++i) work->item_ids[i] = ids[i];
+}
+// PENDING(item): no item scratch yet.
+void item_scratch_clear() {}
+// PENDING(item): no exclusion rules yet; every list passes.
+bool item_equip_validate(int32_t, int32_t, const int32_t*, const void*) { return true; }

@@ -61,7 +61,7 @@ void DataReloc::report(const char* name) const
 
 int64_t DataReloc::note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t align, const char* what)
 {
-    if (!holds(int64_t(field), 4, 4, what)) return kBad;
+    if (!holds(int64_t(field), 4, field_align_, what)) return kBad;
     const int32_t value = s32(field);
     if (value == 0) return kNone;
     const int64_t target = static_cast<int64_t>(base) + value;
@@ -71,6 +71,13 @@ int64_t DataReloc::note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t 
         return kBad;
     }
     if (!holds(target, bytes, align, what)) return kBad;
+    // Aligned fields go through the SDK's relative pointer with its own check; an unaligned one
+    // is converted here and must be able to hold its distance.
+    const int64_t distance = target - static_cast<int64_t>(field);
+    if (field % 4 != 0 && (distance < INT32_MIN || distance > INT32_MAX)) {
+        fail("offset beyond 32 bits", field);
+        return kBad;
+    }
     if (fields_.size() >= field_limit(size_)) {
         fail("offsets reached too often", field);
         return kBad;
@@ -106,8 +113,15 @@ bool DataReloc::apply()
         if (it != fields_.end() && it->field < k.field + k.base) return fail("offset inside plain data", it->field);
     }
     for (const Field& f : fields_) {
-        auto* field = reinterpret_cast<int32_t*>(data_ + f.field);
-        qel::sl::relative_ptr_set(field, data_ + f.base + *field);
+        if (f.field % 4 == 0) {
+            auto* field = reinterpret_cast<int32_t*>(data_ + f.field);
+            qel::sl::relative_ptr_set(field, data_ + f.base + *field);
+            continue;
+        }
+        // An unaligned field: its target lies inside the data, so the distance is the
+        // difference of two positions in it.
+        const auto value = static_cast<int32_t>(static_cast<int64_t>(f.base) + s32(f.field) - static_cast<int64_t>(f.field));
+        std::memcpy(data_ + f.field, &value, sizeof(value));
     }
     fields_.clear();
     kept_.clear();

@@ -31,6 +31,9 @@ public:
     const char* error() const { return error_; }
     uint64_t error_at() const { return error_at_; }
     bool failed() const { return error_ != nullptr; }
+    // Lets offset fields lie at any position (formats whose tables need not be aligned);
+    // such fields are read and converted byte-wise.
+    void allow_unaligned_fields() { field_align_ = 1; }
     // Refuses the file for a reason of the reader's own; returns false.
     bool refuse(const char* what, uint64_t at) { return fail(what, at); }
     // Prints why the file named `name` was refused.
@@ -87,4 +90,5 @@ private:
     std::vector<Field> kept_;  // {offset, bytes}
     const char* error_ = nullptr;
     uint64_t error_at_ = 0;
+    uint32_t field_align_ = 4;
 };

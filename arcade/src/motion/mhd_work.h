@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class RobImpl;
 struct MhdFrameItem;
 struct MhdBlockItem;
 struct MhdNagenuke;     // the payload of a throw-escape block (type 47)
@@ -85,6 +86,8 @@ public:
     void restart();
     // The attack and reaction group back to its initial values.
     void reset_attack();
+    // Fills the work from the header of a motion that starts on the fighter.
+    void start(RobImpl* rob, int32_t motion, float count);
 
     int32_t motion_id;
     float frame_count;

@@ -362,6 +362,22 @@ const MotData* get_mot_data(uint32_t motion_id)
     return data_of_location(location);
 }
 
+uint64_t get_mot_bone_list_entries(const MotData* record)
+{
+    const auto* list = record ? rel_target<uint8_t>(record->bone_list) : nullptr;
+    if (!list || !g_db) return 0;
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    const auto list_at = reinterpret_cast<uintptr_t>(list);
+    for (const auto& file : g_db->files) {
+        const auto begin = reinterpret_cast<uintptr_t>(file->data);
+        if (!begin || at < begin || at >= begin + uint64_t(file->motion_count) * sizeof(MotData)) continue;
+        const uint64_t size = file->file.get_size();
+        if (list_at < begin || list_at - begin >= size) return 0;
+        return (size - (list_at - begin)) / 2;
+    }
+    return 0;
+}
+
 float get_mot_frame_count(uint32_t motion_id)
 {
     const uint8_t* key_data = get_mot_key_data(get_mot_data(motion_id));

@@ -107,6 +107,9 @@ void release_all_mot_files();
 // Motions by motion id.
 float get_mot_frame_count(uint32_t motion_id);
 const MotData* get_mot_data(uint32_t motion_id);
+// The 16-bit entries from a loaded motion record's bone list to the end of its file (the list
+// has no length of its own); 0 for a record of no loaded file.
+uint64_t get_mot_bone_list_entries(const MotData* record);
 bool is_mot_on_memory(uint32_t motion_id);
 const char* get_mot_name(uint32_t motion_id);
 uint32_t get_mot_file_id(uint32_t motion_id);

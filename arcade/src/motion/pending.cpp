@@ -1,11 +1,4 @@
 // Placeholders of the motion and skeleton until it exists.
-#include "arcade/src/motion/motion_systems.h"
-
-// PENDING(motion): nothing constructed at load yet; to build: the cleared matrix of the bone evaluation.
-void static_objects_bone_evaluation() {}
-// PENDING(motion): nothing constructed at load yet; to build: the unit axes, matrices and words of the per-character motion adjustments.
-void static_objects_motion() {}
-
 #include "arcade/src/motion/frame_command_table.h"
 
 // PENDING(motion): the frame-command handlers are not built yet; each one does nothing.
@@ -64,3 +57,12 @@ void MhdFrameCmdContext::cmd_set_hit_time(const void*, const MhdFrameItem*) {}
 void MhdFrameCmdContext::cmd_side_step(const void*, const MhdFrameItem*) {}
 void MhdFrameCmdContext::cmd_set_req_record(const void*, const MhdFrameItem*) {}
 void MhdFrameCmdContext::cmd_set_hit_request(const void*, const MhdFrameItem*) {}
+
+#include "arcade/src/motion/mhd_work.h"
+
+// PENDING(motion): the header blocks are not run yet; the work only learns its motion.
+void MhdWork::start(RobImpl*, int32_t motion, float count)
+{
+    motion_id = motion;
+    frame_count = count;
+}

@@ -127,3 +127,8 @@ void static_objects_debug_primitive() {}
 void static_objects_screen_mode() {}
 // PENDING(render): nothing constructed at load yet; to build: the TaskShaderLoad task ("SHADER LOAD") with its File request and FarcList.
 void static_objects_shader_load() {}
+
+#include "arcade/src/render/debug_draw.h"
+
+// PENDING(render): no debug drawing yet; the axes are dropped.
+void dbg_draw_axis(const prj::vecmath::Matrix4f*, uint32_t, uint32_t, uint32_t) {}

@@ -12,3 +12,5 @@ void destroy_short_replay();
 void static_objects_rob_display();
 void static_objects_rob_load();
 void static_objects_rob_mot_tbl();
+// Frees the motion table file at module stop.
+void static_objects_release_rob_mot_tbl();

@@ -126,3 +126,10 @@ bool is_last_team_member(int32_t) { return false; }
 bool team_course_finish(int32_t) { return false; }
 // PENDING(select): no built-in opponents yet; the profile stays blank.
 void make_kot_profile(ProfileRecord*, int32_t) {}
+
+#include "arcade/src/select/name_plate_text.h"
+
+// PENDING(select): no name plates yet; the lines stay empty.
+NamePlateText::NamePlateText() = default;
+NamePlateText::~NamePlateText() = default;
+void NamePlateText::set_from_player_info(const PlayerRecord*) {}

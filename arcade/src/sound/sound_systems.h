@@ -3,5 +3,6 @@
 
 void create_sound_system();
 void destroy_sound_system();
-void create_sound_cue_slots();
-void destroy_sound_cue_slots();
+// The three stream players; made right after the sound system, freed right before it.
+void create_sound_streams();
+void destroy_sound_streams();

@@ -96,3 +96,13 @@ int32_t TaskTrnFreePause::trn_free_pause_item_none2() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_selconf() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_selconf2() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_end_confirm() { return 23; }
+
+#include "arcade/src/training/trn_ai.h"
+
+// PENDING(training): no training dummy yet; its steps do nothing.
+void trn_ai_init() {}
+void trn_ai_bind(int32_t, RobImpl*) {}
+void trn_ai_update() {}
+void trn_ai_dest() {}
+// PENDING(training): no training command files yet; nothing is requested.
+void request_trncmd_file_pair(int32_t, int32_t) {}

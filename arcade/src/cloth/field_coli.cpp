@@ -1,0 +1,603 @@
+// The stage's field collision.
+#include "arcade/src/cloth/field_coli.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "arcade/src/cloth/cloth_systems.h"
+#include "arcade/src/motion/data_reloc.h"
+#include "fw/prj/prj_assert.h"
+#include "port/file.h"
+
+namespace {
+
+constexpr uint64_t kHeaderSize = 40;
+constexpr uint64_t kRecordSize = 92;
+constexpr float kFlat = 1e-6f;
+constexpr float kStartGap = 1000000.0f;
+constexpr float kFarWall = 9999.0f;
+
+struct FieldColiManager {
+    File file;
+    uint8_t loaded = 0;
+    std::vector<prj::FieldCollision> polygons;
+    int32_t count = 0;
+    FieldWallState walls[kFieldWallCount] = {};
+    uint8_t state = 0;
+    uint8_t prev_state = 0;
+};
+
+FieldColiManager* g_field = nullptr;
+
+// ---- small vector helpers ----
+
+struct V {
+    float x, y, z;
+};
+V v(const float p[3]) { return {p[0], p[1], p[2]}; }
+V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V operator*(V a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+void put(float out[3], V a)
+{
+    if (!out) return;
+    out[0] = a.x;
+    out[1] = a.y;
+    out[2] = a.z;
+}
+
+int32_t quadrant_bit(float x, float z)
+{
+    if (x >= 0.0f && z >= 0.0f) return 1;
+    if (x < 0.0f && z >= 0.0f) return 2;
+    if (x < 0.0f && z < 0.0f) return 4;
+    if (x >= 0.0f && z < 0.0f) return 8;
+    return 0;  // NaN
+}
+
+void reset_wall(FieldWallState& w, int32_t slot)
+{
+    w.slot = slot;
+    w.hits = 2;
+    w.reserved = -1;
+    w.hit_value[0] = w.hit_value[1] = w.hit_value[2] = -1;
+    w.saved_hits = -1;
+}
+
+bool excluded(const prj::FieldCollision& p, uint32_t mask, int32_t quadrant)
+{
+    if ((p.flags & mask) == 0 || (p.quadrant_mask & quadrant) == 0) return true;
+    if ((p.flags & kFieldFlagLayout) && g_field && g_field->state != 0) return true;
+    if (!(p.flags & kFieldFlagBreakable)) return false;
+    const bool broken = p.wall && p.wall->hits == 3;
+    if (p.flags & kFieldFlagChangesWhenBroken) {
+        if (broken) return (mask & kFieldFlagChangesWhenBroken) == 0;
+        return (p.flags & mask & ~kFieldFlagChangesWhenBroken) == 0;
+    }
+    return broken;
+}
+
+bool inside(const prj::FieldCollision& p, V x)
+{
+    const V n = v(p.normal);
+    for (int32_t i = 0; i < p.vertex_count; ++i) {
+        const V e = v(p.vertices[i + 1]) - v(p.vertices[i]);
+        const V w = x - v(p.vertices[i]);
+        if (dot(cross(e, w), n) < 0.0f) return false;
+    }
+    return true;
+}
+
+// The moving-sphere test against the second plane copy; `distance` may be null.
+bool sphere_hit(const prj::FieldCollision& p, V a, V b, float r, V* contact, float* distance)
+{
+    const V n = v(p.plane2.normal);
+    const float s = dot(n, a) - p.plane2.d;
+    if (std::fabs(s) <= r) {
+        *contact = a + n * r;
+        if (distance) *distance = r - s;
+        return true;
+    }
+    const V move = a - b;
+    const float e = dot(n, move);
+    if (e * s >= 0.0f) return false;
+    const float side = s > 0.0f ? r : -r;
+    const float t = (side - s) / e;
+    if (!(t >= 0.0f && t <= 1.0f)) return false;
+    *contact = a + move * t - n * side;
+    if (!distance) return false;
+    const V off = *contact - a;
+    *distance = dot(off, off);
+    return r >= *distance;
+}
+
+bool segment_cross(const prj::FieldCollision& p, V from, V to, V* crossing)
+{
+    const V n = v(p.plane2.normal);
+    const V d = to - from;
+    const float l = dot(n, d);
+    if (std::fabs(l) <= kFlat) return false;
+    const float t = (p.plane2.d - dot(n, from)) / l;
+    if (!(t >= 0.0f && t <= 1.0f)) return false;
+    *crossing = from + d * t;
+    return true;
+}
+
+const prj::FieldCollision* polygon_at(int32_t n)
+{
+    if (!g_field || n < 0 || n >= g_field->count || size_t(n) >= g_field->polygons.size()) return nullptr;
+    return &g_field->polygons[size_t(n)];
+}
+
+// The wall record of polygon n, when the field is loaded and the polygon is breakable.
+FieldWallState* wall_of(int32_t n)
+{
+    if (!g_field || !g_field->loaded) return nullptr;
+    const prj::FieldCollision* p = polygon_at(n);
+    if (!p || !(p->flags & kFieldFlagBreakable)) return nullptr;
+    return p->wall;
+}
+
+template <class T>
+T read_at(const uint8_t* data, uint64_t at)
+{
+    T value;
+    std::memcpy(&value, data + at, sizeof(T));
+    return value;
+}
+
+// Checks the file and relocates its offsets; the position of the records, or -1 when refused.
+int64_t relocate_field_coli(void* data, uint64_t size, const char* name, int32_t* count)
+{
+    DataReloc r(data, size);
+    // The records need not be aligned: their offset fields are relocated where they lie.
+    r.allow_unaligned_fields();
+    if (!r.holds(0, kHeaderSize, 1, "header")) {
+        r.report(name);
+        return -1;
+    }
+    // Everything but the relocated offsets is plain data that no conversion may touch.
+    r.keep(0, 8, 1, "header");
+    r.keep(12, kHeaderSize - 12, 1, "header");
+    const int32_t n = r.s32(36);
+    int64_t records = DataReloc::kNone;
+    if (n < 0) {
+        r.refuse("negative polygon count", 36);
+    } else {
+        records = r.note(8, 0, kRecordSize * uint64_t(n), 1, "polygon records");
+        if (records == DataReloc::kNone && n > 0) r.refuse("no polygon records", 8);
+    }
+    for (int32_t i = 0; i < n && records >= 0 && !r.failed(); ++i) {
+        const uint64_t rec = uint64_t(records) + kRecordSize * uint64_t(i);
+        r.keep(int64_t(rec), 16, 1, "polygon record");
+        r.keep(int64_t(rec + 20), kRecordSize - 20, 1, "polygon record");
+        if (r.u8(rec + 10) > 4) r.refuse("vertex count above 4", rec + 10);
+        // The data behind this offset is never read: it only has to lie inside the file.
+        r.note(rec + 16, 0, 0, 1, "polygon data");
+    }
+    if (!r.apply()) {
+        r.report(name);
+        return -1;
+    }
+    *count = n;
+    return records == DataReloc::kNone ? 0 : records;
+}
+
+}  // namespace
+
+// ---- polygons ----
+
+namespace prj {
+
+FieldCollision::FieldCollision(int32_t id_, uint32_t flags_, int16_t value_a_, int16_t angle_, const float normal_[3],
+                               int32_t count, const float vertices_[5][3], int32_t quadrant_mask_,
+                               FieldWallState* wall_, int32_t index_)
+    : id(id_),
+      flags(flags_),
+      value_a(value_a_),
+      angle(angle_),
+      vertex_count(count),
+      quadrant_mask(quadrant_mask_),
+      wall(wall_),
+      index(index_),
+      touched(0)
+{
+    std::memcpy(vertices, vertices_, sizeof(vertices));
+    std::memcpy(origin, vertices[0], sizeof(origin));
+    std::memcpy(normal, normal_, sizeof(normal));
+    std::memcpy(plane.normal, normal_, sizeof(plane.normal));
+    plane.d = dot(v(normal), v(vertices[0]));
+    plane2 = plane;
+    // A polygon without vertices takes vertex 0's height.
+    top_height = vertices[0][1];
+    for (int32_t i = 1; i < std::min(count, 5); ++i) top_height = std::max(top_height, vertices[i][1]);
+    if (flags & kFieldFlagAngle) update_angle(this);
+}
+
+void FieldCollision::update_angle(FieldCollision* p)
+{
+    const V n = v(p->normal);
+    if (std::fabs(n.x) > kFlat || std::fabs(n.z) > kFlat) return;
+    const V e1 = v(p->vertices[1]) - v(p->vertices[0]);
+    const V e2 = v(p->vertices[2]) - v(p->vertices[1]);
+    const V e = dot(e1, e1) > dot(e2, e2) ? e1 : e2;
+    V w = cross(e, n);
+    if (dot(w, v(p->vertices[0])) > 0.0f) {
+        w.x = -w.x;
+        w.z = -w.z;
+    }
+    // A half turn either way is 0x8000: through 32 bits, then wrapped to 16.
+    const float turns = std::atan2(w.x, -w.z) * 32768.0f / 3.14159265f;
+    const int32_t whole = std::isfinite(turns) ? static_cast<int32_t>(turns) : 0;
+    p->angle = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)));
+}
+
+bool FieldCollision::hit_sphere_sweep(const FieldCollision* p, float out[3], const float a_[3], const float b_[3],
+                                      float radius)
+{
+    const V n = v(p->plane2.normal);
+    const V a = v(a_);
+    const V b = v(b_);
+    const float d = p->plane2.d;
+    if (std::fabs(dot(n, b - a)) <= kFlat) return false;
+    if (dot(n, b) + d > radius || dot(n, a) + d < -radius) return false;
+    const V w = b - a - n * (2.0f * radius);
+    const float nv = dot(n, w);
+    if (std::fabs(nv) <= kFlat) return false;
+    const float t = -(dot(n, a) + d + radius) / nv;
+    put(out, a + n * radius + w * t);
+    return true;
+}
+
+}  // namespace prj
+
+// ---- spheres ----
+
+bool Sphere::sweep_test(const Sphere& a, const Sphere& b)
+{
+    const float r = a.radius + b.radius;
+    const V d = v(b.current) - v(a.current);
+    const float k = dot(d, d) - r * r;
+    const V m = (v(b.previous) - v(b.current)) - (v(a.previous) - v(a.current));
+    const float mm = dot(m, m);
+    if (mm < 1.1920929e-7f) return false;
+    const float p = dot(d, m);
+    if (p >= 0.0f) return false;
+    const float disc = p * p - mm * k;
+    if (disc < 0.0f) return false;
+    const float t = (-p - std::sqrt(disc)) / mm;
+    return t >= 0.0f && t < 1.0f;
+}
+
+bool Sphere::hit_test(Sphere& a, Sphere& b)
+{
+    const float r = a.radius + b.radius;
+    const V d = v(b.current) - v(a.current);
+    const float k = dot(d, d) - r * r;
+    if (!(k < 0.0f) && !sweep_test(a, b)) return false;
+    const float depth = r * r - k;
+    a.depth = std::max(a.depth, depth);
+    b.depth = std::max(b.depth, depth);
+    return true;
+}
+
+// ---- life cycle ----
+
+void create_field_coli()
+{
+    if (!g_field) g_field = new FieldColiManager;
+}
+
+void destroy_field_coli()
+{
+    delete g_field;
+    g_field = nullptr;
+}
+
+void field_coli_request_load(const char* path)
+{
+    if (!g_field) return;
+    g_field->loaded = 0;
+    g_field->file.load_file(path, 1);
+}
+
+void field_coli_build(void* data, uint64_t size, const char* name)
+{
+    if (!g_field) return;
+    g_field->polygons.clear();
+    g_field->count = 0;
+    // A file that is refused, or no file at all, still leaves a loaded (empty) field.
+    g_field->loaded = 1;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (!data) return;
+    if (size >= 8 && read_at<uint32_t>(bytes, 4) != kFieldColiVersion) {
+        prj::print("Invalid Field-Collision data.(data ver %d | valid ver %d)\n", read_at<int32_t>(bytes, 4),
+                   int32_t(kFieldColiVersion));
+        return;
+    }
+    int32_t count = 0;
+    const int64_t records = relocate_field_coli(data, size, name, &count);
+    if (records < 0) return;
+
+    for (int32_t i = 0; i < kFieldWallCount; ++i) reset_wall(g_field->walls[i], i);
+    g_field->polygons.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint64_t rec = uint64_t(records) + kRecordSize * uint64_t(i);
+        const uint32_t flags = read_at<uint32_t>(bytes, rec + 4);
+        const int32_t n = bytes[rec + 10];
+        const uint8_t slot = bytes[rec + 11];
+        float normal[3];
+        float vertices[5][3];
+        std::memcpy(normal, bytes + rec + 20, sizeof(normal));
+        std::memcpy(vertices, bytes + rec + 32, sizeof(vertices));
+        int32_t quadrants = 0;
+        for (int32_t k = 0; k < n; ++k) quadrants |= quadrant_bit(vertices[k][0], vertices[k][2]);
+        FieldWallState* wall = (flags & kFieldFlagBreakable) && slot <= 9 ? &g_field->walls[slot] : nullptr;
+        g_field->polygons.emplace_back(read_at<int32_t>(bytes, rec), flags, read_at<int16_t>(bytes, rec + 12),
+                                       read_at<int16_t>(bytes, rec + 14), normal, n, vertices, quadrants, wall, i);
+    }
+    g_field->count = int32_t(g_field->polygons.size());
+    g_field->state = 1;
+    g_field->prev_state = 1;
+}
+
+bool field_coli_check_loaded()
+{
+    if (!g_field) return false;
+    if (g_field->file.is_busy()) return true;
+    if (g_field->loaded) return false;
+    const char* name = g_field->file.get_name();
+    field_coli_build(g_field->file.get_data(), g_field->file.get_size(), name ? name : "field collision");
+    g_field->file.close(true);
+    return false;
+}
+
+void field_coli_unload()
+{
+    if (!g_field) return;
+    g_field->polygons.clear();
+    g_field->count = 0;
+    // Also a read still in flight goes: its data would leak and hold the request busy.
+    if (g_field->loaded || g_field->file.is_busy()) g_field->file.close(true);
+    g_field->loaded = 0;
+}
+
+bool field_coli_is_loaded() { return g_field && g_field->loaded; }
+
+// ---- queries ----
+
+int32_t field_coli_hit_segment(float out[3], float* distance, const float a_[3], const float b_[3], float radius,
+                               uint32_t mask)
+{
+    const V a = v(a_);
+    const V b = v(b_);
+    const int32_t q = quadrant_bit(a.x, a.z);
+    for (int32_t i = 0; g_field && i < g_field->count; ++i) {
+        prj::FieldCollision& p = g_field->polygons[size_t(i)];
+        if (excluded(p, mask, q)) continue;
+        V contact{};
+        if (!sphere_hit(p, a, b, radius, &contact, distance) || !inside(p, contact)) continue;
+        p.touched = 1;
+        put(out, contact);
+        if (distance) *distance = std::min(*distance, kFieldNoHit);
+        return i;
+    }
+    if (distance) *distance = kFieldNoHit;
+    put(out, V{0.0f, 0.0f, 0.0f});
+    return -1;
+}
+
+int32_t field_coli_nearest_wall(float out[3], const float p_[3], const float q_[3], uint32_t mask)
+{
+    if (!g_field || !g_field->loaded || g_field->count <= 0) return -1;
+    const V p = v(p_);
+    const V q = v(q_);
+    const int32_t quadrant = quadrant_bit(p.x, p.z);
+    V best{kFarWall, kFarWall, kFarWall};
+    int32_t found = -1;
+    for (int32_t i = 0; i < g_field->count; ++i) {
+        const prj::FieldCollision& poly = g_field->polygons[size_t(i)];
+        V crossing{};
+        if (excluded(poly, mask, quadrant) || !segment_cross(poly, p, q, &crossing) || !inside(poly, crossing)) continue;
+        if (dot(crossing, crossing) < dot(best, best)) {
+            best = crossing;
+            found = i;
+        }
+    }
+    if (found >= 0) put(out, best);
+    return found;
+}
+
+float field_coli_floor_height(const float p_[3], int32_t* index, uint32_t mask, float contact[3])
+{
+    if (!g_field || !g_field->loaded) return 0.0f;
+    if (index) *index = -1;
+    if (g_field->count < 1) return kFieldNoFloor;
+    const V p = v(p_);
+    const V below{p.x, kFieldNoFloor, p.z};
+    const int32_t q = quadrant_bit(p.x, p.z);
+    float best_gap = kStartGap;
+    float height = kFieldNoFloor;
+    for (int32_t i = 0; i < g_field->count; ++i) {
+        const prj::FieldCollision& poly = g_field->polygons[size_t(i)];
+        V crossing{};
+        if (excluded(poly, mask, q) || !segment_cross(poly, p, below, &crossing) || !inside(poly, crossing)) continue;
+        const float gap = p.y - crossing.y;
+        if (gap < best_gap) {
+            best_gap = gap;
+            if (index) *index = i;
+            put(contact, crossing);
+            height = crossing.y;
+        }
+    }
+    return height;
+}
+
+float field_coli_floor_height_plus(const float p[3], float offset)
+{
+    return field_coli_floor_height(p, nullptr, 0xffff, nullptr) + offset;
+}
+
+float field_coli_floor_height_in(const float p[3], float offset, uint32_t mask)
+{
+    return field_coli_floor_height(p, nullptr, mask, nullptr) + offset;
+}
+
+float field_coli_floor_height_idx(const float p[3], float offset, int32_t* index, uint32_t mask)
+{
+    return field_coli_floor_height(p, index, mask, nullptr) + offset;
+}
+
+float field_coli_floor_height_ex(const float p[3], float offset, int32_t* index, uint32_t mask, float contact[3])
+{
+    return field_coli_floor_height(p, index, mask, contact) + offset;
+}
+
+float field_coli_floor_height_any(const float p[3], float offset, int32_t* index)
+{
+    return field_coli_floor_height(p, index, 0xffff, nullptr) + offset;
+}
+
+const prj::FieldCollision* field_coli_get_polygon(int32_t n) { return polygon_at(n); }
+
+int32_t field_coli_polygon_count() { return g_field ? int32_t(g_field->polygons.size()) : 0; }
+
+bool field_coli_hit_polygon(float out[3], float* depth, const float a_[3], const float b_[3], float radius,
+                            uint32_t mask, int32_t n)
+{
+    const prj::FieldCollision* p = polygon_at(n);
+    if (!p) return false;
+    const V a = v(a_);
+    if (excluded(*p, mask, quadrant_bit(a.x, a.z))) return false;
+    V contact{};
+    float distance = 0.0f;
+    if (!sphere_hit(*p, a, v(b_), radius, &contact, &distance)) return false;
+    put(out, contact);
+    if (depth) {
+        const V off = contact - a;
+        *depth = std::max(radius * radius - dot(off, off), 0.0f);
+    }
+    return true;
+}
+
+void field_coli_pair_weight(FieldPairRecord* a, const FieldPairRecord* b)
+{
+    if (!a || !b) return;
+    const V first = v(a->first) - v(b->first);
+    const V second = v(a->second) - v(b->second);
+    const float near_first = std::min(1.0f, dot(first, first));
+    const float near_second = std::min(1.0f, dot(second, second));
+    const V dir_a = v(a->second) - v(a->first);
+    const V dir_b = v(b->second) - v(b->first);
+    float weight = 0.4f;
+    if (dot(dir_a, dir_b) >= 0.0f) weight = 0.3f;
+    else if (near_second < near_first) weight = 0.7f;
+    a->result = near_first + (a->radius + b->radius) * weight;
+}
+
+// ---- breakable walls and layout ----
+
+int32_t field_coli_wall_slot(int32_t n)
+{
+    const FieldWallState* w = wall_of(n);
+    return w ? w->slot : kFieldNoWallSlot;
+}
+
+int32_t field_coli_wall_hits(int32_t n)
+{
+    const FieldWallState* w = wall_of(n);
+    return w ? w->hits : -1;
+}
+
+bool field_coli_wall_is_broken(const FieldWallState* record) { return record && record->hits == 3; }
+
+bool field_coli_wall_add_hit(FieldWallState* record, int32_t value)
+{
+    // A record copied back from a caller may hold any counter: only 0 to 2 index a hit value.
+    if (!record || record->hits < 0 || record->hits > 2) return false;
+    record->hit_value[record->hits] = value;
+    ++record->hits;
+    return record->hits == 3;
+}
+
+bool field_coli_hit_wall(int32_t n, int32_t value, int32_t count)
+{
+    FieldWallState* w = wall_of(n);
+    if (!w || count <= 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (w->hits < 0 || w->hits > 2) return false;
+        if (field_coli_wall_add_hit(w, value)) return true;
+    }
+    return false;
+}
+
+void field_coli_reset_walls()
+{
+    if (!g_field || !g_field->loaded) return;
+    for (int32_t i = 0; i < kFieldWallCount; ++i) reset_wall(g_field->walls[i], i);
+}
+
+void field_coli_save_state(FieldWallState* record)
+{
+    if (!record || !g_field || !g_field->loaded) return;
+    std::memcpy(record, g_field->walls, sizeof(g_field->walls));
+}
+
+void field_coli_restore_state(const FieldWallState* record)
+{
+    if (!record || !g_field || !g_field->loaded) return;
+    std::memcpy(g_field->walls, record, sizeof(g_field->walls));
+}
+
+void field_coli_set_state(uint8_t state)
+{
+    if (!g_field || !g_field->loaded) return;
+    g_field->prev_state = g_field->state;
+    g_field->state = state;
+}
+
+uint8_t field_coli_get_state() { return g_field && g_field->loaded ? g_field->state : 0; }
+
+uint8_t field_coli_get_prev_state() { return g_field && g_field->loaded ? g_field->prev_state : 0; }
+
+bool field_coli_state_switched_on()
+{
+    return g_field && g_field->loaded && g_field->state != 0 && g_field->prev_state == 0;
+}
+
+bool field_coli_state_switched_off()
+{
+    return g_field && g_field->loaded && g_field->state == 0 && g_field->prev_state != 0;
+}
+
+void field_coli_wall_rewind(FieldWallState* w, int32_t value)
+{
+    if (!w || w->hits <= 0) return;
+    if (w->saved_hits == -1) w->saved_hits = w->hits;
+    else w->hits = w->saved_hits;
+    while (w->hits > 0 && w->hits <= 3 && w->hit_value[w->hits - 1] >= 0 && w->hit_value[w->hits - 1] >= value)
+        --w->hits;
+}
+
+void field_coli_rewind_walls(int32_t value)
+{
+    if (!g_field) return;
+    for (FieldWallState& w : g_field->walls) field_coli_wall_rewind(&w, value);
+}
+
+void field_coli_wall_restore(FieldWallState* w)
+{
+    if (!w || w->saved_hits == -1) return;
+    w->hits = w->saved_hits;
+    w->saved_hits = -1;
+}
+
+void field_coli_restore_walls()
+{
+    if (!g_field) return;
+    for (FieldWallState& w : g_field->walls) field_coli_wall_restore(&w);
+}

@@ -1,0 +1,450 @@
+// Skeleton block evaluation: node matrices from channel values, the fixed rules of the fighter
+// skeleton, chain aiming and two-bone solving, world matrices from stored local rotations, and
+// the angle and vector helpers.
+#include <cmath>
+
+#include "arcade/src/motion/motion_systems.h"
+#include "arcade/src/motion/skeleton.h"
+
+namespace {
+
+using prj::vecmath::Point3;
+
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+
+// The running frame of every evaluation, and whether the last look rule ran.
+MotMat4 g_work;
+uint8_t g_applied = 0;
+
+MotVec3 translation_of(const MotMat4& m) { return MotVec3(m.m[3], m.m[7], m.m[11]); }
+
+void set_translation(MotMat4& m, const MotVec3& p)
+{
+    m.m[3] = p.x;
+    m.m[7] = p.y;
+    m.m[11] = p.z;
+}
+
+MotVec3 transform_point(const MotMat4& m, const MotVec3& p)
+{
+    Point3<float> out;
+    m.transform_point(Point3<float>(p), out);
+    return MotVec3(out);
+}
+
+// The inverse of W applied to a point.
+MotVec3 inverse_point(const MotMat4& w, const MotVec3& p)
+{
+    MotMat4 inv = w;
+    inv.invert();
+    return transform_point(inv, p);
+}
+
+// The matrix with columns x, y, z and no translation.
+MotMat4 from_columns(const MotVec3& x, const MotVec3& y, const MotVec3& z)
+{
+    return MotMat4(x.x, y.x, z.x, 0.0f, x.y, y.y, z.y, 0.0f, x.z, y.z, z.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// A node's rotation as seen from its parent node: the Euler angles of parent^-1 x W (W itself
+// for a node without a parent).
+MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
+{
+    MotMat4 rel = w;
+    if (node.parent && node.parent->matrix) {
+        MotMat4 inv = *node.parent->matrix;
+        inv.invert();
+        rel.mul(inv, w);
+    }
+    MotVec3 out;
+    matrix_to_euler(rel, out);
+    return out;
+}
+
+void place_node(Node& node, const MotVec3& translation, const MotVec3& rotation)
+{
+    node.transform.translation = translation;
+    node.transform.rotation = rotation;
+}
+
+}  // namespace
+
+void static_objects_bone_evaluation() { g_work.set_zero(); }
+
+bool look_rules_applied() { return g_applied != 0; }
+
+// ---- helpers ----
+
+float wrap_angle(float a)
+{
+    if (a < 0.0f) return -(std::fmod(-a + kPi, kTwoPi) - kPi);
+    return std::fmod(a + kPi, kTwoPi) - kPi;
+}
+
+float atan2f_wrap(float y, float x) { return std::atan2(y, x); }
+
+void matrix_to_euler(const MotMat4& m, MotVec3& out)
+{
+    const float m20 = m.m[8];
+    const float s = -m20;
+    out.y = s >= 1.0f ? kPi / 2.0f : (s <= -1.0f ? -kPi / 2.0f : std::asin(s));
+    if (std::fabs(m20) >= 0.999999f) {
+        out.x = 0.0f;
+        out.z = std::atan2(m.m[6], m.m[5]);
+        if (m20 > 0.0f) out.z = -out.z;
+    } else {
+        out.x = std::atan2(m.m[9], m.m[10]);
+        out.z = std::atan2(m.m[4], m.m[0]);
+    }
+}
+
+void normalize_vec3(MotVec3& v) { v.normalize(); }
+
+// ---- blocks ----
+
+Block* Block::sibling(Block* blocks, int32_t n, int32_t min_type) const
+{
+    if (!blocks || n < 0 || n >= block_count) return nullptr;
+    Block* b = &blocks[n];
+    return b->type >= min_type ? b : nullptr;
+}
+
+void Block::apply_coupled_angles(NodeTransform& t, Block* blocks)
+{
+    // Each rule reads one or two blocks of the same skeleton; without them it does nothing.
+    auto from = [&](int32_t n) { return sibling(blocks, n); };
+    auto twist = [&](int32_t src, float factor) {
+        if (Block* b = from(src)) t.rotation.x = wrap_angle(b->values.x) * factor;
+    };
+    auto bend = [&](int32_t src) {
+        if (Block* b = from(src)) t.rotation.z = std::atan2(b->chain_pair[0], b->chain_pair[1]) * 0.5f;
+    };
+    auto knee = [&](int32_t src, float factor) {
+        if (Block* b = from(src)) t.rotation.y = wrap_angle(b->values.y + b->values.x) * factor;
+    };
+    auto spine = [&](float a, float b) {
+        Block* b121 = from(121);
+        Block* b5 = from(5);
+        if (b121 && b5) t.rotation.y = b121->values.y * a + b5->values.y * b;
+    };
+    switch (index) {
+    case 66:
+        if (Block* b = from(10)) {
+            float e = std::atan2(b->chain_pair[0], b->chain_pair[1]);
+            if (e < -kPi / 2.0f) e = float(double(e) + 2.0 * 3.141592653589793);
+            t.rotation.y = e * 0.2f - 0.31415927f;
+        }
+        break;
+    case 87:
+    case 114:
+        if (Block* b = from(index == 87 ? 71 : 98)) t.rotation.x = b->values.x;
+        break;
+    case 88:
+    case 115:
+        twist(index == 88 ? 71 : 98, 0.2f);
+        break;
+    case 89:
+    case 116:
+        twist(index == 89 ? 71 : 98, 0.3f);
+        break;
+    case 90: bend(70); break;
+    case 117: bend(97); break;
+    case 127: bend(124); break;
+    case 131: bend(128); break;
+    case 133: knee(124, 0.2f); break;
+    case 134: knee(124, 0.5f); break;
+    case 136: knee(128, 0.2f); break;
+    case 137: knee(128, 0.5f); break;
+    case 139: spine(0.6666667f, 0.33333334f); break;
+    case 140: spine(0.33333334f, 0.6666667f); break;
+    default: break;
+    }
+}
+
+void Block::apply_look_rules(Block* blocks)
+{
+    g_applied = 1;
+    // A rule whose block, node or matrix the skeleton lacks does not run.
+    auto node_pos = [&](int32_t n, int32_t min_type, int32_t node_index, MotVec3& out) {
+        Block* b = sibling(blocks, n, min_type);
+        if (!b || !b->node || !b->node[node_index].matrix) return false;
+        out = translation_of(*b->node[node_index].matrix);
+        return true;
+    };
+    auto target_pos = [&](int32_t n, MotVec3& out) {
+        Block* b = sibling(blocks, n);
+        if (!b || !b->target) return false;
+        out = translation_of(*b->target);
+        return true;
+    };
+    MotVec3 p;
+    bool ran = true;
+    switch (index) {
+    case 91:
+    case 118:
+        ran = node_pos(index == 91 ? 70 : 97, 4, 2, p);
+        if (ran) aim_x_at_point(this, p);
+        break;
+    case 92:
+    case 93:
+    case 119:
+    case 120:
+        ran = target_pos(index < 100 ? 70 : 97, p);
+        if (ran) turn_x_toward(this, p, (index == 92 || index == 119) ? 0.1f : 0.4f);
+        break;
+    case 132:
+    case 135:
+    case 138: {
+        ran = index == 138 ? node_pos(7, 0, 0, p) : node_pos(index == 132 ? 124 : 128, 4, 2, p);
+        if (!ran) break;
+        Point3<float> d;
+        g_work.inverse_transform_point(Point3<float>(p), d);
+        MotVec3 dir(d);
+        if (index != 138) dir.negate();
+        aim_y_along(this, dir);
+        break;
+    }
+    case 70:
+    case 97:
+        break;
+    default:
+        ran = false;
+        break;
+    }
+    if (!ran) g_applied = 0;
+}
+
+void aim_x_at_point(Block*, const MotVec3& point)
+{
+    MotVec3 v = inverse_point(g_work, point);
+    normalize_vec3(v);
+    const float x = v.x, y = v.y, z = v.z;
+    MotVec3 zc(-z * (x + 1.0f), -y * z, x * x + y * y + x);
+    normalize_vec3(zc);
+    MotVec3 yc;
+    yc.cross(zc, v);
+    g_work.mul(g_work, from_columns(v, yc, zc));
+}
+
+void aim_y_along(Block*, MotVec3& direction)
+{
+    normalize_vec3(direction);
+    const float x = direction.x, y = direction.y, z = direction.z;
+    MotVec3 zc(-x * z, -z * (y + 1.0f), x * x + y * y + y);
+    normalize_vec3(zc);
+    MotVec3 xc;
+    xc.cross(direction, zc);
+    g_work.mul(g_work, from_columns(xc, direction, zc));
+}
+
+void turn_x_toward(Block*, const MotVec3& point, float weight)
+{
+    const MotVec3 v = inverse_point(g_work, point);
+    const float c = std::sqrt(v.z * v.z + v.y * v.y);
+    if (motion_is_zero(c)) return;
+    g_work.rotate_x(std::atan2(v.z / c, v.y / c) * weight);
+}
+
+void Block::evaluate(uint32_t s, uint8_t local_target, const MotMat4& root, Block* blocks)
+{
+    if (!node || !node->matrix || s > 1) return;
+    g_work = (has_parent && parent_matrix) ? *parent_matrix : root;
+    NodeTransform t;
+    const MotVec3& own = values_ptr ? *values_ptr : values;
+    if (type == 2) {
+        t.translation = own;
+    } else if (type == 1) {
+        t.translation.add(rest[s], own);
+    } else {
+        t.translation = rest[s];
+        t.rotation = own;
+        if (code_driven) apply_coupled_angles(t, blocks);
+    }
+    g_work.translate(t.translation.x, t.translation.y, t.translation.z);
+    *node->matrix = g_work;
+    if (code_driven) {
+        const MotMat4 keep = g_work;
+        apply_look_rules(blocks);
+        if (g_applied) t.rotation = rotation_from_parent(*node, g_work);
+        g_work = keep;
+    }
+    local[0].rotate_z(t.rotation.z);
+    local[0].rotate_y(t.rotation.y);
+    local[0].rotate_x(t.rotation.x);
+    g_work.mul(g_work, local[0]);
+    node->transform = t;
+    *node->matrix = g_work;
+    solve_chain(s, local_target, g_work);
+}
+
+void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
+{
+    if (type < 4 || type > 6 || !leaf[s]) return;
+    const MotVec3 v = local_target ? *leaf[s] : inverse_point(w, *leaf[s]);
+    const float f = std::sqrt(v.x * v.x + v.y * v.y);
+    const float e = v.x * v.x + v.y * v.y + v.z * v.z;
+    const float g = std::sqrt(e);
+    float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
+    if (!motion_is_zero(f) && !motion_is_zero(e)) {
+        const float zs = v.y / f, zc = v.x / f, ys = -v.z / g, yc = f / g;
+        chain_pair[0] = zs;
+        chain_pair[1] = zc;
+        w.rotate_z(zs, zc);
+        w.rotate_y(ys, yc);
+        yaw = std::atan2(zs, zc);
+        pitch = std::atan2(ys, yc);
+        local[1].rotate_z(zs, zc);
+        local[1].rotate_y(ys, yc);
+    }
+    if (target) {
+        const MotVec3 p = inverse_point(w, translation_of(*target));
+        const float h = std::sqrt(p.z * p.z + p.y * p.y);
+        if (!motion_is_zero(h)) {
+            w.rotate_x(p.z / h, p.y / h);
+            roll = std::atan2(p.z / h, p.y / h);
+            local[1].rotate_x(p.z / h, p.y / h);
+        }
+    }
+    Node* n = node;
+    const float u = bone_length[s];
+    if (type == 4) {
+        *n[1].matrix = w;
+        place_node(n[1], MotVec3(), MotVec3(roll, pitch, yaw));
+        place_node(n[2], MotVec3(u, 0.0f, 0.0f), MotVec3());
+        w.translate(u, 0.0f, 0.0f);
+        *n[2].matrix = w;
+        return;
+    }
+    const float t = bone_length[s + 2];
+    float a = 1.0f, c = 0.0f, cw = -1.0f, b = 0.0f;
+    if (!motion_is_zero(e)) {
+        if (motion_is_zero(u) || motion_is_zero(t)) {
+            // A bone of no length cannot bend: the chain stays straight toward the target.
+            cw = 1.0f;
+        } else {
+            const float d = (e - t * t + u * u) / (2.0f * u * g);
+            a = d >= 1.0f ? 1.0f : std::fmax(-1.0f, d);
+            c = std::sqrt(1.0f - a * a);
+            const float k = (e - t * t - u * u) / (2.0f * u * t);
+            cw = k >= 1.0f ? 1.0f : std::fmax(-1.0f, k);
+            b = std::sqrt(1.0f - cw * cw);
+            if (type == 6) c = -c;
+            if (type == 5) b = -b;
+        }
+    }
+    chain_pair[0] = b;
+    chain_pair[1] = cw;
+    w.rotate_z(c, a);
+    *n[1].matrix = w;
+    local[1].rotate_z(c, a);
+    n[1].transform.translation = MotVec3();
+    matrix_to_euler(local[1], n[1].transform.rotation);
+    w.translate(u, 0.0f, 0.0f);
+    w.rotate_z(b, cw);
+    local[2].rotate_z(b, cw);
+    *n[2].matrix = w;
+    place_node(n[2], MotVec3(u, 0.0f, 0.0f), MotVec3(0.0f, 0.0f, std::atan2(b, cw)));
+    w.translate(t, 0.0f, 0.0f);
+    *n[3].matrix = w;
+    place_node(n[3], MotVec3(t, 0.0f, 0.0f), MotVec3());
+}
+
+void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
+{
+    if (!node || !node->matrix || s > 1) return;
+    g_work = (has_parent && parent_matrix) ? *parent_matrix : root;
+    const MotVec3& own = values_ptr ? *values_ptr : values;
+    if (type == 2 || type == 1) {
+        MotVec3 t = own;
+        if (type == 1) t.add(rest[s]);
+        g_work.translate(t.x, t.y, t.z);
+        *node->matrix = g_work;
+        return;
+    }
+    g_work.translate(rest[s].x, rest[s].y, rest[s].z);
+    *node->matrix = g_work;
+    g_work.mul(g_work, local[0]);
+    if (code_driven) {
+        apply_look_rules(blocks);
+        node->transform.rotation = rotation_from_parent(*node, g_work);
+    }
+    *node->matrix = g_work;
+    if (type < 4 || type > 6) return;
+    g_work.mul(g_work, local[1]);
+    *node[1].matrix = g_work;
+    g_work.translate(bone_length[s], 0.0f, 0.0f);
+    if (type == 4) {
+        *node[2].matrix = g_work;
+        return;
+    }
+    g_work.mul(g_work, local[2]);
+    *node[2].matrix = g_work;
+    g_work.translate(bone_length[s + 2], 0.0f, 0.0f);
+    *node[3].matrix = g_work;
+}
+
+void Block::place_leaf(uint32_t s)
+{
+    if (!node || !node->matrix || s > 1) return;
+    // A block without a parent matrix hangs from the origin.
+    const MotMat4 p = parent_matrix ? *parent_matrix : identity_matrix();
+    if (type == 1 || type == 2) {
+        set_translation(*node->matrix, transform_point(p, values_ptr ? *values_ptr : values));
+        return;
+    }
+    const MotVec3 at = transform_point(p, rest[s]);
+    set_translation(*node->matrix, at);
+    if (type < 4 || type > 6) return;
+    set_translation(*node[1].matrix, at);
+    if (type == 4) {
+        if (leaf[s]) *leaf[s] = transform_point(*node[1].matrix, MotVec3(bone_length[s], 0.0f, 0.0f));
+        return;
+    }
+    set_translation(*node[2].matrix, transform_point(*node[1].matrix, MotVec3(bone_length[s], 0.0f, 0.0f)));
+    if (leaf[s]) *leaf[s] = transform_point(*node[2].matrix, MotVec3(bone_length[s + 2], 0.0f, 0.0f));
+}
+
+// ---- node transform helpers ----
+
+void BoneTransform::apply(const NodeTransform& t, MotMat4& m)
+{
+    m.translate(t.translation.x, t.translation.y, t.translation.z);
+    m.rotate_z(t.rotation.z);
+    m.rotate_y(t.rotation.y);
+    m.rotate_x(t.rotation.x);
+    m.scale(t.scale.x, t.scale.y, t.scale.z);
+}
+
+void BoneScaleNode::apply(NodeTransform& t, const MotVec3& p, MotMat4& m, MotMat4& out)
+{
+    m.translate(t.translation.x * p.x, t.translation.y * p.y, t.translation.z * p.z);
+    m.rotate_z(t.rotation.z);
+    m.rotate_y(t.rotation.y);
+    m.rotate_x(t.rotation.x);
+    t.acc_scale.set(t.scale.x * p.x, t.scale.y * p.y, t.scale.z * p.z);
+    out = m;
+    out.scale(t.acc_scale.x, t.acc_scale.y, t.acc_scale.z);
+}
+
+void BoneScaleNode::apply_parent_scale(NodeTransform& t, const NodeTransform& parent, MotMat4& m, MotMat4& out)
+{
+    apply(t, parent.acc_scale, m, out);
+}
+
+void rotation_between(MotMat4& out, const MotVec3& a, const MotVec3& b)
+{
+    MotVec3 an = a, bn = b;
+    normalize_vec3(an);
+    normalize_vec3(bn);
+    MotVec3 k;
+    k.cross(bn, an);
+    normalize_vec3(k);
+    const float c = std::fmin(1.0f, std::fmax(-1.0f, an.dot(bn)));
+    const float s = std::sqrt(std::fmin(1.0f, std::fmax(0.0f, 1.0f - c * c)));
+    const float t = 1.0f - c;
+    out.set(k.x * k.x * t + c, k.x * k.y * t + k.z * s, k.x * k.z * t - k.y * s, 0.0f,  //
+            k.x * k.y * t - k.z * s, k.y * k.y * t + c, k.y * k.z * t + k.x * s, 0.0f,  //
+            k.x * k.z * t + k.y * s, k.y * k.z * t - k.x * s, k.z * k.z * t + c, 0.0f,  //
+            0.0f, 0.0f, 0.0f, 1.0f);
+}

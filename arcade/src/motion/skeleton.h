@@ -1,0 +1,112 @@
+// The skeleton records of the motion player and their evaluation: a skeleton is an ordered
+// array of blocks, each owning one to four nodes, and every node points at its world matrix.
+// A block's channel values become node matrices here: the block is placed under its parent,
+// rotated, follows the fixed rules of some blocks of the fighter skeleton, and types 4 to 6
+// aim and bend their joint chains toward their leaf position.
+//
+// Matrices are row-major, points transform as M x p, and W := W x X post-multiplies.
+// Evaluation shares one work matrix across skeletons: it runs on the frame thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "fw/prj/vecmath/matrix4f.h"
+
+using MotVec3 = prj::vecmath::Vector3<float>;
+using MotMat4 = prj::vecmath::Matrix4f;
+
+constexpr int32_t kBlendSlotCount = 21;
+constexpr int32_t kNoMirrorPartner = 255;
+
+// The local transform of a node as the evaluation last wrote it.
+struct NodeTransform {
+    MotVec3 translation;
+    MotVec3 rotation;  // x, y, z in radians
+    MotVec3 scale{1.0f, 1.0f, 1.0f};
+    MotVec3 acc_scale{1.0f, 1.0f, 1.0f};  // the scale handed on to child nodes
+};
+
+// A skeleton node; skinned display shares the record.
+struct Node {
+    const char* name = nullptr;
+    MotMat4* matrix = nullptr;  // the node's world matrix
+    Node* parent = nullptr;
+    NodeTransform transform;
+    MotMat4* saved_matrix = nullptr;
+};
+
+struct Block {
+    float chain_pair[2];  // sine and cosine of the chain's last aim or bend
+    int32_t type;         // 0 to 6
+    int32_t has_parent;
+    int32_t index;
+    int32_t mirror;  // partner block, kNoMirrorPartner for itself
+    int32_t parent;  // index of the parent's matrix in the main matrix array
+    int32_t code_driven;
+    MotVec3 rest[2];  // first chain position in tables A and B
+    MotVec3 values;   // the three channel values
+    MotVec3* values_ptr;
+    MotVec3* leaf[2];  // types 3 to 6: the leaf position of each position set
+    MotMat4 local[3];  // rotation, then the two chain joints
+    MotVec3 slot_pos[kBlendSlotCount];
+    MotMat4 slot_local[3][kBlendSlotCount];
+    MotMat4* target;  // types 5 and 6: the pole matrix, or null
+    MotMat4* parent_matrix;
+    Node* node;              // first node; the others follow it
+    float bone_length[4];    // indexed as position set + 2 x joint
+    const char* name;
+    const float* cursor[2];  // where the chain positions begin in tables A and B
+    int32_t block_count;     // blocks of the skeleton this block belongs to
+
+    // Block `n` of the same skeleton when it exists and is at least of `min_type`, else null.
+    Block* sibling(Block* blocks, int32_t n, int32_t min_type = 0) const;
+
+    void evaluate(uint32_t s, uint8_t local_target, const MotMat4& root, Block* blocks);
+    void compute_world(uint32_t s, const MotMat4& root, Block* blocks);
+    void place_leaf(uint32_t s);
+    void solve_chain(uint32_t s, uint8_t local_target, MotMat4& w);
+    void apply_coupled_angles(NodeTransform& t, Block* blocks);
+    void apply_look_rules(Block* blocks);
+    void draw_debug(uint32_t s);
+};
+
+// Rotations of the work matrix used by the look rules.
+void aim_x_at_point(Block* block, const MotVec3& point);
+void aim_y_along(Block* block, MotVec3& direction);
+void turn_x_toward(Block* block, const MotVec3& point, float weight);
+
+// Whether the last Block::apply_look_rules ran a rule.
+bool look_rules_applied();
+
+// An angle brought into [-pi, pi).
+float wrap_angle(float a);
+float atan2f_wrap(float y, float x);
+// (x, y, z) of M = Rz(z) Ry(y) Rx(x).
+void matrix_to_euler(const MotMat4& m, MotVec3& out);
+// Unit length; a zero vector is reported and left as it is.
+void normalize_vec3(MotVec3& v);
+inline MotMat4 identity_matrix()
+{
+    MotMat4 m;
+    m.set_identity();
+    return m;
+}
+
+// |x| <= 0.000001.
+inline bool motion_is_zero(float x) { return x <= 0.000001f && x >= -0.000001f; }
+
+// Node transform helpers of skinned display.
+struct BoneTransform {
+    // M := M x T(translation) x Rz x Ry x Rx x S(scale).
+    static void apply(const NodeTransform& t, MotMat4& m);
+};
+
+struct BoneScaleNode {
+    // As BoneTransform::apply with translation and scale multiplied by the inherited scale p;
+    // the accumulated scale is stored, M keeps no scale and out gets it.
+    static void apply(NodeTransform& t, const MotVec3& p, MotMat4& m, MotMat4& out);
+    static void apply_parent_scale(NodeTransform& t, const NodeTransform& parent, MotMat4& m, MotMat4& out);
+};
+
+// The rotation that turns direction a into direction b (out x a' = b').
+void rotation_between(MotMat4& out, const MotVec3& a, const MotVec3& b);

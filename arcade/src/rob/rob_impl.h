@@ -1,0 +1,462 @@
+// One fighter (`RobImpl`): its identity, the objects that animate and draw it, and its
+// per-frame state record `RobState`, kept for the current and for the previous frame; and the
+// read-only view `RobDetail` that code outside the fighter core reads it through.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "arcade/src/item/rob_item.h"
+#include "arcade/src/motion/mhd_work.h"
+#include "fw/prj/vecmath/matrix4f.h"
+
+class Motion;
+class RobDisp;
+class RobCtrlHandle;
+class RobImpl;
+class RobDetail;
+struct RobCharaData;
+struct RobKamaeRecord;
+
+// The request record of an action slot.
+struct RobRequest {
+    uint32_t flags = 0;
+    int32_t value = -1;
+    int32_t word2 = 0;
+    int32_t word3 = 0;
+    int32_t extra = 41;
+
+    // The defaults of a request kind.
+    static void init(RobRequest* request, int32_t kind);
+};
+
+struct RobActionSlot {
+    int32_t kind = 0;
+    RobRequest request;
+    int32_t value = -1;
+    uint8_t flag = 0;
+};
+
+// The command record that the controllers produce for the action preparation.
+struct RobCommand {
+    int32_t type;
+    int32_t word[7];  // word[0] unused; words 1 to 6 (word 5's first byte is a flag byte)
+};
+
+// The action slots and the hit and combo work (group 2 and 3 of the state).
+struct RobActionWork {
+    uint8_t action_substate = 0;
+    RobActionSlot slots[5];
+    float air_frames_left = 0.0f;
+    int16_t frames_since = 0x7FFF;  // saturating frame counter
+    uint8_t hit_bits = 0;
+    uint32_t hit_class = 0;
+    uint32_t hit_flags = 0;
+    uint32_t prev_hit_class = 0;
+    uint32_t prev_hit_flags = 0;
+    uint32_t last_hit_class = 0;
+    uint32_t last_hit_flags = 0;
+    int32_t link_record[4] = {};
+    int32_t guard_level = 0;
+    uint32_t input_bits = 0;
+    int16_t damage = 0;
+    float knock_speed = 0.0f;
+    int16_t angle_offset = 0;
+    uint32_t received_flags = 0;
+    float slide_velocity[3] = {};
+    float hit_velocity[3] = {};
+    float hit_velocity2[3] = {};
+    // Combo record.
+    int16_t combo_count = 0;
+    int16_t damage_sum_hit = 0;
+    int16_t hit_count = 0;
+    int16_t damage_sum_combo = 0;
+    int16_t down_hit_count = 0;
+    int16_t damage_sum_down = 0;
+    int16_t counted_hits = 0;
+    int16_t juggle_count = 0;
+    int16_t combo_prev_best = 0;
+    int16_t ground_hit_count = 0;
+    int16_t damage_sum_guard = 0;
+    uint8_t marks[8] = {};
+    int32_t hit_events = 0;
+    float launch_decay = 0.0f;
+    std::vector<uint32_t> launch_list;
+    std::vector<uint32_t> hit_motion_list;
+    int16_t combo_best[6] = {};
+    int16_t damage_total = 0;
+    int16_t apply_damage = 0;
+    int16_t damage_aux = 0;
+    float slow_time = 0.0f;
+    float slow_speed = 0.0f;
+    float since_hit = 0.0f;
+    float hit_time = 0.0f;
+    RobImpl* throw_partner = nullptr;
+    int32_t parry_result = -1;
+    float recover_timers[3] = {-1.0f, -1.0f, -1.0f};
+    uint8_t motion_state_flags[8] = {};  // cleared when a motion starts
+    uint8_t kamae = 0;
+    const RobKamaeRecord* kamae_record = nullptr;
+    float stun_frames = 0.0f;
+    float stun_extra = 0.0f;  // the float after the stun frames
+    int16_t mash_count = 0;
+    int32_t drank_point = 0;
+    int32_t drink_delta = 0;
+    int32_t script_word_25 = 0;
+};
+
+// A stop record of the control preparation.
+struct RobStopRecord {
+    float stop = 0.0f;
+    float delay = 0.0f;
+    float resume_blend = 0.0f;
+    uint8_t reset = 0;
+    uint8_t variant = 0;
+};
+
+// The motion record (group 4).
+struct RobMotionWork {
+    int32_t motion_id = -1;
+    int32_t prev_motion_id = -1;
+    float motion_frame = 0.0f;
+    float prev_motion_frame = 0.0f;
+    float forced_frame = 0.0f;
+    float motion_speed = 0.0f;
+    float prev_speed = 0.0f;
+    int32_t attack_phase = 0;
+    uint8_t motion_state_bits = 0;
+    uint8_t motion_state_bits2 = 0;
+    int32_t loop_count = 0;
+    uint32_t event_bits = 0;
+    int32_t hit_history[31] = {};
+    float height_ratio = 1.0f;
+    float base_ratio = 1.0f;
+    float root_offset[3] = {};
+    int32_t sub_motion_id = -1;
+    float sub_frame = 0.0f;
+    float sub_frame_count = 0.0f;
+    float sub_length = 0.0f;
+    RobStopRecord pending_stop;
+    RobStopRecord queued_stop;
+    float disp_frame = 0.0f;
+    float disp_sub_frame = 0.0f;
+};
+
+// The placement group (group 6).
+struct RobPlacement {
+    int16_t facing = 0;
+    int16_t effective_facing = 0;
+    int16_t body_facing = 0;
+    int16_t turn_target = 0;
+    int32_t turn_kind = 0;
+    uint8_t turn_back = 0;
+    float floor_height = 0.0f;
+    float landing_height = 0.0f;
+    float position[3] = {};
+    float base_position[3] = {};
+    float velocity[3] = {};
+    float add_move[3] = {};
+    float prev_base_position[3] = {};
+    float base_delta[3] = {};
+    float camera_point[3] = {};
+    prj::vecmath::Matrix4f root_matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+// The shape block of the collision code (group 7): the fields that the placement resets and
+// the wall ranges that the view reads.
+struct RobShapeBlock {
+    uint32_t first_word = 0;
+    int32_t indexes[6] = {-1, -1, -1, -1, -1, -1};
+    uint8_t attached[2] = {};
+    float wall_range[4] = {1000.0f, 1000.0f, 1000.0f, 1000.0f};
+    uint8_t flag_byte = 1;
+    int32_t last_index = -1;
+};
+
+// One fighter's short-replay record of one frame.
+struct RSRData {
+    uint8_t flags[3] = {};
+    uint8_t result = 0;
+    uint16_t turn_angle = 0;
+    float root_height = 0.0f;
+    int32_t motion_id = -1;
+    int32_t last_motion = -1;
+    float blend_in = 0.0f;
+    float blend_out = 0.0f;
+    float blend_out_start = 0.0f;
+    uint32_t blend_out_target = 21;
+    int32_t sub_motion_id = -1;
+    int32_t last_sub_motion = -1;
+    float last_sub_start = 0.0f;
+    float last_sub_length = 0.0f;
+    float ratios[2] = {1.0f, 1.0f};
+};
+
+// Relative information and per-frame results (group 8), ending with the short-replay record.
+struct RobResults {
+    float opponent_distance = 0.0f;
+    int16_t opponent_angle = 0;
+    int16_t opponent_angle_near = 0;
+    uint8_t rel_flags[2] = {};
+    uint8_t rel_sector = 0;
+    uint8_t prev_rel_flags[2] = {};
+    uint8_t state_bits = 0;
+    uint64_t situation_bits = 0;
+    uint64_t situation_bits_work = 0;
+    float frame_gap = 0.0f;
+    float frame_gap_kept = 0.0f;
+    int32_t ids[3] = {-1, -1, -1};
+    uint8_t edge_event_a = 0;
+    uint8_t edge_stagger = 0;
+    uint8_t ring_out = 0;
+    uint8_t edge_event_b = 0;
+    uint8_t edge_land = 0;
+    uint8_t edge_pending = 0;
+    uint8_t edge_request_flag = 0;
+    uint8_t edge_event_c = 0;
+    float edge_drift[3] = {};
+    RSRData rsr;
+};
+
+// The per-frame state of a fighter. Value-initialise it: states are compared field by field.
+struct RobState {
+    uint8_t flags0;
+    uint8_t flags1;
+    uint8_t flags2;
+    uint8_t flags3;
+    RobActionWork action;
+    RobMotionWork mot;
+    MhdWork mhd;
+    RobPlacement place;
+    RobShapeBlock shape;
+    RobResults results;
+
+    // The round-start values of every group.
+    void reset();
+};
+
+// Bits of RobState fields.
+constexpr uint8_t kRobActive = 0x01;        // flags0
+constexpr uint8_t kRobAirborne = 0x02;      // flags0
+constexpr uint8_t kRobDown = 0x04;          // flags0
+constexpr uint8_t kRobDamageLock = 0x20;    // flags1
+constexpr uint8_t kRobKnockedOut = 0x04;    // results.state_bits
+
+// The start record of a fighter, also the slot entry of the manager.
+struct RobStartPos {
+    int32_t kind = 2;
+    uint8_t active = 1;
+    uint8_t start_option = 0;
+    uint8_t clear_drank = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    int16_t facing = 0;
+    int16_t vitality = 221;
+};
+
+// A motion's blend set-up: the inputs that the fighter's state gives, and the lengths, start and
+// target it results in.
+struct RobBlendInput {
+    bool blend = false;             // the blend argument
+    bool has_prev = false;          // a previous motion exists
+    int32_t action_state = 0;
+    int32_t chara_id = 0;
+    int32_t stance = 0;             // after the header's type-26 entry
+    uint8_t flags0 = 0;
+    int32_t motion_id = -1;
+    int32_t prev_motion_id = -1;
+    float frame = 0.0f;
+    float frame_count = 0.0f;
+    const uint32_t* motion_flags = nullptr;  // 4 words
+    const uint32_t* action_flags = nullptr;  // 4 words
+    uint32_t transition = 0;        // the header's transition word
+    int32_t header_blend_in = -1;
+    int32_t header_blend_out = -1;
+    uint32_t header_flags = 0;
+};
+
+struct RobBlendSetup {
+    bool from_prev;
+    float blend_in;
+    float blend_out;
+    float blend_out_start;
+    uint32_t target;
+};
+
+RobBlendSetup rob_blend_setup(const RobBlendInput& in);
+
+// The read-only view of a fighter.
+class RobDetail {
+public:
+    virtual ~RobDetail();
+
+    RobImpl* rob = nullptr;
+    RobState* state = nullptr;
+    RobState* prev_state = nullptr;
+
+    int32_t get_action_state() const;
+    const int32_t* get_action_state_ptr() const;
+    int32_t get_prev_action() const;
+    const uint8_t* get_state_head() const;
+    int32_t get_attack_kind() const;
+    const uint32_t* get_hit_record() const;
+    const uint32_t* get_hit_flags() const;
+    const uint32_t* get_hit_attr() const;
+    float get_wall_distance() const;
+    int32_t get_chara_id() const;
+    int32_t get_player_index() const;
+    int32_t get_costume() const;
+    int32_t get_kamae_count() const;
+    int32_t get_motion_for_action(int32_t kind) const;
+    int32_t get_mhd_entry_26() const;
+    bool has_mhd_entry_18() const;
+    int32_t get_control_mode() const;
+    int32_t get_vm_word_25() const;
+    bool is_script_halted() const;
+    bool get_vm_node_flag() const;
+    bool get_ctrl_flag_bit0() const;
+    bool get_ctrl_flag_bit1() const;
+    float get_stun_frames() const;
+    RobDetail* get_opponent() const;
+    float get_ai_distance_value() const;
+    const uint8_t* get_hit_info() const;
+    int16_t get_vitality() const;
+    const float* get_position_ptr() const;
+    int32_t get_kamae() const;
+    int32_t get_attack_phase() const;
+    const MhdWork* get_mhd_work() const;
+    float get_attack_start_frame() const;
+    float get_attack_end_frame() const;
+    float get_recover_frame() const;
+    float get_motion_frame() const;
+    int32_t get_motion_id() const;
+    const int32_t* get_motion_id_ptr() const;
+    const uint32_t* get_motion_flags() const;
+    const uint32_t* get_action_flags() const;
+    float get_frame_gap() const;
+    const RobState* get_state() const;
+    int32_t get_control_kind() const;
+    const uint8_t* get_motion_state_flags() const;
+    bool action_state_changed() const;
+    bool get_state_flag_bit0() const;
+    bool get_state_flag_bit4() const;
+};
+
+void rob_detail_bind(RobDetail* detail, RobImpl* rob, RobState* state, RobState* prev_state);
+
+class RobImpl {
+public:
+    RobImpl();
+    ~RobImpl();
+    RobImpl(const RobImpl&) = delete;
+    RobImpl& operator=(const RobImpl&) = delete;
+
+    uint8_t player_index = 0;
+    int32_t control_kind = 0;
+    int16_t vitality = 221;
+    uint8_t reset_request = 0;
+    int32_t chara_id = 21;
+    int32_t costume = 0;
+    int32_t match_option = -1;
+    RobImpl* opponent = nullptr;
+    Motion* motion = nullptr;
+    RobDisp* disp = nullptr;
+    RobItemWork item_work;
+    RobState state{};
+    RobState prev_state{};
+    const RobCharaData* chara_data = nullptr;
+    const void* sound_set = nullptr;
+    RobCtrlHandle* ctrl_handle = nullptr;
+    RobDetail* detail = nullptr;
+    uint8_t disp_ready = 0;
+
+    // Identity and controller.
+    void set_chara(int32_t chara, int32_t costume_number);
+    void set_costume(int32_t costume_number) { costume = costume_number; }
+    void bind_controller();
+    void release_controller();
+    uint8_t set_active(uint8_t on);
+    void set_damage_lock(bool on);
+    bool is_state_flag2() const { return (state.flags0 & kRobDown) != 0; }
+    int16_t get_combat_counter(int32_t index) const;
+    const prj::vecmath::Matrix4f* get_root_matrix() const { return &state.place.root_matrix; }
+    int32_t get_costume() const { return costume; }
+    bool get_input_bit() const { return (state.results.state_bits & 1) != 0; }
+    void set_input_bit(bool on);
+    void clear_script_words() { state.action.parry_result = -1; }
+    void request_motion(int32_t value);
+    void force_motion_frame(float frame);
+    void set_root_offset(const float* xyz);
+    void set_facing(int16_t facing) { state.place.facing = facing; }
+    const prj::vecmath::Matrix4f* get_node_matrix(int32_t node) const;
+    void request_reset() { reset_request = 1; }
+    void reset_controller();
+    void restart_controller();
+    void set_request_value(int32_t value) { state.action.slots[0].request.value = value; }
+
+    // Placement for a round.
+    void set_start_pos(const RobStartPos* pos);
+    void init_player(int32_t player);
+    void set_player(int32_t player);
+    void release_opponent();
+    void set_pose_slots();
+    void set_pose_slot(uint32_t slot, int32_t motion_id);
+    static void init_attack_slots(RobActionWork* work);
+    static void init_hit_work(RobMotionWork* work);
+
+    // Motion start, requests and damage.
+    void post_request(int32_t kind, int32_t value, const RobRequest* request, uint8_t flag);
+    static void request_from_command(RobActionSlot* slot, const RobCommand* command);
+    void set_motion(int32_t motion_id, uint8_t flip, float start_frame, uint8_t blend);
+    void switch_motion(int32_t motion_id, uint8_t reversed);
+    void set_sub_motion(int32_t motion_id, float start, float length);
+    float set_hit_time(float frames, uint8_t flag);
+    float get_hit_time() const { return state.action.hit_time; }
+    float set_stun_frames(float frames);
+    void clear_stun_frames() { state.action.stun_frames = 0.0f; }
+    void add_counter(int8_t value) { state.action.drink_delta += value; }
+    void add_damage(int16_t damage, uint32_t flags);
+    void set_hit_damage(int16_t damage, int16_t aux);
+    void clear_hit_stop_bit();
+    void set_air_flag();
+    void land(float ground, uint8_t move_root);
+    void set_height(float height, uint8_t move_root);
+    // The motion id of a common action for the fighter's character and stance; -1 when none.
+    int32_t get_motion_for_action(int32_t kind) const;
+    // Re-arms the motion player's blend-in from its current pose.
+    void restart_blend(float frames);
+    // `position` turned about `base_position` by the angle in the horizontal plane.
+    void rotated_origin(int16_t angle, float* out) const;
+    void rotate_origin(int16_t angle);
+    // The facing plus the angle offset, or the motion-header turn angle (see the definition).
+    int16_t get_facing_with_offset(uint8_t use_flag) const;
+    // The payload of the first matching type-49 entry of the running motion; null when none.
+    const void* find_entry49(uint32_t condition) const;
+    // The effective facing when the fighter turns with a side-step this frame (fight camera).
+    bool get_event(uint16_t* value) const;
+    // The camera matrix of the fighter; `exact` takes `position` itself as the camera point.
+    void get_camera_target(prj::vecmath::Matrix4f* out, bool exact);
+    void set_disp_option(uint8_t value);
+    void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
+
+private:
+    void start_motion_header(int32_t motion_id);
+};
+
+// The payload byte of the last type-26 entry of a motion's header entry list, or `fallback`.
+int32_t mhd_last_entry26(int32_t motion_id, int32_t fallback);
+// True when a type-18 entry of the motion's header entry list has bit 1 set in its payload.
+bool mhd_has_entry18(int32_t motion_id);
+
+// Links two fighters as each other's opponent.
+void link_opponents(RobImpl* a, RobImpl* b);
+
+// The frame a switched motion starts at: the same relative phase in the new motion.
+float switch_motion_frame(float frame, float old_count, float new_count, bool reversed);
+// Damage scaled by the hits of a combo.
+int16_t damage_scale(int16_t damage, int16_t hits, uint8_t step_back, int16_t extra);
+int16_t scale_by_percent_plus(int16_t value, int32_t bonus);
+int16_t scale_by_one_and_quarter(int16_t value, uint8_t flag);
+// x rounded half away from zero.
+float roundf_half_away(float x);

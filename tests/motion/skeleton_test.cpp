@@ -1,0 +1,306 @@
+// Block evaluation on hand-built blocks: two-bone chains in and out of reach, the bend of type
+// 5 against type 6, bones of no length, the angle helpers, the node transform helpers and the
+// rotation blend.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "arcade/src/motion/motion.h"
+#include "arcade/src/motion/skeleton.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+MotVec3 position(const MotMat4& m) { return MotVec3(m.m[3], m.m[7], m.m[11]); }
+
+void expect_near(const MotVec3& a, const MotVec3& b, float eps = 1e-5f)
+{
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// One two-bone chain block of its own, hanging from the origin.
+struct Chain {
+    Block block{};
+    Node nodes[4];
+    MotMat4 mats[4];
+    MotVec3 leaf;
+
+    Chain(int32_t type, float upper, float lower)
+    {
+        block.type = type;
+        block.block_count = 1;
+        block.values_ptr = &block.values;
+        block.node = nodes;
+        block.leaf[0] = block.leaf[1] = &leaf;
+        block.bone_length[0] = block.bone_length[1] = upper;
+        block.bone_length[2] = block.bone_length[3] = lower;
+        for (int i = 0; i < 4; ++i) nodes[i].matrix = &mats[i];
+        for (MotMat4& m : block.local) m.set_identity();
+    }
+    void reach(const MotVec3& target)
+    {
+        leaf = target;
+        for (MotMat4& m : block.local) m.set_identity();
+        block.evaluate(0, 0, identity_matrix(), &block);
+    }
+    MotVec3 elbow() const { return position(mats[2]); }
+    MotVec3 end() const { return position(mats[3]); }
+};
+
+TEST(BlockEvaluation, NewRecordsAreZero)
+{
+    const Block block{};
+    for (const MotMat4& m : block.local) EXPECT_TRUE(m.equals(MotMat4()));
+    EXPECT_TRUE(block.slot_local[2][20].equals(MotMat4()));
+    const Node node;
+    EXPECT_EQ(node.transform.translation, MotVec3());
+    EXPECT_EQ(node.transform.rotation, MotVec3());
+    EXPECT_EQ(node.transform.scale, MotVec3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(node.transform.acc_scale, MotVec3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(node.matrix, nullptr);
+}
+
+TEST(BlockEvaluation, TwoBoneChainReachesTargetsWithinItsLength)
+{
+    Chain chain(5, 1.0f, 1.0f);
+    for (const MotVec3& target : {MotVec3(1.2f, 0.8f, 0.3f), MotVec3(0.0f, 1.5f, -0.4f), MotVec3(-0.5f, -1.0f, 1.0f)}) {
+        chain.reach(target);
+        expect_near(chain.end(), target, 1e-4f);
+        EXPECT_NEAR(chain.elbow().length(), 1.0f, 1e-5f);
+    }
+}
+
+TEST(BlockEvaluation, ChainOutOfReachEndsStraightTowardTheTarget)
+{
+    Chain chain(5, 1.0f, 1.0f);
+    chain.reach(MotVec3(3.0f, 4.0f, 0.0f));
+    expect_near(chain.elbow(), MotVec3(0.6f, 0.8f, 0.0f));
+    expect_near(chain.end(), MotVec3(1.2f, 1.6f, 0.0f));
+    EXPECT_FLOAT_EQ(chain.block.chain_pair[1], 1.0f);  // cosine of the bend: straight
+    EXPECT_FLOAT_EQ(chain.block.chain_pair[0], 0.0f);
+}
+
+TEST(BlockEvaluation, TypeSixBendsOppositeToTypeFive)
+{
+    Chain five(5, 1.0f, 1.0f), six(6, 1.0f, 1.0f);
+    const MotVec3 target(1.0f, 1.0f, 0.0f);
+    five.reach(target);
+    six.reach(target);
+    expect_near(five.end(), target, 1e-4f);
+    expect_near(six.end(), target, 1e-4f);
+    // The elbows lie on either side of the line to the target, mirrored across it.
+    const float side5 = five.elbow().x * target.y - five.elbow().y * target.x;
+    const float side6 = six.elbow().x * target.y - six.elbow().y * target.x;
+    EXPECT_LT(side5 * side6, 0.0f);
+    EXPECT_NEAR(five.elbow().y, six.elbow().x, 1e-5f);
+    EXPECT_FLOAT_EQ(five.block.chain_pair[0], -six.block.chain_pair[0]);
+}
+
+TEST(BlockEvaluation, DegenerateChains)
+{
+    // A bone of no length keeps the chain straight instead of dividing by it.
+    Chain flat(5, 1.0f, 0.0f);
+    flat.reach(MotVec3(0.0f, 0.5f, 0.0f));
+    expect_near(flat.elbow(), MotVec3(0.0f, 1.0f, 0.0f));
+    expect_near(flat.end(), MotVec3(0.0f, 1.0f, 0.0f));
+    // A target at the chain's root folds the second bone back.
+    Chain fold(5, 1.0f, 1.0f);
+    fold.reach(MotVec3(0.0f, 0.0f, 0.0f));
+    expect_near(fold.elbow(), MotVec3(1.0f, 0.0f, 0.0f));
+    expect_near(fold.end(), MotVec3(0.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(fold.block.chain_pair[1], -1.0f);
+}
+
+TEST(BlockEvaluation, WorldPassRebuildsTheSolvedChain)
+{
+    Chain chain(6, 0.7f, 0.5f);
+    chain.reach(MotVec3(0.4f, 0.6f, 0.2f));
+    const MotVec3 end = chain.end();
+    for (MotMat4& m : chain.mats) m.set_zero();
+    chain.block.compute_world(0, identity_matrix(), &chain.block);
+    expect_near(chain.end(), end);
+    // The leaf placed from the parent frame (none: the identity) lands on the same end.
+    chain.leaf.set(9.0f, 9.0f, 9.0f);
+    chain.block.place_leaf(0);
+    expect_near(chain.leaf, end);
+}
+
+TEST(BlockEvaluation, TypeFourAimsItsBoneAtTheLeaf)
+{
+    Block block{};
+    Node nodes[3];
+    MotMat4 mats[3];
+    MotVec3 leaf(0.0f, 0.0f, 2.0f);
+    block.type = 4;
+    block.block_count = 1;
+    block.values_ptr = &block.values;
+    block.node = nodes;
+    block.leaf[0] = &leaf;
+    block.bone_length[0] = 0.5f;
+    for (int i = 0; i < 3; ++i) nodes[i].matrix = &mats[i];
+    for (MotMat4& m : block.local) m.set_identity();
+    block.rest[0].set(1.0f, 0.0f, 0.0f);
+    leaf.set(1.0f, 3.0f, 0.0f);
+    block.evaluate(0, 0, identity_matrix(), &block);
+    expect_near(position(mats[0]), MotVec3(1.0f, 0.0f, 0.0f));
+    expect_near(position(mats[2]), MotVec3(1.0f, 0.5f, 0.0f));
+    EXPECT_NEAR(nodes[1].transform.rotation.z, kPi / 2.0f, 1e-6f);
+}
+
+TEST(BlockHelpers, WrapAngle)
+{
+    const struct {
+        float in, out;
+    } cases[] = {{3.5f, 3.5f - 6.2831855f}, {-3.5f, 6.2831855f - 3.5f}, {kPi, -kPi}, {0.25f, 0.25f}, {-0.25f, -0.25f}};
+    for (const auto& c : cases) EXPECT_NEAR(wrap_angle(c.in), c.out, 1e-6f) << c.in;
+    EXPECT_NEAR(wrap_angle_diff(3.0f, -3.0f), 6.0f - 6.2831855f, 1e-6f);
+    EXPECT_NEAR(wrap_angle_diff(-3.0f, 3.0f), 6.2831855f - 6.0f, 1e-6f);
+}
+
+TEST(BlockHelpers, MatrixToEulerInvertsTheRotationOrder)
+{
+    MotVec3 out;
+    MotMat4 m = identity_matrix();
+    m.rotate_z(0.3f);
+    m.rotate_y(-0.4f);
+    m.rotate_x(1.1f);
+    matrix_to_euler(m, out);
+    expect_near(out, MotVec3(1.1f, -0.4f, 0.3f));
+    // At the gimbal the x angle goes into z.
+    m = identity_matrix();
+    m.rotate_z(0.3f);
+    m.rotate_y(kPi / 2.0f);
+    matrix_to_euler(m, out);
+    expect_near(out, MotVec3(0.0f, kPi / 2.0f, 0.3f));
+}
+
+TEST(BlockHelpers, RotationBetween)
+{
+    MotMat4 r;
+    rotation_between(r, MotVec3(1.0f, 0.0f, 0.0f), MotVec3(0.0f, 2.0f, 0.0f));
+    MotVec3 v;
+    r.transform_vector(MotVec3(1.0f, 0.0f, 0.0f), v);
+    expect_near(v, MotVec3(0.0f, 1.0f, 0.0f));
+    r.transform_vector(MotVec3(0.0f, 0.0f, 1.0f), v);
+    expect_near(v, MotVec3(0.0f, 0.0f, 1.0f));
+    // Any two directions.
+    const MotVec3 a(0.3f, -0.5f, 0.8f), b(-0.7f, 0.1f, 0.2f);
+    rotation_between(r, a, b);
+    r.transform_vector(a, v);
+    MotVec3 bn = b;
+    bn.normalize();
+    v.normalize();
+    expect_near(v, bn);
+}
+
+TEST(BlockHelpers, ScaleNodeMatchesTheTransformWithUnitScale)
+{
+    NodeTransform t;
+    t.translation.set(0.1f, 0.2f, 0.3f);
+    t.rotation.set(0.4f, -0.2f, 0.7f);
+    t.scale.set(2.0f, 3.0f, 4.0f);
+    MotMat4 plain = identity_matrix();
+    BoneTransform::apply(t, plain);
+    MotMat4 m = identity_matrix(), out;
+    BoneScaleNode::apply(t, MotVec3(1.0f, 1.0f, 1.0f), m, out);
+    EXPECT_TRUE(out.epsilon_equals(plain, 1e-6f));
+    MotMat4 unscaled = identity_matrix();
+    unscaled.translate(0.1f, 0.2f, 0.3f);
+    unscaled.rotate_z(0.7f);
+    unscaled.rotate_y(-0.2f);
+    unscaled.rotate_x(0.4f);
+    EXPECT_TRUE(m.epsilon_equals(unscaled, 1e-6f));
+    // A child inherits the accumulated scale.
+    NodeTransform child;
+    child.translation.set(1.0f, 1.0f, 1.0f);
+    MotMat4 cm = identity_matrix(), cout;
+    BoneScaleNode::apply_parent_scale(child, t, cm, cout);
+    expect_near(position(cm), MotVec3(2.0f, 3.0f, 4.0f));
+    expect_near(child.acc_scale, MotVec3(2.0f, 3.0f, 4.0f));
+}
+
+// A skeleton of `count` type-0 blocks at the origin, one node each, none with a parent.
+struct FlatSkeleton {
+    std::vector<Block> blocks;
+    std::vector<Node> nodes;
+    std::vector<MotMat4> mats;
+
+    explicit FlatSkeleton(int count) : blocks(size_t(count)), nodes(size_t(count)), mats(size_t(count))
+    {
+        for (int i = 0; i < count; ++i) {
+            blocks[i].index = i;
+            blocks[i].block_count = count;
+            blocks[i].values_ptr = &blocks[i].values;
+            blocks[i].node = &nodes[i];
+            nodes[i].matrix = &mats[i];
+            for (MotMat4& m : blocks[i].local) m.set_identity();
+        }
+    }
+};
+
+TEST(BlockEvaluation, LookRuleTurnsTowardThePole)
+{
+    FlatSkeleton flat(93);
+    std::vector<Block>& blocks = flat.blocks;
+    std::vector<Node>& nodes = flat.nodes;
+    std::vector<MotMat4>& mats = flat.mats;
+    Block& b92 = blocks[92];
+    b92.code_driven = 1;
+    // Without block 70's pole the rule does not run.
+    b92.evaluate(0, 0, identity_matrix(), blocks.data());
+    EXPECT_FALSE(look_rules_applied());
+    MotMat4 pole = identity_matrix();
+    blocks[70].target = &pole;
+    // A pole on the block's X axis leaves it as it is.
+    pole.m[3] = 5.0f;
+    b92.evaluate(0, 0, identity_matrix(), blocks.data());
+    EXPECT_TRUE(look_rules_applied());
+    EXPECT_TRUE(mats[92].equals(identity_matrix()));
+    // Off the axis it turns a tenth of the way about X.
+    pole.m[3] = 0.0f;
+    pole.m[7] = pole.m[11] = 1.0f;
+    b92.local[0].set_identity();
+    b92.evaluate(0, 0, identity_matrix(), blocks.data());
+    EXPECT_NEAR(nodes[92].transform.rotation.x, 0.1f * kPi / 4.0f, 1e-6f);
+    // Rule 138 turns the Y axis toward block 7's position.
+    FlatSkeleton wide(139);
+    std::vector<Block>& more = wide.blocks;
+    std::vector<MotMat4>& more_mats = wide.mats;
+    more_mats[7] = identity_matrix();
+    more_mats[7].m[3] = 2.0f;
+    more[138].code_driven = 1;
+    more[138].evaluate(0, 0, identity_matrix(), more.data());
+    MotVec3 y;
+    more_mats[138].transform_vector(MotVec3(0.0f, 1.0f, 0.0f), y);
+    expect_near(y, MotVec3(1.0f, 0.0f, 0.0f));
+}
+
+TEST(PoseBlend, BlendRotation)
+{
+    MotMat4 a = identity_matrix(), b = identity_matrix(), out;
+    a.rotate_z(0.2f);
+    a.scale(2.0f, 2.0f, 2.0f);
+    b.rotate_x(1.0f);
+    blend_rotation(out, a, b, 0.0f);
+    MotMat4 a_unit = identity_matrix();
+    a_unit.rotate_z(0.2f);
+    EXPECT_TRUE(out.epsilon_equals(a_unit, 1e-6f));
+    blend_rotation(out, a, b, 1.0f);
+    EXPECT_TRUE(out.epsilon_equals(b, 1e-6f));
+    // Opposite X axes cancel at the middle: the result is b.
+    MotMat4 c = identity_matrix();
+    c.rotate_z(kPi);
+    blend_rotation(out, c, b, 0.5f);
+    EXPECT_TRUE(out.equals(b));
+    // Halfway between two turns about Z lies the turn by their mean.
+    MotMat4 half = identity_matrix(), quarter = identity_matrix();
+    half.rotate_z(0.6f);
+    quarter.rotate_z(0.3f);
+    blend_rotation(out, identity_matrix(), half, 0.5f);
+    EXPECT_TRUE(out.epsilon_equals(quarter, 1e-6f));
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Writers of the sound files of the host's stand-in engine.
+#include "tools/datagen/sound_writers.h"
+
+#include "tools/datagen/motion_writers.h"
+
+namespace datagen {
+
+Bytes cue_sheet_image(const std::vector<std::string>& cues)
+{
+    ByteWriter w;
+    w.raw(Bytes{'C', 'U', 'E', 'S'});
+    w.u32(uint32_t(cues.size()));
+    for (const std::string& cue : cues) w.text(cue);
+    return w.bytes;
+}
+
+Bytes stream_file_image()
+{
+    ByteWriter w;
+    w.raw(Bytes{'S', 'T', 'R', 'M'});
+    w.zeros(60);
+    return w.bytes;
+}
+
+namespace {
+Bytes system_sheet() { return cue_sheet_image({"sy_charin00st", "sy_select00", "sy_cancel00"}); }
+Bytes fighter_sheet() { return cue_sheet_image({"fd_down0244", "xqx_wall2_building"}); }
+Bytes satellite_sheet() { return cue_sheet_image({"st_coin00", "st_start00"}); }
+Bytes console_sheet() { return cue_sheet_image({"button02_09", "button05_04", "button06_05"}); }
+Bytes tv_sheet() { return cue_sheet_image({"tv_cmn00"}); }
+Bytes terminal_sheet() { return cue_sheet_image({"terminal00"}); }
+}  // namespace
+
+const std::vector<SampleSoundFile>& sample_sound_files()
+{
+    static const std::vector<SampleSoundFile> files = {
+        {"kovra_data/rom/adx2_/se_system.acb", "cue sheet of the system sounds and voices", system_sheet},
+        {"kovra_data/rom/adx2_/se_fd.acb", "cue sheet of the fighters' common sounds", fighter_sheet},
+        {"kovra_data/rom/adx2_/se_satellite.acb", "cue sheet of the cabinet sounds", satellite_sheet},
+        {"kovra_data/rom/adx2_/se_cs.acb", "cue sheet of the menu sounds", console_sheet},
+        {"kovra_data/rom/adx2_/se_tv_cmn.acb", "cue sheet of the television start-up", tv_sheet},
+        {"kovra_data/rom/adx2_/se_terminal.acb", "cue sheet of the terminal start-up", terminal_sheet},
+        {"kovra_media/rom/sound/voice/orsen441.adx", "stream: the boot voice", stream_file_image},
+    };
+    return files;
+}
+
+}  // namespace datagen
