@@ -1,6 +1,7 @@
 // Writes the seed inputs of every fuzz target, one folder per target under the given
 // directory, from the writers that build the tests' fixtures.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,9 +9,10 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
-#include "tools/datagen/parc_writer.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/parc_writer.h"
 #include "tools/datagen/rob_writers.h"
+#include "tools/datagen/shader_writers.h"
 #include "tools/datagen/sllz_writer.h"
 #include "tools/datagen/sound_writers.h"
 
@@ -139,6 +141,72 @@ void motion_seeds()
     seed("script", "node", node.image());
 }
 
+// The shader container target takes a reader byte (0 vertex, 1 pixel, 2 geometry, 3 hull,
+// 4 domain, 5 effect); the byte code target a kind byte (0 reflection, 1 unpacking with a room
+// of two bytes, 2 packing, 3 vertex-format strings).
+void shader_seeds()
+{
+    namespace ts = test_support;
+    auto param = [](const char* name, uint32_t index, uint32_t reg) {
+        ts::ShaderParam p;
+        p.name = name;
+        p.index = index;
+        p.reg = reg;
+        return p;
+    };
+    ts::ShaderCodeDesc vs;
+    vs.inputs = {param("POSITION", 0, 0), param("TEXCOORD", 0, 1)};
+    vs.outputs = {param("SV_POSITION", 0, 0), param("TEXCOORD", 0, 1)};
+    ts::StageContainerDesc v;
+    v.id[0] = 1;
+    v.vertex_format = "GSVTX";
+    v.samplers = {0x10012df0};
+    v.signature[0] = ts::signature_element(1, 0, 0x7, 0x7);
+    v.signature[1] = ts::signature_element(33, 1, 0x3, 0x3);
+    v.code = ts::shader_bytecode(vs);
+    const Bytes vertex = ts::stage_container(v);
+    v.vertex_format.clear();
+    const Bytes vertex_from_inputs = ts::stage_container(v);
+    Bytes stages[6];
+    const char* magics[6] = {"GSPS", "GSVS", "GSGS", "GSHS", "GSDS", ""};
+    for (uint32_t stage : {0u, 2u, 3u, 4u}) {
+        ts::ShaderCodeDesc c;
+        c.stage = stage;
+        c.inputs = {param("TEXCOORD", 0, 0)};
+        ts::StageContainerDesc s;
+        s.magic = magics[stage];
+        s.id[0] = uint8_t(stage + 2);
+        s.code = ts::shader_bytecode(c);
+        stages[stage] = ts::stage_container(s);
+    }
+    seed("shader_container", "vs", cat(Bytes{0}, vertex));
+    seed("shader_container", "vs_inputs", cat(Bytes{0}, vertex_from_inputs));
+    seed("shader_container", "ps", cat(Bytes{1}, stages[0]));
+    seed("shader_container", "gs", cat(Bytes{2}, stages[2]));
+    seed("shader_container", "hs", cat(Bytes{3}, stages[3]));
+    seed("shader_container", "ds", cat(Bytes{4}, stages[4]));
+    ts::EffectContainerDesc e;
+    e.vs = vertex;
+    e.ps = stages[0];
+    e.gs = stages[2];
+    e.hs = stages[3];
+    e.ds = stages[4];
+    seed("shader_container", "fx", cat(Bytes{5}, ts::effect_container(e)));
+
+    seed("shader_bytecode", "reflect_vs", cat(Bytes{0}, v.code));
+    ts::ShaderCodeDesc compute;
+    compute.stage = ts::STAGE_COMPUTE;
+    seed("shader_bytecode", "reflect_cs", cat(Bytes{0}, ts::shader_bytecode(compute)));
+    seed("shader_bytecode", "unpack", cat(Bytes{1, 0x00, 0x02, 0x03, 0x85, 0x61, 0x2C, 0x41, 0x11, 0x70, 0xF2, 0x34, 0x56, 0x78,
+                                                 0xC1, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes{}));
+    seed("shader_bytecode", "unpack_trailer", Bytes{1, 0x10, 0x00, 0x85, 0xAB, 0xCD, 0, 0, 0, 0x32, 0x45, 0x44});
+    Bytes odd = v.code;
+    odd.resize(odd.size() - 1);
+    seed("shader_bytecode", "pack", cat(Bytes{2}, odd));
+    for (const char* format : {"GSVTX0", "GSNDVTX2", "GSVTX2_024", "GSNVTX0_GSP4VTX0", "GS2P4hW4hINhTuBsDfShVTX8"})
+        seed("shader_bytecode", std::string("fvf_") + format, cat(Bytes{3}, Bytes(format, format + std::strlen(format))));
+}
+
 // The stage collision target: the sample stage, one with breakable, layout and angled
 // polygons, and one whose records are not aligned.
 void field_coli_seeds()
@@ -162,6 +230,8 @@ void cuesheet_seeds()
             seed("cuesheet", path.substr(path.rfind('/') + 1), file.write());
     }
     seed("cuesheet", "empty", datagen::cue_sheet_image({}));
+}
+
 // The fighters' common motion table: the sample archive, and one with every variant-list form
 // (terminated by offset 0, by a negative threshold, and running to the member's end).
 void rob_seeds()
@@ -193,5 +263,6 @@ int main(int argc, char** argv)
     field_coli_seeds();
     cuesheet_seeds();
     rob_seeds();
+    shader_seeds();
     return 0;
 }

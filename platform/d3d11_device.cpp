@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <strings.h>
 #include <limits>
 #include <type_traits>
 
@@ -370,6 +371,20 @@ public:
                                    ID3D11RenderTargetView** view) override;
     HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                    ID3D11DepthStencilView** view) override;
+    HRESULT CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                               ID3D11VertexShader** shader) override;
+    HRESULT CreatePixelShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                              ID3D11PixelShader** shader) override;
+    HRESULT CreateGeometryShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                 ID3D11GeometryShader** shader) override;
+    HRESULT CreateHullShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                             ID3D11HullShader** shader) override;
+    HRESULT CreateDomainShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                               ID3D11DomainShader** shader) override;
+    HRESULT CreateComputeShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                ID3D11ComputeShader** shader) override;
+    HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* code,
+                              SIZE_T code_size, ID3D11InputLayout** layout) override;
     HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query) override;
     HRESULT CreatePredicate(const D3D11_QUERY_DESC* desc, ID3D11Predicate** predicate) override;
     HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
@@ -1351,6 +1366,145 @@ HRESULT DeviceImpl::CreatePredicate(const D3D11_QUERY_DESC* desc, ID3D11Predicat
 
 // ---- the context ---------------------------------------------------------------------------------
 
+// ---- shaders and input layouts ------------------------------------------------------------------------
+
+// A shader keeps a copy of its byte code and what the stand-in read of it.
+template <class Iface>
+class Shader final : public Child<Shader<Iface>, Iface> {
+public:
+    Shader(DeviceImpl* d, const void* code, SIZE_T size)
+        : Child<Shader<Iface>, Iface>(d), bytes(static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + size)
+    {
+    }
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (guid_is(iid, IID_IUnknown)) {
+            this->AddRef();
+            *out = static_cast<Iface*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+template <class Iface>
+HRESULT create_shader(DeviceImpl* dev, const char* method, UINT stage, const void* code, SIZE_T size,
+                      ID3D11ClassLinkage* linkage, Iface** out)
+{
+    if (out) *out = nullptr;
+    if (!code || !size) return dev->refuse("%s: no byte code", method);
+    if (linkage) return dev->refuse("%s: class linkage is not offered", method);
+    ShaderCode parsed;
+    std::string fault;
+    if (!parse_shader_code(code, size, &parsed, &fault)) return dev->refuse("%s: %s", method, fault.c_str());
+    if (parsed.stage != stage)
+        return dev->refuse("%s: the byte code is a %s shader", method, stage_name(parsed.stage));
+    if (!out) return S_FALSE;
+    *out = new Shader<Iface>(dev, code, size);
+    return S_OK;
+}
+
+HRESULT DeviceImpl::CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                       ID3D11VertexShader** shader)
+{
+    return create_shader(this, "CreateVertexShader", D3D11_SHVER_VERTEX_SHADER, code, size, linkage, shader);
+}
+HRESULT DeviceImpl::CreatePixelShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                      ID3D11PixelShader** shader)
+{
+    return create_shader(this, "CreatePixelShader", D3D11_SHVER_PIXEL_SHADER, code, size, linkage, shader);
+}
+HRESULT DeviceImpl::CreateGeometryShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                         ID3D11GeometryShader** shader)
+{
+    return create_shader(this, "CreateGeometryShader", D3D11_SHVER_GEOMETRY_SHADER, code, size, linkage, shader);
+}
+HRESULT DeviceImpl::CreateHullShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                     ID3D11HullShader** shader)
+{
+    return create_shader(this, "CreateHullShader", D3D11_SHVER_HULL_SHADER, code, size, linkage, shader);
+}
+HRESULT DeviceImpl::CreateDomainShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                       ID3D11DomainShader** shader)
+{
+    return create_shader(this, "CreateDomainShader", D3D11_SHVER_DOMAIN_SHADER, code, size, linkage, shader);
+}
+HRESULT DeviceImpl::CreateComputeShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                        ID3D11ComputeShader** shader)
+{
+    return create_shader(this, "CreateComputeShader", D3D11_SHVER_COMPUTE_SHADER, code, size, linkage, shader);
+}
+
+class InputLayout final : public Child<InputLayout, ID3D11InputLayout> {
+public:
+    InputLayout(DeviceImpl* d, const D3D11_INPUT_ELEMENT_DESC* elements, UINT count) : Child(d)
+    {
+        names.reserve(count);
+        for (UINT i = 0; i < count; ++i) names.emplace_back(elements[i].SemanticName);
+        descs.assign(elements, elements + count);
+        for (UINT i = 0; i < count; ++i) descs[i].SemanticName = names[i].c_str();
+    }
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (guid_is(iid, IID_IUnknown)) {
+            AddRef();
+            *out = static_cast<ID3D11InputLayout*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    std::vector<std::string> names;
+    std::vector<D3D11_INPUT_ELEMENT_DESC> descs;
+};
+
+bool same_name(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+HRESULT DeviceImpl::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* code,
+                                      SIZE_T code_size, ID3D11InputLayout** out)
+{
+    if (out) *out = nullptr;
+    if (count > D3D11_IA_VERTEX_INPUT_STRUCTURE_ELEMENT_COUNT)
+        return refuse("CreateInputLayout: %u elements, at most 32", count);
+    if (count && !elements) return refuse("CreateInputLayout: no elements");
+    for (UINT i = 0; i < count; ++i) {
+        const D3D11_INPUT_ELEMENT_DESC& e = elements[i];
+        if (!e.SemanticName || !e.SemanticName[0]) return refuse("CreateInputLayout: element %u has no name", i);
+        const Fmt f = fmt(e.Format);
+        if (!f.known || f.typeless || f.block || f.depth)
+            return refuse("CreateInputLayout: element %u has format %u", i, UINT(e.Format));
+        if (e.InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT)
+            return refuse("CreateInputLayout: element %u reads slot %u", i, e.InputSlot);
+        if (e.InputSlotClass > D3D11_INPUT_PER_INSTANCE_DATA ||
+            (e.InputSlotClass == D3D11_INPUT_PER_VERTEX_DATA && e.InstanceDataStepRate))
+            return refuse("CreateInputLayout: element %u has a bad step", i);
+        for (UINT j = 0; j < i; ++j)
+            if (same_name(e.SemanticName, elements[j].SemanticName) && e.SemanticIndex == elements[j].SemanticIndex)
+                return refuse("CreateInputLayout: %s%u given twice", e.SemanticName, e.SemanticIndex);
+    }
+    if (count || code) {
+        ShaderCode parsed;
+        std::string fault;
+        if (!code || !code_size) return refuse("CreateInputLayout: no byte code");
+        if (!parse_shader_code(code, code_size, &parsed, &fault))
+            return refuse("CreateInputLayout: %s", fault.c_str());
+        for (const SignatureParameter& p : parsed.inputs) {
+            if (p.system_value) continue;  // made by the pipeline, not read from a buffer
+            bool found = false;
+            for (UINT i = 0; i < count && !found; ++i)
+                found = same_name(p.name, elements[i].SemanticName) && p.index == elements[i].SemanticIndex;
+            if (!found) return refuse("CreateInputLayout: the shader reads %s%u, which no element gives", p.name, p.index);
+        }
+    }
+    if (!out) return S_FALSE;
+    *out = new InputLayout(this, elements, count);
+    return S_OK;
+}
+
 Query* query_of(ID3D11Asynchronous* a) { return a ? dynamic_cast<Query*>(a) : nullptr; }
 
 void ContextImpl::Begin(ID3D11Asynchronous* a)
@@ -1784,3 +1938,11 @@ void device_message(ID3D11Device* device, const char* text)
 }  // namespace kp3d
 
 KP_API uint64_t kp_d3d11_live_objects() { return kp3d::g_live.load(); }
+
+KP_API UINT kp_d3d11_input_layout_elements(ID3D11InputLayout* layout, D3D11_INPUT_ELEMENT_DESC* elements, UINT capacity)
+{
+    auto* l = layout ? dynamic_cast<kp3d::InputLayout*>(layout) : nullptr;
+    if (!l) return 0;
+    for (UINT i = 0; i < capacity && i < l->descs.size(); ++i) elements[i] = l->descs[i];
+    return UINT(l->descs.size());
+}

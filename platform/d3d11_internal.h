@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/kovra_d3d11.h"
@@ -67,5 +68,23 @@ bool format_known(UINT format);
 UINT format_support_bits(UINT format);
 // Stores a message in a device's info queue.
 void device_message(ID3D11Device* device, const char* text);
+
+// One parameter of a signature chunk; the name points into the code the parse was given.
+struct SignatureParameter {
+    const char* name;
+    UINT index, system_value, component_type, reg;
+    uint8_t mask, rw_mask;
+};
+// What the stand-in reads of shader byte code (see D3DReflect in kovra_d3d11.h).
+struct ShaderCode {
+    UINT version = 0;
+    UINT stage = 0;  // program type
+    std::vector<SignatureParameter> inputs, outputs;
+    UINT control_points = 0;
+    UINT group[3] = {0, 0, 0};
+};
+// Checks every size, offset, count and name of the byte code; false with the reason.
+bool parse_shader_code(const void* code, SIZE_T size, ShaderCode* out, std::string* fault);
+const char* stage_name(UINT stage);
 
 }  // namespace kp3d

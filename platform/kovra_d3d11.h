@@ -40,7 +40,9 @@ enum DXGI_FORMAT : uint32_t {
     DXGI_FORMAT_R32G32B32A32_TYPELESS = 1,
     DXGI_FORMAT_R32G32B32A32_FLOAT = 2,
     DXGI_FORMAT_R32G32B32A32_UINT = 3,
+    DXGI_FORMAT_R32G32B32_FLOAT = 6,
     DXGI_FORMAT_R16G16B16A16_FLOAT = 10,
+    DXGI_FORMAT_R32G32_FLOAT = 16,
     DXGI_FORMAT_R32G8X24_TYPELESS = 19,
     DXGI_FORMAT_D32_FLOAT_S8X24_UINT = 20,
     DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS = 21,
@@ -582,6 +584,58 @@ protected:
     ~ID3D11DeviceContext() = default;
 };
 
+// Shader objects and input layouts carry nothing a caller reads back.
+struct ID3D11VertexShader : ID3D11DeviceChild {
+protected:
+    ~ID3D11VertexShader() = default;
+};
+struct ID3D11PixelShader : ID3D11DeviceChild {
+protected:
+    ~ID3D11PixelShader() = default;
+};
+struct ID3D11GeometryShader : ID3D11DeviceChild {
+protected:
+    ~ID3D11GeometryShader() = default;
+};
+struct ID3D11HullShader : ID3D11DeviceChild {
+protected:
+    ~ID3D11HullShader() = default;
+};
+struct ID3D11DomainShader : ID3D11DeviceChild {
+protected:
+    ~ID3D11DomainShader() = default;
+};
+struct ID3D11ComputeShader : ID3D11DeviceChild {
+protected:
+    ~ID3D11ComputeShader() = default;
+};
+struct ID3D11InputLayout : ID3D11DeviceChild {
+protected:
+    ~ID3D11InputLayout() = default;
+};
+// Class linkage is not offered: the create methods take null.
+struct ID3D11ClassLinkage;
+
+enum D3D11_INPUT_CLASSIFICATION : uint32_t {
+    D3D11_INPUT_PER_VERTEX_DATA = 0,
+    D3D11_INPUT_PER_INSTANCE_DATA = 1,
+};
+constexpr UINT D3D11_APPEND_ALIGNED_ELEMENT = 0xFFFFFFFFu;
+constexpr UINT D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT = 32;
+constexpr UINT D3D11_IA_VERTEX_INPUT_STRUCTURE_ELEMENT_COUNT = 32;
+struct D3D11_INPUT_ELEMENT_DESC {
+    const char* SemanticName;
+    UINT SemanticIndex;
+    DXGI_FORMAT Format;
+    UINT InputSlot;
+    UINT AlignedByteOffset;
+    D3D11_INPUT_CLASSIFICATION InputSlotClass;
+    UINT InstanceDataStepRate;
+};
+
+// The debug name of an object, as private data (bytes of the name, no terminator).
+inline constexpr GUID WKPDID_D3DDebugObjectName{0x429b8c22, 0x9188, 0x4b0c, {0x87, 0x42, 0xac, 0xb0, 0xbf, 0x85, 0xc2, 0x00}};
+
 struct ID3D11Device : IUnknown {
     virtual HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
                                  ID3D11Buffer** buffer) = 0;
@@ -602,6 +656,26 @@ struct ID3D11Device : IUnknown {
                                            ID3D11RenderTargetView** view) = 0;
     virtual HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                            ID3D11DepthStencilView** view) = 0;
+    // Shaders of each stage from byte code (see D3DReflect for the byte code this platform
+    // reads). The code must be of the method's stage; with a null out pointer the arguments
+    // are only checked (S_FALSE when they pass).
+    virtual HRESULT CreateVertexShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                       ID3D11VertexShader** shader) = 0;
+    virtual HRESULT CreatePixelShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                      ID3D11PixelShader** shader) = 0;
+    virtual HRESULT CreateGeometryShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                         ID3D11GeometryShader** shader) = 0;
+    virtual HRESULT CreateHullShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                     ID3D11HullShader** shader) = 0;
+    virtual HRESULT CreateDomainShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                       ID3D11DomainShader** shader) = 0;
+    virtual HRESULT CreateComputeShader(const void* code, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                        ID3D11ComputeShader** shader) = 0;
+    // Up to 32 elements against the input signature of the given byte code: every input the
+    // shader reads (system values aside) needs an element of its semantic name (any case) and
+    // index. No elements and no code make an empty layout.
+    virtual HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* code,
+                                      SIZE_T code_size, ID3D11InputLayout** layout) = 0;
     virtual HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query) = 0;
     virtual HRESULT CreatePredicate(const D3D11_QUERY_DESC* desc, ID3D11Predicate** predicate) = 0;
     virtual HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) = 0;
@@ -697,6 +771,66 @@ protected:
     ~IDXGISwapChain() = default;
 };
 
+// ---- shader reflection -----------------------------------------------------------------------------
+// Byte code as this platform reads it: the "DXBC" header (magic, 16 checksum bytes that are
+// not checked, the word 1, the total size, the chunk count and one 32-bit offset per chunk),
+// then chunks {four-character code, byte size, bytes}, each inside the total size:
+// - "SHEX" (or "SHDR"), required: the version word (program type in bits 16-31: 0 pixel,
+//   1 vertex, 2 geometry, 3 hull, 4 domain, 5 compute; major version in bits 4-7, minor in
+//   0-3), the length of the chunk in 32-bit words, then for hull shaders the control-point
+//   count (1-32), for compute shaders the thread-group size x, y, z (x and y up to 1024, z up
+//   to 64, at most 1024 threads); the rest is not read.
+// - "ISGN" and "OSGN", optional (none means no parameters): the element count, the offset of
+//   the element table (8), then 24 bytes per element: name offset (from the chunk's data),
+//   semantic index, system-value type, component type, register, mask byte, read-write mask
+//   byte, two zero bytes; the names are NUL-terminated inside the chunk.
+// Code that breaks any of these rules is refused with E_INVALIDARG.
+struct D3D11_SIGNATURE_PARAMETER_DESC {
+    const char* SemanticName;
+    UINT SemanticIndex;
+    UINT Register;
+    UINT SystemValueType;  // 0 none
+    UINT ComponentType;    // 1 uint, 2 sint, 3 float
+    BYTE Mask;
+    BYTE ReadWriteMask;
+    UINT Stream;
+    UINT MinPrecision;
+};
+struct D3D11_SHADER_DESC {
+    UINT Version;
+    const char* Creator;
+    UINT Flags;
+    UINT ConstantBuffers;
+    UINT BoundResources;
+    UINT InputParameters;
+    UINT OutputParameters;
+    UINT InstructionCount;
+    UINT cControlPoints;
+};
+constexpr UINT D3D11_SHVER_PIXEL_SHADER = 0;
+constexpr UINT D3D11_SHVER_VERTEX_SHADER = 1;
+constexpr UINT D3D11_SHVER_GEOMETRY_SHADER = 2;
+constexpr UINT D3D11_SHVER_HULL_SHADER = 3;
+constexpr UINT D3D11_SHVER_DOMAIN_SHADER = 4;
+constexpr UINT D3D11_SHVER_COMPUTE_SHADER = 5;
+
+// Names point into the reflection object's copy of the byte code.
+struct ID3D11ShaderReflection : IUnknown {
+    virtual HRESULT GetDesc(D3D11_SHADER_DESC* desc) = 0;
+    virtual HRESULT GetInputParameterDesc(UINT index, D3D11_SIGNATURE_PARAMETER_DESC* desc) = 0;
+    virtual HRESULT GetOutputParameterDesc(UINT index, D3D11_SIGNATURE_PARAMETER_DESC* desc) = 0;
+    // The threads of a group (x * y * z, each written when its pointer is not null); 0 and
+    // zeros for code other than a compute shader.
+    virtual UINT GetThreadGroupSize(UINT* x, UINT* y, UINT* z) = 0;
+
+protected:
+    ~ID3D11ShaderReflection() = default;
+};
+inline constexpr GUID IID_ID3D11ShaderReflection{0x8d536ca1, 0x0cca, 0x4956, {0xa8, 0x37, 0x78, 0x69, 0x63, 0x75, 0x55, 0x84}};
+
+// A reflection of the byte code (a copy is kept); E_NOINTERFACE for another interface.
+KP_API HRESULT D3DReflect(const void* code, SIZE_T size, const IID& iid, void** reflector);
+
 KP_API HRESULT CreateDXGIFactory1(const IID& iid, void** factory);
 // adapter null: the default adapter with D3D_DRIVER_TYPE_HARDWARE; an adapter needs
 // D3D_DRIVER_TYPE_UNKNOWN. Any of the out pointers may be null. Only feature level 11_0
@@ -749,5 +883,9 @@ KP_API void kp_dxgi_set_display_modes(const DXGI_MODE_DESC* modes, UINT count);
 KP_API void kp_dxgi_set_vendor_id(UINT vendor);
 // Interfaces of the stand-in's Direct3D objects still alive in the process.
 KP_API uint64_t kp_d3d11_live_objects();
+// The elements an input layout was made with (names point into the layout, which keeps
+// them); the count, and at most `capacity` of them copied out.
+KP_API UINT kp_d3d11_input_layout_elements(ID3D11InputLayout* layout, D3D11_INPUT_ELEMENT_DESC* elements,
+                                           UINT capacity);
 // Presents made on all swap chains so far.
 KP_API uint64_t kp_dxgi_present_count();

@@ -590,6 +590,27 @@ TEST_F(QelSlFile, CancelAbortsPendingAndBusyReadsButNotACloseRequest)
     delete gated;
 }
 
+// True once a cancel has reached the worker request that serves `handle`.
+bool read_cancel_requested(handle_t handle)
+{
+    file_handle_internal_t* record = file_handle_lookup(handle);
+    file_async_worker* worker = record ? file_worker_for(record) : nullptr;
+    if (!worker) return false;
+    record->lock.lock_read();
+    const uint32_t index = record->request_index;
+    record->lock.unlock_read();
+    EnterCriticalSection(&worker->section);
+    file_request_t* request = worker->get_request(index);
+    bool cancelled = false;
+    if (request) {
+        request->lock.lock();
+        cancelled = request->handle == handle && request->cancel != 0;
+        request->lock.unlock();
+    }
+    LeaveCriticalSection(&worker->section);
+    return cancelled;
+}
+
 TEST_F(QelSlFile, ACloseWaitsForTheReadInFlight)
 {
     const auto [big, small] = write_big_and_small(17);
@@ -607,7 +628,9 @@ TEST_F(QelSlFile, ACloseWaitsForTheReadInFlight)
         EXPECT_EQ(file_close(h), 0);
         closed = true;
     });
-    // The worker is inside the device read: the close waits for it to come out.
+    // The worker is inside the device read: the close has cancelled it and waits for it to come
+    // out (the release below must not come before the close, or the read completes normally).
+    EXPECT_TRUE(eventually([&] { return read_cancel_requested(h); }));
     Sleep(20);
     EXPECT_FALSE(closed.load());
     gated->release();

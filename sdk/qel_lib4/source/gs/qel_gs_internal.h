@@ -1,0 +1,84 @@
+// Inside the graphics library: registry searches over the trees of the state record, the
+// instance tables that turn shader handles into records, and the reference-count checks.
+#pragma once
+
+#include <cstdint>
+
+#include "gs/qel_gs_state.h"
+#include "sl/qel_sl_container.h"
+#include "sl/qel_sl_log.h"
+
+namespace qel {
+namespace gs {
+
+constexpr const char* kImplementPath = "sdk/qel_lib4/include/sl/implement/qel_sl_implement";
+constexpr const char* kInstanceTablePath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_instance_tbl";
+
+// Registry operations over a root word of the state record, with a trace of D steps.
+template <class T, class K, class L, uint32_t D = 16>
+struct registry {
+    using trace_t = t_static_vector<avl_trace_entry, D>;
+    static T* find(uint64_t root, const K& key)
+    {
+        trace_t trace;
+        avl_link* n = avl::find(root, &key, &L::compare, trace.header());
+        return n ? L::element(n) : nullptr;
+    }
+    static bool insert(uint64_t* root, T* e, const K& key)
+    {
+        trace_t trace;
+        return avl::insert(root, L::links(e), L::right_tag(), &key, &L::compare, trace.header());
+    }
+    static bool erase(uint64_t* root, T* e, const K& key)
+    {
+        trace_t trace;
+        return avl::erase(root, L::links(e), &key, &L::compare, trace.header());
+    }
+    static T* top(uint64_t root)
+    {
+        avl_link* n = avl::ptr(root);
+        return n ? L::element(n) : nullptr;
+    }
+};
+
+// Reference counts: adding to or dropping from a count below 1 is reported, then done.
+inline int32_t count_add(int32_t* count)
+{
+    if (__atomic_load_n(count, __ATOMIC_RELAXED) < 1) sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kImplementPath, 309);
+    return __atomic_add_fetch(count, 1, __ATOMIC_ACQ_REL);
+}
+inline int32_t count_drop(int32_t* count)
+{
+    if (__atomic_load_n(count, __ATOMIC_RELAXED) < 1) sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kImplementPath, 315);
+    return __atomic_sub_fetch(count, 1, __ATOMIC_ACQ_REL);
+}
+
+// Instance tables: slot 64i + j is free while bit 63 - j of bitmap word i is set. A slot is
+// taken only when its handle (slot + 1) stays within `limit`; 0 when there is none.
+uint32_t table_take(handle_table_t* table, void* record, uint32_t limit);
+// Gives a slot back (handle = slot + 1); a slot that does not hold the record is reported.
+void table_give_back(handle_table_t* table, uint32_t handle, void* record);
+// The record of a handle (slot + 1), or null for 0, a slot beyond the capacity or an empty one.
+void* table_get(const handle_table_t* table, uint32_t handle);
+
+// Indices of the shader kinds in the state record's registry roots and instance tables.
+enum : uint32_t { TREE_VF = 0, TREE_VS, TREE_PS, TREE_GS, TREE_HS, TREE_DS, TREE_CS, TREE_GTS, TREE_FX };
+enum : uint32_t { TABLE_VS = 2, TABLE_PS, TABLE_GS, TABLE_HS, TABLE_DS, TABLE_CS, TABLE_GTS, TABLE_FX };
+
+// Holds the shader registry's critical section for a scope.
+struct shader_lock_guard {
+    CRITICAL_SECTION* section;
+    explicit shader_lock_guard(shared_state* s) : section(&s->shader_lock) { EnterCriticalSection(section); }
+    ~shader_lock_guard() { LeaveCriticalSection(section); }
+    shader_lock_guard(const shader_lock_guard&) = delete;
+    shader_lock_guard& operator=(const shader_lock_guard&) = delete;
+};
+
+// The geometry (kind 0), hull (1) or domain (2) record named by its lane of a handle word.
+void* stage_record(uint32_t kind, uint64_t handle);
+
+// The file name of a path without directories and extension, at most 63 characters.
+void file_title(char (&out)[64], const char* path);
+
+}  // namespace gs
+}  // namespace qel
