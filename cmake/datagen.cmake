@@ -8,6 +8,11 @@ target_link_libraries(kovra_datagen PUBLIC kovra_sdk ZLIB::ZLIB)
 
 add_executable(kovra-mkroot ${CMAKE_SOURCE_DIR}/tools/mkroot/main.cpp)
 target_link_libraries(kovra-mkroot PRIVATE kovra_datagen)
+# The writers are fixture code, compiled as the test sources are: without optimisation, with
+# line tables and without the sanitizers' instrumentation (the fuzz build instruments them).
+target_compile_options(kovra_datagen PRIVATE -O0 -g1)
+target_compile_options(kovra-mkroot PRIVATE -O0 -g1)
+set_target_properties(kovra_datagen kovra-mkroot PROPERTIES KOVRA_UNINSTRUMENTED ON)
 
 # Written again whenever the program changes (a new file or writer changes the program).
 set(KOVRA_ROOT_DIR ${CMAKE_BINARY_DIR}/root)

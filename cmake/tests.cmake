@@ -3,11 +3,21 @@ enable_testing()
 find_package(GTest REQUIRED)
 
 file(GLOB_RECURSE KOVRA_TEST_SRC CONFIGURE_DEPENDS tests/*.cpp)
-add_executable(kovra-tests ${KOVRA_TEST_SRC} ${KOVRA_GENERATED_DIR}/test_build_paths.cpp)
+# Test files that are compiled alone rather than in a batch (see test_batches.cmake).
+set(KOVRA_TEST_SOLO
+)
+include(cmake/test_batches.cmake)
+kovra_test_batches(KOVRA_TEST_COMPILED ${KOVRA_TEST_SRC})
+add_executable(kovra-tests ${KOVRA_TEST_COMPILED} ${KOVRA_GENERATED_DIR}/test_build_paths.cpp)
 target_link_libraries(kovra-tests PRIVATE
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,kovra_module>" kovra_host_core kovra_datagen kovra_sdk kovra-platform
   GTest::gtest GTest::gtest_main ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 add_dependencies(kovra-tests kovra_qel_module kovra-host kovra-mkroot)
+# ctest starts the program once per suite: linked at a fixed address it has no relocations
+# to apply at each start. (ThreadSanitizer's run-time wants a position-independent program.)
+if(NOT KOVRA_TSAN)
+  target_link_options(kovra-tests PRIVATE -no-pie)
+endif()
 
 # The paths of the build tree the tests use, in one generated source (see build_paths.h).
 file(GENERATE OUTPUT ${KOVRA_GENERATED_DIR}/test_build_paths.cpp CONTENT
@@ -18,11 +28,13 @@ const char* test_source_dir() { return \"${CMAKE_SOURCE_DIR}\"; }
 const char* test_mkroot_path() { return \"$<TARGET_FILE:kovra-mkroot>\"; }
 ")
 
-# Test sources: the test code itself runs little, so it is compiled without optimisation and
-# with line tables only; under the sanitizers that is most of the build's time saved. The
-# module, SDK and platform code keep the configuration's flags. GoogleTest and the standard
-# headers the suites use are precompiled once.
+# Test sources: the test code itself runs little, so it is compiled without optimisation,
+# with line tables only and without the sanitizers' instrumentation (ThreadSanitizer aside,
+# which must see every access); that is most of the build's time saved. The module, SDK,
+# platform and host code keep the configuration's flags and the sanitizers. GoogleTest and
+# the standard headers the suites use are precompiled once.
 target_compile_options(kovra-tests PRIVATE -O0 -g1)
+set_target_properties(kovra-tests PROPERTIES KOVRA_UNINSTRUMENTED ON)
 target_precompile_headers(kovra-tests PRIVATE
   <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
   <cstring> <filesystem> <fstream> <functional> <limits> <map> <memory> <sstream> <string>

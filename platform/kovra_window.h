@@ -61,7 +61,10 @@ struct MSG {
     POINT pt;
 };
 
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
+// Also defined by kovra_fs.h: one definition whichever header comes first.
+#ifndef ERROR_ACCESS_DENIED
+#define ERROR_ACCESS_DENIED 5u
+#endif
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
