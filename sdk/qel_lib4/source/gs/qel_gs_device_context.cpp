@@ -387,10 +387,15 @@ void validate(const ctx* c)
     }
 }
 
+// The checks and their messages do not exist in the Retail configuration.
 bool validating()
 {
+#if KOVRA_RETAIL
+    return false;
+#else
     const gs::debug_table* d = gs::current_debug();
     return d && d->validate_bindings;
+#endif
 }
 
 // Takes the three pools of a context from the free lists; false (nothing taken) when one
@@ -723,17 +728,27 @@ void cgs_device_context::invalidate_shaders(cgs_device_context* c)
 
 // ---- markers ----
 
+// The Retail configuration marks nothing.
 void cgs_device_context::begin_event(cgs_device_context* c, const char* name)
 {
+#if KOVRA_RETAIL
+    (void)c;
+    (void)name;
+#else
     if (!c || !c->annotation) return;
     char16_t text[256];
     sl::to_utf16_256(text, name ? name : "");
     c->annotation->BeginEvent(text);
+#endif
 }
 
 void cgs_device_context::end_event(cgs_device_context* c)
 {
+#if KOVRA_RETAIL
+    (void)c;
+#else
     if (c && c->annotation) c->annotation->EndEvent();
+#endif
 }
 
 }  // namespace qel
