@@ -39,3 +39,19 @@ int32_t lc_result_state();
 bool lc_step_is_type16();
 // The challenge's motion scale of a kind: 0.6 for kind 1, 0.7 for kind 2, else 0.5.
 float lc_scale_factor(int32_t kind);
+
+// The challenge data file: release it, release it (second path), request it again, poll it and
+// complete its loading.
+void lc_data_destroy();
+void lc_data_destroy2();
+void lc_data_reload();
+bool lc_data_is_busy();
+void lc_data_complete();
+
+// The challenge's 2D display as a match advances: its first and second path, the judgement
+// checks of both paths, and its end.
+void lc_disp_advance();
+void lc_disp_advance2();
+void lc_disp_judge_ready();
+void lc_disp_judge_ready2();
+void lc_close_disp();

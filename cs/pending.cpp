@@ -355,5 +355,43 @@ void lc_set_mode_value(int32_t) {}
 // PENDING(cs): no challenge yet; no value.
 int32_t lc_mode_value() { return 0; }
 
+#include "cs/cs_state.h"
+
+// PENDING(cs): no training displays yet.
+void reset_training_displays() {}
+// PENDING(cs): no training displays yet.
+void open_replay_displays() {}
+
+#include "cs/system_data.h"
+
+// PENDING(cs): no user blocks yet; nothing is newly unlocked.
+bool set_user_unlock(int32_t) { return false; }
+// PENDING(cs): no user blocks yet; the boss is locked.
+bool user_boss_unlocked() { return false; }
+
+#include "cs/licence_challenge.h"
+
+// PENDING(cs): no challenge data yet.
+void lc_data_destroy() {}
+// PENDING(cs): no challenge data yet.
+void lc_data_destroy2() {}
+// PENDING(cs): no challenge data yet.
+void lc_data_reload() {}
+// PENDING(cs): no challenge data yet; nothing loads.
+bool lc_data_is_busy() { return false; }
+// PENDING(cs): no challenge data yet.
+void lc_data_complete() {}
+
+// PENDING(cs): no challenge display yet.
+void lc_disp_advance() {}
+// PENDING(cs): no challenge display yet.
+void lc_disp_advance2() {}
+// PENDING(cs): no challenge display yet.
+void lc_disp_judge_ready() {}
+// PENDING(cs): no challenge display yet.
+void lc_disp_judge_ready2() {}
+// PENDING(cs): no challenge display yet.
+void lc_close_disp() {}
+
 // PENDING(cs): no resident cache clearing yet; the cache keeps what it holds.
 void resident_cache_clear() {}

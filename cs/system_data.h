@@ -58,3 +58,8 @@ bool user_storage_ready();
 // Loads a user's block from the platform storage (user -1: the primary user); false when the
 // user's data are not available.
 bool load_user_data(int32_t flag1, int32_t flag2, int32_t user);
+
+// Sets an unlock bit of the primary user; true when it was newly set.
+bool set_user_unlock(int32_t bit);
+// Bit 0 of the first user block's flags word: the boss character is unlocked.
+bool user_boss_unlocked();

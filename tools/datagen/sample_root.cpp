@@ -51,6 +51,18 @@ const std::vector<SampleFile>& sample_root_files()
         for (const SampleMotionFile& f : kSampleMotionFiles)
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         for (const SampleSoundFile& f : sample_sound_files()) list.push_back({f.path, f.what, f.write});
+        // The jingles and the continue loop of a versus match, played as streams on port 0.
+        static const char* const kMatchStreams[][2] = {
+            {"kovra_media/rom/sound/bgm/kovra_jng_win.adx", "stream: the win jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_win_5.adx", "stream: the win jingle of 5 to 9 wins in a row"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_win_10.adx", "stream: the win jingle of 10 wins in a row"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_los.adx", "stream: the losing jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_ovr.adx", "stream: the game-over jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_cha.adx", "stream: the newcomer's jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_lp_cnt.adx", "stream: the continue loop"},
+        };
+        for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
+
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});

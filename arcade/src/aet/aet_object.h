@@ -27,3 +27,9 @@ void aet_set_object_speed(uint32_t id, float speed);
 // The 2D layout database "./rom/2d/aet_db.bin": its load at boot and its release.
 void aet_db_load();
 void aet_db_clear();
+
+// Creates an object from a database scene's layer; the object id, 0 when none.
+uint32_t aet_create_object_simple(uint32_t scene, const char* layer, int32_t flags, int32_t priority,
+                                  const char* start_marker, const char* end_marker);
+// True while the object plays.
+bool aet_is_object_playing(uint32_t id);

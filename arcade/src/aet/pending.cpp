@@ -135,8 +135,8 @@ void font_image_reset() {}
 
 // PENDING(aet): no layout objects yet; every frame reads 0.
 float aet_get_object_frame(uint32_t) { return 0.0f; }
-// PENDING(aet): no layout objects yet; no object has ended.
-bool aet_get_object_end(uint32_t) { return false; }
+// PENDING(aet): no layout task yet; every object counts as ended, as with the layout task not running.
+bool aet_get_object_end(uint32_t) { return true; }
 // PENDING(aet): no layout objects yet.
 void aet_set_object_speed(uint32_t, float) {}
 // PENDING(aet): no layout database yet; nothing is loaded.
@@ -209,6 +209,13 @@ void static_objects_font_image() {}
 void static_objects_text_print() {}
 // PENDING(aet): nothing constructed at load yet; to build: the table of 32768 sprite-argument entries.
 void static_objects_sprite() {}
+
+#include "arcade/src/aet/aet_object.h"
+
+// PENDING(aet): no layout objects yet; none is made.
+uint32_t aet_create_object_simple(uint32_t, const char*, int32_t, int32_t, const char*, const char*) { return 0; }
+// PENDING(aet): no layout objects yet; nothing plays.
+bool aet_is_object_playing(uint32_t) { return false; }
 
 #include "arcade/src/aet/debug_sprite.h"
 

@@ -30,6 +30,19 @@ void static_objects_ai_learning_display() {}
 // PENDING(ai): no AI brains yet; the flag is not kept.
 void ai_set_player_flag(int32_t, int32_t) {}
 
+#include "arcade/src/ai/ai_setup.h"
+
+// PENDING(ai): no brains yet.
+void ai_clear_all() {}
+// PENDING(ai): no brains yet.
+void ai_setup_by_type(int32_t, int32_t, int32_t) {}
+// PENDING(ai): no AI files yet.
+void ai_files_request() {}
+// PENDING(ai): no AI files yet; nothing loads.
+bool ai_files_loading() { return false; }
+// PENDING(ai): no AI files yet.
+void ai_files_release() {}
+
 #include "arcade/src/ai/ai_rob.h"
 
 // PENDING(ai): no AI brain yet; no chip adds damage.

@@ -1,6 +1,8 @@
 // The authored-animation database and its categories.
 #pragma once
 
+#include <cstdint>
+
 namespace a3d {
 
 // Starts the authored-animation task "AUTH_3D".
@@ -16,5 +18,40 @@ void category_load_req(const char* name);
 // True when the category has loaded; true also for a null or unknown name.
 bool category_load_is_done(const char* name);
 void category_free(const char* name);
+
+}  // namespace a3d
+
+namespace a3d {
+
+// Playback handles of authored scenes: -1 none.
+namespace Handle {
+int32_t create(int32_t uid);
+void release(int32_t handle);
+}  // namespace Handle
+
+namespace Auth3dManager {
+void uid_load_req(int32_t handle);
+int32_t find_uid_by_name(const char* name);
+const char* get_uid_name(int32_t uid);
+}  // namespace Auth3dManager
+
+bool handle_is_valid(int32_t handle);
+bool handle_is_loaded(int32_t handle);
+bool handle_get_ended(int32_t handle);
+float handle_get_last_frame(int32_t handle);
+void handle_set_enable(int32_t handle, bool on);
+void handle_set_repeat(int32_t handle, bool on);
+void handle_set_loop_begin(int32_t handle, float frame);
+void handle_set_disable_at_end(int32_t handle, bool on);
+void handle_set_paused(int32_t handle, bool on);
+void handle_set_matrix(int32_t handle, const float* matrix);
+void handle_set_side_flag(int32_t handle, uint8_t flag);
+int32_t get_category_value(int32_t uid);
+// The root matrix (16 floats, row-major) of a scene on a stage.
+void scene_stage_matrix(float* out, int32_t uid, const char* stage_code, uint8_t side_flag);
+
+namespace Scene {
+void chara_bind_rob(int32_t handle, int32_t chara_index, int32_t side);
+}  // namespace Scene
 
 }  // namespace a3d

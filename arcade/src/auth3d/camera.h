@@ -1,6 +1,8 @@
 // The global camera's projection.
 #pragma once
 
+#include <cstdint>
+
 namespace prj::vecmath {
 template <class T>
 class Vector3;
@@ -16,3 +18,13 @@ void camera_update();
 // on-screen size in pixels of a world length at that point.
 float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::vecmath::Vector3<float>* point,
                                   float length, bool to_full_screen);
+
+// The near plane of the global camera.
+void camera_set_near(float value);
+
+// The fight camera.
+void gamecam_start(int32_t mode);
+void gamecam_update();
+void gamecam_set_mode(int32_t mode);
+void gamecam_init();
+void gamecam_stop_auth3d();

@@ -52,3 +52,62 @@ void static_objects_auth3d() {}
 void static_objects_camera() {}
 // PENDING(auth3d): nothing constructed at load yet; to build: the fight-camera control record.
 void static_objects_fight_camera() {}
+
+#include <cstdint>
+
+#include "arcade/src/auth3d/auth3d.h"
+#include "arcade/src/auth3d/camera.h"
+
+// PENDING(auth3d): no authored scenes yet; no handle.
+int32_t a3d::Handle::create(int32_t) { return -1; }
+// PENDING(auth3d): no authored scenes yet.
+void a3d::Handle::release(int32_t) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::Auth3dManager::uid_load_req(int32_t) {}
+// PENDING(auth3d): no scene database yet; no uid.
+int32_t a3d::Auth3dManager::find_uid_by_name(const char*) { return -1; }
+// PENDING(auth3d): no scene database yet; no name.
+const char* a3d::Auth3dManager::get_uid_name(int32_t) { return nullptr; }
+// PENDING(auth3d): no authored scenes yet; no handle is valid.
+bool a3d::handle_is_valid(int32_t) { return false; }
+// PENDING(auth3d): no authored scenes yet.
+bool a3d::handle_is_loaded(int32_t) { return false; }
+// PENDING(auth3d): no authored scenes yet; every scene has ended.
+bool a3d::handle_get_ended(int32_t) { return true; }
+// PENDING(auth3d): no authored scenes yet.
+float a3d::handle_get_last_frame(int32_t) { return -1.0f; }
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_enable(int32_t, bool) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_repeat(int32_t, bool) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_loop_begin(int32_t, float) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_disable_at_end(int32_t, bool) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_paused(int32_t, bool) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_matrix(int32_t, const float*) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_side_flag(int32_t, uint8_t) {}
+// PENDING(auth3d): no scene database yet; no category value.
+int32_t a3d::get_category_value(int32_t) { return 0; }
+// PENDING(auth3d): no stage placements yet; the identity.
+void a3d::scene_stage_matrix(float* out, int32_t, const char*, uint8_t)
+{
+    for (int32_t i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::Scene::chara_bind_rob(int32_t, int32_t, int32_t) {}
+// PENDING(auth3d): no camera yet.
+void camera_set_near(float) {}
+// PENDING(auth3d): no fight camera yet.
+void gamecam_start(int32_t) {}
+// PENDING(auth3d): no fight camera yet.
+void gamecam_update() {}
+// PENDING(auth3d): no fight camera yet.
+void gamecam_set_mode(int32_t) {}
+// PENDING(auth3d): no fight camera yet.
+void gamecam_init() {}
+// PENDING(auth3d): no fight camera yet.
+void gamecam_stop_auth3d() {}

@@ -31,3 +31,12 @@ void icrw_reset_request(int32_t side);
 bool icrw_is_guest(int32_t side);
 // Hides the card information of the sides without a card in use.
 void icrw_info_hide_unused();
+
+// The card information displays of both sides.
+void icrw_info_show_round(int32_t round);
+void icrw_info_show_round_npc(int32_t round);
+void icrw_info_show_dan_notices();
+// Clears both displays (their layout objects and state).
+void icrw_info_clear();
+// Clears both displays' pending requests.
+void icrw_info_clear_requests();

@@ -26,6 +26,8 @@ void create_backup_ram() {}
 // PENDING(card): not built yet; nothing to destroy.
 void destroy_backup_ram() {}
 
+#include <cstddef>
+
 #include "arcade/src/card/operator_settings.h"
 
 namespace {
@@ -34,8 +36,13 @@ WrapInterface* g_placeholder_settings_table[22] = {};
 
 // PENDING(card): a table of absent settings until the operator settings exist.
 WrapInterface** get_operator_settings() { return g_placeholder_settings_table; }
-// PENDING(card): every setting reads 0 until the operator settings exist.
-int32_t get_setting_value(WrapInterface**) { return 0; }
+// PENDING(card): every setting reads its documented default until the operator settings exist.
+int32_t get_setting_value(WrapInterface** entry)
+{
+    static const int32_t kDefaults[22] = {1, 1, 1, 1, 0, 1, 45, 2, 3, 220, 220, 0, 2, 0, 1, 2, 2, 220, 1, 45, 45, 45};
+    const ptrdiff_t index = entry - g_placeholder_settings_table;
+    return index >= 0 && index < 22 ? kDefaults[index] : 0;
+}
 
 #include "arcade/src/card/system_check.h"
 
@@ -228,6 +235,19 @@ void save_backup_records() {}
 bool settings_at_defaults() { return true; }
 // PENDING(card): no system settings yet; the domestic region, as without the overseas flag.
 bool sys_is_domestic_region() { return true; }
+
+#include "arcade/src/card/icrw.h"
+
+// PENDING(card): no card information displays yet.
+void icrw_info_show_round(int32_t) {}
+// PENDING(card): no card information displays yet.
+void icrw_info_show_round_npc(int32_t) {}
+// PENDING(card): no card information displays yet.
+void icrw_info_show_dan_notices() {}
+// PENDING(card): no card information displays yet.
+void icrw_info_clear() {}
+// PENDING(card): no card information displays yet.
+void icrw_info_clear_requests() {}
 
 // PENDING(card): the notification after the fighters' data are released does nothing yet.
 void sys_notify_stub() {}

@@ -26,3 +26,14 @@ void static_objects_particle() {}
 void static_objects_wall_thunder() {}
 // PENDING(effect): nothing constructed at load yet; to build: the three fog slots.
 void static_objects_fog_settings() {}
+
+#include "arcade/src/effect/effect.h"
+
+// PENDING(effect): no effect tasks yet.
+void effect_clear_all() {}
+// PENDING(effect): no effect tasks yet.
+void effect_command_by_id(int32_t, int32_t, int32_t) {}
+// PENDING(effect): no effect tasks yet.
+void effect_replay_notify_all(int32_t) {}
+// PENDING(effect): no effect tasks yet.
+void effect_match_start_all() {}

@@ -132,6 +132,30 @@ bool item_reward_ready_row(PlayerRecord*, int32_t) { return false; }
 // PENDING(item): no ownership test yet; every costume is owned.
 bool costume_owned_by(int32_t, const PlayerRecord*) { return true; }
 
+#include "arcade/src/item/rob_item.h"
+
+// PENDING(item): the work's 24 ids until the equipment work exists.
+bool RobItemWork::has_item(const RobItemWork* work, int32_t item)
+{
+    if (!work) return false;
+    for (int32_t id : work->item_ids)
+        if (id == item) return true;
+    return false;
+}
+// PENDING(item): no item table yet; no items.
+int32_t gm_itm_chara_item_count(int32_t) { return 0; }
+// PENDING(item): no item table yet; no items.
+const GmItmCharaItem* gm_itm_chara_items(int32_t) { return nullptr; }
+// PENDING(item): no item table yet; no voice lines.
+int32_t gm_itm_chara_voice_count(int32_t) { return 0; }
+// PENDING(item): no item table yet; no voice lines.
+const GmItmVoice* gm_itm_chara_voices(int32_t) { return nullptr; }
+// PENDING(item): no item owner yet; nothing to clear.
+void reset_item_owner_state() {}
+
+// PENDING(item): no reward table yet; no grant applies.
+bool grant_items_after_game(PlayerRecord*, PlayerRecord*, bool, bool) { return false; }
+
 #include "arcade/src/item/item_table.h"
 
 // PENDING(item): no character item tables yet; no character has one.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class GameSequence;
+class Task;
 class TraceRecorder;
 class VersusState;
 
@@ -73,3 +74,12 @@ void vs_result_reset();
 
 // The replay upload task is alive.
 bool replay_upload_is_alive();
+
+// The in-match HUD task, started as "GAME_VS_2D" by the versus task.
+Task* get_game_vs2d_task();
+// The make-video prompts of both sides.
+void mkvideo_close_all();
+bool mkvideo_is_taken(int32_t side);
+void mkvideo_close(int32_t side);
+// The promotion match's "opening" layer; its object id.
+uint32_t dan_create_opening_layer();

@@ -9,3 +9,10 @@ void reset_object_lists();
 void init_object_draw();
 // Rolls the draw counters; once per frame.
 void object_draw_frame_begin();
+
+// Switches the object manager's view culling; the previous value.
+int object_set_culling(int on);
+// The shadow renderer's self-shadow switch.
+void shadow_set_self_shadow(bool on);
+// Asks the environment-map task to rebuild its maps.
+void request_env_map_rebuild();

@@ -128,6 +128,24 @@ void static_objects_screen_mode() {}
 // PENDING(render): nothing constructed at load yet; to build: the TaskShaderLoad task ("SHADER LOAD") with its File request and FarcList.
 void static_objects_shader_load() {}
 
+#include "arcade/src/render/object_draw.h"
+
+namespace {
+int g_object_culling_stand_in = 1;
+}  // namespace
+
+// PENDING(render): no object manager yet; the switch is only kept.
+int object_set_culling(int on)
+{
+    const int previous = g_object_culling_stand_in;
+    g_object_culling_stand_in = on;
+    return previous;
+}
+// PENDING(render): no shadow renderer yet.
+void shadow_set_self_shadow(bool) {}
+// PENDING(render): no environment maps yet.
+void request_env_map_rebuild() {}
+
 #include "arcade/src/render/debug_draw.h"
 
 // PENDING(render): no debug drawing yet; the axes are dropped.

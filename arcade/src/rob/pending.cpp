@@ -19,3 +19,27 @@ void static_objects_rob_display() {}
 
 // PENDING(rob): the fighter sound is not built yet; this one line is already its whole behaviour.
 uint32_t play_rob_se(const char* cue_name) { return play_sound_port(2, cue_name); }
+
+#include "arcade/src/rob/rob_management.h"
+
+// PENDING(rob): the match clock keeps counting from the chain's start.
+void rob_vs_time_reset() {}
+// PENDING(rob): no fighter sound ports to stop yet.
+void stop_rob_sounds() {}
+
+#include "arcade/src/rob/short_replay.h"
+
+// PENDING(rob): no short replay yet.
+void short_replay_start(int32_t) {}
+// PENDING(rob): no short replay yet.
+void short_replay_clear() {}
+// PENDING(rob): no short replay yet.
+void short_replay_reset() {}
+// PENDING(rob): no short replay yet.
+void short_replay_set_record() {}
+// PENDING(rob): no short replay yet.
+void short_replay_set_play_plain() {}
+// PENDING(rob): no short replay yet.
+void short_replay_play_last(int32_t) {}
+// PENDING(rob): no short replay yet; it never plays.
+int32_t short_replay_get_state() { return 0; }

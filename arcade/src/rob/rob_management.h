@@ -172,3 +172,6 @@ public:
 
 // The fighter manager; null before it is created.
 RobManagement* get_rob_management();
+
+// Sets the match clock "ROB_VS_TIME" back to 0 (the versus task, before each match).
+void rob_vs_time_reset();

@@ -34,3 +34,22 @@ void clear_end_menu_choice() {}
 
 // PENDING(score): nothing constructed at load yet; to build: the TaskGameScore task.
 void static_objects_game_score() {}
+
+#include "arcade/src/score/game_score.h"
+
+// PENDING(score): no score task yet.
+void game_score_entries_over() {}
+// PENDING(score): no score task yet.
+void game_score_round_start() {}
+// PENDING(score): no score task yet.
+void game_score_round_tally() {}
+// PENDING(score): no score task yet.
+void game_score_match_tally() {}
+// PENDING(score): no score task yet.
+void game_score_stop() {}
+// PENDING(score): no score setting yet; type 0.
+int32_t get_cpu_type(int32_t, int32_t) { return 0; }
+// PENDING(score): no score setting yet; no home stage.
+int32_t get_chara_stage(int32_t) { return 21; }
+// PENDING(score): no score setting yet; no route enemy.
+int32_t get_route_enemy_chara(int32_t, int32_t) { return 21; }

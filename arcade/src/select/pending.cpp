@@ -1,15 +1,23 @@
 // Placeholders of the arcade front end until it exists.
 #include "arcade/src/select/select_systems.h"
+#include "arcade/src/select/selector.h"
 
-// PENDING(select): not built yet; nothing is created.
-void create_selector_task() {}
-// PENDING(select): not built yet; nothing to destroy.
-void destroy_selector_task() {}
+namespace {
+TaskSelector* g_selector_stand_in = nullptr;
+}  // namespace
 
-// PENDING(select): not built yet; nothing is created.
-void create_tips_task() {}
-// PENDING(select): not built yet; nothing to destroy.
-void destroy_tips_task() {}
+// PENDING(select): a stand-in select screen that decides at once, so that a game reaches its match.
+void create_selector_task()
+{
+    if (!g_selector_stand_in) g_selector_stand_in = new TaskSelector;
+}
+// PENDING(select): the stand-in select screen.
+void destroy_selector_task()
+{
+    delete g_selector_stand_in;
+    g_selector_stand_in = nullptr;
+}
+
 
 // PENDING(select): not built yet; nothing is created.
 void create_menu_setting_task() {}
@@ -40,12 +48,6 @@ void destroy_menu_multi_task() {}
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/wait_screen.h"
 
-// PENDING(select): no play-mode state yet.
-void reset_play_mode() {}
-// PENDING(select): no play-mode state yet; no game is started and no mode is requested.
-void start_play_mode(int32_t, const PlayModeRequest&, uint8_t, bool) {}
-// PENDING(select): no play-mode state yet; no game is started and no mode is requested.
-void start_play_mode_reset(int32_t, const PlayModeRequest&, uint8_t) {}
 // PENDING(select): no waiting screen yet; nothing is started.
 void start_wait_screen_task() {}
 // PENDING(select): no waiting screen yet.
@@ -59,10 +61,6 @@ void main_menu_close() {}
 // PENDING(select): no main menu yet; nothing to clear.
 void main_menu_return_from_online() {}
 
-// PENDING(select): no play-mode state yet; none.
-int32_t get_play_mode() { return 10; }
-// PENDING(select): no play-mode state yet; nothing is unlocked.
-void award_play_mode_unlock(int32_t, int32_t) {}
 // PENDING(select): no waiting screen yet; never busy.
 bool wait_screen_busy() { return false; }
 // PENDING(select): no main menu yet; nothing is saved.
@@ -72,20 +70,25 @@ void set_team_menu_entry_state(int32_t) {}
 
 #include "arcade/src/select/selector.h"
 
-// PENDING(select): no select screens yet; nothing starts.
-void TaskSelector::open() {}
-// PENDING(select): no select screens yet.
-void TaskSelector::close() {}
+// PENDING(select): the stand-in select screen starts; it has decided for every side.
+void TaskSelector::open()
+{
+    if (g_selector_stand_in && !is_task_registered(g_selector_stand_in)) start_task(g_selector_stand_in, "SELECTOR");
+}
+// PENDING(select): the stand-in select screen ends.
+void TaskSelector::close() { kill_task(g_selector_stand_in); }
+// PENDING(select): the stand-in select screen ends after its first step.
+bool TaskSelector::ctrl() { return true; }
 // PENDING(select): no select screens yet; entries are closed.
 bool TaskSelector::can_enter(int32_t) { return false; }
 // PENDING(select): no select screens yet.
 bool TaskSelector::player_entered(int32_t) { return false; }
-// PENDING(select): no select screens yet; no cursor.
-bool TaskSelector::all_done() { return false; }
+// PENDING(select): the stand-in select screen has decided at once.
+bool TaskSelector::all_done() { return true; }
 // PENDING(select): no select screens yet; nobody left.
 bool TaskSelector::get_result_flag() { return false; }
-// PENDING(select): no select screens yet; no character.
-int32_t TaskSelector::get_chara(int32_t) { return 21; }
+// PENDING(select): the stand-in select screen's choice: side 0 character 0, side 1 character 1.
+int32_t TaskSelector::get_chara(int32_t side) { return side == 0 || side == 1 ? side : 21; }
 // PENDING(select): no select screens yet; the main costume.
 int32_t TaskSelector::get_select_value(int32_t, int32_t) { return 0; }
 // PENDING(select): no select screens yet; the main colour.
@@ -94,10 +97,8 @@ int32_t TaskSelector::get_player_select(int32_t) { return 0; }
 int32_t TaskSelector::get_select_extra(int32_t) { return 0; }
 // PENDING(select): no stage select yet; no stage.
 int32_t TaskSelector::get_stage() { return 41; }
-// PENDING(select): no select screens are created yet.
-TaskSelector* get_selector_task() { return nullptr; }
-// PENDING(select): the course module's answer, until the play-mode state exists: play mode 3.
-bool is_team_course_mode() { return get_play_mode() == 3; }
+// PENDING(select): the stand-in select screen.
+TaskSelector* get_selector_task() { return g_selector_stand_in; }
 // PENDING(select): the course module's fixed answer.
 int32_t team_course_start_value() { return 0; }
 // PENDING(select): the course module's fixed answer.
@@ -111,8 +112,6 @@ void static_objects_sel_common() {}
 void static_objects_stage_select() {}
 // PENDING(select): nothing constructed at load yet; to build: the TaskWaitScreen task ("WAIT_SCREEN").
 void static_objects_wait_screen() {}
-// PENDING(select): nothing constructed at load yet; to build: the two values of the tips and play mode.
-void static_objects_play_mode() {}
 
 #include "arcade/src/select/selector.h"
 
@@ -126,6 +125,15 @@ bool is_last_team_member(int32_t) { return false; }
 bool team_course_finish(int32_t) { return false; }
 // PENDING(select): no built-in opponents yet; the profile stays blank.
 void make_kot_profile(ProfileRecord*, int32_t) {}
+
+#include "arcade/src/select/wait_screen.h"
+
+// PENDING(select): no waiting screen yet.
+void open_wait_screen_single(int32_t, int32_t) {}
+// PENDING(select): no waiting screen yet.
+void open_wait_screen_vs(int32_t, int32_t, int32_t) {}
+// PENDING(select): no waiting screen yet.
+void open_wait_screen_vs2(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 #include "arcade/src/select/name_plate_text.h"
 

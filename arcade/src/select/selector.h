@@ -8,6 +8,8 @@
 
 class TaskSelector : public Task {
 public:
+    bool ctrl() override;
+
     // Starts "SELECTOR" with its entries open.
     static void open();
     static void close();

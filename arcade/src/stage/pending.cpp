@@ -11,6 +11,25 @@ void destroy_task_stage() {}
 // PENDING(stage): the stage task is not built yet, so no stage is ever loaded.
 const uint16_t* loaded_stage_start_angles() { return nullptr; }
 
+#include "arcade/src/stage/stage.h"
+
+// PENDING(stage): no stage task yet; nothing to wait for.
+int32_t open_stage_task(const char*, int32_t) { return 0; }
+// PENDING(stage): no stage task yet.
+void request_stage(int32_t) {}
+// PENDING(stage): no stage task yet.
+void set_stage_effect_flags(uint8_t, bool) {}
+// PENDING(stage): no stage task yet; answers ready so that a match goes on.
+bool is_stage_ready() { return true; }
+// PENDING(stage): no stage task yet; stage 0.
+int32_t get_stage_number() { return 0; }
+// PENDING(stage): no stage task yet.
+void close_stage_task() {}
+// PENDING(stage): no stage table yet; no music.
+const char* stage_table_get_bgm(int32_t, int32_t) { return nullptr; }
+// PENDING(stage): no stage table yet; no code.
+const char* stage_get_code(int32_t) { return ""; }
+
 #include "arcade/src/stage/stage_data.h"
 
 // PENDING(stage): no stage data record yet; the built-in start points one unit either side.

@@ -1,0 +1,214 @@
+// The three builders of a match: the next match of a single-player run, a match between two
+// players, and a match played back from a replay trace.
+#include <cstring>
+
+#include "arcade/src/ai/ai_setup.h"
+#include "arcade/src/card/item_main.h"
+#include "arcade/src/card/operator_settings.h"
+#include "arcade/src/item/rob_item.h"
+#include "arcade/src/match/dan.h"
+#include "arcade/src/match/game_sequence.h"
+#include "arcade/src/match/game_vs.h"
+#include "arcade/src/match/match_resources.h"
+#include "arcade/src/match/trace_recorder.h"
+#include "arcade/src/score/game_score.h"
+#include "arcade/src/select/main_menu.h"
+#include "arcade/src/select/play_mode.h"
+#include "arcade/src/select/wait_screen.h"
+#include "cs/cs_state.h"
+#include "fw/prj/prj_assert.h"
+#include "port/cs_stubs.h"
+#include "port/input.h"
+#include "port/module_entry.h"
+
+namespace {
+
+constexpr int32_t kPlayModeScoreAttack = 1;
+constexpr int32_t kPlayModeChallenge = 2;
+constexpr int32_t kPlayModeTeamCourse = 3;
+constexpr int32_t kStageNoHome = 22;
+
+MatchSetup default_setup()
+{
+    MatchSetup s = {};
+    s.match_kind = 5;
+    s.run_kind = -1;
+    s.dan_match = 5;
+    for (int32_t side = 0; side < 2; ++side) {
+        s.chara[side] = kCharaNone;
+        s.costume[side] = -1;
+        s.color[side] = -1;
+        s.option[side] = -1;
+        s.player_kind[side] = 4;
+    }
+    s.player_side = kSideNone;
+    s.stage = kStageNone;
+    return s;
+}
+
+int32_t setting(int32_t index)
+{
+    WrapInterface** table = get_operator_settings();
+    return table ? get_setting_value(table + index) : 0;
+}
+
+void common_preparation()
+{
+    reset_item_owner_state();
+    dan_clear_state();
+    ai_clear_all();
+}
+
+void take_selection(MatchSetup* s, const GameSequence* game, int32_t side)
+{
+    s->chara[side] = game->get_chara(side);
+    s->costume[side] = game->get_costume(side);
+    s->color[side] = game->get_color(side);
+    s->option[side] = game->get_option(side);
+    s->player_kind[side] = 0;
+}
+
+// Time, both lives and rounds from the play-mode selection.
+void rules_from_play_mode(MatchSetup* s)
+{
+    const PlayModeRequest* rules = get_play_mode_rules();
+    s->time_limit = rules->round_time * 60;
+    s->start_life[0] = static_cast<int16_t>(rules->life_1p + 1);
+    s->start_life[1] = static_cast<int16_t>(rules->life_2p + 1);
+    s->rounds_to_win = rules->rounds;
+}
+
+void rules_from_settings(MatchSetup* s, int32_t time_index, int32_t energy_index, int32_t point_index)
+{
+    s->time_limit = setting(time_index) * 60;
+    s->start_life[0] = s->start_life[1] = static_cast<int16_t>(setting(energy_index) + 1);
+    s->rounds_to_win = setting(point_index);
+}
+
+// The ordinary run's opponent at stage index S.
+void ordinary_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t other, int32_t stage_index)
+{
+    GameState* state = game->get_game_state();
+    const int32_t chara = get_route_enemy_or_default(state->get_route(), stage_index);
+    s->chara[other] = chara;
+    if (chara == s->chara[entry]) s->costume[other] = s->costume[entry] == 0 ? 1 : 0;
+    else s->costume[other] = 0;  // chara 20's special costume rule has no run conditions here
+    s->color[other] = 0;
+    s->option[other] = 0;
+    s->player_kind[other] = 1;
+    const int32_t play_mode = get_play_mode();
+    const int32_t difficulty = (play_mode == 0 || play_mode == kPlayModeScoreAttack)
+                                   ? get_play_mode_option()
+                                   : setting(WRAP_ENEMY_LEVEL_SINGLE_SA);
+    ai_setup_by_type(other, get_cpu_type(difficulty, stage_index), chara);
+    const int32_t home = get_chara_stage(chara);
+    s->stage = home == kCharaNone ? kStageNoHome : home;
+    if (stage_index == 0) award_play_mode_unlock(4, 0);
+    if (chara == 20) award_play_mode_unlock(3, 0);
+}
+
+}  // namespace
+
+void setup_match_entries(GameSequence* game)
+{
+    if (!game) return;
+    common_preparation();
+    GameState* state = game->get_game_state();
+    VersusState* versus = game->get_versus_state();
+    const int32_t entry = game->get_entry_side();
+    const int32_t other = other_side_of(entry);
+    const int32_t stage_index = state->get_stage_index();
+    const int32_t kind = state->get_game_kind();
+    const int32_t play_mode = get_play_mode();
+
+    MatchSetup s = default_setup();
+    s.match_kind = 0;
+    s.run_kind = kind;
+    s.dan_match = 0;
+    if (entry < 2) take_selection(&s, game, entry);
+    if (other < 2) {
+        if (kind == 1) {
+            // The team-battle step's opponent from the run's stage plan.
+            state->prepare_kotrial_stage();
+            prj::print("NPC_TYPE %d\n", state->get_plan_opponent_type(stage_index));
+            s.chara[other] = state->get_plan_opponent_chara(stage_index);
+            s.costume[other] = 0;
+            s.color[other] = 0;
+            s.player_kind[other] = 1;
+            s.stage = state->get_plan_stage_number(stage_index);
+        } else if (kind == 0 && play_mode != kPlayModeChallenge) {
+            ordinary_opponent(&s, game, entry, other, stage_index);
+        }
+    }
+    if (kind == 1) rules_from_settings(&s, WRAP_TIME_LIMIT_SINGLE_KT, WRAP_ENERGY_MAX_SINGLE_KT, WRAP_POINT_MAX_SINGLE_KT);
+    else rules_from_settings(&s, WRAP_TIME_LIMIT_SINGLE_SA, WRAP_ENERGY_MAX_SINGLE_SA, WRAP_POINT_MAX_SINGLE_SA);
+    if (play_mode >= 0 && play_mode <= kPlayModeTeamCourse) rules_from_play_mode(&s);
+    s.player_side = entry;
+    s.win_streak = state->get_win_count();
+    s.play_entry = stage_index == 0 && state->get_continue_count() <= 0 ? 1 : 0;
+    s.intro_variant = (kind == 0 && state->is_final_stage()) || kind == 1 ? 0 : 1;
+    s.flag = state->is_last_stage() ? 1 : 0;
+
+    versus->setup(s);
+    versus->load_side_record(0);
+    versus->load_side_record(1);
+    versus->resolve_mirror_costume();
+
+    int32_t variant = 0;
+    if (state->is_last_stage()) variant = 3;
+    else if (state->is_penultimate_stage()) variant = 2;
+    else if (stage_index > 0) variant = 1;
+    if (kind == 1) open_wait_screen_vs2(s.chara[0], s.chara[1], variant, stage_index, entry);
+    else if (kind == 0 && play_mode != kPlayModeChallenge) open_wait_screen_single(other < 2 ? s.chara[other] : 21, variant);
+    else if (kind == 0) open_wait_screen_vs(s.chara[0], s.chara[1], entry);
+}
+
+void setup_versus_match(GameSequence* game, int32_t stage, uint8_t reserved)
+{
+    if (!game) return;
+    common_preparation();
+    GameState* state = game->get_game_state();
+    VersusState* versus = game->get_versus_state();
+
+    MatchSetup s = default_setup();
+    s.match_kind = 1;
+    s.run_kind = state->get_game_kind();
+    // A promotion match, else an item match, by the item owner's two records.
+    ItemMain* items = get_item_main();
+    PlayerRecord* record0 = items ? items->get_player_record(0) : nullptr;
+    PlayerRecord* record1 = items ? items->get_player_record(1) : nullptr;
+    if (dan_prepare_versus(record0, record1, state->get_win_count(), true)) s.dan_match = 1;
+    else if (record0 && record1 && grant_items_after_game(record0, record1, false, false)) s.dan_match = 2;
+    else s.dan_match = 0;
+    take_selection(&s, game, 0);
+    take_selection(&s, game, 1);
+    const int32_t play_mode = get_play_mode();
+    if (play_mode == 4 || play_mode == 5) rules_from_play_mode(&s);
+    else rules_from_settings(&s, WRAP_TIME_LIMIT_VS, WRAP_ENERGY_MAX_VS, WRAP_POINT_MAX_VS);
+    s.player_side = game->get_entry_side();
+    s.stage = stage;
+    s.presentation_flag = reserved;
+    s.win_streak = state->get_win_count();
+    if (is_auto_mode()) {
+        for (int32_t side = 0; side < 2; ++side) {
+            s.option[side] = 0;
+            s.player_kind[side] = 1;
+            ai_setup_by_type(side, 31, s.chara[side]);
+        }
+        rules_from_play_mode(&s);
+    }
+    versus->setup(s);
+    open_wait_screen_vs(s.chara[0], s.chara[1], s.player_side);
+}
+
+// The replay trace's header and fighter blocks come with the trace recorder; without one
+// (every versus state here) the trace is refused and the versus state stays as it was.
+bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32_t size, int32_t slot,
+                                    int32_t keep_intro)
+{
+    if (!game || !trace) return false;
+    VersusState* versus = game->get_versus_state();
+    TraceRecorder* recorder = versus->get_trace_recorder();
+    if (!recorder) return false;
+    return trace_setup_match(recorder, game, trace, size, slot, keep_intro != 0);
+}
