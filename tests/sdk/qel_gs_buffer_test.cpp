@@ -191,6 +191,16 @@ TEST_F(GsBuffer, UniformWritesMarkOnceAndUploadInBlockOrder)
     flush();
     EXPECT_EQ(ctx_.applied_cb_record[0][9], qel::cgs_cb_pool::get(ctx_.cb_pool, 9, 1));
 
+    // Each stage's user block reaches its own stage only (CS block 57, HS block 73).
+    kp_d3d11_clear_record(context_);
+    ctx::set_cs_user(&ctx_, user, 16);
+    ctx::set_hs_user(&ctx_, user, 32);
+    flush();
+    ASSERT_EQ(calls("CSSetConstantBuffers").size(), 1u);
+    EXPECT_EQ(calls("CSSetConstantBuffers")[0].start, 9u);
+    EXPECT_EQ(calls("HSSetConstantBuffers").size(), 1u);
+    EXPECT_EQ(calls("VSSetConstantBuffers").size(), 0u);
+
     // Writes past their block or the table's size are refused.
     log_.clear();
     float big[200] = {};

@@ -241,9 +241,13 @@ public:
     static void flush_uniform_blocks(cgs_device_context* context);
 
     // ---- uniform setters ----
-    static void set_user(cgs_device_context* context, uint32_t block_stage, const void* data, uint32_t length);
+    // A stage's "SYS_USER" block, at most 512 bytes.
     static void set_vs_user(cgs_device_context* context, const void* data, uint32_t length);
     static void set_ps_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_gs_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_hs_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_ds_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_cs_user(cgs_device_context* context, const void* data, uint32_t length);
     static void set_material_matrix(cgs_device_context* context, const float rows[12]);
     static void set_material_rows(cgs_device_context* context, uint32_t index, const float rows[8]);
     static void set_material_row3(cgs_device_context* context, const float row[4]);

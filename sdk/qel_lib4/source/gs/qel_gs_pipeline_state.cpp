@@ -535,7 +535,7 @@ Node* state_get(uint64_t* root, rwspinlock_t& lock, uint64_t descriptor, uint64_
         const HRESULT r = create(&record, descriptor);
         if (r < 0 && assert_failure) sl::check_failed(sl::check_kind::ASSERT, path, 71);
         n->state = static_cast<decltype(n->state)>(static_cast<void*>(record.state));
-        n->key = record.state ? record.key : descriptor;
+        n->key = descriptor;
         Registry::insert(root, n, descriptor);
         found = n;
     }

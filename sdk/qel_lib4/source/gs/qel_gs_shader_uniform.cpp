@@ -168,24 +168,26 @@ void cgs_device_context::flush_uniform_blocks(cgs_device_context* c)
 
 // ---- setters ----
 
-void cgs_device_context::set_user(cgs_device_context* c, uint32_t block_stage, const void* data, uint32_t length)
+namespace {
+
+// A stage's user block by its index in block-id order (VS, PS, GS, CS, HS, DS).
+void set_user(cgs_device_context* c, uint32_t block_stage, const void* data, uint32_t length)
 {
-    if (length > 512 || block_stage >= 6) {
+    if (length > 512) {
         sl::check_failed(sl::check_kind::ASSERT, gs::kUniformPath, 210);
         return;
     }
     gs::uniform_write_block(c->uniforms, gs::kBlockUser[block_stage], data, length);
 }
 
-void cgs_device_context::set_vs_user(cgs_device_context* c, const void* data, uint32_t length)
-{
-    set_user(c, 0, data, length);
-}
+}  // namespace
 
-void cgs_device_context::set_ps_user(cgs_device_context* c, const void* data, uint32_t length)
-{
-    set_user(c, 1, data, length);
-}
+void cgs_device_context::set_vs_user(cgs_device_context* c, const void* data, uint32_t length) { set_user(c, 0, data, length); }
+void cgs_device_context::set_ps_user(cgs_device_context* c, const void* data, uint32_t length) { set_user(c, 1, data, length); }
+void cgs_device_context::set_gs_user(cgs_device_context* c, const void* data, uint32_t length) { set_user(c, 2, data, length); }
+void cgs_device_context::set_cs_user(cgs_device_context* c, const void* data, uint32_t length) { set_user(c, 3, data, length); }
+void cgs_device_context::set_hs_user(cgs_device_context* c, const void* data, uint32_t length) { set_user(c, 4, data, length); }
+void cgs_device_context::set_ds_user(cgs_device_context* c, const void* data, uint32_t length) { set_user(c, 5, data, length); }
 
 void cgs_device_context::set_material_matrix(cgs_device_context* c, const float rows[12])
 {
