@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "gs/qel_gs.h"
 #include "tests/sdk/gs_context_fixture.h"
@@ -215,6 +217,40 @@ TEST_F(GsBuffer, UniformWritesMarkOnceAndUploadInBlockOrder)
     EXPECT_EQ((u->entries[10] >> 16) & 0xFFF, 768u);
     flush();
     EXPECT_EQ(qel::cgs_cb_pool::get(ctx_.cb_pool, 10, 768)->byte_size, 768u * 16);
+}
+
+}  // namespace
+
+namespace {
+
+// Contexts of several threads take and give back pools at once: every element stays on the
+// list exactly once.
+TEST(GsFreeList, ThreadsPopAndPushWithoutLosingElements)
+{
+    struct alignas(16) element {
+        uint64_t link;
+        uint32_t taken;
+    };
+    constexpr int kElements = 8, kThreads = 4, kRounds = 2000;
+    std::vector<element> pool(kElements);
+    uint64_t list = 0;
+    for (element& e : pool) qel::gs::free_list_push(&list, &e, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&list] {
+            for (int i = 0; i < kRounds; ++i) {
+                auto* e = static_cast<element*>(qel::gs::free_list_pop(&list, 0));
+                if (!e) continue;
+                EXPECT_EQ(__atomic_fetch_add(&e->taken, 1, __ATOMIC_ACQ_REL), 0u);
+                __atomic_fetch_sub(&e->taken, 1, __ATOMIC_ACQ_REL);
+                qel::gs::free_list_push(&list, e, 0);
+            }
+        });
+    for (auto& t : threads) t.join();
+    int count = 0;
+    while (qel::gs::free_list_pop(&list, 0)) ++count;
+    EXPECT_EQ(count, kElements);
+    EXPECT_EQ(list & 0xFFFFFFFFFFFFull, 0u);
 }
 
 }  // namespace
