@@ -360,9 +360,11 @@ cgs_cb* cgs_device_context::cb_create_from_rows(cgs_device_context* context, uin
 namespace gs {
 
 namespace {
-uint64_t*& link_of(void* element, uint32_t offset)
+// The link word of an element; read and written atomically, as another thread may be popping
+// the same element while it is pushed again.
+uint64_t* link_of(void* element, uint32_t offset)
 {
-    return *reinterpret_cast<uint64_t**>(static_cast<char*>(element) + offset);
+    return reinterpret_cast<uint64_t*>(static_cast<char*>(element) + offset);
 }
 }  // namespace
 
@@ -370,7 +372,8 @@ void free_list_push(uint64_t* list, void* element, uint32_t link_offset)
 {
     uint64_t old = __atomic_load_n(list, __ATOMIC_ACQUIRE);
     for (;;) {
-        link_of(element, link_offset) = reinterpret_cast<uint64_t*>(int64_t(old << 16) >> 16);
+        // The link holds the next element's sign-extended address.
+        __atomic_store_n(link_of(element, link_offset), uint64_t(int64_t(old << 16) >> 16), __ATOMIC_RELAXED);
         const uint64_t next = (reinterpret_cast<uint64_t>(element) & 0xFFFFFFFFFFFFull) | ((old >> 48) + 1) << 48;
         if (__atomic_compare_exchange_n(list, &old, next, true, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return;
         __builtin_ia32_pause();
@@ -383,7 +386,7 @@ void* free_list_pop(uint64_t* list, uint32_t link_offset)
     for (;;) {
         void* top = reinterpret_cast<void*>(int64_t(old << 16) >> 16);
         if (!top) return nullptr;
-        const uint64_t after = reinterpret_cast<uint64_t>(link_of(top, link_offset)) & 0xFFFFFFFFFFFFull;
+        const uint64_t after = __atomic_load_n(link_of(top, link_offset), __ATOMIC_RELAXED) & 0xFFFFFFFFFFFFull;
         const uint64_t next = after | ((old >> 48) + 1) << 48;
         if (__atomic_compare_exchange_n(list, &old, next, true, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return top;
         __builtin_ia32_pause();

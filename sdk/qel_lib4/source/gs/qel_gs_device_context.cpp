@@ -222,8 +222,9 @@ void flush_shaders(ctx* c, uint64_t& d)
             check(sl::check_kind::ASSERT, 1195);
         }
     }
-    // Pixel shader: rebound under the same handle when its sampler set is dirty.
-    if ((d & 0x20) && (c->ps_id != c->applied_ps_id || (d & 0x200))) {
+    // Pixel shader: rebound under the same handle when its sampler set is dirty (no handle,
+    // nothing to rebind).
+    if ((d & 0x20) && (c->ps_id != c->applied_ps_id || ((d & 0x200) && c->ps_id))) {
         cgs_ps* ps = gs::ps_get(uint64_t(c->ps_id) << 16);
         if (!ps) {
             check(sl::check_kind::ASSERT, 1204);
