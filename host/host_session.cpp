@@ -3,8 +3,14 @@
 
 #include <dlfcn.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include <xmmintrin.h>
 
+#include "gs/qel_gs.h"
+#include "gs/qel_gs_buffer.h"
+#include "gs/qel_gs_pipeline_state.h"
 #include "gs/qel_gs_state.h"
 #include "platform/kovra_d3d11.h"
 #include "sl/qel_sl.h"
@@ -59,6 +65,12 @@ struct HostSession::Blocks {
     // The host's graphics: its own state record with the device made on the host's window.
     HWND window = nullptr;
     bool device_ready = false;
+    // The device context lent to the module with every frame, over the immediate context.
+    qel::cgs_device_context context{};
+    bool context_ready = false;
+
+    void start_context();
+    void end_context();
 };
 
 namespace {
@@ -95,6 +107,60 @@ HostSession::Blocks::Blocks()
     window = create_host_window();
     device_ready = qel::gs::current_state()->device.create(nullptr, qel::cqel_vemo_allocator::instance()) == S_OK;
     if (!device_ready) print("kovra-host: the graphics device could not be created\n");
+    else start_context();
+}
+
+namespace {
+constexpr uint32_t kUpPoolLink = offsetof(qel::cgs_up_pool, link);
+// The upload pool of the frame's context: vertex and index areas.
+constexpr uint64_t kUploadVertexBytes = 0x100000;
+constexpr uint64_t kUploadIndexBytes = 0x40000;
+}  // namespace
+
+// One set of context pools on the state record's free lists, then the context over the
+// immediate context, begun (a wrapping context takes its pools at initialisation).
+void HostSession::Blocks::start_context()
+{
+    qel::gs::shared_state* s = qel::gs::current_state();
+    auto* cb = static_cast<qel::cgs_cb_pool*>(qel::gs::alloc(sizeof(qel::cgs_cb_pool)));
+    qel::cgs_up_pool* up = qel::cgs_up_pool::create(kUploadVertexBytes, kUploadIndexBytes);
+    auto* uniforms = static_cast<qel::gs::uniform_record_t*>(qel::gs::alloc(sizeof(qel::gs::uniform_record_t)));
+    if (cb) {
+        qel::cgs_cb_pool::init(cb);
+        qel::gs::free_list_push(&s->command_block_free, cb, 0);
+    }
+    if (up) qel::gs::free_list_push(&s->upload_pool_free, up, kUpPoolLink);
+    if (uniforms) {
+        std::memset(static_cast<void*>(uniforms), 0, sizeof(qel::gs::uniform_record_t));
+        qel::gs::free_list_push(&s->context_state_free, uniforms, 0);
+    }
+    qel::cgs_device_context::construct(&context);
+    context_ready = qel::cgs_device_context::initialize(&context, s->device.context()) >= 0;
+    if (!context_ready) qel::sl::print("kovra-host: the device context could not be made\n");
+    qel::cgs_device_context::begin(&context);
+}
+
+// The context and its pools go, then the state objects the caches made.
+void HostSession::Blocks::end_context()
+{
+    qel::gs::shared_state* s = qel::gs::current_state();
+    if (context_ready) qel::cgs_device_context::finalize(&context);
+    context_ready = false;
+    while (void* p = qel::gs::free_list_pop(&s->command_block_free, 0)) {
+        qel::cgs_cb_pool::release_all(static_cast<qel::cgs_cb_pool*>(p));
+        qel::gs::free(p);
+    }
+    while (void* p = qel::gs::free_list_pop(&s->upload_pool_free, kUpPoolLink)) {
+        qel::cgs_up_pool::destroy(static_cast<qel::cgs_up_pool*>(p));
+        qel::gs::free(p);
+    }
+    while (void* p = qel::gs::free_list_pop(&s->context_state_free, 0)) qel::gs::free(p);
+    qel::gs::blend_state_clear();
+    qel::gs::sampler_state_clear();
+    qel::gs::rasterizer_state_release_all();
+    qel::gs::depth_state_release_all();
+    qel::gs::free(s->sampler_states.entries);
+    s->sampler_states = qel::gs::array_t{};
 }
 
 uint64_t HostSession::Blocks::end()
@@ -104,7 +170,10 @@ uint64_t HostSession::Blocks::end()
     uint64_t bytes = 0;
     if (!ended) {
         ended = true;
-        if (device_ready) qel::gs::current_state()->device.destroy();
+        if (device_ready) {
+            end_context();
+            qel::gs::current_state()->device.destroy();
+        }
         device_ready = false;
         if (window) DestroyWindow(window);
         window = nullptr;
@@ -212,7 +281,9 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
 int32_t HostSession::frame(uint64_t code)
 {
     if (!callback_) return -1;
+    frame_->device_context = blocks_->context_ready ? &blocks_->context : nullptr;
     const int32_t result = callback_(code, frame_.get());
+    if (blocks_->context_ready) qel::cgs_device_context::end(&blocks_->context, 0);
     // The frame ends with the device's present, which counts the frame.
     if (blocks_->device_ready) qel::gs::current_state()->device.end_frame();
     return result;

@@ -402,6 +402,11 @@ public:
     D3D_FEATURE_LEVEL GetFeatureLevel() override { return D3D_FEATURE_LEVEL_11_0; }
     UINT GetCreationFlags() override { return flags_; }
     void GetImmediateContext(ID3D11DeviceContext** context) override;
+    HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state) override;
+    HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state) override;
+    HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state) override;
+    HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state) override;
+    HRESULT CreateDeferredContext(UINT flags, ID3D11DeviceContext** context) override;
 
     void hold() { ++holds_; }
     void drop()
@@ -624,24 +629,23 @@ public:
     uint64_t timestamp = 0;
 };
 
+std::atomic<bool> g_annotation{true};
+std::atomic<uint32_t> g_failing_maps{0};
+
 class ContextImpl final : public ID3D11DeviceContext {
 public:
-    explicit ContextImpl(DeviceImpl* d) : dev(d) { ++g_live; }
-    ~ContextImpl() { --g_live; }
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (guid_is(iid, IID_IUnknown)) {
-            AddRef();
-            *out = static_cast<ID3D11DeviceContext*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    // The device owns the immediate context; its count is the callers'.
+    ContextImpl(DeviceImpl* d, bool is_deferred);
+    ~ContextImpl();
+    HRESULT QueryInterface(const IID& iid, void** out) override;
+    // The device owns the immediate context; its count is the callers'. A deferred context
+    // goes with its last reference.
     ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
+    ULONG Release() override
+    {
+        const ULONG n = --refs;
+        if (n == 0 && deferred) delete this;
+        return n;
+    }
     void GetDevice(ID3D11Device** device) override
     {
         if (!device) return;
@@ -676,11 +680,236 @@ public:
     void ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4]) override;
     void ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4]) override;
     void Flush() override { dev->flush(); }
-    void ClearState() override {}
+    void ClearState() override
+    {
+        count("ClearState");
+        pipe = KP_D3D11_DRAW{};
+        pipe.sample_mask = 0xFFFFFFFFu;
+    }
+
+#define KP_STAGE_METHODS(P, I)                                                                       \
+    void P##SetShader(ID3D11##I##Shader* shader, ID3D11ClassInstance* const*, UINT) override         \
+    {                                                                                                \
+        set_shader(#P "SetShader", stage_##P, shader);                                               \
+    }                                                                                                \
+    void P##SetSamplers(UINT start, UINT n, ID3D11SamplerState* const* v) override                   \
+    {                                                                                                \
+        set_slots(#P "SetSamplers", pipe.samplers[stage_##P], 16, start, n, v);                      \
+    }                                                                                                \
+    void P##SetConstantBuffers(UINT start, UINT n, ID3D11Buffer* const* v) override                  \
+    {                                                                                                \
+        set_slots(#P "SetConstantBuffers", pipe.constant_buffers[stage_##P], 14, start, n, v);       \
+    }                                                                                                \
+    void P##SetShaderResources(UINT start, UINT n, ID3D11ShaderResourceView* const* v) override      \
+    {                                                                                                \
+        set_slots(#P "SetShaderResources", pipe.resources[stage_##P], 32, start, n, v);              \
+    }
+    enum { stage_VS, stage_PS, stage_GS, stage_HS, stage_DS, stage_CS };
+    KP_STAGE_METHODS(VS, Vertex)
+    KP_STAGE_METHODS(PS, Pixel)
+    KP_STAGE_METHODS(GS, Geometry)
+    KP_STAGE_METHODS(HS, Hull)
+    KP_STAGE_METHODS(DS, Domain)
+    KP_STAGE_METHODS(CS, Compute)
+#undef KP_STAGE_METHODS
+    void CSSetUnorderedAccessViews(UINT start, UINT n, ID3D11UnorderedAccessView* const* v, const UINT*) override
+    {
+        set_slots("CSSetUnorderedAccessViews", pipe.unordered, 8, start, n, v);
+    }
+    void IASetInputLayout(ID3D11InputLayout* layout) override
+    {
+        call("IASetInputLayout", 0, 1);
+        pipe.input_layout = layout;
+    }
+    void IASetVertexBuffers(UINT start, UINT n, ID3D11Buffer* const* buffers, const UINT* strides,
+                            const UINT* offsets) override
+    {
+        call("IASetVertexBuffers", start, n);
+        if (start >= 32 || n > 32 - start) {
+            dev->refuse("IASetVertexBuffers: slots %u+%u beyond 32", start, n);
+            return;
+        }
+        for (UINT i = 0; i < n && start + i < 16; ++i) {
+            pipe.vertex_buffers[start + i] = buffers ? buffers[i] : nullptr;
+            pipe.strides[start + i] = buffers && strides ? strides[i] : 0;
+            pipe.offsets[start + i] = buffers && offsets ? offsets[i] : 0;
+        }
+    }
+    void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override
+    {
+        call("IASetIndexBuffer", 0, 1);
+        pipe.index_buffer = buffer;
+        pipe.index_format = format;
+        pipe.index_offset = offset;
+    }
+    void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override
+    {
+        call("IASetPrimitiveTopology", 0, 1);
+        pipe.topology = topology;
+    }
+    void RSSetState(ID3D11RasterizerState* state) override
+    {
+        call("RSSetState", 0, 1);
+        pipe.rasterizer = state;
+    }
+    void RSSetViewports(UINT n, const D3D11_VIEWPORT*) override
+    {
+        call("RSSetViewports", 0, n);
+        pipe.viewport_count = n;
+    }
+    void RSSetScissorRects(UINT n, const D3D11_RECT*) override
+    {
+        call("RSSetScissorRects", 0, n);
+        pipe.scissor_count = n;
+    }
+    void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
+    {
+        call("OMSetBlendState", 0, 1);
+        pipe.blend = state;
+        pipe.sample_mask = mask;
+    }
+    void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT ref) override
+    {
+        call("OMSetDepthStencilState", 0, 1);
+        pipe.depth_stencil = state;
+        pipe.stencil_ref = ref;
+    }
+    void OMSetRenderTargets(UINT n, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth) override
+    {
+        call("OMSetRenderTargets", 0, n);
+        if (n > 8) {
+            dev->refuse("OMSetRenderTargets: %u targets beyond 8", n);
+            return;
+        }
+        for (UINT i = 0; i < 8; ++i) pipe.targets[i] = views && i < n ? views[i] : nullptr;
+        pipe.depth_view = depth;
+    }
+    void Draw(UINT n, UINT start) override { draw("Draw", 1, n, 1, start, 0, 0); }
+    void DrawIndexed(UINT n, UINT start, INT base) override { draw("DrawIndexed", 2, n, 1, start, base, 0); }
+    void DrawInstanced(UINT n, UINT instances, UINT start, UINT start_instance) override
+    {
+        draw("DrawInstanced", 3, n, instances, start, 0, start_instance);
+    }
+    void DrawIndexedInstanced(UINT n, UINT instances, UINT start, INT base, UINT start_instance) override
+    {
+        draw("DrawIndexedInstanced", 4, n, instances, start, base, start_instance);
+    }
+    void Dispatch(UINT x, UINT, UINT) override { draw("Dispatch", 5, x, 1, 0, 0, 0); }
+    HRESULT FinishCommandList(BOOL restore, ID3D11CommandList** list) override;
+    void ExecuteCommandList(ID3D11CommandList* list, BOOL) override
+    {
+        count("ExecuteCommandList");
+        if (deferred || !list) dev->refuse("ExecuteCommandList: not on a deferred context, nor without a list");
+    }
+    D3D11_DEVICE_CONTEXT_TYPE GetType() override
+    {
+        return deferred ? D3D11_DEVICE_CONTEXT_DEFERRED : D3D11_DEVICE_CONTEXT_IMMEDIATE;
+    }
+
+    // The marker interface shares the context's count.
+    struct Annotation final : ID3DUserDefinedAnnotation {
+        ContextImpl* c;
+        HRESULT QueryInterface(const IID& iid, void** out) override { return c->QueryInterface(iid, out); }
+        ULONG AddRef() override { return c->AddRef(); }
+        ULONG Release() override { return c->Release(); }
+        INT BeginEvent(const char16_t* name) override
+        {
+            std::lock_guard<std::mutex> hold(c->record_lock);
+            c->trim(c->markers);
+            c->markers.push_back({1, name ? std::u16string(name) : std::u16string()});
+            return ++c->marker_depth;
+        }
+        INT EndEvent() override
+        {
+            std::lock_guard<std::mutex> hold(c->record_lock);
+            c->trim(c->markers);
+            c->markers.push_back({2, std::u16string()});
+            return c->marker_depth > 0 ? --c->marker_depth : -1;
+        }
+        void SetMarker(const char16_t*) override {}
+        BOOL GetStatus() override { return 1; }
+    } annotation;
 
     DeviceImpl* dev;
     std::atomic<ULONG> refs{0};
     PrivateData priv;
+    bool deferred = false;
+
+    // The record the tests read.
+    KP_D3D11_DRAW pipe{};
+    std::mutex record_lock;
+    std::vector<std::pair<std::string, uint64_t>> counts;
+    std::vector<KP_D3D11_CALL> calls;
+    std::vector<KP_D3D11_DRAW> draws;
+    struct Marker {
+        UINT kind;
+        std::u16string name;
+    };
+    std::vector<Marker> markers;
+    INT marker_depth = 0;
+    UINT list_draws = 0;  // draws since the last command list
+
+    template <class V>
+    void trim(std::vector<V>& v, size_t cap = 4096)
+    {
+        if (v.size() >= cap) v.erase(v.begin(), v.begin() + long(cap / 2));
+    }
+    void count(const char* method)
+    {
+        std::lock_guard<std::mutex> hold(record_lock);
+        for (auto& c : counts)
+            if (c.first == method) {
+                ++c.second;
+                return;
+            }
+        counts.emplace_back(method, 1);
+    }
+    void call(const char* method, UINT start, UINT n)
+    {
+        count(method);
+        std::lock_guard<std::mutex> hold(record_lock);
+        trim(calls);
+        calls.push_back({method, start, n});
+    }
+    template <class T>
+    void set_slots(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v)
+    {
+        call(method, start, n);
+        const UINT limit = size == 32 ? 128 : size;
+        if (start > limit || n > limit - start) {
+            dev->refuse("%s: slots %u+%u beyond %u", method, start, n, limit);
+            return;
+        }
+        for (UINT i = 0; i < n && start + i < size; ++i) table[start + i] = v ? v[i] : nullptr;
+    }
+    void set_shader(const char* method, int stage, void* shader)
+    {
+        call(method, 0, 1);
+        pipe.shaders[stage] = shader;
+    }
+    void draw(const char* method, UINT kind, UINT n, UINT instances, UINT start, INT base, UINT start_instance)
+    {
+        count(method);
+        KP_D3D11_DRAW d = pipe;
+        d.kind = kind;
+        d.count = n;
+        d.instances = instances;
+        d.start = start;
+        d.base_vertex = base;
+        d.start_instance = start_instance;
+        std::lock_guard<std::mutex> hold(record_lock);
+        trim(draws, 64);
+        draws.push_back(d);
+        ++list_draws;
+    }
+    void clear_record()
+    {
+        std::lock_guard<std::mutex> hold(record_lock);
+        counts.clear();
+        calls.clear();
+        draws.clear();
+        markers.clear();
+    }
 
 private:
     // Writes one texel pattern over every texel of the view's subresources.
@@ -696,7 +925,7 @@ DeviceImpl::DeviceImpl(UINT flags) : flags_(flags)
     info_queue.d = this;
     debug.d = this;
     dxgi.d = this;
-    context_ = new ContextImpl(this);
+    context_ = new ContextImpl(this, false);
 }
 
 DeviceImpl::~DeviceImpl()
@@ -796,6 +1025,7 @@ void DeviceImpl::GetImmediateContext(ID3D11DeviceContext** context)
     context_->AddRef();
     *context = context_;
 }
+
 
 HRESULT DeviceImpl::CheckFormatSupport(DXGI_FORMAT format, UINT* support)
 {
@@ -1364,6 +1594,121 @@ HRESULT DeviceImpl::CreatePredicate(const D3D11_QUERY_DESC* desc, ID3D11Predicat
     return S_OK;
 }
 
+// ---- pipeline state objects ---------------------------------------------------------------------
+
+template <class Iface, class Desc>
+class StateObject final : public Child<StateObject<Iface, Desc>, Iface> {
+public:
+    StateObject(DeviceImpl* d, const Desc& desc) : Child<StateObject<Iface, Desc>, Iface>(d), desc_(desc) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (guid_is(iid, IID_IUnknown)) {
+            this->AddRef();
+            *out = static_cast<Iface*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    void GetDesc(Desc* desc) override
+    {
+        if (desc) *desc = desc_;
+    }
+    Desc desc_;
+};
+
+template <class Iface, class Desc>
+HRESULT make_state(DeviceImpl* dev, const Desc& desc, Iface** out)
+{
+    if (!out) return S_FALSE;
+    *out = new StateObject<Iface, Desc>(dev, desc);
+    return S_OK;
+}
+
+bool blend_factor_ok(UINT f) { return f >= 1 && f <= 19 && f != 12 && f != 13; }
+bool blend_op_ok(UINT o) { return o >= 1 && o <= 5; }
+bool comparison_ok(UINT c) { return c >= 1 && c <= 8; }
+bool stencil_op_ok(UINT o) { return o >= 1 && o <= 8; }
+bool filter_ok(UINT f)
+{
+    const UINT base = f & ~0x180u;  // without comparison / min-max reduction
+    return (f & 0x180u) != 0x180u && (base <= 0x15 || base == 0x55) && !(base & 0x2A & ~0x14u);
+}
+
+HRESULT DeviceImpl::CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** out)
+{
+    if (out) *out = nullptr;
+    if (!desc) return refuse("CreateBlendState: null description");
+    const UINT n = desc->IndependentBlendEnable ? 8 : 1;
+    for (UINT i = 0; i < n; ++i) {
+        const D3D11_RENDER_TARGET_BLEND_DESC& t = desc->RenderTarget[i];
+        if (t.RenderTargetWriteMask > 15) return refuse("CreateBlendState: target %u write mask %u", i, t.RenderTargetWriteMask);
+        if (!t.BlendEnable) continue;
+        if (!blend_factor_ok(t.SrcBlend) || !blend_factor_ok(t.DestBlend) || !blend_factor_ok(t.SrcBlendAlpha) ||
+            !blend_factor_ok(t.DestBlendAlpha) || !blend_op_ok(t.BlendOp) || !blend_op_ok(t.BlendOpAlpha))
+            return refuse("CreateBlendState: target %u has an invalid factor or operation", i);
+    }
+    return make_state(this, *desc, out);
+}
+
+HRESULT DeviceImpl::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** out)
+{
+    if (out) *out = nullptr;
+    if (!desc) return refuse("CreateSamplerState: null description");
+    if (!filter_ok(desc->Filter)) return refuse("CreateSamplerState: filter 0x%x", desc->Filter);
+    for (UINT a : {desc->AddressU, desc->AddressV, desc->AddressW})
+        if (a < 1 || a > 5) return refuse("CreateSamplerState: address mode %u", a);
+    if (desc->MaxAnisotropy > 16) return refuse("CreateSamplerState: anisotropy %u", desc->MaxAnisotropy);
+    if ((desc->Filter & 0x80) && !comparison_ok(desc->ComparisonFunc))
+        return refuse("CreateSamplerState: comparison %u", desc->ComparisonFunc);
+    if (desc->MipLODBias < -16.0f || desc->MipLODBias > 15.99f || !(desc->MinLOD <= desc->MaxLOD) ||
+        desc->MinLOD != desc->MinLOD)
+        return refuse("CreateSamplerState: level-of-detail range");
+    return make_state(this, *desc, out);
+}
+
+HRESULT DeviceImpl::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** out)
+{
+    if (out) *out = nullptr;
+    if (!desc) return refuse("CreateRasterizerState: null description");
+    if (desc->FillMode < 2 || desc->FillMode > 3) return refuse("CreateRasterizerState: fill mode %u", desc->FillMode);
+    if (desc->CullMode < 1 || desc->CullMode > 3) return refuse("CreateRasterizerState: cull mode %u", desc->CullMode);
+    return make_state(this, *desc, out);
+}
+
+HRESULT DeviceImpl::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** out)
+{
+    if (out) *out = nullptr;
+    if (!desc) return refuse("CreateDepthStencilState: null description");
+    if (desc->DepthWriteMask > 1 || !comparison_ok(desc->DepthFunc))
+        return refuse("CreateDepthStencilState: depth write %u or function %u", desc->DepthWriteMask, desc->DepthFunc);
+    for (const D3D11_DEPTH_STENCILOP_DESC* f : {&desc->FrontFace, &desc->BackFace})
+        if (!stencil_op_ok(f->StencilFailOp) || !stencil_op_ok(f->StencilDepthFailOp) ||
+            !stencil_op_ok(f->StencilPassOp) || !comparison_ok(f->StencilFunc))
+            return refuse("CreateDepthStencilState: invalid stencil operation or function");
+    return make_state(this, *desc, out);
+}
+
+// A command list: how many draws its context recorded.
+class CommandList final : public Child<CommandList, ID3D11CommandList> {
+public:
+    CommandList(DeviceImpl* d, UINT n) : Child<CommandList, ID3D11CommandList>(d), draws(n) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (guid_is(iid, IID_IUnknown)) {
+            AddRef();
+            *out = static_cast<ID3D11CommandList*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    UINT GetContextFlags() override { return 0; }
+    UINT draws;
+};
+
 // ---- the context ---------------------------------------------------------------------------------
 
 // ---- shaders and input layouts ------------------------------------------------------------------------
@@ -1558,11 +1903,14 @@ HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT 
 HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
                          D3D11_MAPPED_SUBRESOURCE* mapped)
 {
+    count("Map");
     ResourceBase* r = base_of(resource);
     if (!r || !mapped) return dev->refuse("Map: null resource or output");
     if (subresource >= r->subresources()) return dev->refuse("Map: subresource %u beyond %u", subresource, r->subresources());
     if (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) return dev->refuse("Map: unknown flags");
     if (r->mapped[subresource]) return dev->refuse("Map: subresource %u is mapped already", subresource);
+    for (uint32_t n = g_failing_maps.load(); n > 0;)
+        if (g_failing_maps.compare_exchange_weak(n, n - 1)) return E_OUTOFMEMORY;
     bool ok = false;
     switch (r->usage) {
     case D3D11_USAGE_DYNAMIC:
@@ -1587,6 +1935,7 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
 
 void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
 {
+    count("Unmap");
     ResourceBase* r = base_of(resource);
     if (!r || subresource >= r->subresources() || !r->mapped[subresource]) {
         dev->refuse("Unmap: subresource %u is not mapped", subresource);
@@ -1935,6 +2284,72 @@ void device_message(ID3D11Device* device, const char* text)
     if (auto* d = dynamic_cast<DeviceImpl*>(device)) d->note(D3D11_MESSAGE_SEVERITY_ERROR, 0, text);
 }
 
+HRESULT DeviceImpl::CreateDeferredContext(UINT flags, ID3D11DeviceContext** out)
+{
+    if (out) *out = nullptr;
+    if (flags) return refuse("CreateDeferredContext: flags 0x%x", flags);
+    if (!out) return S_FALSE;
+    auto* c = new ContextImpl(this, true);
+    c->refs = 1;
+    *out = c;
+    return S_OK;
+}
+
+ContextImpl::ContextImpl(DeviceImpl* d, bool is_deferred) : dev(d), deferred(is_deferred)
+{
+    ++g_live;
+    annotation.c = this;
+    pipe.sample_mask = 0xFFFFFFFFu;
+    if (deferred) {
+        dev->hold();
+        ++dev->children;
+    }
+}
+
+ContextImpl::~ContextImpl()
+{
+    --g_live;
+    if (deferred) {
+        --dev->children;
+        dev->drop();
+    }
+}
+
+HRESULT ContextImpl::QueryInterface(const IID& iid, void** out)
+{
+    if (!out) return E_POINTER;
+    void* p = nullptr;
+    if (guid_is(iid, IID_IUnknown)) p = static_cast<ID3D11DeviceContext*>(this);
+    else if (guid_is(iid, IID_ID3DUserDefinedAnnotation) && g_annotation.load())
+        p = static_cast<ID3DUserDefinedAnnotation*>(&annotation);
+    if (!p) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    *out = p;
+    return S_OK;
+}
+
+HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
+{
+    count("FinishCommandList");
+    if (!deferred) return DXGI_ERROR_INVALID_CALL;
+    if (!list) return dev->refuse("FinishCommandList: null output");
+    UINT n = 0;
+    {
+        std::lock_guard<std::mutex> hold(record_lock);
+        n = list_draws;
+        list_draws = 0;
+    }
+    *list = new CommandList(dev, n);
+    if (!restore) {
+        pipe = KP_D3D11_DRAW{};
+        pipe.sample_mask = 0xFFFFFFFFu;
+    }
+    return S_OK;
+}
+
 }  // namespace kp3d
 
 KP_API uint64_t kp_d3d11_live_objects() { return kp3d::g_live.load(); }
@@ -1945,4 +2360,57 @@ KP_API UINT kp_d3d11_input_layout_elements(ID3D11InputLayout* layout, D3D11_INPU
     if (!l) return 0;
     for (UINT i = 0; i < capacity && i < l->descs.size(); ++i) elements[i] = l->descs[i];
     return UINT(l->descs.size());
+}
+
+KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* method)
+{
+    auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
+    if (!c || !method) return 0;
+    std::lock_guard<std::mutex> hold(c->record_lock);
+    for (const auto& e : c->counts)
+        if (e.first == method) return e.second;
+    return 0;
+}
+
+KP_API UINT kp_d3d11_calls(ID3D11DeviceContext* context, KP_D3D11_CALL* calls, UINT capacity)
+{
+    auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
+    if (!c) return 0;
+    std::lock_guard<std::mutex> hold(c->record_lock);
+    for (UINT i = 0; calls && i < capacity && i < c->calls.size(); ++i) calls[i] = c->calls[i];
+    return UINT(c->calls.size());
+}
+
+KP_API UINT kp_d3d11_draws(ID3D11DeviceContext* context, KP_D3D11_DRAW* draws, UINT capacity)
+{
+    auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
+    if (!c) return 0;
+    std::lock_guard<std::mutex> hold(c->record_lock);
+    for (UINT i = 0; draws && i < capacity && i < c->draws.size(); ++i) draws[i] = c->draws[i];
+    return UINT(c->draws.size());
+}
+
+KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* markers, UINT capacity)
+{
+    auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
+    if (!c) return 0;
+    std::lock_guard<std::mutex> hold(c->record_lock);
+    for (UINT i = 0; markers && i < capacity && i < c->markers.size(); ++i)
+        markers[i] = KP_D3D11_MARKER{c->markers[i].kind, c->markers[i].name.c_str()};
+    return UINT(c->markers.size());
+}
+
+KP_API void kp_d3d11_clear_record(ID3D11DeviceContext* context)
+{
+    if (auto* c = dynamic_cast<kp3d::ContextImpl*>(context)) c->clear_record();
+}
+
+KP_API void kp_d3d11_set_annotation(BOOL available) { kp3d::g_annotation = available != 0; }
+
+KP_API void kp_d3d11_fail_maps(UINT count) { kp3d::g_failing_maps = count; }
+
+KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list)
+{
+    auto* l = dynamic_cast<kp3d::CommandList*>(list);
+    return l ? l->draws : 0;
 }

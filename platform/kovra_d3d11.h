@@ -24,6 +24,7 @@
 using UINT8 = uint8_t;
 using UINT64 = uint64_t;
 using FLOAT = float;
+using INT = int32_t;
 struct HMONITOR__;
 using HMONITOR = HMONITOR__*;
 
@@ -556,6 +557,137 @@ protected:
     ~ID3D11Predicate() = default;
 };
 
+// ---- pipeline state ------------------------------------------------------------------------------
+// Enumerations of the state descriptions are plain numbers in the published numbering.
+using D3D11_BLEND = UINT;                 // 1 ZERO .. 19 INV_SRC1_ALPHA (not 12, 13)
+using D3D11_BLEND_OP = UINT;              // 1 ADD .. 5 MAX
+using D3D11_FILTER = UINT;
+using D3D11_TEXTURE_ADDRESS_MODE = UINT;  // 1 WRAP .. 5 MIRROR_ONCE
+using D3D11_COMPARISON_FUNC = UINT;       // 1 NEVER .. 8 ALWAYS
+using D3D11_FILL_MODE = UINT;             // 2 WIREFRAME, 3 SOLID
+using D3D11_CULL_MODE = UINT;             // 1 NONE, 2 FRONT, 3 BACK
+using D3D11_STENCIL_OP = UINT;            // 1 KEEP .. 8 DECR
+using D3D11_DEPTH_WRITE_MASK = UINT;      // 0 ZERO, 1 ALL
+using D3D11_PRIMITIVE_TOPOLOGY = UINT;    // 1 points .. 5 triangle strip, 33-64 patch lists
+
+struct D3D11_RENDER_TARGET_BLEND_DESC {
+    BOOL BlendEnable;
+    D3D11_BLEND SrcBlend;
+    D3D11_BLEND DestBlend;
+    D3D11_BLEND_OP BlendOp;
+    D3D11_BLEND SrcBlendAlpha;
+    D3D11_BLEND DestBlendAlpha;
+    D3D11_BLEND_OP BlendOpAlpha;
+    UINT8 RenderTargetWriteMask;
+};
+struct D3D11_BLEND_DESC {
+    BOOL AlphaToCoverageEnable;
+    BOOL IndependentBlendEnable;
+    D3D11_RENDER_TARGET_BLEND_DESC RenderTarget[8];
+};
+struct D3D11_SAMPLER_DESC {
+    D3D11_FILTER Filter;
+    D3D11_TEXTURE_ADDRESS_MODE AddressU;
+    D3D11_TEXTURE_ADDRESS_MODE AddressV;
+    D3D11_TEXTURE_ADDRESS_MODE AddressW;
+    FLOAT MipLODBias;
+    UINT MaxAnisotropy;
+    D3D11_COMPARISON_FUNC ComparisonFunc;
+    FLOAT BorderColor[4];
+    FLOAT MinLOD;
+    FLOAT MaxLOD;
+};
+struct D3D11_RASTERIZER_DESC {
+    D3D11_FILL_MODE FillMode;
+    D3D11_CULL_MODE CullMode;
+    BOOL FrontCounterClockwise;
+    INT DepthBias;
+    FLOAT DepthBiasClamp;
+    FLOAT SlopeScaledDepthBias;
+    BOOL DepthClipEnable;
+    BOOL ScissorEnable;
+    BOOL MultisampleEnable;
+    BOOL AntialiasedLineEnable;
+};
+struct D3D11_DEPTH_STENCILOP_DESC {
+    D3D11_STENCIL_OP StencilFailOp;
+    D3D11_STENCIL_OP StencilDepthFailOp;
+    D3D11_STENCIL_OP StencilPassOp;
+    D3D11_COMPARISON_FUNC StencilFunc;
+};
+struct D3D11_DEPTH_STENCIL_DESC {
+    BOOL DepthEnable;
+    D3D11_DEPTH_WRITE_MASK DepthWriteMask;
+    D3D11_COMPARISON_FUNC DepthFunc;
+    BOOL StencilEnable;
+    UINT8 StencilReadMask;
+    UINT8 StencilWriteMask;
+    D3D11_DEPTH_STENCILOP_DESC FrontFace;
+    D3D11_DEPTH_STENCILOP_DESC BackFace;
+};
+struct D3D11_VIEWPORT {
+    FLOAT TopLeftX, TopLeftY, Width, Height, MinDepth, MaxDepth;
+};
+using D3D11_RECT = RECT;
+
+// State objects give back the description they were made from.
+struct ID3D11BlendState : ID3D11DeviceChild {
+    virtual void GetDesc(D3D11_BLEND_DESC* desc) = 0;
+
+protected:
+    ~ID3D11BlendState() = default;
+};
+struct ID3D11SamplerState : ID3D11DeviceChild {
+    virtual void GetDesc(D3D11_SAMPLER_DESC* desc) = 0;
+
+protected:
+    ~ID3D11SamplerState() = default;
+};
+struct ID3D11RasterizerState : ID3D11DeviceChild {
+    virtual void GetDesc(D3D11_RASTERIZER_DESC* desc) = 0;
+
+protected:
+    ~ID3D11RasterizerState() = default;
+};
+struct ID3D11DepthStencilState : ID3D11DeviceChild {
+    virtual void GetDesc(D3D11_DEPTH_STENCIL_DESC* desc) = 0;
+
+protected:
+    ~ID3D11DepthStencilState() = default;
+};
+// What a deferred context recorded; it knows how many draws it holds.
+struct ID3D11CommandList : ID3D11DeviceChild {
+    virtual UINT GetContextFlags() = 0;
+
+protected:
+    ~ID3D11CommandList() = default;
+};
+struct ID3D11VertexShader;
+struct ID3D11PixelShader;
+struct ID3D11GeometryShader;
+struct ID3D11HullShader;
+struct ID3D11DomainShader;
+struct ID3D11ComputeShader;
+struct ID3D11InputLayout;
+struct ID3D11ClassInstance;
+
+// Marker names of graphics debuggers, reached through QueryInterface of a context.
+struct ID3DUserDefinedAnnotation : IUnknown {
+    virtual INT BeginEvent(const char16_t* name) = 0;
+    virtual INT EndEvent() = 0;
+    virtual void SetMarker(const char16_t* name) = 0;
+    virtual BOOL GetStatus() = 0;
+
+protected:
+    ~ID3DUserDefinedAnnotation() = default;
+};
+inline constexpr GUID IID_ID3DUserDefinedAnnotation{0xb2daad8b, 0x03d4, 0x4dbf, {0x95, 0xeb, 0x32, 0xab, 0x4b, 0x63, 0xd0, 0xab}};
+
+enum D3D11_DEVICE_CONTEXT_TYPE : uint32_t {
+    D3D11_DEVICE_CONTEXT_IMMEDIATE = 0,
+    D3D11_DEVICE_CONTEXT_DEFERRED = 1,
+};
+
 struct ID3D11DeviceContext : ID3D11DeviceChild {
     virtual void Begin(ID3D11Asynchronous* query) = 0;
     virtual void End(ID3D11Asynchronous* query) = 0;
@@ -578,7 +710,68 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
     virtual void ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4]) = 0;
     virtual void ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4]) = 0;
     virtual void Flush() = 0;
+    // Unbinds every shader, sampler, buffer, view, state object, target, viewport and scissor.
     virtual void ClearState() = 0;
+
+    // Pipeline bindings. The context keeps what was set (no references are held on bound
+    // objects) and records each call; see the stand-in controls below.
+    virtual void VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const* instances, UINT count) = 0;
+    virtual void PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const* instances, UINT count) = 0;
+    virtual void GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const* instances, UINT count) = 0;
+    virtual void HSSetShader(ID3D11HullShader* shader, ID3D11ClassInstance* const* instances, UINT count) = 0;
+    virtual void DSSetShader(ID3D11DomainShader* shader, ID3D11ClassInstance* const* instances, UINT count) = 0;
+    virtual void CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassInstance* const* instances, UINT count) = 0;
+    // Slots 0-15; a null array unbinds.
+    virtual void VSSetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) = 0;
+    virtual void PSSetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) = 0;
+    virtual void GSSetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) = 0;
+    virtual void HSSetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) = 0;
+    virtual void DSSetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) = 0;
+    virtual void CSSetSamplers(UINT start, UINT count, ID3D11SamplerState* const* samplers) = 0;
+    // Slots 0-13.
+    virtual void VSSetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) = 0;
+    virtual void PSSetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) = 0;
+    virtual void GSSetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) = 0;
+    virtual void HSSetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) = 0;
+    virtual void DSSetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) = 0;
+    virtual void CSSetConstantBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers) = 0;
+    // Slots 0-127 (the stand-in keeps 0-31).
+    virtual void VSSetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) = 0;
+    virtual void PSSetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) = 0;
+    virtual void GSSetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) = 0;
+    virtual void HSSetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) = 0;
+    virtual void DSSetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) = 0;
+    virtual void CSSetShaderResources(UINT start, UINT count, ID3D11ShaderResourceView* const* views) = 0;
+    // Slots 0-7.
+    virtual void CSSetUnorderedAccessViews(UINT start, UINT count, ID3D11UnorderedAccessView* const* views,
+                                           const UINT* initial_counts) = 0;
+    virtual void IASetInputLayout(ID3D11InputLayout* layout) = 0;
+    // Slots 0-31; null arrays unbind.
+    virtual void IASetVertexBuffers(UINT start, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                                    const UINT* offsets) = 0;
+    virtual void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) = 0;
+    virtual void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) = 0;
+    virtual void RSSetState(ID3D11RasterizerState* state) = 0;
+    virtual void RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) = 0;
+    virtual void RSSetScissorRects(UINT count, const D3D11_RECT* rects) = 0;
+    virtual void OMSetBlendState(ID3D11BlendState* state, const FLOAT factor[4], UINT sample_mask) = 0;
+    virtual void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencil_ref) = 0;
+    // Up to 8 targets.
+    virtual void OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
+                                    ID3D11DepthStencilView* depth) = 0;
+    // Draws are recorded with their counts and everything bound; nothing is rasterized.
+    virtual void Draw(UINT vertex_count, UINT start_vertex) = 0;
+    virtual void DrawIndexed(UINT index_count, UINT start_index, INT base_vertex) = 0;
+    virtual void DrawInstanced(UINT vertex_count, UINT instance_count, UINT start_vertex, UINT start_instance) = 0;
+    virtual void DrawIndexedInstanced(UINT index_count, UINT instance_count, UINT start_index, INT base_vertex,
+                                      UINT start_instance) = 0;
+    virtual void Dispatch(UINT x, UINT y, UINT z) = 0;
+    // Deferred contexts only (DXGI_ERROR_INVALID_CALL otherwise): hands over what was recorded
+    // since the last list and starts a new recording.
+    virtual HRESULT FinishCommandList(BOOL restore_state, ID3D11CommandList** list) = 0;
+    // Immediate context only.
+    virtual void ExecuteCommandList(ID3D11CommandList* list, BOOL restore_state) = 0;
+    virtual D3D11_DEVICE_CONTEXT_TYPE GetType() = 0;
 
 protected:
     ~ID3D11DeviceContext() = default;
@@ -688,6 +881,15 @@ struct ID3D11Device : IUnknown {
     virtual UINT GetCreationFlags() = 0;
     // The immediate context, with a reference for the caller.
     virtual void GetImmediateContext(ID3D11DeviceContext** context) = 0;
+    // State objects; each call makes a new object (descriptions are checked as the runtime
+    // checks them). With a null out pointer the arguments are only checked (S_FALSE).
+    virtual HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state) = 0;
+    virtual HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state) = 0;
+    virtual HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state) = 0;
+    virtual HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
+                                            ID3D11DepthStencilState** state) = 0;
+    // flags must be 0.
+    virtual HRESULT CreateDeferredContext(UINT flags, ID3D11DeviceContext** context) = 0;
 
 protected:
     ~ID3D11Device() = default;
@@ -887,5 +1089,65 @@ KP_API uint64_t kp_d3d11_live_objects();
 // them); the count, and at most `capacity` of them copied out.
 KP_API UINT kp_d3d11_input_layout_elements(ID3D11InputLayout* layout, D3D11_INPUT_ELEMENT_DESC* elements,
                                            UINT capacity);
+// What a context recorded (immediate or deferred). Stage order VS, PS, GS, HS, DS, CS.
+struct KP_D3D11_DRAW {
+    UINT kind;  // 1 Draw, 2 DrawIndexed, 3 DrawInstanced, 4 DrawIndexedInstanced, 5 Dispatch
+    UINT count;  // vertices or indices (Dispatch: x)
+    UINT instances;
+    UINT start;
+    INT base_vertex;
+    UINT start_instance;
+    D3D11_PRIMITIVE_TOPOLOGY topology;
+    void* shaders[6];
+    ID3D11InputLayout* input_layout;
+    ID3D11RasterizerState* rasterizer;
+    ID3D11BlendState* blend;
+    UINT sample_mask;
+    ID3D11DepthStencilState* depth_stencil;
+    UINT stencil_ref;
+    ID3D11SamplerState* samplers[6][16];
+    ID3D11Buffer* constant_buffers[6][14];
+    ID3D11ShaderResourceView* resources[6][32];
+    ID3D11UnorderedAccessView* unordered[8];
+    ID3D11Buffer* vertex_buffers[16];
+    UINT strides[16];
+    UINT offsets[16];
+    ID3D11Buffer* index_buffer;
+    DXGI_FORMAT index_format;
+    UINT index_offset;
+    ID3D11RenderTargetView* targets[8];
+    ID3D11DepthStencilView* depth_view;
+    UINT viewport_count;
+    UINT scissor_count;
+};
+// One recorded call of a binding method: its published name, first slot and count (1 for the
+// single-object methods).
+struct KP_D3D11_CALL {
+    const char* method;
+    UINT start;
+    UINT count;
+};
+// One recorded marker: 1 begin (with its name), 2 end.
+struct KP_D3D11_MARKER {
+    UINT kind;
+    const char16_t* name;  // valid until the record is cleared
+};
+// The calls of one method name since the last clear (every context method counts).
+KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* method);
+// The newest calls of the binding methods (at most the last 4096), oldest first; the count
+// kept, at most `capacity` copied.
+KP_API UINT kp_d3d11_calls(ID3D11DeviceContext* context, KP_D3D11_CALL* calls, UINT capacity);
+// The newest draws (at most the last 64), oldest first.
+KP_API UINT kp_d3d11_draws(ID3D11DeviceContext* context, KP_D3D11_DRAW* draws, UINT capacity);
+// The markers (at most the last 4096), oldest first.
+KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* markers, UINT capacity);
+// Forgets the counts, calls, draws and markers of a context (the bindings stay).
+KP_API void kp_d3d11_clear_record(ID3D11DeviceContext* context);
+// Whether contexts answer ID3DUserDefinedAnnotation (default TRUE).
+KP_API void kp_d3d11_set_annotation(BOOL available);
+// The next `count` calls of Map on any context fail with E_OUTOFMEMORY.
+KP_API void kp_d3d11_fail_maps(UINT count);
+// The number of draws a command list holds.
+KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list);
 // Presents made on all swap chains so far.
 KP_API uint64_t kp_dxgi_present_count();

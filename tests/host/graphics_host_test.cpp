@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "gs/qel_gs.h"
 #include "gs/qel_gs_state.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
@@ -69,6 +70,39 @@ TEST(GraphicsHost, AnIdleHomeConsoleTitleTimesOutIntoTheDemo)
     EXPECT_GT(demo_frame, 1500u);
     // The start-up before the title lasts as many frames as its reads take on this machine.
     EXPECT_LT(demo_frame, 1500u + 2000u);
+    EXPECT_EQ(session.stop(), 0);
+    session.unload();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(session.end_sdk(), 0u) << out;
+}
+
+// Every frame reaches the host's device through the context lent with it, and the display
+// marks its regions in nested pairs.
+TEST(GraphicsHost, EachFrameCarriesTheDisplayMarkersInPairs)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
+    ::testing::internal::CaptureStdout();
+    const BootRoot root;
+    ASSERT_EQ(session.start(root.path(), 0), 0);
+    ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
+    ASSERT_NE(immediate, nullptr);
+    const std::u16string expected[] = {u"+display_func", u"+disp_task", u"-", u"+rendpass_render_all_pass", u"-", u"-"};
+    uint32_t marked = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        kp_d3d11_clear_record(immediate);
+        if (session.frame() != 0) break;
+        EXPECT_NE(session.frame_record().device_context, nullptr);
+        KP_D3D11_MARKER m[16];
+        const UINT n = kp_d3d11_markers(immediate, m, 16);
+        if (n == 0) continue;
+        ASSERT_EQ(n, 6u) << "frame " << frame;
+        for (UINT i = 0; i < n; ++i)
+            EXPECT_EQ((m[i].kind == 1 ? u"+" + std::u16string(m[i].name) : std::u16string(u"-")), expected[i]);
+        ++marked;
+    }
+    EXPECT_GT(marked, 0u);
     EXPECT_EQ(session.stop(), 0);
     session.unload();
     const std::string out = ::testing::internal::GetCapturedStdout();

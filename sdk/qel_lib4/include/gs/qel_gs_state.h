@@ -410,6 +410,9 @@ void report_live_objects();
 
 // Hands the releases pushed since the last flush to the release thread (frame end).
 void deferred_release_flush();
+// Queues an object of a kind (2 vertex, 3 index, 5 constant buffer) for the release thread;
+// false when the caller must release it at once.
+bool deferred_release_push(void* object, uint32_t kind);
 
 // Allocation through the active record's allocator (16-byte aligned); a null block is ignored.
 void* alloc(uint64_t size);

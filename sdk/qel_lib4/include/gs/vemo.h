@@ -12,6 +12,9 @@ namespace vemo {
 
 class cdevice;
 
+// The device layer's precondition check: a plain debug break that prints nothing.
+void debug_break();
+
 // The device allocator: allocate(size, alignment, owner tag) and free(block).
 class allocator_t {
 public:

@@ -10,10 +10,6 @@ HRESULT cgs_device_context::set_render_targets(cgs_device_context*, const uint64
     return E_FAIL;
 }
 
-// PENDING(gs): no device annotation yet; the event is not marked.
-void cgs_device_context::begin_event(cgs_device_context*, const char*) {}
-// PENDING(gs): no device annotation yet.
-void cgs_device_context::end_event(cgs_device_context*) {}
 
 // PENDING(gs): the query's ring of device queries does not exist yet; nothing is collected.
 void cgs_occlusion_query::poll() {}
@@ -22,6 +18,9 @@ namespace gs {
 
 // PENDING(gs): no release thread is ever started here, so nothing is queued to hand over.
 void deferred_release_flush() {}
+
+// PENDING(gs): no release thread yet; every object is released at once by its caller.
+bool deferred_release_push(void*, uint32_t) { return false; }
 
 }  // namespace gs
 

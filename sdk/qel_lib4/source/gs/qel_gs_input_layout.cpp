@@ -11,10 +11,6 @@ namespace vemo {
 
 namespace {
 
-void debug_break()
-{
-    if (IsDebuggerPresent()) DebugBreak();
-}
 
 }  // namespace
 

@@ -61,6 +61,42 @@ void table_give_back(handle_table_t* table, uint32_t handle, void* record);
 // The record of a handle (slot + 1), or null for 0, a slot beyond the capacity or an empty one.
 void* table_get(const handle_table_t* table, uint32_t handle);
 
+// Binding calls of one stage by its index in the binding order VS, PS, GS, HS, DS, CS.
+inline void set_constant_buffers(ID3D11DeviceContext* d, uint32_t stage, UINT start, UINT n, ID3D11Buffer* const* v)
+{
+    switch (stage) {
+    case 0: d->VSSetConstantBuffers(start, n, v); break;
+    case 1: d->PSSetConstantBuffers(start, n, v); break;
+    case 2: d->GSSetConstantBuffers(start, n, v); break;
+    case 3: d->HSSetConstantBuffers(start, n, v); break;
+    case 4: d->DSSetConstantBuffers(start, n, v); break;
+    default: d->CSSetConstantBuffers(start, n, v); break;
+    }
+}
+inline void set_shader_resources(ID3D11DeviceContext* d, uint32_t stage, UINT start, UINT n,
+                                 ID3D11ShaderResourceView* const* v)
+{
+    switch (stage) {
+    case 0: d->VSSetShaderResources(start, n, v); break;
+    case 1: d->PSSetShaderResources(start, n, v); break;
+    case 2: d->GSSetShaderResources(start, n, v); break;
+    case 3: d->HSSetShaderResources(start, n, v); break;
+    case 4: d->DSSetShaderResources(start, n, v); break;
+    default: d->CSSetShaderResources(start, n, v); break;
+    }
+}
+inline void set_samplers(ID3D11DeviceContext* d, uint32_t stage, UINT start, UINT n, ID3D11SamplerState* const* v)
+{
+    switch (stage) {
+    case 0: d->VSSetSamplers(start, n, v); break;
+    case 1: d->PSSetSamplers(start, n, v); break;
+    case 2: d->GSSetSamplers(start, n, v); break;
+    case 3: d->HSSetSamplers(start, n, v); break;
+    case 4: d->DSSetSamplers(start, n, v); break;
+    default: d->CSSetSamplers(start, n, v); break;
+    }
+}
+
 // Indices of the shader kinds in the state record's registry roots and instance tables.
 enum : uint32_t { TREE_VF = 0, TREE_VS, TREE_PS, TREE_GS, TREE_HS, TREE_DS, TREE_CS, TREE_GTS, TREE_FX };
 enum : uint32_t { TABLE_VS = 2, TABLE_PS, TABLE_GS, TABLE_HS, TABLE_DS, TABLE_CS, TABLE_GTS, TABLE_FX };

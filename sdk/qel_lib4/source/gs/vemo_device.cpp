@@ -17,11 +17,6 @@ namespace {
 device_binding_t g_binding{};
 uint32_t g_sync_interval = 1;
 
-// The device layer's precondition check: a plain debug break that prints nothing.
-void debug_break()
-{
-    if (IsDebuggerPresent()) DebugBreak();
-}
 
 uint64_t now_us()
 {
@@ -44,6 +39,11 @@ constexpr uint32_t kDepthWords[5] = {0, 0x0612162D, 0x06214994, 0x021093A8, 0x02
 const DXGI_FORMAT kColorFormats[2] = {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM};
 
 }  // namespace
+
+void debug_break()
+{
+    if (IsDebuggerPresent()) DebugBreak();
+}
 
 void* cdevice_allocator::allocate(uint64_t, uint64_t, uint64_t)
 {

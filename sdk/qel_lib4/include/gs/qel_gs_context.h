@@ -1,0 +1,274 @@
+// The SDK device context: one Direct3D 11 context with the pipeline state callers request,
+// the state last given to Direct3D, and the flush before every draw that applies only what
+// changed, uploads the uniform blocks written since the last draw and (when the debug table
+// asks) checks the bound shaders' bindings.
+//
+// Stage orders: sampler tables PS, VS, GS, HS, DS, CS; constant-buffer, texture and read-only
+// buffer tables VS, PS, GS, HS, DS, CS; uniform block ids VS 0, PS 1, GS 2, CS 3, HS 4, DS 5.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kovra_d3d11.h"
+
+namespace vemo {
+
+// What the device-layer utilities last bound on a Direct3D context; attached to it as private
+// data under kTargetsGuid (8 bytes: the record's address).
+struct context_targets_t {
+    ID3D11RenderTargetView* views[8];
+    ID3D11DepthStencilView* depth_view;
+    uint32_t count;
+    uint32_t width;
+    uint32_t height;
+    float depth_clear;
+    float clear_colors[8][4];
+};
+inline constexpr GUID kTargetsGuid{0xA84B07F7, 0x3BD0, 0x4C4E, {0x89, 0x90, 0xE9, 0xD5, 0xAF, 0x6E, 0xFB, 0xA2}};
+
+// The record of a context that a device context created itself (64-byte aligned).
+struct alignas(64) owned_context_t {
+    ID3D11DeviceContext* context;
+    ID3D11CommandList* command_list;
+    context_targets_t targets;
+};
+
+void init_targets(context_targets_t* record, ID3D11DepthStencilView* depth_view, float depth_clear, uint32_t width,
+                  uint32_t height);
+// The record attached to a context, or null.
+context_targets_t* get_targets(ID3D11DeviceContext* context);
+// Clears of the bound targets (depth with the record's depth_clear).
+void clear_bound(ID3D11DeviceContext* context, const float color[4], uint8_t stencil);
+void clear_bound_colors(ID3D11DeviceContext* context, const float color[4]);
+void clear_bound_colors_each(ID3D11DeviceContext* context, const float (*colors)[4]);
+void clear_bound_own_colors(ID3D11DeviceContext* context);
+void clear_bound_own_colors_depth_stencil(ID3D11DeviceContext* context, uint8_t stencil);
+void clear_bound_depth(ID3D11DeviceContext* context);
+void clear_bound_depth_stencil(ID3D11DeviceContext* context, uint8_t stencil);
+void clear_bound_stencil(ID3D11DeviceContext* context, uint8_t stencil);
+// One viewport and scissor covering the record's size (offset pair or null).
+void set_full_viewport(ID3D11DeviceContext* context, const context_targets_t* record, const float* offset);
+// Rectangles are left, top, right, bottom.
+void set_viewports(ID3D11DeviceContext* context, const RECT* rects, uint32_t count, const float* offsets);
+void set_scissor_rects(ID3D11DeviceContext* context, const RECT* rects, uint32_t count);
+// Map word: bits 0-2 map type, 3 read, 4 write, 5 dynamic allowed, 6 staging allowed, 20 do
+// not wait. The mapped address or null.
+void* map_buffer(ID3D11Buffer* buffer, ID3D11DeviceContext* context, uint32_t map_word);
+HRESULT create_deferred_context(owned_context_t* record);
+void release_deferred_context(owned_context_t* record);
+
+}  // namespace vemo
+
+namespace qel {
+
+class cgs_vs;
+class cgs_ps;
+class cgs_gts;
+class cgs_cs;
+class cgs_vf;
+class cgs_cb;
+class cgs_cb_pool;
+class cgs_up_pool;
+struct cgs_input_layout;
+
+// A uniform block descriptor: bits 0-15 byte offset in the block, 16-23 block id, 24-31 stage
+// mask, 32-43 rows, 44-63 row offset in the staging record.
+constexpr uint64_t uniform_block(uint32_t id, uint32_t stages, uint32_t rows, uint32_t row_offset,
+                                 uint32_t byte_offset = 0)
+{
+    return uint64_t(byte_offset) | uint64_t(id) << 16 | uint64_t(stages) << 24 | uint64_t(rows) << 32 |
+           uint64_t(row_offset) << 44;
+}
+
+namespace gs {
+
+constexpr uint32_t kUniformBlocks = 94;
+constexpr uint32_t kUniformRows = 1010;
+constexpr uint64_t kBlockBool[6] = {uniform_block(13, 1, 1, 0),  uniform_block(29, 2, 1, 1),
+                                    uniform_block(45, 4, 1, 2),  uniform_block(61, 8, 1, 5),
+                                    uniform_block(77, 16, 1, 3), uniform_block(93, 32, 1, 4)};
+constexpr uint64_t kBlockPerScene = uniform_block(12, 0x27, 31, 6);
+constexpr uint64_t kBlockMatrixTable = uniform_block(10, 0x05, 3, 37);
+constexpr uint64_t kBlockMaterial = uniform_block(8, 0x07, 8, 805);
+constexpr uint64_t kBlockCustomMaterial1 = uniform_block(5, 0x03, 2, 813);
+constexpr uint64_t kBlockCustomMaterial2 = uniform_block(6, 0x03, 3, 815);
+// Per stage in block-id order (VS, PS, GS, CS, HS, DS).
+constexpr uint64_t kBlockUser[6] = {uniform_block(9, 1, 32, 818),   uniform_block(25, 2, 32, 850),
+                                    uniform_block(41, 4, 32, 882),  uniform_block(57, 8, 32, 978),
+                                    uniform_block(73, 16, 32, 914), uniform_block(89, 32, 32, 946)};
+
+// The uniform staging record of a context.
+struct alignas(16) uniform_record_t {
+    uint64_t link;
+    uint64_t pending[2];
+    uint64_t entries[kUniformBlocks];
+    float near_distance;
+    float far_distance;
+    void (*reset_callback)(uniform_record_t* record, void* user_area);
+    float world[16];
+    float view[16];
+    float projection[16];
+    float view_projection[16];
+    float data[kUniformRows][4];
+    // The user area follows.
+    void* user_area() { return this + 1; }
+};
+
+// Writers on a staging record (no Direct3D call).
+void uniform_write_row(uniform_record_t* record, uint64_t descriptor, const float row[4]);
+void uniform_write_rows3(uniform_record_t* record, uint64_t descriptor, const float rows[12]);
+// Length a multiple of 16 and inside the block; only those rows are uploaded.
+void uniform_write_block(uniform_record_t* record, uint64_t descriptor, const void* data, uint32_t length);
+// A pending block: bit 63 - (id mod 64) of pending[id / 64].
+bool uniform_pending(const uniform_record_t* record, uint32_t id);
+
+}  // namespace gs
+
+class cgs_device_context {
+public:
+    struct state_block_t {
+        uint64_t raster_key;
+        uint32_t raster_param[2];
+        uint64_t blend_key;
+        uint64_t depth_key;
+        uint32_t depth_mode;  // 0 read-write, 1 read-only, 3 no depth target
+    };
+    struct sampler_entry_t {
+        uint64_t word;
+        uint32_t filter;
+    };
+    struct sampler_set_t {
+        uint32_t stamp;
+        uint16_t count;
+        uint16_t slot_mask;
+        uint32_t declaration[16];
+    };
+    // Frame statistics, zeroed by begin.
+    struct statistics_t {
+        uint32_t draws;
+        uint64_t primitive_count;
+        uint32_t vb_binds;
+        uint32_t ib_binds;
+        uint32_t shader_binds[6];   // VS, PS, GS, HS, DS, CS
+        uint32_t texture_binds[6];
+        uint32_t target_bindings;
+        uint32_t cb_binds;
+        uint32_t uniform_uploads;
+        uint64_t uniform_bytes;
+        uint64_t upload_bytes;
+        uint32_t upload_discards;  // map counter
+    };
+    static constexpr uint32_t kStampEmpty = 0x48674bc7;
+
+    uint64_t dirty[3];
+    ID3D11DeviceContext* d3d_context;
+    vemo::owned_context_t* owned_context;
+    cgs_cb_pool* cb_pool;
+    cgs_up_pool* up_pool;
+    gs::uniform_record_t* uniforms;
+    state_block_t state;
+    sampler_entry_t samplers[6][16];
+    sampler_set_t sampler_sets[6];
+    uint32_t stencil_ref;
+    uint32_t begin_frame;
+    uint32_t frame_value;
+    uint32_t reserved_words[2];
+    state_block_t applied_state;
+    sampler_entry_t applied_samplers[6][16];
+    uint32_t applied_set_stamp[6];
+    uint32_t applied_stencil_ref;
+    uint32_t topology;
+    ID3D11DepthStencilState* applied_depth_state;
+    uint16_t vs_id, ps_id, reserved_id, gts_id;
+    uint16_t applied_vs_id, applied_ps_id, applied_reserved_id, applied_gts_id;
+    uint32_t cs_id, applied_cs_id;
+    cgs_vf* vertex_format;
+    uint64_t layout_key;
+    uint64_t applied_layout_key;
+    cgs_vs* vs;
+    cgs_input_layout* input_layout;
+    cgs_ps* ps;
+    cgs_gts* gts;
+    cgs_cs* cs;
+    uint64_t vb_key[16];
+    uint32_t vb_offset[16];
+    uint32_t vb_stride[16];
+    uint64_t ib_key;
+    uint32_t ib_offset;
+    ID3D11Buffer* applied_cb[6][14];
+    cgs_cb* applied_cb_record[6][14];
+    uint64_t ro_view[6][8];
+    uint64_t ua_view[8];
+    void* ro_record[6][8];
+    void* ua_record[8];
+    uint32_t texture_handle[6][16];
+    // A texture record begins with its descriptor's first word (bits 28-31 mip count).
+    const void* texture_record[6][16];
+    // Bound targets (set by the target binding): count and depth flags.
+    int32_t target_count;
+    uint32_t depth_flags;
+    uint32_t target_samples;  // sample count of colour target 0
+    // End-of-frame members, never set here; checked empty by end.
+    uint64_t frame_end_words[4];
+    // The mesh-drawing cache the bindings reset.
+    const void* mesh_record;
+    float mesh_value;
+    statistics_t stats;
+    ID3DUserDefinedAnnotation* annotation;
+
+    // ---- life cycle ----
+    static void construct(cgs_device_context* context);
+    // With a context: wraps it, result 1. With null: creates an owned deferred context.
+    static HRESULT initialize(cgs_device_context* context, ID3D11DeviceContext* d3d);
+    static void begin(cgs_device_context* context);
+    static void end(cgs_device_context* context, uint32_t flags);
+    static void finalize(cgs_device_context* context);
+    static void destroy(cgs_device_context* context);
+    static void reset(cgs_device_context* context);
+    static void reset_bindings(cgs_device_context* context);
+    static void reset_textures(cgs_device_context* context);
+    static void reset_shaders(cgs_device_context* context);
+    static void invalidate_shaders(cgs_device_context* context);
+    static void reset_blend_state(cgs_device_context* context);
+    static void reset_rasterizer_state(cgs_device_context* context);
+    static void reset_depth_state(cgs_device_context* context);
+    // One per stage, in the sampler-table order.
+    static void reset_samplers(cgs_device_context* context, uint32_t sampler_stage);
+
+    // ---- flush ----
+    static void dirty_update(cgs_device_context* context);
+    static void dirty_update_cs(cgs_device_context* context);
+    static void flush_uniform_blocks(cgs_device_context* context);
+
+    // ---- uniform setters ----
+    // A stage's "SYS_USER" block, at most 512 bytes.
+    static void set_vs_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_ps_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_gs_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_hs_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_ds_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_cs_user(cgs_device_context* context, const void* data, uint32_t length);
+    static void set_material_matrix(cgs_device_context* context, const float rows[12]);
+    static void set_material_rows(cgs_device_context* context, uint32_t index, const float rows[8]);
+    static void set_material_row3(cgs_device_context* context, const float row[4]);
+    static void set_world_identity(cgs_device_context* context);
+    static void set_world_3x4(cgs_device_context* context, const float rows[12]);
+    static void set_matrix_table(cgs_device_context* context, const float* matrices, uint32_t count);
+    static void set_matrix_table_by_byte_index(cgs_device_context* context, const float* matrices,
+                                               const uint8_t* indices, uint32_t count);
+    static void set_matrix_table_by_index(cgs_device_context* context, const float* matrices,
+                                          const uint16_t* indices, uint32_t count);
+    static void set_scene_matrix(cgs_device_context* context, uint32_t index, const float matrix[16]);
+
+    // ---- constant buffers ----
+    static cgs_cb* cb_create_from_rows(cgs_device_context* context, uint32_t key, uint32_t rows, const void* data);
+
+    // ---- targets and markers ----
+    static HRESULT set_render_targets(cgs_device_context* context, const uint64_t* targets, uint32_t count,
+                                      int64_t depth, uint32_t flags);
+    // A named GPU event (UTF-8 name) around a region of the frame, for graphics debuggers.
+    static void begin_event(cgs_device_context* context, const char* name);
+    static void end_event(cgs_device_context* context);
+};
+
+}  // namespace qel

@@ -1,0 +1,127 @@
+// The per-frame upload pool: a dynamic vertex buffer and a dynamic index buffer handed out in
+// 64-byte slices, discarded at the first allocation of a frame and whenever a slice no
+// longer fits.
+#include <cstring>
+
+#include "gs/qel_gs_buffer.h"
+#include "gs/qel_gs_context.h"
+#include "gs/vemo.h"
+#include "qel_gs_internal.h"
+#include "sl/qel_sl_log.h"
+
+namespace qel {
+namespace {
+
+constexpr const char* kUpPoolPath = "sdk/qel_lib4/source/gs/qel_gs_up_pool";
+constexpr uint64_t kLimit = 0xFFFFFFFFull;
+
+uint64_t round64(uint64_t n) { return (n + 63) & ~uint64_t(63); }
+
+// One slice of an area: discard or append, map, and the write pointer.
+template <class B>
+void* slice(B* buffer, cgs_device_context* context, uint64_t size, uint32_t area, uint32_t* used, int32_t* frame,
+            uint32_t* offset, int break_line, int assert_line)
+{
+    if (!buffer || size > area) {
+        sl::check_failed(sl::check_kind::NRETAIL_BREAK, kUpPoolPath, break_line);
+        return nullptr;
+    }
+    context->stats.upload_bytes += size;
+    const int32_t now = int32_t(gs::get_frame_count());
+    uint32_t map_type;
+    buffer->lock.lock();
+    buffer->self += uint64_t(1) << 48;
+    if (now != *frame || *used + size > area) {
+        *frame = now;
+        ++context->stats.upload_discards;
+        map_type = 0x34;
+        *offset = 0;
+        *used = uint32_t(size);
+    } else {
+        map_type = 0x35;
+        *offset = *used;
+        *used += uint32_t(size);
+    }
+    void* p = vemo::map_buffer(buffer->record.buffer, context->d3d_context, map_type);
+    if (!p) {
+        buffer->lock.unlock();
+        sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kUpPoolPath, assert_line);
+        return nullptr;
+    }
+    return static_cast<char*>(p) + *offset;
+}
+
+}  // namespace
+
+cgs_up_pool* cgs_up_pool::create(uint64_t vertex_bytes, uint64_t index_bytes)
+{
+    if (round64(vertex_bytes) > kLimit || round64(index_bytes) > kLimit) return nullptr;
+    auto* pool = static_cast<cgs_up_pool*>(gs::alloc(sizeof(cgs_up_pool)));
+    if (!pool) return nullptr;
+    clear(pool);
+    pool->vertex_size = uint32_t(round64(vertex_bytes));
+    pool->index_size = uint32_t(round64(index_bytes));
+    if (pool->vertex_size) {
+        pool->vb = gs::vb_create(0xE00003, pool->vertex_size / 16, 0x10A, 0, nullptr, nullptr);
+        if (!pool->vb) sl::check_failed(sl::check_kind::ASSERT, kUpPoolPath, 69);
+    }
+    if (pool->index_size) {
+        pool->ib = gs::ib_create(pool->index_size / 2, 0x20A, 0, nullptr, nullptr);
+        if (!pool->ib) sl::check_failed(sl::check_kind::ASSERT, kUpPoolPath, 74);
+    }
+    return pool;
+}
+
+HRESULT cgs_up_pool::initialize(cgs_up_pool* pool, uint64_t vertex_bytes, uint64_t index_bytes, uint32_t shadow)
+{
+    clear(pool);
+    if (round64(vertex_bytes) > kLimit || round64(index_bytes) > kLimit) return E_INVALIDARG;
+    pool->vertex_size = uint32_t(round64(vertex_bytes));
+    pool->index_size = uint32_t(round64(index_bytes));
+    if (pool->vertex_size) {
+        pool->vb = gs::vb_create(0xE00003, pool->vertex_size / 16, 0x10A, 0, nullptr, nullptr);
+        if (!pool->vb) sl::check_failed(sl::check_kind::ASSERT, kUpPoolPath, 69);
+    }
+    if (pool->index_size) {
+        pool->ib = gs::ib_create(pool->index_size / 2, 0x20A, 0, nullptr, nullptr);
+        if (!pool->ib) sl::check_failed(sl::check_kind::ASSERT, kUpPoolPath, 74);
+    }
+    if (shadow & 0xFF) {
+        pool->shadow = gs::alloc(uint64_t(pool->vertex_size) * 2);
+        pool->shadow_half = pool->shadow ? static_cast<char*>(pool->shadow) + pool->vertex_size : nullptr;
+    }
+    return 0;
+}
+
+void cgs_up_pool::clear(cgs_up_pool* pool) { std::memset(static_cast<void*>(pool), 0, sizeof(cgs_up_pool)); }
+
+void cgs_up_pool::destroy(cgs_up_pool* pool)
+{
+    if (pool->vb) cgs_vb::release(pool->vb);
+    if (pool->ib) cgs_ib::release(pool->ib);
+    gs::free(pool->shadow);
+    pool->vb = nullptr;
+    pool->ib = nullptr;
+    pool->shadow = nullptr;
+    pool->shadow_half = nullptr;
+}
+
+void* cgs_up_pool::alloc_vertices(cgs_up_pool* pool, cgs_device_context* context, uint64_t count, uint64_t stride)
+{
+    pool->last_vertex_count = uint32_t(count);
+    pool->last_stride = uint32_t(stride);
+    // Products past 32 bits are refused as too large for any area.
+    const uint64_t bytes = (count > kLimit || stride > kLimit) ? ~uint64_t(0) : round64(count * stride);
+    return slice(pool->vb, context, bytes, pool->vertex_size, &pool->vertex_used, &pool->vertex_frame,
+                 &pool->last_vertex_offset, 95, 120);
+}
+
+void* cgs_up_pool::alloc_indices(cgs_up_pool* pool, cgs_device_context* context, uint64_t count)
+{
+    pool->last_index_count = uint32_t(count);
+    const uint64_t bytes = count > kLimit ? ~uint64_t(0) : round64(count * 2);
+    return slice(pool->ib, context, bytes, pool->index_size, &pool->index_used, &pool->index_frame,
+                 &pool->last_index_offset, 135, 158);
+}
+
+}  // namespace qel
