@@ -438,17 +438,23 @@ void depth_state_desc(uint64_t key, D3D11_DEPTH_STENCIL_DESC* desc)
     desc->BackFace = D3D11_DEPTH_STENCILOP_DESC{nib(48), nib(52), nib(56), nib(60)};
 }
 
-HRESULT rasterizer_state_create(state_record_t* record, uint64_t key)
+namespace {
+
+// Makes the device object of a state record from its key, once: a record that already holds
+// one, or a refusal of the device, breaks into the debugger and leaves the record as it was.
+template <typename Desc, typename State>
+HRESULT state_record_create(state_record_t* record, uint64_t key, void (*describe)(uint64_t, Desc*),
+                            HRESULT (ID3D11Device::*create)(const Desc*, State**))
 {
     if (record->state) {
         vemo::debug_break();
         return CO_E_ALREADYINITIALIZED;
     }
-    D3D11_RASTERIZER_DESC desc;
-    rasterizer_desc(key, &desc);
-    ID3D11RasterizerState* state = nullptr;
+    Desc desc;
+    describe(key, &desc);
+    State* state = nullptr;
     ID3D11Device* d = device();
-    const HRESULT r = d ? d->CreateRasterizerState(&desc, &state) : E_FAIL;
+    const HRESULT r = d ? (d->*create)(&desc, &state) : E_FAIL;
     if (r < 0) {
         vemo::debug_break();
         return r;
@@ -456,6 +462,13 @@ HRESULT rasterizer_state_create(state_record_t* record, uint64_t key)
     record->state = state;
     record->key = key;
     return r;
+}
+
+}  // namespace
+
+HRESULT rasterizer_state_create(state_record_t* record, uint64_t key)
+{
+    return state_record_create(record, key, rasterizer_desc, &ID3D11Device::CreateRasterizerState);
 }
 
 void rasterizer_state_release(state_record_t* record)
@@ -467,22 +480,7 @@ void rasterizer_state_release(state_record_t* record)
 
 HRESULT depth_state_create(state_record_t* record, uint64_t key)
 {
-    if (record->state) {
-        vemo::debug_break();
-        return CO_E_ALREADYINITIALIZED;
-    }
-    D3D11_DEPTH_STENCIL_DESC desc;
-    depth_state_desc(key, &desc);
-    ID3D11DepthStencilState* state = nullptr;
-    ID3D11Device* d = device();
-    const HRESULT r = d ? d->CreateDepthStencilState(&desc, &state) : E_FAIL;
-    if (r < 0) {
-        vemo::debug_break();
-        return r;
-    }
-    record->state = state;
-    record->key = key;
-    return r;
+    return state_record_create(record, key, depth_state_desc, &ID3D11Device::CreateDepthStencilState);
 }
 
 void depth_state_release(state_record_t* record) { rasterizer_state_release(record); }
