@@ -100,6 +100,10 @@ TEST_F(RobManagementTest, SlotRules)
     const int32_t before = robs_->get_vs_time();
     run(3);
     EXPECT_EQ(robs_->get_vs_time(), before + 3);
+    rob_vs_time_reset();  // the versus task, before each match
+    EXPECT_EQ(robs_->get_vs_time(), 0);
+    run(1);
+    EXPECT_EQ(robs_->get_vs_time(), 1);
     robs_->close_rob_tasks();
     run(2);
     EXPECT_EQ(robs_->get_vs_time(), -1);

@@ -39,8 +39,6 @@ void rob_disp_set_stage_entry_bytes(uint8_t, uint8_t) {}
 
 #include "arcade/src/rob/rob_management.h"
 
-// PENDING(rob): the match clock keeps counting from the chain's start.
-void rob_vs_time_reset() {}
 // PENDING(rob): no fighter sound ports to stop yet.
 void stop_rob_sounds() {}
 

@@ -201,6 +201,11 @@ void RobManagement::stop_tasks()
 
 int32_t RobManagement::get_vs_time() const { return g_state ? g_state->block->vs_time.counter : -1; }
 
+void rob_vs_time_reset()
+{
+    if (g_state) g_state->block->vs_time.counter = 0;
+}
+
 // ---- per-player reads ----
 
 int32_t RobManagement::get_chara_id(int32_t slot) const { return valid_slot(slot) ? rob_of(slot)->chara_id : 21; }
