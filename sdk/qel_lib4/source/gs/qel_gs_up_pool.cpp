@@ -58,17 +58,8 @@ cgs_up_pool* cgs_up_pool::create(uint64_t vertex_bytes, uint64_t index_bytes)
     if (round64(vertex_bytes) > kLimit || round64(index_bytes) > kLimit) return nullptr;
     auto* pool = static_cast<cgs_up_pool*>(gs::alloc(sizeof(cgs_up_pool)));
     if (!pool) return nullptr;
-    clear(pool);
-    pool->vertex_size = uint32_t(round64(vertex_bytes));
-    pool->index_size = uint32_t(round64(index_bytes));
-    if (pool->vertex_size) {
-        pool->vb = gs::vb_create(0xE00003, pool->vertex_size / 16, 0x10A, 0, nullptr, nullptr);
-        if (!pool->vb) sl::check_failed(sl::check_kind::ASSERT, kUpPoolPath, 69);
-    }
-    if (pool->index_size) {
-        pool->ib = gs::ib_create(pool->index_size / 2, 0x20A, 0, nullptr, nullptr);
-        if (!pool->ib) sl::check_failed(sl::check_kind::ASSERT, kUpPoolPath, 74);
-    }
+    // The same buffers as an initialised pool, without the shadow copy.
+    initialize(pool, vertex_bytes, index_bytes, 0);
     return pool;
 }
 
