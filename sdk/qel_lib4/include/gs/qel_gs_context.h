@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "gs/qel_gs_surface.h"
 #include "platform/kovra_d3d11.h"
 
 namespace vemo {
@@ -56,6 +57,51 @@ void set_scissor_rects(ID3D11DeviceContext* context, const RECT* rects, uint32_t
 void* map_buffer(ID3D11Buffer* buffer, ID3D11DeviceContext* context, uint32_t map_word);
 HRESULT create_deferred_context(owned_context_t* record);
 void release_deferred_context(owned_context_t* record);
+
+// ---- targets by record ----
+// A target is a texture descriptor record (kind 1 colour, 2 depth in the low bits of its
+// kind byte), back_buffer() for the device's back buffer or depth buffer, or null for none.
+using target_t = qel::gs::surface_t;
+inline const target_t* back_buffer() { return reinterpret_cast<const target_t*>(~uintptr_t(0)); }
+
+// A display target of the device code: its colour and depth surfaces.
+struct display_target_t {
+    target_t color;
+    target_t depth;
+};
+
+// Each binding first clears the context's state, then binds, fills the attached record and
+// sets one viewport and scissor covering the targets.
+void set_render_target(ID3D11DeviceContext* context, const target_t* color, const target_t* depth);
+// count 0 to 8; count 0 binds the depth target alone, which it then requires.
+void set_render_targets(ID3D11DeviceContext* context, const target_t* const* colors, uint32_t count,
+                        const target_t* depth);
+void set_display_target(ID3D11DeviceContext* context, const display_target_t* display);
+// Fills a record from explicit views (count 0 to 8, colours or null for the default).
+void fill_targets(context_targets_t* record, ID3D11RenderTargetView* const* views, uint32_t count,
+                  const float (*clear_colors)[4], ID3D11DepthStencilView* depth_view, uint32_t width,
+                  uint32_t height, float depth_clear);
+
+// Clears of explicit records (colour targets up to 7; depth with the record's clear value).
+void clear_target(ID3D11DeviceContext* context, const target_t* color, const float* color_value);
+void clear_targets(ID3D11DeviceContext* context, const target_t* const* colors, uint32_t count,
+                   const float* one_color, const float (*each)[4], const target_t* depth, uint32_t depth_flags,
+                   uint8_t stencil);
+void clear_depth_target(ID3D11DeviceContext* context, const target_t* depth, uint32_t flags, uint8_t stencil);
+
+// Copies and resolves; subresource words are bits 0-7 mip, 8-23 slice, 24-31 face.
+void copy_resource(ID3D11DeviceContext* context, const target_t* dest, const target_t* source);
+void copy_subresource(ID3D11DeviceContext* context, const target_t* dest, uint32_t dest_word, const target_t* source,
+                      uint32_t source_word);
+// Resolves a multisampled source, else copies the level (region copy into a texture of
+// several levels, slices or faces, whole copy otherwise). Source back_buffer() is the
+// swap chain's back buffer.
+void resolve_into(ID3D11DeviceContext* context, const target_t* dest, uint32_t dest_word, const target_t* source,
+                  uint32_t source_word);
+// Copies a texture into a target or the back buffer.
+void copy_to_target(ID3D11DeviceContext* context, const target_t* source, const target_t* target);
+// The Direct3D subresource index of a word on a record.
+uint32_t subresource_index(const target_t* record, uint32_t word);
 
 }  // namespace vemo
 
