@@ -772,6 +772,11 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
     // Immediate context only.
     virtual void ExecuteCommandList(ID3D11CommandList* list, BOOL restore_state) = 0;
     virtual D3D11_DEVICE_CONTEXT_TYPE GetType() = 0;
+    // What is bound: count in, count out (the bound count with a null array).
+    virtual void RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) = 0;
+    virtual void RSGetScissorRects(UINT* count, D3D11_RECT* rects) = 0;
+    // The bound views, each with a reference for the caller.
+    virtual void OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depth) = 0;
 
 protected:
     ~ID3D11DeviceContext() = default;
@@ -1119,6 +1124,8 @@ struct KP_D3D11_DRAW {
     ID3D11DepthStencilView* depth_view;
     UINT viewport_count;
     UINT scissor_count;
+    D3D11_VIEWPORT viewports[16];
+    D3D11_RECT scissors[16];
 };
 // One recorded call of a binding method: its published name, first slot and count (1 for the
 // single-object methods).
@@ -1149,5 +1156,8 @@ KP_API void kp_d3d11_set_annotation(BOOL available);
 KP_API void kp_d3d11_fail_maps(UINT count);
 // The number of draws a command list holds.
 KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list);
+// The quality levels CheckMultisampleQualityLevels answers for a supported multisample count
+// (default 1; 0 gives the default back).
+KP_API void kp_d3d11_set_quality_levels(UINT levels);
 // Presents made on all swap chains so far.
 KP_API uint64_t kp_dxgi_present_count();

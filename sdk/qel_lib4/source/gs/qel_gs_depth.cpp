@@ -93,6 +93,7 @@ uint32_t register_depth(cgs_tex* tex, cgs_depth* d, const csl_hash* name, uint32
     if (type == kTex2dArray) dev->flags |= 1u << 20;
     const uint32_t handle = cgs_tex::initialize_wrapped(tex, dev, type, kDepthTexUsage, name, flags);
     if (!handle) return 0;
+    if (type == kTex2dArray) tex->size_b |= (d->array_size & 0x1FFF) << 15;
     d->texture = handle;
     tex->extension = d;
     return handle;
@@ -453,7 +454,6 @@ void cgs_device_context::draw_user_triangle_strip(cgs_device_context* c, const f
         c->topology = kTriangleStrip;
         d->IASetPrimitiveTopology(kTriangleStrip);
     }
-    dirty_update(c);
     const uint32_t vertices = count / 5;
     void* p = cgs_up_pool::alloc_vertices(c->up_pool, c, vertices, 20);
     if (!p) {
@@ -469,6 +469,7 @@ void cgs_device_context::draw_user_triangle_strip(cgs_device_context* c, const f
     c->vb_key[0] = vb->self;
     c->vb_offset[0] = offset;
     c->vb_stride[0] = stride;
+    dirty_update(c);
     ++c->stats.draws;
     c->stats.primitive_count += vertices - 2;
     d->Draw(vertices, 0);

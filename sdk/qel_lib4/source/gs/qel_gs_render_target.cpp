@@ -45,8 +45,9 @@ void bind_texture(ctx* c, uint32_t b, uint32_t slot, uint32_t handle)
     c->texture_handle[b][slot] = handle;
     c->texture_record[b][slot] = tex ? tex->resource : nullptr;
     ++c->stats.texture_binds[b];
-    uint32_t shift;
-    texture_dirty(c, b, &shift) |= uint64_t(1) << (shift + slot);
+    uint32_t shift = 0;
+    uint64_t& word = texture_dirty(c, b, &shift);
+    word |= uint64_t(1) << (shift + slot);
     ID3D11ShaderResourceView* view = tex && tex->resource ? tex->resource->srv : nullptr;
     if (c->d3d_context) gs::set_shader_resources(c->d3d_context, b, slot, 1, &view);
 }

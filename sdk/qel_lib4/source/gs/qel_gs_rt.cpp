@@ -237,7 +237,10 @@ uint32_t wrap_surface(cgs_tex* tex, const surface_t& s, uint32_t type, const csl
     dev->height = s.base_height;
     dev->depth = ((s.layout >> 11) & 0x7FF) + 1;
     if (type == kTex2dArray) dev->flags |= 1u << 20;
-    return cgs_tex::initialize_wrapped(tex, dev, type, kRtUsage, name, flags);
+    const uint32_t handle = cgs_tex::initialize_wrapped(tex, dev, type, kRtUsage, name, flags);
+    // The texture's array size is the surface's.
+    if (handle && type == kTex2dArray) tex->size_b |= (dev->depth & 0x1FFF) << 15;
+    return handle;
 }
 
 // Step 5 of the creators: a texture made by the texture code, then its views.

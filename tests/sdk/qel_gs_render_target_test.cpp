@@ -1,0 +1,316 @@
+// Render targets, depth buffers and the device context's targets: creation and views,
+// binding, viewports and scissors, clears, copies and queued resolves, state blocks and the
+// depth restore.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gs/qel_gs.h"
+#include "gs/qel_gs_render_target.h"
+#include "gs/qel_gs_shader.h"
+#include "tests/sdk/gs_context_fixture.h"
+
+namespace {
+
+using ctx = qel::cgs_device_context;
+using qel::cgs_depth;
+using qel::cgs_rt;
+constexpr uint32_t kBgra8 = 0x8110ED57;
+constexpr uint32_t kD32 = 0x021093A8;
+constexpr uint32_t kD24S8 = 0x0612162D;
+constexpr uint32_t kCategory15 = 0xF0000000u;
+
+class GsRenderTarget : public gs_test::ContextFixture {
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        qel::gs::shared_state* s = qel::gs::current_state();
+        tex_slots_.assign(kCapacity, nullptr);
+        tex_bitmap_.assign(kCapacity / 64, ~uint64_t(0));
+        s->handle_tables[1] = qel::gs::handle_table_t{tex_slots_.data(), tex_bitmap_.data(), 1, kCapacity, 0, kCapacity / 64};
+        // Textures of low handles are the system's; these tests make and release their own.
+        qel::gs::current_debug()->finalising = 1;
+        vemo::init_targets(&targets_, nullptr, 1.0f, 0, 0);
+        vemo::context_targets_t* record = &targets_;
+        context_->SetPrivateData(vemo::kTargetsGuid, sizeof record, &record);
+        ctx_.target_count = 0;
+        kp_d3d11_clear_record(context_);
+    }
+    void TearDown() override
+    {
+        ctx::flush_targets(&ctx_);
+        for (uint32_t h : made_) qel::gs::tex_release(h);
+        release_shaders();
+        qel::gs::shared_state* s = qel::gs::current_state();
+        for (uint32_t i = 0; i < kCapacity; ++i) EXPECT_EQ(tex_slots_[i], nullptr) << "texture slot " << i;
+        for (uint64_t t : s->texture_trees) EXPECT_EQ(t, 0u);
+        s->handle_tables[1] = qel::gs::handle_table_t{};
+        qel::gs::current_debug()->finalising = 0;
+        context_->ClearState();
+        context_->SetPrivateData(vemo::kTargetsGuid, 0, nullptr);
+        ContextFixture::TearDown();
+    }
+    uint32_t keep(uint32_t handle)
+    {
+        if (handle) made_.push_back(handle);
+        return handle;
+    }
+    uint32_t rt(uint32_t w, uint32_t h, uint32_t color = 0, uint32_t samples = 1)
+    {
+        return keep(qel::gs::tex_create_rt(w, h, 1, kBgra8, samples, nullptr, kCategory15, nullptr, color));
+    }
+    uint32_t depth(uint32_t w, uint32_t h, uint32_t format = kD32)
+    {
+        return keep(qel::gs::tex_create_depth(w, h, format, 1, nullptr, kCategory15));
+    }
+    cgs_rt* rt_of(uint32_t handle) { return qel::gs::tex_rt(qel::gs::tex_get(handle)); }
+    cgs_depth* depth_of(uint32_t handle) { return qel::gs::tex_depth(qel::gs::tex_get(handle)); }
+    void bind(uint32_t handle, cgs_depth* d = nullptr, uint32_t flags = 0, uint32_t sub = 0)
+    {
+        const ctx::target_word_t t{handle, sub};
+        ctx::set_render_targets(&ctx_, &t, handle ? 1 : 0, d, flags);
+    }
+    KP_D3D11_DRAW bound()
+    {
+        context_->Draw(3, 0);
+        KP_D3D11_DRAW d[64];
+        const UINT n = kp_d3d11_draws(context_, d, 64);
+        return d[n - 1];
+    }
+    // Vertex shaders 1-6 and pixel shaders 1-19 from fixture containers (depth restore draws
+    // with vertex shader 6 and pixel shaders 13-19).
+    void make_shaders()
+    {
+        for (uint8_t i = 1; i <= 6; ++i) {
+            const test_support::Bytes c = stage_container(gs_test::vs_desc(i, "GSVTX", i));
+            vs_.push_back(qel::gs::vs_create(c.data(), c.size()));
+        }
+        for (uint8_t i = 1; i <= 19; ++i) {
+            const test_support::Bytes c = stage_container(gs_test::stage_desc("GSPS", test_support::STAGE_PIXEL, uint8_t(40 + i), i));
+            ps_.push_back(qel::gs::ps_create(c.data(), c.size()));
+        }
+        ASSERT_EQ(vs_.back(), 6u);
+        ASSERT_EQ(ps_.back(), 19u << 16);
+    }
+    void release_shaders()
+    {
+        ctx::reset_shaders(&ctx_);
+        for (uint64_t h : vs_) qel::gs::vs_release(h);
+        for (uint64_t h : ps_) qel::gs::ps_release(h);
+        vs_.clear();
+        ps_.clear();
+    }
+
+    static constexpr uint32_t kCapacity = 128;
+    std::vector<void*> tex_slots_;
+    std::vector<uint64_t> tex_bitmap_;
+    std::vector<uint32_t> made_;
+    std::vector<uint64_t> vs_, ps_;
+    vemo::context_targets_t targets_{};
+};
+
+// ---- render targets ----
+
+TEST_F(GsRenderTarget, ViewsOfCubesArraysAndLevelsFollowTheViewOrder)
+{
+    const uint32_t cube = keep(qel::gs::tex_create_cube_rt(16, 3, kBgra8, nullptr, kCategory15, nullptr, 0));
+    const uint32_t cubes = keep(qel::gs::tex_create_cube_array_rt(8, 1, 2, kBgra8, nullptr, kCategory15, nullptr, 0));
+    const uint32_t array = keep(qel::gs::tex_create_array_rt(8, 8, 4, kBgra8, nullptr, kCategory15, 0));
+    ASSERT_NE(cube, 0u);
+    ASSERT_NE(cubes, 0u);
+    ASSERT_NE(array, 0u);
+    const struct {
+        uint32_t handle, selector, views, index, slice;
+    } cases[] = {{cube, 0x02000001, 18, 8, 2}, {cubes, 0x05000100, 12, 11, 11}, {array, 0x00000300, 5, 3, 3}};
+    for (const auto& c : cases) {
+        const cgs_rt* r = rt_of(c.handle);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->view_count, c.views);
+        qel::gs::surface_t* v = cgs_rt::get_view(r, &c.selector);
+        ASSERT_EQ(v, &r->views[c.index]) << std::hex << c.selector;
+        D3D11_RENDER_TARGET_VIEW_DESC d{};
+        static_cast<ID3D11RenderTargetView*>(v->view)->GetDesc(&d);
+        EXPECT_EQ(d.Texture2DArray.FirstArraySlice, c.slice);
+        EXPECT_EQ(d.Texture2DArray.MipSlice, c.selector & 0xFF);
+    }
+    // The array's last view is the whole array.
+    const cgs_rt* a = rt_of(array);
+    D3D11_RENDER_TARGET_VIEW_DESC whole{};
+    static_cast<ID3D11RenderTargetView*>(cgs_rt::get_last_view(a)->view)->GetDesc(&whole);
+    EXPECT_EQ(whole.Texture2DArray.ArraySize, 4u);
+    // A part outside the record names no view.
+    for (uint32_t selector : {0x03u, 0x06000000u, 0x00000200u}) EXPECT_EQ(cgs_rt::get_view(rt_of(cube), &selector), nullptr);
+    EXPECT_NE(log_.text().find("qel_gs_rt("), std::string::npos);
+}
+
+TEST_F(GsRenderTarget, OneLevelTargetsOwnTheirViewAndCarryTheClearColour)
+{
+    const uint32_t h = rt(64, 32, 0x80FF0000);
+    ASSERT_NE(h, 0u);
+    const cgs_rt* r = rt_of(h);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->view_count, 1u);
+    EXPECT_EQ(r->width, 64u);
+    const float expected[4] = {0.0f, 0.0f, 1.0f, 128.0f / 255.0f};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(r->views[0].clear_color[k], expected[k]);
+    const qel::cgs_tex* tex = qel::gs::tex_get(h);
+    EXPECT_EQ(tex->flags, kCategory15 | 2);
+    EXPECT_EQ(tex->usage, 0x2820u);
+    ASSERT_NE(tex->resource->srv, nullptr);
+    // Initial data goes through the texture code and still makes one view.
+    std::vector<uint32_t> pixels(16 * 16, 0x11223344);
+    const uint32_t with_data = keep(qel::gs::tex_create_rt(16, 16, 1, kBgra8, 1, nullptr, kCategory15, pixels.data(), 0));
+    ASSERT_NE(with_data, 0u);
+    EXPECT_EQ(rt_of(with_data)->view_count, 1u);
+    EXPECT_NE(rt_of(with_data)->views[0].view, nullptr);
+}
+
+TEST_F(GsRenderTarget, NamesAreRefusedOncePerCategoryAndOverlapsOfOverlapsFail)
+{
+    const qel::csl_hash name("xq5_display");
+    const uint32_t first = keep(qel::gs::tex_create_rt(32, 32, 1, kBgra8, 1, &name, kCategory15, nullptr, 0));
+    ASSERT_NE(first, 0u);
+    log_.clear();
+    EXPECT_EQ(qel::gs::tex_create_rt(32, 32, 1, kBgra8, 1, &name, kCategory15, nullptr, 0), 0u);
+    EXPECT_NE(log_.text().find("qel::gs::tex_create_rt() rt 'xq5_display' is already created\n"), std::string::npos);
+    EXPECT_EQ(qel::gs::tex_get(first)->ref_count, 1);
+    EXPECT_NE(keep(qel::gs::tex_create_rt(32, 32, 1, kBgra8, 1, &name, 0x10000000, nullptr, 0)), 0u);
+    EXPECT_NE(rt(8, 8), rt(8, 8));  // unnamed keys never meet
+
+    const uint32_t selector = 0;
+    const uint32_t overlap = keep(qel::gs::tex_create_overlap_rt(first, &selector, 0, nullptr));
+    ASSERT_NE(overlap, 0u);
+    EXPECT_EQ(rt_of(overlap)->views, rt_of(first)->views);
+    EXPECT_EQ(rt_of(overlap)->flags & cgs_rt::kOverlap, cgs_rt::kOverlap);
+    EXPECT_EQ(qel::gs::tex_create_overlap_rt(overlap, &selector, 0, nullptr), 0u);
+    EXPECT_EQ(qel::gs::tex_create_overlap_rt(depth(8, 8), &selector, 0, nullptr), 0u);
+}
+
+TEST_F(GsRenderTarget, AnUnknownDimensionTypeFailsTheViews)
+{
+    // A texture that claims the volume type (4) gets no views and no extension.
+    const uint32_t h = rt(8, 8);
+    qel::cgs_tex* tex = qel::gs::tex_get(h);
+    const uint32_t saved = tex->size_b;
+    tex->size_b = (saved & 0x0FFFFFFFu) | uint32_t(qel::kTexVolume) << 28;
+    cgs_rt record{};
+    EXPECT_EQ(cgs_rt::initialize(&record, h, 0, 0), E_FAIL);
+    EXPECT_EQ(record.views, nullptr);
+    tex->size_b = saved;
+    EXPECT_EQ(rt_of(h)->views, cgs_rt::get_last_view(rt_of(h)));
+}
+
+// ---- depth buffers ----
+
+TEST_F(GsRenderTarget, DepthTexturesAreSampledInTheirViewFormat)
+{
+    const uint32_t h = depth(32, 16, kD24S8);
+    ASSERT_NE(h, 0u);
+    const qel::cgs_tex* tex = qel::gs::tex_get(h);
+    const cgs_depth* d = depth_of(h);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->flags & 0x80000, 0x80000u);
+    EXPECT_EQ(d->flags & 0x10000, 0x10000u);
+    EXPECT_EQ(d->texture, h);
+    EXPECT_EQ(tex->format, 0x0012562Eu);
+    EXPECT_EQ(tex->usage, 0x820u);
+    EXPECT_EQ(tex->mips(), 1u);
+    EXPECT_EQ(tex->flags & 1, 1u);
+    EXPECT_NE(tex->resource->srv, nullptr);
+
+    const qel::csl_hash name("shadow");
+    ASSERT_NE(keep(qel::gs::tex_create_depth(8, 8, kD32, 1, &name, kCategory15)), 0u);
+    log_.clear();
+    EXPECT_EQ(qel::gs::tex_create_depth(8, 8, kD32, 1, &name, kCategory15), 0u);
+    EXPECT_NE(log_.text().find("qel::gs::tex_create_depth() depth 'shadow' is already created\n"), std::string::npos);
+}
+
+TEST_F(GsRenderTarget, ReadOnlyRecordsTakeStencilOnlyFromStencilFormats)
+{
+    const struct {
+        uint32_t format, stencil_too, flags;
+    } cases[] = {{kD32, 1, 0x100000}, {kD24S8, 1, 0x380000}, {kD24S8, 0, 0x180000}};
+    for (const auto& c : cases) {
+        const uint32_t h = depth(16, 16, c.format);
+        cgs_depth* ro = qel::gs::depth_create_read_only(h, c.stencil_too);
+        ASSERT_NE(ro, nullptr);
+        EXPECT_EQ(ro->flags, c.flags | kCategory15) << std::hex << c.format;
+        EXPECT_EQ(ro->ref_count, 1);
+        EXPECT_EQ(cgs_depth::release(ro), 0);
+    }
+    EXPECT_EQ(qel::gs::depth_create_read_only(rt(4, 4), 0), nullptr);
+    // A standalone record lives by its own count.
+    cgs_depth* alone = qel::gs::depth_create(8, 8, kD32, 1, 0, nullptr);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->flags & 0x20000, 0x20000u);
+    EXPECT_EQ(cgs_depth::add_ref(alone), 2);
+    EXPECT_EQ(cgs_depth::release(alone), 1);
+    EXPECT_EQ(cgs_depth::release(alone), 0);
+}
+
+TEST_F(GsRenderTarget, DepthRestoreChecksSizesAndDrawsWithItsShaders)
+{
+    make_shaders();
+    const uint32_t target = rt(640, 360);
+    const uint32_t bound_depth = depth(640, 360);
+    bind(target, depth_of(bound_depth));
+    const uint32_t source = depth(1280, 720);
+    const uint32_t short_source = depth(1280, 700);
+
+    log_.clear();
+    EXPECT_EQ(ctx::depth_restore(&ctx_, short_source, 1), E_FAIL);
+    EXPECT_NE(log_.text().find("qel::cgs_device_context::depth_restore() 2x2 size error (1280 , 700) -> (640 ,360)\n"),
+              std::string::npos);
+    EXPECT_EQ(ctx::depth_restore(&ctx_, source, 2), E_FAIL);
+    EXPECT_NE(log_.text().find("3x3 size error (1280 , 720) -> (640 ,360)"), std::string::npos);
+    EXPECT_EQ(ctx::depth_restore(&ctx_, bound_depth, 1), 1);
+    EXPECT_EQ(ctx::depth_restore(&ctx_, 0x7777, 1), E_FAIL);
+
+    const struct {
+        uint32_t mode, source, ps;
+    } cases[] = {{1, source, 17}, {9, source, 14}, {0, short_source, 13}, {12, bound_depth + 0, 13}};
+    for (const auto& c : cases) {
+        if (c.source == bound_depth) continue;
+        kp_d3d11_clear_record(context_);
+        ASSERT_EQ(ctx::depth_restore(&ctx_, c.source, c.mode), 0) << c.mode;
+        KP_D3D11_DRAW d[4];
+        ASSERT_EQ(kp_d3d11_draws(context_, d, 4), 1u);
+        EXPECT_EQ(d[0].count, 4u);
+        EXPECT_EQ(d[0].topology, 5u);
+        EXPECT_EQ(d[0].shaders[0], qel::gs::vs_get(6)->object.shader);
+        EXPECT_EQ(d[0].shaders[1], qel::gs::ps_get(uint64_t(c.ps) << 16)->object.shader) << c.mode;
+        EXPECT_EQ(d[0].resources[1][0], qel::gs::tex_get(c.source)->resource->srv);
+        // Depth test always passing, writes on: the bound buffer takes the source's depths.
+        EXPECT_EQ(d[0].depth_stencil, qel::gs::depth_state_get(0x8111811100FFFF23ull)->state);
+        // The caller's shaders come back.
+        EXPECT_EQ(ctx_.vs_id, 0u);
+        EXPECT_EQ(ctx_.ps_id, 0u);
+    }
+    // Without a depth buffer the restore still draws, depth off.
+    bind(target);
+    kp_d3d11_clear_record(context_);
+    ASSERT_EQ(ctx::depth_restore(&ctx_, source, 1), 0);
+    KP_D3D11_DRAW d[4];
+    ASSERT_EQ(kp_d3d11_draws(context_, d, 4), 1u);
+    EXPECT_EQ(d[0].depth_stencil, qel::gs::depth_state_get(ctx_.state.depth_key)->state);
+    EXPECT_EQ(ctx_.state.depth_key & 0x3F, 0x20u);
+}
+
+TEST_F(GsRenderTarget, BoundDepthCopiesNeedTheSameSizeAndSamples)
+{
+    const uint32_t target = rt(64, 64);
+    const uint32_t bound_depth = depth(64, 64);
+    EXPECT_EQ(ctx::copy_bound_depth_to_texture(&ctx_, depth(64, 64)), E_FAIL);  // nothing bound
+    bind(target, depth_of(bound_depth));
+    kp_d3d11_clear_record(context_);
+    EXPECT_EQ(ctx::copy_bound_depth_to_texture(&ctx_, depth(32, 64)), E_FAIL);
+    EXPECT_EQ(ctx::copy_bound_depth_to_texture(&ctx_, rt(64, 64)), E_FAIL);
+    EXPECT_EQ(ctx::copy_bound_depth_to_texture(&ctx_, bound_depth), 1);
+    EXPECT_EQ(count("CopyResource"), 0u);
+    EXPECT_EQ(ctx::copy_bound_depth_to_texture(&ctx_, depth(64, 64)), 0);
+    EXPECT_EQ(count("CopyResource"), 1u);
+}
+
+}  // namespace
