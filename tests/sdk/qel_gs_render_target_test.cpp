@@ -313,4 +313,199 @@ TEST_F(GsRenderTarget, BoundDepthCopiesNeedTheSameSizeAndSamples)
     EXPECT_EQ(count("CopyResource"), 1u);
 }
 
+// ---- binding ----
+
+TEST_F(GsRenderTarget, TheSameBindingTwiceResetsStateButKeepsTheTargets)
+{
+    const uint32_t target = rt(320, 240);
+    bind(target);
+    EXPECT_EQ(ctx_.target_count, 1);
+    EXPECT_EQ(ctx_.target_width, 320);
+    EXPECT_EQ(targets_.count, 1u);
+    EXPECT_EQ(count("OMSetRenderTargets"), 1u);
+    kp_d3d11_clear_record(context_);
+    ctx_.vs_id = 5;
+    ctx_.state.blend_key = 0x1234;
+    ctx_.dirty[0] = 0;
+    bind(target, nullptr, 0x10000);  // keep the shaders
+    EXPECT_EQ(count("OMSetRenderTargets") + count("ClearState"), 0u);
+    EXPECT_EQ(ctx_.vs_id, 5u);
+    EXPECT_NE(ctx_.state.blend_key, 0x1234u);
+    EXPECT_EQ(ctx_.dirty[0] & 0xF, 0xFu);
+    EXPECT_EQ(count("RSSetViewports"), 1u);
+    EXPECT_EQ(ctx_.stats.target_bindings, 1u);
+    ctx_.vs_id = 0;
+
+    // Depth alone is a new binding each time: the stored count is -1, the request 0.
+    const uint32_t d = depth(64, 64);
+    kp_d3d11_clear_record(context_);
+    bind(0, depth_of(d));
+    bind(0, depth_of(d));
+    EXPECT_EQ(count("OMSetRenderTargets"), 2u);
+    EXPECT_EQ(ctx_.target_count, -1);
+    EXPECT_EQ(ctx_.binding_count, 1u);
+    EXPECT_EQ(ctx_.target_width, 64);
+    EXPECT_EQ((ctx_.state.blend_key >> 59) & 7, 0u);
+    KP_D3D11_DRAW b = bound();
+    EXPECT_EQ(b.targets[0], nullptr);
+    EXPECT_EQ(b.depth_view, depth_of(d)->depth.view);
+}
+
+TEST_F(GsRenderTarget, BindingRefusesMoreTargetsThanTheContextKeeps)
+{
+    std::vector<ctx::target_word_t> words;
+    for (int i = 0; i < 8; ++i) words.push_back({rt(16, 16), 0});
+    ctx::set_render_targets(&ctx_, words.data(), 8, nullptr, 0);
+    EXPECT_EQ(ctx_.target_count, 0);
+    EXPECT_EQ(count("OMSetRenderTargets"), 0u);
+    ctx::set_render_targets(&ctx_, words.data(), 7, nullptr, 0);
+    EXPECT_EQ(ctx_.target_count, 7);
+    EXPECT_EQ((ctx_.state.blend_key >> 59) & 7, 7u);
+    KP_D3D11_DRAW b = bound();
+    EXPECT_EQ(b.targets[6], rt_of(words[6].handle)->views[0].view);
+    // A handle that is no render target binds nothing.
+    const ctx::target_word_t wrong{depth(16, 16), 0};
+    ctx::set_render_targets(&ctx_, &wrong, 1, nullptr, 0);
+    EXPECT_EQ(ctx_.target_count, 0);
+}
+
+TEST_F(GsRenderTarget, ViewportsClampTheirScissorsToTheTarget)
+{
+    bind(rt(1280, 720));
+    const int32_t view[1][4] = {{10, 10, 2000, 20}};
+    const int32_t scissor[1][4] = {{0, 0, 100, 100}};
+    ctx::set_viewport(&ctx_, view, scissor, nullptr, 1);
+    const int32_t expected[4] = {10, 10, 100, 20};
+    EXPECT_EQ(std::memcmp(ctx_.scissors[0], expected, sizeof expected), 0);
+    KP_D3D11_DRAW b = bound();
+    EXPECT_EQ(b.scissors[0].right, 100);
+    EXPECT_EQ(b.scissors[0].bottom, 20);
+    EXPECT_EQ(b.viewports[0].Width, 1990.0f);
+    EXPECT_EQ(ctx_.viewport_size[0], 1990.0f);
+
+    // Two viewports without arrays cover the target; the other slots are zero.
+    ctx::set_viewport(&ctx_, nullptr, nullptr, nullptr, 2);
+    EXPECT_EQ(ctx_.viewport_count, 2u);
+    EXPECT_EQ(ctx_.viewports[1][2], 1280);
+    EXPECT_EQ(ctx_.viewports[2][2], 0);
+    EXPECT_EQ(ctx_.scissors[3][3], 0);
+    EXPECT_EQ(bound().viewport_count, 2u);
+    // Five viewports exceed the context's four.
+    ctx::set_viewport(&ctx_, nullptr, nullptr, nullptr, 5);
+    EXPECT_EQ(ctx_.viewport_count, 2u);
+
+    // A viewport of zero size gives reciprocals of 0, and row 28 stays finite.
+    const int32_t empty[1][4] = {{5, 5, 5, 9}};
+    ctx::set_viewport(&ctx_, empty, nullptr, nullptr, 1);
+    EXPECT_EQ(ctx_.viewport_size[2], 0.0f);
+    EXPECT_EQ(ctx_.viewport_size[3], 0.25f);
+    const float* row28 = ctx_.uniforms->data[6 + 28];
+    EXPECT_EQ(row28[0], 2.0f);
+    EXPECT_EQ(row28[1], -0.5f);
+    const float* row29 = ctx_.uniforms->data[6 + 29];
+    EXPECT_EQ(row29[0], 1280.0f);
+    EXPECT_EQ(row29[3], 1.0f / 720.0f);
+}
+
+TEST_F(GsRenderTarget, ClearsDropWhatTheTargetsCannotTake)
+{
+    const uint32_t colour = rt(32, 32, 0xFF00FF00);
+    const uint32_t stencil = depth(32, 32, kD24S8);
+    const uint32_t plain = depth(32, 32, kD32);
+    cgs_depth* read_only = qel::gs::depth_create_read_only(plain, 0);
+    const struct {
+        uint32_t target;
+        cgs_depth* depth;
+        uint32_t flags;
+        uint64_t colour_clears, depth_clears;
+    } cases[] = {
+        {0, depth_of(stencil), 0x7, 0, 1},       // depth alone: depth and stencil only
+        {colour, read_only, 0x2, 0, 0},          // read-only depth: nothing
+        {colour, depth_of(plain), 0x4, 0, 0},    // no stencil
+        {colour, depth_of(stencil), 0xE, 1, 1},  // own colours with depth and stencil
+        {colour, depth_of(stencil), 0x7, 1, 1},  // one call for everything
+        {colour, depth_of(stencil), 0x3, 1, 1},
+        {colour, nullptr, 0x9, 1, 0},
+    };
+    for (const auto& c : cases) {
+        bind(c.target, c.depth);
+        kp_d3d11_clear_record(context_);
+        ctx_.vs_id = 3;
+        ctx::clear(&ctx_, c.flags, 0x80FF0000, 1);
+        EXPECT_EQ(count("ClearRenderTargetView"), c.colour_clears) << std::hex << c.flags;
+        EXPECT_EQ(count("ClearDepthStencilView"), c.depth_clears) << std::hex << c.flags;
+        EXPECT_EQ(ctx_.vs_id, 0u);  // the shaders are reset
+    }
+    ctx::flush_targets(&ctx_);
+    cgs_depth::release(read_only);
+}
+
+TEST_F(GsRenderTarget, AResolveOfABoundTargetWaitsForTheNextBinding)
+{
+    const uint32_t source = rt(64, 64);
+    const uint32_t dest = rt(64, 64);
+    const uint32_t other = rt(64, 64);
+    bind(source);
+    kp_d3d11_clear_record(context_);
+    ctx::resolve(&ctx_, dest, source, 0, 0, 0);
+    EXPECT_EQ(count("CopyResource"), 0u);
+    ASSERT_EQ(ctx_.resolve_queue.count, 1u);
+    EXPECT_EQ(ctx_.resolve_queue.capacity, 2u);
+    ctx::resolve(&ctx_, other, source, 0, 0, 1);  // at once
+    EXPECT_EQ(count("CopyResource"), 1u);
+    for (int i = 0; i < 2; ++i) ctx::resolve(&ctx_, dest, source, 0, 0, 0);
+    EXPECT_EQ(ctx_.resolve_queue.capacity, 4u);  // 2 + 3/2, even
+    bind(other);
+    EXPECT_EQ(count("CopyResource"), 4u);
+    EXPECT_EQ(ctx_.resolve_queue.count, 0u);
+    EXPECT_EQ(ctx_.resolve_queue.entries, nullptr);
+    // Bit 2 copies plainly, whatever is bound.
+    ctx::resolve(&ctx_, dest, other, 0, 0, 4);
+    EXPECT_EQ(count("CopySubresourceRegion"), 1u);
+}
+
+TEST_F(GsRenderTarget, CopiesBetweenBoundSlotsAndTextures)
+{
+    std::vector<ctx::target_word_t> words;
+    for (int i = 0; i < 4; ++i) words.push_back({rt(16, 16), 0});
+    ctx::set_render_targets(&ctx_, words.data(), 4, nullptr, 0);
+    kp_d3d11_clear_record(context_);
+    const uint32_t sub = 0;
+    EXPECT_EQ(ctx::copy_bound_rt_to_texture(&ctx_, words[3].handle, 0x300, &sub), 1);
+    EXPECT_EQ(ctx::copy_texture_to_bound_rt(&ctx_, words[3].handle, 0x300, &sub), 1);
+    EXPECT_EQ(count("CopyResource"), 0u);
+    EXPECT_EQ(ctx::copy_bound_rt_to_texture(&ctx_, words[0].handle, 0x700, &sub), E_FAIL);  // slot 7
+    EXPECT_EQ(ctx::copy_bound_rt_to_texture(&ctx_, words[0].handle, 0x500, &sub), E_FAIL);  // empty slot
+    const uint32_t outside = rt(16, 16);
+    EXPECT_EQ(ctx::copy_bound_rt_to_texture(&ctx_, outside, 0x301, &sub), 0);
+    EXPECT_EQ(count("CopyResource"), 1u);
+    EXPECT_EQ(ctx::copy_texture_to_bound_rt(&ctx_, outside, 0x200, &sub), 0);
+    EXPECT_EQ(count("CopyResource"), 2u);
+}
+
+TEST_F(GsRenderTarget, StateBlocksSkipTheBoundTargetButNotAReadOnlyDepth)
+{
+    const uint32_t colour = rt(32, 32);
+    const uint32_t sampled = depth(32, 32);
+    cgs_depth* read_only = qel::gs::depth_create_read_only(sampled, 0);
+    ctx::pipeline_block_t block{};
+    ctx_.texture_handle[1][0] = colour;
+    ctx_.texture_handle[1][1] = sampled;
+    ctx::capture_with_targets(&ctx_, &block, 0x80000);
+    EXPECT_EQ(block.mask, 0x40080000u);
+    bind(colour, read_only);
+    EXPECT_TRUE(ctx::is_bound_target(&ctx_, colour));
+    EXPECT_FALSE(ctx::is_bound_target(&ctx_, sampled));
+    kp_d3d11_clear_record(context_);
+    ctx::apply_state(&ctx_, &block);
+    EXPECT_EQ(ctx_.texture_handle[1][0], 0u);
+    EXPECT_EQ(ctx_.texture_handle[1][1], sampled);
+    EXPECT_EQ(count("PSSetShaderResources"), 1u);
+    // Restoring with targets binds the saved (empty) targets again.
+    ctx::restore_with_targets(&ctx_, &block);
+    EXPECT_EQ(ctx_.target_count, 0);
+    ctx::flush_targets(&ctx_);
+    cgs_depth::release(read_only);
+}
+
 }  // namespace

@@ -132,6 +132,8 @@ bool bind(ctx* c, const ctx::target_word_t* targets, uint32_t count, cgs_depth* 
         c->depth_flags = display_depth_flags();
         return true;
     }
+    // Nothing named: the targets stay forgotten.
+    if (!count && !depth) return true;
     const gs::surface_t* views[7] = {};
     for (uint32_t i = 0; i < count; ++i) {
         cgs_tex* tex = gs::tex_get(targets[i].handle);
