@@ -1078,7 +1078,9 @@ HRESULT DeviceImpl::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampl
                                  : ((samples == 2 || samples == 4 || samples == 8) &&
                                     ((s & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET) ||
                                      (fmt(format).typeless && !fmt(format).block)));
-    *levels = ok ? (samples > 1 && g_quality_levels ? g_quality_levels.load() : 1) : 0;
+    // Like the common desktop drivers, each sample count offers coverage levels beyond its
+    // standard ones: 4n + 1 levels for n samples (tests may set another number).
+    *levels = !ok ? 0 : samples == 1 ? 1 : (g_quality_levels ? g_quality_levels.load() : 4 * samples + 1);
     return S_OK;
 }
 
@@ -2015,6 +2017,7 @@ BoxBytes box_bytes(ResourceBase* r, const D3D11_BOX& b)
 void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                                     UINT row_pitch, UINT depth_pitch)
 {
+    count("UpdateSubresource");
     ResourceBase* r = base_of(resource);
     if (!r || !data) {
         dev->refuse("UpdateSubresource: null resource or data");

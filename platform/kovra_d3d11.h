@@ -1157,7 +1157,7 @@ KP_API void kp_d3d11_fail_maps(UINT count);
 // The number of draws a command list holds.
 KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list);
 // The quality levels CheckMultisampleQualityLevels answers for a supported multisample count
-// (default 1; 0 gives the default back).
+// (default 4n + 1 for n samples; 0 gives the default back).
 KP_API void kp_d3d11_set_quality_levels(UINT levels);
 // Presents made on all swap chains so far.
 KP_API uint64_t kp_dxgi_present_count();

@@ -16,10 +16,10 @@ namespace {
 using ctx = qel::cgs_device_context;
 using qel::cgs_depth;
 using qel::cgs_rt;
-constexpr uint32_t kBgra8 = 0x8110ED57;
-constexpr uint32_t kD32 = 0x021093A8;
-constexpr uint32_t kD24S8 = 0x0612162D;
-constexpr uint32_t kCategory15 = 0xF0000000u;
+constexpr uint32_t kRtBgra8 = 0x8110ED57;
+constexpr uint32_t kRtD32 = 0x021093A8;
+constexpr uint32_t kRtD24S8 = 0x0612162D;
+constexpr uint32_t kRtCategory15 = 0xF0000000u;
 
 class GsRenderTarget : public gs_test::ContextFixture {
 protected:
@@ -59,11 +59,11 @@ protected:
     }
     uint32_t rt(uint32_t w, uint32_t h, uint32_t color = 0, uint32_t samples = 1)
     {
-        return keep(qel::gs::tex_create_rt(w, h, 1, kBgra8, samples, nullptr, kCategory15, nullptr, color));
+        return keep(qel::gs::tex_create_rt(w, h, 1, kRtBgra8, samples, nullptr, kRtCategory15, nullptr, color));
     }
-    uint32_t depth(uint32_t w, uint32_t h, uint32_t format = kD32)
+    uint32_t depth(uint32_t w, uint32_t h, uint32_t format = kRtD32)
     {
-        return keep(qel::gs::tex_create_depth(w, h, format, 1, nullptr, kCategory15));
+        return keep(qel::gs::tex_create_depth(w, h, format, 1, nullptr, kRtCategory15));
     }
     cgs_rt* rt_of(uint32_t handle) { return qel::gs::tex_rt(qel::gs::tex_get(handle)); }
     cgs_depth* depth_of(uint32_t handle) { return qel::gs::tex_depth(qel::gs::tex_get(handle)); }
@@ -115,9 +115,9 @@ protected:
 
 TEST_F(GsRenderTarget, ViewsOfCubesArraysAndLevelsFollowTheViewOrder)
 {
-    const uint32_t cube = keep(qel::gs::tex_create_cube_rt(16, 3, kBgra8, nullptr, kCategory15, nullptr, 0));
-    const uint32_t cubes = keep(qel::gs::tex_create_cube_array_rt(8, 1, 2, kBgra8, nullptr, kCategory15, nullptr, 0));
-    const uint32_t array = keep(qel::gs::tex_create_array_rt(8, 8, 4, kBgra8, nullptr, kCategory15, 0));
+    const uint32_t cube = keep(qel::gs::tex_create_cube_rt(16, 3, kRtBgra8, nullptr, kRtCategory15, nullptr, 0));
+    const uint32_t cubes = keep(qel::gs::tex_create_cube_array_rt(8, 1, 2, kRtBgra8, nullptr, kRtCategory15, nullptr, 0));
+    const uint32_t array = keep(qel::gs::tex_create_array_rt(8, 8, 4, kRtBgra8, nullptr, kRtCategory15, 0));
     ASSERT_NE(cube, 0u);
     ASSERT_NE(cubes, 0u);
     ASSERT_NE(array, 0u);
@@ -156,12 +156,12 @@ TEST_F(GsRenderTarget, OneLevelTargetsOwnTheirViewAndCarryTheClearColour)
     const float expected[4] = {0.0f, 0.0f, 1.0f, 128.0f / 255.0f};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(r->views[0].clear_color[k], expected[k]);
     const qel::cgs_tex* tex = qel::gs::tex_get(h);
-    EXPECT_EQ(tex->flags, kCategory15 | 2);
+    EXPECT_EQ(tex->flags, kRtCategory15 | 2);
     EXPECT_EQ(tex->usage, 0x2820u);
     ASSERT_NE(tex->resource->srv, nullptr);
     // Initial data goes through the texture code and still makes one view.
     std::vector<uint32_t> pixels(16 * 16, 0x11223344);
-    const uint32_t with_data = keep(qel::gs::tex_create_rt(16, 16, 1, kBgra8, 1, nullptr, kCategory15, pixels.data(), 0));
+    const uint32_t with_data = keep(qel::gs::tex_create_rt(16, 16, 1, kRtBgra8, 1, nullptr, kRtCategory15, pixels.data(), 0));
     ASSERT_NE(with_data, 0u);
     EXPECT_EQ(rt_of(with_data)->view_count, 1u);
     EXPECT_NE(rt_of(with_data)->views[0].view, nullptr);
@@ -170,13 +170,13 @@ TEST_F(GsRenderTarget, OneLevelTargetsOwnTheirViewAndCarryTheClearColour)
 TEST_F(GsRenderTarget, NamesAreRefusedOncePerCategoryAndOverlapsOfOverlapsFail)
 {
     const qel::csl_hash name("xq5_display");
-    const uint32_t first = keep(qel::gs::tex_create_rt(32, 32, 1, kBgra8, 1, &name, kCategory15, nullptr, 0));
+    const uint32_t first = keep(qel::gs::tex_create_rt(32, 32, 1, kRtBgra8, 1, &name, kRtCategory15, nullptr, 0));
     ASSERT_NE(first, 0u);
     log_.clear();
-    EXPECT_EQ(qel::gs::tex_create_rt(32, 32, 1, kBgra8, 1, &name, kCategory15, nullptr, 0), 0u);
+    EXPECT_EQ(qel::gs::tex_create_rt(32, 32, 1, kRtBgra8, 1, &name, kRtCategory15, nullptr, 0), 0u);
     EXPECT_NE(log_.text().find("qel::gs::tex_create_rt() rt 'xq5_display' is already created\n"), std::string::npos);
     EXPECT_EQ(qel::gs::tex_get(first)->ref_count, 1);
-    EXPECT_NE(keep(qel::gs::tex_create_rt(32, 32, 1, kBgra8, 1, &name, 0x10000000, nullptr, 0)), 0u);
+    EXPECT_NE(keep(qel::gs::tex_create_rt(32, 32, 1, kRtBgra8, 1, &name, 0x10000000, nullptr, 0)), 0u);
     EXPECT_NE(rt(8, 8), rt(8, 8));  // unnamed keys never meet
 
     const uint32_t selector = 0;
@@ -206,7 +206,7 @@ TEST_F(GsRenderTarget, AnUnknownDimensionTypeFailsTheViews)
 
 TEST_F(GsRenderTarget, DepthTexturesAreSampledInTheirViewFormat)
 {
-    const uint32_t h = depth(32, 16, kD24S8);
+    const uint32_t h = depth(32, 16, kRtD24S8);
     ASSERT_NE(h, 0u);
     const qel::cgs_tex* tex = qel::gs::tex_get(h);
     const cgs_depth* d = depth_of(h);
@@ -221,9 +221,9 @@ TEST_F(GsRenderTarget, DepthTexturesAreSampledInTheirViewFormat)
     EXPECT_NE(tex->resource->srv, nullptr);
 
     const qel::csl_hash name("shadow");
-    ASSERT_NE(keep(qel::gs::tex_create_depth(8, 8, kD32, 1, &name, kCategory15)), 0u);
+    ASSERT_NE(keep(qel::gs::tex_create_depth(8, 8, kRtD32, 1, &name, kRtCategory15)), 0u);
     log_.clear();
-    EXPECT_EQ(qel::gs::tex_create_depth(8, 8, kD32, 1, &name, kCategory15), 0u);
+    EXPECT_EQ(qel::gs::tex_create_depth(8, 8, kRtD32, 1, &name, kRtCategory15), 0u);
     EXPECT_NE(log_.text().find("qel::gs::tex_create_depth() depth 'shadow' is already created\n"), std::string::npos);
 }
 
@@ -231,18 +231,18 @@ TEST_F(GsRenderTarget, ReadOnlyRecordsTakeStencilOnlyFromStencilFormats)
 {
     const struct {
         uint32_t format, stencil_too, flags;
-    } cases[] = {{kD32, 1, 0x100000}, {kD24S8, 1, 0x380000}, {kD24S8, 0, 0x180000}};
+    } cases[] = {{kRtD32, 1, 0x100000}, {kRtD24S8, 1, 0x380000}, {kRtD24S8, 0, 0x180000}};
     for (const auto& c : cases) {
         const uint32_t h = depth(16, 16, c.format);
         cgs_depth* ro = qel::gs::depth_create_read_only(h, c.stencil_too);
         ASSERT_NE(ro, nullptr);
-        EXPECT_EQ(ro->flags, c.flags | kCategory15) << std::hex << c.format;
+        EXPECT_EQ(ro->flags, c.flags | kRtCategory15) << std::hex << c.format;
         EXPECT_EQ(ro->ref_count, 1);
         EXPECT_EQ(cgs_depth::release(ro), 0);
     }
     EXPECT_EQ(qel::gs::depth_create_read_only(rt(4, 4), 0), nullptr);
     // A standalone record lives by its own count.
-    cgs_depth* alone = qel::gs::depth_create(8, 8, kD32, 1, 0, nullptr);
+    cgs_depth* alone = qel::gs::depth_create(8, 8, kRtD32, 1, 0, nullptr);
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->flags & 0x20000, 0x20000u);
     EXPECT_EQ(cgs_depth::add_ref(alone), 2);
@@ -410,8 +410,8 @@ TEST_F(GsRenderTarget, ViewportsClampTheirScissorsToTheTarget)
 TEST_F(GsRenderTarget, ClearsDropWhatTheTargetsCannotTake)
 {
     const uint32_t colour = rt(32, 32, 0xFF00FF00);
-    const uint32_t stencil = depth(32, 32, kD24S8);
-    const uint32_t plain = depth(32, 32, kD32);
+    const uint32_t stencil = depth(32, 32, kRtD24S8);
+    const uint32_t plain = depth(32, 32, kRtD32);
     cgs_depth* read_only = qel::gs::depth_create_read_only(plain, 0);
     const struct {
         uint32_t target;

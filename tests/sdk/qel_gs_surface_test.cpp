@@ -11,11 +11,11 @@
 namespace {
 
 using qel::gs::surface_t;
-constexpr uint32_t kRgba8 = 0x8110CD9C;  // view 28, resource 27, 4 bytes, colour target
-constexpr uint32_t kD32 = 0x021093A8;    // D32_FLOAT, depth target
-constexpr uint32_t kD24S8 = 0x0612162D;
-constexpr uint32_t kColorUsage = 0x2820;  // shader resource, render target, copies
-constexpr uint32_t kDepthUsage = 0x4820;
+constexpr uint32_t kSfRgba8 = 0x8110CD9C;  // view 28, resource 27, 4 bytes, colour target
+constexpr uint32_t kSfD32 = 0x021093A8;    // D32_FLOAT, depth target
+constexpr uint32_t kSfD24S8 = 0x0612162D;
+constexpr uint32_t kSfColorUsage = 0x2820;  // shader resource, render target, copies
+constexpr uint32_t kSfDepthUsage = 0x4820;
 
 class GsSurface : public gs_test::ShaderFixture {
 protected:
@@ -56,8 +56,8 @@ TEST_F(GsSurface, WrappersCheckSizesAndArraysAndForceTheirKind)
                  {1, 1, 2048, S_OK}};
     for (const auto& c : cases) {
         surface_t s{};
-        const HRESULT r = c.array ? qel::gs::surface_create_rt_2d_array(&s, c.width, c.height, c.array, kRgba8, 1, kColorUsage, 0)
-                                  : qel::gs::surface_create_rt_2d(&s, c.width, c.height, kRgba8, 1, kColorUsage, 0);
+        const HRESULT r = c.array ? qel::gs::surface_create_rt_2d_array(&s, c.width, c.height, c.array, kSfRgba8, 1, kSfColorUsage, 0)
+                                  : qel::gs::surface_create_rt_2d(&s, c.width, c.height, kSfRgba8, 1, kSfColorUsage, 0);
         EXPECT_EQ(r, c.result) << c.width << "x" << c.height << " array " << c.array;
         if (r == S_OK) {
             EXPECT_EQ((s.usage >> 16) & 0xFF, c.array ? 0x19u : 0x09u);
@@ -70,28 +70,28 @@ TEST_F(GsSurface, WrappersCheckSizesAndArraysAndForceTheirKind)
         EXPECT_EQ(s.resource, nullptr);
     }
     surface_t s{};
-    EXPECT_EQ(qel::gs::surface_create_rt(&s, 0, 4, 1, kRgba8, 1, kColorUsage | (9u << 16)), E_INVALIDARG);
-    EXPECT_EQ(qel::gs::surface_create_rt(&s, 4, 4, 1, kRgba8 & ~(1u << 24), 1, kColorUsage | (9u << 16)), E_INVALIDARG);
-    EXPECT_EQ(qel::gs::surface_create_rt(&s, 4, 4, 1, kRgba8, 1, 0x820 | (9u << 16)), E_INVALIDARG);
-    EXPECT_EQ(qel::gs::surface_create_rt(&s, 4, 4, 1, kRgba8, 33, kColorUsage | (9u << 16)), E_INVALIDARG);
-    EXPECT_EQ(qel::gs::surface_create_rt(&s, 4, 4, 1, kRgba8, 1, kColorUsage | (0xDu << 16)), E_INVALIDARG);  // 3D
+    EXPECT_EQ(qel::gs::surface_create_rt(&s, 0, 4, 1, kSfRgba8, 1, kSfColorUsage | (9u << 16)), E_INVALIDARG);
+    EXPECT_EQ(qel::gs::surface_create_rt(&s, 4, 4, 1, kSfRgba8 & ~(1u << 24), 1, kSfColorUsage | (9u << 16)), E_INVALIDARG);
+    EXPECT_EQ(qel::gs::surface_create_rt(&s, 4, 4, 1, kSfRgba8, 1, 0x820 | (9u << 16)), E_INVALIDARG);
+    EXPECT_EQ(qel::gs::surface_create_rt(&s, 4, 4, 1, kSfRgba8, 33, kSfColorUsage | (9u << 16)), E_INVALIDARG);
+    EXPECT_EQ(qel::gs::surface_create_rt(&s, 4, 4, 1, kSfRgba8, 1, kSfColorUsage | (0xDu << 16)), E_INVALIDARG);  // 3D
 }
 
 TEST_F(GsSurface, SamplesClampTheirQualityAndZeroCountsAsOne)
 {
     kp_d3d11_set_quality_levels(3);
     surface_t multi{}, one{};
-    ASSERT_EQ(qel::gs::surface_create_rt_2d(&multi, 8, 8, kRgba8, 4 | 9u << 8, kColorUsage, 0), S_OK) << device_messages();
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&multi, 8, 8, kSfRgba8, 4 | 9u << 8, kSfColorUsage, 0), S_OK) << device_messages();
     EXPECT_EQ((multi.layout >> 22) & 7, 2u);   // log2 of 4
     EXPECT_EQ((multi.layout >> 25) & 31, 2u);  // levels - 1
     D3D11_RENDER_TARGET_VIEW_DESC v{};
     static_cast<ID3D11RenderTargetView*>(multi.view)->GetDesc(&v);
     EXPECT_EQ(v.ViewDimension, D3D11_RTV_DIMENSION_TEXTURE2DMS);
-    ASSERT_EQ(qel::gs::surface_create_rt_2d(&one, 8, 8, kRgba8, 0, kColorUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&one, 8, 8, kSfRgba8, 0, kSfColorUsage, 0), S_OK);
     EXPECT_EQ((one.layout >> 22) & 7, 0u);
     // A record holding a view is not made again and keeps its view.
     ID3D11View* kept = one.view;
-    EXPECT_EQ(qel::gs::surface_create_rt_2d(&one, 8, 8, kRgba8, 1, kColorUsage, 0), CO_E_ALREADYINITIALIZED);
+    EXPECT_EQ(qel::gs::surface_create_rt_2d(&one, 8, 8, kSfRgba8, 1, kSfColorUsage, 0), CO_E_ALREADYINITIALIZED);
     EXPECT_EQ(one.view, kept);
     qel::gs::surface_release(&multi);
     qel::gs::surface_release(&one);
@@ -100,14 +100,14 @@ TEST_F(GsSurface, SamplesClampTheirQualityAndZeroCountsAsOne)
 TEST_F(GsSurface, DepthTargetsTakeTheirClearDepthAndReadOnlyViews)
 {
     surface_t plain{}, reversed{}, stencil{};
-    ASSERT_EQ(qel::gs::surface_create_depth_2d(&plain, 16, 8, kD32, 1, kDepthUsage, 0), S_OK);
-    ASSERT_EQ(qel::gs::surface_create_depth_2d(&reversed, 16, 8, kD32, 1, kDepthUsage, 1u << 26), S_OK);
-    ASSERT_EQ(qel::gs::surface_create_depth_2d(&stencil, 16, 8, kD24S8, 1, kDepthUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_depth_2d(&plain, 16, 8, kSfD32, 1, kSfDepthUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_depth_2d(&reversed, 16, 8, kSfD32, 1, kSfDepthUsage, 1u << 26), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_depth_2d(&stencil, 16, 8, kSfD24S8, 1, kSfDepthUsage, 0), S_OK);
     EXPECT_EQ(plain.clear_depth, 1.0f);
     EXPECT_EQ(reversed.clear_depth, 0.0f);
     EXPECT_EQ((plain.usage >> 16) & 0xFF, 0x0Au);
     surface_t colour{};
-    EXPECT_EQ(qel::gs::surface_create_depth_2d(&colour, 16, 8, kRgba8, 1, kDepthUsage, 0), E_INVALIDARG);
+    EXPECT_EQ(qel::gs::surface_create_depth_2d(&colour, 16, 8, kSfRgba8, 1, kSfDepthUsage, 0), E_INVALIDARG);
 
     const struct {
         surface_t* source;
@@ -128,7 +128,7 @@ TEST_F(GsSurface, DepthTargetsTakeTheirClearDepthAndReadOnlyViews)
     }
     // A slice view of a depth array; level 1 is refused.
     surface_t array{}, slice{};
-    ASSERT_EQ(qel::gs::surface_create_depth_2d_array(&array, 8, 8, 3, kD32, 1, kDepthUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_depth_2d_array(&array, 8, 8, 3, kSfD32, 1, kSfDepthUsage, 0), S_OK);
     EXPECT_EQ(qel::gs::surface_create_depth_slice(&slice, &array, 0x101), E_INVALIDARG);
     ASSERT_EQ(qel::gs::surface_create_depth_slice(&slice, &array, 0x200), S_OK);
     D3D11_DEPTH_STENCIL_VIEW_DESC d{};
@@ -147,8 +147,8 @@ TEST_F(GsSurface, SubresourceViewsDescribeTheirLevelAndBorrowTheTexture)
     ASSERT_EQ(device_->CreateTexture2D(&d, nullptr, &tex), S_OK);
     surface_t source{};
     source.size = 255 | 63 << 14 | 3u << 28;
-    source.format = kRgba8;
-    source.usage = kColorUsage | (9u << 16);
+    source.format = kSfRgba8;
+    source.usage = kSfColorUsage | (9u << 16);
     source.base_width = 256;
     source.base_height = 64;
     source.base_depth = 1;
@@ -172,7 +172,7 @@ TEST_F(GsSurface, SubresourceViewsDescribeTheirLevelAndBorrowTheTexture)
     surface_t cube = source;
     cube.size = 7 | 7 << 14 | 1u << 28;
     cube.layout = 1u << 11;  // two cubes
-    cube.usage = kColorUsage | ((9u | 0x10 | 0x20) << 16);
+    cube.usage = kSfColorUsage | ((9u | 0x10 | 0x20) << 16);
     cube.base_width = cube.base_height = 8;
     cube.resource = cubes;
     surface_t face{};
@@ -197,8 +197,8 @@ TEST_F(GsSurface, SubresourceViewsDescribeTheirLevelAndBorrowTheTexture)
 TEST_F(GsSurface, BindingRecordsWhatIsBoundAndClearsFollowIt)
 {
     surface_t colour{}, depth{};
-    ASSERT_EQ(qel::gs::surface_create_rt_2d(&colour, 32, 16, kRgba8, 1, kColorUsage, 0), S_OK);
-    ASSERT_EQ(qel::gs::surface_create_depth_2d(&depth, 32, 16, kD24S8, 1, kDepthUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&colour, 32, 16, kSfRgba8, 1, kSfColorUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_depth_2d(&depth, 32, 16, kSfD24S8, 1, kSfDepthUsage, 0), S_OK);
     const float red[4] = {1, 0, 0, 1};
     std::memcpy(colour.clear_color, red, sizeof red);
 
@@ -246,9 +246,9 @@ TEST_F(GsSurface, ResolvesBecomeWholeOrRegionCopies)
 {
     // Sources and destinations as described by their records.
     surface_t source{}, dest_one{}, dest_mips{}, multi{};
-    ASSERT_EQ(qel::gs::surface_create_rt_2d(&source, 16, 16, kRgba8, 1, kColorUsage, 0), S_OK);
-    ASSERT_EQ(qel::gs::surface_create_rt_2d(&dest_one, 16, 16, kRgba8, 1, kColorUsage, 0), S_OK);
-    ASSERT_EQ(qel::gs::surface_create_rt_2d(&multi, 16, 16, kRgba8, 4, kColorUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&source, 16, 16, kSfRgba8, 1, kSfColorUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&dest_one, 16, 16, kSfRgba8, 1, kSfColorUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&multi, 16, 16, kSfRgba8, 4, kSfColorUsage, 0), S_OK);
     ID3D11Texture2D* mips = nullptr;
     const D3D11_TEXTURE2D_DESC d{32, 32, 4, 1, DXGI_FORMAT(27), {1, 0}, D3D11_USAGE_DEFAULT, 0x28, 0, 0};
     ASSERT_EQ(device_->CreateTexture2D(&d, nullptr, &mips), S_OK);
