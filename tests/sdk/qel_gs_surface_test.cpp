@@ -273,6 +273,50 @@ TEST_F(GsSurface, ResolvesBecomeWholeOrRegionCopies)
     for (surface_t* s : {&source, &dest_one, &multi}) qel::gs::surface_release(s);
 }
 
+TEST_F(GsSurface, ExplicitRecordsClearCopyAndFillTheRecord)
+{
+    surface_t a{}, b{}, small{}, depth{};
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&a, 8, 8, kSfRgba8, 1, kSfColorUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&b, 8, 8, kSfRgba8, 1, kSfColorUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_rt_2d(&small, 4, 4, kSfRgba8, 1, kSfColorUsage, 0), S_OK);
+    ASSERT_EQ(qel::gs::surface_create_depth_2d(&depth, 8, 8, kSfD24S8, 1, kSfDepthUsage, 0), S_OK);
+    const surface_t* both[2] = {&a, &b};
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    vemo::clear_targets(context_, both, 2, grey, nullptr, &depth, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 7);
+    EXPECT_EQ(count("ClearRenderTargetView"), 2u);
+    EXPECT_EQ(count("ClearDepthStencilView"), 1u);
+    vemo::clear_depth_target(context_, &a, D3D11_CLEAR_DEPTH, 0);  // a colour record is no depth target
+    vemo::clear_target(context_, &depth, grey);                    // and the other way round
+    EXPECT_EQ(count("ClearRenderTargetView") + count("ClearDepthStencilView"), 3u);
+
+    vemo::copy_resource(context_, &b, &a);
+    vemo::copy_resource(context_, &b, &small);  // sizes differ
+    vemo::copy_resource(context_, &a, &a);      // the same resource
+    EXPECT_EQ(count("CopyResource"), 1u);
+    vemo::copy_to_target(context_, &small, &a);  // the device refuses what does not fit
+    EXPECT_EQ(count("CopyResource"), 2u);
+    EXPECT_NE(device_messages().find("CopyResource"), std::string::npos);
+
+    // A display target binds its two surfaces; a filled record answers the clears.
+    vemo::display_target_t display{a, depth};
+    vemo::set_display_target(context_, &display);
+    EXPECT_EQ(targets_.views[0], a.view);
+    EXPECT_EQ(targets_.depth_view, depth.view);
+    ID3D11RenderTargetView* views[2] = {static_cast<ID3D11RenderTargetView*>(a.view),
+                                        static_cast<ID3D11RenderTargetView*>(b.view)};
+    const float colours[2][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+    vemo::fill_targets(&targets_, views, 2, colours, nullptr, 8, 8, 0.5f);
+    EXPECT_EQ(targets_.count, 2u);
+    EXPECT_EQ(targets_.clear_colors[1][1], 1.0f);
+    EXPECT_EQ(targets_.depth_clear, 0.5f);
+    kp_d3d11_clear_record(context_);
+    vemo::clear_bound_own_colors_depth_stencil(context_, 0);
+    EXPECT_EQ(count("ClearRenderTargetView"), 2u);
+    EXPECT_EQ(count("ClearDepthStencilView"), 0u);
+    context_->ClearState();
+    for (surface_t* s : {&a, &b, &small, &depth}) qel::gs::surface_release(s);
+}
+
 TEST_F(GsSurface, CharacterPredicates)
 {
     EXPECT_TRUE(qel::gs::char16_is_digit(u'0'));
