@@ -588,15 +588,26 @@ void cgs_device_context::restore_with_targets(cgs_device_context* c, const pipel
 
 // ---- copies between bound targets and textures ----
 
+namespace {
+
+// The colour slot named by flags bits 8-10 (0-6; slot 7 names none): E_FAIL when it holds no
+// target, 1 when `other` is the bound texture with the bound word, else 0 with the slot's word.
+HRESULT bound_slot(const ctx* c, uint32_t flags, uint32_t other, const uint32_t* word, ctx::target_word_t* bound)
+{
+    const uint32_t slot = (flags >> 8) & 7;
+    if (slot >= 7 || !word) return E_FAIL;
+    *bound = c->targets[slot];
+    if (bound->handle == 0 || bound->handle == 0xFFFFFFFFu) return E_FAIL;
+    return other == bound->handle && *word == bound->subresource ? 1 : 0;
+}
+
+}  // namespace
+
 HRESULT cgs_device_context::copy_bound_rt_to_texture(cgs_device_context* c, uint32_t dest, uint32_t flags,
                                                      const uint32_t* dest_word)
 {
-    // Slots 0-6 exist; slot 7 names no target of the context.
-    const uint32_t slot = (flags >> 8) & 7;
-    if (slot >= 7 || !dest_word) return E_FAIL;
-    const target_word_t bound = c->targets[slot];
-    if (bound.handle == 0 || bound.handle == 0xFFFFFFFFu) return E_FAIL;
-    if (dest == bound.handle && *dest_word == bound.subresource) return 1;
+    target_word_t bound{};
+    if (const HRESULT r = bound_slot(c, flags, dest, dest_word, &bound); r != 0) return r;
     resolve(c, dest, bound.handle, *dest_word, bound.subresource, flags);
     unbind_resources(c);
     return 0;
@@ -605,11 +616,8 @@ HRESULT cgs_device_context::copy_bound_rt_to_texture(cgs_device_context* c, uint
 HRESULT cgs_device_context::copy_texture_to_bound_rt(cgs_device_context* c, uint32_t source, uint32_t flags,
                                                      const uint32_t* source_word)
 {
-    const uint32_t slot = (flags >> 8) & 7;
-    if (slot >= 7 || !source_word) return E_FAIL;
-    const target_word_t bound = c->targets[slot];
-    if (bound.handle == 0 || bound.handle == 0xFFFFFFFFu) return E_FAIL;
-    if (source == bound.handle && *source_word == bound.subresource) return 1;
+    target_word_t bound{};
+    if (const HRESULT r = bound_slot(c, flags, source, source_word, &bound); r != 0) return r;
     resolve(c, bound.handle, source, bound.subresource, *source_word, 0);
     unbind_resources(c);
     return 0;

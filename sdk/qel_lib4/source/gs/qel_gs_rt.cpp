@@ -44,6 +44,26 @@ void account(const cgs_rt* rt, int32_t sign)
     target_stats_add(rt->flags >> 28, sign, 64 * rt->view_count, int64_t(sign) * int64_t(views_bytes(rt)));
 }
 
+// The fields every record initialiser fills from its texture; null (after the check) when the
+// handle names no texture.
+cgs_tex* fill_record(cgs_rt* rt, uint32_t texture, uint32_t flags, uint32_t sample_desc, uint32_t clear_color,
+                     int line)
+{
+    cgs_tex* tex = tex_get(texture);
+    if (!tex || !tex->resource) {
+        check(sl::check_kind::ASSERT, line);
+        return nullptr;
+    }
+    rt->format = tex->format;
+    rt->width = tex->width();
+    rt->height = tex->height();
+    rt->flags = flags;
+    rt->texture = texture;
+    rt->sample_desc = sample_desc;
+    rt->clear_color = clear_color;
+    return tex;
+}
+
 void give_colour(surface_t* view, uint32_t color)
 {
     for (int k = 0; k < 4; ++k) view->clear_color[k] = float((color >> (8 * k)) & 0xFF) / 255.0f;
@@ -414,18 +434,8 @@ uint32_t tex_create_overlap_ua(uint32_t source, const uint32_t* selector, const 
 
 HRESULT cgs_rt::initialize(cgs_rt* rt, uint32_t texture, uint32_t flags, uint32_t clear_color)
 {
-    cgs_tex* tex = gs::tex_get(texture);
-    if (!tex || !tex->resource) {
-        sl::check_failed(sl::check_kind::ASSERT, gs::kRtPath, 412);
-        return E_FAIL;
-    }
-    rt->flags = flags;
-    rt->texture = texture;
-    rt->format = tex->format;
-    rt->width = tex->width();
-    rt->height = tex->height();
-    rt->sample_desc = 1;
-    rt->clear_color = clear_color;
+    cgs_tex* tex = gs::fill_record(rt, texture, flags, 1, clear_color, 412);
+    if (!tex) return E_FAIL;
     switch (tex->type()) {
     case kTex2d: rt->faces = 1; rt->slices = 1; break;
     case kTexCube: rt->faces = 6; rt->slices = 1; break;
@@ -463,20 +473,10 @@ HRESULT cgs_rt::initialize(cgs_rt* rt, uint32_t texture, uint32_t flags, uint32_
 HRESULT cgs_rt::initialize_from_views(cgs_rt* rt, gs::surface_t* views, uint32_t sample_desc, uint32_t texture,
                                       uint32_t flags, uint32_t clear_color)
 {
-    cgs_tex* tex = gs::tex_get(texture);
-    if (!tex) {
-        sl::check_failed(sl::check_kind::ASSERT, gs::kRtPath, 470);
-        return E_FAIL;
-    }
-    rt->format = tex->format;
-    rt->width = tex->width();
-    rt->height = tex->height();
-    rt->flags = flags;
-    rt->texture = texture;
+    cgs_tex* tex = gs::fill_record(rt, texture, flags, sample_desc, clear_color, 470);
+    if (!tex) return E_FAIL;
     rt->faces = rt->mips = rt->slices = rt->view_count = 1;
     rt->views = views;
-    rt->sample_desc = sample_desc;
-    rt->clear_color = clear_color;
     gs::give_colour(views, clear_color);
     if (!(flags & kOverlap)) gs::account(rt, 1);
     tex->extension = rt;
@@ -486,22 +486,12 @@ HRESULT cgs_rt::initialize_from_views(cgs_rt* rt, gs::surface_t* views, uint32_t
 HRESULT cgs_rt::initialize_array(cgs_rt* rt, gs::surface_t* views, uint32_t sample_desc, uint32_t texture,
                                  uint32_t flags, uint32_t clear_color)
 {
-    cgs_tex* tex = gs::tex_get(texture);
-    if (!tex) {
-        sl::check_failed(sl::check_kind::ASSERT, gs::kRtPath, 495);
-        return E_FAIL;
-    }
-    rt->format = tex->format;
-    rt->width = tex->width();
-    rt->height = tex->height();
-    rt->flags = flags;
-    rt->texture = texture;
+    cgs_tex* tex = gs::fill_record(rt, texture, flags, sample_desc, clear_color, 495);
+    if (!tex) return E_FAIL;
     rt->faces = rt->mips = 1;
     rt->slices = tex->array_size();
     rt->view_count = rt->slices + 1;
     rt->views = views;
-    rt->sample_desc = sample_desc;
-    rt->clear_color = clear_color;
     HRESULT result = S_OK;
     gs::give_colour(&views[rt->slices], clear_color);
     for (uint32_t i = 0; i < rt->slices; ++i) {

@@ -55,9 +55,6 @@ HRESULT create_texture(uint32_t width, uint32_t height, uint32_t array, uint32_t
                        uint32_t usage, bool depth, ID3D11Resource** out, target_shape* shape)
 {
     const uint32_t count = max1(samples & 0xFF);
-    if (!width || !height || !array || !(format & (depth ? 1u << 25 : 1u << 24)) ||
-        !(usage & (depth ? kBindDepthStencil : kBindRenderTarget)) || (samples & 0xFF) > 32)
-        return refuse(E_INVALIDARG);
     ID3D11Device* device = vemo::device_binding().device;
     if (!device) return refuse(kNoDevice);
     const uint32_t dim = dimension(usage);
@@ -123,31 +120,46 @@ HRESULT target_free(const surface_t* target)
 
 }  // namespace
 
-HRESULT surface_create_rt(surface_t* s, uint32_t width, uint32_t height, uint32_t array, uint32_t format,
-                          uint32_t samples, uint32_t usage)
+namespace {
+
+// The shared core of the colour and depth targets: checks, the texture, then its one view
+// over every slice. View shapes in the order of both view kinds: 1D, 1D array, 2D, 2D array,
+// multisampled 2D, multisampled 2D array.
+HRESULT create_target(surface_t* s, uint32_t width, uint32_t height, uint32_t array, uint32_t format,
+                      uint32_t samples, uint32_t usage, bool depth)
 {
-    if (!width || !height || !array || !(format & (1u << 24)) || !(usage & kBindRenderTarget) || (samples & 0xFF) > 32)
+    if (!width || !height || !array || !(format & (depth ? 1u << 25 : 1u << 24)) ||
+        !(usage & (depth ? kBindDepthStencil : kBindRenderTarget)) || (samples & 0xFF) > 32)
         return refuse(E_INVALIDARG);
     if (s->view) return refuse(CO_E_ALREADYINITIALIZED);
     ID3D11Resource* texture = nullptr;
     target_shape shape{};
-    HRESULT r = create_texture(width, height, array, format, samples, usage, false, &texture, &shape);
+    HRESULT r = create_texture(width, height, array, format, samples, usage, depth, &texture, &shape);
     if (r < 0) return r;
-    D3D11_RENDER_TARGET_VIEW_DESC v{};
-    v.Format = DXGI_FORMAT(format & 0x7F);
-    if (dimension(usage) == 1) {
-        v.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE1DARRAY;
-        v.Texture1DArray = {0, 0, array};
-        if (array == 1) v.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE1D;
-    } else if (shape.count == 1) {
-        v.ViewDimension = array == 1 ? D3D11_RTV_DIMENSION_TEXTURE2D : D3D11_RTV_DIMENSION_TEXTURE2DARRAY;
-        v.Texture2DArray = {0, 0, array};
+    const uint32_t form = (dimension(usage) == 1 ? 0 : shape.count == 1 ? 2 : 4) + (array == 1 ? 0 : 1);
+    const auto describe = [&](auto& v) {
+        v.Format = DXGI_FORMAT(format & 0x7F);
+        if (form >= 4) v.Texture2DMSArray = {0, array};
+        else v.Texture2DArray = {0, 0, array};
+    };
+    ID3D11Device* device = vemo::device_binding().device;
+    ID3D11View* view = nullptr;
+    if (depth) {
+        D3D11_DEPTH_STENCIL_VIEW_DESC v{};
+        describe(v);
+        v.ViewDimension = D3D11_DSV_DIMENSION(D3D11_DSV_DIMENSION_TEXTURE1D + form);
+        v.Flags = (usage >> 24) & 3;
+        ID3D11DepthStencilView* made = nullptr;
+        r = device->CreateDepthStencilView(texture, &v, &made);
+        view = made;
     } else {
-        v.ViewDimension = array == 1 ? D3D11_RTV_DIMENSION_TEXTURE2DMS : D3D11_RTV_DIMENSION_TEXTURE2DMSARRAY;
-        v.Texture2DMSArray = {0, array};
+        D3D11_RENDER_TARGET_VIEW_DESC v{};
+        describe(v);
+        v.ViewDimension = D3D11_RTV_DIMENSION(D3D11_RTV_DIMENSION_TEXTURE1D + form);
+        ID3D11RenderTargetView* made = nullptr;
+        r = device->CreateRenderTargetView(texture, &v, &made);
+        view = made;
     }
-    ID3D11RenderTargetView* view = nullptr;
-    r = vemo::device_binding().device->CreateRenderTargetView(texture, &v, &view);
     if (r < 0) {
         release_all(texture);
         s->resource = nullptr;
@@ -155,104 +167,79 @@ HRESULT surface_create_rt(surface_t* s, uint32_t width, uint32_t height, uint32_
     }
     s->resource = texture;
     s->view = view;
-    fill_target(s, width, height, array, format, usage, shape, 1.0f);
+    fill_target(s, width, height, array, format, usage, shape, depth && (usage & (1u << 26)) ? 0.0f : 1.0f);
     return r;
+}
+
+}  // namespace
+
+HRESULT surface_create_rt(surface_t* s, uint32_t width, uint32_t height, uint32_t array, uint32_t format,
+                          uint32_t samples, uint32_t usage)
+{
+    return create_target(s, width, height, array, format, samples, usage, false);
 }
 
 HRESULT surface_create_depth(surface_t* s, uint32_t width, uint32_t height, uint32_t array, uint32_t format,
                              uint32_t samples, uint32_t usage)
 {
-    if (!width || !height || !array || !(format & (1u << 25)) || !(usage & kBindDepthStencil) || (samples & 0xFF) > 32)
-        return refuse(E_INVALIDARG);
-    if (s->view) return refuse(CO_E_ALREADYINITIALIZED);
-    ID3D11Resource* texture = nullptr;
-    target_shape shape{};
-    HRESULT r = create_texture(width, height, array, format, samples, usage, true, &texture, &shape);
-    if (r < 0) return r;
-    D3D11_DEPTH_STENCIL_VIEW_DESC v{};
-    v.Format = DXGI_FORMAT(format & 0x7F);
-    v.Flags = (usage >> 24) & 3;
-    if (dimension(usage) == 1) {
-        v.ViewDimension = array == 1 ? D3D11_DSV_DIMENSION_TEXTURE1D : D3D11_DSV_DIMENSION_TEXTURE1DARRAY;
-        v.Texture1DArray = {0, 0, array};
-    } else if (shape.count == 1) {
-        v.ViewDimension = array == 1 ? D3D11_DSV_DIMENSION_TEXTURE2D : D3D11_DSV_DIMENSION_TEXTURE2DARRAY;
-        v.Texture2DArray = {0, 0, array};
-    } else {
-        v.ViewDimension = array == 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2DMSARRAY;
-        v.Texture2DMSArray = {0, array};
-    }
-    ID3D11DepthStencilView* view = nullptr;
-    r = vemo::device_binding().device->CreateDepthStencilView(texture, &v, &view);
-    if (r < 0) {
-        release_all(texture);
-        s->resource = nullptr;
-        return r;
-    }
-    s->resource = texture;
-    s->view = view;
-    fill_target(s, width, height, array, format, usage, shape, (usage & (1u << 26)) ? 0.0f : 1.0f);
-    return r;
+    return create_target(s, width, height, array, format, samples, usage, true);
 }
 
 namespace {
 
-bool size_ok(uint32_t width, uint32_t height) { return width <= 16384 && height <= 16384; }
-bool array_ok(uint32_t n) { return n >= 2 && n <= 2048; }
+// The wrappers' checks: sizes at most 16384, arrays of 2 to 2048 (one slice otherwise).
+HRESULT wrapped(surface_t* s, uint32_t width, uint32_t height, uint32_t n, bool arrayed, uint32_t format,
+                uint32_t samples, uint32_t usage, uint32_t kind, bool depth)
+{
+    if (width > 16384 || height > 16384 || (arrayed && (n < 2 || n > 2048))) return refuse(E_INVALIDARG);
+    return create_target(s, width, height, arrayed ? n : 1, format, samples, with_kind(usage, kind), depth);
+}
 
 }  // namespace
 
 HRESULT surface_create_rt_1d(surface_t* s, uint32_t width, uint32_t format, uint32_t a, uint32_t b)
 {
-    if (!size_ok(width, 1)) return refuse(E_INVALIDARG);
-    return surface_create_rt(s, width, 1, 1, format, 1, with_kind(a | b, kKindColor1d));
+    return wrapped(s, width, 1, 1, false, format, 1, a | b, kKindColor1d, false);
 }
 
 HRESULT surface_create_rt_1d_array(surface_t* s, uint32_t width, uint32_t n, uint32_t format, uint32_t a, uint32_t b)
 {
-    if (!size_ok(width, 1) || !array_ok(n)) return refuse(E_INVALIDARG);
-    return surface_create_rt(s, width, 1, n, format, 1, with_kind(a | b, kKindColor1dArray));
+    return wrapped(s, width, 1, n, true, format, 1, a | b, kKindColor1dArray, false);
 }
 
 HRESULT surface_create_rt_2d(surface_t* s, uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
                              uint32_t a, uint32_t b)
 {
-    if (!size_ok(width, height)) return refuse(E_INVALIDARG);
-    return surface_create_rt(s, width, height, 1, format, samples, with_kind(a | b, kKindColor2d));
+    return wrapped(s, width, height, 1, false, format, samples, a | b, kKindColor2d, false);
 }
 
 HRESULT surface_create_rt_2d_array(surface_t* s, uint32_t width, uint32_t height, uint32_t n, uint32_t format,
                                    uint32_t samples, uint32_t a, uint32_t b)
 {
-    if (!size_ok(width, height) || !array_ok(n)) return refuse(E_INVALIDARG);
-    return surface_create_rt(s, width, height, n, format, samples, with_kind(a | b, kKindColor2dArray));
+    return wrapped(s, width, height, n, true, format, samples, a | b, kKindColor2dArray, false);
 }
 
 HRESULT surface_create_depth_1d(surface_t* s, uint32_t width, uint32_t format, uint32_t a, uint32_t b)
 {
-    if (!size_ok(width, 1)) return refuse(E_INVALIDARG);
-    return surface_create_depth(s, width, 1, 1, format, 1, with_kind(a | b, kKindDepth1d));
+    return wrapped(s, width, 1, 1, false, format, 1, a | b, kKindDepth1d, true);
 }
 
 HRESULT surface_create_depth_1d_array(surface_t* s, uint32_t width, uint32_t n, uint32_t format, uint32_t a,
                                       uint32_t b)
 {
-    if (!size_ok(width, 1) || !array_ok(n)) return refuse(E_INVALIDARG);
-    return surface_create_depth(s, width, 1, n, format, 1, with_kind(a | b, kKindDepth1dArray));
+    return wrapped(s, width, 1, n, true, format, 1, a | b, kKindDepth1dArray, true);
 }
 
 HRESULT surface_create_depth_2d(surface_t* s, uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
                                 uint32_t a, uint32_t b)
 {
-    if (!size_ok(width, height)) return refuse(E_INVALIDARG);
-    return surface_create_depth(s, width, height, 1, format, samples, with_kind(a | b, kKindDepth2d));
+    return wrapped(s, width, height, 1, false, format, samples, a | b, kKindDepth2d, true);
 }
 
 HRESULT surface_create_depth_2d_array(surface_t* s, uint32_t width, uint32_t height, uint32_t n, uint32_t format,
                                       uint32_t samples, uint32_t a, uint32_t b)
 {
-    if (!size_ok(width, height) || !array_ok(n)) return refuse(E_INVALIDARG);
-    return surface_create_depth(s, width, height, n, format, samples, with_kind(a | b, kKindDepth2dArray));
+    return wrapped(s, width, height, n, true, format, samples, a | b, kKindDepth2dArray, true);
 }
 
 void surface_copy_level(surface_t* t, const surface_t* s, uint32_t m, uint32_t usage)

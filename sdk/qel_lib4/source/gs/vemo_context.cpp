@@ -412,6 +412,16 @@ uint32_t subresource_index(const target_t* t, uint32_t word)
 
 namespace {
 
+// The swap chain's back buffer with a reference for the caller, or null.
+ID3D11Texture2D* back_buffer_texture()
+{
+    const cdevice* d = device_binding().current;
+    ID3D11Texture2D* back = nullptr;
+    if (!d || !d->swap_chain() || d->swap_chain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&back)) < 0)
+        return nullptr;
+    return back;
+}
+
 uint32_t mips_of(const target_t* t) { return t->size >> 28 ? t->size >> 28 : 1; }
 uint32_t slices_of(const target_t* t) { return ((t->layout >> 11) & 0x7FF) + 1; }
 uint32_t level_size(uint32_t base, uint32_t mip) { return base >> mip ? base >> mip : 1; }
@@ -465,10 +475,8 @@ void resolve_into(ID3D11DeviceContext* context, const target_t* dest, uint32_t d
     ID3D11Resource* src = nullptr;
     uint32_t src_index = 0, src_width, src_height, src_samples, src_format;
     if (is_back(source)) {
-        const cdevice* d = device_binding().current;
-        ID3D11Texture2D* back = nullptr;
-        if (!d || !d->swap_chain() ||
-            d->swap_chain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&back)) < 0 || !back) {
+        ID3D11Texture2D* back = back_buffer_texture();
+        if (!back) {
             debug_break();
             return;
         }
@@ -520,14 +528,11 @@ void copy_to_target(ID3D11DeviceContext* context, const target_t* source, const 
     }
     ID3D11Resource* dest = nullptr;
     if (is_back(target)) {
-        const cdevice* d = device_binding().current;
-        ID3D11Texture2D* back = nullptr;
-        if (!d || !d->swap_chain() ||
-            d->swap_chain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&back)) < 0 || !back) {
+        dest = back_buffer_texture();
+        if (!dest) {
             debug_break();
             return;
         }
-        dest = back;
     } else {
         if (!target->resource || kind_of(target) != 1) {
             debug_break();
