@@ -508,4 +508,76 @@ TEST_F(GsRenderTarget, StateBlocksSkipTheBoundTargetButNotAReadOnlyDepth)
     cgs_depth::release(read_only);
 }
 
+TEST_F(GsRenderTarget, DepthArraysAndSliceOverlaps)
+{
+    const uint32_t array = keep(qel::gs::tex_create_array_depth(16, 16, 3, kRtD24S8, nullptr, kRtCategory15));
+    ASSERT_NE(array, 0u);
+    EXPECT_EQ(qel::gs::tex_get(array)->type(), uint32_t(qel::kTex2dArray));
+    EXPECT_EQ(qel::gs::tex_get(array)->array_size(), 3u);
+    EXPECT_EQ(depth_of(array)->array_size, 3u);
+    const qel::csl_hash name("slice");
+    const uint32_t selector = 0x100;
+    const uint32_t slice = keep(qel::gs::tex_create_overlap_depth(array, &selector, &name));
+    ASSERT_NE(slice, 0u);
+    const cgs_depth* d = depth_of(slice);
+    EXPECT_EQ(d->flags, kRtCategory15 | 0x890000);
+    EXPECT_EQ(d->source_slice, 0x100u);
+    EXPECT_EQ(d->width, 16);
+    EXPECT_EQ(cgs_depth::memory_size(d), 0u);  // the source owns the texture
+    D3D11_DEPTH_STENCIL_VIEW_DESC v{};
+    static_cast<ID3D11DepthStencilView*>(d->depth.view)->GetDesc(&v);
+    EXPECT_EQ(v.Texture2DArray.FirstArraySlice, 1u);
+    log_.clear();
+    EXPECT_EQ(qel::gs::tex_create_overlap_depth(array, &selector, &name), 0u);
+    EXPECT_NE(log_.text().find("qel::gs::tex_create_overlap_depth() depth 'slice' is already created\n"),
+              std::string::npos);
+    EXPECT_EQ(qel::gs::tex_create_overlap_depth(slice, &selector, nullptr), 0u);  // no overlap of an overlap
+    // The slice binds as a depth target of its own.
+    bind(0, depth_of(slice));
+    EXPECT_EQ(bound().depth_view, d->depth.view);
+    EXPECT_EQ(ctx_.depth_flags & 0x80000, 0x80000u);
+}
+
+TEST_F(GsRenderTarget, MultisampledTargetsResolveIntoTheirTextureAndReadBack)
+{
+    const uint32_t single = rt(16, 16);
+    kp_d3d11_clear_record(context_);
+    ctx::resolve_rt(context_, rt_of(single));
+    EXPECT_EQ(count("ResolveSubresource") + count("CopyResource"), 0u);
+    const uint32_t multi = rt(16, 16, 0, 4);
+    ASSERT_NE(multi, 0u);
+    EXPECT_EQ(rt_of(multi)->sample_desc & 0xFF, 4u);
+    EXPECT_EQ((rt_of(multi)->views[0].layout >> 22) & 7, 2u);
+    // A multisampled colour target 0 keeps multisampling on.
+    bind(multi);
+    EXPECT_EQ(ctx_.state.raster_key, 0xBFu);
+    ctx::flush_targets(&ctx_);
+
+    const uint32_t staging =
+        keep(qel::gs::tex_create(qel::kTex2d, 16, 16, 1, 1, kRtBgra8, qel::kTexUsageStaging, nullptr, kRtCategory15, nullptr));
+    ASSERT_NE(staging, 0u);
+    const uint32_t sub = 0;
+    kp_d3d11_clear_record(context_);
+    EXPECT_EQ(ctx::copy_rt_to_readback(&ctx_, staging, single, &sub, &sub), 0);
+    EXPECT_EQ(count("CopyResource"), 1u);
+    EXPECT_EQ(ctx::copy_rt_to_readback(&ctx_, staging, multi, &sub, &sub), 0);
+    EXPECT_EQ(count("ResolveSubresource"), 1u);
+    EXPECT_EQ(ctx::copy_rt_to_readback(&ctx_, single, multi, &sub, &sub), E_FAIL);  // not a staging texture
+    EXPECT_EQ(ctx::copy_rt_to_readback(&ctx_, staging, staging, &sub, &sub), E_FAIL);
+}
+
+TEST_F(GsRenderTarget, EmptyTextureSlotsTakeTheFirstTextureWhenAsked)
+{
+    const uint32_t first = rt(8, 8);
+    ASSERT_EQ(first, 1u);
+    const uint32_t target = rt(8, 8);
+    ctx_.texture_handle[1][2] = target;
+    bind(target, nullptr, 0x10000 | 0x400);  // keep shaders, fill the pixel stage
+    EXPECT_EQ(ctx_.texture_handle[1][0], 1u);
+    EXPECT_EQ(ctx_.texture_handle[1][15], 1u);
+    EXPECT_EQ(ctx_.texture_handle[0][0], 0u);  // the vertex stage was not asked
+    EXPECT_EQ(ctx_.dirty[0] & 0xFFFF0000u, 0xFFFF0000u);
+    EXPECT_EQ(bound().resources[1][3], qel::gs::tex_get(first)->resource->srv);
+}
+
 }  // namespace
