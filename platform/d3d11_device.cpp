@@ -773,31 +773,6 @@ public:
         pipe.scissor_count = n;
         for (UINT i = 0; i < n; ++i) pipe.scissors[i] = r[i];
     }
-    void RSGetViewports(UINT* n, D3D11_VIEWPORT* v) override
-    {
-        if (!n) return;
-        if (v)
-            for (UINT i = 0; i < *n && i < pipe.viewport_count; ++i) v[i] = pipe.viewports[i];
-        *n = pipe.viewport_count;
-    }
-    void RSGetScissorRects(UINT* n, D3D11_RECT* r) override
-    {
-        if (!n) return;
-        if (r)
-            for (UINT i = 0; i < *n && i < pipe.scissor_count; ++i) r[i] = pipe.scissors[i];
-        *n = pipe.scissor_count;
-    }
-    void OMGetRenderTargets(UINT n, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depth) override
-    {
-        for (UINT i = 0; views && i < n && i < 8; ++i) {
-            views[i] = pipe.targets[i];
-            if (views[i]) views[i]->AddRef();
-        }
-        if (depth) {
-            *depth = pipe.depth_view;
-            if (*depth) (*depth)->AddRef();
-        }
-    }
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
     {
         call("OMSetBlendState", 0, 1);

@@ -772,11 +772,6 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
     // Immediate context only.
     virtual void ExecuteCommandList(ID3D11CommandList* list, BOOL restore_state) = 0;
     virtual D3D11_DEVICE_CONTEXT_TYPE GetType() = 0;
-    // What is bound: count in, count out (the bound count with a null array).
-    virtual void RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) = 0;
-    virtual void RSGetScissorRects(UINT* count, D3D11_RECT* rects) = 0;
-    // The bound views, each with a reference for the caller.
-    virtual void OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depth) = 0;
 
 protected:
     ~ID3D11DeviceContext() = default;
