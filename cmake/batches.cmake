@@ -3,10 +3,9 @@
 # batch is a generated source that includes its files one after another
 # (build/<tree>/<dir>/<folder>_<n>.cpp), so that the headers and templates the files share are
 # compiled once per batch rather than once per file. The includes are relative to the
-# checkout, so a batch hits ccache from any clone. The test sources are batched in every tree
-# (KOVRA_TEST_BATCH); the module's, SDK's, platform's and writers' sources in the Release and
-# Retail trees (KOVRA_UNITY_BATCH), whose -O2 compiles cost most and are never edited
-# file by file, while the developer's trees keep one object per source.
+# checkout, so a batch hits ccache from any clone. The test sources (KOVRA_TEST_BATCH) and the
+# module's, SDK's, platform's and writers' sources (KOVRA_UNITY_BATCH) are batched alike in
+# every tree: a batch compiles in a third to a half of the time its files take alone.
 #
 # The files of a batch share one translation unit, so two of them must not define the same
 # file-local name (a `kPi`, a `struct Case`, a `make_image()` in an unnamed namespace, a
@@ -21,12 +20,7 @@
 # file in KOVRA_BATCH_SOLO and it is compiled alone. A size of 1 compiles every file alone
 # (-DKOVRA_TEST_BATCH=1: the quickest rebuild while editing one test).
 set(KOVRA_TEST_BATCH 8 CACHE STRING "Test sources per compiler run (1: each file alone)")
-if(KOVRA_CONFIG STREQUAL "Optimized")
-  set(kovra_unity_default 1)
-else()
-  set(kovra_unity_default 8)
-endif()
-set(KOVRA_UNITY_BATCH ${kovra_unity_default} CACHE STRING
+set(KOVRA_UNITY_BATCH 8 CACHE STRING
     "Module, SDK, platform and writer sources per compiler run (1: each file alone)")
 # Files compiled alone (paths relative to the checkout).
 set(KOVRA_BATCH_SOLO
