@@ -415,7 +415,7 @@ HRESULT tex_get_info(gs_tex_info_t* info, uint32_t handle)
 {
     recursive_rwspinlock_t* lock = table_lock();
     if (!lock) return E_FAIL;
-    lock->lock_read();
+    const bool shared = lock_lookup(lock);
     const cgs_tex* t = tex_get(handle);
     if (t) {
         const bool resident = !((t->flags & kFlagAsync) && t->extension);
@@ -432,7 +432,7 @@ HRESULT tex_get_info(gs_tex_info_t* info, uint32_t handle)
         info->memory = resident ? uint32_t(cgs_tex::memory_size(t)) : 0;
         info->key = t->key;
     }
-    lock->unlock_read();
+    unlock_lookup(lock, shared);
     return t ? 0 : E_FAIL;
 }
 
