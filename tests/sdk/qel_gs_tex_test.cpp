@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_texture.h"
+#include "sl/qel_sl_thread.h"
 #include "tests/sdk/gs_tex_fixture.h"
 
 namespace {
@@ -66,6 +69,16 @@ TEST_F(GsTex, HandlesUseTheirLowSixteenBitsAndUnknownOnesLeaveTheInformationAlon
     EXPECT_EQ(info.state, 0xFFE0u | 1u | 2u << 1);
     EXPECT_EQ(info.memory, (16u * 8 + 8 * 4 + 4 * 2 + 2 * 1 + 1) * 4);
     EXPECT_EQ(std::string(info.key.name), "info");
+    // A texture still loading (its loader as extension) is not resident and counts no memory.
+    qel::cgs_tex* t = qel::gs::tex_get(h);
+    int loader = 0;
+    t->flags |= 1u << 25;
+    t->extension = &loader;
+    ASSERT_EQ(qel::gs::tex_get_info(&info, h), 0);
+    EXPECT_EQ(info.state & 1, 0u);
+    EXPECT_EQ(info.memory, 0u);
+    t->flags &= ~(1u << 25);
+    t->extension = nullptr;
     EXPECT_EQ(qel::gs::tex_add_ref(h | 0x10000u), 2);
     EXPECT_EQ(qel::gs::tex_release(h), 1);
 
@@ -315,6 +328,39 @@ TEST_F(GsTex, AOneLevelTextureTurnsAnAnisotropicSamplerIntoItsDeclaredFilter)
     EXPECT_EQ(count("PSSetShaderResources"), 1u);
     EXPECT_EQ(qel::gs::tex_release(one), 0);
     EXPECT_EQ(qel::gs::tex_release(chain), 0);
+}
+
+// Threads that make, find and release the same named texture and textures of their own: the
+// counts stay exact under the table lock and every slot is given back.
+TEST_F(GsTex, ThreadsShareNamedTextures)
+{
+    // Handles above the system-reserved ones, and threads known to the SDK's locks: nothing
+    // is reported while they run.
+    tex_bitmap_[0] = 0;
+    qel::gs::current_state()->handle_tables[1].first_free_word = 1;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    const qel::csl_hash key("shared");
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            qel::sl::thread_sid_register();
+            for (int i = 0; i < 30; ++i) {
+                const uint32_t shared = make_2d(4, 4, 1, kRgba8, qel::kTexUsageSampled, "shared");
+                const uint32_t own = make_2d(2, 2);
+                if (!shared || !own || qel::gs::tex_find(&key, 0) != shared) ++failures;
+                qel::gs_tex_info_t info{};
+                if (qel::gs::tex_get_info(&info, shared) != 0 || info.width != 4) ++failures;
+                qel::gs::tex_release(shared);
+                qel::gs::tex_release(own);
+                qel::gs::tex_release(shared);
+            }
+            qel::sl::thread_sid_unregister();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(log_.text(), "");
+    tex_bitmap_[0] = ~uint64_t(0);
 }
 
 }  // namespace

@@ -101,6 +101,37 @@ bool selector_inside(const gs_texture_resource* r, uint32_t selector)
     return r && r->resource && level < r->mips() && slice < r->array_size() && (!r->is_cube() || face <= 5);
 }
 
+
+constexpr HRESULT kUnknownType = static_cast<HRESULT>(0x80004001u);
+
+// The device layer's creator of a dimension type, staging or general; kUnknownType for a
+// type without one.
+HRESULT create_by_type(gs_texture_resource* device, uint32_t type, bool staging, const void* data, uint32_t width,
+                       uint32_t height, uint32_t depth, uint32_t mips, uint32_t format, uint32_t bind, uint32_t extra)
+{
+    using r = gs_texture_resource;
+    switch (type) {
+    case kTex1d: return (staging ? r::create_staging_1d : r::create_1d)(device, data, width, mips, format, bind, extra);
+    case kTex2d:
+        return (staging ? r::create_staging_2d : r::create_2d)(device, data, width, height, mips, format, bind, extra);
+    case kTexCube:
+        return (staging ? r::create_staging_cube : r::create_cube)(device, data, width, height, mips, format, bind,
+                                                                   extra);
+    case kTexVolume:
+        return (staging ? r::create_staging_3d : r::create_3d)(device, data, width, height, depth, mips, format, bind,
+                                                               extra);
+    case kTex1dArray:
+        return (staging ? r::create_staging_1d_array : r::create_1d_array)(device, data, width, depth, mips, format,
+                                                                           bind, extra);
+    case kTex2dArray:
+        return (staging ? r::create_staging_2d_array : r::create_2d_array)(device, data, width, height, depth, mips,
+                                                                           format, bind, extra);
+    case kTexCubeArray:
+        return (staging ? r::create_staging_cube_array : r::create_cube_array)(device, data, width, height, depth, mips,
+                                                                               format, bind, extra);
+    default: return kUnknownType;
+    }
+}
 }  // namespace
 
 // ---- records ----
@@ -180,37 +211,15 @@ HRESULT cgs_tex::create_resource(cgs_tex* tex, uint32_t type, uint32_t width, ui
     tex->resource = device;
     HRESULT hr = E_FAIL;
     if (usage == kTexUsageStaging) {
-        const uint32_t bind = kTexUsageStaging;
-        switch (type) {
-        case kTex1d: hr = r::create_staging_1d(device, data, width, mips, format, bind, extra); break;
-        case kTex2d: hr = r::create_staging_2d(device, data, width, height, mips, format, bind, extra); break;
-        case kTexCube: hr = r::create_staging_cube(device, data, width, height, mips, format, bind, extra); break;
-        case kTexVolume: hr = r::create_staging_3d(device, data, width, height, depth, mips, format, bind, extra); break;
-        case kTex1dArray: hr = r::create_staging_1d_array(device, data, width, depth, mips, format, bind, extra); break;
-        case kTex2dArray:
-            hr = r::create_staging_2d_array(device, data, width, height, depth, mips, format, bind, extra);
-            break;
-        case kTexCubeArray:
-            hr = r::create_staging_cube_array(device, data, width, height, depth, mips, format, bind, extra);
-            break;
-        default: hr = E_FAIL; break;
-        }
+        hr = create_by_type(device, type, true, data, width, height, depth, mips, format, kTexUsageStaging, extra);
+        if (hr == kUnknownType) hr = E_FAIL;
     } else if (!rw || (flags & kFlagUsage820)) {
         if (rw && type != kTex1d && type != kTex2d) {
             sl::check_failed(sl::check_kind::DEBUG_BREAK, kTexPath, 1502);
-        } else {
-            switch (type) {
-            case kTex1d: hr = r::create_1d(device, data, width, mips, format, usage, extra); break;
-            case kTex2d: hr = r::create_2d(device, data, width, height, mips, format, usage, extra); break;
-            case kTexCube: hr = r::create_cube(device, data, width, height, mips, format, usage, extra); break;
-            case kTexVolume: hr = r::create_3d(device, data, width, height, depth, mips, format, usage, extra); break;
-            case kTex1dArray: hr = r::create_1d_array(device, data, width, depth, mips, format, usage, extra); break;
-            case kTex2dArray: hr = r::create_2d_array(device, data, width, height, depth, mips, format, usage, extra); break;
-            case kTexCubeArray:
-                hr = r::create_cube_array(device, data, width, height, depth, mips, format, usage, extra);
-                break;
-            default: sl::call_host_break_callback(); break;
-            }
+        } else if ((hr = create_by_type(device, type, false, data, width, height, depth, mips, format, usage, extra)) ==
+                   kUnknownType) {
+            sl::call_host_break_callback();
+            hr = E_FAIL;
         }
     } else if (mips != 1) {
         sl::check_failed(sl::check_kind::ASSERT, kTexPath, 1459);
@@ -406,7 +415,7 @@ HRESULT tex_get_info(gs_tex_info_t* info, uint32_t handle)
 {
     recursive_rwspinlock_t* lock = table_lock();
     if (!lock) return E_FAIL;
-    lock->lock_read();
+    const bool shared = lock_lookup(lock);
     const cgs_tex* t = tex_get(handle);
     if (t) {
         const bool resident = !((t->flags & kFlagAsync) && t->extension);
@@ -423,7 +432,7 @@ HRESULT tex_get_info(gs_tex_info_t* info, uint32_t handle)
         info->memory = resident ? uint32_t(cgs_tex::memory_size(t)) : 0;
         info->key = t->key;
     }
-    lock->unlock_read();
+    unlock_lookup(lock, shared);
     return t ? 0 : E_FAIL;
 }
 

@@ -144,6 +144,19 @@ void draw_quad_chunks(ctx* c, uint32_t count)
     }
 }
 
+
+// Closes the caller's reservation and binds it to slot 0 with the shape's index buffer (none
+// for plain draws), then flushes; the pool, or null when the context cannot draw.
+cgs_up_pool* close_and_bind(ctx* c, int shape)
+{
+    if (!ready(c)) return nullptr;
+    cgs_up_pool* pool = c->up_pool;
+    close_reservation(c, pool->vb);
+    bind_pool_vertices(c, 0, pool->last_stride);
+    if (shape >= 0) bind_shape(c, uint32_t(shape));
+    ctx::dirty_update(c);
+    return pool;
+}
 }  // namespace
 
 void cgs_device_context::set_ib(cgs_device_context* c, cgs_ib* ib)
@@ -301,47 +314,28 @@ void* cgs_device_context::begin_rect_up(cgs_device_context* c, uint32_t stride)
 
 void cgs_device_context::end_up(cgs_device_context* c)
 {
-    if (!ready(c)) return;
-    cgs_up_pool* pool = c->up_pool;
-    close_reservation(c, pool->vb);
-    bind_pool_vertices(c, 0, pool->last_stride);
-    dirty_update(c);
+    cgs_up_pool* pool = close_and_bind(c, -1);
+    if (!pool) return;
     count_draw(c, primitives(c->topology, pool->last_vertex_count));
     c->d3d_context->Draw(pool->last_vertex_count, 0);
 }
 
 void cgs_device_context::end_fan_up(cgs_device_context* c)
 {
-    if (!ready(c)) return;
-    cgs_up_pool* pool = c->up_pool;
-    close_reservation(c, pool->vb);
-    bind_pool_vertices(c, 0, pool->last_stride);
-    bind_shape(c, IB_FAN);
-    dirty_update(c);
+    cgs_up_pool* pool = close_and_bind(c, IB_FAN);
+    if (!pool) return;
     const uint32_t n = pool->last_vertex_count;
     c->d3d_context->DrawIndexed(n > 2 ? 3 * (n - 2) : 0, 0, 0);
 }
 
 void cgs_device_context::end_quads_up(cgs_device_context* c)
 {
-    if (!ready(c)) return;
-    cgs_up_pool* pool = c->up_pool;
-    close_reservation(c, pool->vb);
-    bind_pool_vertices(c, 0, pool->last_stride);
-    bind_shape(c, IB_QUAD);
-    dirty_update(c);
-    draw_quad_chunks(c, pool->last_vertex_count);
+    if (cgs_up_pool* pool = close_and_bind(c, IB_QUAD)) draw_quad_chunks(c, pool->last_vertex_count);
 }
 
 void cgs_device_context::end_rect_up(cgs_device_context* c)
 {
-    if (!ready(c)) return;
-    cgs_up_pool* pool = c->up_pool;
-    close_reservation(c, pool->vb);
-    bind_pool_vertices(c, 0, pool->last_stride);
-    bind_shape(c, IB_RECT);
-    dirty_update(c);
-    c->d3d_context->DrawIndexed(4, 0, 0);
+    if (close_and_bind(c, IB_RECT)) c->d3d_context->DrawIndexed(4, 0, 0);
 }
 
 }  // namespace qel
