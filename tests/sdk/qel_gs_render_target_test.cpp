@@ -462,6 +462,13 @@ TEST_F(GsRenderTarget, AResolveOfABoundTargetWaitsForTheNextBinding)
     // Bit 2 copies plainly, whatever is bound.
     ctx::resolve(&ctx_, dest, other, 0, 0, 4);
     EXPECT_EQ(count("CopySubresourceRegion"), 1u);
+    // A context finalised with resolves still queued frees their storage (the leak check
+    // of the run would see it otherwise).
+    ctx::resolve(&ctx_, dest, other, 0, 0, 0);
+    ASSERT_EQ(ctx_.resolve_queue.count, 1u);
+    ctx::finalize(&ctx_);
+    EXPECT_EQ(ctx_.resolve_queue.entries, nullptr);
+    ASSERT_EQ(ctx::initialize(&ctx_, context_), 1);
 }
 
 TEST_F(GsRenderTarget, CopiesBetweenBoundSlotsAndTextures)

@@ -584,6 +584,9 @@ void cgs_device_context::finalize(cgs_device_context* c)
 {
     if (c->annotation) c->annotation->Release();
     c->annotation = nullptr;
+    // Resolves still queued die with the context.
+    gs::free(c->resolve_queue.entries);
+    c->resolve_queue = resolve_queue_t{};
     if (vemo::owned_context_t* owned = c->owned_context) {
         if (c->d3d_context) give_back_pools(c);
         vemo::release_deferred_context(owned);
