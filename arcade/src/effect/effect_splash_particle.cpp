@@ -140,9 +140,7 @@ const float* particle_default_color() { return particle_color_default; }
 bool ParticleSet::init(int32_t n)
 {
     free_all();
-    particles = make_array<Particle>(n);
-    free_stack = make_array<int32_t>(n);
-    if (!particles || !free_stack) {
+    if (!particles.allocate(n) || !free_stack.allocate(n)) {
         free_all();
         return false;
     }
@@ -297,10 +295,8 @@ bool ParticleDisp::init(ParticleSet* s, int32_t tex)
     ripple_alpha = 0.0f;
     flicker = 0;
     if (!s) return false;
-    vertices = make_array<Vtx>(s->capacity);
-    ripple_positions = make_array<float>(kRippleEmitCapacity * 3);
-    ripple_colors = make_array<uint32_t>(kRippleEmitCapacity);
-    if (!vertices || !ripple_positions || !ripple_colors) {
+    if (!vertices.allocate(s->capacity) || !ripple_positions.allocate(kRippleEmitCapacity * 3) ||
+        !ripple_colors.allocate(kRippleEmitCapacity)) {
         vertices.reset();
         ripple_positions.reset();
         ripple_colors.reset();
@@ -398,8 +394,7 @@ bool ParticleDispObj::init(ParticleSet* s, int32_t obj)
     object = obj;
     matrix_count = 0;
     matrix_capacity = 0;
-    matrices = make_array<prj::vecmath::Matrix4f>(s ? s->capacity : 0);
-    if (!matrices) {
+    if (!s || !matrices.allocate(s->capacity)) {
         set = nullptr;
         return false;
     }

@@ -4,11 +4,50 @@
 // a second pool as 3D object instances, and the manager that owns them all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "arcade/src/effect/effect_ripple.h"
 #include "fw/prj/vecmath/matrix4f.h"
+#include "port/module_heap.h"
+
+// An owned array of plain records on the module heap; empty when the heap refuses it.
+template <class T>
+class HeapArray {
+    static_assert(std::is_trivially_destructible_v<T>, "heap arrays hold plain records");
+
+public:
+    HeapArray() = default;
+    ~HeapArray() { reset(); }
+    HeapArray(const HeapArray&) = delete;
+    HeapArray& operator=(const HeapArray&) = delete;
+
+    // n default records; false (and empty) when n is not positive or the heap refuses.
+    bool allocate(int32_t n)
+    {
+        reset();
+        if (n <= 0 || size_t(n) > SIZE_MAX / sizeof(T)) return false;
+        void* block = module_heap_alloc(0, sizeof(T) * size_t(n), "a_malloc", 16);
+        if (!block) return false;
+        data_ = static_cast<T*>(block);
+        for (int32_t i = 0; i < n; ++i) new (&data_[i]) T();
+        return true;
+    }
+    void reset()
+    {
+        if (data_) module_heap_free(0, data_);
+        data_ = nullptr;
+    }
+    T* get() const { return data_; }
+    T& operator[](size_t i) const { return data_[i]; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+private:
+    T* data_ = nullptr;
+};
 
 // One pool slot. Life counts frames; a slot with life > 0 is live.
 struct Particle {
@@ -37,9 +76,9 @@ public:
 
     int32_t capacity = 0;
     int32_t live_count = 0;
-    std::unique_ptr<Particle[]> particles;
+    HeapArray<Particle> particles;
     int32_t free_top = -1;
-    std::unique_ptr<int32_t[]> free_stack;
+    HeapArray<int32_t> free_stack;
 };
 
 class ParticleEmitter {
@@ -98,12 +137,12 @@ public:
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float point_size = 1.0f;
     int32_t capacity = 0;
-    std::unique_ptr<Vtx[]> vertices;
+    HeapArray<Vtx> vertices;
     int32_t vertex_count = 0;
     int32_t texture = -1;
     uint8_t flicker = 0;
-    std::unique_ptr<float[]> ripple_positions;  // kRippleEmitCapacity x 3
-    std::unique_ptr<uint32_t[]> ripple_colors;   // kRippleEmitCapacity
+    HeapArray<float> ripple_positions;  // kRippleEmitCapacity x 3
+    HeapArray<uint32_t> ripple_colors;   // kRippleEmitCapacity
     RippleEmitList ripple_emits{};
     float ripple_alpha = 0.0f;
 };
@@ -119,7 +158,7 @@ public:
 
     ParticleSet* set = nullptr;
     int32_t object = -1;
-    std::unique_ptr<prj::vecmath::Matrix4f[]> matrices;
+    HeapArray<prj::vecmath::Matrix4f> matrices;
     int32_t matrix_capacity = 0;
     int32_t matrix_count = 0;
 };
