@@ -13,18 +13,6 @@
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_management.h"
 #include "port/gl/ktgl.h"
-#include "gs/qel_gs_context.h"
-
-void effect_gpu_event_begin(const char* name)
-{
-    KtglContext* gl = ktgl_get_context();
-    qel::cgs_device_context::begin_event(gl ? gl->device_context : nullptr, name);
-}
-void effect_gpu_event_end()
-{
-    KtglContext* gl = ktgl_get_context();
-    qel::cgs_device_context::end_event(gl ? gl->device_context : nullptr);
-}
 
 namespace {
 
