@@ -129,3 +129,56 @@ void glPushMatrix();
 void glPopMatrix();
 void glRotatef(float angle, float x, float y, float z);
 void glMultTransposeMatrixf(const float* m);
+
+// Points, attribute stacks, client arrays and programs of the effect draws (the layer's dense
+// GL ids; attribute masks keep their bit values).
+constexpr uint32_t GL_POINTS = 2;
+constexpr uint32_t GL_TRIANGLES = 6;
+constexpr uint32_t GL_SCISSOR_TEST = 180;
+constexpr uint32_t GL_COLOR_CLEAR_VALUE = 183;
+constexpr uint32_t GL_VERTEX_ARRAY = 299;
+constexpr uint32_t GL_NORMAL_ARRAY = 300;
+constexpr uint32_t GL_COLOR_ARRAY = 301;
+constexpr uint32_t GL_FLOAT = 353;
+constexpr uint32_t GL_TEXTURE0 = 541;
+constexpr uint32_t GL_POINT_SIZE_MIN = 652;
+constexpr uint32_t GL_POINT_SIZE_MAX = 653;
+constexpr uint32_t GL_POINT_DISTANCE_ATTENUATION = 654;
+constexpr uint32_t GL_VERTEX_PROGRAM_POINT_SIZE = 717;
+constexpr uint32_t GL_POINT_SPRITE_COORD_ORIGIN = 785;
+constexpr uint32_t GL_LOWER_LEFT = 786;
+constexpr uint32_t GL_UPPER_LEFT = 787;
+constexpr uint32_t GL_POINT_SPRITE = 792;
+constexpr uint32_t GL_COORD_REPLACE = 793;
+constexpr uint32_t GL_ALL_ATTRIB_BITS = 0xFFFFFFFFu;
+constexpr uint32_t GL_ENABLE_BIT = 0x2000;
+constexpr uint32_t GL_VIEWPORT_BIT = 0x800;
+constexpr uint32_t GL_SCISSOR_BIT = 0x80000;
+constexpr uint32_t GL_CLIENT_VERTEX_ARRAY_BIT = 0x2;
+constexpr uint32_t GL_CLIENT_ALL_ATTRIB_BITS = 0xFFFFFFFFu;
+
+void glPushAttrib(uint32_t mask);
+void glPopAttrib();
+void glPushClientAttrib(uint32_t mask);
+void glPopClientAttrib();
+void glEnableClientState(uint32_t array);
+void glDisableClientState(uint32_t array);
+void glVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer);
+void glColorPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer);
+void glDrawArrays(uint32_t mode, int32_t first, int32_t count);
+void glPointSize(float size);
+void glPointParameterf(uint32_t pname, float value);
+void glPointParameterfv(uint32_t pname, const float* values);
+void glPointParameteri(uint32_t pname, int32_t value);
+void glActiveTexture(uint32_t unit);
+void glTexEnvi(uint32_t target, uint32_t pname, int32_t value);
+void glColorMask(bool r, bool g, bool b, bool a);
+void glViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+void glScissor(int32_t x, int32_t y, int32_t width, int32_t height);
+void glProgramLocalParameter4fARB(uint32_t target, uint32_t index, float x, float y, float z, float w);
+// Before a draw: binds the selected programs and uploads their dirty parameters.
+void ktgl_program_flush();
+// After a draw: the bound fragment program's post-draw step.
+void ktgl_program_post_draw();
+bool ktgl_texture_test_flag(uint32_t texture_name, int32_t bit);
+void ktgl_texture_set_flag(uint32_t texture_name, int32_t bit, bool value);

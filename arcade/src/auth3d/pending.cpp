@@ -118,3 +118,8 @@ void gamecam_set_mode(int32_t) {}
 void gamecam_init() {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_stop_auth3d() {}
+
+#include "arcade/src/auth3d/camera.h"
+
+// PENDING(auth3d): no GL camera load yet.
+void camera_apply() {}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "arcade/src/effect/effect_splash.h"
 #include "port/task.h"
 
 class FrameRateControl;
@@ -60,9 +61,18 @@ class TaskEffectYuka : public TaskEffect {
 public:
     bool init() override;
 };
+// The water surface of stages 4 and 15; its state is the module-wide ripple state.
 class TaskEffectRipple : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    int32_t stage = -1;
+    FrameRateControl* frame_rate = nullptr;
 };
 class TaskEffectRain : public TaskEffect {
 public:
@@ -88,9 +98,21 @@ class TaskEffectWaterRing : public TaskEffect {
 public:
     bool init() override;
 };
+// The spray that fighters kick up on stages 4 and 15.
 class TaskEffectSplash : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void clear() override;
+    void round_reset() override;
+    uint8_t enable = 0;
+    EffectSplash splash;
+    FrameRateControl* frame_rate = nullptr;
 };
 class TaskEffectSnowRing : public TaskEffect {
 public:
@@ -135,9 +157,21 @@ class TaskEffectBreath : public TaskEffect {
 public:
     bool init() override;
 };
+// Paper pieces of the authored scenes and the glowing pieces of stage 13.
 class TaskEffectParticle : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    void spawn(int32_t kind, const void* record) override;
+    FrameRateControl* frame_rate = nullptr;
+    int32_t stage = -1;
+    int32_t counter = 0;
 };
 class TaskEffectPoison : public TaskEffect {
 public:

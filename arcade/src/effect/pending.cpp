@@ -1,17 +1,10 @@
 // Placeholders of the effects until it exists.
 #include "arcade/src/effect/effect_systems.h"
 
-// PENDING(effect): not built yet; nothing is created.
-void create_effect_store() {}
-// PENDING(effect): not built yet; nothing to destroy.
-void destroy_effect_store() {}
-
 // PENDING(effect): nothing constructed at load yet; to build: the rain drop array of the fog and rain effects.
 void static_objects_fog_rain() {}
 // PENDING(effect): nothing constructed at load yet; to build: the leaf effect's buffer-name references, record and offsets.
 void static_objects_leaf() {}
-// PENDING(effect): nothing constructed at load yet; to build: the particle colour or scale vector.
-void static_objects_particle() {}
 // PENDING(effect): nothing constructed at load yet; to build: the three effect buffers of the wall and thunder effects.
 void static_objects_wall_thunder() {}
 
@@ -32,8 +25,6 @@ bool TaskEffectSnow::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectYuka::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectRipple::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectRain::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectThunder::init() { return true; }
@@ -46,8 +37,6 @@ bool TaskEffectRingoutSplash::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectWaterRing::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectSplash::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectSnowRing::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectWetCloth::init() { return true; }
@@ -55,7 +44,5 @@ bool TaskEffectWetCloth::init() { return true; }
 bool TaskEffectFogRing::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectBreath::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectParticle::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectPoison::init() { return true; }

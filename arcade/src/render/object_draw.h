@@ -41,3 +41,17 @@ int object_set_culling(int on);
 void shadow_set_self_shadow(bool on);
 // Asks the environment-map task to rebuild its maps.
 void request_env_map_rebuild();
+
+namespace prj::vecmath {
+class Matrix4f;
+}
+
+// A user draw callback queued with its data and the current matrix into display list n.
+void entry_object_func(void (*func)(void*), void* data, int32_t list);
+// An object whose drawing calls `draw` with the argument.
+void entry_object_id_ex(int32_t id, void (*draw)(void*), void* argument);
+// An object drawn once per matrix; alpha below 0: no colour override.
+void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha);
+// Entries queued in display list n; drawing them.
+int32_t display_list_count(int32_t list);
+void display_list_draw(int32_t list);
