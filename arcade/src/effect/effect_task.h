@@ -32,18 +32,9 @@ public:
 };
 
 // The effect classes, by effect id. Those without behaviour here are made by their own sources.
-class TaskEffectHit : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectAuth3D : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectWall : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_hit.h"
+#include "arcade/src/effect/effect_auth3d.h"
+#include "arcade/src/effect/effect_wall.h"
 class TaskEffectLeaf : public TaskEffect {
 public:
     bool init() override;
@@ -68,26 +59,10 @@ class TaskEffectRain : public TaskEffect {
 public:
     bool init() override;
 };
-class TaskEffectThunder : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectDown : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectMove : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectRingoutSplash : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectWaterRing : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_thunder.h"
+#include "arcade/src/effect/effect_down.h"
+#include "arcade/src/effect/effect_ringout_splash.h"
+#include "arcade/src/effect/effect_water_ring.h"
 class TaskEffectSplash : public TaskEffect {
 public:
     bool init() override;
@@ -123,26 +98,17 @@ public:
 // The record of the running fog animation, from its pre_init to its dest; null otherwise.
 FogAnimState* fog_anim_get_state();
 
-class TaskEffectWetCloth : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_wet_cloth.h"
 class TaskEffectFogRing : public TaskEffect {
 public:
     bool init() override;
 };
-class TaskEffectBreath : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_breath.h"
 class TaskEffectParticle : public TaskEffect {
 public:
     bool init() override;
 };
-class TaskEffectPoison : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_poison.h"
 
 // The board of stage 14: no behaviour of its own.
 class TaskEffectEleBoard : public TaskEffect {
