@@ -21,6 +21,8 @@
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/sound/sound.h"
+#include "arcade/src/stage/stage_sound.h"
+#include "arcade/src/stage/stage_task.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "host/host_media.h"
 #include "port/frame_timer.h"
@@ -660,6 +662,29 @@ TEST_F(FightEffectTest, WallRoundStartTakesTheBreakLevelsOfTheField)
     EXPECT_EQ(wall_stage_row(3), nullptr);
 }
 
+TEST_F(FightEffectTest, WallScenesStandOnTheFloorOfARingOfTypeOne)
+{
+    // Stage 1 of the table has ring type 1; the wall rows of stage 13 give the walls.
+    datagen::FieldColiFileIn coli;
+    coli.polygons.push_back(datagen::field_floor(1, 0x100, 0.0f, 0.0f, 8.0f, 0.0f));
+    root_.put("rom/STGTS2_COLI.000.bin", datagen::field_coli_image(coli));
+    ASSERT_FALSE(open_stage_task("STAGE", 0));
+    request_stage(1);
+    for (int i = 0; i < 40 && get_stage_number() != 1; ++i) run(1);
+    for (int i = 0; i < 40 && is_stage_loading(); ++i) run(1);
+    ASSERT_EQ(get_stage_ring_type(), 1);
+    TaskEffectWall wall;
+    wall.pre_init(13);
+    ASSERT_TRUE(wall.init());
+    float placed[3];
+    const float at[3] = {5.5f, 1.7f, 0.0f};
+    EXPECT_NE(wall.hit(at, nullptr, placed), nullptr);
+    EXPECT_FLOAT_EQ(placed[1], 0.0f);
+    wall.dest();
+    close_stage_task();
+    run(12);
+}
+
 // --- thunder ---
 
 TEST_F(FightEffectTest, ThunderClockFlashesAndBolts)
@@ -679,6 +704,7 @@ TEST_F(FightEffectTest, ThunderClockFlashesAndBolts)
     EXPECT_FLOAT_EQ(thunder.next_bolt, 9999.0f);
 
     open(set_->thunder, 24);
+    open_stage_sound(24);
     random_seed(5, 0);
     int bolt_frame = 0, flash_frame = 0;
     int32_t first_bolt = kThunderNone;
@@ -691,6 +717,9 @@ TEST_F(FightEffectTest, ThunderClockFlashesAndBolts)
     }
     EXPECT_NEAR(bolt_frame, 30, 1);  // half a second after init
     EXPECT_NEAR(flash_frame, first_flash * 60.0f, 1.5f);
+    EXPECT_EQ(queued_cues(), std::vector<std::string>{"xqxse_thunder_fame"});
+    EXPECT_NE(thunder.flash_index, 0);
+    close_stage_sound();
     // The first bolt took the first draw of stream 0.
     random_seed(5, 0);
     EXPECT_EQ(first_bolt, 3 + int32_t(std::floor(4.0f * random_float(0))));
@@ -699,11 +728,13 @@ TEST_F(FightEffectTest, ThunderClockFlashesAndBolts)
 TEST_F(FightEffectTest, ThunderForcedFlashTakesTheBigFlash)
 {
     TaskEffectThunder& thunder = open(set_->thunder, 13);
+    open_stage_sound(13);
     random_seed(9, 0);
     thunder.command(1, 7);
     EXPECT_EQ(thunder.forced, 1);
     thunder.ctrl();
     EXPECT_EQ(thunder.flash_index, 0);
+    EXPECT_EQ(queued_cues(), std::vector<std::string>{"xqxse_thunder_fame_far"});
     EXPECT_EQ(thunder.forced, 0);
     // The next flash time took one draw (no choice between the ordinary flashes).
     random_seed(9, 0);
@@ -718,6 +749,7 @@ TEST_F(FightEffectTest, ThunderForcedFlashTakesTheBigFlash)
     EXPECT_EQ(thunder.forced, 1);
     thunder.command(0, 1);  // other commands: nothing new
     EXPECT_EQ(thunder.forced, 1);
+    close_stage_sound();
 }
 
 // --- stage scenes ---
