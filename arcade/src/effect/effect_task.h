@@ -33,18 +33,9 @@ public:
 };
 
 // The effect classes, by effect id. Those without behaviour here are made by their own sources.
-class TaskEffectHit : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectAuth3D : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectWall : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_hit.h"
+#include "arcade/src/effect/effect_auth3d.h"
+#include "arcade/src/effect/effect_wall.h"
 class TaskEffectLeaf : public TaskEffect {
 public:
     bool init() override;
@@ -78,26 +69,10 @@ class TaskEffectRain : public TaskEffect {
 public:
     bool init() override;
 };
-class TaskEffectThunder : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectDown : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectMove : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectRingoutSplash : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectWaterRing : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_thunder.h"
+#include "arcade/src/effect/effect_down.h"
+#include "arcade/src/effect/effect_ringout_splash.h"
+#include "arcade/src/effect/effect_water_ring.h"
 // The spray that fighters kick up on stages 4 and 15.
 class TaskEffectSplash : public TaskEffect {
 public:
@@ -145,18 +120,12 @@ public:
 // The record of the running fog animation, from its pre_init to its dest; null otherwise.
 FogAnimState* fog_anim_get_state();
 
-class TaskEffectWetCloth : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_wet_cloth.h"
 class TaskEffectFogRing : public TaskEffect {
 public:
     bool init() override;
 };
-class TaskEffectBreath : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_breath.h"
 // Paper pieces of the authored scenes and the glowing pieces of stage 13.
 class TaskEffectParticle : public TaskEffect {
 public:
@@ -173,10 +142,7 @@ public:
     int32_t stage = -1;
     int32_t counter = 0;
 };
-class TaskEffectPoison : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_poison.h"
 
 // The board of stage 14: no behaviour of its own.
 class TaskEffectEleBoard : public TaskEffect {

@@ -11,12 +11,6 @@ void static_objects_wall_thunder() {}
 #include "arcade/src/effect/effect_task.h"
 
 // PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectHit::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectAuth3D::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectWall::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectLeaf::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectWata::init() { return true; }
@@ -27,22 +21,6 @@ bool TaskEffectYuka::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectRain::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectThunder::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectDown::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectMove::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectRingoutSplash::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectWaterRing::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectSnowRing::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectWetCloth::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectFogRing::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectBreath::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectPoison::init() { return true; }

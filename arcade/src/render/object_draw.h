@@ -21,6 +21,27 @@ void entry_object_id(int32_t id);
 void set_object_entry_flags(uint32_t flags);
 void set_object_entry_mode(int32_t mode);
 void set_object_entry_cull(ObjectCullFunc cull);
+// The same with the colour (1, 1, 1, alpha).
+void entry_object_id_alpha(int32_t id, float alpha);
+// An object whose drawing calls `func` with `argument` and the object's material.
+using ObjectDrawFunc = void (*)(void* argument, const void* material);
+void entry_object_id_ex(int32_t id, ObjectDrawFunc func, void* argument);
+
+// The geometry of the object being drawn: the mesh's primitive type and index range.
+struct ObjectGeometry {
+    int32_t primitive;
+    int32_t index_count;
+    uint32_t index_start;
+    uint32_t index_end;
+    int32_t index_format;
+    uint32_t index_offset;
+};
+// Null when none is being drawn.
+const ObjectGeometry* get_current_geometry();
+void set_geometry_state(const ObjectGeometry* geometry);
+void draw_mesh_elements(int32_t primitive, int32_t index_count, uint32_t index_start, uint32_t index_end,
+                        int32_t index_format, uint32_t index_offset);
+void end_geometry_state(const ObjectGeometry* geometry);
 
 // The shadow object of the scene.
 class Shadow {

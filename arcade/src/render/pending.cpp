@@ -164,6 +164,26 @@ Light* get_light(LightSet*, int32_t) { return nullptr; }
 void light_set_diffuse(Light*, float, float, float, float) {}
 // PENDING(render): no light sets yet.
 void light_set_specular(Light*, float, float, float, float) {}
+// PENDING(render): no render-pass settings yet.
+void rendpass_set_flag(uint8_t) {}
+// PENDING(render): no light sets yet.
+void light_set_type(Light*, int32_t) {}
+// PENDING(render): no light sets yet.
+void light_set_position(Light*, float, float, float) {}
+// PENDING(render): no light sets yet.
+void light_set_attenuation(Light*, float, float, float) {}
+// PENDING(render): no display lists yet; the object is dropped.
+void entry_object_id_alpha(int32_t, float) {}
+// PENDING(render): no display lists yet; the object is dropped.
+void entry_object_id_ex(int32_t, ObjectDrawFunc, void*) {}
+// PENDING(render): nothing is being drawn yet.
+const ObjectGeometry* get_current_geometry() { return nullptr; }
+// PENDING(render): nothing is being drawn yet.
+void set_geometry_state(const ObjectGeometry*) {}
+// PENDING(render): nothing is being drawn yet.
+void draw_mesh_elements(int32_t, int32_t, uint32_t, uint32_t, int32_t, uint32_t) {}
+// PENDING(render): nothing is being drawn yet.
+void end_geometry_state(const ObjectGeometry*) {}
 // PENDING(render): no light files are read yet.
 void LightTableProc::request_stage(int32_t) {}
 // PENDING(render): no light files are read yet; nothing is loading.

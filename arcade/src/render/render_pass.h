@@ -19,6 +19,8 @@ void rendset_set_reflection_params(int32_t b, int32_t c);
 void rendset_set_refraction_param(int32_t value);
 void rendset_set_render_mode(int32_t value);
 void rendset_set_stage_switch(uint8_t on);
+// A byte option of the render-pass settings.
+void rendpass_set_flag(uint8_t value);
 
 class Task;
 // Opens the environment-map task "ENVMAP" under the parent: false; true (after asking it to end)
