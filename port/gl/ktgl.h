@@ -129,3 +129,79 @@ void glPushMatrix();
 void glPopMatrix();
 void glRotatef(float angle, float x, float y, float z);
 void glMultTransposeMatrixf(const float* m);
+
+// Draw state and client arrays of the effects (the layer's dense GL ids).
+constexpr uint32_t GL_POINTS = 2;
+constexpr uint32_t GL_LINES = 3;
+constexpr uint32_t GL_TRIANGLES = 6;
+constexpr uint32_t GL_ONE = 1;
+constexpr uint32_t GL_SRC_ALPHA = 31;
+constexpr uint32_t GL_ONE_MINUS_SRC_ALPHA = 32;
+constexpr uint32_t GL_BLEND = 172;
+constexpr uint32_t GL_VERTEX_ARRAY = 299;
+constexpr uint32_t GL_NORMAL_ARRAY = 300;
+constexpr uint32_t GL_COLOR_ARRAY = 301;
+constexpr uint32_t GL_TEXTURE_COORD_ARRAY = 303;
+constexpr uint32_t GL_FLOAT = 353;
+constexpr uint32_t GL_UNSIGNED_SHORT_ID = 350;
+constexpr uint32_t GL_ARRAY_BUFFER = 681;
+constexpr uint32_t GL_DYNAMIC_DRAW = 698;
+constexpr uint32_t GL_VERTEX_PROGRAM_POINT_SIZE = 717;
+constexpr uint32_t GL_POINT_SPRITE = 792;
+constexpr uint32_t GL_ALL_ATTRIB_BITS = 0xFFFFFFFF;
+constexpr uint32_t GL_CLIENT_VERTEX_ARRAY_BIT = 2;
+
+void glPushAttrib(uint32_t mask);
+void glPopAttrib();
+void glPushClientAttrib(uint32_t mask);
+void glPopClientAttrib();
+void glEnableClientState(uint32_t array);
+void glDisableClientState(uint32_t array);
+void glVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer);
+void glNormalPointer(uint32_t type, int32_t stride, const void* pointer);
+void glColorPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer);
+void glTexCoordPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer);
+void glDrawArrays(uint32_t mode, int32_t first, int32_t count);
+void glDrawRangeElements(uint32_t mode, uint32_t start, uint32_t end, int32_t count, uint32_t type,
+                         const void* indices);
+void glBlendFunc(uint32_t source, uint32_t destination);
+void glDepthMask(bool on);
+void glColorMask(bool r, bool g, bool b, bool a);
+void glPointSize(float size);
+bool glIsBuffer(uint32_t buffer);
+// Writes size bytes of data into the bound buffer from byte offset.
+void glBufferSubData(uint32_t target, intptr_t offset, intptr_t size, const void* data);
+// Before a draw: binds the selected programs and uploads their dirty parameters.
+void ktgl_program_flush();
+// After a draw: the bound fragment program's post-draw step.
+void ktgl_program_post_draw();
+// True makes the buffer bound to GL_ARRAY_BUFFER the current vertex source; false clears it.
+void ktgl_use_array_buffer(bool use);
+
+// The GL layer's texture and buffer names.
+namespace KTGLtexture {
+// Hands out free buffer names 1 to 5000 (0 when none is left).
+void gen_buffers(int32_t count, uint32_t* names);
+}  // namespace KTGLtexture
+
+// Point sprites, texture units and blending of the point and map passes (dense GL ids).
+constexpr uint32_t GL_TEXTURE_ENV = 420;
+constexpr uint32_t GL_POINT_SIZE_MIN = 652;
+constexpr uint32_t GL_POINT_SIZE_MAX = 653;
+constexpr uint32_t GL_POINT_DISTANCE_ATTENUATION = 654;
+constexpr uint32_t GL_POINT_SPRITE_COORD_ORIGIN = 785;
+constexpr uint32_t GL_LOWER_LEFT = 786;
+constexpr uint32_t GL_COORD_REPLACE = 793;
+constexpr uint32_t GL_FUNC_ADD = 974;
+constexpr uint32_t GL_FUNC_REVERSE_SUBTRACT = 978;
+
+void glPointParameterf(uint32_t pname, float value);
+void glPointParameteri(uint32_t pname, int32_t value);
+void glPointParameterfv(uint32_t pname, const float* values);
+// Point-sprite coordinate replacement of the active unit.
+void glTexEnvi(uint32_t target, uint32_t pname, int32_t value);
+constexpr uint32_t GL_TEXTURE0 = 541;
+// GL_TEXTURE0 + n selects texture unit n.
+void glActiveTexture(uint32_t unit);
+void glBlendEquation(uint32_t mode);
+void glProgramLocalParameter4fARB(uint32_t target, uint32_t index, float x, float y, float z, float w);

@@ -46,6 +46,10 @@ void handle_set_disable_at_end(int32_t handle, bool on);
 void handle_set_paused(int32_t handle, bool on);
 void handle_set_matrix(int32_t handle, const float* matrix);
 void handle_set_side_flag(int32_t handle, uint8_t flag);
+// Jumps to the frame at the next update.
+void handle_set_frame(int32_t handle, float frame);
+// The scene's second flag byte.
+void handle_set_flag2(int32_t handle, uint8_t flag);
 int32_t get_category_value(int32_t uid);
 // The root matrix (16 floats, row-major) of a scene on a stage.
 void scene_stage_matrix(float* out, int32_t uid, const char* stage_code, uint8_t side_flag);

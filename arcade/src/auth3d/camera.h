@@ -46,3 +46,8 @@ void gamecam_update();
 void gamecam_set_mode(int32_t mode);
 void gamecam_init();
 void gamecam_stop_auth3d();
+
+// Loads the global camera's projection and view into the GL layer.
+void camera_apply();
+// The global camera's vertical field of view in degrees.
+float camera_get_fov();

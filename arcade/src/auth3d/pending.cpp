@@ -118,3 +118,12 @@ void gamecam_set_mode(int32_t) {}
 void gamecam_init() {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_stop_auth3d() {}
+
+// PENDING(auth3d): no camera yet.
+void camera_apply() {}
+// PENDING(auth3d): no camera yet; the default field of view.
+float camera_get_fov() { return 45.0f; }
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_frame(int32_t, float) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_flag2(int32_t, uint8_t) {}

@@ -6,14 +6,8 @@ void create_effect_store() {}
 // PENDING(effect): not built yet; nothing to destroy.
 void destroy_effect_store() {}
 
-// PENDING(effect): nothing constructed at load yet; to build: the rain drop array of the fog and rain effects.
-void static_objects_fog_rain() {}
-// PENDING(effect): nothing constructed at load yet; to build: the leaf effect's buffer-name references, record and offsets.
-void static_objects_leaf() {}
 // PENDING(effect): nothing constructed at load yet; to build: the particle colour or scale vector.
 void static_objects_particle() {}
-// PENDING(effect): nothing constructed at load yet; to build: the three effect buffers of the wall and thunder effects.
-void static_objects_wall_thunder() {}
 
 #include "arcade/src/effect/effect_task.h"
 
@@ -24,17 +18,7 @@ bool TaskEffectAuth3D::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectWall::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectLeaf::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectWata::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectSnow::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectYuka::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectRipple::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectRain::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectThunder::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
@@ -48,11 +32,7 @@ bool TaskEffectWaterRing::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectSplash::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectSnowRing::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectWetCloth::init() { return true; }
-// PENDING(effect): no behaviour yet; ready at once.
-bool TaskEffectFogRing::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.
 bool TaskEffectBreath::init() { return true; }
 // PENDING(effect): no behaviour yet; ready at once.

@@ -212,3 +212,48 @@ void Shadow::set_second_param(float) {}
 void Shadow::set_switch(uint8_t) {}
 // PENDING(render): no shadow object yet.
 ObjectCullFunc Shadow::cull_func(int32_t) const { return nullptr; }
+
+#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/post_process.h"
+#include "arcade/src/render/render_pass.h"
+
+// PENDING(render): no display lists yet; the entry is dropped.
+void entry_object_func(ObjectDrawFunc, void*, int32_t) {}
+// PENDING(render): no display lists yet; the entry is dropped.
+void entry_object_id_ex(int32_t, ObjectDrawRoutine, void*) {}
+// PENDING(render): no display lists yet; every list is empty.
+int32_t display_list_count(int32_t) { return 0; }
+// PENDING(render): no display lists yet.
+void display_list_draw(int32_t) {}
+// PENDING(render): no render passes yet; the callback is never run.
+void rendpass_register_callback(int32_t, RendPassCallback, void*) {}
+// PENDING(render): no render passes yet.
+void rendpass_remove_callback(int32_t) {}
+// PENDING(render): no render passes yet.
+int32_t RenderTexture::begin_render(int32_t) { return -1; }
+// PENDING(render): no render passes yet.
+void RenderTexture::end_render() {}
+// PENDING(render): no render passes yet.
+void RenderTexture::bind_texture_level(uint32_t, int32_t) {}
+// PENDING(render): no render passes yet.
+TEXTURE* RenderTexture::get_texture() { return nullptr; }
+// PENDING(render): no render passes yet; no pass texture.
+RenderTexture* rndpass_get_texture(int32_t) { return nullptr; }
+// PENDING(render): no render passes yet.
+void rendpass_set_ripple_texture(TEXTURE*) {}
+// PENDING(render): no image filters yet.
+void imgf_no_filter_sub(RenderTexture*, int32_t, const TEXTURE*, int32_t, const float*) {}
+// PENDING(render): no image filters yet.
+void imgf_box_filter(int32_t, RenderTexture*, RenderTexture*, bool) {}
+// PENDING(render): no image filters yet.
+void imgf_user_filter_sub(RenderTexture*, RenderTexture*, int32_t, const float*) {}
+// PENDING(render): no sprites yet.
+void spr_draw_multi_texture(float, float) {}
+// PENDING(render): no shader table yet.
+void bind_shader(int32_t) {}
+// PENDING(render): no shader table yet.
+void bind_shader_by_name(const char*) {}
+// PENDING(render): no shader table yet.
+void unbind_shader() {}
+// PENDING(render): no post-process yet; the display target's height.
+int32_t PostProcess::get_render_height() const { return 720; }

@@ -25,3 +25,40 @@ class Task;
 // when that task has not been closed.
 bool open_envmap_task(Task* parent);
 void close_envmap_task();
+
+// A callback of the pre-process render pass (kind 0: the ripple and snow-map passes).
+using RendPassCallback = void (*)(void* data);
+void rendpass_register_callback(int32_t kind, RendPassCallback func, void* data);
+// Removes the callback entries of a kind.
+void rendpass_remove_callback(int32_t kind);
+
+struct TEXTURE;
+// A target texture of the render passes.
+class RenderTexture {
+public:
+    // Negative on failure.
+    int32_t begin_render(int32_t level);
+    void end_render();
+    // Points the target at a level of a texture.
+    void bind_texture_level(uint32_t texture_name, int32_t level);
+    // The texture it renders into.
+    TEXTURE* get_texture();
+};
+// Pass texture n; null when there is none.
+RenderTexture* rndpass_get_texture(int32_t n);
+// The texture the scene's water and floor shaders read as ripple or snow map.
+void rendpass_set_ripple_texture(TEXTURE* texture);
+// Copies a texture into a render texture in a full-target pass, tinted by colour (4 floats).
+void imgf_no_filter_sub(RenderTexture* dst, int32_t dst_level, const TEXTURE* src, int32_t src_level,
+                        const float* color);
+// A box-filter pass of kernel variant 0 to 3 from src into dst.
+void imgf_box_filter(int32_t variant, RenderTexture* dst, RenderTexture* src, bool swap_params);
+// A user-kernel filter pass: taps texel offsets (x, y pairs).
+void imgf_user_filter_sub(RenderTexture* dst, RenderTexture* src, int32_t taps, const float* offsets);
+// Draws a full-size quad of width x height with the textures bound on units 0 and 1.
+void spr_draw_multi_texture(float width, float height);
+
+// Shaders of the loaded shader table: id 1 to 48, or by table name; back to none.
+void bind_shader(int32_t id);
+void bind_shader_by_name(const char* name);
+void unbind_shader();
