@@ -41,15 +41,6 @@ void free_bit(SnowPoint& b)
     b.alpha = 1.0f;
 }
 
-void set_size_limits(SnowState& s)
-{
-    const PostProcess* pp = get_post_process();
-    const float height = float(pp ? pp->get_render_height() : 720);
-    s.min_point_size = height / 576.0f;
-    s.largest_flake_size = 31.0f * height / 576.0f;
-    s.max_point_size = std::min(s.largest_flake_size, 63.0f);
-}
-
 // Mode 2: back to the spawn height with a fresh wind.
 void respawn_pair_flake(SnowState& s, SnowPoint& f)
 {
@@ -233,6 +224,13 @@ void free_arrays(SnowState& s)
 
 SnowState* get_snow_state() { return &g_snow; }
 
+void snow_set_size_limits(SnowState* s, float render_height)
+{
+    s->min_point_size = render_height / 576.0f;
+    s->largest_flake_size = 31.0f * render_height / 576.0f;
+    s->max_point_size = std::min(s->largest_flake_size, 63.0f);
+}
+
 int32_t snow_alloc_bit()
 {
     SnowState& s = g_snow;
@@ -253,7 +251,8 @@ void snow_reset()
     SnowState& s = g_snow;
     if (!s.row || !s.flakes) return;
     const SnowParam& p = *s.row;
-    set_size_limits(s);
+    const PostProcess* pp = get_post_process();
+    snow_set_size_limits(&s, float(pp ? pp->get_render_height() : 720));
     s.frame_counter = 0;
     s.trail_count = 0;
     s.bit_count = 0;

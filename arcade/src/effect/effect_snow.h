@@ -62,6 +62,8 @@ struct SnowState {
 // The built-in rows, ended by stage -1.
 extern const SnowParam snow_params[3];
 SnowState* get_snow_state();
+// The point sizes for a render height in pixels.
+void snow_set_size_limits(SnowState* s, float render_height);
 // Refills flakes, bits and the static cloud from scratch.
 void snow_reset();
 void snow_update();
