@@ -13,16 +13,6 @@ namespace {
 
 using FloorTest = WeatherFixture;
 
-// The record of a fighter's floor event, as the fighter core fires it.
-struct StepRecord {
-    uint8_t player;
-    float position[3];
-    float base_position[3];
-    float floor_point[3];
-    uint8_t wall_break_request;
-    int32_t frame;
-};
-
 // One tile object in the loaded form: one mesh, one sub-mesh of 16-bit indices, a material.
 class TileImage {
 public:
@@ -170,7 +160,7 @@ TEST_F(FloorTest, TheStartedFloorHearsStepsAndTheReplay)
 {
     TaskEffect* t = start_effect(6, 0);
     FloorGrid* grid = get_floor_grid();
-    StepRecord r{};
+    FloorEventRecord r{};
     r.position[0] = 2.5f;
     r.position[2] = -1.5f;
     r.frame = 40;

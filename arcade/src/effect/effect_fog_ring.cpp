@@ -194,6 +194,12 @@ void fog_ring_move_points(FogRingState* s, float dt)
 
 TaskEffectFogRing::TaskEffectFogRing() : state{} { state.enable = 1; }
 
+TaskEffectFogRing::~TaskEffectFogRing()
+{
+    release_arrays();
+    if (g_fog_ring == &state) g_fog_ring = nullptr;
+}
+
 void TaskEffectFogRing::pre_init(int32_t stage)
 {
     set_frame_rate(nullptr);

@@ -334,6 +334,11 @@ int32_t leaf_grid_cell(float x, float z)
 
 // --- task ---
 
+TaskEffectLeaf::~TaskEffectLeaf()
+{
+    if (g_leaf.built()) free_blocks(g_leaf.get());
+}
+
 void TaskEffectLeaf::pre_init(int32_t number) { stage = number; }
 
 bool TaskEffectLeaf::init()

@@ -389,6 +389,12 @@ void snow_draw()
 
 // --- task ---
 
+TaskEffectSnow::~TaskEffectSnow()
+{
+    free_arrays(g_snow);
+    g_snow.row = nullptr;
+}
+
 void TaskEffectSnow::pre_init(int32_t stage)
 {
     SnowState& s = g_snow;

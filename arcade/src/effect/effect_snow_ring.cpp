@@ -271,6 +271,15 @@ void snow_ring_add_footprint(const float* position, float tolerance)
 
 TaskEffectSnowRing::TaskEffectSnowRing() : ring{} {}
 
+TaskEffectSnowRing::~TaskEffectSnowRing()
+{
+    for (SnowRingTrack*& tracks : ring.tracks) {
+        if (tracks) module_heap_free(1, tracks);
+        tracks = nullptr;
+    }
+    if (g_snow_ring == &ring) g_snow_ring = nullptr;
+}
+
 void TaskEffectSnowRing::pre_init(int32_t number) { stage = number; }
 
 bool TaskEffectSnowRing::init()

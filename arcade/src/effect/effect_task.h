@@ -49,6 +49,8 @@ public:
 // The fallen leaves of stages 5 and 9 (effect_leaf.h).
 class TaskEffectLeaf : public TaskEffect {
 public:
+    // What the leaves hold of the module heap goes back with the task block at module stop.
+    ~TaskEffectLeaf() override;
     bool init() override;
     bool ctrl() override;
     bool dest() override;
@@ -83,6 +85,7 @@ public:
 // The snow of stages 16 and 21 (effect_snow.h).
 class TaskEffectSnow : public TaskEffect {
 public:
+    ~TaskEffectSnow() override;
     bool init() override;
     bool ctrl() override;
     bool dest() override;
@@ -95,6 +98,7 @@ public:
 // The floor that shows where the fighters have stepped (effect_yuka.h).
 class TaskEffectYuka : public TaskEffect {
 public:
+    ~TaskEffectYuka() override;
     bool init() override;
     bool ctrl() override;
     bool dest() override;
@@ -152,6 +156,7 @@ public:
 class TaskEffectSnowRing : public TaskEffect {
 public:
     TaskEffectSnowRing();
+    ~TaskEffectSnowRing() override;
     bool init() override;
     bool dest() override;
     void disp() override;
@@ -199,6 +204,7 @@ public:
 class TaskEffectFogRing : public TaskEffect {
 public:
     TaskEffectFogRing();
+    ~TaskEffectFogRing() override;
     bool init() override;
     bool ctrl() override;
     bool dest() override;

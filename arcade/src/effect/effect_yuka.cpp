@@ -23,18 +23,6 @@ StaticObject<FloorLayer> g_layers[kFloorLayerCount];
 
 constexpr uint16_t kRestart = 0xFFFF;
 
-// The record of a fighter's floor event (hook events 0 and 1).
-struct FloorEventRecord {
-    uint8_t player;
-    float position[3];
-    float base_position[3];
-    float floor_point[3];
-    uint8_t wall_break_request;
-    int32_t frame;
-};
-static_assert(offsetof(FloorEventRecord, position) == 4);
-static_assert(offsetof(FloorEventRecord, frame) == 44);
-
 template <class T>
 const T* relative(const int32_t& field)
 {
@@ -266,6 +254,18 @@ int32_t floor_layer_build_indices(FloorLayer* layer, int32_t n, const FloorGrid*
 }
 
 // --- floor task ---
+
+TaskEffectYuka::~TaskEffectYuka()
+{
+    for (int32_t n = 0; n < kFloorLayerCount; ++n) {
+        FloorLayer* layer = get_floor_layer(n);
+        if (!layer) continue;
+        if (layer->index_buffer) module_heap_free(1, layer->index_buffer);
+        layer->index_buffer = nullptr;
+        layer->buffer = 0;
+        layer->ready = 0;
+    }
+}
 
 void TaskEffectYuka::pre_init(int32_t)
 {

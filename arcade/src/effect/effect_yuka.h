@@ -2,6 +2,7 @@
 // each drawn with the tile of its step count (0, 1 or 2).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct ObjectRecord;
@@ -11,6 +12,19 @@ constexpr int32_t kFloorCellCount = kFloorGridSize * kFloorGridSize;
 constexpr int32_t kFloorLayerCount = 3;
 constexpr int32_t kFloorFootprintScene = 1174;
 constexpr int32_t kFloorLayerObject = 1572864;
+
+// The record of a fighter's floor event (hook event 0, and 1 when the short replay fires it again),
+// as the fighter core sends it.
+struct FloorEventRecord {
+    uint8_t player;
+    float position[3];
+    float base_position[3];
+    float floor_point[3];
+    uint8_t wall_break_request;
+    int32_t frame;
+};
+static_assert(offsetof(FloorEventRecord, position) == 4);
+static_assert(offsetof(FloorEventRecord, frame) == 44);
 
 struct FloorCell {
     int32_t steps;  // 0 to 2
