@@ -86,9 +86,10 @@ void draw_layer(void* argument, const void*)
         glTexCoordPointer(2, GL_FLOAT, 32, reinterpret_cast<const void*>(uintptr_t(24)));
     }
     ktgl_use_array_buffer(true);
+    // The tiles are strips; a restart mark ends each one.
     const int32_t count = floor_layer_build_indices(layer, n, &g_floor_grid);
     if (count > 0)
-        glDrawRangeElements(GL_TRIANGLES, 0, uint32_t(layer->vertex_total - 1), count, GL_UNSIGNED_SHORT_ID,
+        glDrawRangeElements(GL_TRIANGLE_STRIP, 0, uint32_t(layer->vertex_total - 1), count, GL_UNSIGNED_SHORT,
                             layer->index_buffer);
     ktgl_use_array_buffer(false);
     glPopClientAttrib();
