@@ -120,7 +120,7 @@ void glPushAttrib(uint32_t) {}
 void glPopAttrib() {}
 // PENDING(gl): no client attribute stack yet.
 void glPushClientAttrib(uint32_t) {}
-// PENDING(gl): no client attribute stack yet.
+// PENDING(gl): no attribute stacks yet.
 void glPopClientAttrib() {}
 // PENDING(gl): no client arrays yet.
 void glEnableClientState(uint32_t) {}
@@ -152,6 +152,19 @@ void glViewport(int32_t, int32_t, int32_t, int32_t) {}
 void glScissor(int32_t, int32_t, int32_t, int32_t) {}
 // PENDING(gl): no programs yet.
 void glProgramLocalParameter4fARB(uint32_t, uint32_t, float, float, float, float) {}
+void glNormalPointer(uint32_t, int32_t, const void*) {}
+// PENDING(gl): no client arrays yet.
+void glTexCoordPointer(int32_t, uint32_t, int32_t, const void*) {}
+// PENDING(gl): nothing is drawn yet.
+void glDrawRangeElements(uint32_t, uint32_t, uint32_t, int32_t, uint32_t, const void*) {}
+// PENDING(gl): no server state is kept yet.
+void glBlendFunc(uint32_t, uint32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glDepthMask(bool) {}
+// PENDING(gl): no buffer objects yet; no name is a buffer.
+bool glIsBuffer(uint32_t) { return false; }
+// PENDING(gl): no buffer objects yet.
+void glBufferSubData(uint32_t, intptr_t, intptr_t, const void*) {}
 // PENDING(gl): no programs yet.
 void ktgl_program_flush() {}
 // PENDING(gl): no programs yet.
@@ -160,3 +173,12 @@ void ktgl_program_post_draw() {}
 bool ktgl_texture_test_flag(uint32_t, int32_t) { return false; }
 // PENDING(gl): no texture entries yet.
 void ktgl_texture_set_flag(uint32_t, int32_t, bool) {}
+// PENDING(gl): no buffer objects yet.
+void ktgl_use_array_buffer(bool) {}
+// PENDING(gl): no buffer names yet; every name reads 0.
+void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
+{
+    for (int32_t i = 0; names && i < count; ++i) names[i] = 0;
+}
+// PENDING(gl): no server state is kept yet.
+void glBlendEquation(uint32_t) {}

@@ -56,3 +56,5 @@ void camera_get_interest(float* out);
 void camera_apply();
 // True when a fighter stands near the ring edge.
 bool gamecam_is_near_ring_edge();
+// The global camera's vertical field of view in degrees.
+float camera_get_fov();

@@ -165,3 +165,5 @@ float a3d::handle_get_loop_begin(int32_t) { return 0.0f; }
 int32_t a3d::handle_get_uid(int32_t) { return -1; }
 // PENDING(auth3d): no authored scenes yet.
 bool a3d::handle_is_paused(int32_t) { return false; }
+// PENDING(auth3d): no camera yet; the default field of view.
+float camera_get_fov() { return 45.0f; }

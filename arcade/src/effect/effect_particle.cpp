@@ -72,7 +72,7 @@ int32_t spawn_count(float count)
     return int32_t(count);
 }
 
-void draw_pieces(void*)
+void draw_pieces(void*, const void*)
 {
     const int32_t n = particle_effect_build_vertices();
     if (n <= 0) return;

@@ -454,13 +454,14 @@ void ripple_pass(void* data)
                 const bool flag = ktgl_texture_test_flag(name, 0);
                 ktgl_texture_set_flag(name, 0, true);
                 const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-                imgf_no_filter_sub(&s->copy_target, 0, next, 0, white);
+                imgf_no_filter_sub(&s->copy_target, 0, next->get_texture(), 0, white);
                 ktgl_texture_set_flag(name, 0, flag);
                 s->copy_target.end_render();
             }
         }
     }
-    rendpass_set_ripple_texture(rndpass_get_texture(ripple_published_texture(s)));
+    RenderTexture* published = rndpass_get_texture(ripple_published_texture(s));
+    rendpass_set_ripple_texture(published ? published->get_texture() : nullptr);
     s->updated = 0;
     if (event) effect_gpu_event_end();
 }

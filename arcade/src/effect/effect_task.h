@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "arcade/src/effect/effect_splash.h"
+#include "arcade/src/effect/effect_fog_ring.h"
+#include "arcade/src/effect/effect_snow_ring.h"
 #include "port/task.h"
 
 class FrameRateControl;
@@ -36,21 +38,72 @@ public:
 #include "arcade/src/effect/effect_hit.h"
 #include "arcade/src/effect/effect_auth3d.h"
 #include "arcade/src/effect/effect_wall.h"
+// The fallen leaves of stages 5 and 9 (effect_leaf.h).
 class TaskEffectLeaf : public TaskEffect {
 public:
+    // What the leaves hold of the module heap goes back with the task block at module stop.
+    ~TaskEffectLeaf() override;
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+
+    // The steps of ctrl: the frame's kick source from three body points of a fighter, the
+    // rolling re-bin, the drop of a waiting leaf, the kick, and the update of the active leaves.
+    void find_source(int32_t slot, const float points[3][3]);
+    void rebin_window();
+    void drop_leaf();
+    void kick();
+    void update_active();
+    // Appends a leaf to the active list; false when the list is full.
+    bool activate(int32_t leaf);
+
+    int32_t stage = -1;
+    int32_t leaf_object = -1;
+    int32_t shadow_object = -1;
+    int32_t frame_counter = 0;
+    uint8_t enable = 0;
 };
+// A frame counter.
 class TaskEffectWata : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    int32_t count = 0;
 };
+// The snow of stages 16 and 21 (effect_snow.h).
 class TaskEffectSnow : public TaskEffect {
 public:
+    ~TaskEffectSnow() override;
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    FrameRateControl* frame_rate = nullptr;
 };
+// The floor that shows where the fighters have stepped (effect_yuka.h).
 class TaskEffectYuka : public TaskEffect {
 public:
+    ~TaskEffectYuka() override;
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void clear() override;
+    void round_reset() override;
+    void replay_seek(int32_t frame) override;
+    void replay_restore() override;
+    int32_t scene_id = -1;
+    int32_t handle = -1;
+    uint8_t enable = 1;
 };
 // The water surface of stages 4 and 15; its state is the module-wide ripple state.
 class TaskEffectRipple : public TaskEffect {
@@ -65,9 +118,16 @@ public:
     int32_t stage = -1;
     FrameRateControl* frame_rate = nullptr;
 };
+// The rain (effect_rain.h).
 class TaskEffectRain : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    FrameRateControl* frame_rate = nullptr;
 };
 #include "arcade/src/effect/effect_thunder.h"
 #include "arcade/src/effect/effect_down.h"
@@ -89,9 +149,22 @@ public:
     EffectSplash splash;
     FrameRateControl* frame_rate = nullptr;
 };
+// The snow height map of the ring floor (effect_snow_ring.h).
 class TaskEffectSnowRing : public TaskEffect {
 public:
+    TaskEffectSnowRing();
+    ~TaskEffectSnowRing() override;
     bool init() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    int32_t stage = -1;
+    uint8_t enable = 0;
+    FrameRateControl* frame_rate = nullptr;
+    SnowRing ring;
 };
 
 // The colour animation of stages 13 (flicker of the first two lights) and 14 (hue cycle of the
@@ -121,9 +194,23 @@ public:
 FogAnimState* fog_anim_get_state();
 
 #include "arcade/src/effect/effect_wet_cloth.h"
+// The ground fog ring (effect_fog_ring.h).
 class TaskEffectFogRing : public TaskEffect {
 public:
+    TaskEffectFogRing();
+    ~TaskEffectFogRing() override;
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    FogRingState state;
+
+private:
+    void release_arrays();
 };
 #include "arcade/src/effect/effect_breath.h"
 // Paper pieces of the authored scenes and the glowing pieces of stage 13.

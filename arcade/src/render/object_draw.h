@@ -63,16 +63,20 @@ void shadow_set_self_shadow(bool on);
 // Asks the environment-map task to rebuild its maps.
 void request_env_map_rebuild();
 
+// A user draw queued into a display list: called with its data when the list is drawn.
+using ObjectDrawFunc = void (*)(void* data);
+// Queues func with its data and the current model-view matrix into display list n.
+void entry_object_func(ObjectDrawFunc func, void* data, int32_t list);
+// The draw routine of an object entered with entry_object_id_ex: its argument and the object's
+// material.
+using ObjectDrawRoutine = void (*)(void* argument, const void* material);
+// Enters an object whose drawing calls routine with the argument and the object's material.
+void entry_object_id_ex(int32_t id, ObjectDrawRoutine routine, void* argument);
 namespace prj::vecmath {
 class Matrix4f;
 }
-
-// A user draw callback queued with its data and the current matrix into display list n.
-void entry_object_func(void (*func)(void*), void* data, int32_t list);
-// An object whose drawing calls `draw` with the argument.
-void entry_object_id_ex(int32_t id, void (*draw)(void*), void* argument);
 // An object drawn once per matrix; alpha below 0: no colour override.
 void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha);
-// Entries queued in display list n; drawing them.
+// Entries queued in display list n; the draw of its entries.
 int32_t display_list_count(int32_t list);
 void display_list_draw(int32_t list);

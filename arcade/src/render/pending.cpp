@@ -234,37 +234,41 @@ void Shadow::set_switch(uint8_t) {}
 ObjectCullFunc Shadow::cull_func(int32_t) const { return nullptr; }
 
 #include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
-#include "arcade/src/render/screen_mode.h"
 
-// PENDING(render): no render targets yet; rendering never begins.
-int32_t RenderTexture::begin_render(int32_t) { return -1; }
-// PENDING(render): no render targets yet.
-void RenderTexture::end_render() {}
-// PENDING(render): no render targets yet; the texture is not kept.
-void RenderTexture::bind_texture_level(uint32_t, int32_t) {}
-// PENDING(render): no render passes yet; there are no pass textures.
-RenderTexture* rndpass_get_texture(int32_t) { return nullptr; }
-// PENDING(render): no render passes yet; the callback is never run.
-void rendpass_register_callback(int32_t, void (*)(void*), void*) {}
-// PENDING(render): no render passes yet.
-void rendpass_remove_callback(int32_t) {}
-// PENDING(render): no render passes yet; the texture is not kept.
-void rendpass_set_ripple_texture(RenderTexture*) {}
-// PENDING(render): no image filters yet.
-void imgf_ripple_filter_sub(RenderTexture*, RenderTexture*, RenderTexture*, float, float, float, float) {}
-// PENDING(render): no image filters yet.
-void imgf_no_filter_sub(RenderTexture*, int32_t, RenderTexture*, int32_t, const float*) {}
-// PENDING(render): no display lists yet; the callback is dropped.
-void entry_object_func(void (*)(void*), void*, int32_t) {}
-// PENDING(render): no display lists yet; the object is dropped.
-void entry_object_id_ex(int32_t, void (*)(void*), void*) {}
-// PENDING(render): no display lists yet; the instances are dropped.
-void entry_object_instances(int32_t, const prj::vecmath::Matrix4f*, int32_t, float) {}
+// PENDING(render): no display lists yet; the entry is dropped.
+void entry_object_func(ObjectDrawFunc, void*, int32_t) {}
+// PENDING(render): no display lists yet; the entry is dropped.
+void entry_object_id_ex(int32_t, ObjectDrawRoutine, void*) {}
 // PENDING(render): no display lists yet; every list is empty.
 int32_t display_list_count(int32_t) { return 0; }
 // PENDING(render): no display lists yet.
 void display_list_draw(int32_t) {}
+// PENDING(render): no render passes yet; the callback is never run.
+void rendpass_register_callback(int32_t, RendPassCallback, void*) {}
+// PENDING(render): no render passes yet.
+void rendpass_remove_callback(int32_t) {}
+// PENDING(render): no render passes yet.
+int32_t RenderTexture::begin_render(int32_t) { return -1; }
+// PENDING(render): no render passes yet.
+void RenderTexture::end_render() {}
+// PENDING(render): no render passes yet.
+void RenderTexture::bind_texture_level(uint32_t, int32_t) {}
+// PENDING(render): no render passes yet.
+TEXTURE* RenderTexture::get_texture() { return nullptr; }
+// PENDING(render): no render passes yet; no pass texture.
+RenderTexture* rndpass_get_texture(int32_t) { return nullptr; }
+// PENDING(render): no render passes yet.
+void rendpass_set_ripple_texture(TEXTURE*) {}
+// PENDING(render): no image filters yet.
+void imgf_no_filter_sub(RenderTexture*, int32_t, const TEXTURE*, int32_t, const float*) {}
+// PENDING(render): no image filters yet.
+void imgf_box_filter(int32_t, RenderTexture*, RenderTexture*, bool) {}
+// PENDING(render): no image filters yet.
+void imgf_user_filter_sub(RenderTexture*, RenderTexture*, int32_t, const float*) {}
+// PENDING(render): no sprites yet.
+void spr_draw_multi_texture(float, float) {}
 // PENDING(render): no shader table yet.
 void bind_shader(int32_t) {}
 // PENDING(render): no shader table yet.
@@ -273,3 +277,5 @@ void bind_shader_by_name(const char*) {}
 void unbind_shader() {}
 // PENDING(render): no shader table yet; the selectors are not kept.
 void shader_set_selectors(int32_t, int32_t) {}
+// PENDING(render): no post-process yet; the display target's height.
+int32_t PostProcess::get_render_height() const { return 720; }
