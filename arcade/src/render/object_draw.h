@@ -23,9 +23,11 @@ void set_object_entry_mode(int32_t mode);
 void set_object_entry_cull(ObjectCullFunc cull);
 // The same with the colour (1, 1, 1, alpha).
 void entry_object_id_alpha(int32_t id, float alpha);
-// An object whose drawing calls `func` with `argument` and the object's material.
-using ObjectDrawFunc = void (*)(void* argument, const void* material);
-void entry_object_id_ex(int32_t id, ObjectDrawFunc func, void* argument);
+// The draw routine of an object entered with entry_object_id_ex: its argument and the object's
+// material.
+using ObjectDrawRoutine = void (*)(void* argument, const void* material);
+// Enters an object whose drawing calls routine with the argument and the object's material.
+void entry_object_id_ex(int32_t id, ObjectDrawRoutine routine, void* argument);
 
 // The geometry of the object being drawn: the mesh's primitive type and index range.
 struct ObjectGeometry {
@@ -67,11 +69,6 @@ void request_env_map_rebuild();
 using ObjectDrawFunc = void (*)(void* data);
 // Queues func with its data and the current model-view matrix into display list n.
 void entry_object_func(ObjectDrawFunc func, void* data, int32_t list);
-// The draw routine of an object entered with entry_object_id_ex: its argument and the object's
-// material.
-using ObjectDrawRoutine = void (*)(void* argument, const void* material);
-// Enters an object whose drawing calls routine with the argument and the object's material.
-void entry_object_id_ex(int32_t id, ObjectDrawRoutine routine, void* argument);
 namespace prj::vecmath {
 class Matrix4f;
 }

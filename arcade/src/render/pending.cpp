@@ -175,7 +175,7 @@ void light_set_attenuation(Light*, float, float, float) {}
 // PENDING(render): no display lists yet; the object is dropped.
 void entry_object_id_alpha(int32_t, float) {}
 // PENDING(render): no display lists yet; the object is dropped.
-void entry_object_id_ex(int32_t, ObjectDrawFunc, void*) {}
+void entry_object_id_ex(int32_t, ObjectDrawRoutine, void*) {}
 // PENDING(render): nothing is being drawn yet.
 const ObjectGeometry* get_current_geometry() { return nullptr; }
 // PENDING(render): nothing is being drawn yet.
@@ -239,8 +239,6 @@ ObjectCullFunc Shadow::cull_func(int32_t) const { return nullptr; }
 
 // PENDING(render): no display lists yet; the entry is dropped.
 void entry_object_func(ObjectDrawFunc, void*, int32_t) {}
-// PENDING(render): no display lists yet; the entry is dropped.
-void entry_object_id_ex(int32_t, ObjectDrawRoutine, void*) {}
 // PENDING(render): no display lists yet; every list is empty.
 int32_t display_list_count(int32_t) { return 0; }
 // PENDING(render): no display lists yet.
@@ -279,3 +277,7 @@ void unbind_shader() {}
 void shader_set_selectors(int32_t, int32_t) {}
 // PENDING(render): no post-process yet; the display target's height.
 int32_t PostProcess::get_render_height() const { return 720; }
+// PENDING(render): no image filters yet.
+void imgf_ripple_filter_sub(RenderTexture*, RenderTexture*, RenderTexture*, float, float, float, float) {}
+// PENDING(render): no display lists yet; the instances are dropped.
+void entry_object_instances(int32_t, const prj::vecmath::Matrix4f*, int32_t, float) {}
