@@ -74,3 +74,6 @@ int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
 // PENDING(rob): the throw kinds' state handlers come with the throws; the action stays as it began.
 void RobImpl::state_kind5() {}
 void RobImpl::state_kind6() {}
+
+// PENDING(rob): the hit reactions are not built yet; a wall slam starts no reaction.
+void RobImpl::wall_slam_reaction(int32_t, const float*, int16_t, bool, bool) {}
