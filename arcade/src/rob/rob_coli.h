@@ -68,6 +68,21 @@ struct RobColiShape {
 };
 static_assert(sizeof(RobColiShape) == 528);
 
+// The built-in tables: 2k and 2k+1 are character k's hit and push tables for k below 19, 38 the
+// one table of the test row 19, 39 and 40 character 20's.
+constexpr int32_t kRobColiTableCount = 41;
+struct RobColiShapeSet {
+    RobColiShape tables[kRobColiTableCount];
+};
+extern const RobColiShapeSet kRobColiShapeSet;
+constexpr int32_t rob_coli_table_index(int32_t chara, bool hit)
+{
+    if (chara < 0 || chara > 20) return -1;
+    if (chara == 19) return 38;
+    if (chara == 20) return hit ? 39 : 40;
+    return chara * 2 + (hit ? 0 : 1);
+}
+
 // The built-in hit (a) and push (b) tables of a character id 0 to 20; null outside.
 const RobColiShape* get_coli_shape_a(int32_t chara);
 const RobColiShape* get_coli_shape_b(int32_t chara);
