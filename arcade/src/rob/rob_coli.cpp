@@ -197,7 +197,13 @@ void RobImpl::update_coli_spheres()
             place_by_bone(*this, push->rows[i], &k.push_matrices[i]);
             follow(k.push_spheres[i], k.push_matrices[i], push->rows[i].radius);
             follow(k.wall_spheres[i], k.push_matrices[i], push->rows[i].radius);
+            // After a reset there is no previous frame: the spheres start where they are, not
+            // swept in from the origin.
+            if (!k.spheres_placed)
+                for (RobColiSphere* sp : {&k.hit_spheres[i], &k.push_spheres[i], &k.wall_spheres[i]})
+                    std::memcpy(sp->prev_centre, sp->centre, sizeof(sp->centre));
         }
+        k.spheres_placed = 1;
     }
     const float frame = state.mot.motion_frame;
     for (int32_t h = 0; h < 2; ++h) {
