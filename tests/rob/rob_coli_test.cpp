@@ -532,6 +532,47 @@ TEST_F(RobColiTest, SectorsInFrontAndBehind)
     EXPECT_EQ(a_.state.results.rel_flags[0] & 0x40, 0x40);
 }
 
+struct OpponentStateCase {
+    const char* name;
+    uint8_t flags0;
+    uint8_t state_bits;
+    uint8_t bits;  // rel_flags bits 3 to 5
+};
+
+TEST_F(RobColiTest, OpponentStateBitsAndSituation)
+{
+    const OpponentStateCase cases[] = {
+        {"staggered", 0, 0, 0x38},
+        {"down", kRobDown, 0, 0},
+        {"knocked out", 0, kRobKnockedOut, 0},
+    };
+    stand(a_, 0.0f, 0.0f, 0.0f, 0);
+    for (const OpponentStateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand(b_, 0.0f, 0.0f, 1.0f, int16_t(0x8000));
+        set_mflag(b_.state, 63, true);
+        b_.state.flags0 = c.flags0;
+        b_.state.results.state_bits = c.state_bits;
+        a_.update_relation();
+        EXPECT_EQ(a_.state.results.rel_flags[0] & 0x38, c.bits);
+    }
+    // Face to face within reach: a plain throw option; none while either has an edge event.
+    stand(b_, 0.0f, 0.0f, 1.0f, int16_t(0x8000));
+    a_.update_relation();
+    b_.update_relation();
+    a_.update_situation();
+    EXPECT_EQ(a_.state.results.situation_bits, 0x11u);
+    EXPECT_EQ(a_.state.results.situation_bits_work, 0x11u);
+    for (uint8_t RobResults::*event : {&RobResults::ring_out, &RobResults::edge_stagger, &RobResults::edge_land}) {
+        for (RobImpl* r : {&a_, &b_}) {
+            r->state.results.*event = 1;
+            a_.update_situation();
+            EXPECT_EQ(a_.state.results.situation_bits, 0u);
+            r->state.results.*event = 0;
+        }
+    }
+}
+
 TEST_F(RobColiTest, AirFramesWithoutGravity)
 {
     stand(a_, 0.0f, 1.0f, 0.0f, 0);
