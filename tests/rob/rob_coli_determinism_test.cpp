@@ -93,23 +93,30 @@ void put_root(RobImpl& r)
                                            -std::sin(a), 0, std::cos(a), p.position[2], 0, 0, 0, 1);
 }
 
+// Two fighters on their feet at height 1, facing as given, each the other's opponent.
+void pair_up(RobImpl& a, RobImpl& b, const float (&at)[2][2], const int16_t (&facing)[2])
+{
+    a.set_chara(0, 0);
+    b.set_chara(1, 0);
+    b.player_index = 1;
+    place_fighter(a, at[0][0], at[0][1], facing[0]);
+    place_fighter(b, at[1][0], at[1][1], facing[1]);
+    link_opponents(&a, &b);
+    for (RobImpl* r : {&a, &b}) {
+        r->control_kind = 0;
+        r->state.place.position[1] = r->state.place.base_position[1] = 1.0f;
+        r->state.place.effective_facing = r->state.place.facing;
+        put_root(*r);
+    }
+}
+
 // Each frame's bytes of both fighters; `changed` alters the step of one frame.
 std::vector<std::vector<uint8_t>> run(int changed)
 {
     RobColiStageField field(rob_coli_stage_image());
     RobImpl a;
     RobImpl b;
-    a.set_chara(0, 0);
-    b.set_chara(1, 0);
-    b.player_index = 1;
-    place_fighter(a, -0.7f, 2.2f, 0x2000);
-    place_fighter(b, 0.7f, 2.6f, int16_t(0xE000));
-    link_opponents(&a, &b);
-    for (RobImpl* r : {&a, &b}) {
-        r->control_kind = 0;
-        r->state.place.position[1] = r->state.place.base_position[1] = 1.0f;
-        r->state.place.effective_facing = r->state.place.facing;
-    }
+    pair_up(a, b, {{-0.7f, 2.2f}, {0.7f, 2.6f}}, {0x2000, int16_t(0xE000)});
     std::vector<std::vector<uint8_t>> frames;
     for (int frame = 0; frame < kFrames; ++frame) {
         // Both walk into the north wall and into each other; from frame 80 a turns to the west wall.
@@ -156,18 +163,8 @@ TEST(RobColiDeterminism, TheRunPushesAndMeetsWalls)
     RobColiStageField field(rob_coli_stage_image());
     RobImpl a;
     RobImpl b;
-    a.set_chara(0, 0);
-    b.set_chara(1, 0);
-    b.player_index = 1;
-    place_fighter(a, -0.3f, 3.5f, 0);
-    place_fighter(b, 0.3f, 3.5f, 0);
-    link_opponents(&a, &b);
-    for (RobImpl* r : {&a, &b}) {
-        r->control_kind = 0;
-        r->state.place.position[1] = r->state.place.base_position[1] = 1.0f;
-        r->state.mot.motion_frame = 3.0f;
-        put_root(*r);
-    }
+    pair_up(a, b, {{-0.3f, 3.5f}, {0.3f, 3.5f}}, {0, 0});
+    a.state.mot.motion_frame = b.state.mot.motion_frame = 3.0f;
     bool walls = false;
     bool pushed = false;
     for (int frame = 0; frame < 30; ++frame) {
