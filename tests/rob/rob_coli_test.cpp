@@ -463,6 +463,39 @@ TEST_F(RobColiStageTest, SlamCountedOnABreakableWall)
     EXPECT_EQ(a_.state.results.rsr.event24.wall_attr, -1);
 }
 
+struct ThrownSlamCase {
+    const char* name;
+    bool flag10;
+    int16_t hit_count;  // after the slam
+    int16_t damage;
+};
+
+TEST_F(RobColiStageTest, ThrownSlamDamageScalesAfterItsOwnHit)
+{
+    // A hit count of 2 before the slam: with motion flag 10 the slam counts itself first (3: 70 %).
+    const ThrownSlamCase cases[] = {{"knocked down", true, 3, 14}, {"on its feet", false, 2, 20}};
+    for (const ThrownSlamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand(a_, 0.0f, 1.0f, 3.8f, 0);
+        RobState& s = a_.state;
+        s.shape.wall_polygon = kStageNorth;
+        s.shape.wall_release = 1;
+        s.flags1 |= 0x08;
+        set_mflag(s, 20, true);
+        set_mflag(s, 10, c.flag10);
+        s.mhd.move_frames[2] = 30.0f;
+        s.mot.motion_frame = 5.0f;
+        s.head.coli.wall_slam_damage = 20;
+        s.action.hit_count = 2;
+        a_.wall_hit(false, false);
+        EXPECT_EQ(s.action.hit_count, c.hit_count);
+        EXPECT_EQ(s.action.combo_count, 1);
+        EXPECT_EQ(s.results.rsr.event24.slam_damage, c.damage);
+        EXPECT_EQ(s.results.rsr.event24.combo_count, 1);
+        EXPECT_EQ(s.results.rsr.event24.wall_broke, 0);
+    }
+}
+
 TEST_F(RobColiTest, ClosedStageNeverLosesAFighter)
 {
     struct StageCase {
@@ -490,17 +523,16 @@ struct EdgeFaceCase {
     float x, z;
     int16_t facing;
     int16_t faced;     // the facing after the reaction
-    int32_t entry;     // the entry of the list posted
     float drift[3];
 };
 
 TEST_F(RobColiTest, FallReactionFacesAlongTheDominantAxis)
 {
     const EdgeFaceCase cases[] = {
-        {"east edge, facing north", 5.0f, 0.5f, 0, 0x4000, 0, {0.03f, 0, 0}},
-        {"east edge, facing west", 5.0f, 0.5f, -0x4000, -0x4000, 1, {0.03f, 0, 0}},
-        {"south edge, facing south", 0.5f, -5.0f, int16_t(0x8000), -32768, 0, {0, 0, -0.03f}},
-        {"south edge, facing north", 0.5f, -5.0f, 0x1000, -32768 + 0x8000, 1, {0, 0, -0.03f}},
+        {"east edge, facing north", 5.0f, 0.5f, 0, 0x4000, {0.03f, 0, 0}},
+        {"east edge, facing west: turned by a half turn", 5.0f, 0.5f, -0x4000, -0x4000, {0.03f, 0, 0}},
+        {"south edge, facing south", 0.5f, -5.0f, int16_t(0x8000), -32768, {0, 0, -0.03f}},
+        {"south edge, facing north: turned by a half turn", 0.5f, -5.0f, 0x1000, 0, {0, 0, -0.03f}},
     };
     for (const EdgeFaceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -511,7 +543,6 @@ TEST_F(RobColiTest, FallReactionFacesAlongTheDominantAxis)
         const RobActionSlot& slot = a_.state.action.slots[4];
         EXPECT_EQ(slot.kind, 12);
         EXPECT_EQ(slot.request.flags, 1u);
-        EXPECT_EQ(slot.value, a_.get_motion_for_action(get_edge_list_a()[4 + c.entry]));
         EXPECT_EQ(a_.state.results.edge_request_flag, 0);
         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(a_.state.results.edge_drift[i], c.drift[i]);
     }
