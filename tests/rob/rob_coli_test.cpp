@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/rob/rob_bits.h"
@@ -545,6 +546,43 @@ TEST_F(RobColiTest, FallReactionFacesAlongTheDominantAxis)
         EXPECT_EQ(slot.request.flags, 1u);
         EXPECT_EQ(a_.state.results.edge_request_flag, 0);
         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(a_.state.results.edge_drift[i], c.drift[i]);
+    }
+}
+
+struct EdgeDecisionCase {
+    const char* name;
+    std::vector<int32_t> motion_flags;
+    uint8_t flags0;
+    float frame;
+    int32_t expected;
+    uint8_t flags0_after;
+};
+
+TEST_F(RobColiStageTest, EdgeDecisions)
+{
+    // The waist over the open edge, on its feet unless told; push window up to frame 10.
+    const EdgeDecisionCase cases[] = {
+        {"walking over the edge falls", {}, 0, 5.0f, 1, 0},
+        {"thrown over it with flag 94 teeters", {20, 94}, 0, 5.0f, 3, 0},
+        {"hit in the push window falls", {10}, 0, 5.0f, 1, 0},
+        {"hit, in the air past the window, nothing below: lands at the edge", {10, 6}, kRobAirborne, 20.0f, 5,
+         kRobAirborne},
+        {"against a wall in the air: edge reaction", {}, kRobAirborne | 0x08, 5.0f, 2, kRobAirborne | 0x08},
+        {"against a wall on its feet: the contact ends", {}, 0x08, 5.0f, 0, 0},
+    };
+    for (const EdgeDecisionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand(a_, 3.9f, 1.0f, 0.0f, 0x4000);
+        RobState& s = a_.state;
+        for (int32_t f : c.motion_flags) set_mflag(s, f, true);
+        s.flags0 = c.flags0;
+        s.mot.motion_frame = c.frame;
+        s.head.push_end = 10.0f;
+        s.shape.sphere_bottom = 0.5f;
+        s.shape.edge_over_mask = 1;
+        s.shape.edge_over_count = 1;
+        EXPECT_EQ(a_.decide_edge_event(), c.expected);
+        EXPECT_EQ(s.flags0, c.flags0_after);
     }
 }
 
