@@ -202,6 +202,23 @@ TEST_F(RobColiTest, NullBoneMatrixPlacesSpheresByTheRoot)
     EXPECT_EQ(std::memcmp(waist.prev_centre, waist.centre, sizeof(waist.centre)), 0);
 }
 
+TEST_F(RobColiTest, CollisionPointsOfTheHitSpheres)
+{
+    stand(a_, 1.0f, 2.0f, 3.0f, 0);
+    a_.update_coli_spheres();
+    float out[3] = {7, 7, 7};
+    EXPECT_EQ(a_.get_coli_point(CB_KAO, out), a_.state.shape.hit_spheres[CB_KAO].radius);
+    EXPECT_EQ(std::memcmp(out, a_.state.shape.hit_spheres[CB_KAO].centre, sizeof(out)), 0);
+    // A held object's sphere answers through its slot; no other index does.
+    a_.state.shape.hit_spheres[kRobColiHeldB].radius = 0.3f;
+    EXPECT_EQ(a_.get_coli_point(kRobColiHeldB, out), 0.3f);
+    const float kept[3] = {7, 7, 7};
+    std::memcpy(out, kept, sizeof(out));
+    EXPECT_EQ(a_.get_coli_point(28, out), 0.0f);
+    EXPECT_EQ(a_.get_coli_point(-1, out), 0.0f);
+    EXPECT_EQ(std::memcmp(out, kept, sizeof(out)), 0);
+}
+
 // ---- the frame on the test stage ----
 
 class RobColiStageTest : public RobColiTest {

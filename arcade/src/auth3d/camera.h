@@ -19,9 +19,6 @@ void camera_update();
 float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::vecmath::Vector3<float>* point,
                                   float length, bool to_full_screen);
 
-// The camera heading in degrees (the arc tangent of the eye-to-interest vector in x and z).
-float camera_get_rotation_y();
-
 // A throw-camera request of the motion headers.
 struct GameCamThrowRequest {
     int32_t player;
@@ -49,3 +46,15 @@ void gamecam_update();
 void gamecam_set_mode(int32_t mode);
 void gamecam_init();
 void gamecam_stop_auth3d();
+
+// The global camera's heading in degrees.
+float camera_get_rotation_y();
+// The global camera's eye and interest points (3 floats each).
+void camera_get_view_point(float* out);
+void camera_get_interest(float* out);
+// Loads the global camera's projection and view into the GL layer.
+void camera_apply();
+// True when a fighter stands near the ring edge.
+bool gamecam_is_near_ring_edge();
+// The global camera's vertical field of view in degrees.
+float camera_get_fov();
