@@ -266,6 +266,8 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
     bool damaged = false;
     switch (r) {
     case 1:
+        // The attack passed over a crouching guard: it stays live for the rest of its frames.
+        s.head.attack_state |= 0x02u;
         return;
     case 2: {
         uint32_t f = s.action.hit_flags | (1u << 10);
