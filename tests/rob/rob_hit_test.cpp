@@ -8,17 +8,14 @@
 #include <cstring>
 #include <vector>
 
-#include "arcade/src/motion/mot_db.h"
-#include "arcade/src/motion/mothead.h"
 #include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_hit.h"
 #include "arcade/src/rob/rob_hit_impl.h"
 #include "port/hook.h"
-#include "tests/motion/motion_root.h"
+#include "tests/rob/cmn_header_root.h"
 
 namespace {
 
-constexpr int32_t kCmn = 24;
 constexpr int32_t kArmoured = 0x10;  // its header has the armour entry (type 68)
 constexpr int32_t kPlain = 0x11;     // no header
 
@@ -32,15 +29,9 @@ class RobHitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        root_ = new MotionRoot;
-        root_->put_sample_files();
         datagen::MhdHeaderIn armoured;
         armoured.blocks = {{68, 0, datagen::Bytes(28, 0)}};
-        root_->put("rom/rob/mothead_cmn.bin", datagen::mhd_file_image(0x10, 0x11, {{kArmoured, armoured}}));
-        ASSERT_TRUE(root_->start());
-        request_load_mot_file(kCmn);
-        request_load_mhd_file(kCmn);
-        MotionRoot::settle([] { return is_mhd_file_busy(kCmn) || is_mot_file_busy(kCmn); });
+        root_ = start_cmn_header_root({{kArmoured, armoured}});
     }
     static void TearDownTestSuite()
     {

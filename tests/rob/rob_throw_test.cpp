@@ -5,15 +5,12 @@
 // the fall-out of a broken link.
 #include <gtest/gtest.h>
 
-#include "arcade/src/motion/mot_db.h"
-#include "arcade/src/motion/mothead.h"
 #include "arcade/src/rob/rob_bits.h"
 #include "port/random_stream.h"
-#include "tests/motion/motion_root.h"
+#include "tests/rob/cmn_header_root.h"
 
 namespace {
 
-constexpr int32_t kCmn = 24;
 constexpr int32_t kThrow = 0x10;   // throw entry: victim 0x11 (side flag 1), side-dependent victim 0x0f
 constexpr int32_t kVictim = 0x11;  // no header
 constexpr int32_t kSideVictim = 0x0f;
@@ -29,16 +26,10 @@ class RobThrowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        root_ = new MotionRoot;
-        root_->put_sample_files();
         datagen::MhdHeaderIn thrower;
         thrower.flags[0] = 0x80000;  // a throw motion: its stage is posted as kind 5
         thrower.blocks = {{45, 0, throw_entry()}};
-        root_->put("rom/rob/mothead_cmn.bin", datagen::mhd_file_image(0x10, 0x11, {{kThrow, thrower}}));
-        ASSERT_TRUE(root_->start());
-        request_load_mot_file(kCmn);
-        request_load_mhd_file(kCmn);
-        MotionRoot::settle([] { return is_mhd_file_busy(kCmn) || is_mot_file_busy(kCmn); });
+        root_ = start_cmn_header_root({{kThrow, thrower}});
     }
     static void TearDownTestSuite()
     {

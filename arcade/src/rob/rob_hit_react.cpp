@@ -207,41 +207,46 @@ int32_t RobImpl::choose_reaction(const RobImpl* att, uint32_t a, uint32_t f, flo
         pick(14, -1, -1.0f);
     } else if (a == 0) {
         return -1;
-    } else if (a & 0x1u) {
-        pick(6, 7, stun);
-    } else if (a & (0x8u | 0x10u | 0x400000u | 0x800000u | 0x80000000u)) {
-        pick(8, 9, stun);
-    } else if (a & 0x2u) {
-        if (f & 0x4u)
-            pick(12, 13, -1.0f);
-        else
-            pick(10, 11, -1.0f);
-    } else if (a & 0xC0u) {
-        pick(15, -1, -1.0f);
-    } else if (a & 0x100u) {
-        pick(16, -1, -1.0f);
-    } else if (a & 0x200u) {
-        pick(17, -1, -1.0f);
-    } else if (a & 0x400u) {
-        d = select_yarare_variant(r, s.action.guard_level == 2 ? 1 : 0, stun);
-        chosen = true;
-        guarded = true;
-    } else if (a & 0x20000u) {
-        r = s.mhd.reaction;
-        pick(4, 5, stun);
-    } else if (a & 0x1800u) {
-        pick(4, 5, stun);
-    } else if (a & 0x2000u) {
-        pick(2, 3, -1.0f);
-    } else if (a & 0x10000000u) {
-        pick(18, -1, -1.0f);
-    } else if (a & 0x20000000u) {
-        pick(19, -1, -1.0f);
-    } else if (a & 0x4000u) {
-        pick(10, -1, -1.0f);
-    } else if ((a & 0x40000u) && attr(as, 55) && c) {
-        d = select_yarare_variant(r, 7, stun);
-        chosen = true;
+    } else {
+        // The first row whose class bits the hit has.
+        struct Row {
+            uint32_t mask;
+            int8_t standing;
+            int8_t crouching;
+            bool with_stun;
+        };
+        static const Row kRows[] = {
+            {0x1u, 6, 7, true},
+            {0x8u | 0x10u | 0x400000u | 0x800000u | 0x80000000u, 8, 9, true},
+            {0x2u, 10, 11, false},  // 12/13 for a counter hit
+            {0xC0u, 15, -1, false},
+            {0x100u, 16, -1, false},
+            {0x200u, 17, -1, false},
+            {0x400u, 0, 1, true},    // guarded: by the guard level
+            {0x20000u, 4, 5, true},  // repelled: the defender's own record
+            {0x1800u, 4, 5, true},
+            {0x2000u, 2, 3, false},
+            {0x10000000u, 18, -1, false},
+            {0x20000000u, 19, -1, false},
+            {0x4000u, 10, -1, false},
+            {0x40000u, 7, -1, true},  // a minor counter only with attribute 55 on a crouching fighter
+        };
+        for (const Row& row : kRows) {
+            if (!(a & row.mask)) continue;
+            const float v = row.with_stun ? stun : -1.0f;
+            if (row.mask == 0x2u && (f & 0x4u)) {
+                pick(12, 13, v);
+            } else if (row.mask == 0x400u) {
+                d = select_yarare_variant(r, s.action.guard_level == 2 ? 1 : 0, v);
+                chosen = guarded = true;
+            } else if (row.mask == 0x40000u) {
+                if (attr(as, 55) && c) pick(7, -1, v);
+            } else {
+                if (row.mask == 0x20000u) r = s.mhd.reaction;
+                pick(row.standing, row.crouching, v);
+            }
+            break;
+        }
     }
     if (!chosen) d = select_yarare_variant(r, 6, -1.0f);
     // A missing reaction record leaves the defender's motion as it is.
