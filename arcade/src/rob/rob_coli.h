@@ -68,6 +68,21 @@ struct RobColiShape {
 };
 static_assert(sizeof(RobColiShape) == 528);
 
+// The built-in tables: 2k and 2k+1 are character k's hit and push tables for k below 19, 38 the
+// one table of the test row 19, 39 and 40 character 20's.
+constexpr int32_t kRobColiTableCount = 41;
+struct RobColiShapeSet {
+    RobColiShape tables[kRobColiTableCount];
+};
+extern const RobColiShapeSet kRobColiShapeSet;
+constexpr int32_t rob_coli_table_index(int32_t chara, bool hit)
+{
+    if (chara < 0 || chara > 20) return -1;
+    if (chara == 19) return 38;
+    if (chara == 20) return hit ? 39 : 40;
+    return chara * 2 + (hit ? 0 : 1);
+}
+
 // The built-in hit (a) and push (b) tables of a character id 0 to 20; null outside.
 const RobColiShape* get_coli_shape_a(int32_t chara);
 const RobColiShape* get_coli_shape_b(int32_t chara);
@@ -183,7 +198,7 @@ struct RobShapeBlock {
     float wall_push_in[2][3] = {};
     RobWallInfo wall_info[4] = {{1000.0f, 5215, -1.0f, 0}, {1000.0f, 5215, -1.0f, 0},
                                 {1000.0f, 5215, -1.0f, 0}, {1000.0f, 5215, -1.0f, 0}};
-    uint8_t push_dir_reset = 0;
+    uint8_t push_dir_reset = 1;
     float push_dir[3] = {};
     float contact_point[3] = {};  // where this fighter's attack touched, or the fighters' midpoint
     int32_t contact_sphere = -1;  // the hit sphere behind contact_point: 0 to 25, or 27
@@ -196,6 +211,7 @@ struct RobShapeBlock {
     uint8_t push_immediate = 0;
     uint8_t wall_hit_block = 0;
     uint8_t stage_closed = 0;
+    uint8_t spheres_placed = 0;  // 0 until the spheres first follow the skeleton after a reset
 
     // The round-start values: identity matrices, held-object slots pointing into this block.
     // A copied block must be re-pointed (`attach_held_objects`) before its slots are used.
@@ -242,7 +258,7 @@ struct RobHeldWindow {
     float offset[3] = {};
 };
 
-// The values of the running motion's header that the collision reads; back to these values
+// The values of the running motion's header that the collision and the relative information read; back to these values
 // whenever a motion starts (part of `RobHeadWork`).
 struct RobColiHead {
     int32_t attack_part = 0;             // the attack part of the running attack (shape mask index)
@@ -254,4 +270,12 @@ struct RobColiHead {
     float hold_end = -1.0f;              // end frame of the throw hold (wall push hand-over)
     int16_t wall_slam_damage = -1;       // -1: the throw's wall damage
     float hold_frames[2] = {-1.0f, -1.0f};  // a throw's first and second hold frame
+    // The getting-up window of the relative information: start, end, limit and flags.
+    float wakeup_start = 0.0f;
+    float wakeup_end = 0.0f;
+    float wakeup_limit = 0.0f;
+    uint32_t wakeup_flags = 0;
+    // The characters the running motion's options apply to (bit of the character id; all when
+    // the first word is 0).
+    uint32_t chara_filter[4] = {};
 };

@@ -318,6 +318,7 @@ struct RobFrameWork {
     float timer_b = 0.0f;
     int32_t reaction_value = 0;
     float timer_d = 0.0f;
+    uint8_t timer_d_flag = 0;  // the byte after the third timer
     float followup_timer = 0.0f;
     uint8_t followup_flag = 0;
     int32_t followup_values[4] = {};  // the fourth begins with the follow-up side byte
