@@ -548,6 +548,12 @@ void rob_coli_far_pull(RobImpl* ra, RobImpl* rb)
 
 void rob_coli_frame(RobImpl* a, RobImpl* b)
 {
+    const RobManagement* manager = get_rob_management();
+    rob_coli_frame(a, b, !manager || manager->get_body_push());
+}
+
+void rob_coli_frame(RobImpl* a, RobImpl* b, bool body_push)
+{
     if (!field_coli_is_loaded() || short_replay_get_state() != 0) return;
     RobImpl* robs[2] = {a, b};
     for (RobImpl* r : robs) {
@@ -558,8 +564,6 @@ void rob_coli_frame(RobImpl* a, RobImpl* b)
         s.shape.wall17_skip =
             (s.action.marks[kComboMarkAlt] == 0 && mflag(s, 6) && (s.flags0 & kRobAirborne)) ? 0 : 1;
     }
-    const RobManagement* manager = get_rob_management();
-    const bool body_push = !manager || manager->get_body_push();
     if (body_push && a && b) {
         rob_coli_contact(a, b);
         rob_coli_push(a, b);

@@ -226,6 +226,8 @@ void rob_coli_far_pull(RobImpl* a, RobImpl* b);
 void rob_coli_exchange_wall(RobImpl* a, RobImpl* b, int32_t pass);
 // The whole collision frame of the two fighters (the collision task's step); either may be null.
 void rob_coli_frame(RobImpl* a, RobImpl* b);
+// The same with the body push given (the manager's flag in the frame above).
+void rob_coli_frame(RobImpl* a, RobImpl* b, bool body_push);
 
 // True when the fighter is not down and has none of the edge events.
 bool rob_free_of_edge(const RobImpl* rob);
