@@ -248,3 +248,22 @@ TEST_F(RobThrowTest, NextStageOrFallOut)
 }
 
 }  // namespace
+
+namespace {
+
+// The throw entry and the catch entry are read whole: a header whose entry runs past the end of
+// its file is refused at load.
+TEST(RobThrowHeader, ShortThrowAndCatchEntriesAreRefused)
+{
+    for (int32_t type : {45, 60}) {
+        for (size_t size : {size_t(8), size_t(40)}) {
+            datagen::MhdHeaderIn header;
+            header.blocks = {{type, 0, datagen::Bytes(size, 0)}};
+            datagen::Bytes file = datagen::mhd_file_image(0x10, 0x10, {{0x10, header}});
+            const bool whole = size >= mhd_block_payload_size(type);
+            EXPECT_EQ(relocate_mhd_data(file.data(), file.size(), "test"), whole) << type << " " << size;
+        }
+    }
+}
+
+}  // namespace
