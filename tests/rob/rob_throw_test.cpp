@@ -2,17 +2,23 @@
 // (motion 0x10 is a throw whose victim motion is 0x11 and whose header marks a thrower's stage):
 // the contest of two attempts in one frame on seeded draws, special over plain throws, the
 // condition mask, the side-dependent victim motion, and the next stage of a linked throw with
-// the fall-out of a broken link.
+// the fall-out of a broken link; the release frame of a throw motion, the thrown fighter's damage
+// on landing and the turn to the throw facing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "arcade/src/rob/rob_bits.h"
+#include "arcade/src/rob/rob_throw.h"
+#include "port/hook.h"
 #include "port/random_stream.h"
 #include "tests/rob/cmn_header_root.h"
 
 namespace {
 
 constexpr int32_t kThrow = 0x10;   // throw entry: victim 0x11 (side flag 1), side-dependent victim 0x0f
-constexpr int32_t kVictim = 0x11;  // no header
+constexpr int32_t kVictim = 0x11;  // frame commands only
 constexpr int32_t kSideVictim = 0x0f;
 
 datagen::Bytes throw_entry()
@@ -22,6 +28,12 @@ datagen::Bytes throw_entry()
     return datagen::Bytes(p, p + sizeof(words));
 }
 
+datagen::Bytes int_payload(int32_t value)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    return datagen::Bytes(p, p + sizeof(value));
+}
+
 class RobThrowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -29,7 +41,9 @@ protected:
         datagen::MhdHeaderIn thrower;
         thrower.flags[0] = 0x80000;  // a throw motion: its stage is posted as kind 5
         thrower.blocks = {{45, 0, throw_entry()}};
-        root_ = start_cmn_header_root({{kThrow, thrower}});
+        datagen::MhdHeaderIn victim;  // clears flag 50 at frame 5 and flag 51 (the release) at 12
+        victim.frames = {{4, 5, int_payload(50)}, {4, 12, int_payload(51)}};
+        root_ = start_cmn_header_root({{kThrow, thrower}, {kVictim, victim}});
     }
     static void TearDownTestSuite()
     {
@@ -245,6 +259,76 @@ TEST_F(RobThrowTest, NextStageOrFallOut)
     a().state.mhd.next_motion = kThrow;
     a().request_next_throw_stage();
     EXPECT_EQ(a().state.action.slots[4].kind, 0);
+}
+
+TEST_F(RobThrowTest, ReleaseFrame)
+{
+    EXPECT_EQ(mhd_release_frame(kVictim, 20.7f), 12.0f);
+    EXPECT_EQ(mhd_release_frame(kVictim, 12.0f), 12.0f);  // the command must lie before the frame
+    EXPECT_EQ(mhd_release_frame(kVictim, 9.9f), 9.0f);
+    EXPECT_EQ(mhd_release_frame(kThrow, 30.5f), 30.0f);
+}
+
+// Hook 26's damage values.
+struct ThrowDamageLog {
+    std::vector<int16_t> damage;
+    static void on(void* object, void* argument)
+    {
+        int16_t value;
+        std::memcpy(&value, static_cast<const uint8_t*>(argument) + sizeof(void*), sizeof value);
+        static_cast<ThrowDamageLog*>(object)->damage.push_back(value);
+    }
+};
+
+TEST_F(RobThrowTest, ThrownFighterTakesTheDamageOnLanding)
+{
+    struct Case {
+        int16_t vitality;
+        int32_t kind_after;   // the current action afterwards
+        int32_t posted_kind;  // slot 4
+    } const cases[] = {{200, 0, 0}, {20, 6, 8}};
+    for (const Case& c : cases) {
+        SetUp();
+        ThrowDamageLog log;
+        hook_add(26, &ThrowDamageLog::on, &log, 1);
+        RobState& s = b().state;
+        b().vitality = c.vitality;
+        s.action.slots[0].kind = 6;
+        s.action.action_substate = 4;
+        s.action.throw_partner = &a();
+        s.action.hit.throw_damage = 30;
+        s.flags1 |= 0x08;
+        s.flags0 |= 0x10;
+        s.mhd.next_kind = -1;
+        s.mhd.move_frames[2] = 10.0f;
+        s.mot.motion_frame = 10.0f;
+        b().state_kind6();
+        hook_remove(26, &ThrowDamageLog::on, &log);
+        EXPECT_EQ(b().vitality, c.vitality > 30 ? c.vitality - 30 : 0) << c.vitality;
+        EXPECT_EQ(s.action.combo_count, 1);
+        ASSERT_EQ(log.damage.size(), 1u);
+        EXPECT_EQ(log.damage[0], 30);
+        EXPECT_EQ(s.action.slots[0].kind, c.kind_after) << c.vitality;
+        EXPECT_EQ(s.action.slots[4].kind, c.posted_kind) << c.vitality;
+    }
+}
+
+TEST_F(RobThrowTest, TurnToThrowTarget)
+{
+    RobState& s = a().state;
+    s.place.facing = 0;
+    s.mot.motion_speed = 1.0f;
+    s.mhd.frame_count = 30.0f;
+    RobHitWork& h = s.action.hit;
+    h.throw_target_facing = 0x4000;
+    h.throw_target_frame = 4.0f;
+    h.anchor[0] = 2.0f;
+    EXPECT_FALSE(a().turn_to_throw_target());
+    EXPECT_EQ(s.place.facing, 0x4000 / 5);  // a fifth of the way over five frames
+    s.mot.motion_frame = 4.0f;
+    EXPECT_TRUE(a().turn_to_throw_target());
+    EXPECT_EQ(s.place.facing, 0x4000);
+    EXPECT_EQ(s.place.position[0], 2.0f);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ std::vector<uint8_t> rob_state_bytes(const RobState& s)
     b << hw2.link_bits << hw2.link_flags << hw2.link_serial << hw2.link_node << hw2.counter_window << hw2.counter_side
       << hw2.counter_window2 << hw2.parry_block << hw2.guard_block << hw2.side_window << hw2.side_flag
       << hw2.stagger_left << hw2.armor_mask_hit << hw2.parry_sound << hw2.juggle_launch_count << hw2.step_timer
-      << hw2.hit_short << hw2.screen_side << hw2.throw_target_frame
+      << hw2.hit_short << hw2.screen_side << hw2.throw_damage << hw2.throw_target_frame
       << hw2.throw_target_facing << hw2.anchor;
     const RobMotionWork& m = s.mot;
     b << m.motion_id << m.prev_motion_id << m.motion_frame << m.prev_motion_frame << m.forced_frame << m.motion_speed

@@ -64,7 +64,3 @@ int32_t short_replay_get_state() { return 0; }
 
 // PENDING(rob): the stance records are not built yet; no record has a kind.
 int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
-
-// PENDING(rob): the throw kinds' state handlers come with the throws; the action stays as it began.
-void RobImpl::state_kind5() {}
-void RobImpl::state_kind6() {}

@@ -93,7 +93,6 @@ struct RobAttackRecord {
     float wall_window_end = 0.0f;
     uint64_t follow_lock = 0;
     uint64_t throw_condition = 0;  // situations the throw may take in; cleared when tested
-    int16_t throw_damage = 0;
 };
 
 // The hit work of a fighter beyond the hit and combo words of the action work.
@@ -118,6 +117,9 @@ struct RobHitWork {
     float step_timer = 0.0f;
     int16_t hit_short = 0;   // the short at the start of the attacker's hit work
     uint8_t screen_side = 0;
+    // The throw stage: the damage the throw does, the facing and frame the fighter turns to,
+    // and the point it is anchored at.
+    int16_t throw_damage = 0;
     float throw_target_frame = 0.0f;
     int16_t throw_target_facing = 0;
     float anchor[3] = {};
