@@ -120,3 +120,5 @@ void gamecam_set_mode(int32_t) {}
 void gamecam_init() {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_stop_auth3d() {}
+// PENDING(auth3d): no fight camera yet; the request is dropped.
+void gamecam_set_target(const GameCamTarget*) {}

@@ -29,8 +29,6 @@ void play_rob_se_by_id(int32_t) {}
 void RobImpl::play_voice(int32_t) {}
 // PENDING(rob): the per-character names are not built yet; none is found.
 const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
-// PENDING(rob): the fight camera request is not built yet; nothing is passed on.
-void RobImpl::apply_camera_request() {}
 
 #include "arcade/src/rob/rob_disp.h"
 

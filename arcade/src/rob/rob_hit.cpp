@@ -613,6 +613,14 @@ float RobImpl::recovery_left() const
     return std::max(0.0f, end - frame);
 }
 
+void RobImpl::apply_camera_request()
+{
+    const HitCameraRequest& r = state.head.attack.camera_request;
+    GameCamTarget target{uint8_t(r.flags >> 3 & 1u), uint8_t(r.flags >> 4 & 1u), {r.values[0], r.values[1]},
+                         {r.point[0], r.point[1], r.point[2]}};
+    gamecam_set_target(&target);
+}
+
 void RobImpl::set_recover_frame(float f)
 {
     if (f < 0.0f) return;
