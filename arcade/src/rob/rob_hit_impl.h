@@ -71,6 +71,9 @@ inline int16_t alt_damage(const RobState& s) { return int16_t(s.mhd.damage_alt);
 float knock_speed_of(int32_t damage, float launch_scale);
 // The last frame of a reaction motion, at least x.
 float reaction_end_frame(const RobImpl* rob, int32_t motion, float x);
+// Counts a non-zero damage that a held or thrown fighter takes into its combo, scales it by the
+// combo's hits, applies it and gives the applied damage.
+int16_t add_held_damage(RobImpl* rob, int16_t damage);
 // The common fall-out of a broken hold; `held` picks the held side's rule.
 void hold_fall_out(RobImpl* rob, bool held);
 

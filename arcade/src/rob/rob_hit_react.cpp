@@ -79,6 +79,25 @@ int32_t timing_order(uint32_t f, const RobState& def, int32_t* out, bool* last_a
 
 const int32_t kDownMotions[4] = {3379, 3234, 3122, 3119};
 
+// The hit stun of a stagger or juggle, then the defender's request of kind 8 for reaction m;
+// `header_bit` adds bit 0 when m's header word 2 is not negative.
+void stun_and_launch_request(RobImpl* att, RobImpl* def, int32_t m, bool header_bit)
+{
+    const RobState& s = att->state;
+    const uint32_t f = s.action.last_hit_flags;
+    const float stun = att->hit_stun_frames(def);
+    def->set_stun_frames(stun);
+    att->set_hit_times(def, stun);
+    if (m < 0) return;
+    RobRequest request;
+    RobRequest::init(&request, 8);
+    request.flags = 0x10u;
+    if (header_bit && read_s32(&get_mot_head(uint32_t(m))->flags[2], 0) >= 0) request.flags |= 1u;
+    if (attr(s, 44)) request.flags |= 8u;
+    if (bit_of(f, 2) || bit_of(f, 18)) request.flags |= 0x20u;
+    def->post_request(8, m, &request, 0);
+}
+
 }  // namespace
 
 namespace rob_hit {
@@ -517,17 +536,7 @@ void RobImpl::apply_stagger_hit(RobImpl* def)
     ctrl_event(def, 0);
     store_hit_words(s, staggered ? 0x20000000u : 0x10000000u, f);
     const int32_t m = def->choose_reaction(this, s.action.last_hit_class, f, -1.0f);
-    const float stun = hit_stun_frames(def);
-    def->set_stun_frames(stun);
-    set_hit_times(def, stun);
-    if (m < 0) return;
-    RobRequest request;
-    RobRequest::init(&request, 8);
-    request.flags = 0x10u;
-    if (read_s32(&get_mot_head(uint32_t(m))->flags[2], 0) >= 0) request.flags |= 1u;
-    if (attr(s, 44)) request.flags |= 8u;
-    if (bit_of(f, 2) || bit_of(f, 18)) request.flags |= 0x20u;
-    def->post_request(8, m, &request, 0);
+    stun_and_launch_request(this, def, m, true);
 }
 
 void RobImpl::guard_reaction(RobImpl* giver, bool request_bit)
@@ -710,16 +719,7 @@ void RobImpl::apply_juggle_hit(RobImpl* def)
     if (head && (head->flags[3] & 0x100u)) ds.action.hit.juggle_launch_count++;
     if (head && (head->flags[3] & 0x80u) && ds.action.hit_motion_list.size() < 32)
         ds.action.hit_motion_list.push_back(motion);
-    const float stun = hit_stun_frames(def);
-    def->set_stun_frames(stun);
-    set_hit_times(def, stun);
-    if (m < 0) return;
-    RobRequest request;
-    RobRequest::init(&request, 8);
-    request.flags = 0x10u;
-    if (attr(s, 44)) request.flags |= 8u;
-    if (bit_of(f, 2) || bit_of(f, 18)) request.flags |= 0x20u;
-    def->post_request(8, m, &request, 0);
+    stun_and_launch_request(this, def, m, false);
 }
 
 void RobImpl::wall_slam_reaction(int32_t k, const float* point, int16_t angle, bool near_low_wall, bool wall_broke)

@@ -39,6 +39,24 @@ int16_t angle_diff(int32_t a, int32_t b) { return int16_t(uint16_t(uint32_t(a - 
 
 }  // namespace
 
+int16_t rob_hit::add_held_damage(RobImpl* rob, int16_t damage)
+{
+    RobActionWork& a = rob->state.action;
+    a.combo_count++;
+    a.hit_events = 2;
+    if (mflag(rob->state, 10)) {
+        a.hit_count++;
+        a.hit_events |= 8;
+        if (a.hit_count > 1) {
+            a.down_hit_count++;
+            a.hit_events |= 8 | 16;
+        }
+    }
+    a.apply_damage = damage_scale(damage, a.hit_count, 1, 0);
+    rob->add_damage(a.apply_damage, uint32_t(a.hit_events));
+    return a.apply_damage;
+}
+
 float mhd_release_frame(int32_t motion, float frame)
 {
     const float limit = std::trunc(frame);
@@ -265,21 +283,7 @@ static void throw_stage(RobImpl* rob, bool thrower)
         RobActionWork& a = s.action;
         if (s.flags1 & 0x08) {
             rob->set_hit_damage(d, d);
-            if (d != 0) {
-                a.combo_count++;
-                a.hit_events = 2;
-                if (mflag(s, 10)) {
-                    a.hit_count++;
-                    a.hit_events |= 8;
-                    if (a.hit_count > 1) {
-                        a.down_hit_count++;
-                        a.hit_events |= 8 | 16;
-                    }
-                }
-                a.apply_damage = damage_scale(d, a.hit_count, 1, 0);
-                rob->add_damage(a.apply_damage, uint32_t(a.hit_events));
-                d = a.apply_damage;
-            }
+            if (d != 0) d = add_held_damage(rob, d);
         }
         if (b6) {
             RobImpl* pair[2] = {p, rob};
