@@ -485,6 +485,38 @@ TEST_F(RobColiTest, ClosedStageNeverLosesAFighter)
     }
 }
 
+struct EdgeFaceCase {
+    const char* name;
+    float x, z;
+    int16_t facing;
+    int16_t faced;     // the facing after the reaction
+    int32_t entry;     // the entry of the list posted
+    float drift[3];
+};
+
+TEST_F(RobColiTest, FallReactionFacesAlongTheDominantAxis)
+{
+    const EdgeFaceCase cases[] = {
+        {"east edge, facing north", 5.0f, 0.5f, 0, 0x4000, 0, {0.03f, 0, 0}},
+        {"east edge, facing west", 5.0f, 0.5f, -0x4000, -0x4000, 1, {0.03f, 0, 0}},
+        {"south edge, facing south", 0.5f, -5.0f, int16_t(0x8000), -32768, 0, {0, 0, -0.03f}},
+        {"south edge, facing north", 0.5f, -5.0f, 0x1000, -32768 + 0x8000, 1, {0, 0, -0.03f}},
+    };
+    for (const EdgeFaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand(a_, c.x, 0.0f, c.z, c.facing);
+        a_.state.results.edge_request_flag = 1;
+        a_.start_edge_reaction(get_edge_list_a() + 4, 1, 0);
+        EXPECT_EQ(a_.state.place.facing, c.faced);
+        const RobActionSlot& slot = a_.state.action.slots[4];
+        EXPECT_EQ(slot.kind, 12);
+        EXPECT_EQ(slot.request.flags, 1u);
+        EXPECT_EQ(slot.value, a_.get_motion_for_action(get_edge_list_a()[4 + c.entry]));
+        EXPECT_EQ(a_.state.results.edge_request_flag, 0);
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(a_.state.results.edge_drift[i], c.drift[i]);
+    }
+}
+
 // ---- relative information ----
 
 TEST_F(RobColiTest, DistanceAndAngleThresholds)
@@ -530,6 +562,47 @@ TEST_F(RobColiTest, SectorsInFrontAndBehind)
     }
     // The opponent faces this fighter: bit 6.
     EXPECT_EQ(a_.state.results.rel_flags[0] & 0x40, 0x40);
+}
+
+struct OpponentStateCase {
+    const char* name;
+    uint8_t flags0;
+    uint8_t state_bits;
+    uint8_t bits;  // rel_flags bits 3 to 5
+};
+
+TEST_F(RobColiTest, OpponentStateBitsAndSituation)
+{
+    const OpponentStateCase cases[] = {
+        {"staggered", 0, 0, 0x38},
+        {"down", kRobDown, 0, 0},
+        {"knocked out", 0, kRobKnockedOut, 0},
+    };
+    stand(a_, 0.0f, 0.0f, 0.0f, 0);
+    for (const OpponentStateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand(b_, 0.0f, 0.0f, 1.0f, int16_t(0x8000));
+        set_mflag(b_.state, 63, true);
+        b_.state.flags0 = c.flags0;
+        b_.state.results.state_bits = c.state_bits;
+        a_.update_relation();
+        EXPECT_EQ(a_.state.results.rel_flags[0] & 0x38, c.bits);
+    }
+    // Face to face within reach: a plain throw option; none while either has an edge event.
+    stand(b_, 0.0f, 0.0f, 1.0f, int16_t(0x8000));
+    a_.update_relation();
+    b_.update_relation();
+    a_.update_situation();
+    EXPECT_EQ(a_.state.results.situation_bits, 0x11u);
+    EXPECT_EQ(a_.state.results.situation_bits_work, 0x11u);
+    for (uint8_t RobResults::*event : {&RobResults::ring_out, &RobResults::edge_stagger, &RobResults::edge_land}) {
+        for (RobImpl* r : {&a_, &b_}) {
+            r->state.results.*event = 1;
+            a_.update_situation();
+            EXPECT_EQ(a_.state.results.situation_bits, 0u);
+            r->state.results.*event = 0;
+        }
+    }
 }
 
 TEST_F(RobColiTest, AirFramesWithoutGravity)

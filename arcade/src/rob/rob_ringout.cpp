@@ -488,5 +488,7 @@ void RobImpl::end_coli_frame()
     }
     probe_walls();
     choose_wall_classes();
+    // The movement's move-to reads the wall contact of the last collision frame.
+    s.frame.wall_contact = k.wall_mask;
     if (r.ring_out || r.edge_stagger || r.edge_event_b || r.edge_land || r.edge_event_a) s.results.rsr.flags_b |= 0x20;
 }
