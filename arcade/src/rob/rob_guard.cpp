@@ -9,8 +9,6 @@
 #include "arcade/src/rob/rob_hit_impl.h"
 #include "arcade/src/training/trn_ai.h"
 
-using namespace rob_hit;
-
 namespace {
 
 // A catch entry (type 60) of a reversal motion.
@@ -27,7 +25,7 @@ struct CatchEntry {
 };
 static_assert(sizeof(CatchEntry) == 40);
 
-bool side_hit_flags(const RobState& ds, uint32_t f) { return from_side(ds) || bit_of(f, 21) || bit_of(f, 25); }
+bool side_hit_flags(const RobState& ds, uint32_t f) { return rob_hit::from_side(ds) || bit_of(f, 21) || bit_of(f, 25); }
 
 }  // namespace
 
@@ -58,19 +56,19 @@ int32_t RobImpl::classify_stand_guard(RobImpl* def)
     const RobState& s = state;
     const RobState& ds = def->state;
     if (ds.head.attack_state & 0x04u) return test_sabaki(def) ? 10 : 0;
-    if (from_behind(ds)) return 0;
+    if (rob_hit::from_behind(ds)) return 0;
     const int32_t kind = s.mhd.attack_kind;
     if (kind == 3 || kind == 5 || kind == 13) {
         if (s.head.attack_state & 0x10u) return 0;
-        if (attr(s, 9)) return 7;
-        if (attr(s, 12)) return 6;
+        if (rob_hit::attr(s, 9)) return 7;
+        if (rob_hit::attr(s, 12)) return 6;
         return 0;
     }
     if (kind == 6 && mflag(ds, 32)) return 0;
-    if (attr(s, 7)) return 0;
+    if (rob_hit::attr(s, 7)) return 0;
     if (mflag(s, 32)) return 8;
-    if (attr(s, 12)) return 6;
-    if (attr(s, 10)) return 7;
+    if (rob_hit::attr(s, 12)) return 6;
+    if (rob_hit::attr(s, 10)) return 7;
     return 2;
 }
 
@@ -78,12 +76,12 @@ int32_t RobImpl::classify_crouch_guard(RobImpl* def)
 {
     RobState& s = state;
     RobState& ds = def->state;
-    if (bit64(s.head.attack.attack_class, 29) && !aflag(ds, 14)) {
+    if (rob_hit::bit64(s.head.attack.attack_class, 29) && !aflag(ds, 14)) {
         ds.head.attack.parry_mask |= (1ull << 25) | (1ull << 29);
         return test_sabaki(def) ? 10 : 0;
     }
     if (ds.head.attack_state & 0x04u) return test_sabaki(def) ? 10 : 0;
-    if (from_behind(ds)) return 0;
+    if (rob_hit::from_behind(ds)) return 0;
     switch (s.mhd.attack_kind) {
     case 0:
     case 1:
@@ -96,21 +94,21 @@ int32_t RobImpl::classify_crouch_guard(RobImpl* def)
     case 5:
     case 6:
     case 13:
-        if (attr(s, 7)) return 0;
+        if (rob_hit::attr(s, 7)) return 0;
         if (mflag(ds, 33)) return 8;
-        if (attr(s, 9)) return 7;
+        if (rob_hit::attr(s, 9)) return 7;
         return 2;
     case 2:
     case 4:
-        if (!(s.head.attack_state & 0x10u) && attr(s, 13)) {
+        if (!(s.head.attack_state & 0x10u) && rob_hit::attr(s, 13)) {
             int32_t d = ds.action.damage;
-            if (attr(s, 8)) d /= 2;
-            if (def->vitality > d) return attr(s, 8) ? 5 : 4;
+            if (rob_hit::attr(s, 8)) d /= 2;
+            if (def->vitality > d) return rob_hit::attr(s, 8) ? 5 : 4;
             return 0;
         }
-        if (attr(s, 9)) return 7;
-        if (attr(s, 8)) {
-            store_hit_words(s, 0x1000u, 0xC00u);
+        if (rob_hit::attr(s, 9)) return 7;
+        if (rob_hit::attr(s, 8)) {
+            rob_hit::store_hit_words(s, 0x1000u, 0xC00u);
             def->set_hit_damage(int16_t(ds.action.damage / 2), ds.action.damage_aux);
             ds.action.knock_speed *= 0.5f;
             return apply_normal_hit(def);
@@ -127,29 +125,29 @@ bool RobImpl::test_sabaki(RobImpl* def)
 {
     const RobState& s = state;
     RobState& ds = def->state;
-    const uint64_t l = level_bit(s.mhd.attack_kind);
+    const uint64_t l = rob_hit::level_bit(s.mhd.attack_kind);
     const uint64_t p = ds.head.attack.parry_mask;
     const uint64_t c = s.head.attack.attack_class;
     if (!(p & l) || !(p & c)) return false;
     uint64_t r = (p & c) | l;
     if (ds.action.hit.parry_block > 0.0f) return false;
-    const bool behind = from_behind(ds);
-    if (bit64(p, 33)) {
-        if (attr(s, 2)) return false;
-        if (attr(s, 3) && !mflag(ds, 13)) return false;
-        if (attr(s, 19) && behind) return false;
+    const bool behind = rob_hit::from_behind(ds);
+    if (rob_hit::bit64(p, 33)) {
+        if (rob_hit::attr(s, 2)) return false;
+        if (rob_hit::attr(s, 3) && !mflag(ds, 13)) return false;
+        if (rob_hit::attr(s, 19) && behind) return false;
         const bool front = (ds.results.rel_sector & 0x04) != 0;
-        if (ds.action.damage >= 30 && !attr(s, 6) && (!attr(s, 22) || front)) return false;
+        if (ds.action.damage >= 30 && !rob_hit::attr(s, 6) && (!rob_hit::attr(s, 22) || front)) return false;
     }
-    const bool sided = bit64(p, 10) || bit64(p, 11);
-    if (bit64(p, 27)) {
+    const bool sided = rob_hit::bit64(p, 10) || rob_hit::bit64(p, 11);
+    if (rob_hit::bit64(p, 27)) {
         if (sided ? (ds.results.rel_sector & 0x04) != 0 : !(ds.results.rel_flags[0] & 0x01)) return false;
         r |= 1ull << 27;
     } else if (sided ? behind : (ds.results.rel_flags[0] & 0x01) != 0) {
         return false;
     }
     const bool mirrored = (s.mot.motion_state_bits & 0x08) != 0;
-    if (bit64(c, 31) != mirrored)
+    if (rob_hit::bit64(c, 31) != mirrored)
         r |= 1ull << 31;
     else
         r &= ~(1ull << 31);
@@ -163,7 +161,7 @@ bool RobImpl::test_reversal(RobImpl* def, int32_t type)
     RobState& ds = def->state;
     const uint64_t c = s.head.attack.attack_class;
     if (c == 0 || ds.action.hit.parry_block > 0.0f) return false;
-    const uint64_t l = level_bit(s.mhd.attack_kind);
+    const uint64_t l = rob_hit::level_bit(s.mhd.attack_kind);
     const MhdBlockItem* e = mhd_header_blocks(get_mot_head(uint32_t(ds.mot.motion_id)));
     if (!e) return false;
     for (; e->type >= 0; ++e) {
@@ -173,7 +171,7 @@ bool RobImpl::test_reversal(RobImpl* def, int32_t type)
         CatchEntry entry;
         std::memcpy(&entry, p, sizeof entry);
         if (!(entry.class_mask & c) || !(entry.class_mask & l)) continue;
-        uint32_t side = uint32_t(bit64(c, 31)) ^ (s.mot.motion_state_bits >> 3 & 1u);
+        uint32_t side = uint32_t(rob_hit::bit64(c, 31)) ^ (s.mot.motion_state_bits >> 3 & 1u);
         side ^= (entry.side_mode == 1 ? ds.mot.motion_state_bits : s.mot.motion_state_bits) >> 2 & 1u;
         const int32_t motion = side ? entry.motion_b : entry.motion_a;
         const uint8_t option = uint8_t((side ? entry.option_b : entry.option_a) & 1u);
@@ -204,7 +202,7 @@ bool RobImpl::test_reversal(RobImpl* def, int32_t type)
         }
         if (entry.partner_motion != -1)
             def->post_request(1, entry.partner_motion, nullptr, uint8_t(entry.partner_option & 1u));
-        cmd_flag(def, 128);
+        rob_hit::cmd_flag(def, 128);
         ds.action.hit.parry_sound = entry.sound_id;
         return true;
     }
@@ -217,19 +215,19 @@ bool RobImpl::test_side_hit(const RobImpl* att, uint32_t, uint32_t f, uint8_t* s
     const RobState& as = att->state;
     uint8_t side = 0;
     if (bit_of(f, 6) || bit_of(f, 20)) return false;
-    const uint32_t ar = request_flags(as);
+    const uint32_t ar = rob_hit::request_flags(as);
     const bool rel1 = (ds.results.rel_flags[0] & 0x02) != 0;
     bool result = false;
-    if (action_state(as) == 1 && (ar & 0x40u)) {
+    if (rob_hit::action_state(as) == 1 && (ar & 0x40u)) {
         result = true;
         side = (ar & 0x80u) || (!(ar & 0x100u) && rel1);
-    } else if (action_state(as) == 7 && (ar & 0x20u)) {
+    } else if (rob_hit::action_state(as) == 7 && (ar & 0x20u)) {
         result = true;
         side = (ar & 0x40u) || (!(ar & 0x80u) && rel1);
-    } else if ((bit_of(f, 2) || bit_of(f, 21)) && ds.mot.motion_frame < 20.0f && action_state(ds) == 1 &&
-               (request_flags(ds) & 0x1Eu)) {
+    } else if ((bit_of(f, 2) || bit_of(f, 21)) && ds.mot.motion_frame < 20.0f && rob_hit::action_state(ds) == 1 &&
+               (rob_hit::request_flags(ds) & 0x1Eu)) {
         result = true;
-        side = (request_flags(ds) & 0x0Au) != 0;
+        side = (rob_hit::request_flags(ds) & 0x0Au) != 0;
     } else if (ds.action.recover_timers[2] > 0.0f) {
         result = true;
         side = ds.frame.recover_side;
@@ -248,7 +246,7 @@ int32_t RobImpl::apply_normal_hit(RobImpl* def)
     uint32_t f = s.action.last_hit_flags | 0x1u | (1u << 19);
     s.mot.event_bits |= 1u;
     if (s.results.rel_flags[0] & 0x80) f |= 1u << 20;
-    if (from_side(ds)) f |= 1u << 25;
+    if (rob_hit::from_side(ds)) f |= 1u << 25;
     if (mflag(ds, 13)) f |= 1u << 30;
     s.action.hit.hit_short = 0;
     ds.action.hit.step_timer = 0.0f;
@@ -261,12 +259,12 @@ int32_t RobImpl::apply_normal_hit(RobImpl* def)
     ds.action.apply_damage = damage_scale(d, n, kind == 12 || kind == 14, int16_t(ds.mot.hit_history.repeat));
     const int32_t p = ai_chip_eval(def->player_index, f, n, 1);
     const int32_t applied = ds.action.apply_damage;
-    if (!knocked_out(ds) && applied + applied * p / 100 >= v) {
+    if (!rob_hit::knocked_out(ds) && applied + applied * p / 100 >= v) {
         f |= 1u << 8;
         a = (bit_of(f, 6) || mflag(ds, 10)) ? 0x200u : 0x100u;
     }
     if ((ds.results.rel_sector & 0x04) && def->test_side_hit(this, a, f, nullptr)) f |= 1u << 25;
-    store_hit_words(s, a, f);
+    rob_hit::store_hit_words(s, a, f);
     set_recover_after_hit();
     count_hit(def);
     return classify_hit(def);
@@ -281,7 +279,7 @@ void RobImpl::compute_hit_damage(RobImpl* def, uint32_t* a_io, uint32_t* f_io)
     const int32_t damage = ds.action.damage;
     bool cf = mflag(ds, 126) || mflag(ds, 88);
     bool w2 = false;
-    ctrl_event(def, 1);
+    rob_hit::ctrl_event(def, 1);
     RobHitWork& dh = ds.action.hit;
     if (dh.counter_window > 0.0f) {
         if (!def->attack_side_open(dh.counter_side)) cf = true;
@@ -342,7 +340,7 @@ void RobImpl::compute_hit_damage(RobImpl* def, uint32_t* a_io, uint32_t* f_io)
             }
         }
     }
-    int32_t t = attr(s, 59) ? damage : damage + bonus;
+    int32_t t = rob_hit::attr(s, 59) ? damage : damage + bonus;
     if (ds.flags1 & 0x10) {
         ds.flags1 &= uint8_t(~0x10);
     } else {
@@ -372,7 +370,7 @@ int32_t RobImpl::classify_hit(RobImpl* def)
         juggle = bit_of(f, 8);
         if (!juggle) stagger = is_stagger_hit(def);
     }
-    ctrl_event(def, 4);
+    rob_hit::ctrl_event(def, 4);
     ds.action.slow_time = 0.0f;
     ds.action.slow_speed = 0.0f;
     if (juggle || stagger) {
@@ -391,21 +389,21 @@ int32_t RobImpl::classify_hit(RobImpl* def)
             d.hit_events |= 0x10;
         }
         if (d.marks[kMarkJuggleEnable]) d.juggle_count++;
-        if (attr(s, 16) && (bit_of(f, 8) || bit_of(f, 9) || knocked_out(ds))) {
+        if (rob_hit::attr(s, 16) && (bit_of(f, 8) || bit_of(f, 9) || rob_hit::knocked_out(ds))) {
             ds.flags1 |= 0x08;
             ds.shape.wall_break_request = d.marks[kComboMarkLaunch] == 0 ? 1 : 0;
         }
-        if (attr(s, 37)) ds.flags2 |= 0x02;
-        if (attr(s, 38)) ds.flags2 |= 0x04;
+        if (rob_hit::attr(s, 37)) ds.flags2 |= 0x02;
+        if (rob_hit::attr(s, 38)) ds.flags2 |= 0x04;
         return juggle ? 11 : 15;
     }
     const bool crouched = mflag(ds, 13);
     const bool raised = (s.results.rel_flags[0] & 0x80) != 0;
-    const bool forced = (attr(s, 14) && !crouched) || (attr(s, 15) && crouched) || (attr(s, 17) && bit_of(f, 2)) ||
-                        (attr(s, 29) && bit_of(f, 3)) || (attr(s, 27) && (bit_of(f, 3) || bit_of(f, 4))) ||
-                        (attr(s, 58) && bit_of(f, 31)) || (attr(s, 11) && bit_of(f, 18)) ||
-                        (attr(s, 39) && bit_of(f, 25)) || (attr(s, 40) && raised) ||
-                        (attr(s, 41) && crouched && bit_of(f, 25)) || (attr(s, 42) && crouched && raised);
+    const bool forced = (rob_hit::attr(s, 14) && !crouched) || (rob_hit::attr(s, 15) && crouched) || (rob_hit::attr(s, 17) && bit_of(f, 2)) ||
+                        (rob_hit::attr(s, 29) && bit_of(f, 3)) || (rob_hit::attr(s, 27) && (bit_of(f, 3) || bit_of(f, 4))) ||
+                        (rob_hit::attr(s, 58) && bit_of(f, 31)) || (rob_hit::attr(s, 11) && bit_of(f, 18)) ||
+                        (rob_hit::attr(s, 39) && bit_of(f, 25)) || (rob_hit::attr(s, 40) && raised) ||
+                        (rob_hit::attr(s, 41) && crouched && bit_of(f, 25)) || (rob_hit::attr(s, 42) && crouched && raised);
     return forced ? 3 : 13;
 }
 
@@ -415,52 +413,52 @@ bool RobImpl::is_juggle_hit(const RobImpl* def) const
     const RobState& ds = def->state;
     const uint32_t f = s.action.last_hit_flags;
     const bool heavy = def->chara_id != 18 || ds.action.damage >= 20;
-    const bool staggered = action_state(ds) == 8 && (request_flags(ds) & 0x10u) && ds.action.hit.stagger_left > 0.0f &&
+    const bool staggered = rob_hit::action_state(ds) == 8 && (rob_hit::request_flags(ds) & 0x10u) && ds.action.hit.stagger_left > 0.0f &&
                            mflag(ds, 125);
     const int32_t stance = get_kamae_record_kind(ds.action.kamae_record);
     if (((mflag(ds, 6) || mflag(ds, 10)) && !staggered) || mflag(ds, 11) || mflag(ds, 17) || mflag(ds, 27) ||
-        mflag(ds, 94) || mflag(ds, 34) || stance == 2 || stance == 3 || knocked_out(ds))
+        mflag(ds, 94) || mflag(ds, 34) || stance == 2 || stance == 3 || rob_hit::knocked_out(ds))
         return true;
     if (mflag(ds, 23)) {
-        if (attr(s, 18)) return false;
+        if (rob_hit::attr(s, 18)) return false;
         const int32_t kind = s.mhd.attack_kind;
-        if (kind == 2 || kind == 4 || attr(s, 5) || attr(s, 14) || attr(s, 15) || (heavy && attr(s, 2))) return true;
+        if (kind == 2 || kind == 4 || rob_hit::attr(s, 5) || rob_hit::attr(s, 14) || rob_hit::attr(s, 15) || (heavy && rob_hit::attr(s, 2))) return true;
         if (ds.action.damage < 30) return false;
-        return !attr(s, 6);
+        return !rob_hit::attr(s, 6);
     }
-    if (mflag(ds, 122) && heavy && attr(s, 43)) return true;
-    const bool behind = from_behind(ds);
+    if (mflag(ds, 122) && heavy && rob_hit::attr(s, 43)) return true;
+    const bool behind = rob_hit::from_behind(ds);
     const bool side = side_hit_flags(ds, f);
     const bool f2 = bit_of(f, 2), f3 = bit_of(f, 3), f4 = bit_of(f, 4), f18 = bit_of(f, 18), f31 = bit_of(f, 31);
     if (heavy) {
-        if (attr(s, 54) && staggered) return true;
-        if ((attr(s, 28) && f3) || (attr(s, 26) && (f3 || f4)) || (attr(s, 24) && f2) || (attr(s, 57) && f31))
+        if (rob_hit::attr(s, 54) && staggered) return true;
+        if ((rob_hit::attr(s, 28) && f3) || (rob_hit::attr(s, 26) && (f3 || f4)) || (rob_hit::attr(s, 24) && f2) || (rob_hit::attr(s, 57) && f31))
             return true;
-        if ((attr(s, 17) && f2) || (attr(s, 29) && f3) || (attr(s, 27) && (f3 || f4)) || (attr(s, 11) && f18))
+        if ((rob_hit::attr(s, 17) && f2) || (rob_hit::attr(s, 29) && f3) || (rob_hit::attr(s, 27) && (f3 || f4)) || (rob_hit::attr(s, 11) && f18))
             return false;
-        if (attr(s, 2) || (attr(s, 4) && f2) || (attr(s, 23) && f18) || (attr(s, 3) && !mflag(ds, 13)) ||
-            (attr(s, 19) && behind) || (attr(s, 20) && behind && f2) || (attr(s, 21) && behind && f18) ||
-            (attr(s, 32) && side) || (attr(s, 33) && side && f2) || (attr(s, 34) && side && f18))
+        if (rob_hit::attr(s, 2) || (rob_hit::attr(s, 4) && f2) || (rob_hit::attr(s, 23) && f18) || (rob_hit::attr(s, 3) && !mflag(ds, 13)) ||
+            (rob_hit::attr(s, 19) && behind) || (rob_hit::attr(s, 20) && behind && f2) || (rob_hit::attr(s, 21) && behind && f18) ||
+            (rob_hit::attr(s, 32) && side) || (rob_hit::attr(s, 33) && side && f2) || (rob_hit::attr(s, 34) && side && f18))
             return true;
     }
-    if ((attr(s, 58) && f31) || ds.action.damage < 30 || attr(s, 6)) return false;
-    return !attr(s, 22) || !behind;
+    if ((rob_hit::attr(s, 58) && f31) || ds.action.damage < 30 || rob_hit::attr(s, 6)) return false;
+    return !rob_hit::attr(s, 22) || !behind;
 }
 
 bool RobImpl::is_stagger_hit(const RobImpl* def) const
 {
     const RobState& s = state;
     const RobState& ds = def->state;
-    if (action_state(ds) == 8 && (request_flags(ds) & 0x10u)) return true;
+    if (rob_hit::action_state(ds) == 8 && (rob_hit::request_flags(ds) & 0x10u)) return true;
     const RobAttackRecord& a = s.head.attack;
     if (a.stagger_time < 0.0f) return false;
     if (a.stagger_range >= 0.0f && a.stagger_range < s.results.opponent_distance) return false;
     const uint32_t f = state.action.last_hit_flags;
-    const bool behind = from_behind(ds);
+    const bool behind = rob_hit::from_behind(ds);
     const bool f2 = bit_of(f, 2), f18 = bit_of(f, 18), f25 = bit_of(f, 25);
-    return attr(s, 45) || (attr(s, 46) && f2) || (attr(s, 47) && f18) || (attr(s, 48) && behind) ||
-           (attr(s, 49) && behind && f2) || (attr(s, 50) && behind && f18) || (attr(s, 51) && f25) ||
-           (attr(s, 52) && f25 && f2) || (attr(s, 53) && f25 && f18);
+    return rob_hit::attr(s, 45) || (rob_hit::attr(s, 46) && f2) || (rob_hit::attr(s, 47) && f18) || (rob_hit::attr(s, 48) && behind) ||
+           (rob_hit::attr(s, 49) && behind && f2) || (rob_hit::attr(s, 50) && behind && f18) || (rob_hit::attr(s, 51) && f25) ||
+           (rob_hit::attr(s, 52) && f25 && f2) || (rob_hit::attr(s, 53) && f25 && f18);
 }
 
 bool RobImpl::test_armor(RobImpl* def, bool juggle)
@@ -478,12 +476,12 @@ bool RobImpl::test_armor(RobImpl* def, bool juggle)
         if (d < armor.min_damage) d = armor.min_damage;
     }
     if (def->vitality <= d) return false;
-    const uint64_t l = level_bit(s.mhd.attack_kind);
+    const uint64_t l = rob_hit::level_bit(s.mhd.attack_kind);
     const uint64_t c = s.head.attack.attack_class;
     const uint64_t m = armor.mask;
     if (m != 0) {
-        if (!(m & l) || bit64(c, 34)) return false;
-        if (!bit64(m, 32) && !(m & c)) return false;
+        if (!(m & l) || rob_hit::bit64(c, 34)) return false;
+        if (!rob_hit::bit64(m, 32) && !(m & c)) return false;
     } else if (l == (1ull << 26)) {
         return false;
     }
@@ -495,12 +493,12 @@ bool RobImpl::test_armor(RobImpl* def, bool juggle)
     s.action.slow_time = armor.slow_time;
     s.action.slow_speed = armor.slow_speed;
     uint64_t hit = l | c;
-    const bool b31 = ((s.mot.motion_state_bits >> 3) & 1u) != uint32_t(bit64(c, 31));
+    const bool b31 = ((s.mot.motion_state_bits >> 3) & 1u) != uint32_t(rob_hit::bit64(c, 31));
     hit = b31 ? (hit | 1ull << 31) : (hit & ~(1ull << 31));
     ds.action.hit.armor_mask_hit = hit;
     ds.action.damage = int16_t(d);
     ds.action.apply_damage = int16_t(d);
-    cmd_flag(def, 64);
+    rob_hit::cmd_flag(def, 64);
     return true;
 }
 

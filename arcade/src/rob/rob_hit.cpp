@@ -14,8 +14,6 @@
 #include "arcade/src/rob/rob_yarare.h"
 #include "port/hook.h"
 
-using namespace rob_hit;
-
 namespace {
 
 constexpr int32_t kHookHit = 21;
@@ -93,7 +91,7 @@ void RobImpl::check_attack_contact()
     if (!o || mask == 0 || (s.action.hit_bits & 1u) || !mflag(s, 14) || !(s.head.attack_state & 0x02u)) return;
     const RobState& os = o->state;
     const int32_t kind = s.mhd.attack_kind;
-    if (from_behind(s) && !mflag(s, 106) && !mflag(s, 110) && !kind_12_or_14(kind)) return;
+    if (rob_hit::from_behind(s) && !mflag(s, 106) && !mflag(s, 110) && !kind_12_or_14(kind)) return;
     if ((os.flags1 & 0x01) || (os.flags0 & 0x0C)) return;
     if (os.action.juggle_count > 5 && !kind_12_or_14(kind)) return;
     if (!(s.head.attack_state & 0x28u)) {
@@ -113,7 +111,7 @@ void RobImpl::check_attack_contact()
     else if ((kind == 8 || kind == 9 || kind == 11) && mflag(os, 43))
         contact_rules = false;
     if (contact_rules) {
-        if (mflag(os, 17) && !(aflag(os, 14) && cmd_bits(this) != 0 && !(os.mot.motion_state_bits & 0x10))) return;
+        if (mflag(os, 17) && !(aflag(os, 14) && rob_hit::cmd_bits(this) != 0 && !(os.mot.motion_state_bits & 0x10))) return;
         if (mflag(os, 11) && mflag(os, 12) && !(os.flags1 & 0x10)) return;
         if (mflag(os, 20) && mflag(os, 10) && !mflag(os, 39)) return;
     }
@@ -125,7 +123,7 @@ bool RobImpl::attack_kind_hit_allowed() const
     const RobState& s = state;
     if (!opponent) return false;
     const RobState& o = opponent->state;
-    if (attr(s, 60) && (mflag(o, 6) || mflag(o, 10) || mflag(o, 11))) return false;
+    if (rob_hit::attr(s, 60) && (mflag(o, 6) || mflag(o, 10) || mflag(o, 11))) return false;
     switch (s.mhd.attack_kind) {
     case 1:
         return !mflag(o, 13) && !mflag(o, 83);
@@ -168,8 +166,8 @@ void resolve_attack_trade(RobImpl* a, RobImpl* b)
         return;
     }
     if (!ca) return;
-    const int16_t da = attack_damage(a->state);
-    const int16_t db = attack_damage(b->state);
+    const int16_t da = rob_hit::attack_damage(a->state);
+    const int16_t db = rob_hit::attack_damage(b->state);
     if (da != db) {
         da > db ? a->resolve_hit(b, false) : b->resolve_hit(a, false);
         return;
@@ -200,12 +198,12 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
     s.action.hit_bits = uint8_t((s.action.hit_bits & ~0x02) | (trade ? 0x02 : 0));
     ds.action.hit_events = 0;
 
-    int16_t x = attack_damage(s);
-    if (alt_damage(s) >= 0 && !(ds.flags1 & 0x10) && (mflag(ds, 10) || mflag(ds, 11) || mflag(ds, 23))) x = alt_damage(s);
+    int16_t x = rob_hit::attack_damage(s);
+    if (rob_hit::alt_damage(s) >= 0 && !(ds.flags1 & 0x10) && (mflag(ds, 10) || mflag(ds, 11) || mflag(ds, 23))) x = rob_hit::alt_damage(s);
     def->set_hit_damage(x, x);
-    ds.action.knock_speed = knock_speed_of(x, push_row(s)->launch_scale);
+    ds.action.knock_speed = rob_hit::knock_speed_of(x, rob_hit::push_row(s)->launch_scale);
 
-    ctrl_event(def, 3);
+    rob_hit::ctrl_event(def, 3);
     ds.flags0 &= uint8_t(~0x08);
     ds.flags2 &= uint8_t(~0x06);
     ds.flags1 &= uint8_t(~0x40);
@@ -259,7 +257,7 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
         uint32_t f = s.action.last_hit_flags;
         if (def->test_side_hit(this, a, f, nullptr)) f |= 1u << 25;
         if (mflag(ds, 13)) f |= 1u << 30;
-        store_hit_words(s, a, f);
+        rob_hit::store_hit_words(s, a, f);
     }
 
     int32_t p = 0;
@@ -271,14 +269,14 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
         return;
     case 2: {
         uint32_t f = s.action.hit_flags | (1u << 10);
-        if (from_side(ds)) f |= 1u << 25;
+        if (rob_hit::from_side(ds)) f |= 1u << 25;
         if (mflag(ds, 13)) f |= 1u << 30;
-        store_hit_words(s, 0x400u, f);
+        rob_hit::store_hit_words(s, 0x400u, f);
         s.mot.event_bits |= 4u;
-        ds.action.knock_speed *= push_row(s)->guard_scale;
+        ds.action.knock_speed *= rob_hit::push_row(s)->guard_scale;
         set_recover_after_hit();
         s.action.hit.hit_short = 0;
-        cmd_flag(this, 16);
+        rob_hit::cmd_flag(this, 16);
         def->guard_reaction(this, false);
         p = bit_of(f, 25) ? 16 : 15;
         break;
@@ -305,10 +303,10 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
         break;
     case 8: {
         uint32_t f = 0x20C00u;
-        if (from_side(ds)) f |= 1u << 25;
+        if (rob_hit::from_side(ds)) f |= 1u << 25;
         if (mflag(ds, 13)) f |= 1u << 30;
-        store_hit_words(ds, 0x20000u, f);
-        s.action.knock_speed = push_row(s)->guard_scale * ds.action.knock_speed;
+        rob_hit::store_hit_words(ds, 0x20000u, f);
+        s.action.knock_speed = rob_hit::push_row(s)->guard_scale * ds.action.knock_speed;
         guard_reaction(def, false);
         p = 18;
         break;
@@ -398,12 +396,12 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
     ds.action.received_flags = s.action.hit_flags;
     const uint32_t f = s.action.hit_flags;
     if (bit_of(f, 0)) {
-        cmd_flag(this, 1);
-        if (!bit_of(f, 1) && !bit_of(f, 6)) cmd_flag(this, 4);
+        rob_hit::cmd_flag(this, 1);
+        if (!bit_of(f, 1) && !bit_of(f, 6)) rob_hit::cmd_flag(this, 4);
     }
     if (bit_of(f, 2)) {
-        cmd_flag(this, 2);
-        if (!bit_of(f, 1) && !bit_of(f, 6)) cmd_flag(this, 8);
+        rob_hit::cmd_flag(this, 2);
+        if (!bit_of(f, 1) && !bit_of(f, 6)) rob_hit::cmd_flag(this, 8);
     }
     s.action.hit_bits |= 0x01;
     const uint32_t camera = s.head.attack.camera_request.flags;
@@ -424,7 +422,7 @@ void RobImpl::hit_follow_up()
         throw_follow_up();
         return;
     }
-    if (knocked_out(s) || mflag(os, 10) || mflag(os, 6) || s.shape.wall_hit_block || (s.flags0 & 0x04)) return;
+    if (rob_hit::knocked_out(s) || mflag(os, 10) || mflag(os, 6) || s.shape.wall_hit_block || (s.flags0 & 0x04)) return;
     const RobResults& r = s.results;
     if (r.edge_event_a || r.edge_stagger || r.ring_out || r.edge_event_b || r.edge_land || r.edge_event_c) return;
     const MhdBlockItem* e = s.mhd.b49_first;
@@ -445,7 +443,7 @@ void RobImpl::hit_follow_up()
         RobRequest::init(&request, 5);
         request.flags = uint32_t(read_s32(p, 16)) | 0x800u;
         post_request(5, read_s32(p, 8), &request, uint8_t(read_s32(p, 12) & 1));
-        ctrl_event(this, 0);
+        rob_hit::ctrl_event(this, 0);
         return;
     }
 }
@@ -453,7 +451,7 @@ void RobImpl::hit_follow_up()
 void RobImpl::throw_follow_up()
 {
     RobState& s = state;
-    const uint64_t c = cmd_bits(this);
+    const uint64_t c = rob_hit::cmd_bits(this);
     static const uint64_t kCommands[4] = {
         (1ull << 0) | (1ull << 2) | (1ull << 6) | (1ull << 8) | (1ull << 10) | (1ull << 14) | (0xFull << 33),
         (1ull << 1) | (1ull << 3) | (1ull << 7) | (1ull << 9) | (1ull << 10),
@@ -469,10 +467,10 @@ void RobImpl::throw_follow_up()
     if (!mflag(os, 81) && mflag(os, 14) && !mflag(os, 76) && !mflag(os, 43)) return;
     const RobRequest& current = s.action.slots[0].request;
     if (current.extra != 41 && current.extra >= 0 && current.extra < 64 && current.value != -1 &&
-        bit64(c, current.extra)) {
+        rob_hit::bit64(c, current.extra)) {
         RobRequest request;
         RobRequest::init(&request, 5);
-        request.flags = uint32_t(current.word2) | (bit64(c, 40) ? 0x20u : 0u);
+        request.flags = uint32_t(current.word2) | (rob_hit::bit64(c, 40) ? 0x20u : 0u);
         post_request(5, current.value, &request, uint8_t(current.word3 & 1));
         return;
     }
@@ -488,7 +486,7 @@ void RobImpl::throw_follow_up()
         {24, 18, 0x10, -1},   {0, 5, 0, 106},      {1, 9, 0, 107},      {41, 0, 0, -1},
     };
     for (const Row& row : kRows) {
-        if (!bit64(c, row.command)) continue;
+        if (!rob_hit::bit64(c, row.command)) continue;
         if (row.command == 41) return;
         if (const void* p = find_entry49(1u << row.entry)) {
             RobRequest request;
@@ -503,9 +501,9 @@ void RobImpl::throw_follow_up()
         if (motion == -1) return;
         RobRequest request;
         RobRequest::init(&request, 5);
-        request.flags = row.flags | (bit64(c, 40) ? 0x820u : 0x800u);
+        request.flags = row.flags | (rob_hit::bit64(c, 40) ? 0x820u : 0x800u);
         post_request(5, motion, &request, 0);
-        ctrl_event(this, 0);
+        rob_hit::ctrl_event(this, 0);
         return;
     }
 }
@@ -550,7 +548,7 @@ static void release_hold(RobImpl* rob, bool held)
     if (holds) return;
     gamecam_stop_auth3d();
     if (s.head.coli.hold_end > s.mot.motion_frame) {
-        hold_fall_out(rob, held);
+        rob_hit::hold_fall_out(rob, held);
         return;
     }
     if (s.mhd.next_kind == 4) {
@@ -567,7 +565,7 @@ void RobImpl::release_hold_held() { release_hold(this, true); }
 void RobImpl::update_combo_best()
 {
     RobActionWork& a = state.action;
-    if (knocked_out(state)) return;
+    if (rob_hit::knocked_out(state)) return;
     const int16_t c = a.combo_count;
     const int16_t d = a.damage_sum_hit;
     if ((state.flags1 & 0x40) || a.marks[kComboMarkAlt]) {

@@ -13,8 +13,6 @@
 #include "arcade/src/rob/rob_yarare.h"
 #include "cs/licence_challenge.h"
 
-using namespace rob_hit;
-
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
@@ -93,22 +91,20 @@ void stun_and_launch_request(RobImpl* att, RobImpl* def, int32_t m, bool header_
     RobRequest::init(&request, 8);
     request.flags = 0x10u;
     if (header_bit && read_s32(&get_mot_head(uint32_t(m))->flags[2], 0) >= 0) request.flags |= 1u;
-    if (attr(s, 44)) request.flags |= 8u;
+    if (rob_hit::attr(s, 44)) request.flags |= 8u;
     if (bit_of(f, 2) || bit_of(f, 18)) request.flags |= 0x20u;
     def->post_request(8, m, &request, 0);
 }
 
 }  // namespace
 
-namespace rob_hit {
-
-float knock_speed_of(int32_t damage, float launch_scale)
+float rob_hit::knock_speed_of(int32_t damage, float launch_scale)
 {
     const float x = damage > 0 ? float(damage) : 0.0f;
     return std::sqrt(x * (1.0f / 30.0f)) * 30.0f * 0.0025f * launch_scale;
 }
 
-float reaction_end_frame(const RobImpl*, int32_t m, float x)
+float rob_hit::reaction_end_frame(const RobImpl*, int32_t m, float x)
 {
     const uint32_t id = uint32_t(m);
     const void* t1 = find_mot_head_entry(id, 0, 1);
@@ -125,11 +121,11 @@ float reaction_end_frame(const RobImpl*, int32_t m, float x)
     return std::max(e, x);
 }
 
-void hold_fall_out(RobImpl* rob, bool held)
+void rob_hit::hold_fall_out(RobImpl* rob, bool held)
 {
     RobState& s = rob->state;
     set_mflag(s, 4, false);
-    ctrl_event(rob, 0);
+    rob_hit::ctrl_event(rob, 0);
     const uint32_t kFloorSpheres = 0x0070C00Fu;  // spheres 0 to 3, 14 to 16, 20 to 22
     const bool floor_clear = s.shape.floor8_count != 0 && !(s.shape.floor8_mask & kFloorSpheres);
     const bool alive = rob->vitality > 0 && !mflag(s, 11) && !mflag(s, 114);
@@ -156,8 +152,6 @@ void hold_fall_out(RobImpl* rob, bool held)
     s.shape.wall_break_request = 0;
 }
 
-}  // namespace rob_hit
-
 // ---- reaction choice ----
 
 int32_t RobImpl::apply_reaction_override(int32_t m) const
@@ -181,7 +175,7 @@ int32_t RobImpl::apply_reaction_override(int32_t m) const
             l = h >= g * f ? 0 : -1;
         else if (h <= g * f)
             l = 1;
-        else if ((flags & 4u) && lying(s))
+        else if ((flags & 4u) && rob_hit::lying(s))
             l = 0;
         else if (f < 0.0f)
             l = 1;
@@ -259,7 +253,7 @@ int32_t RobImpl::choose_reaction(const RobImpl* att, uint32_t a, uint32_t f, flo
                 d = select_yarare_variant(r, s.action.guard_level == 2 ? 1 : 0, v);
                 chosen = guarded = true;
             } else if (row.mask == 0x40000u) {
-                if (attr(as, 55) && c) pick(7, -1, v);
+                if (rob_hit::attr(as, 55) && c) pick(7, -1, v);
             } else {
                 if (row.mask == 0x20000u) r = s.mhd.reaction;
                 pick(row.standing, row.crouching, v);
@@ -278,7 +272,7 @@ int32_t RobImpl::choose_reaction(const RobImpl* att, uint32_t a, uint32_t f, flo
     if ((a & 0x4000u) || (type >= 20 && type <= 22 && (a & 0x100u))) {
         p = mflag(s, 22) ? 2 : 0;
     } else {
-        const bool x = (attr(as, 1) != side_bit) != attr(as, 30);
+        const bool x = (rob_hit::attr(as, 1) != side_bit) != rob_hit::attr(as, 30);
         const uint8_t sector = s.results.rel_sector;
         if (sector & 0x08) {
             p = x ? 3 : 2;
@@ -297,7 +291,7 @@ int32_t RobImpl::choose_reaction(const RobImpl* att, uint32_t a, uint32_t f, flo
     int32_t motion = -1;
     int32_t slot = 363;
     if (p >= 0) get_slot_motion(d, p, &motion, &slot);
-    if (guarded && (attr(as, 31) || slot == 153)) {
+    if (guarded && (rob_hit::attr(as, 31) || slot == 153)) {
         const uint32_t b = (s.results.state_bits & 1u) ^ (s.mot.motion_state_bits >> 2 & 1u) ^ (s.action.input_bits >> 2 & 1u);
         motion = get_motion_for_action(b ? 189 : 190);
     }
@@ -307,7 +301,7 @@ int32_t RobImpl::choose_reaction(const RobImpl* att, uint32_t a, uint32_t f, flo
                                         uint32_t(as.mot.motion_id)) != s.action.hit_motion_list.end();
         const MhdHeader* head = get_mot_head(uint32_t(motion));
         if ((mflag(s, 105) || repeated) && (head->flags[3] & 0x80u))
-            motion = apply_reaction_override(3120 + (from_behind(s) ? 1 : 0));
+            motion = apply_reaction_override(3120 + (rob_hit::from_behind(s) ? 1 : 0));
     }
     const float r11 = chara_data && chara_data->params ? chara_data->params->p[11] : 0.0f;
     const float h = s.place.base_position[1] - s.place.floor_height;
@@ -347,7 +341,7 @@ float RobImpl::hit_stun_frames(const RobImpl* def) const
     const RobState& ds = def->state;
     const uint32_t f = s.action.last_hit_flags;
     const RobAttackTiming* t = s.head.attack.timing;
-    const float bonus = (bit_of(f, 20) || bit_of(f, 25)) ? stun_bonus(base_damage(s)) : 0.0f;
+    const float bonus = (bit_of(f, 20) || bit_of(f, 25)) ? stun_bonus(rob_hit::base_damage(s)) : 0.0f;
     float stun = 0.0f;
     bool found = false;
     auto take = [&](int32_t entry, bool with_bonus) {
@@ -389,7 +383,7 @@ float RobImpl::guard_stun_frames(const RobImpl* receiver) const
     const RobState& s = state;
     const uint32_t f = s.action.last_hit_flags;
     const RobAttackTiming* t = s.head.attack.timing;
-    const float bonus = bit_of(f, 25) ? stun_bonus(base_damage(s)) : 0.0f;
+    const float bonus = bit_of(f, 25) ? stun_bonus(rob_hit::base_damage(s)) : 0.0f;
     if (bit_of(f, 30) && stun_given(t[9])) return t[9].stun + bonus;
     if (bit_of(f, 25) && stun_given(t[19])) return t[19].stun;
     if (stun_given(t[1])) return t[1].stun + bonus;
@@ -469,12 +463,12 @@ void RobImpl::apply_knockback(const RobImpl* att, int16_t elevation)
     const float zero[3] = {};
     float v[3];
     launch_vector(speed, elevation, direction, zero, v);
-    const RobReactionParams* row = push_row(as);
+    const RobReactionParams* row = rob_hit::push_row(as);
     if (bit_of(f, 8) && !bit_of(f, 15)) {
         v[1] *= row->lethal_y_scale;
         v[0] *= row->lethal_xz_scale;
         v[2] *= row->lethal_xz_scale;
-    } else if (lying(s) && v[1] > 0.0f && !mflag(s, 112)) {
+    } else if (rob_hit::lying(s) && v[1] > 0.0f && !mflag(s, 112)) {
         v[1] = 0.0f;
     }
     std::memcpy(s.action.hit_velocity, v, sizeof v);
@@ -500,7 +494,7 @@ void RobImpl::apply_knockback(const RobImpl* att, int16_t elevation)
 
 void RobImpl::push_self_back()
 {
-    const RobReactionParams* row = push_row(state);
+    const RobReactionParams* row = rob_hit::push_row(state);
     const float speed = std::sqrt(1.0f / 3.0f) * 30.0f * 0.0025f * row->speed_normal * row->launch_scale;
     const float zero[3] = {};
     launch_vector(speed, row->angle_normal, int16_t(state.place.body_facing - 0x8000), zero,
@@ -514,7 +508,7 @@ void RobImpl::apply_ordinary_hit(RobImpl* def)
     const float stun = hit_stun_frames(def);
     const int32_t m = def->choose_reaction(this, state.action.last_hit_class, state.action.last_hit_flags, stun);
     if (m >= 0) def->post_request(3, m, nullptr, 0);
-    ctrl_event(def, 0);
+    rob_hit::ctrl_event(def, 0);
     def->set_stun_frames(stun);
     set_hit_times(def, stun);
     def->apply_knockback(this, 0);
@@ -524,7 +518,7 @@ void RobImpl::apply_stagger_hit(RobImpl* def)
 {
     RobState& s = state;
     RobState& ds = def->state;
-    const bool staggered = action_state(ds) == 8 && (request_flags(ds) & 0x10u);
+    const bool staggered = rob_hit::action_state(ds) == 8 && (rob_hit::request_flags(ds) & 0x10u);
     uint32_t f = s.action.last_hit_flags | 0x2u;
     if (staggered) {
         f |= 1u << 29;
@@ -533,8 +527,8 @@ void RobImpl::apply_stagger_hit(RobImpl* def)
         ds.action.hit.stagger_left = s.head.attack.stagger_time;
     }
     ds.flags1 |= 0x08;
-    ctrl_event(def, 0);
-    store_hit_words(s, staggered ? 0x20000000u : 0x10000000u, f);
+    rob_hit::ctrl_event(def, 0);
+    rob_hit::store_hit_words(s, staggered ? 0x20000000u : 0x10000000u, f);
     const int32_t m = def->choose_reaction(this, s.action.last_hit_class, f, -1.0f);
     stun_and_launch_request(this, def, m, true);
 }
@@ -544,7 +538,7 @@ void RobImpl::guard_reaction(RobImpl* giver, bool request_bit)
     const RobState& gs = giver->state;
     const float stun = giver->guard_stun_frames(this);
     const int32_t m = choose_reaction(giver, gs.action.last_hit_class, gs.action.last_hit_flags, stun);
-    ctrl_event(this, 0);
+    rob_hit::ctrl_event(this, 0);
     if (m >= 0) {
         RobRequest request;
         RobRequest::init(&request, 11);
@@ -562,9 +556,9 @@ void RobImpl::apply_guard_hit(RobImpl* def, int32_t damage_mode, bool guard)
     RobState& ds = def->state;
     const uint32_t old = s.action.last_hit_flags;
     uint32_t f = 0x2000u;
-    if (from_behind(ds) || bit_of(old, 20)) f |= 1u << 20;
+    if (rob_hit::from_behind(ds) || bit_of(old, 20)) f |= 1u << 20;
     if (bit_of(old, 21)) f |= 1u << 21;
-    if (from_side(ds) || bit_of(old, 25)) f |= 1u << 25;
+    if (rob_hit::from_side(ds) || bit_of(old, 25)) f |= 1u << 25;
     if (mflag(ds, 13)) f |= 1u << 30;
     if (guard) {
         f |= 1u << 11;
@@ -576,7 +570,7 @@ void RobImpl::apply_guard_hit(RobImpl* def, int32_t damage_mode, bool guard)
     if (bit_of(old, 3)) f |= 1u << 24;
     if (bit_of(old, 18)) f |= 1u << 27;
     if (bit_of(old, 31)) f |= 1u << 31;
-    store_hit_words(s, 0x2000u, f);
+    rob_hit::store_hit_words(s, 0x2000u, f);
     s.action.hit.hit_short = 0;
     set_recover_after_hit();
     if (damage_mode == 1) {
@@ -590,11 +584,11 @@ void RobImpl::apply_guard_hit(RobImpl* def, int32_t damage_mode, bool guard)
         request.flags = 1u;
         def->post_request(3, m, &request, 0);
     }
-    ctrl_event(def, 0);
+    rob_hit::ctrl_event(def, 0);
     const float stun = guard_stun_frames(def);
     def->set_stun_frames(stun);
-    set_hit_times(def, m >= 0 ? reaction_end_frame(def, m, stun) : stun);
-    cmd_flag(this, 32);
+    set_hit_times(def, m >= 0 ? rob_hit::reaction_end_frame(def, m, stun) : stun);
+    rob_hit::cmd_flag(this, 32);
     def->apply_knockback(this, 0);
 }
 
@@ -602,17 +596,17 @@ void RobImpl::apply_deflect(RobImpl* def)
 {
     RobState& s = state;
     RobState& ds = def->state;
-    const bool side = from_side(ds) || bit_of(s.action.hit_flags, 25);
+    const bool side = rob_hit::from_side(ds) || bit_of(s.action.hit_flags, 25);
     uint32_t f = 0xC00u;
     if (side) f |= 1u << 25;
     if (mflag(ds, 13)) f |= 1u << 30;
-    store_hit_words(s, 0x800u, f);
+    rob_hit::store_hit_words(s, 0x800u, f);
     s.action.hit.hit_short = 0;
-    ds.action.knock_speed *= push_row(s)->guard_scale;
+    ds.action.knock_speed *= rob_hit::push_row(s)->guard_scale;
     set_recover_after_hit();
     def->guard_reaction(this, true);
     const RobAttackTiming* t = s.head.attack.timing;
-    const float bonus = (bit_of(f, 20) || side) ? stun_bonus(base_damage(s)) : 0.0f;
+    const float bonus = (bit_of(f, 20) || side) ? stun_bonus(rob_hit::base_damage(s)) : 0.0f;
     float stun = 0.0f;
     if (bit_of(f, 30) && stun_given(t[14]))
         stun = t[14].stun + bonus;
@@ -660,12 +654,12 @@ void RobImpl::apply_juggle_hit(RobImpl* def)
             }
         }
     }
-    store_hit_words(s, a, f);
+    rob_hit::store_hit_words(s, a, f);
     ds.flags1 |= 0x08;
-    ctrl_event(def, 0);
+    rob_hit::ctrl_event(def, 0);
 
     const int32_t m = def->choose_reaction(this, a, f, -1.0f);
-    const RobReactionParams* row = push_row(s);
+    const RobReactionParams* row = rob_hit::push_row(s);
     int32_t angle;
     float speed;
     const MhdHeader* head = m >= 0 ? get_mot_head(uint32_t(m)) : nullptr;
@@ -698,7 +692,7 @@ void RobImpl::apply_juggle_hit(RobImpl* def)
     const uint32_t motion = uint32_t(s.mot.motion_id);
     const bool known = std::find(launches.begin(), launches.end(), motion) != launches.end();
     if (!known) launches.push_back(motion);
-    if ((head && (head->flags[3] & 0x800000u)) || !known || attr(s, 56)) {
+    if ((head && (head->flags[3] & 0x800000u)) || !known || rob_hit::attr(s, 56)) {
         ds.action.launch_decay = 0.0f;
     } else {
         const int32_t floor = angle < -0x3e00 ? 0 : -0x3e00;
@@ -727,7 +721,7 @@ void RobImpl::wall_slam_reaction(int32_t k, const float* point, int16_t angle, b
     RobState& s = state;
     if ((k & 1) && (s.mot.motion_state_bits & 0x04)) k ^= 2;
     k &= 3;
-    if (!mflag(s, 6) && !mflag(s, 10) && !knocked_out(s)) {
+    if (!mflag(s, 6) && !mflag(s, 10) && !rob_hit::knocked_out(s)) {
         const int32_t mode = s.head.attack.wall_reaction_mode;
         bool heavy;
         if (mode == 1)
@@ -743,7 +737,7 @@ void RobImpl::wall_slam_reaction(int32_t k, const float* point, int16_t angle, b
         request.flags = 1u;
         post_request(3, m, &request, 0);
         s.action.stun_frames = 0.0f;
-        const float t = reaction_end_frame(this, m, 0.0f) + 1.0f;
+        const float t = rob_hit::reaction_end_frame(this, m, 0.0f) + 1.0f;
         s.action.hit_time = t;
         if (opponent) opponent->state.action.hit_time = t;
         std::memset(s.action.hit_velocity, 0, sizeof s.action.hit_velocity);
@@ -789,9 +783,9 @@ void RobImpl::wall_slam_reaction(int32_t k, const float* point, int16_t angle, b
     }
     s.flags1 = uint8_t((s.flags1 & ~0x08) | 0x40);
     s.frame.rise_timer = 90.0f;
-    ctrl_event(this, 0);
+    rob_hit::ctrl_event(this, 0);
     s.action.marks[kMarkWall] = 1;
 }
 
-void RobImpl::fall_from_hold_holder() { hold_fall_out(this, false); }
-void RobImpl::fall_from_hold_held() { hold_fall_out(this, true); }
+void RobImpl::fall_from_hold_holder() { rob_hit::hold_fall_out(this, false); }
+void RobImpl::fall_from_hold_held() { rob_hit::hold_fall_out(this, true); }

@@ -12,8 +12,6 @@
 #include "arcade/src/rob/rob_throw.h"
 #include "port/hook.h"
 
-using namespace rob_hit;
-
 namespace {
 
 constexpr int32_t kHookThrowDamage = 26;
@@ -125,7 +123,7 @@ static void throw_stage(RobImpl* rob, bool thrower)
         const bool keep_partner_side = any_bit(f, {9, 17});
         const bool own_side = any_bit(f, {1, 13, 14});
         if (thrower) {
-            cmd_flag(rob, 256);
+            rob_hit::cmd_flag(rob, 256);
             s.flags0 &= uint8_t(~0x10);
             if (b8) {
                 msb &= uint8_t(~0x0C);
@@ -218,7 +216,7 @@ static void throw_stage(RobImpl* rob, bool thrower)
         if (!thrower) {
             s.flags0 |= 0x10;
             s.flags1 |= 0x08;
-            ctrl_event(rob, 2);
+            rob_hit::ctrl_event(rob, 2);
         }
         sub = 1;
         return;
@@ -283,7 +281,7 @@ static void throw_stage(RobImpl* rob, bool thrower)
         RobActionWork& a = s.action;
         if (s.flags1 & 0x08) {
             rob->set_hit_damage(d, d);
-            if (d != 0) d = add_held_damage(rob, d);
+            if (d != 0) d = rob_hit::add_held_damage(rob, d);
         }
         if (b6) {
             RobImpl* pair[2] = {p, rob};
