@@ -1,7 +1,7 @@
 // The attack hits on two fighters of their own, over a common motion-header file made in code
-// (motion 0x10 carries an armour entry): the trade of two attacks, the outcomes with their event
+// (motion 0x10 carries an armour entry and a follow-up entry): the trade of two attacks, the outcomes with their event
 // kinds and damage, the hit history ring, guard levels, counter and minor damage, armour, stun
-// and guard stun, the juggle decay and the launch vector.
+// and guard stun, the juggle decay, the launch vector, the parry and the follow-up.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,7 +30,10 @@ protected:
     static void SetUpTestSuite()
     {
         datagen::MhdHeaderIn armoured;
-        armoured.blocks = {{68, 0, datagen::Bytes(28, 0)}};
+        // A follow-up (type 49) after a hit from the front: motion 0x11, option 1, request flags 4.
+        const uint32_t follow[5] = {0x30, 0, uint32_t(kPlain), 1, 0x4};
+        const auto* f = reinterpret_cast<const uint8_t*>(follow);
+        armoured.blocks = {{68, 0, datagen::Bytes(28, 0)}, {49, 0, datagen::Bytes(f, f + sizeof(follow))}};
         root_ = start_cmn_header_root({{kArmoured, armoured}});
     }
     static void TearDownTestSuite()
@@ -308,6 +311,72 @@ TEST_F(RobHitTest, CounterAndMinorDamage)
         EXPECT_EQ(hit_class, c.hit_class) << c.name;
         EXPECT_TRUE(bit_of(flags, int32_t(c.flag_bit))) << c.name;
         TearDown();
+    }
+}
+
+struct ParryCase {
+    const char* name;
+    uint64_t parry_mask;
+    uint64_t attack_class;
+    uint64_t attribute;
+    int16_t damage;
+    uint8_t rel_flags;  // the defender's first relative-direction byte
+    float parry_block;
+    bool parried;
+};
+
+TEST_F(RobHitTest, Parry)
+{
+    constexpr uint64_t kMid = 1ull << 25;  // the level bit of kind 2
+    const ParryCase cases[] = {
+        {"class and level", kMid | 1, 1, 0, 10, 0, 0.0f, true},
+        {"no level bit", 1, 1, 0, 10, 0, 0.0f, false},
+        {"no shared class", kMid | 2, 1, 0, 10, 0, 0.0f, false},
+        {"blocked", kMid | 1, 1, 0, 10, 0, 1.0f, false},
+        {"bit 33 refuses attribute 2", kMid | 1 | (1ull << 33), 1, 1ull << 2, 10, 0, 0.0f, false},
+        {"bit 33 refuses heavy damage", kMid | 1 | (1ull << 33), 1, 0, 30, 0, 0.0f, false},
+        {"attribute 6 lets heavy damage be parried", kMid | 1 | (1ull << 33), 1, 1ull << 6, 30, 0, 0.0f, true},
+        {"the opponent off to the side", kMid | 1, 1, 0, 10, 0x01, 0.0f, false},
+        {"bit 27 needs it off to the side", kMid | 1 | (1ull << 27), 1, 0, 10, 0x01, 0.0f, true},
+    };
+    for (const ParryCase& c : cases) {
+        SetUp();
+        arm(a(), 2, c.damage, c.attribute);
+        a().state.head.attack.attack_class = c.attack_class;
+        RobState& ds = b().state;
+        ds.head.attack.parry_mask = c.parry_mask;
+        ds.action.damage = c.damage;
+        ds.results.rel_flags[0] = c.rel_flags;
+        ds.action.hit.parry_block = c.parry_block;
+        EXPECT_EQ(a().test_sabaki(&b()), c.parried) << c.name;
+        if (c.parried) {
+            EXPECT_EQ(ds.action.parry_result & ~(1ull << 27), (c.parry_mask & c.attack_class) | kMid) << c.name;
+        }
+        // A parrying stance takes the attack through the standing guard as outcome 10.
+        ds.action.guard_level = 1;
+        ds.head.attack_state |= 0x04u;
+        EXPECT_EQ(a().classify_guard(&b()), c.parried ? 10 : 0) << c.name;
+    }
+}
+
+TEST_F(RobHitTest, FollowUpAfterAHit)
+{
+    struct Case {
+        uint32_t last_hit_flags;
+        int32_t posted_kind;
+    } const cases[] = {{1u, 5}, {1u << 10, 5}, {1u | (1u << 20), 0}, {1u << 2, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        a().set_motion(kArmoured, 0, 0.0f, 0);
+        a().state.action.last_hit_flags = c.last_hit_flags;
+        a().hit_follow_up();
+        const RobActionSlot& posted = a().state.action.slots[4];
+        EXPECT_EQ(posted.kind, c.posted_kind) << c.last_hit_flags;
+        if (c.posted_kind == 5) {
+            EXPECT_EQ(posted.value, kPlain);
+            EXPECT_EQ(posted.flag, 1);
+            EXPECT_EQ(posted.request.flags, 0x804u);
+        }
     }
 }
 
