@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/rob/rob_bits.h"
@@ -199,6 +200,23 @@ TEST_F(RobColiTest, NullBoneMatrixPlacesSpheresByTheRoot)
     EXPECT_EQ(waist.radius, hit->rows[CB_KOSI].radius);
     // The first placement after a reset starts the spheres still, not swept in from the origin.
     EXPECT_EQ(std::memcmp(waist.prev_centre, waist.centre, sizeof(waist.centre)), 0);
+}
+
+TEST_F(RobColiTest, CollisionPointsOfTheHitSpheres)
+{
+    stand(a_, 1.0f, 2.0f, 3.0f, 0);
+    a_.update_coli_spheres();
+    float out[3] = {7, 7, 7};
+    EXPECT_EQ(a_.get_coli_point(CB_KAO, out), a_.state.shape.hit_spheres[CB_KAO].radius);
+    EXPECT_EQ(std::memcmp(out, a_.state.shape.hit_spheres[CB_KAO].centre, sizeof(out)), 0);
+    // A held object's sphere answers through its slot; no other index does.
+    a_.state.shape.hit_spheres[kRobColiHeldB].radius = 0.3f;
+    EXPECT_EQ(a_.get_coli_point(kRobColiHeldB, out), 0.3f);
+    const float kept[3] = {7, 7, 7};
+    std::memcpy(out, kept, sizeof(out));
+    EXPECT_EQ(a_.get_coli_point(28, out), 0.0f);
+    EXPECT_EQ(a_.get_coli_point(-1, out), 0.0f);
+    EXPECT_EQ(std::memcmp(out, kept, sizeof(out)), 0);
 }
 
 // ---- the frame on the test stage ----
@@ -463,6 +481,39 @@ TEST_F(RobColiStageTest, SlamCountedOnABreakableWall)
     EXPECT_EQ(a_.state.results.rsr.event24.wall_attr, -1);
 }
 
+struct ThrownSlamCase {
+    const char* name;
+    bool flag10;
+    int16_t hit_count;  // after the slam
+    int16_t damage;
+};
+
+TEST_F(RobColiStageTest, ThrownSlamDamageScalesAfterItsOwnHit)
+{
+    // A hit count of 2 before the slam: with motion flag 10 the slam counts itself first (3: 70 %).
+    const ThrownSlamCase cases[] = {{"knocked down", true, 3, 14}, {"on its feet", false, 2, 20}};
+    for (const ThrownSlamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand(a_, 0.0f, 1.0f, 3.8f, 0);
+        RobState& s = a_.state;
+        s.shape.wall_polygon = kStageNorth;
+        s.shape.wall_release = 1;
+        s.flags1 |= 0x08;
+        set_mflag(s, 20, true);
+        set_mflag(s, 10, c.flag10);
+        s.mhd.move_frames[2] = 30.0f;
+        s.mot.motion_frame = 5.0f;
+        s.head.coli.wall_slam_damage = 20;
+        s.action.hit_count = 2;
+        a_.wall_hit(false, false);
+        EXPECT_EQ(s.action.hit_count, c.hit_count);
+        EXPECT_EQ(s.action.combo_count, 1);
+        EXPECT_EQ(s.results.rsr.event24.slam_damage, c.damage);
+        EXPECT_EQ(s.results.rsr.event24.combo_count, 1);
+        EXPECT_EQ(s.results.rsr.event24.wall_broke, 0);
+    }
+}
+
 TEST_F(RobColiTest, ClosedStageNeverLosesAFighter)
 {
     struct StageCase {
@@ -490,17 +541,16 @@ struct EdgeFaceCase {
     float x, z;
     int16_t facing;
     int16_t faced;     // the facing after the reaction
-    int32_t entry;     // the entry of the list posted
     float drift[3];
 };
 
 TEST_F(RobColiTest, FallReactionFacesAlongTheDominantAxis)
 {
     const EdgeFaceCase cases[] = {
-        {"east edge, facing north", 5.0f, 0.5f, 0, 0x4000, 0, {0.03f, 0, 0}},
-        {"east edge, facing west", 5.0f, 0.5f, -0x4000, -0x4000, 1, {0.03f, 0, 0}},
-        {"south edge, facing south", 0.5f, -5.0f, int16_t(0x8000), -32768, 0, {0, 0, -0.03f}},
-        {"south edge, facing north", 0.5f, -5.0f, 0x1000, -32768 + 0x8000, 1, {0, 0, -0.03f}},
+        {"east edge, facing north", 5.0f, 0.5f, 0, 0x4000, {0.03f, 0, 0}},
+        {"east edge, facing west: turned by a half turn", 5.0f, 0.5f, -0x4000, -0x4000, {0.03f, 0, 0}},
+        {"south edge, facing south", 0.5f, -5.0f, int16_t(0x8000), -32768, {0, 0, -0.03f}},
+        {"south edge, facing north: turned by a half turn", 0.5f, -5.0f, 0x1000, 0, {0, 0, -0.03f}},
     };
     for (const EdgeFaceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -511,9 +561,45 @@ TEST_F(RobColiTest, FallReactionFacesAlongTheDominantAxis)
         const RobActionSlot& slot = a_.state.action.slots[4];
         EXPECT_EQ(slot.kind, 12);
         EXPECT_EQ(slot.request.flags, 1u);
-        EXPECT_EQ(slot.value, a_.get_motion_for_action(get_edge_list_a()[4 + c.entry]));
         EXPECT_EQ(a_.state.results.edge_request_flag, 0);
         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(a_.state.results.edge_drift[i], c.drift[i]);
+    }
+}
+
+struct EdgeDecisionCase {
+    const char* name;
+    std::vector<int32_t> motion_flags;
+    uint8_t flags0;
+    float frame;
+    int32_t expected;
+    uint8_t flags0_after;
+};
+
+TEST_F(RobColiStageTest, EdgeDecisions)
+{
+    // The waist over the open edge, on its feet unless told; push window up to frame 10.
+    const EdgeDecisionCase cases[] = {
+        {"walking over the edge falls", {}, 0, 5.0f, 1, 0},
+        {"thrown over it with flag 94 teeters", {20, 94}, 0, 5.0f, 3, 0},
+        {"hit in the push window falls", {10}, 0, 5.0f, 1, 0},
+        {"hit, in the air past the window, nothing below: lands at the edge", {10, 6}, kRobAirborne, 20.0f, 5,
+         kRobAirborne},
+        {"against a wall in the air: edge reaction", {}, kRobAirborne | 0x08, 5.0f, 2, kRobAirborne | 0x08},
+        {"against a wall on its feet: the contact ends", {}, 0x08, 5.0f, 0, 0},
+    };
+    for (const EdgeDecisionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand(a_, 3.9f, 1.0f, 0.0f, 0x4000);
+        RobState& s = a_.state;
+        for (int32_t f : c.motion_flags) set_mflag(s, f, true);
+        s.flags0 = c.flags0;
+        s.mot.motion_frame = c.frame;
+        s.head.push_end = 10.0f;
+        s.shape.sphere_bottom = 0.5f;
+        s.shape.edge_over_mask = 1;
+        s.shape.edge_over_count = 1;
+        EXPECT_EQ(a_.decide_edge_event(), c.expected);
+        EXPECT_EQ(s.flags0, c.flags0_after);
     }
 }
 

@@ -19,9 +19,6 @@ void camera_update();
 float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::vecmath::Vector3<float>* point,
                                   float length, bool to_full_screen);
 
-// The camera heading in degrees (the arc tangent of the eye-to-interest vector in x and z).
-float camera_get_rotation_y();
-
 // A throw-camera request of the motion headers.
 struct GameCamThrowRequest {
     int32_t player;

@@ -28,8 +28,6 @@ float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::
 
 // PENDING(auth3d): no camera yet.
 void camera_reset() {}
-// PENDING(auth3d): no camera yet; it looks along the default heading.
-float camera_get_rotation_y() { return 0.0f; }
 // PENDING(auth3d): no camera yet; nothing to rebuild.
 void camera_update() {}
 

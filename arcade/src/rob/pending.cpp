@@ -62,11 +62,3 @@ int32_t short_replay_get_state() { return 0; }
 
 // PENDING(rob): the stance records are not built yet; no record has a kind.
 int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
-
-#include "arcade/src/rob/rob_impl.h"
-
-// PENDING(rob): the collision points are not built yet; every point is the origin.
-void RobImpl::get_coli_point(int32_t, float* out) const
-{
-    out[0] = out[1] = out[2] = 0.0f;
-}

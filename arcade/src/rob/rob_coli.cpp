@@ -338,7 +338,7 @@ void RobImpl::apply_coli_displacement()
     move(k.hit_matrices[kRobColiHeldA]);
 }
 
-void RobImpl::get_coli_point(int32_t n, float* centre, float* radius) const
+float RobImpl::get_coli_point(int32_t n, float* out) const
 {
     const RobShapeBlock& k = state.shape;
     const RobColiSphere* s = nullptr;
@@ -346,9 +346,9 @@ void RobImpl::get_coli_point(int32_t n, float* centre, float* radius) const
         s = &k.hit_spheres[n];
     else if (n == kRobColiHeldA || n == kRobColiHeldB)
         s = k.attach[n - kRobColiHeldA].sphere ? &k.hit_spheres[n] : nullptr;
-    if (!s) return;
-    if (centre) std::memcpy(centre, s->centre, sizeof(s->centre));
-    if (radius) *radius = s->radius;
+    if (!s) return 0.0f;
+    if (out) std::memcpy(out, s->centre, sizeof(s->centre));
+    return s->radius;
 }
 
 float RobImpl::get_coli_matrix(int32_t n, Matrix4f* out) const

@@ -562,9 +562,6 @@ public:
     bool get_event(uint16_t* value) const;
     // The camera matrix of the fighter; `exact` takes `position` itself as the camera point.
     void get_camera_target(prj::vecmath::Matrix4f* out, bool exact);
-    // World position of collision point n (0 to 25 from the point table, 26 and 27 from
-    // attached objects).
-    void get_coli_point(int32_t n, float* out) const;
     void set_disp_option(uint8_t value);
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
     // Voice and camera requests of the motion headers.
@@ -677,8 +674,9 @@ public:
     void end_coli_frame();
     // The hit reaction to a wall slam (k the wall direction 0 to 3).
     void wall_slam_reaction(int32_t dir, const float* point, int16_t angle, bool near_low_wall, bool wall_broke);
-    // Centre and radius of hit sphere n (26 and 27: the held objects while their slot holds one).
-    void get_coli_point(int32_t n, float* centre, float* radius) const;
+    // The centre of hit sphere n into `out` and its radius (26 and 27: the held objects while
+    // their slot holds a sphere); 0 with `out` untouched for any other n.
+    float get_coli_point(int32_t n, float* out) const;
     float get_coli_matrix(int32_t n, prj::vecmath::Matrix4f* out) const;
     // The height ratio and the base ratio, divided by the motion's scale in its scaled mode.
     float get_speed_value_a() const;
