@@ -6,6 +6,7 @@
 
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"
+#include "arcade/src/rob/rob_impl.h"
 #include "tests/motion/motion_root.h"
 
 inline MotionRoot* start_cmn_header_root(const std::map<uint32_t, datagen::MhdHeaderIn>& headers)
@@ -19,4 +20,14 @@ inline MotionRoot* start_cmn_header_root(const std::map<uint32_t, datagen::MhdHe
     request_load_mhd_file(kCmn);
     MotionRoot::settle([] { return is_mhd_file_busy(kCmn) || is_mot_file_busy(kCmn); });
     return root;
+}
+
+// Two fighters of their own as players 0 and 1 (characters 0 and 1), each other's opponent.
+inline void reset_rob_pair(RobImpl* robs)
+{
+    for (int32_t i = 0; i < 2; ++i) {
+        robs[i].set_chara(i, 0);
+        robs[i].set_player(i);
+    }
+    link_opponents(&robs[0], &robs[1]);
 }

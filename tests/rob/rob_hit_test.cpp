@@ -43,13 +43,11 @@ protected:
     }
     void SetUp() override
     {
-        for (int32_t i = 0; i < 2; ++i) {
-            robs_[i].set_chara(i, 0);
-            robs_[i].set_player(i);
-            robs_[i].vitality = 200;
-            robs_[i].state.mot.motion_id = kPlain;
+        reset_rob_pair(robs_);
+        for (RobImpl& rob : robs_) {
+            rob.vitality = 200;
+            rob.state.mot.motion_id = kPlain;
         }
-        link_opponents(&a(), &b());
         hook_remove(21, &EventLog::on, &log_);  // SetUp also starts each case of a table
         hook_add(21, &EventLog::on, &log_, 1);
     }

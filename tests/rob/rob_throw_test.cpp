@@ -52,11 +52,7 @@ protected:
     }
     void SetUp() override
     {
-        for (int32_t i = 0; i < 2; ++i) {
-            robs_[i].set_chara(i, 0);
-            robs_[i].set_player(i);
-        }
-        link_opponents(&a(), &b());
+        reset_rob_pair(robs_);
     }
     RobImpl& a() { return robs_[0]; }
     RobImpl& b() { return robs_[1]; }
