@@ -118,6 +118,8 @@ void gamecam_set_mode(int32_t) {}
 void gamecam_init() {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_stop_auth3d() {}
+// PENDING(auth3d): no fight camera yet; the request is dropped.
+void gamecam_set_target(const GameCamTarget*) {}
 // PENDING(auth3d): no authored scenes yet.
 void a3d::handle_set_frame(int32_t, float) {}
 // PENDING(auth3d): no authored scenes yet.

@@ -49,7 +49,11 @@ public:
     bool ctrl() override;
     bool dest() override;
 };
-class TaskRobColliAttack : public RobImplTask {};
+class TaskRobColliAttack : public RobImplTask {
+public:
+    bool ctrl() override;
+    bool dest() override;
+};
 class TaskRobInfo : public RobImplTask {
 public:
     bool init() override;
