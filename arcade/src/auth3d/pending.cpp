@@ -118,3 +118,10 @@ void gamecam_set_mode(int32_t) {}
 void gamecam_init() {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_stop_auth3d() {}
+
+#include "arcade/src/auth3d/camera.h"
+
+// PENDING(auth3d): the fight camera's patterns are not built yet; none was chosen.
+int16_t gamecam_get_pattern() { return 0; }
+// PENDING(auth3d): the fight camera's patterns are not built yet; nothing is asked.
+void gamecam_request_pattern(int16_t) {}
