@@ -14,6 +14,7 @@
 #include "arcade/src/match/game_vs_task.h"
 #include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/play_record.h"
+#include "arcade/src/match/replay_upload.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/item/item_rewards.h"
 #include "arcade/src/card/operator_settings.h"
