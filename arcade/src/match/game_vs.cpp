@@ -869,7 +869,9 @@ void TaskGameVs::disp()
     // The developer overlay: a slow load meter, a slow frame.
     const bool slow_meter = get_frame_time(false) > 30000;
     const bool slow_frame = measured && frame_usec * 100 >= vsync_usec * 105u;
-    if (!slow_meter && !slow_frame) return;
+    const TraceRecorder* recorder = versus ? versus->get_trace_recorder() : nullptr;
+    const bool foreign_trace = recorder && !recorder->is_version_ok();
+    if (!slow_meter && !slow_frame && !foreign_trace) return;
     app::PrintGCFont font;
     font.setFont(1);
     font.setSize(24.0f);
@@ -889,7 +891,21 @@ void TaskGameVs::disp()
         gc.cursor_y = gc.line_y = 50.0f;
         gc.printf_flags(0, "%s", "\u25C6");
     }
-    // The "." of a played-back trace of another version comes with the trace recorder.
+    if (foreign_trace) {
+        // A played-back trace of another version.
+        app::PrintGCFont mark_font;
+        mark_font.setFont(56);
+        app::PrintGC mark;
+        mark.font = &mark_font;
+        mark.resolution_mode = 9;
+        mark.color[0] = 0x00;
+        mark.color[1] = 0xFF;
+        mark.color[2] = 0x00;
+        mark.color[3] = 0xFF;
+        mark.cursor_x = mark.line_x = 0.0f;
+        mark.cursor_y = mark.line_y = 74.0f;
+        mark.printf_flags(0, "%s", ".");
+    }
 }
 
 void create_game_vs_task() { create_game_vs(); }

@@ -112,6 +112,7 @@ void trace_capture_match_start()
     h.music_kind = static_cast<uint8_t>(v->get_music_choice());
     h.side_parity = game_vs_get_side_parity();
 
+    bool first_code = false;
     for (int32_t side = 0; side < 2; ++side) {
         TraceCharaData c;
         std::memset(&c, 0, sizeof(c));
@@ -129,7 +130,8 @@ void trace_capture_match_start()
             char code[16] = {};
             if (platform_get_card_code(static_cast<int32_t>(record->player_id_b), side, code) == 0) {
                 std::memcpy(h.sides[side].card_code, code, sizeof(code));
-                if (!r->card_code_taken[0] && !r->card_code_taken[1]) std::memcpy(h.card_code, code, sizeof(code));
+                if (!first_code) std::memcpy(h.card_code, code, sizeof(code));
+                first_code = true;
                 r->card_code_taken[side] = 1;
             }
         }
@@ -141,7 +143,7 @@ void trace_capture_match_start()
         c.pupil_bytes[1] = pupil->look_color;
         r->header.charas.push_back(c);
     }
-    r->net_data = (h.card_code[0] != 0 || r->card_code_taken[0] || r->card_code_taken[1]) && card_ready ? 1 : 0;
+    r->net_data = first_code && card_ready ? 1 : 0;
 }
 
 void trace_capture_round_start(uint32_t seed)

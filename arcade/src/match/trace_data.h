@@ -39,6 +39,7 @@ struct TraceSideCard {
     uint8_t reserved[8];
 };
 static_assert(sizeof(TraceSideCard) == 28);
+static_assert(offsetof(TraceSideCard, card_code) == 4);
 
 struct TraceHeader {
     uint32_t header_size;
