@@ -464,6 +464,42 @@ TEST_F(TraceReplayMatch, ARecordedMatchPlaysBackFrameForFrame)
     EXPECT_EQ(played.log, recorded.log);
 }
 
+TEST_F(TraceMatch, TheMatchSetUpFromATraceTakesItsBlocksAndRecords)
+{
+    datagen::TraceFileIn file;
+    file.player_side = 0;
+    file.match_flags = kTraceTeamBattle;
+    file.chara[0] = 4;
+    file.chara[1] = 7;
+    file.rounds = {datagen::TraceRoundIn{}};
+    datagen::Bytes image = datagen::trace_image(file);
+    // Neither the fighter blocks nor the header's front are under the CRC.
+    const size_t record0 = 3808 + 216;
+    std::memcpy(&image[record0 + offsetof(PlayerRecord, name)], "NAME", 5);
+    std::memcpy(&image[5504 + 216 + offsetof(PlayerRecord, name)], "OTHER", 6);
+    image[5504 + 36] = 'P';  // the pupil's second name
+    image[364] = 7;          // the rank parameters' marker
+    image[247] = 3;          // a platform special kind
+    image[240] = 150;        // side 0's life
+    ASSERT_TRUE(setup_match_entries_from_trace(game(), image.data(), int32_t(image.size()), 0, 1));
+    const VersusState* v = versus();
+    EXPECT_EQ(v->get_match_kind(), 2);
+    EXPECT_EQ(v->get_run_kind(), 1);
+    EXPECT_EQ(v->get_dan_match(), 0);
+    EXPECT_EQ(v->get_chara(0), 4);
+    EXPECT_EQ(v->get_chara(1), 7);
+    EXPECT_EQ(v->get_start_life(0), 150);
+    EXPECT_EQ(v->get_player_side(), 0);
+    EXPECT_TRUE(v->intro());  // kept
+    EXPECT_STREQ(v->get_player_record(0)->name, "");  // the blanked slot
+    EXPECT_STREQ(v->get_player_record(1)->name, "OTHER");
+    EXPECT_EQ(v->get_player_record(0)->has_card, 0);
+    EXPECT_EQ(v->get_player_record(1)->has_card, 1);  // the team battle's opponent
+    EXPECT_STREQ(v->get_pupil_record(1)->master_name, "P");
+    EXPECT_EQ(game()->get_rank_params()->marker, 7);
+    EXPECT_TRUE(trace_is_playing(recorder()));
+}
+
 TEST_F(TraceReplayMatch, ABrokenTraceSetsNoMatchUp)
 {
     setup_match(1);

@@ -221,7 +221,8 @@ bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32
     MatchSetup s = default_setup();
     s.match_kind = term ? 0 : 2;
     s.run_kind = term ? 0 : (team ? 1 : -1);
-    s.dan_match = h.special_kind;
+    // The platform kinds 3 and 4 are not played again as such.
+    s.dan_match = h.special_kind == 3 || h.special_kind == 4 ? 0 : h.special_kind;
     for (int32_t side = 0; side < 2; ++side) {
         const TraceCharaData& c = data.charas[static_cast<size_t>(side)];
         s.chara[side] = c.chara;
