@@ -1041,7 +1041,9 @@ HRESULT DeviceImpl::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampl
     const bool ok = samples == 1 ? s != 0
                                  : ((samples == 2 || samples == 4 || samples == 8) &&
                                     (s & (D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET)));
-    *levels = ok ? 1 : 0;
+    // Like the common desktop drivers, each sample count offers coverage levels beyond its
+    // standard ones: 4n + 1 levels for n samples.
+    *levels = !ok ? 0 : samples == 1 ? 1 : 4 * samples + 1;
     return S_OK;
 }
 
@@ -1978,6 +1980,7 @@ BoxBytes box_bytes(ResourceBase* r, const D3D11_BOX& b)
 void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                                     UINT row_pitch, UINT depth_pitch)
 {
+    count("UpdateSubresource");
     ResourceBase* r = base_of(resource);
     if (!r || !data) {
         dev->refuse("UpdateSubresource: null resource or data");
@@ -2025,6 +2028,7 @@ bool any_mapped(ResourceBase* r) { return std::find(r->mapped.begin(), r->mapped
 
 void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 {
+    count("CopyResource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
     if (!d || !s || d == s || !same_shape(d, s) || !copy_formats(d, s) || d->usage == D3D11_USAGE_IMMUTABLE ||
@@ -2038,6 +2042,7 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
                                         ID3D11Resource* source, UINT source_subresource, const D3D11_BOX* box)
 {
+    count("CopySubresourceRegion");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
     if (!d || !s || d->dimension != s->dimension || !copy_formats(d, s) || d->samples != s->samples ||
@@ -2075,6 +2080,7 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
 void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource, ID3D11Resource* source,
                                      UINT source_subresource, DXGI_FORMAT format)
 {
+    count("ResolveSubresource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
     const Fmt f = fmt(format);

@@ -67,9 +67,12 @@ class cgs_gts;
 class cgs_cs;
 class cgs_vf;
 class cgs_cb;
+class cgs_vb;
 class cgs_cb_pool;
 class cgs_up_pool;
+class cgs_ib;
 struct cgs_input_layout;
+struct gs_tex_mapped_t;
 
 // A uniform block descriptor: bits 0-15 byte offset in the block, 16-23 block id, 24-31 stage
 // mask, 32-43 rows, 44-63 row offset in the staging record.
@@ -157,6 +160,7 @@ public:
         uint64_t uniform_bytes;
         uint64_t upload_bytes;
         uint32_t upload_discards;  // map counter
+        uint32_t read_maps;        // texture mappings for reading
     };
     static constexpr uint32_t kStampEmpty = 0x48674bc7;
 
@@ -259,9 +263,69 @@ public:
     static void set_matrix_table_by_index(cgs_device_context* context, const float* matrices,
                                           const uint16_t* indices, uint32_t count);
     static void set_scene_matrix(cgs_device_context* context, uint32_t index, const float matrix[16]);
+    // Camera setters on "SYS_PER_SCENE" (matrices row-major, 16 floats). An aspect of 0 is
+    // the width of viewport 0 divided by its height.
+    static void set_view_lookat(cgs_device_context* context, const float eye[3], const float target[3],
+                                const float up[3]);
+    static void set_view(cgs_device_context* context, const float view[16]);
+    static void set_view_projection(cgs_device_context* context, const float view[16], const float projection[16]);
+    static void set_projection(cgs_device_context* context, const float projection[16]);
+    static void set_ortho(cgs_device_context* context, float height, float near_z, float far_z, float aspect);
+    static void set_perspective_angle(cgs_device_context* context, uint16_t angle, float near_z, float far_z,
+                                      float aspect);
+    static void set_perspective(cgs_device_context* context, float angle, float near_z, float far_z, float aspect);
+    // The perspective forms with the depth range mapped the other way (near 1, far 0).
+    static void set_perspective_angle_reversed(cgs_device_context* context, uint16_t angle, float near_z,
+                                               float far_z, float aspect);
+    static void set_perspective_reversed(cgs_device_context* context, float angle, float near_z, float far_z,
+                                         float aspect);
 
     // ---- constant buffers ----
     static cgs_cb* cb_create_from_rows(cgs_device_context* context, uint32_t key, uint32_t rows, const void* data);
+
+    // ---- bindings ----
+    // The index buffer at offset 0 (through the key cache).
+    static void set_ib(cgs_device_context* context, cgs_ib* ib);
+    // A texture on a pixel-shader slot (below 128; the context keeps 0-15): bound at once, the
+    // slot's sampler marked for the next flush.
+    static void set_texture(cgs_device_context* context, uint32_t handle, uint32_t slot);
+    // Drops the cached bindings after the texture code used the context for its own work.
+    static void unbind_resources(cgs_device_context* context);
+
+    // ---- textures ----
+    // Maps one subresource for reading; the texture stays locked until tex_unmap. Null (the
+    // record cleared) when it cannot.
+    static void* tex_map_read(cgs_device_context* context, gs_tex_mapped_t* mapped, uint32_t handle,
+                              uint32_t map_flags, const uint32_t* selector);
+    static void tex_unmap(cgs_device_context* context, uint32_t handle, const uint32_t* selector);
+    static void tex_update_subresource(cgs_device_context* context, uint32_t handle, const void* data,
+                                       const uint32_t* selector);
+
+    // ---- immediate drawing through the upload pool ----
+    static void draw_up(cgs_device_context* context, const void* vertices, uint32_t count, uint32_t stride);
+    static void draw_indexed_up(cgs_device_context* context, const void* vertices, uint32_t vertex_count,
+                                const uint16_t* indices, uint32_t index_count, uint32_t stride);
+    static void draw_indexed_up_indices(cgs_device_context* context, cgs_vb* vb, const uint16_t* indices,
+                                        uint32_t index_count, int32_t base_vertex);
+    static void draw_instanced_up(cgs_device_context* context, const void* instances, uint32_t vertex_count,
+                                  uint32_t instance_count, uint32_t instance_stride, uint32_t start_vertex);
+    static void draw_indexed_instanced_up(cgs_device_context* context, const void* instances, uint32_t index_count,
+                                          uint32_t instance_count, uint32_t instance_stride, uint32_t start_index,
+                                          int32_t base_vertex);
+    // Quads (4 vertices each), fans (3-258 vertices) and one rectangle (4 vertices).
+    static void draw_quads_up(cgs_device_context* context, const void* vertices, uint32_t count, uint32_t stride);
+    static void draw_fan_up(cgs_device_context* context, const void* vertices, uint32_t count, uint32_t stride);
+    static void draw_rect_up(cgs_device_context* context, const void* vertices, uint32_t stride);
+    // Write pointers for the caller's vertices (null when the pool cannot take them), each
+    // closed by its end.
+    static void* begin_fan_up(cgs_device_context* context, uint32_t count, uint32_t stride);
+    static void* begin_quads_up(cgs_device_context* context, uint32_t count, uint32_t stride);
+    static void* begin_rect_up(cgs_device_context* context, uint32_t stride);
+    // Draws the pool's last vertex reservation.
+    static void end_up(cgs_device_context* context);
+    static void end_fan_up(cgs_device_context* context);
+    static void end_quads_up(cgs_device_context* context);
+    static void end_rect_up(cgs_device_context* context);
 
     // ---- targets and markers ----
     static HRESULT set_render_targets(cgs_device_context* context, const uint64_t* targets, uint32_t count,

@@ -319,6 +319,13 @@ void validate_stage(const ctx* c, uint32_t b, uint64_t resource_word, const char
         sl::print(QEL_SL_TAG "%s() %s ro buffer slot[%d] is not bind.\n", op, kStageNames[b], int(slot));
         validation_break();
     }
+    // The compute stage also writes through unordered-access slots.
+    for (uint32_t m = b == B_CS ? uint32_t(resource_word >> 47) & 0xFF : 0; m; m &= m - 1) {
+        const uint32_t slot = uint32_t(__builtin_ctz(m));
+        if (c->ua_view[slot]) continue;
+        sl::print(QEL_SL_TAG "%s() cs ua buffer slot[%d] is not bind.\n", op, int(slot));
+        validation_break();
+    }
     for (uint32_t m = uint32_t(resource_word) & 0xFFFF; m; m &= m - 1) {
         const uint32_t slot = uint32_t(__builtin_ctz(m));
         if (c->texture_record[b][slot]) continue;
@@ -467,13 +474,14 @@ void cgs_device_context::dirty_update_cs(cgs_device_context* c)
                 c->cs = cs;
                 c->d3d_context->CSSetShader(cs->object.shader, nullptr, 0);
                 ++c->stats.shader_binds[B_CS];
-                d |= merge_stage(c, S_CS, 0, nullptr);
+                d |= merge_stage(c, S_CS, cs->flags, cs->samplers);
                 d &= ~uint64_t(0x400);
             } else {
                 check(sl::check_kind::ASSERT, 1470);
             }
         }
-        if ((d & 0x400) && c->sampler_sets[S_CS].stamp != c->applied_set_stamp[S_CS]) d |= merge_stage(c, S_CS, 0, nullptr);
+        if ((d & 0x400) && c->sampler_sets[S_CS].stamp != c->applied_set_stamp[S_CS])
+            d |= merge_stage(c, S_CS, c->cs ? c->cs->flags : 0, c->cs ? c->cs->samplers : nullptr);
         flush_samplers(c, S_CS, uint32_t(d >> 16) & 0xFFFF);
     }
     if (c->d3d_context) flush_uniform_blocks(c);
@@ -483,12 +491,7 @@ void cgs_device_context::dirty_update_cs(cgs_device_context* c)
             validation_break();
             return;
         }
-        // A compute record carries no resource word: every binding it reads is its own.
-        for (uint32_t slot = 0; slot < 8; ++slot)
-            if (c->ua_record[slot] && !c->ua_view[slot]) {
-                sl::print(QEL_SL_TAG "%s() cs ua buffer slot[%d] is not bind.\n", kUpdateCs, int(slot));
-                validation_break();
-            }
+        validate_stage(c, B_CS, c->cs->flags, kUpdateCs);
     }
 }
 
