@@ -371,6 +371,7 @@ struct MatchRun {
     std::vector<uint32_t> log;
     int32_t winner = 2;
     int32_t rounds = 0;
+    std::vector<int32_t> round_winners;
 };
 
 class TraceReplayMatch : public TraceMatch {
@@ -383,7 +384,9 @@ public:
     static void on_judged(void* run, void*)
     {
         auto* r = static_cast<MatchRun*>(run);
-        r->log.push_back(0xA0000000u | uint32_t(get_game_sequence()->get_versus_state()->get_round_state()->get_round_winner()));
+        const int32_t winner = get_game_sequence()->get_versus_state()->get_round_state()->get_round_winner();
+        r->log.push_back(0xA0000000u | uint32_t(winner));
+        r->round_winners.push_back(winner);
         ++r->rounds;
     }
 
@@ -436,6 +439,11 @@ TEST_F(TraceReplayMatch, ARecordedMatchPlaysBackFrameForFrame)
     EXPECT_EQ(parsed.header.winner, recorded.winner);
     EXPECT_GT(parsed.rounds[0].frames, 240u);
     EXPECT_EQ(parsed.charas[0].match_option, 10);
+    for (size_t i = 0; i < parsed.rounds.size(); ++i) {
+        EXPECT_EQ(parsed.rounds[i].round_number, i + 1);
+        EXPECT_EQ(parsed.rounds[i].winner, recorded.round_winners[i]);
+        EXPECT_EQ(parsed.rounds[i].drink[1], 4);
+    }
 
     // A fresh game plays the trace back with other random streams.
     // Its live pads give other inputs: only the trace can give the recorded ones back.
