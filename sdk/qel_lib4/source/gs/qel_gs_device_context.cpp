@@ -508,6 +508,9 @@ void cgs_device_context::construct(cgs_device_context* c)
     for (auto& stamp : c->applied_set_stamp) stamp = kStampEmpty;
     c->begin_frame = 0xFFFFFFFFu;
     c->mesh_value = 3.4028235e38f;
+    for (auto& t : c->targets) t = target_word_t{0xFFFFFFFFu, 0};
+    c->binding_count = 1;
+    c->viewport_count = 1;
 }
 
 HRESULT cgs_device_context::initialize(cgs_device_context* c, ID3D11DeviceContext* d3d)
@@ -567,9 +570,8 @@ void cgs_device_context::end(cgs_device_context* c, uint32_t)
         check(sl::check_kind::ASSERT, 184);
         return;
     }
+    flush_targets(c);
     vemo::init_targets(&c->owned_context->targets, nullptr, 1.0f, 0, 0);
-    c->target_count = 0;
-    c->depth_flags = 0;
     reset(c);
     c->d3d_context->FinishCommandList(0, &c->owned_context->command_list);
     c->d3d_context = nullptr;
@@ -582,6 +584,9 @@ void cgs_device_context::finalize(cgs_device_context* c)
 {
     if (c->annotation) c->annotation->Release();
     c->annotation = nullptr;
+    // Resolves still queued die with the context.
+    gs::free(c->resolve_queue.entries);
+    c->resolve_queue = resolve_queue_t{};
     if (vemo::owned_context_t* owned = c->owned_context) {
         if (c->d3d_context) give_back_pools(c);
         vemo::release_deferred_context(owned);
@@ -615,7 +620,9 @@ void cgs_device_context::reset(cgs_device_context* c)
 void cgs_device_context::reset_rasterizer_state(cgs_device_context* c)
 {
     c->dirty[0] |= 1;
-    c->state.raster_key = c->target_samples > 1 ? 0xBF : gs::kDefaultRasterKey;
+    // A multisampled colour target 0 keeps multisampling on.
+    const gs::surface_t* view = c->target_count > 0 ? c->target_view[0] : nullptr;
+    c->state.raster_key = view && ((view->layout >> 22) & 7) ? 0xBF : gs::kDefaultRasterKey;
     c->state.raster_param[0] = c->state.raster_param[1] = 0;
     c->applied_state.raster_key = ~uint64_t(0);
 }
@@ -623,7 +630,8 @@ void cgs_device_context::reset_rasterizer_state(cgs_device_context* c)
 void cgs_device_context::reset_blend_state(cgs_device_context* c)
 {
     c->dirty[0] |= 2;
-    c->state.blend_key = (gs::kDefaultBlendKey & ~(uint64_t(7) << 59)) | uint64_t(uint32_t(c->target_count) & 7) << 59;
+    const uint32_t targets = c->target_count > 0 ? uint32_t(c->target_count) : 0;
+    c->state.blend_key = (gs::kDefaultBlendKey & ~(uint64_t(7) << 59)) | uint64_t(targets & 7) << 59;
     c->applied_state.blend_key |= uint64_t(1) << 63;
     if (c->target_count < 0) c->applied_state.blend_key &= ~uint64_t(0xF0);
 }
