@@ -43,6 +43,9 @@ void camera_set_near(float value);
 // The fight camera.
 void gamecam_start(int32_t mode);
 void gamecam_update();
+// The pattern the fight camera chose for the round; asks for a pattern at the next round.
+int16_t gamecam_get_pattern();
+void gamecam_request_pattern(int16_t pattern);
 void gamecam_set_mode(int32_t mode);
 void gamecam_init();
 void gamecam_stop_auth3d();

@@ -62,3 +62,11 @@ int32_t short_replay_get_state() { return 0; }
 
 // PENDING(rob): the stance records are not built yet; no record has a kind.
 int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
+
+#include "arcade/src/rob/rob_management.h"
+#include "arcade/src/rob/short_replay.h"
+
+// PENDING(rob): the match clock is not set from outside yet; it runs on.
+void rob_vs_time_set(int32_t) {}
+// PENDING(rob): no short replay yet; it has no length.
+int32_t short_replay_length() { return 0; }
