@@ -24,14 +24,11 @@ void destroy_ending_task() {}
 
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_continue.h"
-#include "arcade/src/match/play_record.h"
 #include "arcade/src/match/trace_recorder.h"
 
 
 // PENDING(match): the end of a two-player game is not decided yet; the game goes on.
 bool VersusState::two_player_finish() const { return false; }
-// PENDING(match): no in-match play record yet; the statistics stay.
-void fold_play_record(int32_t, PlayerRecord*) {}
 
 
 #include "arcade/src/match/game_vs.h"
@@ -68,8 +65,6 @@ uint8_t KoTrialStatus::ending_flag_2() const { return 0; }
 // PENDING(match): the course result is not handed to the platform yet.
 bool KoTrialStatus::handover_flag() const { return false; }
 
-// PENDING(match): nothing constructed at load yet; to build: the two TaskGamePlayInfo tasks.
-void static_objects_game_playinfo() {}
 // PENDING(match): nothing constructed at load yet; to build: the entry record of the match set-up.
 void static_objects_match_setup() {}
 // PENDING(match): nothing constructed at load yet; to build: the durations and counters of the versus task.
@@ -79,18 +74,12 @@ void static_objects_game_vs2d() {}
 // PENDING(match): nothing constructed at load yet; to build: the TaskGameYokeDisp task ("GAME_YOKE_DISP") and its per-player records.
 void static_objects_yoke_disp() {}
 
-// PENDING(match): no in-match play records yet.
-void play_info_start(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-// PENDING(match): no in-match play records yet.
-void play_info_close() {}
 
 // PENDING(match): no in-match HUD yet.
 Task* get_game_vs2d_task() { return nullptr; }
 // PENDING(match): no promotion layer yet; no object.
 uint32_t dan_create_opening_layer() { return 0; }
 
-// PENDING(match): no in-match play records yet; no mark.
-uint8_t play_info_get_mark(int32_t) { return 0; }
 
 #include "arcade/src/match/dan.h"
 

@@ -1,15 +1,93 @@
-// The in-match play record of a side as the result bookkeeping uses it.
+// The in-match play record of each side: two tasks that count, from the fighters' events, what
+// a player does in the current round and over the whole match.
 #pragma once
 
 #include <cstdint>
 
+#include "port/task.h"
+
 class PlayerRecord;
 
-// Adds the side's match counts to the record's play statistics.
-void fold_play_record(int32_t side, PlayerRecord* record);
+constexpr int32_t kPlayCountCount = 107;
 
-// The play-information tasks "TASK_GAME_PLAYINFO 1P" and "2P".
+// The running analysis of one side; cleared at every round start.
+struct PlayTracking {
+    uint8_t counter_mark;
+    uint8_t class16_mark;
+    uint8_t class11_mark;
+    uint8_t class3_mark;
+    uint8_t v_mark;
+    uint8_t class18_mark;
+    uint8_t follow_mark;
+    uint8_t class6_mark;
+    uint8_t sequence_open;  // index 4 counted for the running sequence
+    uint8_t sequence_flag;
+    uint8_t events_enabled;
+    int32_t opponent_class;
+};
+
+class TaskGamePlayInfo : public Task {
+public:
+    bool init() override;
+    bool ctrl() override { return false; }
+    bool dest() override;
+    void disp() override {}
+    void setup(int32_t side, int32_t chara, int32_t kind, int32_t match_value, int32_t rounds_to_win);
+
+    // The record keeps listening only for these kinds (4: training, input from the start).
+    bool listens() const { return kind == 0 || kind == 1 || kind == 2 || kind == 4; }
+    void reset_round();
+    // Counter rules: `+s` saturates at 32767, the others stop at 65535; amounts clamp to 0..32767.
+    void count(int32_t index);
+    void count_s(int32_t index);
+    void add_amount(int32_t index, int32_t amount);
+    void raise_max(int32_t index, int32_t value);
+    void lower(int32_t index);
+    // Closing a combo: part A (tracker A), part B (tracker B).
+    void close_a();
+    void close_b();
+    void update_b(int32_t damage, int32_t hits);
+    bool is_human_side() const;
+
+    int32_t side = 0;
+    int32_t chara = 0;
+    int32_t kind = 0;
+    int32_t match_value = 0;
+    int32_t rounds_to_win = 0;
+    int16_t combo_hits_a = 0;
+    int16_t combo_damage_a = 0;
+    uint16_t combo_value_d = 0;
+    uint16_t combo_value_e = 0;
+    uint8_t combo_flag = 0;
+    int16_t combo_hits_b = 0;
+    int16_t combo_damage_b = 0;
+    uint8_t counter_flag = 0;
+    uint16_t round_number = 0;
+    uint8_t video_flag = 0;
+    uint16_t idle_frames = 0;
+    uint8_t quick_win_flag = 0;
+    uint16_t round_counts[kPlayCountCount] = {};
+    uint16_t match_counts[kPlayCountCount] = {};
+    PlayTracking tracking = {};
+};
+
+// Starts "TASK_GAME_PLAYINFO 1P" and "2P" with the shared values and each side's character.
 void play_info_start(int32_t match_kind, int32_t sub_kind, int32_t rounds_to_win, int32_t chara0, int32_t chara1);
 void play_info_close();
-// The mark byte of a side's play-information task while it is alive, else 0.
+// The video flag of a side's task while it is alive, else 0.
 uint8_t play_info_get_mark(int32_t side);
+
+// The side's task (built at load); null for a side other than 0 or 1.
+TaskGamePlayInfo* get_play_info_task(int32_t side);
+// The round and match counts while the side's task runs, else null.
+const uint16_t* get_play_info(int32_t side);
+const uint16_t* get_play_info_match(int32_t side);
+uint16_t get_play_round(int32_t side);
+void copy_play_round(uint16_t* destination, int32_t side);
+void copy_play_match(uint16_t* destination, int32_t side);
+void reset_play_round(int32_t side);
+
+// Adds the side's match counts to the record's play statistics and adapts its style weights.
+void fold_play_record(int32_t side, PlayerRecord* record);
+// The style weights of a record after a fold (also called on its own by tests).
+void adapt_play_style(PlayerRecord* record);

@@ -70,3 +70,5 @@ int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
 void rob_vs_time_set(int32_t) {}
 // PENDING(rob): no short replay yet; it has no length.
 int32_t short_replay_length() { return 0; }
+// PENDING(rob): no replay status yet; the short-replay flag reads clear.
+bool short_replay_get_flag14() { return false; }

@@ -15,3 +15,5 @@ void short_replay_play_last(int32_t frames);
 int32_t short_replay_get_state();
 // Frames of the short replay that played last.
 int32_t short_replay_length();
+// The short-replay flag of the fighters' replay status, read at round end.
+bool short_replay_get_flag14();
