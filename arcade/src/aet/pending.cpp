@@ -223,3 +223,12 @@ bool aet_is_object_playing(uint32_t) { return false; }
 void spr_put_rect(float, float, float, float, int32_t, int32_t, uint32_t, int32_t) {}
 // PENDING(aet): no sprite layer yet; the rectangle is dropped.
 void spr_put_rect_fill(float, float, float, float, int32_t, int32_t, uint32_t, int32_t) {}
+
+#include "arcade/src/aet/sprite.h"
+
+// PENDING(aet): no sprite database yet; every sprite measures 0 by 0.
+void spr_get_size(int32_t, float* width, float* height)
+{
+    if (width) *width = 0.0f;
+    if (height) *height = 0.0f;
+}

@@ -25,3 +25,6 @@ void removed_module_request_b();
 bool removed_module_is_loading();
 void removed_module_finish();
 void removed_module_release();
+
+// The width and height of a database sprite; 0 by 0 when there is none.
+void spr_get_size(int32_t sprite_id, float* width, float* height);

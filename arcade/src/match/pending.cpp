@@ -69,14 +69,10 @@ bool KoTrialStatus::handover_flag() const { return false; }
 void static_objects_match_setup() {}
 // PENDING(match): nothing constructed at load yet; to build: the durations and counters of the versus task.
 void static_objects_game_vs() {}
-// PENDING(match): nothing constructed at load yet; to build: the TaskGameVs2d task ("GAME_VS_2D").
-void static_objects_game_vs2d() {}
 // PENDING(match): nothing constructed at load yet; to build: the TaskGameYokeDisp task ("GAME_YOKE_DISP") and its per-player records.
 void static_objects_yoke_disp() {}
 
 
-// PENDING(match): no in-match HUD yet.
-Task* get_game_vs2d_task() { return nullptr; }
 // PENDING(match): no promotion layer yet; no object.
 uint32_t dan_create_opening_layer() { return 0; }
 
