@@ -11,6 +11,7 @@
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
+#include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/match/player_record.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/rob/rob_management.h"
@@ -489,6 +490,7 @@ void GameVs2dPlayer::ctrl() {}
 void GameVs2dPlayer::dest()
 {
     for (uint32_t& id : objects) free_object(id);
+    close_game_yoke_disp();
 }
 
 void GameVs2dPlayer::draw_score(int32_t score)

@@ -69,8 +69,6 @@ bool KoTrialStatus::handover_flag() const { return false; }
 void static_objects_match_setup() {}
 // PENDING(match): nothing constructed at load yet; to build: the durations and counters of the versus task.
 void static_objects_game_vs() {}
-// PENDING(match): nothing constructed at load yet; to build: the TaskGameYokeDisp task ("GAME_YOKE_DISP") and its per-player records.
-void static_objects_yoke_disp() {}
 
 
 // PENDING(match): no promotion layer yet; no object.
