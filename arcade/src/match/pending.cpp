@@ -7,10 +7,6 @@ void create_match_entry_store() {}
 void destroy_match_entry_store() {}
 
 
-// PENDING(match): not built yet; nothing is created.
-void create_vs_result_task() {}
-// PENDING(match): not built yet; nothing to destroy.
-void destroy_vs_result_task() {}
 
 // PENDING(match): not built yet; nothing is created.
 void create_vs_finish_ending_task() {}
@@ -43,18 +39,6 @@ bool is_ending_running() { return false; }
 bool is_vs_finish_ending_running() { return false; }
 // PENDING(match): no ending task yet.
 void end_ending() {}
-// PENDING(match): no versus result screen yet.
-void open_vs_result() {}
-// PENDING(match): no versus result screen yet.
-bool vs_result_is_open() { return false; }
-// PENDING(match): no versus result screen yet.
-bool vs_result_is_done() { return false; }
-// PENDING(match): no versus result screen yet.
-void vs_result_decide() {}
-// PENDING(match): no versus result screen yet.
-void close_vs_result() {}
-// PENDING(match): no versus result record yet; nothing to clear.
-void vs_result_reset() {}
 
 #include "arcade/src/match/kotrial_status.h"
 
