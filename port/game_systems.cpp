@@ -14,6 +14,7 @@
 #include "arcade/src/main/startup_mode.h"
 #include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/match_systems.h"
+#include "arcade/src/match/team_emblem.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/objset/objset_systems.h"
 #include "arcade/src/render/render_systems.h"
@@ -56,7 +57,7 @@ const GameSystemStep kStartupList[] = {
     STEP(create_hit_hist_task),
     STEP(create_field_coli),
     STEP(create_item_table),
-    STEP(create_match_entry_store),
+    STEP(team_emblem_cache_create),
     STEP(create_kot_data),
     STEP(create_edg_result_task),
     STEP(create_kotrial_status),
@@ -255,7 +256,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_kotrial_status),
     STEP(destroy_edg_result_task),
     STEP(destroy_kot_data),
-    STEP(destroy_match_entry_store),
+    STEP(team_emblem_cache_destroy),
     STEP(destroy_item_table),
     STEP(destroy_field_coli),
     STEP(destroy_hit_hist_task),

@@ -45,3 +45,8 @@ bool kot_wanderer_state(const uint64_t*) { return false; }
 bool kot_all_clear(const uint64_t*) { return false; }
 // PENDING(aidata): no enemy data yet.
 bool kot_special_area_open(const uint64_t*, int32_t) { return false; }
+
+#include "arcade/src/aidata/gm_kot_dat.h"
+
+// PENDING(aidata): no team-battle game data yet.
+const GmKotDat* get_gm_kot_dat() { return nullptr; }

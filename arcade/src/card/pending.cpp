@@ -258,3 +258,13 @@ void sys_notify_stub() {}
 bool op_settings_is_standard_vs() { return false; }
 // PENDING(card): the operator settings' tests are not built yet; not standard.
 bool op_settings_is_standard_team() { return false; }
+
+#include "arcade/src/card/system_layer.h"
+
+// PENDING(card): the cabinet knows no team emblems, as in the finished layer.
+bool team_emblem_lookup(int32_t, int32_t* sprite_id, int32_t* set_id)
+{
+    if (sprite_id) *sprite_id = -1;
+    if (set_id) *set_id = -1;
+    return false;
+}

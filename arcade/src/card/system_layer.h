@@ -11,3 +11,6 @@ bool sys_is_domestic_region();
 void sys_normal_start_hook();
 // The empty notification step called after the fighters' data are released.
 void sys_notify_stub();
+// The sprite id and sprite set id of a team emblem (0-based index); false with both -1 when
+// the platform knows none.
+bool team_emblem_lookup(int32_t emblem_index, int32_t* sprite_id, int32_t* set_id);

@@ -1,10 +1,6 @@
 // Placeholders of the versus match flow until it exists.
 #include "arcade/src/match/match_systems.h"
 
-// PENDING(match): not built yet; nothing is created.
-void create_match_entry_store() {}
-// PENDING(match): not built yet; nothing to destroy.
-void destroy_match_entry_store() {}
 
 
 
