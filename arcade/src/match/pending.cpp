@@ -4,15 +4,7 @@
 
 
 
-// PENDING(match): not built yet; nothing is created.
-void create_vs_finish_ending_task() {}
-// PENDING(match): not built yet; nothing to destroy.
-void destroy_vs_finish_ending_task() {}
 
-// PENDING(match): not built yet; nothing is created.
-void create_ending_task() {}
-// PENDING(match): not built yet; nothing to destroy.
-void destroy_ending_task() {}
 
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_continue.h"
@@ -25,16 +17,6 @@ bool VersusState::two_player_finish() const { return false; }
 
 #include "arcade/src/match/game_vs.h"
 
-// PENDING(match): no ending task yet; nothing starts.
-void start_ending(int32_t, uint8_t, int32_t, uint8_t, uint8_t, uint8_t) {}
-// PENDING(match): no ending task yet; nothing starts.
-void start_vs_finish_ending() {}
-// PENDING(match): no ending task yet.
-bool is_ending_running() { return false; }
-// PENDING(match): no ending task yet.
-bool is_vs_finish_ending_running() { return false; }
-// PENDING(match): no ending task yet.
-void end_ending() {}
 
 #include "arcade/src/match/kotrial_status.h"
 

@@ -53,3 +53,10 @@ int32_t get_cpu_type(int32_t, int32_t) { return 0; }
 int32_t get_chara_stage(int32_t) { return 21; }
 // PENDING(score): no score setting yet; no route enemy.
 int32_t get_route_enemy_chara(int32_t, int32_t) { return 21; }
+
+#include "arcade/src/score/score_systems.h"
+
+// PENDING(score): no result screen yet; nothing starts.
+void start_game_result() {}
+// PENDING(score): no result screen yet; it never runs.
+bool is_game_result_running() { return false; }

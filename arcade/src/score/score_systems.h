@@ -6,3 +6,7 @@ void destroy_edg_result_task();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_game_score();
+
+// The result screen "GAME_RESULT" shown after a run's ending movie.
+void start_game_result();
+bool is_game_result_running();
