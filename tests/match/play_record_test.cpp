@@ -231,3 +231,64 @@ TEST_F(PlayRecord, FoldingSaturatesTheStatisticsAndAdaptsTheStyleAfterFiveMatche
 }
 
 }  // namespace
+
+namespace {
+
+PlayFighterAction thrown(int32_t state_class, int32_t motion, const uint16_t* levers = nullptr, int32_t count = 0)
+{
+    PlayFighterAction a{};
+    a.state_class = state_class;
+    a.thrown = 1;
+    a.motion = motion;
+    a.escape_levers = levers;
+    a.escape_count = count;
+    return a;
+}
+
+TEST_F(PlayRecord, ThrowsCountAttemptsEscapesAndMissingEscapeLists)
+{
+    start(1);
+    hook_call(5, nullptr);
+    const uint16_t* c = get_play_info(0);
+    TaskGamePlayInfo* t = task(0);
+
+    // A watched throw without an escape list: index 25, nothing pending.
+    play_info_fighter_action(0, thrown(7, 4869));
+    EXPECT_EQ(t->tracking.analysis, 1);
+    play_info_fighter_action(0, thrown(5, 4869));
+    EXPECT_EQ(c[25], 1);
+    EXPECT_EQ(c[23], 0);
+    EXPECT_EQ(t->tracking.pending_lever, 7);
+    EXPECT_EQ(t->tracking.pending_four, 4);
+
+    // An escape entry with lever flags 544 (category 0), then the escape succeeds.
+    const uint16_t levers[1] = {544};
+    PlayFighterAction connect = thrown(5, 4869, levers, 1);
+    connect.motion_flags = 0x400000;
+    play_info_fighter_action(0, connect);
+    EXPECT_EQ(c[27], 1);
+    EXPECT_EQ(c[26], 1);
+    EXPECT_EQ(c[23], 1);
+    PlayFighterAction escaped = thrown(6, 4869);
+    escaped.state_flags = 0x40;
+    play_info_fighter_action(0, escaped);
+    EXPECT_EQ(c[34], 1);
+    EXPECT_EQ(c[27], 0);
+    EXPECT_EQ(c[26], 0);
+    EXPECT_EQ(t->tracking.pending_lever, 7);
+
+    // The watched motion ends: the analysis closes with index 23.
+    play_info_fighter_action(0, thrown(1, 100));
+    EXPECT_EQ(t->tracking.analysis, 0);
+    EXPECT_EQ(c[23], 2);
+
+    // Without an analysis: an exempt throw counts nothing, another counts 24 (and 25).
+    play_info_fighter_action(0, thrown(5, 2311));
+    EXPECT_EQ(c[24], 0);
+    play_info_fighter_action(0, thrown(5, 777));
+    EXPECT_EQ(c[24], 1);
+    EXPECT_EQ(c[25], 2);
+    EXPECT_EQ(get_play_info(1)[25], 0);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "arcade/src/match/play_record.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/player_record.h"
@@ -271,6 +272,48 @@ void on_input(void* object, void* argument)
     }
 }
 
+bool in_list(int32_t motion, const int32_t* list, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (list[i] == motion) return true;
+    return false;
+}
+
+constexpr int32_t kExemptThrows[] = {2311,  2326,  4948,  5109,  5112,  5113,  9022,  11598, 11600, 11684,
+                                     11686, 16393, 17478, 17479, 18587, 18598, 18625, 18626, 18632, 19153,
+                                     19154, 19545, 19646, 19714, 19715, 19739, 19740, 19742, 19792, -1};
+constexpr int32_t kTwoWayThrows[] = {547,  1301,  2564,  4925,  5108,  5852,  12472,
+                                     12642, 13778, 13876, 14022, 17638, -1};
+constexpr int32_t kWatchedThrow = 4869;
+
+// The lever category of an escape's lever flags (7: none).
+uint8_t lever_category(uint16_t flags, bool facing_right)
+{
+    switch (flags) {
+    case 0: return 4;
+    case 16: return 6;
+    case 32: return 1;
+    case 256: return 5;
+    case 288: return 2;
+    case 512: return 3;
+    case 544: return 0;
+    case 4096: return facing_right ? 1 : 6;
+    case 8192: return facing_right ? 6 : 1;
+    default: return 7;
+    }
+}
+
+uint8_t four_way_category(uint16_t flags)
+{
+    switch (flags) {
+    case 32: return 1;
+    case 288: return 2;
+    case 544: return 0;
+    case 256: return 3;
+    default: return 4;
+    }
+}
+
 void bump(uint16_t& value, uint16_t limit)
 {
     if (value < limit) ++value;
@@ -338,6 +381,11 @@ void TaskGamePlayInfo::reset_round()
 {
     std::memset(round_counts, 0, sizeof round_counts);
     tracking = PlayTracking{};
+    tracking.watched_motion = -1;
+    tracking.pending_lever = 7;
+    tracking.pending_special = 2;
+    tracking.pending_four = 4;
+    tracking.pending_two = 2;
     combo_hits_a = combo_damage_a = combo_hits_b = combo_damage_b = 0;
 }
 
@@ -414,6 +462,119 @@ bool TaskGamePlayInfo::is_human_side() const
 {
     const VersusState* v = const_cast<const VersusState*>(versus_state());
     return v && v->get_player_side() == side;
+}
+
+void TaskGamePlayInfo::count_escape_attempt(const PlayFighterAction& a, bool with_23)
+{
+    if (a.motion_flags & 0x400000) count(26);
+    const uint16_t lever = a.escape_levers[0];
+    bool attempt = false;
+    if (a.motion_flags & 0x2000) {
+        count(42);
+        tracking.pending_special = 1;
+        attempt = true;
+    } else if (a.motion_flags & 0x4000) {
+        count(41);
+        tracking.pending_special = 0;
+        attempt = true;
+    } else if (a.motion_flags & 0x200000) {
+        const uint8_t c = four_way_category(lever);
+        if (c < 4) {
+            count(45 + c);
+            tracking.pending_four = c;
+            attempt = true;
+        }
+    } else {
+        const uint8_t c = lever_category(lever, a.facing_right != 0);
+        if (c < 7) {
+            count(27 + c);
+            tracking.pending_lever = c;
+            attempt = true;
+        }
+    }
+    if (attempt && is_human_side()) count_versus(2);
+    if (with_23) count(23);
+}
+
+void TaskGamePlayInfo::fighter_action(const PlayFighterAction& a)
+{
+    PlayTracking& t = tracking;
+    const bool has_list = a.escape_levers && a.escape_count > 0;
+    // 1. A throw against this side starts the analysis.
+    if (a.thrown && (a.state_class == 7 || (a.state_class == 1 && a.start_bit))) {
+        if (a.fighter_flags & 0x20000) {
+            t.analysis = in_list(a.motion, kTwoWayThrows, std::size(kTwoWayThrows)) ? 2 : 1;
+            t.watched_motion = -1;
+        } else if (a.motion == kWatchedThrow) {
+            t.analysis = 1;
+            t.watched_motion = kWatchedThrow;
+        }
+    }
+    if (a.state_class == 1 && a.motion == 3290) count(88);
+    // 2. The throw connects.
+    if (a.state_class == 5) {
+        t.pending_lever = 7;
+        t.pending_special = 2;
+        t.pending_four = 4;
+        t.pending_two = 2;
+        if (t.analysis == 1) {
+            if (a.escape_blocked) {
+                t.analysis = 0;
+            } else if (a.fighter_flags & 0x20000) {
+                count(57);
+                count(23);
+            } else if (a.fighter_flags & 0x42) {
+                count(23);
+            } else if (has_list) {
+                count_escape_attempt(a, true);
+            } else {
+                count(25);
+                if (is_human_side()) count_versus(2);
+            }
+        } else if (t.analysis == 2) {
+            if (has_list) {
+                const uint16_t lever = a.escape_levers[0];
+                const uint8_t c = lever == 32 ? 0 : (lever == 160 || lever == 96) ? 1 : 2;
+                if (c < 2) {
+                    count(53 + c);
+                    t.pending_two = c;
+                }
+            }
+        } else if (!in_list(a.motion, kExemptThrows, std::size(kExemptThrows)) && !(a.fighter_flags & 0x20042)) {
+            if (has_list) count_escape_attempt(a, false);
+            count(24);
+            if (!has_list) {
+                count(25);
+                if (is_human_side()) count_versus(2);
+            }
+        }
+    }
+    // 3. The escape succeeded.
+    if (a.state_class == 6 && (a.state_flags & 0x40)) {
+        auto resolve = [&](uint8_t& pending, uint8_t none, int32_t success, int32_t attempt) {
+            if (pending >= none) return;
+            count(success + pending);
+            lower(attempt + pending);
+            lower(26);
+            pending = none;
+        };
+        resolve(t.pending_lever, 7, 34, 27);
+        resolve(t.pending_special, 2, 43, 41);
+        resolve(t.pending_four, 4, 49, 45);
+        resolve(t.pending_two, 2, 55, 53);
+    }
+    // 4. A running analysis ends.
+    if (t.analysis && (a.frames_reached || (t.watched_motion >= 0 && t.watched_motion != a.motion) ||
+                       (t.watched_motion < 0 && !(a.fighter_flags & 0x20000)))) {
+        count(23);
+        t.analysis = 0;
+        t.watched_motion = -1;
+    }
+}
+
+void play_info_fighter_action(int32_t side, const PlayFighterAction& action)
+{
+    if (TaskGamePlayInfo* task = running_task(side); task && task->listens()) task->fighter_action(action);
 }
 
 void play_info_start(int32_t match_kind, int32_t sub_kind, int32_t rounds_to_win, int32_t chara0, int32_t chara1)

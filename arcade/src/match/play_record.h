@@ -24,6 +24,30 @@ struct PlayTracking {
     uint8_t sequence_flag;
     uint8_t events_enabled;
     int32_t opponent_class;
+    // The throw-escape analysis: 0 none, 1 general, 2 two-way; the watched motion (-1 none)
+    // and the pending categories (lever 7, special 2, four-way 4, two-way 2: none).
+    uint8_t analysis;
+    int32_t watched_motion;
+    uint8_t pending_lever;
+    uint8_t pending_special;
+    uint8_t pending_four;
+    uint8_t pending_two;
+};
+
+// What the play record reads of its side's fighter at an action event.
+struct PlayFighterAction {
+    int32_t state_class;
+    uint8_t thrown;            // the thrown flag of the action flags
+    uint32_t fighter_flags;    // 0x20000, 0x42, 0x20 ...
+    uint32_t motion_flags;     // 0x400000, 0x4000, 0x2000, 0x200000
+    uint32_t state_flags;      // 0x40: the escape succeeded
+    uint8_t escape_blocked;    // one of the state bits 25-32
+    uint8_t start_bit;         // state bit 81
+    uint8_t facing_right;
+    int32_t motion;            // the current motion
+    uint8_t frames_reached;    // the first frame counter has reached the second
+    const uint16_t* escape_levers;  // lever flags of the attacking motion's escape entries
+    int32_t escape_count;
 };
 
 class TaskGamePlayInfo : public Task {
@@ -48,6 +72,9 @@ public:
     void close_b();
     void update_b(int32_t damage, int32_t hits);
     bool is_human_side() const;
+    // The throw-escape analysis of one action event of this side's fighter.
+    void fighter_action(const PlayFighterAction& a);
+    void count_escape_attempt(const PlayFighterAction& a, bool with_23);
 
     int32_t side = 0;
     int32_t chara = 0;
@@ -86,6 +113,8 @@ uint16_t get_play_round(int32_t side);
 void copy_play_round(uint16_t* destination, int32_t side);
 void copy_play_match(uint16_t* destination, int32_t side);
 void reset_play_round(int32_t side);
+// Hands one action event of a side's fighter to its running play record.
+void play_info_fighter_action(int32_t side, const PlayFighterAction& action);
 
 // Adds the side's match counts to the record's play statistics and adapts its style weights.
 void fold_play_record(int32_t side, PlayerRecord* record);
