@@ -9,6 +9,7 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
+#include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/rob_writers.h"
@@ -140,6 +141,7 @@ void motion_seeds()
     node.op(op::node_call, "@n").op(op::halt).label("@n").op(op::func_st, "@e").op(op::pushi, 0x10000);
     node.op(op::call_pse, 2).op(op::func_ed, 1).label("@e").op(op::node_ret, 0);
     seed("script", "node", node.image());
+    seed("script", "ctrl", datagen::sample_ctrl_file());
 }
 
 // The shader container target takes a reader byte (0 vertex, 1 pixel, 2 geometry, 3 hull,

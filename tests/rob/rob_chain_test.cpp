@@ -73,7 +73,7 @@ protected:
         EXPECT_EQ(robs_->entry_rob(2, &entry, 0), 1);
         run(3);
         for (int i = 0; i < 40 && TaskRobLoad::is_busy(); ++i) run(1);
-        run(4);
+        run(8);
         random_seed(20261217, 1);
         RobImpl* a = robs_->get_rob(0);
         RobImpl* b = robs_->get_rob(1);

@@ -64,7 +64,7 @@ protected:
     {
         run(3);  // the tasks that post requests start and post them
         for (int i = 0; i < 40 && TaskRobLoad::is_busy(); ++i) run(1);
-        run(4);
+        run(8);
     }
     RobStartPos versus_entry() const
     {
@@ -146,7 +146,8 @@ TEST_F(RobManagementTest, VersusChainStartsInOrderAndPlacesBothFighters)
     };
     std::vector<std::string> started;
     for (const std::string& name : live_task_names())
-        if (name.rfind("ROB_", 0) == 0 && name != "ROB_TASK_VS" && name != "ROB_VS_TIME") started.push_back(name);
+        if (name.rfind("ROB_", 0) == 0 && name != "ROB_TASK_VS" && name != "ROB_VS_TIME" && name != "ROB_CONTROL")
+            started.push_back(name);
     EXPECT_EQ(started, chain);
     for (const std::string& name : chain) {
         Task* t = find_task(name.c_str());
@@ -161,11 +162,13 @@ TEST_F(RobManagementTest, VersusChainStartsInOrderAndPlacesBothFighters)
     EXPECT_EQ(robs_->get_vitality(1), 221);
     EXPECT_EQ(a->state.action.slots[0].kind, 2);
     EXPECT_EQ(robs_->get_rob_detail(0)->get_opponent(), b->detail);
-    // Every controller getter answers neutrally without a control handle.
+    // The controller answers through the handle: control mode 1, one transition (the start of
+    // the main machine, loaded with the character's control script) and a machine ready to run.
     const RobDetail* d = robs_->get_rob_detail(0);
+    ASSERT_NE(a->ctrl_handle, nullptr);
     EXPECT_EQ(d->get_control_mode(), 1);
-    EXPECT_EQ(d->get_vm_word_25(), 0);
-    EXPECT_TRUE(d->is_script_halted());
+    EXPECT_EQ(d->get_vm_word_25(), 1);
+    EXPECT_FALSE(d->is_script_halted());
     EXPECT_FALSE(d->get_vm_node_flag());
     EXPECT_FALSE(d->get_ctrl_flag_bit0());
     EXPECT_FALSE(d->get_ctrl_flag_bit1());
