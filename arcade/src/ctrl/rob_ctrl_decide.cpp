@@ -394,6 +394,7 @@ bool RobController::scan_attack_b(const RobInputRecord& c)
     return (c.word & 0xF0) && (uint8_t(c.released + c.buffered) & 0xF0) && run_script_kind(9);
 }
 
+// The values of its requests are given in field order (a, b, c, d), as the posting commands give them.
 void RobController::idle_move()
 {
     const RobCtrlStatus& s = self_status;
@@ -416,11 +417,11 @@ void RobController::idle_move()
     }
     if (a == 15) {
         if (w & 0x400) {
-            request.post_kind16(0, 4);
+            request.post_kind16(4, 0);
             return;
         }
         if (w & 0x800) {
-            request.post_kind16(0, 3);
+            request.post_kind16(3, 0);
             return;
         }
     }
@@ -428,7 +429,7 @@ void RobController::idle_move()
     d |= (w & 0x400) ? 4 : ((w & 0x800) ? 8 : 0);
     int32_t e = ((w & 0x20) && ctrl_pair_word(s, 2) == 1) ? 1 : 0;
     if (a == 19) {
-        request.post_kind19(-1, 0, direction_code(d), 0);
+        request.post_kind19(-1, 0, 0, direction_code(d));
         return;
     }
     bool plain;
@@ -464,7 +465,7 @@ void RobController::idle_move()
         request.post_kind2(e);
         return;
     }
-    request.post_kind14(0, code);
+    request.post_kind14(code, 0);
 }
 
 // ---- motion-command matching ----

@@ -224,7 +224,7 @@ void RobCtrlRequest::post_by_type(int32_t t, int32_t x, int32_t y, int32_t z, in
         post();
         break;
     case 14:
-        post_kind14(z, w);
+        post_kind14(w, z);
         break;
     case 15:
         post_kind15(z);
