@@ -546,13 +546,26 @@ int32_t cmd_set_guard_cancel(C* c)
     }
     return 0;
 }
+// The operands of "flwp" and "tec": a number, the trigger flags, the time and the value.
+struct FollowOperands {
+    int32_t n, flags;
+    float time;
+    int32_t value;
+};
+FollowOperands read_follow_operands()
+{
+    FollowOperands o{};
+    o.n = read_operand();
+    o.flags = read_operand();
+    o.time = read_float_operand();
+    o.value = read_operand();
+    return o;
+}
 int32_t cmd_flwp(C* c)
 {
-    const int32_t n = read_operand(), f = read_operand();
-    const float time = read_float_operand();
-    const int32_t value = read_operand();
-    c->follow_slot.arm_bits(n, f, time, value);
-    if (value & 1) c->stm->set_state_current(1);
+    const FollowOperands o = read_follow_operands();
+    c->follow_slot.arm_bits(o.n, o.flags, o.time, o.value);
+    if (o.value & 1) c->stm->set_state_current(1);
     return 0;
 }
 int32_t cmd_get_flwp_flag(C* c)
@@ -562,10 +575,8 @@ int32_t cmd_get_flwp_flag(C* c)
 }
 int32_t cmd_tec(C* c)
 {
-    const int32_t entry = read_operand(), f = read_operand();
-    const float time = read_float_operand();
-    const int32_t value = read_operand();
-    c->follow_slot.arm_script(entry, f, time, value);
+    const FollowOperands o = read_follow_operands();
+    c->follow_slot.arm_script(o.n, o.flags, o.time, o.value);
     return 0;
 }
 int32_t cmd_reset_tec(C* c)

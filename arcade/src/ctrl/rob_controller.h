@@ -44,6 +44,8 @@ struct RobCtrlRequest {
     void post_generic(int32_t k, int32_t x, int32_t y, int32_t z);
     // The posting commands' request types; unknown types post nothing.
     void post_by_type(int32_t t, int32_t x, int32_t y, int32_t z, int32_t w);
+    // Sets the kind and the first two values and posts.
+    void post_values(int32_t k, int32_t x, int32_t y);
 
     RobController* owner = nullptr;
     int32_t pending = 0;

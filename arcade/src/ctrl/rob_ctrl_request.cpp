@@ -40,145 +40,59 @@ void RobCtrlRequest::post()
     owner->follow_slot.reset(owner, false);
 }
 
-void RobCtrlRequest::post_move(int32_t x, int32_t y)
-{
-    kind = 1;
-    a = x;
-    b = y;
-    post();
-}
-
-void RobCtrlRequest::post_kind2(int32_t x)
-{
-    kind = 2;
-    a = x;
-    post();
-}
-
-void RobCtrlRequest::post_kind4(int32_t x, int32_t y, int32_t z)
-{
-    kind = 4;
-    a = x;
-    b = y;
-    c = z;
-    post();
-}
-
-void RobCtrlRequest::post_kind5(int32_t x)
-{
-    kind = 5;
-    a = x;
-    post();
-}
-
-void RobCtrlRequest::post_throw(int32_t p, int32_t q, int32_t r, int32_t s, int32_t t, int32_t u)
-{
-    kind = 7;
-    a = r;
-    b = s;
-    c = t;
-    d = p;
-    e = q;
-    f = u;
-    post();
-}
-
-void RobCtrlRequest::post_kind8(int32_t x, int32_t y, int32_t z)
-{
-    kind = 8;
-    a = x;
-    b = y;
-    c = z | 0x40;
-    post();
-}
-
-void RobCtrlRequest::post_reaction(int32_t x, int32_t y, int32_t z)
-{
-    kind = 9;
-    a = x;
-    b = y;
-    c = z;
-    d = y;
-    if ((z >= 2 && z <= 5) || (z >= 10 && z <= 15)) d |= 1;
-    if (z == 18) d |= 2;
-    post();
-}
-
-void RobCtrlRequest::post_kind10(int32_t x, int32_t y)
-{
-    kind = 10;
-    a = x;
-    b = y;
-    post();
-}
-
-void RobCtrlRequest::post_kind11()
-{
-    kind = 11;
-    post();
-}
-
-void RobCtrlRequest::post_kind12(int32_t x, int32_t y) { post_generic(12, x, y, c); }
-void RobCtrlRequest::post_kind13(int32_t x, int32_t y) { post_generic(13, x, y, c); }
-
-void RobCtrlRequest::post_kind14(int32_t x, int32_t y)
-{
-    kind = 14;
-    a = y;
-    b = x;
-    post();
-}
-
-void RobCtrlRequest::post_kind15(int32_t x)
-{
-    kind = 15;
-    a = x;
-    post();
-}
-
-void RobCtrlRequest::post_kind16(int32_t x, int32_t y)
-{
-    kind = 16;
-    a = y;
-    b = x;
-    post();
-}
-
-void RobCtrlRequest::post_kind17(int32_t x, int32_t y)
-{
-    kind = 17;
-    a = y;
-    b = x;
-    post();
-}
-
-void RobCtrlRequest::post_kind18(int32_t x, int32_t y)
-{
-    kind = 18;
-    a = y;
-    b = x;
-    post();
-}
-
-void RobCtrlRequest::post_kind19(int32_t x, int32_t y, int32_t z, int32_t w)
-{
-    kind = 19;
-    a = x;
-    b = y;
-    c = w;
-    d = z;
-    post();
-}
-
-void RobCtrlRequest::post_kind21(int32_t x, int32_t y) { post_generic(21, x, y, c); }
-
-void RobCtrlRequest::post_generic(int32_t k, int32_t x, int32_t y, int32_t z)
+void RobCtrlRequest::post_values(int32_t k, int32_t x, int32_t y)
 {
     kind = k;
     a = x;
     b = y;
-    c = z;
     post();
+}
+
+void RobCtrlRequest::post_move(int32_t x, int32_t y) { post_values(1, x, y); }
+void RobCtrlRequest::post_kind2(int32_t x) { post_values(2, x, b); }
+void RobCtrlRequest::post_kind4(int32_t x, int32_t y, int32_t z) { post_generic(4, x, y, z); }
+void RobCtrlRequest::post_kind5(int32_t x) { post_values(5, x, b); }
+
+void RobCtrlRequest::post_throw(int32_t p, int32_t q, int32_t r, int32_t s, int32_t t, int32_t u)
+{
+    d = p;
+    e = q;
+    f = u;
+    post_generic(7, r, s, t);
+}
+
+void RobCtrlRequest::post_kind8(int32_t x, int32_t y, int32_t z) { post_generic(8, x, y, z | 0x40); }
+
+void RobCtrlRequest::post_reaction(int32_t x, int32_t y, int32_t z)
+{
+    d = y;
+    if ((z >= 2 && z <= 5) || (z >= 10 && z <= 15)) d |= 1;
+    if (z == 18) d |= 2;
+    post_generic(9, x, y, z);
+}
+
+void RobCtrlRequest::post_kind10(int32_t x, int32_t y) { post_values(10, x, y); }
+void RobCtrlRequest::post_kind11() { post_values(11, a, b); }
+void RobCtrlRequest::post_kind12(int32_t x, int32_t y) { post_values(12, x, y); }
+void RobCtrlRequest::post_kind13(int32_t x, int32_t y) { post_values(13, x, y); }
+void RobCtrlRequest::post_kind14(int32_t x, int32_t y) { post_values(14, y, x); }
+void RobCtrlRequest::post_kind15(int32_t x) { post_values(15, x, b); }
+void RobCtrlRequest::post_kind16(int32_t x, int32_t y) { post_values(16, y, x); }
+void RobCtrlRequest::post_kind17(int32_t x, int32_t y) { post_values(17, y, x); }
+void RobCtrlRequest::post_kind18(int32_t x, int32_t y) { post_values(18, y, x); }
+
+void RobCtrlRequest::post_kind19(int32_t x, int32_t y, int32_t z, int32_t w)
+{
+    d = z;
+    post_generic(19, x, y, w);
+}
+
+void RobCtrlRequest::post_kind21(int32_t x, int32_t y) { post_values(21, x, y); }
+
+void RobCtrlRequest::post_generic(int32_t k, int32_t x, int32_t y, int32_t z)
+{
+    c = z;
+    post_values(k, x, y);
 }
 
 void RobCtrlRequest::post_by_type(int32_t t, int32_t x, int32_t y, int32_t z, int32_t w)
@@ -218,10 +132,7 @@ void RobCtrlRequest::post_by_type(int32_t t, int32_t x, int32_t y, int32_t z, in
     case 12:
     case 13:
     case 21:
-        kind = t;
-        a = x;
-        b = y;
-        post();
+        post_values(t, x, y);
         break;
     case 14:
         post_kind14(w, z);
@@ -232,18 +143,10 @@ void RobCtrlRequest::post_by_type(int32_t t, int32_t x, int32_t y, int32_t z, in
     case 16:
     case 17:
     case 18:
-        kind = t;
-        a = z;
-        b = w;
-        post();
+        post_values(t, z, w);
         break;
     case 19:
-        kind = 19;
-        a = x;
-        b = y;
-        c = z;
-        d = w;
-        post();
+        post_kind19(x, y, w, z);
         break;
     case 20:
         post_move(x, y);
