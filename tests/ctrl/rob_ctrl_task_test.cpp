@@ -15,7 +15,7 @@
 #include "port/frame_timer.h"
 #include "port/input.h"
 #include "port/task.h"
-#include "tests/motion/motion_root.h"
+#include "tests/support/rob_match_fixture.h"
 #include "tests/support/ctrl_fixture.h"
 #include "tools/datagen/ctrl_writers.h"
 
@@ -186,50 +186,26 @@ TEST_F(RobCtrlHandleTest, Operations)
 
 // ---- files, tasks and a match in-process ----
 
-class RobCtrlTaskTest : public ::testing::Test {
+class RobCtrlTaskTest : public RobMatchFixture {
 protected:
-    void SetUp() override
+    void put_files() override
     {
-        root_.put_sample_files();
         // Character 1's control script posts a move (request type 1, motion 77).
         datagen::ScriptAssembler a;
         a.op(op::pushi, 1).op(op::pushi, 77).op(op::pushi, 0).op(op::pushi, 0).op(op::pushi, 0);
         a.op(op::pushi, 5).op(op::call_pse, 2).op(op::halt);
         root_.put("rom/rob/ctrl_NEK.bin", a.image());
-        ASSERT_TRUE(root_.start());
-        kill_all_tasks();
-        for (int i = 0; i < 3; ++i) ctrl_task();
-        robs_ = get_rob_management();
-        ASSERT_NE(robs_, nullptr);
     }
     void TearDown() override
     {
-        robs_->close_rob_tasks();
-        for (int i = 0; i < 4; ++i) ctrl_task();
+        RobMatchFixture::TearDown();
         clear_ctrl_files();
-    }
-    static void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            frame_timer_begin();
-            ctrl_task();
-            frame_timer_end();
-            MotionRoot::settle_files();
-        }
     }
     void start_match()
     {
-        RobStartPos entry;
-        entry.kind = 0;
-        ASSERT_EQ(robs_->entry_rob(1, &entry, 0), 0);
-        ASSERT_EQ(robs_->entry_rob(2, &entry, 0), 1);
-        run(3);
-        for (int i = 0; i < 40 && TaskRobLoad::is_busy(); ++i) run(1);
-        run(8);
+        start_versus();
         ASSERT_NE(get_rob_ctrl_task(0)->block, nullptr);
     }
-    MotionRoot root_;
-    RobManagement* robs_ = nullptr;
 };
 
 TEST_F(RobCtrlTaskTest, ControlFileRules)

@@ -13,7 +13,7 @@
 #include "port/frame_timer.h"
 #include "port/task.h"
 #include "sl/qel_sl_memory.h"
-#include "tests/motion/motion_root.h"
+#include "tests/support/rob_match_fixture.h"
 
 namespace {
 
@@ -32,32 +32,13 @@ std::vector<std::string> live_task_names()
     return names;
 }
 
-class RobManagementTest : public ::testing::Test {
+class RobManagementTest : public RobMatchFixture {
 protected:
-    void SetUp() override
-    {
-        root_.put_sample_files();
-        ASSERT_TRUE(root_.start());
-        kill_all_tasks();
-        for (int i = 0; i < 3; ++i) ctrl_task();
-        robs_ = get_rob_management();
-        ASSERT_NE(robs_, nullptr);
-    }
     void TearDown() override
     {
-        robs_->close_rob_tasks();
         robs_->close_single(0);
         robs_->close_single(1);
-        for (int i = 0; i < 4; ++i) ctrl_task();
-    }
-    static void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            frame_timer_begin();  // one control step per frame
-            ctrl_task();
-            frame_timer_end();
-            MotionRoot::settle_files();
-        }
+        RobMatchFixture::TearDown();
     }
     // Frames until the loader has nothing left to do and the tasks that wait for it went on.
     static void settle_loads()
@@ -72,8 +53,6 @@ protected:
         pos.kind = 0;
         return pos;
     }
-    MotionRoot root_;
-    RobManagement* robs_ = nullptr;
 };
 
 TEST_F(RobManagementTest, SlotRules)
