@@ -2,6 +2,7 @@
 # program kovra-mkroot, and the host's default root (build/<config>/root) that it writes.
 # Included after the host's targets: the host depends on its root.
 file(GLOB KOVRA_DATAGEN_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/*.cpp)
+kovra_batches(KOVRA_DATAGEN_SRC unity/datagen ${KOVRA_UNITY_BATCH} ${KOVRA_DATAGEN_SRC})
 add_library(kovra_datagen STATIC ${KOVRA_DATAGEN_SRC})
 # The archive writer compresses entries with the SDK's own encoder.
 target_link_libraries(kovra_datagen PUBLIC kovra_sdk ZLIB::ZLIB)

@@ -3,11 +3,7 @@ enable_testing()
 find_package(GTest REQUIRED)
 
 file(GLOB_RECURSE KOVRA_TEST_SRC CONFIGURE_DEPENDS tests/*.cpp)
-# Test files that are compiled alone rather than in a batch (see test_batches.cmake).
-set(KOVRA_TEST_SOLO
-)
-include(cmake/test_batches.cmake)
-kovra_test_batches(KOVRA_TEST_COMPILED ${KOVRA_TEST_SRC})
+kovra_batches(KOVRA_TEST_COMPILED test_batches ${KOVRA_TEST_BATCH} ${KOVRA_TEST_SRC})
 add_executable(kovra-tests ${KOVRA_TEST_COMPILED} ${KOVRA_GENERATED_DIR}/test_build_paths.cpp)
 target_link_libraries(kovra-tests PRIVATE
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,kovra_module>" kovra_host_core kovra_datagen kovra_sdk kovra-platform

@@ -83,6 +83,10 @@ uint32_t glCheckFramebufferStatusEXT(uint32_t target);
 
 // Pixel buffers and textures (Khronos values for targets, formats and usages).
 constexpr uint32_t GL_UNSIGNED_BYTE = 0x1401;
+constexpr uint32_t GL_UNSIGNED_SHORT = 0x1403;
+constexpr uint32_t GL_FLOAT = 0x1406;
+constexpr uint32_t GL_ARRAY_BUFFER = 0x8892;
+constexpr uint32_t GL_DYNAMIC_DRAW = 0x88E8;
 constexpr uint32_t GL_LUMINANCE = 0x1909;
 constexpr uint32_t GL_LUMINANCE8 = 0x8040;
 constexpr uint32_t GL_TEXTURE_2D = 0x0DE1;
@@ -129,3 +133,86 @@ void glPushMatrix();
 void glPopMatrix();
 void glRotatef(float angle, float x, float y, float z);
 void glMultTransposeMatrixf(const float* m);
+
+// Points, attribute stacks, client arrays and programs of the effect draws (the layer's dense
+// GL ids; attribute masks keep their bit values).
+constexpr uint32_t GL_POINTS = 2;
+constexpr uint32_t GL_TRIANGLES = 6;
+constexpr uint32_t GL_SCISSOR_TEST = 180;
+constexpr uint32_t GL_COLOR_CLEAR_VALUE = 183;
+constexpr uint32_t GL_VERTEX_ARRAY = 299;
+constexpr uint32_t GL_NORMAL_ARRAY = 300;
+constexpr uint32_t GL_COLOR_ARRAY = 301;
+constexpr uint32_t GL_TEXTURE0 = 541;
+constexpr uint32_t GL_POINT_SIZE_MIN = 652;
+constexpr uint32_t GL_POINT_SIZE_MAX = 653;
+constexpr uint32_t GL_POINT_DISTANCE_ATTENUATION = 654;
+constexpr uint32_t GL_VERTEX_PROGRAM_POINT_SIZE = 717;
+constexpr uint32_t GL_POINT_SPRITE_COORD_ORIGIN = 785;
+constexpr uint32_t GL_LOWER_LEFT = 786;
+constexpr uint32_t GL_UPPER_LEFT = 787;
+constexpr uint32_t GL_POINT_SPRITE = 792;
+constexpr uint32_t GL_COORD_REPLACE = 793;
+constexpr uint32_t GL_ALL_ATTRIB_BITS = 0xFFFFFFFFu;
+constexpr uint32_t GL_ENABLE_BIT = 0x2000;
+constexpr uint32_t GL_VIEWPORT_BIT = 0x800;
+constexpr uint32_t GL_SCISSOR_BIT = 0x80000;
+constexpr uint32_t GL_CLIENT_VERTEX_ARRAY_BIT = 0x2;
+constexpr uint32_t GL_CLIENT_ALL_ATTRIB_BITS = 0xFFFFFFFFu;
+constexpr uint32_t GL_LINES = 3;
+constexpr uint32_t GL_TRIANGLE_STRIP = 7;
+constexpr uint32_t GL_ONE = 1;
+constexpr uint32_t GL_SRC_ALPHA = 31;
+constexpr uint32_t GL_ONE_MINUS_SRC_ALPHA = 32;
+constexpr uint32_t GL_BLEND = 172;
+constexpr uint32_t GL_TEXTURE_COORD_ARRAY = 303;
+
+void glPushAttrib(uint32_t mask);
+void glPopAttrib();
+void glPushClientAttrib(uint32_t mask);
+void glPopClientAttrib();
+void glEnableClientState(uint32_t array);
+void glDisableClientState(uint32_t array);
+void glVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer);
+void glColorPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer);
+void glDrawArrays(uint32_t mode, int32_t first, int32_t count);
+void glPointSize(float size);
+void glPointParameterf(uint32_t pname, float value);
+void glPointParameterfv(uint32_t pname, const float* values);
+void glPointParameteri(uint32_t pname, int32_t value);
+void glActiveTexture(uint32_t unit);
+void glTexEnvi(uint32_t target, uint32_t pname, int32_t value);
+void glColorMask(bool r, bool g, bool b, bool a);
+void glViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+void glScissor(int32_t x, int32_t y, int32_t width, int32_t height);
+void glProgramLocalParameter4fARB(uint32_t target, uint32_t index, float x, float y, float z, float w);
+void glNormalPointer(uint32_t type, int32_t stride, const void* pointer);
+void glTexCoordPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer);
+void glDrawRangeElements(uint32_t mode, uint32_t start, uint32_t end, int32_t count, uint32_t type,
+                         const void* indices);
+void glBlendFunc(uint32_t source, uint32_t destination);
+void glDepthMask(bool on);
+bool glIsBuffer(uint32_t buffer);
+// Writes size bytes of data into the bound buffer from byte offset.
+void glBufferSubData(uint32_t target, intptr_t offset, intptr_t size, const void* data);
+// Before a draw: binds the selected programs and uploads their dirty parameters.
+void ktgl_program_flush();
+// After a draw: the bound fragment program's post-draw step.
+void ktgl_program_post_draw();
+bool ktgl_texture_test_flag(uint32_t texture_name, int32_t bit);
+void ktgl_texture_set_flag(uint32_t texture_name, int32_t bit, bool value);
+// True makes the buffer bound to GL_ARRAY_BUFFER the current vertex source; false clears it.
+void ktgl_use_array_buffer(bool use);
+
+// The GL layer's texture and buffer names.
+namespace KTGLtexture {
+// Hands out free buffer names 1 to 5000 (0 when none is left).
+void gen_buffers(int32_t count, uint32_t* names);
+}  // namespace KTGLtexture
+
+// Point sprites, texture units and blending of the point and map passes (dense GL ids).
+constexpr uint32_t GL_TEXTURE_ENV = 420;
+constexpr uint32_t GL_FUNC_ADD = 974;
+constexpr uint32_t GL_FUNC_REVERSE_SUBTRACT = 978;
+
+void glBlendEquation(uint32_t mode);

@@ -113,3 +113,72 @@ void glPopMatrix() {}
 void glRotatef(float, float, float, float) {}
 // PENDING(gl): no matrix stacks yet.
 void glMultTransposeMatrixf(const float*) {}
+
+// PENDING(gl): no attribute stack yet.
+void glPushAttrib(uint32_t) {}
+// PENDING(gl): no attribute stack yet.
+void glPopAttrib() {}
+// PENDING(gl): no client attribute stack yet.
+void glPushClientAttrib(uint32_t) {}
+// PENDING(gl): no attribute stacks yet.
+void glPopClientAttrib() {}
+// PENDING(gl): no client arrays yet.
+void glEnableClientState(uint32_t) {}
+// PENDING(gl): no client arrays yet.
+void glDisableClientState(uint32_t) {}
+// PENDING(gl): no client arrays yet.
+void glVertexPointer(int32_t, uint32_t, int32_t, const void*) {}
+// PENDING(gl): no client arrays yet.
+void glColorPointer(int32_t, uint32_t, int32_t, const void*) {}
+// PENDING(gl): nothing is drawn yet.
+void glDrawArrays(uint32_t, int32_t, int32_t) {}
+// PENDING(gl): no point state yet.
+void glPointSize(float) {}
+// PENDING(gl): no point state yet.
+void glPointParameterf(uint32_t, float) {}
+// PENDING(gl): no point state yet.
+void glPointParameterfv(uint32_t, const float*) {}
+// PENDING(gl): no point state yet.
+void glPointParameteri(uint32_t, int32_t) {}
+// PENDING(gl): no texture units yet.
+void glActiveTexture(uint32_t) {}
+// PENDING(gl): no texture environment yet.
+void glTexEnvi(uint32_t, uint32_t, int32_t) {}
+// PENDING(gl): no colour mask yet.
+void glColorMask(bool, bool, bool, bool) {}
+// PENDING(gl): no viewport yet.
+void glViewport(int32_t, int32_t, int32_t, int32_t) {}
+// PENDING(gl): no scissor yet.
+void glScissor(int32_t, int32_t, int32_t, int32_t) {}
+// PENDING(gl): no programs yet.
+void glProgramLocalParameter4fARB(uint32_t, uint32_t, float, float, float, float) {}
+void glNormalPointer(uint32_t, int32_t, const void*) {}
+// PENDING(gl): no client arrays yet.
+void glTexCoordPointer(int32_t, uint32_t, int32_t, const void*) {}
+// PENDING(gl): nothing is drawn yet.
+void glDrawRangeElements(uint32_t, uint32_t, uint32_t, int32_t, uint32_t, const void*) {}
+// PENDING(gl): no server state is kept yet.
+void glBlendFunc(uint32_t, uint32_t) {}
+// PENDING(gl): no server state is kept yet.
+void glDepthMask(bool) {}
+// PENDING(gl): no buffer objects yet; no name is a buffer.
+bool glIsBuffer(uint32_t) { return false; }
+// PENDING(gl): no buffer objects yet.
+void glBufferSubData(uint32_t, intptr_t, intptr_t, const void*) {}
+// PENDING(gl): no programs yet.
+void ktgl_program_flush() {}
+// PENDING(gl): no programs yet.
+void ktgl_program_post_draw() {}
+// PENDING(gl): no texture entries yet; no flag is set.
+bool ktgl_texture_test_flag(uint32_t, int32_t) { return false; }
+// PENDING(gl): no texture entries yet.
+void ktgl_texture_set_flag(uint32_t, int32_t, bool) {}
+// PENDING(gl): no buffer objects yet.
+void ktgl_use_array_buffer(bool) {}
+// PENDING(gl): no buffer names yet; every name reads 0.
+void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
+{
+    for (int32_t i = 0; names && i < count; ++i) names[i] = 0;
+}
+// PENDING(gl): no server state is kept yet.
+void glBlendEquation(uint32_t) {}

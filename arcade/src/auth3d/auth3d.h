@@ -46,6 +46,31 @@ void handle_set_disable_at_end(int32_t handle, bool on);
 void handle_set_paused(int32_t handle, bool on);
 void handle_set_matrix(int32_t handle, const float* matrix);
 void handle_set_side_flag(int32_t handle, uint8_t flag);
+// Jumps to the frame at the next update.
+void handle_set_frame(int32_t handle, float frame);
+float handle_get_frame(int32_t handle);
+bool handle_is_paused(int32_t handle);
+// The root transform (16 floats); the identity for a bad handle.
+void handle_get_matrix(int32_t handle, float* out);
+float handle_get_loop_begin(int32_t handle);
+float handle_get_loop_end(int32_t handle);
+int32_t handle_get_uid(int32_t handle);
+// The loop end becomes the last frame.
+void handle_reset_loop_end(int32_t handle);
+// True for a bad handle.
+bool handle_get_enable(int32_t handle);
+void handle_set_flag2(int32_t handle, uint8_t flag);
+void handle_set_alpha_flag(int32_t handle, uint8_t flag);
+void handle_set_color(int32_t handle, float r, float g, float b);
+// Scale of the scene, default 1.
+void handle_set_scale(int32_t handle, float scale);
+}  // namespace a3d
+
+class FrameRateControl;
+
+namespace a3d {
+// Null means the system frame rate.
+void handle_set_frame_rate(int32_t handle, FrameRateControl* rate);
 int32_t get_category_value(int32_t uid);
 // The root matrix (16 floats, row-major) of a scene on a stage.
 void scene_stage_matrix(float* out, int32_t uid, const char* stage_code, uint8_t side_flag);

@@ -46,3 +46,15 @@ void gamecam_update();
 void gamecam_set_mode(int32_t mode);
 void gamecam_init();
 void gamecam_stop_auth3d();
+
+// The global camera's heading in degrees.
+float camera_get_rotation_y();
+// The global camera's eye and interest points (3 floats each).
+void camera_get_view_point(float* out);
+void camera_get_interest(float* out);
+// Loads the global camera's projection and view into the GL layer.
+void camera_apply();
+// True when a fighter stands near the ring edge.
+bool gamecam_is_near_ring_edge();
+// The global camera's vertical field of view in degrees.
+float camera_get_fov();

@@ -77,8 +77,8 @@ int32_t a3d::Auth3dManager::find_uid_by_name(const char*) { return -1; }
 const char* a3d::Auth3dManager::get_uid_name(int32_t) { return nullptr; }
 // PENDING(auth3d): no authored scenes yet; no handle is valid.
 bool a3d::handle_is_valid(int32_t) { return false; }
-// PENDING(auth3d): no authored scenes yet.
-bool a3d::handle_is_loaded(int32_t) { return false; }
+// PENDING(auth3d): no authored scenes yet; a bad handle counts as loaded.
+bool a3d::handle_is_loaded(int32_t) { return true; }
 // PENDING(auth3d): no authored scenes yet; every scene has ended.
 bool a3d::handle_get_ended(int32_t) { return true; }
 // PENDING(auth3d): no authored scenes yet.
@@ -118,3 +118,52 @@ void gamecam_set_mode(int32_t) {}
 void gamecam_init() {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_stop_auth3d() {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_frame(int32_t, float) {}
+// PENDING(auth3d): no authored scenes yet.
+float a3d::handle_get_frame(int32_t) { return 0.0f; }
+// PENDING(auth3d): no authored scenes yet.
+float a3d::handle_get_loop_end(int32_t) { return 0.0f; }
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_reset_loop_end(int32_t) {}
+// PENDING(auth3d): no authored scenes yet; a bad handle reads as enabled.
+bool a3d::handle_get_enable(int32_t) { return true; }
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_flag2(int32_t, uint8_t) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_alpha_flag(int32_t, uint8_t) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_color(int32_t, float, float, float) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_scale(int32_t, float) {}
+// PENDING(auth3d): no authored scenes yet.
+void a3d::handle_set_frame_rate(int32_t, FrameRateControl*) {}
+// PENDING(auth3d): no camera yet; heading 0.
+float camera_get_rotation_y() { return 0.0f; }
+// PENDING(auth3d): no camera yet; the origin.
+void camera_get_view_point(float* out)
+{
+    out[0] = out[1] = out[2] = 0.0f;
+}
+// PENDING(auth3d): no camera yet; the origin.
+void camera_get_interest(float* out)
+{
+    out[0] = out[1] = out[2] = 0.0f;
+}
+// PENDING(auth3d): no camera yet.
+void camera_apply() {}
+// PENDING(auth3d): no fight camera yet; nobody stands near the edge.
+bool gamecam_is_near_ring_edge() { return false; }
+// PENDING(auth3d): no authored scenes yet; the identity.
+void a3d::handle_get_matrix(int32_t, float* out)
+{
+    for (int32_t i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+// PENDING(auth3d): no authored scenes yet.
+float a3d::handle_get_loop_begin(int32_t) { return 0.0f; }
+// PENDING(auth3d): no authored scenes yet; no uid.
+int32_t a3d::handle_get_uid(int32_t) { return -1; }
+// PENDING(auth3d): no authored scenes yet.
+bool a3d::handle_is_paused(int32_t) { return false; }
+// PENDING(auth3d): no camera yet; the default field of view.
+float camera_get_fov() { return 45.0f; }

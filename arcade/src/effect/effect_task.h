@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "arcade/src/effect/effect_splash.h"
+#include "arcade/src/effect/effect_fog_ring.h"
+#include "arcade/src/effect/effect_snow_ring.h"
 #include "port/task.h"
 
 class FrameRateControl;
@@ -32,69 +35,136 @@ public:
 };
 
 // The effect classes, by effect id. Those without behaviour here are made by their own sources.
-class TaskEffectHit : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectAuth3D : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectWall : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_hit.h"
+#include "arcade/src/effect/effect_auth3d.h"
+#include "arcade/src/effect/effect_wall.h"
+// The fallen leaves of stages 5 and 9 (effect_leaf.h).
 class TaskEffectLeaf : public TaskEffect {
 public:
+    // What the leaves hold of the module heap goes back with the task block at module stop.
+    ~TaskEffectLeaf() override;
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+
+    // The steps of ctrl: the frame's kick source from three body points of a fighter, the
+    // rolling re-bin, the drop of a waiting leaf, the kick, and the update of the active leaves.
+    void find_source(int32_t slot, const float points[3][3]);
+    void rebin_window();
+    void drop_leaf();
+    void kick();
+    void update_active();
+    // Appends a leaf to the active list; false when the list is full.
+    bool activate(int32_t leaf);
+
+    int32_t stage = -1;
+    int32_t leaf_object = -1;
+    int32_t shadow_object = -1;
+    int32_t frame_counter = 0;
+    uint8_t enable = 0;
 };
+// A frame counter.
 class TaskEffectWata : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    int32_t count = 0;
 };
+// The snow of stages 16 and 21 (effect_snow.h).
 class TaskEffectSnow : public TaskEffect {
 public:
+    ~TaskEffectSnow() override;
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    FrameRateControl* frame_rate = nullptr;
 };
+// The floor that shows where the fighters have stepped (effect_yuka.h).
 class TaskEffectYuka : public TaskEffect {
 public:
+    ~TaskEffectYuka() override;
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void clear() override;
+    void round_reset() override;
+    void replay_seek(int32_t frame) override;
+    void replay_restore() override;
+    int32_t scene_id = -1;
+    int32_t handle = -1;
+    uint8_t enable = 1;
 };
+// The water surface of stages 4 and 15; its state is the module-wide ripple state.
 class TaskEffectRipple : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    int32_t stage = -1;
+    FrameRateControl* frame_rate = nullptr;
 };
+// The rain (effect_rain.h).
 class TaskEffectRain : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    FrameRateControl* frame_rate = nullptr;
 };
-class TaskEffectThunder : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectDown : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectMove : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectRingoutSplash : public TaskEffect {
-public:
-    bool init() override;
-};
-class TaskEffectWaterRing : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_thunder.h"
+#include "arcade/src/effect/effect_down.h"
+#include "arcade/src/effect/effect_ringout_splash.h"
+#include "arcade/src/effect/effect_water_ring.h"
+// The spray that fighters kick up on stages 4 and 15.
 class TaskEffectSplash : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void clear() override;
+    void round_reset() override;
+    uint8_t enable = 0;
+    EffectSplash splash;
+    FrameRateControl* frame_rate = nullptr;
 };
+// The snow height map of the ring floor (effect_snow_ring.h).
 class TaskEffectSnowRing : public TaskEffect {
 public:
+    TaskEffectSnowRing();
+    ~TaskEffectSnowRing() override;
     bool init() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    int32_t stage = -1;
+    uint8_t enable = 0;
+    FrameRateControl* frame_rate = nullptr;
+    SnowRing ring;
 };
 
 // The colour animation of stages 13 (flicker of the first two lights) and 14 (hue cycle of the
@@ -123,26 +193,43 @@ public:
 // The record of the running fog animation, from its pre_init to its dest; null otherwise.
 FogAnimState* fog_anim_get_state();
 
-class TaskEffectWetCloth : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_wet_cloth.h"
+// The ground fog ring (effect_fog_ring.h).
 class TaskEffectFogRing : public TaskEffect {
 public:
+    TaskEffectFogRing();
+    ~TaskEffectFogRing() override;
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    FogRingState state;
+
+private:
+    void release_arrays();
 };
-class TaskEffectBreath : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_breath.h"
+// Paper pieces of the authored scenes and the glowing pieces of stage 13.
 class TaskEffectParticle : public TaskEffect {
 public:
     bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+    void pre_init(int32_t stage) override;
+    void set_enable(uint8_t enable) override;
+    void set_frame_rate(FrameRateControl* rate) override;
+    void round_reset() override;
+    void spawn(int32_t kind, const void* record) override;
+    FrameRateControl* frame_rate = nullptr;
+    int32_t stage = -1;
+    int32_t counter = 0;
 };
-class TaskEffectPoison : public TaskEffect {
-public:
-    bool init() override;
-};
+#include "arcade/src/effect/effect_poison.h"
 
 // The board of stage 14: no behaviour of its own.
 class TaskEffectEleBoard : public TaskEffect {

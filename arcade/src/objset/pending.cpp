@@ -44,3 +44,8 @@ void static_objects_skinning() {}
 
 // PENDING(objset): no object-set database yet; the id is made from the set and the number.
 int32_t objset_get_object_id(uint32_t set, int32_t number) { return int32_t(set << 16) | number; }
+
+#include "arcade/src/objset/objset.h"
+
+// PENDING(objset): no object sets are loaded yet; no object.
+const ObjectRecord* objset_get_object(int32_t) { return nullptr; }

@@ -17,6 +17,10 @@ LightSet* get_light_set(int32_t n);
 Light* get_light(LightSet* set, int32_t i);
 void light_set_diffuse(Light* light, float r, float g, float b, float a);
 void light_set_specular(Light* light, float r, float g, float b, float a);
+// 2 makes a point light (position w = 1).
+void light_set_type(Light* light, int32_t type);
+void light_set_position(Light* light, float x, float y, float z);
+void light_set_attenuation(Light* light, float constant, float linear, float quadratic);
 
 // The loader of a stage's light, fog, glow, wind and environment-map correction files.
 class LightTableProc {

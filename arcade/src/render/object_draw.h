@@ -21,6 +21,29 @@ void entry_object_id(int32_t id);
 void set_object_entry_flags(uint32_t flags);
 void set_object_entry_mode(int32_t mode);
 void set_object_entry_cull(ObjectCullFunc cull);
+// The same with the colour (1, 1, 1, alpha).
+void entry_object_id_alpha(int32_t id, float alpha);
+// The draw routine of an object entered with entry_object_id_ex: its argument and the object's
+// material.
+using ObjectDrawRoutine = void (*)(void* argument, const void* material);
+// Enters an object whose drawing calls routine with the argument and the object's material.
+void entry_object_id_ex(int32_t id, ObjectDrawRoutine routine, void* argument);
+
+// The geometry of the object being drawn: the mesh's primitive type and index range.
+struct ObjectGeometry {
+    int32_t primitive;
+    int32_t index_count;
+    uint32_t index_start;
+    uint32_t index_end;
+    int32_t index_format;
+    uint32_t index_offset;
+};
+// Null when none is being drawn.
+const ObjectGeometry* get_current_geometry();
+void set_geometry_state(const ObjectGeometry* geometry);
+void draw_mesh_elements(int32_t primitive, int32_t index_count, uint32_t index_start, uint32_t index_end,
+                        int32_t index_format, uint32_t index_offset);
+void end_geometry_state(const ObjectGeometry* geometry);
 
 // The shadow object of the scene.
 class Shadow {
@@ -41,3 +64,16 @@ int object_set_culling(int on);
 void shadow_set_self_shadow(bool on);
 // Asks the environment-map task to rebuild its maps.
 void request_env_map_rebuild();
+
+// A user draw queued into a display list: called with its data when the list is drawn.
+using ObjectDrawFunc = void (*)(void* data);
+// Queues func with its data and the current model-view matrix into display list n.
+void entry_object_func(ObjectDrawFunc func, void* data, int32_t list);
+namespace prj::vecmath {
+class Matrix4f;
+}
+// An object drawn once per matrix; alpha below 0: no colour override.
+void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha);
+// Entries queued in display list n; the draw of its entries.
+int32_t display_list_count(int32_t list);
+void display_list_draw(int32_t list);

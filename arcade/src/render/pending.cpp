@@ -164,6 +164,26 @@ Light* get_light(LightSet*, int32_t) { return nullptr; }
 void light_set_diffuse(Light*, float, float, float, float) {}
 // PENDING(render): no light sets yet.
 void light_set_specular(Light*, float, float, float, float) {}
+// PENDING(render): no render-pass settings yet.
+void rendpass_set_flag(uint8_t) {}
+// PENDING(render): no light sets yet.
+void light_set_type(Light*, int32_t) {}
+// PENDING(render): no light sets yet.
+void light_set_position(Light*, float, float, float) {}
+// PENDING(render): no light sets yet.
+void light_set_attenuation(Light*, float, float, float) {}
+// PENDING(render): no display lists yet; the object is dropped.
+void entry_object_id_alpha(int32_t, float) {}
+// PENDING(render): no display lists yet; the object is dropped.
+void entry_object_id_ex(int32_t, ObjectDrawRoutine, void*) {}
+// PENDING(render): nothing is being drawn yet.
+const ObjectGeometry* get_current_geometry() { return nullptr; }
+// PENDING(render): nothing is being drawn yet.
+void set_geometry_state(const ObjectGeometry*) {}
+// PENDING(render): nothing is being drawn yet.
+void draw_mesh_elements(int32_t, int32_t, uint32_t, uint32_t, int32_t, uint32_t) {}
+// PENDING(render): nothing is being drawn yet.
+void end_geometry_state(const ObjectGeometry*) {}
 // PENDING(render): no light files are read yet.
 void LightTableProc::request_stage(int32_t) {}
 // PENDING(render): no light files are read yet; nothing is loading.
@@ -212,3 +232,52 @@ void Shadow::set_second_param(float) {}
 void Shadow::set_switch(uint8_t) {}
 // PENDING(render): no shadow object yet.
 ObjectCullFunc Shadow::cull_func(int32_t) const { return nullptr; }
+
+#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/post_process.h"
+#include "arcade/src/render/render_pass.h"
+
+// PENDING(render): no display lists yet; the entry is dropped.
+void entry_object_func(ObjectDrawFunc, void*, int32_t) {}
+// PENDING(render): no display lists yet; every list is empty.
+int32_t display_list_count(int32_t) { return 0; }
+// PENDING(render): no display lists yet.
+void display_list_draw(int32_t) {}
+// PENDING(render): no render passes yet; the callback is never run.
+void rendpass_register_callback(int32_t, RendPassCallback, void*) {}
+// PENDING(render): no render passes yet.
+void rendpass_remove_callback(int32_t) {}
+// PENDING(render): no render passes yet.
+int32_t RenderTexture::begin_render(int32_t) { return -1; }
+// PENDING(render): no render passes yet.
+void RenderTexture::end_render() {}
+// PENDING(render): no render passes yet.
+void RenderTexture::bind_texture_level(uint32_t, int32_t) {}
+// PENDING(render): no render passes yet.
+TEXTURE* RenderTexture::get_texture() { return nullptr; }
+// PENDING(render): no render passes yet; no pass texture.
+RenderTexture* rndpass_get_texture(int32_t) { return nullptr; }
+// PENDING(render): no render passes yet.
+void rendpass_set_ripple_texture(TEXTURE*) {}
+// PENDING(render): no image filters yet.
+void imgf_no_filter_sub(RenderTexture*, int32_t, const TEXTURE*, int32_t, const float*) {}
+// PENDING(render): no image filters yet.
+void imgf_box_filter(int32_t, RenderTexture*, RenderTexture*, bool) {}
+// PENDING(render): no image filters yet.
+void imgf_user_filter_sub(RenderTexture*, RenderTexture*, int32_t, const float*) {}
+// PENDING(render): no sprites yet.
+void spr_draw_multi_texture(float, float) {}
+// PENDING(render): no shader table yet.
+void bind_shader(int32_t) {}
+// PENDING(render): no shader table yet.
+void bind_shader_by_name(const char*) {}
+// PENDING(render): no shader table yet.
+void unbind_shader() {}
+// PENDING(render): no shader table yet; the selectors are not kept.
+void shader_set_selectors(int32_t, int32_t) {}
+// PENDING(render): no post-process yet; the display target's height.
+int32_t PostProcess::get_render_height() const { return 720; }
+// PENDING(render): no image filters yet.
+void imgf_ripple_filter_sub(RenderTexture*, RenderTexture*, RenderTexture*, float, float, float, float) {}
+// PENDING(render): no display lists yet; the instances are dropped.
+void entry_object_instances(int32_t, const prj::vecmath::Matrix4f*, int32_t, float) {}

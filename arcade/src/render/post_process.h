@@ -19,6 +19,8 @@ public:
     void take_back_texture(TEXTURE* texture);
     // The lens flare of three object ids (nothing when the first is 0 or -1).
     void flare(const int32_t* ids, float strength, int32_t parameter);
+    // The height in pixels the scene is rendered at.
+    int32_t get_render_height() const;
 };
 
 // The post-process record; null until it has been created.

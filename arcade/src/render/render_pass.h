@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "arcade/src/render/screen_mode.h"
+
 // Sets the enable byte of render pass n (0 to 13).
 void set_render_pass_enable(int32_t pass, uint8_t on);
 // Fills the render-pass record and creates its textures: the post-process supersample switch and,
@@ -19,9 +21,54 @@ void rendset_set_reflection_params(int32_t b, int32_t c);
 void rendset_set_refraction_param(int32_t value);
 void rendset_set_render_mode(int32_t value);
 void rendset_set_stage_switch(uint8_t on);
+// A byte option of the render-pass settings.
+void rendpass_set_flag(uint8_t value);
 
 class Task;
 // Opens the environment-map task "ENVMAP" under the parent: false; true (after asking it to end)
 // when that task has not been closed.
 bool open_envmap_task(Task* parent);
 void close_envmap_task();
+
+// A callback of the pre-process render pass (kind 0: the ripple and snow-map passes).
+using RendPassCallback = void (*)(void* data);
+void rendpass_register_callback(int32_t kind, RendPassCallback func, void* data);
+// Removes the callback entries of a kind.
+void rendpass_remove_callback(int32_t kind);
+
+struct TEXTURE;
+// A target texture of the render passes.
+class RenderTexture {
+public:
+    // Negative on failure.
+    int32_t begin_render(int32_t level);
+    void end_render();
+    // Points the target at a level of a texture.
+    void bind_texture_level(uint32_t texture_name, int32_t level);
+    // The texture it renders into.
+    TEXTURE* get_texture();
+    int32_t get_width() const { return width; }
+    int32_t get_height() const { return height; }
+    uint32_t get_texture_name() const { return texture_name; }
+
+    uint32_t texture_name = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+// Pass texture n; null when there is none.
+RenderTexture* rndpass_get_texture(int32_t n);
+// The texture the scene's water and floor shaders read as ripple or snow map.
+void rendpass_set_ripple_texture(TEXTURE* texture);
+// Copies a texture into a render texture in a full-target pass, tinted by colour (4 floats).
+void imgf_no_filter_sub(RenderTexture* dst, int32_t dst_level, const TEXTURE* src, int32_t src_level,
+                        const float* color);
+// One ripple filter step: destination from the current and the previous field.
+void imgf_ripple_filter_sub(RenderTexture* destination, RenderTexture* current, RenderTexture* previous, float a,
+                            float b, float c, float d);
+// A box-filter pass of kernel variant 0 to 3 from src into dst.
+void imgf_box_filter(int32_t variant, RenderTexture* dst, RenderTexture* src, bool swap_params);
+// A user-kernel filter pass: taps texel offsets (x, y pairs).
+void imgf_user_filter_sub(RenderTexture* dst, RenderTexture* src, int32_t taps, const float* offsets);
+// Draws a full-size quad of width x height with the textures bound on units 0 and 1.
+void spr_draw_multi_texture(float width, float height);
+

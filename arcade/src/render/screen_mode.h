@@ -22,3 +22,11 @@ void reset_shader_state();
 void shader_table_build();
 // Sets the clear colour from a packed 0xAARRGGBB value.
 void set_clear_color_argb(uint32_t argb);
+
+// Binds shader 1 to 48 of the table (27 "W_PTCL", 43 the particle pieces).
+void bind_shader(int32_t id);
+// Binds a shader by its table name ("RIPEMIT").
+void bind_shader_by_name(const char* name);
+void unbind_shader();
+// The variant selector pair that the "RIPEMIT" and "SNOW_PT" programs read.
+void shader_set_selectors(int32_t a, int32_t b);

@@ -12,6 +12,7 @@ public:
     int32_t shadow_slot = 0;
     int32_t disp_flags = 0;
     int32_t side_word = 0;  // display side: 0 none, 1, 2
+    float wet = 0.0f;       // wetness of the clothes, 0 to 1, set every frame by the wet cloth effect
 };
 
 // Fighter objects are entered with entry flag 0x100 while the first byte is set and 0x400 while

@@ -563,6 +563,9 @@ public:
     bool get_event(uint16_t* value) const;
     // The camera matrix of the fighter; `exact` takes `position` itself as the camera point.
     void get_camera_target(prj::vecmath::Matrix4f* out, bool exact);
+    // World position of collision point n (0 to 25 from the point table, 26 and 27 from
+    // attached objects).
+    void get_coli_point(int32_t n, float* out) const;
     void set_disp_option(uint8_t value);
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
     // Voice and camera requests of the motion headers.

@@ -1,33 +1,43 @@
-# Test sources are compiled in batches: one compiler run for up to KOVRA_TEST_BATCH files of
-# one folder. Each batch is a generated source that includes its files one after another
-# (build/<tree>/test_batches/tests_<folder>_<n>.cpp), so that GoogleTest, the headers and the
-# templates the files share are compiled once per batch rather than once per file. The
-# includes are relative to the checkout, so a batch hits ccache from any clone.
+# Sources are compiled in batches: one compiler run for up to <size> files of one folder
+# (the first two levels of its path). Each
+# batch is a generated source that includes its files one after another
+# (build/<tree>/<dir>/<folder>_<n>.cpp), so that the headers and templates the files share are
+# compiled once per batch rather than once per file. The includes are relative to the
+# checkout, so a batch hits ccache from any clone. The test sources (KOVRA_TEST_BATCH) and the
+# module's, SDK's, platform's and writers' sources (KOVRA_UNITY_BATCH) are batched alike in
+# every tree: a batch compiles in a third to a half of the time its files take alone.
 #
 # The files of a batch share one translation unit, so two of them must not define the same
-# file-local name (a `kPi`, a `struct Case`, a `make_image()` in an unnamed namespace). The
-# batches are chosen to avoid that: each file's names defined in the first column (types,
-# aliases, constants, variables and functions, the way test files write their helpers) are
-# read, and a file joins the first batch of its folder that has room and defines none of
-# them. Files with a file-scope `using namespace` come last in their batch, so that it
-# reaches no file that did not ask for it.
+# file-local name (a `kPi`, a `struct Case`, a `make_image()` in an unnamed namespace, a
+# macro). The batches are chosen to avoid that: each file's names defined in the first column
+# (types, aliases, constants, variables and functions, macros) are read, and a file joins the
+# first batch of its folder that has room and defines none of them. Files with a file-scope
+# `using namespace` come last in their batch, so that it reaches no file that did not ask for
+# it.
 #
-# A clash this reading misses (a helper whose name is not in the first column, a macro) is a
-# compile error in the batch that holds both files, naming both: rename one of the names, or
-# list the file in KOVRA_TEST_SOLO (cmake/tests.cmake) and it is compiled alone.
-# -DKOVRA_TEST_BATCH=1 compiles every file alone (the quickest rebuild while editing one test).
+# A clash this reading misses (a helper whose name is not in the first column) is a compile
+# error in the batch that holds both files, naming both: rename one of the names, or list the
+# file in KOVRA_BATCH_SOLO and it is compiled alone. A size of 1 compiles every file alone
+# (-DKOVRA_TEST_BATCH=1: the quickest rebuild while editing one test).
 set(KOVRA_TEST_BATCH 8 CACHE STRING "Test sources per compiler run (1: each file alone)")
+set(KOVRA_UNITY_BATCH 8 CACHE STRING
+    "Module, SDK, platform and writer sources per compiler run (1: each file alone)")
+# Files compiled alone (paths relative to the checkout).
+set(KOVRA_BATCH_SOLO
+)
 
-# The names a test file defines in the first column, in <out-var>; <out-using> is true when
-# it has a file-scope `using namespace`.
-function(kovra_test_file_names src out out_using)
-  file(STRINGS ${src} lines REGEX "^[A-Za-z_]")
+# The names a source defines in the first column, in <out-var>; <out-using> is true when it
+# has a file-scope `using namespace`.
+function(kovra_batch_file_names src out out_using)
+  file(STRINGS ${src} lines REGEX "^([A-Za-z_]|#define)")
   set(names "")
   set(using FALSE)
   set(id "[A-Za-z_][A-Za-z0-9_]*")
   foreach(line IN LISTS lines)
     if(line MATCHES "^using namespace ")
       set(using TRUE)
+    elseif(line MATCHES "^#define +(${id})")
+      list(APPEND names ${CMAKE_MATCH_1})
     elseif(line MATCHES "^(namespace|template|TEST|TYPED_TEST|INSTANTIATE|extern|return)" OR
            line MATCHES "operator")
       # Namespaces reopen, tests register under their own names, templates are read on the
@@ -46,23 +56,26 @@ function(kovra_test_file_names src out out_using)
   set(${out_using} ${using} PARENT_SCOPE)
 endfunction()
 
-# kovra_test_batches(<out-var> <sources>...): sets <out-var> to the sources to compile, the
-# batches and the files compiled alone.
-function(kovra_test_batches out)
+# kovra_batches(<out-var> <dir> <size> <sources>...): sets <out-var> to the sources to compile,
+# the batches (written to build/<tree>/<dir>) and the files compiled alone.
+function(kovra_batches out dir_name size)
   set(sources ${ARGN})
   list(SORT sources)
-  set(dir ${CMAKE_BINARY_DIR}/test_batches)
+  set(dir ${CMAKE_BINARY_DIR}/${dir_name})
   set(compiled "")
   set(batches "")
   foreach(src IN LISTS sources)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-    if(KOVRA_TEST_BATCH LESS_EQUAL 1 OR rel IN_LIST KOVRA_TEST_SOLO)
+    if(size LESS_EQUAL 1 OR rel IN_LIST KOVRA_BATCH_SOLO)
       list(APPEND compiled ${src})
       continue()
     endif()
+    # The folder is the path's first two levels (tests/rob, arcade/src, sdk/qel_lib4), so that
+    # small subfolders fill batches together.
     get_filename_component(folder ${rel} DIRECTORY)
+    string(REGEX MATCH "^[^/]+(/[^/]+)?" folder "${folder}")
     string(REPLACE "/" "_" folder_id "${folder}")
-    kovra_test_file_names(${src} names using)
+    kovra_batch_file_names(${src} names using)
     # The first batch of the folder with room and none of the file's names.
     set(n 0)
     while(TRUE)
@@ -83,7 +96,7 @@ function(kovra_test_batches out)
           break()
         endif()
       endforeach()
-      if(count LESS KOVRA_TEST_BATCH AND NOT clash)
+      if(count LESS size AND NOT clash)
         break()
       endif()
       math(EXPR n "${n} + 1")
@@ -96,7 +109,7 @@ function(kovra_test_batches out)
     list(APPEND names_${batch} ${names})
   endforeach()
   foreach(batch IN LISTS batches)
-    set(content "// Generated by cmake/test_batches.cmake: one compiler run for these test files.\n")
+    set(content "// Generated by cmake/batches.cmake: one compiler run for these files.\n")
     foreach(rel IN LISTS files_${batch} last_${batch})
       string(APPEND content "#include \"${rel}\"\n")
     endforeach()
