@@ -283,6 +283,9 @@ int32_t HostSession::frame(uint64_t code)
     if (!callback_) return -1;
     frame_->device_context = blocks_->context_ready ? &blocks_->context : nullptr;
     const int32_t result = callback_(code, frame_.get());
+    // The device's frame end runs the resolves still queued and forgets the frame's targets,
+    // so that the next frame's begin-frame binds the display targets afresh.
+    if (blocks_->context_ready) qel::cgs_device_context::flush_targets(&blocks_->context);
     if (blocks_->context_ready) qel::cgs_device_context::end(&blocks_->context, 0);
     // The frame ends with the device's present, which counts the frame.
     if (blocks_->device_ready) qel::gs::current_state()->device.end_frame();

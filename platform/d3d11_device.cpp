@@ -630,6 +630,7 @@ public:
 };
 
 std::atomic<bool> g_annotation{true};
+std::atomic<UINT> g_quality_levels{0};
 std::atomic<uint32_t> g_failing_maps{0};
 
 class ContextImpl final : public ID3D11DeviceContext {
@@ -752,15 +753,25 @@ public:
         call("RSSetState", 0, 1);
         pipe.rasterizer = state;
     }
-    void RSSetViewports(UINT n, const D3D11_VIEWPORT*) override
+    void RSSetViewports(UINT n, const D3D11_VIEWPORT* v) override
     {
         call("RSSetViewports", 0, n);
+        if (n > 16 || (n && !v)) {
+            dev->refuse("RSSetViewports: %u viewports", n);
+            return;
+        }
         pipe.viewport_count = n;
+        for (UINT i = 0; i < n; ++i) pipe.viewports[i] = v[i];
     }
-    void RSSetScissorRects(UINT n, const D3D11_RECT*) override
+    void RSSetScissorRects(UINT n, const D3D11_RECT* r) override
     {
         call("RSSetScissorRects", 0, n);
+        if (n > 16 || (n && !r)) {
+            dev->refuse("RSSetScissorRects: %u rectangles", n);
+            return;
+        }
         pipe.scissor_count = n;
+        for (UINT i = 0; i < n; ++i) pipe.scissors[i] = r[i];
     }
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
     {
@@ -1040,8 +1051,11 @@ HRESULT DeviceImpl::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampl
     const UINT s = format_support_bits(format);
     const bool ok = samples == 1 ? s != 0
                                  : ((samples == 2 || samples == 4 || samples == 8) &&
-                                    (s & (D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET)));
-    *levels = ok ? 1 : 0;
+                                    ((s & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET) ||
+                                     (fmt(format).typeless && !fmt(format).block)));
+    // Like the common desktop drivers, each sample count offers coverage levels beyond its
+    // standard ones: 4n + 1 levels for n samples (tests may set another number).
+    *levels = !ok ? 0 : samples == 1 ? 1 : (g_quality_levels ? g_quality_levels.load() : 4 * samples + 1);
     return S_OK;
 }
 
@@ -1978,6 +1992,7 @@ BoxBytes box_bytes(ResourceBase* r, const D3D11_BOX& b)
 void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                                     UINT row_pitch, UINT depth_pitch)
 {
+    count("UpdateSubresource");
     ResourceBase* r = base_of(resource);
     if (!r || !data) {
         dev->refuse("UpdateSubresource: null resource or data");
@@ -2025,6 +2040,7 @@ bool any_mapped(ResourceBase* r) { return std::find(r->mapped.begin(), r->mapped
 
 void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 {
+    count("CopyResource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
     if (!d || !s || d == s || !same_shape(d, s) || !copy_formats(d, s) || d->usage == D3D11_USAGE_IMMUTABLE ||
@@ -2038,6 +2054,7 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
                                         ID3D11Resource* source, UINT source_subresource, const D3D11_BOX* box)
 {
+    count("CopySubresourceRegion");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
     if (!d || !s || d->dimension != s->dimension || !copy_formats(d, s) || d->samples != s->samples ||
@@ -2075,6 +2092,7 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
 void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource, ID3D11Resource* source,
                                      UINT source_subresource, DXGI_FORMAT format)
 {
+    count("ResolveSubresource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
     const Fmt f = fmt(format);
@@ -2144,6 +2162,7 @@ void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
 
 void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
 {
+    count("ClearRenderTargetView");
     auto* v = view ? dynamic_cast<RTV*>(view) : nullptr;
     if (!v || !color) {
         dev->refuse("ClearRenderTargetView: null view or colour");
@@ -2156,6 +2175,7 @@ void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOA
 
 void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil)
 {
+    count("ClearDepthStencilView");
     auto* v = view ? dynamic_cast<DSV*>(view) : nullptr;
     if (!v || !(flags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) || (flags & ~3u) || !(depth >= 0.0f && depth <= 1.0f)) {
         dev->refuse("ClearDepthStencilView: null view, no flags or depth outside 0-1");
@@ -2414,3 +2434,5 @@ KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list)
     auto* l = dynamic_cast<kp3d::CommandList*>(list);
     return l ? l->draws : 0;
 }
+
+KP_API void kp_d3d11_set_quality_levels(UINT levels) { kp3d::g_quality_levels = levels; }

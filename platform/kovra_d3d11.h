@@ -1119,6 +1119,8 @@ struct KP_D3D11_DRAW {
     ID3D11DepthStencilView* depth_view;
     UINT viewport_count;
     UINT scissor_count;
+    D3D11_VIEWPORT viewports[16];
+    D3D11_RECT scissors[16];
 };
 // One recorded call of a binding method: its published name, first slot and count (1 for the
 // single-object methods).
@@ -1149,5 +1151,8 @@ KP_API void kp_d3d11_set_annotation(BOOL available);
 KP_API void kp_d3d11_fail_maps(UINT count);
 // The number of draws a command list holds.
 KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list);
+// The quality levels CheckMultisampleQualityLevels answers for a supported multisample count
+// (default 4n + 1 for n samples; 0 gives the default back).
+KP_API void kp_d3d11_set_quality_levels(UINT levels);
 // Presents made on all swap chains so far.
 KP_API uint64_t kp_dxgi_present_count();

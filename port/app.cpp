@@ -136,8 +136,10 @@ bool KOVRAApp::poll()
 void KOVRAApp::begin_frame()
 {
     if (!g_callbacks.display) FrameApp::begin_frame();
-    const uint64_t colour_target = 0;
-    qel::cgs_device_context::set_render_targets(ktgl_get_context()->device_context, &colour_target, 1, -1, 0);
+    // Handle 0: the host's display targets, with its depth buffer.
+    const qel::cgs_device_context::target_word_t colour_target{0, 0};
+    if (qel::cgs_device_context* context = ktgl_get_context()->device_context)
+        qel::cgs_device_context::set_render_targets(context, &colour_target, 1, qel::gs::default_depth_target(), 0);
 }
 
 void KOVRAApp::draw()

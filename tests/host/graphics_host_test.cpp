@@ -109,4 +109,51 @@ TEST(GraphicsHost, EachFrameCarriesTheDisplayMarkersInPairs)
     EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
+// The application's begin-frame binds the host's display targets: the back buffer and its
+// depth buffer, with one viewport and scissor covering them, before anything is drawn.
+TEST(GraphicsHost, EachFrameBindsTheBackBufferWithAFullViewportFirst)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
+    ::testing::internal::CaptureStdout();
+    const BootRoot root;
+    ASSERT_EQ(session.start(root.path(), 0), 0);
+    const vemo::cdevice& device = qel::gs::current_state()->device;
+    ID3D11DeviceContext* immediate = device.context();
+    ASSERT_NE(immediate, nullptr);
+    const float width = float(device.swap_chain_desc().BufferDesc.Width);
+    const float height = float(device.swap_chain_desc().BufferDesc.Height);
+    for (int frame = 0; frame < 60; ++frame) {
+        kp_d3d11_clear_record(immediate);
+        if (session.frame() != 0) break;
+        KP_D3D11_CALL calls[4096];
+        const UINT n = kp_d3d11_calls(immediate, calls, 4096);
+        UINT first = n;
+        for (UINT i = 0; i < n && first == n; ++i)
+            if (std::string(calls[i].method) == "OMSetRenderTargets") first = i;
+        ASSERT_LT(first, n) << "frame " << frame;
+        EXPECT_EQ(calls[first].count, 1u);
+        ASSERT_LT(first + 2, n);
+        EXPECT_EQ(std::string(calls[first + 1].method), "RSSetViewports");
+        EXPECT_EQ(calls[first + 1].count, 1u);
+        EXPECT_EQ(std::string(calls[first + 2].method), "RSSetScissorRects");
+        // Every draw of the frame, and the state the frame leaves, see the back buffer whole.
+        immediate->Draw(3, 0);
+        KP_D3D11_DRAW draws[64];
+        const UINT d = kp_d3d11_draws(immediate, draws, 64);
+        for (UINT i = 0; i < d; ++i) {
+            EXPECT_EQ(draws[i].targets[0], device.back_buffer_view()) << "frame " << frame << " draw " << i;
+            EXPECT_EQ(draws[i].depth_view, device.depth_view());
+            ASSERT_GE(draws[i].viewport_count, 1u);
+            EXPECT_EQ(draws[i].viewports[0].Width, width);
+            EXPECT_EQ(draws[i].viewports[0].Height, height);
+        }
+    }
+    EXPECT_EQ(session.stop(), 0);
+    session.unload();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(session.end_sdk(), 0u) << out;
+}
+
 }  // namespace

@@ -296,6 +296,115 @@ TEST_F(D3D11StandIn, ViewsOfEveryDimensionSelectTheirSubresources)
     for (IUnknown* o : std::initializer_list<IUnknown*>{t1, tc, t3}) o->Release();
 }
 
+TEST_F(D3D11StandIn, ViewsOfSingleSubresourcesOfEveryKind)
+{
+    // Resources of 2 mips (1 for the multisampled one) and 2 slices, 2 cubes or 4 depth slices.
+    D3D11_TEXTURE1D_DESC d1{8, 2, 2, DXGI_FORMAT_R32_FLOAT, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS, 0, 0};
+    D3D11_TEXTURE2D_DESC d2{8, 8, 2, 2, DXGI_FORMAT_R32_FLOAT, {1, 0}, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS, 0, 0};
+    D3D11_TEXTURE2D_DESC ms{8, 8, 1, 2, DXGI_FORMAT_R32_FLOAT, {4, 0}, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, 0, 0};
+    D3D11_TEXTURE2D_DESC cube{8, 8, 2, 12, DXGI_FORMAT_R32_FLOAT, {1, 0}, D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, 0, D3D11_RESOURCE_MISC_TEXTURECUBE};
+    D3D11_TEXTURE2D_DESC depth{8, 8, 2, 2, DXGI_FORMAT_R32_TYPELESS, {1, 0}, D3D11_USAGE_DEFAULT,
+                               D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_DEPTH_STENCIL, 0, 0};
+    D3D11_TEXTURE3D_DESC d3{8, 8, 4, 2, DXGI_FORMAT_R32_FLOAT, D3D11_USAGE_DEFAULT,
+                            D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS, 0, 0};
+    ID3D11Texture1D* t1 = nullptr;
+    ID3D11Texture2D *t2 = nullptr, *tms = nullptr, *tc = nullptr, *td = nullptr;
+    ID3D11Texture3D* t3 = nullptr;
+    ASSERT_EQ(device_->CreateTexture1D(&d1, nullptr, &t1), S_OK);
+    ASSERT_EQ(device_->CreateTexture2D(&d2, nullptr, &t2), S_OK);
+    ASSERT_EQ(device_->CreateTexture2D(&ms, nullptr, &tms), S_OK);
+    ASSERT_EQ(device_->CreateTexture2D(&cube, nullptr, &tc), S_OK);
+    ASSERT_EQ(device_->CreateTexture2D(&depth, nullptr, &td), S_OK);
+    ASSERT_EQ(device_->CreateTexture3D(&d3, nullptr, &t3), S_OK);
+
+    // Shader-resource views: the last subresource of each kind, then one step past it.
+    struct Srv {
+        ID3D11Resource* r;
+        D3D11_SRV_DIMENSION dim;
+        UINT words[4];  // the union's words
+        UINT past;      // the word index that steps out
+    };
+    const DXGI_FORMAT f = DXGI_FORMAT_R32_FLOAT;
+    const Srv srvs[] = {
+        {t1, D3D11_SRV_DIMENSION_TEXTURE1D, {1, 1, 0, 0}, 0},
+        {t1, D3D11_SRV_DIMENSION_TEXTURE1DARRAY, {1, 1, 1, 1}, 2},
+        {t2, D3D11_SRV_DIMENSION_TEXTURE2D, {1, 1, 0, 0}, 0},
+        {t2, D3D11_SRV_DIMENSION_TEXTURE2DARRAY, {1, 1, 1, 1}, 2},
+        {tms, D3D11_SRV_DIMENSION_TEXTURE2DMSARRAY, {1, 1, 0, 0}, 0},
+        {tc, D3D11_SRV_DIMENSION_TEXTURECUBE, {1, 1, 0, 0}, 0},
+        {tc, D3D11_SRV_DIMENSION_TEXTURECUBEARRAY, {1, 1, 6, 1}, 2},
+        {tc, D3D11_SRV_DIMENSION_TEXTURE2DARRAY, {1, 1, 11, 1}, 2},
+        {t3, D3D11_SRV_DIMENSION_TEXTURE3D, {1, 1, 0, 0}, 0},
+    };
+    for (const Srv& c : srvs) {
+        D3D11_SHADER_RESOURCE_VIEW_DESC d{};
+        d.Format = f;
+        d.ViewDimension = c.dim;
+        std::memcpy(&d.Texture2DArray, c.words, sizeof c.words);
+        ID3D11ShaderResourceView* v = nullptr;
+        EXPECT_EQ(device_->CreateShaderResourceView(c.r, &d, &v), S_OK) << c.dim;
+        if (v) v->Release();
+        UINT past[4];
+        std::memcpy(past, c.words, sizeof past);
+        ++past[c.past];
+        std::memcpy(&d.Texture2DArray, past, sizeof past);
+        EXPECT_EQ(device_->CreateShaderResourceView(c.r, &d, nullptr), E_INVALIDARG) << c.dim;
+    }
+
+    // A render-target view of one slice of one level clears only that subresource.
+    D3D11_RENDER_TARGET_VIEW_DESC rd{};
+    rd.Format = f;
+    rd.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2DARRAY;
+    rd.Texture2DArray = {1, 1, 1};
+    ID3D11RenderTargetView* rtv = nullptr;
+    ASSERT_EQ(device_->CreateRenderTargetView(t2, &rd, &rtv), S_OK);
+    const float two[4] = {2.0f, 0, 0, 0};
+    context_->ClearRenderTargetView(rtv, two);
+    rtv->Release();
+    D3D11_TEXTURE2D_DESC sd = d2;
+    sd.Usage = D3D11_USAGE_STAGING;
+    sd.BindFlags = 0;
+    sd.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ID3D11Texture2D* staging = nullptr;
+    ASSERT_EQ(device_->CreateTexture2D(&sd, nullptr, &staging), S_OK);
+    context_->CopyResource(staging, t2);
+    for (UINT sub = 0; sub < 4; ++sub) {
+        D3D11_MAPPED_SUBRESOURCE m{};
+        ASSERT_EQ(context_->Map(staging, sub, D3D11_MAP_READ, 0, &m), S_OK);
+        EXPECT_EQ(*static_cast<const float*>(m.pData), sub == 3 ? 2.0f : 0.0f) << sub;
+        context_->Unmap(staging, sub);
+    }
+    staging->Release();
+
+    // Depth views of one slice, multisampled target views of one slice, access views of one
+    // level and slice.
+    D3D11_DEPTH_STENCIL_VIEW_DESC dd{};
+    dd.Format = DXGI_FORMAT_D32_FLOAT;
+    dd.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2DARRAY;
+    dd.Texture2DArray = {1, 1, 1};
+    EXPECT_EQ(device_->CreateDepthStencilView(td, &dd, nullptr), S_FALSE);
+    dd.Texture2DArray = {1, 2, 1};
+    EXPECT_EQ(device_->CreateDepthStencilView(td, &dd, nullptr), E_INVALIDARG);
+    rd.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2DMSARRAY;
+    rd.Texture2DMSArray = {1, 1};
+    EXPECT_EQ(device_->CreateRenderTargetView(tms, &rd, nullptr), S_FALSE);
+    rd.Texture2DMSArray = {2, 1};
+    EXPECT_EQ(device_->CreateRenderTargetView(tms, &rd, nullptr), E_INVALIDARG);
+    D3D11_UNORDERED_ACCESS_VIEW_DESC ud{};
+    ud.Format = f;
+    ud.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE1DARRAY;
+    ud.Texture1DArray = {1, 1, 1};
+    EXPECT_EQ(device_->CreateUnorderedAccessView(t1, &ud, nullptr), S_FALSE);
+    ud.Texture1DArray = {2, 1, 1};
+    EXPECT_EQ(device_->CreateUnorderedAccessView(t1, &ud, nullptr), E_INVALIDARG);
+
+    for (IUnknown* o : std::initializer_list<IUnknown*>{t1, t2, tms, tc, td, t3}) o->Release();
+}
+
 TEST_F(D3D11StandIn, FormatSupport)
 {
     UINT s = 0;
@@ -308,7 +417,11 @@ TEST_F(D3D11StandIn, FormatSupport)
     EXPECT_EQ(device_->CheckFormatSupport(DXGI_FORMAT_B4G4R4A4_UNORM, &s), E_FAIL);
     UINT levels = 9;
     ASSERT_EQ(device_->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &levels), S_OK);
+    EXPECT_EQ(levels, 17u);
+    ASSERT_EQ(device_->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 1, &levels), S_OK);
     EXPECT_EQ(levels, 1u);
+    ASSERT_EQ(device_->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 3, &levels), S_OK);
+    EXPECT_EQ(levels, 0u);
     ASSERT_EQ(device_->CheckMultisampleQualityLevels(DXGI_FORMAT_BC1_UNORM, 4, &levels), S_OK);
     EXPECT_EQ(levels, 0u);
 }

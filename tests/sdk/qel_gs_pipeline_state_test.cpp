@@ -147,13 +147,16 @@ TEST_F(GsPipelineState, ContextResetsFollowTheBoundTargets)
     }
     EXPECT_EQ(qel::gs::depth_mode_for(4, 0x110000), 5u);
     EXPECT_EQ(qel::gs::depth_mode_for(4, 0), 3u);
+    // Colour target 0's view carries the log2 sample count in layout bits 22-24.
+    qel::gs::surface_t view{};
+    ctx_.target_view[0] = &view;
     for (uint32_t samples : {4u, 1u}) {
-        ctx_.target_samples = samples;
+        view.layout = (samples > 1 ? 2u : 0u) << 22;
         ctx::reset_rasterizer_state(&ctx_);
         EXPECT_EQ(ctx_.state.raster_key, samples > 1 ? 0xBFu : 0x9Fu);
     }
     ctx_.depth_flags = 0;
-    ctx_.target_samples = 0;
+    ctx_.target_view[0] = nullptr;
     ctx::reset_samplers(&ctx_, 2);  // geometry stage
     EXPECT_EQ(ctx_.dirty[1] & 0xFFFF0000u, 0xFFFF0000u);
     EXPECT_EQ(ctx_.samplers[2][5].word, qel::gs::kDefaultSamplerKey);

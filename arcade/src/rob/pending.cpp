@@ -75,10 +75,5 @@ int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
 void RobImpl::state_kind5() {}
 void RobImpl::state_kind6() {}
 
-#include "arcade/src/rob/rob_impl.h"
-
-// PENDING(rob): the collision points are not built yet; every point is the origin.
-void RobImpl::get_coli_point(int32_t, float* out) const
-{
-    out[0] = out[1] = out[2] = 0.0f;
-}
+// PENDING(rob): the hit reactions are not built yet; a wall slam starts no reaction.
+void RobImpl::wall_slam_reaction(int32_t, const float*, int16_t, bool, bool) {}

@@ -1,5 +1,6 @@
 // The built-in character tables.
 #include "arcade/src/rob/rob_chara_data.h"
+#include "arcade/src/rob/rob_coli.h"
 
 #include <array>
 #include <cstring>
@@ -98,9 +99,9 @@ constexpr RobCharaData make_row(int32_t id)
     for (int32_t part = 0; part < 14; ++part) row.part_objects[part] = (row.objset_id << 16) | (part + 1);
     row.mot_file_a = 100 + asset;
     row.mot_file_b = 200 + asset;
-    // The collision tables and stance records belong to the collision and action code.
-    row.shape_table_a = nullptr;
-    row.shape_table_b = nullptr;
+    // The stance records belong to the action code.
+    row.shape_table_a = &kRobColiShapeSet.tables[rob_coli_table_index(id, true)];
+    row.shape_table_b = &kRobColiShapeSet.tables[rob_coli_table_index(id, false)];
     row.kamae_records = nullptr;
     row.params = id == 19 ? &kTestRowParams : &kParams[size_t(id)];
     return row;

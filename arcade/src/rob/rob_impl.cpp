@@ -49,7 +49,7 @@ void RobState::reset()
     RobImpl::init_hit_work(&mot);
     mhd.restart();
     place = RobPlacement{};
-    shape = RobShapeBlock{};
+    shape.reset();
     results = RobResults{};
     header = RobHeaderFields{};
     head = RobHeadWork{};

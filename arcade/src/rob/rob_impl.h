@@ -8,6 +8,7 @@
 
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/motion/mhd_work.h"
+#include "arcade/src/rob/rob_coli.h"
 #include "fw/prj/vecmath/matrix4f.h"
 
 class Motion;
@@ -103,6 +104,7 @@ struct RobActionWork {
     int32_t drank_point = 0;
     int32_t drink_delta = 0;
     int32_t script_word_25 = 0;
+    int16_t throw_wall_damage = 0;  // the wall damage of the running throw
 };
 
 // A stop record of the control preparation.
@@ -162,18 +164,7 @@ struct RobPlacement {
     prj::vecmath::Matrix4f root_matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
-// The shape block of the collision code (group 7): the fields that the placement resets and
-// the wall ranges that the view reads.
-struct RobShapeBlock {
-    uint32_t first_word = 0;
-    int32_t indexes[6] = {-1, -1, -1, -1, -1, -1};
-    uint8_t attached[2] = {};
-    float wall_range[4] = {1000.0f, 1000.0f, 1000.0f, 1000.0f};
-    uint8_t flag_byte = 1;
-    int32_t last_index = -1;
-    uint8_t wall_release = 0;
-    uint8_t drop_below = 0;  // the fighter fell below the floor's edge
-};
+// The shape block (group 7) is the collision's `RobShapeBlock` (rob_coli.h).
 
 // One fighter's short-replay record of one frame.
 struct RSRData {
@@ -192,6 +183,9 @@ struct RSRData {
     float last_sub_start = 0.0f;
     float last_sub_length = 0.0f;
     float ratios[2] = {1.0f, 1.0f};
+    uint8_t flags_b = 0;               // bit 1: event24 holds this frame's wall slam; bit 5: a hold flag was set
+    float root_translation[3] = {};    // what the collision moved the fighter by
+    RobWallHitEvent event24{};
 };
 
 // Relative information and per-frame results (group 8), ending with the short-replay record.
@@ -306,6 +300,7 @@ struct RobHeadWork {
     RobCancelRecord cancel;
     float floor_event_frame = -1.0f;
     float release_frame = -1.0f;
+    RobColiHead coli;
 };
 
 // The timers and counters of the frame step.
@@ -320,6 +315,7 @@ struct RobFrameWork {
     float timer_b = 0.0f;
     int32_t reaction_value = 0;
     float timer_d = 0.0f;
+    uint8_t timer_d_flag = 0;  // the byte after the third timer
     float followup_timer = 0.0f;
     uint8_t followup_flag = 0;
     int32_t followup_values[4] = {};  // the fourth begins with the follow-up side byte
@@ -563,9 +559,6 @@ public:
     bool get_event(uint16_t* value) const;
     // The camera matrix of the fighter; `exact` takes `position` itself as the camera point.
     void get_camera_target(prj::vecmath::Matrix4f* out, bool exact);
-    // World position of collision point n (0 to 25 from the point table, 26 and 27 from
-    // attached objects).
-    void get_coli_point(int32_t n, float* out) const;
     void set_disp_option(uint8_t value);
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
     // Voice and camera requests of the motion headers.
@@ -658,6 +651,39 @@ public:
     void state_kind17();
     void state_kind18();
     void state_kind19();
+    // Collision (rob_coli*.cpp).
+    void update_coli_spheres();
+    void begin_coli_frame();
+    void shift_coli_spheres(const float* v);
+    void apply_coli_displacement();
+    void wall_pass(int32_t pass);
+    void floor_pass();
+    void probe_walls();
+    void choose_wall_classes();
+    // Ring-out, falls and wall slams.
+    float landing_threshold() const;
+    void ring_event_step();
+    int32_t decide_edge_event();
+    int32_t decide_edge_hit();
+    int32_t decide_edge_thrown();
+    void start_edge_reaction(const int32_t* list, int32_t fall, int32_t facing_mode);
+    void wall_hit(bool pass_is_1, bool near_low_wall);
+    void end_coli_frame();
+    // The hit reaction to a wall slam (k the wall direction 0 to 3).
+    void wall_slam_reaction(int32_t dir, const float* point, int16_t angle, bool near_low_wall, bool wall_broke);
+    // The centre of hit sphere n into `out` and its radius (26 and 27: the held objects while
+    // their slot holds a sphere); 0 with `out` untouched for any other n.
+    float get_coli_point(int32_t n, float* out) const;
+    float get_coli_matrix(int32_t n, prj::vecmath::Matrix4f* out) const;
+    // The height ratio and the base ratio, divided by the motion's scale in its scaled mode.
+    float get_speed_value_a() const;
+    // Relative information.
+    void update_info();
+    void update_relation();
+    void update_situation();
+    void update_screen_side();
+    void update_air_frames();
+    void update_wakeup_window();
 
 private:
     void start_motion_header(int32_t motion_id);

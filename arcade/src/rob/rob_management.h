@@ -43,9 +43,19 @@ public:
     bool ctrl() override;
     bool dest() override;
 };
-class TaskRobCollision : public RobImplTask {};
+class TaskRobCollision : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
 class TaskRobColliAttack : public RobImplTask {};
-class TaskRobInfo : public RobImplTask {};
+class TaskRobInfo : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
 class TaskRobMotionModifier : public RobImplTask {};
 class TaskRobShortReplay_Rec : public RobImplTask {};
 class TaskRobShortReplay : public RobImplTask {};

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "gs/qel_gs_surface.h"
 #include "platform/kovra_d3d11.h"
 
 namespace vemo {
@@ -57,6 +58,51 @@ void* map_buffer(ID3D11Buffer* buffer, ID3D11DeviceContext* context, uint32_t ma
 HRESULT create_deferred_context(owned_context_t* record);
 void release_deferred_context(owned_context_t* record);
 
+// ---- targets by record ----
+// A target is a texture descriptor record (kind 1 colour, 2 depth in the low bits of its
+// kind byte), back_buffer() for the device's back buffer or depth buffer, or null for none.
+using target_t = qel::gs::surface_t;
+inline const target_t* back_buffer() { return reinterpret_cast<const target_t*>(~uintptr_t(0)); }
+
+// A display target of the device code: its colour and depth surfaces.
+struct display_target_t {
+    target_t color;
+    target_t depth;
+};
+
+// Each binding first clears the context's state, then binds, fills the attached record and
+// sets one viewport and scissor covering the targets.
+void set_render_target(ID3D11DeviceContext* context, const target_t* color, const target_t* depth);
+// count 0 to 8; count 0 binds the depth target alone, which it then requires.
+void set_render_targets(ID3D11DeviceContext* context, const target_t* const* colors, uint32_t count,
+                        const target_t* depth);
+void set_display_target(ID3D11DeviceContext* context, const display_target_t* display);
+// Fills a record from explicit views (count 0 to 8, colours or null for the default).
+void fill_targets(context_targets_t* record, ID3D11RenderTargetView* const* views, uint32_t count,
+                  const float (*clear_colors)[4], ID3D11DepthStencilView* depth_view, uint32_t width,
+                  uint32_t height, float depth_clear);
+
+// Clears of explicit records (colour targets up to 7; depth with the record's clear value).
+void clear_target(ID3D11DeviceContext* context, const target_t* color, const float* color_value);
+void clear_targets(ID3D11DeviceContext* context, const target_t* const* colors, uint32_t count,
+                   const float* one_color, const float (*each)[4], const target_t* depth, uint32_t depth_flags,
+                   uint8_t stencil);
+void clear_depth_target(ID3D11DeviceContext* context, const target_t* depth, uint32_t flags, uint8_t stencil);
+
+// Copies and resolves; subresource words are bits 0-7 mip, 8-23 slice, 24-31 face.
+void copy_resource(ID3D11DeviceContext* context, const target_t* dest, const target_t* source);
+void copy_subresource(ID3D11DeviceContext* context, const target_t* dest, uint32_t dest_word, const target_t* source,
+                      uint32_t source_word);
+// Resolves a multisampled source, else copies the level (region copy into a texture of
+// several levels, slices or faces, whole copy otherwise). Source back_buffer() is the
+// swap chain's back buffer.
+void resolve_into(ID3D11DeviceContext* context, const target_t* dest, uint32_t dest_word, const target_t* source,
+                  uint32_t source_word);
+// Copies a texture into a target or the back buffer.
+void copy_to_target(ID3D11DeviceContext* context, const target_t* source, const target_t* target);
+// The Direct3D subresource index of a word on a record.
+uint32_t subresource_index(const target_t* record, uint32_t word);
+
 }  // namespace vemo
 
 namespace qel {
@@ -67,9 +113,12 @@ class cgs_gts;
 class cgs_cs;
 class cgs_vf;
 class cgs_cb;
+class cgs_vb;
 class cgs_cb_pool;
 class cgs_up_pool;
+class cgs_ib;
 struct cgs_input_layout;
+struct gs_tex_mapped_t;
 
 // A uniform block descriptor: bits 0-15 byte offset in the block, 16-23 block id, 24-31 stage
 // mask, 32-43 rows, 44-63 row offset in the staging record.
@@ -124,8 +173,55 @@ bool uniform_pending(const uniform_record_t* record, uint32_t id);
 
 }  // namespace gs
 
+class cgs_depth;
+class cgs_rt;
+struct gs_texture_resource;
+
+namespace gs {
+// The depth target that stands for the host's depth buffer.
+inline cgs_depth* default_depth_target() { return reinterpret_cast<cgs_depth*>(~uintptr_t(0)); }
+}  // namespace gs
+
 class cgs_device_context {
 public:
+    // A colour target: texture handle and subresource word (bits 0-7 mip, 8-23 slice, 24-31 face).
+    struct target_word_t {
+        uint32_t handle;
+        uint32_t subresource;
+    };
+    // A resolve waiting for its source to leave the bound targets.
+    struct resolve_que_t {
+        gs_texture_resource* dest;
+        gs::surface_t* source;
+        uint32_t dest_word;
+        uint32_t source_word;
+    };
+    struct resolve_queue_t {
+        resolve_que_t* entries;
+        uint32_t capacity;
+        uint32_t count;
+    };
+    // A pipeline state block: the groups of `mask` (bits 16-30) that capture_state holds.
+    struct pipeline_block_t {
+        uint32_t mask;
+        int32_t target_count;
+        uint16_t vs_id, ps_id, gts_id;
+        uint32_t cs_id;
+        uint64_t raster_key;
+        uint32_t raster_param[2];
+        uint64_t blend_key;
+        uint64_t depth_key;
+        uint32_t depth_mode;
+        uint64_t sampler_words[4][16];  // PS, VS, GS, CS
+        uint32_t sampler_filters[4][16];
+        uint32_t texture_handles[4][16];  // VS, PS, GS, CS
+        uint64_t ro_views[4][8];
+        void* ro_records[4][8];
+        uint64_t ua_views[8];
+        void* ua_records[8];
+        target_word_t targets[7];
+        cgs_depth* depth_target;
+    };
     struct state_block_t {
         uint64_t raster_key;
         uint32_t raster_param[2];
@@ -157,6 +253,7 @@ public:
         uint64_t uniform_bytes;
         uint64_t upload_bytes;
         uint32_t upload_discards;  // map counter
+        uint32_t read_maps;        // texture mappings for reading
     };
     static constexpr uint32_t kStampEmpty = 0x48674bc7;
 
@@ -204,10 +301,25 @@ public:
     uint32_t texture_handle[6][16];
     // A texture record begins with its descriptor's first word (bits 28-31 mip count).
     const void* texture_record[6][16];
-    // Bound targets (set by the target binding): count and depth flags.
+    // ---- bound targets ----
+    // Colour targets bound, 0 to 7; -1 with a depth target alone.
     int32_t target_count;
+    target_word_t targets[7];  // handle -1 and subresource 0 when cleared
+    gs_texture_resource* target_texture[7];
+    cgs_depth* depth_target;  // gs::default_depth_target() for the host's, null for none
+    uint32_t binding_count;   // colour views of the last binding (1 for the single forms)
+    resolve_queue_t resolve_queue;
+    gs::surface_t* target_view[7];
+    gs::surface_t* depth_view;
+    int32_t target_width, target_height;
+    // 0x10000-0x40000 kinds of depth (any of 0x170000: there is depth), 0x80000 stencil,
+    // 0x100000 read-only depth, 0x200000 read-only stencil.
     uint32_t depth_flags;
-    uint32_t target_samples;  // sample count of colour target 0
+    uint32_t viewport_count;
+    int32_t viewports[4][4];  // left, top, right, bottom
+    float viewport_offset[4][2];
+    float viewport_size[4];  // width, height and their reciprocals of viewport 0
+    int32_t scissors[4][4];
     // End-of-frame members, never set here; checked empty by end.
     uint64_t frame_end_words[4];
     // The mesh-drawing cache the bindings reset.
@@ -259,13 +371,114 @@ public:
     static void set_matrix_table_by_index(cgs_device_context* context, const float* matrices,
                                           const uint16_t* indices, uint32_t count);
     static void set_scene_matrix(cgs_device_context* context, uint32_t index, const float matrix[16]);
+    // Camera setters on "SYS_PER_SCENE" (matrices row-major, 16 floats). An aspect of 0 is
+    // the width of viewport 0 divided by its height.
+    static void set_view_lookat(cgs_device_context* context, const float eye[3], const float target[3],
+                                const float up[3]);
+    static void set_view(cgs_device_context* context, const float view[16]);
+    static void set_view_projection(cgs_device_context* context, const float view[16], const float projection[16]);
+    static void set_projection(cgs_device_context* context, const float projection[16]);
+    static void set_ortho(cgs_device_context* context, float height, float near_z, float far_z, float aspect);
+    static void set_perspective_angle(cgs_device_context* context, uint16_t angle, float near_z, float far_z,
+                                      float aspect);
+    static void set_perspective(cgs_device_context* context, float angle, float near_z, float far_z, float aspect);
+    // The perspective forms with the depth range mapped the other way (near 1, far 0).
+    static void set_perspective_angle_reversed(cgs_device_context* context, uint16_t angle, float near_z,
+                                               float far_z, float aspect);
+    static void set_perspective_reversed(cgs_device_context* context, float angle, float near_z, float far_z,
+                                         float aspect);
 
     // ---- constant buffers ----
     static cgs_cb* cb_create_from_rows(cgs_device_context* context, uint32_t key, uint32_t rows, const void* data);
 
-    // ---- targets and markers ----
-    static HRESULT set_render_targets(cgs_device_context* context, const uint64_t* targets, uint32_t count,
-                                      int64_t depth, uint32_t flags);
+    // ---- bindings ----
+    // The index buffer at offset 0 (through the key cache).
+    static void set_ib(cgs_device_context* context, cgs_ib* ib);
+    // A texture on a pixel-shader slot (below 128; the context keeps 0-15): bound at once, the
+    // slot's sampler marked for the next flush.
+    static void set_texture(cgs_device_context* context, uint32_t handle, uint32_t slot);
+    // Drops the cached bindings after the texture code used the context for its own work.
+    static void unbind_resources(cgs_device_context* context);
+
+    // ---- textures ----
+    // Maps one subresource for reading; the texture stays locked until tex_unmap. Null (the
+    // record cleared) when it cannot.
+    static void* tex_map_read(cgs_device_context* context, gs_tex_mapped_t* mapped, uint32_t handle,
+                              uint32_t map_flags, const uint32_t* selector);
+    static void tex_unmap(cgs_device_context* context, uint32_t handle, const uint32_t* selector);
+    static void tex_update_subresource(cgs_device_context* context, uint32_t handle, const void* data,
+                                       const uint32_t* selector);
+
+    // ---- immediate drawing through the upload pool ----
+    static void draw_up(cgs_device_context* context, const void* vertices, uint32_t count, uint32_t stride);
+    static void draw_indexed_up(cgs_device_context* context, const void* vertices, uint32_t vertex_count,
+                                const uint16_t* indices, uint32_t index_count, uint32_t stride);
+    static void draw_indexed_up_indices(cgs_device_context* context, cgs_vb* vb, const uint16_t* indices,
+                                        uint32_t index_count, int32_t base_vertex);
+    static void draw_instanced_up(cgs_device_context* context, const void* instances, uint32_t vertex_count,
+                                  uint32_t instance_count, uint32_t instance_stride, uint32_t start_vertex);
+    static void draw_indexed_instanced_up(cgs_device_context* context, const void* instances, uint32_t index_count,
+                                          uint32_t instance_count, uint32_t instance_stride, uint32_t start_index,
+                                          int32_t base_vertex);
+    // Quads (4 vertices each), fans (3-258 vertices) and one rectangle (4 vertices).
+    static void draw_quads_up(cgs_device_context* context, const void* vertices, uint32_t count, uint32_t stride);
+    static void draw_fan_up(cgs_device_context* context, const void* vertices, uint32_t count, uint32_t stride);
+    static void draw_rect_up(cgs_device_context* context, const void* vertices, uint32_t stride);
+    // Write pointers for the caller's vertices (null when the pool cannot take them), each
+    // closed by its end.
+    static void* begin_fan_up(cgs_device_context* context, uint32_t count, uint32_t stride);
+    static void* begin_quads_up(cgs_device_context* context, uint32_t count, uint32_t stride);
+    static void* begin_rect_up(cgs_device_context* context, uint32_t stride);
+    // Draws the pool's last vertex reservation.
+    static void end_up(cgs_device_context* context);
+    static void end_fan_up(cgs_device_context* context);
+    static void end_quads_up(cgs_device_context* context);
+    static void end_rect_up(cgs_device_context* context);
+
+    // ---- targets ----
+    // Binds count colour targets (a first handle 0: the host's display targets) and a depth
+    // target; flags bits 16-29 keep those state groups, bits 9-12 fill empty VS, PS, GS, CS
+    // texture slots with the first texture.
+    static void set_render_targets(cgs_device_context* context, const target_word_t* targets, uint32_t count,
+                                   cgs_depth* depth, uint32_t flags);
+    // Arrays of count (1 to 4) rectangles, scissors and offset pairs, each may be null.
+    static void set_viewport(cgs_device_context* context, const int32_t (*viewports)[4], const int32_t (*scissors)[4],
+                             const float (*offsets)[2], uint32_t count);
+    // flags bit 0 colour, 1 depth, 2 stencil, 3 colour with each target's own colour; colour
+    // RGBA8 with red lowest.
+    static void clear(cgs_device_context* context, uint32_t flags, uint32_t color, uint8_t stencil);
+    static void copy(cgs_device_context* context, uint32_t dest, uint32_t source);
+    // flags bit 0 at once even from a bound target, bit 2 plain copy.
+    static void resolve(cgs_device_context* context, uint32_t dest, uint32_t source, uint32_t dest_word,
+                        uint32_t source_word, uint32_t flags);
+    static bool is_bound_target(const cgs_device_context* context, uint32_t handle);
+    static void capture_state(cgs_device_context* context, pipeline_block_t* block, uint32_t mask);
+    static void capture_with_targets(cgs_device_context* context, pipeline_block_t* block, uint32_t mask);
+    static void apply_state(cgs_device_context* context, const pipeline_block_t* block);
+    static void restore_with_targets(cgs_device_context* context, const pipeline_block_t* block);
+    static void bind_display_target(cgs_device_context* context, const vemo::display_target_t* display,
+                                    uint32_t flags);
+    static void bind_display_target_plain(cgs_device_context* context, const vemo::display_target_t* display);
+    // Runs the queued resolves and forgets the bound targets.
+    static void flush_targets(cgs_device_context* context);
+    // Copies between a bound colour target (flags bits 8-10 the slot) and a texture: 0, 1
+    // when nothing needs copying, E_FAIL.
+    static HRESULT copy_bound_rt_to_texture(cgs_device_context* context, uint32_t dest, uint32_t flags,
+                                            const uint32_t* dest_word);
+    static HRESULT copy_texture_to_bound_rt(cgs_device_context* context, uint32_t source, uint32_t flags,
+                                            const uint32_t* source_word);
+    static HRESULT copy_rt_to_readback(cgs_device_context* context, uint32_t dest, uint32_t source,
+                                       const uint32_t* dest_word, const uint32_t* source_word);
+    static HRESULT copy_bound_depth_to_texture(cgs_device_context* context, uint32_t dest);
+    // Draws a depth texture 2, 3 or 4 times the bound target's size into the bound depth.
+    static HRESULT depth_restore(cgs_device_context* context, uint32_t source, uint32_t mode);
+    // Resolves a multisampled render-target record into its texture.
+    static void resolve_rt(ID3D11DeviceContext* context, const cgs_rt* rt);
+    // Draws a triangle strip of 20-byte vertices (x, y, z, u, v) from `count` floats through
+    // the upload pool.
+    static void draw_user_triangle_strip(cgs_device_context* context, const float* floats, uint32_t count);
+
+    // ---- markers ----
     // A named GPU event (UTF-8 name) around a region of the frame, for graphics debuggers.
     static void begin_event(cgs_device_context* context, const char* name);
     static void end_event(cgs_device_context* context);

@@ -247,12 +247,16 @@ using cgs_ds = cgs_stage_shader<gs_ds_object, 32, kMagicDs>;
 
 // A compute shader record: its registry link, then its identifier. No operation of the
 // library makes one, so the compute registry and instance table of the state record stay
-// empty (their searches would keep a trace of 12 steps).
+// empty (their searches would keep a trace of 12 steps). Like the other stages it carries a
+// resource word (bits 0-15 textures and samplers, 16-31 constant buffers, 32-35 sampler
+// declarations, 39-46 read-only buffers, 47-54 unordered-access slots) and its declarations.
 class alignas(16) cgs_cs {
 public:
     avl_link link;
     csl_uuid id;
     gs_cs_object object;
+    uint64_t flags;
+    uint32_t samplers[16];
 };
 static_assert(offsetof(cgs_cs, id) == 16);
 

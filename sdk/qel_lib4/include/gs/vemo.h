@@ -11,6 +11,7 @@
 namespace vemo {
 
 class cdevice;
+struct context_targets_t;
 
 // The device layer's precondition check: a plain debug break that prints nothing.
 void debug_break();
@@ -124,6 +125,11 @@ public:
     ID3D11DeviceContext* context() const { return context_; }
     ID3D11RenderTargetView* back_buffer_view() const { return back_rtv_; }
     ID3D11DepthStencilView* depth_view() const { return depth_dsv_; }
+    ID3D11Texture2D* depth_texture() const { return depth_texture_; }
+    const target_desc_t& back_buffer_desc() const { return back_desc_; }
+    const target_desc_t& depth_desc() const { return depth_desc_; }
+    // The target record attached to the immediate context.
+    context_targets_t* targets() const { return targets_; }
     uint32_t color_format() const { return color_format_; }
     uint32_t depth_format() const { return depth_format_; }
     const window_record_t& window() const { return window_; }
@@ -173,7 +179,8 @@ private:
     DXGI_SWAP_CHAIN_DESC chain_desc_{};
     DXGI_ADAPTER_DESC1 adapter_desc_{};
     alignas(16) float border_colors_[kBorderColorCount][4] = {};
-    uint8_t reserved_tail_[176] = {};
+    context_targets_t* targets_ = nullptr;
+    uint8_t reserved_tail_[168] = {};
 };
 static_assert(sizeof(cdevice) == 4880);
 

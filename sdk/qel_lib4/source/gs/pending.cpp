@@ -1,14 +1,8 @@
 // Placeholders of the graphics layer until it exists.
 #include "gs/qel_gs.h"
+#include "gs/qel_gs_texture.h"
 
 namespace qel {
-
-// PENDING(gs): no device is driven yet; nothing is bound.
-HRESULT cgs_device_context::set_render_targets(cgs_device_context*, const uint64_t*, uint32_t, int64_t,
-                                               uint32_t)
-{
-    return E_FAIL;
-}
 
 
 // PENDING(gs): the query's ring of device queries does not exist yet; nothing is collected.

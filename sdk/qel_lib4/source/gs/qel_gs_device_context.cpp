@@ -319,6 +319,13 @@ void validate_stage(const ctx* c, uint32_t b, uint64_t resource_word, const char
         sl::print(QEL_SL_TAG "%s() %s ro buffer slot[%d] is not bind.\n", op, kStageNames[b], int(slot));
         validation_break();
     }
+    // The compute stage also writes through unordered-access slots.
+    for (uint32_t m = b == B_CS ? uint32_t(resource_word >> 47) & 0xFF : 0; m; m &= m - 1) {
+        const uint32_t slot = uint32_t(__builtin_ctz(m));
+        if (c->ua_view[slot]) continue;
+        sl::print(QEL_SL_TAG "%s() cs ua buffer slot[%d] is not bind.\n", op, int(slot));
+        validation_break();
+    }
     for (uint32_t m = uint32_t(resource_word) & 0xFFFF; m; m &= m - 1) {
         const uint32_t slot = uint32_t(__builtin_ctz(m));
         if (c->texture_record[b][slot]) continue;
@@ -467,13 +474,14 @@ void cgs_device_context::dirty_update_cs(cgs_device_context* c)
                 c->cs = cs;
                 c->d3d_context->CSSetShader(cs->object.shader, nullptr, 0);
                 ++c->stats.shader_binds[B_CS];
-                d |= merge_stage(c, S_CS, 0, nullptr);
+                d |= merge_stage(c, S_CS, cs->flags, cs->samplers);
                 d &= ~uint64_t(0x400);
             } else {
                 check(sl::check_kind::ASSERT, 1470);
             }
         }
-        if ((d & 0x400) && c->sampler_sets[S_CS].stamp != c->applied_set_stamp[S_CS]) d |= merge_stage(c, S_CS, 0, nullptr);
+        if ((d & 0x400) && c->sampler_sets[S_CS].stamp != c->applied_set_stamp[S_CS])
+            d |= merge_stage(c, S_CS, c->cs ? c->cs->flags : 0, c->cs ? c->cs->samplers : nullptr);
         flush_samplers(c, S_CS, uint32_t(d >> 16) & 0xFFFF);
     }
     if (c->d3d_context) flush_uniform_blocks(c);
@@ -483,12 +491,7 @@ void cgs_device_context::dirty_update_cs(cgs_device_context* c)
             validation_break();
             return;
         }
-        // A compute record carries no resource word: every binding it reads is its own.
-        for (uint32_t slot = 0; slot < 8; ++slot)
-            if (c->ua_record[slot] && !c->ua_view[slot]) {
-                sl::print(QEL_SL_TAG "%s() cs ua buffer slot[%d] is not bind.\n", kUpdateCs, int(slot));
-                validation_break();
-            }
+        validate_stage(c, B_CS, c->cs->flags, kUpdateCs);
     }
 }
 
@@ -505,6 +508,9 @@ void cgs_device_context::construct(cgs_device_context* c)
     for (auto& stamp : c->applied_set_stamp) stamp = kStampEmpty;
     c->begin_frame = 0xFFFFFFFFu;
     c->mesh_value = 3.4028235e38f;
+    for (auto& t : c->targets) t = target_word_t{0xFFFFFFFFu, 0};
+    c->binding_count = 1;
+    c->viewport_count = 1;
 }
 
 HRESULT cgs_device_context::initialize(cgs_device_context* c, ID3D11DeviceContext* d3d)
@@ -564,9 +570,8 @@ void cgs_device_context::end(cgs_device_context* c, uint32_t)
         check(sl::check_kind::ASSERT, 184);
         return;
     }
+    flush_targets(c);
     vemo::init_targets(&c->owned_context->targets, nullptr, 1.0f, 0, 0);
-    c->target_count = 0;
-    c->depth_flags = 0;
     reset(c);
     c->d3d_context->FinishCommandList(0, &c->owned_context->command_list);
     c->d3d_context = nullptr;
@@ -579,6 +584,9 @@ void cgs_device_context::finalize(cgs_device_context* c)
 {
     if (c->annotation) c->annotation->Release();
     c->annotation = nullptr;
+    // Resolves still queued die with the context.
+    gs::free(c->resolve_queue.entries);
+    c->resolve_queue = resolve_queue_t{};
     if (vemo::owned_context_t* owned = c->owned_context) {
         if (c->d3d_context) give_back_pools(c);
         vemo::release_deferred_context(owned);
@@ -612,7 +620,9 @@ void cgs_device_context::reset(cgs_device_context* c)
 void cgs_device_context::reset_rasterizer_state(cgs_device_context* c)
 {
     c->dirty[0] |= 1;
-    c->state.raster_key = c->target_samples > 1 ? 0xBF : gs::kDefaultRasterKey;
+    // A multisampled colour target 0 keeps multisampling on.
+    const gs::surface_t* view = c->target_count > 0 ? c->target_view[0] : nullptr;
+    c->state.raster_key = view && ((view->layout >> 22) & 7) ? 0xBF : gs::kDefaultRasterKey;
     c->state.raster_param[0] = c->state.raster_param[1] = 0;
     c->applied_state.raster_key = ~uint64_t(0);
 }
@@ -620,7 +630,8 @@ void cgs_device_context::reset_rasterizer_state(cgs_device_context* c)
 void cgs_device_context::reset_blend_state(cgs_device_context* c)
 {
     c->dirty[0] |= 2;
-    c->state.blend_key = (gs::kDefaultBlendKey & ~(uint64_t(7) << 59)) | uint64_t(uint32_t(c->target_count) & 7) << 59;
+    const uint32_t targets = c->target_count > 0 ? uint32_t(c->target_count) : 0;
+    c->state.blend_key = (gs::kDefaultBlendKey & ~(uint64_t(7) << 59)) | uint64_t(targets & 7) << 59;
     c->applied_state.blend_key |= uint64_t(1) << 63;
     if (c->target_count < 0) c->applied_state.blend_key &= ~uint64_t(0xF0);
 }

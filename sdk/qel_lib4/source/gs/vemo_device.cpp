@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "gs/qel_gs_context.h"
 #include "gs/qel_gs_state.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_thread.h"
@@ -370,9 +371,19 @@ HRESULT cdevice::create(const create_params_t* params, allocator_t* allocator)
         if (dxgi->GetMaximumFrameLatency(&latency) == S_OK) max_latency_ = latency;
         dxgi->Release();
     }
-    // PENDING(gs): the context record is attached to the immediate context, and its cached
-    // state reset before each of three presents, once the device context exists.
-    for (int i = 0; i < 3; ++i) swap_chain_->Present(0, 0);
+    // The target record of the immediate context, emptied before each of three presents.
+    if (!targets_ && g_binding.allocator)
+        targets_ = static_cast<context_targets_t*>(g_binding.allocator->allocate(sizeof(context_targets_t), 16, 0));
+    if (targets_) context_->SetPrivateData(kTargetsGuid, sizeof targets_, &targets_);
+    for (int i = 0; i < 3; ++i) {
+        if (targets_)
+            init_targets(targets_, depth_dsv_, clear_depth_, chain_desc_.BufferDesc.Width, chain_desc_.BufferDesc.Height);
+        swap_chain_->Present(0, 0);
+    }
+    if (qel::gs::shared_state* state = qel::gs::current_state(); state && &state->device == this) {
+        state->back_buffer_width = chain_desc_.BufferDesc.Width;
+        state->back_buffer_height = chain_desc_.BufferDesc.Height;
+    }
     last_present_us_ = now_us();
     return S_OK;
 }
@@ -485,6 +496,7 @@ HRESULT cdevice::resize(uint32_t width, uint32_t height, uint32_t flags)
         if (kDepthWords[i] == depth_format_) depth_code = i;
     r = create_views(depth_code);
     if (r != S_OK) debug_break();
+    if (targets_) init_targets(targets_, depth_dsv_, clear_depth_, width, height);
     window_.client_width = width;
     window_.client_height = height;
     if (state) {
@@ -517,7 +529,10 @@ void cdevice::destroy()
     if (context_) {
         context_->ClearState();
         wait_idle();
+        context_->SetPrivateData(kTargetsGuid, 0, nullptr);
     }
+    if (targets_ && g_binding.allocator) g_binding.allocator->free(targets_, 0, 0);
+    targets_ = nullptr;
     release(event_query_);
     release(sync_query_);
     release(depth_dsv_);
