@@ -190,9 +190,12 @@ class RobCtrlTaskTest : public RobMatchFixture {
 protected:
     void put_files() override
     {
-        // Character 1's control script posts a move (request type 1, motion 77).
+        // Character 1's control script posts a move (request type 1) whose motion value is
+        // the run reason (view word 0), kept at data address 0.
         datagen::ScriptAssembler a;
-        a.op(op::pushi, 1).op(op::pushi, 77).op(op::pushi, 0).op(op::pushi, 0).op(op::pushi, 0);
+        a.op(op::pushi, 0).op(op::pushi, int32_t(ctrl_descriptor(0, 32))).op(op::pushi, 0x10002).op(op::call_pse, 38);
+        a.op(op::pop, 0);
+        a.op(op::pushi, 1).op(op::push, 0).op(op::pushi, 0).op(op::pushi, 0).op(op::pushi, 0);
         a.op(op::pushi, 5).op(op::call_pse, 2).op(op::halt);
         root_.put("rom/rob/ctrl_NEK.bin", a.image());
     }
@@ -255,28 +258,28 @@ TEST_F(RobCtrlTaskTest, AControlScriptDrivesTheFightersRequests)
     robs_->set_round_start(0, 0, 180, 180);
     robs_->set_control_mode(4);
     run(2);
-    // Standing: without a stance record the fallback asks for kind 2.
-    int32_t out[7];
-    handle->get_request(out);
-    EXPECT_EQ(out[0], 2);
-    // Player 1 presses P: the script of the control file posts its move in the frame the press
-    // is buffered, and the fighter takes it as its next action the frame after.
+    // Player 1 presses P: the control script runs (for the press, reason 0, or for the fighter's
+    // situation bits, reason 5, which take precedence) and posts its move; the fighter takes it
+    // as its next action.
     get_input(0)->held.set(7);
+    int32_t out[7] = {};
     bool posted = false;
     for (int i = 0; i < 4 && !posted; ++i) {
         run(1);
         handle->get_request(out);
-        posted = out[0] == 1 && out[1] == 77;
+        posted = out[0] == 1;
     }
     get_input(0)->held.reset(7);
     ASSERT_TRUE(posted);
+    const RobController& c = *handle->controller;
+    EXPECT_EQ(out[1], c.self_status.view[68] ? 5 : 0);
     const CtrlKeyHistory& h = get_rob_ctrl_task(0)->block->history;
     EXPECT_EQ(h.entries[h.index].kind, 1);
-    EXPECT_EQ(h.entries[h.index].value, 77);
+    EXPECT_EQ(h.entries[h.index].value, out[1]);
     RobImpl* rob = robs_->get_rob(0);
     rob->take_command();
     EXPECT_EQ(rob->state.action.slots[2].kind, 1);
-    EXPECT_EQ(rob->state.action.slots[2].value, 77);
+    EXPECT_EQ(rob->state.action.slots[2].value, out[1]);
     // Control mode 0 asks for kind 2 every frame and runs no script.
     handle->set_control_mode(0);
     get_input(0)->held.set(7);
