@@ -50,6 +50,8 @@ public:
     // Tells the controller of a fighter event (0 input reset, 1 counter window, 2 thrown, 3 hit
     // resolved or landed, 4 follow-up reset).
     void on_rob_event(int32_t kind);
+    // The fighter's 64 command bits of the frame.
+    uint64_t get_cmd_bits() const;
 
     RobCtrlBlock* block = nullptr;
     RobController* controller = nullptr;
