@@ -7,6 +7,7 @@
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs_2d.h"
 #include "arcade/src/match/match_systems.h"
+#include "arcade/src/match/player_record.h"
 #include "port/hook.h"
 #include "port/task.h"
 
@@ -252,6 +253,35 @@ public:
         hook_term();
     }
 };
+
+TEST_F(GameVs2dTask, NamePlatesOnlyForCardSidesStretchToTheName)
+{
+    GameVs2dEnergyUnit unit;
+    std::vector<SprArgs> put;
+    unit.capture = &put;
+    unit.versus = get_game_sequence()->get_versus_state();
+    unit.layers[kLayerRingName1p] = layer_at(300, 50);
+    unit.layers[kLayerNameBase1p] = layer_at(200, 60, 12);
+    unit.layers[kLayerRingName2p] = layer_at(900, 50);
+    unit.layers[kLayerNameBase2p] = layer_at(1100, 60);
+    unit.draw_names();
+    EXPECT_TRUE(put.empty());  // no side has a card
+    unit.versus->get_player_record(1)->has_card = 1;
+    unit.draw_names();
+    ASSERT_EQ(ids_of(put), (std::vector<int32_t>{1320, 1321}));
+    // The name measures 0 until the fonts exist: the plate spans the gap less 10.
+    EXPECT_EQ(put[0].size[0], 190.0f);
+    EXPECT_EQ(put[0].priority, 3);
+    EXPECT_EQ(put[1].position[0], 1100.0f - 190.0f);
+    EXPECT_FALSE(put[1].flags & SPR_FLIP_X);
+    put.clear();
+    unit.versus->get_player_record(0)->has_card = 1;
+    unit.draw_names();
+    ASSERT_EQ(put.size(), 4u);
+    EXPECT_EQ(put[0].resolution_mode, 12);
+    EXPECT_EQ(put[1].position[0], 200.0f + 90.0f);
+    EXPECT_TRUE(put[1].flags & SPR_FLIP_X);
+}
 
 TEST_F(GameVs2dTask, HookEventsShowHideAndPause)
 {
