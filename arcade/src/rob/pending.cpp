@@ -1,15 +1,6 @@
 // Placeholders of the fighter simulation until it exists.
 #include "arcade/src/rob/rob_systems.h"
 
-// PENDING(rob): not built yet; nothing is created.
-void create_short_replay_store() {}
-// PENDING(rob): not built yet; nothing to destroy.
-void destroy_short_replay_store() {}
-
-// PENDING(rob): not built yet; nothing is created.
-void create_short_replay() {}
-// PENDING(rob): not built yet; nothing to destroy.
-void destroy_short_replay() {}
 
 // PENDING(rob): nothing constructed at load yet; to build: the two colours of the fighter display.
 void static_objects_rob_display() {}
@@ -40,22 +31,6 @@ void rob_disp_set_stage_entry_bytes(uint8_t, uint8_t) {}
 // PENDING(rob): no fighter sound ports to stop yet.
 void stop_rob_sounds() {}
 
-#include "arcade/src/rob/short_replay.h"
-
-// PENDING(rob): no short replay yet.
-void short_replay_start(int32_t) {}
-// PENDING(rob): no short replay yet.
-void short_replay_clear() {}
-// PENDING(rob): no short replay yet.
-void short_replay_reset() {}
-// PENDING(rob): no short replay yet.
-void short_replay_set_record() {}
-// PENDING(rob): no short replay yet.
-void short_replay_set_play_plain() {}
-// PENDING(rob): no short replay yet.
-void short_replay_play_last(int32_t) {}
-// PENDING(rob): no short replay yet; it never plays.
-int32_t short_replay_get_state() { return 0; }
 
 
 #include "arcade/src/rob/rob_chara_data.h"
@@ -63,10 +38,3 @@ int32_t short_replay_get_state() { return 0; }
 // PENDING(rob): the stance records are not built yet; no record has a kind.
 int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
 
-#include "arcade/src/rob/rob_management.h"
-#include "arcade/src/rob/short_replay.h"
-
-// PENDING(rob): the match clock is not set from outside yet; it runs on.
-void rob_vs_time_set(int32_t) {}
-// PENDING(rob): no short replay yet; it has no length.
-int32_t short_replay_length() { return 0; }

@@ -13,6 +13,8 @@ public:
     int32_t disp_flags = 0;
     int32_t side_word = 0;  // display side: 0 none, 1, 2
     float wet = 0.0f;       // wetness of the clothes, 0 to 1, set every frame by the wet cloth effect
+    float disp_vector[3] = {};    // kept in the short-replay record of each frame
+    uint16_t vector_counter = 0;  // cleared when the short replay sets the vector
 };
 
 // Fighter objects are entered with entry flag 0x100 while the first byte is set and 0x400 while

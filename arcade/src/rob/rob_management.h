@@ -61,8 +61,18 @@ public:
     bool dest() override;
 };
 class TaskRobMotionModifier : public RobImplTask {};
-class TaskRobShortReplay_Rec : public RobImplTask {};
-class TaskRobShortReplay : public RobImplTask {};
+class TaskRobShortReplay_Rec : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
+class TaskRobShortReplay : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
 class TaskRobAILearn : public RobImplTask {
 public:
     bool init() override { return true; }
