@@ -677,6 +677,9 @@ public:
     void state_kind17();
     void state_kind18();
     void state_kind19();
+    // Motion modifiers: the head's look-at and one modifier row (true when it moved its node).
+    void update_look_at();
+    bool apply_modifier_row(int32_t r);
     // Collision (rob_coli*.cpp).
     void update_coli_spheres();
     void begin_coli_frame();

@@ -60,7 +60,12 @@ public:
     bool ctrl() override;
     bool dest() override;
 };
-class TaskRobMotionModifier : public RobImplTask {};
+class TaskRobMotionModifier : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
 class TaskRobShortReplay_Rec : public RobImplTask {
 public:
     bool init() override;
