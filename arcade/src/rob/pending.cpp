@@ -5,19 +5,9 @@
 // PENDING(rob): nothing constructed at load yet; to build: the two colours of the fighter display.
 void static_objects_rob_display() {}
 
-#include "arcade/src/rob/rob_sound.h"
-#include "arcade/src/sound/sound.h"
-
-// PENDING(rob): the fighter sound is not built yet; this one line is already its whole behaviour.
-uint32_t play_rob_se(const char* cue_name) { return play_sound_port(2, cue_name); }
-
-// PENDING(rob): the sound sets are not built yet; no effect has a name.
-void play_rob_se_by_id(int32_t) {}
 
 #include "arcade/src/rob/rob_impl.h"
 
-// PENDING(rob): the fighter voice is not built yet; nothing plays.
-void RobImpl::play_voice(int32_t) {}
 // PENDING(rob): the per-character names are not built yet; none is found.
 const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
 
@@ -26,10 +16,6 @@ const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
 // PENDING(rob): fighter display does not enter objects yet.
 void rob_disp_set_stage_entry_bytes(uint8_t, uint8_t) {}
 
-#include "arcade/src/rob/rob_management.h"
-
-// PENDING(rob): no fighter sound ports to stop yet.
-void stop_rob_sounds() {}
 
 
 

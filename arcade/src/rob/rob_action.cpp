@@ -386,11 +386,6 @@ void RobImpl::send_floor_event()
     std::memcpy(state.results.rsr.event1, &record, sizeof(record));
 }
 
-void RobImpl::stop_voice()
-{
-    stop_sound_port(player_index == 0 ? 3 : 4);
-    state.results.rsr.flags_b |= 0x10;
-}
 
 // ---- state handlers: neutral, chosen motion, loop ----
 
@@ -660,8 +655,7 @@ void RobImpl::state_kind18()
         int32_t n = 0;
         const bool open = attack_side_open_b(v);
         if (open) {
-            play_sound_port(2, "fd_LANDING_GROUND_HOVAN");
-            play_sound_port(2, "fd_xqxse_sake2");
+            play_evade_se();
             if (s.action.hit_time <= 32.0f) s.action.hit_time = 32.0f;
             if (opponent && !mflag(opponent->prev_state, 116) && opponent->state.action.hit_time <= 23.0f)
                 opponent->state.action.hit_time = 23.0f;

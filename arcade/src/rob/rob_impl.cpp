@@ -12,6 +12,7 @@
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/motion/motion.h"
+#include "arcade/src/rob/rob_sound.h"
 #include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
@@ -112,8 +113,7 @@ void RobImpl::set_chara(int32_t chara, int32_t costume_number)
 {
     chara_id = chara;
     chara_data = get_chara_data_row(chara);
-    // The sound sets belong to the fighter sound; until they exist the fighter has none.
-    sound_set = nullptr;
+    sound_set = get_rob_sound_set(chara);
     costume = costume_number;
     motion->player_index = player_index;
     motion->chara_id = uint32_t(chara);

@@ -301,6 +301,7 @@ struct RobCancelRecord {
 struct RobHeadWork {
     uint32_t attack_state = 0;
     float push_end = -1.0f;         // end frame of the push window
+    uint8_t swing_played = 0;       // the swing of the running attack has been decided
     float gravity_scale = 1.0f;
     int16_t hold_value = 0;
     int16_t posture_kind = 0;
@@ -588,7 +589,7 @@ public:
     void set_disp_option(uint8_t value);
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
     // Voice and camera requests of the motion headers.
-    void play_voice(int32_t column);
+    void play_voice(int32_t voice);
     const char* find_chara_anim_name(int32_t column) const;
     void apply_camera_request();
 
@@ -643,6 +644,10 @@ public:
     void store_position(int32_t kind);
     void send_floor_event();
     void stop_voice();
+    // The cue name of a voice id of the fighter's sound set; null when there is none.
+    const char* find_voice_name(int32_t voice) const;
+    // The evade's two sounds on the effect port.
+    void play_evade_se();
     void apply_idle_extras();
     // Shortens the neutral motion so that it ends when the opponent's attack starts.
     void sync_to_opponent_attack(RobImpl* opp, bool started);

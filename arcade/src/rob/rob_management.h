@@ -86,7 +86,12 @@ public:
     void disp() override;
 };
 class TaskRobDisp : public RobImplTask {};
-class TaskRobSound : public RobImplTask {};
+class TaskRobSound : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
 
 class TaskRobVersus : public Task {
 public:
