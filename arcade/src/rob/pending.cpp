@@ -1,23 +1,10 @@
 // Placeholders of the fighter simulation until it exists.
 #include "arcade/src/rob/rob_systems.h"
 
-
-// PENDING(rob): nothing constructed at load yet; to build: the two colours of the fighter display.
-void static_objects_rob_display() {}
-
-
 #include "arcade/src/rob/rob_impl.h"
 
 // PENDING(rob): the per-character names are not built yet; none is found.
 const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
-
-#include "arcade/src/rob/rob_disp.h"
-
-// PENDING(rob): fighter display does not enter objects yet.
-void rob_disp_set_stage_entry_bytes(uint8_t, uint8_t) {}
-
-
-
 
 #include "arcade/src/rob/rob_chara_data.h"
 

@@ -516,6 +516,7 @@ void RobImpl::update_guard_level()
 
 void RobImpl::update_state_flags()
 {
+    if (disp) disp->tint.update();
     RobState& s = state;
     RobActionWork& a = s.action;
     RobFrameWork& f = s.frame;

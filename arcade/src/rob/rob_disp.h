@@ -3,6 +3,35 @@
 
 #include <cstdint>
 
+class RobDetail;
+
+// One step of a tint program: from a colour to a colour over a number of frames.
+struct RobTintStep {
+    float from[3];
+    float to[3];
+    float frames;
+};
+
+// The colour program of a fighter (only character 20 has one): it runs through its three steps
+// while the fighter's stance index is above 0 and back again when it returns to 0.
+struct RobTintProgram {
+    RobDetail* detail = nullptr;
+    const RobTintStep* steps = nullptr;
+    uint8_t start = 0;
+    uint8_t running = 0;
+    int32_t state = -1;
+    float current[3] = {-1.0f, -1.0f, -1.0f};  // a negative red means no tint
+    float delta[3] = {};
+    float target[3] = {};
+
+    void clear();
+    void setup(RobDetail* detail);
+    // Once per frame, from the derived-state step of the base update.
+    void update();
+    // One step of the colour toward the target; true when all three components arrived.
+    bool advance();
+};
+
 class RobDisp {
 public:
     uint8_t time_stop = 0;         // stops the display's own time
@@ -15,7 +44,22 @@ public:
     float wet = 0.0f;       // wetness of the clothes, 0 to 1, set every frame by the wet cloth effect
     float disp_vector[3] = {};    // kept in the short-replay record of each frame
     uint16_t vector_counter = 0;  // cleared when the short replay sets the vector
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // given to every entry of the fighter
+    RobTintProgram tint;
 };
+
+// The colour of a fighter: character 3 blends from the neutral colour toward the drink colour
+// with its drink points (40 and more: all the way); every other character the neutral one.
+void rob_disp_fighter_color(int32_t chara, int32_t drank_point, float* out);
+
+// The spot light a fighter lights itself with, from the matrix of its bone 13 (row-major) and
+// the position of light 0 of the set.
+struct RobFighterLight {
+    float position[3];
+    float direction[3];
+    float intensity;  // the alpha of the diffuse colour (1, 1, 1, intensity)
+};
+RobFighterLight rob_fighter_light(int32_t chara, const float* bone, const float* light0);
 
 // Fighter objects are entered with entry flag 0x100 while the first byte is set and 0x400 while
 // the second is (the loaded stage shows fighters in its reflection or refraction).

@@ -85,7 +85,13 @@ public:
     bool dest() override;
     void disp() override;
 };
-class TaskRobDisp : public RobImplTask {};
+class TaskRobDisp : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+};
 class TaskRobSound : public RobImplTask {
 public:
     bool init() override;

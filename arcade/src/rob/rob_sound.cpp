@@ -2,8 +2,8 @@
 // sets and the cue-name tables by id.
 #include "arcade/src/rob/rob_sound.h"
 
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "arcade/src/motion/mhd_work.h"
 #include "arcade/src/rob/rob_bits.h"
@@ -93,18 +93,27 @@ const SeRun kSeRuns[] = {
     {382, 391, "kovra_swing", 7}, {392, 400, "sy_kovra_round", 1},
 };
 
-const std::string* rob_se_table()
+// The names live in static storage: nothing of them is on the module's heap.
+using CueName = char[40];
+
+void set_name(CueName& out, const char* text)
 {
-    static const std::string* table = [] {
-        auto* t = new std::string[kRobSeNameCount];
-        for (const SeName& n : kSeNames) t[n.id] = n.name;
+    size_t i = 0;
+    for (; text && text[i] && i + 1 < sizeof(CueName); ++i) out[i] = text[i];
+    out[i] = '\0';
+}
+
+const CueName* rob_se_table()
+{
+    static CueName table[kRobSeNameCount];
+    static bool built = false;
+    if (!built) {
+        for (const SeName& n : kSeNames) set_name(table[n.id], n.name);
         for (const SeRun& r : kSeRuns)
-            for (int32_t id = r.first; id <= r.last; ++id) {
-                const int32_t number = r.number + (id - r.first);
-                t[id] = std::string(r.prefix) + char('0' + number / 10) + char('0' + number % 10);
-            }
-        return t;
-    }();
+            for (int32_t id = r.first; id <= r.last; ++id)
+                std::snprintf(table[id], sizeof(CueName), "%s%02d", r.prefix, int(r.number + (id - r.first)));
+        built = true;
+    }
     return table;
 }
 
@@ -129,23 +138,22 @@ bool in_rows(int32_t row, std::initializer_list<int32_t> rows)
 
 struct SoundSetStore {
     RobSoundSet sets[kSoundRows + 1];
-    std::string names[kSoundRows + 1][18];
-    std::string sheets[kSoundRows + 1][3];
+    CueName names[kSoundRows + 1][18];
+    CueName sheets[kSoundRows + 1][3];
     const char* cue_ptrs[kSoundRows + 1][18];
-    std::string voice_names[kSoundRows][kRobVoiceLists][kVoiceEntries];
+    CueName voice_names[kSoundRows][kRobVoiceLists][kVoiceEntries];
     const char* voice_ptrs[kSoundRows][kRobVoiceLists][kVoiceEntries];
     const char* const* voice_lists[kSoundRows + 1][kRobVoiceLists];
     uint64_t voice_counts[kSoundRows + 1][kRobVoiceLists];
 };
 
 // The lower-case file code of a character: the key of its voice and scene sheets.
-std::string chara_key(int32_t row)
+void chara_key(int32_t row, char (&key)[8])
 {
     const char* code = get_chara_file_code(row);
-    std::string key = code ? code : "";
+    std::snprintf(key, sizeof(key), "%s", code ? code : "");
     for (char& ch : key)
         if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    return key;
 }
 
 void fill_set(SoundSetStore& s, int32_t row)
@@ -153,7 +161,7 @@ void fill_set(SoundSetStore& s, int32_t row)
     const bool special = row == kSpecialSet;
     const bool light = in_rows(row, {3, 5, 10, 15, 16});
     const bool heavy = in_rows(row, {4, 9, 18});
-    std::string* n = s.names[row];
+    const char* n[18];
     n[0] = n[1] = light ? "xq5r_swing01" : heavy ? "xq5r_s_swing01" : row == 19 ? "ch_xqxse_kaze_hand" : "xq5r_swing02";
     n[2] = n[3] = light ? "xq5r_swing02" : row == 19 ? "ch_xqxse_kaze_foot" : "xq5r_s_swing01";
     n[4] = row == 19 ? "ch_xqxse_guard_hand" : special ? "kovra_guard23" : "xq5r_guard06";
@@ -172,16 +180,22 @@ void fill_set(SoundSetStore& s, int32_t row)
                                  : "fd_xqv_new02_hit22";
     // The damage cues' suffix by build; the two sets of their own carry their own.
     const char* suffix = light ? "_l" : heavy ? "_h" : row == 17 ? "_ka" : row == 19 ? "" : row == 8 ? "_c" : special ? "_v" : "_m";
-    n[15] = std::string("ch_xqxse_damage_high") + suffix;
-    n[16] = std::string("ch_xqxse_damage_mid") + suffix;
-    n[17] = std::string("ch_xqxse_damage_low") + suffix;
-    for (int i = 0; i < 18; ++i) s.cue_ptrs[row][i] = n[i].c_str();
+    for (int i = 0; i < 15; ++i) set_name(s.names[row][i], n[i]);
+    std::snprintf(s.names[row][15], sizeof(CueName), "ch_xqxse_damage_high%s", suffix);
+    std::snprintf(s.names[row][16], sizeof(CueName), "ch_xqxse_damage_mid%s", suffix);
+    std::snprintf(s.names[row][17], sizeof(CueName), "ch_xqxse_damage_low%s", suffix);
+    for (int i = 0; i < 18; ++i) s.cue_ptrs[row][i] = s.names[row][i];
 
     const int32_t voice_row = row == 19 || special ? 0 : row;
-    const std::string key = chara_key(voice_row);
-    s.sheets[row][0] = std::string("rom/sound/se_ch_") + kSheetClass[row] + ".csb";
-    s.sheets[row][1] = "rom/sound/vo_" + key + ".csb";
-    s.sheets[row][2] = special ? s.sheets[row][1] : "rom/sound/auth_" + key + ".csb";
+    char key[8];
+    chara_key(voice_row, key);
+    std::snprintf(s.sheets[row][0], sizeof(CueName), "rom/sound/se_ch_%s.csb", kSheetClass[row]);
+    std::snprintf(s.sheets[row][1], sizeof(CueName), "rom/sound/vo_%s.csb", key);
+    if (special) {
+        set_name(s.sheets[row][2], s.sheets[row][1]);
+    } else {
+        std::snprintf(s.sheets[row][2], sizeof(CueName), "rom/sound/auth_%s.csb", key);
+    }
     for (int32_t l = 0; l < kRobVoiceLists; ++l) {
         s.voice_lists[row][l] = special ? nullptr : s.voice_ptrs[voice_row][l];
         s.voice_counts[row][l] = special ? 0 : kVoiceEntries;
@@ -191,24 +205,28 @@ void fill_set(SoundSetStore& s, int32_t row)
     set.se_cues = s.cue_ptrs[row];
     set.voice_lists = s.voice_lists[row];
     set.voice_counts = s.voice_counts[row];
-    for (int i = 0; i < 3; ++i) set.cue_sheets[i] = s.sheets[row][i].c_str();
+    for (int i = 0; i < 3; ++i) set.cue_sheets[i] = s.sheets[row][i];
 }
 
 const SoundSetStore& sound_sets()
 {
-    static const SoundSetStore* store = [] {
-        auto* s = new SoundSetStore();
+    static SoundSetStore store;
+    static bool built = false;
+    if (!built) {
         // Each voice list of a character: "<key>_v<list>_<entry>".
-        for (int32_t row = 0; row < kSoundRows; ++row)
+        for (int32_t row = 0; row < kSoundRows; ++row) {
+            char key[8];
+            chara_key(row, key);
             for (int32_t l = 0; l < kRobVoiceLists; ++l)
                 for (int32_t e = 0; e < kVoiceEntries; ++e) {
-                    s->voice_names[row][l][e] = chara_key(row) + "_v" + std::to_string(l) + "_" + std::to_string(e);
-                    s->voice_ptrs[row][l][e] = s->voice_names[row][l][e].c_str();
+                    std::snprintf(store.voice_names[row][l][e], sizeof(CueName), "%s_v%d_%d", key, int(l), int(e));
+                    store.voice_ptrs[row][l][e] = store.voice_names[row][l][e];
                 }
-        for (int32_t row = 0; row <= kSpecialSet; ++row) fill_set(*s, row);
-        return s;
-    }();
-    return *store;
+        }
+        for (int32_t row = 0; row <= kSpecialSet; ++row) fill_set(store, row);
+        built = true;
+    }
+    return store;
 }
 
 int32_t part_group(int32_t part) { return part >= 0 && part < 63 ? kPartGroup[part] : kPartGroup[0]; }
@@ -377,8 +395,7 @@ uint32_t play_rob_se(const char* cue_name) { return play_sound_port(kSePort, cue
 
 const char* se_name_by_id(int32_t id)
 {
-    const std::string* t = rob_se_table();
-    return t[id >= 0 && id < kRobSeNameCount ? id : 0].c_str();
+    return rob_se_table()[id >= 0 && id < kRobSeNameCount ? id : 0];
 }
 
 const char* hit_se_name_by_id(int32_t id) { return kHitSeNames[id >= 0 && id < 18 ? id : 0]; }
