@@ -135,3 +135,54 @@ TEST(RobDispTask, FramesAreClampedAndNullFightersSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+// Bones first..first+count-1.
+std::vector<int32_t> bone_run(int32_t first, int32_t count)
+{
+    std::vector<int32_t> b;
+    for (int32_t i = 0; i < count; ++i) b.push_back(first + i);
+    return b;
+}
+
+TEST(RobDispShadow, PartsMergeInGroupsUnderSixtyFourBones)
+{
+    std::vector<int32_t> bones[31];
+    bool eligible[31] = {};
+    // Parts 1 to 3 share 40 bones: one group.
+    for (int32_t n : {1, 2, 3}) {
+        bones[n] = bone_run(0, 40);
+        eligible[n] = true;
+    }
+    RobShadowGroups g = rob_disp_group_shadow_parts(bones, eligible);
+    ASSERT_EQ(g.groups.size(), 1u);
+    EXPECT_EQ(g.groups[0], (std::vector<int32_t>{1, 2, 3}));
+
+    // Part 4 would push the group to 70 bones: it starts the next group; part 5 still fits the
+    // first; part 6 is not eligible (its flags or its attachment keep it out).
+    bones[4] = bone_run(100, 30);
+    eligible[4] = true;
+    bones[5] = bone_run(40, 10);
+    eligible[5] = true;
+    bones[6] = bone_run(0, 1);
+    g = rob_disp_group_shadow_parts(bones, eligible);
+    ASSERT_EQ(g.groups.size(), 2u);
+    EXPECT_EQ(g.groups[0], (std::vector<int32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(g.groups[1], (std::vector<int32_t>{4}));
+    EXPECT_TRUE(g.own_shadow.empty());
+
+    // A part of 64 bones of its own never fits a group: it casts its own shadow, and the grouping
+    // still ends.
+    bones[7] = bone_run(200, 64);
+    eligible[7] = true;
+    g = rob_disp_group_shadow_parts(bones, eligible);
+    EXPECT_EQ(g.groups.size(), 2u);
+    EXPECT_EQ(g.own_shadow, std::vector<int32_t>{7});
+    // Part 0 (the one-skin object) never merges.
+    eligible[0] = true;
+    bones[0] = bone_run(0, 3);
+    EXPECT_EQ(rob_disp_group_shadow_parts(bones, eligible).groups[0].front(), 1);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // the display parts in step with the simulation and lights the fighters every frame.
 #include "arcade/src/rob/rob_disp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "arcade/src/effect/effect_fog_ring.h"
@@ -88,6 +89,51 @@ void static_objects_rob_display()
         g_neutral_color[i] = neutral[i];
         g_drink_color[i] = drink[i];
     }
+}
+
+RobShadowGroups rob_disp_group_shadow_parts(const std::vector<int32_t>* bones, const bool* eligible)
+{
+    constexpr int32_t kParts = 31;
+    constexpr size_t kMaxBones = 64;
+    RobShadowGroups out;
+    bool fits[kParts] = {};
+    for (int32_t n = 1; n < kParts; ++n) {
+        if (!eligible[n]) continue;
+        std::vector<int32_t> own = bones[n];
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        // A part that fills a group on its own would never be placed.
+        if (own.size() >= kMaxBones) {
+            out.own_shadow.push_back(n);
+        } else {
+            fits[n] = true;
+        }
+    }
+    bool marked[kParts] = {};
+    int32_t consumed = 0;
+    while (consumed <= 29) {
+        std::vector<int32_t> group;
+        std::vector<int32_t> set;
+        for (int32_t n = 1; n < kParts; ++n) {
+            if (marked[n]) continue;
+            marked[n] = true;
+            ++consumed;
+            if (!fits[n]) continue;
+            std::vector<int32_t> grown = set;
+            grown.insert(grown.end(), bones[n].begin(), bones[n].end());
+            std::sort(grown.begin(), grown.end());
+            grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+            if (grown.size() < kMaxBones) {
+                group.push_back(n);
+                set.swap(grown);
+            } else {
+                marked[n] = false;
+                --consumed;
+            }
+        }
+        if (!group.empty()) out.groups.push_back(group);
+    }
+    return out;
 }
 
 void rob_disp_fighter_color(int32_t chara, int32_t drank_point, float* out)

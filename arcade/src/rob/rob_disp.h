@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class RobDetail;
 
@@ -47,6 +48,16 @@ public:
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // given to every entry of the fighter
     RobTintProgram tint;
 };
+
+// The shadow casters of a look: groups of parts whose merged objects stay under 64 distinct
+// bones, in part order, and the eligible parts whose own object alone uses 64 bones or more
+// (those cast their shadow in their own draw).
+struct RobShadowGroups {
+    std::vector<std::vector<int32_t>> groups;
+    std::vector<int32_t> own_shadow;
+};
+// `bones` and `eligible` hold 31 entries, one per display part; part 0 never merges.
+RobShadowGroups rob_disp_group_shadow_parts(const std::vector<int32_t>* bones, const bool* eligible);
 
 // The colour of a fighter: character 3 blends from the neutral colour toward the drink colour
 // with its drink points (40 and more: all the way); every other character the neutral one.
