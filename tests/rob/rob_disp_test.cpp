@@ -186,3 +186,40 @@ TEST(RobDispShadow, PartsMergeInGroupsUnderSixtyFourBones)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RobDispEntry, FlagsOfTheFighterAndItsParts)
+{
+    rob_disp_set_stage_entry_bytes(1, 1);
+    EXPECT_EQ(rob_disp_entry_flags(0, 5), 0x505u);
+    EXPECT_EQ(rob_disp_entry_flags(1, 4), 0x501u);
+    EXPECT_EQ(rob_disp_entry_flags(-1, 5), 0x500u);  // no shadow slot: neither 0x1 nor 0x4
+    struct Case {
+        uint32_t part_flags;
+        bool attachment;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {0, false, 0x500}, {1, false, 0x500}, {2, false, 0}, {4, false, 0x505},
+        {5, false, 0x500}, {0, true, 0x505},  {6, false, 5}, {7, true, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rob_disp_part_entry_flags(c.part_flags, c.attachment), c.flags) << c.part_flags << c.attachment;
+    rob_disp_set_stage_entry_bytes(0, 1);
+    EXPECT_EQ(rob_disp_part_entry_flags(0, false), 0x400u);
+    rob_disp_set_stage_entry_bytes(0, 0);
+    EXPECT_EQ(rob_disp_entry_flags(0, 5), 0x5u);
+}
+
+TEST(RobDispEntry, ShadowFloor)
+{
+    const float standing[5] = {0.9f, 0.1f, 0.1f, 1.2f, 1.3f};
+    const float low[5] = {0.9f, -0.2f, 0.1f, 1.2f, 1.3f};
+    const float barely[5] = {0.9f, -0.19f, 0.1f, 1.2f, 1.3f};
+    EXPECT_EQ(rob_disp_shadow_floor(standing), 0.05f);
+    EXPECT_EQ(rob_disp_shadow_floor(low), -0.5f);
+    EXPECT_EQ(rob_disp_shadow_floor(barely), 0.05f);
+}
+
+}  // namespace

@@ -91,6 +91,30 @@ void static_objects_rob_display()
     }
 }
 
+uint32_t rob_disp_entry_flags(int32_t shadow_slot, uint32_t disp_flags)
+{
+    uint32_t f = (g_stage_reflect ? 0x100u : 0u) | (g_stage_refract ? 0x400u : 0u);
+    if (shadow_slot != -1) {
+        f |= 0x1u;
+        if (disp_flags & 0x1u) f |= 0x4u;
+    }
+    return f;
+}
+
+uint32_t rob_disp_part_entry_flags(uint32_t part_flags, bool attachment)
+{
+    const uint32_t e = (g_stage_reflect ? 0x100u : 0u) | (g_stage_refract ? 0x400u : 0u);
+    const uint32_t own_shadow = (part_flags & 0x4u) || attachment ? 5u : 0u;
+    return ((part_flags & 0x2u) ? 0u : e) | ((part_flags & 0x1u) ? 0u : own_shadow);
+}
+
+float rob_disp_shadow_floor(const float* heights)
+{
+    float m = 1.0f;
+    for (int i = 0; i < 5; ++i) m = std::min(m, heights[i]);
+    return m > -0.2f ? 0.05f : -0.5f;
+}
+
 RobShadowGroups rob_disp_group_shadow_parts(const std::vector<int32_t>* bones, const bool* eligible)
 {
     constexpr int32_t kParts = 31;

@@ -59,6 +59,17 @@ struct RobShadowGroups {
 // `bones` and `eligible` hold 31 entries, one per display part; part 0 never merges.
 RobShadowGroups rob_disp_group_shadow_parts(const std::vector<int32_t>* bones, const bool* eligible);
 
+// The entry flags of a fighter's draw: 0x100 and 0x400 while the stage shows fighters in its
+// reflection and refraction; with a shadow slot also 0x1, and 0x4 with bit 0 of the display
+// flags.
+uint32_t rob_disp_entry_flags(int32_t shadow_slot, uint32_t disp_flags);
+// The entry flags of body or item part with its part flags: bit 1 keeps it out of the stage's
+// reflection and refraction, bit 0 casts no shadow, bit 2 (or an attachment drawn on its own)
+// casts its shadow in its own draw.
+uint32_t rob_disp_part_entry_flags(uint32_t part_flags, bool attachment);
+// The shadow floor value of a fighter from the heights of bones 0, 131, 137, 73 and 102.
+float rob_disp_shadow_floor(const float* heights);
+
 // The colour of a fighter: character 3 blends from the neutral colour toward the drink colour
 // with its drink points (40 and more: all the way); every other character the neutral one.
 void rob_disp_fighter_color(int32_t chara, int32_t drank_point, float* out);
