@@ -8,43 +8,16 @@
 #include <vector>
 
 #include "arcade/src/rob/rob_hit_work.h"
-#include "arcade/src/rob/rob_load.h"
-#include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/short_replay.h"
-#include "port/frame_timer.h"
 #include "port/hook.h"
 #include "port/random_stream.h"
-#include "port/task.h"
-#include "tests/motion/motion_root.h"
 #include "tests/support/rob_coli_stage.h"
+#include "tests/support/rob_match_fixture.h"
 
 namespace {
 
-class ShortReplayPlayback : public ::testing::Test {
+class ShortReplayPlayback : public RobMatchFixture {
 protected:
-    void SetUp() override
-    {
-        root_.put_sample_files();
-        ASSERT_TRUE(root_.start());
-        kill_all_tasks();
-        for (int i = 0; i < 3; ++i) ctrl_task();
-        robs_ = get_rob_management();
-        ASSERT_NE(robs_, nullptr);
-    }
-    void TearDown() override
-    {
-        robs_->close_rob_tasks();
-        for (int i = 0; i < 4; ++i) ctrl_task();
-    }
-    static void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            frame_timer_begin();
-            ctrl_task();
-            frame_timer_end();
-            MotionRoot::settle_files();
-        }
-    }
     static void count_hit(void* object, void* argument)
     {
         auto* seen = static_cast<std::vector<int16_t>*>(object);
@@ -70,8 +43,6 @@ protected:
         b->state.place.position[0] = a->state.place.position[0] + 0.3f;
     }
 
-    MotionRoot root_;
-    RobManagement* robs_ = nullptr;
 };
 
 TEST_F(ShortReplayPlayback, ARecordedFightPlaysBackWithItsKnockOutLoop)
@@ -83,13 +54,7 @@ TEST_F(ShortReplayPlayback, ARecordedFightPlaysBackWithItsKnockOutLoop)
     // Deep in the window the loop starts 15 frames before the mark; near its start, at the start.
     for (const Case c : {Case{150, 135}, Case{10, 0}}) {
         SCOPED_TRACE(c.knock_out_step);
-        RobStartPos entry;
-        entry.kind = 0;
-        ASSERT_EQ(robs_->entry_rob(1, &entry, 0), 0);
-        ASSERT_EQ(robs_->entry_rob(2, &entry, 0), 1);
-        run(3);
-        for (int i = 0; i < 40 && TaskRobLoad::is_busy(); ++i) run(1);
-        run(4);
+        start_versus();
         random_seed(20261217, 1);
         RobImpl* a = robs_->get_rob(0);
         RobImpl* b = robs_->get_rob(1);
