@@ -9,6 +9,7 @@
 #include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_sound.h"
+#include "arcade/src/stage/stage_sound.h"
 #include "port/hook.h"
 #include "tests/sound/sound_root.h"
 
@@ -205,6 +206,24 @@ TEST_F(RobSound, Voices)
     EXPECT_EQ(get_rob_sound_set(-4), get_rob_sound_set(0));
     EXPECT_EQ(get_rob_sound_set(25), get_rob_sound_set(0));
     EXPECT_EQ(rob_voice_port(2), 3);
+}
+
+TEST_F(RobSound, TheCheerOfAStaggeringFourthHit)
+{
+    const int32_t stage = get_stage_sound().stage;
+    get_stage_sound().stage = 14;  // the stage with a crowd
+    a_.state.action.last_hit_flags = 0x02;
+    for (int16_t hits : {3, 4, 5}) {
+        flush();
+        b_.state.action.hit_count = hits;
+        task_.ctrl();
+        EXPECT_EQ(queued(), hits == 4 ? Cues{"2:xqxse_cheer3"} : Cues{}) << hits;
+    }
+    a_.state.action.last_hit_flags = 0x01;  // a plain hit: no cheer
+    flush();
+    task_.ctrl();
+    EXPECT_EQ(queued(), Cues{});
+    get_stage_sound().stage = stage;
 }
 
 TEST_F(RobSound, NameTables)
