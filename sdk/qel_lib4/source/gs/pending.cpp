@@ -10,11 +10,6 @@ void cgs_occlusion_query::poll() {}
 
 namespace gs {
 
-// PENDING(gs): no release thread is ever started here, so nothing is queued to hand over.
-void deferred_release_flush() {}
-
-// PENDING(gs): no release thread yet; every object is released at once by its caller.
-bool deferred_release_push(void*, uint32_t) { return false; }
 
 }  // namespace gs
 
