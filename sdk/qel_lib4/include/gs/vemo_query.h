@@ -51,10 +51,9 @@ public:
     // Flushes and polls until the result is there; the result.
     uint32_t wait(uint32_t index);
 
-    // The entry of the device's present slot.
+    // Begin (mode 2) and end on the entry of the current device's present slot.
     HRESULT begin_current(ID3D11DeviceContext* context);
     void end_current(ID3D11DeviceContext* context);
-    void set_predication(ID3D11DeviceContext* context, BOOL value);
 };
 static_assert(sizeof(cquery_pool::entry_t) == 16);
 static_assert(sizeof(cquery_pool) == 16);
