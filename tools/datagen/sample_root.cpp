@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
@@ -49,7 +50,7 @@ const std::vector<SampleFile>& sample_root_files()
     // One entry per file a loader of the module reads; see sample_root.h.
     static const std::vector<SampleFile> files = [] {
         std::vector<SampleFile> list;
-        for (const SampleMotionFile& f : kSampleMotionFiles)
+        for (const SampleMotionFile& f : sample_motion_files())
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         for (const SampleSoundFile& f : sample_sound_files()) list.push_back({f.path, f.what, f.write});
         // The jingles and the continue loop of a versus match, played as streams on port 0.
@@ -64,6 +65,8 @@ const std::vector<SampleFile>& sample_root_files()
         };
         for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
 
+        for (const SampleCtrlFile& f : sample_ctrl_files())
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what, sample_ctrl_file});
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});
