@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
@@ -194,6 +195,37 @@ void shader_seeds()
     e.ds = stages[4];
     seed("shader_container", "fx", cat(Bytes{5}, ts::effect_container(e)));
 
+    {
+        // DDS images: a BC1 chain, a cube of 32-bit texels by masks, a "DX10" volume.
+        datagen::DdsImage d;
+        d.width = 16;
+        d.height = 8;
+        d.mips = 3;
+        d.surfaces.assign(datagen::dds_chain_bytes(8, true, 16, 8, 0, 3), 0x33);
+        seed("dds", "bc1_levels", datagen::dds_file(d));
+        datagen::DdsImage c;
+        c.width = c.height = 4;
+        c.mips = 2;
+        c.fourcc_flag = false;
+        c.rgb_flag = true;
+        c.bit_count = 32;
+        c.masks[0] = 0xFF0000;
+        c.masks[1] = 0xFF00;
+        c.masks[2] = 0xFF;
+        c.masks[3] = 0xFF000000;
+        c.cube = true;
+        c.surfaces.assign(6 * datagen::dds_chain_bytes(4, false, 4, 4, 0, 2), 0x44);
+        seed("dds", "cube_argb", datagen::dds_file(c));
+        datagen::DdsImage v;
+        v.dx10 = true;
+        v.dxgi_format = 28;
+        v.resource_dimension = 4;
+        v.width = v.height = 4;
+        v.depth = 2;
+        v.mips = 2;
+        v.surfaces.assign(datagen::dds_chain_bytes(4, false, 4, 4, 2, 2), 0x55);
+        seed("dds", "volume_dx10", datagen::dds_file(v));
+    }
     seed("shader_bytecode", "reflect_vs", cat(Bytes{0}, v.code));
     ts::ShaderCodeDesc compute;
     compute.stage = ts::STAGE_COMPUTE;
