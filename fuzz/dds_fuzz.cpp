@@ -1,6 +1,7 @@
 // DDS images read in place: every surface the record points to is read whole, as the device
 // would read it, so a header that sends a surface past the end of the image is caught. The
-// image is copied into a block of its own size first.
+// image is copied into a block of its own size first. Then the preparation for the device
+// reads what it converts.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "gs/qel_gs_dds.h"
 #include "gs/qel_gs_format.h"
 #include "gs/qel_gs_state.h"
+#include "gs/qel_gs_tex_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -45,5 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     (void)sink;
     qel::cgs_pic_dds::unref(dds);
+    // The preparation for the device converts legacy formats and decodes BC4 and normal-map
+    // BC3 chains: with and without dropped levels.
+    for (uint32_t flags : {0u, 2u << 12}) {
+        qel::cgs_pic_dds* held = qel::cgs_pic_dds::create(image.get(), uint32_t(size));
+        if (!held) break;
+        uint32_t w, h, m, d, t, desc, conv;
+        const void* out = qel::gs::dds_prepare(&w, &h, &m, &d, &t, &desc, &held, &conv, flags);
+        if (held) qel::cgs_pic_dds::release(&held);
+        else qel::gs::free(const_cast<void*>(out));
+    }
     return 0;
 }

@@ -225,6 +225,24 @@ void shader_seeds()
         v.mips = 2;
         v.surfaces.assign(datagen::dds_chain_bytes(4, false, 4, 4, 2, 2), 0x55);
         seed("dds", "volume_dx10", datagen::dds_file(v));
+        datagen::DdsImage l;
+        l.width = l.height = 4;
+        l.mips = 3;
+        l.fourcc_flag = false;
+        l.rgb_flag = true;
+        l.bit_count = 16;
+        l.masks[0] = 0x7C00;
+        l.masks[1] = 0x3E0;
+        l.masks[2] = 0x1F;
+        l.masks[3] = 0x8000;
+        l.surfaces.assign(datagen::dds_chain_bytes(2, false, 4, 4, 0, 3), 0x66);
+        seed("dds", "a1r5g5b5_levels", datagen::dds_file(l));
+        datagen::DdsImage b4;
+        b4.fourcc = datagen::dds_fourcc('B', 'C', '4', 'U');
+        b4.width = b4.height = 8;
+        b4.mips = 4;
+        b4.surfaces.assign(datagen::dds_chain_bytes(8, true, 8, 8, 0, 4), 0x77);
+        seed("dds", "bc4_levels", datagen::dds_file(b4));
     }
     seed("shader_bytecode", "reflect_vs", cat(Bytes{0}, v.code));
     ts::ShaderCodeDesc compute;
