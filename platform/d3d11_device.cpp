@@ -13,6 +13,9 @@
 
 namespace kp3d {
 
+// The maximum frame latency new devices start with.
+std::atomic<UINT> g_frame_latency{3};
+
 std::atomic<uint64_t> g_live{0};
 
 // ---- private data --------------------------------------------------------------------------------
@@ -420,7 +423,7 @@ public:
     void flush() { ++flushes_; }
     uint64_t flushes() const { return flushes_; }
     ContextImpl* context() { return context_; }
-    UINT latency = 3;
+    UINT latency = g_frame_latency;
 
     // Interfaces that share the device's count.
     struct InfoQueue final : ID3D11InfoQueue {
@@ -627,6 +630,17 @@ public:
     bool ended = false;
     uint64_t ended_at = 0;     // the device's flush count when it was ended
     uint64_t timestamp = 0;
+    // Occlusion: the context's primitive count at Begin, the count of the last End, a count
+    // set by a test, and whether the read after End has answered "not ready" yet.
+    uint64_t primitives_at_begin = 0;
+    uint64_t samples = 0;
+    bool has_set_samples = false;
+    uint64_t set_samples = 0;
+    bool answered_not_ready = false;
+    bool counts_samples() const
+    {
+        return desc_.Query == D3D11_QUERY_OCCLUSION || desc_.Query == D3D11_QUERY_OCCLUSION_PREDICATE;
+    }
 };
 
 std::atomic<bool> g_annotation{true};
@@ -908,11 +922,24 @@ public:
         d.start = start;
         d.base_vertex = base;
         d.start_instance = start_instance;
+        if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
         std::lock_guard<std::mutex> hold(record_lock);
         trim(draws, 64);
         draws.push_back(d);
         ++list_draws;
     }
+    static uint64_t primitive_count(D3D11_PRIMITIVE_TOPOLOGY topology, UINT n)
+    {
+        switch (topology) {  // points, lines, line strip, triangles, triangle strip
+        case 1: return n;
+        case 2: return n / 2;
+        case 3: return n > 1 ? n - 1 : 0;
+        case 4: return n / 3;
+        case 5: return n > 2 ? n - 2 : 0;
+        default: return 0;
+        }
+    }
+    uint64_t primitives = 0;  // drawn on this context so far (what occlusion queries count)
     void clear_record()
     {
         std::lock_guard<std::mutex> hold(record_lock);
@@ -1875,6 +1902,7 @@ void ContextImpl::Begin(ID3D11Asynchronous* a)
     }
     q->begun = true;
     q->ended = false;
+    q->primitives_at_begin = primitives;
 }
 
 void ContextImpl::End(ID3D11Asynchronous* a)
@@ -1888,6 +1916,8 @@ void ContextImpl::End(ID3D11Asynchronous* a)
     q->ended = true;
     q->ended_at = dev->flushes();
     q->timestamp = now_ns();
+    q->samples = primitives - q->primitives_at_begin;
+    q->answered_not_ready = false;
 }
 
 HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT flags)
@@ -1898,12 +1928,22 @@ HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT 
         return dev->refuse("GetData: size %u does not match %u", size, q->GetDataSize());
     if (q->begun || !q->ended) return DXGI_ERROR_INVALID_CALL;
     if (!(flags & D3D11_ASYNC_GETDATA_DONOTFLUSH)) dev->flush();
-    if (dev->flushes() == q->ended_at) return S_FALSE;
+    if (q->counts_samples()) {
+        // The GPU never has an occlusion count at the first look after End.
+        if (!q->answered_not_ready) {
+            q->answered_not_ready = true;
+            return S_FALSE;
+        }
+    } else if (dev->flushes() == q->ended_at) {
+        return S_FALSE;
+    }
     if (!data) return S_OK;
     switch (q->desc_.Query) {
     case D3D11_QUERY_EVENT: *static_cast<BOOL*>(data) = 1; break;
-    case D3D11_QUERY_OCCLUSION_PREDICATE: *static_cast<BOOL*>(data) = 0; break;
-    case D3D11_QUERY_OCCLUSION: *static_cast<UINT64*>(data) = 0; break;
+    case D3D11_QUERY_OCCLUSION_PREDICATE:
+        *static_cast<BOOL*>(data) = (q->has_set_samples ? q->set_samples : q->samples) != 0;
+        break;
+    case D3D11_QUERY_OCCLUSION: *static_cast<UINT64*>(data) = q->has_set_samples ? q->set_samples : q->samples; break;
     case D3D11_QUERY_TIMESTAMP: *static_cast<UINT64*>(data) = q->timestamp; break;
     case D3D11_QUERY_TIMESTAMP_DISJOINT: {
         D3D11_QUERY_DATA_TIMESTAMP_DISJOINT d{1000000000ull, 0};
@@ -2436,3 +2476,13 @@ KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list)
 }
 
 KP_API void kp_d3d11_set_quality_levels(UINT levels) { kp3d::g_quality_levels = levels; }
+
+KP_API void kp_dxgi_set_frame_latency(UINT latency) { kp3d::g_frame_latency = latency ? latency : 3; }
+
+KP_API void kp_d3d11_set_occlusion_count(ID3D11Query* query, UINT64 count)
+{
+    if (kp3d::Query* q = kp3d::query_of(query)) {
+        q->has_set_samples = true;
+        q->set_samples = count;
+    }
+}

@@ -6,8 +6,11 @@
 // - Resources are memory: Map/Unmap, UpdateSubresource, copies, resolves and clears change
 //   their bytes for real. Nothing is rasterized and nothing is shown.
 // - Nothing waits: a query's result is there once the context has been flushed (Flush, a
-//   GetData without D3D11_ASYNC_GETDATA_DONOTFLUSH, or a Present). Occlusion counts are 0,
-//   timestamps count nanoseconds (frequency 1,000,000,000), never disjoint.
+//   GetData without D3D11_ASYNC_GETDATA_DONOTFLUSH, or a Present); an occlusion query answers
+//   "not ready" at the first read after End, then its count: the primitives drawn between
+//   Begin and End (nothing is rasterized), or what kp_d3d11_set_occlusion_count set.
+//   Timestamps are the performance counter (nanoseconds, frequency 1,000,000,000), never
+//   disjoint.
 // - Reference counts are exact: every interface handed out carries one reference, views
 //   and the immediate context hold one on what they refer to.
 // - Arguments are checked as the runtime checks them; a refusal returns E_INVALIDARG (or the
@@ -1154,5 +1157,10 @@ KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list);
 // The quality levels CheckMultisampleQualityLevels answers for a supported multisample count
 // (default 4n + 1 for n samples; 0 gives the default back).
 KP_API void kp_d3d11_set_quality_levels(UINT levels);
+// The count an occlusion query (or predicate) reports from now on, in place of the primitives
+// drawn between its Begin and End.
+KP_API void kp_d3d11_set_occlusion_count(ID3D11Query* query, UINT64 count);
+// The maximum frame latency of devices created from now on (default 3; 0 gives it back).
+KP_API void kp_dxgi_set_frame_latency(UINT latency);
 // Presents made on all swap chains so far.
 KP_API uint64_t kp_dxgi_present_count();

@@ -217,10 +217,20 @@ TEST_F(D3D11StandIn, QueryResultsArriveWithTheNextFlush)
     context_->End(q);  // never begun
     EXPECT_EQ(messages(), n + 1);
     context_->Begin(q);
+    context_->IASetPrimitiveTopology(4);  // triangle list
+    context_->Draw(9, 0);
+    context_->DrawInstanced(6, 2, 0, 0);
     context_->End(q);
+    context_->Draw(3, 0);  // after End: not counted
+    // Not ready at the first look after End, flushed or not; then the primitives drawn.
     UINT64 samples = 99;
-    EXPECT_EQ(context_->GetData(q, &samples, sizeof samples, 0), S_OK);
-    EXPECT_EQ(samples, 0u);
+    EXPECT_EQ(context_->GetData(q, &samples, sizeof samples, 0), S_FALSE);
+    EXPECT_EQ(samples, 99u);
+    EXPECT_EQ(context_->GetData(q, &samples, sizeof samples, D3D11_ASYNC_GETDATA_DONOTFLUSH), S_OK);
+    EXPECT_EQ(samples, 7u);
+    kp_d3d11_set_occlusion_count(q, 1234);
+    EXPECT_EQ(context_->GetData(q, &samples, sizeof samples, D3D11_ASYNC_GETDATA_DONOTFLUSH), S_OK);
+    EXPECT_EQ(samples, 1234u);
     q->Release();
 }
 

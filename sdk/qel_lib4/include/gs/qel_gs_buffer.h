@@ -41,6 +41,23 @@ struct gs_buffer_resource {
     static HRESULT create(gs_buffer_resource* r, const void* data, uint64_t count, uint32_t stride, uint32_t descriptor);
     // Gives back the views and the buffer (every reference) and clears the record.
     static void release_views(gs_buffer_resource* r);
+
+    // Unordered-access buffers (the bind word needs bit 15) with their views: structured,
+    // append and counter buffers of count elements of size bytes (a multiple of 4, at most
+    // 2048), typed buffers of a format descriptor, raw buffers of size bytes (extra bit 31
+    // draw-indirect arguments). E_INVALIDARG (after a debug break) when a check fails.
+    static HRESULT create_structured(gs_buffer_resource* r, const void* data, uint32_t count, uint32_t size,
+                                     uint32_t bind, uint32_t extra);
+    static HRESULT create_append(gs_buffer_resource* r, const void* data, uint32_t count, uint32_t size,
+                                 uint32_t bind, uint32_t extra);
+    static HRESULT create_counter(gs_buffer_resource* r, const void* data, uint32_t count, uint32_t size,
+                                  uint32_t bind, uint32_t extra);
+    static HRESULT create_typed(gs_buffer_resource* r, const void* data, uint32_t format, uint32_t count,
+                                uint32_t bind, uint32_t extra);
+    static HRESULT create_raw(gs_buffer_resource* r, const void* data, uint64_t size, uint32_t bind, uint32_t flags);
+    // The views of the buffer by the flags word's bind bits and kind.
+    static HRESULT create_views(gs_buffer_resource* r, uint32_t first, uint32_t count, uint32_t format,
+                                uint32_t flags);
 };
 static_assert(sizeof(gs_buffer_resource) == 32);
 

@@ -183,6 +183,25 @@ struct gs_text_attr;
 inline cgs_depth* default_depth_target() { return reinterpret_cast<cgs_depth*>(~uintptr_t(0)); }
 }  // namespace gs
 
+namespace gs {
+// A push-draw batch of a device context.
+struct push_batch_t {
+    uint8_t* write_ptr;  // next free byte of the batch's staging area
+    uint64_t key;        // of the open batch; 0 when closed
+    uint32_t capacity;   // vertices that fit
+    uint32_t count;      // vertices since the last flush
+    int32_t nesting;     // open begins not yet ended
+};
+// Elements of the primitive draw (qel_gs_primitive.h).
+struct primitive_point32_t;
+struct primitive_point48a_t;
+struct primitive_point48b_t;
+struct primitive_point80_t;
+struct primitive_point64_t;
+struct primitive_sphere4_t;
+struct primitive_sphere3_t;
+}  // namespace gs
+
 class cgs_device_context {
 public:
     // A colour target: texture handle and subresource word (bits 0-7 mip, 8-23 slice, 24-31 face).
@@ -328,6 +347,9 @@ public:
     float mesh_value;
     statistics_t stats;
     ID3DUserDefinedAnnotation* annotation;
+    // Push draw: the triangle and the line batch.
+    gs::push_batch_t push_triangles;
+    gs::push_batch_t push_lines;
 
     // ---- life cycle ----
     static void construct(cgs_device_context* context);
@@ -444,6 +466,18 @@ public:
                           const char* text);
     // Sets the topology (32 is refused) and reserves vertices in the upload pool.
     static void* up_begin(cgs_device_context* context, uint32_t topology, uint32_t count, uint32_t stride);
+
+    // ---- primitive draw of debug points (expanded by a system program) and spheres ----
+    static void primitive_draw(cgs_device_context* context, const gs::primitive_point32_t* points, uint32_t count);
+    static void primitive_draw(cgs_device_context* context, const gs::primitive_point48a_t* points, uint32_t count);
+    static void primitive_draw(cgs_device_context* context, const gs::primitive_point48b_t* points, uint32_t count);
+    static void primitive_draw(cgs_device_context* context, const gs::primitive_point80_t* points, uint32_t count);
+    static void primitive_draw(cgs_device_context* context, const gs::primitive_point64_t* points, uint32_t count);
+    // Tessellation 0-2 (24, 16 or 8 segments); a higher level is refused.
+    static void primitive_draw(cgs_device_context* context, const gs::primitive_sphere4_t* spheres, uint32_t count,
+                               uint32_t tessellation);
+    static void primitive_draw(cgs_device_context* context, const gs::primitive_sphere3_t* spheres, uint32_t count,
+                               uint32_t tessellation);
 
     // ---- targets ----
     // Binds count colour targets (a first handle 0: the host's display targets) and a depth

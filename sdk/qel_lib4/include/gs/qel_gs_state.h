@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gs/vemo.h"
+#include "gs/vemo_query.h"
 #include "sl/qel_sl_container.h"
 #include "sl/qel_sl_lock.h"
 #include "sl/qel_sl_shared_state.h"
@@ -14,10 +15,31 @@
 namespace qel {
 
 class isl_allocator;
+class cgs_device_context;
 
-// An occlusion query object of the library; the device's frame end polls every live one.
-class cgs_occlusion_query {
+// An occlusion query object of the library: a ring of eight device occlusion queries, each
+// begin on the next; the device's frame end polls every live one for the counts that are
+// old enough. Objects are kept in the state record's list while they live.
+class alignas(32) cgs_occlusion_query {
 public:
+    static constexpr uint32_t kRingSize = 8;
+
+    uint32_t current_slot;
+    int32_t latency;  // newest slots besides the current one a poll leaves alone
+    int64_t result;   // the newest count collected
+    vemo::cquery_pool ring;
+
+    // Constructs (no ring) and lists the object.
+    cgs_occlusion_query();
+    // Releases the ring and unlists the object; the caller frees the storage.
+    ~cgs_occlusion_query();
+    cgs_occlusion_query(const cgs_occlusion_query&) = delete;
+    cgs_occlusion_query& operator=(const cgs_occlusion_query&) = delete;
+
+    // Makes the ring and sets the latency from the device's maximum frame latency.
+    HRESULT initialize();
+    HRESULT begin(cgs_device_context* context);
+    void end(cgs_device_context* context);
     void poll();
 };
 
@@ -410,9 +432,21 @@ void report_live_objects();
 
 // Hands the releases pushed since the last flush to the release thread (frame end).
 void deferred_release_flush();
-// Queues an object of a kind (2 vertex, 3 index, 5 constant buffer) for the release thread;
-// false when the caller must release it at once.
+// Queues an object of a kind (0 texture handle, 2 vertex, 3 index, 4 read-write, 5 constant
+// buffer) for the release thread; false when the caller must release it at once (deferred
+// release off, the caller is the release thread, or the ring is full).
 bool deferred_release_push(void* object, uint32_t kind);
+// Resets the ring counters and, when enable is set, starts the release thread.
+void deferred_release_start(bool enable);
+// Switches queuing on or off while the thread runs.
+void deferred_release_enable(bool on);
+// Switches queuing off, carries out everything queued and ends the thread.
+void deferred_release_stop();
+
+// A new occlusion query object with its ring, listed; null when the ring cannot be made.
+cgs_occlusion_query* occlusion_query_create();
+// Destroys and frees an object of occlusion_query_create (null is ignored).
+void occlusion_query_release(cgs_occlusion_query* query);
 
 // Allocation through the active record's allocator (16-byte aligned); a null block is ignored.
 void* alloc(uint64_t size);

@@ -134,6 +134,7 @@ public:
     uint32_t depth_format() const { return depth_format_; }
     const window_record_t& window() const { return window_; }
     uint32_t max_frame_latency() const { return max_latency_; }
+    uint32_t present_slot() const { return present_slot_; }
     uint64_t timer_frequency() const { return timer_frequency_; }
     uint32_t vendor_id() const { return adapter_desc_.VendorId; }
     uint32_t frame_count() const { return frame_count_; }

@@ -312,6 +312,8 @@ void file_handle_set_path(file_handle_internal_t* record, const char* path);
 handle_t* semaphore_create(handle_t* out, int32_t initial_count);
 void semaphore_destroy(handle_t handle);
 void semaphore_release(handle_t handle, int32_t count);
+// Waits on an SDK semaphore without limit.
+void semaphore_wait(handle_t handle);
 handle_t* event_create(handle_t* out, bool signalled);
 void event_destroy(handle_t handle);
 

@@ -166,8 +166,6 @@ inline uint64_t file_move_position(file_handle_internal_t* record, int64_t offse
     record->position = position;
     return position;
 }
-// Waits on an SDK semaphore without limit.
-void semaphore_wait(handle_t handle);
 
 }  // namespace sl
 }  // namespace qel

@@ -1,0 +1,213 @@
+// Deferred release: releases asked for by threads other than the release thread are queued
+// in the state record's ring and carried out by the release thread, one batch per frame.
+//
+// A push reserves and writes its slot under the batch-queue lock, so a flush hands over only
+// slots that hold their entry, and a push that would overwrite an entry still waiting is
+// refused (its caller releases at once).
+#include <atomic>
+
+#include "gs/qel_gs.h"
+#include "gs/qel_gs_buffer.h"
+#include "gs/qel_gs_rwb.h"
+#include "gs/qel_gs_texture.h"
+#include "sl/qel_sl.h"
+#include "sl/qel_sl_file.h"
+#include "sl/qel_sl_log.h"
+#include "sl/qel_sl_thread.h"
+
+namespace qel {
+namespace gs {
+
+namespace {
+
+constexpr uint32_t kRingMask = kReleaseRingSize - 1;
+constexpr uint32_t kQueueSlots = 17;  // 16 batches and the slot that tells full from empty
+constexpr uint32_t kMaxWaiting = kReleaseRingSize - 1;
+constexpr const char* kDequePath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_container_static_deque";
+
+template <class T>
+T load(const T& word)
+{
+    return __atomic_load_n(&word, __ATOMIC_ACQUIRE);
+}
+template <class T>
+void store(T& word, T value)
+{
+    __atomic_store_n(&word, value, __ATOMIC_RELEASE);
+}
+
+uint32_t batch_size(const deferred_release_entry_t& b) { return b.end - b.start; }
+
+// Entries handed to batches and not yet carried out (lock held).
+uint32_t queued_entries(const deferred_release_state_t& r)
+{
+    uint32_t sum = r.in_work;
+    for (uint32_t i = 0, at = r.batch_head; i < r.batch_count; ++i, at = (at + 1) % kQueueSlots)
+        sum += batch_size(r.batches[at]);
+    return sum;
+}
+
+// Appends the entries pushed since the last flush as a batch (lock held, queue not full).
+void append_batch(shared_state* s)
+{
+    deferred_release_state_t& r = s->release;
+    if (r.batch_count >= r.batch_capacity) {
+        sl::print("[!qel_lib         !]%s() overflow\n",
+                  "qel::t_static_deque<struct qel::gs::deferred_release_entry_t,16>::push_back");
+        sl::check_failed(sl::check_kind::NRETAIL_BREAK, kDequePath, 163);
+        return;
+    }
+    r.batches[r.batch_tail] = {r.flushed, r.written};
+    r.batch_tail = (r.batch_tail + 1) % kQueueSlots;
+    ++r.batch_count;
+    r.flushed = r.written;
+    const uint32_t waiting = queued_entries(r);
+    if (waiting >= kReleaseRingSize) sl::break_to_debugger();
+    if (waiting > s->frame_statistics.release_pending_max) s->frame_statistics.release_pending_max = waiting;
+}
+
+void release_now(uint64_t entry)
+{
+    void* object = reinterpret_cast<void*>(uintptr_t(entry & 0xFFFFFFFFFFFFull));
+    switch (uint32_t(entry >> 48)) {
+    case 0: tex_release(uint32_t(entry & 0xFFFFFFFFFFFFull)); break;
+    case 2: cgs_vb::release(static_cast<cgs_vb*>(object)); break;
+    case 3: cgs_ib::release(static_cast<cgs_ib*>(object)); break;
+    case 4: cgs_rwb::release(static_cast<cgs_rwb*>(object)); break;
+    case 5: cgs_cb::release(static_cast<cgs_cb*>(object)); break;
+    case 1:
+    case 6:
+    case 7:
+    case 8:
+        // Meshes and motions of the content loaders: nothing in this library pushes them.
+        break;
+    default: sl::break_to_debugger(); break;
+    }
+}
+
+int release_thread(void*)
+{
+    shared_state* s = current_state();
+    deferred_release_state_t& r = s->release;
+    store(r.active_sid, sl::thread_sid_current());
+    for (;;) {
+        sl::semaphore_wait(r.semaphore);
+        r.lock.lock();
+        if (r.batch_count == 0) break;
+        const deferred_release_entry_t batch = r.batches[r.batch_head];
+        r.batch_head = (r.batch_head + 1) % kQueueSlots;
+        --r.batch_count;
+        r.in_work = batch_size(batch);
+        r.lock.unlock();
+        for (uint32_t at = batch.start; at != batch.end; ++at) release_now(s->release_ring[at & kRingMask]);
+        r.lock.lock();
+        r.in_work = 0;
+        r.lock.unlock();
+    }
+    r.lock.unlock();
+    store(r.active_sid, 0u);
+    return 0;
+}
+
+}  // namespace
+
+bool deferred_release_push(void* object, uint32_t kind)
+{
+    shared_state* s = current_state();
+    if (!s) return false;
+    deferred_release_state_t& r = s->release;
+    const uint32_t active = load(r.active_sid);
+    if (active == 0 || sl::thread_sid_current() == active) return false;
+    const uint64_t entry = uint64_t(kind) << 48 | (reinterpret_cast<uintptr_t>(object) & 0xFFFFFFFFFFFFull);
+    r.lock.lock();
+    // The release thread may have been switched off meanwhile; then the caller releases.
+    bool queued = load(r.active_sid) != 0 && r.written - r.flushed + queued_entries(r) < kMaxWaiting;
+    if (queued) {
+        s->release_ring[r.written & kRingMask] = entry;
+        ++r.written;
+    }
+    r.lock.unlock();
+    return queued;
+}
+
+void deferred_release_flush()
+{
+    shared_state* s = current_state();
+    if (!s) return;
+    deferred_release_state_t& r = s->release;
+    r.lock.lock();
+    while (r.batch_count >= r.batch_capacity) {
+        r.lock.unlock();
+        sl::thread_yield();
+        r.lock.lock();
+    }
+    if (r.flushed == r.written) {
+        r.lock.unlock();
+        return;
+    }
+    append_batch(s);
+    r.lock.unlock();
+    sl::semaphore_release(r.semaphore, 1);
+}
+
+void deferred_release_start(bool enable)
+{
+    shared_state* s = current_state();
+    if (!s) return;
+    deferred_release_state_t& r = s->release;
+    store(r.active_sid, 0u);
+    r.flushed = 0;
+    r.written = 0;
+    if (!enable || r.thread) return;
+    sl::semaphore_create(&r.semaphore, 0);
+    sl::thread_create(&r.thread, release_thread, reinterpret_cast<void*>(uintptr_t(10)), "qel::gs_deferred_release()",
+                      ~0ull, THREAD_PRIORITY_NORMAL, 256 * 1024);
+    if (!r.thread) {
+        sl::semaphore_destroy(r.semaphore);
+        r.semaphore = 0;
+        return;
+    }
+    while (load(r.active_sid) == 0) sl::thread_yield();
+    r.thread_sid = load(r.active_sid);
+}
+
+void deferred_release_enable(bool on)
+{
+    shared_state* s = current_state();
+    if (!s || !s->release.thread) return;
+    store(s->release.active_sid, on ? s->release.thread_sid : 0u);
+}
+
+void deferred_release_stop()
+{
+    shared_state* s = current_state();
+    if (!s) return;
+    deferred_release_state_t& r = s->release;
+    if (!r.thread) return;
+    store(r.active_sid, 0u);
+    for (;;) {
+        r.lock.lock();
+        if (r.batch_count != 0 || r.in_work != 0) {
+            r.lock.unlock();
+            sl::thread_yield();
+            continue;
+        }
+        if (r.flushed == r.written) {
+            r.lock.unlock();
+            break;
+        }
+        append_batch(s);
+        r.lock.unlock();
+        sl::semaphore_release(r.semaphore, 1);
+        sl::thread_yield();
+    }
+    sl::semaphore_release(r.semaphore, 1);
+    sl::thread_join(r.thread);
+    sl::semaphore_destroy(r.semaphore);
+    r.thread = 0;
+    r.semaphore = 0;
+    r.thread_sid = 0;
+}
+
+}  // namespace gs
+}  // namespace qel
