@@ -3,6 +3,7 @@
 // refused settings and the leak report.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ protected:
         live_ = kp_d3d11_live_objects();
         vemo::get_device_binding(&saved_binding_);
         qel::gs::detach();
+        // Finalisation leaves the statistics and display fields of the built-in record as
+        // they were; the other suites expect them as constructed.
+        saved_ = Saved::take();
         log_.clear();
     }
     void TearDown() override
@@ -32,6 +36,7 @@ protected:
         qel::gs::finalize();
         vemo::set_device_binding(&saved_binding_);
         qel::gs::detach();
+        saved_.put();
         EXPECT_EQ(kp_d3d11_live_objects(), live_);
     }
     static uint32_t list_length(uint64_t* list, uint32_t link)
@@ -42,6 +47,50 @@ protected:
         return uint32_t(held.size());
     }
 
+    struct Saved {
+        uint32_t device_flags, frames_in_flight, configured_count, adapter_vendor, external_option;
+        uint32_t width, height, format, mode;
+        float gamma;
+        uint8_t loader_switch;
+        DXGI_SWAP_CHAIN_DESC chain;
+        qel::gs::debug_table debug;
+        qel::isl_allocator* allocators[3];
+        // The device record's bytes: destroyed, it keeps the values it read from the device.
+        alignas(16) uint8_t device[sizeof(vemo::cdevice)];
+        static Saved take()
+        {
+            const qel::gs::shared_state* s = qel::gs::builtin_state();
+            Saved v{s->device_flags, s->frames_in_flight, s->configured_count, s->adapter_vendor,
+                    s->external_option, s->back_buffer_width, s->back_buffer_height, s->back_buffer_format,
+                    s->back_buffer_mode, s->gamma, s->file_loader_switch, s->swap_chain_desc, *qel::gs::builtin_debug(),
+                    {s->base_allocator, s->active_allocator, s->resource_allocator}, {}};
+            std::memcpy(v.device, static_cast<const void*>(&s->device), sizeof v.device);
+            return v;
+        }
+        void put() const
+        {
+            qel::gs::shared_state* s = qel::gs::builtin_state();
+            s->device_flags = device_flags;
+            s->frames_in_flight = frames_in_flight;
+            s->configured_count = configured_count;
+            s->adapter_vendor = adapter_vendor;
+            s->external_option = external_option;
+            s->back_buffer_width = width;
+            s->back_buffer_height = height;
+            s->back_buffer_format = format;
+            s->back_buffer_mode = mode;
+            s->gamma = gamma;
+            s->file_loader_switch = loader_switch;
+            s->swap_chain_desc = chain;
+            *qel::gs::builtin_debug() = debug;
+            s->base_allocator = allocators[0];
+            s->active_allocator = allocators[1];
+            s->resource_allocator = allocators[2];
+            std::memcpy(static_cast<void*>(&s->device), device, sizeof device);
+        }
+    };
+
+    Saved saved_{};
     uint64_t live_ = 0;
     vemo::device_binding_t saved_binding_{};
     sdk_test::LogCapture log_;
