@@ -39,6 +39,10 @@ int32_t lc_result_state();
 bool lc_step_is_type16();
 // The challenge's motion scale of a kind: 0.6 for kind 1, 0.7 for kind 2, else 0.5.
 float lc_scale_factor(int32_t kind);
+// True in challenge play while a match runs and the current challenge step is of type 15.
+bool lc_step_is_type15();
+// The flag of a fighter's challenge check record.
+bool lc_fighter_flag(int32_t player);
 
 // The challenge data file: release it, release it (second path), request it again, poll it and
 // complete its loading.

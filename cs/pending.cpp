@@ -277,6 +277,10 @@ void TaskWindowInformation::disp() {}
 bool lc_step_is_type16() { return false; }
 // PENDING(cs): no challenge play yet; the scale of kind 0 for every kind.
 float lc_scale_factor(int32_t) { return 0.5f; }
+// PENDING(cs): no challenge play yet; never a type-15 step.
+bool lc_step_is_type15() { return false; }
+// PENDING(cs): no challenge play yet; no fighter check is flagged.
+bool lc_fighter_flag(int32_t) { return false; }
 // PENDING(cs): no challenge judgement yet.
 void lc_reset_judge() {}
 // PENDING(cs): no challenge judgement yet.

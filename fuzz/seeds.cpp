@@ -15,6 +15,7 @@
 #include "tools/datagen/rob_writers.h"
 #include "tools/datagen/shader_writers.h"
 #include "tools/datagen/sllz_writer.h"
+#include "tools/datagen/trace_writer.h"
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/wind_writer.h"
 
@@ -260,6 +261,26 @@ void shader_seeds()
 
 // The stage collision target: the sample stage, one with breakable, layout and angled
 // polygons, and one whose records are not aligned.
+void trace_seeds()
+{
+    datagen::TraceFileIn file;
+    seed("trace", "no_rounds", datagen::trace_image(file));
+    datagen::TraceRoundIn round;
+    round.frames = 5;
+    round.words[0] = {0x0005, 0x8002, 0x0000, 0x8001, 0xFFFF};
+    round.words[1] = {0x0107, 0x8004, 0xFFFF};
+    file.rounds = {round};
+    round.number = 2;
+    round.sudden_death = 1;
+    round.replay_length = 30;
+    file.rounds.push_back(round);
+    file.auth_frames = 12;
+    seed("trace", "two_rounds", datagen::trace_image(file));
+    file.rounds[0].stream_size[0] = 40;  // read, but not loaded
+    file.rounds[0].words[0].resize(20, 0x0001);
+    seed("trace", "odd_stream", datagen::trace_image(file));
+}
+
 void field_coli_seeds()
 {
     seed("field_coli", "sample", datagen::sample_field_coli());
@@ -326,6 +347,7 @@ int main(int argc, char** argv)
     text_seeds();
     motion_seeds();
     field_coli_seeds();
+    trace_seeds();
     wind_seeds();
     cuesheet_seeds();
     rob_seeds();

@@ -163,6 +163,31 @@ bool trace_is_enciphered(const void*) { return false; }
 bool trace_decipher(const void*, int32_t, void**, int32_t*) { return false; }
 void trace_release_deciphered(const void*) {}
 
+int32_t platform_put_file(const char*, const void*, int32_t) { return -1; }
+int32_t platform_put_poll(int32_t, int32_t, int32_t) { return -1; }
+void platform_put_close(int32_t) {}
+uint16_t platform_place_code() { return 0; }
+const char* platform_place_text() { return nullptr; }
+int32_t platform_get_card_code(int32_t, int32_t, char* code)
+{
+    if (code) code[0] = 0;
+    return -1;
+}
+bool platform_match_value() { return false; }
+bool platform_is_online_match() { return false; }
+bool platform_has_rank(int32_t) { return false; }
+int32_t platform_rank_score(int32_t) { return -1; }
+int32_t platform_rank_id(int32_t) { return -1; }
+int32_t platform_value_b(int32_t) { return -1; }
+const void* platform_get_player_blocks() { return nullptr; }
+bool platform_fill_match_block(void*) { return false; }
+bool platform_side_flag_a(int32_t) { return false; }
+bool platform_side_flag_b(int32_t) { return false; }
+bool platform_player_flag(int32_t) { return false; }
+int32_t platform_player_value(int32_t) { return 0; }
+int32_t platform_result_byte(int32_t) { return -1; }
+int32_t platform_result_value(int32_t) { return 0; }
+
 void closing_request_note(uint32_t) {}
 void sys_net_setup(void*, uint8_t, const char*) {}
 void arcade_startup_note(int32_t) {}

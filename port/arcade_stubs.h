@@ -125,6 +125,29 @@ bool trace_is_enciphered(const void* file);
 bool trace_decipher(const void* file, int32_t size, void** data, int32_t* out_size);
 void trace_release_deciphered(const void* file);
 
+// The replay trace's platform values and the replay sending service.
+int32_t platform_put_file(const char* name, const void* data, int32_t size);
+int32_t platform_put_poll(int32_t handle, int32_t a, int32_t b);
+void platform_put_close(int32_t handle);
+uint16_t platform_place_code();
+const char* platform_place_text();
+int32_t platform_get_card_code(int32_t card_id, int32_t side, char* code);
+bool platform_match_value();
+bool platform_is_online_match();
+bool platform_has_rank(int32_t side);
+int32_t platform_rank_score(int32_t side);
+int32_t platform_rank_id(int32_t side);
+int32_t platform_value_b(int32_t side);
+// Two consecutive 1512-byte player blocks; null when the platform has none.
+const void* platform_get_player_blocks();
+bool platform_fill_match_block(void* block);
+bool platform_side_flag_a(int32_t side);
+bool platform_side_flag_b(int32_t side);
+bool platform_player_flag(int32_t side);
+int32_t platform_player_value(int32_t side);
+int32_t platform_result_byte(int32_t side);
+int32_t platform_result_value(int32_t side);
+
 // Notifications to the absent platform; each does nothing.
 // The cabinet network set-up of the game initialisation: a reserved pointer (null), the
 // network setting of the backup records and the cabinet network's broadcast address.

@@ -71,7 +71,7 @@ TEST(RobStateInit, AttackAndHitWorkStartingValues)
     }
     EXPECT_EQ(attack.frames_since, 0x7FFF);
     EXPECT_TRUE(attack.launch_list.empty());
-    EXPECT_EQ(attack.parry_result, -1);
+    EXPECT_EQ(attack.parry_result, 0u);
     for (float t : attack.recover_timers) EXPECT_EQ(t, -1.0f);
 
     RobMotionWork hit;

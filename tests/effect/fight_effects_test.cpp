@@ -18,6 +18,7 @@
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/rob/rob_disp.h"
+#include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/sound/sound.h"
@@ -34,6 +35,20 @@
 #include "tools/datagen/skeleton_writers.h"
 
 namespace {
+
+// The fighter core's record of a landed attack, as hooks 21 and 22 carry it.
+HitEvent attack_hit(int32_t kind, float x, float y, float z, int32_t sphere, uint8_t player, float turn)
+{
+    HitEvent e;
+    e.kind = kind;
+    e.contact_point[0] = x;
+    e.contact_point[1] = y;
+    e.contact_point[2] = z;
+    e.contact_sphere = sphere;
+    e.player = player;
+    e.turn_degrees = turn;
+    return e;
+}
 
 class FightEffectTest : public ::testing::Test {
 protected:
@@ -157,7 +172,7 @@ TEST_F(FightEffectTest, HitKindTable)
         // The same through the hook: only spark kind 2 takes a scene handle.
         hit.flash_color = 0;
         hit.next_scene = 0;
-        EffectAttackHitRecord r{c.kind, {1.0f, 2.0f, 3.0f}, 4, 0, 10.0f, 20.0f};
+        HitEvent r = attack_hit(c.kind, 1.0f, 2.0f, 3.0f, 4, 0, 20.0f);
         hook_call(21, &r);
         EXPECT_EQ(hit.flash_color, c.shows ? c.color : 0) << c.kind;
         EXPECT_EQ(hit.next_scene, c.shows && c.spark == 2 ? 1 : 0) << c.kind;
@@ -171,7 +186,7 @@ TEST_F(FightEffectTest, HitKindTable)
 TEST_F(FightEffectTest, HitSceneHandlesAlternateAndTheSceneMatrixFollowsPitchAndYaw)
 {
     TaskEffectHit& hit = open(set_->hit, 3);
-    EffectAttackHitRecord r{2, {0.0f, 1.0f, 0.0f}, 0, 0, 0.0f, 0.0f};
+    HitEvent r = attack_hit(2, 0.0f, 1.0f, 0.0f, 0, 0, 0.0f);
     std::vector<int32_t> taken;
     for (int i = 0; i < 3; ++i) {
         taken.push_back(hit.next_scene);
@@ -275,15 +290,15 @@ TEST_F(FightEffectTest, SparksBurstFallAndDieBelowTheFloorLine)
 TEST_F(FightEffectTest, TrailsEmitTwentyFourDownToFourOnlyForAFighterSlot)
 {
     TaskEffectHit& hit = open(set_->hit, 3);
-    EffectAttackHitRecord r{2, {0.0f, 1.0f, 0.0f}, 3, 0, 0.0f, 0.0f};
+    HitEvent r = attack_hit(2, 0.0f, 1.0f, 0.0f, 3, 0, 0.0f);
     hook_call(21, &r);  // no fighter yet: no trail
     EXPECT_EQ(hit.trails[0].frames, 0);
     enter_fighters();
-    r.slot = 5;  // neither fighter
+    r.player = 5;  // neither fighter
     hook_call(21, &r);
     EXPECT_EQ(hit.trails[0].frames, 0);
     EXPECT_EQ(hit.trails[1].frames, 0);
-    r.slot = 1;
+    r.player = 1;
     hook_call(21, &r);
     hit.clear();  // sparks of the fighters' own events go; the trail stays
     EXPECT_EQ(hit.trails[1].frames, 6);
@@ -923,7 +938,7 @@ TEST_F(FightEffectTest, StageThirteenEffectsRunRoundsOfEventsAndReleaseCleanly)
         hook_call(3, nullptr);
         hook_call(5, nullptr);
         for (int frame = 0; frame < 40; ++frame) {
-            EffectAttackHitRecord hit{frame % 23, {0.0f, 1.0f, 0.0f}, frame % 28, int8_t(frame % 3), 5.0f, float(frame)};
+            HitEvent hit = attack_hit(frame % 23, 0.0f, 1.0f, 0.0f, frame % 28, uint8_t(frame % 3), float(frame));
             EffectMotionCommandRecord command{frame % 5, {0.0f, 1.0f, 0.0f}, 0.0f, 0.0f};
             EffectDownRecord down{frame % 2, {0.0f, 0.0f, 0.0f}};
             EffectMoveRecord move{frame % 8, uint8_t(frame % 3), {0.0f, 0.0f, 0.0f}, 0.0f};
@@ -949,7 +964,7 @@ TEST_F(FightEffectTest, StageThirteenEffectsRunRoundsOfEventsAndReleaseCleanly)
     EXPECT_EQ(get_effect_manager()->state, EFFECT_MANAGER_IDLE);
     EXPECT_EQ(hit_spark_pool(), nullptr);
     // Nobody listens any more.
-    EffectAttackHitRecord hit{1, {0.0f, 1.0f, 0.0f}, 0, 0, 0.0f, 0.0f};
+    HitEvent hit = attack_hit(1, 0.0f, 1.0f, 0.0f, 0, 0, 0.0f);
     hook_call(21, &hit);
     EXPECT_EQ(set_->hit.flash_color, 0);
     hook_call(25, nullptr);

@@ -272,7 +272,7 @@ TEST_F(MhdBlockTest, TurnsReactionOverridesAndSingleValues)
         {73, 0, Payload().put<uint16_t>(4).put<uint16_t>(99).put<uint32_t>(1u << 5).put<uint8_t>(0).pad(3)},
         {73, 0, Payload().put<uint16_t>(20).put<uint16_t>(66).put<uint32_t>(0).put<uint8_t>(0).pad(3)},
         {83, 0, Payload().put<int32_t>(-1).put<int32_t>(5)},
-        {60, 0, payload_s16({0})},
+        {60, 0, Bytes(40, 0)},  // a catch entry
         {64, 0, Payload().put(-0.5f)},
     }));
     work().motion_id = 0x10;

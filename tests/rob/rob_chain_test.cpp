@@ -1,17 +1,21 @@
-// The fighter chain run twice in-process from the same placement, seeds and scripted inputs:
-// both fighters' current and previous states come out the same to the bit, and one changed
-// input makes the runs differ.
+// The fighter chain run twice in-process from the same placement, seeds and scripted inputs, on
+// a small stage, with attacks traded and throws contested: both fighters' current and previous
+// states come out the same to the bit, and one changed input makes the runs differ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "arcade/src/rob/rob_load.h"
+#include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_management.h"
 #include "port/frame_timer.h"
+#include "port/hook.h"
 #include "port/random_stream.h"
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/rob_coli_stage.h"
 #include "tests/support/rob_script.h"
 
 namespace {
@@ -63,6 +67,28 @@ protected:
             b->set_air_flag();
             b->state.place.velocity[1] = 0.04f;
         }
+        // Attacks of both fighters in the same frame, standing close: trades and single hits.
+        if (step % 41 == 13) {
+            for (RobImpl* rob : {a, b}) {
+                RobState& s = rob->state;
+                s.mhd.attack_kind = 2;
+                s.mhd.damage = s.mhd.damage_scaled = uint16_t(step % 3 == 0 ? 12 : 10);
+                s.head.attack_state |= 0x02u;
+                s.head.coli.attack_part = 37;  // every sphere attacks
+                s.mhd.flags[0] |= 1u << 14;
+                s.mot.attack_phase = 1;
+                s.mhd.attack_end = s.mot.motion_frame + 3.0f;
+                s.action.hit_bits &= uint8_t(~0x01);
+            }
+            b->state.place.position[0] = a->state.place.position[0] + 0.3f;
+            const float frame = std::min(a->state.mot.motion_frame, b->state.mot.motion_frame);
+            a->state.mot.motion_frame = b->state.mot.motion_frame = frame;  // equal frames trade
+        }
+        // Throw attempts of both fighters in the same frame: the contest draws from stream 1.
+        if (step % 53 == 30) {
+            a->post_request(5, a->state.mot.motion_id, nullptr, 0);
+            b->post_request(5, b->state.mot.motion_id, nullptr, 0);
+        }
     }
     // Every step's states of both fighters, current and previous.
     std::vector<std::vector<uint8_t>> run_match(int changed)
@@ -78,6 +104,9 @@ protected:
         RobImpl* a = robs_->get_rob(0);
         RobImpl* b = robs_->get_rob(1);
         robs_->set_round_start(0, 0, 221, 221);
+        const RobColiStageField stage(rob_coli_stage_image());  // the fighters touch on a floor
+        hits_ = HitCounts{};
+        hook_add(21, &RobChainTest::count_hit, &hits_, 1);
         std::vector<std::vector<uint8_t>> states;
         for (int step = 0; step < kSteps; ++step) {
             script(step, a, b, changed);
@@ -89,10 +118,22 @@ protected:
             }
             states.push_back(std::move(bytes));
         }
+        hook_remove(21, &RobChainTest::count_hit, &hits_);
         robs_->close_rob_tasks();
         run(4);
         return states;
     }
+    struct HitCounts {
+        int hits = 0;
+        int trades = 0;
+    };
+    static void count_hit(void* object, void* argument)
+    {
+        auto* counts = static_cast<HitCounts*>(object);
+        ++counts->hits;
+        if (static_cast<HitEvent*>(argument)->attacker->state.action.hit_bits & 0x02) ++counts->trades;
+    }
+    HitCounts hits_;
     MotionRoot root_;
     RobManagement* robs_ = nullptr;
 };
@@ -100,7 +141,13 @@ protected:
 TEST_F(RobChainTest, SameInputsGiveTheSameStates)
 {
     const auto first = run_match(-1);
+    const HitCounts hits = hits_;
     const auto second = run_match(-1);
+    // The run had hits and trades, the same in both runs.
+    EXPECT_GT(hits.hits, hits.trades);
+    EXPECT_GT(hits.trades, 0);
+    EXPECT_EQ(hits_.hits, hits.hits);
+    EXPECT_EQ(hits_.trades, hits.trades);
     ASSERT_EQ(first.size(), size_t(kSteps));
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "step " << i;

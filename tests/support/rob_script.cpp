@@ -70,7 +70,7 @@ std::vector<uint8_t> rob_state_bytes(const RobState& s)
     b << a.action_substate;
     for (const RobActionSlot& slot : a.slots) b.slot(slot);
     b << a.air_frames_left << a.frames_since << a.hit_bits << a.hit_class << a.hit_flags << a.prev_hit_class
-      << a.prev_hit_flags << a.last_hit_class << a.last_hit_flags << a.link_record << a.guard_level << a.input_bits
+      << a.prev_hit_flags << a.last_hit_class << a.last_hit_flags << a.guard_level << a.input_bits
       << a.damage << a.knock_speed << a.angle_offset << a.received_flags << a.slide_velocity << a.hit_velocity
       << a.hit_velocity2 << a.combo_count << a.damage_sum_hit << a.hit_count << a.damage_sum_combo
       << a.down_hit_count << a.damage_sum_down << a.counted_hits << a.juggle_count << a.combo_prev_best
@@ -79,6 +79,12 @@ std::vector<uint8_t> rob_state_bytes(const RobState& s)
       << a.slow_speed << a.since_hit << a.hit_time << a.throw_partner << a.parry_result << a.recover_timers
       << a.motion_state_flags << a.kamae << a.kamae_record << a.stun_frames << a.stun_extra << a.mash_count
       << a.drank_point << a.drink_delta << a.script_word_25;
+    const RobHitWork& hw2 = a.hit;
+    b << hw2.link_bits << hw2.link_flags << hw2.link_serial << hw2.link_node << hw2.counter_window << hw2.counter_side
+      << hw2.counter_window2 << hw2.parry_block << hw2.guard_block << hw2.side_window << hw2.side_flag
+      << hw2.stagger_left << hw2.armor_mask_hit << hw2.parry_sound << hw2.juggle_launch_count << hw2.step_timer
+      << hw2.hit_short << hw2.screen_side << hw2.throw_damage << hw2.throw_target_frame
+      << hw2.throw_target_facing << hw2.anchor;
     const RobMotionWork& m = s.mot;
     b << m.motion_id << m.prev_motion_id << m.motion_frame << m.prev_motion_frame << m.forced_frame << m.motion_speed
       << m.prev_speed << m.attack_phase << m.motion_state_bits << m.motion_state_bits2 << m.loop_count << m.event_bits

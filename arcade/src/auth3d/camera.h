@@ -43,9 +43,20 @@ void camera_set_near(float value);
 // The fight camera.
 void gamecam_start(int32_t mode);
 void gamecam_update();
+// The pattern the fight camera chose for the round; asks for a pattern at the next round.
+int16_t gamecam_get_pattern();
+void gamecam_request_pattern(int16_t pattern);
 void gamecam_set_mode(int32_t mode);
 void gamecam_init();
 void gamecam_stop_auth3d();
+// A fight-camera request of an attack that connected; the camera keeps it pending.
+struct GameCamTarget {
+    uint8_t flag_a;
+    uint8_t flag_b;
+    float values[2];
+    float point[3];
+};
+void gamecam_set_target(const GameCamTarget* target);
 
 // The global camera's heading in degrees.
 float camera_get_rotation_y();

@@ -118,6 +118,8 @@ void gamecam_set_mode(int32_t) {}
 void gamecam_init() {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_stop_auth3d() {}
+// PENDING(auth3d): no fight camera yet; the request is dropped.
+void gamecam_set_target(const GameCamTarget*) {}
 // PENDING(auth3d): no authored scenes yet.
 void a3d::handle_set_frame(int32_t, float) {}
 // PENDING(auth3d): no authored scenes yet.
@@ -167,3 +169,10 @@ int32_t a3d::handle_get_uid(int32_t) { return -1; }
 bool a3d::handle_is_paused(int32_t) { return false; }
 // PENDING(auth3d): no camera yet; the default field of view.
 float camera_get_fov() { return 45.0f; }
+
+#include "arcade/src/auth3d/camera.h"
+
+// PENDING(auth3d): the fight camera's patterns are not built yet; none was chosen.
+int16_t gamecam_get_pattern() { return 0; }
+// PENDING(auth3d): the fight camera's patterns are not built yet; nothing is asked.
+void gamecam_request_pattern(int16_t) {}

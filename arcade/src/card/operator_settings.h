@@ -29,3 +29,7 @@ WrapInterface** get_operator_settings();
 int32_t get_setting_value(WrapInterface** entry);
 // Four settings at their default values (the score-record test).
 bool settings_at_defaults();
+
+// The operator settings' standard-versus and standard-team-battle tests.
+bool op_settings_is_standard_vs();
+bool op_settings_is_standard_team();

@@ -251,3 +251,10 @@ void icrw_info_clear_requests() {}
 
 // PENDING(card): the notification after the fighters' data are released does nothing yet.
 void sys_notify_stub() {}
+
+#include "arcade/src/card/operator_settings.h"
+
+// PENDING(card): the operator settings' tests are not built yet; not standard.
+bool op_settings_is_standard_vs() { return false; }
+// PENDING(card): the operator settings' tests are not built yet; not standard.
+bool op_settings_is_standard_team() { return false; }

@@ -45,6 +45,10 @@ uint32_t RobCtrlHandle::get_input_word1() { return 0; }
 uint32_t RobCtrlHandle::get_input_word2() { return 0; }
 // PENDING(ctrl): no controller yet: nobody to tell.
 void RobCtrlHandle::on_rob_event(int32_t) {}
+// PENDING(ctrl): no controller flag table yet; the mark is dropped.
+void RobCtrlHandle::test_cmd_flag(uint32_t) {}
+// PENDING(ctrl): no controller commands yet; no command bit is set.
+uint64_t RobCtrlHandle::get_cmd_bits() const { return 0; }
 // PENDING(ctrl): no control tasks yet; no handle is opened.
 RobCtrlHandle* open_rob_control(int32_t) { return nullptr; }
 void close_rob_control(int32_t) {}

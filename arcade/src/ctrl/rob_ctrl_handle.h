@@ -35,6 +35,11 @@ public:
     // Tells the controller of a fighter event (0 input reset, 1 counter window, 2 thrown, 3 hit
     // resolved or landed).
     void on_rob_event(int32_t type);
+    // Marks a command flag of the controller's flag table (1, 4 hit; 2, 8 counter hit; 16
+    // guarded; 32 reaction hit; 64 armour; 128 reversal; 256 throw start).
+    void test_cmd_flag(uint32_t flag);
+    // The fighter's 64 command bits of the frame.
+    uint64_t get_cmd_bits() const;
 
     void* block = nullptr;
     void* controller = nullptr;

@@ -7,6 +7,7 @@
 #include "arcade/src/effect/effect_scene.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/render/light.h"
+#include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_management.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "port/hook.h"
@@ -34,9 +35,20 @@ Light* flash_light() { return get_light(get_light_set(0), 7); }
 
 float spark_angle(float yaw) { return (90.0f - yaw) * kEffectDegToRad; }
 
+// Hooks 21 and 22 carry the fighter core's hit event (the short replay replays the same record);
+// the effect reads its kind, contact point and sphere, the attacker's slot and the turn.
 void on_attack_hit(void* object, void* argument)
 {
-    if (argument) static_cast<TaskEffectHit*>(object)->attack_hit(*static_cast<const EffectAttackHitRecord*>(argument));
+    if (!argument) return;
+    const HitEvent& e = *static_cast<const HitEvent*>(argument);
+    EffectAttackHitRecord r{};
+    r.hit_kind = e.kind;
+    std::memcpy(r.position, e.contact_point, sizeof r.position);
+    r.point = e.contact_sphere;
+    r.slot = int8_t(e.player);
+    r.pitch = 0.0f;
+    r.yaw = e.turn_degrees;
+    static_cast<TaskEffectHit*>(object)->attack_hit(r);
 }
 
 void on_motion_command(void* object, void* argument)

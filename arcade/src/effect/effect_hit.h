@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Attack hit (events 21 and 22), written by the attack resolution.
+// What the hit effect takes of an attack hit (events 21 and 22 carry the fighter core's HitEvent).
 struct EffectAttackHitRecord {
     int32_t hit_kind;
     float position[3];

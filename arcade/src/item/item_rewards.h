@@ -22,3 +22,10 @@ bool item_reward_ready(PlayerRecord* record, int32_t side);
 bool item_reward_ready_row(PlayerRecord* record, int32_t row);
 // Whether the record owns the costume selected at a colour slot.
 bool costume_owned_by(int32_t colour_slot, const PlayerRecord* record);
+
+// The item owner of the game in progress: active, its player and flag; the reward values of a side.
+bool item_owner_enabled();
+uint8_t item_owner_player();
+uint8_t item_owner_flag();
+int32_t item_reward_value(int32_t side);
+int32_t item_reward_value2(int32_t side);

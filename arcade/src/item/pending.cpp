@@ -182,3 +182,16 @@ bool item_equip_validate(int32_t, int32_t, const int32_t*, const void*) { return
 
 // PENDING(item): no item table yet; every item costs nothing.
 int32_t item_point_cost(int32_t, int32_t) { return 0; }
+
+#include "arcade/src/item/item_rewards.h"
+
+// PENDING(item): no item owner yet; ownership is inactive.
+bool item_owner_enabled() { return false; }
+// PENDING(item): no item owner yet.
+uint8_t item_owner_player() { return 0; }
+// PENDING(item): no item owner yet.
+uint8_t item_owner_flag() { return 0; }
+// PENDING(item): no item rewards yet.
+int32_t item_reward_value(int32_t) { return 0; }
+// PENDING(item): no item rewards yet.
+int32_t item_reward_value2(int32_t) { return 0; }

@@ -11,6 +11,7 @@
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/match_bookkeeping.h"
+#include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/score/game_score.h"

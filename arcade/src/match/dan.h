@@ -81,3 +81,5 @@ bool dan_any_change();
 bool dan_is_inactive();
 // The side's rank item; -1 when none.
 int32_t dan_get_rank_item(int32_t side);
+// The side's dan result value of the match; -1 when none.
+int32_t dan_get_result_value(int32_t side);

@@ -495,12 +495,14 @@ void GameState::build_kotrial_opponent(PlayerRecord* record, PupilRecord* pupil,
 VersusState::VersusState()
 {
     reset();
-    trace_recorder_ = trace_recorder_create(2, 10);
+    trace_recorder_ = new (std::nothrow) TraceRecorder;
+    if (trace_recorder_) trace_recorder_->init(2, 10);
 }
 
 VersusState::~VersusState()
 {
-    trace_recorder_destroy(trace_recorder_);
+    if (trace_recorder_) trace_recorder_->release();
+    delete trace_recorder_;
     trace_recorder_ = nullptr;
 }
 

@@ -174,6 +174,23 @@ const GmItmVoice* VsWorld::chara_voices(int32_t chara, int32_t* count)
     return gm_itm_chara_voices(chara);
 }
 int32_t VsWorld::scene_uid(const char* name) { return a3d::Auth3dManager::find_uid_by_name(name); }
+bool VsWorld::fighter_exists(int32_t side) { return robs() && robs()->get_rob(side) != nullptr; }
+int32_t VsWorld::drink_point(int32_t side)
+{
+    const RobImpl* rob = robs() ? robs()->get_rob(side) : nullptr;
+    return rob ? rob->state.action.drank_point : 0;
+}
+void VsWorld::set_drink_point(int32_t side, int32_t points)
+{
+    if (RobImpl* rob = robs() ? robs()->get_rob(side) : nullptr) rob->state.action.drank_point = points;
+}
+int32_t VsWorld::match_option(int32_t side)
+{
+    const RobImpl* rob = robs() ? robs()->get_rob(side) : nullptr;
+    return rob ? rob->match_option : -1;
+}
+int32_t VsWorld::match_clock() { return robs() ? robs()->get_vs_time() : -1; }
+void VsWorld::set_match_clock(int32_t counter) { rob_vs_time_set(counter); }
 void VsWorld::play_stream(int32_t port, const char* file) { play_sound_stream(port, file, false); }
 void VsWorld::play_cue(const char* cue) { play_sound(cue); }
 bool VsWorld::port_playing(int32_t port) { return sound_stream_is_busy(port); }
@@ -282,7 +299,7 @@ bool game_vs_is_in_match()
     if (t->state == 0 || t->state == 1 || t->state == 2 || t->state == 6) return false;
     GameSequence* game = get_game_sequence();
     TraceRecorder* recorder = game ? game->get_versus_state()->get_trace_recorder() : nullptr;
-    if (recorder && trace_video_requested(recorder) && !trace_uploaded(recorder)) return false;
+    if (recorder && recorder->video_requested && !recorder->uploaded) return false;
     return !game_vs_is_held();
 }
 
@@ -467,9 +484,9 @@ void TaskGameVs::prepare()
         side_parity = static_cast<uint8_t>(random_range(0, 1, 5));
         field_coli_reset_walls();
         if (TraceRecorder* recorder = versus ? versus->get_trace_recorder() : nullptr) {
-            trace_begin_match(recorder);
-            trace_play_match_start(recorder, &side_parity);
-            trace_capture_match_start(recorder, versus);
+            recorder->begin_match();
+            trace_play_match_start();
+            trace_capture_match_start();
         }
         effect_match_start_all();
         const RobStartPos entry = start_record(2, 1);
@@ -516,7 +533,7 @@ static void start_entry_scene(TaskGameVs* t, int32_t side)
 {
     if (t->intro_skipped || side > 1 || !t->versus || !t->versus->entry_scene(side)) return;
     TraceRecorder* recorder = t->versus->get_trace_recorder();
-    const int32_t variant = recorder ? trace_get_entry_variant(recorder, side) : 255;
+    const int32_t variant = recorder ? trace_get_entry_variant(side) : 255;
     auth_scene_start(&t->entry_scene[side], side, AUTH_ENTRY, get_stage_number(), variant);
 }
 
@@ -530,13 +547,13 @@ void TaskGameVs::start_round()
     decided = 0;
     start_child_task(&round_no, this, "DISP_ROUND_NO");
     TraceRecorder* recorder = versus ? versus->get_trace_recorder() : nullptr;
-    if (recorder) trace_play_round_start(recorder, versus);
+    if (recorder) trace_play_round_start();
     uint32_t seed = random_u32(0);
-    if (recorder) seed = trace_get_round_seed(recorder, seed);
+    if (recorder) trace_get_round_seed(&seed);
     random_seed(seed, 1);
     random_seed(seed, 4);
     random_seed(seed, 5);
-    if (recorder) trace_capture_round_start(recorder, versus, seed);
+    if (recorder) trace_capture_round_start(seed);
     if (versus) {
         versus->start_round();
         field_coli_set_state(static_cast<uint8_t>((side_parity + versus->get_round_number() - 1) % 2));
@@ -548,7 +565,7 @@ void TaskGameVs::start_round()
     world->set_control_mode(1);
     gamecam_set_mode(0);
     hook_call(5, nullptr);
-    if (recorder) trace_next_round(recorder);
+    if (recorder) recorder->next_round();
     game_score_round_start();
     stop_rob_sounds();
     wait = kRoundIntroWait;
@@ -571,7 +588,7 @@ void TaskGameVs::judge()
 {
     VsWorld* world = vs_world();
     TraceRecorder* recorder = versus ? versus->get_trace_recorder() : nullptr;
-    if (recorder) trace_count_frame(recorder);
+    if (recorder) recorder->count_frame();
     const RoundState* round = versus ? versus->get_round_state() : nullptr;
     if (round && round->get_round_winner() != kSideNone) world->mark_round_lost(other_of(round->get_round_winner()));
     game_score_round_tally();
@@ -579,7 +596,7 @@ void TaskGameVs::judge()
     // The platform's win and item layer hooks give no objects here.
     if (recorder) {
         uint8_t flag = decided;
-        trace_play_judge(recorder, &flag, versus);
+        trace_play_judge(&flag);
         decided = flag;
     }
     hook_call(9, nullptr);
@@ -604,7 +621,7 @@ bool TaskGameVs::step_state()
         hook_call(2, nullptr);
         const bool intro = versus && versus->intro();
         if (intro) {
-            const int32_t variant = recorder ? trace_get_stage_variant(recorder) : 255;
+            const int32_t variant = recorder ? trace_get_stage_variant() : 255;
             auth_stage_scene_start(&stage_scene, get_stage_number(), variant);
         }
         first_entry = versus ? versus->get_player_side() : kSideNone;
@@ -682,7 +699,7 @@ bool TaskGameVs::step_state()
     case 7:
         gamecam_update();
         world->set_control_mode(3);
-        if (recorder) trace_count_frame(recorder);
+        if (recorder) recorder->count_frame();
         if (wait > 0) return false;
         world->set_control_mode(4);
         hook_call(6, nullptr);
@@ -692,7 +709,7 @@ bool TaskGameVs::step_state()
         return false;
     case 8: {
         gamecam_update();
-        if (recorder) trace_count_frame(recorder);
+        if (recorder) recorder->count_frame();
         if (!versus) return false;
         versus->count_fight_frame();
         RoundState* round = versus->get_round_state();
@@ -717,14 +734,14 @@ bool TaskGameVs::step_state()
         return false;
     case 10:
         gamecam_update();
-        if (recorder) trace_count_frame(recorder);
+        if (recorder) recorder->count_frame();
         if (wait > 0) return false;
         aet_free_object(layouts[4]);
         layouts[4] = 0;
         gamecam_stop_auth3d();
         reset_training_displays();
         world->set_control_mode(1);
-        if (recorder) trace_capture_round_end(recorder, versus);
+        if (recorder) trace_capture_round_end();
         state = 11;
         hook_call(10, nullptr);
         return false;
@@ -766,7 +783,7 @@ bool TaskGameVs::step_state()
         }
         if (short_replay_get_state() != 0) return false;
         kill_task(&replay);
-        if (recorder) trace_capture_replay_length(recorder, versus);
+        if (recorder) trace_capture_replay_length();
         hook_call(12, nullptr);
         if (decided) {
             start_fade(4, 44, true);
@@ -811,8 +828,8 @@ bool TaskGameVs::dest()
     free_layouts();
     winner.free_objects();
     if (TraceRecorder* recorder = versus ? versus->get_trace_recorder() : nullptr) {
-        trace_end_match(recorder);
-        trace_reset(recorder);
+        recorder->end_match();
+        recorder->reset();
     }
     camera_reset();
     effect_command_by_id(2, 0, 0);
@@ -852,7 +869,9 @@ void TaskGameVs::disp()
     // The developer overlay: a slow load meter, a slow frame.
     const bool slow_meter = get_frame_time(false) > 30000;
     const bool slow_frame = measured && frame_usec * 100 >= vsync_usec * 105u;
-    if (!slow_meter && !slow_frame) return;
+    const TraceRecorder* recorder = versus ? versus->get_trace_recorder() : nullptr;
+    const bool foreign_trace = recorder && !recorder->is_version_ok();
+    if (!slow_meter && !slow_frame && !foreign_trace) return;
     app::PrintGCFont font;
     font.setFont(1);
     font.setSize(24.0f);
@@ -872,7 +891,21 @@ void TaskGameVs::disp()
         gc.cursor_y = gc.line_y = 50.0f;
         gc.printf_flags(0, "%s", "\u25C6");
     }
-    // The "." of a played-back trace of another version comes with the trace recorder.
+    if (foreign_trace) {
+        // A played-back trace of another version.
+        app::PrintGCFont mark_font;
+        mark_font.setFont(56);
+        app::PrintGC mark;
+        mark.font = &mark_font;
+        mark.resolution_mode = 9;
+        mark.color[0] = 0x00;
+        mark.color[1] = 0xFF;
+        mark.color[2] = 0x00;
+        mark.color[3] = 0xFF;
+        mark.cursor_x = mark.line_x = 0.0f;
+        mark.cursor_y = mark.line_y = 74.0f;
+        mark.printf_flags(0, "%s", ".");
+    }
 }
 
 void create_game_vs_task() { create_game_vs(); }

@@ -50,10 +50,6 @@ bool lc_data_busy();
 // The arcade network message pump (the queue is always empty).
 void net_message_pump();
 
-// The trace recorder's loaded file copy and its size (null and 0 when none).
-const void* trace_get_file_copy(const TraceRecorder* recorder);
-int32_t trace_get_file_copy_size(const TraceRecorder* recorder);
-
 // Endings: "TASK_ENDING" after a single-player run, "TASK_VS_FINISH_ENDING" after the last
 // two-player match.
 void start_ending(int32_t kind, uint8_t cleared, int32_t side, uint8_t run_flag, uint8_t flag1, uint8_t flag2);

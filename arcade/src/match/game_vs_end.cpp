@@ -64,9 +64,7 @@ void choose_win_pose(TaskGameVs* t)
     const int32_t w = v->get_winner_side();
     const int32_t kind = v->get_match_kind();
     if (kind == 2) {
-        int32_t pose = 0;
-        if (TraceRecorder* recorder = v->get_trace_recorder())
-            if (trace_get_win_pose(recorder, &pose)) t->win_pose = pose;
+        if (trace_is_playing(v->get_trace_recorder())) t->win_pose = trace_get_win_pose();
         return;
     }
     const bool pick = ((kind == 0 && w == v->get_player_side()) || kind == 1) && w < 2 &&
@@ -143,7 +141,7 @@ void TaskGameVs::show_winner()
     const int32_t s = is_team_vs_cpu(v) ? w : v->get_player_side();
     TraceRecorder* recorder = v->get_trace_recorder();
     if (v->get_match_kind() != 0 || w == s) {
-        const int32_t variant = recorder ? trace_get_win_variant(recorder) : 255;
+        const int32_t variant = recorder ? trace_get_win_variant() : 255;
         auth_scene_start(&winner_scene, w, AUTH_WINNER, get_stage_number(), variant);
         const char* scene_jingle = v->get_dan_match() == 3 ? nullptr : auth_selection_jingle(AUTH_WINNER, w);
         const char* jingle = winner_jingle_name(v->get_dan_match(), scene_jingle, v->get_win_streak(w));
@@ -166,8 +164,8 @@ void TaskGameVs::show_winner()
         if (KoTrialStatus* status = get_kotrial_status()) status->set_presentation(1);
     result_applied = 1;
     if (recorder) {
-        trace_capture_match_end(recorder, v);
-        trace_end_match(recorder);
+        trace_capture_match_end();
+        recorder->end_match();
     }
     state = 16;
 }
@@ -231,8 +229,8 @@ void TaskGameVs::check_join_request()
                     if (KoTrialStatus* status = get_kotrial_status()) status->set_presentation(1);
                 TraceRecorder* recorder = versus->get_trace_recorder();
                 if (recorder) {
-                    trace_capture_match_end(recorder, versus);
-                    trace_end_match(recorder);
+                    trace_capture_match_end();
+                    recorder->end_match();
                 }
             } else {
                 mkvideo_close(player);

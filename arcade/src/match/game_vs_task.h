@@ -46,6 +46,15 @@ public:
     // The authored-scene uid of an item's scene name; -1 when unknown.
     virtual int32_t scene_uid(const char* name);
 
+    // What the replay trace keeps of the fighters: whether a side's fighter exists, its drink
+    // points and match option, and the match clock.
+    virtual bool fighter_exists(int32_t side);
+    virtual int32_t drink_point(int32_t side);
+    virtual void set_drink_point(int32_t side, int32_t points);
+    virtual int32_t match_option(int32_t side);
+    virtual int32_t match_clock();
+    virtual void set_match_clock(int32_t counter);
+
     virtual void play_stream(int32_t port, const char* file);
     virtual void play_cue(const char* cue);
     virtual bool port_playing(int32_t port);

@@ -176,3 +176,14 @@ private:
 void create_kotrial_status();
 void destroy_kotrial_status();
 KoTrialStatus* get_kotrial_status();
+
+// The team-battle game record of the match against the CPU, as the replay trace keeps it.
+struct KotGameRecord {
+    uint8_t shown;
+    int32_t npc_type;
+    int32_t kot_value_b;
+    uint32_t flags;
+    uint16_t enemy_index;
+};
+// Null when none.
+KotGameRecord* get_kot_game_record();

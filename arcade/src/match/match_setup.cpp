@@ -17,6 +17,7 @@
 #include "arcade/src/select/wait_screen.h"
 #include "cs/cs_state.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_string.h"
 #include "port/cs_stubs.h"
 #include "port/input.h"
 #include "port/module_entry.h"
@@ -201,14 +202,64 @@ void setup_versus_match(GameSequence* game, int32_t stage, uint8_t reserved)
     open_wait_screen_vs(s.chara[0], s.chara[1], s.player_side);
 }
 
-// The replay trace's header and fighter blocks come with the trace recorder; without one
-// (every versus state here) the trace is refused and the versus state stays as it was.
 bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32_t size, int32_t slot,
                                     int32_t keep_intro)
 {
     if (!game || !trace) return false;
     VersusState* versus = game->get_versus_state();
     TraceRecorder* recorder = versus->get_trace_recorder();
-    if (!recorder) return false;
-    return trace_setup_match(recorder, game, trace, size, slot, keep_intro != 0);
+    if (!recorder || !recorder->load(trace, size) || recorder->header.charas.size() != 2) return false;
+    TraceData& data = recorder->header;
+    const TraceHeader& h = data.header;
+    if (slot == 0 || slot == 1) trace_clear_fighter_names(&data.charas[static_cast<size_t>(slot)]);
+    const bool term = is_cs_term_state() && get_play_mode() == kPlayModeScoreAttack;
+    if (term) game->set_entry_side(h.player_side);
+    game->set_rank_params(h.rank_params);
+
+    common_preparation();
+    const bool team = (h.match_flags & kTraceTeamBattle) != 0;
+    MatchSetup s = default_setup();
+    s.match_kind = term ? 0 : 2;
+    s.run_kind = term ? 0 : (team ? 1 : -1);
+    // The platform kinds 3 and 4 are not played again as such.
+    s.dan_match = h.special_kind == 3 || h.special_kind == 4 ? 0 : h.special_kind;
+    for (int32_t side = 0; side < 2; ++side) {
+        const TraceCharaData& c = data.charas[static_cast<size_t>(side)];
+        s.chara[side] = c.chara;
+        s.costume[side] = c.costume;
+        s.color[side] = c.color;
+        s.option[side] = static_cast<int8_t>(c.match_option);
+        s.player_kind[side] = c.start_kind;
+        s.start_life[side] = static_cast<int16_t>(h.life[side]);
+    }
+    s.time_limit = h.time_limit;
+    s.rounds_to_win = h.rounds_to_win;
+    s.stage = h.stage;
+    s.player_side = h.player_side;
+    s.win_streak = h.player_side < 2 ? data.charas[h.player_side].win_streak : 0;
+    if (term) s.play_entry = game->get_game_state()->get_stage_index() == 0 ? 1 : 0;
+    versus->setup(s);
+    if (!keep_intro) versus->clear_intro_and_entry();
+    for (int32_t side = 0; side < 2; ++side) {
+        const TraceCharaData& c = data.charas[static_cast<size_t>(side)];
+        PlayerRecord stored;
+        std::memcpy(static_cast<void*>(&stored), c.player_record, sizeof(c.player_record));
+        PlayerRecord record;
+        record.assign(stored);
+        if (team && side != h.player_side) record.has_card = 1;
+        PupilRecord pupil;
+        pupil.created = static_cast<uint32_t>(c.pupil_id);
+        prj::strlcpy(pupil.master_name, c.pupil_name, sizeof(pupil.master_name));
+        prj::strlcpy(pupil.long_name, c.pupil_text, sizeof(pupil.long_name));
+        pupil.look_chara = c.pupil_bytes[0];
+        pupil.look_color = c.pupil_bytes[1];
+        versus->set_side_records(side, record, pupil);
+    }
+    if (s.match_kind != 0) {
+        open_wait_screen_vs(s.chara[0], s.chara[1], s.player_side);
+    } else {
+        const int32_t stage_index = game->get_game_state()->get_stage_index();
+        open_wait_screen_single(s.chara[1], stage_index == 0 ? 0 : (stage_index == 6 ? 2 : 1));
+    }
+    return true;
 }

@@ -29,8 +29,6 @@ void play_rob_se_by_id(int32_t) {}
 void RobImpl::play_voice(int32_t) {}
 // PENDING(rob): the per-character names are not built yet; none is found.
 const char* RobImpl::find_chara_anim_name(int32_t) const { return nullptr; }
-// PENDING(rob): the fight camera request is not built yet; nothing is passed on.
-void RobImpl::apply_camera_request() {}
 
 #include "arcade/src/rob/rob_disp.h"
 
@@ -59,21 +57,16 @@ void short_replay_play_last(int32_t) {}
 // PENDING(rob): no short replay yet; it never plays.
 int32_t short_replay_get_state() { return 0; }
 
-#include "arcade/src/rob/rob_impl.h"
-
-// PENDING(rob): throws are not built yet; slot 2 stays as it is.
-void RobImpl::resolve_throw() {}
-// PENDING(rob): throws are not built yet; nothing is posted.
-void RobImpl::request_next_throw_stage() {}
 
 #include "arcade/src/rob/rob_chara_data.h"
 
 // PENDING(rob): the stance records are not built yet; no record has a kind.
 int32_t get_kamae_record_kind(const RobKamaeRecord*) { return 0; }
 
-// PENDING(rob): the throw kinds' state handlers come with the throws; the action stays as it began.
-void RobImpl::state_kind5() {}
-void RobImpl::state_kind6() {}
+#include "arcade/src/rob/rob_management.h"
+#include "arcade/src/rob/short_replay.h"
 
-// PENDING(rob): the hit reactions are not built yet; a wall slam starts no reaction.
-void RobImpl::wall_slam_reaction(int32_t, const float*, int16_t, bool, bool) {}
+// PENDING(rob): the match clock is not set from outside yet; it runs on.
+void rob_vs_time_set(int32_t) {}
+// PENDING(rob): no short replay yet; it has no length.
+int32_t short_replay_length() { return 0; }

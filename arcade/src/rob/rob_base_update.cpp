@@ -547,7 +547,7 @@ void RobImpl::update_state_flags()
         std::memset(a.marks + 2, 0, sizeof(a.marks) - 2);
         a.launch_list.clear();
         a.hit_motion_list.clear();
-        a.combo_prev_best = 0;
+        a.combo_prev_best[0] = a.combo_prev_best[1] = 0;
         f.combo_timer = 0.0f;
         f.combo_float = 0.0f;
         hook_call(kHookReactionEnd, this);

@@ -9,6 +9,7 @@
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/motion/mhd_work.h"
 #include "arcade/src/rob/rob_coli.h"
+#include "arcade/src/rob/rob_hit_work.h"
 #include "fw/prj/vecmath/matrix4f.h"
 
 class Motion;
@@ -57,7 +58,6 @@ struct RobActionWork {
     uint32_t prev_hit_flags = 0;
     uint32_t last_hit_class = 0;
     uint32_t last_hit_flags = 0;
-    int32_t link_record[4] = {};
     int32_t guard_level = 0;
     uint32_t input_bits = 0;
     int16_t damage = 0;
@@ -76,7 +76,7 @@ struct RobActionWork {
     int16_t damage_sum_down = 0;
     int16_t counted_hits = 0;
     int16_t juggle_count = 0;
-    int16_t combo_prev_best = 0;
+    int16_t combo_prev_best[2] = {};  // count and damage
     int16_t ground_hit_count = 0;
     int16_t damage_sum_guard = 0;
     uint8_t marks[8] = {};
@@ -93,7 +93,7 @@ struct RobActionWork {
     float since_hit = 0.0f;
     float hit_time = 0.0f;
     RobImpl* throw_partner = nullptr;
-    int32_t parry_result = -1;
+    uint64_t parry_result = 0;  // class and level bits of the last successful parry
     float recover_timers[3] = {-1.0f, -1.0f, -1.0f};
     uint8_t motion_state_flags[8] = {};  // cleared when a motion starts
     uint8_t kamae = 0;
@@ -105,6 +105,7 @@ struct RobActionWork {
     int32_t drink_delta = 0;
     int32_t script_word_25 = 0;
     int16_t throw_wall_damage = 0;  // the wall damage of the running throw
+    RobHitWork hit;
 };
 
 // A stop record of the control preparation.
@@ -130,7 +131,7 @@ struct RobMotionWork {
     uint8_t motion_state_bits2 = 0;
     int32_t loop_count = 0;
     uint32_t event_bits = 0;
-    int32_t hit_history[31] = {};
+    RobHitHistory hit_history;
     float height_ratio = 1.0f;
     float base_ratio = 1.0f;
     float root_offset[3] = {};
@@ -186,6 +187,7 @@ struct RSRData {
     uint8_t flags_b = 0;               // bit 1: event24 holds this frame's wall slam; bit 5: a hold flag was set
     float root_translation[3] = {};    // what the collision moved the fighter by
     RobWallHitEvent event24{};
+    HitEvent hit_event;  // the last resolution of this fighter's attack (flags_b bit 0)
 };
 
 // Relative information and per-frame results (group 8), ending with the short-replay record.
@@ -301,6 +303,7 @@ struct RobHeadWork {
     float floor_event_frame = -1.0f;
     float release_frame = -1.0f;
     RobColiHead coli;
+    RobAttackRecord attack;
 };
 
 // The timers and counters of the frame step.
@@ -506,7 +509,7 @@ public:
     int32_t get_costume() const { return costume; }
     bool get_input_bit() const { return (state.results.state_bits & 1) != 0; }
     void set_input_bit(bool on);
-    void clear_script_words() { state.action.parry_result = -1; }
+    void clear_script_words() { state.action.parry_result = 0; }
     void request_motion(int32_t value);
     void force_motion_frame(float frame);
     void set_root_offset(const float* xyz);
@@ -684,6 +687,61 @@ public:
     void update_screen_side();
     void update_air_frames();
     void update_wakeup_window();
+
+    // Throw stages: turning and moving to the throw target.
+    bool turn_to_throw_target();
+    bool move_to_throw_target(const RobImpl* partner);
+
+    // Attack hits (this fighter attacks; `def` is the defender).
+    void begin_hit_frame();
+    void check_attack_contact();
+    bool attack_kind_hit_allowed() const;
+    void resolve_hit(RobImpl* def, bool trade);
+    void hit_follow_up();
+    void throw_follow_up();
+    void set_recover_frame(float frame);
+    bool is_holding() const;
+    bool is_held() const;
+    bool partner_holds_me() const;
+    bool partner_held_by_me() const;
+    void release_hold_holder();
+    void release_hold_held();
+    void update_combo_best();
+    void update_frame_gap();
+    float recovery_left() const;
+    // Guard and hit decision.
+    int32_t classify_guard(RobImpl* def);
+    int32_t classify_stand_guard(RobImpl* def);
+    int32_t classify_crouch_guard(RobImpl* def);
+    bool test_sabaki(RobImpl* def);
+    bool test_reversal(RobImpl* def, int32_t type);
+    // On the defender: whether the hit of `att` counts as a side hit; `side_out` picks the side.
+    bool test_side_hit(const RobImpl* att, uint32_t hit_class, uint32_t hit_flags, uint8_t* side_out) const;
+    int32_t apply_normal_hit(RobImpl* def);
+    void compute_hit_damage(RobImpl* def, uint32_t* hit_class, uint32_t* hit_flags);
+    int32_t classify_hit(RobImpl* def);
+    bool is_juggle_hit(const RobImpl* def) const;
+    bool is_stagger_hit(const RobImpl* def) const;
+    bool test_armor(RobImpl* def, bool juggle);
+    void count_hit(RobImpl* def);
+    // Hit reactions, timing and knock-back (on the defender unless named otherwise).
+    int32_t choose_reaction(const RobImpl* att, uint32_t hit_class, uint32_t hit_flags, float stun) const;
+    int32_t apply_reaction_override(int32_t motion) const;
+    float hit_stun_frames(const RobImpl* def) const;
+    float guard_stun_frames(const RobImpl* receiver) const;
+    void set_recover_after_hit();
+    void set_hit_times(RobImpl* def, float x);
+    void apply_knockback(const RobImpl* att, int16_t elevation);
+    void launch_vector(float speed, int16_t elevation, int16_t direction, const float* in, float* out) const;
+    void push_self_back();
+    void guard_reaction(RobImpl* giver, bool request_bit);
+    void apply_guard_hit(RobImpl* def, int32_t damage_mode, bool guard);
+    void apply_deflect(RobImpl* def);
+    void apply_juggle_hit(RobImpl* def);
+    void apply_ordinary_hit(RobImpl* def);
+    void apply_stagger_hit(RobImpl* def);
+    void fall_from_hold_holder();
+    void fall_from_hold_held();
 
 private:
     void start_motion_header(int32_t motion_id);

@@ -49,7 +49,11 @@ public:
     bool ctrl() override;
     bool dest() override;
 };
-class TaskRobColliAttack : public RobImplTask {};
+class TaskRobColliAttack : public RobImplTask {
+public:
+    bool ctrl() override;
+    bool dest() override;
+};
 class TaskRobInfo : public RobImplTask {
 public:
     bool init() override;
@@ -197,3 +201,5 @@ RobManagement* get_rob_management();
 
 // Sets the match clock "ROB_VS_TIME" back to 0 (the versus task, before each match).
 void rob_vs_time_reset();
+// Sets the match clock to a counter value (a played-back round starts at its recorded clock).
+void rob_vs_time_set(int32_t counter);

@@ -13,3 +13,5 @@ void short_replay_set_play_plain();
 void short_replay_play_last(int32_t frames);
 // Non-zero while the replay plays.
 int32_t short_replay_get_state();
+// Frames of the short replay that played last.
+int32_t short_replay_length();

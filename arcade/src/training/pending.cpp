@@ -115,3 +115,5 @@ bool trn_ai_get_command(int32_t, int32_t*, uint8_t*, uint8_t*) { return false; }
 uint32_t trn_ai_get_input_bits(int32_t) { return 0; }
 // PENDING(training): no training dummy yet; it never disables the stance extras.
 int32_t trn_ai_query2(int32_t) { return 0; }
+// PENDING(training): no training dummy yet; it never asks for a counter hit.
+int32_t trn_ai_query(int32_t) { return 0; }

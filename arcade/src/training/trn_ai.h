@@ -19,3 +19,5 @@ bool trn_ai_get_command(int32_t player, int32_t* word, uint8_t* side, uint8_t* o
 uint32_t trn_ai_get_input_bits(int32_t player);
 // The dummy's query used by the neutral-stance extras; non-zero disables them.
 int32_t trn_ai_query2(int32_t player);
+// The dummy's request that the next hit be a counter hit; non-zero asks for it.
+int32_t trn_ai_query(int32_t player);
