@@ -15,6 +15,12 @@ target_compile_options(kovra_datagen PRIVATE -O0 -g1)
 target_compile_options(kovra-mkroot PRIVATE -O0 -g1)
 set_target_properties(kovra_datagen kovra-mkroot PROPERTIES KOVRA_UNINSTRUMENTED ON)
 
+# Writes the SDK's built-in shader containers as source; its output is committed.
+add_executable(kovra-mksysshaders EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/mksysshaders/main.cpp)
+target_link_libraries(kovra-mksysshaders PRIVATE kovra_datagen)
+target_compile_options(kovra-mksysshaders PRIVATE -O0 -g1)
+set_target_properties(kovra-mksysshaders PROPERTIES KOVRA_UNINSTRUMENTED ON)
+
 # Written again whenever the program changes (a new file or writer changes the program).
 set(KOVRA_ROOT_DIR ${CMAKE_BINARY_DIR}/root)
 add_custom_command(

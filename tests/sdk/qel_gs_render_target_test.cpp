@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gs/qel_gs.h"
+#include "gs/qel_gs_primitive.h"
 #include "gs/qel_gs_render_target.h"
 #include "gs/qel_gs_shader.h"
 #include "tests/sdk/gs_context_fixture.h"
@@ -79,35 +80,19 @@ protected:
         const UINT n = kp_d3d11_draws(context_, d, 64);
         return d[n - 1];
     }
-    // Vertex shaders 1-6 and pixel shaders 1-19 from fixture containers (depth restore draws
-    // with vertex shader 6 and pixel shaders 13-19).
-    void make_shaders()
-    {
-        for (uint8_t i = 1; i <= 6; ++i) {
-            const test_support::Bytes c = stage_container(gs_test::vs_desc(i, "GSVTX", i));
-            vs_.push_back(qel::gs::vs_create(c.data(), c.size()));
-        }
-        for (uint8_t i = 1; i <= 19; ++i) {
-            const test_support::Bytes c = stage_container(gs_test::stage_desc("GSPS", test_support::STAGE_PIXEL, uint8_t(40 + i), i));
-            ps_.push_back(qel::gs::ps_create(c.data(), c.size()));
-        }
-        ASSERT_EQ(vs_.back(), 6u);
-        ASSERT_EQ(ps_.back(), 19u << 16);
-    }
+    // The library's system shaders (depth restore draws with vertex shader 6 and pixel
+    // shaders 13-19).
+    void make_shaders() { ASSERT_TRUE(qel::gs::system_shaders_create(0)); }
     void release_shaders()
     {
         ctx::reset_shaders(&ctx_);
-        for (uint64_t h : vs_) qel::gs::vs_release(h);
-        for (uint64_t h : ps_) qel::gs::ps_release(h);
-        vs_.clear();
-        ps_.clear();
+        qel::gs::system_shaders_release();
     }
 
     static constexpr uint32_t kCapacity = 128;
     std::vector<void*> tex_slots_;
     std::vector<uint64_t> tex_bitmap_;
     std::vector<uint32_t> made_;
-    std::vector<uint64_t> vs_, ps_;
     vemo::context_targets_t targets_{};
 };
 

@@ -21,24 +21,6 @@ HRESULT refuse()
     return E_INVALIDARG;
 }
 
-void stats_add(uint32_t kind, uint32_t descriptor, int32_t sign, uint32_t width)
-{
-    gs::debug_table* d = gs::current_debug();
-    if (!d) return;
-    gs::stats_bucket_t& b = d->statistics[kind][descriptor >> 28];
-    __atomic_add_fetch(&b.objects, sign, __ATOMIC_RELAXED);
-    __atomic_add_fetch(&b.record_bytes, sign * 32, __ATOMIC_RELAXED);
-    __atomic_add_fetch(&b.device_bytes, int64_t(sign) * width, __ATOMIC_RELAXED);
-}
-
-uint32_t device_width(const gs_buffer_resource& r)
-{
-    if (!r.buffer) return 0;
-    D3D11_BUFFER_DESC desc{};
-    r.buffer->GetDesc(&desc);
-    return desc.ByteWidth;
-}
-
 void name_object(ID3D11DeviceChild* object, const char* name)
 {
     if (object && name) object->SetPrivateData(WKPDID_D3DDebugObjectName, UINT(std::strlen(name)), name);
@@ -47,6 +29,28 @@ void name_object(ID3D11DeviceChild* object, const char* name)
 uint64_t self_word(const void* p) { return reinterpret_cast<uint64_t>(p) & 0xFFFFFFFFFFFFull; }
 
 }  // namespace
+
+namespace gs {
+
+void buffer_stats_add(uint32_t kind, uint32_t descriptor, int32_t sign, uint32_t width)
+{
+    debug_table* d = current_debug();
+    if (!d) return;
+    stats_bucket_t& b = d->statistics[kind][descriptor >> 28];
+    __atomic_add_fetch(&b.objects, sign, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&b.record_bytes, sign * 32, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&b.device_bytes, int64_t(sign) * width, __ATOMIC_RELAXED);
+}
+
+uint32_t buffer_device_width(const gs_buffer_resource& r)
+{
+    if (!r.buffer) return 0;
+    D3D11_BUFFER_DESC desc{};
+    r.buffer->GetDesc(&desc);
+    return desc.ByteWidth;
+}
+
+}  // namespace gs
 
 // ---- device records ----
 
@@ -176,7 +180,8 @@ cgs_vb* vb_create(uint64_t fvf, uint64_t count, uint32_t kind, uint32_t extra, c
     else if (kind == 59) hr = gs_buffer_resource::create_staging(&vb->record, data, size, (extra & 0xF000003B) | 0x3B);
     else hr = gs_buffer_resource::create_vertex(&vb->record, data, size, kind, extra);
     cgs_vb::set_debug_name(vb, name);
-    if (vb->record.buffer) stats_add(kStatsVertex, vb->record.descriptor, 1, device_width(vb->record));
+    if (vb->record.buffer)
+        gs::buffer_stats_add(kStatsVertex, vb->record.descriptor, 1, gs::buffer_device_width(vb->record));
     if (hr < 0) {
         cgs_vb::release(vb);
         return nullptr;
@@ -203,7 +208,7 @@ cgs_ib* ib_create(uint64_t count, uint32_t kind, uint32_t extra, const void* dat
     else if (kind == 59) hr = gs_buffer_resource::create_staging(&ib->record, data, size, (extra & 0xF000003B) | 0x3B);
     else hr = gs_buffer_resource::create_index(&ib->record, data, size, kind, extra);
     cgs_ib::set_debug_name(ib, name);
-    if (ib->record.buffer) stats_add(kStatsIndex, ib->record.descriptor, 1, device_width(ib->record));
+    if (ib->record.buffer) gs::buffer_stats_add(kStatsIndex, ib->record.descriptor, 1, gs::buffer_device_width(ib->record));
     if (hr < 0) {
         cgs_ib::release(ib);
         return nullptr;
@@ -240,7 +245,8 @@ int32_t release_buffer(B* b, uint32_t release_kind, uint32_t stats_kind, recursi
     const int32_t n = gs::count_drop(&b->ref_count);
     if (n == 0) {
         if (b->resource) {
-            if (counted && b->resource->buffer) stats_add(stats_kind, b->resource->descriptor, -1, device_width(*b->resource));
+            if (counted && b->resource->buffer)
+                gs::buffer_stats_add(stats_kind, b->resource->descriptor, -1, gs::buffer_device_width(*b->resource));
             gs_buffer_resource::release_views(b->resource);
             b->resource = nullptr;
         }
@@ -300,7 +306,7 @@ HRESULT cgs_cb::initialize(cgs_cb* cb, uint64_t size, uint32_t kind, uint32_t ex
         name_object(cb->record.buffer, name);
     }
     if (!(extra & 0x20000) && cb->record.buffer)
-        stats_add(kStatsConstant, extra, 1, device_width(cb->record));
+        gs::buffer_stats_add(kStatsConstant, extra, 1, gs::buffer_device_width(cb->record));
     return hr;
 }
 
@@ -314,7 +320,7 @@ int32_t cgs_cb::release(cgs_cb* cb)
     if (n == 0) {
         if (cb->resource) {
             if (!(cb->extra & 0x20000) && cb->resource->buffer)
-                stats_add(kStatsConstant, cb->extra, -1, device_width(*cb->resource));
+                gs::buffer_stats_add(kStatsConstant, cb->extra, -1, gs::buffer_device_width(*cb->resource));
             gs_buffer_resource::release_views(cb->resource);
             cb->resource = nullptr;
         }

@@ -9,6 +9,7 @@
 #include "sl/qel_sl_log.h"
 
 namespace qel {
+struct gs_buffer_resource;
 namespace gs {
 
 constexpr const char* kImplementPath = "sdk/qel_lib4/include/sl/implement/qel_sl_implement";
@@ -112,6 +113,12 @@ struct shader_lock_guard {
 
 // The geometry (kind 0), hull (1) or domain (2) record named by its lane of a handle word.
 void* stage_record(uint32_t kind, uint64_t handle);
+
+// Buffer statistics: one object of 32 record bytes and `width` device bytes added (sign 1) or
+// taken out (-1) of kind `kind`, entry descriptor bits 28-31.
+void buffer_stats_add(uint32_t kind, uint32_t descriptor, int32_t sign, uint32_t width);
+// The byte width of a record's device buffer (0 without one).
+uint32_t buffer_device_width(const gs_buffer_resource& r);
 
 // The file name of a path without directories and extension, at most 63 characters.
 void file_title(char (&out)[64], const char* path);

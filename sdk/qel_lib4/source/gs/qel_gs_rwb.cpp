@@ -23,23 +23,6 @@ HRESULT rwb_refuse()
     return E_INVALIDARG;
 }
 
-void rwb_stats(uint32_t flags, int32_t sign, uint32_t width)
-{
-    gs::debug_table* d = gs::current_debug();
-    if (!d) return;
-    gs::stats_bucket_t& b = d->statistics[kStatsRwb][flags >> 28];
-    __atomic_add_fetch(&b.objects, sign, __ATOMIC_RELAXED);
-    __atomic_add_fetch(&b.record_bytes, sign * 32, __ATOMIC_RELAXED);
-    __atomic_add_fetch(&b.device_bytes, int64_t(sign) * width, __ATOMIC_RELAXED);
-}
-
-uint32_t rwb_width(const gs_buffer_resource& r)
-{
-    D3D11_BUFFER_DESC desc{};
-    r.buffer->GetDesc(&desc);
-    return desc.ByteWidth;
-}
-
 void rwb_name(ID3D11DeviceChild* object, const char* name)
 {
     if (object) object->SetPrivateData(WKPDID_D3DDebugObjectName, UINT(std::strlen(name)), name);
@@ -196,7 +179,7 @@ HRESULT rwb_initialize(cgs_rwb* rwb, uint32_t count, uint32_t stride, uint32_t k
 void rwb_destroy(cgs_rwb* rwb)
 {
     if (rwb->resource) {
-        if (rwb->resource->buffer) rwb_stats(rwb->flags, -1, rwb_width(*rwb->resource));
+        if (rwb->resource->buffer) gs::buffer_stats_add(kStatsRwb, rwb->flags, -1, gs::buffer_device_width(*rwb->resource));
         gs_buffer_resource::release_views(rwb->resource);
         rwb->resource = nullptr;
     }
@@ -225,7 +208,7 @@ cgs_rwb* rwb_create(uint32_t count, uint32_t stride, uint32_t kind, uint32_t fla
         rwb_name(r.srv, label);
         rwb_name(r.buffer, label);
         rwb_name(r.uav, label);
-        rwb_stats(flags, 1, rwb_width(r));
+        gs::buffer_stats_add(kStatsRwb, flags, 1, gs::buffer_device_width(r));
     }
     if (hr < 0) {
         rwb_destroy(rwb);

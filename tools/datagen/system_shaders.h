@@ -1,0 +1,27 @@
+// The graphics library's built-in containers: the 22 system vertex shaders, the 23 system
+// pixel shaders and the effect programs (twelve system programs, three further ones), each
+// a container around byte code whose signatures carry the inputs its name describes. The
+// library's copy (sdk/qel_lib4/source/gs/qel_gs_system_shader_data.cpp) is written from
+// these by kovra-mksysshaders, "SLLZ"-packed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/datagen/shader_writers.h"
+
+namespace datagen {
+
+struct SystemContainer {
+    std::string name;
+    test_support::Bytes bytes;  // the plain container
+};
+
+std::vector<SystemContainer> system_vertex_shaders();
+std::vector<SystemContainer> system_pixel_shaders();
+std::vector<SystemContainer> system_programs();
+
+// The C++ source of the library's copy: every container packed with the SDK's encoder.
+std::string system_shader_source();
+
+}  // namespace datagen
