@@ -65,6 +65,9 @@ uint32_t tex_format_to_fourcc(uint32_t descriptor);
 // The code of a legacy pixel-format block (32 bytes from byte 76 of the file): its FourCC, or
 // the code of the row whose four masks match.
 uint32_t dds_pixel_format_code(const void* pixel_format);
+// Bytes of one surface as the device reads it: texels, or 4 x 4 blocks with the block
+// columns and rows rounded up (tex_surface_size rounds them down).
+uint64_t dds_surface_bytes(uint32_t descriptor, uint64_t width, uint64_t height);
 
 }  // namespace gs
 }  // namespace qel

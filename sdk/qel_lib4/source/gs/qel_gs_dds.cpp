@@ -84,14 +84,6 @@ void log_message(const char* format)
 #endif
 }
 
-// Bytes of one surface as the device reads it: block columns and rows rounded up.
-uint64_t device_surface_size(uint32_t descriptor, uint64_t width, uint64_t height)
-{
-    const uint64_t bytes = gs::tex_format_bytes(descriptor);
-    if (!gs::tex_format_is_compressed(descriptor)) return bytes * width * height;
-    return bytes * ((width + 3) / 4) * ((height + 3) / 4);
-}
-
 cgs_pic_dds* make_record()
 {
     void* block = gs::alloc(sizeof(cgs_pic_dds));
@@ -203,7 +195,7 @@ HRESULT cgs_pic_dds::initialize(cgs_pic_dds* dds, const void* image, uint32_t si
         uint32_t w = uint32_t(dds->width), h = uint32_t(dds->height), d = dds->dimension == 4 ? uint32_t(dds->depth) : 1;
         for (uint32_t level = 0; level < dds->mips; ++level) {
             dds->surfaces[face * kMaxLevels + level] = p + start + offset;
-            offset += device_surface_size(dds->descriptor, w, h) * d;
+            offset += gs::dds_surface_bytes(dds->descriptor, w, h) * d;
             if (offset > room) return E_FAIL;
             w = w / 2 > least ? w / 2 : least;
             h = h / 2 > least ? h / 2 : least;
@@ -292,6 +284,13 @@ uint32_t tex_format_to_fourcc(uint32_t descriptor)
     for (const format_row_t& row : kFormats)
         if (row.descriptor == descriptor) return row.code;
     return 0;
+}
+
+uint64_t dds_surface_bytes(uint32_t descriptor, uint64_t width, uint64_t height)
+{
+    const uint64_t bytes = tex_format_bytes(descriptor);
+    if (!tex_format_is_compressed(descriptor)) return bytes * width * height;
+    return bytes * ((width + 3) / 4) * ((height + 3) / 4);
 }
 
 uint32_t dds_pixel_format_code(const void* pixel_format)

@@ -57,19 +57,12 @@ uint32_t level_extent(uint32_t size, uint32_t level, uint32_t least)
     return v > least ? v : least;
 }
 
-// Bytes of a surface as the device reads it (block columns and rows rounded up).
-uint64_t file_surface_bytes(uint32_t descriptor, uint32_t width, uint32_t height)
-{
-    const uint64_t bytes = gs::tex_format_bytes(descriptor);
-    if (!gs::tex_format_is_compressed(descriptor)) return bytes * width * height;
-    return bytes * ((uint64_t(width) + 3) / 4) * ((uint64_t(height) + 3) / 4);
-}
 uint64_t file_chain_bytes(uint32_t descriptor, uint32_t width, uint32_t height, uint32_t mips)
 {
     const uint32_t least = gs::tex_format_is_compressed(descriptor) ? 4 : 1;
     uint64_t total = 0;
     for (uint32_t l = 0; l < mips; ++l)
-        total += file_surface_bytes(descriptor, level_extent(width, l, least), level_extent(height, l, least));
+        total += gs::dds_surface_bytes(descriptor, level_extent(width, l, least), level_extent(height, l, least));
     return total;
 }
 // Bytes of a chain of texels of `bytes` each, halving down to 1 x 1.
@@ -269,7 +262,7 @@ const void* dds_prepare(uint32_t* width, uint32_t* height, uint32_t* mips, uint3
         uint8_t* at = own;
         for (uint32_t f = 0; f < 6; ++f)
             for (uint32_t l = 0; l < m; ++l) {
-                const uint64_t n = file_surface_bytes(desc, level_extent(w, l, least), level_extent(h, l, least));
+                const uint64_t n = gs::dds_surface_bytes(desc, level_extent(w, l, least), level_extent(h, l, least));
                 std::memcpy(at, dds->surface(f, skip + l), n);
                 at += n;
             }
