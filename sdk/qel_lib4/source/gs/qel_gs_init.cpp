@@ -16,6 +16,7 @@
 #include "gs/qel_gs_primitive.h"
 #include "gs/qel_gs_state.h"
 #include "gs/qel_gs_texture.h"
+#include "gs/qel_gs_vertex.h"
 #include "gs/vemo_query.h"
 #include "sl/qel_csl_pool_heap.h"
 #include "sl/qel_sl_log.h"
@@ -452,6 +453,7 @@ HRESULT finalize()
         g_d3d_debug = nullptr;
     }
     s->device.destroy();
+    signature_clear();
 
     s->sampler_states.count = 0;
     s->active_allocator->free(s->sampler_states.entries);
