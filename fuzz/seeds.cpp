@@ -10,6 +10,7 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
+#include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/rob_writers.h"
@@ -142,6 +143,24 @@ void motion_seeds()
     node.op(op::node_call, "@n").op(op::halt).label("@n").op(op::func_st, "@e").op(op::pushi, 0x10000);
     node.op(op::call_pse, 2).op(op::func_ed, 1).label("@e").op(op::node_ret, 0);
     seed("script", "node", node.image());
+    seed("script", "ctrl", datagen::sample_ctrl_file());
+    // The control commands: records of {index, count, arguments}: a move, a key scan that
+    // steps back, a store and a load through the view, a follow-up and a wait.
+    const auto call = [](Bytes& b, uint8_t index, std::vector<int32_t> args) {
+        b.push_back(index);
+        b.push_back(uint8_t(args.size()));
+        for (const int32_t a : args)
+            for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(a) >> (8 * i)));
+    };
+    Bytes commands;
+    call(commands, 2, {1, 11, 22, 0, 0});
+    call(commands, 23, {3});
+    call(commands, 14, {0x100});
+    call(commands, 39, {int32_t(20u << 19 | 32u), 7});
+    call(commands, 38, {0, int32_t(20u << 19 | 32u)});
+    call(commands, 54, {3, 4, 0x40000000, 1});
+    call(commands, 26, {int32_t(4u << 19 | 32u), 0x3F800000});
+    seed("ctrl_command", "calls", commands);
 }
 
 // The shader container target takes a reader byte (0 vertex, 1 pixel, 2 geometry, 3 hull,

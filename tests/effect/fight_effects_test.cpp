@@ -104,7 +104,7 @@ protected:
         ASSERT_EQ(robs->entry_rob(chara1, &entry, 0), 1);
         run(3);
         for (int i = 0; i < 40 && TaskRobLoad::is_busy(); ++i) run(1);
-        run(4);
+        run(8);  // the loader waits for the control files too
         ASSERT_NE(robs->get_rob(0), nullptr);
         ASSERT_NE(robs->get_rob(1), nullptr);
     }

@@ -204,6 +204,9 @@ const Damage kDamages[] = {
     {"StageCollisionDamaged", "kovra_data/rom/STGTST_COLI.000.bin", [](datagen::Bytes& b) { b.resize(12); }, 1, "",
      true},
     {"StageCueSheetMissing", "kovra_data/rom/adx2_/se_stage_are.acb", nullptr, 1, "", true},
+    // A control file is read only when its character is loaded for a match: the way to the
+    // title does not touch it.
+    {"ControlFileDamaged", "kovra_data/rom/rob/ctrl_TOR.bin", [](datagen::Bytes& b) { b.resize(8); }, 1, "", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -14,39 +14,16 @@
 #include "port/hook.h"
 #include "port/random_stream.h"
 #include "port/task.h"
-#include "tests/motion/motion_root.h"
 #include "tests/support/rob_coli_stage.h"
+#include "tests/support/rob_match_fixture.h"
 #include "tests/support/rob_script.h"
 
 namespace {
 
 constexpr int kSteps = 400;
 
-class RobChainTest : public ::testing::Test {
+class RobChainTest : public RobMatchFixture {
 protected:
-    void SetUp() override
-    {
-        root_.put_sample_files();
-        ASSERT_TRUE(root_.start());
-        kill_all_tasks();
-        for (int i = 0; i < 3; ++i) ctrl_task();
-        robs_ = get_rob_management();
-        ASSERT_NE(robs_, nullptr);
-    }
-    void TearDown() override
-    {
-        robs_->close_rob_tasks();
-        for (int i = 0; i < 4; ++i) ctrl_task();
-    }
-    static void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            frame_timer_begin();
-            ctrl_task();
-            frame_timer_end();
-            MotionRoot::settle_files();
-        }
-    }
     // The scripted inputs of one step; `changed` alters the request of one step.
     void script(int step, RobImpl* a, RobImpl* b, int changed)
     {
@@ -93,13 +70,7 @@ protected:
     // Every step's states of both fighters, current and previous.
     std::vector<std::vector<uint8_t>> run_match(int changed)
     {
-        RobStartPos entry;
-        entry.kind = 0;
-        EXPECT_EQ(robs_->entry_rob(1, &entry, 0), 0);
-        EXPECT_EQ(robs_->entry_rob(2, &entry, 0), 1);
-        run(3);
-        for (int i = 0; i < 40 && TaskRobLoad::is_busy(); ++i) run(1);
-        run(4);
+        start_versus();
         random_seed(20261217, 1);
         RobImpl* a = robs_->get_rob(0);
         RobImpl* b = robs_->get_rob(1);
@@ -134,8 +105,6 @@ protected:
         if (static_cast<HitEvent*>(argument)->attacker->state.action.hit_bits & 0x02) ++counts->trades;
     }
     HitCounts hits_;
-    MotionRoot root_;
-    RobManagement* robs_ = nullptr;
 };
 
 TEST_F(RobChainTest, SameInputsGiveTheSameStates)

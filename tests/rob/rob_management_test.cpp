@@ -13,7 +13,7 @@
 #include "port/frame_timer.h"
 #include "port/task.h"
 #include "sl/qel_sl_memory.h"
-#include "tests/motion/motion_root.h"
+#include "tests/support/rob_match_fixture.h"
 
 namespace {
 
@@ -32,39 +32,20 @@ std::vector<std::string> live_task_names()
     return names;
 }
 
-class RobManagementTest : public ::testing::Test {
+class RobManagementTest : public RobMatchFixture {
 protected:
-    void SetUp() override
-    {
-        root_.put_sample_files();
-        ASSERT_TRUE(root_.start());
-        kill_all_tasks();
-        for (int i = 0; i < 3; ++i) ctrl_task();
-        robs_ = get_rob_management();
-        ASSERT_NE(robs_, nullptr);
-    }
     void TearDown() override
     {
-        robs_->close_rob_tasks();
         robs_->close_single(0);
         robs_->close_single(1);
-        for (int i = 0; i < 4; ++i) ctrl_task();
-    }
-    static void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            frame_timer_begin();  // one control step per frame
-            ctrl_task();
-            frame_timer_end();
-            MotionRoot::settle_files();
-        }
+        RobMatchFixture::TearDown();
     }
     // Frames until the loader has nothing left to do and the tasks that wait for it went on.
     static void settle_loads()
     {
         run(3);  // the tasks that post requests start and post them
         for (int i = 0; i < 40 && TaskRobLoad::is_busy(); ++i) run(1);
-        run(4);
+        run(8);
     }
     RobStartPos versus_entry() const
     {
@@ -72,8 +53,6 @@ protected:
         pos.kind = 0;
         return pos;
     }
-    MotionRoot root_;
-    RobManagement* robs_ = nullptr;
 };
 
 TEST_F(RobManagementTest, SlotRules)
@@ -146,7 +125,8 @@ TEST_F(RobManagementTest, VersusChainStartsInOrderAndPlacesBothFighters)
     };
     std::vector<std::string> started;
     for (const std::string& name : live_task_names())
-        if (name.rfind("ROB_", 0) == 0 && name != "ROB_TASK_VS" && name != "ROB_VS_TIME") started.push_back(name);
+        if (name.rfind("ROB_", 0) == 0 && name != "ROB_TASK_VS" && name != "ROB_VS_TIME" && name != "ROB_CONTROL")
+            started.push_back(name);
     EXPECT_EQ(started, chain);
     for (const std::string& name : chain) {
         Task* t = find_task(name.c_str());
@@ -161,11 +141,13 @@ TEST_F(RobManagementTest, VersusChainStartsInOrderAndPlacesBothFighters)
     EXPECT_EQ(robs_->get_vitality(1), 221);
     EXPECT_EQ(a->state.action.slots[0].kind, 2);
     EXPECT_EQ(robs_->get_rob_detail(0)->get_opponent(), b->detail);
-    // Every controller getter answers neutrally without a control handle.
+    // The controller answers through the handle: control mode 1, one transition (the start of
+    // the main machine, loaded with the character's control script) and a machine ready to run.
     const RobDetail* d = robs_->get_rob_detail(0);
+    ASSERT_NE(a->ctrl_handle, nullptr);
     EXPECT_EQ(d->get_control_mode(), 1);
-    EXPECT_EQ(d->get_vm_word_25(), 0);
-    EXPECT_TRUE(d->is_script_halted());
+    EXPECT_EQ(d->get_vm_word_25(), 1);
+    EXPECT_FALSE(d->is_script_halted());
     EXPECT_FALSE(d->get_vm_node_flag());
     EXPECT_FALSE(d->get_ctrl_flag_bit0());
     EXPECT_FALSE(d->get_ctrl_flag_bit1());

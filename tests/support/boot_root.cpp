@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "port/file.h"
+#include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sound_writers.h"
 
@@ -41,6 +42,8 @@ void BootRoot::put_under_root(const std::string& path, const std::vector<uint8_t
 void BootRoot::put_boot_files() const
 {
     for (const datagen::SampleMotionFile& file : datagen::kSampleMotionFiles) put(file.path, file.write());
+    // The characters' control files, which the fighter loader waits for.
+    for (const datagen::SampleCtrlFile& file : datagen::sample_ctrl_files()) put(file.path, datagen::sample_ctrl_file());
     // The cue sheets under the data path and the boot voice under the media path.
     for (const datagen::SampleSoundFile& file : datagen::sample_sound_files()) put_under_root(file.path, file.write());
 }

@@ -302,6 +302,13 @@ Bytes mhd_file_image(uint32_t first, uint32_t last, const std::map<uint32_t, Mhd
             for (size_t i = 0; i < h.commands.size(); ++i) {
                 const size_t record = w.zeros(16);
                 w.set_s32(list + 4 * i, int32_t(record - t));
+                const MhdComdIn& c = h.commands[i];
+                w.bytes[record + 0] = c.flags;
+                w.bytes[record + 1] = c.condition_a;
+                w.bytes[record + 2] = c.condition_b;
+                w.bytes[record + 3] = c.hold_condition;
+                w.bytes[record + 4] = uint8_t(c.hold_frames);
+                w.bytes[record + 5] = uint8_t(uint16_t(c.hold_frames) >> 8);
                 w.bytes[record + 6] = uint8_t(h.commands[i].first);
                 w.bytes[record + 7] = uint8_t(uint16_t(h.commands[i].first) >> 8);
                 w.bytes[record + 8] = uint8_t(h.commands[i].cm_start);

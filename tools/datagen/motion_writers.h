@@ -108,6 +108,11 @@ struct MhdComdIn {
     int16_t first = 0;
     int16_t cm_start = 0;
     int32_t entry = 0;
+    uint8_t flags = 0;
+    uint8_t condition_a = 0;
+    uint8_t condition_b = 0;
+    uint8_t hold_condition = 0;
+    int16_t hold_frames = 0;
 };
 
 struct MhdHeaderIn {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
@@ -64,6 +65,8 @@ const std::vector<SampleFile>& sample_root_files()
         };
         for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
 
+        for (const SampleCtrlFile& f : sample_ctrl_files())
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what, sample_ctrl_file});
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});

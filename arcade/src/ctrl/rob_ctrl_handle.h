@@ -1,48 +1,60 @@
-// The handle through which the fighter core reaches a player's controller, and the per-player
-// control tasks and control files.
+// The handle through which the fighter core, the motion headers and the training mode reach a
+// player's controller, and the per-player control tasks and control files.
 #pragma once
 
 #include <cstdint>
 
-struct RobCommand;
+class RobController;
+struct RobCtrlBlock;
 
 class RobCtrlHandle {
 public:
     // 1 when the handle holds no controller.
     int32_t get_control_mode() const;
     void set_control_mode(int32_t mode);
-    int32_t get_transitions() const;
-    bool is_vm_halted() const;
-    bool get_vm_node_flag() const;
-    uint8_t get_flag_bit0() const;
-    uint8_t get_flag_bit1() const;
-    void on_motion_start_cancel();
-    void follow_drop_unstarted();
-    void clear_ctrl_flag1();
-    // The group's transition counter + 1.
-    void add_vm_counter();
-    // The controller's throw-escape counters back to 0.
-    void clear_escape_counters();
-    // The word at view offset 16 of the controller's own status.
-    int32_t get_mhd_value() const;
-    void set_mhd_value(int32_t value);
-    // The controller's command record of the frame; nothing when `out` is null.
-    void get_command(RobCommand* out) const;
-    // The first, second and third word of the controller's current input record.
+    // Kind and six values of the pending request, else seven zeros; nothing when `out` is null.
+    void get_request(int32_t* out) const;
+    // The first, second and third word of the controller's newest input record.
     uint32_t get_input();
     uint32_t get_input_word1();
     uint32_t get_input_word2();
+    uint8_t get_input_flag2();
+    uint8_t get_input_flag3();
+    int32_t get_previous_input();
+    int32_t to_relative_keys(int32_t word) const;
+    // A waiting follow-up slot whose flags meet `mask` is triggered.
+    void test_cmd_flag(int32_t mask);
+    void clear_mark2_window();
+    // The controller's throw-escape counters back to 0.
+    void clear_escape_counters();
+    void on_motion_start_cancel();
+    void follow_drop_unstarted();
+    bool is_follow_running() const;
+    void resume_bit(int32_t bit);
+    void clear_ctrl_flag1();
+    uint8_t get_flag_bit0() const;
+    uint8_t get_flag_bit1() const;
+    uint8_t get_flag_bit3() const;
+    int32_t get_last_post_motion() const;
+    int32_t get_transitions() const;
+    // The group's transition counter + 1.
+    void add_vm_counter();
+    bool is_vm_halted() const;
+    bool get_vm_node_flag() const;
+    // The word at view offset 16 of the controller's own status.
+    int32_t get_mhd_value() const;
+    void set_mhd_value(int32_t value);
+    // Byte `index` (0 to 3) of the controller's flags; other indexes read 0 and write nothing.
+    uint8_t get_chgov_flag(int32_t index) const;
+    void set_chgov_flag(int32_t index, uint8_t value);
     // Tells the controller of a fighter event (0 input reset, 1 counter window, 2 thrown, 3 hit
-    // resolved or landed).
-    void on_rob_event(int32_t type);
-    // Marks a command flag of the controller's flag table (1, 4 hit; 2, 8 counter hit; 16
-    // guarded; 32 reaction hit; 64 armour; 128 reversal; 256 throw start).
-    void test_cmd_flag(uint32_t flag);
+    // resolved or landed, 4 follow-up reset).
+    void on_rob_event(int32_t kind);
     // The fighter's 64 command bits of the frame.
     uint64_t get_cmd_bits() const;
 
-    void* block = nullptr;
-    void* controller = nullptr;
+    RobCtrlBlock* block = nullptr;
+    RobController* controller = nullptr;
 };
 
 // Opens the player's control task and returns its handle; null when none could be made.
@@ -53,6 +65,6 @@ void reset_rob_control(int32_t player);
 void restart_rob_control(int32_t player);
 
 // The control files "./rom/rob/ctrl_" + file code + ".bin", one per player.
-void request_load_ctrl_file(int32_t player, int32_t chara);
+void request_load_ctrl_file(int32_t player, int32_t chara_id);
 void release_ctrl_file(int32_t player);
 bool is_ctrl_file_loading();

@@ -34,6 +34,7 @@ struct RobCharaData {
     const RobColiShape* shape_table_b;  // push spheres
     const RobKamaeRecord* const* kamae_records;  // by stance number
     const RobCharaParams* params;
+    int32_t gender = 0;  // 1 for a female character
 };
 
 // The reaction parameter record (48 bytes); set 0 is the push table of the attack hits.

@@ -280,6 +280,13 @@ void RobManagement::clear_rob_script_state(int32_t slot)
 {
     if (valid_slot(slot)) rob_of(slot)->clear_script_words();
 }
+void RobManagement::on_script_event(int32_t slot)
+{
+    if (!valid_slot(slot)) return;
+    RobState& s = rob_of(slot)->state;
+    s.mhd.commands = nullptr;
+    s.mhd.file_id = -1;
+}
 void RobManagement::request_rob_reset(int32_t slot)
 {
     if (valid_slot(slot)) rob_of(slot)->request_reset();

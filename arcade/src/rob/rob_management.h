@@ -169,6 +169,8 @@ public:
     void set_rob_active(int32_t slot, bool on);
     void set_rob_input(int32_t slot, bool bit);
     void clear_rob_script_state(int32_t slot);
+    // Clears the fighter's current motion-command list (no list, owner -1).
+    void on_script_event(int32_t slot);
     void request_rob_reset(int32_t slot);
     void force_motion_frame(int32_t slot, float frame);
     void request_motion(int32_t slot, int32_t value);

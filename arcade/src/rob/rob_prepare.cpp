@@ -212,7 +212,13 @@ void RobImpl::mark_motion_progress()
 void RobImpl::take_command()
 {
     RobCommand command{};
-    if (ctrl_handle) ctrl_handle->get_command(&command);
+    if (ctrl_handle) {
+        // The request's kind and its values a to f become the type and words 1 to 6.
+        int32_t request[7];
+        ctrl_handle->get_request(request);
+        command.type = request[0];
+        for (int i = 1; i < 7; ++i) command.word[i] = request[i];
+    }
     request_from_command(&state.action.slots[2], &command);
 }
 
