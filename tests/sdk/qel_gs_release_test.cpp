@@ -37,6 +37,13 @@ protected:
 class GsDeferredRelease : public ReleaseFixture {
 protected:
     qel::gs::deferred_release_state_t& r() { return qel::gs::current_state()->release; }
+    uint32_t in_work()
+    {
+        r().lock.lock();
+        const uint32_t n = r().in_work;
+        r().lock.unlock();
+        return n;
+    }
     int32_t live(uint32_t kind) { return qel::gs::current_debug()->statistics[kind][0].objects; }
     qel::cgs_vb* vb() { return qel::gs::vb_create(0, 64, 0x10A, 0, nullptr, nullptr); }
     qel::cgs_cb* cb() { return qel::gs::cb_create(64, 0x40A, 0, nullptr, nullptr); }
@@ -112,15 +119,16 @@ TEST_F(GsDeferredRelease, SeventeenthFlushWaitsForTheBlockedThread)
     vb_lock.lock();
     qel::cgs_vb::release(vb());
     qel::gs::deferred_release_flush();
-    for (int i = 0; i < 2000 && __atomic_load_n(&r().in_work, __ATOMIC_ACQUIRE) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(__atomic_load_n(&r().in_work, __ATOMIC_ACQUIRE), 1u);
+    for (int i = 0; i < 2000 && in_work() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(in_work(), 1u);
 
     for (int frame = 0; frame < 16; ++frame) {
         qel::cgs_cb::release(cb());
         qel::gs::deferred_release_flush();
     }
+    r().lock.lock();
     EXPECT_EQ(r().batch_count, 16u);
+    r().lock.unlock();
     qel::cgs_cb::release(cb());
     std::atomic<bool> done{false};
     std::thread frame17([&] {
