@@ -453,6 +453,10 @@ HRESULT finalize()
         g_d3d_debug = nullptr;
     }
     s->device.destroy();
+    // A destroyed device record keeps what it read of the device (latency, timer, modes): a
+    // later initialisation of the record starts from a new one.
+    s->device.~cdevice();
+    new (&s->device) vemo::cdevice();
     signature_clear();
 
     s->sampler_states.count = 0;
@@ -499,6 +503,8 @@ HRESULT finalize()
         UnregisterClassW(kDummyClass, current_process_instance());
         g_dummy_atom = 0;
     }
+    // Finalisation is over: a texture released from now on is no longer part of it.
+    if (d) d->finalising = 0;
     detach();
     return 0;
 }
