@@ -31,7 +31,7 @@ protected:
 TEST_F(MotDbTest, LookupsByIdNameAndFile)
 {
     start();
-    EXPECT_EQ(get_mot_file_count(), 1u);
+    EXPECT_EQ(get_mot_file_count(), 41u);  // the common file and the characters' 2 x 20
     EXPECT_STREQ(get_mot_file_name(kCmn), "cmn");
     EXPECT_EQ(get_mot_file_name(25), nullptr);
     EXPECT_EQ(find_mot_id_by_name("CMN_WALK"), 0x11u);
@@ -47,7 +47,8 @@ TEST_F(MotDbTest, LookupsByIdNameAndFile)
     EXPECT_EQ(find_mot_file_index(kCmn), 0u);
     EXPECT_EQ(find_mot_file_index(3), kNone);
     EXPECT_EQ(get_mot_file_id_of_index(0), kCmn);
-    EXPECT_EQ(get_mot_file_id_of_index(1), kNone);
+    EXPECT_EQ(get_mot_file_id_of_index(1), 100u);
+    EXPECT_EQ(get_mot_file_id_of_index(41), kNone);
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 1), 0x11u);
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 2), kNone);
     EXPECT_EQ(get_mot_count_in_file(kCmn), 2u);

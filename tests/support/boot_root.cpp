@@ -41,7 +41,7 @@ void BootRoot::put_under_root(const std::string& path, const std::vector<uint8_t
 
 void BootRoot::put_boot_files() const
 {
-    for (const datagen::SampleMotionFile& file : datagen::kSampleMotionFiles) put(file.path, file.write());
+    for (const datagen::SampleMotionFile& file : datagen::sample_motion_files()) put(file.path, file.write());
     // The characters' control files, which the fighter loader waits for.
     for (const datagen::SampleCtrlFile& file : datagen::sample_ctrl_files()) put(file.path, datagen::sample_ctrl_file());
     // The cue sheets under the data path and the boot voice under the media path.

@@ -105,7 +105,8 @@ std::vector<uint8_t> rob_state_bytes(const RobState& s)
     b << s.shape.wall_release << s.shape.drop_below;
     const RobResults& r = s.results;
     b << r.opponent_distance << r.opponent_angle << r.rel_flags << r.rel_sector << r.prev_rel_flags << r.state_bits
-      << r.rsr.flags << r.rsr.ratios << r.rsr.last_motion << r.rsr.last_sub_motion;
+      << r.rsr.flags_a << r.rsr.flags_b << r.rsr.flags_c << r.rsr.root_scale_y << r.rsr.root_scale_xz
+      << r.rsr.motion_id << r.rsr.sub_motion_id;
     const RobHeadWork& hw = s.head;
     b << hw.attack_state << hw.push_end << hw.gravity_scale << hw.hold_value << hw.posture_kind << hw.guard_mode
       << hw.guard_bits << hw.guard_frame << hw.turn_bits << hw.second_attack << hw.idle_option;

@@ -377,16 +377,37 @@ namespace {
 constexpr uint32_t kCommonFile = 24;
 constexpr uint32_t kStand = 0x10;
 constexpr uint32_t kWalk = 0x11;
+
+// The characters' motion files: ids 100 + n and 200 + n for the asset numbers 0 to 20 (19
+// shares 0's), named "chr<id>", each with one standing motion of id 0x1000 + file id.
+std::vector<uint32_t> chara_mot_file_ids()
+{
+    std::vector<uint32_t> ids;
+    for (uint32_t base : {100u, 200u})
+        for (uint32_t n = 0; n <= 20; ++n)
+            if (n != 19) ids.push_back(base + n);
+    return ids;
+}
+
+std::string chara_mot_file_name(uint32_t file_id) { return "chr" + std::to_string(file_id); }
+
+uint32_t chara_motion_id(uint32_t file_id) { return 0x1000 + file_id; }
+
+Bytes stand_key_data() { return key_data_image(30, {{1, 0.5f, {}}, {2, 0, {{0, 0.0f}, {29, 1.0f}}}}, false); }
+
 }  // namespace
 
 Bytes sample_mot_db()
 {
-    return mot_db_image({{"cmn", kCommonFile, {{"CMN_STAND", kStand}, {"CMN_WALK", kWalk}}}}, {"n_hara", "kl_kosi"});
+    std::vector<MotDbFile> files = {{"cmn", kCommonFile, {{"CMN_STAND", kStand}, {"CMN_WALK", kWalk}}}};
+    for (uint32_t id : chara_mot_file_ids())
+        files.push_back({chara_mot_file_name(id), id, {{"CHR" + std::to_string(id) + "_STAND", chara_motion_id(id)}}});
+    return mot_db_image(files, {"n_hara", "kl_kosi"});
 }
 
 Bytes sample_mot_file()
 {
-    const Bytes stand = key_data_image(30, {{1, 0.5f, {}}, {2, 0, {{0, 0.0f}, {29, 1.0f}}}}, false);
+    const Bytes stand = stand_key_data();
     const Bytes walk = key_data_image(40, {{3, 0, {{0, 0.0f, 0.1f}, {39, 2.0f, 0.0f}}}}, true);
     return mot_file_image({{stand, {0, 1}}, {walk, {1}}});
 }
@@ -401,6 +422,45 @@ Bytes sample_mhd_file()
     stand.frames.push_back({3, 5, payload_s16({4, 0})});
     stand.commands.push_back({0, 20, 0});
     return mhd_file_image(kStand, kWalk, {{kStand, stand}}, script.image());
+}
+
+namespace {
+
+// A character's first motion file's headers: its standing motion with the common header blocks.
+Bytes chara_mhd_file(uint32_t file_id)
+{
+    ScriptAssembler script;
+    script.op(sop::pushi, 1).op(sop::pop, 0).op(sop::halt);
+    const uint32_t motion = chara_motion_id(file_id);
+    MhdHeaderIn stand;
+    stand.flags[0] = 0x2;
+    stand.blocks.push_back({1, 0, payload_s16({2, 10, 20})});
+    return mhd_file_image(motion, motion, {{motion, stand}}, script.image());
+}
+
+}  // namespace
+
+const std::vector<SampleMotionFile>& sample_motion_files()
+{
+    static const std::vector<SampleMotionFile> files = [] {
+        std::vector<SampleMotionFile> list = {
+            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with two motions and the characters' files",
+             sample_mot_db},
+            {"rom/mot_cmn.bin", "common motion file: key data of both motions", sample_mot_file},
+            {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", sample_mhd_file},
+            {"rom/bone_data.bin", "bone database: four skeletons", sample_bone_data},
+        };
+        for (uint32_t id : chara_mot_file_ids()) {
+            const std::string name = chara_mot_file_name(id);
+            list.push_back({"rom/mot_" + name + ".bin", "motion file " + std::to_string(id) + ": one standing motion",
+                            [] { return mot_file_image({{stand_key_data(), {0, 1}}}); }});
+            if (id < 200)
+                list.push_back({"rom/rob/mothead_" + name + ".bin", "motion headers of file " + std::to_string(id),
+                                [id] { return chara_mhd_file(id); }});
+        }
+        return list;
+    }();
+    return files;
 }
 
 Bytes sample_bone_data()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -177,24 +178,22 @@ constexpr uint8_t nop = 0, store_c = 1, store = 2, store_d = 3, add = 4, add_d =
 }
 
 // The sample root's motion data: a database with the common motion file (id 24, "cmn") of
-// two motions, its motion file, its motion-header file with a script module, and a bone
-// database of one skeleton.
+// two motions and the characters' own files (ids 100 + n and 200 + n for the character's asset
+// number n, one standing motion each), the motion files, the motion-header files of the common
+// file and of each character's first file (with a script module), and a bone database of four
+// skeletons.
 Bytes sample_mot_db();
 Bytes sample_mot_file();
 Bytes sample_mhd_file();
 Bytes sample_bone_data();
 
-// The motion files the module's boot waits for, by path under the data path.
+// The motion files the module's boot and the fighter loader wait for, by path under the data
+// path.
 struct SampleMotionFile {
-    const char* path;  // "rom/..."
-    const char* what;
-    Bytes (*write)();
+    std::string path;  // "rom/..."
+    std::string what;
+    std::function<Bytes()> write;
 };
-inline constexpr SampleMotionFile kSampleMotionFiles[] = {
-    {"rom/mot_db.bin", "motion database: the common motion file (id 24) with two motions", sample_mot_db},
-    {"rom/mot_cmn.bin", "common motion file: key data of both motions", sample_mot_file},
-    {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", sample_mhd_file},
-    {"rom/bone_data.bin", "bone database: four skeletons", sample_bone_data},
-};
+const std::vector<SampleMotionFile>& sample_motion_files();
 
 }  // namespace datagen

@@ -50,7 +50,7 @@ const std::vector<SampleFile>& sample_root_files()
     // One entry per file a loader of the module reads; see sample_root.h.
     static const std::vector<SampleFile> files = [] {
         std::vector<SampleFile> list;
-        for (const SampleMotionFile& f : kSampleMotionFiles)
+        for (const SampleMotionFile& f : sample_motion_files())
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         for (const SampleSoundFile& f : sample_sound_files()) list.push_back({f.path, f.what, f.write});
         // The jingles and the continue loop of a versus match, played as streams on port 0.

@@ -69,3 +69,12 @@ void camera_apply();
 bool gamecam_is_near_ring_edge();
 // The global camera's vertical field of view in degrees.
 float camera_get_fov();
+// One fight-camera step framing two points; clearing its history resets the global camera.
+void gamecam_follow(const float* a, const float* b, uint8_t flag);
+void gamecam_clear(uint8_t flag);
+// The global camera's eye and interest points (3 floats each) and field of view in degrees.
+void camera_set_view_point(const float* point);
+void camera_set_interest(const float* point);
+void camera_set_fov(float degrees);
+// Asks the global camera to recompute its view.
+void camera_request_update();

@@ -176,3 +176,18 @@ float camera_get_fov() { return 45.0f; }
 int16_t gamecam_get_pattern() { return 0; }
 // PENDING(auth3d): the fight camera's patterns are not built yet; nothing is asked.
 void gamecam_request_pattern(int16_t) {}
+
+#include "arcade/src/auth3d/camera.h"
+
+// PENDING(auth3d): no fight camera yet; nothing is framed.
+void gamecam_follow(const float*, const float*, uint8_t) {}
+// PENDING(auth3d): no fight camera yet; no history to clear.
+void gamecam_clear(uint8_t) {}
+// PENDING(auth3d): no camera yet; the point is dropped.
+void camera_set_view_point(const float*) {}
+// PENDING(auth3d): no camera yet; the point is dropped.
+void camera_set_interest(const float*) {}
+// PENDING(auth3d): no camera yet; the angle is dropped.
+void camera_set_fov(float) {}
+// PENDING(auth3d): no camera yet; nothing to recompute.
+void camera_request_update() {}

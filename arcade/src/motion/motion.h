@@ -365,3 +365,6 @@ prj::vecmath::Quaternion<float> quat_from_axis_angle(const MotVec3& axis, float 
 // The matrix's rotation replaced by the axis-angle rotation composed with it; its
 // translation stays.
 void rotate_matrix_axis_angle(MotMat4& m, const MotVec3& axis, float angle);
+// The per-character post-adjustment of the evaluated pose (a fighter lying at the end of a
+// reaction).
+void motion_post_adjust(Motion* motion, int32_t mode);

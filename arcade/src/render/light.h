@@ -21,6 +21,10 @@ void light_set_specular(Light* light, float r, float g, float b, float a);
 void light_set_type(Light* light, int32_t type);
 void light_set_position(Light* light, float x, float y, float z);
 void light_set_attenuation(Light* light, float constant, float linear, float quadratic);
+// The light's position (three floats); zero for a null light.
+void light_get_position(const Light* light, float* out);
+// The direction a spot light points in.
+void light_set_spot_direction(Light* light, float x, float y, float z);
 
 // The loader of a stage's light, fog, glow, wind and environment-map correction files.
 class LightTableProc {

@@ -281,3 +281,13 @@ int32_t PostProcess::get_render_height() const { return 720; }
 void imgf_ripple_filter_sub(RenderTexture*, RenderTexture*, RenderTexture*, float, float, float, float) {}
 // PENDING(render): no display lists yet; the instances are dropped.
 void entry_object_instances(int32_t, const prj::vecmath::Matrix4f*, int32_t, float) {}
+
+#include "arcade/src/render/light.h"
+
+// PENDING(render): no light set yet; every light sits at the origin.
+void light_get_position(const Light*, float* out)
+{
+    if (out) out[0] = out[1] = out[2] = 0.0f;
+}
+// PENDING(render): no light set yet; the direction is dropped.
+void light_set_spot_direction(Light*, float, float, float) {}

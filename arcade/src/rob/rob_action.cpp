@@ -356,7 +356,9 @@ void RobImpl::store_position(int32_t kind)
     } record{kind, player_index, p.base_position[0], p.floor_height, p.base_position[2],
              float(p.effective_facing) * 180.0f / 32768.0f};
     hook_call(kHookPosition, &record);
-    state.results.rsr.flags[2] |= 0x04;
+    static_assert(sizeof(record) <= sizeof(RSRData::event40), "the position record fits its replay block");
+    state.results.rsr.flags_c |= 0x04;
+    std::memcpy(state.results.rsr.event40, &record, sizeof(record));
 }
 
 void RobImpl::send_floor_event()
@@ -379,14 +381,11 @@ void RobImpl::send_floor_event()
     const RobManagement* manager = get_rob_management();
     record.frame = manager ? manager->get_vs_time() : -1;
     hook_call(kHookFloorEvent, &record);
-    state.results.rsr.flags[1] |= 0x04;
+    static_assert(sizeof(record) <= sizeof(RSRData::event1), "the floor record fits its replay block");
+    state.results.rsr.flags_b |= 0x04;
+    std::memcpy(state.results.rsr.event1, &record, sizeof(record));
 }
 
-void RobImpl::stop_voice()
-{
-    stop_sound_port(player_index == 0 ? 3 : 4);
-    state.results.rsr.flags[1] |= 0x10;
-}
 
 // ---- state handlers: neutral, chosen motion, loop ----
 
@@ -569,7 +568,7 @@ void RobImpl::state_kind9()
         w.kind9_counter = 0.0f;
         if ((s.results.state_bits & kRobKnockedOut) || (s.flags0 & kRobDown)) {
             sub = 5;
-            s.results.rsr.flags[0] |= 0x20;
+            s.results.rsr.flags_a |= 0x20;
         } else {
             sub = 2;
         }
@@ -656,8 +655,7 @@ void RobImpl::state_kind18()
         int32_t n = 0;
         const bool open = attack_side_open_b(v);
         if (open) {
-            play_sound_port(2, "fd_LANDING_GROUND_HOVAN");
-            play_sound_port(2, "fd_xqxse_sake2");
+            play_evade_se();
             if (s.action.hit_time <= 32.0f) s.action.hit_time = 32.0f;
             if (opponent && !mflag(opponent->prev_state, 116) && opponent->state.action.hit_time <= 23.0f)
                 opponent->state.action.hit_time = 23.0f;

@@ -299,8 +299,15 @@ void RobImpl::apply_motion()
     motion->set_scale_centre(m.root_offset[0], m.root_offset[1], m.root_offset[2]);
     motion->set_sub_frame(m.disp_sub_frame);
     RSRData& rsr = state.results.rsr;
-    rsr.ratios[0] = m.height_ratio;
-    rsr.ratios[1] = m.base_ratio;
+    rsr.flags_a = uint8_t((rsr.flags_a & ~0x07) | (m.motion_state_bits >> 3 & 1) | (m.motion_state_bits >> 1 & 2) |
+                          ((state.flags0 & kRobAirborne) ? 4 : 0));
+    rsr.turn_out = int16_t(state.mhd.turn_angle);
+    rsr.root_scale_y = m.height_ratio;
+    rsr.root_scale_xz = m.base_ratio;
+    std::memcpy(rsr.root_offset, m.root_offset, sizeof(rsr.root_offset));
+    const RobManagement* manager = get_rob_management();
+    rsr.match_time = manager ? manager->get_vs_time() : 0;
+    rsr.sub_motion_start = m.disp_sub_frame;
     motion->evaluate();
     motion->compute_matrices(nullptr);
     anchor_root();
@@ -428,6 +435,14 @@ void RobImpl::post_update()
         std::memcpy(pl.base_position, pl.position, sizeof(pl.position));
     }
     for (int i = 0; i < 3; ++i) pl.base_delta[i] = pl.base_position[i] - pl.prev_base_position[i];
+    RSRData& rsr = s.results.rsr;
+    std::memcpy(rsr.position, pl.position, sizeof(rsr.position));
+    std::memcpy(rsr.base_position, pl.base_position, sizeof(rsr.base_position));
+    std::memcpy(rsr.velocity, pl.velocity, sizeof(rsr.velocity));
+    rsr.facing = pl.facing;
+    rsr.motion_frame = s.mot.motion_frame;
+    rsr.frame_step = s.mot.motion_speed;
+    rsr.motion_id = s.mot.motion_id;
     update_state_flags();
     hook_call(kHookBaseDone, this);
 }
@@ -501,6 +516,7 @@ void RobImpl::update_guard_level()
 
 void RobImpl::update_state_flags()
 {
+    if (disp) disp->tint.update();
     RobState& s = state;
     RobActionWork& a = s.action;
     RobFrameWork& f = s.frame;

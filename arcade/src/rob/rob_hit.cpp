@@ -12,6 +12,7 @@
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_mot_tbl.h"
 #include "arcade/src/rob/rob_yarare.h"
+#include "arcade/src/rob/short_replay.h"
 #include "port/hook.h"
 
 namespace {
@@ -47,6 +48,7 @@ bool TaskRobColliAttack::ctrl()
     const RobManagement* manager = get_rob_management();
     if (!manager || !manager->get_body_push()) return false;
     rob_colli_attack_frame(robs);
+    for (RobImpl* rob : robs) short_replay_store_extras(rob);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/motion/motion.h"
+#include "arcade/src/rob/rob_sound.h"
 #include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
@@ -112,8 +113,7 @@ void RobImpl::set_chara(int32_t chara, int32_t costume_number)
 {
     chara_id = chara;
     chara_data = get_chara_data_row(chara);
-    // The sound sets belong to the fighter sound; until they exist the fighter has none.
-    sound_set = nullptr;
+    sound_set = get_rob_sound_set(chara);
     costume = costume_number;
     motion->player_index = player_index;
     motion->chara_id = uint32_t(chara);
@@ -480,9 +480,9 @@ void RobImpl::set_motion(int32_t motion_id, uint8_t flip, float start_frame, uin
     RobState& s = state;
     RSRData& rsr = s.results.rsr;
     // 1. What the short replay keeps of the motion that ends.
-    rsr.flags[0] = uint8_t((rsr.flags[0] & 0x3F) | ((s.mot.motion_state_bits & 0x0C) << 4));
-    rsr.turn_angle = s.mhd.turn_angle;
-    rsr.flags[1] = uint8_t((rsr.flags[1] & ~0x08) | ((s.flags0 & kRobAirborne) ? 0x08 : 0));
+    rsr.flags_a = uint8_t((rsr.flags_a & 0x3F) | ((s.mot.motion_state_bits & 0x0C) << 4));
+    rsr.turn_offset = uint16_t(s.mhd.turn_angle);
+    rsr.flags_b = uint8_t((rsr.flags_b & ~0x08) | ((s.flags0 & kRobAirborne) ? 0x08 : 0));
     float root[3];
     motion->get_root_position(root);
     rsr.root_height = root[1];
@@ -594,13 +594,13 @@ void RobImpl::set_motion(int32_t motion_id, uint8_t flip, float start_frame, uin
         s.action.script_word_25 = ctrl_handle->get_transitions();
     }
     // 12. What the short replay keeps of the motion that starts.
-    rsr.result = 0;
-    rsr.flags[0] |= 0x08;
-    rsr.last_motion = motion_id;
+    rsr.hit_reaction = 0;
+    rsr.flags_a |= 0x08;
+    rsr.motion_id = motion_id;
     rsr.blend_in = motion->get_blend_in();
-    rsr.blend_out = motion->get_blend_out();
+    rsr.blend_out_length = motion->get_blend_out();
     rsr.blend_out_start = motion->get_blend_out_start();
-    rsr.blend_out_target = motion->get_blend_out_target();
+    rsr.blend_out_target = int32_t(motion->get_blend_out_target());
 }
 
 float switch_motion_frame(float frame, float old_count, float new_count, bool reversed)
@@ -647,10 +647,10 @@ void RobImpl::set_sub_motion(int32_t motion_id, float start, float length)
     motion->set_sub_motion(uint32_t(motion_id));
     motion->set_sub_frame(start);
     RSRData& rsr = state.results.rsr;
-    rsr.flags[2] |= 0x01;
-    rsr.last_sub_motion = motion_id;
-    rsr.last_sub_start = start;
-    rsr.last_sub_length = length;
+    rsr.flags_c |= 0x01;
+    rsr.sub_motion_id = motion_id;
+    rsr.sub_motion_start = start;
+    rsr.sub_motion_length = length;
 }
 
 // ---- hit time, damage ----

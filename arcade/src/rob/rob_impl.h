@@ -169,26 +169,49 @@ struct RobPlacement {
 
 // One fighter's short-replay record of one frame.
 struct RSRData {
-    uint8_t flags[3] = {};
-    uint8_t result = 0;
-    uint16_t turn_angle = 0;
-    float root_height = 0.0f;
-    int32_t motion_id = -1;
-    int32_t last_motion = -1;
-    float blend_in = 0.0f;
-    float blend_out = 0.0f;
-    float blend_out_start = 0.0f;
-    uint32_t blend_out_target = 21;
-    int32_t sub_motion_id = -1;
-    int32_t last_sub_motion = -1;
-    float last_sub_start = 0.0f;
-    float last_sub_length = 0.0f;
-    float ratios[2] = {1.0f, 1.0f};
-    uint8_t flags_b = 0;               // bit 1: event24 holds this frame's wall slam; bit 5: a hold flag was set
-    float root_translation[3] = {};    // what the collision moved the fighter by
-    RobWallHitEvent event24{};
+    int16_t facing = 0;
+    int16_t turn_out = 0;       // the frame's blend-out turn
+    uint16_t turn_offset = 0;   // the header's turn word when the running motion started
+    float position[3] = {};
+    float base_position[3] = {};
+    float velocity[3] = {};
+    float root_translation[3] = {};  // what the collision moved the fighter by
+    int32_t motion_id = -1;          // motion started this frame
+    float motion_frame = 0.0f;
+    float frame_step = 0.0f;
+    // flags_a: bits 0-2 motion player flags 1, 3, 2; bit 3 motion (re)started; bit 4 knock-out
+    // mark; bit 5 down mark; bits 6, 7 the previous motion's side bits
+    uint8_t flags_a = 0;
+    // flags_b: bit 0 hit event, 1 event 24, 2 event 1, 3 airborne at motion start, 4 voice stop,
+    // 5 hold flag, 6 event 27, 7 event 35
+    uint8_t flags_b = 0;
+    // flags_c: bit 0 sub-motion set, 1 post-adjustment ran, 2 event 40, 3 hit bit 0
+    uint8_t flags_c = 0;
     HitEvent hit_event;  // the last resolution of this fighter's attack (flags_b bit 0)
+    int32_t hit_reaction = 0;
+    uint8_t event1[48] = {};
+    RobWallHitEvent event24{};
+    uint8_t event27[40] = {};
+    uint8_t event35[24] = {};
+    uint8_t event40[24] = {};
+    float blend_in = 0.0f;
+    float blend_out_length = 0.0f;
+    float blend_out_start = 0.0f;
+    int32_t blend_out_target = 0;
+    float root_scale_y = 1.0f;
+    float root_scale_xz = 1.0f;
+    float root_offset[3] = {};
+    float root_height = 0.0f;
+    uint8_t look_at_on = 0;
+    float look_at_point[3] = {};
+    int32_t drank_point = 0;
+    int32_t match_time = 0;
+    int32_t sub_motion_id = -1;
+    float sub_motion_start = 0.0f;
+    float sub_motion_length = 0.0f;
+    float disp_vector[3] = {};
 };
+static_assert(sizeof(RobWallHitEvent) <= 56, "the wall-slam record fits its replay block");
 
 // Relative information and per-frame results (group 8), ending with the short-replay record.
 struct RobResults {
@@ -278,6 +301,7 @@ struct RobCancelRecord {
 struct RobHeadWork {
     uint32_t attack_state = 0;
     float push_end = -1.0f;         // end frame of the push window
+    uint8_t swing_played = 0;       // the swing of the running attack has been decided
     float gravity_scale = 1.0f;
     int16_t hold_value = 0;
     int16_t posture_kind = 0;
@@ -565,7 +589,7 @@ public:
     void set_disp_option(uint8_t value);
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
     // Voice and camera requests of the motion headers.
-    void play_voice(int32_t column);
+    void play_voice(int32_t voice);
     const char* find_chara_anim_name(int32_t column) const;
     void apply_camera_request();
 
@@ -620,6 +644,10 @@ public:
     void store_position(int32_t kind);
     void send_floor_event();
     void stop_voice();
+    // The cue name of a voice id of the fighter's sound set; null when there is none.
+    const char* find_voice_name(int32_t voice) const;
+    // The evade's two sounds on the effect port.
+    void play_evade_se();
     void apply_idle_extras();
     // Shortens the neutral motion so that it ends when the opponent's attack starts.
     void sync_to_opponent_attack(RobImpl* opp, bool started);
@@ -654,6 +682,9 @@ public:
     void state_kind17();
     void state_kind18();
     void state_kind19();
+    // Motion modifiers: the head's look-at and one modifier row (true when it moved its node).
+    void update_look_at();
+    bool apply_modifier_row(int32_t r);
     // Collision (rob_coli*.cpp).
     void update_coli_spheres();
     void begin_coli_frame();

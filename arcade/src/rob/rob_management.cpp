@@ -206,6 +206,11 @@ void rob_vs_time_reset()
     if (g_state) g_state->block->vs_time.counter = 0;
 }
 
+void rob_vs_time_set(int32_t counter)
+{
+    if (g_state) g_state->block->vs_time.counter = counter;
+}
+
 // ---- per-player reads ----
 
 int32_t RobManagement::get_chara_id(int32_t slot) const { return valid_slot(slot) ? rob_of(slot)->chara_id : 21; }

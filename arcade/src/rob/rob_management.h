@@ -60,9 +60,24 @@ public:
     bool ctrl() override;
     bool dest() override;
 };
-class TaskRobMotionModifier : public RobImplTask {};
-class TaskRobShortReplay_Rec : public RobImplTask {};
-class TaskRobShortReplay : public RobImplTask {};
+class TaskRobMotionModifier : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
+class TaskRobShortReplay_Rec : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
+class TaskRobShortReplay : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
 class TaskRobAILearn : public RobImplTask {
 public:
     bool init() override { return true; }
@@ -70,8 +85,19 @@ public:
     bool dest() override;
     void disp() override;
 };
-class TaskRobDisp : public RobImplTask {};
-class TaskRobSound : public RobImplTask {};
+class TaskRobDisp : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+    void disp() override;
+};
+class TaskRobSound : public RobImplTask {
+public:
+    bool init() override;
+    bool ctrl() override;
+    bool dest() override;
+};
 
 class TaskRobVersus : public Task {
 public:

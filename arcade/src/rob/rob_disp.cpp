@@ -1,0 +1,322 @@
+// The fighter display: the colour and tint of a fighter, its light, and "ROB_DISP", which keeps
+// the display parts in step with the simulation and lights the fighters every frame.
+#include "arcade/src/rob/rob_disp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arcade/src/effect/effect_fog_ring.h"
+#include "arcade/src/effect/effect_splash.h"
+#include "arcade/src/motion/motion.h"
+#include "arcade/src/render/light.h"
+#include "arcade/src/rob/rob_management.h"
+#include "arcade/src/rob/rob_systems.h"
+
+namespace {
+
+float g_neutral_color[4];
+// The stage shows the fighters in its reflection and in its refraction.
+uint8_t g_stage_reflect = 0;
+uint8_t g_stage_refract = 0;
+float g_drink_color[4];
+
+// Character 20's three tint steps by costume 0 to 3.
+const RobTintStep kTintSteps[4][3] = {
+    {{{1.0f, 0.8f, 0.8f}, {1.0f, 1.0f, 1.0f}, 7.0f},
+     {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, 60.0f},
+     {{0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.1f}, 7.0f}},
+    {{{0.75f, 0.85f, 1.0f}, {1.0f, 1.0f, 1.0f}, 7.0f},
+     {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, 60.0f},
+     {{0.0f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.4f}, 7.0f}},
+    {{{0.8f, 0.8f, 0.8f}, {1.0f, 1.0f, 1.0f}, 7.0f},
+     {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, 60.0f},
+     {{0.0f, 0.0f, 0.0f}, {0.2f, 0.2f, 0.2f}, 7.0f}},
+    {{{0.95f, 1.0f, 0.6f}, {1.0f, 1.0f, 1.0f}, 7.0f},
+     {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, 60.0f},
+     {{0.0f, 0.0f, 0.0f}, {0.25f, 0.3f, 0.0f}, 7.0f}},
+};
+constexpr int32_t kTintChara = 20;
+
+void copy3(float* out, const float* in)
+{
+    for (int i = 0; i < 3; ++i) out[i] = in[i];
+}
+
+// The fighter's light and the other player's, in light set 0.
+void light_fighter(RobImpl* rob)
+{
+    LightSet* set = get_light_set(0);
+    Light* five = get_light(set, 5);
+    Light* six = get_light(set, 6);
+    if (!rob->disp_ready) {
+        light_set_diffuse(five, 0.0f, 0.0f, 0.0f, 0.0f);
+        light_set_diffuse(six, 0.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    Light* light = six;
+    if (rob->player_index == 0) {
+        light_set_diffuse(six, 0.0f, 0.0f, 0.0f, 0.0f);
+        light = five;
+    }
+    light_set_type(light, 3);
+    // Without its bone the fighter stays dark.
+    const MotMat4* bone = rob->motion ? rob->motion->get_bone_matrix(13) : nullptr;
+    if (!bone) {
+        light_set_diffuse(light, 0.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    float light0[3] = {};
+    light_get_position(get_light(set, 0), light0);
+    const RobFighterLight l = rob_fighter_light(rob->chara_id, bone->m, light0);
+    light_set_position(light, l.position[0], l.position[1], l.position[2]);
+    light_set_spot_direction(light, l.direction[0], l.direction[1], l.direction[2]);
+    light_set_diffuse(light, 1.0f, 1.0f, 1.0f, l.intensity);
+}
+
+}  // namespace
+
+void rob_disp_set_stage_entry_bytes(uint8_t flag100, uint8_t flag400)
+{
+    g_stage_reflect = flag100;
+    g_stage_refract = flag400;
+}
+
+void static_objects_rob_display()
+{
+    const float neutral[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float drink[4] = {1.0f, 0.5f, 0.5f, 1.0f};
+    for (int i = 0; i < 4; ++i) {
+        g_neutral_color[i] = neutral[i];
+        g_drink_color[i] = drink[i];
+    }
+}
+
+uint32_t rob_disp_entry_flags(int32_t shadow_slot, uint32_t disp_flags)
+{
+    uint32_t f = (g_stage_reflect ? 0x100u : 0u) | (g_stage_refract ? 0x400u : 0u);
+    if (shadow_slot != -1) {
+        f |= 0x1u;
+        if (disp_flags & 0x1u) f |= 0x4u;
+    }
+    return f;
+}
+
+uint32_t rob_disp_part_entry_flags(uint32_t part_flags, bool attachment)
+{
+    const uint32_t e = (g_stage_reflect ? 0x100u : 0u) | (g_stage_refract ? 0x400u : 0u);
+    const uint32_t own_shadow = (part_flags & 0x4u) || attachment ? 5u : 0u;
+    return ((part_flags & 0x2u) ? 0u : e) | ((part_flags & 0x1u) ? 0u : own_shadow);
+}
+
+float rob_disp_shadow_floor(const float* heights)
+{
+    float m = 1.0f;
+    for (int i = 0; i < 5; ++i) m = std::min(m, heights[i]);
+    return m > -0.2f ? 0.05f : -0.5f;
+}
+
+RobShadowGroups rob_disp_group_shadow_parts(const std::vector<int32_t>* bones, const bool* eligible)
+{
+    constexpr int32_t kParts = 31;
+    constexpr size_t kMaxBones = 64;
+    RobShadowGroups out;
+    bool fits[kParts] = {};
+    for (int32_t n = 1; n < kParts; ++n) {
+        if (!eligible[n]) continue;
+        std::vector<int32_t> own = bones[n];
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        // A part that fills a group on its own would never be placed.
+        if (own.size() >= kMaxBones) {
+            out.own_shadow.push_back(n);
+        } else {
+            fits[n] = true;
+        }
+    }
+    bool marked[kParts] = {};
+    int32_t consumed = 0;
+    while (consumed <= 29) {
+        std::vector<int32_t> group;
+        std::vector<int32_t> set;
+        for (int32_t n = 1; n < kParts; ++n) {
+            if (marked[n]) continue;
+            marked[n] = true;
+            ++consumed;
+            if (!fits[n]) continue;
+            std::vector<int32_t> grown = set;
+            grown.insert(grown.end(), bones[n].begin(), bones[n].end());
+            std::sort(grown.begin(), grown.end());
+            grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+            if (grown.size() < kMaxBones) {
+                group.push_back(n);
+                set.swap(grown);
+            } else {
+                marked[n] = false;
+                --consumed;
+            }
+        }
+        if (!group.empty()) out.groups.push_back(group);
+    }
+    return out;
+}
+
+void rob_disp_fighter_color(int32_t chara, int32_t drank_point, float* out)
+{
+    float u = 0.0f;
+    if (chara == 3) {
+        u = drank_point < 0 ? 0.0f : drank_point >= 41 ? 1.0f : float(drank_point) * 0.025f;
+        if (u > 1.0f) u = 1.0f;
+    }
+    for (int i = 0; i < 4; ++i) out[i] = (1.0f - u) * g_neutral_color[i] + u * g_drink_color[i];
+}
+
+RobFighterLight rob_fighter_light(int32_t chara, const float* b, const float* light0)
+{
+    float base = 0.08f;
+    float scale = 0.05f;
+    if (chara == 1 || chara == 5 || chara == 10 || chara == 15) {
+        base = 0.1f;
+        scale = 0.15f;
+    } else if (chara == 12) {
+        scale = 0.15f;
+    }
+    // Light 0's direction in the bone's axes, flattened onto its plane.
+    float v[3];
+    for (int c = 0; c < 3; ++c) v[c] = light0[0] * b[c] + light0[1] * b[4 + c] + light0[2] * b[8 + c];
+    v[2] = 0.01f;
+    const float lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (float& x : v) x /= lv;
+    const float dx = 4.0f - v[0];
+    const float dy = -v[1];
+    const float ld = std::sqrt(dx * dx + dy * dy);
+    const float ux = dx / ld;
+    const float uy = dy / ld;
+    RobFighterLight out{};
+    const float p[3] = {0.38f * ux, 0.38f * uy, 0.38f * -0.1f};
+    float d[3] = {-ux, -uy, 0.15f};
+    const float dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (float& x : d) x /= dl;
+    for (int r = 0; r < 3; ++r) {
+        out.position[r] = b[r * 4] * p[0] + b[r * 4 + 1] * p[1] + b[r * 4 + 2] * p[2] + b[r * 4 + 3];
+        out.direction[r] = b[r * 4] * d[0] + b[r * 4 + 1] * d[1] + b[r * 4 + 2] * d[2];
+    }
+    const float lit = std::fmin(1.0f, std::fmax(0.0f, 1.0f - v[0]));
+    out.intensity = std::fmax(0.0f, base + scale * lit);
+    return out;
+}
+
+void RobTintProgram::clear()
+{
+    *this = RobTintProgram{};
+}
+
+void RobTintProgram::setup(RobDetail* d)
+{
+    clear();
+    if (!d) return;
+    detail = d;
+    if (d->get_chara_id() != kTintChara) return;
+    const int32_t costume = d->get_costume();
+    if (costume < 0 || costume > 3) return;
+    steps = kTintSteps[costume];
+    copy3(current, steps[0].from);
+    start = 1;
+    state = 0;
+}
+
+bool RobTintProgram::advance()
+{
+    bool done = true;
+    for (int i = 0; i < 3; ++i) {
+        current[i] += delta[i];
+        if (delta[i] == 0.0f || (delta[i] > 0.0f && current[i] >= target[i]) || (delta[i] < 0.0f && current[i] <= target[i])) {
+            current[i] = target[i];
+        } else {
+            done = false;
+        }
+    }
+    return done;
+}
+
+void RobTintProgram::update()
+{
+    if (state == -1 || !detail) return;
+    if (detail->get_chara_id() != kTintChara) {
+        current[0] = current[1] = current[2] = -1.0f;
+        return;
+    }
+    if (!steps) return;
+    const bool up = detail->state && detail->state->action.kamae > 0;
+    if (start) {
+        state = up ? 4 : 0;
+        start = 0;
+        running = 1;
+    } else if (!running) {
+        return;
+    }
+    if (state == 0) {
+        if (up) {
+            state = 1;
+        } else {
+            copy3(current, steps[0].from);
+        }
+    } else if (state >= 1 && state <= 3) {
+        const RobTintStep& st = steps[state - 1];
+        const float frames = st.frames > 0.0f ? st.frames : 1.0f;
+        for (int i = 0; i < 3; ++i) {
+            target[i] = up ? st.to[i] : st.from[i];
+            delta[i] = up ? (st.to[i] - st.from[i]) / frames : (st.from[i] - st.to[i]) / frames;
+        }
+        if (advance()) state += up ? 1 : -1;
+    } else if (state == 4) {
+        if (up) {
+            copy3(current, steps[2].to);
+        } else {
+            state = 3;
+        }
+    }
+}
+
+bool TaskRobDisp::init()
+{
+    for (RobImpl* rob : robs) {
+        if (!rob) continue;
+        rob->disp_ready = 1;
+        rob->reset_request = 0;
+        if (rob->disp) rob->disp->tint.setup(rob->detail);
+    }
+    return true;
+}
+
+bool TaskRobDisp::ctrl()
+{
+    for (RobImpl* rob : robs) {
+        if (!rob) continue;
+        if (Motion* m = rob->motion) {
+            const float count = m->get_frame_count();
+            if (m->get_frame() < 0.0f) m->set_frame(0.0f);
+            else if (m->get_frame() > count) m->set_frame(count);
+        }
+        if (rob->reset_request) {
+            rob->reset_request = 0;
+            particle_system_reset(get_particle_system());
+            fog_ring_clear(get_fog_ring_state());
+        }
+    }
+    return false;
+}
+
+bool TaskRobDisp::dest()
+{
+    robs.clear();
+    return true;
+}
+
+void TaskRobDisp::disp()
+{
+    for (RobImpl* rob : robs) {
+        if (!rob || !(rob->state.flags0 & kRobActive)) continue;
+        if (rob->disp) rob_disp_fighter_color(rob->chara_id, rob->state.action.drank_point, rob->disp->color);
+        light_fighter(rob);
+    }
+}

@@ -1,0 +1,108 @@
+// The motion modifiers' decisions: a row's window and blend, its axes and limits, and when the
+// head looks at the opponent.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "arcade/src/rob/rob_impl.h"
+#include "arcade/src/rob/rob_modifier.h"
+
+namespace {
+
+MhdLimb row(int16_t mode, float start, float end, int16_t axes = 0)
+{
+    MhdLimb r{};
+    r.mode = mode;
+    r.frame = start;
+    r.value = end;
+    r.word = axes;
+    return r;
+}
+
+TEST(RobModifierRow, WindowAndBlend)
+{
+    const float c[3] = {0.0f, 0.0f, 0.0f};
+    const float g[3] = {10.0f, 20.0f, -10.0f};
+    struct Case {
+        const char* name;
+        int16_t mode;
+        float start;
+        float end;
+        float frame;
+        bool active;
+        float part;  // share of the way from c to g
+    };
+    const Case cases[] = {
+        {"mode 1 at its start", 1, 10, 19, 10, true, 0.9f},
+        {"mode 1 near its end", 1, 10, 19, 18, true, 0.1f},
+        {"mode 1 at its end: the node's own place", 1, 10, 19, 19, false, 0.0f},
+        {"mode 1 after its end", 1, 10, 19, 20, false, 0.0f},
+        {"mode 1 before its start", 1, 10, 19, 9, false, 0.0f},
+        {"mode 0 at its start", 0, 10, 19, 10, true, 0.1f},
+        {"mode 0 at its end", 0, 10, 19, 19, true, 1.0f},
+        {"mode 0 long after", 0, 10, 19, 300, true, 1.0f},
+        {"mode 0 before its start", 0, 10, 19, 9, false, 0.0f},
+        {"mode 0 with end = start - 1", 0, 10, 9, 12, true, 0.0f},
+        {"other modes never", 2, 0, 100, 50, false, 0.0f},
+        {"mode -1 never", -1, 0, 100, 50, false, 0.0f},
+    };
+    for (const Case& k : cases) {
+        const MhdLimb r = row(k.mode, k.start, k.end);
+        float n[3] = {-1.0f, -1.0f, -1.0f};
+        ASSERT_EQ(modifier_row_point(r, k.frame, c, g, n), k.active) << k.name;
+        if (!k.active) continue;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(n[i], g[i] * k.part, 1e-5f) << k.name << " axis " << i;
+    }
+}
+
+TEST(RobModifierRow, AxesAndLimits)
+{
+    const float c[3] = {1.0f, 1.0f, 1.0f};
+    const float g[3] = {4.0f, 9.0f, 3.0f};  // above the node and ahead of it
+    float n[3];
+    // Axes 3: only z changes.
+    ASSERT_TRUE(modifier_row_point(row(0, 0, 0, 3), 5.0f, c, g, n));
+    EXPECT_EQ(n[0], 1.0f);
+    EXPECT_EQ(n[1], 1.0f);
+    EXPECT_EQ(n[2], 3.0f);
+    // Axes 5: x and z.
+    ASSERT_TRUE(modifier_row_point(row(0, 0, 0, 5), 5.0f, c, g, n));
+    EXPECT_EQ(n[0], 4.0f);
+    EXPECT_EQ(n[1], 1.0f);
+    EXPECT_EQ(n[2], 3.0f);
+    // Limits: y may rise by 2 at most, x may not fall below -0.5 of the node (it rises: free);
+    // a zero limit is none.
+    MhdLimb r = row(0, 0, 0, 0);
+    r.vectors[2][1] = 2.0f;
+    r.vectors[1][0] = -0.5f;
+    const float low[3] = {-5.0f, 9.0f, 3.0f};
+    ASSERT_TRUE(modifier_row_point(r, 5.0f, c, low, n));
+    EXPECT_EQ(n[0], 0.5f);
+    EXPECT_EQ(n[1], 3.0f);
+    EXPECT_EQ(n[2], 3.0f);
+}
+
+TEST(RobModifierLookAt, WhoLooksWhere)
+{
+    RobImpl a;
+    RobImpl b;
+    // Control kind 2 never looks: no target and the easing off.
+    a.control_kind = 2;
+    a.update_look_at();
+    for (float v : a.state.results.rsr.look_at_point) EXPECT_EQ(v, 9999.0f);
+    EXPECT_EQ(a.state.results.rsr.look_at_on, 0);
+    // Without an opponent: no target, but the easing runs.
+    b.update_look_at();
+    for (float v : b.state.results.rsr.look_at_point) EXPECT_EQ(v, 9999.0f);
+    EXPECT_EQ(b.state.results.rsr.look_at_on, 1);
+    // An opponent without a skeleton gives nothing to look at either.
+    b.opponent = &a;
+    b.update_look_at();
+    EXPECT_EQ(b.state.results.rsr.look_at_point[0], 9999.0f);
+    // Without a skeleton no row applies.
+    b.state.mhd.limbs[0] = row(0, 0, 0);
+    EXPECT_FALSE(b.apply_modifier_row(0));
+    EXPECT_FALSE(b.apply_modifier_row(4));
+}
+
+}  // namespace
