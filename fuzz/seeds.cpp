@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
@@ -214,6 +215,55 @@ void shader_seeds()
     e.ds = stages[4];
     seed("shader_container", "fx", cat(Bytes{5}, ts::effect_container(e)));
 
+    {
+        // DDS images: a BC1 chain, a cube of 32-bit texels by masks, a "DX10" volume.
+        datagen::DdsImage d;
+        d.width = 16;
+        d.height = 8;
+        d.mips = 3;
+        d.surfaces.assign(datagen::dds_chain_bytes(8, true, 16, 8, 0, 3), 0x33);
+        seed("dds", "bc1_levels", datagen::dds_file(d));
+        datagen::DdsImage c;
+        c.width = c.height = 4;
+        c.mips = 2;
+        c.fourcc_flag = false;
+        c.rgb_flag = true;
+        c.bit_count = 32;
+        c.masks[0] = 0xFF0000;
+        c.masks[1] = 0xFF00;
+        c.masks[2] = 0xFF;
+        c.masks[3] = 0xFF000000;
+        c.cube = true;
+        c.surfaces.assign(6 * datagen::dds_chain_bytes(4, false, 4, 4, 0, 2), 0x44);
+        seed("dds", "cube_argb", datagen::dds_file(c));
+        datagen::DdsImage v;
+        v.dx10 = true;
+        v.dxgi_format = 28;
+        v.resource_dimension = 4;
+        v.width = v.height = 4;
+        v.depth = 2;
+        v.mips = 2;
+        v.surfaces.assign(datagen::dds_chain_bytes(4, false, 4, 4, 2, 2), 0x55);
+        seed("dds", "volume_dx10", datagen::dds_file(v));
+        datagen::DdsImage l;
+        l.width = l.height = 4;
+        l.mips = 3;
+        l.fourcc_flag = false;
+        l.rgb_flag = true;
+        l.bit_count = 16;
+        l.masks[0] = 0x7C00;
+        l.masks[1] = 0x3E0;
+        l.masks[2] = 0x1F;
+        l.masks[3] = 0x8000;
+        l.surfaces.assign(datagen::dds_chain_bytes(2, false, 4, 4, 0, 3), 0x66);
+        seed("dds", "a1r5g5b5_levels", datagen::dds_file(l));
+        datagen::DdsImage b4;
+        b4.fourcc = datagen::dds_fourcc('B', 'C', '4', 'U');
+        b4.width = b4.height = 8;
+        b4.mips = 4;
+        b4.surfaces.assign(datagen::dds_chain_bytes(8, true, 8, 8, 0, 4), 0x77);
+        seed("dds", "bc4_levels", datagen::dds_file(b4));
+    }
     seed("shader_bytecode", "reflect_vs", cat(Bytes{0}, v.code));
     ts::ShaderCodeDesc compute;
     compute.stage = ts::STAGE_COMPUTE;

@@ -10,6 +10,8 @@
 
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_buffer.h"
+#include "gs/qel_gs_debug.h"
+#include "gs/qel_gs_init.h"
 #include "gs/qel_gs_pipeline_state.h"
 #include "gs/qel_gs_state.h"
 #include "platform/kovra_d3d11.h"
@@ -62,15 +64,11 @@ struct HostSession::Blocks {
     } collision{};
     // The host's sound engine and movie player.
     HostMedia media;
-    // The host's graphics: its own state record with the device made on the host's window.
+    // The host's graphics: the library initialised on the host's window, its immediate
+    // device context lent to the module with every frame.
     HWND window = nullptr;
     bool device_ready = false;
-    // The device context lent to the module with every frame, over the immediate context.
-    qel::cgs_device_context context{};
-    bool context_ready = false;
-
-    void start_context();
-    void end_context();
+    qel::cgs_device_context* context = nullptr;
 };
 
 namespace {
@@ -101,66 +99,21 @@ HostSession::Blocks::Blocks()
     debug = current_debug();
     debug->break_callback = host_break_callback;
 
-    // The graphics state is the host's built-in record; the device uses the default
-    // creation parameters (960x540 windowed, R8G8B8A8 with D24S8).
-    qel::gs::attach(nullptr);
+    // The graphics library on the host's built-in record: 960 x 540 on the host's window.
     window = create_host_window();
-    device_ready = qel::gs::current_state()->device.create(nullptr, qel::cqel_vemo_allocator::instance()) == S_OK;
-    if (!device_ready) print("kovra-host: the graphics device could not be created\n");
-    else start_context();
-}
-
-namespace {
-constexpr uint32_t kUpPoolLink = offsetof(qel::cgs_up_pool, link);
-// The upload pool of the frame's context: vertex and index areas.
-constexpr uint64_t kUploadVertexBytes = 0x100000;
-constexpr uint64_t kUploadIndexBytes = 0x40000;
-}  // namespace
-
-// One set of context pools on the state record's free lists, then the context over the
-// immediate context, begun (a wrapping context takes its pools at initialisation).
-void HostSession::Blocks::start_context()
-{
-    qel::gs::shared_state* s = qel::gs::current_state();
-    auto* cb = static_cast<qel::cgs_cb_pool*>(qel::gs::alloc(sizeof(qel::cgs_cb_pool)));
-    qel::cgs_up_pool* up = qel::cgs_up_pool::create(kUploadVertexBytes, kUploadIndexBytes);
-    auto* uniforms = static_cast<qel::gs::uniform_record_t*>(qel::gs::alloc(sizeof(qel::gs::uniform_record_t)));
-    if (cb) {
-        qel::cgs_cb_pool::init(cb);
-        qel::gs::free_list_push(&s->command_block_free, cb, 0);
+    qel::gs::init_param_t graphics;
+    graphics.window = window;
+    graphics.width = 960;
+    graphics.height = 540;
+    graphics.use_window_size = 0;
+    device_ready = qel::gs::initialize(&graphics) >= 0;
+    if (!device_ready) {
+        print("kovra-host: the graphics device could not be created\n");
+        return;
     }
-    if (up) qel::gs::free_list_push(&s->upload_pool_free, up, kUpPoolLink);
-    if (uniforms) {
-        std::memset(static_cast<void*>(uniforms), 0, sizeof(qel::gs::uniform_record_t));
-        qel::gs::free_list_push(&s->context_state_free, uniforms, 0);
-    }
-    qel::cgs_device_context::construct(&context);
-    context_ready = qel::cgs_device_context::initialize(&context, s->device.context()) >= 0;
-    if (!context_ready) qel::sl::print("kovra-host: the device context could not be made\n");
-    qel::cgs_device_context::begin(&context);
-}
-
-// The context and its pools go, then the state objects the caches made.
-void HostSession::Blocks::end_context()
-{
-    qel::gs::shared_state* s = qel::gs::current_state();
-    if (context_ready) qel::cgs_device_context::finalize(&context);
-    context_ready = false;
-    while (void* p = qel::gs::free_list_pop(&s->command_block_free, 0)) {
-        qel::cgs_cb_pool::release_all(static_cast<qel::cgs_cb_pool*>(p));
-        qel::gs::free(p);
-    }
-    while (void* p = qel::gs::free_list_pop(&s->upload_pool_free, kUpPoolLink)) {
-        qel::cgs_up_pool::destroy(static_cast<qel::cgs_up_pool*>(p));
-        qel::gs::free(p);
-    }
-    while (void* p = qel::gs::free_list_pop(&s->context_state_free, 0)) qel::gs::free(p);
-    qel::gs::blend_state_clear();
-    qel::gs::sampler_state_clear();
-    qel::gs::rasterizer_state_release_all();
-    qel::gs::depth_state_release_all();
-    qel::gs::free(s->sampler_states.entries);
-    s->sampler_states = qel::gs::array_t{};
+    context = static_cast<qel::cgs_device_context*>(qel::gs::current_state()->immediate_context);
+    if (!context) print("kovra-host: the device context could not be made\n");
+    else qel::cgs_device_context::begin(context);
 }
 
 uint64_t HostSession::Blocks::end()
@@ -170,11 +123,10 @@ uint64_t HostSession::Blocks::end()
     uint64_t bytes = 0;
     if (!ended) {
         ended = true;
-        if (device_ready) {
-            end_context();
-            qel::gs::current_state()->device.destroy();
-        }
+        // Finalisation lists the meshes and textures still alive.
+        if (device_ready) qel::gs::finalize();
         device_ready = false;
+        context = nullptr;
         if (window) DestroyWindow(window);
         window = nullptr;
         qel::gs::detach();
@@ -281,12 +233,15 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
 int32_t HostSession::frame(uint64_t code)
 {
     if (!callback_) return -1;
-    frame_->device_context = blocks_->context_ready ? &blocks_->context : nullptr;
+    qel::cgs_device_context* context = blocks_->context;
+    frame_->device_context = context;
     const int32_t result = callback_(code, frame_.get());
-    // The device's frame end runs the resolves still queued and forgets the frame's targets,
-    // so that the next frame's begin-frame binds the display targets afresh.
-    if (blocks_->context_ready) qel::cgs_device_context::flush_targets(&blocks_->context);
-    if (blocks_->context_ready) qel::cgs_device_context::end(&blocks_->context, 0);
+    // The device's frame end draws the queued debug text, runs the resolves still queued and
+    // forgets the frame's targets, so that the next frame's begin-frame binds the display
+    // targets afresh.
+    if (context && qel::gs::current_state()->debug_text_count) qel::gs::dbg_print_flush();
+    if (context) qel::cgs_device_context::flush_targets(context);
+    if (context) qel::cgs_device_context::end(context, 0);
     // The frame ends with the device's present, which counts the frame.
     if (blocks_->device_ready) qel::gs::current_state()->device.end_frame();
     return result;

@@ -93,6 +93,19 @@ struct WNDCLASSW {
 // Class names compare without regard to ASCII case. A second registration of a name fails
 // with ERROR_CLASS_ALREADY_EXISTS and leaves the first. The class "EDIT" is built in.
 KP_API ATOM RegisterClassW(const WNDCLASSW* window_class);
+// Removes a registered class (FALSE with ERROR_CLASS_DOES_NOT_EXIST for an unknown name).
+KP_API BOOL UnregisterClassW(const char16_t* class_name, HINSTANCE instance);
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr UINT WM_NCACTIVATE = 0x0086;
+constexpr int COLOR_WINDOW = 5;
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
+
+// ---- libraries ----------------------------------------------------------------------------
+// The stand-in loads no library: LoadLibraryA fails with ERROR_MOD_NOT_FOUND.
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+KP_API HINSTANCE LoadLibraryA(const char* name);
+KP_API void* GetProcAddress(HINSTANCE module, const char* name);
+KP_API BOOL FreeLibrary(HINSTANCE module);
 
 // ---- windows ----------------------------------------------------------------------------------
 constexpr DWORD WS_OVERLAPPED = 0x00000000;

@@ -507,6 +507,30 @@ KP_API ATOM RegisterClassW(const WNDCLASSW* window_class)
     return g_next_atom++;
 }
 
+KP_API BOOL UnregisterClassW(const char16_t* class_name, HINSTANCE)
+{
+    if (!class_name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(g_kp_window_lock);
+    if (classes().erase(class_key(class_name)) == 0) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return 0;
+    }
+    return 1;
+}
+
+KP_API HINSTANCE LoadLibraryA(const char*)
+{
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+KP_API void* GetProcAddress(HINSTANCE, const char*) { return nullptr; }
+
+KP_API BOOL FreeLibrary(HINSTANCE module) { return module ? 1 : 0; }
+
 namespace {
 
 // Records the instance a window was made with (GetWindowLongPtrW answers it).

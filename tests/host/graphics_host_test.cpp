@@ -6,7 +6,10 @@
 #include <string>
 
 #include "gs/qel_gs.h"
+#include "gs/qel_gs_context.h"
+#include "gs/qel_gs_debug.h"
 #include "gs/qel_gs_state.h"
+#include "platform/kovra_d3d11.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "tests/support/boot_root.h"
@@ -154,6 +157,41 @@ TEST(GraphicsHost, EachFrameBindsTheBackBufferWithAFullViewportFirst)
     session.unload();
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(session.end_sdk(), 0u) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GraphicsHost, TheHostInitialisesTheLibraryAndDrawsQueuedDebugText)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
+    qel::gs::shared_state* s = qel::gs::current_state();
+    ASSERT_NE(s->immediate_context, nullptr);
+    EXPECT_EQ(s->handle_tables[1].capacity, 16384u);
+    EXPECT_EQ(s->debug_text_font, 52u);
+    session.frame();
+    auto* context = static_cast<qel::cgs_device_context*>(s->immediate_context);
+    kp_d3d11_clear_record(context->d3d_context);
+    const qel::gs::gs_text_attr attr{8.0f, 0xFFFFFFFFu, 0};
+    qel::gs::dbg_print(&attr, 4, 4, "frame %d", 1);  // 7 characters: 2 points
+    ASSERT_EQ(s->debug_text_count, 1u);
+    session.frame();
+    EXPECT_EQ(s->debug_text_count, 0u);
+    KP_D3D11_DRAW draws[64];
+    const UINT n = kp_d3d11_draws(context->d3d_context, draws, 64);
+    bool drawn = false;
+    for (UINT i = 0; i < n; ++i) drawn |= draws[i].topology == D3D11_PRIMITIVE_TOPOLOGY(1) && draws[i].count == 2;
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(session.stop(), 0);
+    session.unload();
+    EXPECT_EQ(session.end_sdk(), 0u);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("not free"), std::string::npos) << out;
 }
 
 }  // namespace

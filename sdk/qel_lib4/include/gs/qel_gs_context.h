@@ -178,6 +178,7 @@ class cgs_rt;
 struct gs_texture_resource;
 
 namespace gs {
+struct gs_text_attr;
 // The depth target that stands for the host's depth buffer.
 inline cgs_depth* default_depth_target() { return reinterpret_cast<cgs_depth*>(~uintptr_t(0)); }
 }  // namespace gs
@@ -456,6 +457,15 @@ public:
     static void end_fan_up(cgs_device_context* context);
     static void end_quads_up(cgs_device_context* context);
     static void end_rect_up(cgs_device_context* context);
+
+    // ---- debug text (qel_gs_debug.h) ----
+    static void draw_textf(cgs_device_context* context, const gs::gs_text_attr* attr, float x, float y,
+                           const char* format, ...) __attribute__((format(printf, 5, 6)));
+    // Draws one text, line by line, at once.
+    static void draw_text(cgs_device_context* context, const gs::gs_text_attr* attr, float x, float y,
+                          const char* text);
+    // Sets the topology (32 is refused) and reserves vertices in the upload pool.
+    static void* up_begin(cgs_device_context* context, uint32_t topology, uint32_t count, uint32_t stride);
 
     // ---- primitive draw of debug points (expanded by a system program) and spheres ----
     static void primitive_draw(cgs_device_context* context, const gs::primitive_point32_t* points, uint32_t count);

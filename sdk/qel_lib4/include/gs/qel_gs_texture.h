@@ -25,6 +25,7 @@
 namespace qel {
 
 class cgs_device_context;
+class isl_allocator;
 using csl_hash = name_key32;
 
 // ---- the device record ----
@@ -148,6 +149,8 @@ struct gs_texture_resource {
     static uint64_t memory_size(const gs_texture_resource* r);
     static uint64_t memory_size_rt(const gs_texture_resource* r);
     static uint64_t memory_size_depth(const gs_texture_resource* r);
+    // The DXGI format that the conversion code in the usage word's bits 29-31 names, else 0.
+    static uint32_t source_format(const gs_texture_resource* r);
 };
 static_assert(sizeof(gs_texture_resource) == 56);
 static_assert(offsetof(gs_texture_resource, width) == 16);
@@ -240,6 +243,21 @@ public:
     // The selector to use for the device resource (the overlap selector of an overlap texture).
     static uint32_t get_subresource(const cgs_tex* tex, uint32_t* out, uint32_t selector);
     static void set_debug_name(cgs_tex* tex);
+    // Accounts a device record of the texture out, releases its views and frees it.
+    static void discard_resource(cgs_tex* tex, gs_texture_resource* device);
+    // Stores the format, the usage and the size words of a device record made for the type.
+    static void set_sizes(cgs_tex* tex, uint32_t type, uint32_t width, uint32_t height, uint32_t depth,
+                          uint32_t format, uint32_t usage);
+
+    // ---- textures from image files ----
+    // Gives an asynchronous placeholder its real device record from DDS data.
+    static HRESULT initialize_async(cgs_tex* tex, const void* image, uint32_t size);
+    // The placeholder set-up of the asynchronous path; the handle or 0.
+    static uint32_t initialize_async_request(cgs_tex* tex, const char* path, const csl_hash* key, uint32_t flags,
+                                             uint32_t notify);
+    // Replaces the device record from a new image (the old one kept on failure).
+    static HRESULT reload_from_file(cgs_tex* tex, const char* path, isl_allocator* allocator);
+    static HRESULT reload_from_memory(cgs_tex* tex, const void* image, uint32_t size);
 };
 static_assert(offsetof(cgs_tex, handle) == 8);
 static_assert(offsetof(cgs_tex, size_a) == 24);

@@ -6,6 +6,7 @@
 
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_texture.h"
+#include "gs/qel_gs_loader.h"
 #include "gs/vemo.h"
 #include "qel_gs_internal.h"
 #include "sl/qel_sl.h"
@@ -166,6 +167,20 @@ cgs_tex::~cgs_tex()
 #endif
         sl::check_failed(sl::check_kind::NRETAIL_BREAK, kTexPath, 1305);
     }
+    if ((flags & kFlagAsync) && extension) {
+        // The loader goes first, with the table let go so that it may call back into it; the
+        // record leaves its registry before that, so that nobody finds it meanwhile.
+        auto* loader = static_cast<cgs_async_resource_tex*>(extension);
+        extension = nullptr;
+        if (named(key)) {
+            tex_registry::erase(&s->texture_trees[category()], this, key);
+            key = g_unnamed_key;
+        }
+        recursive_rwspinlock_t* table = table_lock();
+        table->unlock();
+        delete loader;
+        table->lock();
+    }
     lock.lock();
     if (flags & kFlagAsync) {
         // A texture still loading shares the default texture's device record.
@@ -254,14 +269,29 @@ uint32_t cgs_tex::initialize(cgs_tex* tex, uint32_t type, uint32_t width, uint32
         return 0;
     }
     tex->handle = h;
-    tex->format = format;
-    tex->usage = usage == kTexUsageReadWrite && (flags & kFlagUsage820) ? kTexUsageSampled : usage;
-    const bool array = (type & 8) != 0;
-    const uint32_t levels = tex->resource->mips();
-    tex->size_a = (width & 0x7FFF) | ((array ? 1 : depth) & 0x1FFF) << 15 | (levels & 15) << 28;
-    tex->size_b |= (height & 0x7FFF) | ((array ? depth : 1) & 0x1FFF) << 15;
+    set_sizes(tex, type, width, height, depth, format,
+              usage == kTexUsageReadWrite && (flags & kFlagUsage820) ? kTexUsageSampled : usage);
     if (named(tex->key)) tex_registry::insert(&s->texture_trees[tex->category()], tex, tex->key);
     return h;
+}
+
+void cgs_tex::discard_resource(cgs_tex* tex, gs_texture_resource* device)
+{
+    if (!device) return;
+    stats_add(tex->category(), -1, device);
+    gs_texture_resource::release_views(device);
+    gs::free(device);
+}
+
+void cgs_tex::set_sizes(cgs_tex* tex, uint32_t type, uint32_t width, uint32_t height, uint32_t depth,
+                        uint32_t format, uint32_t usage)
+{
+    tex->format = format;
+    tex->usage = usage;
+    const bool array = (type & 8) != 0;
+    const uint32_t levels = tex->resource ? tex->resource->mips() : 0;
+    tex->size_a = (width & 0x7FFF) | ((array ? 1 : depth) & 0x1FFF) << 15 | (levels & 15) << 28;
+    tex->size_b = type << 28 | (height & 0x7FFF) | ((array ? depth : 1) & 0x1FFF) << 15;
 }
 
 uint32_t cgs_tex::initialize_wrapped(cgs_tex* tex, gs_texture_resource* device, uint32_t type, uint32_t usage,
