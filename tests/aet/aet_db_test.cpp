@@ -214,6 +214,24 @@ TEST_P(AetSetDamage, IsRefusedOnceWithItsReasonAndNeverReady)
 INSTANTIATE_TEST_SUITE_P(Files, AetSetDamage, ::testing::ValuesIn(kSetDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(AetSetLoad, ASceneWhoseDrawingWouldWalkWithoutEndIsRefused)
+{
+    // Each composition nests the one before it twice: 2^24 layer visits for the root.
+    datagen::AetSceneIn s = scene_of({video_layer("leaf")});
+    for (int32_t c = 1; c < 24; ++c) {
+        datagen::AetLayerIn nest;
+        nest.name = "nest";
+        nest.item_type = 3;
+        nest.item = c - 1;
+        s.comps.push_back({{nest, nest}});
+    }
+    put_set("aet_a.bin", {s});
+    ASSERT_TRUE(start());
+    load(kSetA);
+    EXPECT_NE(MotionRoot::output().find("layers reached too often"), std::string::npos);
+    EXPECT_FALSE(aet_get_set_ready(kSetA));
+}
+
 TEST_F(AetSetLoad, TheUndamagedFixtureLoadsAndASharedRecordIsRelocatedOnce)
 {
     // Two layers share one transform block: its offsets are rewritten once.

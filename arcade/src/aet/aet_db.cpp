@@ -174,6 +174,62 @@ bool chains_end(const std::vector<std::vector<int64_t>>& next)
     return true;
 }
 
+// Drawing a scene visits every layer of a composition once per layer that nests it and follows
+// each layer's parents: a file whose walk would take longer than any real layout is refused.
+constexpr uint64_t kAetWalkLimit = uint64_t(1) << 20;
+
+uint64_t walk_cost(const AetSceneWalk& scene, const std::vector<std::vector<int64_t>>& parent,
+                   const std::vector<std::vector<int64_t>>& nested, const DataReloc& r)
+{
+    // Parents' chain lengths (the chains end: checked before).
+    std::vector<int64_t> depth(parent.size(), -1);
+    for (size_t i = 0; i < parent.size(); ++i) {
+        std::vector<size_t> chain;
+        size_t at = i;
+        while (depth[at] < 0 && !parent[at].empty() && parent[at][0] >= 0) {
+            chain.push_back(at);
+            at = size_t(parent[at][0]);
+        }
+        if (depth[at] < 0) depth[at] = 0;
+        for (size_t k = chain.size(); k-- > 0;) depth[chain[k]] = depth[k + 1 < chain.size() ? chain[k + 1] : at] + 1;
+    }
+    // Compositions in an order where the nested ones come first (no cycles: checked before).
+    std::vector<uint64_t> cost(scene.comps.size(), 0);
+    std::vector<uint8_t> done(scene.comps.size(), 0);
+    std::vector<size_t> stack;
+    for (size_t start = 0; start < scene.comps.size(); ++start) {
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const size_t c = stack.back();
+            if (done[c]) {
+                stack.pop_back();
+                continue;
+            }
+            bool ready = true;
+            for (int64_t n : nested[c])
+                if (n >= 0 && !done[size_t(n)]) {
+                    stack.push_back(size_t(n));
+                    ready = false;
+                }
+            if (!ready) continue;
+            uint64_t total = 0;
+            size_t k = 0;
+            for (uint64_t l : scene.comp_layers[c]) {
+                total += 1 + uint64_t(depth[size_t(index_in(scene.layers, l))]);
+                if (r.u8(l + offsetof(AetLayer, item_type)) == AET_ITEM_COMP) {
+                    const int64_t n = nested[c][k++];
+                    if (n >= 0) total += cost[size_t(n)];
+                }
+                total = std::min(total, kAetWalkLimit + 1);
+            }
+            cost[c] = total;
+            done[c] = 1;
+            stack.pop_back();
+        }
+    }
+    return cost.empty() ? 0 : *std::max_element(cost.begin(), cost.end());
+}
+
 bool walk_scene(DataReloc& r, uint64_t s)
 {
     if (!r.keep(int64_t(s + 4), 24, 4, "scene") || !r.keep(int64_t(s + 32), 4, 4, "scene") ||
@@ -237,6 +293,7 @@ bool walk_scene(DataReloc& r, uint64_t s)
         }
     }
     if (!chains_end(nested)) return r.refuse("composition inside itself", s);
+    if (walk_cost(scene, parent, nested, r) > kAetWalkLimit) return r.refuse("layers reached too often", s);
     return true;
 }
 
