@@ -16,6 +16,13 @@ const AetDb::Set* set_of(uint32_t set_id)
     return db ? &db->find_set(set_id) : nullptr;
 }
 
+// Runs `work` on the manager while it exists.
+template <class Work>
+void with_mgr(Work work)
+{
+    if (AetMgr* mgr = get_aet_mgr()) work(*mgr);
+}
+
 // The scene key of a database scene id; -1 when unknown.
 uint32_t scene_key(int32_t scene_id)
 {
@@ -192,15 +199,8 @@ uint32_t aet_create_object_simple(int32_t scene_id, const char* layer_name, int3
     return aet_create_object(request);
 }
 
-void aet_free_object(uint32_t id)
-{
-    if (AetMgr* mgr = get_aet_mgr()) mgr->free_object(id);
-}
-
-void aet_free_all_objects()
-{
-    if (AetMgr* mgr = get_aet_mgr()) mgr->free_all_objects();
-}
+void aet_free_object(uint32_t id) { with_mgr([&](AetMgr& m) { m.free_object(id); }); }
+void aet_free_all_objects() { with_mgr([&](AetMgr& m) { m.free_all_objects(); }); }
 
 bool aet_get_object_visible(uint32_t id)
 {
@@ -226,60 +226,32 @@ bool aet_get_object_playing(uint32_t id)
     return mgr && mgr->get_object_playing(id);
 }
 
-void aet_set_object_visible(uint32_t id, bool visible)
-{
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_visible(id, visible);
-}
-
-void aet_set_object_play(uint32_t id, bool play)
-{
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_play(id, play);
-}
-
-void aet_set_object_frame(uint32_t id, float frame)
-{
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_frame(id, frame);
-}
-
-void aet_set_object_alpha(uint32_t id, float alpha)
-{
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_alpha(id, alpha);
-}
-
-void aet_set_object_speed(uint32_t id, float speed)
-{
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_speed(id, speed);
-}
-
+void aet_set_object_visible(uint32_t id, bool on) { with_mgr([&](AetMgr& m) { m.set_object_visible(id, on); }); }
+void aet_set_object_play(uint32_t id, bool on) { with_mgr([&](AetMgr& m) { m.set_object_play(id, on); }); }
+void aet_set_object_frame(uint32_t id, float frame) { with_mgr([&](AetMgr& m) { m.set_object_frame(id, frame); }); }
+void aet_set_object_alpha(uint32_t id, float alpha) { with_mgr([&](AetMgr& m) { m.set_object_alpha(id, alpha); }); }
+void aet_set_object_speed(uint32_t id, float speed) { with_mgr([&](AetMgr& m) { m.set_object_speed(id, speed); }); }
 void aet_set_object_priority(uint32_t id, int32_t priority)
 {
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_priority(id, priority);
+    with_mgr([&](AetMgr& m) { m.set_object_priority(id, priority); });
 }
-
 void aet_set_object_color(uint32_t id, float red, float green, float blue, float alpha)
 {
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_color(id, red, green, blue, alpha);
+    with_mgr([&](AetMgr& m) { m.set_object_color(id, red, green, blue, alpha); });
 }
-
 void aet_set_object_position(uint32_t id, float x, float y, float z)
 {
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_position(id, x, y, z);
+    with_mgr([&](AetMgr& m) { m.set_object_position(id, x, y, z); });
 }
-
 void aet_set_object_rotation(uint32_t id, float x, float y, float z)
 {
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_rotation(id, x, y, z);
+    with_mgr([&](AetMgr& m) { m.set_object_rotation(id, x, y, z); });
 }
-
 void aet_set_object_scale(uint32_t id, float x, float y, float z)
 {
-    if (AetMgr* mgr = get_aet_mgr()) mgr->set_object_scale(id, x, y, z);
+    with_mgr([&](AetMgr& m) { m.set_object_scale(id, x, y, z); });
 }
-
-void aet_set_multi_step(bool on)
-{
-    if (AetMgr* mgr = get_aet_mgr()) set_task_multi_step(mgr, on ? 1 : 0);
-}
+void aet_set_multi_step(bool on) { with_mgr([&](AetMgr& m) { set_task_multi_step(&m, on ? 1 : 0); }); }
 
 // ---- handles ----
 

@@ -282,54 +282,41 @@ void AetMgr::dump()
 
 // ---- per object ----
 
-void AetMgr::set_object_play(uint32_t id, bool on)
+namespace {
+
+// Runs `change` on the object of an id; nothing for an unknown id.
+template <class Change>
+void change_object(AetMgr* mgr, uint32_t id, Change change)
 {
-    if (AetObj* o = get_object(id)) o->set_play(on);
+    if (AetObj* o = mgr->get_object(id)) change(*o);
 }
 
-void AetMgr::set_object_visible(uint32_t id, bool on)
-{
-    if (AetObj* o = get_object(id)) o->set_visible(on);
-}
+}  // namespace
 
+void AetMgr::set_object_play(uint32_t id, bool on) { change_object(this, id, [&](AetObj& o) { o.set_play(on); }); }
+void AetMgr::set_object_visible(uint32_t id, bool on) { change_object(this, id, [&](AetObj& o) { o.set_visible(on); }); }
 void AetMgr::set_object_position(uint32_t id, float x, float y, float z)
 {
-    if (AetObj* o = get_object(id)) o->set_position(x, y, z);
+    change_object(this, id, [&](AetObj& o) { o.set_position(x, y, z); });
 }
-
 void AetMgr::set_object_scale(uint32_t id, float x, float y, float z)
 {
-    if (AetObj* o = get_object(id)) o->set_scale(x, y, z);
+    change_object(this, id, [&](AetObj& o) { o.set_scale(x, y, z); });
 }
-
 void AetMgr::set_object_rotation(uint32_t id, float x, float y, float z)
 {
-    if (AetObj* o = get_object(id)) o->set_rotation(x, y, z);
+    change_object(this, id, [&](AetObj& o) { o.set_rotation(x, y, z); });
 }
-
-void AetMgr::set_object_alpha(uint32_t id, float alpha)
-{
-    if (AetObj* o = get_object(id)) o->set_alpha(alpha);
-}
-
+void AetMgr::set_object_alpha(uint32_t id, float alpha) { change_object(this, id, [&](AetObj& o) { o.set_alpha(alpha); }); }
 void AetMgr::set_object_color(uint32_t id, float red, float green, float blue, float alpha)
 {
-    if (AetObj* o = get_object(id)) o->set_color(red, green, blue, alpha);
+    change_object(this, id, [&](AetObj& o) { o.set_color(red, green, blue, alpha); });
 }
-
-void AetMgr::set_object_frame(uint32_t id, float frame)
-{
-    if (AetObj* o = get_object(id)) o->set_frame(frame);
-}
-
-void AetMgr::set_object_speed(uint32_t id, float speed)
-{
-    if (AetObj* o = get_object(id)) o->set_speed(speed);
-}
-
+void AetMgr::set_object_frame(uint32_t id, float frame) { change_object(this, id, [&](AetObj& o) { o.set_frame(frame); }); }
+void AetMgr::set_object_speed(uint32_t id, float speed) { change_object(this, id, [&](AetObj& o) { o.set_speed(speed); }); }
 void AetMgr::set_object_priority(uint32_t id, int32_t priority)
 {
-    if (AetObj* o = get_object(id)) o->set_priority(priority);
+    change_object(this, id, [&](AetObj& o) { o.set_priority(priority); });
 }
 
 bool AetMgr::get_object_playing(uint32_t id)
