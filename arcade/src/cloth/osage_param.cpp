@@ -5,7 +5,6 @@
 #include <cstring>
 #include <istream>
 #include <map>
-#include <new>
 #include <string>
 
 #include "arcade/src/cloth/cloth_span.h"
@@ -13,6 +12,7 @@
 #include "arcade/src/cloth/ctrl_debug.h"
 #include "arcade/src/motion/bone_data.h"
 #include "fw/prj/prj_assert.h"
+#include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 namespace {
@@ -106,7 +106,9 @@ void set_relative_offset(int32_t* field, const void* target) { qel::sl::relative
 void create_osage_param_store()
 {
     if (osage_store) return;
-    osage_store = new (std::nothrow) OsageParamStore;
+    // The module heap, which the global operators use in a run: the records point into object
+    // data that lies there too, and a relative offset reaches only 2 GiB.
+    osage_store = static_cast<OsageParamStore*>(module_heap_alloc(1, sizeof(OsageParamStore), "OSAGE_PARAM", 16));
     if (!osage_store) return;
     std::memset(osage_store, 0, sizeof(*osage_store));
     std::memcpy(osage_store->names, kNoParamName, sizeof(kNoParamName));
@@ -115,7 +117,7 @@ void create_osage_param_store()
 
 void destroy_osage_param_store()
 {
-    delete osage_store;
+    module_heap_free(1, osage_store);
     osage_store = nullptr;
 }
 
