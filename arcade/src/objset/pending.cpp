@@ -52,3 +52,6 @@ const ObjectRecord* objset_get_object(int32_t) { return nullptr; }
 
 // PENDING(objset): no object sets are loaded yet; no extension data.
 const ExDataHeader* objset_get_object_ex_data(int32_t, ObjDataSpan*) { return nullptr; }
+
+// PENDING(objset): the skinned display is not built yet; no bone is known by name.
+Node* SkinDisp::find_bone(const char*) { return nullptr; }

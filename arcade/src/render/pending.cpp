@@ -291,3 +291,8 @@ void light_get_position(const Light*, float* out)
 }
 // PENDING(render): no light set yet; the direction is dropped.
 void light_set_spot_direction(Light*, float, float, float) {}
+
+#include "arcade/src/render/object_draw.h"
+
+// PENDING(render): meshes are not looked up yet; no mesh of any name.
+int32_t object_find_mesh(const ObjectRecord*, const char*) { return -1; }
