@@ -10,7 +10,7 @@
 #include "arcade/src/cloth/cloth.h"
 #include "arcade/src/effect/effect_ripple.h"
 #include "fw/prj/prj_numeric.h"
-#include "tests/support/cloth_block_image.h"
+#include "tests/support/ex_data_image.h"
 #include "tests/support/cloth_stage.h"
 
 namespace {
@@ -19,14 +19,14 @@ const float kG = prj::tiny_float_constant();
 
 // A cloth built from a block over bones "cloth_root_<j>" whose matrices the test moves.
 struct ClothRig {
-    explicit ClothRig(const ClothBlockIn& in) : matrices(in.width), bones(in.width)
+    explicit ClothRig(const datagen::ClothBlockIn& in) : matrices(in.width), bones(in.width)
     {
         for (size_t j = 0; j < bones.size(); ++j) {
             matrices[j].set_identity();
             bones[j].matrix = &matrices[j];
             names.push_back("cloth_root_" + std::to_string(j));
         }
-        block = put_cloth_block(image, in);
+        block = datagen::put_cloth_block(image, in);
         built = build();
     }
     bool build(const ClothMeshStreams& mesh = ClothMeshStreams())
@@ -54,7 +54,7 @@ struct ClothRig {
     }
     CLOTH_VERTEX& at(uint64_t r, uint64_t j) { return cloth.at(r, j); }
 
-    ExDataImage image;
+    datagen::ExDataImage image;
     size_t block = 0;
     std::vector<MotMat4> matrices;
     std::vector<Node> bones;
@@ -84,7 +84,7 @@ private:
 
 TEST(ClothBuild, GridRootsAndSprings)
 {
-    ClothBlockIn in;
+    datagen::ClothBlockIn in;
     in.width = 3;
     in.height = 3;
     in.closed = true;
@@ -139,7 +139,7 @@ TEST(ClothBuild, DamagedBlocksBuildNothing)
         {"back table missing", 4, 8},
     };
     for (const Case& c : cases) {
-        ClothRig rig(ClothBlockIn{});
+        ClothRig rig(datagen::ClothBlockIn{});
         ASSERT_TRUE(rig.built);
         rig.image.put_u32(rig.block + c.field, c.value);
         EXPECT_FALSE(rig.build()) << c.what;
@@ -151,13 +151,19 @@ TEST(ClothBuild, DamagedBlocksBuildNothing)
     }
     // An index beyond the grid, a matrix index beyond the data, a bone name running off the end.
     auto patched = [](auto patch) {
-        ClothRig rig(ClothBlockIn{});
+        ClothRig rig(datagen::ClothBlockIn{});
         int32_t off;
         std::memcpy(&off, rig.image.bytes.data() + rig.block + 36, 4);
         patch(rig, rig.block + 36 + size_t(off));
         return rig.build();
     };
     EXPECT_FALSE(patched([](ClothRig& r, size_t table) { r.image.bytes[table + 4] = 6; }));
+    // Matrices are read in place: a table off their alignment is refused (found by fuzzing).
+    EXPECT_FALSE(patched([](ClothRig& r, size_t) {
+        int32_t off;
+        std::memcpy(&off, r.image.bytes.data() + r.block + 24, 4);
+        r.image.put_u32(r.block + 24, uint32_t(off + 2));
+    }));
     EXPECT_TRUE(patched([](ClothRig& r, size_t table) { r.image.bytes[table + 4] = 5; }));
     EXPECT_FALSE(patched([](ClothRig& r, size_t) {
         int32_t roots;
@@ -172,9 +178,9 @@ TEST(ClothBuild, DamagedBlocksBuildNothing)
         r.image.link(r.block + 28 + size_t(roots) + 40, at);
     }));
     // Cut short anywhere inside the block's tables.
-    ClothRig whole(ClothBlockIn{});
+    ClothRig whole(datagen::ClothBlockIn{});
     for (size_t cut = whole.block + 44; cut < whole.image.bytes.size(); cut += 13) {
-        ClothRig rig(ClothBlockIn{});
+        ClothRig rig(datagen::ClothBlockIn{});
         rig.image.bytes.resize(cut);
         rig.image.bytes.shrink_to_fit();
         EXPECT_FALSE(rig.build()) << cut;
@@ -183,7 +189,7 @@ TEST(ClothBuild, DamagedBlocksBuildNothing)
 
 TEST(ClothStep, NoStepForZeroOrLess)
 {
-    ClothRig rig(ClothBlockIn{});
+    ClothRig rig(datagen::ClothBlockIn{});
     rig.cloth.set_force_params(0.1f, 0.5f, 0.2f);
     const std::vector<float> before = rig.state();
     rig.cloth.step(rig.identity(), 0.0f);
@@ -194,7 +200,7 @@ TEST(ClothStep, NoStepForZeroOrLess)
 
 TEST(ClothStep, WaterLiftsThenStops)
 {
-    ClothBlockIn in;
+    datagen::ClothBlockIn in;
     in.width = 1;
     in.height = 2;
     ClothRig rig(in);
@@ -224,11 +230,11 @@ TEST(ClothStep, SettlingModeDampsOnlyRising)
         {-0.5f, 1.0f, false, 0.5f - kG},
     };
     for (const Case& c : cases) {
-        ClothBlockIn in;
+        datagen::ClothBlockIn in;
         in.width = 1;
         in.height = 2;
-        in.positions = {MotVec3(0, 0, 3), MotVec3(0, c.start_y, 3)};
-        in.directions = {MotVec3(0, c.direction_y, 0)};
+        in.positions = {{0, 0, 3}, {0, c.start_y, 3}};
+        in.directions = {{0, c.direction_y, 0}};
         in.rest = {{1.0f, 0.0f, 0.0f, 0.0f}};
         ClothRig rig(in);
         rig.cloth.set_force_params(0.0f, 1.0f, 0.5f);
@@ -243,7 +249,7 @@ TEST(ClothStep, SettlingModeDampsOnlyRising)
 TEST(ClothStep, ClosedRowsPullTheEndsTogether)
 {
     for (bool closed : {false, true}) {
-        ClothBlockIn in;
+        datagen::ClothBlockIn in;
         in.width = 3;
         in.height = 2;
         in.closed = closed;
@@ -264,7 +270,7 @@ TEST(ClothStep, ClosedRowsPullTheEndsTogether)
 
 TEST(ClothStep, FramesOfTheParticles)
 {
-    ClothBlockIn in;
+    datagen::ClothBlockIn in;
     in.width = 3;
     in.height = 2;
     ClothRig rig(in);
@@ -299,7 +305,7 @@ TEST(ClothStep, FramesOfTheParticles)
 
 TEST(ClothStep, VertexFillStaysInsideTheMesh)
 {
-    ClothRig rig(ClothBlockIn{});
+    ClothRig rig(datagen::ClothBlockIn{});
     rig.cloth.upload();
     const uint16_t table[6] = {0, 1, 2, 3, 4, 5};
     std::vector<float> buffer(4 * 12, -9.0f);
@@ -319,7 +325,7 @@ TEST(ClothStep, VertexFillStaysInsideTheMesh)
 TEST(ClothStep, ReplaysToTheBit)
 {
     auto run = []() {
-        ClothBlockIn in;
+        datagen::ClothBlockIn in;
         in.width = 4;
         in.height = 5;
         in.closed = true;
@@ -364,11 +370,11 @@ TEST_F(ClothOnStage, GroundOutsideTheRingAndInside)
         float ground;  // the stage ground there, plus the radius
     };
     for (const Case& c : {Case{10.0f, ClothStage::kOutsideGround + 0.1f}, Case{0.0f, 0.1f}}) {
-        ClothBlockIn in;
+        datagen::ClothBlockIn in;
         in.width = 2;
         in.height = 3;
-        in.positions = cloth_sheet(2, 3);
-        for (MotVec3& p : in.positions) p.x += c.x, p.y += c.ground + 1.5f;
+        in.positions = datagen::cloth_sheet(2, 3);
+        for (datagen::Vec3& p : in.positions) p[0] += c.x, p[1] += c.ground + 1.5f;
         ClothRig rig(in);
         rig.cloth.set_radius(0.1f);
         rig.cloth.step(rig.identity(), 1.0f);

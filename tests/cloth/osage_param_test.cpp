@@ -46,7 +46,7 @@ protected:
         scope_->restore();
         delete scope_;
     }
-    OsageParam* slots(const std::vector<ExDataImage::Block>& blocks, ExDataImage& image)
+    OsageParam* slots(const std::vector<datagen::ExDataImage::Block>& blocks, datagen::ExDataImage& image)
     {
         const size_t header = image.put_ex_data(blocks);
         data_ = std::make_unique<ModuleBytes>(image.bytes);
@@ -60,12 +60,12 @@ protected:
 TEST_F(OsageParamStoreTest, EmbeddedRecordsAndTheDefault)
 {
     const OsageParam a = param(0.5f, 0.1f), b = param(0.25f, 0.2f);
-    ExDataImage image;
-    std::vector<ExDataImage::Block> blocks = {
-        {"OSG", "hair_osg", &a, {OsageColi{1, 3, 0, 0.5f, {1, 2, 3}, {}}}, "hair"},
-        {"ITM", "", nullptr, {}, ""},  // other tags do not count
-        {"OSG", "tie_osg", nullptr, {}, ""},
-        {"CLS", "skirt", &b, {}, ""},
+    datagen::ExDataImage image;
+    std::vector<datagen::ExDataImage::Block> blocks = {
+        {"OSG", "hair_osg", param_bytes(a), shape_bytes({OsageColi{1, 3, 0, 0.5f, {1, 2, 3}, {}}}), "hair"},
+        {"ITM", "", {}, {}, ""},  // other tags do not count
+        {"OSG", "tie_osg", {}, {}, ""},
+        {"CLS", "skirt", param_bytes(b), {}, ""},
     };
     OsageParam* got = slots(blocks, image);
     ASSERT_EQ(got, records_);
@@ -80,8 +80,8 @@ TEST_F(OsageParamStoreTest, EmbeddedRecordsAndTheDefault)
     EXPECT_EQ(name_of(got[2]), nullptr);
 
     // Without any embedded record: null, the slots hold the default.
-    ExDataImage plain;
-    EXPECT_EQ(slots({{"OSG", "a", nullptr, {}, ""}, {"CLS", "b", nullptr, {}, ""}}, plain), nullptr);
+    datagen::ExDataImage plain;
+    EXPECT_EQ(slots({{"OSG", "a", {}, {}, ""}, {"CLS", "b", {}, {}, ""}}, plain), nullptr);
     EXPECT_STREQ(name_of(records_[1]), "NO-PARAM");
     EXPECT_EQ(osage_param_slots_from(nullptr, ObjDataSpan{}), nullptr);
 }
@@ -89,12 +89,12 @@ TEST_F(OsageParamStoreTest, EmbeddedRecordsAndTheDefault)
 TEST_F(OsageParamStoreTest, TheSixtyFifthBlockIsReportedAndCopiesNothing)
 {
     std::vector<OsageParam> params(65);
-    std::vector<ExDataImage::Block> blocks;
+    std::vector<datagen::ExDataImage::Block> blocks;
     for (int i = 0; i < 65; ++i) {
         params[i] = param(float(i), 0.0f);
-        blocks.push_back({"OSG", "n" + std::to_string(i), &params[i], {}, ""});
+        blocks.push_back({"OSG", "n" + std::to_string(i), param_bytes(params[i]), {}, ""});
     }
-    ExDataImage image;
+    datagen::ExDataImage image;
     ASSERT_EQ(slots(blocks, image), records_);
     EXPECT_EQ(MotionRoot::output(), "Too many osage root num (now=64, max=63)\n");
     EXPECT_EQ(records_[63].spring, 63.0f);
@@ -105,8 +105,8 @@ TEST_F(OsageParamStoreTest, TheSixtyFifthBlockIsReportedAndCopiesNothing)
 TEST_F(OsageParamStoreTest, DamagedExtensionDataIsRefused)
 {
     const OsageParam a = param(0.5f, 0.1f);
-    ExDataImage image;
-    const size_t header = image.put_ex_data({{"OSG", "hair", &a, {OsageColi{1, 0, 0, 1, {}, {}}}, "hair"}});
+    datagen::ExDataImage image;
+    const size_t header = image.put_ex_data({{"OSG", "hair", param_bytes(a), shape_bytes({OsageColi{1, 0, 0, 1, {}, {}}}), "hair"}});
     ModuleBytes good(image.bytes);
     ASSERT_EQ(osage_param_slots_from(good.at<ExDataHeader>(header), good.span()), records_);
 
@@ -116,12 +116,19 @@ TEST_F(OsageParamStoreTest, DamagedExtensionDataIsRefused)
         int32_t v;
         std::memcpy(&v, image.bytes.data() + field, 4);
         if (v == 0 || v > 0x10000 || v < -0x10000) continue;  // not an offset
-        ExDataImage bad = image;
+        datagen::ExDataImage bad = image;
         bad.put_u32(field, uint32_t(int32_t(image.bytes.size() + 64 - field)));
         osage_param_slots_from(reinterpret_cast<const ExDataHeader*>(bad.bytes.data() + header),
                                ObjDataSpan{bad.bytes.data(), bad.bytes.size()});
     }
     MotionRoot::output();
+    // Records are read in place: a header or a record off its alignment is refused (found by
+    // fuzzing).
+    std::vector<uint8_t> shifted(1, 0);
+    shifted.insert(shifted.end(), image.bytes.begin(), image.bytes.end());
+    EXPECT_EQ(osage_param_slots_from(reinterpret_cast<const ExDataHeader*>(shifted.data() + header + 1),
+                                     ObjDataSpan{shifted.data(), shifted.size()}),
+              nullptr);
     for (size_t cut : {header + 20, image.bytes.size() - 8, image.bytes.size() - 40}) {
         std::vector<uint8_t> part(image.bytes.begin(), image.bytes.begin() + long(cut));
         EXPECT_EQ(osage_param_slots_from(reinterpret_cast<const ExDataHeader*>(part.data() + header),
@@ -141,13 +148,13 @@ protected:
     void SetUp() override
     {
         OsageParamStoreTest::SetUp();
-        header_pos_ = image_.put_ex_data({{"OSG", "hair_osg", nullptr, {}, ""},
-                                          {"OSG", "tie", nullptr, {}, ""},
-                                          {"CLS", "skirt_osg_osg", nullptr, {}, ""}});
+        header_pos_ = image_.put_ex_data({{"OSG", "hair_osg", {}, {}, ""},
+                                          {"OSG", "tie", {}, {}, ""},
+                                          {"CLS", "skirt_osg_osg", {}, {}, ""}});
         data_ = std::make_unique<ModuleBytes>(image_.bytes);
         repoint_osage_param_pool();
     }
-    ExDataImage image_;
+    datagen::ExDataImage image_;
     size_t header_pos_ = 0;
 };
 

@@ -261,7 +261,7 @@ bool RobCloth::build(const uint8_t* block, const ObjDataSpan& object_data, const
     // Both tables must fit the data, which also keeps the products below from overflowing.
     if (w > object_data.size / kRootSize || h - 1 > object_data.size / (w * kParticleSize)) return false;
     bool bad = false;
-    const uint8_t* matrices = span.target(block + kBlockMatrices, 0, bad);
+    const uint8_t* matrices = span.target(block + kBlockMatrices, 0, bad, 4);
     const uint8_t* root_records = span.target(block + kBlockRoots, w * kRootSize, bad);
     const uint8_t* particles = span.target(block + kBlockParticles, (h - 1) * w * kParticleSize, bad);
     const uint8_t* front = span.target(block + kBlockFrontTable, 2, bad);
@@ -482,21 +482,22 @@ void RobCloth::set_data(const uint8_t* block, SkinDisp* owner)
     ObjDataSpan object_data;
     if (!object || !objset_get_object_ex_data(owner->object_id, &object_data)) return;
     const ClothSpan span(object_data);
-    if (!span.holds(block, kBlockSize) || !span.holds(object, sizeof(ObjectRecord))) return;
+    if (!span.holds(block, kBlockSize) || !span.holds(object, sizeof(ObjectRecord)) || !ClothSpan::aligned(object, 4))
+        return;
 
     // The mesh the cloth deforms, for its texture coordinates and tangents.
     ClothMeshStreams streams;
     bool bad = false;
     const char* front_name = span.text(block + kBlockFrontName, bad);
     const int32_t front = front_name ? object_find_mesh(object, front_name) : -1;
-    const uint8_t* meshes = span.target(&object->meshes, uint64_t(object->mesh_count) * sizeof(ObjMeshRecord), bad);
+    const uint8_t* meshes = span.target(&object->meshes, uint64_t(object->mesh_count) * sizeof(ObjMeshRecord), bad, 4);
     if (bad) return;
     if (meshes && front >= 0 && uint32_t(front) < object->mesh_count) {
         const ObjMeshRecord* mesh = reinterpret_cast<const ObjMeshRecord*>(meshes) + front;
         streams.vertex_count = mesh->vertex_count;
         streams.attributes = mesh->vertex_format;
-        const uint8_t* uv = span.target(&mesh->streams[4], uint64_t(mesh->vertex_count) * 8, bad);
-        const uint8_t* tangent = span.target(&mesh->streams[2], uint64_t(mesh->vertex_count) * 16, bad);
+        const uint8_t* uv = span.target(&mesh->streams[4], uint64_t(mesh->vertex_count) * 8, bad, 4);
+        const uint8_t* tangent = span.target(&mesh->streams[2], uint64_t(mesh->vertex_count) * 16, bad, 4);
         if (bad) return;
         streams.uv = reinterpret_cast<const float*>(uv);
         streams.tangent = reinterpret_cast<const float*>(tangent);

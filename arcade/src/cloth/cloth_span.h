@@ -25,9 +25,12 @@ public:
         const uint8_t* b = static_cast<const uint8_t*>(p);
         return std::memchr(b, 0, size_t(end_ - b)) != nullptr;
     }
+    // True when p is a multiple of `align` bytes.
+    static bool aligned(const void* p, uint64_t align) { return reinterpret_cast<uintptr_t>(p) % align == 0; }
     // The target of the 32-bit self-relative field at `field` (which must lie inside): null for
-    // 0; `bad` is set when the field or a target of `bytes` bytes lies outside.
-    const uint8_t* target(const void* field, uint64_t bytes, bool& bad) const
+    // 0; `bad` is set when the field or a target of `bytes` bytes lies outside, or the target is
+    // not aligned to `align` (the records read in place as structures).
+    const uint8_t* target(const void* field, uint64_t bytes, bool& bad, uint64_t align = 1) const
     {
         if (!holds(field, 4)) {
             bad = true;
@@ -37,7 +40,7 @@ public:
         std::memcpy(&offset, field, 4);
         if (offset == 0) return nullptr;
         const int64_t at = (static_cast<const uint8_t*>(field) - begin_) + int64_t(offset);
-        if (at < 0 || at > end_ - begin_ || !holds(begin_ + at, bytes)) {
+        if (at < 0 || at > end_ - begin_ || !holds(begin_ + at, bytes) || !aligned(begin_ + at, align)) {
             bad = true;
             return nullptr;
         }

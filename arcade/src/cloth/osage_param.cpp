@@ -86,7 +86,7 @@ void read_shape(OsageColi& shape, const char* line)
 // does not lie inside the data.
 bool chain_name_map(const ExDataHeader* ex, const ClothSpan& span, std::map<std::string, int32_t>& map)
 {
-    if (!span.holds(ex, sizeof(ExDataHeader))) return false;
+    if (!span.holds(ex, sizeof(ExDataHeader)) || !ClothSpan::aligned(ex, 4)) return false;
     const uint64_t count = uint64_t(ex->osage_count) + ex->cloth_count;
     bool bad = false;
     const uint8_t* table = span.target(&ex->chain_names, 0, bad);
@@ -148,7 +148,7 @@ OsageParam* osage_param_slots_from(const ExDataHeader* ex, const ObjDataSpan& da
     if (!osage_store || !ex) return nullptr;
     repoint_osage_param_pool();
     const ClothSpan span(data);
-    if (!span.holds(ex, sizeof(ExDataHeader))) return nullptr;
+    if (!span.holds(ex, sizeof(ExDataHeader)) || !ClothSpan::aligned(ex, 4)) return nullptr;
     bool bad = false;
     const uint8_t* entry = span.target(&ex->nodes, sizeof(ExNodeEntry), bad);
     if (bad) return nullptr;
@@ -168,12 +168,12 @@ OsageParam* osage_param_slots_from(const ExDataHeader* ex, const ObjDataSpan& da
         const uint32_t params_at = osage ? kOsageRecordParamsAt : kClothRecordParamsAt;
         const uint8_t* block = span.target(entry + 4, params_at + 4, bad);
         if (bad || !block) return nullptr;
-        const uint8_t* param = span.target(block + params_at, sizeof(OsageParam), bad);
+        const uint8_t* param = span.target(block + params_at, sizeof(OsageParam), bad, 4);
         if (bad) return nullptr;
         if (param) {
             const OsageParam& src = *reinterpret_cast<const OsageParam*>(param);
             const char* name = span.text(&src.name, bad);
-            const uint8_t* list = span.target(&src.collision, sizeof(OsageColi), bad);
+            const uint8_t* list = span.target(&src.collision, sizeof(OsageColi), bad, 4);
             if (bad || (list && !span.holds_coli_list(list))) return nullptr;
             embedded_found = true;
             if (i < kOsageParamCount)
