@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include "arcade/src/effect/effect_ripple.h"
 #include "fw/prj/prj_numeric.h"
 #include "tests/support/ex_data_image.h"
+#include "port/module_heap.h"
+#include "sl/qel_sl_relative_ptr.h"
 #include "tests/support/cloth_stage.h"
+#include "tests/support/module_heap_suite.h"
 
 namespace {
 
@@ -383,6 +388,56 @@ TEST_F(ClothOnStage, GroundOutsideTheRingAndInside)
         EXPECT_EQ(rig.at(2, 0).velocity.y, 0.0f) << c.x;
         EXPECT_GT(rig.at(1, 0).position.y, c.ground + 0.4f) << c.x;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ClothMeshCopy : public ModuleHeapSuite {};
+
+TEST_F(ClothMeshCopy, CopiesCarryTheirOwnSubmeshesAndOffsets)
+{
+    // An object of two meshes, the first with five submeshes; the copies' offsets must reach
+    // the object data from the cloth, so both lie in the module heap.
+    datagen::ExDataImage image;
+    const size_t object = image.reserve(sizeof(ObjectRecord));
+    const size_t meshes = image.reserve(2 * sizeof(ObjMeshRecord));
+    const size_t subs = image.reserve(5 * sizeof(ObjSubmeshRecord));
+    const size_t positions = image.reserve(4 * 12);
+    image.put_u32(object + offsetof(ObjectRecord, mesh_count), 2);
+    image.link(object + offsetof(ObjectRecord, meshes), meshes);
+    image.put_u32(meshes + offsetof(ObjMeshRecord, submesh_count), 5);
+    image.link(meshes + offsetof(ObjMeshRecord, submeshes), subs);
+    image.link(meshes + offsetof(ObjMeshRecord, streams), positions);
+    for (size_t i = 0; i < 5; ++i) {
+        image.put_f32(subs + i * sizeof(ObjSubmeshRecord) + offsetof(ObjSubmeshRecord, bounding_sphere) + 12, 2.0f);
+        image.link(subs + i * sizeof(ObjSubmeshRecord) + offsetof(ObjSubmeshRecord, indices), positions);
+    }
+    ModuleBytes data(image.bytes);
+    const ObjectRecord* record = data.at<ObjectRecord>(object);
+
+    AllocHandlerScope scope(true);
+    void* room = module_heap_alloc(1, sizeof(RobCloth), "test", 16);
+    RobCloth* cloth = new (room) RobCloth();
+    ASSERT_TRUE(cloth->copy_mesh(0, record, 0, data.span()));
+    const ObjMeshRecord& copy = cloth->mesh_copies[0];
+    EXPECT_EQ(copy.submesh_count, 4u);
+    EXPECT_EQ(qel::sl::relative_ptr_get(&copy.submeshes), &cloth->submesh_copies[0][0]);
+    EXPECT_EQ(qel::sl::relative_ptr_get(&copy.streams[0]), data.data() + positions);
+    EXPECT_EQ(copy.bounding_sphere[3], 1000.0f);
+    const ObjSubmeshRecord* own = data.at<ObjSubmeshRecord>(subs);
+    EXPECT_EQ(own[4].submesh_flags, 0x8u);  // every submesh of the object's mesh is marked
+    EXPECT_EQ(cloth->submesh_copies[0][3].submesh_flags, 0u);
+    EXPECT_EQ(qel::sl::relative_ptr_get(&cloth->submesh_copies[0][3].indices), data.data() + positions);
+    EXPECT_EQ(cloth->submesh_copies[0][3].bounding_sphere[3], 1000.0f);
+
+    // A mesh beyond the object, or whose submesh table leaves the data, copies nothing.
+    EXPECT_FALSE(cloth->copy_mesh(1, record, 2, data.span()));
+    EXPECT_FALSE(cloth->copy_mesh(1, record, 0, ObjDataSpan{data.data(), subs + 100}));
+    cloth->~RobCloth();
+    module_heap_free(1, room);
+    scope.restore();
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include "arcade/src/effect/effect_ripple.h"
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/stage/stage_task.h"
+#include "arcade/src/cloth/osage_param.h"
 #include "fw/prj/prj_numeric.h"
+#include "port/gl/ktgl.h"
+#include "sl/qel_sl_relative_ptr.h"
 #include "port/debug_print.h"
 
 using cloth_math::add;
@@ -233,13 +236,27 @@ float cloth_frame_from_axes(const MotVec3& a, const MotVec3& b, float weight_a, 
 // ---- RobCloth ----
 
 RobCloth::RobCloth() : roots(), skin(nullptr), data(nullptr), matrix_table(nullptr), front_table(nullptr),
-                       back_table(nullptr), has_back(false)
+                       back_table(nullptr), has_back(false), mesh_copies(), submesh_copies(), bounding_sphere(),
+                       object_buffers()
 {
+    for (VertexBuffer& b : buffers) {
+        b = VertexBuffer{};
+        b.init();
+    }
 }
 
-RobCloth::~RobCloth() = default;
+RobCloth::~RobCloth()
+{
+    for (VertexBuffer& b : buffers) free_vertex_buffer(b);
+}
 
 void RobCloth::release()
+{
+    for (VertexBuffer& b : buffers) free_vertex_buffer(b);
+    clear_grid();
+}
+
+void RobCloth::clear_grid()
 {
     roots.clear();
     data = matrix_table = front_table = back_table = nullptr;
@@ -251,8 +268,8 @@ bool RobCloth::build(const uint8_t* block, const ObjDataSpan& object_data, const
                      const ClothBoneLookup& find_bone)
 {
     // Every size, table, name and index of the block is checked before anything is built; a
-    // refused block leaves the cloth empty.
-    release();
+    // refused block leaves the cloth without a grid.
+    clear_grid();
     const ClothSpan span(object_data);
     if (!span.holds(block, kBlockSize)) return false;
     const uint64_t w = cloth_read<uint32_t>(block + kBlockWidth);
@@ -264,9 +281,9 @@ bool RobCloth::build(const uint8_t* block, const ObjDataSpan& object_data, const
     const uint8_t* matrices = span.target(block + kBlockMatrices, 0, bad, 4);
     const uint8_t* root_records = span.target(block + kBlockRoots, w * kRootSize, bad);
     const uint8_t* particles = span.target(block + kBlockParticles, (h - 1) * w * kParticleSize, bad);
-    const uint8_t* front = span.target(block + kBlockFrontTable, 2, bad);
+    const uint8_t* front = span.target(block + kBlockFrontTable, 2, bad, 2);
     const bool back_named = cloth_read<int32_t>(block + kBlockBackName) != 0;
-    const uint8_t* back = back_named ? span.target(block + kBlockBackTable, 2, bad) : nullptr;
+    const uint8_t* back = back_named ? span.target(block + kBlockBackTable, 2, bad, 2) : nullptr;
     if (bad || !root_records || !particles || !front || (back_named && !back)) return false;
     const uint64_t grid = w * h;
     if (!cloth_table_ok(span, front, grid) || (back && !cloth_table_ok(span, back, grid))) return false;
@@ -470,9 +487,51 @@ uint32_t RobCloth::fill_vertices(uint8_t* out, uint32_t stride, uint32_t vertex_
     return i;
 }
 
-void RobCloth::upload() { compute_frames(); }
+void RobCloth::upload()
+{
+    if (vertices.empty()) return;
+    compute_frames();
+    fill_buffer(0);
+    if (has_back) fill_buffer(1);
+}
 
 void RobCloth::draw() {}
+
+bool RobCloth::copy_mesh(int32_t k, const ObjectRecord* object, int32_t mesh, const ObjDataSpan& object_data)
+{
+    const ClothSpan span(object_data);
+    if (k < 0 || k > 1 || !object || mesh < 0 || uint32_t(mesh) >= object->mesh_count) return false;
+    bool bad = false;
+    const uint8_t* meshes = span.target(&object->meshes, uint64_t(object->mesh_count) * sizeof(ObjMeshRecord), bad, 4);
+    if (bad || !meshes) return false;
+    const ObjMeshRecord& src = reinterpret_cast<const ObjMeshRecord*>(meshes)[mesh];
+    const uint8_t* subs = span.target(&src.submeshes, uint64_t(src.submesh_count) * sizeof(ObjSubmeshRecord), bad, 4);
+    if (bad) return false;
+
+    // Offsets of the copies point where the originals point.
+    auto rebase = [](int32_t& to, const int32_t& from) { set_relative_offset(&to, qel::sl::relative_ptr_get(&from)); };
+    ObjMeshRecord& copy = mesh_copies[k];
+    copy = src;
+    for (int32_t i = 0; i < 20; ++i) rebase(copy.streams[i], src.streams[i]);
+    ObjSubmeshRecord* own = subs ? const_cast<ObjSubmeshRecord*>(reinterpret_cast<const ObjSubmeshRecord*>(subs)) : nullptr;
+    const uint32_t count = own ? (src.submesh_count < 4 ? src.submesh_count : 4) : 0;
+    for (uint32_t i = 0; own && i < src.submesh_count; ++i) own[i].submesh_flags |= 0x8;
+    for (uint32_t i = 0; i < count; ++i) {
+        ObjSubmeshRecord& sub = submesh_copies[k][i];
+        sub = own[i];
+        rebase(sub.bone_indices, own[i].bone_indices);
+        rebase(sub.indices, own[i].indices);
+        rebase(sub.aabb, own[i].aabb);
+        sub.submesh_flags &= ~0x8u;
+        sub.bounding_sphere[0] = sub.bounding_sphere[1] = sub.bounding_sphere[2] = 0.0f;
+        sub.bounding_sphere[3] = 1000.0f;
+    }
+    copy.submesh_count = count;
+    set_relative_offset(&copy.submeshes, count ? submesh_copies[k] : nullptr);
+    copy.bounding_sphere[0] = copy.bounding_sphere[1] = copy.bounding_sphere[2] = 0.0f;
+    copy.bounding_sphere[3] = 1000.0f;
+    return true;
+}
 
 void RobCloth::set_data(const uint8_t* block, SkinDisp* owner)
 {
@@ -485,24 +544,62 @@ void RobCloth::set_data(const uint8_t* block, SkinDisp* owner)
     if (!span.holds(block, kBlockSize) || !span.holds(object, sizeof(ObjectRecord)) || !ClothSpan::aligned(object, 4))
         return;
 
-    // The mesh the cloth deforms, for its texture coordinates and tangents.
-    ClothMeshStreams streams;
+    // The meshes the cloth replaces, copied.
     bool bad = false;
     const char* front_name = span.text(block + kBlockFrontName, bad);
-    const int32_t front = front_name ? object_find_mesh(object, front_name) : -1;
-    const uint8_t* meshes = span.target(&object->meshes, uint64_t(object->mesh_count) * sizeof(ObjMeshRecord), bad, 4);
+    const char* back_name = span.text(block + kBlockBackName, bad);
     if (bad) return;
-    if (meshes && front >= 0 && uint32_t(front) < object->mesh_count) {
-        const ObjMeshRecord* mesh = reinterpret_cast<const ObjMeshRecord*>(meshes) + front;
-        streams.vertex_count = mesh->vertex_count;
-        streams.attributes = mesh->vertex_format;
-        const uint8_t* uv = span.target(&mesh->streams[4], uint64_t(mesh->vertex_count) * 8, bad, 4);
-        const uint8_t* tangent = span.target(&mesh->streams[2], uint64_t(mesh->vertex_count) * 16, bad, 4);
-        if (bad) return;
-        streams.uv = reinterpret_cast<const float*>(uv);
-        streams.tangent = reinterpret_cast<const float*>(tangent);
-    }
+    const int32_t front = front_name ? object_find_mesh(object, front_name) : -1;
+    const int32_t back = back_name ? object_find_mesh(object, back_name) : -1;
+    if (!copy_mesh(0, object, front, object_data)) return;
+    const bool two = back_name && copy_mesh(1, object, back, object_data);
+
+    // The object's own buffers and a dynamic buffer per copy.
+    const uint32_t* names = objset_get_object_buffer(owner->object_id, 0);
+    object_buffers[0] = names ? names[front] : 0;
+    object_buffers[1] = names && two ? names[back] : 0;
+    if (!objset_build_vertex_buffer(&buffers[0], &mesh_copies[0])) return;
+    if (two && !objset_build_vertex_buffer(&buffers[1], &mesh_copies[1])) return;
+
+    // The front mesh's texture coordinates and tangents for the particles and roots.
+    ClothMeshStreams streams;
+    const ObjMeshRecord& mesh = mesh_copies[0];
+    streams.vertex_count = mesh.vertex_count;
+    streams.attributes = mesh.vertex_format;
+    const uint8_t* uv = span.target(&mesh.streams[4], uint64_t(mesh.vertex_count) * 8, bad, 4);
+    const uint8_t* tangent = span.target(&mesh.streams[2], uint64_t(mesh.vertex_count) * 16, bad, 4);
+    if (bad) return;
+    streams.uv = reinterpret_cast<const float*>(uv);
+    streams.tangent = reinterpret_cast<const float*>(tangent);
     build(block, object_data, streams, [owner](const char* name) { return owner->find_bone(name); });
+}
+
+void RobCloth::fill_buffer(int32_t k)
+{
+    const ObjMeshRecord& mesh = mesh_copies[k];
+    if ((mesh.vertex_format & 0x3) != 0x3) return;
+    VertexBuffer& vb = buffers[k];
+    vb.flip();
+    glBindBuffer(GL_ARRAY_BUFFER, vb.current_name());
+    uint8_t* out = static_cast<uint8_t*>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    if (out) {
+        auto table_of = [](const uint8_t* t, uint16_t& count) {
+            std::memcpy(&count, t, 2);
+            return reinterpret_cast<const uint16_t*>(t + 2);
+        };
+        uint16_t count = 0;
+        const uint8_t* source = (k == 1) ? back_table : front_table;
+        const uint16_t* table = source ? table_of(source, count) : nullptr;
+        if (table && has_back) {
+            fill_vertices(out, mesh.vertex_stride, mesh.vertex_count, mesh.vertex_format, table, count, k == 1 ? -1.0f : 1.0f, 0);
+        } else if (table) {
+            const uint32_t half = count / 2u;
+            const uint32_t next = fill_vertices(out, mesh.vertex_stride, mesh.vertex_count, mesh.vertex_format, table, half, 1.0f, 0);
+            fill_vertices(out, mesh.vertex_stride, mesh.vertex_count, mesh.vertex_format, table + half, count - half, -1.0f, next);
+        }
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void RobCloth::debug_draw()

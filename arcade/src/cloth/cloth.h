@@ -16,6 +16,7 @@
 
 #include "arcade/src/cloth/osage.h"
 #include "arcade/src/objset/objset.h"
+#include "port/gl/ogl_buffer_object.h"
 
 // Neighbour flags of a particle.
 constexpr uint32_t kClothHasUp = 0x1;
@@ -136,11 +137,18 @@ public:
     void debug_draw() override;
     void release() override;
 
-    // Keeps the data block and builds the cloth from the skin's object (nothing without one).
+    // Keeps the data block and builds the cloth from the skin's object (nothing without one):
+    // the mesh copies, a dynamic vertex buffer per mesh (the build stops when one cannot be
+    // made), then the grid.
     void set_data(const uint8_t* block, SkinDisp* skin);
-    // Builds the grid from a data block inside the object data: false, with nothing built, when
-    // the block or a table, name or index it names does not lie inside, or its sizes do not make
-    // a cloth (width 1 or more, height 2 or more).
+    // Copies mesh `mesh` of the object into copy k with its offsets re-based and at most four
+    // submesh records, which carry their own count; the object's own submeshes of the mesh are
+    // marked with flag 0x8. False, copying nothing, when the mesh or its submesh table does
+    // not lie inside the object data.
+    bool copy_mesh(int32_t k, const ObjectRecord* object, int32_t mesh, const ObjDataSpan& data);
+    // Builds the grid from a data block inside the object data: false, with no grid, when the
+    // block or a table, name or index it names does not lie inside (or a table read in place is
+    // off its alignment), or its sizes do not make a cloth (width 1 or more, height 2 or more).
     bool build(const uint8_t* block, const ObjDataSpan& data, const ClothMeshStreams& mesh,
                const ClothBoneLookup& find_bone);
 
@@ -150,6 +158,8 @@ public:
     void settle();
     // Particle frames, then the vertex buffers.
     void upload();
+    // Entering the deformed mesh into the display lists is not built yet: it waits for the
+    // skinned display's entry of an object; nothing is drawn.
     void draw();
 
     // The particle frames (normal, tangent, binormal, handedness) from the current positions.
@@ -169,13 +179,21 @@ public:
     const uint8_t* front_table;
     const uint8_t* back_table;
     bool has_back;
+    ObjMeshRecord mesh_copies[2];
+    ObjSubmeshRecord submesh_copies[2][4];
+    float bounding_sphere[4];
+    uint32_t object_buffers[2];  // the object's own buffers of the front and back mesh
+    VertexBuffer buffers[2];
 
 protected:
     const MotMat4& root_matrix(uint64_t column) const override { return roots[column].current; }
 
 private:
+    // Drops the grid, the roots and the data block, keeping meshes and buffers.
+    void clear_grid();
     void update_roots();
     void one_step(float dt, int32_t mode);
+    void fill_buffer(int32_t k);
 };
 
 // The cross-frame of two edges weighted against each other; returns the determinant of the

@@ -144,3 +144,9 @@ public:
     // The bone of that name: a skeleton bone, else an extension bone; null when unknown.
     Node* find_bone(const char* name);
 };
+
+struct VertexBuffer;
+// The GL buffer names of an object's meshes, one per mesh; null when the object is not loaded.
+const uint32_t* objset_get_object_buffer(int32_t object_id, int32_t kind);
+// Creates a dynamic vertex buffer from a mesh's vertex streams; false when it cannot.
+bool objset_build_vertex_buffer(VertexBuffer* buffer, const ObjMeshRecord* mesh);

@@ -55,3 +55,8 @@ const ExDataHeader* objset_get_object_ex_data(int32_t, ObjDataSpan*) { return nu
 
 // PENDING(objset): the skinned display is not built yet; no bone is known by name.
 Node* SkinDisp::find_bone(const char*) { return nullptr; }
+
+// PENDING(objset): no object buffers yet.
+const uint32_t* objset_get_object_buffer(int32_t, int32_t) { return nullptr; }
+// PENDING(objset): no object buffers yet; no dynamic buffer is made.
+bool objset_build_vertex_buffer(VertexBuffer*, const ObjMeshRecord*) { return false; }
