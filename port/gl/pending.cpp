@@ -182,3 +182,16 @@ void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
 }
 // PENDING(gl): no server state is kept yet.
 void glBlendEquation(uint32_t) {}
+
+#include "port/gl/ogl_buffer_object.h"
+
+// PENDING(gl): no vertex buffers yet; the handle stays empty.
+void VertexBuffer::init() {}
+// PENDING(gl): no vertex buffers yet; nothing to release.
+void VertexBuffer::release() {}
+// PENDING(gl): no vertex buffers yet; no slot to move to.
+void VertexBuffer::flip() {}
+// PENDING(gl): no vertex buffers yet; no name.
+uint32_t VertexBuffer::current_name() const { return 0; }
+// PENDING(gl): no vertex buffers yet; nothing to delete.
+void free_vertex_buffer(VertexBuffer&) {}

@@ -299,3 +299,7 @@ void screen_mode_convert_pos(float* out, int32_t, const float* in, int32_t)
     out[0] = in[0];
     out[1] = in[1];
 }
+#include "arcade/src/render/object_draw.h"
+
+// PENDING(render): meshes are not looked up yet; no mesh of any name.
+int32_t object_find_mesh(const ObjectRecord*, const char*) { return -1; }
