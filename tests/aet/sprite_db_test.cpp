@@ -82,6 +82,7 @@ TEST(SprDb, RefusesFilesWhoseCountsTablesOrNamesLeaveTheFile)
         {"set count past the file", [](Bytes& b) { put32(b, 0, 0x10000000u); }},
         {"sprite table past the file", [](Bytes& b) { put32(b, 12, uint32_t(b.size())); }},
         {"sprite table inside the header", [](Bytes& b) { put32(b, 12, 4); }},
+        {"sprite table not aligned", [](Bytes& b) { put32(b, 12, 16 + 32 + 2); }},
         {"set name past the file", [](Bytes& b) { put32(b, 16 + 4, uint32_t(b.size()) + 100); }},
         {"file name offset 0", [](Bytes& b) { put32(b, 16 + 8, 0); }},
         {"sprite name not terminated", [](Bytes& b) { b.back() = 'X'; }},

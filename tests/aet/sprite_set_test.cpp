@@ -11,6 +11,7 @@
 #include "arcade/src/aet/sprite_db.h"
 #include "port/file.h"
 #include "tests/motion/motion_root.h"
+#include "tools/datagen/farc_writer.h"
 #include "tools/datagen/sprite_writers.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int32_t kPlainSet = 5;    // "spr_plain.bin", index 0
 constexpr int32_t kStreamSet = 6;   // "spr_stream.bin" in "spr_stream.farc", index 1
 constexpr int32_t kOneTexSet = 7;   // "spr_one.bin" in "spr_one.farc", index 2
 constexpr int32_t kMissingSet = 8;  // "spr_gone.bin", index 3
+constexpr int32_t kStoredSet = 9;   // "spr_stored.bin" stored as it is in "spr_stored.farc", index 4
 
 void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 uint32_t get32(const Bytes& b, size_t at)
@@ -40,6 +42,7 @@ protected:
         write_db("spr_plain.bin", "spr_stream.bin");
         root_.put("rom/2d/spr_plain.bin", sample_set());
         root_.put("rom/2d/spr_stream.farc", datagen::spr_set_farc("spr_stream.bin", sample_set()));
+        root_.put("rom/2d/spr_stored.farc", test_support::farc_image({{"spr_stored.bin", sample_set(), false}}).bytes);
         root_.put("rom/2d/spr_one.farc",
                   datagen::spr_set_farc("spr_one.bin", datagen::spr_set_image({{"ONLY", 8, 8, 0xFFFFFFFFu}},
                                                                               {{"O", 0, 0, 0, 8, 8, 0, 9}})));
@@ -57,13 +60,15 @@ protected:
                   datagen::spr_db_image({{kPlainSet, "PLAIN", plain, 0},
                                          {kStreamSet, "STREAM", stream, 1},
                                          {kOneTexSet, "ONE", "spr_one.bin", 2},
-                                         {kMissingSet, "GONE", "spr_gone.bin", 3}},
+                                         {kMissingSet, "GONE", "spr_gone.bin", 3},
+                                         {kStoredSet, "STORED", "spr_stored.bin", 4}},
                                         {{100, "A", 0},
                                          {101, "B", 1},
                                          {102, "C", 2},
                                          {200, "TEX0", 0x10000000},
                                          {300, "S_A", (1 << 16) | 0},
-                                         {301, "S_C", (1 << 16) | 2}}));
+                                         {301, "S_C", (1 << 16) | 2},
+                                         {400, "T_A", (4 << 16) | 0}}));
     }
 
     // Runs the file layer until the set's request is idle, without asking whether it loads.
@@ -89,17 +94,19 @@ protected:
 
 TEST_F(SpriteSetTest, BothFormsBecomeReadyOnlyThroughTheLoadingQuery)
 {
-    for (int32_t id : {kPlainSet, kStreamSet}) {
+    // An archive member stored as it is arrives whole, like the plain file.
+    for (int32_t id : {kPlainSet, kStreamSet, kStoredSet}) {
         spr_clear_all();
         spr_load_set(uint32_t(id));
         run_file_layer(id);
-        const int32_t sprite = id == kPlainSet ? 100 : 300;
+        const int32_t sprite = id == kPlainSet ? 100 : id == kStreamSet ? 300 : 400;
         EXPECT_EQ(put_sprite(sprite), nullptr) << id << ": finished is not ready yet";
         EXPECT_TRUE(spr_is_set_loading(uint32_t(id))) << id << ": the finish is seen once";
         EXPECT_FALSE(spr_is_set_loading(uint32_t(id))) << id;
         EXPECT_NE(put_sprite(sprite), nullptr) << id;
         EXPECT_EQ(spr_get_set_sprite_count(id), 3) << id;
         EXPECT_EQ(spr_get_set_texture_count(id), 2) << id;
+        if (id == kStoredSet) continue;
         int32_t rect[4];
         spr_get_sprite_rect(id == kPlainSet ? 101 : 300, rect);
         if (id == kPlainSet) {
@@ -209,6 +216,9 @@ const Broken kBroken[] = {
     {"no texture", [](Bytes& b) { put32(b, 8, 0); }},
     {"TXHD count differs", [](Bytes& b) { put32(b, get32(b, 4) + 4, 3); }},
     {"sprite table past the SPR part", [](Bytes& b) { put32(b, 16, get32(b, 4) - 8); }},
+    // Found by fuzzing: tables of 32-bit fields at odd offsets were read unaligned.
+    {"attribute table not aligned", [](Bytes& b) { put32(b, 28, get32(b, 28) + 1); }},
+    {"name table not aligned", [](Bytes& b) { put32(b, 24, get32(b, 24) - 2); }},
     {"sprite name past the SPR part", [](Bytes& b) { put32(b, get32(b, 24), get32(b, 4) + 4); }},
     {"texture name not terminated", [](Bytes& b) {
          const uint32_t spr = get32(b, 4);

@@ -35,12 +35,13 @@ bool name_inside(const uint8_t* base, uint64_t size, int32_t offset)
     return std::memchr(base + offset, 0, size_t(size - uint64_t(offset))) != nullptr;
 }
 
-// A table of count entries of entry bytes at a file offset, inside the file.
+// A table of count entries of entry bytes at a file offset, inside the file and aligned for
+// its 32-bit fields.
 bool table_inside(uint64_t size, int32_t count, int32_t offset, uint64_t entry)
 {
     if (count < 0) return false;
     if (count == 0) return true;
-    if (offset < int32_t(kDbHeaderSize)) return false;
+    if (offset < int32_t(kDbHeaderSize) || offset % 4 != 0) return false;
     return uint64_t(offset) <= size && uint64_t(count) <= (size - uint64_t(offset)) / entry;
 }
 

@@ -27,12 +27,13 @@ int32_t read_i32(const uint8_t* p)
     return v;
 }
 
-// A table of count entries at an offset of the SPR part, inside it.
+// A table of count entries at an offset of the SPR part, inside it and aligned for its
+// 32-bit fields.
 bool table_inside(int32_t offset, int32_t count, uint64_t entry, uint64_t size)
 {
     if (count < 0) return false;
     if (count == 0) return true;
-    if (offset < int32_t(kSprHeaderSize) || uint64_t(offset) > size) return false;
+    if (offset < int32_t(kSprHeaderSize) || uint64_t(offset) > size || offset % 4 != 0) return false;
     return uint64_t(count) <= (size - uint64_t(offset)) / entry;
 }
 
