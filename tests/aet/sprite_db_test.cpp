@@ -100,6 +100,19 @@ TEST(SprDb, RefusesFilesWhoseCountsTablesOrNamesLeaveTheFile)
     }
 }
 
+// Found by fuzzing: with the sprite table over the set table, a name field was turned
+// self-relative twice and then read as a name far outside the file.
+TEST(SprDb, OverlappingTablesAreReadFromTheirFileOffsets)
+{
+    SprDb db;
+    Bytes file = two_sets();
+    put32(file, 12, 16);  // the sprite table at the set table
+    put32(file, 8, 2);
+    ASSERT_TRUE(db.parse(file.data(), file.size()));
+    EXPECT_EQ(db.get_sprite(30).name, "SET_X");
+    EXPECT_EQ(db.get_set(30).name, "SET_X");
+}
+
 TEST(SprDb, AnEmptyDatabaseParses)
 {
     SprDb db;

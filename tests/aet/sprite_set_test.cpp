@@ -219,6 +219,8 @@ const Broken kBroken[] = {
     // Found by fuzzing: tables of 32-bit fields at odd offsets were read unaligned.
     {"attribute table not aligned", [](Bytes& b) { put32(b, 28, get32(b, 28) + 1); }},
     {"name table not aligned", [](Bytes& b) { put32(b, 24, get32(b, 24) - 2); }},
+    // The sprite name table over the texture name table: fields turned relative twice.
+    {"name tables overlap", [](Bytes& b) { put32(b, 24, get32(b, 20)); }},
     {"sprite name past the SPR part", [](Bytes& b) { put32(b, get32(b, 24), get32(b, 4) + 4); }},
     {"texture name not terminated", [](Bytes& b) {
          const uint32_t spr = get32(b, 4);

@@ -110,40 +110,50 @@ bool SprDb::parse(void* data, uint64_t size)
         return false;
     }
 
-    // The offsets become self-relative, as every relocated file of the game.
+    // The names are taken while every offset is still the checked file offset: turning the
+    // offsets self-relative writes into the image, and tables may overlap names.
+    std::vector<Set> sets;
+    std::vector<Table> rows;
+    sets.reserve(size_t(set_count));
+    rows.reserve(size_t(sprite_count));
+    for (int32_t i = 0; i < set_count; ++i) {
+        const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
+        sets.push_back(Set{read_i32(e), reinterpret_cast<const char*>(base + read_i32(e + 4)),
+                           reinterpret_cast<const char*>(base + read_i32(e + 8)), read_i32(e + 12)});
+    }
+    for (int32_t i = 0; i < sprite_count; ++i) {
+        const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
+        rows.push_back(Table{read_i32(e), reinterpret_cast<const char*>(base + read_i32(e + 4)), read_i32(e + 8)});
+    }
+    // The offsets become self-relative, as in every relocated file of the game.
     int32_t* header = reinterpret_cast<int32_t*>(base);
     make_relative(base, &header[1]);
     make_relative(base, &header[3]);
-    const uint8_t* sets = static_cast<const uint8_t*>(qel::sl::relative_ptr_get(&header[1]));
-    const uint8_t* sprites = static_cast<const uint8_t*>(qel::sl::relative_ptr_get(&header[3]));
+    for (int32_t i = 0; i < set_count; ++i) {
+        int32_t* e = reinterpret_cast<int32_t*>(base + set_table + uint64_t(i) * kDbSetSize);
+        make_relative(base, &e[1]);
+        make_relative(base, &e[2]);
+    }
+    for (int32_t i = 0; i < sprite_count; ++i)
+        make_relative(base, reinterpret_cast<int32_t*>(base + sprite_table + uint64_t(i) * kDbSpriteSize) + 1);
 
     sets_by_id_.clear();
     sets_by_index_.clear();
     sprites_by_id_.clear();
     sprites_by_name_.clear();
     sprites_by_key_.clear();
-    rows_.clear();
-    sets_by_id_.reserve(size_t(set_count));
-    sets_by_index_.reserve(size_t(set_count));
-    for (int32_t i = 0; i < set_count; ++i) {
-        int32_t* e = reinterpret_cast<int32_t*>(const_cast<uint8_t*>(sets) + uint64_t(i) * kDbSetSize);
-        make_relative(base, &e[1]);
-        make_relative(base, &e[2]);
-        const Set set{e[0], qel::sl::relative_ptr_get<char>(&e[1]), qel::sl::relative_ptr_get<char>(&e[2]), e[3]};
+    rows_ = std::move(rows);
+    for (const Set& set : sets) {
         sets_by_id_.emplace_back(set.id, set);
         sets_by_index_.emplace_back(set.index, set);
     }
-    rows_.reserve(size_t(sprite_count));
-    sprites_by_id_.reserve(size_t(sprite_count));
-    sprites_by_name_.reserve(size_t(sprite_count));
-    sprites_by_key_.reserve(size_t(sprite_count));
-    for (int32_t i = 0; i < sprite_count; ++i) {
-        int32_t* e = reinterpret_cast<int32_t*>(const_cast<uint8_t*>(sprites) + uint64_t(i) * kDbSpriteSize);
-        make_relative(base, &e[1]);
-        rows_.push_back(Table{e[0], qel::sl::relative_ptr_get<char>(&e[1]), e[2]});
-        sprites_by_id_.emplace_back(e[0], uint32_t(i));
-        sprites_by_key_.emplace_back(e[2], uint32_t(i));
-        sprites_by_name_.emplace_back(rows_.back().name, uint32_t(i));
+    sprites_by_id_.reserve(rows_.size());
+    sprites_by_name_.reserve(rows_.size());
+    sprites_by_key_.reserve(rows_.size());
+    for (uint32_t i = 0; i < rows_.size(); ++i) {
+        sprites_by_id_.emplace_back(rows_[i].id, i);
+        sprites_by_key_.emplace_back(rows_[i].key, i);
+        sprites_by_name_.emplace_back(rows_[i].name, i);
     }
     sort_index(sets_by_id_);
     sort_index(sets_by_index_);

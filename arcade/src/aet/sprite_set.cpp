@@ -37,14 +37,18 @@ bool table_inside(int32_t offset, int32_t count, uint64_t entry, uint64_t size)
     return uint64_t(count) <= (size - uint64_t(offset)) / entry;
 }
 
-// Every name offset of a table is 0 or a zero-terminated name inside the SPR part.
+// Every self-relative name field of a table is 0 or reaches a zero-terminated name inside the
+// SPR part. Checked once the fields are relative: turning fields into relative ones writes
+// into the part, which may move a name's terminator or a field of another table.
 bool names_inside(const uint8_t* spr, uint64_t size, int32_t table, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t at = read_i32(spr + table + 4 * int64_t(i));
-        if (at == 0) continue;
-        if (at < int32_t(kSprHeaderSize) || uint64_t(at) >= size) return false;
-        if (!std::memchr(spr + at, 0, size_t(size - uint64_t(at)))) return false;
+        const int64_t field = table + 4 * int64_t(i);
+        const int32_t rel = read_i32(spr + field);
+        if (rel == 0) continue;
+        const int64_t at = field + rel;
+        if (at < int64_t(kSprHeaderSize) || at >= int64_t(size)) return false;
+        if (!std::memchr(spr + at, 0, size_t(int64_t(size) - at))) return false;
     }
     return true;
 }
@@ -165,18 +169,22 @@ bool SPRSET::take_spr_part(const uint8_t*, uint64_t size)
         !table_inside(h.sprite_names, h.sprite_count, 4, size) ||
         !table_inside(h.sprite_attrs, h.sprite_count, sizeof(SprAttr), size))
         return false;
-    if (!names_inside(spr, size, h.texture_names, h.texture_count) ||
-        !names_inside(spr, size, h.sprite_names, h.sprite_count))
+    const int32_t texture_names = h.texture_names;
+    const int32_t sprite_names = h.sprite_names;
+    // Each name field is made relative once: the two name tables must not share a field.
+    if (h.sprite_count > 0 && texture_names < sprite_names + 4 * int64_t(h.sprite_count) &&
+        sprite_names < texture_names + 4 * int64_t(h.texture_count))
         return false;
     for (int32_t i = 0; i < h.texture_count; ++i)
-        make_relative(spr, reinterpret_cast<int32_t*>(spr + h.texture_names + 4 * int64_t(i)));
+        make_relative(spr, reinterpret_cast<int32_t*>(spr + texture_names + 4 * int64_t(i)));
     for (int32_t i = 0; i < h.sprite_count; ++i)
-        make_relative(spr, reinterpret_cast<int32_t*>(spr + h.sprite_names + 4 * int64_t(i)));
+        make_relative(spr, reinterpret_cast<int32_t*>(spr + sprite_names + 4 * int64_t(i)));
     make_relative(spr, &h.sprite_info);
     make_relative(spr, &h.texture_names);
     make_relative(spr, &h.sprite_names);
     make_relative(spr, &h.sprite_attrs);
-    return true;
+    return names_inside(spr, size, texture_names, h.texture_count) &&
+           names_inside(spr, size, sprite_names, h.sprite_count);
 }
 
 // ---- the stream steps ----
