@@ -141,6 +141,22 @@ TEST_F(SpriteSetTest, LoadsCountAndOnlyTheLastReleaseFrees)
     // A set loads again after its release.
     load(kStreamSet);
     EXPECT_TRUE(set->ready);
+    spr_unload_set(kStreamSet);
+
+    // Released while its stream runs: the request is closed, the blocks freed, and the file
+    // layer goes on to the next request.
+    for (int passes : {1, 3, 6, 10}) {
+        spr_load_set(kStreamSet);
+        for (int i = 0; i < passes; ++i) MotionRoot::file_pass();
+        spr_unload_set(kStreamSet);
+        EXPECT_EQ(set->header, nullptr) << passes;
+        EXPECT_EQ(set->texture_data, nullptr) << passes;
+        MotionRoot::settle([] { return file_layer()->list.size() > 0; }, 1000);
+    }
+    load(kPlainSet);
+    EXPECT_TRUE(get_spr_mgr()->is_set_ready(0));
+    load(kStreamSet);
+    EXPECT_TRUE(set->ready);
 }
 
 TEST_F(SpriteSetTest, AOneTextureSetReadsSixteenHeaderBytesAndTheRestIsItsTexture)
