@@ -26,20 +26,27 @@ int32_t sprite_key_of(int32_t sprite_id)
     return db ? db->get_sprite(sprite_id).key : -1;
 }
 
-SprArgs* put_untextured(int32_t kind, float x0, float y0, float width, float height, int32_t resolution_mode,
-                        int32_t priority, uint32_t color, int32_t layer_offset)
+// A default record of an untextured kind in one screen mode, placed without transform.
+SprArgs untextured(int32_t kind, int32_t resolution_mode, int32_t priority, uint32_t color, int32_t layer_offset)
 {
     SprArgs args;
     args.kind = kind;
-    args.position[0] = x0;
-    args.position[1] = y0;
-    args.set_size(width, height);
     args.resolution_mode = resolution_mode;
     args.size_resolution_mode = resolution_mode;
     args.priority = priority;
     args.color = color;
     args.layer_offset = layer_offset;
     args.flags = SPR_NO_TRANSFORM;
+    return args;
+}
+
+SprArgs* put_untextured(int32_t kind, float x0, float y0, float width, float height, int32_t resolution_mode,
+                        int32_t priority, uint32_t color, int32_t layer_offset)
+{
+    SprArgs args = untextured(kind, resolution_mode, priority, color, layer_offset);
+    args.position[0] = x0;
+    args.position[1] = y0;
+    args.set_size(width, height);
     SprMgr* mgr = get_spr_mgr();
     return mgr ? mgr->put(args) : nullptr;
 }
@@ -142,14 +149,7 @@ int32_t spr_put_lines(const float* points, int32_t count, int32_t resolution_mod
     SprMgr* mgr = get_spr_mgr();
     if (!mgr || !points || count <= 0) return 0;
     if (kLinesInOneRecord) {
-        SprArgs args;
-        args.kind = SPR_KIND_LINES;
-        args.resolution_mode = resolution_mode;
-        args.size_resolution_mode = resolution_mode;
-        args.priority = priority;
-        args.color = color;
-        args.layer_offset = layer_offset;
-        args.flags = SPR_NO_TRANSFORM;
+        SprArgs args = untextured(SPR_KIND_LINES, resolution_mode, priority, color, layer_offset);
         std::vector<SprArgs::Quad> quads(size_t(count) * 2);
         for (int32_t i = 0; i < count; ++i) {
             const float* p = points + 4 * i;
