@@ -1,7 +1,10 @@
 // Screen modes: the chosen mode's records, conversions between modes and the clear colour.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "arcade/src/render/screen_mode.h"
+#include "port/gl/ktgl.h"
 
 namespace {
 
@@ -101,11 +104,46 @@ TEST(ScreenModeTest, ClearColourFromAndToArgb)
     EXPECT_FLOAT_EQ(c[2], 0.0f);
     EXPECT_NEAR(c[3], 0.502f, 0.001f);
     EXPECT_EQ(get_clear_color_argb(), 0x80FF0000u);
+    // The frame is cleared with alpha 0 (when the GL layer keeps its clear colour).
+    apply_clear_color();
+    float cleared[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, cleared);
+    if (cleared[0] != -1.0f) {
+        EXPECT_FLOAT_EQ(cleared[0], 1.0f);
+        EXPECT_FLOAT_EQ(cleared[3], 0.0f);
+    }
     set_clear_color_argb(0xFF003040u);
     EXPECT_EQ(get_clear_color_argb(), 0xFF003040u);
     // A new mode clears it.
     screen_mode_set(13);
     EXPECT_EQ(get_clear_color_argb(), 0u);
+}
+
+TEST(TextBufferTest, PrintsWithinItsLimitAndDropsWholeLines)
+{
+    char region[16];
+    std::memset(region, 'x', sizeof(region));
+    TextBuffer b;
+    b.setup(region, 12, 0, 0);
+    b.clear();
+    EXPECT_EQ(region[11], 0);
+    EXPECT_EQ(region[12], 'x');  // beyond the limit: untouched
+    b.print("ab\n%d\n", 42);
+    b.mark = b.write;
+    b.print("tail");
+    EXPECT_STREQ(b.terminate(), "ab\n42\ntail");
+    b.print("overflow");  // one byte left: the position stops at the limit
+    EXPECT_EQ(b.write, region + 12);
+    EXPECT_STREQ(b.terminate(), "ab\n42\ntailo");
+
+    b.write = region + 10;
+    b.drop_lines(1);  // from "b": up to the first newline
+    EXPECT_EQ(b.write, region + 7);
+    EXPECT_EQ(b.mark, region + 3);
+    EXPECT_STREQ(b.terminate(), "42\ntail");
+    b.drop_lines(4);  // no newline after start + 4: everything goes
+    EXPECT_EQ(b.write, region);
+    EXPECT_EQ(b.mark, region);
 }
 
 }  // namespace

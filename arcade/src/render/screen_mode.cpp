@@ -1,6 +1,8 @@
 // The screen-mode table and records, the conversions between modes and the clear colour.
 #include "arcade/src/render/screen_mode.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "arcade/src/render/render_systems.h"
@@ -163,4 +165,59 @@ void apply_clear_color()
 {
     const float* c = g_draw_area.clear_color;
     glClearColor(c[0], c[1], c[2], 0.0f);
+}
+
+// ---- bounded text buffer ----
+
+void TextBuffer::setup(char* base, size_t limit_offset, size_t mark_offset, size_t write_offset)
+{
+    start = base;
+    limit = base + limit_offset;
+    mark = base + mark_offset;
+    write = base + write_offset;
+}
+
+void TextBuffer::clear()
+{
+    write = mark = start;
+    if (limit > start) std::memset(start, 0, size_t(limit - start));
+}
+
+void TextBuffer::print(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vprint(format, args);
+    va_end(args);
+}
+
+void TextBuffer::vprint(const char* format, va_list args)
+{
+    if (write >= limit) return;
+    const size_t room = size_t(limit - write);
+    const int n = std::vsnprintf(write, room, format, args);
+    if (n > 0) write += std::min(size_t(n), room);
+}
+
+char* TextBuffer::terminate()
+{
+    if (write < limit) {
+        *write = 0;
+    } else if (limit > start) {
+        limit[-1] = 0;
+    }
+    return start;
+}
+
+void TextBuffer::drop_lines(size_t n)
+{
+    char* from = write;
+    if (start + n < write) {
+        char* newline = static_cast<char*>(std::memchr(start + n, '\n', size_t(write - (start + n))));
+        if (newline) from = newline + 1;
+    }
+    const size_t distance = size_t(from - start);
+    std::memmove(start, from, size_t(write - from));
+    write -= distance;
+    mark = mark - start >= ptrdiff_t(distance) ? mark - distance : start;
 }

@@ -2,6 +2,7 @@
 // its draw area), conversions of 2D positions and scales between modes, and the clear colour.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,6 +47,25 @@ void set_clear_color_argb(uint32_t argb);
 uint32_t get_clear_color_argb();
 // Clears to the stored red, green and blue with alpha 0.
 void apply_clear_color();
+
+// A bounded text buffer over a caller's byte region: start, limit, write position and a mark.
+struct TextBuffer {
+    char* start = nullptr;
+    char* limit = nullptr;
+    char* write = nullptr;
+    char* mark = nullptr;
+
+    void setup(char* base, size_t limit_offset, size_t mark_offset, size_t write_offset);
+    // Write position and mark back to the start; the region zeroed.
+    void clear();
+    // Formats at the write position (at most up to the limit); the position never passes the limit.
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void vprint(const char* format, va_list args);
+    // Ends the text with a zero byte (at limit - 1 when full); the start.
+    char* terminate();
+    // Drops the text before the line that follows start + n.
+    void drop_lines(size_t n);
+};
 
 // The variant selector pair that the "RIPEMIT" and "SNOW_PT" programs read.
 void shader_set_selectors(int32_t a, int32_t b);

@@ -100,6 +100,9 @@ void texdb_load();
 void texdb_request();
 bool texdb_poll();
 void texdb_unload();
+// Checks, relocates in place and indexes a loaded image of size bytes, which stays the caller's
+// and must outlive the database; false (the database unloaded) when it is refused.
+bool texdb_relocate(void* image, uint64_t size);
 // The relocated image, null while not loaded.
 const void* texdb_get_data();
 // The id whose name equals name byte for byte, or 0xFFFFFFFF.

@@ -60,6 +60,7 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size)
     const uint32_t count = read_u32(image);
     const uint32_t entries = read_u32(image + 4);
     if (entries < 8 || entries > size || uint64_t(count) * 8 > size - entries) return false;
+    const uint64_t names_start = uint64_t(entries) + uint64_t(count) * 8;
 
     db.id_index.clear();
     db.name_index.clear();
@@ -71,7 +72,14 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size)
         const uint32_t id = read_u32(entry);
         const uint32_t name = read_u32(entry + 4);
         const uint64_t field = uint64_t(entries) + uint64_t(i) * 8 + 4;
-        const bool valid = name != 0 && name < size && std::memchr(image + name, 0, size - name) != nullptr;
+        // A name lies after the entry array, or before it (past the header) and ends before it:
+        // the relocation rewrites the header and the entries, never a name's bytes.
+        bool valid = false;
+        if (name >= names_start && name < size) {
+            valid = std::memchr(image + name, 0, size - name) != nullptr;
+        } else if (name >= 8 && name < entries) {
+            valid = std::memchr(image + name, 0, entries - name) != nullptr;
+        }
         write_u32(entry + 4, valid ? uint32_t(int64_t(name) - int64_t(field)) : 0);
         db.id_index.emplace_back(id, i);
         if (valid) db.name_index.emplace_back(reinterpret_cast<const char*>(image + name), id);
@@ -89,8 +97,7 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size)
 // Takes the finished request's data; the message when there are none or they are refused.
 bool take_loaded_image(TexDb& db)
 {
-    void* data = db.file.get_data();
-    if (!data || !relocate_and_index(db, static_cast<uint8_t*>(data), db.file.get_size())) {
+    if (!texdb_relocate(db.file.get_data(), db.file.get_size())) {
         prj::print("ERROR : can't load texdb\n");
         return false;
     }
@@ -185,6 +192,11 @@ void texdb_unload()
     if (!g_texdb) return;
     g_texdb->file.close(true);
     g_texdb->reset();
+}
+
+bool texdb_relocate(void* image, uint64_t size)
+{
+    return g_texdb && relocate_and_index(*g_texdb, static_cast<uint8_t*>(image), size);
 }
 
 const void* texdb_get_data() { return g_texdb && g_texdb->loaded ? g_texdb->image : nullptr; }
