@@ -220,6 +220,12 @@ const Damage kDamages[] = {
      "File::load(): not found(w64/shader_qel_w64.farc).\n", true},
     {"ShaderArchiveCutShort", "kovra_data/w64/shader_qel_w64.farc", [](datagen::Bytes& b) { b.resize(4096); }, 1,
      "File::exec_load(): file not found in farc. (blinn_per_vert.00000000000.vp)\n", false},
+    // The 2D layout database is read at boot: a missing one is not asked of the file layer (which
+    // would stop for every later read), a broken one is refused; either leaves it empty.
+    {"LayoutDatabaseMissing", "kovra_data/rom/2d/aet_db.bin", nullptr, 1, "File::load(): not found(rom/2d/aet_db.bin)",
+     true},
+    {"LayoutDatabaseDamaged", "kovra_data/rom/2d/aet_db.bin", [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 3); },
+     1, "aet_db.bin: broken data, set table", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};
