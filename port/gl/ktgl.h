@@ -216,3 +216,9 @@ constexpr uint32_t GL_FUNC_ADD = 974;
 constexpr uint32_t GL_FUNC_REVERSE_SUBTRACT = 978;
 
 void glBlendEquation(uint32_t mode);
+
+// Buffer sizes and the row-major modelview (the layer's dense GL ids).
+constexpr uint32_t GL_TRANSPOSE_MODELVIEW_MATRIX = 602;
+constexpr uint32_t GL_BUFFER_SIZE = 675;
+constexpr uint32_t GL_ELEMENT_ARRAY_BUFFER = 682;
+void glGetBufferParameteriv(uint32_t target, uint32_t pname, int32_t* params);

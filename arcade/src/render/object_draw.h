@@ -77,3 +77,16 @@ void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matric
 // Entries queued in display list n; the draw of its entries.
 int32_t display_list_count(int32_t list);
 void display_list_draw(int32_t list);
+// Enters a skinned object with its bone matrix palette (one matrix per skin bone).
+void entry_object_id_matrix(int32_t id, const prj::vecmath::Matrix4f* palette);
+// The texture replacements of the following entries: count 0 to 24 64-bit entries.
+void set_object_texture_change(int32_t count, const uint64_t* table);
+// The four colour parameters of the following entries (multiplier, addend, multiplier, addend).
+void set_object_color(const float* rgba);
+void set_object_color2(const float* rgba);
+void set_object_color3(const float* rgba);
+void set_object_color4(const float* rgba);
+void get_object_color(float* rgba);
+void get_object_color2(float* rgba);
+void get_object_color3(float* rgba);
+void get_object_color4(float* rgba);

@@ -291,3 +291,60 @@ void light_get_position(const Light*, float* out)
 }
 // PENDING(render): no light set yet; the direction is dropped.
 void light_set_spot_direction(Light*, float, float, float) {}
+
+#include "port/module_heap.h"
+
+// PENDING(render): no texture database yet; an empty image (no entries) stands for it.
+const void* texdb_get_data()
+{
+    static const uint32_t empty[2] = {0, 0};
+    return empty;
+}
+// PENDING(render): no texture sets are created yet; no list is made.
+TEXTURE*** create_textures_from_txhd(const void*, TEXTURE***, const uint32_t*) { return nullptr; }
+// PENDING(render): no texture sets are created yet.
+TEXTURE* create_texture_from_txhd_entry(const void*, uint32_t) { return nullptr; }
+// PENDING(render): the notification has no effect.
+void texmgr_async_end(const void*, int32_t) {}
+// PENDING(render): the notification has no effect.
+void texmgr_async_begin(const void*) {}
+// PENDING(render): no textures to release yet; the list itself is freed.
+void release_texture_list(TEXTURE** list) { module_heap_free(0, list); }
+
+#include "arcade/src/render/shader.h"
+
+// PENDING(render): no shader table yet; no program has the name.
+int32_t find_shader_id(const char*) { return 49; }
+
+// PENDING(render): no display lists yet; the skinned object is not entered.
+void entry_object_id_matrix(int32_t, const prj::vecmath::Matrix4f*) {}
+// PENDING(render): no display lists yet.
+void set_object_texture_change(int32_t, const uint64_t*) {}
+namespace {
+// PENDING(render): the colour parameters are kept here until the object manager exists.
+float g_object_colors[4][4] = {{1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+void put_color(int n, const float* rgba)
+{
+    for (int i = 0; i < 4; ++i) g_object_colors[n][i] = rgba[i];
+}
+void take_color(int n, float* rgba)
+{
+    for (int i = 0; i < 4; ++i) rgba[i] = g_object_colors[n][i];
+}
+}  // namespace
+// PENDING(render): stored until the object manager exists.
+void set_object_color(const float* rgba) { put_color(0, rgba); }
+// PENDING(render): stored until the object manager exists.
+void set_object_color2(const float* rgba) { put_color(1, rgba); }
+// PENDING(render): stored until the object manager exists.
+void set_object_color3(const float* rgba) { put_color(2, rgba); }
+// PENDING(render): stored until the object manager exists.
+void set_object_color4(const float* rgba) { put_color(3, rgba); }
+// PENDING(render): the stored parameter.
+void get_object_color(float* rgba) { take_color(0, rgba); }
+// PENDING(render): the stored parameter.
+void get_object_color2(float* rgba) { take_color(1, rgba); }
+// PENDING(render): the stored parameter.
+void get_object_color3(float* rgba) { take_color(2, rgba); }
+// PENDING(render): the stored parameter.
+void get_object_color4(float* rgba) { take_color(3, rgba); }

@@ -41,3 +41,19 @@ void texdb_reset();
 void texdb_load();
 // The record of a texture id; null when unknown.
 TEXTURE* get_texture(uint32_t id);
+
+// The relocated texture database image; null while not loaded.
+const void* texdb_get_data();
+// Creates every texture of a texture set held whole in memory, entry i under ids[i]; stores the
+// new null-terminated texture list ("TXHD") in *list_out and returns list_out, or null when the
+// list cannot be allocated.
+TEXTURE*** create_textures_from_txhd(const void* set, TEXTURE*** list_out, const uint32_t* ids);
+// Creates the texture of one texture-set entry held by itself; null when it has no levels or
+// the creation fails.
+TEXTURE* create_texture_from_txhd_entry(const void* entry, uint32_t id);
+// Notifications before the textures of a set (whole = 1 when it is held at once) and before
+// each streamed entry.
+void texmgr_async_end(const void* set, int32_t whole);
+void texmgr_async_begin(const void* entry);
+// Releases the records of a null-terminated texture list in order, then frees the list.
+void release_texture_list(TEXTURE** list);
