@@ -90,3 +90,66 @@ const T* rel(const int32_t& field)
 {
     return static_cast<const T*>(qel::sl::relative_ptr_get(&field));
 }
+
+inline datagen::ExParamIn objset_param(const char* name, float value48)
+{
+    datagen::ExParamIn p;
+    p.name = name;
+    p.value48 = value48;
+    p.collision_types = {1, 2};
+    return p;
+}
+
+inline datagen::ExNodeIn objset_node(const char* tag, const char* parent)
+{
+    datagen::ExNodeIn n;
+    n.tag = tag;
+    n.parent_name = parent;
+    return n;
+}
+
+// One skinned object with extension data of every node kind (three osage chains, a cloth,
+// an expression, two constraints, a null node and one of no known tag).
+inline datagen::ObjFileIn objset_skinned_file(std::vector<int32_t> bone_ids)
+{
+    datagen::ObjFileIn file = datagen::obj_simple_file(0, 3);
+    datagen::ObjSkinIn skin;
+    skin.bone_ids = std::move(bone_ids);
+    for (size_t i = 0; i < skin.bone_ids.size(); ++i) {
+        skin.inverse_bind.push_back({1, 0, 0, float(i), 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        skin.bone_names.push_back("bone" + std::to_string(i));
+    }
+    datagen::ExDataIn ex;
+    ex.bone_names = {"ex_a", "ex_b", "ex_c"};
+    datagen::ExNodeIn opa = objset_node("OSG", "kl_head");
+    opa.children = {{0x8001, 0.5f}};
+    opa.params = objset_param("hair_c_opa_l", 0.0f);
+    datagen::ExNodeIn hair = objset_node("OSG", "kl_head");
+    hair.params = objset_param("hair", 0.0f);
+    datagen::ExNodeIn kept = objset_node("OSG", "kl_neck");
+    kept.params = objset_param("hair_c_opa", 0.25f);
+    datagen::ExNodeIn cloth = objset_node("CLS", "skirt");
+    cloth.roots = {{"kl_kosi", "", "", ""}};
+    cloth.vertex_map = {0, 1, 2};
+    cloth.params = objset_param("", 0.0f);
+    datagen::ExNodeIn exp = objset_node("EXP", "kl_mune");
+    exp.own_name = "ex_a";
+    exp.names = {"= 1 2 +"};
+    datagen::ExNodeIn orient = objset_node("CNS", "kl_te");
+    orient.type_name = "Orientation";
+    orient.own_name = "ex_b";
+    orient.names = {"kl_ude"};
+    orient.second_name = "not relocated";
+    datagen::ExNodeIn aim = objset_node("CNS", "kl_te");
+    aim.type_name = "Direction";
+    aim.own_name = "ex_c";
+    aim.names = {"kl_ude"};
+    aim.second_name = "kl_up";
+    ex.nodes = {opa, hair, kept, cloth, exp, orient, aim, objset_node("ITM", "kl_hand"), objset_node("XYZ", "unknown")};
+    ex.links = {{0x8001, 0x8002, 7}};
+    skin.ex_data = ex;
+    file.objects[0].meshes[0].submeshes[0].bone_indices = {0, 1};
+    file.objects[0].skin = skin;
+    return file;
+}
+

@@ -12,72 +12,13 @@ namespace {
 using datagen::Bytes;
 using prj::vecmath::Matrix4f;
 
-datagen::ExParamIn param(const char* name, float value48)
-{
-    datagen::ExParamIn p;
-    p.name = name;
-    p.value48 = value48;
-    p.collision_types = {1, 2};
-    return p;
-}
-
-datagen::ExNodeIn node(const char* tag, const char* parent)
-{
-    datagen::ExNodeIn n;
-    n.tag = tag;
-    n.parent_name = parent;
-    return n;
-}
-
-datagen::ObjFileIn skinned_file(std::vector<int32_t> bone_ids)
-{
-    datagen::ObjFileIn file = datagen::obj_simple_file(0, 3);
-    datagen::ObjSkinIn skin;
-    skin.bone_ids = std::move(bone_ids);
-    for (size_t i = 0; i < skin.bone_ids.size(); ++i) {
-        skin.inverse_bind.push_back({1, 0, 0, float(i), 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-        skin.bone_names.push_back("bone" + std::to_string(i));
-    }
-    datagen::ExDataIn ex;
-    ex.bone_names = {"ex_a", "ex_b", "ex_c"};
-    datagen::ExNodeIn opa = node("OSG", "kl_head");
-    opa.children = {{0x8001, 0.5f}};
-    opa.params = param("hair_c_opa_l", 0.0f);
-    datagen::ExNodeIn hair = node("OSG", "kl_head");
-    hair.params = param("hair", 0.0f);
-    datagen::ExNodeIn kept = node("OSG", "kl_neck");
-    kept.params = param("hair_c_opa", 0.25f);
-    datagen::ExNodeIn cloth = node("CLS", "skirt");
-    cloth.roots = {{"kl_kosi", "", "", ""}};
-    cloth.vertex_map = {0, 1, 2};
-    cloth.params = param("", 0.0f);
-    datagen::ExNodeIn exp = node("EXP", "kl_mune");
-    exp.own_name = "ex_a";
-    exp.names = {"= 1 2 +"};
-    datagen::ExNodeIn orient = node("CNS", "kl_te");
-    orient.type_name = "Orientation";
-    orient.own_name = "ex_b";
-    orient.names = {"kl_ude"};
-    orient.second_name = "not relocated";
-    datagen::ExNodeIn aim = node("CNS", "kl_te");
-    aim.type_name = "Direction";
-    aim.own_name = "ex_c";
-    aim.names = {"kl_ude"};
-    aim.second_name = "kl_up";
-    ex.nodes = {opa, hair, kept, cloth, exp, orient, aim, node("ITM", "kl_hand"), node("XYZ", "unknown")};
-    ex.links = {{0x8001, 0x8002, 7}};
-    skin.ex_data = ex;
-    file.objects[0].skin = skin;
-    return file;
-}
-
 class SkinRelocationTest : public ObjsetHeapSuite, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SkinRelocationTest, ExtensionDataReadsThroughItsPointers)
 {
     const bool compacting = GetParam();
     datagen::ObjFileLayout layout;
-    LoadedFile f(datagen::obj_file_image(skinned_file({0, 0x8001}), &layout));
+    LoadedFile f(datagen::obj_file_image(objset_skinned_file({0, 0x8001}), &layout));
     ObjsetFileHeader* out = nullptr;
     ASSERT_TRUE(objdata_shrink(compacting ? &out : nullptr, f.data(), f.size()));
     ObjsetFileHeader* data = compacting ? out : f.header();
@@ -131,7 +72,7 @@ class SkinPaletteTest : public ObjsetHeapSuite {};
 
 TEST_F(SkinPaletteTest, BonesAndExtensionBones)
 {
-    LoadedFile f(datagen::obj_file_image(skinned_file({3, 0x8003, 0x8009, 7})));
+    LoadedFile f(datagen::obj_file_image(objset_skinned_file({3, 0x8003, 0x8009, 7})));
     ASSERT_TRUE(objdata_shrink(nullptr, f.data(), f.size()));
     const auto* skin = rel<SkinRecord>(rel<int32_t>(f.header()->skins)[0]);
     Matrix4f bones[4];
@@ -156,8 +97,8 @@ TEST_F(SkinPaletteTest, BonesAndExtensionBones)
 
 TEST_F(SkinPaletteTest, AtMost256Bones)
 {
-    LoadedFile full(datagen::obj_file_image(skinned_file(std::vector<int32_t>(256, 0))));
-    LoadedFile over(datagen::obj_file_image(skinned_file(std::vector<int32_t>(257, 0))));
+    LoadedFile full(datagen::obj_file_image(objset_skinned_file(std::vector<int32_t>(256, 0))));
+    LoadedFile over(datagen::obj_file_image(objset_skinned_file(std::vector<int32_t>(257, 0))));
     ASSERT_TRUE(objdata_shrink(nullptr, full.data(), full.size()));
     ASSERT_TRUE(objdata_shrink(nullptr, over.data(), over.size()));
     std::vector<Matrix4f> palette(257);
