@@ -117,18 +117,6 @@ void objset_db_build_indexes()
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-// Takes the finished database file in: relocated, indexed, loaded.
-void objset_db_take(void* data, uint64_t size)
-{
-    ObjsetManager& m = *g_manager;
-    if (!data || !objset_db_relocate(data, size)) return;
-    m.data = static_cast<const ObjsetDbHeader*>(data);
-    objset_db_build_indexes();
-    m.objset_count = m.data->objset_count;
-    m.max_objset_id = m.data->max_objset_id;
-    m.loaded = true;
-}
-
 // Asks the file layer for the database; false when it is not there (asking for a missing file
 // would stop the layer for every later request).
 bool objset_db_start()
@@ -232,6 +220,21 @@ Set* buffer_set(int32_t object_id, Set* ObjsetInfo::*main, Set* ObjsetInfo::*vec
 }  // namespace
 
 // ---- singletons ----
+
+// Takes the finished database file in: relocated, indexed, loaded.
+bool objset_db_take(void* data, uint64_t size)
+{
+    if (!g_manager) return false;
+    ObjsetManager& m = *g_manager;
+    if (!data || !objset_db_relocate(data, size)) return false;
+    m.data = static_cast<const ObjsetDbHeader*>(data);
+    objset_db_build_indexes();
+    m.objset_count = m.data->objset_count;
+    m.max_objset_id = m.data->max_objset_id;
+    m.loaded = true;
+    return true;
+}
+
 
 void create_objset_manager() { g_manager = new (std::nothrow) ObjsetManager(); }
 

@@ -12,7 +12,6 @@
 #include "arcade/src/objset/skin_ex_data.h"
 #include "fw/prj/prj_assert.h"
 #include "port/module_heap.h"
-#include "port/static_objects.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 namespace {
@@ -31,7 +30,7 @@ struct MoveRecord {
 };
 
 VertexMap* g_vertex_map = nullptr;
-StaticObject<std::vector<MoveRecord>> g_move_list;
+using MoveList = std::vector<MoveRecord>;
 
 constexpr uint32_t kFloatsOfKind[kObjStreamCount] = {3, 3, 4, 3, 2, 2, 2, 2, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0};
 constexpr uint32_t kMaxTextures = 4096;
@@ -477,10 +476,10 @@ uint64_t prepare_meshes(ObjsetFileHeader* file, const uint8_t* start)
     return removed;
 }
 
-void fixup_moved_pointer(int32_t* field)
+void fixup_moved_pointer(const MoveList& moves, int32_t* field)
 {
     const auto* f = reinterpret_cast<const uint8_t*>(field);
-    for (const MoveRecord& move : g_move_list.get()) {
+    for (const MoveRecord& move : moves) {
         // The run holds the field when it lies before the run's end.
         if (uint32_t(f - move.new_address) < move.size) {
             *field -= move.delta;
@@ -489,45 +488,45 @@ void fixup_moved_pointer(int32_t* field)
     }
 }
 
-void fixup_pointer(int32_t* field, const uint8_t* old_start, uint8_t* new_block)
+void fixup_pointer(const MoveList& moves, int32_t* field, const uint8_t* old_start, uint8_t* new_block)
 {
     if (*field == 0) return;
-    fixup_moved_pointer(field);
+    fixup_moved_pointer(moves, field);
     uint64_t b = uint64_t(reinterpret_cast<const uint8_t*>(field) + *field - old_start);
     const auto it = g_vertex_map->lower_bound(b);
     if (it != g_vertex_map->end()) b -= it->second.shift;
     qel::sl::relative_ptr_set(field, new_block + b);
 }
 
-void mesh_fixup(MeshRecord* mesh, const uint8_t* old_start, uint8_t* new_block)
+void mesh_fixup(const MoveList& moves, MeshRecord* mesh, const uint8_t* old_start, uint8_t* new_block)
 {
-    fixup_pointer(&mesh->submeshes, old_start, new_block);
+    fixup_pointer(moves, &mesh->submeshes, old_start, new_block);
     auto* subs = target<SubmeshRecord>(mesh->submeshes);
     for (uint32_t s = 0; s < mesh->submesh_count; ++s) {
-        fixup_pointer(&subs[s].bone_indices, old_start, new_block);
-        fixup_pointer(&subs[s].indices, old_start, new_block);
+        fixup_pointer(moves, &subs[s].bone_indices, old_start, new_block);
+        fixup_pointer(moves, &subs[s].indices, old_start, new_block);
     }
     // The streams keep addressing the loaded file, which the buffers are built from.
     for (int32_t k = 0; k < kObjStreamCount; ++k)
-        if (mesh->streams[k]) fixup_moved_pointer(&mesh->streams[k]);
+        if (mesh->streams[k]) fixup_moved_pointer(moves, &mesh->streams[k]);
 }
 
-void objdata_fixup(uint8_t* new_block, const uint8_t* old_start)
+void objdata_fixup(const MoveList& moves, uint8_t* new_block, const uint8_t* old_start)
 {
     auto* file = reinterpret_cast<ObjsetFileHeader*>(new_block);
     for (int32_t* field : {&file->objects, &file->skins, &file->object_extras, &file->object_numbers, &file->texture_ids})
-        fixup_pointer(field, old_start, new_block);
+        fixup_pointer(moves, field, old_start, new_block);
     auto* objects = target<int32_t>(file->objects);
     auto* extras = target<int32_t>(file->object_extras);
     auto* skins = target<int32_t>(file->skins);
     for (uint32_t i = 0; i < file->object_count; ++i) {
-        fixup_pointer(&objects[i], old_start, new_block);
-        if (extras) fixup_pointer(&extras[i], old_start, new_block);
+        fixup_pointer(moves, &objects[i], old_start, new_block);
+        if (extras) fixup_pointer(moves, &extras[i], old_start, new_block);
         auto* object = target<ObjectRecord>(objects[i]);
-        fixup_pointer(&object->meshes, old_start, new_block);
-        fixup_pointer(&object->materials, old_start, new_block);
+        fixup_pointer(moves, &object->meshes, old_start, new_block);
+        fixup_pointer(moves, &object->materials, old_start, new_block);
         auto* meshes = target<MeshRecord>(object->meshes);
-        for (uint32_t m = 0; m < object->mesh_count; ++m) mesh_fixup(&meshes[m], old_start, new_block);
+        for (uint32_t m = 0; m < object->mesh_count; ++m) mesh_fixup(moves, &meshes[m], old_start, new_block);
         if (!skins || skins[i] == 0) continue;
         // The skin still holds offsets from the file start; its bytes moved down by the
         // streams before it.
@@ -560,7 +559,7 @@ uint8_t* compact(uint8_t* start, uint64_t size, uint64_t removed)
         return nullptr;
     }
     g_vertex_map->emplace(size, VertexMapData{nullptr, 0, 0});
-    std::vector<MoveRecord>& moves = g_move_list.get();
+    MoveList moves;
     uint32_t shift = 0;
     const uint8_t* source = start;
     uint8_t* destination = block;
@@ -579,7 +578,7 @@ uint8_t* compact(uint8_t* start, uint64_t size, uint64_t removed)
         source += n + entry.size;
     }
     copy(uint64_t(start + size - source));
-    objdata_fixup(block, start);
+    objdata_fixup(moves, block, start);
     return block;
 }
 
@@ -615,7 +614,7 @@ bool objdata_shrink(ObjsetFileHeader** out, void* data, uint64_t size)
     auto* file = reinterpret_cast<ObjsetFileHeader*>(start);
     const uint64_t removed = prepare_meshes(file, start);
     uint8_t* block = nullptr;
-    if (out && g_vertex_map && g_move_list.built() && walk.compactable()) block = compact(start, size, removed);
+    if (out && g_vertex_map && walk.compactable()) block = compact(start, size, removed);
     if (block) {
         *out = reinterpret_cast<ObjsetFileHeader*>(block);
     } else {
@@ -624,7 +623,6 @@ bool objdata_shrink(ObjsetFileHeader** out, void* data, uint64_t size)
         if (out) *out = file;
     }
     if (g_vertex_map) g_vertex_map->clear();
-    if (g_move_list.built()) std::vector<MoveRecord>().swap(g_move_list.get());
     return true;
 }
 
@@ -635,5 +633,3 @@ void destroy_vertex_map()
     delete g_vertex_map;
     g_vertex_map = nullptr;
 }
-
-void static_objects_objset() { g_move_list.construct(); }

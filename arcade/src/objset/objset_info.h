@@ -55,6 +55,9 @@ struct ObjsetInfo {
 ObjsetInfo* find_objset_info(uint32_t id);
 bool objset_is_unknown(uint32_t id);
 int32_t objset_get_db_index(uint32_t id);
+// Takes a finished database image in: checked, relocated and indexed; false leaves the
+// database unloaded.
+bool objset_db_take(void* data, uint64_t size);
 
 // ---- object file: check, relocation and shrink ----
 

@@ -11,5 +11,4 @@ void create_vertex_map();
 void destroy_vertex_map();
 
 // Construct this area's objects at load, one function per source area of the load order.
-void static_objects_objset();
 void static_objects_skinning();
