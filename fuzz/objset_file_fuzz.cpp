@@ -19,6 +19,7 @@ namespace {
 
 void read_skin(const SkinRecord* skin)
 {
+    if (!skin) return;
     static prj::vecmath::Matrix4f palette[SKIN_MAX_NUM_BONE];
     static prj::vecmath::Matrix4f bones[4];
     skin_calc_matrix_palette(skin, bones, 4, bones, 4, palette);
