@@ -207,6 +207,18 @@ const Damage kDamages[] = {
     // A control file is read only when its character is loaded for a match: the way to the
     // title does not touch it.
     {"ControlFileDamaged", "kovra_data/rom/rob/ctrl_TOR.bin", [](datagen::Bytes& b) { b.resize(8); }, 1, "", true},
+    // The object sets of the boot: a damaged or missing database leaves every set unknown, a
+    // refused object file gives its set up; the boot goes on without them. An archive cut
+    // short fails the read of its last member, which stops the file layer (its rule for every
+    // read): the boot stays not ready.
+    {"ObjsetDatabaseDamaged", "kovra_data/rom/objset/obj_db.bin",
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "obj_db.bin: broken data", true},
+    {"ObjsetDatabaseMissing", "kovra_data/rom/objset/obj_db.bin", nullptr, 1, "can't find objset [1] in objdb !!\n",
+     true},
+    {"ObjsetFileDamaged", "kovra_data/rom/objset/cmn_obj.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, 1,
+     "Illegal object data version !!\n", true},
+    {"ObjsetArchiveCutShort", "kovra_data/rom/objset/effcmn.farc", [](datagen::Bytes& b) { b.resize(b.size() - 40); },
+     1, "", false},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};
