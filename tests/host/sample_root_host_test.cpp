@@ -189,11 +189,12 @@ const Damage kDamages[] = {
     {"BoneDataMissing", "kovra_data/rom/bone_data.bin", nullptr, 1, "", false},
     {"BoneDataWrongVersion", "kovra_data/rom/bone_data.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x22180405); }, 1, "Illegal bone data version !!\n", false},
-    // A cue sheet the engine refuses, or a missing one (the last read of the boot's common
-    // loads; the file layer stops on it), is loaded without a sheet: the boot goes on, and the
-    // sheet's cues are not heard.
+    // A cue sheet the engine refuses is loaded without a sheet: the boot goes on, and the
+    // sheet's cues are not heard. A missing one stops the file layer (its rule for every
+    // read): its sheet completes as loaded without a sheet, but the texture sets of the boot's
+    // object sets, queued behind every other read, never arrive, and the boot stays not ready.
     {"CueSheetDamaged", "kovra_data/rom/adx2_/se_system.acb", [](datagen::Bytes& b) { b.resize(6); }, 1, "", true},
-    {"CueSheetMissing", "kovra_data/rom/adx2_/se_cs.acb", nullptr, 1, "File::exec_open(): can't open file(", true},
+    {"CueSheetMissing", "kovra_data/rom/adx2_/se_cs.acb", nullptr, 1, "File::exec_open(): can't open file(", false},
     // A missing boot voice is reported every frame it is asked for; the boot goes on.
     {"BootVoiceMissing", "kovra_media/rom/sound/voice/orsen441.adx", nullptr, 1,
      "Error: [rom/sound/voice/orsen441.adx] not found.\n", true},

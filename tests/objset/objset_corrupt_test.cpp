@@ -169,16 +169,38 @@ TEST_F(ObjsetCorruptLoad, ARefusedObjectFileGivesUpItsSet)
     EXPECT_FALSE(ready_);
 }
 
-TEST_F(ObjsetCorruptLoad, ADamagedDatabaseStaysUnloaded)
+struct DbDamage {
+    const char* name;
+    void (*edit)(Bytes&);
+};
+
+const DbDamage kDbDamages[] = {
+    {"EntriesPastTheEnd", [](Bytes& b) { put32(b, 8, uint32_t(b.size() - 8)); }},
+    {"CountBeyondTheEntries", [](Bytes& b) { put32(b, 0, 0x10000000); }},
+    {"ObjectNamesPastTheEnd", [](Bytes& b) { put32(b, 12, 1000); }},
+    {"NameUnterminated", [](Bytes& b) {
+         b.push_back('x');
+         put32(b, get32(b, 8), uint32_t(b.size() - 1));
+     }},
+    {"NameOverAnOffset", [](Bytes& b) { put32(b, get32(b, 8), get32(b, 8) + 8); }},
+};
+
+class ObjsetCorruptDatabase : public ObjsetCorruptLoad, public ::testing::WithParamInterface<DbDamage> {};
+
+TEST_P(ObjsetCorruptDatabase, StaysUnloaded)
 {
-    Bytes db = datagen::objset_db_image({{"LOOSE", 1, "o.bin", "t.bin", ""}});
-    put32(db, 8, uint32_t(db.size() - 8));
+    Bytes db = datagen::objset_db_image({{"LOOSE", 1, "o.bin", "t.bin", ""}}, {{1u << 16, "OBJ"}});
+    GetParam().edit(db);
     root_.put("obj_db.bin", db);
     ASSERT_TRUE(root_.BootModule::start() == 0);
     EXPECT_NE(objset_output().find("obj_db.bin: broken data"), std::string::npos);
     EXPECT_EQ(objset_db_get_count(), 0u);
+    EXPECT_EQ(objset_get_object_id_by_name("OBJ"), -1);
     EXPECT_EQ(request_objset(1, 0), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, ObjsetCorruptDatabase, ::testing::ValuesIn(kDbDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Texture sets that do not fit their object file: the set still gets ready, every texture
 // without a GL name.

@@ -280,39 +280,41 @@ bool objset_build_index_buffers(ObjsetInfo* info)
     return !objset_vector_buffers_on() || build_index_sets(info, &info->vector_index_buffer_sets, true);
 }
 
-void objset_build_boxes(ObjsetInfo* info)
+namespace {
+// Calls f (submesh, its mesh) for every submesh of the set in order; f answering false skips
+// the rest of that mesh's submeshes.
+template <class F>
+void each_submesh(const ObjsetFileHeader* data, F f)
 {
-    const ObjsetFileHeader* data = info->object_data;
-    for (uint32_t i = 0; i < data->object_count; ++i) {
+    for (uint32_t i = 0; data && i < data->object_count; ++i) {
         const ObjectRecord* object = object_at(data, i);
         const MeshRecord* meshes = meshes_of(object);
         for (uint32_t m = 0; m < object->mesh_count; ++m) {
             auto* subs = target<SubmeshRecord>(meshes[m].submeshes);
-            for (uint32_t s = 0; s < meshes[m].submesh_count; ++s) {
-                auto* box = static_cast<float*>(module_heap_alloc(0, 6 * sizeof(float), "AABB", 16));
-                if (!box) break;
-                submesh_compute_box(&subs[s], &meshes[m], box);
-                qel::sl::relative_ptr_set(&subs[s].aabb, box);
-            }
+            for (uint32_t s = 0; s < meshes[m].submesh_count && f(subs[s], meshes[m]); ++s) {}
         }
     }
+}
+}  // namespace
+
+void objset_build_boxes(ObjsetInfo* info)
+{
+    each_submesh(info->object_data, [](SubmeshRecord& sub, const MeshRecord& mesh) {
+        auto* box = static_cast<float*>(module_heap_alloc(0, 6 * sizeof(float), "AABB", 16));
+        if (!box) return false;
+        submesh_compute_box(&sub, &mesh, box);
+        qel::sl::relative_ptr_set(&sub.aabb, box);
+        return true;
+    });
 }
 
 void objset_free_buffers(ObjsetInfo* info)
 {
-    if (ObjsetFileHeader* data = info->object_data) {
-        for (uint32_t i = 0; i < data->object_count; ++i) {
-            const ObjectRecord* object = object_at(data, i);
-            const MeshRecord* meshes = meshes_of(object);
-            for (uint32_t m = 0; m < object->mesh_count; ++m) {
-                auto* subs = target<SubmeshRecord>(meshes[m].submeshes);
-                for (uint32_t s = 0; s < meshes[m].submesh_count; ++s) {
-                    module_heap_free(0, target<float>(subs[s].aabb));
-                    subs[s].aabb = 0;
-                }
-            }
-        }
-    }
+    each_submesh(info->object_data, [](SubmeshRecord& sub, const MeshRecord&) {
+        module_heap_free(0, target<float>(sub.aabb));
+        sub.aabb = 0;
+        return true;
+    });
     release_vertex_sets(info->vertex_buffer_sets, info->vertex_buffer_set_count);
     release_vertex_sets(info->vector_vertex_buffer_sets, info->vertex_buffer_set_count);
     info->vertex_buffer_sets = info->vector_vertex_buffer_sets = nullptr;

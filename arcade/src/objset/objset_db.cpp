@@ -169,6 +169,28 @@ void close_texture_file(ObjsetInfo* info)
     info->texture_file.close(true);
 }
 
+// Frees everything a set holds (textures, buffers, boxes, compacted data, both files) and
+// leaves it idle.
+void objset_release(ObjsetInfo* info)
+{
+    info->object_index.clear();
+    info->texture_index.clear();
+    info->gl_textures.clear();
+    release_texture_list(info->texture_records);
+    info->texture_records = nullptr;
+    info->texture_count = 0;
+    objset_free_buffers(info);
+    info->textures_ready = false;
+    info->object_ready = false;
+    if (info->compact && info->object_data) module_heap_free(0, info->object_data);
+    info->compact = false;
+    info->object_data = nullptr;
+    info->object_failed = false;
+    info->texture_reread = false;
+    close_texture_file(info);
+    info->object_file.close(true);
+}
+
 bool info_ready(const ObjsetInfo* info) { return info->object_ready && info->textures_ready; }
 
 ObjsetInfo* ready_info(uint32_t id)
@@ -248,6 +270,7 @@ void create_objset_table() { g_table = new (std::nothrow) ObjsetTable(); }
 
 void destroy_objset_table()
 {
+    objset_table_clear();
     delete g_table;
     g_table = nullptr;
 }
@@ -306,7 +329,8 @@ void objset_table_build()
 void objset_table_clear()
 {
     if (!g_table) return;
-    for (auto& [id, info] : *g_table) close_texture_file(info.get());
+    // A set still held at the stop gives back what it holds with its record.
+    for (auto& [id, info] : *g_table) objset_release(info.get());
     g_table->clear();
 }
 
@@ -442,28 +466,13 @@ bool check_objset_loaded(uint32_t id, bool release_file)
     return busy;
 }
 
+
 void free_objset(uint32_t id)
 {
     ObjsetInfo* info = find_objset_info(id);
     if (!info || info->ref_count == 0) return;
     if (--info->ref_count > 0) return;
-    info->object_index.clear();
-    info->texture_index.clear();
-    info->gl_textures.clear();
-    release_texture_list(info->texture_records);
-    info->texture_records = nullptr;
-    info->texture_count = 0;
-    objset_free_buffers(info);
-    info->textures_ready = false;
-    info->object_ready = false;
-    if (info->compact && info->object_data) module_heap_free(0, info->object_data);
-    info->compact = false;
-    info->object_data = nullptr;
-    info->object_index.clear();
-    info->object_failed = false;
-    info->texture_reread = false;
-    close_texture_file(info);
-    info->object_file.close(true);
+    objset_release(info);
     const ObjsetDbEntry* entry = db_entry_of(id);
     prj::print("--- free objset [%s]\n", text_of(entry->name) ? text_of(entry->name) : "");
 }
