@@ -348,3 +348,10 @@ void get_object_color2(float* rgba) { take_color(1, rgba); }
 void get_object_color3(float* rgba) { take_color(2, rgba); }
 // PENDING(render): the stored parameter.
 void get_object_color4(float* rgba) { take_color(3, rgba); }
+// PENDING(render): no screen-mode table yet; the position is copied as between equal modes.
+void screen_mode_convert_pos(float* out, int32_t, const float* in, int32_t)
+{
+    if (!out || !in) return;
+    out[0] = in[0];
+    out[1] = in[1];
+}
