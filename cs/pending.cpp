@@ -406,3 +406,5 @@ void resident_cache_clear() {}
 bool sync_io_alive() { return false; }
 bool sync_io_is_active() { return false; }
 int32_t sync_io_get_input(int32_t) { return 0; }
+// PENDING(cs): the resident cache keeps no patch list yet.
+void resident_cache_open_patch(const char*) {}

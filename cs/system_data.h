@@ -24,6 +24,8 @@ void resident_cache_request();
 // True while the archive's request is busy.
 bool resident_cache_loading();
 bool resident_cache_has(const char* path);
+// Notes a file about to be fetched from a "_patch" archive into the cache.
+void resident_cache_open_patch(const char* path);
 // The cached file's size; 0 when it is not cached.
 uint64_t resident_cache_open_hook(const char* path);
 // Copies (or inflates) the cached file into the destination; false when it does not fit.

@@ -15,6 +15,7 @@
 #include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/rob_writers.h"
@@ -468,6 +469,63 @@ void render_seeds()
     seed("shader_archive", "sun",
          test_support::farc_image({{"sky_default..vp", vp, false}, {"sun..fp", fp, true}, {"sun..vp", vp, false}})
              .bytes);
+// The object sets: the boot's database, object files (plain, skinned with extension data of
+// every node kind, streams at the end, a shared stream) and texture sets (whole and streamed).
+void objset_seeds()
+{
+    seed("objset_db", "sample", datagen::sample_objset_db());
+    seed("objset_file", "sample", datagen::sample_objset_file(1));
+    datagen::ObjFileIn file = datagen::obj_simple_file(3, 6);
+    file.objects[0].meshes[0].submeshes[0].primitive = 5;
+    file.objects[0].meshes[0].submeshes[0].indices = {0, 1, 2, 2, 3, 3, 4, 5};
+    file.objects[0].meshes[0].submeshes[0].bone_indices = {0, 1};
+    datagen::ObjSkinIn skin;
+    skin.bone_ids = {0, 0x8001};
+    skin.bone_names = {"kl_root", "ex_a"};
+    datagen::ExDataIn ex;
+    ex.bone_names = {"ex_a", "ex_b"};
+    datagen::ExParamIn param;
+    param.name = "hair_c_opa";
+    param.collision_types = {1, 2};
+    datagen::ExNodeIn osg;
+    osg.tag = "OSG";
+    osg.parent_name = "kl_head";
+    osg.children = {{0x8001, 0.5f}};
+    osg.params = param;
+    datagen::ExNodeIn cls;
+    cls.tag = "CLS";
+    cls.parent_name = "skirt";
+    cls.roots = {{"kl_kosi", "", "", ""}};
+    cls.vertex_map = {0, 1};
+    cls.params = param;
+    datagen::ExNodeIn cns;
+    cns.tag = "CNS";
+    cns.parent_name = "kl_te";
+    cns.type_name = "Position";
+    cns.own_name = "ex_b";
+    cns.names = {"kl_ude"};
+    cns.second_name = "kl_up";
+    datagen::ExNodeIn exp;
+    exp.tag = "EXP";
+    exp.parent_name = "kl_mune";
+    exp.own_name = "ex_a";
+    exp.names = {"= 1"};
+    ex.nodes = {osg, cls, cns, exp};
+    ex.links = {{0x8001, 0x8000, 1}};
+    skin.ex_data = ex;
+    file.objects[0].skin = skin;
+    file.texture_ids = {1, 2};
+    file.objects[0].materials[0].textures[0] = 2;
+    seed("objset_file", "skinned", datagen::obj_file_image(file));
+    file.streams_at_end = true;
+    seed("objset_file", "streams_at_end", datagen::obj_file_image(file));
+    datagen::ObjMeshIn copy = file.objects[0].meshes[0];
+    copy.share_streams_of_previous = true;
+    file.objects[0].meshes.push_back(copy);
+    file.streams_at_end = false;
+    seed("objset_file", "shared_stream", datagen::obj_file_image(file));
+    seed("objset_texture", "sample", datagen::sample_texture_set());
+    seed("objset_texture", "four", datagen::texture_set_image({{}, {8, 8, 6, 3, false}, {4, 4, 2, 1, true}, {16, 2, 9, 2, false}}));
 }
 
 int main(int argc, char** argv)
@@ -492,5 +550,6 @@ int main(int argc, char** argv)
     shader_seeds();
     sprite_seeds();
     render_seeds();
+    objset_seeds();
     return 0;
 }

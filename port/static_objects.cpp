@@ -94,7 +94,7 @@ constexpr StaticObjectsArea kAreas[] = {
     {"start-up mode", static_objects_startup_mode},
     {"motion", static_objects_motion},
     {"motion database", static_objects_mot_db},
-    {"object sets", static_objects_objset},
+    {"object sets", nullptr},  // the vertex map comes with the start-up list; the move list lives in one call
     {"frame-time meter", nullptr},  // the meter record with its cleared stopwatch
     {"debug primitives", static_objects_debug_primitive},
     {"text print", static_objects_text_print},

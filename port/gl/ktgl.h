@@ -367,3 +367,7 @@ void glGetProgramEnvParameterfvARB(uint32_t target, uint32_t index, float* value
 uint8_t glIsEnabled(uint32_t cap);
 void glGetBooleanv(uint32_t pname, uint8_t* value);
 void glGetIntegerv(uint32_t pname, int32_t* value);
+// Buffer sizes and the row-major modelview (the layer's dense GL ids).
+constexpr uint32_t GL_BUFFER_SIZE = 675;
+constexpr uint32_t GL_ELEMENT_ARRAY_BUFFER = 682;
+void glGetBufferParameteriv(uint32_t target, uint32_t pname, int32_t* params);

@@ -183,18 +183,6 @@ void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
 // PENDING(gl): no server state is kept yet.
 void glBlendEquation(uint32_t) {}
 
-#include "port/gl/ogl_buffer_object.h"
-
-// PENDING(gl): no vertex buffers yet; the handle stays empty.
-void VertexBuffer::init() {}
-// PENDING(gl): no vertex buffers yet; nothing to release.
-void VertexBuffer::release() {}
-// PENDING(gl): no vertex buffers yet; no slot to move to.
-void VertexBuffer::flip() {}
-// PENDING(gl): no vertex buffers yet; no name.
-uint32_t VertexBuffer::current_name() const { return 0; }
-// PENDING(gl): no vertex buffers yet; nothing to delete.
-void free_vertex_buffer(VertexBuffer&) {}
 // PENDING(gl): no matrix stacks yet.
 void glMatrixMode(uint32_t) {}
 // PENDING(gl): no matrix stacks yet.
@@ -291,3 +279,39 @@ void glGetIntegerv(uint32_t, int32_t* value)
 {
     if (value) *value = 0;
 }
+// PENDING(gl): no buffer objects yet; nothing is written.
+void glGetBufferParameteriv(uint32_t, uint32_t, int32_t*) {}
+
+#include "port/gl/vertex_buffer.h"
+
+// PENDING(gl): no vertex buffers yet; nothing to delete.
+void free_vertex_buffer(VertexBuffer&) {}
+
+// PENDING(gl): an empty record with the layer's array-buffer target.
+void VertexBuffer::init()
+{
+    num_flip = 0;
+    names[0] = names[1] = names[2] = 0;
+    current = 0;
+    target = GL_ARRAY_BUFFER;
+}
+// PENDING(gl): no GL buffer exists yet; the record keeps its flip count with name 0.
+int32_t VertexBuffer::create(int32_t size, const void*, uint32_t flips, uint32_t)
+{
+    if (size == 0 || flips < 1 || flips > 3) return -1;
+    init();
+    num_flip = flips;
+    return 0;
+}
+// PENDING(gl): no GL buffer to delete yet.
+void VertexBuffer::release() { init(); }
+// PENDING(gl): the slot cycles; no buffer behind it yet.
+void VertexBuffer::flip() { current = num_flip ? (current + 1) % num_flip : 0; }
+// PENDING(gl): the name of the current slot, 0 when empty.
+uint32_t VertexBuffer::current_name() const { return current < num_flip ? names[current] : 0; }
+// PENDING(gl): no buffer has a size yet.
+int32_t VertexBuffer::get_size() const { return 0; }
+// PENDING(gl): no buffer objects yet; no element buffer is made.
+uint32_t create_index_buffer(int32_t, const void*) { return 0; }
+// PENDING(gl): no buffer objects yet.
+void free_index_buffer(uint32_t) {}

@@ -19,8 +19,8 @@ public:
     TileImage(uint32_t vertices, std::vector<uint16_t> indices, uint32_t texture)
     {
         const size_t mesh_at = sizeof(ObjectRecord);
-        const size_t sub_at = mesh_at + sizeof(ObjMeshRecord);
-        const size_t mat_at = sub_at + sizeof(ObjSubmeshRecord);
+        const size_t sub_at = mesh_at + sizeof(MeshRecord);
+        const size_t mat_at = sub_at + sizeof(SubmeshRecord);
         const size_t pos_at = mat_at + kObjMaterialSize;
         const size_t idx_at = pos_at + vertices * 12;
         bytes.assign(idx_at + indices.size() * 2 + 4, 0);
@@ -29,12 +29,12 @@ public:
         link(object->meshes, mesh_at);
         object->material_count = 1;
         link(object->materials, mat_at);
-        auto* mesh = at<ObjMeshRecord>(mesh_at);
+        auto* mesh = at<MeshRecord>(mesh_at);
         mesh->submesh_count = 1;
         link(mesh->submeshes, sub_at);
         mesh->vertex_count = vertices;
         link(mesh->streams[0], pos_at);
-        auto* sub = at<ObjSubmeshRecord>(sub_at);
+        auto* sub = at<SubmeshRecord>(sub_at);
         sub->index_format = 1;
         sub->index_count = uint32_t(indices.size());
         link(sub->indices, idx_at);

@@ -190,11 +190,12 @@ const Damage kDamages[] = {
     {"BoneDataMissing", "kovra_data/rom/bone_data.bin", nullptr, 1, "", false},
     {"BoneDataWrongVersion", "kovra_data/rom/bone_data.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x22180405); }, 1, "Illegal bone data version !!\n", false},
-    // A cue sheet the engine refuses, or a missing one (the last read of the boot's common
-    // loads; the file layer stops on it), is loaded without a sheet: the boot goes on, and the
-    // sheet's cues are not heard.
+    // A cue sheet the engine refuses is loaded without a sheet: the boot goes on, and the
+    // sheet's cues are not heard. A missing one stops the file layer (its rule for every
+    // read): its sheet completes as loaded without a sheet, but the texture sets of the boot's
+    // object sets, queued behind every other read, never arrive, and the boot stays not ready.
     {"CueSheetDamaged", "kovra_data/rom/adx2_/se_system.acb", [](datagen::Bytes& b) { b.resize(6); }, 1, "", true},
-    {"CueSheetMissing", "kovra_data/rom/adx2_/se_cs.acb", nullptr, 1, "File::exec_open(): can't open file(", true},
+    {"CueSheetMissing", "kovra_data/rom/adx2_/se_cs.acb", nullptr, 1, "File::exec_open(): can't open file(", false},
     // A missing boot voice is reported every frame it is asked for; the boot goes on.
     {"BootVoiceMissing", "kovra_media/rom/sound/voice/orsen441.adx", nullptr, 1,
      "Error: [rom/sound/voice/orsen441.adx] not found.\n", true},
@@ -221,6 +222,18 @@ const Damage kDamages[] = {
      "File::load(): not found(w64/shader_qel_w64.farc).\n", true},
     {"ShaderArchiveCutShort", "kovra_data/w64/shader_qel_w64.farc", [](datagen::Bytes& b) { b.resize(4096); }, 1,
      "File::exec_load(): file not found in farc. (blinn_per_vert.00000000000.vp)\n", false},
+    // The object sets of the boot: a damaged or missing database leaves every set unknown, a
+    // refused object file gives its set up; the boot goes on without them. An archive cut
+    // short fails the read of its last member, which stops the file layer (its rule for every
+    // read): the boot stays not ready.
+    {"ObjsetDatabaseDamaged", "kovra_data/rom/objset/obj_db.bin",
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "obj_db.bin: broken data", true},
+    {"ObjsetDatabaseMissing", "kovra_data/rom/objset/obj_db.bin", nullptr, 1, "can't find objset [1] in objdb !!\n",
+     true},
+    {"ObjsetFileDamaged", "kovra_data/rom/objset/cmn_obj.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, 1,
+     "Illegal object data version !!\n", true},
+    {"ObjsetArchiveCutShort", "kovra_data/rom/objset/effcmn.farc", [](datagen::Bytes& b) { b.resize(b.size() - 40); },
+     1, "", false},
     // The 2D layout database is read at boot: a missing one is not asked of the file layer (which
     // would stop for every later read), a broken one is refused; either leaves it empty.
     {"LayoutDatabaseMissing", "kovra_data/rom/2d/aet_db.bin", nullptr, 1, "File::load(): not found(rom/2d/aet_db.bin)",

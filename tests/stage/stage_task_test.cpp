@@ -194,6 +194,7 @@ TEST_F(StageTaskTest, CloseReleasesTheStageAndEndsTheWindUnderIt)
     EXPECT_TRUE(is_task_alive(wind));
     EXPECT_EQ(get_task_parent(wind), stage_);
     EXPECT_TRUE(is_stage_task_running());
+    MotionRoot::output();  // the load's lines (the root has no object-set database)
     EXPECT_TRUE(open_stage_task("STAGE", 0));
     EXPECT_EQ(MotionRoot::output(), "open_stage_task: stage task has not been closed.");
     run(12);

@@ -9,6 +9,7 @@
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
@@ -56,6 +57,13 @@ const std::vector<SampleFile>& sample_root_files()
         for (const SampleMotionFile& f : sample_motion_files())
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         for (const SampleSoundFile& f : sample_sound_files()) list.push_back({f.path, f.what, f.write});
+        // The object sets the data boot waits for (1, 20 and 21): set 1 lies loose, 20 and 21 in
+        // one archive (20's members packed, so its texture set is streamed; 21's stored).
+        const std::string objset = std::string(kDataPathPrefix) + "rom/objset/";
+        list.push_back({objset + "obj_db.bin", "object-set database: sets 1, 20 and 21", sample_objset_db});
+        list.push_back({objset + "cmn_obj.bin", "object file of set 1: one quad object", [] { return sample_objset_file(1); }});
+        list.push_back({objset + "cmn_tex.bin", "texture set of set 1: one 4 x 4 texture", sample_texture_set});
+        list.push_back({objset + "effcmn.farc", "object and texture files of sets 20 and 21", sample_objset_archive});
         // The jingles and the continue loop of a versus match, played as streams on port 0.
         static const char* const kMatchStreams[][2] = {
             {"kovra_media/rom/sound/bgm/kovra_jng_win.adx", "stream: the win jingle"},

@@ -31,17 +31,17 @@ const T* relative(const int32_t& field)
 
 // The tile of one cell: exactly one mesh with one 16-bit sub-mesh.
 struct TileView {
-    const ObjMeshRecord* mesh;
-    const ObjSubmeshRecord* submesh;
+    const MeshRecord* mesh;
+    const SubmeshRecord* submesh;
     int32_t texture;
 };
 
 bool view_tile(const ObjectRecord* object, TileView* out)
 {
     if (!object || object->mesh_count != 1) return false;
-    const ObjMeshRecord* mesh = relative<ObjMeshRecord>(object->meshes);
+    const MeshRecord* mesh = relative<MeshRecord>(object->meshes);
     if (!mesh || mesh->submesh_count != 1) return false;
-    const ObjSubmeshRecord* sub = relative<ObjSubmeshRecord>(mesh->submeshes);
+    const SubmeshRecord* sub = relative<SubmeshRecord>(mesh->submeshes);
     if (!sub || sub->index_format != 1 || !relative<float>(mesh->streams[0])) return false;
     if (sub->index_count > 0 && !relative<uint16_t>(sub->indices)) return false;
     out->mesh = mesh;
@@ -207,7 +207,7 @@ bool floor_layer_build(FloorLayer* layer, const ObjectRecord* const* objects)
     }
     KTGLtexture::gen_buffers(1, &layer->buffer);
     for (int32_t c = 0; c < kFloorCellCount; ++c) {
-        const ObjMeshRecord* mesh = views[c].mesh;
+        const MeshRecord* mesh = views[c].mesh;
         const float* pos = relative<float>(mesh->streams[0]);
         const float* nrm = relative<float>(mesh->streams[1]);
         const float* uv = relative<float>(mesh->streams[4]);

@@ -81,3 +81,16 @@ void display_list_draw(int32_t list);
 struct ObjectRecord;
 // The index of the object's mesh of that name, -1 when it has none.
 int32_t object_find_mesh(const ObjectRecord* object, const char* name);
+// Enters a skinned object with its bone matrix palette (one matrix per skin bone).
+void entry_object_id_matrix(int32_t id, const prj::vecmath::Matrix4f* palette);
+// The texture replacements of the following entries: count 0 to 24 64-bit entries.
+void set_object_texture_change(int32_t count, const uint64_t* table);
+// The four colour parameters of the following entries (multiplier, addend, multiplier, addend).
+void set_object_color(const float* rgba);
+void set_object_color2(const float* rgba);
+void set_object_color3(const float* rgba);
+void set_object_color4(const float* rgba);
+void get_object_color(float* rgba);
+void get_object_color2(float* rgba);
+void get_object_color3(float* rgba);
+void get_object_color4(float* rgba);

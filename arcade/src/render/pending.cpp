@@ -227,3 +227,36 @@ void PostProcess::mult_jittered_perspective(double, double, double, double) {}
 
 // PENDING(render): meshes are not looked up yet; no mesh of any name.
 int32_t object_find_mesh(const ObjectRecord*, const char*) { return -1; }
+
+// PENDING(render): no display lists yet; the skinned object is not entered.
+void entry_object_id_matrix(int32_t, const prj::vecmath::Matrix4f*) {}
+// PENDING(render): no display lists yet.
+void set_object_texture_change(int32_t, const uint64_t*) {}
+namespace {
+// PENDING(render): the colour parameters are kept here until the object manager exists.
+float g_object_colors[4][4] = {{1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+void put_color(int n, const float* rgba)
+{
+    for (int i = 0; i < 4; ++i) g_object_colors[n][i] = rgba[i];
+}
+void take_color(int n, float* rgba)
+{
+    for (int i = 0; i < 4; ++i) rgba[i] = g_object_colors[n][i];
+}
+}  // namespace
+// PENDING(render): stored until the object manager exists.
+void set_object_color(const float* rgba) { put_color(0, rgba); }
+// PENDING(render): stored until the object manager exists.
+void set_object_color2(const float* rgba) { put_color(1, rgba); }
+// PENDING(render): stored until the object manager exists.
+void set_object_color3(const float* rgba) { put_color(2, rgba); }
+// PENDING(render): stored until the object manager exists.
+void set_object_color4(const float* rgba) { put_color(3, rgba); }
+// PENDING(render): the stored parameter.
+void get_object_color(float* rgba) { take_color(0, rgba); }
+// PENDING(render): the stored parameter.
+void get_object_color2(float* rgba) { take_color(1, rgba); }
+// PENDING(render): the stored parameter.
+void get_object_color3(float* rgba) { take_color(2, rgba); }
+// PENDING(render): the stored parameter.
+void get_object_color4(float* rgba) { take_color(3, rgba); }
