@@ -402,17 +402,17 @@ TEST_F(ClothMeshCopy, CopiesCarryTheirOwnSubmeshesAndOffsets)
     // the object data from the cloth, so both lie in the module heap.
     datagen::ExDataImage image;
     const size_t object = image.reserve(sizeof(ObjectRecord));
-    const size_t meshes = image.reserve(2 * sizeof(ObjMeshRecord));
-    const size_t subs = image.reserve(5 * sizeof(ObjSubmeshRecord));
+    const size_t meshes = image.reserve(2 * sizeof(MeshRecord));
+    const size_t subs = image.reserve(5 * sizeof(SubmeshRecord));
     const size_t positions = image.reserve(4 * 12);
     image.put_u32(object + offsetof(ObjectRecord, mesh_count), 2);
     image.link(object + offsetof(ObjectRecord, meshes), meshes);
-    image.put_u32(meshes + offsetof(ObjMeshRecord, submesh_count), 5);
-    image.link(meshes + offsetof(ObjMeshRecord, submeshes), subs);
-    image.link(meshes + offsetof(ObjMeshRecord, streams), positions);
+    image.put_u32(meshes + offsetof(MeshRecord, submesh_count), 5);
+    image.link(meshes + offsetof(MeshRecord, submeshes), subs);
+    image.link(meshes + offsetof(MeshRecord, streams), positions);
     for (size_t i = 0; i < 5; ++i) {
-        image.put_f32(subs + i * sizeof(ObjSubmeshRecord) + offsetof(ObjSubmeshRecord, bounding_sphere) + 12, 2.0f);
-        image.link(subs + i * sizeof(ObjSubmeshRecord) + offsetof(ObjSubmeshRecord, indices), positions);
+        image.put_f32(subs + i * sizeof(SubmeshRecord) + offsetof(SubmeshRecord, bounding_sphere) + 12, 2.0f);
+        image.link(subs + i * sizeof(SubmeshRecord) + offsetof(SubmeshRecord, indices), positions);
     }
     ModuleBytes data(image.bytes);
     const ObjectRecord* record = data.at<ObjectRecord>(object);
@@ -421,12 +421,12 @@ TEST_F(ClothMeshCopy, CopiesCarryTheirOwnSubmeshesAndOffsets)
     void* room = module_heap_alloc(1, sizeof(RobCloth), "test", 16);
     RobCloth* cloth = new (room) RobCloth();
     ASSERT_TRUE(cloth->copy_mesh(0, record, 0, data.span()));
-    const ObjMeshRecord& copy = cloth->mesh_copies[0];
+    const MeshRecord& copy = cloth->mesh_copies[0];
     EXPECT_EQ(copy.submesh_count, 4u);
     EXPECT_EQ(qel::sl::relative_ptr_get(&copy.submeshes), &cloth->submesh_copies[0][0]);
     EXPECT_EQ(qel::sl::relative_ptr_get(&copy.streams[0]), data.data() + positions);
     EXPECT_EQ(copy.bounding_sphere[3], 1000.0f);
-    const ObjSubmeshRecord* own = data.at<ObjSubmeshRecord>(subs);
+    const SubmeshRecord* own = data.at<SubmeshRecord>(subs);
     EXPECT_EQ(own[4].submesh_flags, 0x8u);  // every submesh of the object's mesh is marked
     EXPECT_EQ(cloth->submesh_copies[0][3].submesh_flags, 0u);
     EXPECT_EQ(qel::sl::relative_ptr_get(&cloth->submesh_copies[0][3].indices), data.data() + positions);

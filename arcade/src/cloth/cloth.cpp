@@ -502,22 +502,22 @@ bool RobCloth::copy_mesh(int32_t k, const ObjectRecord* object, int32_t mesh, co
     const ClothSpan span(object_data);
     if (k < 0 || k > 1 || !object || mesh < 0 || uint32_t(mesh) >= object->mesh_count) return false;
     bool bad = false;
-    const uint8_t* meshes = span.target(&object->meshes, uint64_t(object->mesh_count) * sizeof(ObjMeshRecord), bad, 4);
+    const uint8_t* meshes = span.target(&object->meshes, uint64_t(object->mesh_count) * sizeof(MeshRecord), bad, 4);
     if (bad || !meshes) return false;
-    const ObjMeshRecord& src = reinterpret_cast<const ObjMeshRecord*>(meshes)[mesh];
-    const uint8_t* subs = span.target(&src.submeshes, uint64_t(src.submesh_count) * sizeof(ObjSubmeshRecord), bad, 4);
+    const MeshRecord& src = reinterpret_cast<const MeshRecord*>(meshes)[mesh];
+    const uint8_t* subs = span.target(&src.submeshes, uint64_t(src.submesh_count) * sizeof(SubmeshRecord), bad, 4);
     if (bad) return false;
 
     // Offsets of the copies point where the originals point.
     auto rebase = [](int32_t& to, const int32_t& from) { set_relative_offset(&to, qel::sl::relative_ptr_get(&from)); };
-    ObjMeshRecord& copy = mesh_copies[k];
+    MeshRecord& copy = mesh_copies[k];
     copy = src;
     for (int32_t i = 0; i < 20; ++i) rebase(copy.streams[i], src.streams[i]);
-    ObjSubmeshRecord* own = subs ? const_cast<ObjSubmeshRecord*>(reinterpret_cast<const ObjSubmeshRecord*>(subs)) : nullptr;
+    SubmeshRecord* own = subs ? const_cast<SubmeshRecord*>(reinterpret_cast<const SubmeshRecord*>(subs)) : nullptr;
     const uint32_t count = own ? (src.submesh_count < 4 ? src.submesh_count : 4) : 0;
     for (uint32_t i = 0; own && i < src.submesh_count; ++i) own[i].submesh_flags |= 0x8;
     for (uint32_t i = 0; i < count; ++i) {
-        ObjSubmeshRecord& sub = submesh_copies[k][i];
+        SubmeshRecord& sub = submesh_copies[k][i];
         sub = own[i];
         rebase(sub.bone_indices, own[i].bone_indices);
         rebase(sub.indices, own[i].indices);
@@ -563,7 +563,7 @@ void RobCloth::set_data(const uint8_t* block, SkinDisp* owner)
 
     // The front mesh's texture coordinates and tangents for the particles and roots.
     ClothMeshStreams streams;
-    const ObjMeshRecord& mesh = mesh_copies[0];
+    const MeshRecord& mesh = mesh_copies[0];
     streams.vertex_count = mesh.vertex_count;
     streams.attributes = mesh.vertex_format;
     const uint8_t* uv = span.target(&mesh.streams[4], uint64_t(mesh.vertex_count) * 8, bad, 4);
@@ -576,7 +576,7 @@ void RobCloth::set_data(const uint8_t* block, SkinDisp* owner)
 
 void RobCloth::fill_buffer(int32_t k)
 {
-    const ObjMeshRecord& mesh = mesh_copies[k];
+    const MeshRecord& mesh = mesh_copies[k];
     if ((mesh.vertex_format & 0x3) != 0x3) return;
     VertexBuffer& vb = buffers[k];
     vb.flip();

@@ -179,8 +179,8 @@ public:
     const uint8_t* front_table;
     const uint8_t* back_table;
     bool has_back;
-    ObjMeshRecord mesh_copies[2];
-    ObjSubmeshRecord submesh_copies[2][4];
+    MeshRecord mesh_copies[2];
+    SubmeshRecord submesh_copies[2][4];
     float bounding_sphere[4];
     uint32_t object_buffers[2];  // the object's own buffers of the front and back mesh
     VertexBuffer buffers[2];

@@ -11,6 +11,3 @@ const ExDataHeader* objset_get_object_ex_data(int32_t, ObjDataSpan*) { return nu
 
 // PENDING(objset): the skinned display is not built yet; no bone is known by name.
 Node* SkinDisp::find_bone(const char*) { return nullptr; }
-
-// PENDING(objset): no dynamic buffer is made from a mesh yet.
-bool objset_build_vertex_buffer(VertexBuffer*, const MeshRecord*) { return false; }

@@ -78,9 +78,6 @@ void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matric
 int32_t display_list_count(int32_t list);
 void display_list_draw(int32_t list);
 
-struct ObjectRecord;
-// The index of the object's mesh of that name, -1 when it has none.
-int32_t object_find_mesh(const ObjectRecord* object, const char* name);
 // Enters a skinned object with its bone matrix palette (one matrix per skin bone).
 void entry_object_id_matrix(int32_t id, const prj::vecmath::Matrix4f* palette);
 // The texture replacements of the following entries: count 0 to 24 64-bit entries.

@@ -223,10 +223,6 @@ void light_set_spot_direction(Light*, float, float, float) {}
 
 // PENDING(render): no post-process record exists yet.
 void PostProcess::mult_jittered_perspective(double, double, double, double) {}
-#include "arcade/src/render/object_draw.h"
-
-// PENDING(render): meshes are not looked up yet; no mesh of any name.
-int32_t object_find_mesh(const ObjectRecord*, const char*) { return -1; }
 
 // PENDING(render): no display lists yet; the skinned object is not entered.
 void entry_object_id_matrix(int32_t, const prj::vecmath::Matrix4f*) {}
