@@ -8,6 +8,7 @@
 #include "arcade/src/match/dan.h"
 #include "arcade/src/match/ending.h"
 #include "arcade/src/match/game_vs_2d.h"
+#include "arcade/src/match/vs_result.h"
 #include "port/task.h"
 #include "tests/aet/aet_root.h"
 
@@ -25,7 +26,7 @@ datagen::AetLayerIn placed(const std::string& name, float x, float y, std::vecto
 }
 
 // Set A: scene 0 the HUD's main scene (both screen modes' ids), scene 1 the promotion opening,
-// scene 2 the game-over scene.
+// scene 2 the game-over scene, scene 3 the versus result screen.
 class MatchLayout : public ::testing::Test, protected AetRoot {
 protected:
     void SetUp() override
@@ -45,10 +46,12 @@ protected:
                 hud.push_back(placed(std::string("win_ball_") + side + "_0" + std::to_string(k), 0.0f, 0.0f,
                                      mark_markers));
         put_set("aet_a.bin", {scene_of(hud), scene_of({video_layer("opening"), video_layer("opening_e")}),
-                              scene_of({video_layer("gameover_scene_bg")})});
-        const uint32_t main = 0, opening = 1, over = 2;
+                              scene_of({video_layer("gameover_scene_bg")}),
+                              scene_of({video_layer("game_start_1p"), video_layer("game_start_2p")})});
+        const uint32_t main = 0, opening = 1, over = 2, result = 3;
         ASSERT_TRUE(start(datagen::aet_db_image({{kSetA, "AET_A", "aet_a.bin", 0, kSpriteSetA}},
-                                                {{270, "hud", main},
+                                                {{5, "result", result},
+                                                 {270, "hud", main},
                                                  {271, "hud_wide", main},
                                                  {272, "opening_wide", opening},
                                                  {273, "opening", opening},
@@ -116,6 +119,28 @@ TEST_F(MatchLayout, TheGameOverSceneIsAHeldObjectThatTheTaskFrees)
     t->dest();
     step();
     EXPECT_EQ(object(id), nullptr);
+}
+
+TEST_F(MatchLayout, TheResultScreensPanelsStandRaisedUntilItCloses)
+{
+    TaskVsResult* screen = get_vs_result();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->init());
+    uint32_t ids[2];
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        ids[side] = static_cast<uint32_t>(screen->panel[side]);
+        const AetObj* o = object(ids[side]);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->scene_id, 3u);
+        EXPECT_EQ(o->priority, 14);
+        EXPECT_EQ(o->flags, AET_HOLD);
+        EXPECT_EQ(o->position[1], -320.0f);
+    }
+    EXPECT_TRUE(screen->dest());
+    step();
+    EXPECT_EQ(object(ids[0]), nullptr);
+    EXPECT_EQ(object(ids[1]), nullptr);
 }
 
 }  // namespace
