@@ -8,6 +8,7 @@
 #include "arcade/src/match/dan.h"
 #include "arcade/src/match/ending.h"
 #include "arcade/src/match/game_vs_2d.h"
+#include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/match/vs_result.h"
 #include "port/task.h"
 #include "tests/aet/aet_root.h"
@@ -26,7 +27,7 @@ datagen::AetLayerIn placed(const std::string& name, float x, float y, std::vecto
 }
 
 // Set A: scene 0 the HUD's main scene (both screen modes' ids), scene 1 the promotion opening,
-// scene 2 the game-over scene, scene 3 the versus result screen.
+// scene 2 the game-over scene, scene 3 the versus result screen, scene 4 the evade arrows.
 class MatchLayout : public ::testing::Test, protected AetRoot {
 protected:
     void SetUp() override
@@ -47,15 +48,18 @@ protected:
                                      mark_markers));
         put_set("aet_a.bin", {scene_of(hud), scene_of({video_layer("opening"), video_layer("opening_e")}),
                               scene_of({video_layer("gameover_scene_bg")}),
-                              scene_of({video_layer("game_start_1p"), video_layer("game_start_2p")})});
-        const uint32_t main = 0, opening = 1, over = 2, result = 3;
+                              scene_of({video_layer("game_start_1p"), video_layer("game_start_2p")}),
+                              scene_of({video_layer("arrow_up"), video_layer("arrow_down"),
+                                        video_layer("arrow_both")})});
+        const uint32_t main = 0, opening = 1, over = 2, result = 3, arrows = 4;
         ASSERT_TRUE(start(datagen::aet_db_image({{kSetA, "AET_A", "aet_a.bin", 0, kSpriteSetA}},
                                                 {{5, "result", result},
                                                  {270, "hud", main},
                                                  {271, "hud_wide", main},
                                                  {272, "opening_wide", opening},
                                                  {273, "opening", opening},
-                                                 {279, "gameover", over}})));
+                                                 {279, "gameover", over},
+                                                 {672, "arrows", arrows}})));
         load(kSetA);
         ASSERT_TRUE(aet_get_set_ready(kSetA));
     }
@@ -141,6 +145,42 @@ TEST_F(MatchLayout, TheResultScreensPanelsStandRaisedUntilItCloses)
     step();
     EXPECT_EQ(object(ids[0]), nullptr);
     EXPECT_EQ(object(ids[1]), nullptr);
+}
+
+TEST_F(MatchLayout, TheEvadeArrowIsAnObjectThatFollowsTheFighterAndHidesWhenDisabled)
+{
+    YokeFighterView v{};
+    v.has_opponent = true;
+    v.x = 1300.0f;  // right of the opponent, clamped to 1140 on a 1280 screen
+    v.opponent_x = 900.0f;
+    v.attack_kind = 2;
+    v.attribute = 1;
+    v.motion_flag_1 = true;
+    v.motion_id = 10;
+    v.hit_stop_option = 1;
+    YokeIndicator ind;
+    ind.enabled = 1;
+    ind.update(v, 1280.0f);
+    const AetObj* o = object(ind.arrow.object);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->scene_id, 4u);
+    EXPECT_EQ(o->priority, 27);
+    EXPECT_EQ(o->flags & AET_HOLD, AET_HOLD);
+    EXPECT_EQ(o->position[0], 1140.0f);
+    EXPECT_EQ(o->position[1], 300.0f);
+    EXPECT_TRUE(aet_get_object_visible(ind.arrow.object));
+
+    v.x = 880.0f;  // now left of the opponent: the arrow stands 200 to its left
+    v.motion_flag_1 = false;
+    ind.enabled = 0;
+    ind.update(v, 1280.0f);
+    EXPECT_EQ(o->position[0], 680.0f);
+    EXPECT_FALSE(aet_get_object_visible(ind.arrow.object));
+
+    const uint32_t id = ind.arrow.object;
+    ind.release();
+    step();
+    EXPECT_EQ(object(id), nullptr);
 }
 
 }  // namespace
