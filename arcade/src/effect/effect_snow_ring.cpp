@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arcade/src/aet/spr_args.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/render/object_draw.h"
@@ -88,7 +89,7 @@ void snow_map_pass(void* data)
     RenderTexture* copy = rndpass_get_texture(2);
     RenderTexture* light = rndpass_get_texture(6);
     if (normal && copy && snow) {
-        copy->bind_texture_level(normal->gl_name, 0);
+        copy->bind_texture_level(normal->gl_name, 0, 0);
         if (copy->begin_render(0) >= 0) {
             bind_shader(32);  // "SN_NRM"
             const float taps[10] = {0, 0, -1, 0, 1, 0, 0, 1, 0, -1};
@@ -109,7 +110,12 @@ void snow_map_pass(void* data)
         } else {
             bind_shader(31);  // "SN_TSL"
             const TEXTURE* t = light->get_texture();
-            spr_draw_multi_texture(t ? t->width : 0.0f, t ? t->height : 0.0f);
+            const float w = t ? float(t->width) : 0.0f;
+            const float h = t ? float(t->height) : 0.0f;
+            const float corners[4][3] = {{0.0f, h, 0.0f}, {0.0f, 0.0f, 0.0f}, {w, 0.0f, 0.0f}, {w, h, 0.0f}};
+            const float coordinates[2][4][2] = {{{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}},
+                                                {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}};
+            spr_draw_multi_texture(corners, coordinates, 2);
             light->end_render();
             unbind_shader();
         }
@@ -118,7 +124,7 @@ void snow_map_pass(void* data)
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     if (normal && copy && light) {
-        copy->bind_texture_level(normal->gl_name, 0);
+        copy->bind_texture_level(normal->gl_name, 0, 0);
         if (copy->begin_render(0) >= 0) {
             if (!ring->filtered_copy || ring->filter_mode == 0)
                 imgf_no_filter_sub(copy, 0, light->get_texture(), 0, kWhite);
