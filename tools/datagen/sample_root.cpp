@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
@@ -78,6 +79,16 @@ const std::vector<SampleFile>& sample_root_files()
                         "cue sheet of the stages without a sound row of their own",
                         [] { return cue_sheet_image({"xqxse_wall_building2"}); }});
         list.push_back({"kovra_media/rom/sound/bgm/h_ban_xq2.adx", "stream: the music of stage 0", stream_file_image});
+        // The authored-scene database, its base-offset settings and the resident categories'
+        // archives, all read by the boot data task.
+        list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/auth_3d_db.bin",
+                        "authored-scene database: the three resident categories and one camera scene", sample_auth3d_db});
+        list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/auth_3d_setting.bin",
+                        "authored-scene base offsets (none)", sample_auth3d_setting});
+        for (const std::string& category : sample_auth3d_categories())
+            list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/" + category + ".farc",
+                            "authored-scene category archive " + category,
+                            [category] { return sample_auth3d_category(category); }});
         return list;
     }();
     return files;

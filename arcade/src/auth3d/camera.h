@@ -78,3 +78,15 @@ void camera_set_interest(const float* point);
 void camera_set_fov(float degrees);
 // Asks the global camera to recompute its view.
 void camera_request_update();
+
+// The compact pose that authored-scene cameras hand the camera: radians for the angles.
+struct CameraPose {
+    float view_point[3];
+    float interest[3];
+    float fov;
+    float roll;
+};
+// Copies the pose into the global camera (field of view and roll become degrees).
+void camera_set_pose(const CameraPose* pose);
+// Mirrors the pose across the x = 0 plane: view point x, interest x and roll negated.
+void camera_pose_mirror_x(CameraPose* pose);

@@ -72,3 +72,6 @@ constexpr uint32_t kObjMaterialSize = 1200;
 
 // The object record of a loaded object set; null when not loaded.
 const ObjectRecord* objset_get_object(int32_t object_id);
+
+// The object id of the object database entry with that name; -1 when there is none.
+int32_t find_object_id_by_name(const char* name);

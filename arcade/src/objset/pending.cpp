@@ -49,3 +49,5 @@ int32_t objset_get_object_id(uint32_t set, int32_t number) { return int32_t(set 
 
 // PENDING(objset): no object sets are loaded yet; no object.
 const ObjectRecord* objset_get_object(int32_t) { return nullptr; }
+// PENDING(objset): no object database yet; no object.
+int32_t find_object_id_by_name(const char*) { return -1; }

@@ -41,3 +41,6 @@ void texdb_reset();
 void texdb_load();
 // The record of a texture id; null when unknown.
 TEXTURE* get_texture(uint32_t id);
+
+// The texture id of the texture database entry with that name; -1 when there is none.
+int32_t find_texture_by_name(const char* name);
