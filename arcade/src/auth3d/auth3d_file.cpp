@@ -258,11 +258,17 @@ void Scene::M_loadFromProperties(CanonicalProperties& p)
         for (auto& e : events) e->resolve_relation(this);
     }
 
+    build_event_times();
+}
+
+void Scene::build_event_times()
+{
     event_times.clear();
     for (size_t i = 0; i < events.size(); ++i) {
         event_times.push_back({events[i]->begin, 0, i});
         event_times.push_back({events[i]->end, 1, i});
     }
+    // By time alone, so that equal times keep the order above.
     std::stable_sort(event_times.begin(), event_times.end(),
                      [](const EventTime& a, const EventTime& b) { return a.time < b.time; });
     event_cursor = 0;

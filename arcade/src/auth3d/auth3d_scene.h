@@ -402,6 +402,8 @@ public:
     void reset();
     void load_exec();
     void M_loadFromProperties(CanonicalProperties& p);
+    // The begin and end entries of the events in time order; the cursor at the first.
+    void build_event_times();
     // One control step (frame, evaluation, writes, events, notifications).
     void ctrl();
     void disp();
