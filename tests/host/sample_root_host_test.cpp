@@ -207,6 +207,14 @@ const Damage kDamages[] = {
     // A control file is read only when its character is loaded for a match: the way to the
     // title does not touch it.
     {"ControlFileDamaged", "kovra_data/rom/rob/ctrl_TOR.bin", [](datagen::Bytes& b) { b.resize(8); }, 1, "", true},
+    // An authored-scene database with a bad header loads empty: the resident categories are
+    // then unknown and count as loaded. A resident category's archive that is missing or not
+    // an archive counts as loaded and empty.
+    {"Auth3dDatabaseDamaged", "kovra_data/rom/auth_3d/auth_3d_db.bin", [](datagen::Bytes& b) { b[15] = 'x'; }, 1,
+     "Error: a3d::UidDBInfo::load: bad format [rom/auth_3d/auth_3d_db.bin]\n", true},
+    {"Auth3dCategoryMissing", "kovra_data/rom/auth_3d/STGCMN.farc", nullptr, 1, "", true},
+    {"Auth3dCategoryDamaged", "kovra_data/rom/auth_3d/EFFEFFCMN.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1, "",
+     true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};
