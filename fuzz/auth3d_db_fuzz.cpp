@@ -1,6 +1,7 @@
 // The authored-scene database text: each input is taken as "auth_3d_db.bin", and every query
 // over the loaded database runs over its whole range and just beyond it.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "arcade/src/auth3d/auth3d_scene.h"
@@ -16,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!db.is_valid(u)) continue;
         const a3d::UidDBData& e = db.uid_db[size_t(u)];
         sink = sink + e.name.size() + e.category.size();
-        if (db.find_uid_by_name(e.name.c_str()) < 0) __builtin_trap();
+        // Of equal names (compared as C strings) the first entry answers, and it may be a
+        // disabled one.
+        const a3d::Uid found = db.find_uid_by_name(e.name.c_str());
+        if (found >= 0 && std::strcmp(db.uid_db[size_t(found)].name.c_str(), e.name.c_str()) != 0) __builtin_trap();
     }
     const int32_t categories = int32_t(db.category_db.size());
     for (int32_t c = -1; c <= categories; ++c) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "arcade/src/auth3d/auth3d_scene.h"
+#include "arcade/src/auth3d/camera.h"
 #include "fuzz/fuzz_common.h"
 
 namespace {

@@ -78,9 +78,16 @@ TEST_F(A3dDb, CountsBeyondTheTextAreRefused)
     EXPECT_EQ(a3d::uid_count(), 0);
 }
 
-struct Offset {
-    float x, y, z;
-};
+TEST_F(A3dDb, OfEqualNamesTheFirstEntryAnswers)
+{
+    // An enabled entry behind a disabled one of the same name is not found by name.
+    use_db(props_fixture::text({"#A3DA__________", "category.length=1", "category.0.value=C", "uid.length=3",
+                                "uid.0.value=N_S", "uid.1.value=A_S", "uid.1.category=C", "uid.2.value=A_T",
+                                "uid.2.category=C"}));
+    EXPECT_TRUE(a3d::uid_is_valid(1));
+    EXPECT_EQ(a3d::Auth3dManager::find_uid_by_name("S"), -1);
+    EXPECT_EQ(a3d::Auth3dManager::find_uid_by_name("T"), 2);
+}
 
 TEST_F(A3dDb, BaseOffsetsPickTheReverseSideOnlyWhenItsYExists)
 {

@@ -11,7 +11,6 @@
 namespace a3d {
 namespace {
 
-constexpr const char* kDbFile = "rom/auth_3d/auth_3d_db.bin";
 constexpr const char* kLoadName = "a3d::UidDBInfo::load";
 
 bool header_ok(const void* data, uint64_t size)
@@ -43,7 +42,7 @@ void UidDBInfo::load(const void* data, uint64_t size)
     name_index.clear();
     CanonicalProperties::swap_clear(properties);
     if (!header_ok(data, size)) {
-        prj::print("Error: %s: bad format [%s]\n", kLoadName, kDbFile);
+        prj::print("Error: %s: bad format [%s]\n", kLoadName, DB_FILE);
         return;
     }
     properties.load(static_cast<const char*>(data), size_t(size));
@@ -56,10 +55,9 @@ void UidDBInfo::load(const void* data, uint64_t size)
     category_db.resize(category_count);
     for (size_t i = 0; i < category_count; ++i) {
         const KeyBuilder element = category + uint64_t(i);
-        const prj::substring_ref* value = properties.find(prj::substring_ref(
-            (element + ".value").view().data(), (element + ".value").view().size()));
-        if (value) {
-            category_db[i].name.assign(value->data(), value->size());
+        const std::string_view value_key = (element + ".value").view();
+        if (properties.has(value_key)) {
+            category_db[i].name = properties.get_string(value_key, "");
         } else {
             const std::string key(element.view());
             prj::print("Error: %s: malformed property [%s] in DB_FILE\n", kLoadName, key.c_str());
@@ -228,10 +226,9 @@ void read_offset(Properties& p, Uid uid, const char* stage_code, bool reverse, c
     read_xyz(p, pick_base(p, key, kind, reverse), out);
 }
 
-void put(Properties& p, const std::string& key, const char* format, double value)
+// Sets the key's value, replacing a value it already has.
+void put(Properties& p, const std::string& key, const char* text)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
     auto it = p.map().find(key);
     if (it != p.map().end())
         it->second = text;
@@ -246,14 +243,11 @@ void write_offset(Properties& p, Uid uid, const char* stage_code, bool reverse, 
     const std::string base = key + (reverse ? ".reverse_side" : "") + "." + kind;
     static const char* const kAxis[3] = {".x", ".y", ".z"};
     for (int i = 0; i < 3; ++i) {
-        char type[16];
-        std::snprintf(type, sizeof type, "%d", 1);
-        auto it = p.map().find(base + kAxis[i] + ".type");
-        if (it != p.map().end())
-            it->second = type;
-        else
-            p.set_property(base + kAxis[i] + ".type", type);
-        put(p, base + kAxis[i] + ".value", "%g", double(v[i]));
+        char text[48];
+        std::snprintf(text, sizeof text, "%d", 1);
+        put(p, base + kAxis[i] + ".type", text);
+        std::snprintf(text, sizeof text, "%g", double(v[i]));
+        put(p, base + kAxis[i] + ".value", text);
     }
 }
 

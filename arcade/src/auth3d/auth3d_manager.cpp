@@ -19,7 +19,17 @@ StaticObject<FrameRateTimeStop> g_frame_rate_time_stop;
 StaticObject<TaskAuth3d> g_task;
 
 constexpr const char* kSettingFile = "rom/auth_3d/auth_3d_setting.bin";
-constexpr const char* kDbFilePath = "rom/auth_3d/auth_3d_db.bin";
+
+// Removes one reference; true when the last one went. Below zero is an error that frees nothing.
+bool drop_reference(int32_t& count)
+{
+    if (--count < 0) {
+        prj::print("Error: Doubly free\n");
+        count = 0;
+        return false;
+    }
+    return count == 0;
+}
 
 void print_unknown_category(const char* operation, const char* name)
 {
@@ -211,7 +221,7 @@ void Auth3dManager::db_load_start()
     Auth3dManager* m = g_manager;
     if (!m) return;
     m->db_file.set_callback(kFileCallbackFinished, parse_db, m);
-    m->db_file.load_file(kDbFilePath, 1);
+    m->db_file.load_file(DB_FILE, 1);
     m->settings_file.set_callback(kFileCallbackFinished, parse_settings, m);
     m->settings_file.load_file(kSettingFile, 1);
 }
@@ -273,13 +283,7 @@ bool CategoryData::is_loaded()
 
 void CategoryData::free()
 {
-    if (--ref_count < 0) {
-        prj::print("Error: Doubly free\n");
-        ref_count = 0;
-        return;
-    }
-    if (ref_count > 0) return;
-    unload();
+    if (drop_reference(ref_count)) unload();
 }
 
 void CategoryData::unload()
@@ -341,13 +345,7 @@ void UidData::request_category()
 
 void UidData::free()
 {
-    if (--ref_count < 0) {
-        prj::print("Error: Doubly free\n");
-        ref_count = 0;
-        return;
-    }
-    if (ref_count > 0) return;
-    unload();
+    if (drop_reference(ref_count)) unload();
 }
 
 void UidData::unload()

@@ -23,6 +23,8 @@ namespace a3d {
 using Uid = int32_t;
 using KeyBuilder = CanonicalProperties::KeyBuilder;
 
+// The database file.
+constexpr const char* DB_FILE = "rom/auth_3d/auth_3d_db.bin";
 constexpr int32_t kSceneCount = 96;
 // Keys of a scene are built in one buffer of this many characters.
 constexpr size_t kKeyBufferSize = 256;
