@@ -114,6 +114,17 @@ TEST_F(A3dManager, HandlesOfOneUidShareItsText)
     EXPECT_EQ(category("CAT_A")->load_state, 0);
 }
 
+TEST_F(A3dManager, ASecondRequestOfOneHandleIsIgnored)
+{
+    int32_t h = load_handle("SCENE_A");
+    a3d::Scene* s = a3d::handle_scene(h);
+    a3d::Auth3dManager::uid_load_req(h);
+    EXPECT_EQ(s->load_state, 2);
+    EXPECT_EQ(a3d::Auth3dManager::get_uid_data(uid("SCENE_A"))->ref_count, 1);
+    a3d::Handle::release(h);
+    EXPECT_EQ(category("CAT_A")->ref_count, 0);
+}
+
 TEST_F(A3dManager, ReleasingWhileWaitingDropsBothReferences)
 {
     int32_t h = a3d::Handle::create(uid("SCENE_B"));

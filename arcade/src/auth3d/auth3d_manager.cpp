@@ -4,6 +4,7 @@
 
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/auth3d/auth3d_systems.h"
+#include "arcade/src/card/system_layer.h"
 #include "fw/prj/prj_assert.h"
 #include "port/frame_timer.h"
 #include "port/input.h"
@@ -381,6 +382,9 @@ bool Auth3dManager::uid_load_req_uid(Uid uid)
 
 void Auth3dManager::uid_load_req(Scene* scene)
 {
+    // A slot holds one reference: asking again would rebuild the loaded scene under the
+    // pointers into it and leave a reference that its release never drops.
+    if (scene->load_state != 0) return;
     if (uid_load_req_uid(scene->uid)) scene->load_state = 1;
 }
 
@@ -445,6 +449,13 @@ void dump_handles()
         const char* name = uid_get_name(uid);
         prj::print("buf.%d: %4d %s\n", i, uid, name ? name : "{not found in db}");
     }
+}
+
+std::string get_dev_path()
+{
+    std::string path;
+    sys_get_base_path(path);
+    return path + "dev_ram/auth_3d/";
 }
 
 void set_debug_print(int32_t value) { g_debug_print = value; }

@@ -534,6 +534,8 @@ public:
 TaskAuth3d* get_auth3d_task();
 
 void dump_handles();
+// The developer override folder: the base data path and "dev_ram/auth_3d/".
+std::string get_dev_path();
 void set_debug_print(int32_t value);
 int32_t get_debug_print();
 uint8_t get_manager_flag();
