@@ -182,3 +182,38 @@ void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
 }
 // PENDING(gl): no server state is kept yet.
 void glBlendEquation(uint32_t) {}
+
+#include "port/gl/ogl_buffer_object.h"
+
+// PENDING(gl): no vertex buffers yet; the handle stays empty.
+void VertexBuffer::init() {}
+// PENDING(gl): no vertex buffers yet; nothing to release.
+void VertexBuffer::release() {}
+// PENDING(gl): no vertex buffers yet; no slot to move to.
+void VertexBuffer::flip() {}
+// PENDING(gl): no vertex buffers yet; no name.
+uint32_t VertexBuffer::current_name() const { return 0; }
+// PENDING(gl): no vertex buffers yet; nothing to delete.
+void free_vertex_buffer(VertexBuffer&) {}
+// PENDING(gl): no matrix stacks yet.
+void glMatrixMode(uint32_t) {}
+// PENDING(gl): no matrix stacks yet.
+void glLoadIdentity() {}
+// PENDING(gl): no matrix stacks yet.
+void glFrustum(double, double, double, double, double, double) {}
+// PENDING(gl): no matrix stacks yet.
+void gluLookAt(double, double, double, double, double, double, double, double, double) {}
+// PENDING(gl): no matrix stacks yet.
+void glLoadTransposeMatrixf(const float*) {}
+// PENDING(gl): no texture units yet.
+void glClientActiveTexture(uint32_t) {}
+// PENDING(gl): no texture objects yet.
+void glTexParameteri(uint32_t, uint32_t, int32_t) {}
+// PENDING(gl): no texture objects yet.
+void glTexParameterfv(uint32_t, uint32_t, const float*) {}
+// PENDING(gl): no texture environment yet.
+void glTexEnvf(uint32_t, uint32_t, float) {}
+// PENDING(gl): no blend state yet.
+void glBlendFuncSeparate(uint32_t, uint32_t, uint32_t, uint32_t) {}
+// PENDING(gl): no current colour yet.
+void glColor4ub(uint8_t, uint8_t, uint8_t, uint8_t) {}

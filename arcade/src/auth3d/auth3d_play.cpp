@@ -168,7 +168,7 @@ void Scene::apply_camera()
     pose.interest[0] = out.x;
     pose.interest[1] = out.y;
     pose.interest[2] = out.z;
-    camera_set_pose(&pose);
+    camera_set_pose(pose);
 }
 
 void Scene::fire_events(EventActionFlag flags)

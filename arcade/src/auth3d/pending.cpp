@@ -15,23 +15,10 @@ void destroy_game_camera() {}
 #include "arcade/src/auth3d/camera.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
 
-// PENDING(auth3d): no camera yet; every point projects to (0, 0, 0) with size 0.
-float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::vecmath::Vector3<float>*, float, bool)
-{
-    if (out) out->set(0.0f, 0.0f, 0.0f);
-    return 0.0f;
-}
-
-// PENDING(auth3d): no camera yet.
-void camera_reset() {}
-// PENDING(auth3d): no camera yet; nothing to rebuild.
-void camera_update() {}
 
 #include "arcade/src/auth3d/auth3d.h"
 
 
-// PENDING(auth3d): nothing constructed at load yet; to build: the three Camera records (the global camera and two more).
-void static_objects_camera() {}
 // PENDING(auth3d): nothing constructed at load yet; to build: the fight-camera control record.
 void static_objects_fight_camera() {}
 
@@ -49,8 +36,6 @@ void gamecam_set_param(float) {}
 
 // PENDING(auth3d): no scene database yet; no category value.
 int32_t a3d::get_category_value(int32_t) { return 0; }
-// PENDING(auth3d): no camera yet.
-void camera_set_near(float) {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_start(int32_t) {}
 // PENDING(auth3d): no fight camera yet.
@@ -65,24 +50,8 @@ void gamecam_stop_auth3d() {}
 void gamecam_set_target(const GameCamTarget*) {}
 // PENDING(auth3d): no authored scenes yet.
 void a3d::handle_set_alpha_flag(int32_t, uint8_t) {}
-// PENDING(auth3d): no camera yet; heading 0.
-float camera_get_rotation_y() { return 0.0f; }
-// PENDING(auth3d): no camera yet; the origin.
-void camera_get_view_point(float* out)
-{
-    out[0] = out[1] = out[2] = 0.0f;
-}
-// PENDING(auth3d): no camera yet; the origin.
-void camera_get_interest(float* out)
-{
-    out[0] = out[1] = out[2] = 0.0f;
-}
-// PENDING(auth3d): no camera yet.
-void camera_apply() {}
 // PENDING(auth3d): no fight camera yet; nobody stands near the edge.
 bool gamecam_is_near_ring_edge() { return false; }
-// PENDING(auth3d): no camera yet; the default field of view.
-float camera_get_fov() { return 45.0f; }
 
 #include "arcade/src/auth3d/camera.h"
 
@@ -97,14 +66,6 @@ void gamecam_request_pattern(int16_t) {}
 void gamecam_follow(const float*, const float*, uint8_t) {}
 // PENDING(auth3d): no fight camera yet; no history to clear.
 void gamecam_clear(uint8_t) {}
-// PENDING(auth3d): no camera yet; the point is dropped.
-void camera_set_view_point(const float*) {}
-// PENDING(auth3d): no camera yet; the point is dropped.
-void camera_set_interest(const float*) {}
-// PENDING(auth3d): no camera yet; the angle is dropped.
-void camera_set_fov(float) {}
-// PENDING(auth3d): no camera yet; nothing to recompute.
-void camera_request_update() {}
 
 #include "arcade/src/auth3d/auth3d_scene.h"
 
@@ -114,7 +75,3 @@ a3d::Event* a3d::create_event(CanonicalProperties&, KeyBuilder) { return nullptr
 const char* a3d::event_type_name(int32_t) { return "(unknown)"; }
 // PENDING(auth3d): the scene display is not built yet; nothing is drawn.
 void a3d::Scene::disp() {}
-// PENDING(auth3d): no camera yet; the pose is dropped.
-void camera_set_pose(const CameraPose*) {}
-// PENDING(auth3d): no camera yet; the pose stays as it is.
-void camera_pose_mirror_x(CameraPose*) {}
