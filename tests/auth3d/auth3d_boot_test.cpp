@@ -1,6 +1,6 @@
 // The authored-scene player in a booting module: the data boot loads the database, the
 // settings and the resident categories, and a scene of the sample root plays through a handle
-// on the "AUTH_3D" task.
+// on the "AUTH_3D" task, moving the global camera.
 #include <gtest/gtest.h>
 
 #include "arcade/src/auth3d/auth3d.h"
@@ -76,6 +76,12 @@ TEST_F(A3dBoot, TheBootLoadsTheResidentDataAndASceneDrivesItsCamera)
     EXPECT_FLOAT_EQ(pose.view_point[2], 6.0f);
     EXPECT_FLOAT_EQ(pose.interest[1], 1.0f);
     EXPECT_FLOAT_EQ(pose.fov, 0.6f);
+    // The last step put that pose into the global camera.
+    CameraPose camera{};
+    camera_get_pose(&camera);
+    EXPECT_NEAR(camera.view_point[0], pose.view_point[0], 1e-5);
+    EXPECT_NEAR(camera.view_point[2], 6.0f, 1e-5);
+    EXPECT_NEAR(camera.fov, 0.6f, 1e-5);
     a3d::Handle::release(h);
     EXPECT_EQ(a3d::find_category("EFFEFFCMN")->ref_count, 1);
 }

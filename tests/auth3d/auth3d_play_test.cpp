@@ -207,6 +207,50 @@ TEST_F(A3dPlay, ReleaseEndsActiveEventsAndUndoesItsWrites)
     EXPECT_EQ(a3d::Auth3dManager::get_uid_data(uid("SCENE_A"))->ref_count, 0);
 }
 
+TEST_F(A3dPlay, TheFirstCameraMovesTheGlobalCameraMirroredOnTheReverseSide)
+{
+    // One camera whose eye sits at (3, 1, 6), the target at (1, 0, 0); roll 0.5, the scene
+    // moved by (0, 0, 10).
+    a3d::CameraRoot root;
+    for (a3d::Fcurve* c : {&root.transform.scale.x, &root.transform.scale.y, &root.transform.scale.z}) *c = a3d::Fcurve{1, 1, 0, {}};
+    root.view_point.transform.trans.x = a3d::Fcurve{1, 3, 0, {}};
+    root.view_point.transform.trans.y = a3d::Fcurve{1, 1, 0, {}};
+    root.view_point.transform.trans.z = a3d::Fcurve{1, 6, 0, {}};
+    root.interest.trans.x = a3d::Fcurve{1, 1, 0, {}};
+    root.view_point.has_fov = true;
+    root.view_point.fov = a3d::Fcurve{1, 0.5f, 0, {}};
+    root.view_point.roll = a3d::Fcurve{1, 0.5f, 0, {}};
+    scene_->camera_roots.push_back(root);
+    prj::vecmath::Matrix4f moved = a3d::identity_matrix();
+    moved.translate(0, 0, 10);
+    a3d::handle_set_matrix(handle_, moved.data());
+
+    CameraPose before{};
+    camera_pose_init(&before);
+    camera_set_pose(before);
+    a3d::handle_set_camera_enable(handle_, false);
+    step();
+    CameraPose pose{};
+    camera_get_pose(&pose);
+    EXPECT_EQ(pose.view_point[0], before.view_point[0]);  // untouched
+
+    a3d::handle_set_camera_enable(handle_, true);
+    step();
+    camera_get_pose(&pose);
+    EXPECT_NEAR(pose.view_point[0], 3, 1e-5);
+    EXPECT_NEAR(pose.view_point[2], 16, 1e-5);
+    EXPECT_NEAR(pose.interest[0], 1, 1e-5);
+    EXPECT_NEAR(pose.roll, 0.5f, 1e-5);
+
+    a3d::handle_set_reverse(handle_, true);
+    step();
+    camera_get_pose(&pose);
+    EXPECT_NEAR(pose.view_point[0], -3, 1e-5);
+    EXPECT_NEAR(pose.view_point[2], 16, 1e-5);
+    EXPECT_NEAR(pose.interest[0], -1, 1e-5);
+    EXPECT_NEAR(pose.roll, -0.5f, 1e-5);
+}
+
 TEST(A3dPlayWrites, LightsSaveOnceAndRestoreToTheirInitialState)
 {
     a3d::Light light;
