@@ -117,7 +117,7 @@ bool Chara::load(CanonicalProperties& p, KeyBuilder key)
 bool Texture::load(CanonicalProperties& p, KeyBuilder key)
 {
     name = p.get_string((key + ".name").view(), "");
-    texture_id = find_texture_by_name(name.c_str());
+    texture_id = int32_t(find_texture_by_name(name.c_str()));
     if (texture_id == -1) prj::print("Error: %s: tex [%s] not found in db.\n", "a3d::Texture::load", name.c_str());
     pat.name = p.get_string((key + ".pat").view(), "");
     pat.offset = p.get_float((key + ".pat_offset").view(), 0.0f);
