@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/aet_writers.h"
@@ -405,6 +406,24 @@ void rob_seeds()
          datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(cmn), datagen::yarare_image(yarare)));
 }
 
+void auth3d_seeds()
+{
+    seed("auth3d_db", "sample", datagen::sample_auth3d_db());
+    seed("auth3d_db", "entries",
+         datagen::auth3d_db_text({"A", "B"}, {{"S1", "A", 10.0f}, {"S2", "C", 5.0f}, {"S3", "", 0.0f, false}}));
+    seed("auth3d_scene", "camera", datagen::a3da_camera_scene(120.0f, -2.0f, 2.0f));
+    seed("auth3d_scene", "elements",
+         std::string("play_control.size=40\ncurve.length=1\ncurve.0.name=C\ncurve.0.cv.type=3\n"
+                     "curve.0.cv.max=40\ncurve.0.cv.key.length=2\ncurve.0.cv.key.0.type=3\n"
+                     "curve.0.cv.key.0.data=(0,1,2,3)\ncurve.0.cv.key.1.type=2\ncurve.0.cv.key.1.data=(40,5,1)\n"
+                     "object.length=2\nobject.0.name=O\nobject.0.pat=C\nobject.0.pat_offset=50\n"
+                     "object.0.child.length=1\nobject.0.child.0=O\nobject.1.name=P\nobject.1.tex_pat.length=1\n"
+                     "object.1.tex_pat.0.pat=C\nobject_list.length=2\nobject_list.0=O\nobject_list.1=P\n"
+                     "light.length=1\nlight.0.id=1\nlight.0.Ambient=\nlight.0.Ambient.r.type=1\n"
+                     "chara.length=1\nchara.0.name=X\ncamera_auxiliary.saturate=\ncamera_auxiliary.saturate.type=1\n"
+                     "point.length=1\npoint.0.visibility.type=1\n"));
+}
+
 // An object data image with a cloth block and extension data, their positions in front.
 Bytes cloth_data_input(const datagen::ClothBlockIn& cloth, const std::vector<datagen::ExDataImage::Block>& blocks)
 {
@@ -551,5 +570,6 @@ int main(int argc, char** argv)
     sprite_seeds();
     render_seeds();
     objset_seeds();
+    auth3d_seeds();
     return 0;
 }

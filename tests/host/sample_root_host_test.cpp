@@ -251,6 +251,14 @@ const Damage kDamages[] = {
          b = datagen::spr_set_farc("spr_sample.bin", set);
      },
      1, "SPRSET::load(): spr_sample.bin: bad header.\n", true},
+    // An authored-scene database with a bad header loads empty: the resident categories are
+    // then unknown and count as loaded. A resident category's archive that is missing or not
+    // an archive counts as loaded and empty.
+    {"Auth3dDatabaseDamaged", "kovra_data/rom/auth_3d/auth_3d_db.bin", [](datagen::Bytes& b) { b[15] = 'x'; }, 1,
+     "Error: a3d::UidDBInfo::load: bad format [rom/auth_3d/auth_3d_db.bin]\n", true},
+    {"Auth3dCategoryMissing", "kovra_data/rom/auth_3d/STGCMN.farc", nullptr, 1, "", true},
+    {"Auth3dCategoryDamaged", "kovra_data/rom/auth_3d/EFFEFFCMN.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1, "",
+     true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tools/datagen/aet_writers.h"
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
@@ -104,6 +105,16 @@ const std::vector<SampleFile>& sample_root_files()
                         }});
         list.push_back({"kovra_data/w64/shader_qel_w64.farc", "shader archive: every program of the shader table",
                         [] { return shader_archive_image(); }});
+        // The authored-scene database, its base-offset settings and the resident categories'
+        // archives, all read by the boot data task.
+        list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/auth_3d_db.bin",
+                        "authored-scene database: the three resident categories and one camera scene", sample_auth3d_db});
+        list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/auth_3d_setting.bin",
+                        "authored-scene base offsets (none)", sample_auth3d_setting});
+        for (const std::string& category : sample_auth3d_categories())
+            list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/" + category + ".farc",
+                            "authored-scene category archive " + category,
+                            [category] { return sample_auth3d_category(category); }});
         return list;
     }();
     return files;

@@ -256,3 +256,25 @@ void get_object_color2(float* rgba) { take_color(1, rgba); }
 void get_object_color3(float* rgba) { take_color(2, rgba); }
 // PENDING(render): the stored parameter.
 void get_object_color4(float* rgba) { take_color(3, rgba); }
+
+#include "arcade/src/render/post_process.h"
+#include "arcade/src/render/texture.h"
+
+// PENDING(render): no post-process yet; the exposure is dropped.
+void post_process_set_exposure(PostProcess*, float) {}
+// PENDING(render): no post-process yet; the gamma is dropped.
+void post_process_set_gamma(PostProcess*, float) {}
+// PENDING(render): no post-process yet; the saturation is dropped.
+void post_process_set_saturation(PostProcess*, float) {}
+// PENDING(render): no light set yet; the colour reads black.
+void light_get_ambient(const Light*, float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+// PENDING(render): no light set yet; the colour reads black.
+void light_get_diffuse(const Light*, float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+// PENDING(render): no light set yet; the colour reads black.
+void light_get_specular(const Light*, float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_ambient_rgba(Light*, const float*) {}
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_diffuse_rgba(Light*, const float*) {}
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_specular_rgba(Light*, const float*) {}

@@ -28,3 +28,8 @@ public:
 
 // The post-process record; null until it has been created.
 PostProcess* get_post_process();
+
+// The exposure, gamma and saturation of the post-process pass.
+void post_process_set_exposure(PostProcess* pp, float value);
+void post_process_set_gamma(PostProcess* pp, float value);
+void post_process_set_saturation(PostProcess* pp, float value);
