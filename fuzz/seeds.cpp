@@ -10,6 +10,7 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/field_coli_writer.h"
+#include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
@@ -350,6 +351,16 @@ void field_coli_seeds()
     seed("field_coli", "unaligned", datagen::field_coli_image(file));
 }
 
+// The sprite database and set files: the sample's, a one-texture set and an empty database.
+void sprite_seeds()
+{
+    seed("sprite", "sample_db", datagen::sample_spr_db());
+    seed("sprite", "sample_set",
+         datagen::spr_set_image(datagen::sample_spr_textures(), datagen::sample_spr_sprites()));
+    seed("sprite", "one_texture", datagen::spr_set_image({{"T", 4, 4, 0xFFFFFFFFu}}, {{"S", 0, 0, 0, 4, 4, 0, 9}}));
+    seed("sprite", "empty_db", datagen::spr_db_image({}, {}));
+}
+
 // The wind text: the sample breeze, every key once with odd values, and a long line.
 void wind_seeds()
 {
@@ -410,5 +421,6 @@ int main(int argc, char** argv)
     cuesheet_seeds();
     rob_seeds();
     shader_seeds();
+    sprite_seeds();
     return 0;
 }

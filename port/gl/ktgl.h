@@ -216,3 +216,43 @@ constexpr uint32_t GL_FUNC_ADD = 974;
 constexpr uint32_t GL_FUNC_REVERSE_SUBTRACT = 978;
 
 void glBlendEquation(uint32_t mode);
+
+// Matrix stacks, texture units, texture parameters and blending of the camera and the sprite
+// drawing (the layer's dense GL ids).
+constexpr uint32_t GL_ZERO = 0;
+constexpr uint32_t GL_LINE_LOOP = 4;
+constexpr uint32_t GL_QUADS = 9;
+constexpr uint32_t GL_ONE_MINUS_SRC_COLOR = 30;
+constexpr uint32_t GL_DST_COLOR = 35;
+constexpr uint32_t GL_TEXTURE_BORDER_COLOR = 322;
+constexpr uint32_t GL_MODELVIEW = 378;
+constexpr uint32_t GL_PROJECTION = 379;
+constexpr uint32_t GL_REPLACE = 405;
+constexpr uint32_t GL_MODULATE = 416;
+constexpr uint32_t GL_TEXTURE_ENV_MODE = 418;
+constexpr uint32_t GL_TEXTURE_WRAP_S = 435;
+constexpr uint32_t GL_TEXTURE_WRAP_T = 436;
+constexpr uint32_t GL_CLAMP_TO_BORDER = 599;
+constexpr uint32_t GL_TRANSPOSE_MODELVIEW_MATRIX = 602;
+constexpr uint32_t GL_TRANSPOSE_PROJECTION_MATRIX = 603;
+constexpr uint32_t GL_COMBINE = 612;
+constexpr uint32_t GL_COMBINE_RGB = 613;
+constexpr uint32_t GL_COMBINE_ALPHA = 614;
+constexpr uint32_t GL_MATRIX0_ARB = 1131;
+
+void glMatrixMode(uint32_t mode);
+void glLoadIdentity();
+// Multiplies the current matrix by a perspective frustum with depth mapped to 0..1.
+void glFrustum(double left, double right, double bottom, double top, double near_z, double far_z);
+// Multiplies the current matrix by a look-at view.
+void gluLookAt(double eye_x, double eye_y, double eye_z, double centre_x, double centre_y, double centre_z,
+               double up_x, double up_y, double up_z);
+// Loads the current matrix from a row-major matrix.
+void glLoadTransposeMatrixf(const float* m);
+void glClientActiveTexture(uint32_t unit);
+void glTexParameteri(uint32_t target, uint32_t pname, int32_t value);
+void glTexParameterfv(uint32_t target, uint32_t pname, const float* values);
+void glTexEnvf(uint32_t target, uint32_t pname, float value);
+void glBlendFuncSeparate(uint32_t source_rgb, uint32_t destination_rgb, uint32_t source_alpha,
+                         uint32_t destination_alpha);
+void glColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a);

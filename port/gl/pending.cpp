@@ -182,3 +182,26 @@ void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
 }
 // PENDING(gl): no server state is kept yet.
 void glBlendEquation(uint32_t) {}
+
+// PENDING(gl): no matrix stacks yet.
+void glMatrixMode(uint32_t) {}
+// PENDING(gl): no matrix stacks yet.
+void glLoadIdentity() {}
+// PENDING(gl): no matrix stacks yet.
+void glFrustum(double, double, double, double, double, double) {}
+// PENDING(gl): no matrix stacks yet.
+void gluLookAt(double, double, double, double, double, double, double, double, double) {}
+// PENDING(gl): no matrix stacks yet.
+void glLoadTransposeMatrixf(const float*) {}
+// PENDING(gl): no texture units yet.
+void glClientActiveTexture(uint32_t) {}
+// PENDING(gl): no texture objects yet.
+void glTexParameteri(uint32_t, uint32_t, int32_t) {}
+// PENDING(gl): no texture objects yet.
+void glTexParameterfv(uint32_t, uint32_t, const float*) {}
+// PENDING(gl): no texture environment yet.
+void glTexEnvf(uint32_t, uint32_t, float) {}
+// PENDING(gl): no blend state yet.
+void glBlendFuncSeparate(uint32_t, uint32_t, uint32_t, uint32_t) {}
+// PENDING(gl): no current colour yet.
+void glColor4ub(uint8_t, uint8_t, uint8_t, uint8_t) {}
