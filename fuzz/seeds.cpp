@@ -11,6 +11,7 @@
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/sprite_writers.h"
+#include "tools/datagen/font_writers.h"
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
@@ -361,6 +362,14 @@ void sprite_seeds()
     seed("sprite", "empty_db", datagen::spr_db_image({}, {}));
 }
 
+// The font map: the sample's, and one font with a swapped private-use code and an unknown uid.
+void fontmap_seeds()
+{
+    seed("fontmap", "sample", datagen::sample_fontmap());
+    seed("fontmap", "odd", datagen::fontmap_image({{0, 32, 32, 33, 33, 2, 1, 1, 16, {{0xE001, 1, 2, 3, 4, 5}}},
+                                                   {9, 1, 1, 1, 1, 0, 0, 0, 0, {}}}));
+}
+
 // The wind text: the sample breeze, every key once with odd values, and a long line.
 void wind_seeds()
 {
@@ -422,5 +431,6 @@ int main(int argc, char** argv)
     rob_seeds();
     shader_seeds();
     sprite_seeds();
+    fontmap_seeds();
     return 0;
 }

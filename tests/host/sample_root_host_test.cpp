@@ -225,6 +225,11 @@ const Damage kDamages[] = {
          b = datagen::spr_set_farc("spr_sample.bin", set);
      },
      1, "SPRSET::load(): spr_sample.bin: bad header.\n", true},
+    // The font map is read at boot; without it, or with a header of another kind, the fonts keep
+    // their built-in tables and the boot goes on.
+    {"FontMapMissing", "kovra_data/rom/fontmap.bin", nullptr, 1, "File::load(): not found(rom/fontmap.bin).\n", true},
+    {"FontMapDamaged", "kovra_data/rom/fontmap.bin", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
+     "Error: rom/fontmap.bin header wrong.\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

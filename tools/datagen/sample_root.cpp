@@ -8,6 +8,7 @@
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
+#include "tools/datagen/font_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sound_writers.h"
@@ -88,6 +89,9 @@ const std::vector<SampleFile>& sample_root_files()
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_sample.farc",
                         "sprite set 0 as a compressed archive member: two textures, three sprites",
                         sample_spr_set_farc});
+        // The font map of the text print context, read by the data boot.
+        list.push_back({std::string(kDataPathPrefix) + "rom/fontmap.bin",
+                        "font map: the letters A to Z of fonts 1 and 2", sample_fontmap});
         return list;
     }();
     return files;

@@ -8,6 +8,14 @@ const ScreenMode* get_screen_mode()
     static const ScreenMode none{};
     return &none;
 }
+// PENDING(render): no screen-mode table yet; every mode has the game record's size.
+ScreenMode* screen_mode_init(ScreenMode* record, int32_t mode)
+{
+    if (!record) return record;
+    *record = *get_screen_mode();
+    record->mode = mode;
+    return record;
+}
 // PENDING(render): no screen mode is selected yet; the current record is the game's.
 const ScreenMode* get_screen_mode_cur() { return get_screen_mode(); }
 // PENDING(render): no shader program table yet.

@@ -24,6 +24,8 @@ int32_t* get_screen_mode_id();
 void screen_mode_scale(float* out, int32_t to_mode, int32_t from_mode);
 // Converts a 2D position (two floats) authored in from_mode to to_mode; dst may be src.
 void screen_mode_convert_pos(float* dst, int32_t to_mode, const float* src, int32_t from_mode);
+// Fills a record for mode (mode 15 copies the current screen record's size); returns it.
+ScreenMode* screen_mode_init(ScreenMode* record, int32_t mode);
 // Selects the game's screen mode (0 to 14) once at start-up.
 void screen_mode_set(int32_t mode);
 // Zeroes the shader parameters, forgets the current programs and captures the GL state cache.

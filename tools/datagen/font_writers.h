@@ -1,0 +1,34 @@
+// Writers of the font map file "fontmap.bin": a header, an offset table, font records and
+// their character records.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace datagen {
+
+using Bytes = std::vector<uint8_t>;
+
+struct FontMapCharIn {
+    uint16_t code;
+    uint8_t half, column, row, offset, advance;
+};
+
+struct FontMapFontIn {
+    uint32_t uid;
+    uint8_t width, height, width_with_margin, height_with_margin;
+    uint8_t flags;  // bit 1: proportional metrics
+    uint8_t min_charcell, max_charcell;
+    uint32_t cells_per_row;
+    std::vector<FontMapCharIn> chars;
+};
+
+// Magic "FMH3", the font count and the offset of the offset table (16), the offset table,
+// then each font record (28 bytes) followed by its character records (8 bytes each).
+Bytes fontmap_image(const std::vector<FontMapFontIn>& fonts);
+// The fonts with uid 0 (32 x 32 in 33 x 33 cells) and 1 (48 x 48, proportional) as the
+// module builds them, each with the letters "A" to "Z" in a row of their own.
+std::vector<FontMapFontIn> sample_fontmap_fonts();
+Bytes sample_fontmap();
+
+}  // namespace datagen
