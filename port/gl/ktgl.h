@@ -233,6 +233,8 @@ constexpr uint32_t GL_TEXTURE_ENV_MODE = 418;
 constexpr uint32_t GL_TEXTURE_WRAP_S = 435;
 constexpr uint32_t GL_TEXTURE_WRAP_T = 436;
 constexpr uint32_t GL_CLAMP_TO_BORDER = 599;
+constexpr uint32_t GL_TEXTURE_WRAP_R = 517;
+constexpr uint32_t GL_COMPRESSED_RGBA_S3TC_DXT5_EXT = 2029;
 constexpr uint32_t GL_TRANSPOSE_MODELVIEW_MATRIX = 602;
 constexpr uint32_t GL_TRANSPOSE_PROJECTION_MATRIX = 603;
 constexpr uint32_t GL_COMBINE = 612;
@@ -252,6 +254,9 @@ void glLoadTransposeMatrixf(const float* m);
 void glClientActiveTexture(uint32_t unit);
 void glTexParameteri(uint32_t target, uint32_t pname, int32_t value);
 void glTexParameterfv(uint32_t target, uint32_t pname, const float* values);
+void glCompressedTexSubImage2D(uint32_t target, int32_t level, int32_t x, int32_t y, int32_t width, int32_t height,
+                               uint32_t format, int32_t image_size, const void* pixels);
+void glGetCompressedTexImage(uint32_t target, int32_t level, void* pixels);
 void glTexEnvf(uint32_t target, uint32_t pname, float value);
 void glBlendFuncSeparate(uint32_t source_rgb, uint32_t destination_rgb, uint32_t source_alpha,
                          uint32_t destination_alpha);

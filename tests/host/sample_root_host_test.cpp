@@ -230,6 +230,9 @@ const Damage kDamages[] = {
     {"FontMapMissing", "kovra_data/rom/fontmap.bin", nullptr, 1, "File::load(): not found(rom/fontmap.bin).\n", true},
     {"FontMapDamaged", "kovra_data/rom/fontmap.bin", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
      "Error: rom/fontmap.bin header wrong.\n", true},
+    // Without the font image face the glyph caches stay empty and the boot goes on.
+    {"FontImageFaceMissing", "kovra_data/rom/font_image/font_kanteiryu.bin", nullptr, 1,
+     "File::load(): not found(rom/font_image/font_kanteiryu.bin).\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

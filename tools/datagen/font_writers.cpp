@@ -1,6 +1,8 @@
 // Writers of the font map file.
 #include "tools/datagen/font_writers.h"
 
+#include <cstddef>
+
 namespace datagen {
 namespace {
 
@@ -51,5 +53,48 @@ std::vector<FontMapFontIn> sample_fontmap_fonts()
 }
 
 Bytes sample_fontmap() { return fontmap_image(sample_fontmap_fonts()); }
+
+}  // namespace datagen
+
+namespace datagen {
+namespace {
+
+uint64_t face_offset(FaceGlyph kind, int32_t number)
+{
+    switch (kind) {
+    case FaceGlyph::Half: return uint64_t(number) * 512;
+    case FaceGlyph::Full: return 0x20000 + uint64_t(number) * 1024;
+    case FaceGlyph::Vertical: return (uint64_t(number) + 7040) * 1024;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint8_t face_pixel(FaceGlyph kind, int32_t number, int32_t row, int32_t column)
+{
+    return uint8_t((number * 7 + int32_t(kind) * 50 + row * 5 + column * 3) % 251 + 1);
+}
+
+Bytes font_face_image(const std::vector<FaceGlyphIn>& glyphs)
+{
+    Bytes b;
+    for (const FaceGlyphIn& g : glyphs) {
+        const int32_t width = g.kind == FaceGlyph::Half ? 16 : 32;
+        const uint64_t at = face_offset(g.kind, g.number);
+        if (b.size() < at + uint64_t(width) * 32) b.resize(at + uint64_t(width) * 32, 0);
+        for (int32_t r = 0; r < 32; ++r)
+            for (int32_t c = 0; c < width; ++c) b[at + uint64_t(r * width + c)] = face_pixel(g.kind, g.number, r, c);
+    }
+    return b;
+}
+
+Bytes sample_font_face()
+{
+    std::vector<FaceGlyphIn> glyphs;
+    for (int32_t c = '0'; c <= '9'; ++c) glyphs.push_back({FaceGlyph::Half, c});
+    for (int32_t c = 'A'; c <= 'Z'; ++c) glyphs.push_back({FaceGlyph::Half, c});
+    return font_face_image(glyphs);
+}
 
 }  // namespace datagen

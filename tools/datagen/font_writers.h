@@ -32,3 +32,22 @@ std::vector<FontMapFontIn> sample_fontmap_fonts();
 Bytes sample_fontmap();
 
 }  // namespace datagen
+
+namespace datagen {
+
+// Glyph places of a font image face file: half-width glyph n at n x 512 (16 x 32 bytes),
+// full-width glyph n at 0x20000 + n x 1024, vertical variant n at (n + 7040) x 1024 (32 x 32).
+enum class FaceGlyph { Half, Full, Vertical };
+struct FaceGlyphIn {
+    FaceGlyph kind;
+    int32_t number;
+};
+// The recognisable value of a glyph pixel: never 0, different for neighbouring pixels and glyphs.
+uint8_t face_pixel(FaceGlyph kind, int32_t number, int32_t row, int32_t column);
+// A face file long enough for the furthest glyph listed; the listed glyphs hold face_pixel
+// values, every other byte is 0.
+Bytes font_face_image(const std::vector<FaceGlyphIn>& glyphs);
+// The half-width letters "A" to "Z" and digits "0" to "9".
+Bytes sample_font_face();
+
+}  // namespace datagen

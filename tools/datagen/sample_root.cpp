@@ -92,6 +92,9 @@ const std::vector<SampleFile>& sample_root_files()
         // The font map of the text print context, read by the data boot.
         list.push_back({std::string(kDataPathPrefix) + "rom/fontmap.bin",
                         "font map: the letters A to Z of fonts 1 and 2", sample_fontmap});
+        // The brush face of the font images, read at boot for its glyph caches.
+        list.push_back({std::string(kDataPathPrefix) + "rom/font_image/font_kanteiryu.bin",
+                        "font image face: the half-width digits and capital letters", sample_font_face});
         return list;
     }();
     return files;

@@ -2,6 +2,7 @@
 #include "arcade/src/aet/debug_text.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "arcade/src/aet/print.h"
 #include "arcade/src/aet/sprite.h"

@@ -73,6 +73,14 @@ void PostProcess::set_fade_type(uint32_t) {}
 
 // PENDING(render): no render passes yet.
 void set_render_pass_enable(int32_t, uint8_t) {}
+// PENDING(render): no texture manager yet; a level counts the 4 x 4 blocks of 16 bytes it covers
+// when the texture is block-compressed, else 4 bytes a pixel.
+int32_t TEXTURE::get_level_size(int32_t level) const
+{
+    const int32_t w = width >> level > 0 ? width >> level : 1;
+    const int32_t h = height >> level > 0 ? height >> level : 1;
+    return (flags & 1u) ? ((w + 3) / 4) * ((h + 3) / 4) * 16 : w * h * 4;
+}
 // PENDING(render): no texture manager yet; no texture is created.
 TEXTURE* create_texture_rect(uint32_t, uint32_t, int32_t, int32_t, int32_t, const void* const*) { return nullptr; }
 // PENDING(render): no texture manager yet.

@@ -15,6 +15,9 @@ struct TEXTURE {
     uint32_t internal_format;  // GL internal format
     int32_t max_level;         // mip levels beyond level 0
     int32_t size;              // bytes of all levels of all faces
+
+    // Bytes of one level (no block minimum on the sizes).
+    int32_t get_level_size(int32_t level) const;
 };
 static_assert(offsetof(TEXTURE, ref_count) == 0);
 static_assert(offsetof(TEXTURE, id) == 4);
