@@ -368,6 +368,8 @@ void fontmap_seeds()
     seed("fontmap", "sample", datagen::sample_fontmap());
     seed("fontmap", "odd", datagen::fontmap_image({{0, 32, 32, 33, 33, 2, 1, 1, 16, {{0xE001, 1, 2, 3, 4, 5}}},
                                                    {9, 1, 1, 1, 1, 0, 0, 0, 0, {}}}));
+    seed("code_map", "pairs", datagen::code_map_image({{0x82A0, 0x3042}, {0x41, 0x41}, {0xE040, 0xE000}}));
+    seed("code_map", "no_end", datagen::code_map_image({{0x889F, 0x4E9C}}, false));
 }
 
 // The wind text: the sample breeze, every key once with odd values, and a long line.

@@ -16,6 +16,9 @@
 #include "arcade/src/render/screen_mode.h"
 #include "platform/kovra_platform.h"
 #include "port/frame_timer.h"
+#include "tools/datagen/font_writers.h"
+
+#include <memory>
 
 namespace {
 
@@ -251,6 +254,60 @@ TEST_F(PrintTest, DebugTextIsDrawnOnlyInThePauseModeAndClearedEveryFrame)
     EXPECT_EQ(puts(4)[0]->color, 0xFFFF0000u);
     EXPECT_EQ(spr_get_draw_layer(), 2) << "the draw layer is restored";
     EXPECT_EQ(dbg_text_screen().chars[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CodeMap, CellsOfThePageLayouts)
+{
+    struct Case {
+        int32_t layout;
+        uint16_t font_code;
+        bool found;
+        PageCell cell;
+    } cases[] = {
+        {0, 0x41, true, {1, 2, 0}},       {0, 0xB1, true, {1, 1, 1}},       {0, 0x10, false, {}},
+        {0, 0x8140, true, {0, 0, 2}},     {0, 0x8240, true, {0, 9, 2}},     {0, 0x889F, true, {0, 0, 4}},
+        {0, 0x989F, true, {0, 0, 11}},    {0, 0xE040, true, {0, 0, 15}},    {0, 0xA000, false, {}},
+        {1, 0x8240, true, {13, 11, 2}},   {1, 0x8440, true, {7, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        PageCell cell{9, 9, 9};
+        EXPECT_EQ(print_page_cell(print_page_layout(c.layout), c.font_code, &cell), c.found) << std::hex << c.font_code;
+        if (!c.found) continue;
+        EXPECT_EQ(cell.column, c.cell.column) << std::hex << c.font_code;
+        EXPECT_EQ(cell.row, c.cell.row) << std::hex << c.font_code;
+        EXPECT_EQ(cell.page, c.cell.page) << std::hex << c.font_code;
+    }
+}
+
+TEST(CodeMap, BuildReadsRecordsUpToTheEndAndAddsTheBuiltInPairs)
+{
+    auto map = std::make_unique<CodeMap>();
+    datagen::Bytes file = datagen::code_map_image({{0x82A0, 0x3042}, {0x41, 0x42}});
+    const datagen::Bytes after = datagen::code_map_image({{0x8140, 0x3000}}, false);
+    file.insert(file.end(), after.begin(), after.end());
+    map->build(file.data(), file.size());
+    EXPECT_EQ(map->font_code(0x3042), 0x82A0);
+    EXPECT_EQ(map->cell(0, 0x3042).column, 285 % 21);
+    EXPECT_EQ(map->cell(0, 0x3042).row, 285 / 21);
+    EXPECT_EQ(map->cell(1, 0x42).row, 2);
+    EXPECT_EQ(map->font_code(0x3000), 0) << "after the end record";
+    EXPECT_EQ(map->cell(0, 0x3000).page, 0xFF);
+    EXPECT_EQ(map->font_code(0xA5), 0x5C);
+    EXPECT_EQ(map->font_code(0xFF5E), 0x8160);
+    EXPECT_EQ(map->font_code(7), 7);
+
+    // Without an end record: every whole record, and the half record after them left alone.
+    map = std::make_unique<CodeMap>();
+    datagen::Bytes open = datagen::code_map_image({{0x889F, 0x4E9C}}, false);
+    open.push_back(0x41);
+    open.push_back(0x00);
+    map->build(open.data(), open.size());
+    EXPECT_EQ(map->font_code(0x4E9C), 0x889F);
+    EXPECT_EQ(map->cell(0, 0x4E9C).page, 4);
 }
 
 }  // namespace

@@ -98,3 +98,18 @@ Bytes sample_font_face()
 }
 
 }  // namespace datagen
+
+namespace datagen {
+
+Bytes code_map_image(const std::vector<std::pair<uint16_t, uint16_t>>& font_and_char, bool with_end)
+{
+    Bytes b;
+    auto record = [&](uint16_t font, uint16_t code) {
+        b.insert(b.end(), {uint8_t(font), uint8_t(font >> 8), uint8_t(code), uint8_t(code >> 8)});
+    };
+    for (const auto& [font, code] : font_and_char) record(font, code);
+    if (with_end) record(0, 0);
+    return b;
+}
+
+}  // namespace datagen

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace datagen {
@@ -49,5 +50,13 @@ uint8_t face_pixel(FaceGlyph kind, int32_t number, int32_t row, int32_t column);
 Bytes font_face_image(const std::vector<FaceGlyphIn>& glyphs);
 // The half-width letters "A" to "Z" and digits "0" to "9".
 Bytes sample_font_face();
+
+}  // namespace datagen
+
+namespace datagen {
+
+// The code map "code_map.bin": 4-byte records of a font code and a character code, ended by a
+// record with character code 0 when with_end is set.
+Bytes code_map_image(const std::vector<std::pair<uint16_t, uint16_t>>& font_and_char, bool with_end = true);
 
 }  // namespace datagen

@@ -423,6 +423,8 @@ int32_t printf_with_passes(const char* format, va_list args)
 
 }  // namespace
 
+const PrintPageLayout& print_page_layout(int32_t layout) { return layout == 1 ? kLayoutB : kLayoutA; }
+
 const PrintFontDesc* print_font_desc(int32_t font)
 {
     return font >= 0 && font < kPrintFontCount ? &kFonts[font] : nullptr;

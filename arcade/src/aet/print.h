@@ -129,3 +129,31 @@ int32_t print_printf_no_offset(const char* format, ...) __attribute__((format(pr
 void print_get_rect(const char* text, float rect[4]);
 void print_get_rect_codes(const char16_t* codes, int32_t count, float rect[4]);
 
+
+// The code map "./rom/code_map.bin" of the page-layout fonts: font codes by character code and
+// the cells of layouts A and B precomputed from them.
+struct PageCell {
+    uint8_t column, row, page;  // page 0xFF: no glyph
+};
+class CodeMap {
+public:
+    CodeMap();
+    // Builds the tables from the file's records (a 16-bit font code, a 16-bit character code;
+    // ended by character code 0 or by the end of the data) and the built-in pairs.
+    void build(const uint8_t* data, uint64_t size);
+    uint16_t font_code(uint16_t code) const { return font_codes[code]; }
+    PageCell cell(int32_t layout, uint16_t code) const { return cells[layout == 1 ? 1 : 0][code]; }
+
+    uint16_t font_codes[65536];
+    PageCell cells[2][65536];
+
+private:
+    void set(uint16_t font_code, uint16_t code);
+};
+// The cell of a font code in a page layout; false when it has none.
+bool print_page_cell(const PrintPageLayout& layout, uint16_t font_code, PageCell* cell);
+const PrintPageLayout& print_page_layout(int32_t layout);  // 0: A, 1: B
+void code_map_load();
+bool code_map_is_loading();
+void code_map_free();
+CodeMap* get_code_map();
