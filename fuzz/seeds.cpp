@@ -13,9 +13,11 @@
 #include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/font_writers.h"
 #include "tools/datagen/gzip_member.h"
+#include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/render_writers.h"
 #include "tools/datagen/rob_writers.h"
 #include "tools/datagen/shader_writers.h"
 #include "tools/datagen/sllz_writer.h"
@@ -413,6 +415,72 @@ void rob_seeds()
          datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(cmn), datagen::yarare_image(yarare)));
 }
 
+// An object data image with a cloth block and extension data, their positions in front.
+Bytes cloth_data_input(const datagen::ClothBlockIn& cloth, const std::vector<datagen::ExDataImage::Block>& blocks)
+{
+    datagen::ExDataImage image;
+    const uint32_t block = uint32_t(datagen::put_cloth_block(image, cloth));
+    const uint32_t header = uint32_t(image.put_ex_data(blocks));
+    Bytes out(8);
+    std::memcpy(out.data(), &block, 4);
+    std::memcpy(out.data() + 4, &header, 4);
+    out.insert(out.end(), image.bytes.begin(), image.bytes.end());
+    return out;
+}
+
+// The cloth data: a small sheet, a closed one with embedded parameters and shapes; the
+// parameter text: the sample, odd lines and an overlong shape block.
+void cloth_seeds()
+{
+    seed("cloth_data", "sheet", cloth_data_input(datagen::ClothBlockIn{}, {{"OSG", "hair", {}, {}, ""}}));
+    datagen::ClothBlockIn closed;
+    closed.width = 4;
+    closed.height = 5;
+    closed.closed = true;
+    std::vector<uint8_t> shapes = datagen::osage_coli_entry(1, 0, 0, 0.2f, {0, -1, 3}, {0, 0, 0});
+    const std::vector<uint8_t> plane = datagen::osage_coli_entry(3, 1, 0, 0.0f, {0, -4, 0}, {0, 1, 0});
+    shapes.insert(shapes.end(), plane.begin(), plane.end());
+    const std::vector<uint8_t> param = datagen::osage_param_record({0.02f, 0.9f, 0.9f, 0, 0, 60, 45, 0.05f, 0.5f, 0.3f}, 1);
+    seed("cloth_data", "closed",
+         cloth_data_input(closed, {{"OSG", "hair", param, shapes, "hair"}, {"ITM", "", {}, {}, ""},
+                                   {"CLS", "skirt", param, {}, ""}}));
+
+    seed("osage_param_text", "sample", datagen::osage_param_text(datagen::sample_osage_param_text()));
+    std::string many = "param tie 1 1 1 1 1 1\ncoli_begin\n";
+    for (int i = 0; i < 12; ++i) many += "BALL 1 a 0 0 0 b 0 0 0\n";
+    seed("osage_param_text", "many_shapes", many + "coli_end\nparam2 1\nparam nobody\nparam\ncoli_begin\n");
+    seed("osage_param_text", "long_line", "param hair" + std::string(300, ' ') + "1\nparam2 1 2 3 4 5\n");
+// The texture database with a nameless entry, and texture sets of every level layout: mipmaps,
+// a cube map, block-compressed and 3-byte levels, and an entry without levels.
+void render_seeds()
+{
+    seed("tex_db", "three", datagen::tex_db_image({{0x10, "TEX_A"}, {0x05, "tex_b"}, {0x30, ""}}));
+    datagen::TxpTexture mips;
+    mips.width = 16;
+    mips.height = 8;
+    mips.levels = 5;
+    datagen::TxpTexture cube;
+    cube.cube = true;
+    cube.format_code = 6;
+    cube.width = cube.height = 8;
+    cube.levels = 2;
+    datagen::TxpTexture rgb;
+    rgb.format_code = 1;
+    rgb.width = 3;
+    rgb.height = 5;
+    datagen::TxpTexture none;
+    none.levels = 0;
+    seed("texture_set", "set", datagen::txp_set({mips, cube, rgb, none}));
+    seed("texture_set", "cube_entry", datagen::txp_entry(cube));
+    seed("texture_set", "mip_entry", datagen::txp_entry(mips));
+    // A few programs of the table, one of them a gzip member.
+    const Bytes vp = datagen::shader_program_container(true);
+    const Bytes fp = datagen::shader_program_container(false);
+    seed("shader_archive", "sun",
+         test_support::farc_image({{"sky_default..vp", vp, false}, {"sun..fp", fp, true}, {"sun..vp", vp, false}})
+             .bytes);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -429,10 +497,12 @@ int main(int argc, char** argv)
     aet_seeds();
     trace_seeds();
     wind_seeds();
+    cloth_seeds();
     cuesheet_seeds();
     rob_seeds();
     shader_seeds();
     sprite_seeds();
     fontmap_seeds();
+    render_seeds();
     return 0;
 }

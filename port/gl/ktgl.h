@@ -233,8 +233,6 @@ constexpr uint32_t GL_TEXTURE_ENV_MODE = 418;
 constexpr uint32_t GL_TEXTURE_WRAP_S = 435;
 constexpr uint32_t GL_TEXTURE_WRAP_T = 436;
 constexpr uint32_t GL_CLAMP_TO_BORDER = 599;
-constexpr uint32_t GL_TEXTURE_WRAP_R = 517;
-constexpr uint32_t GL_COMPRESSED_RGBA_S3TC_DXT5_EXT = 2029;
 constexpr uint32_t GL_TRANSPOSE_MODELVIEW_MATRIX = 602;
 constexpr uint32_t GL_TRANSPOSE_PROJECTION_MATRIX = 603;
 constexpr uint32_t GL_COMBINE = 612;
@@ -261,3 +259,114 @@ void glTexEnvf(uint32_t target, uint32_t pname, float value);
 void glBlendFuncSeparate(uint32_t source_rgb, uint32_t destination_rgb, uint32_t source_alpha,
                          uint32_t destination_alpha);
 void glColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Textures, framebuffer objects, programs and state queries of the scene renderer's resources
+// (the layer's dense GL ids).
+constexpr uint32_t GL_NONE = 0;
+constexpr uint32_t GL_LIGHTING = 125;
+constexpr uint32_t GL_TEXTURE_BINDING_2D = 298;
+constexpr uint32_t GL_UNSIGNED_INT = 352;
+constexpr uint32_t GL_DEPTH_COMPONENT = 386;
+constexpr uint32_t GL_ALPHA = 390;
+constexpr uint32_t GL_RGB = 391;
+constexpr uint32_t GL_RGBA = 392;
+constexpr uint32_t GL_LUMINANCE_ALPHA = 394;
+constexpr uint32_t GL_NEAREST = 427;
+constexpr uint32_t GL_LINEAR_MIPMAP_LINEAR = 432;
+constexpr uint32_t GL_TEXTURE_MAG_FILTER = 433;
+constexpr uint32_t GL_TEXTURE_MIN_FILTER = 434;
+constexpr uint32_t GL_ALPHA8 = 443;
+constexpr uint32_t GL_LUMINANCE8_ALPHA8 = 452;
+constexpr uint32_t GL_INTENSITY = 456;
+constexpr uint32_t GL_INTENSITY8 = 458;
+constexpr uint32_t GL_RGB5 = 462;
+constexpr uint32_t GL_RGB8 = 463;
+constexpr uint32_t GL_RGBA4 = 468;
+constexpr uint32_t GL_RGB5_A1 = 469;
+constexpr uint32_t GL_RGBA8 = 470;
+constexpr uint32_t GL_TEXTURE_WRAP_R = 517;
+constexpr uint32_t GL_UNSIGNED_SHORT_5_6_5_REV = 521;
+constexpr uint32_t GL_UNSIGNED_SHORT_4_4_4_4_REV = 522;
+constexpr uint32_t GL_UNSIGNED_SHORT_1_5_5_5_REV = 523;
+constexpr uint32_t GL_CLAMP_TO_EDGE = 530;
+constexpr uint32_t GL_TEXTURE_BASE_LEVEL = 533;
+constexpr uint32_t GL_TEXTURE_MAX_LEVEL = 534;
+constexpr uint32_t GL_ACTIVE_TEXTURE = 573;
+constexpr uint32_t GL_TEXTURE_CUBE_MAP = 582;
+constexpr uint32_t GL_TEXTURE_BINDING_CUBE_MAP = 583;
+constexpr uint32_t GL_TEXTURE_CUBE_MAP_POSITIVE_X = 584;
+constexpr uint32_t GL_TEXTURE_CUBE_MAP_NEGATIVE_X = 585;
+constexpr uint32_t GL_TEXTURE_CUBE_MAP_POSITIVE_Y = 586;
+constexpr uint32_t GL_TEXTURE_CUBE_MAP_NEGATIVE_Y = 587;
+constexpr uint32_t GL_TEXTURE_CUBE_MAP_POSITIVE_Z = 588;
+constexpr uint32_t GL_TEXTURE_CUBE_MAP_NEGATIVE_Z = 589;
+constexpr uint32_t GL_BLEND_DST_RGB = 636;
+constexpr uint32_t GL_BLEND_SRC_RGB = 637;
+constexpr uint32_t GL_BLEND_DST_ALPHA = 638;
+constexpr uint32_t GL_BLEND_SRC_ALPHA = 639;
+constexpr uint32_t GL_DEPTH_COMPONENT16 = 641;
+constexpr uint32_t GL_DEPTH_COMPONENT24 = 642;
+constexpr uint32_t GL_ARRAY_BUFFER_BINDING = 683;
+constexpr uint32_t GL_ELEMENT_ARRAY_BUFFER_BINDING = 684;
+constexpr uint32_t GL_VERTEX_PROGRAM_TWO_SIDE = 791;
+constexpr uint32_t GL_RGBA32F = 824;
+constexpr uint32_t GL_RGBA16F = 826;
+constexpr uint32_t GL_PROGRAM_LENGTH_ARB = 1096;
+constexpr uint32_t GL_PROGRAM_BINDING_ARB = 1103;
+constexpr uint32_t GL_LUMINANCE32F_ARB = 1191;
+constexpr uint32_t GL_TEXTURE_MAX_ANISOTROPY_EXT = 1946;
+constexpr uint32_t GL_COMPRESSED_RGB_S3TC_DXT1_EXT = 2026;
+constexpr uint32_t GL_COMPRESSED_RGBA_S3TC_DXT1_EXT = 2027;
+constexpr uint32_t GL_COMPRESSED_RGBA_S3TC_DXT3_EXT = 2028;
+constexpr uint32_t GL_COMPRESSED_RGBA_S3TC_DXT5_EXT = 2029;
+constexpr uint32_t GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT = 2587;
+constexpr uint32_t GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT = 2588;
+constexpr uint32_t GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT = 2589;
+constexpr uint32_t GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT = 2590;
+constexpr uint32_t GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT = 2591;
+constexpr uint32_t GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT = 2592;
+constexpr uint32_t GL_FRAMEBUFFER_UNSUPPORTED_EXT = 2593;
+constexpr uint32_t GL_COLOR_ATTACHMENT0_EXT = 2595;
+constexpr uint32_t GL_DEPTH_ATTACHMENT_EXT = 2611;
+constexpr uint32_t GL_RENDERBUFFER_EXT = 2614;
+// The two-channel format of the later core sections.
+constexpr uint32_t GL_RG = 2716;
+
+namespace KTGLtexture {
+// glGenTextures: hands out free texture names 1 to 1200 (all 0 when not enough are free).
+void gen_textures(int32_t count, uint32_t* names);
+}  // namespace KTGLtexture
+void glDeleteTextures(int32_t n, const uint32_t* names);
+bool glIsTexture(uint32_t name);
+void glTexParameterf(uint32_t target, uint32_t pname, float value);
+// Defines a level of one of the four S3TC formats from size bytes of blocks.
+void glCompressedTexImage2D(uint32_t target, int32_t level, uint32_t internal_format, int32_t width, int32_t height,
+                            int32_t border, int32_t size, const void* data);
+// Gives the destination name a texture of the source's size, levels and format and copies every level.
+void ktgl_texture_duplicate(uint32_t destination, uint32_t source);
+void glGenFramebuffersEXT(int32_t n, uint32_t* names);
+void glDeleteFramebuffersEXT(int32_t n, const uint32_t* names);
+void glBindFramebufferEXT(uint32_t target, uint32_t name);
+// samples: the render-target flag beyond the GL signature.
+void glFramebufferTexture2DEXT(uint32_t target, uint32_t attachment, uint32_t texture_target, uint32_t texture,
+                               int32_t level, int32_t samples);
+void glGenRenderbuffersEXT(int32_t n, uint32_t* names);
+void glDeleteRenderbuffersEXT(int32_t n, const uint32_t* names);
+void glBindRenderbufferEXT(uint32_t target, uint32_t name);
+void glRenderbufferStorageEXT(uint32_t target, uint32_t format, int32_t width, int32_t height);
+void glFramebufferRenderbufferEXT(uint32_t target, uint32_t attachment, uint32_t renderbuffer_target,
+                                  uint32_t renderbuffer);
+void glDrawBuffer(uint32_t buffer);
+void glReadBuffer(uint32_t buffer);
+// Copies the bound framebuffer's colour texture into its render target (the flag is not read).
+void ktgl_framebuffer_load(int32_t flag);
+// The frame read-back: the frame's pixels and row pitch; 0.
+int32_t ktgl_map_frame_pixels(void** pixels, int32_t* pitch);
+void glGenProgramsARB(int32_t n, uint32_t* ids);
+void glBindProgramARB(uint32_t target, uint32_t id);
+// Loads a shader container (plain or "SLLZ"-packed) into the program bound for the target.
+void glProgramStringARB(uint32_t target, int32_t length, const void* string);
+void glGetProgramivARB(uint32_t target, uint32_t pname, int32_t* value);
+void glGetProgramEnvParameterfvARB(uint32_t target, uint32_t index, float* values);
+uint8_t glIsEnabled(uint32_t cap);
+void glGetBooleanv(uint32_t pname, uint8_t* value);
+void glGetIntegerv(uint32_t pname, int32_t* value);

@@ -183,6 +183,18 @@ void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
 // PENDING(gl): no server state is kept yet.
 void glBlendEquation(uint32_t) {}
 
+#include "port/gl/ogl_buffer_object.h"
+
+// PENDING(gl): no vertex buffers yet; the handle stays empty.
+void VertexBuffer::init() {}
+// PENDING(gl): no vertex buffers yet; nothing to release.
+void VertexBuffer::release() {}
+// PENDING(gl): no vertex buffers yet; no slot to move to.
+void VertexBuffer::flip() {}
+// PENDING(gl): no vertex buffers yet; no name.
+uint32_t VertexBuffer::current_name() const { return 0; }
+// PENDING(gl): no vertex buffers yet; nothing to delete.
+void free_vertex_buffer(VertexBuffer&) {}
 // PENDING(gl): no matrix stacks yet.
 void glMatrixMode(uint32_t) {}
 // PENDING(gl): no matrix stacks yet.
@@ -209,3 +221,77 @@ void glTexEnvf(uint32_t, uint32_t, float) {}
 void glBlendFuncSeparate(uint32_t, uint32_t, uint32_t, uint32_t) {}
 // PENDING(gl): no current colour yet.
 void glColor4ub(uint8_t, uint8_t, uint8_t, uint8_t) {}
+// PENDING(gl): no texture names yet; every name reads 0.
+void KTGLtexture::gen_textures(int32_t count, uint32_t* names)
+{
+    for (int32_t i = 0; names && i < count; ++i) names[i] = 0;
+}
+// PENDING(gl): no textures yet.
+void glDeleteTextures(int32_t, const uint32_t*) {}
+// PENDING(gl): no textures yet.
+bool glIsTexture(uint32_t) { return false; }
+// PENDING(gl): no textures yet.
+void glTexParameterf(uint32_t, uint32_t, float) {}
+// PENDING(gl): no textures yet.
+void glCompressedTexImage2D(uint32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t, const void*) {}
+// PENDING(gl): no textures yet.
+void ktgl_texture_duplicate(uint32_t, uint32_t) {}
+// PENDING(gl): no framebuffer objects yet; every name reads 0.
+void glGenFramebuffersEXT(int32_t n, uint32_t* names)
+{
+    for (int32_t i = 0; names && i < n; ++i) names[i] = 0;
+}
+// PENDING(gl): no framebuffer objects yet.
+void glDeleteFramebuffersEXT(int32_t, const uint32_t*) {}
+// PENDING(gl): no framebuffer objects yet.
+void glBindFramebufferEXT(uint32_t, uint32_t) {}
+// PENDING(gl): no framebuffer objects yet.
+void glFramebufferTexture2DEXT(uint32_t, uint32_t, uint32_t, uint32_t, int32_t, int32_t) {}
+// PENDING(gl): renderbuffers have no effect; no names are written.
+void glGenRenderbuffersEXT(int32_t, uint32_t*) {}
+// PENDING(gl): renderbuffers have no effect.
+void glDeleteRenderbuffersEXT(int32_t, const uint32_t*) {}
+// PENDING(gl): renderbuffers have no effect.
+void glBindRenderbufferEXT(uint32_t, uint32_t) {}
+// PENDING(gl): renderbuffers have no effect.
+void glRenderbufferStorageEXT(uint32_t, uint32_t, int32_t, int32_t) {}
+// PENDING(gl): renderbuffers have no effect.
+void glFramebufferRenderbufferEXT(uint32_t, uint32_t, uint32_t, uint32_t) {}
+// PENDING(gl): does nothing, as the finished layer does.
+void glDrawBuffer(uint32_t) {}
+// PENDING(gl): does nothing, as the finished layer does.
+void glReadBuffer(uint32_t) {}
+// PENDING(gl): no framebuffer objects yet.
+void ktgl_framebuffer_load(int32_t) {}
+// PENDING(gl): the read-back reports no pixels, as the finished layer does.
+int32_t ktgl_map_frame_pixels(void** pixels, int32_t* pitch)
+{
+    if (pixels) *pixels = nullptr;
+    if (pitch) *pitch = 0;
+    return 0;
+}
+// PENDING(gl): no program table yet; every id reads 0.
+void glGenProgramsARB(int32_t n, uint32_t* ids)
+{
+    for (int32_t i = 0; ids && i < n; ++i) ids[i] = 0;
+}
+// PENDING(gl): no program table yet.
+void glBindProgramARB(uint32_t, uint32_t) {}
+// PENDING(gl): no program table yet; the string is dropped.
+void glProgramStringARB(uint32_t, int32_t, const void*) {}
+// PENDING(gl): no program table yet; nothing is written.
+void glGetProgramivARB(uint32_t, uint32_t, int32_t*) {}
+// PENDING(gl): no program parameters yet; nothing is written.
+void glGetProgramEnvParameterfvARB(uint32_t, uint32_t, float*) {}
+// PENDING(gl): no server state yet; every capability reads off.
+uint8_t glIsEnabled(uint32_t) { return 0; }
+// PENDING(gl): no server state yet; the value reads 0.
+void glGetBooleanv(uint32_t, uint8_t* value)
+{
+    if (value) *value = 0;
+}
+// PENDING(gl): no server state yet; the value reads 0.
+void glGetIntegerv(uint32_t, int32_t* value)
+{
+    if (value) *value = 0;
+}
