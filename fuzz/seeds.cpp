@@ -12,6 +12,7 @@
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/sprite_writers.h"
+#include "tools/datagen/font_writers.h"
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
@@ -365,6 +366,16 @@ void sprite_seeds()
     seed("sprite", "empty_db", datagen::spr_db_image({}, {}));
 }
 
+// The font map: the sample's, and one font with a swapped private-use code and an unknown uid.
+void fontmap_seeds()
+{
+    seed("fontmap", "sample", datagen::sample_fontmap());
+    seed("fontmap", "odd", datagen::fontmap_image({{0, 32, 32, 33, 33, 2, 1, 1, 16, {{0xE001, 1, 2, 3, 4, 5}}},
+                                                   {9, 1, 1, 1, 1, 0, 0, 0, 0, {}}}));
+    seed("code_map", "pairs", datagen::code_map_image({{0x82A0, 0x3042}, {0x41, 0x41}, {0xE040, 0xE000}}));
+    seed("code_map", "no_end", datagen::code_map_image({{0x889F, 0x4E9C}}, false));
+}
+
 // The wind text: the sample breeze, every key once with odd values, and a long line.
 void wind_seeds()
 {
@@ -568,6 +579,7 @@ int main(int argc, char** argv)
     rob_seeds();
     shader_seeds();
     sprite_seeds();
+    fontmap_seeds();
     render_seeds();
     objset_seeds();
     auth3d_seeds();

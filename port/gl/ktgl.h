@@ -252,6 +252,9 @@ void glLoadTransposeMatrixf(const float* m);
 void glClientActiveTexture(uint32_t unit);
 void glTexParameteri(uint32_t target, uint32_t pname, int32_t value);
 void glTexParameterfv(uint32_t target, uint32_t pname, const float* values);
+void glCompressedTexSubImage2D(uint32_t target, int32_t level, int32_t x, int32_t y, int32_t width, int32_t height,
+                               uint32_t format, int32_t image_size, const void* pixels);
+void glGetCompressedTexImage(uint32_t target, int32_t level, void* pixels);
 void glTexEnvf(uint32_t target, uint32_t pname, float value);
 void glBlendFuncSeparate(uint32_t source_rgb, uint32_t destination_rgb, uint32_t source_alpha,
                          uint32_t destination_alpha);

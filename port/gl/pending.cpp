@@ -199,6 +199,10 @@ void glClientActiveTexture(uint32_t) {}
 void glTexParameteri(uint32_t, uint32_t, int32_t) {}
 // PENDING(gl): no texture objects yet.
 void glTexParameterfv(uint32_t, uint32_t, const float*) {}
+// PENDING(gl): no texture storage yet; the region is dropped.
+void glCompressedTexSubImage2D(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t, const void*) {}
+// PENDING(gl): no texture storage yet; nothing is read back.
+void glGetCompressedTexImage(uint32_t, int32_t, void*) {}
 // PENDING(gl): no texture environment yet.
 void glTexEnvf(uint32_t, uint32_t, float) {}
 // PENDING(gl): no blend state yet.

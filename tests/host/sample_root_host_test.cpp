@@ -259,6 +259,14 @@ const Damage kDamages[] = {
     {"Auth3dCategoryMissing", "kovra_data/rom/auth_3d/STGCMN.farc", nullptr, 1, "", true},
     {"Auth3dCategoryDamaged", "kovra_data/rom/auth_3d/EFFEFFCMN.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1, "",
      true},
+    // The font map is read at boot; without it, or with a header of another kind, the fonts keep
+    // their built-in tables and the boot goes on.
+    {"FontMapMissing", "kovra_data/rom/fontmap.bin", nullptr, 1, "File::load(): not found(rom/fontmap.bin).\n", true},
+    {"FontMapDamaged", "kovra_data/rom/fontmap.bin", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
+     "Error: rom/fontmap.bin header wrong.\n", true},
+    // Without the font image face the glyph caches stay empty and the boot goes on.
+    {"FontImageFaceMissing", "kovra_data/rom/font_image/font_kanteiryu.bin", nullptr, 1,
+     "File::load(): not found(rom/font_image/font_kanteiryu.bin).\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -9,6 +9,7 @@
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
+#include "tools/datagen/font_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
@@ -98,6 +99,12 @@ const std::vector<SampleFile>& sample_root_files()
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_sample.farc",
                         "sprite set 0 as a compressed archive member: two textures, three sprites",
                         sample_spr_set_farc});
+        // The font map of the text print context, read by the data boot.
+        list.push_back({std::string(kDataPathPrefix) + "rom/fontmap.bin",
+                        "font map: the letters A to Z of fonts 1 and 2", sample_fontmap});
+        // The brush face of the font images, read at boot for its glyph caches.
+        list.push_back({std::string(kDataPathPrefix) + "rom/font_image/font_kanteiryu.bin",
+                        "font image face: the half-width digits and capital letters", sample_font_face});
         list.push_back({"kovra_data/rom/objset/tex_db.bin", "texture database: ids and names of the database textures",
                         [] {
                             return tex_db_image({{0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"},
