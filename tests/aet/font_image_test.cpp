@@ -7,20 +7,13 @@
 
 #include "arcade/src/aet/font_image.h"
 #include "platform/kovra_platform.h"
+#include "tests/aet/text_fixture.h"
 #include "tests/support/module_heap_suite.h"
 #include "tools/datagen/font_writers.h"
 
 namespace {
 
 using datagen::FaceGlyph;
-
-std::string printed()
-{
-    std::string s(kp_debug_output_size(), '\0');
-    s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
-    kp_debug_output_clear();
-    return s;
-}
 
 class FontImageTest : public ModuleHeapSuite {
 protected:

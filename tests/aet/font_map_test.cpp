@@ -9,19 +9,13 @@
 #include "platform/kovra_platform.h"
 #include "tools/datagen/font_writers.h"
 
+#include "tests/aet/text_fixture.h"
+
 namespace {
 
 using datagen::Bytes;
 
 void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
-
-std::string printed()
-{
-    std::string s(kp_debug_output_size(), '\0');
-    s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
-    kp_debug_output_clear();
-    return s;
-}
 
 size_t count_of(const std::string& text, const std::string& what)
 {

@@ -14,39 +14,20 @@
 #include "arcade/src/aet/sprite.h"
 #include "platform/kovra_platform.h"
 
+#include "tests/aet/text_fixture.h"
+
 namespace {
 
-std::string printed()
-{
-    std::string s(kp_debug_output_size(), '\0');
-    s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
-    kp_debug_output_clear();
-    return s;
-}
-
-class PrintGCTest : public ::testing::Test {
+class PrintGCTest : public TextFixture {
 protected:
     void SetUp() override
     {
-        owns_sprites_ = get_spr_mgr() == nullptr;
-        if (owns_sprites_) create_sprite_sets();
-        owns_fonts_ = get_font_map_mgr() == nullptr;
-        if (owns_fonts_) {
-            font_map_create();
-            print_gc_default_font_create();
-        }
-        spr_clear_all();
-        spr_set_draw_layer(0);
+        TextFixture::SetUp();
         printed();
     }
     void TearDown() override
     {
-        spr_clear_all();
-        if (owns_fonts_) {
-            print_gc_default_font_destroy();
-            font_map_destroy();
-        }
-        if (owns_sprites_) destroy_sprite_sets();
+        TextFixture::TearDown();
     }
     static const std::vector<SprArgs*>& puts(int32_t priority = 7) { return get_spr_mgr()->list(0, priority); }
     // The x range and y range a record's vertices cover.
@@ -61,7 +42,6 @@ protected:
             *y1 = std::max(*y1, r->vertices[i].y);
         }
     }
-    bool owns_sprites_ = false, owns_fonts_ = false;
 };
 
 TEST_F(PrintGCTest, AScaledFontWithoutCellGapsSamplesHalfATexelInside)

@@ -20,29 +20,15 @@
 
 #include <memory>
 
+#include "tests/aet/text_fixture.h"
+
 namespace {
 
-std::string printed()
-{
-    std::string s(kp_debug_output_size(), '\0');
-    s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
-    kp_debug_output_clear();
-    return s;
-}
-
-class PrintTest : public ::testing::Test {
+class PrintTest : public TextFixture {
 protected:
     void SetUp() override
     {
-        owns_sprites_ = get_spr_mgr() == nullptr;
-        if (owns_sprites_) create_sprite_sets();
-        owns_fonts_ = get_font_map_mgr() == nullptr;
-        if (owns_fonts_) {
-            font_map_create();
-            print_gc_default_font_create();
-        }
-        spr_clear_all();
-        spr_set_draw_layer(0);
+        TextFixture::SetUp();
         print_init();
         printed();
     }
@@ -51,11 +37,7 @@ protected:
         spr_clear_all();
         set_pause_mode(0);
         print_init();
-        if (owns_fonts_) {
-            print_gc_default_font_destroy();
-            font_map_destroy();
-        }
-        if (owns_sprites_) destroy_sprite_sets();
+        TextFixture::TearDown();
     }
     static const std::vector<SprArgs*>& puts(int32_t layer = 0) { return get_spr_mgr()->list(layer, 7); }
     static float cursor_x()
@@ -70,7 +52,6 @@ protected:
         print_get_pos(&x, &y);
         return y;
     }
-    bool owns_sprites_ = false, owns_fonts_ = false;
 };
 
 TEST_F(PrintTest, Font2AdvancesByItsWidthTableScaled)
