@@ -10,11 +10,11 @@ KtglContext* ktgl_get_context() { return &g_placeholder_context; }
 // PENDING(gl): the placeholder context needs no construction.
 void ktgl_create_context() {}
 // PENDING(gl): no resources yet.
-void ktgl_release_resources() {}
+int32_t ktgl_release_resources() { return 0; }
 // PENDING(gl): the placeholder context needs no destruction.
 void ktgl_destroy_context() {}
 // PENDING(gl): nothing to initialise yet.
-void ktgl_init() {}
+int32_t ktgl_init() { return 1; }
 // PENDING(gl): no built-in programs yet.
 void ktgl_init_programs() {}
 // PENDING(gl): no GL frame to end yet.
@@ -47,11 +47,6 @@ void glEnableVertexAttribArray(int32_t) {}
 void glVertexAttribPointer(int32_t, int32_t, int32_t, bool, int32_t, const void*) {}
 // PENDING(gl): no state to read yet; the caller's values stay as they are.
 void glGetFloatv(uint32_t, float*) {}
-// PENDING(gl): no buffer objects yet; every name reads 0.
-void glGenBuffers(int32_t n, uint32_t* buffers)
-{
-    for (int32_t i = 0; buffers && i < n; ++i) buffers[i] = 0;
-}
 // PENDING(gl): no buffer objects yet.
 void glDeleteBuffers(int32_t, const uint32_t*) {}
 // PENDING(gl): no buffer objects yet.
@@ -182,3 +177,24 @@ void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
 }
 // PENDING(gl): no server state is kept yet.
 void glBlendEquation(uint32_t) {}
+
+// PENDING(gl): no client arrays yet.
+void ktgl_reset_client_arrays() {}
+// PENDING(gl): no immediate mode yet.
+void ktgl_create_ramp_buffer() {}
+// PENDING(gl): no client arrays yet.
+void ktgl_release_client_state() {}
+// PENDING(gl): no client arrays yet.
+void ktgl_set_array(uint32_t, int32_t, uint32_t, int32_t, const void*) {}
+// PENDING(gl): no client arrays yet.
+void ktgl_set_array_enabled(uint32_t, bool) {}
+// PENDING(gl): no client arrays yet.
+void glClientActiveTexture(uint32_t) {}
+// PENDING(gl): no programs yet.
+void ktgl_program_commit() {}
+// PENDING(gl): no programs yet.
+void ktgl_mark_programs_dirty() {}
+// PENDING(gl): no programs yet.
+void ktgl_release_programs() {}
+// PENDING(gl): no programs yet.
+void ktgl_set_alpha_test(bool, uint32_t, float) {}
