@@ -9,14 +9,16 @@ KtglContext g_placeholder_context{};
 KtglContext* ktgl_get_context() { return &g_placeholder_context; }
 // PENDING(gl): the placeholder context needs no construction.
 void ktgl_create_context() {}
-// PENDING(gl): no resources yet.
-int32_t ktgl_release_resources() { return 0; }
+// PENDING(gl): of the resources only the programs exist yet.
+int32_t ktgl_release_resources()
+{
+    ktgl_release_programs();
+    return 0;
+}
 // PENDING(gl): the placeholder context needs no destruction.
 void ktgl_destroy_context() {}
 // PENDING(gl): nothing to initialise yet.
 int32_t ktgl_init() { return 1; }
-// PENDING(gl): no built-in programs yet.
-void ktgl_init_programs() {}
 // PENDING(gl): no GL frame to end yet.
 void ktgl_swap_buffers() {}
 // PENDING(gl): no GL frame to end yet.
@@ -39,12 +41,6 @@ void glClearColor(float, float, float, float) {}
 void glClear(uint32_t) {}
 // PENDING(gl): does nothing, as the finished layer does.
 void glFlush() {}
-// PENDING(gl): no current colour is kept yet.
-void glColor4f(float, float, float, float) {}
-// PENDING(gl): no vertex attribute arrays yet.
-void glEnableVertexAttribArray(int32_t) {}
-// PENDING(gl): no vertex attribute arrays yet.
-void glVertexAttribPointer(int32_t, int32_t, int32_t, bool, int32_t, const void*) {}
 // PENDING(gl): no state to read yet; the caller's values stay as they are.
 void glGetFloatv(uint32_t, float*) {}
 // PENDING(gl): no buffer objects yet.
@@ -83,12 +79,6 @@ void glDepthFunc(uint32_t) {}
 void glFrontFace(uint32_t) {}
 // PENDING(gl): no server state is kept yet.
 void glCullFace(uint32_t) {}
-// PENDING(gl): has no effect, as in the finished layer.
-void glPixelStorei(uint32_t, int32_t) {}
-// PENDING(gl): no error is ever recorded, as in the finished layer.
-uint32_t glGetError() { return GL_NO_ERROR; }
-// PENDING(gl): every error code reads as the empty text.
-const char* gluErrorString(uint32_t) { return ""; }
 // PENDING(gl): no framebuffer objects yet; the frame buffer counts as complete.
 uint32_t glCheckFramebufferStatusEXT(uint32_t) { return GL_FRAMEBUFFER_COMPLETE_EXT; }
 
@@ -98,8 +88,6 @@ void glFogi(uint32_t, int32_t) {}
 void glFogf(uint32_t, float) {}
 // PENDING(gl): no fog state is kept yet.
 void glFogfv(uint32_t, const float*) {}
-// PENDING(gl): no program parameters are kept yet.
-void glProgramEnvParameter4fARB(uint32_t, uint32_t, float, float, float, float) {}
 // PENDING(gl): no matrix stacks yet.
 void glPushMatrix() {}
 // PENDING(gl): no matrix stacks yet.
@@ -117,16 +105,6 @@ void glPopAttrib() {}
 void glPushClientAttrib(uint32_t) {}
 // PENDING(gl): no attribute stacks yet.
 void glPopClientAttrib() {}
-// PENDING(gl): no client arrays yet.
-void glEnableClientState(uint32_t) {}
-// PENDING(gl): no client arrays yet.
-void glDisableClientState(uint32_t) {}
-// PENDING(gl): no client arrays yet.
-void glVertexPointer(int32_t, uint32_t, int32_t, const void*) {}
-// PENDING(gl): no client arrays yet.
-void glColorPointer(int32_t, uint32_t, int32_t, const void*) {}
-// PENDING(gl): nothing is drawn yet.
-void glDrawArrays(uint32_t, int32_t, int32_t) {}
 // PENDING(gl): no point state yet.
 void glPointSize(float) {}
 // PENDING(gl): no point state yet.
@@ -145,13 +123,6 @@ void glColorMask(bool, bool, bool, bool) {}
 void glViewport(int32_t, int32_t, int32_t, int32_t) {}
 // PENDING(gl): no scissor yet.
 void glScissor(int32_t, int32_t, int32_t, int32_t) {}
-// PENDING(gl): no programs yet.
-void glProgramLocalParameter4fARB(uint32_t, uint32_t, float, float, float, float) {}
-void glNormalPointer(uint32_t, int32_t, const void*) {}
-// PENDING(gl): no client arrays yet.
-void glTexCoordPointer(int32_t, uint32_t, int32_t, const void*) {}
-// PENDING(gl): nothing is drawn yet.
-void glDrawRangeElements(uint32_t, uint32_t, uint32_t, int32_t, uint32_t, const void*) {}
 // PENDING(gl): no server state is kept yet.
 void glBlendFunc(uint32_t, uint32_t) {}
 // PENDING(gl): no server state is kept yet.
@@ -160,16 +131,10 @@ void glDepthMask(bool) {}
 bool glIsBuffer(uint32_t) { return false; }
 // PENDING(gl): no buffer objects yet.
 void glBufferSubData(uint32_t, intptr_t, intptr_t, const void*) {}
-// PENDING(gl): no programs yet.
-void ktgl_program_flush() {}
-// PENDING(gl): no programs yet.
-void ktgl_program_post_draw() {}
 // PENDING(gl): no texture entries yet; no flag is set.
 bool ktgl_texture_test_flag(uint32_t, int32_t) { return false; }
 // PENDING(gl): no texture entries yet.
 void ktgl_texture_set_flag(uint32_t, int32_t, bool) {}
-// PENDING(gl): no buffer objects yet.
-void ktgl_use_array_buffer(bool) {}
 // PENDING(gl): no buffer names yet; every name reads 0.
 void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
 {
@@ -178,23 +143,34 @@ void KTGLtexture::gen_buffers(int32_t count, uint32_t* names)
 // PENDING(gl): no server state is kept yet.
 void glBlendEquation(uint32_t) {}
 
-// PENDING(gl): no client arrays yet.
-void ktgl_reset_client_arrays() {}
-// PENDING(gl): no immediate mode yet.
-void ktgl_create_ramp_buffer() {}
-// PENDING(gl): no client arrays yet.
-void ktgl_release_client_state() {}
-// PENDING(gl): no client arrays yet.
-void ktgl_set_array(uint32_t, int32_t, uint32_t, int32_t, const void*) {}
-// PENDING(gl): no client arrays yet.
-void ktgl_set_array_enabled(uint32_t, bool) {}
-// PENDING(gl): no client arrays yet.
-void glClientActiveTexture(uint32_t) {}
-// PENDING(gl): no programs yet.
-void ktgl_program_commit() {}
-// PENDING(gl): no programs yet.
-void ktgl_mark_programs_dirty() {}
-// PENDING(gl): no programs yet.
-void ktgl_release_programs() {}
-// PENDING(gl): no programs yet.
-void ktgl_set_alpha_test(bool, uint32_t, float) {}
+
+// PENDING(gl): no state to read yet; the caller's byte stays as it is.
+void glGetBooleanv(uint32_t, uint8_t*) {}
+// PENDING(gl): no buffer objects yet; nothing is written.
+void glGetBufferParameteriv(uint32_t, uint32_t, int32_t*) {}
+// PENDING(gl): no state to read yet; the caller's values stay as they are.
+void glGetIntegerv(uint32_t, int32_t*) {}
+// PENDING(gl): no matrix stacks yet.
+void glMultMatrixf(const float*) {}
+// PENDING(gl): no matrix stacks yet.
+void glOrtho(double, double, double, double, double, double) {}
+// PENDING(gl): no matrix stacks yet.
+void glTranslatef(float, float, float) {}
+// PENDING(gl): the layer allocates nothing of its own yet.
+void* ktgl_alloc(size_t) { return nullptr; }
+// PENDING(gl): the layer allocates nothing of its own yet.
+void ktgl_free(void*) {}
+// PENDING(gl): no upload pools yet.
+qel::cgs_up_pool* ktgl_attribute_pool(uint32_t) { return nullptr; }
+// PENDING(gl): no upload pools yet.
+qel::cgs_up_pool* ktgl_index_pool() { return nullptr; }
+// PENDING(gl): no texture units yet.
+void ktgl_bind_vertex_texture(uint32_t, uint32_t) {}
+// PENDING(gl): no texture units yet.
+void ktgl_unbind_vertex_texture(uint32_t) {}
+// PENDING(gl): no buffer objects yet.
+void ktgl_buffer_set_layout(uint32_t, uint32_t) {}
+// PENDING(gl): no buffer objects yet.
+void vertex_buffer_create_helper(uint32_t, const void*) {}
+// PENDING(gl): nothing to commit or count before a draw yet.
+void ktgl_pre_draw() {}
