@@ -61,7 +61,7 @@ bool upload(ctx* dc, qel::cgs_up_pool* pool, const void* data, uint64_t availabl
 // One value for every vertex: one vertex in attribute a's pool bound with stride 0.
 void upload_constant(ctx* dc, uint32_t a, const float* values, uint32_t n)
 {
-    qel::cgs_up_pool* pool = ktgl_attribute_pool(a);
+    qel::cgs_up_pool* pool = ktgl_get_context()->attribute_pools[a];
     uint32_t offset;
     if (upload(dc, pool, values, uint64_t(n) * 4, 1, n * 4, &offset)) ctx::set_vb(dc, pool->vb, a, offset, 0);
 }
@@ -70,6 +70,7 @@ void upload_constant(ctx* dc, uint32_t a, const float* values, uint32_t n)
 // slot j (immediate-mode collections); null reads V x stride. False when a pool refuses.
 bool upload_arrays(ctx* dc, const KtglArraySlot* slots, uint32_t vertices, const uint64_t* limits)
 {
+    qel::cgs_up_pool* const* pools = ktgl_get_context()->attribute_pools;
     const KtglArraySlot& first = slots[kSlotPosition];
     bool interleaved = first.enabled;
     for (uint32_t j = 1; j < KTGL_ATTRIBUTES && interleaved; ++j)
@@ -77,7 +78,7 @@ bool upload_arrays(ctx* dc, const KtglArraySlot* slots, uint32_t vertices, const
             interleaved = false;
     if (interleaved) {
         if (first.from_buffer) return true;
-        qel::cgs_up_pool* pool = ktgl_attribute_pool(0);
+        qel::cgs_up_pool* pool = pools[0];
         uint32_t offset;
         const uint64_t limit = limits ? limits[0] : ~uint64_t(0);
         if (!upload(dc, pool, reinterpret_cast<const void*>(first.pointer), limit, vertices, first.stride, &offset))
@@ -90,7 +91,7 @@ bool upload_arrays(ctx* dc, const KtglArraySlot* slots, uint32_t vertices, const
     for (uint32_t j = 0; j < KTGL_ATTRIBUTES; ++j) {
         const KtglArraySlot& s = slots[j];
         if (!s.enabled || s.from_buffer) continue;
-        qel::cgs_up_pool* pool = ktgl_attribute_pool(j);
+        qel::cgs_up_pool* pool = pools[j];
         uint32_t offset;
         const uint64_t limit = limits ? limits[j] : ~uint64_t(0);
         if (!upload(dc, pool, reinterpret_cast<const void*>(s.pointer), limit, vertices, s.stride, &offset)) return false;
@@ -535,7 +536,7 @@ void glDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* ind
         ctx::set_ib_at(dc, elements->index_buffer, 0);
         first_index = uint32_t(reinterpret_cast<uintptr_t>(indices) / 2);
     } else {
-        qel::cgs_up_pool* pool = ktgl_index_pool();
+        qel::cgs_up_pool* pool = c->index_pool;
         if (!pool || !pool->ib || !indices) return;
         void* p = qel::cgs_up_pool::alloc_indices(pool, dc, uint32_t(count));
         if (!p) return;
