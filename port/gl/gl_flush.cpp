@@ -3,6 +3,7 @@
 // vertex-format cache and the attribute constants.
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_buffer.h"
@@ -375,15 +376,14 @@ void ktgl_clear_vf_cache()
     if (!c) return;
     vf_tree tree;
     tree.root = c->programs.vf_cache_root;
+    // Every node is collected in key order before any is freed: the walk reads the links.
+    std::vector<KtglVfCacheNode*> nodes;
     vf_tree::trace_t trace;
-    KtglVfCacheNode* node = tree.leftmost(&trace);
-    while (node) {
-        KtglVfCacheNode* next = tree.next(&trace);
+    for (KtglVfCacheNode* node = tree.leftmost(&trace); node; node = tree.next(&trace)) nodes.push_back(node);
+    for (KtglVfCacheNode* node : nodes) {
         if (node->format) qel::cgs_vf::release(node->format);
         delete node;
-        node = next;
     }
-    tree.clear();
     c->programs.vf_cache_root = 0;
 }
 
