@@ -192,6 +192,15 @@ void build_point_block(const KtglContext& c, float (*rows)[4])
     rows[1][3] = b.point_fade;
 }
 
+// Fills a block's staging rows and uploads them into the pooled buffer of its key.
+template <size_t N>
+qel::cgs_cb* upload_block(const KtglContext& c, ctx* dc, uint32_t key, void (*fill)(const KtglContext&, float (*)[4]),
+                          float (&rows)[N][4])
+{
+    fill(c, rows);
+    return ctx::cb_create_from_rows(dc, key, N, rows);
+}
+
 // The constant buffer of a shared block, built at most once per flush.
 qel::cgs_cb* shared_block(KtglContext& c, ctx* dc, uint32_t key)
 {
@@ -199,26 +208,11 @@ qel::cgs_cb* shared_block(KtglContext& c, ctx* dc, uint32_t key)
     qel::cgs_cb*& cached = s.cached_blocks[key - kKeyMatrix];
     if (cached) return cached;
     switch (key) {
-    case kKeyMatrix:
-        build_matrix_block(c, s.matrix_rows);
-        cached = ctx::cb_create_from_rows(dc, key, 40, s.matrix_rows);
-        break;
-    case kKeyMaterial:
-        build_material_block(c, s.material_rows);
-        cached = ctx::cb_create_from_rows(dc, key, 6, s.material_rows);
-        break;
-    case kKeyLight:
-        build_light_block(c, s.light_rows);
-        cached = ctx::cb_create_from_rows(dc, key, 20, s.light_rows);
-        break;
-    case kKeyTextureMatrix:
-        build_texture_matrix_block(c, s.texture_matrix_rows);
-        cached = ctx::cb_create_from_rows(dc, key, 16, s.texture_matrix_rows);
-        break;
-    default:
-        build_point_block(c, s.point_rows);
-        cached = ctx::cb_create_from_rows(dc, key, 2, s.point_rows);
-        break;
+    case kKeyMatrix: cached = upload_block(c, dc, key, build_matrix_block, s.matrix_rows); break;
+    case kKeyMaterial: cached = upload_block(c, dc, key, build_material_block, s.material_rows); break;
+    case kKeyLight: cached = upload_block(c, dc, key, build_light_block, s.light_rows); break;
+    case kKeyTextureMatrix: cached = upload_block(c, dc, key, build_texture_matrix_block, s.texture_matrix_rows); break;
+    default: cached = upload_block(c, dc, key, build_point_block, s.point_rows); break;
     }
     return cached;
 }
