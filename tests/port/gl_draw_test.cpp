@@ -256,6 +256,12 @@ TEST_F(GlDraw, RefusedUploadsAndAttributesBeyond15DrawNothing)
     glMultiTexCoord2f(GL_TEXTURE0 + 9, 1, 2);
     glEnd();
     EXPECT_TRUE(draws().empty());
+
+    // Fans beyond the fan index buffer and negative first vertices draw nothing either.
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 259);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 2);
+    glDrawArrays(GL_TRIANGLES, -3, 6);
+    EXPECT_TRUE(draws().empty());
 }
 
 TEST_F(GlDraw, VertexFormatKeysFollowTheEnabledArrays)
