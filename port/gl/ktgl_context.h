@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sl/qel_sl_container.h"
+
 namespace qel {
 class cgs_device_context;
 class cgs_up_pool;
@@ -131,12 +133,15 @@ struct KtglProgram {
     uint64_t flags;  // the shader container's flags word
 };
 
-// A node of the vertex-format cache: a registry tree ordered by the 64-bit key.
+// A node of the vertex-format cache: a registry tree ordered by the 64-bit key, its nodes made
+// with operator new.
 struct KtglVfCacheNode {
-    uint64_t link[2];
+    qel::avl_link link;
     uint64_t key;
     qel::cgs_vf* format;
 };
+using KtglVfCache =
+    qel::t_avl_tree<KtglVfCacheNode, uint64_t, qel::t_avl_tree_value_linker<KtglVfCacheNode, uint64_t, 0, 16>>;
 
 struct KtglProgramState {
     float matrices[16][16];  // program matrices
