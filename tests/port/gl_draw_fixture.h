@@ -5,6 +5,7 @@
 // recorded and the bytes of a buffer.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,8 @@ protected:
     {
         ContextFixture::SetUp();
         ASSERT_TRUE(qel::gs::primitive_buffers_create());
+        // The module installs its heap; the tests take the C runtime's.
+        ktgl_set_allocator(std::malloc, std::free);
         ktgl_create_context();
         c_ = ktgl_get_context();
         ASSERT_NE(c_, nullptr);
