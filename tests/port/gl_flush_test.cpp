@@ -231,8 +231,51 @@ TEST_F(GlFlush, EachKeyGetsOneCachedFormat)
     EXPECT_EQ(c_->programs.vertex_format, formats[0]);
     EXPECT_EQ(formats[0]->ref_count, refs);
 
+    // An array draw from a buffer without a layout takes the key of its enabled arrays.
+    uint32_t name = 0;
+    KTGLtexture::gen_buffers(1, &name);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glBufferData(GL_ARRAY_BUFFER, 256, nullptr, GL_STATIC_DRAW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 28, nullptr);
+    for (uint32_t unit = 0; unit < 2; ++unit) {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 28, reinterpret_cast<const void*>(uintptr_t(12 + 8 * unit)));
+    }
+    c_->programs.vertex_format = nullptr;
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(c_->programs.vertex_format, formats[0]);
+    EXPECT_EQ(draws().size(), 1u);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &name);
+
     ktgl_clear_vf_cache();
     EXPECT_EQ(c_->programs.vf_cache_root, 0u);
+}
+
+TEST_F(GlFlush, AVertexTextureIsBoundOnlyAroundTheDraw)
+{
+    KtglTexture unit14{}, unit3{};
+    unit14.state = unit3.state = KTGL_TEXTURE_INITIALISED;
+    unit14.handle = 0x51;
+    unit3.handle = 0x52;
+    c_->textures.unit_entry[14] = &unit14;
+    c_->textures.unit_entry[3] = &unit3;
+    c_->server.vertex_program_enabled = 1;
+    // Texture mask bits 0 and 3: only slot 0, from unit 14.
+    ktgl_program_flush();
+    EXPECT_EQ(ctx_.texture_handle[0][0], 0x51u);
+    EXPECT_EQ(ctx_.texture_handle[0][3], 0u);
+    ktgl_program_post_draw();
+    EXPECT_EQ(ctx_.texture_handle[0][0], 0u);
+    // Bit 3 alone: slot 3 from unit 3.
+    programs_[2].flags &= ~uint64_t(1);
+    ktgl_program_flush();
+    EXPECT_EQ(ctx_.texture_handle[0][3], 0x52u);
+    ktgl_program_post_draw();
+    EXPECT_EQ(ctx_.texture_handle[0][3], 0u);
+    c_->textures.unit_entry[14] = c_->textures.unit_entry[3] = nullptr;
 }
 
 }  // namespace
