@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kGlObjectFlags = 0xF0000000;
 
 int32_t target_index(uint32_t target)
 {

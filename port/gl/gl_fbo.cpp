@@ -24,7 +24,6 @@ namespace {
 
 using ctx = qel::cgs_device_context;
 
-constexpr uint32_t kGlObjectFlags = 0xF0000000;
 constexpr const char* kContextPath = "sdk/qel_lib4/include/gs/implement/qel_cgs_device_context_implement";
 constexpr const char* kFixedVectorPath =
     "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_container_fixed_vector";
@@ -89,12 +88,6 @@ uint32_t* level_slot(KtglTexture* e, int32_t level)
         return nullptr;
     }
     return &v.items[level];
-}
-
-uint32_t level_size(uint32_t size, int32_t level)
-{
-    const uint32_t s = level >= 0 && level < 32 ? size >> level : 0;
-    return s ? s : 1;
 }
 
 }  // namespace
@@ -214,7 +207,7 @@ void glFramebufferTexture2DEXT(uint32_t target, uint32_t attachment, uint32_t te
         r->color_subresource = uint32_t(level & 0xFF) | (face < 6 ? face : 0) << 24;
         r->color_texture = e;
         if (*slot == 0)
-            *slot = cached_target(gl->textures.rt_cache, level_size(e->width, level), level_size(e->height, level),
+            *slot = cached_target(gl->textures.rt_cache, ktgl_level_size(e->width, level), ktgl_level_size(e->height, level),
                                   e->format, samples);
         r->color_target = *slot;
         r->flags |= FBO_COLOR;

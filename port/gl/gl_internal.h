@@ -5,6 +5,18 @@
 
 #include "port/gl/ktgl_context.h"
 
+// Creation flags of the layer's SDK objects: category 15.
+constexpr uint32_t kGlObjectFlags = 0xF0000000;
+// The path the SDK's private device-context checks report.
+constexpr const char* kGsPrivatePath = "sdk/qel_lib4/include/gs/implement/qel_gs_private";
+
+// The size of mip level `level` of a dimension (at least 1).
+inline uint32_t ktgl_level_size(uint32_t size, int32_t level)
+{
+    const uint32_t s = level >= 0 && level < 32 ? size >> level : 0;
+    return s ? s : 1;
+}
+
 // The current context (null before creation and after destruction).
 KtglContext* ktgl_current();
 

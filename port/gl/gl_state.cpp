@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kPrivatePath = "sdk/qel_lib4/include/gs/implement/qel_gs_private";
 
 // Depth modes: code of the function | 1 without writes; each selects bits 0-5 of the
 // depth-stencil descriptor (bit 0 depth enable, bit 1 write, bits 2-5 the comparison).
@@ -95,7 +94,7 @@ void device_blend(const KtglAttribBlock* b)
     uint64_t key = c->state.blend_key;
     if (b->blend) {
         // Per-target blend layouts cannot take one explicit setting.
-        if ((key >> 57) & 3) qel::sl::check_failed(qel::sl::check_kind::ASSERT, kPrivatePath, 444);
+        if ((key >> 57) & 3) qel::sl::check_failed(qel::sl::check_kind::ASSERT, kGsPrivatePath, 444);
         key = (key & ~uint64_t(0x00FFFFFFFFFFFF0F)) | 0xE;
         for (uint32_t i = 0; i < 6; ++i) key |= uint64_t(b->blend_codes[i]) << (8 * (i + 1));
     } else {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kPrivatePath = "sdk/qel_lib4/include/gs/implement/qel_gs_private";
-constexpr uint32_t kGlObjectFlags = 0xF0000000;
 constexpr uint32_t kDefaultSamplerWord = 0x10016D80;  // clamp on all axes, point filter
 constexpr uint32_t kEmptyUnitWord = 0x10086D80;
 constexpr uint32_t kBuiltinTexture = 5;  // the library's texture for units without one
@@ -93,12 +91,6 @@ uint32_t face_of(uint32_t target)
     return f < 6 ? f : 0;
 }
 
-uint32_t level_size(uint32_t size, int32_t level)
-{
-    const uint32_t s = level >= 0 && level < 32 ? size >> level : 0;
-    return s ? s : 1;
-}
-
 uint32_t border_selector(const KtglTexture* e)
 {
     const bool border = e->wrap[0] == 4 || e->wrap[1] == 4 || e->wrap[2] == 4;
@@ -166,7 +158,7 @@ bool level_fits(uint32_t handle, int32_t level, uint32_t width, uint32_t height,
     qel::gs_tex_info_t info{};
     if (qel::gs::tex_get_info(&info, handle) < 0) return false;
     if (level < 0 || uint32_t(level) >= info.mips || (format && info.format != format)) return false;
-    return width == level_size(info.width, level) && height == level_size(info.height, level);
+    return width == ktgl_level_size(info.width, level) && height == ktgl_level_size(info.height, level);
 }
 
 // The source bytes converted into a w x h x 4 buffer of the graphics allocator, or null.
@@ -213,11 +205,11 @@ void* convert(const ImageFormat& f, const uint8_t* src, uint32_t w, uint32_t h)
 uint32_t lod_word(float bias, float min_lod, float max_lod)
 {
     if (!(min_lod >= 0.0f && min_lod <= 15.0f)) {
-        qel::sl::check_failed(qel::sl::check_kind::ASSERT, kPrivatePath, 812);
+        qel::sl::check_failed(qel::sl::check_kind::ASSERT, kGsPrivatePath, 812);
         min_lod = min_lod > 15.0f ? 15.0f : 0.0f;
     }
     if (!(max_lod >= 0.0f && max_lod <= 15.0f)) {
-        qel::sl::check_failed(qel::sl::check_kind::ASSERT, kPrivatePath, 823);
+        qel::sl::check_failed(qel::sl::check_kind::ASSERT, kGsPrivatePath, 823);
         max_lod = max_lod > 15.0f ? 15.0f : 0.0f;
     }
     bias = std::isnan(bias) ? 0.0f : (bias < -16.0f ? -16.0f : (bias > 16.0f ? 16.0f : bias));
@@ -336,8 +328,8 @@ void tex_parameter_query(uint32_t target, int32_t level, uint32_t pname, void* o
     auto put = [out](const void* words, size_t n) { std::memcpy(out, words, 4 * n); };
     uint32_t w;
     switch (pname) {
-    case GL_TEXTURE_WIDTH: w = level_size(e->width, level); put(&w, 1); break;
-    case GL_TEXTURE_HEIGHT: w = level_size(e->height, level); put(&w, 1); break;
+    case GL_TEXTURE_WIDTH: w = ktgl_level_size(e->width, level); put(&w, 1); break;
+    case GL_TEXTURE_HEIGHT: w = ktgl_level_size(e->height, level); put(&w, 1); break;
     case GL_TEXTURE_BORDER_COLOR: put(e->border_given, 4); break;
     case GL_TEXTURE_MIN_FILTER: put(&e->min_filter, 1); break;
     case GL_TEXTURE_MAG_FILTER: put(&e->mag_filter, 1); break;
@@ -630,7 +622,7 @@ void glTexImage2D(uint32_t target, int32_t level, int32_t internal_format, int32
     if (e->handle && (pixels || pixel_buffer) && gl->device_context) {
         // Storage of another size or format would read a whole level of its own layout from
         // fewer bytes: nothing is uploaded then.
-        if (level_fits(e->handle, level, level_size(w, 0), level_size(h, 0), format)) {
+        if (level_fits(e->handle, level, ktgl_level_size(w, 0), ktgl_level_size(h, 0), format)) {
             const uint32_t selector = uint32_t(level) | (target_slot(target) == KTGL_SLOT_CUBE ? face_of(target) << 24 : 0);
             void* converted = conversion != NONE ? convert(*f, source, w, h) : nullptr;
             if (conversion == NONE || converted)

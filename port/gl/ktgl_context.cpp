@@ -39,7 +39,6 @@ uint64_t g_heap_peak = 0;
 #endif
 
 constexpr uint32_t kDisplayFormat = 0x8110ED57;  // 8-bit BGRA
-constexpr uint32_t kGlObjectFlags = 0xF0000000;  // category 15: the GL layer's objects
 
 // Vertex elements of the fixed-function formats: format 9c + k has position, normal, colour
 // (four floats for c = 0, four normalised bytes for c = 1) and k two-float texture sets.
