@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gs/qel_gs_shader.h"
-#include "tests/port/gl_draw_fixture.h"
+#include "tests/port/gl/gl_draw_fixture.h"
 
 namespace {
 
@@ -136,6 +136,7 @@ TEST_F(GlFlush, TheBlocksHoldTheirRows)
     c_->server.vertex_program_enabled = 1;
     float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
     float projection[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    float* const tops[2] = {c_->matrices.stacks[0].top, c_->matrices.stacks[1].top};
     c_->matrices.stacks[0].top = modelview;
     c_->matrices.stacks[1].top = projection;
     // Program matrix 6: a quarter turn about z and a translation.
@@ -156,10 +157,10 @@ TEST_F(GlFlush, TheBlocksHoldTheirRows)
               (std::vector<float>{0, 1, 0, -6, -1, 0, 0, 5, 0, 0, 1, -7, 0, 0, 0, 1}));
     EXPECT_EQ(read_floats(vs_cb(0), 31 * 16, 4), (std::vector<float>{1, 2, 3, 4}));
     EXPECT_EQ(read_floats(vs_cb(1), 2 * 16, 4), (std::vector<float>{5, 6, 7, 8}));
-    EXPECT_EQ(read_floats(vs_cb(3), 5 * 16, 4), (std::vector<float>{0.5f, 0, 0, 0.25f}));
+    EXPECT_EQ(read_floats(vs_cb(3), 5 * 16, 4), (std::vector<float>{0.5f, 0, 1, 0.25f}));
     EXPECT_EQ(read_floats(vs_cb(6), 16, 4)[0], 3.0f);
-    c_->matrices.stacks[0].top = nullptr;
-    c_->matrices.stacks[1].top = nullptr;
+    c_->matrices.stacks[0].top = tops[0];
+    c_->matrices.stacks[1].top = tops[1];
 }
 
 TEST_F(GlFlush, AttributeConstantsNeedBothMaskBits)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "port/gl/gl_vertex_buffer.h"
-#include "tests/port/gl_draw_fixture.h"
+#include "tests/port/gl/gl_draw_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/port/gl_draw_fixture.h"
+#include "tests/port/gl/gl_draw_fixture.h"
 
 namespace {
 

@@ -6,25 +6,12 @@
 #include <string>
 
 #include "port/gl/gl_check.h"
-#include "tests/port/gl_draw_fixture.h"
+#include "tests/port/gl/gl_draw_fixture.h"
 
 namespace {
 
 class GlCheck : public gl_test::DrawFixture {
 protected:
-    void SetUp() override
-    {
-        DrawFixture::SetUp();
-        c_->width = 1280;
-        c_->height = 720;
-        ktgl_matrix_init();
-        ktgl_reset_server_state();
-    }
-    void TearDown() override
-    {
-        ktgl_matrix_release();
-        DrawFixture::TearDown();
-    }
     // The checker's count and what it printed (without the queries' own notes on the names
     // they do not answer, which the SDK log also sends to standard output here).
     std::pair<int32_t, std::string> check()

@@ -7,7 +7,7 @@
 
 #include "gs/qel_gs_shader.h"
 #include "sl/qel_sl_lz.h"
-#include "tests/port/gl_draw_fixture.h"
+#include "tests/port/gl/gl_draw_fixture.h"
 #include "tools/datagen/system_shaders.h"
 
 namespace {

@@ -6,22 +6,12 @@
 #include <string>
 
 #include "port/gl/glu.h"
-#include "tests/port/gl_draw_fixture.h"
+#include "tests/port/gl/gl_draw_fixture.h"
 
 namespace {
 
 class Glu : public gl_test::DrawFixture {
 protected:
-    void SetUp() override
-    {
-        DrawFixture::SetUp();
-        ktgl_matrix_init();
-    }
-    void TearDown() override
-    {
-        ktgl_matrix_release();
-        DrawFixture::TearDown();
-    }
     std::vector<float> modelview()
     {
         std::vector<float> m(16);
