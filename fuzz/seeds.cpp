@@ -8,6 +8,7 @@
 
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/aet_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/ctrl_writers.h"
@@ -300,6 +301,43 @@ void trace_seeds()
     seed("trace", "odd_stream", datagen::trace_image(file));
 }
 
+// The 2D layout database and set files: the sample database, a small one, and sets with a
+// nested composition, parents, markers, keys, a camera and 3D layers.
+void aet_seeds()
+{
+    seed("aet_db", "sample", datagen::sample_aet_db());
+    seed("aet_db", "two", datagen::aet_db_image({{100, "A", "aet_a.bin", 0, 900}, {200, "B", "aet_b.bin", 1, 901}},
+                                                {{1000, "a0", 0}, {2000, "b0", 0x10000}, {1000, "dup", 1}}));
+    datagen::AetLayerIn inner;
+    inner.name = "a";
+    inner.item_type = 1;
+    inner.item = 0;
+    inner.flags = 0x9;
+    inner.markers = {{5, "m"}, {1, "n"}};
+    inner.video->position_x = datagen::aet_keys({{0, 0, 1}, {10, 5, 0}, {20, -3, 2}});
+    inner.video->track_matte = 1;
+    datagen::AetLayerIn nest;
+    nest.name = "nest";
+    nest.item_type = 3;
+    nest.item = 0;
+    nest.flags = 0x2003;
+    datagen::AetLayerIn child = inner;
+    child.name = "child";
+    child.parent = std::make_pair(1, 0);
+    child.video->has_3d = true;
+    child.video->orientation_z = datagen::aet_value(30);
+    datagen::AetLayerIn sound;
+    sound.name = "s.aif";
+    sound.item_type = 2;
+    sound.flags = 0x2;
+    datagen::AetSceneIn scene;
+    scene.comps = {{{inner}}, {{nest, child, sound}}};
+    scene.videos = {{255, 0, 0, 16, 16, 2.0f, {1, 2, 3}}};
+    scene.camera = std::array<datagen::AetCurveIn, 3>{datagen::aet_value(640), datagen::aet_value(384), {}};
+    seed("aet_set", "nested", datagen::aet_set_image({scene, scene}));
+    seed("aet_set", "empty", datagen::aet_set_image({}));
+}
+
 void field_coli_seeds()
 {
     seed("field_coli", "sample", datagen::sample_field_coli());
@@ -366,6 +404,7 @@ int main(int argc, char** argv)
     text_seeds();
     motion_seeds();
     field_coli_seeds();
+    aet_seeds();
     trace_seeds();
     wind_seeds();
     cuesheet_seeds();

@@ -207,6 +207,12 @@ const Damage kDamages[] = {
     // A control file is read only when its character is loaded for a match: the way to the
     // title does not touch it.
     {"ControlFileDamaged", "kovra_data/rom/rob/ctrl_TOR.bin", [](datagen::Bytes& b) { b.resize(8); }, 1, "", true},
+    // The 2D layout database is read at boot: a missing one is not asked of the file layer (which
+    // would stop for every later read), a broken one is refused; either leaves it empty.
+    {"LayoutDatabaseMissing", "kovra_data/rom/2d/aet_db.bin", nullptr, 1, "File::load(): not found(rom/2d/aet_db.bin)",
+     true},
+    {"LayoutDatabaseDamaged", "kovra_data/rom/2d/aet_db.bin", [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 3); },
+     1, "aet_db.bin: broken data, set table", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -2,9 +2,12 @@
 // and mode search, the frame end and the border colours.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "gs/qel_gs_state.h"
+#include "gs/vemo_query.h"
 #include "platform/kovra_d3d11.h"
 
 namespace {
@@ -119,6 +122,44 @@ TEST_F(VemoDevice, FrameEndPresentsAndCountsTheFrame)
     EXPECT_EQ(qel::gs::get_frame_count(), before + 2);
     EXPECT_EQ(kp_dxgi_present_count(), presents + 2);
     EXPECT_EQ(device_.frame_count(), 2u);
+}
+
+TEST_F(VemoDevice, FrameEndKeepsOneSecondWindowsAndTheGpuTimerRing)
+{
+    ASSERT_EQ(create(0x0021B3BF), S_OK);
+    qel::gs::frame_statistics_t& f = qel::gs::current_state()->frame_statistics;
+    f = {};
+    for (int i = 0; i < 3; ++i) device_.end_frame();
+    EXPECT_EQ(f.window_frames, 3u);
+    EXPECT_NE(f.last_present, 0u);
+    // A window older than a second closes with its frame count and opens the next.
+    f.window_start = f.last_present - 1500000;
+    device_.end_frame();
+    EXPECT_EQ(f.last_window_frames, 4u);
+    EXPECT_EQ(f.window_frames, 0u);
+    EXPECT_GT(f.context_times[2], 1.0f);
+    EXPECT_LT(f.context_times[2], 4.0f);
+
+    // The ring of 32 timestamp pairs: a pair is read when it comes round again, 32 frames on.
+    qel::gs::debug_table* d = qel::gs::current_debug();
+    vemo::cquery_pool ring;
+    ASSERT_EQ(ring.create_timestamp(64), S_OK);
+    d->timer_queries = &ring;
+    d->timer_index = 0;
+    d->timer_frequency = 1000000000;  // the stand-in's nanosecond timestamps
+    // Pair k starts at the end of frame k - 1 and ends in frame k's end; pair 2 is read in
+    // frame 33's end.
+    for (int i = 0; i < 34; ++i) {
+        if (i < 32) {
+            EXPECT_EQ(f.gpu_frame_us, 0u) << i;
+        }
+        device_.end_frame();
+        if (i == 1) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_GE(f.gpu_frame_us, 3000u);  // pair 2 spans the sleep
+    EXPECT_LT(f.gpu_frame_us, 1000000u);
+    d->timer_queries = nullptr;
+    ring.release();
 }
 
 TEST_F(VemoDevice, BorderColours)

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tools/datagen/aet_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
@@ -65,6 +66,8 @@ const std::vector<SampleFile>& sample_root_files()
         };
         for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
 
+        list.push_back({std::string(kDataPathPrefix) + "rom/2d/aet_db.bin", "2D layout database (no set yet)",
+                        sample_aet_db});
         for (const SampleCtrlFile& f : sample_ctrl_files())
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, sample_ctrl_file});
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",

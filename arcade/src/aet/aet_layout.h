@@ -24,5 +24,8 @@ using AetLayoutMap = std::map<std::string, LayerStatus>;
 // Evaluates the scene (or the named layer) at the start marker or frame into the map.
 void aet_get_layout(AetLayoutMap* layout, int32_t scene_id, const char* layer_name, uint32_t flags,
                     int32_t position_mode, const char* start_marker, float start_frame);
+struct AetObjParam;
+// The same from a copy of a full request (its scene id a database scene id).
+void aet_get_layout_by_param(AetLayoutMap* layout, const AetObjParam& request);
 // The status recorded under the layer name, or null.
 const LayerStatus* aet_layout_find(const AetLayoutMap& layout, const char* layer_name);

@@ -10,24 +10,9 @@ void dbg_text_set_color(int32_t) {}
 void dbg_text_printf(const char*, ...) {}
 
 // PENDING(aet): not built yet; nothing is created.
-void create_aet_manager() {}
-// PENDING(aet): not built yet; nothing to destroy.
-void destroy_aet_manager() {}
-
-// PENDING(aet): not built yet; nothing is created.
-void create_aet_name_records() {}
-// PENDING(aet): not built yet; nothing to destroy.
-void destroy_aet_name_records() {}
-
-// PENDING(aet): not built yet; nothing is created.
 void create_spr_name_records() {}
 // PENDING(aet): not built yet; nothing to destroy.
 void destroy_spr_name_records() {}
-
-// PENDING(aet): not built yet; nothing is created.
-void create_aet_db() {}
-// PENDING(aet): not built yet; nothing to destroy.
-void destroy_aet_db() {}
 
 // PENDING(aet): not built yet; nothing is created.
 void create_sprite_sets() {}
@@ -92,37 +77,12 @@ SprArgs* spr_put(SprArgs&) { return nullptr; }
 // PENDING(aet): no sprite manager yet; records are never stored, so there is nothing to link.
 void SprArgs::link(SprArgs*) {}
 
-#include "arcade/src/aet/aet_object.h"
-
-// PENDING(aet): no layout objects yet; there is nothing to delete.
-void aet_free_object(uint32_t) {}
-// PENDING(aet): no layout objects yet.
-void aet_set_object_frame(uint32_t, float) {}
-// PENDING(aet): no layout objects yet.
-void aet_set_object_visible(uint32_t, bool) {}
-// PENDING(aet): no layout objects yet.
-void aet_set_object_position(uint32_t, float, float, float) {}
-// PENDING(aet): no layout manager yet; no set entries are made.
-void aet_open() {}
-// PENDING(aet): no layout manager yet; nothing is loaded.
-void aet_load_set(uint32_t) {}
-// PENDING(aet): no layout manager yet; nothing to release.
-void aet_unload_set(uint32_t) {}
-// PENDING(aet): no layout manager yet; a set never waits for its file.
-bool aet_is_set_loading(uint32_t) { return false; }
-// PENDING(aet): no layout objects yet; there is nothing to delete.
-void aet_free_set_objects(uint32_t) {}
 // PENDING(aet): no sprite manager yet; nothing is loaded.
 void spr_load_set(uint32_t) {}
 // PENDING(aet): no sprite manager yet; nothing to release.
 void spr_unload_set(uint32_t) {}
 // PENDING(aet): no sprite manager yet; a set never waits for its file.
 bool spr_is_set_loading(uint32_t) { return false; }
-
-#include "arcade/src/aet/aet_obj_param.h"
-
-// PENDING(aet): no layout manager yet; no object is made.
-uint32_t aet_create_object(const AetObjParam&) { return 0; }
 
 #include "arcade/src/aet/font_image.h"
 
@@ -133,16 +93,6 @@ void spr_clear_all() {}
 // PENDING(aet): no font images yet; there are no caches to empty.
 void font_image_reset() {}
 
-// PENDING(aet): no layout objects yet; every frame reads 0.
-float aet_get_object_frame(uint32_t) { return 0.0f; }
-// PENDING(aet): no layout task yet; every object counts as ended, as with the layout task not running.
-bool aet_get_object_end(uint32_t) { return true; }
-// PENDING(aet): no layout objects yet.
-void aet_set_object_speed(uint32_t, float) {}
-// PENDING(aet): no layout database yet; nothing is loaded.
-void aet_db_load() {}
-// PENDING(aet): no layout database yet.
-void aet_db_clear() {}
 // PENDING(aet): no sprite manager yet; no set entries are made.
 void spr_init_sets() {}
 // PENDING(aet): no sprite database yet; nothing is loaded.
@@ -173,13 +123,6 @@ bool font_map_is_loading() { return false; }
 // PENDING(aet): no font-map manager yet.
 void font_map_unload() {}
 
-#include "arcade/src/aet/aet_layout.h"
-
-// PENDING(aet): no layout manager yet; the map stays as it is.
-void aet_get_layout(AetLayoutMap*, int32_t, const char*, uint32_t, int32_t, const char*, float) {}
-// PENDING(aet): no layout manager yet; no layer is found.
-const LayerStatus* aet_layout_find(const AetLayoutMap&, const char*) { return nullptr; }
-
 #include "arcade/src/aet/print_gc.h"
 
 // PENDING(aet): no font maps yet; the font keeps its cleared fields.
@@ -209,13 +152,6 @@ void static_objects_font_image() {}
 void static_objects_text_print() {}
 // PENDING(aet): nothing constructed at load yet; to build: the table of 32768 sprite-argument entries.
 void static_objects_sprite() {}
-
-#include "arcade/src/aet/aet_object.h"
-
-// PENDING(aet): no layout objects yet; none is made.
-uint32_t aet_create_object_simple(uint32_t, const char*, int32_t, int32_t, const char*, const char*) { return 0; }
-// PENDING(aet): no layout objects yet; nothing plays.
-bool aet_is_object_playing(uint32_t) { return false; }
 
 #include "arcade/src/aet/debug_sprite.h"
 

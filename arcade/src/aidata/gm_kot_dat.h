@@ -2,6 +2,7 @@
 // special teams, the intruder team and the wanderer group.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

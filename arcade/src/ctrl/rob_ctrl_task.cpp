@@ -380,6 +380,10 @@ void RobCtrlHandle::test_cmd_flag(int32_t mask)
 {
     if (controller) controller->follow_slot.trigger(mask);
 }
+// No control command, request or slot of the controller names one of the fighter's 64
+// command bits, so the set is empty every frame: the contact check's exception and the throw
+// follow-up, which test it, do not apply to a fighter under this controller.
+uint64_t RobCtrlHandle::get_cmd_bits() const { return 0; }
 void RobCtrlHandle::clear_mark2_window()
 {
     if (controller && controller->input_map) controller->input_map->clear_mark2_window();

@@ -113,7 +113,7 @@ bool TaskEnding::ctrl()
         case 5:
             if (game_vs_is_running()) return false;
             if (plays_jingle()) play_sound_stream(0, kGameOverJingle, false);
-            layout_id = aet_create_object_simple(kGameOverScene, "gameover_scene_bg", 0x20000, 3, nullptr, nullptr);
+            layout_id = aet_create_object_simple(kGameOverScene, "gameover_scene_bg", 3, 0x20000, nullptr, nullptr);
             play_sound(kGameOverCue);
             timer = kGameOverFrames;
             state = 6;

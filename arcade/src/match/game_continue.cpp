@@ -244,7 +244,7 @@ bool TaskGameContinue::init()
         start_task_ex(t, nullptr, "CONTINUE", 2);
         t->init();
     }
-    object = aet_create_object_simple(kSceneMatch, "continue", kHoldLastFrame, kContinuePriority, nullptr, nullptr);
+    object = aet_create_object_simple(kSceneMatch, "continue", kContinuePriority, kHoldLastFrame, nullptr, nullptr);
     last_shown = -1;
     return true;
 }
@@ -255,7 +255,7 @@ bool TaskGameContinue::ctrl()
     if (!countdown_alive(t) || t->state != 2) return true;
     if (t->seconds != last_shown) {
         aet_free_object(object);
-        object = aet_create_object_simple(kSceneMatch, "continue", kHoldLastFrame, kContinuePriority, nullptr, nullptr);
+        object = aet_create_object_simple(kSceneMatch, "continue", kContinuePriority, kHoldLastFrame, nullptr, nullptr);
         aet_set_object_frame(object, static_cast<float>(kCountdownStart - t->countdown));
         vs_world()->play_cue("sy_xqxse_continue_count");
         last_shown = t->seconds;

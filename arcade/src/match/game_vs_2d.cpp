@@ -90,8 +90,7 @@ void copy_layers(int32_t scene, const char* const* names, int32_t count, LayerSt
 uint32_t create(int32_t scene, const char* layer, uint32_t flags, int32_t priority, const char* start = nullptr,
                 const char* end = nullptr)
 {
-    return aet_create_object_simple(static_cast<uint32_t>(scene), layer, static_cast<int32_t>(flags), priority,
-                                    start, end);
+    return aet_create_object_simple(scene, layer, priority, flags, start, end);
 }
 
 void free_object(uint32_t& id)
@@ -280,7 +279,7 @@ void GameVs2dEnergyUnit::stop_time_warning() { free_object(objects[kObjTimeBaseR
 void GameVs2dEnergyUnit::set_pause(bool paused_, float speed)
 {
     paused = paused_ ? 1 : 0;
-    if (objects[kObjTimeBaseRed] && aet_is_object_playing(objects[kObjTimeBaseRed]))
+    if (objects[kObjTimeBaseRed] && aet_get_object_playing(objects[kObjTimeBaseRed]))
         aet_set_object_speed(objects[kObjTimeBaseRed], speed);
 }
 

@@ -27,8 +27,8 @@ namespace {
 
 constexpr uint32_t kSceneMatch = 280;
 constexpr uint32_t kSceneGameOver = 279;
-constexpr int32_t kPriorityCaption = 0x20000;
-constexpr int32_t kPriorityReplay = 0x10000;
+constexpr int32_t kCaptionFlags = 0x20000;
+constexpr int32_t kReplayFlags = 0x10000;
 
 VersusState* current_versus()
 {
@@ -73,7 +73,7 @@ bool TaskGameVsRoundNo::ctrl()
             std::snprintf(cue, sizeof(cue), "sy_kovra_round0%d", digit);
             phase = 1;
         }
-        objects[0] = aet_create_object_simple(kSceneMatch, layer, 3, kPriorityCaption, "round_start", "round_end");
+        objects[0] = aet_create_object_simple(kSceneMatch, layer, 3, kCaptionFlags, "round_start", "round_end");
         world->play_cue(cue);
         caption_timer = 30;
         if (v) {
@@ -92,10 +92,11 @@ bool TaskGameVsRoundNo::ctrl()
         }
         break;
     case 2:
-        if (aet_get_object_end(objects[0])) {
+        // A caption that could not be made (its layout is not loaded) has nothing to wait for.
+        if (objects[0] == 0 || aet_get_object_end(objects[0])) {
             free_object(&objects[0]);
-            objects[0] = aet_create_object_simple(kSceneMatch, layer, 3, kPriorityCaption, "ready_start", "ready_end");
-            objects[1] = aet_create_object_simple(kSceneMatch, "ready", 3, kPriorityCaption, nullptr, nullptr);
+            objects[0] = aet_create_object_simple(kSceneMatch, layer, 3, kCaptionFlags, "ready_start", "ready_end");
+            objects[1] = aet_create_object_simple(kSceneMatch, "ready", 3, kCaptionFlags, nullptr, nullptr);
             world->play_cue("sy_kovra_ready");
             ready_timer = 60;
             phase = 3;
@@ -148,7 +149,7 @@ bool TaskGameVsJudge::init()
     const char* call = nullptr;
     judge_call_for_result(v ? v->get_round_state()->get_result_kind() : -1, &layer, &call);
     std::snprintf(cue, sizeof(cue), "%s", call);
-    object = aet_create_object_simple(kSceneMatch, layer, 1, kPriorityCaption, nullptr, nullptr);
+    object = aet_create_object_simple(kSceneMatch, layer, 1, kCaptionFlags, nullptr, nullptr);
     vs_world()->play_cue(cue);
     timer = 180;
     set_task_multi_step(this, 1);
@@ -182,7 +183,7 @@ void TaskGameVsJudge::disp2()
 
 bool TaskGameVsReplay::init()
 {
-    object = aet_create_object_simple(kSceneMatch, "replay", 3, kPriorityReplay, nullptr, nullptr);
+    object = aet_create_object_simple(kSceneMatch, "replay", 3, kReplayFlags, nullptr, nullptr);
     return true;
 }
 
@@ -207,7 +208,7 @@ bool TaskGameVsWinner::init()
     if (kind == 0) layer = v->get_run_kind() == 1 ? "winner" : winner == shown ? "youwin" : "youlose";
     else if (kind == 1 || kind == 2 || kind == 3) layer = "winner";
     // The online match's local-side captions need the lock-step exchange, which is not carried.
-    caption = layer ? aet_create_object_simple(kSceneMatch, layer, 3, kPriorityCaption, nullptr, nullptr) : 0;
+    caption = layer ? aet_create_object_simple(kSceneMatch, layer, 3, kCaptionFlags, nullptr, nullptr) : 0;
     int32_t record[1] = {1};
     hook_call(25, record);
     effect_command_by_id(2, 0, 2);
@@ -285,7 +286,7 @@ bool TaskGameOver::init()
     vs_world()->play_stream(0, "rom/sound/bgm/kovra_jng_ovr.adx");
     if (variant != 1) {
         vs_world()->play_cue("sy_kovra_game_over");
-        object = aet_create_object_simple(kSceneGameOver, "gameover_scene", 3, kPriorityCaption, nullptr, nullptr);
+        object = aet_create_object_simple(kSceneGameOver, "gameover_scene", 3, kCaptionFlags, nullptr, nullptr);
     }
     timer = 180;
     return true;
@@ -313,7 +314,7 @@ bool TaskGameJoin::init()
 {
     vs_world()->play_stream(0, "rom/sound/bgm/kovra_jng_cha.adx");
     timer = 120;
-    object = aet_create_object_simple(kSceneMatch, "challenger", 23, kPriorityCaption, nullptr, nullptr);
+    object = aet_create_object_simple(kSceneMatch, "challenger", 23, kCaptionFlags, nullptr, nullptr);
     return true;
 }
 

@@ -126,8 +126,8 @@ void YokeIndicator::update(const YokeFighterView& v, float screen_width)
             const bool triggered = v.motion_flag_1 && (!prev_trigger || v.motion_id != prev_motion);
             if (triggered && kind != prev_kind) {
                 release();
-                arrow.object = aet_create_object_simple(kArrowScene, kArrowLayers[kind], kArrowHoldAtEnd,
-                                                        kArrowPriority, nullptr, nullptr);
+                arrow.object = aet_create_object_simple(kArrowScene, kArrowLayers[kind], kArrowPriority,
+                                                        kArrowHoldAtEnd, nullptr, nullptr);
                 ++creations;
                 aet_set_object_position(arrow.object, position[0], position[1], position[2]);
             }

@@ -89,8 +89,8 @@ bool TaskVsResult::init()
     decided_pad = -1;
     done = 0;
     if (const VersusState* v = versus_of_game()) count_result(v->get_match_kind(), v->get_winner_side());
-    panel[0] = static_cast<int32_t>(aet_create_object_simple(kResultScene, "game_start_1p", 0x20000, 14, nullptr, nullptr));
-    panel[1] = static_cast<int32_t>(aet_create_object_simple(kResultScene, "game_start_2p", 0x20000, 14, nullptr, nullptr));
+    panel[0] = static_cast<int32_t>(aet_create_object_simple(kResultScene, "game_start_1p", 14, 0x20000, nullptr, nullptr));
+    panel[1] = static_cast<int32_t>(aet_create_object_simple(kResultScene, "game_start_2p", 14, 0x20000, nullptr, nullptr));
     for (int32_t p : panel)
         if (p) aet_set_object_position(static_cast<uint32_t>(p), 0.0f, -320.0f, 0.0f);
     for (int32_t& d : disabled) d = 0;

@@ -293,3 +293,11 @@ void light_get_position(const Light*, float* out)
 }
 // PENDING(render): no light set yet; the direction is dropped.
 void light_set_spot_direction(Light*, float, float, float) {}
+
+// PENDING(render): no screen-mode table yet; the position is copied as between equal modes.
+void screen_mode_convert_pos(float* out, int32_t, const float* in, int32_t)
+{
+    if (!out || !in) return;
+    out[0] = in[0];
+    out[1] = in[1];
+}

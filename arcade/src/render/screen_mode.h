@@ -14,6 +14,8 @@ struct ScreenMode {
 const ScreenMode* get_screen_mode();
 // The current screen-mode record.
 const ScreenMode* get_screen_mode_cur();
+// Converts a 2D position from one screen mode into another (copied when either is 15).
+void screen_mode_convert_pos(float* out, int32_t to_mode, const float* in, int32_t from_mode);
 // Selects the game's screen mode (0 to 14) once at start-up.
 void screen_mode_set(int32_t mode);
 // Zeroes the shader parameters, forgets the current programs and captures the GL state cache.

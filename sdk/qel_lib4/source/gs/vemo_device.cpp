@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "gs/qel_gs_context.h"
+#include "gs/qel_gs_debug.h"
 #include "gs/qel_gs_state.h"
+#include "gs/vemo_query.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_thread.h"
 
@@ -399,11 +401,101 @@ HRESULT cdevice::present(uint32_t sync_interval)
     return r;
 }
 
+namespace {
+
+// The GPU timer ring of the debug table: 32 pairs of timestamps, a frame's start and end.
+constexpr uint32_t kTimerPairs = 32;
+constexpr uint64_t kStatisticsWindowUs = 1000000;
+
+// Frame statistics of the state record: one-second windows of frames and draws, and the
+// immediate context's counters of the last frame (counts: draws, vertex- and index-buffer
+// binds, shader binds of the six stages, target bindings, constant-buffer binds, uniform
+// uploads, upload discards; values: primitives and the texture binds of the six stages;
+// times: GPU frame ms, frame-to-frame ms, frames per second of the last window, uniform and
+// upload KiB).
+void frame_statistics_update(qel::gs::frame_statistics_t& f, qel::cgs_device_context* context, uint64_t now)
+{
+    if (f.window_start == 0) f.window_start = now;
+    const uint64_t frame_us = f.last_present ? now - f.last_present : 0;
+    f.last_present = now;
+    ++f.window_frames;
+    if (context) {
+        // The immediate context's counters of this frame are copied, then cleared.
+        const auto& c = context->stats;
+        f.last_frame_counter = c.draws;
+        f.context_counter += c.draws;
+        uint32_t* counts = f.context_counts;
+        counts[0] = c.draws;
+        counts[1] = c.vb_binds;
+        counts[2] = c.ib_binds;
+        for (int i = 0; i < 6; ++i) counts[3 + i] = c.shader_binds[i];
+        counts[9] = c.target_bindings;
+        counts[10] = c.cb_binds;
+        counts[11] = c.uniform_uploads;
+        counts[12] = c.upload_discards;
+        f.context_values[0] = float(c.primitive_count);
+        for (int i = 0; i < 6; ++i) f.context_values[1 + i] = float(c.texture_binds[i]);
+        f.context_times[3] = float(c.uniform_bytes) / 1024.0f;
+        f.context_times[4] = float(c.upload_bytes) / 1024.0f;
+        context->stats = {};
+    }
+    f.context_times[1] = float(frame_us) / 1000.0f;
+    const uint64_t spent = now - f.window_start;
+    if (spent >= kStatisticsWindowUs) {
+        f.last_window_frames = f.window_frames;
+        f.last_window_counter = f.context_counter;
+        f.context_times[2] = float(double(f.window_frames) * 1e6 / double(spent));
+        f.window_frames = 0;
+        f.context_counter = 0;
+        f.window_start = now;
+    }
+}
+
+void gpu_timer_end(qel::gs::debug_table* d, qel::gs::frame_statistics_t* f)
+{
+    auto* ring = static_cast<cquery_pool*>(d->timer_queries);
+    if (!ring || ring->count < 2 * kTimerPairs || !g_binding.current) return;
+    ID3D11DeviceContext* context = g_binding.current->context();
+    const uint32_t i = d->timer_index % kTimerPairs;
+    // This frame's pair gets its end when its start was given.
+    if (ring->entries[2 * i].state != cquery_pool::kIdle) ring->end_fresh(context, 2 * i + 1, 2);
+    // The oldest pair, about to be reused, gives the GPU frame time once both ends are there.
+    const uint32_t o = (i + 1) % kTimerPairs;
+    if (ring->entries[2 * o + 1].state == cquery_pool::kIdle) return;
+    const uint64_t start = ring->result64(2 * o);
+    const uint64_t end = ring->result64(2 * o + 1);
+    if (start == ~uint64_t(0) || end == ~uint64_t(0) || end < start) return;
+    const uint64_t frequency = d->timer_frequency < 2 ? 1 : d->timer_frequency;
+    const uint64_t us = uint64_t(double(end - start) * 1000000.0 / double(frequency));
+    if (f) {
+        f->gpu_frame_us = uint32_t(std::min<uint64_t>(us, 0xFFFFFFFFu));
+        f->context_times[0] = float(us) / 1000.0f;
+    }
+}
+
+void gpu_timer_begin(qel::gs::debug_table* d)
+{
+    auto* ring = static_cast<cquery_pool*>(d->timer_queries);
+    if (!ring || ring->count < 2 * kTimerPairs || !g_binding.current) return;
+    d->timer_index = (d->timer_index + 1) % kTimerPairs;
+    ring->entries[2 * d->timer_index + 1].state = cquery_pool::kIdle;
+    ring->end_fresh(g_binding.current->context(), 2 * d->timer_index, 2);
+}
+
+}  // namespace
+
 void cdevice::end_frame()
 {
     qel::gs::shared_state* state = qel::gs::current_state();
-    // PENDING(gs): rebinding the back buffer and the per-frame statistics and GPU timer ring
-    // come with the device context and the query pools.
+    qel::gs::debug_table* debug = qel::gs::current_debug();
+    // Debug text still queued is drawn over the back buffer.
+    if (state && state->debug_text_count && state->immediate_context && context_) {
+        set_render_target(context_, back_buffer(), back_buffer());
+        qel::gs::dbg_print_flush();
+    }
+    const uint64_t now = now_us();
+    if (state) frame_statistics_update(state->frame_statistics, static_cast<qel::cgs_device_context*>(state->immediate_context), now);
+    if (debug) gpu_timer_end(debug, state ? &state->frame_statistics : nullptr);
     const uint32_t n = state ? state->present_interval : g_sync_interval;
     // The sync interval and pacing of the present.
     const uint64_t period_us = 16666;
@@ -432,6 +524,7 @@ void cdevice::end_frame()
         state->occlusion_query_lock.unlock();
         qel::gs::deferred_release_flush();
     }
+    if (debug) gpu_timer_begin(debug);
     ++frame_count_;
     if (state) __atomic_add_fetch(&state->frame_counter, 1, __ATOMIC_RELAXED);
 }

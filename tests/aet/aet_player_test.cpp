@@ -1,0 +1,241 @@
+// The 2D layout manager and its objects: ids, deferred deletion, the resolution of requests,
+// screen modes, the frame advance with its loop, hold and reverse rules, and the curves.
+#include <cmath>
+
+#include "tests/aet/aet_root.h"
+
+namespace {
+
+using namespace aet_test;
+
+class AetPlayer : public ::testing::Test, protected AetRoot {
+protected:
+    // Set A: scene 0 a layer over [0, 60) at 60 frames per second; scene 1 a layer over
+    // frames [0, 2) with markers; scene 2 without compositions; scene 3 of 1280 x 720.
+    void SetUp() override
+    {
+        datagen::AetLayerIn marked = video_layer("marked", 0, 0.0f, 60.0f);
+        marked.markers = {{40.0f, "late"}, {10.0f, "early"}};
+        datagen::AetSceneIn s0 = scene_of({video_layer("l"), marked});
+        datagen::AetSceneIn s1 = scene_of({video_layer("short", 0, 0.0f, 2.0f)});
+        s1.end = 2.0f;
+        datagen::AetSceneIn s2;
+        datagen::AetSceneIn s3 = scene_of({video_layer("hd")});
+        s3.width = 1280;
+        s3.height = 720;
+        put_set("aet_a.bin", {s0, s1, s2, s3});
+        datagen::AetSceneIn b0 = scene_of({video_layer("b")});
+        b0.width = 1000;
+        b0.height = 1000;
+        put_set("aet_b.bin", {b0, scene_of({video_layer("b1")})});
+        ASSERT_TRUE(start());
+        load(kSetA);
+        load(kSetB);
+        ASSERT_TRUE(aet_get_set_ready(kSetA) && aet_get_set_ready(kSetB));
+    }
+    static uint32_t create(int32_t scene, const char* layer = nullptr, uint32_t flags = 0, const char* start = nullptr,
+                           const char* end = nullptr)
+    {
+        return aet_create_object_simple(scene, layer, 7, flags, start, end);
+    }
+    static AetObj* object(uint32_t id) { return get_aet_mgr()->get_object(id); }
+};
+
+TEST_F(AetPlayer, IdsCountFromOneAndAFreedObjectIsErasedOnceAtTheNextControlStep)
+{
+    const uint32_t a = create(kSceneA0);
+    const uint32_t b = create(kSceneA0);
+    EXPECT_EQ(a, 1u);
+    EXPECT_EQ(b, 2u);
+    aet_free_object(a);
+    aet_free_object(a);
+    aet_free_object(77);
+    EXPECT_EQ(get_aet_mgr()->pending.size(), 1u);
+    // Still drawn in the frame of the request, gone from the next control step.
+    get_aet_mgr()->disp();
+    EXPECT_EQ(puts().size(), 4u);  // two layers each
+    step();
+    EXPECT_EQ(object(a), nullptr);
+    EXPECT_NE(object(b), nullptr);
+    EXPECT_EQ(create(kSceneA0), 3u);
+
+    aet_free_all_objects();
+    get_aet_mgr()->init();
+    EXPECT_TRUE(get_aet_mgr()->pending.empty());
+    EXPECT_TRUE(get_aet_mgr()->objects.empty());
+    EXPECT_EQ(create(kSceneA0), 1u);
+}
+
+TEST_F(AetPlayer, AnObjectThatRunsOffItsEndIsNotDrawnAgainWhileAHeldOneStays)
+{
+    const uint32_t runs = create(kSceneA0 + 1);
+    const uint32_t held = create(kSceneA0 + 1, nullptr, AET_HOLD);
+    std::vector<size_t> drawn;
+    for (int f = 0; f < 4; ++f) {
+        puts().clear();
+        step();
+        drawn.push_back(puts().size());
+    }
+    // Frames 0 and 1 of both; then the held one alone.
+    EXPECT_EQ(drawn, (std::vector<size_t>{2, 2, 1, 1}));
+    EXPECT_EQ(object(runs), nullptr);
+    EXPECT_FALSE(aet_get_object_end(runs));  // erased objects read as not ended
+    EXPECT_TRUE(aet_get_object_end(held));
+    EXPECT_EQ(aet_get_object_frame(held), 1.0f);
+    aet_set_object_frame(held, 0.0f);
+    EXPECT_TRUE(aet_get_object_end(held));
+}
+
+TEST_F(AetPlayer, RequestsThatDoNotResolveAreRefusedWithTheirMessage)
+{
+    struct Case {
+        int32_t scene;
+        const char* layer;
+        const char* start;
+        const char* end;
+        const char* message;
+    };
+    const Case cases[] = {
+        {12345, nullptr, nullptr, nullptr, "can not find set form request id\n"},
+        {kSceneB0 + 1, "b", nullptr, nullptr, "can not find [b] layer\n"},
+        {kSceneA0 + 2, nullptr, nullptr, nullptr, "can not find root comp\n"},
+        {kSceneA0, "nope", nullptr, nullptr, "can not find [nope] layer\n"},
+        {kSceneA0, nullptr, "early", nullptr, "can not find [early] marker\n"},
+        {kSceneA0, "marked", "early", "never", "can not find [never] marker\n"},
+    };
+    MotionRoot::output();
+    for (const Case& c : cases) {
+        EXPECT_EQ(create(c.scene, c.layer, 0, c.start, c.end), 0u) << c.message;
+        EXPECT_NE(MotionRoot::output().find(c.message), std::string::npos) << c.message;
+    }
+    // A set that is not loaded has no scene to give.
+    aet_unload_set(kSetB);
+    EXPECT_EQ(create(kSceneB0), 0u);
+    EXPECT_NE(MotionRoot::output().find("can not find scene form request id\n"), std::string::npos);
+    EXPECT_TRUE(get_aet_mgr()->objects.empty());
+}
+
+TEST_F(AetPlayer, ObjectsDrawInTheScreenModeOfTheirSceneSize)
+{
+    create(kSceneA0 + 3);
+    create(kSceneB0);
+    create(kSceneA0, "l");
+    get_aet_mgr()->disp();
+    ASSERT_EQ(puts().size(), 3u);
+    EXPECT_EQ(puts()[0].resolution_mode, 13);
+    EXPECT_EQ(puts()[1].resolution_mode, 9);
+    EXPECT_EQ(puts()[2].size_resolution_mode, 9);
+}
+
+TEST_F(AetPlayer, FreeingASetsObjectsSparesOtherSetsAndReleasingTheSetErasesThem)
+{
+    const uint32_t a1 = create(kSceneA0 + 1);  // set index 0, scene index 1
+    const uint32_t b0 = create(kSceneB0);      // set index 1, scene index 0
+    const uint32_t b1 = create(kSceneB0 + 1);
+    aet_free_set_objects(kSetB);
+    step();
+    EXPECT_NE(object(a1), nullptr);
+    EXPECT_EQ(object(b0), nullptr);
+    EXPECT_EQ(object(b1), nullptr);
+    // The set's last release frees its data: its objects go with it, not a frame later.
+    const uint32_t a0 = create(kSceneA0);
+    aet_free_object(a0);
+    aet_unload_set(kSetA);
+    EXPECT_TRUE(get_aet_mgr()->objects.empty());
+    EXPECT_TRUE(get_aet_mgr()->pending.empty());
+    get_aet_mgr()->disp();
+    step();
+}
+
+TEST_F(AetPlayer, MarkersGivenLateToEarlyPlayBackwardsAndHoldAtTheEarlierOne)
+{
+    const uint32_t id = create(kSceneA0, "marked", AET_HOLD, "late", "early");
+    const AetObj* o = object(id);
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(o->flags & AET_REVERSE);
+    EXPECT_EQ(o->start_frame, 10.0f);
+    EXPECT_EQ(o->end_frame, 40.0f);
+    EXPECT_EQ(o->frame, 40.0f);
+    get_aet_mgr()->disp2();
+    EXPECT_EQ(o->frame, 39.0f);
+    for (int i = 0; i < 40; ++i) get_aet_mgr()->disp2();
+    EXPECT_EQ(o->frame, 10.0f);
+    EXPECT_TRUE(o->is_end());
+}
+
+TEST_F(AetPlayer, PlaybackStepsLoopsWithoutCarryAndRunsBackwardsAtANegativeSpeed)
+{
+    AetObjParam request;
+    request.scene_id = kSceneA0;
+    request.layer_name = "l";
+    request.flags = AET_LOOP | 0xFFFF;  // the low bits are the object's own
+    request.start_frame = 57.0f;
+    const uint32_t id = aet_create_object(request);
+    AetObj* o = object(id);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->flags, AET_LOOP);
+    // A 30-frames-per-second pace: half a frame per step; past 59 it jumps back to 57 exactly.
+    o->set_speed(0.5f);
+    std::vector<float> frames;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(o->ctrl());
+        frames.push_back(o->frame);
+    }
+    EXPECT_EQ(frames, (std::vector<float>{57.5f, 58.0f, 58.5f, 59.0f, 57.0f, 57.5f}));
+
+    o->set_speed(-2.0f);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(o->ctrl());
+    EXPECT_EQ(o->frame, 47.5f);
+    // A stopped object stays where it is.
+    aet_set_object_play(id, false);
+    EXPECT_FALSE(aet_get_object_playing(id));
+    EXPECT_FALSE(o->ctrl());
+    EXPECT_EQ(o->frame, 47.5f);
+}
+
+TEST_F(AetPlayer, AStartFrameOfZeroIsUsedWhileMinusOneMeansNone)
+{
+    AetObjParam request;
+    request.scene_id = kSceneA0;
+    request.layer_name = "marked";
+    request.start_marker = "early";
+    request.start_frame = 0.0f;
+    request.end_frame = 500.0f;  // clamped to the scene's end, which is allowed
+    const AetObj* given = object(aet_create_object(request));
+    request.start_frame = -1.0f;
+    request.end_frame = -1.0f;
+    const AetObj* none = object(aet_create_object(request));
+    ASSERT_TRUE(given && none);
+    EXPECT_EQ(given->frame, 0.0f);
+    EXPECT_EQ(given->end_frame, 60.0f);
+    EXPECT_EQ(none->frame, 10.0f);
+    EXPECT_EQ(none->end_frame, 59.0f);
+}
+
+TEST(AetCurve, HoldsOutsideItsKeysAndInterpolatesBetweenThem)
+{
+    // Keys {frame, value, tangent}: 0 -> 10, 10 -> 20 (tangent 1 per frame), 20 -> 0.
+    const float keys[] = {0.0f, 10.0f, 20.0f, 10.0f, 0.0f, 20.0f, 1.0f, 0.0f, 0.0f};
+    struct Fixture {
+        AetFCurve curve;
+        float data[9];
+    } f;
+    std::memcpy(f.data, keys, sizeof(keys));
+    f.curve.count = 3;
+    f.curve.keys = int32_t(reinterpret_cast<char*>(f.data) - reinterpret_cast<char*>(&f.curve.keys));
+    EXPECT_EQ(aet_curve_eval(&f.curve, -5.0f), 10.0f);
+    EXPECT_EQ(aet_curve_eval(&f.curve, 0.0f), 10.0f);
+    EXPECT_EQ(aet_curve_eval(&f.curve, 10.0f), 20.0f);
+    EXPECT_EQ(aet_curve_eval(&f.curve, 25.0f), 0.0f);
+    // Halfway from 0 to 10: (V0 + V1) / 2 + d (M0 - M1) / 8 with d = 10.
+    EXPECT_NEAR(aet_curve_eval(&f.curve, 5.0f), 15.0f + 10.0f * (0.0f - 1.0f) / 8.0f, 1e-5f);
+    EXPECT_NEAR(aet_curve_eval(&f.curve, 15.0f), 10.0f + 10.0f * 1.0f / 8.0f, 1e-5f);
+    // One key: its one value at every frame, no frame array.
+    f.data[0] = 7.0f;
+    f.curve.count = 1;
+    EXPECT_EQ(aet_curve_eval(&f.curve, 123.0f), 7.0f);
+    f.curve.count = 0;
+    EXPECT_EQ(aet_curve_eval(&f.curve, 5.0f), 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Writers of the 2D layout database and set files.
+#include "tools/datagen/aet_writers.h"
+
+#include <cstring>
+
+namespace datagen {
+namespace {
+
+class AetImage {
+public:
+    uint32_t alloc(size_t bytes)
+    {
+        const size_t at = (out.size() + 3) & ~size_t(3);
+        out.resize(at + bytes, 0);
+        return uint32_t(at);
+    }
+    void u32(uint32_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
+    void u16(uint32_t at, uint16_t v) { std::memcpy(&out[at], &v, 2); }
+    void f32(uint32_t at, float v) { std::memcpy(&out[at], &v, 4); }
+    void u8(uint32_t at, uint8_t v) { out[at] = v; }
+    uint32_t text(const std::string& s)
+    {
+        const uint32_t at = alloc(s.size() + 1);
+        std::memcpy(&out[at], s.c_str(), s.size() + 1);
+        return at;
+    }
+    // A curve record at `at`: its count and the offset of its keys.
+    void curve(uint32_t at, const AetCurveIn& c)
+    {
+        const uint32_t n = uint32_t(c.values.size());
+        u32(at, n);
+        if (n == 0) return;
+        if (n == 1) {
+            const uint32_t keys = alloc(4);
+            f32(keys, c.values[0]);
+            u32(at + 4, keys);
+            return;
+        }
+        const uint32_t keys = alloc(12 * size_t(n));
+        for (uint32_t i = 0; i < n; ++i) {
+            f32(keys + 4 * i, i < c.frames.size() ? c.frames[i] : float(i));
+            f32(keys + 4 * n + 8 * i, c.values[i]);
+            f32(keys + 4 * n + 8 * i + 4, i < c.tangents.size() ? c.tangents[i] : 0.0f);
+        }
+        u32(at + 4, keys);
+    }
+    Bytes out;
+};
+
+uint32_t layer_video_block(AetImage& f, const AetLayerVideoIn& v)
+{
+    const uint32_t at = f.alloc(72);
+    f.u8(at, v.transfer_mode);
+    f.u8(at + 2, v.track_matte);
+    const AetCurveIn* curves[] = {&v.anchor_x, &v.anchor_y, &v.position_x, &v.position_y,
+                                  &v.rotation, &v.scale_x,  &v.scale_y,    &v.opacity};
+    for (int i = 0; i < 8; ++i) f.curve(at + 4 + 8 * i, *curves[i]);
+    if (v.has_3d) {
+        const uint32_t at3 = f.alloc(64);
+        const AetCurveIn* c3[] = {&v.anchor_z,      &v.position_z, &v.orientation_x, &v.orientation_y,
+                                  &v.orientation_z, &v.rotation_x, &v.rotation_y,    &v.scale_z};
+        for (int i = 0; i < 8; ++i) f.curve(at3 + 8 * i, *c3[i]);
+        f.u32(at + 68, at3);
+    }
+    return at;
+}
+
+}  // namespace
+
+AetCurveIn aet_value(float v) { return AetCurveIn{{}, {v}, {}}; }
+
+AetCurveIn aet_keys(const std::vector<std::array<float, 3>>& keys)
+{
+    AetCurveIn c;
+    for (const auto& k : keys) {
+        c.frames.push_back(k[0]);
+        c.values.push_back(k[1]);
+        c.tangents.push_back(k[2]);
+    }
+    return c;
+}
+
+Bytes aet_set_image(const std::vector<AetSceneIn>& scenes, AetSetPlaces* places)
+{
+    AetImage f;
+    AetSetPlaces where;
+    const uint32_t table = f.alloc(4 * (scenes.size() + 1));
+    for (size_t s = 0; s < scenes.size(); ++s) {
+        const AetSceneIn& in = scenes[s];
+        const uint32_t at = f.alloc(56);
+        f.u32(table + 4 * uint32_t(s), at);
+        where.scenes.push_back(at);
+        f.u32(at, f.text(in.name));
+        f.f32(at + 4, in.start);
+        f.f32(at + 8, in.end);
+        f.f32(at + 12, in.fps);
+        f.u32(at + 20, in.width);
+        f.u32(at + 24, in.height);
+        if (in.camera) {
+            const uint32_t camera = f.alloc(104);
+            for (int i = 0; i < 3; ++i) f.curve(camera + 8 * i, (*in.camera)[i]);
+            f.u32(at + 28, camera);
+        }
+        const uint32_t comps = in.comps.empty() ? 0 : f.alloc(8 * in.comps.size());
+        const uint32_t videos = in.videos.empty() ? 0 : f.alloc(20 * in.videos.size());
+        f.u32(at + 32, uint32_t(in.comps.size()));
+        f.u32(at + 36, comps);
+        f.u32(at + 40, uint32_t(in.videos.size()));
+        f.u32(at + 44, videos);
+        where.comps.emplace_back();
+        where.layers.emplace_back();
+        where.layer_videos.emplace_back();
+        where.videos.emplace_back();
+        std::vector<uint32_t> layer_arrays;
+        for (size_t c = 0; c < in.comps.size(); ++c) {
+            const uint32_t comp = comps + 8 * uint32_t(c);
+            const size_t count = in.comps[c].layers.size();
+            const uint32_t layers = count ? f.alloc(48 * count) : 0;
+            f.u32(comp, uint32_t(count));
+            f.u32(comp + 4, layers);
+            layer_arrays.push_back(layers);
+            where.comps.back().push_back(comp);
+        }
+        for (size_t c = 0; c < in.comps.size(); ++c) {
+            where.layers.back().emplace_back();
+            where.layer_videos.back().emplace_back();
+            for (size_t i = 0; i < in.comps[c].layers.size(); ++i) {
+                const AetLayerIn& l = in.comps[c].layers[i];
+                const uint32_t la = layer_arrays[c] + 48 * uint32_t(i);
+                where.layers.back().back().push_back(la);
+                f.u32(la, f.text(l.name));
+                f.f32(la + 4, l.start);
+                f.f32(la + 8, l.end);
+                f.f32(la + 12, l.offset);
+                f.f32(la + 16, l.time_scale);
+                f.u16(la + 20, l.flags);
+                f.u8(la + 23, l.item_type);
+                if (l.item >= 0) {
+                    if (l.item_type == 3) f.u32(la + 24, comps + 8 * uint32_t(l.item));
+                    else if (l.item_type == 1) f.u32(la + 24, videos + 20 * uint32_t(l.item));
+                }
+                if (l.parent) f.u32(la + 28, layer_arrays[size_t(l.parent->first)] + 48 * uint32_t(l.parent->second));
+                f.u32(la + 32, uint32_t(l.markers.size()));
+                if (!l.markers.empty()) {
+                    const uint32_t markers = f.alloc(8 * l.markers.size());
+                    for (size_t m = 0; m < l.markers.size(); ++m) {
+                        f.f32(markers + 8 * uint32_t(m), l.markers[m].frame);
+                        f.u32(markers + 8 * uint32_t(m) + 4, f.text(l.markers[m].name));
+                    }
+                    f.u32(la + 36, markers);
+                }
+                const uint32_t video = l.video ? layer_video_block(f, *l.video) : 0;
+                f.u32(la + 40, video);
+                where.layer_videos.back().back().push_back(video);
+                if (l.audio_block) {
+                    const uint32_t audio = f.alloc(32);
+                    f.u32(la + 44, audio);
+                }
+            }
+        }
+        for (size_t v = 0; v < in.videos.size(); ++v) {
+            const AetVideoIn& vi = in.videos[v];
+            const uint32_t va = videos + 20 * uint32_t(v);
+            where.videos.back().push_back(va);
+            f.u8(va, vi.red);
+            f.u8(va + 1, vi.green);
+            f.u8(va + 2, vi.blue);
+            f.u16(va + 4, vi.width);
+            f.u16(va + 6, vi.height);
+            f.f32(va + 8, vi.source_rate);
+            f.u32(va + 12, uint32_t(vi.sprite_ids.size()));
+            if (!vi.sprite_ids.empty()) {
+                const uint32_t sources = f.alloc(8 * vi.sprite_ids.size());
+                for (size_t k = 0; k < vi.sprite_ids.size(); ++k) {
+                    f.u32(sources + 8 * uint32_t(k), f.text("spr_" + std::to_string(vi.sprite_ids[k])));
+                    f.u32(sources + 8 * uint32_t(k) + 4, vi.sprite_ids[k]);
+                }
+                f.u32(va + 16, sources);
+            }
+        }
+    }
+    if (places) *places = where;
+    return f.out;
+}
+
+Bytes aet_db_image(const std::vector<AetDbSetIn>& sets, const std::vector<AetDbSceneIn>& scenes)
+{
+    AetImage f;
+    const uint32_t header = f.alloc(16);
+    const uint32_t set_table = sets.empty() ? 0 : f.alloc(20 * sets.size());
+    const uint32_t scene_table = scenes.empty() ? 0 : f.alloc(12 * scenes.size());
+    f.u32(header, uint32_t(sets.size()));
+    f.u32(header + 4, set_table);
+    f.u32(header + 8, uint32_t(scenes.size()));
+    f.u32(header + 12, scene_table);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const uint32_t e = set_table + 20 * uint32_t(i);
+        f.u32(e, sets[i].id);
+        f.u32(e + 4, f.text(sets[i].name));
+        f.u32(e + 8, f.text(sets[i].file_name));
+        f.u32(e + 12, sets[i].index);
+        f.u32(e + 16, sets[i].sprite_set_id);
+    }
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const uint32_t e = scene_table + 12 * uint32_t(i);
+        f.u32(e, scenes[i].id);
+        f.u32(e + 4, f.text(scenes[i].name));
+        f.u32(e + 8, scenes[i].key);
+    }
+    return f.out;
+}
+
+Bytes sample_aet_db() { return aet_db_image({}, {}); }
+
+}  // namespace datagen
