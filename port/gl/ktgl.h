@@ -272,3 +272,8 @@ void ktgl_program_flush();
 void ktgl_program_post_draw();
 // True makes the buffer bound to GL_ARRAY_BUFFER the current vertex source; false clears it.
 void ktgl_use_array_buffer(bool use);
+
+// The layer's programs and their flush, immediate mode and draws, and the GLU helpers.
+#include "port/gl/gl_draw.h"
+#include "port/gl/gl_program.h"
+#include "port/gl/glu.h"
