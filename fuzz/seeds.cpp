@@ -10,7 +10,9 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/field_coli_writer.h"
+#include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/gzip_member.h"
+#include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
@@ -350,6 +352,16 @@ void field_coli_seeds()
     seed("field_coli", "unaligned", datagen::field_coli_image(file));
 }
 
+// The sprite database and set files: the sample's, a one-texture set and an empty database.
+void sprite_seeds()
+{
+    seed("sprite", "sample_db", datagen::sample_spr_db());
+    seed("sprite", "sample_set",
+         datagen::spr_set_image(datagen::sample_spr_textures(), datagen::sample_spr_sprites()));
+    seed("sprite", "one_texture", datagen::spr_set_image({{"T", 4, 4, 0xFFFFFFFFu}}, {{"S", 0, 0, 0, 4, 4, 0, 9}}));
+    seed("sprite", "empty_db", datagen::spr_db_image({}, {}));
+}
+
 // The wind text: the sample breeze, every key once with odd values, and a long line.
 void wind_seeds()
 {
@@ -391,6 +403,43 @@ void rob_seeds()
          datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(cmn), datagen::yarare_image(yarare)));
 }
 
+// An object data image with a cloth block and extension data, their positions in front.
+Bytes cloth_data_input(const datagen::ClothBlockIn& cloth, const std::vector<datagen::ExDataImage::Block>& blocks)
+{
+    datagen::ExDataImage image;
+    const uint32_t block = uint32_t(datagen::put_cloth_block(image, cloth));
+    const uint32_t header = uint32_t(image.put_ex_data(blocks));
+    Bytes out(8);
+    std::memcpy(out.data(), &block, 4);
+    std::memcpy(out.data() + 4, &header, 4);
+    out.insert(out.end(), image.bytes.begin(), image.bytes.end());
+    return out;
+}
+
+// The cloth data: a small sheet, a closed one with embedded parameters and shapes; the
+// parameter text: the sample, odd lines and an overlong shape block.
+void cloth_seeds()
+{
+    seed("cloth_data", "sheet", cloth_data_input(datagen::ClothBlockIn{}, {{"OSG", "hair", {}, {}, ""}}));
+    datagen::ClothBlockIn closed;
+    closed.width = 4;
+    closed.height = 5;
+    closed.closed = true;
+    std::vector<uint8_t> shapes = datagen::osage_coli_entry(1, 0, 0, 0.2f, {0, -1, 3}, {0, 0, 0});
+    const std::vector<uint8_t> plane = datagen::osage_coli_entry(3, 1, 0, 0.0f, {0, -4, 0}, {0, 1, 0});
+    shapes.insert(shapes.end(), plane.begin(), plane.end());
+    const std::vector<uint8_t> param = datagen::osage_param_record({0.02f, 0.9f, 0.9f, 0, 0, 60, 45, 0.05f, 0.5f, 0.3f}, 1);
+    seed("cloth_data", "closed",
+         cloth_data_input(closed, {{"OSG", "hair", param, shapes, "hair"}, {"ITM", "", {}, {}, ""},
+                                   {"CLS", "skirt", param, {}, ""}}));
+
+    seed("osage_param_text", "sample", datagen::osage_param_text(datagen::sample_osage_param_text()));
+    std::string many = "param tie 1 1 1 1 1 1\ncoli_begin\n";
+    for (int i = 0; i < 12; ++i) many += "BALL 1 a 0 0 0 b 0 0 0\n";
+    seed("osage_param_text", "many_shapes", many + "coli_end\nparam2 1\nparam nobody\nparam\ncoli_begin\n");
+    seed("osage_param_text", "long_line", "param hair" + std::string(300, ' ') + "1\nparam2 1 2 3 4 5\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -407,8 +456,10 @@ int main(int argc, char** argv)
     aet_seeds();
     trace_seeds();
     wind_seeds();
+    cloth_seeds();
     cuesheet_seeds();
     rob_seeds();
     shader_seeds();
+    sprite_seeds();
     return 0;
 }

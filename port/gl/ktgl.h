@@ -247,6 +247,10 @@ uint8_t glIsList(uint32_t list);
 // ---- client arrays, draws and programs ----
 
 void glColor4f(float r, float g, float b, float a);
+void glColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Multiplies the current matrix by a look-at view.
+void gluLookAt(double eye_x, double eye_y, double eye_z, double centre_x, double centre_y, double centre_z,
+               double up_x, double up_y, double up_z);
 void glEnableVertexAttribArray(int32_t index);
 void glVertexAttribPointer(int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride,
                            const void* pointer);

@@ -65,3 +65,20 @@ void ktgl_mark_programs_dirty() {}
 void ktgl_release_programs() {}
 // PENDING(gl): no programs yet.
 void ktgl_set_alpha_test(bool, uint32_t, float) {}
+
+#include "port/gl/ogl_buffer_object.h"
+
+// PENDING(gl): no vertex buffers yet; the handle stays empty.
+void VertexBuffer::init() {}
+// PENDING(gl): no vertex buffers yet; nothing to release.
+void VertexBuffer::release() {}
+// PENDING(gl): no vertex buffers yet; no slot to move to.
+void VertexBuffer::flip() {}
+// PENDING(gl): no vertex buffers yet; no name.
+uint32_t VertexBuffer::current_name() const { return 0; }
+// PENDING(gl): no vertex buffers yet; nothing to delete.
+void free_vertex_buffer(VertexBuffer&) {}
+// PENDING(gl): no GLU helpers yet.
+void gluLookAt(double, double, double, double, double, double, double, double, double) {}
+// PENDING(gl): no current colour yet.
+void glColor4ub(uint8_t, uint8_t, uint8_t, uint8_t) {}

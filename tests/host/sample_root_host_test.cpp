@@ -18,6 +18,7 @@
 #include "tests/support/build_paths.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
+#include "tools/datagen/sprite_writers.h"
 
 namespace {
 
@@ -213,6 +214,17 @@ const Damage kDamages[] = {
      true},
     {"LayoutDatabaseDamaged", "kovra_data/rom/2d/aet_db.bin", [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 3); },
      1, "aet_db.bin: broken data, set table", true},
+    // A broken sprite database is refused and the database stays empty; a set whose file is
+    // refused stays not ready, and the boot does not wait for it.
+    {"SpriteDatabaseDamaged", "kovra_data/rom/2d/spr_db.bin", [](datagen::Bytes& b) { b.resize(20); }, 1,
+     "SprDb::load(): ./rom/2d/spr_db.bin is broken.\n", true},
+    {"SpriteSetDamaged", "kovra_data/rom/2d/spr_sample.farc",
+     [](datagen::Bytes& b) {
+         datagen::Bytes set = datagen::spr_set_image(datagen::sample_spr_textures(), datagen::sample_spr_sprites());
+         set[8] = 0;  // no texture
+         b = datagen::spr_set_farc("spr_sample.bin", set);
+     },
+     1, "SPRSET::load(): spr_sample.bin: bad header.\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

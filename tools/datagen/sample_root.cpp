@@ -12,6 +12,7 @@
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/rob_writers.h"
+#include "tools/datagen/sprite_writers.h"
 
 namespace datagen {
 namespace {
@@ -81,6 +82,12 @@ const std::vector<SampleFile>& sample_root_files()
                         "cue sheet of the stages without a sound row of their own",
                         [] { return cue_sheet_image({"xqxse_wall_building2"}); }});
         list.push_back({"kovra_media/rom/sound/bgm/h_ban_xq2.adx", "stream: the music of stage 0", stream_file_image});
+        // The sprite database and its one set, which the data boot loads as a resident set.
+        list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_db.bin",
+                        "sprite database: one set (id 0), three sprites and two textures", sample_spr_db});
+        list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_sample.farc",
+                        "sprite set 0 as a compressed archive member: two textures, three sprites",
+                        sample_spr_set_farc});
         return list;
     }();
     return files;

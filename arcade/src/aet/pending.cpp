@@ -10,21 +10,6 @@ void dbg_text_set_color(int32_t) {}
 void dbg_text_printf(const char*, ...) {}
 
 // PENDING(aet): not built yet; nothing is created.
-void create_spr_name_records() {}
-// PENDING(aet): not built yet; nothing to destroy.
-void destroy_spr_name_records() {}
-
-// PENDING(aet): not built yet; nothing is created.
-void create_sprite_sets() {}
-// PENDING(aet): not built yet; nothing to destroy.
-void destroy_sprite_sets() {}
-
-// PENDING(aet): not built yet; nothing is created.
-void create_sprite_db() {}
-// PENDING(aet): not built yet; nothing to destroy.
-void destroy_sprite_db() {}
-
-// PENDING(aet): not built yet; nothing is created.
 void create_font_map_manager() {}
 // PENDING(aet): not built yet; nothing to destroy.
 void destroy_font_map_manager() {}
@@ -59,10 +44,6 @@ void print_get_glyph_size(float* width, float* height)
 int32_t print_string(const char*, int32_t) { return 0; }
 // PENDING(aet): no text printer yet; nothing is printed.
 int32_t print_vprintf(const char*, va_list) { return 0; }
-// PENDING(aet): no sprite layer yet; the default layer reads 0.
-int32_t spr_get_draw_layer() { return 0; }
-// PENDING(aet): no sprite layer yet.
-void spr_set_draw_layer(int32_t) {}
 
 #include "arcade/src/aet/spr_args.h"
 
@@ -72,43 +53,14 @@ void print_set_color(uint32_t) {}
 void print_set_priority(int32_t) {}
 // PENDING(aet): no text printer yet; nothing is printed.
 int32_t print_printf(const char*, ...) { return 0; }
-// PENDING(aet): no sprite manager yet; nothing is stored.
-SprArgs* spr_put(SprArgs&) { return nullptr; }
-// PENDING(aet): no sprite manager yet; records are never stored, so there is nothing to link.
-void SprArgs::link(SprArgs*) {}
-
-// PENDING(aet): no sprite manager yet; nothing is loaded.
-void spr_load_set(uint32_t) {}
-// PENDING(aet): no sprite manager yet; nothing to release.
-void spr_unload_set(uint32_t) {}
-// PENDING(aet): no sprite manager yet; a set never waits for its file.
-bool spr_is_set_loading(uint32_t) { return false; }
 
 #include "arcade/src/aet/font_image.h"
 
 // PENDING(aet): no text printer yet.
 void print_init() {}
-// PENDING(aet): no sprite manager yet; there are no lists to empty.
-void spr_clear_all() {}
 // PENDING(aet): no font images yet; there are no caches to empty.
 void font_image_reset() {}
 
-// PENDING(aet): no sprite manager yet; no set entries are made.
-void spr_init_sets() {}
-// PENDING(aet): no sprite database yet; nothing is loaded.
-void spr_db_load() {}
-// PENDING(aet): no sprite database yet.
-void spr_db_clear() {}
-// PENDING(aet): no effect, as in the finished sprite layer.
-void removed_module_request_a() {}
-// PENDING(aet): no effect, as in the finished sprite layer.
-void removed_module_request_b() {}
-// PENDING(aet): never loading, as in the finished sprite layer.
-bool removed_module_is_loading() { return false; }
-// PENDING(aet): no effect, as in the finished sprite layer.
-void removed_module_finish() {}
-// PENDING(aet): no effect, as in the finished sprite layer.
-void removed_module_release() {}
 // PENDING(aet): no font images yet; nothing is requested.
 void font_image_load() {}
 // PENDING(aet): no font images yet; nothing is loading.
@@ -150,21 +102,3 @@ int32_t app::PrintGC::printf_flags(uint32_t, const char*, ...) { return 0; }
 void static_objects_font_image() {}
 // PENDING(aet): nothing constructed at load yet; to build: the state words of the text print.
 void static_objects_text_print() {}
-// PENDING(aet): nothing constructed at load yet; to build: the table of 32768 sprite-argument entries.
-void static_objects_sprite() {}
-
-#include "arcade/src/aet/debug_sprite.h"
-
-// PENDING(aet): no sprite layer yet; the rectangle is dropped.
-void spr_put_rect(float, float, float, float, int32_t, int32_t, uint32_t, int32_t) {}
-// PENDING(aet): no sprite layer yet; the rectangle is dropped.
-void spr_put_rect_fill(float, float, float, float, int32_t, int32_t, uint32_t, int32_t) {}
-
-#include "arcade/src/aet/sprite.h"
-
-// PENDING(aet): no sprite database yet; every sprite measures 0 by 0.
-void spr_get_size(int32_t, float* width, float* height)
-{
-    if (width) *width = 0.0f;
-    if (height) *height = 0.0f;
-}

@@ -19,17 +19,6 @@ void destroy_game_camera() {}
 #include "arcade/src/auth3d/camera.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
 
-// PENDING(auth3d): no camera yet; every point projects to (0, 0, 0) with size 0.
-float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::vecmath::Vector3<float>*, float, bool)
-{
-    if (out) out->set(0.0f, 0.0f, 0.0f);
-    return 0.0f;
-}
-
-// PENDING(auth3d): no camera yet.
-void camera_reset() {}
-// PENDING(auth3d): no camera yet; nothing to rebuild.
-void camera_update() {}
 
 #include "arcade/src/auth3d/auth3d.h"
 
@@ -48,8 +37,6 @@ void a3d::start_auth3d_task() {}
 
 // PENDING(auth3d): nothing constructed at load yet; to build: the two frame-rate controls a3d::FrameRateTimeStop and a3d::TestFrameRate and the task a3d::TaskAuth3d ("AUTH_3D").
 void static_objects_auth3d() {}
-// PENDING(auth3d): nothing constructed at load yet; to build: the three Camera records (the global camera and two more).
-void static_objects_camera() {}
 // PENDING(auth3d): nothing constructed at load yet; to build: the fight-camera control record.
 void static_objects_fight_camera() {}
 
@@ -106,8 +93,6 @@ void a3d::scene_stage_matrix(float* out, int32_t, const char*, uint8_t)
 }
 // PENDING(auth3d): no authored scenes yet.
 void a3d::Scene::chara_bind_rob(int32_t, int32_t, int32_t) {}
-// PENDING(auth3d): no camera yet.
-void camera_set_near(float) {}
 // PENDING(auth3d): no fight camera yet.
 void gamecam_start(int32_t) {}
 // PENDING(auth3d): no fight camera yet.
@@ -140,20 +125,6 @@ void a3d::handle_set_color(int32_t, float, float, float) {}
 void a3d::handle_set_scale(int32_t, float) {}
 // PENDING(auth3d): no authored scenes yet.
 void a3d::handle_set_frame_rate(int32_t, FrameRateControl*) {}
-// PENDING(auth3d): no camera yet; heading 0.
-float camera_get_rotation_y() { return 0.0f; }
-// PENDING(auth3d): no camera yet; the origin.
-void camera_get_view_point(float* out)
-{
-    out[0] = out[1] = out[2] = 0.0f;
-}
-// PENDING(auth3d): no camera yet; the origin.
-void camera_get_interest(float* out)
-{
-    out[0] = out[1] = out[2] = 0.0f;
-}
-// PENDING(auth3d): no camera yet.
-void camera_apply() {}
 // PENDING(auth3d): no fight camera yet; nobody stands near the edge.
 bool gamecam_is_near_ring_edge() { return false; }
 // PENDING(auth3d): no authored scenes yet; the identity.
@@ -167,8 +138,6 @@ float a3d::handle_get_loop_begin(int32_t) { return 0.0f; }
 int32_t a3d::handle_get_uid(int32_t) { return -1; }
 // PENDING(auth3d): no authored scenes yet.
 bool a3d::handle_is_paused(int32_t) { return false; }
-// PENDING(auth3d): no camera yet; the default field of view.
-float camera_get_fov() { return 45.0f; }
 
 #include "arcade/src/auth3d/camera.h"
 
@@ -183,11 +152,3 @@ void gamecam_request_pattern(int16_t) {}
 void gamecam_follow(const float*, const float*, uint8_t) {}
 // PENDING(auth3d): no fight camera yet; no history to clear.
 void gamecam_clear(uint8_t) {}
-// PENDING(auth3d): no camera yet; the point is dropped.
-void camera_set_view_point(const float*) {}
-// PENDING(auth3d): no camera yet; the point is dropped.
-void camera_set_interest(const float*) {}
-// PENDING(auth3d): no camera yet; the angle is dropped.
-void camera_set_fov(float) {}
-// PENDING(auth3d): no camera yet; nothing to recompute.
-void camera_request_update() {}

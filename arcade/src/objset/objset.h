@@ -1,6 +1,7 @@
 // The object-set database, the table of object-set load records and the request protocol.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Boot: reset, load and index the database, then build the table. Stop: the reverse.
@@ -72,3 +73,80 @@ constexpr uint32_t kObjMaterialSize = 1200;
 
 // The object record of a loaded object set; null when not loaded.
 const ObjectRecord* objset_get_object(int32_t object_id);
+
+// --- The skin extension data of an object (relocated: every offset field is self-relative). ---
+
+// The extension data header.
+struct ExDataHeader {
+    uint32_t osage_count;
+    uint32_t unread0;
+    int32_t unread_table;
+    int32_t osage_children;  // OsageJointData entries
+    int32_t chain_names;     // osage_count + cloth_count name offsets, the chains first
+    int32_t nodes;           // ExNodeEntry list ending at a tag offset of 0
+    uint32_t bone_name_count;
+    int32_t bone_names;
+    int32_t osage_links;
+    uint32_t cloth_count;
+};
+static_assert(sizeof(ExDataHeader) == 40);
+
+// One entry of the node list: a 4-byte tag ("OSG", "CLS", ...) and the node record.
+struct ExNodeEntry {
+    int32_t tag;
+    int32_t record;
+};
+static_assert(sizeof(ExNodeEntry) == 8);
+
+// The node record of one spring-bone chain ("OSG").
+struct OsageNodeData {
+    int32_t parent_name;
+    float position[3];
+    float rotation[3];  // radians
+    float scale[3];
+    uint32_t joint_start;  // first joint of the chain in the joint list
+    uint32_t joint_count;
+    uint32_t root_bone;  // bone ids: the low 15 bits index the skin's extension bones
+    uint32_t tail_bone;
+    int32_t params;  // embedded parameter record, 0 none
+};
+static_assert(sizeof(OsageNodeData) == 60);
+static_assert(offsetof(OsageNodeData, joint_start) == 40);
+static_assert(offsetof(OsageNodeData, params) == 56);
+
+// One entry of the joint list (`osage_children`).
+struct OsageJointData {
+    uint32_t bone;
+    float length;
+    uint32_t reserved;
+};
+static_assert(sizeof(OsageJointData) == 12);
+
+// The bytes of the object data that hold an object's extension data.
+struct ObjDataSpan {
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+};
+
+// The extension data of an object's skin; null when the set is not loaded, the object is
+// unknown or has no skin or no extension data. `span`, when given, receives the object data.
+const ExDataHeader* objset_get_object_ex_data(int32_t object_id, ObjDataSpan* span = nullptr);
+
+struct Node;
+
+// A skinned object's display state: its object, its extension bones and blocks. The skinned
+// display builds it; so far it holds what the cloth reads.
+class SkinDisp {
+public:
+    uint64_t tag = 0x12345678;
+    int32_t object_id = -1;
+
+    // The bone of that name: a skeleton bone, else an extension bone; null when unknown.
+    Node* find_bone(const char* name);
+};
+
+struct VertexBuffer;
+// The GL buffer names of an object's meshes, one per mesh; null when the object is not loaded.
+const uint32_t* objset_get_object_buffer(int32_t object_id, int32_t kind);
+// Creates a dynamic vertex buffer from a mesh's vertex streams; false when it cannot.
+bool objset_build_vertex_buffer(VertexBuffer* buffer, const ObjMeshRecord* mesh);

@@ -49,3 +49,14 @@ int32_t objset_get_object_id(uint32_t set, int32_t number) { return int32_t(set 
 
 // PENDING(objset): no object sets are loaded yet; no object.
 const ObjectRecord* objset_get_object(int32_t) { return nullptr; }
+
+// PENDING(objset): no object sets are loaded yet; no extension data.
+const ExDataHeader* objset_get_object_ex_data(int32_t, ObjDataSpan*) { return nullptr; }
+
+// PENDING(objset): the skinned display is not built yet; no bone is known by name.
+Node* SkinDisp::find_bone(const char*) { return nullptr; }
+
+// PENDING(objset): no object buffers yet.
+const uint32_t* objset_get_object_buffer(int32_t, int32_t) { return nullptr; }
+// PENDING(objset): no object buffers yet; no dynamic buffer is made.
+bool objset_build_vertex_buffer(VertexBuffer*, const ObjMeshRecord*) { return false; }

@@ -77,3 +77,7 @@ void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matric
 // Entries queued in display list n; the draw of its entries.
 int32_t display_list_count(int32_t list);
 void display_list_draw(int32_t list);
+
+struct ObjectRecord;
+// The index of the object's mesh of that name, -1 when it has none.
+int32_t object_find_mesh(const ObjectRecord* object, const char* name);

@@ -267,8 +267,6 @@ void imgf_no_filter_sub(RenderTexture*, int32_t, const TEXTURE*, int32_t, const 
 void imgf_box_filter(int32_t, RenderTexture*, RenderTexture*, bool) {}
 // PENDING(render): no image filters yet.
 void imgf_user_filter_sub(RenderTexture*, RenderTexture*, int32_t, const float*) {}
-// PENDING(render): no sprites yet.
-void spr_draw_multi_texture(float, float) {}
 // PENDING(render): no shader table yet.
 void bind_shader(int32_t) {}
 // PENDING(render): no shader table yet.
@@ -294,10 +292,49 @@ void light_get_position(const Light*, float* out)
 // PENDING(render): no light set yet; the direction is dropped.
 void light_set_spot_direction(Light*, float, float, float) {}
 
-// PENDING(render): no screen-mode table yet; the position is copied as between equal modes.
-void screen_mode_convert_pos(float* out, int32_t, const float* in, int32_t)
+#include "arcade/src/render/post_process.h"
+#include "arcade/src/render/screen_mode.h"
+#include "arcade/src/render/texture.h"
+#include "port/module_heap.h"
+
+// PENDING(render): no screen mode is selected yet; the id of a record of its own.
+int32_t* get_screen_mode_id()
 {
-    if (!out || !in) return;
-    out[0] = in[0];
-    out[1] = in[1];
+    static int32_t id = 0;
+    return &id;
 }
+// PENDING(render): no screen-mode table yet; every scale is (1, 1).
+void screen_mode_scale(float* out, int32_t, int32_t)
+{
+    if (!out) return;
+    out[0] = 1.0f;
+    out[1] = 1.0f;
+}
+// PENDING(render): no screen-mode table yet; the position is copied.
+void screen_mode_convert_pos(float* dst, int32_t, const float* src, int32_t)
+{
+    if (!dst || !src) return;
+    const float x = src[0];
+    const float y = src[1];
+    dst[0] = x;
+    dst[1] = y;
+}
+// PENDING(render): no shader table yet; the switch words are kept but read by nobody.
+int32_t shader_switch[32] = {};
+// PENDING(render): no texture manager yet; no texture is created.
+TEXTURE* create_texture_from_txhd_entry(const void*, uint32_t) { return nullptr; }
+// PENDING(render): no texture manager yet; no list is made.
+TEXTURE*** create_textures_from_txhd(const void*, TEXTURE***, const uint32_t*) { return nullptr; }
+// PENDING(render): no texture manager yet; the textures of the list are dropped and the list freed.
+void release_texture_list(TEXTURE** list)
+{
+    if (!list) return;
+    for (TEXTURE** t = list; *t; ++t) release_texture(*t);
+    module_heap_free(0, list);
+}
+// PENDING(render): no post-process record exists yet.
+void PostProcess::mult_jittered_perspective(double, double, double, double) {}
+#include "arcade/src/render/object_draw.h"
+
+// PENDING(render): meshes are not looked up yet; no mesh of any name.
+int32_t object_find_mesh(const ObjectRecord*, const char*) { return -1; }

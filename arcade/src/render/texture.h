@@ -41,3 +41,13 @@ void texdb_reset();
 void texdb_load();
 // The record of a texture id; null when unknown.
 TEXTURE* get_texture(uint32_t id);
+
+// Creates the texture of one "TXHD" entry held in memory by itself under id; null when the
+// entry has no levels or the creation fails.
+TEXTURE* create_texture_from_txhd_entry(const void* entry, uint32_t id);
+// Creates all textures of a "TXHD" set held whole in memory (ids[i] the id of entry i) into a
+// new null-terminated list stored in *list_out; list_out, or null when no list was made.
+TEXTURE*** create_textures_from_txhd(const void* set, TEXTURE*** list_out, const uint32_t* ids);
+// Releases the textures of a null-terminated list up to its first null entry and frees the
+// list; a null list does nothing.
+void release_texture_list(TEXTURE** list);
