@@ -11,7 +11,7 @@ struct TEXTURE {
     int16_t width;             // level 0
     int16_t height;            // level 0
     uint32_t gl_name;          // GL texture name; 0 = none
-    uint32_t target;           // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_RECTANGLE
+    uint32_t target;           // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_RECTANGLE_ARB
     uint32_t internal_format;  // GL internal format
     int32_t max_level;         // mip levels beyond level 0
     int32_t size;              // bytes of all levels of all faces
@@ -27,7 +27,7 @@ static_assert(offsetof(TEXTURE, internal_format) == 24);
 static_assert(offsetof(TEXTURE, max_level) == 28);
 static_assert(offsetof(TEXTURE, size) == 32);
 
-// Creates a GL_TEXTURE_RECTANGLE texture under id (pixels: one pointer per level, or null for
+// Creates a GL_TEXTURE_RECTANGLE_ARB texture under id (pixels: one pointer per level, or null for
 // levels without data), or returns the existing record of the id with one more reference;
 // null on failure.
 TEXTURE* create_texture_rect(uint32_t id, uint32_t internal_format, int32_t width, int32_t height, int32_t max_level,
