@@ -37,12 +37,8 @@ void ktgl_free(void* block);
 bool ktgl_get_frame_time_usec(uint32_t* usec);
 bool ktgl_get_vsync_time_usec(uint32_t* usec);
 
-// What a screenshot reads of the frame.
-struct KtglFramePixels {
-    void* pixels;
-};
-// Reports no pixels: the pointer and the pitch are cleared (each when given); 0.
-int32_t ktgl_map_frame_pixels(KtglFramePixels* frame, uint32_t* pitch);
+// Reports no pixels of the frame: the pointer and the pitch are cleared (each when given); 0.
+int32_t ktgl_map_frame_pixels(void** pixels, int32_t* pitch);
 
 // Clear bits keep their bit values: GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT.
 void glClear(uint32_t mask);
@@ -276,3 +272,15 @@ void ktgl_program_flush();
 void ktgl_program_post_draw();
 // True makes the buffer bound to GL_ARRAY_BUFFER the current vertex source; false clears it.
 void ktgl_use_array_buffer(bool use);
+void glGenProgramsARB(int32_t n, uint32_t* ids);
+void glBindProgramARB(uint32_t target, uint32_t id);
+void glProgramStringARB(uint32_t target, int32_t length, const void* string);
+void glGetProgramivARB(uint32_t target, uint32_t pname, int32_t* value);
+void glGetProgramEnvParameterfvARB(uint32_t target, uint32_t index, float* values);
+
+// Calls of the scene renderer's resources outside the layer's own parts.
+// Defines a level of one of the four S3TC formats from size bytes of blocks.
+void glCompressedTexImage2D(uint32_t target, int32_t level, uint32_t internal_format, int32_t width, int32_t height,
+                            int32_t border, int32_t size, const void* data);
+void glDrawBuffer(uint32_t buffer);
+void glReadBuffer(uint32_t buffer);

@@ -82,3 +82,22 @@ void free_vertex_buffer(VertexBuffer&) {}
 void gluLookAt(double, double, double, double, double, double, double, double, double) {}
 // PENDING(gl): no current colour yet.
 void glColor4ub(uint8_t, uint8_t, uint8_t, uint8_t) {}
+// PENDING(gl): no textures yet.
+void glCompressedTexImage2D(uint32_t, int32_t, uint32_t, int32_t, int32_t, int32_t, int32_t, const void*) {}
+// PENDING(gl): does nothing, as the finished layer does.
+void glDrawBuffer(uint32_t) {}
+// PENDING(gl): does nothing, as the finished layer does.
+void glReadBuffer(uint32_t) {}
+// PENDING(gl): no program table yet; every id reads 0.
+void glGenProgramsARB(int32_t n, uint32_t* ids)
+{
+    for (int32_t i = 0; ids && i < n; ++i) ids[i] = 0;
+}
+// PENDING(gl): no program table yet.
+void glBindProgramARB(uint32_t, uint32_t) {}
+// PENDING(gl): no program table yet; the string is dropped.
+void glProgramStringARB(uint32_t, int32_t, const void*) {}
+// PENDING(gl): no program table yet; nothing is written.
+void glGetProgramivARB(uint32_t, uint32_t, int32_t*) {}
+// PENDING(gl): no program parameters yet; nothing is written.
+void glGetProgramEnvParameterfvARB(uint32_t, uint32_t, float*) {}

@@ -10,6 +10,7 @@
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/rob_writers.h"
 #include "tools/datagen/sprite_writers.h"
@@ -88,6 +89,13 @@ const std::vector<SampleFile>& sample_root_files()
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_sample.farc",
                         "sprite set 0 as a compressed archive member: two textures, three sprites",
                         sample_spr_set_farc});
+        list.push_back({"kovra_data/rom/objset/tex_db.bin", "texture database: ids and names of the database textures",
+                        [] {
+                            return tex_db_image({{0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"},
+                                                 {0x00000030, "TEST_TEX_C"}});
+                        }});
+        list.push_back({"kovra_data/w64/shader_qel_w64.farc", "shader archive: every program of the shader table",
+                        [] { return shader_archive_image(); }});
         return list;
     }();
     return files;

@@ -6,6 +6,7 @@
 #include "arcade/src/aet/sprite_db.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/render/screen_mode.h"
+#include "arcade/src/render/shader.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
 #include "port/gl/ktgl.h"

@@ -247,8 +247,14 @@ void SPRSET::on_txhd()
 void SPRSET::on_texture(void*)
 {
     const uint32_t count = uint32_t(header->texture_count);
+    const uint8_t* offsets = txhd_header + 12;
+    const auto entry_end = [&](uint32_t i) {
+        return i + 1 < count ? uint64_t(uint32_t(read_i32(offsets + 4 * (i + 1)))) : member_size_ - uint64_t(header->size);
+    };
     if (texture_data) {
-        textures[current_texture] = create_texture_from_txhd_entry(texture_data, texture_ids[current_texture]);
+        const uint64_t entry_size = entry_end(current_texture) - uint32_t(read_i32(offsets + 4 * current_texture));
+        textures[current_texture] =
+            create_texture_from_txhd_entry(texture_data, size_t(entry_size), texture_ids[current_texture]);
         module_heap_free(kTempKind, texture_data);
         texture_data = nullptr;
         file.data = nullptr;
@@ -260,10 +266,8 @@ void SPRSET::on_texture(void*)
         complete_ = 1;
         return;
     }
-    const uint8_t* offsets = txhd_header + 12;
     const uint64_t at = uint32_t(read_i32(offsets + 4 * current_texture));
-    const uint64_t end = current_texture + 1 < count ? uint32_t(read_i32(offsets + 4 * (current_texture + 1)))
-                                                     : member_size_ - uint64_t(header->size);
+    const uint64_t end = entry_end(current_texture);
     texture_data = static_cast<uint8_t*>(module_heap_alloc(kTempKind, end - at, "TMP_TEXDATA", 16));
     if (!texture_data) return refuse("no memory");
     file.data = texture_data;
@@ -302,7 +306,10 @@ bool SPRSET::create_textures()
 {
     const uint8_t* data = static_cast<const uint8_t*>(file.get_data());
     if (!data || !header || !texture_ids) return false;
-    return create_textures_from_txhd(data + header->size, &textures, texture_ids) != nullptr;
+    const uint64_t size = file.get_size();
+    if (size < uint64_t(header->size)) return false;
+    return create_textures_from_txhd(data + header->size, size_t(size - uint64_t(header->size)), &textures,
+                                     texture_ids) != nullptr;
 }
 
 bool SPRSET::release_textures()
