@@ -25,6 +25,7 @@
 #include "tools/datagen/sllz_writer.h"
 #include "tools/datagen/trace_writer.h"
 #include "tools/datagen/sound_writers.h"
+#include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
 
 namespace {
@@ -450,6 +451,20 @@ Bytes cloth_data_input(const datagen::ClothBlockIn& cloth, const std::vector<dat
 
 // The cloth data: a small sheet, a closed one with embedded parameters and shapes; the
 // parameter text: the sample, odd lines and an overlong shape block.
+// The stage lighting files: the sample image-based lighting file, one with every index out of
+// range, and the sample light, fog and glow texts.
+void light_seeds()
+{
+    seed("ibl_file", "sample", datagen::sample_ibl_file());
+    seed("ibl_file", "indexes",
+         datagen::ibl_file_raw({"VERSION", "1", "LIT_DIR", "9", "1 1 1", "DIFF_COEF", "-1", "LIGHT_MAP", "6",
+                                "RGBA16F_CUBE", "1 1", "LIGHT_MAP", "0", "RGBA16F_CUBE", "1 1"},
+                               Bytes(48, 0x3C)));
+    seed("light_param", "light", datagen::sample_light_text());
+    seed("light_param", "fog", datagen::sample_fog_text());
+    seed("light_param", "glow", datagen::sample_glow_text());
+}
+
 void cloth_seeds()
 {
     seed("cloth_data", "sheet", cloth_data_input(datagen::ClothBlockIn{}, {{"OSG", "hair", {}, {}, ""}}));
@@ -574,6 +589,7 @@ int main(int argc, char** argv)
     aet_seeds();
     trace_seeds();
     wind_seeds();
+    light_seeds();
     cloth_seeds();
     cuesheet_seeds();
     rob_seeds();

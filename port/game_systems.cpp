@@ -19,6 +19,7 @@
 #include "arcade/src/match/team_emblem.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/objset/objset_systems.h"
+#include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/rob/rob_systems.h"
 #include "arcade/src/score/score_systems.h"
@@ -144,7 +145,7 @@ const GameSystemStep kStartupList[] = {
     STEP(create_tutorial_end_task),
     STEP(create_vs_result_task),
     STEP(create_task_wind),
-    STEP(create_post_process),
+    STEP(post_process_create),
     STEP(create_task_stage),
     STEP(create_envmap_task),
     STEP(movie_task_create),
@@ -174,7 +175,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(movie_task_destroy),
     STEP(destroy_envmap_task),
     STEP(destroy_task_stage),
-    STEP(destroy_post_process),
+    STEP(post_process_destroy),
     STEP(destroy_task_wind),
     STEP(destroy_vs_result_task),
     STEP(destroy_tutorial_end_task),

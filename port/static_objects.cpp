@@ -91,6 +91,7 @@ constexpr StaticObjectsArea kAreas[] = {
     {"image filters", static_objects_image_filter},
     {"information strip", static_objects_information},
     {"lighting", static_objects_lighting},
+    {"light tables", static_objects_light_table},
     {"start-up mode", static_objects_startup_mode},
     {"motion", static_objects_motion},
     {"motion database", static_objects_mot_db},
@@ -139,6 +140,7 @@ constexpr void (*kReleaseSteps[])() = {
     static_objects_release_mot_db,
     static_objects_release_bone_data,
     static_objects_release_shader_load,
+    static_objects_release_light_table,
     static_objects_release_file,
 };
 

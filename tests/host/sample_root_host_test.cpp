@@ -267,6 +267,17 @@ const Damage kDamages[] = {
     // Without the font image face the glyph caches stay empty and the boot goes on.
     {"FontImageFaceMissing", "kovra_data/rom/font_image/font_kanteiryu.bin", nullptr, 1,
      "File::load(): not found(rom/font_image/font_kanteiryu.bin).\n", true},
+    // The test stage's lighting is read at start-up: an image-based lighting file that is
+    // missing, of another kind or shorter than its images is refused with its message and the
+    // start goes on; the other files are applied all the same. Without the correction text the
+    // load counts as failed and nothing more.
+    {"IblFileMissing", "kovra_data/rom/ibl/tst.ibl", nullptr, 1, "Not XQ5_IBL file\n", true},
+    {"IblFileDamaged", "kovra_data/rom/ibl/tst.ibl", [](datagen::Bytes& b) { b[2] = '6'; }, 1,
+     "Not XQ5_IBL file\n", true},
+    {"IblFileCutShort", "kovra_data/rom/ibl/tst.ibl", [](datagen::Bytes& b) { b.resize(b.size() - 9); }, 1,
+     "LightTableProc::set_ibl_file: IBL file './rom/ibl/tst.ibl' is too short.\n", true},
+    {"LightTextMissing", "kovra_data/rom/light_param/light_tst.txt", nullptr, 1, "", true},
+    {"EnvmapCorrectionMissing", "kovra_data/rom/light_param/envmap_correct_tst.txt", nullptr, 1, "", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

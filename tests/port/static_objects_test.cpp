@@ -61,6 +61,7 @@ const char* const kLinkOrder[] = {
     "image filters",
     "information strip",
     "lighting",
+    "light tables",
     "start-up mode",
     "motion",
     "motion database",

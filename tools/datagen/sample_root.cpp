@@ -10,6 +10,7 @@
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
+#include "tools/datagen/light_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
@@ -17,6 +18,7 @@
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/rob_writers.h"
 #include "tools/datagen/sprite_writers.h"
+#include "tools/datagen/wind_writer.h"
 
 namespace datagen {
 namespace {
@@ -93,6 +95,21 @@ const std::vector<SampleFile>& sample_root_files()
                         "cue sheet of the stages without a sound row of their own",
                         [] { return cue_sheet_image({"xqxse_wall_building2"}); }});
         list.push_back({"kovra_media/rom/sound/bgm/h_ban_xq2.adx", "stream: the music of stage 0", stream_file_image});
+        // The lighting files of stage 0 ("tst"), read at start-up and when the stage loads.
+        auto text_bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+        const std::string light_param = std::string(kDataPathPrefix) + "rom/light_param/";
+        list.push_back({std::string(kDataPathPrefix) + "rom/ibl/tst.ibl",
+                        "image-based lighting of stage 0: two lights and six small cube images", sample_ibl_file});
+        list.push_back({light_param + "light_tst.txt", "lights 0 and 1 of stage 0",
+                        [text_bytes] { return text_bytes(sample_light_text()); }});
+        list.push_back({light_param + "fog_tst.txt", "linear fog of stage 0",
+                        [text_bytes] { return text_bytes(sample_fog_text()); }});
+        list.push_back({light_param + "glow_tst.txt", "glow and tone of stage 0",
+                        [text_bytes] { return text_bytes(sample_glow_text()); }});
+        list.push_back({light_param + "wind_tst.txt", "wind of stage 0",
+                        [text_bytes] { return text_bytes(wind_text(sample_wind())); }});
+        list.push_back({light_param + "envmap_correct_tst.txt", "environment-map colour correction of stage 0",
+                        [text_bytes] { return text_bytes(sample_envmap_correction_text()); }});
         // The sprite database and its one set, which the data boot loads as a resident set.
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_db.bin",
                         "sprite database: one set (id 0), three sprites and two textures", sample_spr_db});

@@ -93,17 +93,19 @@ void Light::restore()
 void CameraAuxiliary::apply() const
 {
     PostProcess* pp = get_post_process();
-    if (flags & 1) post_process_set_exposure(pp, exposure);
-    if (flags & 2) post_process_set_gamma(pp, gamma);
-    if (flags & 4) post_process_set_saturation(pp, saturation);
+    if (!pp) return;
+    if (flags & 1) pp->set_exposure_rate(exposure);
+    if (flags & 2) pp->set_gamma_rate(gamma);
+    if (flags & 4) pp->set_saturate(saturation);
 }
 
 void CameraAuxiliary::restore()
 {
-    PostProcess* pp = get_post_process();
-    if (flags & 1) post_process_set_exposure(pp, 1.0f);
-    if (flags & 2) post_process_set_gamma(pp, 1.0f);
-    if (flags & 4) post_process_set_saturation(pp, 1.0f);
+    if (PostProcess* pp = get_post_process()) {
+        if (flags & 1) pp->set_exposure_rate(1.0f);
+        if (flags & 2) pp->set_gamma_rate(1.0f);
+        if (flags & 4) pp->set_saturate(1.0f);
+    }
     reset();
 }
 

@@ -22,6 +22,8 @@ bool game_vs_is_in_match();
 bool game_vs_is_match_decided();
 // The task is in its join-ending state (25).
 bool game_vs_is_join_ending();
+// The task's state is 8 to 14 (the post-process's temporal blend reads it).
+bool game_vs_state_in_8_to_14();
 // 0 to 6 from the task's phase: 1 a challenger may join, 2 and 3 a continue is offered.
 int32_t game_vs_get_join_window();
 // Stores a join request (1 a newcomer, 2 a player continuing); logs "join requested %d\n".

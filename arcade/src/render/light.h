@@ -26,14 +26,60 @@ void light_get_position(const Light* light, float* out);
 // The direction a spot light points in.
 void light_set_spot_direction(Light* light, float x, float y, float z);
 
-// The loader of a stage's light, fog, glow, wind and environment-map correction files.
+// The loader of a stage's lighting: the image-based lighting file and the light, fog, glow, wind
+// and environment-map correction texts under "./rom/ibl" and "./rom/light_param", named after the
+// stage's three-letter code. One static object; all members are static.
 class LightTableProc {
 public:
-    // Starts loading the files of stage 0 to 40.
+    // Starts loading the files of stage 0 to 40; any other number does nothing.
     static void request_stage(int32_t stage);
-    // Non-zero while those files are still loading.
+    // Releases the requests still busy, formats the six paths of a stage code and marks it requested.
+    static void set_stage(const char* code);
+    // One loading step (wait: run the file layer until every file is in); true while loading.
+    static bool update(bool wait);
+    // Non-zero while those files are still loading (update without waiting).
     static int32_t poll();
+    // The code of the stage last requested; null before the first.
+    static const char* get_stage_code();
+    // GL names of the five image-based-lighting cube textures (units 9 to 13).
+    static const uint32_t* get_cube_textures();
+    // Reads an image-based-lighting file of size bytes (path for messages): uploads the cube
+    // textures and writes lights 0 and 1 and the irradiance of set 0; 0, or -1 when refused.
+    static int32_t set_ibl_file(const void* data, uint64_t size, const char* path);
+    // Developer forms: five names into or out of an array; the five cube textures deleted.
+    static void gen_cube_textures(uint32_t* names);
+    static void delete_cube_textures(const uint32_t* names);
+    static void delete_own_cube_textures();
+    // The correction text alone: -1 without data, else 0 after it was read.
+    static int32_t load_correction(const void* data, uint64_t size);
 };
+
+// Readers of one text each (size bytes, no trailing zero needed): light keys into light set 0,
+// fog keys into the fog slots, glow keys into the post-process.
+void light_param_read_light(const void* data, uint64_t size);
+void light_param_read_fog(const void* data, uint64_t size);
+void light_param_read_glow(const void* data, uint64_t size);
+
+// The cube-map uploads of the image-based lighting (half data: 4 half floats per texel, six
+// faces of size x size texels one after the other).
+void ibl_upload_cube_level(int32_t size, int32_t level, uint32_t internal_format, const uint16_t* half_data,
+                           int32_t bytes_per_texel);
+void ibl_upload_cube_mips(int32_t size, int32_t extra_levels, const uint16_t* half_data);
+// One face of size x size float RGBA texels into (size / 2) x (size / 2); nothing below size 2.
+void ibl_downsample_face(float* destination, const float* source, int32_t size);
+// A half float as the lighting files store it: subnormals flushed, infinity 65535, NaN 0.
+float ibl_half_to_float(uint16_t half);
+// The byte encoding of one texel of the mip levels: (R, G, B, scale exponent).
+void ibl_encode_texel(float r, float g, float b, uint8_t out[4]);
+
+// The light-set accessors the lighting files and the sun use.
+int32_t light_get_type(const Light* light);
+void light_get_lit_color(const Light* light, float* out);
+void light_set_ambient(Light* light, float r, float g, float b, float a);
+void light_set_position4(Light* light, const float* xyzw);
+void light_set_lit_color(Light* light, const float* rgba);
+void light_set_lit_color2(Light* light, const float* rgba);
+void light_set_irradiance(LightSet* set, const float* red, const float* green, const float* blue);
 
 // The light's ambient, diffuse and specular colours as four floats (RGBA).
 void light_get_ambient(const Light* light, float* out);

@@ -12,10 +12,6 @@ void create_render_passes() {}
 // PENDING(render): not built yet; nothing to destroy.
 void destroy_render_passes() {}
 
-// PENDING(render): not built yet; nothing is created.
-void create_post_process() {}
-// PENDING(render): not built yet; nothing to destroy.
-void destroy_post_process() {}
 
 // PENDING(render): not built yet; nothing is created.
 void create_envmap_task() {}
@@ -29,12 +25,6 @@ void imgf_run_requests() {}
 
 #include "arcade/src/render/post_process.h"
 
-// PENDING(render): no post-process record exists yet.
-PostProcess* get_post_process() { return nullptr; }
-// PENDING(render): no post-process record exists yet.
-void PostProcess::set_fade_blend(float) {}
-// PENDING(render): no post-process record exists yet.
-void PostProcess::set_fade_type(uint32_t) {}
 
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/texture.h"
@@ -50,8 +40,6 @@ void set_render_pass_enable(int32_t, uint8_t) {}
 void rndpass_create(int32_t, int32_t) {}
 // PENDING(render): no render passes yet; nothing is drawn.
 void rendpass_render_all_pass() {}
-// PENDING(render): no post-process record exists yet.
-void PostProcess::set_temporal_count(int32_t) {}
 // PENDING(render): no object manager yet.
 void init_object_manager() {}
 // PENDING(render): no object manager yet; there are no lists to empty.
@@ -62,8 +50,6 @@ void init_object_draw() {}
 void object_draw_frame_begin() {}
 // PENDING(render): no light set yet.
 void light_set_reset() {}
-// PENDING(render): no image-based lighting yet; no light table is loaded.
-void ibl_init() {}
 
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
@@ -131,16 +117,6 @@ void set_geometry_state(const ObjectGeometry*) {}
 void draw_mesh_elements(int32_t, int32_t, uint32_t, uint32_t, int32_t, uint32_t) {}
 // PENDING(render): nothing is being drawn yet.
 void end_geometry_state(const ObjectGeometry*) {}
-// PENDING(render): no light files are read yet.
-void LightTableProc::request_stage(int32_t) {}
-// PENDING(render): no light files are read yet; nothing is loading.
-int32_t LightTableProc::poll() { return 0; }
-// PENDING(render): no post-process yet.
-int32_t PostProcess::lend_texture(TEXTURE*) { return -1; }
-// PENDING(render): no post-process yet.
-void PostProcess::take_back_texture(TEXTURE*) {}
-// PENDING(render): no post-process yet.
-void PostProcess::flare(const int32_t*, float, int32_t) {}
 // PENDING(render): no render settings yet.
 void rendset_set_reflection_switch(uint8_t) {}
 // PENDING(render): no render settings yet.
@@ -204,8 +180,6 @@ void imgf_box_filter(int32_t, RenderTexture*, RenderTexture*, bool) {}
 void imgf_user_filter_sub(RenderTexture*, RenderTexture*, int32_t, const float*) {}
 // PENDING(render): no shader table yet; the selectors are not kept.
 void shader_set_selectors(int32_t, int32_t) {}
-// PENDING(render): no post-process yet; the display target's height.
-int32_t PostProcess::get_render_height() const { return 720; }
 // PENDING(render): no image filters yet.
 void imgf_ripple_filter_sub(RenderTexture*, RenderTexture*, RenderTexture*, float, float, float, float) {}
 // PENDING(render): no display lists yet; the instances are dropped.
@@ -221,10 +195,6 @@ void light_get_position(const Light*, float* out)
 // PENDING(render): no light set yet; the direction is dropped.
 void light_set_spot_direction(Light*, float, float, float) {}
 
-#include "arcade/src/render/post_process.h"
-
-// PENDING(render): no post-process record exists yet.
-void PostProcess::mult_jittered_perspective(double, double, double, double) {}
 
 // PENDING(render): no display lists yet; the skinned object is not entered.
 void entry_object_id_matrix(int32_t, const prj::vecmath::Matrix4f*) {}
@@ -262,12 +232,6 @@ void get_object_color4(float* rgba) { take_color(3, rgba); }
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/texture.h"
 
-// PENDING(render): no post-process yet; the exposure is dropped.
-void post_process_set_exposure(PostProcess*, float) {}
-// PENDING(render): no post-process yet; the gamma is dropped.
-void post_process_set_gamma(PostProcess*, float) {}
-// PENDING(render): no post-process yet; the saturation is dropped.
-void post_process_set_saturation(PostProcess*, float) {}
 // PENDING(render): no light set yet; the colour reads black.
 void light_get_ambient(const Light*, float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
 // PENDING(render): no light set yet; the colour reads black.
@@ -280,3 +244,24 @@ void light_set_ambient_rgba(Light*, const float*) {}
 void light_set_diffuse_rgba(Light*, const float*) {}
 // PENDING(render): no light set yet; the colour is dropped.
 void light_set_specular_rgba(Light*, const float*) {}
+
+#include "arcade/src/render/render_pass.h"
+
+// PENDING(render): no environment cube map yet; the correction text is dropped.
+void envmap_load_correction(const void*, uint64_t) {}
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_ambient(Light*, float, float, float, float) {}
+// PENDING(render): no light set yet; the position is dropped.
+void light_set_position4(Light*, const float*) {}
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_lit_color(Light*, const float*) {}
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_lit_color2(Light*, const float*) {}
+// PENDING(render): no light set yet; the matrices are dropped.
+void light_set_irradiance(LightSet*, const float*, const float*, const float*) {}
+// PENDING(render): no light set yet; every light is off.
+int32_t light_get_type(const Light*) { return 0; }
+// PENDING(render): no light set yet; the colour reads black.
+void light_get_lit_color(const Light*, float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+// PENDING(render): no render passes yet; no extra texture.
+TEXTURE* rndpass_get_extra_texture() { return nullptr; }

@@ -30,6 +30,8 @@ class Task;
 // when that task has not been closed.
 bool open_envmap_task(Task* parent);
 void close_envmap_task();
+// Reads an environment-map colour correction text of size bytes (no trailing zero needed).
+void envmap_load_correction(const void* text, uint64_t size);
 
 // A callback of the pre-process render pass (kind 0: the ripple and snow-map passes).
 using RendPassCallback = void (*)(void* data);
@@ -37,6 +39,8 @@ void rendpass_register_callback(int32_t kind, RendPassCallback func, void* data)
 // Removes the callback entries of a kind.
 void rendpass_remove_callback(int32_t kind);
 
+// The extra texture the screen-sampling objects read on unit 14; null when none is set.
+TEXTURE* rndpass_get_extra_texture();
 // Pass texture n; null when there is none.
 RenderTexture* rndpass_get_texture(int32_t n);
 // The texture the scene's water and floor shaders read as ripple or snow map.

@@ -11,8 +11,6 @@ void create_texture_manager();
 void destroy_texture_manager();
 void create_texture_db_loader();
 void destroy_texture_db_loader();
-void create_post_process();
-void destroy_post_process();
 void create_envmap_task();
 void destroy_envmap_task();
 // Frees every node still queued in the image-filter queue.
@@ -23,6 +21,9 @@ void imgf_run_requests();
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_image_filter();
 void static_objects_lighting();
+// The light tables' six file requests; the release closes any still in flight.
+void static_objects_light_table();
+void static_objects_release_light_table();
 void static_objects_debug_primitive();
 void static_objects_screen_mode();
 void static_objects_shader_load();

@@ -229,7 +229,7 @@ void TaskStage::load_step()
         if (!a3d::category_load_is_done(row->code) || !a3d::category_load_is_done(row->effect_category)) return;
         if (stage_sound_is_loading()) return;
         if (row->texture != -1)
-            if (PostProcess* pp = get_post_process()) pp->lend_texture(get_texture(uint32_t(row->texture)));
+            if (PostProcess* pp = get_post_process()) pp->add_capture(get_texture(uint32_t(row->texture)));
         if (Shadow* shadow = get_shadow()) {
             Shadow::set_dist_attn(shadow, row->shadow_dist_attn);
             shadow->set_second_param(row->shadow_second);
@@ -256,7 +256,7 @@ void TaskStage::release_step()
 {
     auto release_lent = [this] {
         if (row->texture != -1)
-            if (PostProcess* pp = get_post_process()) pp->take_back_texture(get_texture(uint32_t(row->texture)));
+            if (PostProcess* pp = get_post_process()) pp->remove_capture(get_texture(uint32_t(row->texture)));
         if (Shadow* shadow = get_shadow()) shadow->set_switch(1);
         close_stage_sound();
         a3d::category_free(row->effect_category);
@@ -344,10 +344,11 @@ void TaskStage::disp()
     glPopMatrix();
     if (row->flare[0] != -1 && draw_flare)
         if (PostProcess* pp = get_post_process()) {
-            const int32_t ids[3] = {objset_get_object_id(row->objset, row->flare[0]),
-                                    objset_get_object_id(row->objset, row->flare[1]),
-                                    objset_get_object_id(row->objset, row->flare[2])};
-            pp->flare(ids, row->flare_strength, row->flare_parameter);
+            // The GL names of the three sun textures in the stage's set (-1 when missing).
+            const SunTextures sun = {uint32_t(objset_get_gl_texture(row->objset, row->flare[0])),
+                                     uint32_t(objset_get_gl_texture(row->objset, row->flare[1])),
+                                     uint32_t(objset_get_gl_texture(row->objset, row->flare[2]))};
+            pp->set_sun(&sun, row->flare_strength, row->flare_parameter);
         }
     rendset_set_stage_switch(render_switch);
 }
