@@ -5,6 +5,8 @@
 #include <string>
 
 #include "arcade/src/render/light.h"
+#include "port/gl/ktgl.h"
+#include "tests/support/gl_context_fixture.h"
 #include "tests/support/module_heap_suite.h"
 #include "tools/datagen/light_writers.h"
 
@@ -118,6 +120,77 @@ TEST_F(IblRead, ReportsOldVersionsAndBadIndexesAndReadsOn)
     EXPECT_NE(out.find(f + "light map index[8] is out of range.\n"), std::string::npos);  // octal 010
     EXPECT_NE(out.find(f + "Not supported texture format RGBA8.\n"), std::string::npos);
     EXPECT_EQ(out.find("unknown tag"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The cube uploads on a GL context: bytes of cube texture 0 and the encoded mip levels of the
+// others.
+class IblCube : public gl_test::GlContextFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        owns_heap_ = !module_heap_exists();
+        if (owns_heap_) module_heap_create();
+    }
+    static void TearDownTestSuite()
+    {
+        if (owns_heap_) module_heap_destroy();
+    }
+    void SetUp() override
+    {
+        GlContextFixture::SetUp();
+        testing::internal::CaptureStdout();
+        ibl_init();  // the five names; no root, so the test stage's file is refused
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Not XQ5_IBL file\n"), std::string::npos);
+    }
+    void TearDown() override
+    {
+        LightTableProc::delete_own_cube_textures();
+        GlContextFixture::TearDown();
+    }
+    uint32_t cube_handle(int i) const
+    {
+        return gl_->textures.entries[LightTableProc::get_cube_textures()[i] - 1].handle;
+    }
+    static inline bool owns_heap_ = false;
+};
+
+TEST_F(IblCube, HalvesBecomeBytesAndMipsCarryTheirScale)
+{
+    datagen::IblFileIn in;
+    in.images[0] = {2, {0x3C00, 0x4400, 0x7E00, 0x7C00}};
+    in.images[1] = {1, {0x3C00, 0x3C00, 0x3C00, 0x3C00}};
+    in.images[2] = {4, {0x4000, 0x3C00, 0x3800, 0x3C00}};  // (2, 1, 0.5)
+    const datagen::Bytes bytes = datagen::ibl_file(in);
+    ASSERT_EQ(LightTableProc::set_ibl_file(bytes.data(), bytes.size(), "t.ibl"), 0);
+
+    std::vector<uint8_t> face = level_bytes(cube_handle(0), 0, 5);
+    ASSERT_EQ(face.size(), 2u * 2u * 4u);
+    EXPECT_EQ(face[0], 63);
+    EXPECT_EQ(face[1], 255);
+    EXPECT_EQ(face[2], 0);
+    EXPECT_EQ(face[3], 255);
+    face = level_bytes(cube_handle(0), 1, 5);
+    ASSERT_EQ(face.size(), 4u);
+    EXPECT_EQ(face[0], 63);
+
+    // Cube texture 1: three levels (4, 2, 1) of the same texel encoded with its scale.
+    for (uint32_t level = 0; level < 3; ++level) {
+        face = level_bytes(cube_handle(1), level, 3);
+        ASSERT_EQ(face.size(), size_t(4 >> level) * size_t(4 >> level) * 4u) << level;
+        EXPECT_EQ(face[0], 234) << level;
+        EXPECT_EQ(face[1], 117) << level;
+        EXPECT_EQ(face[2], 58) << level;
+        EXPECT_EQ(face[3], 6) << level;
+    }
+    EXPECT_EQ(gl_->textures.active_unit, 0u);
+
+    // Only "BINARY" after the first line: every size 0, and the file is accepted.
+    const datagen::Bytes empty = datagen::ibl_file_raw({}, {});
+    EXPECT_EQ(LightTableProc::set_ibl_file(empty.data(), empty.size(), "e.ibl"), 0);
 }
 
 }  // namespace

@@ -251,8 +251,10 @@ void snow_reset()
     SnowState& s = g_snow;
     if (!s.row || !s.flakes) return;
     const SnowParam& p = *s.row;
+    // Before the renderer has sized its targets there is no render height: the display's 720.
     const PostProcess* pp = get_post_process();
-    snow_set_size_limits(&s, float(pp ? pp->get_render_height() : 720));
+    const int32_t render_height = pp ? pp->get_render_height() : 0;
+    snow_set_size_limits(&s, float(render_height > 0 ? render_height : 720));
     s.frame_counter = 0;
     s.trail_count = 0;
     s.bit_count = 0;
