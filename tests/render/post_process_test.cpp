@@ -537,6 +537,16 @@ TEST_F(PostProcessTest, SunTexturesGhostsAndGlare)
     // Only the first glare: parameter 14 is 1 while the glare scale is 50 or more.
     EXPECT_EQ(g_quads[8 + 15].params[14], 1);
 
+    // Without the sun texture (object set 21 is not loaded) nothing is measured: the last
+    // visibility and glare scale stay.
+    pp->set_sun(&sun, 1.0f, 4);
+    pp->sun_visibility = 0.3f;
+    pp->glare_scale = 7.0f;
+    pp->measure_sun();
+    EXPECT_FLOAT_EQ(pp->sun_visibility, 0.3f);
+    EXPECT_FLOAT_EQ(pp->glare_scale, 7.0f);
+    EXPECT_EQ(pp->sun_glare, sun.glare);
+
     g_quads.clear();
     pp->set_sun(&sun, 1.0f, 0);
     pp->glare_scale = 10.0f;

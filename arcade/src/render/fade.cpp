@@ -4,18 +4,11 @@
 #include "arcade/src/render/shader.h"
 #include "port/gl/ktgl.h"
 
-namespace {
-
-constexpr int32_t kShaderReduce = 19;
-constexpr int32_t kShaderFade = 23;
-
-}  // namespace
-
 void PostProcess::take_snapshot()
 {
     snapshot.begin_render(0);
     set_shader_param(27, 2);
-    bind_shader(kShaderReduce);
+    bind_shader(kPostShaderReduce);
     glViewport(0, 0, 512, 256);
     draw_quad(256.0f, 256.0f, 1.0f, 1.0f, 1);
 }
@@ -23,7 +16,7 @@ void PostProcess::take_snapshot()
 void PostProcess::draw_transition()
 {
     set_shader_param(13, fade_type);
-    bind_shader(kShaderFade);
+    bind_shader(kPostShaderFade);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, snapshot_name);
     glEnable(GL_BLEND);

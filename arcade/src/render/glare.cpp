@@ -12,16 +12,12 @@
 
 namespace {
 
-constexpr int32_t kShaderReduce = 19;
-constexpr int32_t kShaderSun = 22;
 // The sun texture: texture 1137 of object set 21.
 constexpr uint32_t kSunObjset = 21;
 constexpr int32_t kSunTexture = 1137;
 
-// The sun's angular radius and the terms derived from it.
-const float kSunAngle = 0.0136591f;
-const float kSunSin = std::sin(kSunAngle);
-const float kSunSpread = 2.0f * std::tan(kSunAngle) * 0.94f;
+// The sun's angular radius.
+constexpr float kSunAngle = 0.0136591f;
 
 struct Ghost {
     float position;
@@ -94,6 +90,8 @@ void PostProcess::measure_sun()
     if (sun_texture == -1) return;
     const float W = float(init_width);
     const float H = float(init_height);
+    static const float kSunSin = std::sin(kSunAngle);
+    static const float kSunSpread = 2.0f * std::tan(kSunAngle) * 0.94f;
 
     // Position and colour of the sun: light 2 when it is directional, else light 1 far away.
     LightSet* set = get_light_set(0);
@@ -149,7 +147,7 @@ void PostProcess::measure_sun()
     glMaterialfv(GL_FRONT, GL_EMISSION, color);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, uint32_t(sun_texture));
-    bind_shader(kShaderSun);
+    bind_shader(kPostShaderSun);
     ktgl_program_flush();
     glColorMask(false, false, false, false);
     glDepthMask(false);
@@ -225,7 +223,7 @@ void PostProcess::draw_ghosts()
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     set_shader_param(27, 5);
-    bind_shader(kShaderReduce);
+    bind_shader(kPostShaderReduce);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, ghost_texture);
     for (int32_t i = 0; i < ghost_count; ++i) {

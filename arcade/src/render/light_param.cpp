@@ -207,6 +207,8 @@ void static_objects_release_light_table()
         for (File& f : t->files) f.close(true);
         t->state = 0;
     }
+    // The cube textures live in the GL context, which goes with the module.
+    LightTableProc::delete_own_cube_textures();
 }
 
 void ibl_init()

@@ -34,21 +34,10 @@ void set_render_pass_enable(int32_t, uint8_t) {}
 
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
-#include "arcade/src/render/post_process.h"
 #include "arcade/src/render/screenshot.h"
 
-// PENDING(render): no render passes yet; only the post-process targets are made (screen size,
-// supersample switch, dot by dot in screen mode 9).
-void rndpass_create(int32_t post_scale, int32_t post_variant)
-{
-    PostProcess* pp = get_post_process();
-    const ScreenMode* mode = get_screen_mode();
-    if (!pp || !mode) return;
-    const int32_t* id = get_screen_mode_id();
-    pp->init(mode->width, mode->height, post_scale, post_variant && id && *id == 9 ? 1 : 0);
-    pp->set_viewport(0, 0, mode->width, mode->height);
-    pp->init_low_levels();
-}
+// PENDING(render): no render passes yet; nothing is created.
+void rndpass_create(int32_t, int32_t) {}
 // PENDING(render): no render passes yet; nothing is drawn.
 void rendpass_render_all_pass() {}
 // PENDING(render): no object manager yet.

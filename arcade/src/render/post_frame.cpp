@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr int32_t kShaderTonemap = 18;
-constexpr int32_t kShaderReduce = 19;
-constexpr int32_t kShaderMagnify = 20;
-constexpr int32_t kShaderGauss = 21;
-
 // Binds a 2D texture on a unit with both filters set.
 void bind_unit(int32_t unit, uint32_t name, uint32_t filter)
 {
@@ -88,7 +83,7 @@ void PostProcess::render()
         setup_2d();
         glow_source.begin_render(0);
         set_shader_param(27, 5);
-        bind_shader(kShaderReduce);
+        bind_shader(kPostShaderReduce);
         glViewport(0, 0, 512, 256);
         bind_unit(0, chain_names[0], GL_LINEAR);
         draw_quad2(float(used_width[0]), float(used_height[0]), 0.25f);
@@ -145,7 +140,7 @@ void PostProcess::render()
         if (!captures[i]) continue;
         capture_targets[i].begin_render(0);
         set_shader_param(27, 3);
-        bind_shader(kShaderReduce);
+        bind_shader(kPostShaderReduce);
         glViewport(0, 0, captures[i]->width, captures[i]->height);
         draw_quad(256.0f, 256.0f, 1.0f, 1.0f, 1);
     }
@@ -175,7 +170,7 @@ void PostProcess::render()
         // Slot 2 is never drawn into: the current slot is shown.
         bind_unit(0, output_names[temporal_index], GL_LINEAR);
         set_shader_param(27, 0);
-        bind_shader(kShaderReduce);
+        bind_shader(kPostShaderReduce);
         draw_quad2(float(alloc_width[0]), float(alloc_height[0]), 1.0f);
     } else if (magnify_mode != 2 && magnify_mode != 5) {
         glViewport(viewport_x, viewport_y, viewport_w, viewport_h);
@@ -188,7 +183,7 @@ void PostProcess::render()
         set_shader_param(17, 0);
         const int32_t variant = magnify_mode == 3 ? 2 : magnify_mode == 4 ? 3 : magnify_mode == 6 ? 4 : magnify_mode == 7 ? 5 : 0;
         set_shader_param(20, variant);
-        bind_shader(kShaderMagnify);
+        bind_shader(kPostShaderMagnify);
         draw_quad(float(alloc_width[0]), float(alloc_height[0]), 1.0f, blend_weight, 0);
         bind_unit(1, 0);
         bind_unit(0, 0);
@@ -225,7 +220,7 @@ void PostProcess::reduce_chain()
             program = 1;
         }
         set_shader_param(27, program);
-        bind_shader(kShaderReduce);
+        bind_shader(kPostShaderReduce);
         glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 2, weight[0], weight[1], weight[2], weight[3]);
         draw_quad(float(alloc_width[source]), float(alloc_height[source]), 1.0f, 1.0f, 0);
     }
@@ -254,7 +249,7 @@ void PostProcess::blur_glow()
 {
     const int32_t g = glow_level;
     set_shader_param(18, 1);
-    bind_shader(kShaderGauss);
+    bind_shader(kPostShaderGauss);
     set_gauss_weights(0.0f, 1.0f, 7);
     glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 1, 0.0f, 0.0f, 1.0f, 0.0f);
     for (int32_t k = 0; k < 3; ++k) {
@@ -272,7 +267,7 @@ void PostProcess::blur_glow()
     }
     glow_b[0].begin_render(0);
     set_shader_param(27, 7);
-    bind_shader(kShaderReduce);
+    bind_shader(kPostShaderReduce);
     glViewport(0, 0, used_width[g], used_height[g]);
     bind_unit(0, glow_a_names[0]);
     bind_unit(1, glow_a_names[1]);
@@ -289,7 +284,7 @@ void PostProcess::update_luminance()
     glViewport(0, 0, 1, 1);
     bind_unit(0, chain_names[n]);
     set_shader_param(27, 8);
-    bind_shader(kShaderReduce);
+    bind_shader(kPostShaderReduce);
     const float a = alloc_width[n] ? float(used_width[n]) * 0.125f / float(alloc_width[n]) : 0.0f;
     const float b = alloc_height[n] ? float(used_height[n]) * 0.125f / float(alloc_height[n]) : 0.0f;
     glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 1, a, b, 2.0f * a, 2.0f * b);
@@ -303,7 +298,7 @@ void PostProcess::update_luminance()
     glViewport(0, 0, 1, 1);
     bind_unit(0, history_name);
     set_shader_param(27, 9);
-    bind_shader(kShaderReduce);
+    bind_shader(kPostShaderReduce);
     draw_quad(256.0f, 256.0f, 1.0f, 1.0f, 1);
 }
 
@@ -353,7 +348,7 @@ void PostProcess::tone_map()
     const bool fading = fade_color[3] > 0.01f;
     set_shader_param(48, tonemap_variant);
     set_shader_param(12, fading ? 1 : 0);
-    bind_shader(kShaderTonemap);
+    bind_shader(kPostShaderTonemap);
     const float e = exposure_rate * exposure;
     glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, e, 0.0625f, e * 0.5f, float(tone_param));
     glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 1, sun_visibility * flare[0], flare[1], 0.0f, 0.0f);

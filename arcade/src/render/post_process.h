@@ -9,6 +9,14 @@
 
 struct TEXTURE;
 
+// The shaders of the post-process steps (ids of the shader table).
+constexpr int32_t kPostShaderTonemap = 18;
+constexpr int32_t kPostShaderReduce = 19;
+constexpr int32_t kPostShaderMagnify = 20;
+constexpr int32_t kPostShaderGauss = 21;
+constexpr int32_t kPostShaderSun = 22;
+constexpr int32_t kPostShaderFade = 23;
+
 // The sun's textures of one frame (GL names): first glare, second glare, ghost atlas.
 struct SunTextures {
     uint32_t glare;
