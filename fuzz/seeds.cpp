@@ -449,8 +449,6 @@ Bytes cloth_data_input(const datagen::ClothBlockIn& cloth, const std::vector<dat
     return out;
 }
 
-// The cloth data: a small sheet, a closed one with embedded parameters and shapes; the
-// parameter text: the sample, odd lines and an overlong shape block.
 // The stage lighting files: the sample image-based lighting file, one with every index out of
 // range, and the sample light, fog and glow texts.
 void light_seeds()
@@ -465,6 +463,8 @@ void light_seeds()
     seed("light_param", "glow", datagen::sample_glow_text());
 }
 
+// The cloth data: a small sheet, a closed one with embedded parameters and shapes; the
+// parameter text: the sample, odd lines and an overlong shape block.
 void cloth_seeds()
 {
     seed("cloth_data", "sheet", cloth_data_input(datagen::ClothBlockIn{}, {{"OSG", "hair", {}, {}, ""}}));
@@ -485,6 +485,8 @@ void cloth_seeds()
     for (int i = 0; i < 12; ++i) many += "BALL 1 a 0 0 0 b 0 0 0\n";
     seed("osage_param_text", "many_shapes", many + "coli_end\nparam2 1\nparam nobody\nparam\ncoli_begin\n");
     seed("osage_param_text", "long_line", "param hair" + std::string(300, ' ') + "1\nparam2 1 2 3 4 5\n");
+}
+
 // The texture database with a nameless entry, and texture sets of every level layout: mipmaps,
 // a cube map, block-compressed and 3-byte levels, and an entry without levels.
 void render_seeds()
