@@ -264,6 +264,55 @@ TEST_F(GameCam, StartPosesComeShuffledWithoutRepeats)
     EXPECT_EQ(cam_.eye[2], 1.0f);
 }
 
+TEST_F(GameCam, ACameraRequestHoldsItsEyeForItsFramesAndEasesBack)
+{
+    line_at(0);  // the fighters' line along x: the request's x goes along it, z across
+    set3(cam_.interest, 0, 1, 0);
+    set3(cam_.eye, 0, 1, 6);
+    const float shaken[3] = {0, 1, 0};
+    struct Frame {
+        float view_x;  // between the eye (0) and the request's eye (1)
+        bool active;
+    };
+    const CameraRequest request{0, 0, {1, 2, 3}, 3, 2};
+    gamecam_set_target(&request);  // the live camera keeps it
+    cam_.request = request;
+    cam_.request_pending = 1;
+    for (const Frame& f : {Frame{1.0f, true}, Frame{0.25f, true}, Frame{0.0f, true}, Frame{0.0f, false}}) {
+        EXPECT_EQ(cam_.apply_request(shaken), f.active);
+        float v[3];
+        camera_get_view_point(v);
+        EXPECT_FLOAT_EQ(v[0], f.view_x);
+        EXPECT_FLOAT_EQ(v[1], 1.0f + f.view_x);
+        EXPECT_FLOAT_EQ(v[2], 6.0f + (3.0f - 6.0f) * f.view_x);
+    }
+    EXPECT_EQ(get_game_camera()->request_pending, 1);
+    get_game_camera()->request_pending = 0;
+}
+
+TEST_F(GameCam, ABlendedCutEasesTheCameraTowardsTheScenesCamera)
+{
+    look_from(0, 2, 10, 0, 2, 0);  // where the scene left the camera
+    set3(cam_.midpoint, 0, 1, 0);
+    set3(cam_.eye, 4, 1, 6);
+    set3(cam_.interest, 0, 1, 0);
+    cam_.cut_weight = 0.25f;
+    cam_.fov_override = 25.0f;
+    cam_.follow_cut();
+    EXPECT_FLOAT_EQ(cam_.eye[0], 3.0f);
+    EXPECT_FLOAT_EQ(cam_.eye[2], 0.75f * 6.0f + 0.25f * 10.0f);
+    // The interest moves towards the point of the scene's line of sight as far off as the fighters.
+    const float t = std::sqrt(1.0f + 100.0f);
+    EXPECT_NEAR(cam_.interest[2], 0.25f * (10.0f - t), 1e-5f);
+    EXPECT_FLOAT_EQ(cam_.eye_height, cam_.eye[1]);
+    EXPECT_EQ(camera_get_fov(), 25.0f);
+    cam_.cut_weight = 1.0f;
+    cam_.fov_override = -1.0f;
+    cam_.follow_cut();
+    EXPECT_FLOAT_EQ(cam_.eye[2], 10.0f);
+    EXPECT_EQ(cam_.fov, camera_get_fov());
+}
+
 TEST_F(GameCam, TheRingEdgeTestNeedsAnUpdateFirst)
 {
     GameCamera* cam = get_game_camera();

@@ -140,6 +140,10 @@ constexpr float kPullBackMax = 3.0f;
 constexpr float kEyeSmoothing = 0.1f;
 constexpr float kCloseFighters = 1.0f;
 
+// The hook events the camera listens to: a fighter's event and a motion's shake command.
+constexpr int32_t kHookFighterEvent = 0;
+constexpr int32_t kHookMotionShake = 19;
+
 struct ShakePreset {
     const char* name;
     int32_t kind;
@@ -926,15 +930,15 @@ void gamecam_start(bool no_intro)
     if (!g_camera) return;
     g_camera->intro_disabled = no_intro;
     g_camera->forced_start_pose = -1;
-    hook_add(0, gamecam_on_fighter_event, g_camera, 0);
-    hook_add(19, gamecam_on_motion_shake, g_camera, 0);
+    hook_add(kHookFighterEvent, gamecam_on_fighter_event, g_camera, 0);
+    hook_add(kHookMotionShake, gamecam_on_motion_shake, g_camera, 0);
 }
 
 void gamecam_end()
 {
     if (!g_camera) return;
-    hook_remove(0, gamecam_on_fighter_event, g_camera);
-    hook_remove(19, gamecam_on_motion_shake, g_camera);
+    hook_remove(kHookFighterEvent, gamecam_on_fighter_event, g_camera);
+    hook_remove(kHookMotionShake, gamecam_on_motion_shake, g_camera);
     camera_reset();
     g_camera->intro_disabled = 0;
     g_camera->stop_scene();
