@@ -36,6 +36,12 @@ public:
         if (!ref.empty()) add(k + ".ref", ref);
         return *this;
     }
+    // Any other key, as it stands.
+    A3daText& line(const std::string& key, const std::string& value)
+    {
+        add(key, value);
+        return *this;
+    }
     std::string text() const
     {
         std::string out = "#A3DA__________\n" + body_;

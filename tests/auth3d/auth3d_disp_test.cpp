@@ -247,4 +247,52 @@ TEST_F(A3dDisp, HiddenObjectsHideTheirSubtreeAndChildCyclesEnd)
     EXPECT_EQ(entries(), Calls{"entry 1"});
 }
 
+// The whole way from a scene file: an object whose pattern follows a curve, and its child.
+TEST_F(A3dDisp, ObjectsOfASceneFileDrawWhatTheLastStepEvaluated)
+{
+    a3d::Handle::release(handle_);
+    A3daText text;
+    text.line("curve.length", "1")
+        .line("curve.0.name", "PAT")
+        .line("curve.0.cv.type", "2")
+        .line("curve.0.cv.max", "100")
+        .line("curve.0.cv.key.length", "2")
+        .line("curve.0.cv.key.0.type", "1")
+        .line("curve.0.cv.key.0.data", "(0,0)")
+        .line("curve.0.cv.key.1.type", "1")
+        .line("curve.0.cv.key.1.data", "(100,100)");
+    for (const char* o : {"object.0", "object.1"})
+        for (const char* v : {".visibility", ".scale.x", ".scale.y", ".scale.z"})
+            text.line(std::string(o) + v + ".type", "1").line(std::string(o) + v + ".value", "1");
+    text.line("object.length", "2")
+        .line("object.0.name", "top")
+        .line("object.0.uid_name", "OBJ_A_000")
+        .line("object.0.pat", "PAT")
+        .line("object.0.child.length", "1")
+        .line("object.0.child.0", "kid")
+        .line("object.1.name", "kid")
+        .line("object.1.uid_name", "KID_000")
+        .line("object.1.trans.y.type", "1")
+        .line("object.1.trans.y.value", "2")
+        .line("object_list.length", "1")
+        .line("object_list.0", "top");
+    put_category("CAT_A", {{"SCENE_A", text.text()}});
+    handle_ = load_handle("SCENE_A");
+    scene_ = a3d::handle_scene(handle_);
+    ASSERT_TRUE(scene_ && scene_->is_loaded());
+    a3d::handle_set_enable(handle_, true);
+    world_.objects = {{"OBJ_A_004", 44}};
+    a3d::handle_set_frame(handle_, 4.4f);
+    scene_->ctrl();
+    // An object listed only as a child is never evaluated: it stays invisible and is skipped.
+    EXPECT_EQ(entries(), (Calls{"entry 44"}));
+    // Listed at the top too, it is evaluated and drawn (entered as -1: not in the database).
+    scene_->object_list.push_back(&scene_->objects[1]);
+    a3d::handle_set_frame(handle_, 4.6f);
+    scene_->ctrl();
+    world_.objects["OBJ_A_005"] = 45;
+    EXPECT_EQ(entries(), (Calls{"entry 45", "entry -1", "entry -1"}));
+    EXPECT_FLOAT_EQ(scene_->objects[1].transform.matrix.m[7], 2.0f);
+}
+
 }  // namespace
