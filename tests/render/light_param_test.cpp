@@ -174,8 +174,10 @@ TEST_F(LightTableModule, TestStageIsAppliedInTheFirstFrameAndRequestsLoadTheirSt
     LightTableProc::request_stage(17);
     EXPECT_STREQ(LightTableProc::get_stage_code(), "gul");
     int32_t polls = 0;
-    while (LightTableProc::poll() != 0 && polls < 1000) {
-        BootModule::file_pass();
+    // Other reads of the boot may still be queued before these: the file layer runs until
+    // nothing is in flight between two polls.
+    while (LightTableProc::poll() != 0 && polls < 100) {
+        BootModule::settle_files();
         ++polls;
     }
     EXPECT_GT(polls, 0);

@@ -359,6 +359,8 @@ TEST_F(PostProcessTest, FrameReducesBlursMeasuresTonesAndMagnifies)
     // A blended frame shows slot 2's flag; the magnification blends the current slot with the
     // previous one (slot 2 is never drawn).
     g_quads.clear();
+    camera_get_view_point(pp->prev_view_point);
+    camera_get_interest(pp->prev_interest);
     pp->render();
     EXPECT_FLOAT_EQ(pp->blend_weight, 0.5f);  // a still camera outside a match
     EXPECT_EQ(pp->shown_slot, 2);
@@ -379,6 +381,7 @@ TEST_F(PostProcessTest, FrameReducesBlursMeasuresTonesAndMagnifies)
 
 TEST_F(PostProcessTest, TemporalWeightFollowsTheCameraAndTheMatchState)
 {
+    camera_reset();
     float eye[3];
     float target[3];
     camera_get_view_point(eye);

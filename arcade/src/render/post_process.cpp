@@ -28,6 +28,13 @@ void clamp_to_border(uint32_t name)
 
 int32_t ceil_to(float v, int32_t g) { return int32_t(std::ceil(v / float(g))) * g; }
 
+void set3(float* out, float a, float b, float c)
+{
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+}
+
 }  // namespace
 
 // ---- life ----
@@ -292,26 +299,11 @@ void PostProcess::set_saturate_power(int32_t value)
     tone_dirty = 1;
 }
 
-void PostProcess::set_flare(float a, float b, float c)
-{
-    flare[0] = a;
-    flare[1] = b;
-    flare[2] = c;
-}
+void PostProcess::set_flare(float a, float b, float c) { set3(flare, a, b, c); }
 
-void PostProcess::set_sigma(float r, float g, float b)
-{
-    sigma[0] = r;
-    sigma[1] = g;
-    sigma[2] = b;
-}
+void PostProcess::set_sigma(float r, float g, float b) { set3(sigma, r, g, b); }
 
-void PostProcess::set_intensity(float r, float g, float b)
-{
-    intensity[0] = r;
-    intensity[1] = g;
-    intensity[2] = b;
-}
+void PostProcess::set_intensity(float r, float g, float b) { set3(intensity, r, g, b); }
 
 void PostProcess::set_gamma_rate(float value)
 {
@@ -327,20 +319,13 @@ void PostProcess::set_saturate(float value)
 
 void PostProcess::set_fade_color(float r, float g, float b, float a)
 {
-    fade_color[0] = r;
-    fade_color[1] = g;
-    fade_color[2] = b;
+    set3(fade_color, r, g, b);
     fade_color[3] = a;
 }
 
 void PostProcess::clear_fade_color() { set_fade_color(0.0f, 0.0f, 0.0f, 0.0f); }
 
-void PostProcess::set_fade_rgb(float r, float g, float b)
-{
-    fade_color[0] = r;
-    fade_color[1] = g;
-    fade_color[2] = b;
-}
+void PostProcess::set_fade_rgb(float r, float g, float b) { set3(fade_color, r, g, b); }
 
 void PostProcess::set_fade_type(uint32_t type) { fade_type = type > 5 ? 0 : int32_t(type); }
 
