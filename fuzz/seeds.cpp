@@ -15,6 +15,7 @@
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/render_writers.h"
 #include "tools/datagen/rob_writers.h"
 #include "tools/datagen/shader_writers.h"
 #include "tools/datagen/sllz_writer.h"
@@ -449,6 +450,35 @@ void objset_seeds()
     seed("objset_file", "shared_stream", datagen::obj_file_image(file));
     seed("objset_texture", "sample", datagen::sample_texture_set());
     seed("objset_texture", "four", datagen::texture_set_image({{}, {8, 8, 6, 3, false}, {4, 4, 2, 1, true}, {16, 2, 9, 2, false}}));
+// The texture database with a nameless entry, and texture sets of every level layout: mipmaps,
+// a cube map, block-compressed and 3-byte levels, and an entry without levels.
+void render_seeds()
+{
+    seed("tex_db", "three", datagen::tex_db_image({{0x10, "TEX_A"}, {0x05, "tex_b"}, {0x30, ""}}));
+    datagen::TxpTexture mips;
+    mips.width = 16;
+    mips.height = 8;
+    mips.levels = 5;
+    datagen::TxpTexture cube;
+    cube.cube = true;
+    cube.format_code = 6;
+    cube.width = cube.height = 8;
+    cube.levels = 2;
+    datagen::TxpTexture rgb;
+    rgb.format_code = 1;
+    rgb.width = 3;
+    rgb.height = 5;
+    datagen::TxpTexture none;
+    none.levels = 0;
+    seed("texture_set", "set", datagen::txp_set({mips, cube, rgb, none}));
+    seed("texture_set", "cube_entry", datagen::txp_entry(cube));
+    seed("texture_set", "mip_entry", datagen::txp_entry(mips));
+    // A few programs of the table, one of them a gzip member.
+    const Bytes vp = datagen::shader_program_container(true);
+    const Bytes fp = datagen::shader_program_container(false);
+    seed("shader_archive", "sun",
+         test_support::farc_image({{"sky_default..vp", vp, false}, {"sun..fp", fp, true}, {"sun..vp", vp, false}})
+             .bytes);
 }
 
 int main(int argc, char** argv)
@@ -471,5 +501,6 @@ int main(int argc, char** argv)
     rob_seeds();
     shader_seeds();
     objset_seeds();
+    render_seeds();
     return 0;
 }

@@ -131,7 +131,7 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
         }
     }
 
-    shader_table_build();
+    init_shader_table();
     data_init_start();
 
     qel::sl::print("<<<< Module Start End >>>>\n");

@@ -138,6 +138,7 @@ constexpr void (*kReleaseSteps[])() = {
     static_objects_release_rob_mot_tbl,
     static_objects_release_mot_db,
     static_objects_release_bone_data,
+    static_objects_release_shader_load,
     static_objects_release_file,
 };
 

@@ -220,6 +220,19 @@ const Damage kDamages[] = {
      "Illegal object data version !!\n", true},
     {"ObjsetArchiveCutShort", "kovra_data/rom/objset/effcmn.farc", [](datagen::Bytes& b) { b.resize(b.size() - 40); },
      1, "", false},
+    // Without the texture database lookups by name or id find nothing; the boot goes on. One
+    // whose entry array runs past its end is refused whole.
+    {"TextureDatabaseMissing", "kovra_data/rom/objset/tex_db.bin", nullptr, 1, "ERROR : can't load texdb\n", true},
+    {"TextureDatabaseDamaged", "kovra_data/rom/objset/tex_db.bin",
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x10000000u); }, 1, "ERROR : can't load texdb\n", true},
+    // Without the shader archive the table is built with empty programs (nothing is asked of
+    // the file layer, which would stop on it). An archive that lacks a preloaded program stops
+    // the file layer at its first read, as any missing archive member does: the boot stays
+    // not ready.
+    {"ShaderArchiveMissing", "kovra_data/w64/shader_qel_w64.farc", nullptr, 1,
+     "File::load(): not found(w64/shader_qel_w64.farc).\n", true},
+    {"ShaderArchiveCutShort", "kovra_data/w64/shader_qel_w64.farc", [](datagen::Bytes& b) { b.resize(4096); }, 1,
+     "File::exec_load(): file not found in farc. (blinn_per_vert.00000000000.vp)\n", false},
     // The 2D layout database is read at boot: a missing one is not asked of the file layer (which
     // would stop for every later read), a broken one is refused; either leaves it empty.
     {"LayoutDatabaseMissing", "kovra_data/rom/2d/aet_db.bin", nullptr, 1, "File::load(): not found(rom/2d/aet_db.bin)",

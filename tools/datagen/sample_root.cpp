@@ -11,6 +11,7 @@
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/rob_writers.h"
 
@@ -89,6 +90,13 @@ const std::vector<SampleFile>& sample_root_files()
                         "cue sheet of the stages without a sound row of their own",
                         [] { return cue_sheet_image({"xqxse_wall_building2"}); }});
         list.push_back({"kovra_media/rom/sound/bgm/h_ban_xq2.adx", "stream: the music of stage 0", stream_file_image});
+        list.push_back({"kovra_data/rom/objset/tex_db.bin", "texture database: ids and names of the database textures",
+                        [] {
+                            return tex_db_image({{0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"},
+                                                 {0x00000030, "TEST_TEX_C"}});
+                        }});
+        list.push_back({"kovra_data/w64/shader_qel_w64.farc", "shader archive: every program of the shader table",
+                        [] { return shader_archive_image(); }});
         return list;
     }();
     return files;

@@ -448,7 +448,7 @@ void ripple_pass(void* data)
 
             TEXTURE* copy = s->texture != -1 ? get_texture(uint32_t(s->texture)) : nullptr;
             if (copy) {
-                s->copy_target.bind_texture_level(copy->gl_name, 0);
+                s->copy_target.bind_texture_level(copy->gl_name, 0, 0);
                 s->copy_target.begin_render(0);
                 const uint32_t name = next->get_texture_name();
                 const bool flag = ktgl_texture_test_flag(name, 0);

@@ -89,7 +89,7 @@ void snow_map_pass(void* data)
     RenderTexture* copy = rndpass_get_texture(2);
     RenderTexture* light = rndpass_get_texture(6);
     if (normal && copy && snow) {
-        copy->bind_texture_level(normal->gl_name, 0);
+        copy->bind_texture_level(normal->gl_name, 0, 0);
         if (copy->begin_render(0) >= 0) {
             bind_shader(32);  // "SN_NRM"
             const float taps[10] = {0, 0, -1, 0, 1, 0, 0, 1, 0, -1};
@@ -119,7 +119,7 @@ void snow_map_pass(void* data)
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     if (normal && copy && light) {
-        copy->bind_texture_level(normal->gl_name, 0);
+        copy->bind_texture_level(normal->gl_name, 0, 0);
         if (copy->begin_render(0) >= 0) {
             if (!ring->filtered_copy || ring->filter_mode == 0)
                 imgf_no_filter_sub(copy, 0, light->get_texture(), 0, kWhite);

@@ -354,7 +354,7 @@ void arcade_init()
 
     set_default_gl_state();
     reset_shader_state();
-    shader_table_build();
+    init_shader_table();
     check_gl_error(__LINE__);
     ibl_init();
     check_gl_error(__LINE__);

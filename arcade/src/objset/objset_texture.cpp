@@ -182,7 +182,7 @@ void texset_on_texture(void* user, void* chunk)
     const uint64_t size = info->texture_file.user_size;
     texmgr_async_begin(chunk);
     if (txhd_entry_fits(info->texture_chunk, size))
-        info->texture_records[index] = create_texture_from_txhd_entry(info->texture_chunk, texture_ids_of(info)[index]);
+        info->texture_records[index] = create_texture_from_txhd_entry(info->texture_chunk, size_t(size), texture_ids_of(info)[index]);
     module_heap_free(1, info->texture_chunk);
     info->texture_chunk = nullptr;
     stop_stream(info);
@@ -225,7 +225,7 @@ int32_t objset_create_textures(ObjsetInfo* info)
         }
         if (!whole) count = available;  // the set does not hold together: no textures for it
         info->texture_count = int32_t(count);
-        if (!whole || !create_textures_from_txhd(set, &info->texture_records, texture_ids_of(info)))
+        if (!whole || !create_textures_from_txhd(set, size_t(size), &info->texture_records, texture_ids_of(info)))
             info->texture_records = alloc_texture_list(count);
     }
     const uint32_t* ids = texture_ids_of(info);

@@ -2,17 +2,6 @@
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/render_systems.h"
 
-// PENDING(render): no screen mode is selected yet; width and height read 0.
-const ScreenMode* get_screen_mode()
-{
-    static const ScreenMode none{};
-    return &none;
-}
-// PENDING(render): no screen mode is selected yet; the current record is the game's.
-const ScreenMode* get_screen_mode_cur() { return get_screen_mode(); }
-// PENDING(render): no shader program table yet.
-void shader_table_build() {}
-
 // PENDING(render): not built yet; nothing is created.
 void create_display_list_pool() {}
 // PENDING(render): not built yet; nothing to destroy.
@@ -22,21 +11,6 @@ void destroy_display_list_pool() {}
 void create_render_passes() {}
 // PENDING(render): not built yet; nothing to destroy.
 void destroy_render_passes() {}
-
-// PENDING(render): not built yet; nothing is created.
-void create_screenshot_writer() {}
-// PENDING(render): not built yet; nothing to destroy.
-void destroy_screenshot_writer() {}
-
-// PENDING(render): not built yet; nothing is created.
-void create_texture_manager() {}
-// PENDING(render): not built yet; nothing to destroy.
-void destroy_texture_manager() {}
-
-// PENDING(render): not built yet; nothing is created.
-void create_texture_db_loader() {}
-// PENDING(render): not built yet; nothing to destroy.
-void destroy_texture_db_loader() {}
 
 // PENDING(render): not built yet; nothing is created.
 void create_post_process() {}
@@ -67,27 +41,17 @@ void PostProcess::set_fade_type(uint32_t) {}
 
 // PENDING(render): no render passes yet.
 void set_render_pass_enable(int32_t, uint8_t) {}
-// PENDING(render): no texture manager yet; no texture is created.
-TEXTURE* create_texture_rect(uint32_t, uint32_t, int32_t, int32_t, int32_t, const void* const*) { return nullptr; }
-// PENDING(render): no texture manager yet.
-void release_texture(TEXTURE*) {}
 
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/render/screenshot.h"
 
-// PENDING(render): no screen-mode table yet; the game's record stays zero.
-void screen_mode_set(int32_t) {}
-// PENDING(render): no shader state yet.
-void reset_shader_state() {}
 // PENDING(render): no render passes yet; nothing is created.
 void rndpass_create(int32_t, int32_t) {}
 // PENDING(render): no render passes yet; nothing is drawn.
 void rendpass_render_all_pass() {}
 // PENDING(render): no post-process record exists yet.
 void PostProcess::set_temporal_count(int32_t) {}
-// PENDING(render): no texture manager yet.
-void init_texture_manager() {}
 // PENDING(render): no object manager yet.
 void init_object_manager() {}
 // PENDING(render): no object manager yet; there are no lists to empty.
@@ -100,24 +64,9 @@ void object_draw_frame_begin() {}
 void light_set_reset() {}
 // PENDING(render): no image-based lighting yet; no light table is loaded.
 void ibl_init() {}
-// PENDING(render): no screenshot writer yet; the format is not kept.
-void screenshot_set_format(int32_t) {}
-// PENDING(render): no screenshot writer yet; no capture size is set.
-bool screenshot_init(int32_t) { return false; }
-// PENDING(render): no screenshot writer yet; every request is refused.
-bool screenshot_request_numbered(const char*, int32_t) { return false; }
-// PENDING(render): no screenshot writer yet; nothing is ever pending.
-void screenshot_process() {}
 
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
-
-// PENDING(render): no clear colour is kept yet.
-void set_clear_color_argb(uint32_t) {}
-// PENDING(render): no texture database yet.
-void texdb_reset() {}
-// PENDING(render): no texture database yet; nothing is loaded.
-void texdb_load() {}
 
 // PENDING(render): nothing constructed at load yet; to build: the two RenderTexture objects and the filter records of the image filters.
 void static_objects_image_filter() {}
@@ -125,10 +74,6 @@ void static_objects_image_filter() {}
 void static_objects_lighting() {}
 // PENDING(render): nothing constructed at load yet; to build: the colour of the debug primitives.
 void static_objects_debug_primitive() {}
-// PENDING(render): nothing constructed at load yet; to build: the default and current screen-mode records.
-void static_objects_screen_mode() {}
-// PENDING(render): nothing constructed at load yet; to build: the TaskShaderLoad task ("SHADER LOAD") with its File request and FarcList.
-void static_objects_shader_load() {}
 
 #include "arcade/src/render/object_draw.h"
 
@@ -196,8 +141,6 @@ int32_t PostProcess::lend_texture(TEXTURE*) { return -1; }
 void PostProcess::take_back_texture(TEXTURE*) {}
 // PENDING(render): no post-process yet.
 void PostProcess::flare(const int32_t*, float, int32_t) {}
-// PENDING(render): no texture records are looked up yet.
-TEXTURE* get_texture(uint32_t) { return nullptr; }
 // PENDING(render): no render settings yet.
 void rendset_set_reflection_switch(uint8_t) {}
 // PENDING(render): no render settings yet.
@@ -249,14 +192,6 @@ void display_list_draw(int32_t) {}
 void rendpass_register_callback(int32_t, RendPassCallback, void*) {}
 // PENDING(render): no render passes yet.
 void rendpass_remove_callback(int32_t) {}
-// PENDING(render): no render passes yet.
-int32_t RenderTexture::begin_render(int32_t) { return -1; }
-// PENDING(render): no render passes yet.
-void RenderTexture::end_render() {}
-// PENDING(render): no render passes yet.
-void RenderTexture::bind_texture_level(uint32_t, int32_t) {}
-// PENDING(render): no render passes yet.
-TEXTURE* RenderTexture::get_texture() { return nullptr; }
 // PENDING(render): no render passes yet; no pass texture.
 RenderTexture* rndpass_get_texture(int32_t) { return nullptr; }
 // PENDING(render): no render passes yet.
@@ -269,12 +204,6 @@ void imgf_box_filter(int32_t, RenderTexture*, RenderTexture*, bool) {}
 void imgf_user_filter_sub(RenderTexture*, RenderTexture*, int32_t, const float*) {}
 // PENDING(render): no sprites yet.
 void spr_draw_multi_texture(float, float) {}
-// PENDING(render): no shader table yet.
-void bind_shader(int32_t) {}
-// PENDING(render): no shader table yet.
-void bind_shader_by_name(const char*) {}
-// PENDING(render): no shader table yet.
-void unbind_shader() {}
 // PENDING(render): no shader table yet; the selectors are not kept.
 void shader_set_selectors(int32_t, int32_t) {}
 // PENDING(render): no post-process yet; the display target's height.
@@ -294,29 +223,7 @@ void light_get_position(const Light*, float* out)
 // PENDING(render): no light set yet; the direction is dropped.
 void light_set_spot_direction(Light*, float, float, float) {}
 
-#include "port/module_heap.h"
-
-// PENDING(render): no texture database yet; an empty image (no entries) stands for it.
-const void* texdb_get_data()
-{
-    static const uint32_t empty[2] = {0, 0};
-    return empty;
-}
-// PENDING(render): no texture sets are created yet; no list is made.
-TEXTURE*** create_textures_from_txhd(const void*, TEXTURE***, const uint32_t*) { return nullptr; }
-// PENDING(render): no texture sets are created yet.
-TEXTURE* create_texture_from_txhd_entry(const void*, uint32_t) { return nullptr; }
-// PENDING(render): the notification has no effect.
-void texmgr_async_end(const void*, int32_t) {}
-// PENDING(render): the notification has no effect.
-void texmgr_async_begin(const void*) {}
-// PENDING(render): no textures to release yet; the list itself is freed.
-void release_texture_list(TEXTURE** list) { module_heap_free(0, list); }
-
-#include "arcade/src/render/shader.h"
-
-// PENDING(render): no shader table yet; no program has the name.
-int32_t find_shader_id(const char*) { return 49; }
+#include "arcade/src/render/object_draw.h"
 
 // PENDING(render): no display lists yet; the skinned object is not entered.
 void entry_object_id_matrix(int32_t, const prj::vecmath::Matrix4f*) {}
@@ -350,10 +257,3 @@ void get_object_color2(float* rgba) { take_color(1, rgba); }
 void get_object_color3(float* rgba) { take_color(2, rgba); }
 // PENDING(render): the stored parameter.
 void get_object_color4(float* rgba) { take_color(3, rgba); }
-// PENDING(render): no screen-mode table yet; the position is copied as between equal modes.
-void screen_mode_convert_pos(float* out, int32_t, const float* in, int32_t)
-{
-    if (!out || !in) return;
-    out[0] = in[0];
-    out[1] = in[1];
-}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "arcade/src/render/render_texture.h"
 #include "arcade/src/render/screen_mode.h"
 
 // Sets the enable byte of render pass n (0 to 13).
@@ -36,25 +37,6 @@ void rendpass_register_callback(int32_t kind, RendPassCallback func, void* data)
 // Removes the callback entries of a kind.
 void rendpass_remove_callback(int32_t kind);
 
-struct TEXTURE;
-// A target texture of the render passes.
-class RenderTexture {
-public:
-    // Negative on failure.
-    int32_t begin_render(int32_t level);
-    void end_render();
-    // Points the target at a level of a texture.
-    void bind_texture_level(uint32_t texture_name, int32_t level);
-    // The texture it renders into.
-    TEXTURE* get_texture();
-    int32_t get_width() const { return width; }
-    int32_t get_height() const { return height; }
-    uint32_t get_texture_name() const { return texture_name; }
-
-    uint32_t texture_name = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
 // Pass texture n; null when there is none.
 RenderTexture* rndpass_get_texture(int32_t n);
 // The texture the scene's water and floor shaders read as ripple or snow map.

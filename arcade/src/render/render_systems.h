@@ -26,3 +26,5 @@ void static_objects_lighting();
 void static_objects_debug_primitive();
 void static_objects_screen_mode();
 void static_objects_shader_load();
+// Frees the shader table built during module start.
+void static_objects_release_shader_load();

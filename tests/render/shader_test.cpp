@@ -1,0 +1,239 @@
+// The shader table (its rows, program names and indices) and the binder on a module started on
+// a root with the shader archive: preloading, late loads into "shader_used.txt", variant
+// selection and its failure messages.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "arcade/src/render/shader.h"
+#include "port/gl/gl_program.h"
+#include "port/gl/ktgl.h"
+#include "tests/motion/motion_root.h"
+#include "tools/datagen/render_writers.h"
+
+namespace {
+
+int32_t program_count(const char* maxima)
+{
+    int32_t n = 1;
+    for (const char* m = maxima; *m; ++m) n *= *m - '0' + 1;
+    return n;
+}
+
+TEST(ShaderTable, RowsAgreeWithTheirCountsAndNameEveryProgramOnce)
+{
+    int32_t programs = 0;
+    int32_t preloaded = 0;
+    int32_t next_sub_id = 1;
+    std::set<std::string> names;
+    for (int32_t i = 0; i < kShaderCount; ++i) {
+        const ShaderRowDesc& row = kShaderRows[i];
+        EXPECT_EQ(row.id, i + 1);
+        for (int32_t v = 0; v < row.variant_count; ++v) {
+            const ShaderVariantDesc& d = row.variants[v];
+            EXPECT_EQ(d.sub_id, next_sub_id++) << row.name;
+            for (const ShaderProgramDesc* p : {&d.vp, &d.fp}) {
+                EXPECT_EQ(int32_t(std::strlen(p->maxima)), row.param_count) << p->base;
+                EXPECT_EQ(p->count, program_count(p->maxima)) << p->base;
+                EXPECT_LE(p->preload, p->count) << p->base;
+                programs += p->count;
+                preloaded += p->preload;
+                for (int32_t k = 0; k < p->count; ++k) names.insert(shader_program_member(*p, k, p == &d.vp));
+            }
+        }
+    }
+    EXPECT_EQ(next_sub_id, 51);
+    EXPECT_EQ(programs, 4206);
+    EXPECT_EQ(preloaded, 788);
+    // The two hair sub-shaders share their 256 vertex programs.
+    EXPECT_EQ(names.size(), 4206u - 256u);
+    EXPECT_EQ(shader_program_member(kShaderRows[0].variants[0].vp, 2, true), "blinn_per_vert.00000100000.vp");
+    EXPECT_EQ(shader_program_member(kShaderRows[21].variants[0].fp, 0, false), "sun..fp");
+}
+
+TEST(ShaderTable, NamesAndParameters)
+{
+    EXPECT_EQ(find_shader_id("BLINN"), 1);
+    EXPECT_EQ(find_shader_id("CORRECT"), 48);
+    EXPECT_EQ(find_shader_id("blinn"), kShaderNone);
+    EXPECT_EQ(find_shader_id(""), kShaderNone);
+
+    set_shader_param(0, 7);
+    set_shader_param(50, 7);
+    set_shader_param(49, 3);
+    EXPECT_EQ(get_shader_param(0), 0);
+    EXPECT_EQ(get_shader_param(49), 3);
+    EXPECT_EQ(get_shader_param(50), 0);
+    EXPECT_EQ(get_shader_param(-1), 0);
+    set_shader_param(49, 0);
+}
+
+// The module started on a root that holds the whole shader archive; the current directory is
+// a scratch one for "shader_used.txt".
+class ShaderBinder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kovra_shader_XXXXXX";
+        scratch_ = mkdtemp(pattern);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(scratch_);
+    }
+    void TearDown() override
+    {
+        root_.stop();
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+    void start(const datagen::Bytes& archive)
+    {
+        root_.put("w64/shader_qel_w64.farc", archive);
+        ASSERT_EQ(root_.BootModule::start(), 0);
+        start_output_ = MotionRoot::output();
+        reset_shader_state();  // the parameters of earlier tests go
+        // The finished GL layer hands the game ids from 2 on; its placeholder hands out 0.
+        uint32_t id = 0;
+        glGenProgramsARB(1, &id);
+        gl_programs_ = id != 0;
+    }
+    std::string used_list() const
+    {
+        std::ifstream in(std::filesystem::path(scratch_) / kShaderUsedList);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    MotionRoot root_;
+    std::string scratch_;
+    std::filesystem::path previous_;
+    bool gl_programs_ = false;
+    std::string start_output_;  // what module start printed
+};
+
+TEST_F(ShaderBinder, StartBuildsTheTableAndLoadsThePreloadedPrograms)
+{
+    EXPECT_TRUE(is_shader_table_missing());
+    start(datagen::shader_archive_image());
+    ASSERT_FALSE(is_shader_table_missing());
+    const ShaderEntry* blinn = get_shader_entry(1);
+    ASSERT_NE(blinn, nullptr);
+    EXPECT_STREQ(blinn->name, "BLINN");
+    EXPECT_EQ(blinn->variant_count, 2);
+    EXPECT_EQ(blinn->variants[1].sub_id, 2);
+    EXPECT_EQ(blinn->variants[1].fragment_count, 384);
+    EXPECT_EQ(get_current_shader(), kShaderNone);
+    EXPECT_EQ(start_output_.find("shader"), std::string::npos) << start_output_;
+    EXPECT_EQ(start_output_.find("farc"), std::string::npos) << start_output_;
+    if (!gl_programs_) GTEST_SKIP() << "the GL layer's programs are placeholders";
+    for (int32_t k = 0; k < 5; ++k) {
+        const uint32_t id = blinn->variants[0].vertex_ids[k];
+        ASSERT_NE(id, 0u);
+        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, id);
+        int32_t length = 0;
+        glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &length);
+        EXPECT_GT(length, 0);
+    }
+    EXPECT_EQ(blinn->variants[0].vertex_ids[5], 0u);
+}
+
+TEST_F(ShaderBinder, LateLoadPrintsTheProgramAndListsItOnce)
+{
+    start(datagen::shader_archive_image());
+    // BLINN with parameter 41 selects the per-fragment sub-shader; its fragment program with
+    // digit 1 for parameter 41 is not preloaded.
+    set_shader_param(41, 1);
+    bind_shader(1);
+    EXPECT_EQ(get_current_shader(), 1);
+    std::string out = MotionRoot::output();
+    EXPECT_NE(out.find("blinn_per_frag.00100000000.fp\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("blinn_per_vert"), std::string::npos) << out;
+    EXPECT_NE(used_list().find("blinn_per_frag.00100000000.fp\n"), std::string::npos);
+
+    set_shader_param(41, 0);
+    bind_shader_by_name("BLINN");
+    out = MotionRoot::output();
+    EXPECT_EQ(out.find("blinn_per_frag"), std::string::npos) << out;
+
+    set_shader_param(41, 1);
+    bind_shader(1);
+    out = MotionRoot::output();
+    if (!gl_programs_) GTEST_SKIP() << "the GL layer's programs are placeholders: nothing stays loaded";
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(used_list(), "blinn_per_frag.00100000000.fp\n");
+}
+
+TEST_F(ShaderBinder, ParametersOutsideAVariantAndIdsOutsideTheTableBindNothing)
+{
+    start(datagen::shader_archive_image());
+    bind_shader(7);  // "SKY"
+    EXPECT_EQ(get_current_shader(), 7);
+    MotionRoot::output();
+
+    set_shader_param(37, -1);
+    bind_shader(1);
+    const std::string out = MotionRoot::output();
+    EXPECT_NE(out.find("shader 'BLINN' for param '-1','-1' is not found.\n"), std::string::npos) << out;
+    set_shader_param(37, 0);
+
+    bind_shader(49);
+    EXPECT_NE(MotionRoot::output().find("ShaderName [49] out of range.\n"), std::string::npos);
+    bind_shader_by_name("NOPE");
+    EXPECT_NE(MotionRoot::output().find("ShaderName [49] out of range.\n"), std::string::npos);
+
+    bind_shader(0);
+    EXPECT_EQ(get_current_shader(), kShaderNone);
+}
+
+TEST_F(ShaderBinder, MemberNamesClampEachDigitToItsMaximum)
+{
+    start(datagen::shader_archive_image());
+    ShaderEntry* sun = get_shader_entry(22);
+    char vp[64], fp[64];
+    make_shader_program_names(sun, &sun->variants[0], vp, fp, sizeof(vp));
+    EXPECT_STREQ(vp, "sun..vp");
+    EXPECT_STREQ(fp, "sun..fp");
+
+    // BLINN per-vertex: parameter 37 has vertex maximum 0 and fragment maximum 2.
+    ShaderEntry* blinn = get_shader_entry(1);
+    set_shader_param(37, 9);
+    set_shader_param(46, 1);
+    make_shader_program_names(blinn, &blinn->variants[0], vp, fp, sizeof(vp));
+    EXPECT_STREQ(vp, "blinn_per_vert.01000000000.vp");
+    EXPECT_STREQ(fp, "blinn_per_vert.21000000000.fp");
+    set_shader_param(37, 0);
+    set_shader_param(46, 0);
+}
+
+TEST_F(ShaderBinder, MembersOf32KiBAreRefused)
+{
+    const datagen::Bytes vp = datagen::shader_program_container(true);
+    const datagen::Bytes fp = datagen::shader_program_container(false);
+    std::vector<std::pair<std::string, datagen::Bytes>> members;
+    for (const ShaderRowDesc& row : kShaderRows)
+        for (int32_t v = 0; v < row.variant_count; ++v)
+            for (const ShaderProgramDesc* p : {&row.variants[v].vp, &row.variants[v].fp})
+                for (int32_t k = 0; k < p->preload; ++k) {
+                    const bool vertex = p == &row.variants[v].vp;
+                    members.emplace_back(shader_program_member(*p, k, vertex), vertex ? vp : fp);
+                }
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    for (auto& [name, bytes] : members) {
+        if (name == "sun..vp") bytes.resize(32768);
+        if (name == "sun..fp") bytes.resize(32767);
+    }
+    start(datagen::shader_archive_image(members));
+    const std::string& out = start_output_;
+    EXPECT_NE(out.find("'sun..vp' too large shader code.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("'sun..fp' too large"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The texture database (loaded through the file layer of a started module) and the texture
+// sets of object and sprite sets, with what each refuses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "arcade/src/render/render_systems.h"
+#include "arcade/src/render/texture.h"
+#include "platform/kovra_platform.h"
+#include "port/gl/ktgl.h"
+#include "tests/motion/motion_root.h"
+#include "tests/support/module_heap_suite.h"
+#include "tools/datagen/render_writers.h"
+
+namespace {
+
+using datagen::Bytes;
+using datagen::TxpTexture;
+
+void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+const std::vector<datagen::TexDbEntry> kEntries = {
+    {0x10, "TEX_A"}, {0x05, "tex_b"}, {0x30, ""}, {0x20, "TEX_C"}};
+
+class TextureDatabase : public ::testing::Test {
+protected:
+    // Reloads the database from the given bytes (or from no file).
+    void load(const Bytes* bytes)
+    {
+        if (bytes) root_.put("rom/objset/tex_db.bin", *bytes);
+        texdb_reset();
+        texdb_load();
+    }
+    MotionRoot root_;
+};
+
+TEST_F(TextureDatabase, LooksUpIdsAndNamesExactly)
+{
+    root_.put("rom/objset/tex_db.bin", datagen::tex_db_image(kEntries));
+    ASSERT_TRUE(root_.start());
+    ASSERT_NE(texdb_get_data(), nullptr);
+    EXPECT_EQ(find_texture_by_name("TEX_A"), 0x10u);
+    EXPECT_EQ(find_texture_by_name("TEX_C"), 0x20u);
+    EXPECT_EQ(find_texture_by_name("tex_a"), kTextureIdNone);  // case-sensitive
+    EXPECT_EQ(find_texture_by_name("TEX"), kTextureIdNone);
+    EXPECT_STREQ(get_texture_name(0x05), "tex_b");
+    EXPECT_STREQ(get_texture_name(0x20), "TEX_C");
+    EXPECT_EQ(get_texture_name(0x15), nullptr);  // between two ids: not a neighbour's name
+    EXPECT_EQ(get_texture_name(0x30), nullptr);  // no name
+    EXPECT_EQ(get_texture_name(0x40), nullptr);
+
+    // A second load while loaded does nothing; after a reset nothing is found.
+    texdb_load();
+    EXPECT_EQ(find_texture_by_name("TEX_A"), 0x10u);
+    texdb_reset();
+    EXPECT_EQ(texdb_get_data(), nullptr);
+    EXPECT_EQ(find_texture_by_name("TEX_A"), kTextureIdNone);
+}
+
+TEST_F(TextureDatabase, RefusesDamagedFilesAndDropsBadNames)
+{
+    ASSERT_TRUE(root_.start());
+    EXPECT_EQ(texdb_get_data(), nullptr);  // the root has no database
+
+    const Bytes good = datagen::tex_db_image(kEntries);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"count past the end", [](Bytes& b) { put32(b, 0, 1000); }, false},
+        {"count overflowing the entry size", [](Bytes& b) { put32(b, 0, 0x20000001); }, false},
+        {"entry array past the end", [](Bytes& b) { put32(b, 4, uint32_t(b.size())); }, false},
+        {"entry array inside the header", [](Bytes& b) { put32(b, 4, 4); }, false},
+        {"shorter than the header", [](Bytes& b) { b.resize(6); }, false},
+        {"name offset past the end", [](Bytes& b) { put32(b, 12, 0x7FFFFFF0); }, true},
+        {"name into the entry array", [](Bytes& b) { put32(b, 12, 16); }, true},
+        {"last name unterminated", [](Bytes& b) { b.pop_back(); }, true},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        c.damage(bytes);
+        load(&bytes);
+        const std::string out = MotionRoot::output();
+        EXPECT_EQ(texdb_get_data() != nullptr, c.loads) << c.what;
+        EXPECT_EQ(out.find("ERROR : can't load texdb\n") != std::string::npos, !c.loads) << c.what << out;
+        if (c.loads) {
+            EXPECT_EQ(find_texture_by_name("tex_b"), 0x05u) << c.what;
+        }
+    }
+    // The bad name of the first entry, and the cut-off last one, are no names.
+    Bytes bytes = good;
+    put32(bytes, 12, 0x7FFFFFF0);
+    bytes.pop_back();
+    load(&bytes);
+    EXPECT_EQ(get_texture_name(0x10), nullptr);
+    EXPECT_EQ(get_texture_name(0x20), nullptr);
+    EXPECT_EQ(find_texture_by_name("TEX_A"), kTextureIdNone);
+}
+
+// ---- texture sets ----
+
+class TextureSet : public ModuleHeapSuite {
+protected:
+    void SetUp() override
+    {
+        create_texture_manager();
+        init_texture_manager();
+        kp_debug_output_clear();
+    }
+    void TearDown() override { destroy_texture_manager(); }
+};
+
+TEST_F(TextureSet, MakesOneRecordPerEntryAndNullForEmptyEntries)
+{
+    TxpTexture empty;
+    empty.levels = 0;
+    TxpTexture mipped;
+    mipped.format_code = 1;  // RGB8 level data: 3 bytes a pixel
+    mipped.width = 8;
+    mipped.height = 4;
+    mipped.levels = 4;
+    const Bytes set = datagen::txp_set({TxpTexture{}, empty, mipped});
+    const uint32_t ids[] = {0x100, 0x101, 0x102};
+    TEXTURE** list = nullptr;
+    ASSERT_EQ(create_textures_from_txhd(set.data(), set.size(), &list, ids), &list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list[0], nullptr);
+    EXPECT_EQ(list[0]->id, 0x100u);
+    EXPECT_EQ(list[0]->internal_format, GL_RGBA8);
+    EXPECT_EQ(list[0]->max_level, 0);
+    EXPECT_EQ(list[1], nullptr);
+    ASSERT_NE(list[2], nullptr);
+    EXPECT_EQ(list[2]->internal_format, GL_RGB8);
+    EXPECT_EQ(list[2]->max_level, 3);
+    EXPECT_EQ(list[2]->width, 8);
+    EXPECT_EQ(list[3], nullptr);
+
+    // The same set again: the same records, two references each.
+    TEXTURE** again = nullptr;
+    ASSERT_NE(create_textures_from_txhd(set.data(), set.size(), &again, ids), nullptr);
+    EXPECT_EQ(again[0], list[0]);
+    EXPECT_EQ(list[0]->ref_count, 2);
+    release_texture_list(again);
+
+    // Each list releases up to its null entry: A twice, C not at all.
+    release_texture_list(list);
+    EXPECT_EQ(get_texture(0x100), nullptr);
+    EXPECT_EQ(get_texture(0x102)->ref_count, 2);
+}
+
+TEST_F(TextureSet, CubeEntryOfEighteenLevelsHasThreeLevelsPerFace)
+{
+    TxpTexture cube;
+    cube.cube = true;
+    cube.format_code = 9;
+    cube.width = 16;
+    cube.height = 16;
+    cube.levels = 3;
+    const Bytes entry = datagen::txp_entry(cube);
+    TEXTURE* t = create_texture_from_txhd_entry(entry.data(), entry.size(), 0x200);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->target, GL_TEXTURE_CUBE_MAP);
+    EXPECT_EQ(t->max_level, 2);
+    EXPECT_EQ(t->size, 6 * (256 + 64 + 16));
+}
+
+TEST_F(TextureSet, RefusesEntriesThatDoNotHoldWhatTheyName)
+{
+    TxpTexture base;
+    base.width = 8;
+    base.height = 8;
+    base.levels = 2;
+    const Bytes good = datagen::txp_entry(base);
+    const uint32_t level0 = datagen::txp_entry_level_offset(good, 0);
+    const uint32_t level1 = datagen::txp_entry_level_offset(good, 1);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"level count past the end", [](Bytes& b) { put32(b, 4, 0x40000000); }, ""},
+        {"level offset past the end", [&](Bytes& b) { put32(b, 16, uint32_t(b.size()) - 10); }, ""},
+        {"last level one byte short", [](Bytes& b) { b.pop_back(); }, ""},
+        {"width 0", [&](Bytes& b) { put32(b, level0 + 4, 0); }, ""},
+        {"width 32768", [&](Bytes& b) { put32(b, level0 + 4, 32768); }, ""},
+        {"negative height", [&](Bytes& b) { put32(b, level0 + 8, 0xFFFFFFFF); }, ""},
+        {"larger than its data", [&](Bytes& b) { put32(b, level0 + 8, 16); }, ""},
+        {"unknown format code", [&](Bytes& b) { put32(b, level0 + 12, 10); },
+         "get_texture_format_from_header(): unsupport texture format. TexDataInfo::format=10\n"},
+        {"cube of 7 levels", [](Bytes& b) { put32(b, 0, 0x05505854); put32(b, 4, 7); }, ""},
+        {"header cut", [](Bytes& b) { b.resize(10); }, ""},
+    };
+    (void)level1;
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        c.damage(bytes);
+        EXPECT_EQ(create_texture_from_txhd_entry(bytes.data(), bytes.size(), 0x300), nullptr) << c.what;
+        EXPECT_EQ(get_texture(0x300), nullptr) << c.what;
+        EXPECT_EQ(MotionRoot::output(), c.message) << c.what;
+    }
+    // The set refuses a count past its end without touching the list; an entry offset past it
+    // gives a null entry.
+    Bytes set = datagen::txp_set({base, base});
+    TEXTURE** list = reinterpret_cast<TEXTURE**>(&set);
+    Bytes wrong = set;
+    put32(wrong, 4, 0x10000000);
+    EXPECT_EQ(create_textures_from_txhd(wrong.data(), wrong.size(), &list, nullptr), nullptr);
+    EXPECT_EQ(list, reinterpret_cast<TEXTURE**>(&set));
+    put32(set, 16, uint32_t(set.size()));
+    const uint32_t ids[] = {0x400, 0x401};
+    ASSERT_NE(create_textures_from_txhd(set.data(), set.size(), &list, ids), nullptr);
+    EXPECT_NE(list[0], nullptr);
+    EXPECT_EQ(list[1], nullptr);
+    release_texture_list(list);
+}
+
+}  // namespace
