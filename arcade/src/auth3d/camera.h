@@ -12,6 +12,11 @@ class Vector3;
 void camera_reset();
 // Rebuilds the view and the projections from the values set during the frame.
 void camera_update();
+// True when a world-space sphere reaches into the camera frustum.
+bool camera_cull_sphere(const float* centre, float radius);
+// True when a box {centre x, y, z; half extents x, y, z} in the space of the current modelview
+// reaches into the camera frustum.
+bool camera_cull_box(const float* box);
 
 // Projects a point into screen pixels of the current screen mode (x to the right, y down, z
 // the signed view depth); with to_full_screen the viewport's place is added. Returns the

@@ -28,6 +28,10 @@ float camera_world_to_screen_size(prj::vecmath::Vector3<float>* out, const prj::
 
 // PENDING(auth3d): no camera yet.
 void camera_reset() {}
+// PENDING(auth3d): no camera frustum yet; everything is visible.
+bool camera_cull_sphere(const float*, float) { return true; }
+// PENDING(auth3d): no camera frustum yet; everything is visible.
+bool camera_cull_box(const float*) { return true; }
 // PENDING(auth3d): no camera yet; nothing to rebuild.
 void camera_update() {}
 

@@ -58,8 +58,6 @@ public:
 // Null when there is none.
 Shadow* get_shadow();
 
-// Switches the object manager's view culling; the previous value.
-int object_set_culling(int on);
 // The shadow renderer's self-shadow switch.
 void shadow_set_self_shadow(bool on);
 // Asks the environment-map task to rebuild its maps.
@@ -74,8 +72,7 @@ class Matrix4f;
 }
 // An object drawn once per matrix; alpha below 0: no colour override.
 void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha);
-// Entries queued in display list n; the draw of its entries.
-int32_t display_list_count(int32_t list);
+// The draw of the entries of display list n.
 void display_list_draw(int32_t list);
 // Enters a skinned object with its bone matrix palette (one matrix per skin bone).
 void entry_object_id_matrix(int32_t id, const prj::vecmath::Matrix4f* palette);
