@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -272,6 +273,72 @@ TEST_F(ObjectManagerTest, FullBufferKeepsEarlierSubmeshesOfTheObject)
     entry_object_debug_shape(&shape);
     EXPECT_EQ(lists_holding_records(), (std::set<int32_t>{0, 1, 4, 21}));
     EXPECT_EQ(object_list_count(0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> g_called;
+void record_call(void* data) { g_called.push_back(int32_t(reinterpret_cast<intptr_t>(data))); }
+
+std::vector<int32_t> list_order(int32_t list)
+{
+    std::vector<int32_t> out;
+    for (const ObjectData* r : *get_object_list(list))
+        out.push_back(int32_t(reinterpret_cast<intptr_t>(r->callback.data)));
+    return out;
+}
+
+TEST_F(ObjectManagerTest, DepthSortIsStableAndOrderedByKind)
+{
+    // Callbacks at z = -10, -50, -10, -30 (entry order 1..4).
+    const float zs[4] = {-10, -50, -10, -30};
+    for (int32_t i = 0; i < 4; ++i) {
+        entry_object_func(record_call, reinterpret_cast<void*>(intptr_t(i + 1)), 1);
+        (*get_object_list(1))[i]->matrix.m[11] = zs[i];
+    }
+    disp_object_zsort(1, 0);
+    const std::vector<int32_t> near_first = list_order(1);
+    disp_object_zsort(1, 1);
+    const std::vector<int32_t> far_first = list_order(1);
+    // The two equal depths keep entry order in both directions.
+    const auto pos = [](const std::vector<int32_t>& v, int32_t x) { return std::find(v.begin(), v.end(), x) - v.begin(); };
+    EXPECT_LT(pos(near_first, 1), pos(near_first, 3));
+    EXPECT_LT(pos(far_first, 1), pos(far_first, 3));
+    EXPECT_EQ(near_first.front() == 2, far_first.back() == 2);
+    EXPECT_NE(near_first.front(), far_first.front());
+
+    // Kind 2: larger radius first; callbacks keep the radius they were given.
+    for (ObjectData* r : *get_object_list(1)) r->radius = r->callback.data == reinterpret_cast<void*>(intptr_t(4)) ? 9.0f : 1.0f;
+    disp_object_zsort(1, 2);
+    EXPECT_EQ(list_order(1).front(), 4);
+
+    // The walk draws callbacks in list order with their data.
+    g_called.clear();
+    const std::vector<int32_t> order = list_order(1);
+    disp_object(1, 0, 0);
+    EXPECT_EQ(g_called, order);
+}
+
+TEST_F(ObjectManagerTest, TranslucencyRule)
+{
+    ObjectImage image(1);
+    struct Case {
+        uint32_t attributes;
+        uint32_t submesh_flags;
+        float alpha;
+        bool translucent;
+    } cases[] = {
+        {0, 0, 1.0f, false}, {0, 0, 0.99f, true}, {1u << 28, 4, 0.5f, false}, {2, 0, 1.0f, true},
+        {6, 0, 1.0f, false}, {0, 4, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        image.materials[0].attribute_flags = c.attributes;
+        image.submeshes[0].submesh_flags = c.submesh_flags;
+        EXPECT_EQ(submesh_is_translucent(&image.submeshes[0], &image.materials[0], c.alpha), c.translucent)
+            << c.attributes << " " << c.submesh_flags << " " << c.alpha;
+    }
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ void camera_reset() {}
 bool camera_cull_sphere(const float*, float) { return true; }
 // PENDING(auth3d): no camera frustum yet; everything is visible.
 bool camera_cull_box(const float*) { return true; }
+// PENDING(auth3d): no camera yet; the identity.
+void camera_get_view_matrix(float* out)
+{
+    for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
 // PENDING(auth3d): no camera yet; nothing to rebuild.
 void camera_update() {}
 

@@ -431,7 +431,7 @@ void ripple_pass(void* data)
             if (object_list_count(22) > 0) {
                 glActiveTexture(GL_TEXTURE0 + 7);
                 glBindTexture(GL_TEXTURE_2D, previous->get_texture_name());
-                display_list_draw(22);
+                disp_object(22, 0, 0);
                 glBindTexture(GL_TEXTURE_2D, 0);
                 glActiveTexture(GL_TEXTURE0);
             }

@@ -81,7 +81,7 @@ void snow_map_pass(void* data)
             prj::print("rt_snow->begin_render() error.\n");
         } else {
             camera_apply();
-            if (object_list_count(22) > 0) display_list_draw(22);
+            if (object_list_count(22) > 0) disp_object(22, 0, 0);
             snow->end_render();
         }
     }

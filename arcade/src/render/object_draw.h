@@ -72,8 +72,6 @@ class Matrix4f;
 }
 // An object drawn once per matrix; alpha below 0: no colour override.
 void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha);
-// The draw of the entries of display list n.
-void display_list_draw(int32_t list);
 // Enters a skinned object with its bone matrix palette (one matrix per skin bone).
 void entry_object_id_matrix(int32_t id, const prj::vecmath::Matrix4f* palette);
 // The texture replacements of the following entries: count 0 to 24 64-bit entries.
@@ -87,3 +85,27 @@ void get_object_color(float* rgba);
 void get_object_color2(float* rgba);
 void get_object_color3(float* rgba);
 void get_object_color4(float* rgba);
+
+struct SubmeshDrawArgs;
+struct EtcObject;
+// The draw function of a list: one submesh.
+using SubmeshDrawFunc = void (*)(const SubmeshDrawArgs* args);
+// Bracket the drawing of one display list.
+void begin_object_draw();
+void end_object_draw();
+// One submesh with its full material, with one texture and the object shader, or with geometry
+// and at most its alpha texture.
+void put_submesh(const SubmeshDrawArgs* args);
+void put_submesh_cheap(const SubmeshDrawArgs* args);
+void put_submesh_no_material(const SubmeshDrawArgs* args);
+// The submesh's vector lines of kind 1 to 3 in place of the submesh.
+void put_submesh_vectors(const SubmeshDrawArgs* args, int32_t kind);
+// Uploads a bone palette of up to 64 matrices.
+void set_mtx_pal(const prj::vecmath::Matrix4f* matrices, int32_t count);
+// Multiplies a row-major matrix onto the modelview and makes it program matrix 6.
+void set_object_matrix(const float* m);
+// Draws a simple debug shape.
+void put_obj_etc_exec(const EtcObject* shape);
+// The object shader that overrides every material's shader: by name, none (49) for null.
+void set_object_shader(const char* name);
+int32_t get_object_shader();

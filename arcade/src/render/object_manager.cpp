@@ -93,8 +93,7 @@ void route_submesh(ObjectData* record, const SubmeshDrawArgs** group, int32_t* g
     } else if (f & (1u << 11)) {
         object_list_append(kListFence, record);
     } else {
-        const bool translucent = !(m & (1u << 28)) &&
-                                 (a.color[3] < 1.0f || (!(m & 4u) && (m & 3u)) || (a.submesh->submesh_flags & 4u));
+        const bool translucent = submesh_is_translucent(a.submesh, a.material, a.color[3]);
         if (translucent) {
             if (!(f & (1u << 31))) {
                 if (group_number(a.material) != 0) {

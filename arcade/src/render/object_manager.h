@@ -197,3 +197,20 @@ void entry_object_debug_shape(const EtcObject* shape);
 // True when the sphere (centre x, y, z, radius in the current modelview's space) is visible.
 bool object_cull_sphere(const float* sphere);
 int32_t object_count_submeshes(const ObjectRecord* object);
+
+// ---- display-list drawing ----
+
+// Draws one list with the GL state it stands for; no_material (lists 1, 2 and 19) draws without
+// material, depth or alpha state; show_vector_kind 1 to 3 draws the submeshes' vector lines.
+void disp_object(int32_t list, int32_t no_material, int32_t show_vector_kind);
+// Computes the records' sort depths and sorts the list stably: kind 0 near first, 1 far first,
+// 2 larger radius first, 3 by depth minus radius; any other kind only computes the depths.
+void disp_object_zsort(int32_t list, int32_t kind);
+void draw_object_entry(const SubmeshDrawArgs* args, const prj::vecmath::Matrix4f* matrix, SubmeshDrawFunc draw,
+                       int32_t show_vector_kind);
+void put_submesh_shadow(const SubmeshDrawArgs* args);
+bool submesh_is_translucent(const SubmeshRecord* submesh, const MaterialRecord* material, float alpha);
+void set_zsort_debug_marks(uint8_t on);
+void set_zsort_debug_marks_special(uint8_t on);
+uint8_t get_zsort_debug_marks();
+uint8_t get_zsort_debug_marks_special();

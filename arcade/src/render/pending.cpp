@@ -153,8 +153,6 @@ ObjectCullFunc Shadow::cull_func(int32_t) const { return nullptr; }
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
 
-// PENDING(render): no display lists yet.
-void display_list_draw(int32_t) {}
 // PENDING(render): no render passes yet; the callback is never run.
 void rendpass_register_callback(int32_t, RendPassCallback, void*) {}
 // PENDING(render): no render passes yet.
@@ -190,3 +188,24 @@ void light_set_spot_direction(Light*, float, float, float) {}
 
 #include "arcade/src/render/object_draw.h"
 
+
+#include "arcade/src/render/object_manager.h"
+
+// PENDING(render): no object drawing yet.
+void begin_object_draw() {}
+// PENDING(render): no object drawing yet.
+void end_object_draw() {}
+// PENDING(render): no object drawing yet; the submesh is not drawn.
+void put_submesh(const SubmeshDrawArgs*) {}
+// PENDING(render): no object drawing yet; the submesh is not drawn.
+void put_submesh_cheap(const SubmeshDrawArgs*) {}
+// PENDING(render): no object drawing yet; the submesh is not drawn.
+void put_submesh_no_material(const SubmeshDrawArgs*) {}
+// PENDING(render): no object drawing yet; no lines are drawn.
+void put_submesh_vectors(const SubmeshDrawArgs*, int32_t) {}
+// PENDING(render): no object drawing yet; the palette is not uploaded.
+void set_mtx_pal(const prj::vecmath::Matrix4f*, int32_t) {}
+// PENDING(render): no object drawing yet; the shape is not drawn.
+void put_obj_etc_exec(const EtcObject*) {}
+// PENDING(render): no render-pass record yet; the floor reflection is drawn in the 3D pass.
+int32_t rndpass_get_reflection_mode() { return 1; }
