@@ -192,14 +192,11 @@ bool marked(const SubmeshDrawArgs& a) { return a.material && (a.material->attrib
 
 void debug_mark(const float* p, uint32_t color)
 {
-    EtcObject shape{};
-    shape.type = 3;
+    EtcObject shape;
+    init_etc_sphere(&shape);
     shape.color = color;
     const float radius = 0.01f;
-    const int32_t slices = 8, stacks = 8;
-    std::memcpy(shape.params, &radius, 4);
-    std::memcpy(shape.params + 4, &slices, 4);
-    std::memcpy(shape.params + 8, &stacks, 4);
+    std::memcpy(shape.params, &radius, sizeof(radius));
     glPushMatrix();
     glTranslatef(p[0], p[1], p[2]);
     entry_object_debug_shape(&shape);

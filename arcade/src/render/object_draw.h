@@ -106,6 +106,30 @@ void set_mtx_pal(const prj::vecmath::Matrix4f* matrices, int32_t count);
 void set_object_matrix(const float* m);
 // Draws a simple debug shape.
 void put_obj_etc_exec(const EtcObject* shape);
+// The submesh being drawn, null between draws; the previous frame's eight draw counters.
+const SubmeshDrawArgs* get_draw_args();
+void get_draw_stats(int32_t* out);
+// A debug shape's record with the defaults of its type (opaque white, lit).
+void init_etc_object(EtcObject* shape, int32_t type);
+EtcObject* make_etc_object(EtcObject* shape, int32_t type);
+void init_etc_sphere(EtcObject* shape);
+// A draw function that draws nothing.
+void obj_draw_nop(void* data);
+
+// The draw settings: their defaults (from init_object_draw).
+void init_draw_settings();
 // The object shader that overrides every material's shader: by name, none (49) for null.
 void set_object_shader(const char* name);
 int32_t get_object_shader();
+// Draw switches 0 to 7.
+void set_draw_switch(int32_t index, uint8_t on);
+uint8_t get_draw_switch(int32_t index);
+void set_draw_filter(int32_t mask);
+int32_t get_draw_filter();
+// The previous value.
+uint8_t set_material_shaders_enabled(uint8_t on);
+uint8_t get_material_shaders_enabled();
+void set_texture_size_mode(int32_t mode);
+int32_t get_texture_size_mode();
+// RGB, power and the fourth value.
+void get_specular_override(float* out);

@@ -48,10 +48,6 @@ void rndpass_create(int32_t, int32_t) {}
 void rendpass_render_all_pass() {}
 // PENDING(render): no post-process record exists yet.
 void PostProcess::set_temporal_count(int32_t) {}
-// PENDING(render): no object drawing yet.
-void init_object_draw() {}
-// PENDING(render): no object drawing yet; no counters to roll.
-void object_draw_frame_begin() {}
 // PENDING(render): no light set yet.
 void light_set_reset() {}
 // PENDING(render): no image-based lighting yet; no light table is loaded.
