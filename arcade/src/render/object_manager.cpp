@@ -171,6 +171,8 @@ void create_object_manager()
 
 void destroy_object_manager()
 {
+    // The buffer goes back before the module heap is checked for leaks at the stop.
+    release_object_buffer();
     delete g_objmgr;
     g_objmgr = nullptr;
 }
