@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/field_coli_writer.h"
+#include "tools/datagen/sprite_writers.h"
+#include "tools/datagen/font_writers.h"
 #include "tools/datagen/gzip_member.h"
+#include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
@@ -352,6 +356,26 @@ void field_coli_seeds()
     seed("field_coli", "unaligned", datagen::field_coli_image(file));
 }
 
+// The sprite database and set files: the sample's, a one-texture set and an empty database.
+void sprite_seeds()
+{
+    seed("sprite", "sample_db", datagen::sample_spr_db());
+    seed("sprite", "sample_set",
+         datagen::spr_set_image(datagen::sample_spr_textures(), datagen::sample_spr_sprites()));
+    seed("sprite", "one_texture", datagen::spr_set_image({{"T", 4, 4, 0xFFFFFFFFu}}, {{"S", 0, 0, 0, 4, 4, 0, 9}}));
+    seed("sprite", "empty_db", datagen::spr_db_image({}, {}));
+}
+
+// The font map: the sample's, and one font with a swapped private-use code and an unknown uid.
+void fontmap_seeds()
+{
+    seed("fontmap", "sample", datagen::sample_fontmap());
+    seed("fontmap", "odd", datagen::fontmap_image({{0, 32, 32, 33, 33, 2, 1, 1, 16, {{0xE001, 1, 2, 3, 4, 5}}},
+                                                   {9, 1, 1, 1, 1, 0, 0, 0, 0, {}}}));
+    seed("code_map", "pairs", datagen::code_map_image({{0x82A0, 0x3042}, {0x41, 0x41}, {0xE040, 0xE000}}));
+    seed("code_map", "no_end", datagen::code_map_image({{0x889F, 0x4E9C}}, false));
+}
+
 // The wind text: the sample breeze, every key once with odd values, and a long line.
 void wind_seeds()
 {
@@ -393,6 +417,88 @@ void rob_seeds()
          datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(cmn), datagen::yarare_image(yarare)));
 }
 
+void auth3d_seeds()
+{
+    seed("auth3d_db", "sample", datagen::sample_auth3d_db());
+    seed("auth3d_db", "entries",
+         datagen::auth3d_db_text({"A", "B"}, {{"S1", "A", 10.0f}, {"S2", "C", 5.0f}, {"S3", "", 0.0f, false}}));
+    seed("auth3d_scene", "camera", datagen::a3da_camera_scene(120.0f, -2.0f, 2.0f));
+    seed("auth3d_scene", "elements",
+         std::string("play_control.size=40\ncurve.length=1\ncurve.0.name=C\ncurve.0.cv.type=3\n"
+                     "curve.0.cv.max=40\ncurve.0.cv.key.length=2\ncurve.0.cv.key.0.type=3\n"
+                     "curve.0.cv.key.0.data=(0,1,2,3)\ncurve.0.cv.key.1.type=2\ncurve.0.cv.key.1.data=(40,5,1)\n"
+                     "object.length=2\nobject.0.name=O\nobject.0.pat=C\nobject.0.pat_offset=50\n"
+                     "object.0.child.length=1\nobject.0.child.0=O\nobject.1.name=P\nobject.1.tex_pat.length=1\n"
+                     "object.1.tex_pat.0.pat=C\nobject_list.length=2\nobject_list.0=O\nobject_list.1=P\n"
+                     "light.length=1\nlight.0.id=1\nlight.0.Ambient=\nlight.0.Ambient.r.type=1\n"
+                     "chara.length=1\nchara.0.name=X\ncamera_auxiliary.saturate=\ncamera_auxiliary.saturate.type=1\n"
+                     "point.length=1\npoint.0.visibility.type=1\n"));
+}
+
+// An object data image with a cloth block and extension data, their positions in front.
+Bytes cloth_data_input(const datagen::ClothBlockIn& cloth, const std::vector<datagen::ExDataImage::Block>& blocks)
+{
+    datagen::ExDataImage image;
+    const uint32_t block = uint32_t(datagen::put_cloth_block(image, cloth));
+    const uint32_t header = uint32_t(image.put_ex_data(blocks));
+    Bytes out(8);
+    std::memcpy(out.data(), &block, 4);
+    std::memcpy(out.data() + 4, &header, 4);
+    out.insert(out.end(), image.bytes.begin(), image.bytes.end());
+    return out;
+}
+
+// The cloth data: a small sheet, a closed one with embedded parameters and shapes; the
+// parameter text: the sample, odd lines and an overlong shape block.
+void cloth_seeds()
+{
+    seed("cloth_data", "sheet", cloth_data_input(datagen::ClothBlockIn{}, {{"OSG", "hair", {}, {}, ""}}));
+    datagen::ClothBlockIn closed;
+    closed.width = 4;
+    closed.height = 5;
+    closed.closed = true;
+    std::vector<uint8_t> shapes = datagen::osage_coli_entry(1, 0, 0, 0.2f, {0, -1, 3}, {0, 0, 0});
+    const std::vector<uint8_t> plane = datagen::osage_coli_entry(3, 1, 0, 0.0f, {0, -4, 0}, {0, 1, 0});
+    shapes.insert(shapes.end(), plane.begin(), plane.end());
+    const std::vector<uint8_t> param = datagen::osage_param_record({0.02f, 0.9f, 0.9f, 0, 0, 60, 45, 0.05f, 0.5f, 0.3f}, 1);
+    seed("cloth_data", "closed",
+         cloth_data_input(closed, {{"OSG", "hair", param, shapes, "hair"}, {"ITM", "", {}, {}, ""},
+                                   {"CLS", "skirt", param, {}, ""}}));
+
+    seed("osage_param_text", "sample", datagen::osage_param_text(datagen::sample_osage_param_text()));
+    std::string many = "param tie 1 1 1 1 1 1\ncoli_begin\n";
+    for (int i = 0; i < 12; ++i) many += "BALL 1 a 0 0 0 b 0 0 0\n";
+    seed("osage_param_text", "many_shapes", many + "coli_end\nparam2 1\nparam nobody\nparam\ncoli_begin\n");
+    seed("osage_param_text", "long_line", "param hair" + std::string(300, ' ') + "1\nparam2 1 2 3 4 5\n");
+// The texture database with a nameless entry, and texture sets of every level layout: mipmaps,
+// a cube map, block-compressed and 3-byte levels, and an entry without levels.
+void render_seeds()
+{
+    seed("tex_db", "three", datagen::tex_db_image({{0x10, "TEX_A"}, {0x05, "tex_b"}, {0x30, ""}}));
+    datagen::TxpTexture mips;
+    mips.width = 16;
+    mips.height = 8;
+    mips.levels = 5;
+    datagen::TxpTexture cube;
+    cube.cube = true;
+    cube.format_code = 6;
+    cube.width = cube.height = 8;
+    cube.levels = 2;
+    datagen::TxpTexture rgb;
+    rgb.format_code = 1;
+    rgb.width = 3;
+    rgb.height = 5;
+    datagen::TxpTexture none;
+    none.levels = 0;
+    seed("texture_set", "set", datagen::txp_set({mips, cube, rgb, none}));
+    seed("texture_set", "cube_entry", datagen::txp_entry(cube));
+    seed("texture_set", "mip_entry", datagen::txp_entry(mips));
+    // A few programs of the table, one of them a gzip member.
+    const Bytes vp = datagen::shader_program_container(true);
+    const Bytes fp = datagen::shader_program_container(false);
+    seed("shader_archive", "sun",
+         test_support::farc_image({{"sky_default..vp", vp, false}, {"sun..fp", fp, true}, {"sun..vp", vp, false}})
+             .bytes);
 // The object sets: the boot's database, object files (plain, skinned with extension data of
 // every node kind, streams at the end, a shared stream) and texture sets (whole and streamed).
 void objset_seeds()
@@ -450,35 +556,6 @@ void objset_seeds()
     seed("objset_file", "shared_stream", datagen::obj_file_image(file));
     seed("objset_texture", "sample", datagen::sample_texture_set());
     seed("objset_texture", "four", datagen::texture_set_image({{}, {8, 8, 6, 3, false}, {4, 4, 2, 1, true}, {16, 2, 9, 2, false}}));
-// The texture database with a nameless entry, and texture sets of every level layout: mipmaps,
-// a cube map, block-compressed and 3-byte levels, and an entry without levels.
-void render_seeds()
-{
-    seed("tex_db", "three", datagen::tex_db_image({{0x10, "TEX_A"}, {0x05, "tex_b"}, {0x30, ""}}));
-    datagen::TxpTexture mips;
-    mips.width = 16;
-    mips.height = 8;
-    mips.levels = 5;
-    datagen::TxpTexture cube;
-    cube.cube = true;
-    cube.format_code = 6;
-    cube.width = cube.height = 8;
-    cube.levels = 2;
-    datagen::TxpTexture rgb;
-    rgb.format_code = 1;
-    rgb.width = 3;
-    rgb.height = 5;
-    datagen::TxpTexture none;
-    none.levels = 0;
-    seed("texture_set", "set", datagen::txp_set({mips, cube, rgb, none}));
-    seed("texture_set", "cube_entry", datagen::txp_entry(cube));
-    seed("texture_set", "mip_entry", datagen::txp_entry(mips));
-    // A few programs of the table, one of them a gzip member.
-    const Bytes vp = datagen::shader_program_container(true);
-    const Bytes fp = datagen::shader_program_container(false);
-    seed("shader_archive", "sun",
-         test_support::farc_image({{"sky_default..vp", vp, false}, {"sun..fp", fp, true}, {"sun..vp", vp, false}})
-             .bytes);
 }
 
 int main(int argc, char** argv)
@@ -497,10 +574,14 @@ int main(int argc, char** argv)
     aet_seeds();
     trace_seeds();
     wind_seeds();
+    cloth_seeds();
     cuesheet_seeds();
     rob_seeds();
     shader_seeds();
-    objset_seeds();
+    sprite_seeds();
+    fontmap_seeds();
     render_seeds();
+    objset_seeds();
+    auth3d_seeds();
     return 0;
 }

@@ -214,13 +214,13 @@ size_t dprint_draw(DprintState* state)
         set_color_bytes(color, kDprintDefaultColor);
         print_set_color_rgba(color[0], color[1], color[2], color[3]);
         float glyph_w = 0.0f, glyph_h = 0.0f;
-        print_get_glyph_size(&glyph_w, &glyph_h);
+        print_get_cell_size(&glyph_w, &glyph_h);
         for (const DprintElement& e : state->elements) {
             if (e.has_color) print_set_color_rgba(e.color[0], e.color[1], e.color[2], e.color[3]);
             if (e.at_position)
                 print_locate(e.x, e.y, kScreenMode);
             else if (e.relative)
-                print_move(e.x, e.y, kScreenMode);
+                print_locate_rel(e.x, e.y, kScreenMode);
             // A font without a glyph size cannot be scaled to a requested size.
             if (e.has_size && glyph_w > 0.0f && glyph_h > 0.0f)
                 print_set_scale(e.size[0] / glyph_w, e.size[1] / glyph_h);

@@ -2,6 +2,8 @@
 
 
 #include "arcade/src/aet/aet_systems.h"
+#include "arcade/src/aet/font_map.h"
+#include "arcade/src/aet/print_gc.h"
 #include "arcade/src/ai/ai_systems.h"
 #include "arcade/src/aidata/aidata_systems.h"
 #include "arcade/src/auth3d/auth3d_systems.h"
@@ -97,8 +99,8 @@ const GameSystemStep kStartupList[] = {
     STEP(create_backup_ram),
     STEP(create_texture_manager),
     STEP(create_texture_db_loader),
-    STEP(create_font_map_manager),
-    STEP(create_print_font),
+    STEP(font_map_create),
+    STEP(print_gc_default_font_create),
     STEP(create_tips_task),
     STEP(create_frame_disp_task),
     STEP(create_menu_setting_task),
@@ -218,8 +220,8 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_menu_setting_task),
     STEP(destroy_frame_disp_task),
     STEP(destroy_tips_task),
-    STEP(destroy_print_font),
-    STEP(destroy_font_map_manager),
+    STEP(print_gc_default_font_destroy),
+    STEP(font_map_destroy),
     STEP(destroy_texture_db_loader),
     STEP(destroy_backup_ram),
     STEP(destroy_sprite_db),

@@ -153,7 +153,7 @@ void disp_closing_notice(const TaskInformation& task)
     print_set_font(kNoticeFont);
     print_set_color(kWhite);
     print_set_priority(kTextPriority);
-    print_set_flags(0);
+    print_set_effects(0);
     print_locate(520.0f, 360.0f, 9);
     if (g_closing_state == 1) {
         port_print_plain("　　 締め処理中\n");
@@ -294,7 +294,7 @@ void information_draw_net_text(float y)
     print_set_font(kNoticeFont);
     print_set_color(kWhite);
     print_set_priority(kTextPriority);
-    print_set_flags(0);
+    print_set_effects(0);
     print_locate(kCentre, y + 16.0f, 9);
     print_printf("%s", text);
 }

@@ -72,12 +72,12 @@ void port_gl_buffer_select(int32_t) {}
 
 int32_t port_print_plain(const char* format, ...)
 {
-    print_set_flags(0);
+    print_set_effects(0);
     va_list args;
     va_start(args, format);
     const int32_t result = print_vprintf(format, args);
     va_end(args);
-    print_set_flags(0);
+    print_set_effects(0);
     return result;
 }
 

@@ -81,8 +81,8 @@ constexpr StaticObjectsArea kAreas[] = {
     {"item ownership", static_objects_item_owner},
     {"in-match play records", static_objects_game_playinfo},
     {"score", static_objects_game_score},
-    {"match set-up", static_objects_match_setup},
-    {"versus task", static_objects_game_vs},
+    {"match set-up", nullptr},  // its entry record has no reader
+    {"versus task", nullptr},   // the frame-time statistics live in the task, cleared when it is made
     {"match HUD", static_objects_game_vs2d},
     {"replay upload and video prompt", static_objects_replay_upload},
     {"yoke display", static_objects_yoke_disp},

@@ -128,6 +128,70 @@ public:
 
     static void report_missing(std::string_view) {}
 
+    // Typed reading. The required forms report a missing key (report_missing) and give the
+    // zero value; the forms with a default give the default and report nothing. Numbers take
+    // the longest valid prefix after blanks and a sign; no digits read 0.
+    int32_t get_int(std::string_view key);
+    int32_t get_int(std::string_view key, int32_t def);
+    uint32_t get_uint(std::string_view key, uint32_t def);
+    float get_float(std::string_view key);
+    float get_float(std::string_view key, float def);
+    // Vectors "(x,y)", "(x,y,z)", "(x,y,z,w)": zeroed first, missing components stay 0.
+    void get_vec2(std::string_view key, float* out);
+    void get_vec3(std::string_view key, float* out);
+    void get_vec4(std::string_view key, float* out);
+    std::string get_string(std::string_view key);
+    std::string get_string(std::string_view key, std::string_view def);
+    uint64_t get_u64(std::string_view key);
+    uint64_t get_u64(std::string_view key, uint64_t def);
+    static void to_vec2(prj::substring_ref value, float* out);
+    static void to_vec3(prj::substring_ref value, float* out);
+    static void to_vec4(prj::substring_ref value, float* out);
+    bool has(std::string_view key) { return find(prj::substring_ref(key.data(), key.size())) != nullptr; }
+
+    // The element count of a list key: 0 when missing or negative, and 0 (refused) when it
+    // exceeds the number of pairs in the store, so no list grows beyond what the text holds.
+    size_t get_count(std::string_view key);
+
+    // Empties the store and gives its memory back.
+    static void swap_clear(CanonicalProperties& store);
+
+    // A key written into a caller's fixed buffer. Appending to a copy extends the text
+    // after this key's end without moving the end of the original, so element readers take
+    // it by value; text past the buffer's limit is cut.
+    struct KeyBuilder {
+        char* begin;
+        char* end;
+        char* limit;
+
+        KeyBuilder operator+(std::string_view text) const;
+        KeyBuilder operator+(uint64_t number) const;
+        std::string_view view() const { return std::string_view(begin, size_t(end - begin)); }
+    };
+
+    // Reads the list under key (key + ".length", then element i under key + "." + i) with
+    // read_element(store, element key, element), found next to the element's type. A count
+    // of 0 leaves the vector as it was; otherwise it is resized to exactly the count.
+    template <class T>
+    void read_array(KeyBuilder key, std::vector<T>& out)
+    {
+        const KeyBuilder dot = key + ".";
+        const size_t count = get_count((dot + "length").view());
+        if (count == 0) return;
+        out.resize(count);
+        for (size_t i = 0; i < count; ++i) read_element(*this, dot + uint64_t(i), out[i]);
+    }
+
+    // The index of the first element whose name equals name, or -1; an empty name gives -1.
+    template <class T>
+    static int32_t find_by_name(const std::vector<T>& list, std::string_view name)
+    {
+        if (name.empty()) return -1;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (std::string_view(list[i].name) == name) return int32_t(i);
+        return -1;
+    }
+
     Map& map() { return map_; }
     const std::string& text() const { return text_; }
 

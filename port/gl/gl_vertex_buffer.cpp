@@ -108,7 +108,7 @@ int32_t VertexBuffer::create(uint32_t size, const void* data, uint32_t num_flip,
     const uint32_t name = make_buffer(GL_ARRAY_BUFFER, size, data, 61);
     // Bytes are counted only for a buffer that exists: a name table without room gives 0.
     if (name == 0) {
-        free_vertex_buffer(this);
+        free_vertex_buffer(*this);
         return -1;
     }
     g_vertex_bytes.add(int32_t(size));
@@ -120,7 +120,7 @@ int32_t VertexBuffer::create(uint32_t size, const void* data, uint32_t num_flip,
     return 0;
 }
 
-void VertexBuffer::release() { free_vertex_buffer(this); }
+void VertexBuffer::release() { free_vertex_buffer(*this); }
 
 void VertexBuffer::flip()
 {
@@ -158,8 +158,9 @@ uint32_t create_index_buffer(uint32_t size, const void* data)
     return name;
 }
 
-void free_vertex_buffer(VertexBuffer* vb)
+void free_vertex_buffer(VertexBuffer& buffer)
 {
+    VertexBuffer* vb = &buffer;
     // All slots share slot 0's name: only that one is looked at and deleted.
     if (vb->flip_count_ > 0 && vb->names_[0] != 0)
         free_name(GL_ARRAY_BUFFER, vb->names_[0], g_vertex_bytes, "free_vertex_buffer(): vb is not buffer object.\n", 190);

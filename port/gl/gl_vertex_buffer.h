@@ -29,7 +29,8 @@ public:
 // Plain buffer names; 0 when the name cannot be made.
 uint32_t create_vertex_buffer(uint32_t size, const void* data);
 uint32_t create_index_buffer(uint32_t size, const void* data);
-void free_vertex_buffer(VertexBuffer* vb);
+// Deletes the buffer's GL buffer and empties it.
+void free_vertex_buffer(VertexBuffer& buffer);
 void free_vertex_buffer(uint32_t name);
 void free_index_buffer(uint32_t name);
 // The vertex bytes held and their peak, each written when asked for; the held bytes.

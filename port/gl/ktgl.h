@@ -289,3 +289,8 @@ constexpr uint32_t GL_UNSIGNED_SHORT_4_4_4_4_REV = 522;
 constexpr uint32_t GL_UNSIGNED_SHORT_1_5_5_5_REV = 523;
 // The two-channel format of the later core sections.
 constexpr uint32_t GL_RG = 2716;
+
+// The layer's programs and their flush, immediate mode and draws, and the GLU helpers.
+#include "port/gl/gl_draw.h"
+#include "port/gl/gl_program.h"
+#include "port/gl/glu.h"

@@ -18,6 +18,7 @@
 #include "tests/support/build_paths.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
+#include "tools/datagen/sprite_writers.h"
 
 namespace {
 
@@ -208,18 +209,6 @@ const Damage kDamages[] = {
     // A control file is read only when its character is loaded for a match: the way to the
     // title does not touch it.
     {"ControlFileDamaged", "kovra_data/rom/rob/ctrl_TOR.bin", [](datagen::Bytes& b) { b.resize(8); }, 1, "", true},
-    // The object sets of the boot: a damaged or missing database leaves every set unknown, a
-    // refused object file gives its set up; the boot goes on without them. An archive cut
-    // short fails the read of its last member, which stops the file layer (its rule for every
-    // read): the boot stays not ready.
-    {"ObjsetDatabaseDamaged", "kovra_data/rom/objset/obj_db.bin",
-     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "obj_db.bin: broken data", true},
-    {"ObjsetDatabaseMissing", "kovra_data/rom/objset/obj_db.bin", nullptr, 1, "can't find objset [1] in objdb !!\n",
-     true},
-    {"ObjsetFileDamaged", "kovra_data/rom/objset/cmn_obj.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, 1,
-     "Illegal object data version !!\n", true},
-    {"ObjsetArchiveCutShort", "kovra_data/rom/objset/effcmn.farc", [](datagen::Bytes& b) { b.resize(b.size() - 40); },
-     1, "", false},
     // Without the texture database lookups by name or id find nothing; the boot goes on. One
     // whose entry array runs past its end is refused whole.
     {"TextureDatabaseMissing", "kovra_data/rom/objset/tex_db.bin", nullptr, 1, "ERROR : can't load texdb\n", true},
@@ -233,12 +222,51 @@ const Damage kDamages[] = {
      "File::load(): not found(w64/shader_qel_w64.farc).\n", true},
     {"ShaderArchiveCutShort", "kovra_data/w64/shader_qel_w64.farc", [](datagen::Bytes& b) { b.resize(4096); }, 1,
      "File::exec_load(): file not found in farc. (blinn_per_vert.00000000000.vp)\n", false},
+    // The object sets of the boot: a damaged or missing database leaves every set unknown, a
+    // refused object file gives its set up; the boot goes on without them. An archive cut
+    // short fails the read of its last member, which stops the file layer (its rule for every
+    // read): the boot stays not ready.
+    {"ObjsetDatabaseDamaged", "kovra_data/rom/objset/obj_db.bin",
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "obj_db.bin: broken data", true},
+    {"ObjsetDatabaseMissing", "kovra_data/rom/objset/obj_db.bin", nullptr, 1, "can't find objset [1] in objdb !!\n",
+     true},
+    {"ObjsetFileDamaged", "kovra_data/rom/objset/cmn_obj.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, 1,
+     "Illegal object data version !!\n", true},
+    {"ObjsetArchiveCutShort", "kovra_data/rom/objset/effcmn.farc", [](datagen::Bytes& b) { b.resize(b.size() - 40); },
+     1, "", false},
     // The 2D layout database is read at boot: a missing one is not asked of the file layer (which
     // would stop for every later read), a broken one is refused; either leaves it empty.
     {"LayoutDatabaseMissing", "kovra_data/rom/2d/aet_db.bin", nullptr, 1, "File::load(): not found(rom/2d/aet_db.bin)",
      true},
     {"LayoutDatabaseDamaged", "kovra_data/rom/2d/aet_db.bin", [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 3); },
      1, "aet_db.bin: broken data, set table", true},
+    // A broken sprite database is refused and the database stays empty; a set whose file is
+    // refused stays not ready, and the boot does not wait for it.
+    {"SpriteDatabaseDamaged", "kovra_data/rom/2d/spr_db.bin", [](datagen::Bytes& b) { b.resize(20); }, 1,
+     "SprDb::load(): ./rom/2d/spr_db.bin is broken.\n", true},
+    {"SpriteSetDamaged", "kovra_data/rom/2d/spr_sample.farc",
+     [](datagen::Bytes& b) {
+         datagen::Bytes set = datagen::spr_set_image(datagen::sample_spr_textures(), datagen::sample_spr_sprites());
+         set[8] = 0;  // no texture
+         b = datagen::spr_set_farc("spr_sample.bin", set);
+     },
+     1, "SPRSET::load(): spr_sample.bin: bad header.\n", true},
+    // An authored-scene database with a bad header loads empty: the resident categories are
+    // then unknown and count as loaded. A resident category's archive that is missing or not
+    // an archive counts as loaded and empty.
+    {"Auth3dDatabaseDamaged", "kovra_data/rom/auth_3d/auth_3d_db.bin", [](datagen::Bytes& b) { b[15] = 'x'; }, 1,
+     "Error: a3d::UidDBInfo::load: bad format [rom/auth_3d/auth_3d_db.bin]\n", true},
+    {"Auth3dCategoryMissing", "kovra_data/rom/auth_3d/STGCMN.farc", nullptr, 1, "", true},
+    {"Auth3dCategoryDamaged", "kovra_data/rom/auth_3d/EFFEFFCMN.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1, "",
+     true},
+    // The font map is read at boot; without it, or with a header of another kind, the fonts keep
+    // their built-in tables and the boot goes on.
+    {"FontMapMissing", "kovra_data/rom/fontmap.bin", nullptr, 1, "File::load(): not found(rom/fontmap.bin).\n", true},
+    {"FontMapDamaged", "kovra_data/rom/fontmap.bin", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
+     "Error: rom/fontmap.bin header wrong.\n", true},
+    // Without the font image face the glyph caches stay empty and the boot goes on.
+    {"FontImageFaceMissing", "kovra_data/rom/font_image/font_kanteiryu.bin", nullptr, 1,
+     "File::load(): not found(rom/font_image/font_kanteiryu.bin).\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -12,6 +12,7 @@
 #include "host/host_session.h"
 #include "host/pad_script.h"
 #include "port/cs_pad.h"
+#include "port/frame_timer.h"
 #include "port/information.h"
 #include "port/mode.h"
 #include "port/module_entry.h"
@@ -55,6 +56,8 @@ protected:
     void SetUp() override
     {
         current_frame_record = &frame_;
+        // A frame of one control step, so that multi-step tasks (the authored-scene task) end too.
+        frame_timer_begin();
         kill_all_tasks();
         for (int i = 0; i < 3; ++i) ctrl_task();
         ASSERT_EQ(get_task_count(), 0u);
@@ -187,6 +190,8 @@ TEST_F(StartupArcade, CardTasksByStartUpKind)
         bool second;
     } cases[] = {{0, true, true}, {1, false, false}, {2, false, false}, {3, true, false}, {4, true, true}};
     for (const auto& c : cases) {
+        // A frame of one control step, so that multi-step tasks (the authored-scene task) end too.
+        frame_timer_begin();
         kill_all_tasks();
         for (int i = 0; i < 3; ++i) ctrl_task();
         start_card_tasks(c.kind);

@@ -211,6 +211,34 @@ TEST_F(GameSequenceTest, ADecidedTwoPlayerMatchCountsTheWinnersStreak)
     EXPECT_EQ(versus()->get_loser_side(), 0);
 }
 
+TEST_F(GameSequenceTest, TheTwoPlayerGameEndsOnlyByTheDecidedSidesFinishFlag)
+{
+    struct Case {
+        int32_t match_kind;
+        int32_t winner;
+        int32_t flagged_side;
+        bool finish;
+    };
+    const Case cases[] = {
+        {1, 0, 0, true}, {1, 1, 1, true}, {1, 1, 0, false}, {1, 2, 0, false}, {0, 0, 0, false}, {1, 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.match_kind << " " << c.winner << " " << c.flagged_side);
+        MatchSetup setup = one_player_setup(1);
+        setup.match_kind = c.match_kind;
+        versus()->setup(setup);
+        versus()->set_winner(c.winner);
+        versus()->set_finish_flag(c.flagged_side, 1);
+        EXPECT_EQ(versus()->two_player_finish(), c.finish);
+    }
+    // A side above 1 is neither stored nor read; reset clears both flags.
+    versus()->set_finish_flag(2, 1);
+    EXPECT_EQ(versus()->get_finish_flag(2), 0);
+    versus()->set_finish_flag(1, 1);
+    versus()->reset();
+    EXPECT_EQ(versus()->get_finish_flag(1), 0);
+}
+
 TEST_F(GameSequenceTest, TheFinalStageOfAnOrdinaryCourseAddsToItsSlotOnly)
 {
     state()->set_game_kind(0);

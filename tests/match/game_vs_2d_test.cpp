@@ -2,8 +2,12 @@
 // and its reactions to the sequencer's hook events.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "arcade/src/aet/aet_systems.h"
+#include "arcade/src/aet/spr_mgr.h"
+#include "arcade/src/aet/sprite.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs_2d.h"
 #include "arcade/src/match/match_systems.h"
@@ -135,6 +139,33 @@ TEST(GameVs2dGaugeDrawing, GaugesPutTrailLifeAndFlashInOrder)
     unit.maximum[1] = -5.0f;
     unit.draw_gauges();
     for (const SprArgs& a : put) EXPECT_EQ(a.size[0], 0.0f) << a.id;
+}
+
+TEST(GameVs2dGaugeDrawing, TheDrawStepFilesItsRecordsWithTheSpriteManager)
+{
+    const bool owns = get_spr_mgr() == nullptr;
+    if (owns) create_sprite_sets();
+    spr_clear_all();
+    spr_set_draw_layer(0);
+    GameVs2dEnergyUnit unit;
+    std::vector<SprArgs> put;
+    unit.capture = &put;
+    unit.gauge_width = 400.0f;
+    unit.maximum[0] = unit.maximum[1] = 200.0f;
+    unit.shown[0] = unit.trail[0] = unit.flash_origin[0] = 100.0f;
+    unit.shown[1] = unit.trail[1] = unit.flash_origin[1] = 100.0f;
+    unit.draw_gauges();
+    ASSERT_FALSE(put.empty());
+    // Filed in put order (one layer and priority here); the sprite ids become the database's keys
+    // (none without a sprite database), so the records are told apart by place and size.
+    std::vector<std::pair<float, float>> filed, captured;
+    for (int32_t layer = 0; layer < kSprLayerCount; ++layer)
+        for (int32_t priority = 0; priority < kSprPriorityCount; ++priority)
+            for (const SprArgs* a : get_spr_mgr()->list(layer, priority)) filed.emplace_back(a->position[0], a->size[0]);
+    for (const SprArgs& a : put) captured.emplace_back(a.position[0], a.size[0]);
+    EXPECT_EQ(filed, captured);
+    spr_clear_all();
+    if (owns) destroy_sprite_sets();
 }
 
 TEST(GameVs2dTimer, DigitsOfTheTimeLeft)

@@ -121,11 +121,12 @@ public:
     TaskGameVs* vs() { return get_game_vs(); }
 
     // A match of the kind with both sides' records, one round to win by default.
-    void setup_match(int32_t kind, int32_t time_limit = 3600, int32_t rounds = 1, bool continue_allowed = true)
+    void setup_match(int32_t kind, int32_t time_limit = 3600, int32_t rounds = 1, bool continue_allowed = true,
+                     int32_t run_kind = 0)
     {
         MatchSetup s = {};
         s.match_kind = kind;
-        s.run_kind = 0;
+        s.run_kind = run_kind;
         s.dan_match = 0;
         for (int32_t side = 0; side < 2; ++side) {
             s.chara[side] = side;

@@ -195,4 +195,27 @@ TEST_F(KoTrialStatusTest, MarksGoToACardedRecordOnly)
     EXPECT_EQ(status.get_state_byte(), 3);
 }
 
+TEST(KotGameRecordView, ShowsTheStatusMatchAndNoneWithoutAStatus)
+{
+    const bool had_status = get_kotrial_status() != nullptr;
+    destroy_kotrial_status();
+    EXPECT_EQ(get_kot_game_record(), nullptr);
+    create_kotrial_status();
+    KoTrialStatus* status = get_kotrial_status();
+    ASSERT_NE(status, nullptr);
+    status->set_match_values(7, 0x1234, 3, true);
+    status->set_presentation(1);
+    const KotGameRecord* kot = get_kot_game_record();
+    ASSERT_NE(kot, nullptr);
+    EXPECT_EQ(kot->shown, 1);
+    EXPECT_EQ(kot->npc_type, 7);
+    EXPECT_EQ(kot->kot_value_b, 9);
+    EXPECT_EQ(kot->enemy_index, 0x1234);
+    EXPECT_EQ(kot->flags, 0u);
+    status->reset();
+    EXPECT_EQ(get_kot_game_record()->shown, 0);
+    EXPECT_EQ(get_kot_game_record()->npc_type, -1);
+    if (!had_status) destroy_kotrial_status();
+}
+
 }  // namespace

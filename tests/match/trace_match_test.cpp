@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/replay_upload.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "tests/match/game_vs_support.h"
@@ -187,6 +188,30 @@ TEST_F(TraceMatch, TheMatchStartFillsTheHeaderAndBothBlocks)
     EXPECT_EQ(recorder()->card_code_taken[0], 0);
     trace_capture_match_end();
     EXPECT_FALSE(recorder()->can_upload());
+}
+
+TEST_F(TraceMatch, ATeamBattleMatchKeepsTheStatusMatchAndItsShownFlag)
+{
+    const bool had_status = get_kotrial_status() != nullptr;
+    if (!had_status) create_kotrial_status();
+    KoTrialStatus* status = get_kotrial_status();
+    ASSERT_NE(status, nullptr);
+    status->reset();
+    status->set_match_values(8, 42, 0, true);  // NPC type 8, the special course parameter 9
+    setup_match(0, 3600, 1, true, 1);
+    recorder()->begin_match();
+    trace_capture_match_start();
+    const TraceHeader& h = recorder()->header.header;
+    EXPECT_EQ(h.match_flags & 0xEu, 0xEu);  // team battle, NPC type 6 to 11, second kot value 9
+    EXPECT_EQ(h.kot_npc_type, 8);
+    EXPECT_EQ(h.kot_enemy_index, 42);
+    EXPECT_EQ(h.result_flags & kTraceResultExcluded, 0u);
+    // A taken make-video prompt marks the record shown: the result is kept out of the records.
+    status->set_presentation(1);
+    trace_capture_match_end();
+    EXPECT_NE(h.result_flags & kTraceResultExcluded, 0u);
+    status->reset();
+    if (!had_status) destroy_kotrial_status();
 }
 
 TEST_F(TraceMatch, AnEleventhRoundSetsTheOverflowAndLaterCapturesChangeNothing)

@@ -122,13 +122,17 @@ TEST_F(ObjsetHeapSuite, StreamsOverOtherDataAreNotCompacted)
     datagen::ObjFileLayout layout;
     datagen::ObjFileIn in = datagen::obj_simple_file(0, 4);
     in.objects[0].meshes[0].streams[4].assign(8, 1.0f);
-    Bytes image = datagen::obj_file_image(in, &layout);
-    // The texture coordinates start 4 bytes into the positions.
-    put32(image, layout.meshes[0] + 40 + 16, uint32_t(layout.streams[0] + 4 - layout.objects[0]));
-    LoadedFile f(image);
-    ObjsetFileHeader* out = nullptr;
-    ASSERT_TRUE(objdata_shrink(&out, f.data(), f.size()));
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(out), f.data());
+    const Bytes image = datagen::obj_file_image(in, &layout);
+    const size_t uv_field = layout.meshes[0] + 40 + 16;
+    // The texture coordinates start 4 bytes into the positions, or over the mesh record.
+    for (size_t target : {layout.streams[0] + 4, layout.meshes[0]}) {
+        Bytes edited = image;
+        put32(edited, uv_field, uint32_t(target - layout.objects[0]));
+        LoadedFile f(edited);
+        ObjsetFileHeader* out = nullptr;
+        ASSERT_TRUE(objdata_shrink(&out, f.data(), f.size()));
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(out), f.data());
+    }
 }
 
 // ---- through the loader ----

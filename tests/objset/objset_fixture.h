@@ -15,6 +15,8 @@
 #include "tests/support/boot_root.h"
 #include "tests/support/module_heap_suite.h"
 #include "tools/datagen/objset_writers.h"
+#include "tools/datagen/render_writers.h"
+#include "arcade/src/render/texture.h"
 
 // What the module printed since the last call.
 inline std::string objset_output()
@@ -31,9 +33,17 @@ public:
 
     // A file under "rom/objset/".
     void put(const std::string& name, const datagen::Bytes& bytes) const { root().put("rom/objset/" + name, bytes); }
+    // Starts the module with a texture database (what the boot reads before any set) and the
+    // texture manager of the first frame, which these tests do not run.
     bool start()
     {
+        put("tex_db.bin", datagen::tex_db_image({{0x10, "OBJSET_TEST_TEX"}}));
         const bool started = BootModule::start() == 0;
+        if (started) {
+            init_texture_manager();
+            texdb_request();
+            for (int i = 0; i < 20000 && texdb_poll(); ++i) file_pass();
+        }
         objset_output();
         return started;
     }

@@ -40,7 +40,8 @@ protected:
         root_.put("obj_db.bin", datagen::objset_db_image({{"LOOSE", kLoose, "loose_obj.bin", "loose_tex.bin", ""},
                                                           {"PACKED", kPacked, "p_obj.bin", "p_tex.bin", "pack.farc"},
                                                           {"STORED", kStored, "s_obj.bin", "s_tex.bin", "pack.farc"},
-                                                          {"BEYOND", kBeyondMax, "b_obj.bin", "b_tex.bin", ""}},
+                                                          {"BEYOND", kBeyondMax, "b_obj.bin", "b_tex.bin", ""},
+                                                          {"PATCH", 8, "p_obj.bin", "p_tex.bin", "pack_patch.farc"}},
                                                          {{kLoose << 16 | 3, "LOOSE_A"}, {kLoose << 16 | 4, "LOOSE_B"}},
                                                          8));
         root_.put("loose_obj.bin", two_object_file());
@@ -50,6 +51,9 @@ protected:
                                                          {"s_obj.bin", two_object_file(), false},
                                                          {"s_tex.bin", texture_set(), false}})
                                    .bytes);
+        root_.put("pack_patch.farc", test_support::farc_image({{"p_obj.bin", two_object_file(), false},
+                                                               {"p_tex.bin", texture_set(), false}})
+                                         .bytes);
         ASSERT_TRUE(root_.start());
     }
     ObjsetRoot root_;
@@ -57,10 +61,11 @@ protected:
 
 TEST_F(ObjsetRequestTest, DatabaseLookups)
 {
-    EXPECT_EQ(objset_db_get_count(), 4u);
+    EXPECT_EQ(objset_db_get_count(), 5u);
     EXPECT_EQ(objset_db_get_max_id(), 8u);
     EXPECT_EQ(objset_db_get_id(1), int32_t(kPacked));
-    EXPECT_EQ(objset_db_get_id(4), -1);
+    EXPECT_EQ(objset_db_get_id(4), 8);
+    EXPECT_EQ(objset_db_get_id(5), -1);
     EXPECT_STREQ(objset_get_name(kStored), "STORED");
     EXPECT_STREQ(objset_get_file_name(kPacked, 2), "pack.farc");
     EXPECT_EQ(objset_get_file_name(kLoose, 2), nullptr);
@@ -182,6 +187,18 @@ TEST_F(ObjsetRequestTest, PatchPrefetchOfASetOutsideAPatchArchive)
     bool resident = false;
     EXPECT_FALSE(check_objset_patch(kPacked, &resident));
     EXPECT_TRUE(resident);
+    // A set of a "_patch" archive is fetched; while the prefetch is pending it cannot be
+    // requested, and once released it loads as any other.
+    EXPECT_EQ(request_objset_patch(8), 0);
+    EXPECT_EQ(request_objset(8, 0), 1);
+    for (int i = 0; i < 20000 && check_objset_patch(8, &resident); ++i) ObjsetRoot::file_pass();
+    EXPECT_FALSE(check_objset_patch(8, &resident));
+    release_objset_patch(8);
+    EXPECT_EQ(request_objset(8, 0), 0);
+    EXPECT_TRUE(ObjsetRoot::poll(8));
+    EXPECT_NE(objset_get_object(8 << 16 | 3), nullptr);
+    free_objset(8);
+    objset_output();
     EXPECT_EQ(request_objset_patch(kBeyondMax), 1);
     EXPECT_FALSE(check_objset_patch(kBeyondMax, &resident));
     EXPECT_EQ(objset_output(), "can't find objset [9] in objdb !!\n");

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "arcade/src/auth3d/camera.h"
+#include "arcade/src/render/screen_mode.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
 #include "port/debug_print.h"
 #include "port/frame_timer.h"
@@ -83,9 +85,18 @@ TEST_F(DebugPrint, PlacementFlagsExcludeEachOtherAndLastOnePrint)
     dprint_printf("located");
     dprint_2d(100.0f, 200.0f, "%d", 7);
     dprint_printf("plain");
-    // No camera yet: every point projects to the origin, so only the offsets place the text.
+    // The camera looks straight at the point, which lands in the middle of the drawing area;
+    // the offsets move the text from there.
     const prj::vecmath::Vector3<float> point(1.0f, 2.0f, 3.0f);
+    const float eye[3] = {1.0f, 2.0f, 13.0f};
+    camera_reset();
+    camera_set_view_point(eye);
+    camera_set_interest(&point.x);
+    camera_get_current()->update_view();
     dprint_3d(&point, 5.0f, -8.0f, "bone");
+    const ScreenMode* area = get_screen_mode_cur();
+    const float middle_x = float(area->x) + float(area->width) * 0.5f;
+    const float middle_y = float(get_screen_mode()->height - area->y - area->height) + float(area->height) * 0.5f;
 
     ASSERT_EQ(state_->elements.size(), 5u);
     EXPECT_TRUE(at(0).relative && !at(0).at_position);
@@ -98,8 +109,8 @@ TEST_F(DebugPrint, PlacementFlagsExcludeEachOtherAndLastOnePrint)
     EXPECT_STREQ(at(2).text, "7");
     EXPECT_FALSE(at(3).at_position || at(3).relative);
     EXPECT_TRUE(at(4).at_position);
-    EXPECT_EQ(at(4).x, 5.0f);
-    EXPECT_EQ(at(4).y, -8.0f);
+    EXPECT_FLOAT_EQ(at(4).x, middle_x + 5.0f);
+    EXPECT_FLOAT_EQ(at(4).y, middle_y - 8.0f);
 }
 
 TEST_F(DebugPrint, ListIsEmptiedEveryFrameButDrawnOnlyUnderTheDebugPause)

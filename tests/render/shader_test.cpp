@@ -11,10 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/shader.h"
 #include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/module_heap_suite.h"
+#include "tools/datagen/farc_writer.h"
 #include "tools/datagen/render_writers.h"
 
 namespace {
@@ -72,6 +75,30 @@ TEST(ShaderTable, NamesAndParameters)
     EXPECT_EQ(get_shader_param(50), 0);
     EXPECT_EQ(get_shader_param(-1), 0);
     set_shader_param(49, 0);
+}
+
+// The shader load task builds the same table from the archive image read whole, inflating
+// compressed members and refusing oversized ones.
+class ShaderLoadTask : public ModuleHeapSuite {};
+
+TEST_F(ShaderLoadTask, BuildsTheTableFromTheArchiveImage)
+{
+    datagen::Bytes big = datagen::shader_program_container(true);
+    big.resize(40000);
+    const test_support::FarcImage image = test_support::farc_image(
+        {{"sky_default..vp", datagen::shader_program_container(true), true}, {"sun..vp", big, false}});
+    TaskShaderLoad task;
+    ASSERT_TRUE(task.list.parse(image.bytes.data(), image.bytes.size()));
+    MotionRoot::output();
+    EXPECT_TRUE(task.ctrl());
+    EXPECT_TRUE(task.dest());
+    const std::string out = MotionRoot::output();
+    EXPECT_NE(out.find("'sun..vp' too large shader code.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("shader load end\n"), std::string::npos) << out;
+    EXPECT_FALSE(is_shader_table_missing());
+    EXPECT_EQ(get_shader_entry(7)->variants[0].vertex_count, 1);
+    static_objects_release_shader_load();
+    EXPECT_TRUE(is_shader_table_missing());
 }
 
 // The module started on a root that holds the whole shader archive; the current directory is

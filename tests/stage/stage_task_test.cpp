@@ -196,7 +196,10 @@ TEST_F(StageTaskTest, CloseReleasesTheStageAndEndsTheWindUnderIt)
     EXPECT_TRUE(is_stage_task_running());
     MotionRoot::output();  // the load's lines (the root has no object-set database)
     EXPECT_TRUE(open_stage_task("STAGE", 0));
-    EXPECT_EQ(MotionRoot::output(), "open_stage_task: stage task has not been closed.");
+    // The last line; the lines before it are the authored-scene player's about this stage's
+    // categories and scenes, which the sample database does not list.
+    const std::string out = MotionRoot::output();
+    EXPECT_EQ(out.substr(out.rfind('\n') + 1), "open_stage_task: stage task has not been closed.");
     run(12);
     EXPECT_FALSE(is_stage_task_alive());
     EXPECT_FALSE(is_task_alive(wind));

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "port/file.h"
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sound_writers.h"
@@ -46,6 +47,11 @@ void BootRoot::put_boot_files() const
     for (const datagen::SampleCtrlFile& file : datagen::sample_ctrl_files()) put(file.path, datagen::sample_ctrl_file());
     // The cue sheets under the data path and the boot voice under the media path.
     for (const datagen::SampleSoundFile& file : datagen::sample_sound_files()) put_under_root(file.path, file.write());
+    // The authored-scene database, its settings and the resident categories.
+    put("rom/auth_3d/auth_3d_db.bin", datagen::sample_auth3d_db());
+    put("rom/auth_3d/auth_3d_setting.bin", datagen::sample_auth3d_setting());
+    for (const std::string& category : datagen::sample_auth3d_categories())
+        put("rom/auth_3d/" + category + ".farc", datagen::sample_auth3d_category(category));
 }
 
 void BootModule::file_pass()

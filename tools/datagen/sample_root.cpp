@@ -6,14 +6,17 @@
 #include <utility>
 
 #include "tools/datagen/aet_writers.h"
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
+#include "tools/datagen/font_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/rob_writers.h"
+#include "tools/datagen/sprite_writers.h"
 
 namespace datagen {
 namespace {
@@ -90,6 +93,18 @@ const std::vector<SampleFile>& sample_root_files()
                         "cue sheet of the stages without a sound row of their own",
                         [] { return cue_sheet_image({"xqxse_wall_building2"}); }});
         list.push_back({"kovra_media/rom/sound/bgm/h_ban_xq2.adx", "stream: the music of stage 0", stream_file_image});
+        // The sprite database and its one set, which the data boot loads as a resident set.
+        list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_db.bin",
+                        "sprite database: one set (id 0), three sprites and two textures", sample_spr_db});
+        list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_sample.farc",
+                        "sprite set 0 as a compressed archive member: two textures, three sprites",
+                        sample_spr_set_farc});
+        // The font map of the text print context, read by the data boot.
+        list.push_back({std::string(kDataPathPrefix) + "rom/fontmap.bin",
+                        "font map: the letters A to Z of fonts 1 and 2", sample_fontmap});
+        // The brush face of the font images, read at boot for its glyph caches.
+        list.push_back({std::string(kDataPathPrefix) + "rom/font_image/font_kanteiryu.bin",
+                        "font image face: the half-width digits and capital letters", sample_font_face});
         list.push_back({"kovra_data/rom/objset/tex_db.bin", "texture database: ids and names of the database textures",
                         [] {
                             return tex_db_image({{0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"},
@@ -97,6 +112,16 @@ const std::vector<SampleFile>& sample_root_files()
                         }});
         list.push_back({"kovra_data/w64/shader_qel_w64.farc", "shader archive: every program of the shader table",
                         [] { return shader_archive_image(); }});
+        // The authored-scene database, its base-offset settings and the resident categories'
+        // archives, all read by the boot data task.
+        list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/auth_3d_db.bin",
+                        "authored-scene database: the three resident categories and one camera scene", sample_auth3d_db});
+        list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/auth_3d_setting.bin",
+                        "authored-scene base offsets (none)", sample_auth3d_setting});
+        for (const std::string& category : sample_auth3d_categories())
+            list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/" + category + ".farc",
+                            "authored-scene category archive " + category,
+                            [category] { return sample_auth3d_category(category); }});
         return list;
     }();
     return files;

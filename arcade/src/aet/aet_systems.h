@@ -13,10 +13,6 @@ void create_sprite_sets();
 void destroy_sprite_sets();
 void create_sprite_db();
 void destroy_sprite_db();
-void create_font_map_manager();
-void destroy_font_map_manager();
-void create_print_font();
-void destroy_print_font();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_font_image();

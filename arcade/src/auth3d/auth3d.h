@@ -1,7 +1,13 @@
-// The authored-animation database and its categories.
+// The authored-scene player as game code uses it: database loading, categories by name, and
+// playback through handles.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "arcade/src/auth3d/auth3d_scene.h"
+
+class FrameRateControl;
 
 namespace a3d {
 
@@ -19,64 +25,86 @@ void category_load_req(const char* name);
 bool category_load_is_done(const char* name);
 void category_free(const char* name);
 
-}  // namespace a3d
-
-namespace a3d {
-
-// Playback handles of authored scenes: -1 none.
-namespace Handle {
-int32_t create(int32_t uid);
-void release(int32_t handle);
-}  // namespace Handle
-
-namespace Auth3dManager {
-void uid_load_req(int32_t handle);
-int32_t find_uid_by_name(const char* name);
-const char* get_uid_name(int32_t uid);
-}  // namespace Auth3dManager
+// A playback handle: bits 0-14 the slot, bits 16-30 the generation; -1 none.
+class Handle {
+public:
+    // -1 when the uid is unknown or every slot is taken.
+    static int32_t create(Uid uid);
+    // Frees the slot of a valid handle; the caller's handle becomes -1.
+    static void release(int32_t& handle);
+};
 
 bool handle_is_valid(int32_t handle);
-bool handle_is_loaded(int32_t handle);
-bool handle_get_ended(int32_t handle);
-float handle_get_last_frame(int32_t handle);
-void handle_set_enable(int32_t handle, bool on);
-void handle_set_repeat(int32_t handle, bool on);
-void handle_set_loop_begin(int32_t handle, float frame);
-void handle_set_disable_at_end(int32_t handle, bool on);
-void handle_set_paused(int32_t handle, bool on);
-void handle_set_matrix(int32_t handle, const float* matrix);
-void handle_set_side_flag(int32_t handle, uint8_t flag);
-// Jumps to the frame at the next update.
-void handle_set_frame(int32_t handle, float frame);
+int32_t handle_get_uid(int32_t handle);
+
+// Getters: a bad handle prints "Error: bad handle" and gives the neutral value noted.
+bool handle_is_loaded(int32_t handle);         // true
+bool handle_get_enable(int32_t handle);        // true
+bool handle_get_camera_enable(int32_t handle); // true
+bool handle_get_visible(int32_t handle);       // true
+bool handle_get_repeat(int32_t handle);
+bool handle_get_ended(int32_t handle);         // true
+bool handle_get_reverse(int32_t handle);
+bool handle_get_disable_at_end(int32_t handle);
+bool handle_get_color_enable(int32_t handle);  // true
+// A shared all-zero matrix for a bad handle.
+const prj::vecmath::Matrix4f* handle_get_matrix(int32_t handle);
+float handle_get_alpha(int32_t handle);        // 1
+bool handle_get_force_entry_flags(int32_t handle);
+bool handle_get_entry_mode(int32_t handle);
+int32_t handle_get_debug_display(int32_t handle);
 float handle_get_frame(int32_t handle);
-bool handle_is_paused(int32_t handle);
-// The root transform (16 floats); the identity for a bad handle.
-void handle_get_matrix(int32_t handle, float* out);
 float handle_get_loop_begin(int32_t handle);
 float handle_get_loop_end(int32_t handle);
-int32_t handle_get_uid(int32_t handle);
+float handle_get_fov_scale(int32_t handle);    // 1
+bool handle_get_paused(int32_t handle);        // true
+float handle_get_first_frame(int32_t handle);
+float handle_get_last_frame(int32_t handle);
+float handle_get_fps(int32_t handle);          // 60
+
+// Setters: a bad handle prints "Error: bad handle" and changes nothing.
+void handle_set_enable(int32_t handle, bool on);
+void handle_set_camera_enable(int32_t handle, bool on);
+void handle_set_visible(int32_t handle, bool on);
+void handle_set_repeat(int32_t handle, bool on);
+void handle_set_reverse(int32_t handle, bool on);
+void handle_set_disable_at_end(int32_t handle, bool on);
+void handle_set_paused(int32_t handle, bool on);
+// Also switches the colour on.
+void handle_set_color(int32_t handle, float r, float g, float b);
+void handle_set_alpha(int32_t handle, float alpha);
+// The scene's root transform (16 floats, row-major).
+void handle_set_matrix(int32_t handle, const float* matrix);
+void handle_set_force_entry_flags(int32_t handle, bool on);
+void handle_set_entry_mode(int32_t handle, bool on);
+void handle_set_debug_display(int32_t handle, int32_t value);
+// Jumps to the frame at the next update.
+void handle_set_frame(int32_t handle, float frame);
+void handle_set_loop_begin(int32_t handle, float frame);
+void handle_clear_loop_begin(int32_t handle);
+void handle_set_loop_end(int32_t handle, float frame);
 // The loop end becomes the last frame.
 void handle_reset_loop_end(int32_t handle);
-// True for a bad handle.
-bool handle_get_enable(int32_t handle);
-void handle_set_flag2(int32_t handle, uint8_t flag);
-void handle_set_alpha_flag(int32_t handle, uint8_t flag);
-void handle_set_color(int32_t handle, float r, float g, float b);
-// Scale of the scene, default 1.
-void handle_set_scale(int32_t handle, float scale);
-}  // namespace a3d
-
-class FrameRateControl;
-
-namespace a3d {
+void handle_set_fov_scale(int32_t handle, float scale);
 // Null means the system frame rate.
 void handle_set_frame_rate(int32_t handle, FrameRateControl* rate);
-int32_t get_category_value(int32_t uid);
-// The root matrix (16 floats, row-major) of a scene on a stage.
-void scene_stage_matrix(float* out, int32_t uid, const char* stage_code, uint8_t side_flag);
+// The first flag word set for an object id stays.
+void handle_set_object_flags(int32_t handle, uint32_t object_id, uint32_t flags);
+void handle_set_texture_changes(int32_t handle, const std::vector<ItemTexChange>& changes);
+void handle_add_listener(int32_t handle, EventListener* listener);
+void handle_remove_listener(int32_t handle, EventListener* listener);
 
-namespace Scene {
-void chara_bind_rob(int32_t handle, int32_t chara_index, int32_t side);
-}  // namespace Scene
+// Elements of the loaded scene; -1 or null for a bad handle.
+int32_t handle_get_chara_count(int32_t handle);
+int32_t handle_find_chara(int32_t handle, const char* name);
+int32_t handle_get_object_count(int32_t handle);
+Object* handle_get_object(int32_t handle, int32_t index);
+const std::string* handle_get_object_name(int32_t handle, int32_t index);
+int32_t handle_get_voice_count(int32_t handle);
+const std::string* handle_get_voice_name(int32_t handle, int32_t index);
+int32_t handle_find_voice(int32_t handle, const char* name);
+
+void handle_set_alpha_flag(int32_t handle, uint8_t flag);
+int32_t get_category_value(int32_t uid);
 
 }  // namespace a3d

@@ -64,6 +64,8 @@ uint8_t misc_get_net_setting() { return 0; }
 int32_t sys_get_start_up_mode() { return 0; }
 // PENDING(card): the hook is empty in the finished layer as well.
 void sys_normal_start_hook() {}
+// PENDING(card): no arcade system layer yet; the base path the finished layer gives.
+void sys_get_base_path(std::string& out) { out = "./"; }
 
 #include "arcade/src/card/item_main.h"
 

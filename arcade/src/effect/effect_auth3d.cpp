@@ -220,5 +220,5 @@ void TaskEffectAuth3D::set_frame_rate(FrameRateControl* rate)
 
 void TaskEffectAuth3D::set_enable(uint8_t b)
 {
-    for (int32_t i = 0; i < count; ++i) a3d::handle_set_flag2(handles[i], b);
+    for (int32_t i = 0; i < count; ++i) a3d::handle_set_visible(handles[i], b);
 }

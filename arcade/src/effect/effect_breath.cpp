@@ -53,7 +53,8 @@ bool effect_rob_bone(int32_t slot, int32_t bone, float position[3], float axis[3
 void effect_puff_drift(int32_t handle, float* velocity, float dt, float scale)
 {
     float m[16];
-    a3d::handle_get_matrix(handle, m);
+    const float* current = a3d::handle_get_matrix(handle)->data();
+    for (int32_t i = 0; i < 16; ++i) m[i] = current[i];
     m[3] += velocity[0] * dt * scale;
     m[7] += velocity[1] * dt * scale;
     m[11] += velocity[2] * dt * scale;

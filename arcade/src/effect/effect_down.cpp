@@ -34,7 +34,7 @@ bool pair_loaded(const int32_t* handles)
 void pair_flag2(const int32_t* handles, uint8_t b)
 {
     for (int32_t i = 0; i < 2; ++i)
-        if (a3d::handle_is_valid(handles[i])) a3d::handle_set_flag2(handles[i], b);
+        if (a3d::handle_is_valid(handles[i])) a3d::handle_set_visible(handles[i], b);
 }
 
 void on_down(void* object, void* argument)

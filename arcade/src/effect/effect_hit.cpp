@@ -294,7 +294,7 @@ void TaskEffectHit::replay_seek(int32_t) { clear(); }
 void TaskEffectHit::set_enable(uint8_t enable)
 {
     for (int32_t h : handles)
-        if (a3d::handle_is_valid(h)) a3d::handle_set_flag2(h, enable);
+        if (a3d::handle_is_valid(h)) a3d::handle_set_visible(h, enable);
 }
 
 void TaskEffectHit::spawn(int32_t kind, const void* record)
@@ -321,7 +321,7 @@ void TaskEffectHit::play_spark_scene(int32_t spark_kind, const float* position, 
     float m[16];
     hit_spark_scene_matrix(m, position, pitch, yaw);
     a3d::handle_set_matrix(handle, m);
-    a3d::handle_set_side_flag(handle, hit_spark_scene_side(yaw, camera_get_rotation_y()));
+    a3d::handle_set_reverse(handle, hit_spark_scene_side(yaw, camera_get_rotation_y()) != 0);
     effect_scene_play(handle, nullptr);
 }
 

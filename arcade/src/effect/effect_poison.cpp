@@ -137,7 +137,7 @@ void TaskEffectPoison::release(int32_t slot, int32_t step)
     if (a3d::handle_is_valid(p.handle)) {
         a3d::handle_set_matrix(p.handle, m);
         a3d::handle_set_color(p.handle, color[slot][0], color[slot][1], color[slot][2]);
-        a3d::handle_set_scale(p.handle, 1.0f);
+        a3d::handle_set_alpha(p.handle, 1.0f);
         effect_scene_play(p.handle, nullptr);
     }
     p.speed_scale = kStepSpeed;

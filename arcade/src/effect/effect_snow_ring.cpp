@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arcade/src/aet/spr_args.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/render/object_manager.h"
@@ -110,7 +111,12 @@ void snow_map_pass(void* data)
         } else {
             bind_shader(31);  // "SN_TSL"
             const TEXTURE* t = light->get_texture();
-            spr_draw_multi_texture(t ? t->width : 0.0f, t ? t->height : 0.0f);
+            const float w = t ? float(t->width) : 0.0f;
+            const float h = t ? float(t->height) : 0.0f;
+            const float corners[4][3] = {{0.0f, h, 0.0f}, {0.0f, 0.0f, 0.0f}, {w, 0.0f, 0.0f}, {w, h, 0.0f}};
+            const float coordinates[2][4][2] = {{{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}},
+                                                {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}};
+            spr_draw_multi_texture(corners, coordinates, 2);
             light->end_render();
             unbind_shader();
         }

@@ -143,7 +143,7 @@ bool TaskEffectThunder::dest()
 void TaskEffectThunder::set_enable(uint8_t b)
 {
     for (int32_t h : handles)
-        if (a3d::handle_is_valid(h)) a3d::handle_set_flag2(h, b);
+        if (a3d::handle_is_valid(h)) a3d::handle_set_visible(h, b);
     enable = b;
 }
 

@@ -465,7 +465,7 @@ bool TaskEffectWall::ctrl()
     }
     for (int32_t i = 0; i < break_count; ++i) {
         WallBreakEntry& e = breaks[i];
-        if (!a3d::handle_is_valid(e.handle) || a3d::handle_is_paused(e.handle)) continue;
+        if (!a3d::handle_is_valid(e.handle) || a3d::handle_get_paused(e.handle)) continue;
         if (e.level >= 1 && wall_level_frame(e, e.level) <= a3d::handle_get_frame(e.handle)) {
             a3d::handle_set_paused(e.handle, true);
             if (a3d::handle_is_valid(e.second_handle)) a3d::handle_set_paused(e.second_handle, true);
@@ -517,7 +517,7 @@ void TaskEffectWall::draw_walls()
             if (mode == 2) alpha = 0.0f;
         }
         if (alpha < 0.05f) {
-            if (i < break_count && a3d::handle_is_valid(breaks[i].handle)) a3d::handle_set_flag2(breaks[i].handle, 0);
+            if (i < break_count && a3d::handle_is_valid(breaks[i].handle)) a3d::handle_set_visible(breaks[i].handle, 0);
             continue;
         }
         // On a stage with break entries the walls past the fourth have no entry: drawn as objects.
@@ -527,8 +527,8 @@ void TaskEffectWall::draw_walls()
             float mat[16];
             effect_matrix_at(mat, w.wall->position[0], w.wall->position[1], w.wall->position[2], ry * kEffectDegToRad);
             a3d::handle_set_matrix(e.handle, mat);
-            a3d::handle_set_flag2(e.handle, 1);
-            a3d::handle_set_scale(e.handle, alpha);
+            a3d::handle_set_visible(e.handle, 1);
+            a3d::handle_set_alpha(e.handle, alpha);
             a3d::handle_set_alpha_flag(e.handle, alpha < 1.0f);
             a3d::handle_set_enable(e.handle, true);
             if (a3d::handle_is_valid(e.second_handle)) a3d::handle_set_enable(e.second_handle, true);
@@ -583,9 +583,9 @@ void TaskEffectWall::draw_puts()
 void TaskEffectWall::set_enable(uint8_t b)
 {
     for (int32_t i = 0; i < hit_scene_count; ++i)
-        if (a3d::handle_is_valid(hit_scenes[i].handle)) a3d::handle_set_flag2(hit_scenes[i].handle, b);
+        if (a3d::handle_is_valid(hit_scenes[i].handle)) a3d::handle_set_visible(hit_scenes[i].handle, b);
     for (int32_t i = 0; i < switch_scene_count; ++i)
-        if (a3d::handle_is_valid(switch_scenes[i].handle)) a3d::handle_set_flag2(switch_scenes[i].handle, b);
+        if (a3d::handle_is_valid(switch_scenes[i].handle)) a3d::handle_set_visible(switch_scenes[i].handle, b);
     enable = b;
 }
 

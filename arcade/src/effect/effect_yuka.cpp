@@ -324,7 +324,7 @@ void TaskEffectYuka::disp()
 
 void TaskEffectYuka::set_enable(uint8_t value)
 {
-    if (a3d::handle_is_valid(handle)) a3d::handle_set_flag2(handle, value);
+    if (a3d::handle_is_valid(handle)) a3d::handle_set_visible(handle, value);
     enable = value;
 }
 

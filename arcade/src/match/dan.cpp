@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "arcade/src/aet/aet_object.h"
 #include "arcade/src/item/item_rewards.h"
 #include "arcade/src/match/game_sequence.h"
+#include "arcade/src/render/screen_mode.h"
 #include "cs/cs_state.h"
 #include "fw/prj/prj_assert.h"
 #include "port/arcade_stubs.h"
@@ -246,6 +248,14 @@ const char* dan_icon_layer_name(int32_t side)
     const bool english = get_option_byte6() != 0;
     if (side == 0) return english ? "dan_icon1p_e" : "dan_icon1p";
     return english ? "dan_icon2p_e" : "dan_icon2p";
+}
+
+uint32_t dan_open_opening_layer()
+{
+    const ScreenMode* mode = get_screen_mode();
+    const int32_t scene = mode && mode->wide ? 272 : 273;
+    const char* layer = get_option_byte6() != 0 ? "opening_e" : "opening";
+    return aet_create_object_simple(scene, layer, 3, 0x20000, nullptr, nullptr);
 }
 
 void dan_clear_state()

@@ -60,6 +60,8 @@ bool dan_demotion_risk(int32_t dan, int32_t loss_chain);
 const char* dan_get_name_text(int32_t dan);
 // "dan_icon1p" or "dan_icon2p", with "_e" under byte 6 of the option word.
 const char* dan_icon_layer_name(int32_t side);
+// The 2D layout object "opening" (or "opening_e") that opens a promotion match; its id, 0 when none.
+uint32_t dan_open_opening_layer();
 
 // The match context.
 void dan_clear_state();
@@ -81,5 +83,3 @@ bool dan_any_change();
 bool dan_is_inactive();
 // The side's rank item; -1 when none.
 int32_t dan_get_rank_item(int32_t side);
-// The side's dan result value of the match; -1 when none.
-int32_t dan_get_result_value(int32_t side);

@@ -629,7 +629,7 @@ bool TaskGameVs::step_state()
         world->set_control_mode(1);
         if (intro && versus) {
             const int32_t special = versus->get_dan_match();
-            if (special == 1 && !is_cs_term_state()) layouts[1] = dan_create_opening_layer();
+            if (special == 1 && !is_cs_term_state()) layouts[1] = dan_open_opening_layer();
             if (special >= 1 && special <= 4) {
                 skip_lock = 1;
                 skip_lock_timer = kSkipLockTime;

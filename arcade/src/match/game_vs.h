@@ -77,5 +77,3 @@ Task* get_game_vs2d_task();
 void mkvideo_close_all();
 bool mkvideo_is_taken(int32_t side);
 void mkvideo_close(int32_t side);
-// The promotion match's "opening" layer; its object id.
-uint32_t dan_create_opening_layer();

@@ -301,7 +301,7 @@ const char* auth_selection_jingle(int32_t kind, int32_t side)
     if (!entry || entry->uid == kNone) return nullptr;
     const int32_t chara = vs_world()->chara(side);
     if (chara < 0 || chara > 18) return nullptr;
-    const char* name = a3d::Auth3dManager::get_uid_name(entry->uid);
+    const char* name = a3d::uid_get_name(entry->uid);
     if (!name || !std::strstr(name, "ITM_06")) return nullptr;
     std::strcpy(jingle, "kusudama_jng_");
     std::strcat(jingle, kJingleCodes[chara]);
@@ -335,10 +335,9 @@ bool TaskGameVsAuth3D::ctrl()
         if (kind != AUTH_STAGE) a3d::Scene::chara_bind_rob(handle, 0, side);
         if (!keep_disabled) a3d::handle_set_enable(handle, true);
         const uint8_t side_flag = kind == AUTH_ENTRY && side == 1 ? 1 : 0;
-        if (side_flag) a3d::handle_set_side_flag(handle, 1);
-        float matrix[16];
-        a3d::scene_stage_matrix(matrix, uid, stage_get_code(stage), side_flag);
-        a3d::handle_set_matrix(handle, matrix);
+        if (side_flag) a3d::handle_set_reverse(handle, true);
+        const prj::vecmath::Matrix4f matrix = a3d::get_base_offset_matrix(uid, stage_get_code(stage), side_flag != 0);
+        a3d::handle_set_matrix(handle, matrix.data());
         if (kind == AUTH_LOSER) {
             a3d::handle_set_repeat(handle, true);
             a3d::handle_set_loop_begin(handle, 901.0f);

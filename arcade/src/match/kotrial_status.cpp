@@ -449,3 +449,21 @@ void destroy_kotrial_status()
 }
 
 KoTrialStatus* get_kotrial_status() { return g_status; }
+
+// No mark of the course raises either ending flag or the hand-over: in this module a cleared
+// course ends with the ordinary rule of the run flag and the card display.
+uint8_t KoTrialStatus::ending_flag_1() const { return 0; }
+uint8_t KoTrialStatus::ending_flag_2() const { return 0; }
+bool KoTrialStatus::handover_flag() const { return false; }
+
+KotGameRecord* get_kot_game_record()
+{
+    static KotGameRecord view;
+    if (!g_status) return nullptr;
+    view.shown = g_status->get_presentation();
+    view.npc_type = g_status->get_plan_type();
+    view.kot_value_b = g_status->get_course_parameter();
+    view.flags = 0;
+    view.enemy_index = static_cast<uint16_t>(g_status->get_enemy_id());
+    return &view;
+}

@@ -120,11 +120,16 @@ public:
     int32_t result_kind_for(int32_t course_parameter, int32_t plan_type, int32_t enemy_id) const;
     void mark_defeated(int32_t enemy_id);
 
-    // The two ending flags handed to the run's ending after a cleared course.
+    // The two ending flags handed to the run's ending after a cleared course, and whether the
+    // course result goes to the platform in place of the card display.
     uint8_t ending_flag_1() const;
     uint8_t ending_flag_2() const;
-    // The course result is handed to the platform in place of the card display.
     bool handover_flag() const;
+
+    uint8_t get_presentation() const { return presentation_; }
+    int32_t get_plan_type() const { return plan_type_; }
+    int32_t get_course_parameter() const { return course_parameter_; }
+    int16_t get_enemy_id() const { return enemy_id_; }
 
 private:
     bool records_writable(const PlayerRecord* record) const;
@@ -177,7 +182,10 @@ void create_kotrial_status();
 void destroy_kotrial_status();
 KoTrialStatus* get_kotrial_status();
 
-// The team-battle game record of the match against the CPU, as the replay trace keeps it.
+// The team-battle game record of the match against the CPU as the replay trace and the upload
+// read it: a view of the status's current match (its presentation byte as the shown flag, the
+// plan type as NPC type, the course parameter as second kot value and the enemy id; the status
+// keeps no flags word, so the flags read 0).
 struct KotGameRecord {
     uint8_t shown;
     int32_t npc_type;
@@ -185,5 +193,5 @@ struct KotGameRecord {
     uint32_t flags;
     uint16_t enemy_index;
 };
-// Null when none.
+// The view of the current status; null when there is no status.
 KotGameRecord* get_kot_game_record();

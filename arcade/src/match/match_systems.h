@@ -13,8 +13,6 @@ void destroy_ending_task();
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_continue();
 void static_objects_game_playinfo();
-void static_objects_match_setup();
-void static_objects_game_vs();
 void static_objects_game_vs2d();
 void static_objects_replay_upload();
 void static_objects_yoke_disp();

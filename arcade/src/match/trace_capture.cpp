@@ -256,7 +256,7 @@ void trace_capture_match_end()
         c.entry_variant = static_cast<uint8_t>(auth_selection_variant(AUTH_ENTRY, side));
         c.round_wins = static_cast<uint8_t>(v->get_round_wins(side));
         c.reward_b = static_cast<uint8_t>(item_reward_value2(side));
-        c.dan_result = static_cast<uint8_t>(dan_get_result_value(side));
+        c.dan_result = static_cast<uint8_t>(dan_get_rank_item(side));
         c.reward_a = item_reward_value(side);
         c.result_byte = static_cast<uint8_t>(platform_result_byte(side));
         c.result_value = platform_result_value(side);

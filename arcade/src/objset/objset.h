@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arcade/src/objset/skin_ex_data.h"
+
 struct VertexBuffer;
 struct TEXTURE;
 
@@ -207,3 +209,56 @@ uint32_t objset_get_index_buffer_bytes(uint32_t id);
 bool objset_is_waiting(uint32_t id);
 bool objset_get_vector_buffers();
 void objset_set_vector_buffers(bool on);
+
+// --- The skin extension data of an object (relocated: every offset field is self-relative). ---
+
+// The node record of one spring-bone chain ("OSG").
+struct OsageNodeData {
+    int32_t parent_name;
+    float position[3];
+    float rotation[3];  // radians
+    float scale[3];
+    uint32_t joint_start;  // first joint of the chain in the joint list
+    uint32_t joint_count;
+    uint32_t root_bone;  // bone ids: the low 15 bits index the skin's extension bones
+    uint32_t tail_bone;
+    int32_t params;  // embedded parameter record, 0 none
+};
+static_assert(sizeof(OsageNodeData) == 60);
+static_assert(offsetof(OsageNodeData, joint_start) == 40);
+static_assert(offsetof(OsageNodeData, params) == 56);
+
+// One entry of the joint list (`osage_children`).
+struct OsageJointData {
+    uint32_t bone;
+    float length;
+    uint32_t reserved;
+};
+static_assert(sizeof(OsageJointData) == 12);
+
+// The bytes of the object data that hold an object's extension data.
+struct ObjDataSpan {
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+};
+
+// The extension data of an object's skin; null when the set is not loaded, the object is
+// unknown or has no skin or no extension data. `span`, when given, receives the object data.
+const ExDataHeader* objset_get_object_ex_data(int32_t object_id, ObjDataSpan* span = nullptr);
+
+struct Node;
+
+// A skinned object's display state: its object, its extension bones and blocks. The skinned
+// display builds it; so far it holds what the cloth reads.
+class SkinDisp {
+public:
+    uint64_t tag = 0x12345678;
+    int32_t object_id = -1;
+
+    // The bone of that name: a skeleton bone, else an extension bone; null when unknown.
+    Node* find_bone(const char* name);
+};
+
+struct VertexBuffer;
+// Creates a dynamic vertex buffer from a mesh's vertex streams; false when it cannot.
+bool objset_build_vertex_buffer(VertexBuffer* buffer, const MeshRecord* mesh);

@@ -407,8 +407,9 @@ bool ObjsetWalk::check_spans()
         --it;
         return s.bytes > 0 ? it->at + it->bytes > s.at : (it->at < s.at && it->at + it->bytes > s.at);
     };
+    // A stream over a record is only read as vertex data: such a file is kept, not compacted.
     for (const Span& s : spans_)
-        if (!s.rewritten && hits(own, s)) return fail("data inside a record", s.at);
+        if (!s.rewritten && !s.stream && hits(own, s)) return fail("data inside a record", s.at);
 
     // Compaction: streams disjoint (two meshes may name the same one) and apart from the rest,
     // and each skin with everything it reaches between the same two streams.

@@ -77,7 +77,6 @@ bool objset_build_index_buffers(ObjsetInfo* info);
 void objset_build_boxes(ObjsetInfo* info);
 bool object_build_vertex_buffers(VertexBufferSet* set, const ObjectRecord* object, bool vector);
 bool object_build_index_buffers(IndexBufferSet* set, ObjectRecord* object, bool vector);
-bool objset_build_vertex_buffer(VertexBuffer* buffer, const MeshRecord* mesh);
 bool mesh_build_vector_vertex_buffer(VertexBuffer* buffer, const MeshRecord* mesh);
 bool mesh_build_vector_index_buffer(uint32_t* name, const MeshRecord* mesh);
 // Re-encodes the stored strip or copies the indices, and sets min_index and max_index.

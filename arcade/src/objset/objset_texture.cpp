@@ -182,7 +182,8 @@ void texset_on_texture(void* user, void* chunk)
     const uint64_t size = info->texture_file.user_size;
     texmgr_async_begin(chunk);
     if (txhd_entry_fits(info->texture_chunk, size))
-        info->texture_records[index] = create_texture_from_txhd_entry(info->texture_chunk, size_t(size), texture_ids_of(info)[index]);
+        info->texture_records[index] =
+            create_texture_from_txhd_entry(info->texture_chunk, size_t(size), texture_ids_of(info)[index]);
     module_heap_free(1, info->texture_chunk);
     info->texture_chunk = nullptr;
     stop_stream(info);

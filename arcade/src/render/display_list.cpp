@@ -330,8 +330,9 @@ void disp_object_zsort(int32_t list, int32_t kind)
 {
     std::vector<ObjectData*>* records = get_object_list(list);
     if (!records) return;
-    float view[16];
-    camera_get_view_matrix(view);
+    prj::vecmath::Matrix4f view_matrix;
+    camera_get_view_matrix(&view_matrix);
+    const float* view = view_matrix.m;
     const ObjectManager* om = get_object_manager();
     const bool marks = list == 1 && om && om->zsort_debug[0];
     const bool special_marks = list == 1 && om && om->zsort_debug[1];

@@ -34,3 +34,11 @@ public:
     // Non-zero while those files are still loading.
     static int32_t poll();
 };
+
+// The light's ambient, diffuse and specular colours as four floats (RGBA).
+void light_get_ambient(const Light* light, float* out);
+void light_get_diffuse(const Light* light, float* out);
+void light_get_specular(const Light* light, float* out);
+void light_set_ambient_rgba(Light* light, const float* rgba);
+void light_set_diffuse_rgba(Light* light, const float* rgba);
+void light_set_specular_rgba(Light* light, const float* rgba);

@@ -71,6 +71,15 @@ prj::vecmath::Matrix4f* alloc_matrix(int32_t count)
     return static_cast<prj::vecmath::Matrix4f*>(alloc_objdata(int32_t(bytes)));
 }
 
+// The camera's test of a box {centre; half extents} in the current modelview's space.
+bool box_visible(const float* box)
+{
+    CameraBox b;
+    b.centre.set(box[0], box[1], box[2]);
+    b.half.set(box[3], box[4], box[5]);
+    return camera_box_visible(b);
+}
+
 bool culling_active(int32_t instance_count, const prj::vecmath::Matrix4f* palette_source)
 {
     return g_objmgr->culling && instance_count == 0 && !palette_source;
@@ -371,7 +380,8 @@ bool object_cull_sphere(const float* sphere)
         const float d = (m[r * 4 + 0] + m[r * 4 + 1] + m[r * 4 + 2]) * k;
         len2 += d * d;
     }
-    return camera_cull_sphere(centre, sphere[3] * std::sqrt(len2));
+    return camera_sphere_visible(prj::vecmath::Vector3<float>(centre[0], centre[1], centre[2]),
+                                 sphere[3] * std::sqrt(len2));
 }
 
 void entry_object(const ObjectRecord* object, const uint64_t* user_values, VertexBuffer* vertex_buffers,
@@ -420,7 +430,7 @@ void entry_object(const ObjectRecord* object, const uint64_t* user_values, Verte
             if (sub.submesh_flags & 8u) continue;
             if (cull) {
                 const float* box = rel<float>(sub.aabb);
-                if (!object_cull_sphere(sub.bounding_sphere) || (!om->cull_func && box && !camera_cull_box(box))) {
+                if (!object_cull_sphere(sub.bounding_sphere) || (!om->cull_func && box && !box_visible(box))) {
                     ++om->stats[kSubmeshesCulled];
                     continue;
                 }

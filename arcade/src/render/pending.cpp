@@ -163,8 +163,6 @@ void imgf_no_filter_sub(RenderTexture*, int32_t, const TEXTURE*, int32_t, const 
 void imgf_box_filter(int32_t, RenderTexture*, RenderTexture*, bool) {}
 // PENDING(render): no image filters yet.
 void imgf_user_filter_sub(RenderTexture*, RenderTexture*, int32_t, const float*) {}
-// PENDING(render): no sprites yet.
-void spr_draw_multi_texture(float, float) {}
 // PENDING(render): no shader table yet; the selectors are not kept.
 void shader_set_selectors(int32_t, int32_t) {}
 // PENDING(render): no post-process yet; the display target's height.
@@ -205,3 +203,30 @@ void set_mtx_pal(const prj::vecmath::Matrix4f*, int32_t) {}
 void put_obj_etc_exec(const EtcObject*) {}
 // PENDING(render): no render-pass record yet; the floor reflection is drawn in the 3D pass.
 int32_t rndpass_get_reflection_mode() { return 1; }
+
+#include "arcade/src/render/post_process.h"
+
+// PENDING(render): no post-process record exists yet.
+void PostProcess::mult_jittered_perspective(double, double, double, double) {}
+
+#include "arcade/src/render/post_process.h"
+#include "arcade/src/render/texture.h"
+
+// PENDING(render): no post-process yet; the exposure is dropped.
+void post_process_set_exposure(PostProcess*, float) {}
+// PENDING(render): no post-process yet; the gamma is dropped.
+void post_process_set_gamma(PostProcess*, float) {}
+// PENDING(render): no post-process yet; the saturation is dropped.
+void post_process_set_saturation(PostProcess*, float) {}
+// PENDING(render): no light set yet; the colour reads black.
+void light_get_ambient(const Light*, float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+// PENDING(render): no light set yet; the colour reads black.
+void light_get_diffuse(const Light*, float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+// PENDING(render): no light set yet; the colour reads black.
+void light_get_specular(const Light*, float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_ambient_rgba(Light*, const float*) {}
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_diffuse_rgba(Light*, const float*) {}
+// PENDING(render): no light set yet; the colour is dropped.
+void light_set_specular_rgba(Light*, const float*) {}

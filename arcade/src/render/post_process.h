@@ -21,7 +21,15 @@ public:
     void flare(const int32_t* ids, float strength, int32_t parameter);
     // The height in pixels the scene is rendered at.
     int32_t get_render_height() const;
+    // Multiplies the current GL matrix by the frame's perspective (depth 0..1), shifted by a
+    // quarter pixel while the temporal filter runs.
+    void mult_jittered_perspective(double fovy, double aspect, double near_z, double far_z);
 };
 
 // The post-process record; null until it has been created.
 PostProcess* get_post_process();
+
+// The exposure, gamma and saturation of the post-process pass.
+void post_process_set_exposure(PostProcess* pp, float value);
+void post_process_set_gamma(PostProcess* pp, float value);
+void post_process_set_saturation(PostProcess* pp, float value);

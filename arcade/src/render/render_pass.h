@@ -53,6 +53,4 @@ void imgf_ripple_filter_sub(RenderTexture* destination, RenderTexture* current, 
 void imgf_box_filter(int32_t variant, RenderTexture* dst, RenderTexture* src, bool swap_params);
 // A user-kernel filter pass: taps texel offsets (x, y pairs).
 void imgf_user_filter_sub(RenderTexture* dst, RenderTexture* src, int32_t taps, const float* offsets);
-// Draws a full-size quad of width x height with the textures bound on units 0 and 1.
-void spr_draw_multi_texture(float width, float height);
 

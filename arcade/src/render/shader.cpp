@@ -33,7 +33,6 @@ struct ShaderBinder {
 };
 
 ShaderBinder g_binder;
-int32_t g_shader_params[kShaderParamCount];
 GLStateCache g_gl_state_cache;
 uint8_t g_shader_code[kShaderCodeMax];
 
@@ -65,7 +64,7 @@ int32_t program_index(const ShaderEntry& entry, const char* maxima)
     int32_t weight = 1;
     for (int32_t k = 0; k < entry.param_count; ++k) {
         const int32_t maximum = maxima[k] - '0';
-        const int32_t v = g_shader_params[entry.params[k]];
+        const int32_t v = shader_switch[entry.params[k]];
         index += std::min(v, maximum) * weight;
         weight *= maximum + 1;
     }
@@ -145,6 +144,8 @@ void enable_program(uint32_t cap, uint8_t* cached)
 
 }  // namespace
 
+int32_t shader_switch[kShaderParamCount];
+
 void static_objects_shader_load() { g_shader_load_task.construct(); }
 
 // The table's arrays come from the module heap, which module_stop destroys: the next start
@@ -190,7 +191,7 @@ void make_shader_program_names(const ShaderEntry* entry, const ShaderVariant* va
     std::string vertex_digits;
     std::string fragment_digits;
     for (int32_t k = 0; k < entry->param_count; ++k) {
-        const int32_t v = g_shader_params[entry->params[k]];
+        const int32_t v = shader_switch[entry->params[k]];
         vertex_digits += std::to_string(std::min(v, variant->vertex_maxima[k] - '0'));
         fragment_digits += std::to_string(std::min(v, variant->fragment_maxima[k] - '0'));
     }
@@ -254,7 +255,7 @@ void init_shader_table()
 
 void reset_shader_state()
 {
-    std::memset(g_shader_params, 0, sizeof(g_shader_params));
+    std::memset(shader_switch, 0, sizeof(shader_switch));
     g_binder.current = kShaderNone;
     g_binder.vertex_program = 0;
     g_binder.fragment_program = 0;
@@ -294,7 +295,7 @@ void bind_shader(int32_t id)
         unbind_shader();
         return;
     }
-    glProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, kFragmentTexCoordMode, float(g_shader_params[2]), 0.0f,
+    glProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, kFragmentTexCoordMode, float(shader_switch[2]), 0.0f,
                                0.0f, 0.0f);
     if (g_binder.highlight != 0 && id == g_binder.highlight) {
         // The highlighted shader pulses red once every 30 frames, drawn with "SIMPLE".
@@ -342,12 +343,12 @@ int32_t find_shader_id(const char* name)
 
 void set_shader_param(int32_t index, int32_t value)
 {
-    if (index >= 1 && index < kShaderParamCount) g_shader_params[index] = value;
+    if (index >= 1 && index < kShaderParamCount) shader_switch[index] = value;
 }
 
 int32_t get_shader_param(int32_t index)
 {
-    return index >= 0 && index < kShaderParamCount ? g_shader_params[index] : 0;
+    return index >= 0 && index < kShaderParamCount ? shader_switch[index] : 0;
 }
 
 void set_shader_color_scale(float r, float g, float b, float a)
@@ -420,17 +421,17 @@ void clear_shader_highlight() { g_binder.highlight = 0; }
 
 int32_t select_blinn_variant(ShaderEntry* entry)
 {
-    return select_shader_variant(entry, g_shader_params[41] != 0 ? 2 : 1);
+    return select_shader_variant(entry, shader_switch[41] != 0 ? 2 : 1);
 }
 
 int32_t select_hair_variant(ShaderEntry* entry)
 {
-    return select_shader_variant(entry, g_shader_params[1] != 0 ? 7 : 6);
+    return select_shader_variant(entry, shader_switch[1] != 0 ? 7 : 6);
 }
 
 int32_t select_membrane_variant(ShaderEntry* entry)
 {
-    g_shader_params[21] = 3;
+    shader_switch[21] = 3;
     const int32_t result = select_shader_variant(entry, 12);
     if (result == 0) {
         // A slowly turning direction for the membrane's fragment program.

@@ -78,6 +78,9 @@ void bind_shader_by_name(const char* name);
 void unbind_shader();
 // The id of the shader named exactly name, or 49.
 int32_t find_shader_id(const char* name);
+// The shader parameters (switch words) that bind_shader reads to pick a program variant; the
+// sprite drawing writes words 4 to 8.
+extern int32_t shader_switch[kShaderParamCount];
 // Stores value for 1 <= index <= 49.
 void set_shader_param(int32_t index, int32_t value);
 // The value of index; 0 outside 0..49.

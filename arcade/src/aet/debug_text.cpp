@@ -1,0 +1,117 @@
+// The debug text screen.
+#include "arcade/src/aet/debug_text.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "arcade/src/aet/print.h"
+#include "arcade/src/aet/sprite.h"
+#include "arcade/src/render/screen_mode.h"
+#include "fw/prj/prj_printf.h"
+#include "port/frame_timer.h"
+
+namespace {
+
+DbgTextScreen g_screen;
+
+// The display size of the current print font in whole pixels, never 0 (a font is chosen by
+// print_init; before it the size reads 0).
+void cell_size(int32_t* width, int32_t* height)
+{
+    float w = 0.0f, h = 0.0f;
+    print_get_cell_size(&w, &h);
+    *width = std::max(int32_t(w), 1);
+    *height = std::max(int32_t(h), 1);
+}
+
+}  // namespace
+
+const DbgTextScreen& dbg_text_screen() { return g_screen; }
+
+void dbg_text_clear()
+{
+    std::fill(std::begin(g_screen.chars), std::end(g_screen.chars), uint8_t(0));
+    std::fill(std::begin(g_screen.colors), std::end(g_screen.colors), 0xFFFFFFFFu);
+    g_screen.color = 0xFFFFFFFFu;
+    g_screen.cursor_column = g_screen.cursor_row = 0;
+    g_screen.line_column = g_screen.line_row = 0;
+}
+
+void dbg_text_locate(int32_t column, int32_t row)
+{
+    if (column < 0 || row < 0) {
+        const ScreenMode* screen = get_screen_mode();
+        int32_t w, h;
+        cell_size(&w, &h);
+        if (column < 0) column += screen->width / w;
+        if (row < 0) row += screen->height / h;
+    }
+    g_screen.cursor_column = g_screen.line_column = column;
+    g_screen.cursor_row = g_screen.line_row = row;
+    g_screen.color = 0xFFFFFFFFu;
+}
+
+void dbg_text_set_color(int32_t color) { g_screen.color = uint32_t(color); }
+
+int32_t dbg_text_vprintf(const char* format, va_list args)
+{
+    char text[kDbgTextColumns];
+    const int32_t length = prj::vsnprintf(text, sizeof text, format, args);
+    if (length < 0) return length;
+    const int32_t placed = std::min(length, kDbgTextColumns - 1);
+    for (int32_t i = 0; i < placed && text[i] != 0; ++i) {
+        if (text[i] == '\n') {
+            g_screen.cursor_column = g_screen.line_column;
+            ++g_screen.cursor_row;
+            continue;
+        }
+        const int32_t c = g_screen.cursor_column, r = g_screen.cursor_row;
+        if (c >= 0 && c < kDbgTextColumns && r >= 0 && r < kDbgTextRows) {
+            g_screen.chars[c * kDbgTextRows + r] = uint8_t(text[i]);
+            g_screen.colors[c * kDbgTextRows + r] = g_screen.color;
+        }
+        ++g_screen.cursor_column;
+    }
+    return length;
+}
+
+int32_t dbg_text_printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int32_t length = dbg_text_vprintf(format, args);
+    va_end(args);
+    return length;
+}
+
+void dbg_text_draw()
+{
+    if (get_pause_mode() != 0) {
+        const int32_t layer = spr_get_draw_layer();
+        spr_set_draw_layer(4);
+        print_set_font(1);
+        print_set_layer_offset(0);
+        uint32_t last = 0xFF000000u;
+        print_set_color(last);
+        const ScreenMode* screen = get_screen_mode();
+        int32_t w, h;
+        cell_size(&w, &h);
+        for (int32_t r = 0; r < kDbgTextRows && r * h <= screen->height; ++r) {
+            for (int32_t c = 0; c < kDbgTextColumns && c * w <= screen->width; ++c) {
+                const uint8_t ch = g_screen.chars[c * kDbgTextRows + r];
+                if (ch == 0) continue;
+                const uint32_t color = g_screen.colors[c * kDbgTextRows + r];
+                if (color != last) {
+                    print_set_color(color);
+                    last = color;
+                }
+                print_locate(float(c * w) + 0.4f, float(r * h), 15);
+                const char one[2] = {char(ch), 0};
+                print_string(one, 1);
+            }
+        }
+        print_set_layer_offset(0);
+        spr_set_draw_layer(layer);
+    }
+    dbg_text_clear();
+}

@@ -1,0 +1,260 @@
+// The sprite database.
+#include "arcade/src/aet/sprite_db.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "arcade/src/aet/aet_systems.h"
+#include "arcade/src/aet/sprite.h"
+#include "fw/prj/prj_assert.h"
+#include "sl/qel_sl_relative_ptr.h"
+
+namespace {
+
+constexpr const char* kSprDbPath = "./rom/2d/spr_db.bin";
+constexpr uint64_t kDbHeaderSize = 16;
+constexpr uint64_t kDbSetSize = 16;
+constexpr uint64_t kDbSpriteSize = 12;
+constexpr int32_t kTextureKey = 0x10000000;
+
+SprDb* g_db = nullptr;
+SprDb::Set* g_null_set = nullptr;
+SprDb::Table* g_null_table = nullptr;
+
+int32_t read_i32(const uint8_t* p)
+{
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// A zero-terminated name at a file offset, ending inside the file; false otherwise.
+bool name_inside(const uint8_t* base, uint64_t size, int32_t offset)
+{
+    if (offset <= 0 || uint64_t(offset) >= size) return false;
+    return std::memchr(base + offset, 0, size_t(size - uint64_t(offset))) != nullptr;
+}
+
+// A table of count entries of entry bytes at a file offset, inside the file and aligned for
+// its 32-bit fields.
+bool table_inside(uint64_t size, int32_t count, int32_t offset, uint64_t entry)
+{
+    if (count < 0) return false;
+    if (count == 0) return true;
+    if (offset < int32_t(kDbHeaderSize) || offset % 4 != 0) return false;
+    return uint64_t(offset) <= size && uint64_t(count) <= (size - uint64_t(offset)) / entry;
+}
+
+// Turns a file offset field into a self-relative one.
+void make_relative(uint8_t* base, int32_t* field)
+{
+    const int32_t offset = *field;
+    qel::sl::relative_ptr_set(field, offset ? base + offset : nullptr);
+}
+
+template <class K, class V>
+void sort_index(std::vector<std::pair<K, V>>& index)
+{
+    std::stable_sort(index.begin(), index.end(),
+                     [](const std::pair<K, V>& a, const std::pair<K, V>& b) { return a.first < b.first; });
+}
+
+template <class K, class V>
+const std::pair<K, V>* find_in(const std::vector<std::pair<K, V>>& index, const K& key)
+{
+    auto it = std::lower_bound(index.begin(), index.end(), key,
+                               [](const std::pair<K, V>& a, const K& k) { return a.first < k; });
+    if (it == index.end() || it->first != key) return nullptr;
+    return &*it;
+}
+
+}  // namespace
+
+void SprDb::load()
+{
+    file_.close(true);
+    if (!file_exists(kSprDbPath)) {
+        // Asking the file layer for a missing file would stop it for every later request.
+        prj::print("SprDb::load(): %s is missing.\n", kSprDbPath);
+        return;
+    }
+    if (!file_.load_file(kSprDbPath, 1)) return;
+    file_.wait();
+    if (void* data = file_.get_data()) parse(data, file_.get_size());
+    file_.close(true);
+}
+
+bool SprDb::parse(void* data, uint64_t size)
+{
+    uint8_t* base = static_cast<uint8_t*>(data);
+    bool good = base && size >= kDbHeaderSize;
+    int32_t set_count = 0, set_table = 0, sprite_count = 0, sprite_table = 0;
+    if (good) {
+        set_count = read_i32(base);
+        set_table = read_i32(base + 4);
+        sprite_count = read_i32(base + 8);
+        sprite_table = read_i32(base + 12);
+        good = table_inside(size, set_count, set_table, kDbSetSize) &&
+               table_inside(size, sprite_count, sprite_table, kDbSpriteSize);
+    }
+    for (int32_t i = 0; good && i < set_count; ++i) {
+        const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
+        good = name_inside(base, size, read_i32(e + 4)) && name_inside(base, size, read_i32(e + 8));
+    }
+    for (int32_t i = 0; good && i < sprite_count; ++i) {
+        const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
+        good = name_inside(base, size, read_i32(e + 4));
+    }
+    if (!good) {
+        prj::print("SprDb::load(): %s is broken.\n", kSprDbPath);
+        return false;
+    }
+
+    // The names are taken while every offset is still the checked file offset: turning the
+    // offsets self-relative writes into the image, and tables may overlap names.
+    std::vector<Set> sets;
+    std::vector<Table> rows;
+    sets.reserve(size_t(set_count));
+    rows.reserve(size_t(sprite_count));
+    for (int32_t i = 0; i < set_count; ++i) {
+        const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
+        sets.push_back(Set{read_i32(e), reinterpret_cast<const char*>(base + read_i32(e + 4)),
+                           reinterpret_cast<const char*>(base + read_i32(e + 8)), read_i32(e + 12)});
+    }
+    for (int32_t i = 0; i < sprite_count; ++i) {
+        const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
+        rows.push_back(Table{read_i32(e), reinterpret_cast<const char*>(base + read_i32(e + 4)), read_i32(e + 8)});
+    }
+    // The offsets become self-relative, as in every relocated file of the game.
+    int32_t* header = reinterpret_cast<int32_t*>(base);
+    make_relative(base, &header[1]);
+    make_relative(base, &header[3]);
+    for (int32_t i = 0; i < set_count; ++i) {
+        int32_t* e = reinterpret_cast<int32_t*>(base + set_table + uint64_t(i) * kDbSetSize);
+        make_relative(base, &e[1]);
+        make_relative(base, &e[2]);
+    }
+    for (int32_t i = 0; i < sprite_count; ++i)
+        make_relative(base, reinterpret_cast<int32_t*>(base + sprite_table + uint64_t(i) * kDbSpriteSize) + 1);
+
+    sets_by_id_.clear();
+    sets_by_index_.clear();
+    sprites_by_id_.clear();
+    sprites_by_name_.clear();
+    sprites_by_key_.clear();
+    rows_ = std::move(rows);
+    for (const Set& set : sets) {
+        sets_by_id_.emplace_back(set.id, set);
+        sets_by_index_.emplace_back(set.index, set);
+    }
+    sprites_by_id_.reserve(rows_.size());
+    sprites_by_name_.reserve(rows_.size());
+    sprites_by_key_.reserve(rows_.size());
+    for (uint32_t i = 0; i < rows_.size(); ++i) {
+        sprites_by_id_.emplace_back(rows_[i].id, i);
+        sprites_by_key_.emplace_back(rows_[i].key, i);
+        sprites_by_name_.emplace_back(rows_[i].name, i);
+    }
+    sort_index(sets_by_id_);
+    sort_index(sets_by_index_);
+    sort_index(sprites_by_id_);
+    sort_index(sprites_by_name_);
+    sort_index(sprites_by_key_);
+    return true;
+}
+
+void SprDb::clear()
+{
+    sets_by_id_.clear();
+    sets_by_index_.clear();
+    sprites_by_id_.clear();
+    sprites_by_key_.clear();
+}
+
+const SprDb::Set& SprDb::get_set(int32_t id) const
+{
+    const auto* hit = find_in(sets_by_id_, id);
+    return hit ? hit->second : spr_db_null_set();
+}
+
+const SprDb::Set& SprDb::get_set_by_index(int32_t index) const
+{
+    const auto* hit = find_in(sets_by_index_, index);
+    return hit ? hit->second : spr_db_null_set();
+}
+
+const SprDb::Table& SprDb::row_or_null(const std::vector<std::pair<int32_t, uint32_t>>& index, int32_t key) const
+{
+    const auto* hit = find_in(index, key);
+    return hit ? rows_[hit->second] : spr_db_null_table();
+}
+
+const SprDb::Table& SprDb::get_sprite(int32_t id) const { return row_or_null(sprites_by_id_, id); }
+
+const SprDb::Table& SprDb::get_sprite_by_name(const char* name) const
+{
+    if (!name) return spr_db_null_table();
+    const auto* hit = find_in(sprites_by_name_, std::string(name));
+    return hit ? rows_[hit->second] : spr_db_null_table();
+}
+
+const SprDb::Table& SprDb::get_sprite_by_key(int32_t set_id, int32_t index) const
+{
+    return row_or_null(sprites_by_key_, (get_set(set_id).index << 16) + index);
+}
+
+const SprDb::Table& SprDb::get_texture_entry(int32_t set_id, int32_t texture) const
+{
+    return row_or_null(sprites_by_key_, (get_set(set_id).index << 16) + texture + kTextureKey);
+}
+
+// ---- the instances ----
+
+SprDb* get_spr_db() { return g_db; }
+
+const SprDb::Set& spr_db_null_set()
+{
+    static const SprDb::Set fallback{-1, "", "", -1};
+    return g_null_set ? *g_null_set : fallback;
+}
+
+const SprDb::Table& spr_db_null_table()
+{
+    static const SprDb::Table fallback{-1, "", -1};
+    return g_null_table ? *g_null_table : fallback;
+}
+
+void create_spr_name_records()
+{
+    if (!g_null_set) g_null_set = new SprDb::Set{-1, "", "", -1};
+    if (!g_null_table) g_null_table = new SprDb::Table{-1, "", -1};
+}
+
+void destroy_spr_name_records()
+{
+    delete g_null_set;
+    delete g_null_table;
+    g_null_set = nullptr;
+    g_null_table = nullptr;
+}
+
+void create_sprite_db()
+{
+    if (!g_db) g_db = new SprDb;
+}
+
+void destroy_sprite_db()
+{
+    delete g_db;
+    g_db = nullptr;
+}
+
+void spr_db_load()
+{
+    if (g_db) g_db->load();
+}
+
+void spr_db_clear()
+{
+    if (g_db) g_db->clear();
+}

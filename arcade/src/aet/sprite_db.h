@@ -1,0 +1,60 @@
+// The sprite database "./rom/2d/spr_db.bin": every sprite set (database id, name, file name,
+// set index) and every sprite and texture of every set (database id, name, key), read once at
+// boot and looked up by binary search in sorted indexes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "port/file.h"
+
+class SprDb {
+public:
+    struct Set {
+        int32_t id;
+        std::string name;
+        std::string file_name;
+        int32_t index;
+    };
+    // One sprite or texture entry; key = set index << 16 | index, plus 0x10000000 for a texture.
+    struct Table {
+        int32_t id;
+        std::string name;
+        int32_t key;
+    };
+
+    // Reads and indexes the file synchronously; a missing or malformed file leaves the
+    // database empty with a message.
+    void load();
+    // Parses a file image (changed in place: its offsets become self-relative); false with a
+    // message when it does not hold a database, leaving the database as it was.
+    bool parse(void* data, uint64_t size);
+    // Empties the set indexes and the id and key indexes; rows and names stay.
+    void clear();
+
+    const Set& get_set(int32_t id) const;
+    const Set& get_set_by_index(int32_t index) const;
+    const Table& get_sprite(int32_t id) const;
+    const Table& get_sprite_by_name(const char* name) const;
+    const Table& get_sprite_by_key(int32_t set_id, int32_t index) const;
+    const Table& get_texture_entry(int32_t set_id, int32_t texture) const;
+    size_t set_count() const { return sets_by_index_.size(); }
+
+private:
+    File file_;
+    std::vector<std::pair<int32_t, Set>> sets_by_id_;
+    std::vector<std::pair<int32_t, Set>> sets_by_index_;
+    std::vector<std::pair<int32_t, uint32_t>> sprites_by_id_;
+    std::vector<std::pair<std::string, uint32_t>> sprites_by_name_;
+    std::vector<std::pair<int32_t, uint32_t>> sprites_by_key_;
+    std::vector<Table> rows_;
+
+    const Table& row_or_null(const std::vector<std::pair<int32_t, uint32_t>>& index, int32_t key) const;
+};
+
+// The database and its null entries; null before spr_db_create and after spr_db_destroy.
+SprDb* get_spr_db();
+const SprDb::Set& spr_db_null_set();
+const SprDb::Table& spr_db_null_table();

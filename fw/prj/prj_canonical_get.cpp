@@ -1,0 +1,160 @@
+// Typed reading over the canonical property store.
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "fw/prj/prj_properties.h"
+#include "fw/prj/prj_scanf.h"
+
+namespace {
+
+void report(std::string_view key)
+{
+    std::string text = "CanonicalProperties::get(\"";
+    text.append(key);
+    text += "\")";
+    CanonicalProperties::report_missing(text);
+}
+
+void scan_vector(prj::substring_ref value, float* out, int count, const char* format)
+{
+    for (int i = 0; i < count; ++i) out[i] = 0.0f;
+    // The scanner reads a counted text; a copy gives it its terminator.
+    const std::string text(value.data(), value.size());
+    size_t size = text.size();
+    prj::SNSCANF(text.c_str(), &size, format, &out[0], &out[1], &out[2], &out[3]);
+}
+
+uint64_t to_u64(prj::substring_ref value)
+{
+    std::istringstream in(std::string(value.data(), value.size()));
+    uint64_t number = 0;
+    if (!(in >> number)) return 0;
+    return number;
+}
+
+const prj::substring_ref* find_key(CanonicalProperties& store, std::string_view key)
+{
+    return store.find(prj::substring_ref(key.data(), key.size()));
+}
+
+}  // namespace
+
+int32_t CanonicalProperties::get_int(std::string_view key)
+{
+    if (const prj::substring_ref* v = find_key(*this, key)) return v->to_long(10);
+    report(key);
+    return 0;
+}
+
+int32_t CanonicalProperties::get_int(std::string_view key, int32_t def)
+{
+    const prj::substring_ref* v = find_key(*this, key);
+    return v ? v->to_long(10) : def;
+}
+
+uint32_t CanonicalProperties::get_uint(std::string_view key, uint32_t def)
+{
+    const prj::substring_ref* v = find_key(*this, key);
+    return v ? v->to_ulong(10) : def;
+}
+
+float CanonicalProperties::get_float(std::string_view key)
+{
+    if (const prj::substring_ref* v = find_key(*this, key)) return v->to_float();
+    report(key);
+    return 0.0f;
+}
+
+float CanonicalProperties::get_float(std::string_view key, float def)
+{
+    const prj::substring_ref* v = find_key(*this, key);
+    return v ? v->to_float() : def;
+}
+
+void CanonicalProperties::to_vec2(prj::substring_ref value, float* out) { scan_vector(value, out, 2, "(%f,%f)"); }
+void CanonicalProperties::to_vec3(prj::substring_ref value, float* out) { scan_vector(value, out, 3, "(%f,%f,%f)"); }
+void CanonicalProperties::to_vec4(prj::substring_ref value, float* out) { scan_vector(value, out, 4, "(%f,%f,%f,%f)"); }
+
+void CanonicalProperties::get_vec2(std::string_view key, float* out)
+{
+    if (const prj::substring_ref* v = find_key(*this, key)) return to_vec2(*v, out);
+    report(key);
+    out[0] = out[1] = 0.0f;
+}
+
+void CanonicalProperties::get_vec3(std::string_view key, float* out)
+{
+    if (const prj::substring_ref* v = find_key(*this, key)) return to_vec3(*v, out);
+    report(key);
+    out[0] = out[1] = out[2] = 0.0f;
+}
+
+void CanonicalProperties::get_vec4(std::string_view key, float* out)
+{
+    if (const prj::substring_ref* v = find_key(*this, key)) return to_vec4(*v, out);
+    report(key);
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+}
+
+std::string CanonicalProperties::get_string(std::string_view key)
+{
+    if (const prj::substring_ref* v = find_key(*this, key)) return std::string(v->data(), v->size());
+    report(key);
+    return std::string();
+}
+
+std::string CanonicalProperties::get_string(std::string_view key, std::string_view def)
+{
+    const prj::substring_ref* v = find_key(*this, key);
+    return v ? std::string(v->data(), v->size()) : std::string(def);
+}
+
+uint64_t CanonicalProperties::get_u64(std::string_view key)
+{
+    if (const prj::substring_ref* v = find_key(*this, key)) return to_u64(*v);
+    report(key);
+    return 0;
+}
+
+uint64_t CanonicalProperties::get_u64(std::string_view key, uint64_t def)
+{
+    const prj::substring_ref* v = find_key(*this, key);
+    return v ? to_u64(*v) : def;
+}
+
+size_t CanonicalProperties::get_count(std::string_view key)
+{
+    const prj::substring_ref* v = find_key(*this, key);
+    if (!v) return 0;
+    const int32_t count = v->to_long(10);
+    if (count <= 0) return 0;
+    // Each element takes at least one pair of its own.
+    if (size_t(count) > map_.size()) return 0;
+    return size_t(count);
+}
+
+void CanonicalProperties::swap_clear(CanonicalProperties& store)
+{
+    CanonicalProperties empty;
+    std::swap(store.text_, empty.text_);
+    std::swap(store.map_, empty.map_);
+}
+
+CanonicalProperties::KeyBuilder CanonicalProperties::KeyBuilder::operator+(std::string_view text) const
+{
+    KeyBuilder out = *this;
+    const size_t room = size_t(limit - end);
+    const size_t n = text.size() < room ? text.size() : room;
+    for (size_t i = 0; i < n; ++i) out.end[i] = text[i];
+    out.end += n;
+    return out;
+}
+
+CanonicalProperties::KeyBuilder CanonicalProperties::KeyBuilder::operator+(uint64_t number) const
+{
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(number));
+    return *this + std::string_view(digits, size_t(n));
+}

@@ -1,0 +1,89 @@
+// The authored-scene player in a booting module: the data boot loads the database, the
+// settings and the resident categories, and a scene of the sample root plays through a handle
+// on the "AUTH_3D" task, moving the global camera.
+#include <gtest/gtest.h>
+
+#include "arcade/src/auth3d/auth3d.h"
+#include "arcade/src/auth3d/camera.h"
+#include "port/data_init.h"
+#include "port/frame_timer.h"
+#include "port/task.h"
+#include "tests/support/boot_root.h"
+
+namespace {
+
+class A3dBoot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(module_.start(), 0);
+        ::testing::internal::CaptureStdout();
+        frame_timer_init();
+        ::testing::internal::GetCapturedStdout();
+        frame_timer_begin();  // one step per frame
+        task_manager_create();
+    }
+    void TearDown() override
+    {
+        data_init_kill();
+        kill_task(a3d::get_auth3d_task());
+        ctrl_task();
+        ctrl_task();
+        task_manager_release();
+    }
+    void frame()
+    {
+        BootModule::settle_files();
+        ctrl_task();
+    }
+    BootModule module_;
+};
+
+TEST_F(A3dBoot, TheBootLoadsTheResidentDataAndASceneDrivesItsCamera)
+{
+    data_init_start_task();
+    a3d::start_auth3d_task();
+    for (int i = 0; i < 40 && !data_init_is_done(); ++i) frame();
+    ASSERT_TRUE(data_init_is_done());
+
+    EXPECT_EQ(a3d::uid_count(), 1);
+    EXPECT_EQ(a3d::category_count(), 3);
+    for (const char* name : {"EFFEFFCMN", "STGCMN", "NAGE_XQ4"}) {
+        EXPECT_TRUE(a3d::category_load_is_done(name)) << name;
+        EXPECT_EQ(a3d::find_category(name)->ref_count, 1) << name;
+    }
+    EXPECT_EQ(a3d::find_category("EFFEFFCMN")->farc.get_count(), 1);
+    EXPECT_FALSE(a3d::db_is_loading());
+
+    int32_t h = a3d::Handle::create(a3d::Auth3dManager::find_uid_by_name("EFFCMN_CAMERA"));
+    ASSERT_TRUE(a3d::handle_is_valid(h));
+    a3d::Auth3dManager::uid_load_req(h);
+    frame();
+    ASSERT_TRUE(a3d::handle_is_loaded(h));
+    EXPECT_EQ(a3d::handle_get_last_frame(h), 120.0f);
+    a3d::handle_set_enable(h, true);
+    a3d::handle_set_paused(h, false);
+    for (int i = 0; i < 60; ++i) frame();
+    const float at = a3d::handle_get_frame(h);
+    EXPECT_GT(at, 30.0f);
+
+    // The eye runs along x from -2 to 2 over the 120 frames, the field of view is 0.6 rad.
+    a3d::Scene* s = a3d::handle_scene(h);
+    ASSERT_EQ(s->camera_roots.size(), 1u);
+    CameraPose pose{};
+    s->camera_roots[0].get_pose(at, *s, &pose);
+    EXPECT_NEAR(pose.view_point[0], -2.0f + 4.0f * at / 120.0f, 1e-4);
+    EXPECT_FLOAT_EQ(pose.view_point[2], 6.0f);
+    EXPECT_FLOAT_EQ(pose.interest[1], 1.0f);
+    EXPECT_FLOAT_EQ(pose.fov, 0.6f);
+    // The last step put that pose into the global camera.
+    CameraPose camera{};
+    camera_get_pose(&camera);
+    EXPECT_NEAR(camera.view_point[0], pose.view_point[0], 1e-5);
+    EXPECT_NEAR(camera.view_point[2], 6.0f, 1e-5);
+    EXPECT_NEAR(camera.fov, 0.6f, 1e-5);
+    a3d::Handle::release(h);
+    EXPECT_EQ(a3d::find_category("EFFEFFCMN")->ref_count, 1);
+}
+
+}  // namespace

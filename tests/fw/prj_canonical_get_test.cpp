@@ -1,0 +1,114 @@
+// Typed reading over the canonical store: getters, keyed lists, key building, swap_clear.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arcade/src/auth3d/auth3d_scene.h"
+#include "fw/prj/prj_properties.h"
+#include "tools/datagen/props_text.h"
+
+namespace {
+
+void load(CanonicalProperties& p, const std::string& text) { p.load(text.data(), text.size()); }
+
+TEST(CanonicalGet, GettersConvertOrGiveTheirDefaults)
+{
+    CanonicalProperties p;
+    load(p, props_fixture::text({"i=-42x", "u=7", "f=2.5", "nodigits=abc", "s=some text", "v2=(1,2)", "v4=(1,2,3)",
+                                 "big=18446744073709551615", "bad64=x"}));
+    EXPECT_EQ(p.get_int("i"), -42);
+    EXPECT_EQ(p.get_int("missing"), 0);
+    EXPECT_EQ(p.get_int("missing", 9), 9);
+    EXPECT_EQ(p.get_uint("u", 3), 7u);
+    EXPECT_EQ(p.get_uint("missing", 3), 3u);
+    EXPECT_EQ(p.get_float("f"), 2.5f);
+    EXPECT_EQ(p.get_float("missing", 1.25f), 1.25f);
+    EXPECT_EQ(p.get_float("nodigits", 1.25f), 0.0f);
+    EXPECT_EQ(p.get_string("s"), "some text");
+    EXPECT_EQ(p.get_string("missing"), "");
+    EXPECT_EQ(p.get_string("missing", "def"), "def");
+    EXPECT_EQ(p.get_u64("big"), 18446744073709551615ull);
+    EXPECT_EQ(p.get_u64("bad64", 5), 0u);
+    EXPECT_EQ(p.get_u64("missing", 5), 5u);
+
+    float v[4] = {9, 9, 9, 9};
+    p.get_vec4("v4", v);
+    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{1, 2, 3, 0}));
+    p.get_vec3("v2", v);
+    EXPECT_EQ(std::vector<float>(v, v + 3), (std::vector<float>{1, 2, 0}));
+    p.get_vec2("missing", v);
+    EXPECT_EQ(v[0], 0.0f);
+    EXPECT_EQ(v[1], 0.0f);
+}
+
+TEST(CanonicalGet, KeyBuilderAppendsInPlaceAndCutsAtItsLimit)
+{
+    char buffer[12];
+    const CanonicalProperties::KeyBuilder root{buffer, buffer, buffer + sizeof buffer};
+    const auto list = root + "list.";
+    EXPECT_EQ((list + uint64_t(10)).view(), "list.10");
+    // The copy's text does not move the original's end.
+    EXPECT_EQ(list.view(), "list.");
+    EXPECT_EQ((list + "abcdefghij").view(), "list.abcdefg");
+}
+
+TEST(CanonicalGet, ListsResizeToTheirCountAndNameFixups)
+{
+    CanonicalProperties p;
+    load(p, props_fixture::text({"auth_2d.length=2", "auth_2d.0.name=S_ADVPR0", "motion.length=3", "motion.0.name=a",
+                                 "motion.1.name=b", "motion.2.name=c"}));
+    char buffer[64];
+    const CanonicalProperties::KeyBuilder root{buffer, buffer, buffer + sizeof buffer};
+
+    std::vector<a3d::Auth2d> layouts;
+    p.read_array(root + "auth_2d", layouts);
+    ASSERT_EQ(layouts.size(), 2u);
+    EXPECT_EQ(layouts[0].name, "S_ADVPRO");
+    EXPECT_EQ(layouts[1].name, "");
+
+    std::vector<a3d::Motion> motions(5);
+    motions[4].name = "old";
+    p.read_array(root + "motion", motions);
+    ASSERT_EQ(motions.size(), 3u);
+    EXPECT_EQ(motions[2].name, "c");
+
+    EXPECT_EQ(CanonicalProperties::find_by_name(motions, "b"), 1);
+    EXPECT_EQ(CanonicalProperties::find_by_name(motions, "z"), -1);
+    // An empty name is never looked for, even when an element has one.
+    EXPECT_EQ(CanonicalProperties::find_by_name(layouts, ""), -1);
+}
+
+TEST(CanonicalGet, CountsBeyondTheTextOrNegativeLeaveTheListAlone)
+{
+    struct Case {
+        const char* length;
+        size_t expected_size;
+    };
+    const Case cases[] = {
+        {"motion.length=0", 2},           // 0: untouched
+        {"motion.length=-1", 2},          // negative reads 0
+        {"motion.length=4000000000", 2},  // more elements than the text has pairs: refused
+        {"motion.length=3", 3},
+    };
+    for (const Case& c : cases) {
+        CanonicalProperties p;
+        load(p, props_fixture::text({c.length, "motion.0.name=a", "motion.1.name=b", "motion.2.name=c"}));
+        char buffer[64];
+        std::vector<a3d::Motion> motions(2);
+        p.read_array(CanonicalProperties::KeyBuilder{buffer, buffer, buffer + sizeof buffer} + "motion", motions);
+        EXPECT_EQ(motions.size(), c.expected_size) << c.length;
+    }
+}
+
+TEST(CanonicalGet, SwapClearEmptiesTheStore)
+{
+    CanonicalProperties p;
+    load(p, props_fixture::text({"a=1", "b=2"}));
+    CanonicalProperties::swap_clear(p);
+    EXPECT_EQ(p.map().size(), 0u);
+    EXPECT_TRUE(p.text().empty());
+    EXPECT_EQ(p.get_int("a", -1), -1);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Sprite database and sprite set writers.
+#include "tools/datagen/sprite_writers.h"
+
+#include <cstring>
+
+#include "tools/datagen/farc_writer.h"
+
+namespace datagen {
+namespace {
+
+void put32(Bytes& b, size_t at, uint32_t v)
+{
+    if (b.size() < at + 4) b.resize(at + 4);
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+void putf(Bytes& b, size_t at, float v)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    put32(b, at, u);
+}
+
+// Appends a zero-terminated name; its offset.
+uint32_t add_name(Bytes& b, const std::string& name)
+{
+    const uint32_t at = uint32_t(b.size());
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(0);
+    return at;
+}
+
+// One texture entry: signature, level count 1, info word, the level's offset, then the level
+// header (signature, width, height, format 2 = RGBA8, two words) and its pixels.
+Bytes texture_entry(const SprTextureIn& t)
+{
+    Bytes e;
+    put32(e, 0, 0x03505854);
+    put32(e, 4, 1);
+    put32(e, 8, 0);
+    put32(e, 12, 16);
+    put32(e, 16, 0);
+    put32(e, 20, uint32_t(t.width));
+    put32(e, 24, uint32_t(t.height));
+    put32(e, 28, 2);
+    put32(e, 32, 0);
+    put32(e, 36, 0);
+    for (int32_t i = 0; i < t.width * t.height; ++i)
+        for (int k = 0; k < 4; ++k) e.push_back(uint8_t(t.rgba >> (24 - 8 * k)));
+    return e;
+}
+
+}  // namespace
+
+Bytes spr_db_image(const std::vector<SprDbSetIn>& sets, const std::vector<SprDbSpriteIn>& sprites)
+{
+    Bytes b;
+    const uint32_t set_table = 16;
+    const uint32_t sprite_table = set_table + 16 * uint32_t(sets.size());
+    put32(b, 0, uint32_t(sets.size()));
+    put32(b, 4, sets.empty() ? 0 : set_table);
+    put32(b, 8, uint32_t(sprites.size()));
+    put32(b, 12, sprites.empty() ? 0 : sprite_table);
+    b.resize(sprite_table + 12 * sprites.size());
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const size_t at = set_table + 16 * i;
+        put32(b, at, uint32_t(sets[i].id));
+        put32(b, at + 4, add_name(b, sets[i].name));
+        put32(b, at + 8, add_name(b, sets[i].file_name));
+        put32(b, at + 12, uint32_t(sets[i].index));
+    }
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const size_t at = sprite_table + 12 * i;
+        put32(b, at, uint32_t(sprites[i].id));
+        put32(b, at + 4, add_name(b, sprites[i].name));
+        put32(b, at + 8, uint32_t(sprites[i].key));
+    }
+    return b;
+}
+
+Bytes txhd_image(const std::vector<SprTextureIn>& textures)
+{
+    Bytes b;
+    put32(b, 0, 0x04505854);
+    put32(b, 4, uint32_t(textures.size()));
+    put32(b, 8, 0);
+    b.resize(12 + 4 * textures.size());
+    for (size_t i = 0; i < textures.size(); ++i) {
+        put32(b, 12 + 4 * i, uint32_t(b.size()));
+        const Bytes e = texture_entry(textures[i]);
+        b.insert(b.end(), e.begin(), e.end());
+    }
+    return b;
+}
+
+Bytes spr_set_image(const std::vector<SprTextureIn>& textures, const std::vector<SprSpriteIn>& sprites)
+{
+    const uint32_t n_tex = uint32_t(textures.size());
+    const uint32_t n_spr = uint32_t(sprites.size());
+    const uint32_t info = 32;
+    const uint32_t tex_names = info + 40 * n_spr;
+    const uint32_t spr_names = tex_names + 4 * n_tex;
+    const uint32_t attrs = spr_names + 4 * n_spr;
+    Bytes b(attrs + 8 * n_spr, 0);
+    put32(b, 8, n_tex);
+    put32(b, 12, n_spr);
+    put32(b, 16, n_spr ? info : 0);
+    put32(b, 20, n_tex ? tex_names : 0);
+    put32(b, 24, n_spr ? spr_names : 0);
+    put32(b, 28, n_spr ? attrs : 0);
+    for (uint32_t i = 0; i < n_spr; ++i) {
+        const SprSpriteIn& s = sprites[i];
+        put32(b, info + 40 * i, uint32_t(s.texture));
+        putf(b, info + 40 * i + 24, s.x);
+        putf(b, info + 40 * i + 28, s.y);
+        putf(b, info + 40 * i + 32, s.width);
+        putf(b, info + 40 * i + 36, s.height);
+        put32(b, attrs + 8 * i, uint32_t(s.attr));
+        put32(b, attrs + 8 * i + 4, uint32_t(s.resolution_mode));
+    }
+    for (uint32_t i = 0; i < n_tex; ++i) put32(b, tex_names + 4 * i, add_name(b, textures[i].name));
+    for (uint32_t i = 0; i < n_spr; ++i) put32(b, spr_names + 4 * i, add_name(b, sprites[i].name));
+    while (b.size() % 16) b.push_back(0);
+    put32(b, 4, uint32_t(b.size()));
+    const Bytes txhd = txhd_image(textures);
+    b.insert(b.end(), txhd.begin(), txhd.end());
+    return b;
+}
+
+Bytes spr_set_farc(const std::string& file_name, const Bytes& set)
+{
+    return test_support::farc_image({{file_name, set, true}}).bytes;
+}
+
+std::vector<SprTextureIn> sample_spr_textures()
+{
+    return {{"SAMPLE_TEX0", 16, 8, 0xFF8040FFu}, {"SAMPLE_TEX1", 4, 4, 0x20FF20FFu}};
+}
+
+std::vector<SprSpriteIn> sample_spr_sprites()
+{
+    return {{"SAMPLE_A", 0, 0.0f, 0.0f, 8.0f, 8.0f, 0, 9},
+            {"SAMPLE_B", 0, 8.5f, 0.0f, 7.5f, 8.0f, 1, 9},
+            {"SAMPLE_C", 1, 0.0f, 0.0f, 4.0f, 4.0f, 2, 13}};
+}
+
+Bytes sample_spr_db()
+{
+    return spr_db_image({{0, "SPR_SAMPLE", "spr_sample.bin", 0}},
+                        {{100, "SAMPLE_A", 0},
+                         {101, "SAMPLE_B", 1},
+                         {102, "SAMPLE_C", 2},
+                         {200, "SAMPLE_TEX0", 0x10000000},
+                         {201, "SAMPLE_TEX1", 0x10000001}});
+}
+
+Bytes sample_spr_set_farc()
+{
+    return spr_set_farc("spr_sample.bin", spr_set_image(sample_spr_textures(), sample_spr_sprites()));
+}
+
+}  // namespace datagen
