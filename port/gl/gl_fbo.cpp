@@ -155,7 +155,9 @@ void glBindFramebufferEXT(uint32_t target, uint32_t name)
             ctx::begin_event(c, "KTGLFrameBufferState resolve()");
             const uint32_t whole = 0;
             ctx::copy_bound_rt_to_texture(c, r->color_target, 0, &whole);
-            ctx::copy_bound_rt_to_texture(c, r->color_texture->handle, 0, &r->color_subresource);
+            // A texture deleted since its attachment has no level to take the copy.
+            if (r->color_texture->handle)
+                ctx::copy_bound_rt_to_texture(c, r->color_texture->handle, 0, &r->color_subresource);
             if (r->flags & FBO_DEPTH) ctx::copy_bound_depth_to_texture(c, r->depth_texture);
             ktgl_rederive_depth_stencil();
             ctx::end_event(c);
@@ -229,7 +231,7 @@ void ktgl_framebuffer_load(int32_t flag)
 {
     KtglContext* gl = ktgl_current();
     const KtglFramebuffer* r = gl ? gl->framebuffers.current : nullptr;
-    if (!flag || !r || !r->color_texture || !gl->device_context) return;
+    if (!flag || !r || !r->color_texture || !r->color_texture->handle || !gl->device_context) return;
     ctx::copy_texture_to_bound_rt(gl->device_context, r->color_texture->handle, 0, &r->color_subresource);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "port/gl/ktgl_context.h"
 
@@ -16,6 +17,19 @@ inline uint32_t ktgl_level_size(uint32_t size, int32_t level)
     const uint32_t s = level >= 0 && level < 32 ? size >> level : 0;
     return s ? s : 1;
 }
+
+// The parameter block of a single-value call: the value's bits in the first word, zeros
+// after, so that a vector parameter named through a single-value call reads no further than
+// the block.
+struct KtglParamBlock {
+    float words[4] = {};
+    template <class T>
+    explicit KtglParamBlock(T value)
+    {
+        static_assert(sizeof(T) == 4);
+        std::memcpy(words, &value, 4);
+    }
+};
 
 // The current context (null before creation and after destruction).
 KtglContext* ktgl_current();

@@ -721,12 +721,12 @@ void ktgl_rederive_depth_stencil()
 
 // ---- fog, lights, materials, points, lines ----
 
-void glFogf(uint32_t pname, float param) { fog(pname, &param); }
+void glFogf(uint32_t pname, float param) { fog(pname, KtglParamBlock(param).words); }
 void glFogfv(uint32_t pname, const float* params) { fog(pname, params); }
-void glFogi(uint32_t pname, int32_t param) { fog(pname, &param); }
+void glFogi(uint32_t pname, int32_t param) { fog(pname, KtglParamBlock(param).words); }
 void glFogiv(uint32_t pname, const int32_t* params) { fog(pname, params); }
 
-void glLightf(uint32_t id, uint32_t pname, float param) { light(id, pname, &param); }
+void glLightf(uint32_t id, uint32_t pname, float param) { light(id, pname, KtglParamBlock(param).words); }
 void glLightfv(uint32_t id, uint32_t pname, const float* params) { light(id, pname, params); }
 
 void glLightModelfv(uint32_t pname, const float* params)
@@ -747,7 +747,7 @@ void glLightModelf(uint32_t pname, float param)
         for (int i = 0; i < 3; ++i) b->light_model_ambient[i] = param;
 }
 
-void glMaterialf(uint32_t face, uint32_t pname, float param) { material(face, pname, &param); }
+void glMaterialf(uint32_t face, uint32_t pname, float param) { material(face, pname, KtglParamBlock(param).words); }
 void glMaterialfv(uint32_t face, uint32_t pname, const float* params) { material(face, pname, params); }
 
 void glShadeModel(uint32_t mode)
@@ -774,9 +774,9 @@ void glPointSize(float size)
     b->changed |= GL_POINT_BIT;
 }
 
-void glPointParameterf(uint32_t pname, float value) { point_parameter(pname, &value); }
+void glPointParameterf(uint32_t pname, float value) { point_parameter(pname, KtglParamBlock(value).words); }
 void glPointParameterfv(uint32_t pname, const float* values) { point_parameter(pname, values); }
-void glPointParameteri(uint32_t pname, int32_t value) { point_parameter(pname, &value); }
+void glPointParameteri(uint32_t pname, int32_t value) { point_parameter(pname, KtglParamBlock(value).words); }
 void glPointParameteriv(uint32_t pname, const int32_t* values) { point_parameter(pname, values); }
 
 // ---- viewport and scissor ----

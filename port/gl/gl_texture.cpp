@@ -657,9 +657,9 @@ void glGetCompressedTexImage(uint32_t target, int32_t level, void* pixels) { rea
 
 // ---- parameters and environment ----
 
-void glTexParameterf(uint32_t target, uint32_t pname, float value) { tex_parameter(target, pname, &value); }
+void glTexParameterf(uint32_t target, uint32_t pname, float value) { tex_parameter(target, pname, KtglParamBlock(value).words); }
 void glTexParameterfv(uint32_t target, uint32_t pname, const float* values) { tex_parameter(target, pname, values); }
-void glTexParameteri(uint32_t target, uint32_t pname, int32_t value) { tex_parameter(target, pname, &value); }
+void glTexParameteri(uint32_t target, uint32_t pname, int32_t value) { tex_parameter(target, pname, KtglParamBlock(value).words); }
 void glTexParameteriv(uint32_t target, uint32_t pname, const int32_t* values) { tex_parameter(target, pname, values); }
 
 void glGetTexParameteriv(uint32_t target, uint32_t pname, int32_t* out) { tex_parameter_query(target, 0, pname, out); }
@@ -673,9 +673,9 @@ void glGetTexLevelParameterfv(uint32_t target, int32_t level, uint32_t pname, fl
     tex_parameter_query(target, level, pname, out);
 }
 
-void glTexEnvf(uint32_t target, uint32_t pname, float value) { tex_env(target, pname, &value); }
+void glTexEnvf(uint32_t target, uint32_t pname, float value) { tex_env(target, pname, KtglParamBlock(value).words); }
 void glTexEnvfv(uint32_t target, uint32_t pname, const float* values) { tex_env(target, pname, values); }
-void glTexEnvi(uint32_t target, uint32_t pname, int32_t value) { tex_env(target, pname, &value); }
+void glTexEnvi(uint32_t target, uint32_t pname, int32_t value) { tex_env(target, pname, KtglParamBlock(value).words); }
 void glTexEnviv(uint32_t target, uint32_t pname, const int32_t* values) { tex_env(target, pname, values); }
 
 // ---- layer-own calls ----

@@ -273,14 +273,17 @@ void ktgl_program_post_draw();
 // True makes the buffer bound to GL_ARRAY_BUFFER the current vertex source; false clears it.
 void ktgl_use_array_buffer(bool use);
 
-// Compressed uploads and the draw buffer of the scene renderer's resources.
+// The layer's programs and their flush, immediate mode and draws, and the GLU helpers.
+#include "port/gl/gl_draw.h"
+#include "port/gl/gl_program.h"
+#include "port/gl/glu.h"
+
 // Defines a level of one of the four S3TC formats from size bytes of blocks.
 void glCompressedTexImage2D(uint32_t target, int32_t level, uint32_t internal_format, int32_t width, int32_t height,
                             int32_t border, int32_t size, const void* data);
 void glDrawBuffer(uint32_t buffer);
 
 // Formats of the texture manager (the layer's dense GL ids).
-constexpr uint32_t GL_TEXTURE_RECTANGLE = GL_TEXTURE_RECTANGLE_ARB;
 constexpr uint32_t GL_DEPTH_COMPONENT = 386;
 constexpr uint32_t GL_ALPHA = 390;
 constexpr uint32_t GL_LUMINANCE8_ALPHA8 = 452;
@@ -289,8 +292,3 @@ constexpr uint32_t GL_UNSIGNED_SHORT_4_4_4_4_REV = 522;
 constexpr uint32_t GL_UNSIGNED_SHORT_1_5_5_5_REV = 523;
 // The two-channel format of the later core sections.
 constexpr uint32_t GL_RG = 2716;
-
-// The layer's programs and their flush, immediate mode and draws, and the GLU helpers.
-#include "port/gl/gl_draw.h"
-#include "port/gl/gl_program.h"
-#include "port/gl/glu.h"

@@ -536,6 +536,8 @@ constexpr uint32_t GL_PIXEL_UNPACK_BUFFER = 796;
 constexpr uint32_t GL_RGBA32F = 824;
 constexpr uint32_t GL_RGBA16F = 826;
 constexpr uint32_t GL_TEXTURE_RECTANGLE_ARB = 922;
+// The core name of the same Khronos value, hence the same id.
+constexpr uint32_t GL_TEXTURE_RECTANGLE = GL_TEXTURE_RECTANGLE_ARB;
 constexpr uint32_t GL_CONSTANT_COLOR = 969;
 constexpr uint32_t GL_ONE_MINUS_CONSTANT_COLOR = 970;
 constexpr uint32_t GL_CONSTANT_ALPHA = 971;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "port/gl/vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
 #include "tests/objset/objset_fixture.h"
 
 namespace {

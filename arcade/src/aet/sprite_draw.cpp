@@ -54,7 +54,12 @@ constexpr uint32_t kBlendTable[5][4] = {
 };
 constexpr uint32_t kBlendReset[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
 
-qel::cgs_device_context* device() { return ktgl_get_context()->device_context; }
+// The frame's device context; none before the GL context exists.
+qel::cgs_device_context* device()
+{
+    KtglContext* c = ktgl_get_context();
+    return c ? c->device_context : nullptr;
+}
 void begin_event(const char* name) { qel::cgs_device_context::begin_event(device(), name); }
 void end_event() { qel::cgs_device_context::end_event(device()); }
 

@@ -12,7 +12,7 @@
 #include "arcade/src/objset/objset.h"
 #include "fw/prj/prj_assert.h"
 #include "port/gl/ktgl.h"
-#include "port/gl/vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
 #include "port/module_heap.h"
 
 namespace {

@@ -216,4 +216,30 @@ TEST_F(GlState, QueriesAnswerTheStoredStateAndReportTheRest)
     EXPECT_EQ(i, 5);
 }
 
+// A vector parameter named through a single-value call reads the value and zeros, never the
+// caller's memory past it (the sanitizer watches these reads).
+TEST_F(GlState, SingleValueCallsOfVectorParametersReadOneBlock)
+{
+    glFogf(GL_FOG_COLOR, 0.5f);
+    glLightf(GL_LIGHT3, GL_DIFFUSE, 0.25f);
+    glMaterialf(GL_FRONT, GL_EMISSION, 0.75f);
+    glPointParameterf(GL_POINT_DISTANCE_ATTENUATION, 2.0f);
+    const KtglAttribBlock& b = gl_->server.block;
+    EXPECT_EQ(b.fog_color[0], 0.5f);
+    EXPECT_EQ(b.fog_color[3], 0.0f);
+    EXPECT_EQ(b.lights[3].diffuse[0], 0.25f);
+    EXPECT_EQ(b.lights[3].diffuse[3], 0.0f);
+    EXPECT_EQ(b.materials[0].emission[0], 0.75f);
+    EXPECT_EQ(b.materials[0].emission[1], 0.0f);
+    EXPECT_EQ(b.point_attenuation[0], 2.0f);
+    EXPECT_EQ(b.point_attenuation[2], 0.0f);
+    uint32_t name = 0;
+    KTGLtexture::gen_textures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, 1.0f);
+    EXPECT_EQ(gl_->textures.entries[name - 1].border[0], 255);
+    EXPECT_EQ(gl_->textures.entries[name - 1].border[1], 0);
+    glDeleteTextures(1, &name);
+}
+
 }  // namespace

@@ -213,6 +213,30 @@ TEST_F(GlTexture, ParametersBecomeSamplerWordsOfTheActiveUnit)
     EXPECT_EQ(gl_->textures.current[KTGL_SLOT_2D], nullptr);
 }
 
+TEST_F(GlTexture, StorageOfANameBoundWithoutGenIsGivenBack)
+{
+    const std::vector<uint8_t> pixels(4 * 4 * 4);
+    glBindTexture(GL_TEXTURE_2D, 3);  // binding does not look at the allocated bit
+    glTexImage2D(GL_TEXTURE_2D, 0, int32_t(GL_RGBA8), 4, 4, 0, 0, 0, pixels.data());
+    const uint32_t first = entry(3).handle;
+    ASSERT_NE(first, 0u);
+    std::vector<uint32_t> names(3);
+    KTGLtexture::gen_textures(3, names.data());  // the third takes entry 2 over
+    EXPECT_EQ(names[2], 3u);
+    EXPECT_EQ(entry(3).handle, 0u);
+    EXPECT_EQ(qel::gs::tex_get(first), nullptr);
+    EXPECT_EQ(gl_->textures.current[KTGL_SLOT_2D], nullptr);
+    glDeleteTextures(3, names.data());
+
+    glBindTexture(GL_TEXTURE_2D, 3);
+    glTexImage2D(GL_TEXTURE_2D, 0, int32_t(GL_RGBA8), 4, 4, 0, 0, 0, pixels.data());
+    const uint32_t second = entry(3).handle;
+    ASSERT_NE(second, 0u);
+    const uint32_t three = 3;
+    glDeleteTextures(1, &three);
+    EXPECT_EQ(qel::gs::tex_get(second), nullptr);
+}
+
 TEST_F(GlTexture, UserFlagsAnswerEveryBit)
 {
     const uint32_t name = bound_2d();

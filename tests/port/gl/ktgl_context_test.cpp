@@ -6,6 +6,10 @@
 #include <string>
 
 #include "gs/qel_gs_render_target.h"
+#include "gs/qel_gs_state.h"
+#include "port/host_record.h"
+#include "port/module_entry.h"
+#include "sl/qel_sl_shared_state.h"
 #include "port/gl/ktgl.h"
 #include "tests/support/gl_context_fixture.h"
 
@@ -179,6 +183,60 @@ TEST_F(GlContext, StubsAnswerWithoutSideEffects)
     EXPECT_EQ(glGenLists(4), 0u);
     EXPECT_EQ(glIsList(3), 1);
     EXPECT_EQ(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GL_FRAMEBUFFER_COMPLETE_EXT);
+}
+
+// The developer overlay, while the frame record asks for it: the draw counter and the hook,
+// which pad 0 of the SDK state moves and which wraps to 0 outside 0..65536.
+TEST_F(GlContext, TheOverlayShowsTheDrawCounterAndThePadMovesTheHook)
+{
+    qel::gs::shared_state* s = qel::gs::current_state();
+    qel::sl::shared_state* sl = qel::sl::current_state();
+    void* const saved_buffer = s->debug_text_buffer;
+    const uint32_t saved_capacity = s->debug_text_capacity, saved_enabled = s->debug_text_enabled;
+    void* const saved_pads = sl->pads;
+    const uint32_t saved_pad_count = sl->pad_count;
+    std::vector<uint8_t> text(4096), pad(384);
+    s->debug_text_buffer = text.data();
+    s->debug_text_capacity = uint32_t(text.size());
+    s->debug_text_enabled = 1;
+    sl->pads = pad.data();
+    sl->pad_count = 1;
+    FrameRecord record{};
+    record.flags = FRAME_FLAG_MEMORY_OVERLAY;
+    current_frame_record = &record;
+    const auto frame = [&](uint32_t pad_flags, int draws) {
+        std::memcpy(pad.data() + 4, &pad_flags, 4);
+        for (int i = 0; i < draws; ++i) ktgl_pre_draw();
+        s->debug_text_used = 0;
+        s->debug_text_count = 0;
+        s->debug_text_newest = nullptr;
+        ktgl_end_frame();
+        const auto* newest = static_cast<const char*>(s->debug_text_newest);
+        return newest ? std::string(newest + 20) : std::string();
+    };
+    frame(0x200000, 0);  // whatever the counter was: now 0, and the hook below 0 wraps to 0
+    EXPECT_EQ(frame(0x800000, 2), "COUNT=2 HOOK=0");
+    EXPECT_EQ(frame(0x100000, 0), "COUNT=0 HOOK=10");
+    // The eleventh draw is the hooked one: drawn with the highlight shader.
+    gl_->programs.dirty = 0;
+    for (int i = 0; i < 10; ++i) ktgl_pre_draw();
+    EXPECT_EQ(gl_->programs.dirty & 2, 0u);
+    ktgl_pre_draw();
+    EXPECT_EQ(gl_->programs.dirty & 2, 2u);
+    EXPECT_TRUE(ctx_.dirty[0] & 0x20);
+    EXPECT_EQ(frame(0x400000, 0), "COUNT=11 HOOK=11");
+    EXPECT_EQ(frame(0x200000, 0), "COUNT=0 HOOK=1");  // back to 0 for the tests after this one
+
+    current_frame_record = nullptr;
+    EXPECT_EQ(frame(0, 0), "");  // not asked for: nothing is printed
+    sl->pads = saved_pads;
+    sl->pad_count = saved_pad_count;
+    s->debug_text_buffer = saved_buffer;
+    s->debug_text_newest = nullptr;
+    s->debug_text_capacity = saved_capacity;
+    s->debug_text_used = 0;
+    s->debug_text_enabled = saved_enabled;
+    s->debug_text_count = 0;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "port/gl/gl_vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
 #include "tests/port/gl/gl_draw_fixture.h"
 
 namespace {

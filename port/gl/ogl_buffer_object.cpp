@@ -1,5 +1,5 @@
 // The game's vertex buffers over GL buffer objects and their byte counters.
-#include "port/gl/gl_vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
 
 #include "fw/prj/prj_assert.h"
 #include "port/gl/ktgl.h"
@@ -158,15 +158,14 @@ uint32_t create_index_buffer(uint32_t size, const void* data)
     return name;
 }
 
-void free_vertex_buffer(VertexBuffer& buffer)
+void free_vertex_buffer(VertexBuffer& vb)
 {
-    VertexBuffer* vb = &buffer;
     // All slots share slot 0's name: only that one is looked at and deleted.
-    if (vb->flip_count_ > 0 && vb->names_[0] != 0)
-        free_name(GL_ARRAY_BUFFER, vb->names_[0], g_vertex_bytes, "free_vertex_buffer(): vb is not buffer object.\n", 190);
-    for (uint32_t& n : vb->names_) n = 0;
-    vb->current_ = 0;
-    vb->flip_count_ = 0;
+    if (vb.flip_count_ > 0 && vb.names_[0] != 0)
+        free_name(GL_ARRAY_BUFFER, vb.names_[0], g_vertex_bytes, "free_vertex_buffer(): vb is not buffer object.\n", 190);
+    for (uint32_t& n : vb.names_) n = 0;
+    vb.current_ = 0;
+    vb.flip_count_ = 0;
 }
 
 void free_vertex_buffer(uint32_t name)

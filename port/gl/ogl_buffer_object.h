@@ -1,23 +1,26 @@
-// Static vertex data of the game in GL buffer objects: the flip vertex buffer with up to
-// three slots, plain vertex and index buffer names with running byte counts, and the vertex
-// size of the mesh files' component flags.
+// The game's static vertex data in GL buffer objects: the flip vertex buffer with up to three
+// slots, plain vertex and index buffer names with running byte counts, and the vertex size of
+// the mesh files' component flags.
 #pragma once
 
 #include <cstdint>
 
-class VertexBuffer {
-public:
+struct VertexBuffer {
     uint32_t flip_count_;  // 0 when empty, else 1-3
     uint32_t names_[3];    // every used slot holds the same name
     uint32_t current_;
     uint32_t target_;  // GL_ARRAY_BUFFER
 
+    // No buffers, slot 0, target GL_ARRAY_BUFFER.
     void init();
     // size bytes of data in one buffer name shared by num_flip slots, with the vertex formats
     // of the component flags; 0, or -1 with the buffer left empty.
     int32_t create(uint32_t size, const void* data, uint32_t num_flip, uint32_t flags);
+    // free_vertex_buffer of this buffer.
     void release();
+    // The next slot, back to 0 at the flip count.
     void flip();
+    // The name of the current slot; 0 when the slot is not below the flip count.
     uint32_t current_name() const;
     uint32_t name(uint32_t slot) const;
     uint32_t flip_count() const;
