@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/auth3d/camera.h"
 #include "arcade/src/objset/objset.h"
 #include "tests/support/module_heap_suite.h"
 
@@ -49,7 +50,7 @@ struct ObjectImage {
     void set_shader(int32_t i, uint32_t id) { std::memcpy(materials[i].shader_name, &id, sizeof id); }
     void enter(const float* color = nullptr, const prj::vecmath::Matrix4f* palette = nullptr)
     {
-        entry_object(object, nullptr, nullptr, nullptr, nullptr, color, palette, nullptr, 0.0f, 0, nullptr, nullptr,
+        entry_object(object, nullptr, nullptr, nullptr, nullptr, 0, color, palette, nullptr, 0.0f, 0, nullptr, nullptr,
                      nullptr, nullptr, nullptr, palette != nullptr, 0);
     }
 };
@@ -68,6 +69,8 @@ protected:
     {
         create_object_manager();
         init_object_manager();
+        // Sort depths read straight from world z.
+        camera_get_current()->view.set_identity();
         reset_object_lists();
     }
     void TearDown() override

@@ -188,6 +188,22 @@ void submesh_point(const SubmeshDrawArgs& a, const prj::vecmath::Matrix4f& matri
     }
 }
 
+// Scales v to unit length; false (v unchanged) when it has none.
+bool normalize(float* v)
+{
+    const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(len > 1e-6f) || !std::isfinite(len)) return false;
+    for (int32_t k = 0; k < 3; ++k) v[k] /= len;
+    return true;
+}
+
+void cross(const float* a, const float* b, float* out)
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
 bool marked(const SubmeshDrawArgs& a) { return a.material && (a.material->attribute_flags & (1u << 30)); }
 
 void debug_mark(const float* p, uint32_t color)
@@ -244,26 +260,19 @@ void draw_object_entry(const SubmeshDrawArgs* args, const prj::vecmath::Matrix4f
         const float t[3] = {m[3], m[7], m[11]};
         const float u[3] = {m[1], m[5], m[9]};
         float d[3] = {eye[0] - t[0], eye[1] - t[1], eye[2] - t[2]};
-        auto normalize = [](float* v) {
-            const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-            if (len > 0.0f)
-                for (int32_t k = 0; k < 3; ++k) v[k] /= len;
-        };
-        auto cross = [](const float* a, const float* b, float* out) {
-            out[0] = a[1] * b[2] - a[2] * b[1];
-            out[1] = a[2] * b[0] - a[0] * b[2];
-            out[2] = a[0] * b[1] - a[1] * b[0];
-        };
-        normalize(d);
+        // An eye on the position or an up axis along the view leaves no facing: the record's
+        // matrix stands.
         float x[3];
-        cross(u, d, x);
-        normalize(x);
         float z[3];
-        cross(x, u, z);
-        const float sx = (args->billboard_flags & 1) ? -1.0f : 1.0f;
-        const float board[16] = {x[0] * sx, u[0], z[0], t[0], x[1] * sx, u[1], z[1], t[1],
-                                 x[2] * sx, u[2], z[2], t[2], 0.0f,      0.0f, 0.0f, 1.0f};
-        set_object_matrix(board);
+        if (normalize(d) && (cross(u, d, x), normalize(x))) {
+            cross(x, u, z);
+            const float sx = (args->billboard_flags & 1) ? -1.0f : 1.0f;
+            const float board[16] = {x[0] * sx, u[0], z[0], t[0], x[1] * sx, u[1], z[1], t[1],
+                                     x[2] * sx, u[2], z[2], t[2], 0.0f,      0.0f, 0.0f, 1.0f};
+            set_object_matrix(board);
+        } else {
+            set_object_matrix(matrix->m);
+        }
     } else {
         set_object_matrix(matrix->m);
     }

@@ -29,21 +29,6 @@ using ObjectDrawRoutine = void (*)(void* argument, const void* material);
 // Enters an object whose drawing calls routine with the argument and the object's material.
 void entry_object_id_ex(int32_t id, ObjectDrawRoutine routine, void* argument);
 
-// The geometry of the object being drawn: the mesh's primitive type and index range.
-struct ObjectGeometry {
-    int32_t primitive;
-    int32_t index_count;
-    uint32_t index_start;
-    uint32_t index_end;
-    int32_t index_format;
-    uint32_t index_offset;
-};
-// Null when none is being drawn.
-const ObjectGeometry* get_current_geometry();
-void set_geometry_state(const ObjectGeometry* geometry);
-void draw_mesh_elements(int32_t primitive, int32_t index_count, uint32_t index_start, uint32_t index_end,
-                        int32_t index_format, uint32_t index_offset);
-void end_geometry_state(const ObjectGeometry* geometry);
 
 // The shadow object of the scene.
 class Shadow {
@@ -100,6 +85,14 @@ void put_submesh_cheap(const SubmeshDrawArgs* args);
 void put_submesh_no_material(const SubmeshDrawArgs* args);
 // The submesh's vector lines of kind 1 to 3 in place of the submesh.
 void put_submesh_vectors(const SubmeshDrawArgs* args, int32_t kind);
+// Vertex arrays of a submesh on (full or cheap: one texture-coordinate set) and off.
+void set_geometry_state(const SubmeshDrawArgs* args);
+void set_geometry_state_cheap(const SubmeshDrawArgs* args);
+void reset_geometry_state(const SubmeshDrawArgs* args);
+// The indexed draw: primitive 0..7, index format 1 (16-bit) or 2 (32-bit), a byte offset into
+// the bound element buffer or the indices themselves.
+void put_indices(int32_t primitive, int32_t count, uint32_t minimum, uint32_t maximum, int32_t format,
+                 const void* source);
 // Uploads a bone palette of up to 64 matrices.
 void set_mtx_pal(const prj::vecmath::Matrix4f* matrices, int32_t count);
 // Multiplies a row-major matrix onto the modelview and makes it program matrix 6.
@@ -120,6 +113,7 @@ void obj_draw_nop(void* data);
 void init_draw_settings();
 // The object shader that overrides every material's shader: by name, none (49) for null.
 void set_object_shader(const char* name);
+void set_object_shader_id(int32_t id);
 int32_t get_object_shader();
 // Draw switches 0 to 7.
 void set_draw_switch(int32_t index, uint8_t on);
@@ -133,3 +127,23 @@ void set_texture_size_mode(int32_t mode);
 int32_t get_texture_size_mode();
 // RGB, power and the fourth value.
 void get_specular_override(float* out);
+// The default material colours: diffuse, ambient, specular, emission and a zero vector.
+void get_default_diffuse(float* out);
+void get_default_ambient(float* out);
+void get_default_specular(float* out);
+void get_default_emission(float* out);
+void get_default_zero(float* out);
+
+// The material half of a submesh draw: full, or one texture with the object shader.
+void set_material_state(const SubmeshDrawArgs* args);
+void set_material_state_cheap(const SubmeshDrawArgs* args);
+struct MaterialRecord;
+// The material's shader flags to shader parameters.
+void set_material_shader_params(const MaterialRecord* material);
+// Gloss, reflectivity and specular constants for the programs.
+void set_material_lighting_params(const MaterialRecord* material);
+// Parameters 1, 2, 10, 15, 16, 30, 34, 37, 38, 40, 41, 42, 46, 47 and 49 to 0.
+void clear_material_shader_params();
+// The GL name of a material texture word: a texture change first, then the set's names; -1 none.
+int32_t resolve_texture_name(const SubmeshDrawArgs* args, uint32_t word);
+bool draw_filter_accepts(const SubmeshDrawArgs* args);

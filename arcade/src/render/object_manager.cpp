@@ -385,7 +385,7 @@ bool object_cull_sphere(const float* sphere)
 }
 
 void entry_object(const ObjectRecord* object, const uint64_t* user_values, VertexBuffer* vertex_buffers,
-                  const uint32_t* index_buffers, const uint32_t* textures, const float* color,
+                  const uint32_t* index_buffers, const uint32_t* textures, int32_t texture_count, const float* color,
                   const prj::vecmath::Matrix4f* palette_source, VertexBuffer* morph_vertex_buffers, float morph_weight,
                   int32_t instance_count, const prj::vecmath::Matrix4f* instance_matrices,
                   VertexBuffer* vertex_buffers_2, const uint32_t* index_buffers_2, ObjectDrawRoutine draw_callback,
@@ -465,6 +465,7 @@ void entry_object(const ObjectRecord* object, const uint64_t* user_values, Verte
             a.material = (materials && sub.material_index < object->material_count) ? &materials[sub.material_index]
                                                                                       : nullptr;
             a.textures = textures;
+            a.texture_count = textures ? texture_count : 0;
             a.bone_count = bone_count;
             a.bone_matrices = palette;
             a.vertex_buffer = vertex_buffers ? vertex_buffers[mi].current_name() : 0;
@@ -505,7 +506,7 @@ void entry_object_by_id(int32_t object_id, const float* color, const prj::vecmat
     if (g_objmgr->morph_object_id != -1) morph = objset_get_vertex_buffers(g_objmgr->morph_object_id, 0);
     entry_object(object, static_cast<const uint64_t*>(objset_get_mesh_value_table(object_id)),
                  objset_get_vertex_buffers(object_id, 0), objset_get_object_buffer(object_id, 0),
-                 objset_get_textures(uint32_t(object_id) >> 16), color, palette_source, morph,
+                 objset_get_textures(uint32_t(object_id) >> 16), objset_get_texture_count(uint32_t(object_id) >> 16), color, palette_source, morph,
                  g_objmgr->morph_weight, instance_count, instance_matrices, objset_get_vertex_buffers(object_id, 1),
                  objset_get_object_buffer(object_id, 1), draw_callback, draw_callback_data, skinning,
                  billboard_flags);
@@ -565,11 +566,12 @@ void entry_object_instances(int32_t id, const prj::vecmath::Matrix4f* matrices, 
     entry_object_by_id(id, alpha < 0.0f ? nullptr : color, nullptr, count, copy, nullptr, nullptr, true, 0);
 }
 
-void entry_object_simple(const ObjectRecord* object, const uint32_t* textures, VertexBuffer* vertex_buffers,
-                         const uint32_t* index_buffers, const prj::vecmath::Matrix4f* palette_source)
+void entry_object_simple(const ObjectRecord* object, const uint32_t* textures, int32_t texture_count,
+                         VertexBuffer* vertex_buffers, const uint32_t* index_buffers,
+                         const prj::vecmath::Matrix4f* palette_source)
 {
     if (!object) return;
-    entry_object(object, nullptr, vertex_buffers, index_buffers, textures, nullptr, palette_source, nullptr, 0.0f, 0,
+    entry_object(object, nullptr, vertex_buffers, index_buffers, textures, texture_count, nullptr, palette_source, nullptr, 0.0f, 0,
                  nullptr, nullptr, nullptr, nullptr, nullptr, true, 0);
 }
 

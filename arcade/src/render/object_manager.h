@@ -60,6 +60,7 @@ struct SubmeshDrawArgs {
     const MeshRecord* mesh;
     const MaterialRecord* material;
     const uint32_t* textures;
+    int32_t texture_count;  // names in textures
     int32_t bone_count;
     const prj::vecmath::Matrix4f* bone_matrices;
     uint32_t vertex_buffer;
@@ -174,8 +175,9 @@ void set_object_cull_func(ObjectSphereCullFunc func);
 
 // The general entry of one object; the arrays are indexed by mesh (buffers), running submesh
 // number (user values) and the submeshes' bone indices (palette source).
+// textures holds texture_count GL names; a material word whose set index lies beyond them has none.
 void entry_object(const ObjectRecord* object, const uint64_t* user_values, VertexBuffer* vertex_buffers,
-                  const uint32_t* index_buffers, const uint32_t* textures, const float* color,
+                  const uint32_t* index_buffers, const uint32_t* textures, int32_t texture_count, const float* color,
                   const prj::vecmath::Matrix4f* palette_source, VertexBuffer* morph_vertex_buffers, float morph_weight,
                   int32_t instance_count, const prj::vecmath::Matrix4f* instance_matrices,
                   VertexBuffer* vertex_buffers_2, const uint32_t* index_buffers_2, ObjectDrawRoutine draw_callback,
@@ -191,8 +193,9 @@ void entry_object_id_rgba_matrix(int32_t id, float r, float g, float b, float a,
                                  const prj::vecmath::Matrix4f* palette);
 void entry_object_id_alpha_matrix(int32_t id, float a, const prj::vecmath::Matrix4f* palette);
 // For a caller that holds the object and its buffers itself; skinning on.
-void entry_object_simple(const ObjectRecord* object, const uint32_t* textures, VertexBuffer* vertex_buffers,
-                         const uint32_t* index_buffers, const prj::vecmath::Matrix4f* palette_source);
+void entry_object_simple(const ObjectRecord* object, const uint32_t* textures, int32_t texture_count,
+                         VertexBuffer* vertex_buffers, const uint32_t* index_buffers,
+                         const prj::vecmath::Matrix4f* palette_source);
 void entry_object_debug_shape(const EtcObject* shape);
 // True when the sphere (centre x, y, z, radius in the current modelview's space) is visible.
 bool object_cull_sphere(const float* sphere);

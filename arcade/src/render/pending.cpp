@@ -60,8 +60,6 @@ void ibl_init() {}
 void static_objects_image_filter() {}
 // PENDING(render): nothing constructed at load yet; to build: the light set and the six File requests of the light tables.
 void static_objects_lighting() {}
-// PENDING(render): nothing constructed at load yet; to build: the colour of the debug primitives.
-void static_objects_debug_primitive() {}
 
 #include "arcade/src/render/object_draw.h"
 
@@ -72,8 +70,6 @@ void request_env_map_rebuild() {}
 
 #include "arcade/src/render/debug_draw.h"
 
-// PENDING(render): no debug drawing yet; the axes are dropped.
-void dbg_draw_axis(const prj::vecmath::Matrix4f*, uint32_t, uint32_t, uint32_t) {}
 
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
@@ -96,14 +92,6 @@ void light_set_type(Light*, int32_t) {}
 void light_set_position(Light*, float, float, float) {}
 // PENDING(render): no light sets yet.
 void light_set_attenuation(Light*, float, float, float) {}
-// PENDING(render): nothing is being drawn yet.
-const ObjectGeometry* get_current_geometry() { return nullptr; }
-// PENDING(render): nothing is being drawn yet.
-void set_geometry_state(const ObjectGeometry*) {}
-// PENDING(render): nothing is being drawn yet.
-void draw_mesh_elements(int32_t, int32_t, uint32_t, uint32_t, int32_t, uint32_t) {}
-// PENDING(render): nothing is being drawn yet.
-void end_geometry_state(const ObjectGeometry*) {}
 // PENDING(render): no light files are read yet.
 void LightTableProc::request_stage(int32_t) {}
 // PENDING(render): no light files are read yet; nothing is loading.
@@ -185,22 +173,6 @@ void light_set_spot_direction(Light*, float, float, float) {}
 
 #include "arcade/src/render/object_manager.h"
 
-// PENDING(render): no object drawing yet.
-void begin_object_draw() {}
-// PENDING(render): no object drawing yet.
-void end_object_draw() {}
-// PENDING(render): no object drawing yet; the submesh is not drawn.
-void put_submesh(const SubmeshDrawArgs*) {}
-// PENDING(render): no object drawing yet; the submesh is not drawn.
-void put_submesh_cheap(const SubmeshDrawArgs*) {}
-// PENDING(render): no object drawing yet; the submesh is not drawn.
-void put_submesh_no_material(const SubmeshDrawArgs*) {}
-// PENDING(render): no object drawing yet; no lines are drawn.
-void put_submesh_vectors(const SubmeshDrawArgs*, int32_t) {}
-// PENDING(render): no object drawing yet; the palette is not uploaded.
-void set_mtx_pal(const prj::vecmath::Matrix4f*, int32_t) {}
-// PENDING(render): no object drawing yet; the shape is not drawn.
-void put_obj_etc_exec(const EtcObject*) {}
 // PENDING(render): no render-pass record yet; the floor reflection is drawn in the 3D pass.
 int32_t rndpass_get_reflection_mode() { return 1; }
 
