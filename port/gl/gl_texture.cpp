@@ -646,6 +646,16 @@ void glTexSubImage2D(uint32_t target, int32_t level, int32_t x, int32_t y, int32
     sub_image(target, level, x, y, width, height, -1, pixels);
 }
 
+void glCompressedTexImage2D(uint32_t target, int32_t level, uint32_t internal_format, int32_t width, int32_t height,
+                            int32_t border, int32_t size, const void* data)
+{
+    const ImageFormat* f = find_format(internal_format);
+    if (!f || !f->compressed || width <= 0 || height <= 0 || size < 0) return;
+    // The blocks given must cover the whole level.
+    if (data && uint64_t(size) < image_bytes(uint32_t(width), uint32_t(height), f->source_bytes, true)) return;
+    glTexImage2D(target, level, int32_t(internal_format), width, height, border, 0, 0, data);
+}
+
 void glCompressedTexSubImage2D(uint32_t target, int32_t level, int32_t x, int32_t y, int32_t width, int32_t height,
                                uint32_t, int32_t image_size, const void* pixels)
 {

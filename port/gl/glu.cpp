@@ -113,6 +113,7 @@ const char* gluErrorString(uint32_t) { return ""; }
 const char* glGetString(uint32_t) { return "HOGE HOGE"; }
 void glPixelStorei(uint32_t, int32_t) {}
 void glReadBuffer(uint32_t) {}
+void glDrawBuffer(uint32_t) {}
 void glDeleteProgramsARB(int32_t, const uint32_t*) {}
 void ktgl_draw_solid_box(double) {}
 void ktgl_draw_wire_sphere() {}

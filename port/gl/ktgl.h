@@ -37,12 +37,8 @@ void ktgl_free(void* block);
 bool ktgl_get_frame_time_usec(uint32_t* usec);
 bool ktgl_get_vsync_time_usec(uint32_t* usec);
 
-// What a screenshot reads of the frame.
-struct KtglFramePixels {
-    void* pixels;
-};
-// Reports no pixels: the pointer and the pitch are cleared (each when given); 0.
-int32_t ktgl_map_frame_pixels(KtglFramePixels* frame, uint32_t* pitch);
+// Reports no pixels of the frame: the pointer and the pitch are cleared (each when given); 0.
+int32_t ktgl_map_frame_pixels(void** pixels, int32_t* pitch);
 
 // Clear bits keep their bit values: GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT.
 void glClear(uint32_t mask);
@@ -247,6 +243,10 @@ uint8_t glIsList(uint32_t list);
 // ---- client arrays, draws and programs ----
 
 void glColor4f(float r, float g, float b, float a);
+void glColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Multiplies the current matrix by a look-at view.
+void gluLookAt(double eye_x, double eye_y, double eye_z, double centre_x, double centre_y, double centre_z,
+               double up_x, double up_y, double up_z);
 void glEnableVertexAttribArray(int32_t index);
 void glVertexAttribPointer(int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride,
                            const void* pointer);
@@ -278,17 +278,9 @@ void ktgl_use_array_buffer(bool use);
 #include "port/gl/gl_program.h"
 #include "port/gl/glu.h"
 
+// Calls of the scene renderer's resources outside the layer's own parts.
 // Defines a level of one of the four S3TC formats from size bytes of blocks.
 void glCompressedTexImage2D(uint32_t target, int32_t level, uint32_t internal_format, int32_t width, int32_t height,
                             int32_t border, int32_t size, const void* data);
 void glDrawBuffer(uint32_t buffer);
-
-// Formats of the texture manager (the layer's dense GL ids).
-constexpr uint32_t GL_DEPTH_COMPONENT = 386;
-constexpr uint32_t GL_ALPHA = 390;
-constexpr uint32_t GL_LUMINANCE8_ALPHA8 = 452;
-constexpr uint32_t GL_INTENSITY8 = 458;
-constexpr uint32_t GL_UNSIGNED_SHORT_4_4_4_4_REV = 522;
-constexpr uint32_t GL_UNSIGNED_SHORT_1_5_5_5_REV = 523;
-// The two-channel format of the later core sections.
-constexpr uint32_t GL_RG = 2716;
+void glReadBuffer(uint32_t buffer);

@@ -305,9 +305,9 @@ bool ktgl_get_vsync_time_usec(uint32_t* usec)
     return false;
 }
 
-int32_t ktgl_map_frame_pixels(KtglFramePixels* frame, uint32_t* pitch)
+int32_t ktgl_map_frame_pixels(void** pixels, int32_t* pitch)
 {
-    if (frame) frame->pixels = nullptr;
+    if (pixels) *pixels = nullptr;
     if (pitch) *pitch = 0;
     return 0;
 }

@@ -141,10 +141,10 @@ bool screenshot_request_numbered(const char* prefix, int32_t number)
 void screenshot_process()
 {
     if (!g_writer || !g_writer->pending) return;
-    KtglFramePixels frame{nullptr};
-    uint32_t pitch = 0;
-    ktgl_map_frame_pixels(&frame, &pitch);
-    screenshot_write_frame(static_cast<const uint8_t*>(frame.pixels), int32_t(pitch));
+    void* pixels = nullptr;
+    int32_t pitch = 0;
+    ktgl_map_frame_pixels(&pixels, &pitch);
+    screenshot_write_frame(static_cast<const uint8_t*>(pixels), pitch);
 }
 
 void screenshot_write_frame(const uint8_t* pixels, int32_t pitch)

@@ -175,11 +175,11 @@ TEST_F(GlContext, StubsAnswerWithoutSideEffects)
     uint32_t usec = 5;
     EXPECT_FALSE(ktgl_get_frame_time_usec(&usec));
     EXPECT_EQ(usec, 0u);
-    KtglFramePixels frame{&usec};
-    uint32_t pitch = 9;
-    EXPECT_EQ(ktgl_map_frame_pixels(&frame, &pitch), 0);
-    EXPECT_EQ(frame.pixels, nullptr);
-    EXPECT_EQ(pitch, 0u);
+    void* pixels = &usec;
+    int32_t pitch = 9;
+    EXPECT_EQ(ktgl_map_frame_pixels(&pixels, &pitch), 0);
+    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(pitch, 0);
     EXPECT_EQ(glGenLists(4), 0u);
     EXPECT_EQ(glIsList(3), 1);
     EXPECT_EQ(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GL_FRAMEBUFFER_COMPLETE_EXT);
