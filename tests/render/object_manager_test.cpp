@@ -324,6 +324,25 @@ TEST_F(ObjectManagerTest, DepthSortIsStableAndOrderedByKind)
     EXPECT_EQ(g_called, order);
 }
 
+TEST_F(ObjectManagerTest, MarkedAlphaEntriesTakeTheFirstMarkedItemOfAGroup)
+{
+    // A group of three whose second and third items are marked, and a lone marked submesh.
+    ObjectImage image(4);
+    const uint32_t marked = 1u << 30;
+    image.materials[0].attribute_flags = 1 | 2u << 21;
+    image.materials[1].attribute_flags = 1 | 2u << 21 | marked;
+    image.materials[2].attribute_flags = 1 | 2u << 21 | marked;
+    image.materials[3].attribute_flags = 1 | marked;
+    std::strcpy(image.materials[1].material_name, "second");
+    std::strcpy(image.materials[3].material_name, "lone");
+    image.enter();
+    std::vector<MarkedAlphaEntry> out;
+    collect_marked_alpha_entries(&out);
+    ASSERT_EQ(out.size(), 2u);
+    std::set<std::string> names{out[0].material_name, out[1].material_name};
+    EXPECT_EQ(names, (std::set<std::string>{"second", "lone"}));
+}
+
 TEST_F(ObjectManagerTest, TranslucencyRule)
 {
     ObjectImage image(1);

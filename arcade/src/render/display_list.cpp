@@ -415,3 +415,32 @@ uint8_t get_zsort_debug_marks_special()
     const ObjectManager* om = get_object_manager();
     return om ? om->zsort_debug[1] : 0;
 }
+
+void collect_marked_alpha_entries(std::vector<MarkedAlphaEntry>* out)
+{
+    std::vector<ObjectData*>* records = get_object_list(kListTranslucent);
+    if (!records || !out) return;
+    const auto add = [out](const SubmeshDrawArgs& a, const prj::vecmath::Matrix4f& matrix) {
+        MarkedAlphaEntry e;
+        if (a.bone_count > 0 && a.bone_matrices) {
+            e.matrix.set_zero();
+            for (int32_t i = 0; i < a.bone_count; ++i)
+                for (int32_t k = 0; k < 16; ++k) e.matrix.m[k] += a.bone_matrices[i].m[k];
+            for (float& v : e.matrix.m) v /= float(a.bone_count);
+        } else {
+            e.matrix = matrix;
+        }
+        e.material_name = a.material->material_name;
+        e.bounding_sphere = a.submesh->bounding_sphere;
+        out->push_back(e);
+    };
+    for (const ObjectData* record : *records) {
+        if (record->type == kObjectSubmesh && marked(record->args)) add(record->args, record->matrix);
+        if (record->type != kObjectSubmeshGroup) continue;
+        for (uint32_t i = 0; i < record->group.count; ++i) {
+            if (!marked(record->group.items[i])) continue;
+            add(record->group.items[i], record->matrix);
+            break;
+        }
+    }
+}

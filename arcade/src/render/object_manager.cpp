@@ -90,6 +90,61 @@ uint32_t group_number(const MaterialRecord* material)
     return material ? (material->attribute_flags >> 21) & 0x3F : 0;
 }
 
+// What the entry of an object gives each of its submeshes' draw args.
+struct SubmeshSources {
+    const ObjectRecord* object;
+    const MaterialRecord* materials;
+    const uint32_t* textures;
+    int32_t texture_count;
+    VertexBuffer* vertex_buffers;
+    const uint32_t* index_buffers;
+    const float* color;
+    VertexBuffer* morph_vertex_buffers;
+    float morph_weight;
+    VertexBuffer* vertex_buffers_2;
+    const uint32_t* index_buffers_2;
+    int32_t instance_count;
+    const prj::vecmath::Matrix4f* instance_matrices;
+    ObjectDrawRoutine draw_callback;
+    void* draw_callback_data;
+    int32_t billboard_flags;
+};
+
+// The draw args of submesh sub of mesh mi with the manager's current entry settings; no palette
+// and no user value.
+void fill_submesh_args(SubmeshDrawArgs* out, const SubmeshSources& in, uint32_t mi, const SubmeshRecord& sub,
+                       const MeshRecord& mesh)
+{
+    const ObjectManager* om = g_objmgr;
+    const uint32_t f = om->entry_flags;
+    SubmeshDrawArgs& a = *out;
+    a.submesh = &sub;
+    a.mesh = &mesh;
+    a.material = (in.materials && sub.material_index < in.object->material_count) ? &in.materials[sub.material_index]
+                                                                                   : nullptr;
+    a.textures = in.textures;
+    a.texture_count = in.textures ? in.texture_count : 0;
+    a.vertex_buffer = in.vertex_buffers ? in.vertex_buffers[mi].current_name() : 0;
+    a.index_buffer = in.index_buffers ? int32_t(in.index_buffers[mi]) : 0;
+    a.has_color = in.color ? 1 : 0;
+    for (int32_t i = 0; i < 4; ++i) a.color[i] = in.color ? in.color[i] : 1.0f;
+    a.env_reflection_mode = (f & 4u) ? 1 : (f & 8u) ? 2 : 0;
+    a.morph_vertex_buffer = in.morph_vertex_buffers ? in.morph_vertex_buffers[mi].current_name() : 0;
+    a.morph_weight = in.morph_weight;
+    a.texture_change_count = om->texture_change_count;
+    std::memcpy(a.texture_changes, om->texture_changes, sizeof(a.texture_changes));
+    std::memcpy(a.color_params, om->color_params, sizeof(a.color_params));
+    a.color_params[3] = om->shade_value;
+    a.vertex_buffer_2 = in.vertex_buffers_2 ? in.vertex_buffers_2[mi].current_name() : 0;
+    a.index_buffer_2 = in.index_buffers_2 ? int32_t(in.index_buffers_2[mi]) : 0;
+    a.instance_count = in.instance_count;
+    a.instance_matrices = in.instance_matrices;
+    a.draw_callback = in.draw_callback;
+    a.draw_callback_data = in.draw_callback_data;
+    a.billboard_flags = in.billboard_flags;
+    std::memcpy(a.diffuse_override, om->diffuse_override, sizeof(a.diffuse_override));
+}
+
 void route_submesh(ObjectData* record, const SubmeshDrawArgs** group, int32_t* group_count)
 {
     ObjectManager& om = *g_objmgr;
@@ -405,8 +460,6 @@ void entry_object(const ObjectRecord* object, const uint64_t* user_values, Verte
 
     const auto* meshes = rel<MeshRecord>(object->meshes);
     const auto* materials = rel<MaterialRecord>(object->materials);
-    const uint32_t f = om->entry_flags;
-    const int32_t env_mode = (f & 4u) ? 1 : (f & 8u) ? 2 : 0;
     int32_t running = 0;
     for (uint32_t mi = 0; meshes && mi < object->mesh_count; ++mi) {
         const MeshRecord& mesh = meshes[mi];
@@ -460,34 +513,14 @@ void entry_object(const ObjectRecord* object, const uint64_t* user_values, Verte
             record->matrix = modelview;
             record->radius = object->bounding_sphere[3];
             SubmeshDrawArgs& a = record->args;
-            a.submesh = &sub;
-            a.mesh = &mesh;
-            a.material = (materials && sub.material_index < object->material_count) ? &materials[sub.material_index]
-                                                                                      : nullptr;
-            a.textures = textures;
-            a.texture_count = textures ? texture_count : 0;
+            const SubmeshSources sources{object,       materials,         textures,          texture_count,
+                                         vertex_buffers, index_buffers,   color,             morph_vertex_buffers,
+                                         morph_weight, vertex_buffers_2,  index_buffers_2,   instance_count,
+                                         instance_matrices, draw_callback, draw_callback_data, billboard_flags};
+            fill_submesh_args(&a, sources, mi, sub, mesh);
             a.bone_count = bone_count;
             a.bone_matrices = palette;
-            a.vertex_buffer = vertex_buffers ? vertex_buffers[mi].current_name() : 0;
-            a.index_buffer = index_buffers ? int32_t(index_buffers[mi]) : 0;
-            a.has_color = color ? 1 : 0;
-            for (int32_t i = 0; i < 4; ++i) a.color[i] = color ? color[i] : 1.0f;
-            a.env_reflection_mode = env_mode;
             a.user_value = user_values ? user_values[running] : 0;
-            a.morph_vertex_buffer = morph_vertex_buffers ? morph_vertex_buffers[mi].current_name() : 0;
-            a.morph_weight = morph_weight;
-            a.texture_change_count = om->texture_change_count;
-            std::memcpy(a.texture_changes, om->texture_changes, sizeof(a.texture_changes));
-            std::memcpy(a.color_params, om->color_params, sizeof(a.color_params));
-            a.color_params[3] = om->shade_value;
-            a.vertex_buffer_2 = vertex_buffers_2 ? vertex_buffers_2[mi].current_name() : 0;
-            a.index_buffer_2 = index_buffers_2 ? int32_t(index_buffers_2[mi]) : 0;
-            a.instance_count = instance_count;
-            a.instance_matrices = instance_matrices;
-            a.draw_callback = draw_callback;
-            a.draw_callback_data = draw_callback_data;
-            a.billboard_flags = billboard_flags;
-            std::memcpy(a.diffuse_override, om->diffuse_override, sizeof(a.diffuse_override));
             route_submesh(record, group, &group_count);
         }
         flush_group(group, group_count);
@@ -606,4 +639,36 @@ int32_t object_count_submeshes(const ObjectRecord* object)
     int32_t total = 0;
     for (uint32_t i = 0; meshes && i < object->mesh_count; ++i) total += int32_t(meshes[i].submesh_count);
     return total;
+}
+
+bool compile_object_display_lists(const ObjectRecord* object, const uint32_t* list_names, VertexBuffer* vertex_buffers,
+                                  const uint32_t* textures, int32_t texture_count)
+{
+    if (!g_objmgr || !object || !list_names) return true;
+    const auto* meshes = rel<MeshRecord>(object->meshes);
+    const SubmeshSources sources{object,  rel<MaterialRecord>(object->materials), textures, texture_count,
+                                 vertex_buffers, nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr, 0, nullptr,
+                                 nullptr, nullptr, 0};
+    prj::vecmath::Matrix4f identity;
+    identity.set_identity();
+    int32_t name = 0;
+    for (uint32_t mi = 0; meshes && mi < object->mesh_count; ++mi) {
+        const auto* submeshes = rel<SubmeshRecord>(meshes[mi].submeshes);
+        for (uint32_t si = 0; submeshes && si < meshes[mi].submesh_count; ++si) {
+            SubmeshDrawArgs args{};
+            fill_submesh_args(&args, sources, mi, submeshes[si], meshes[mi]);
+            for (SubmeshDrawFunc draw : {put_submesh, put_submesh_no_material}) {
+                glNewList(list_names[name++], GL_COMPILE);
+                glPushMatrix();
+                set_object_matrix(identity.m);
+                draw(&args);
+                glPopMatrix();
+                glEndList();
+            }
+        }
+    }
+    const uint32_t error = glGetError();
+    if (error == 0) return true;
+    prj::print("** OpenGL ERROR:%s:%d: %s\n", "arcade/src/object", 1191, gluErrorString(error));
+    return false;
 }

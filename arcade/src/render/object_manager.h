@@ -213,6 +213,17 @@ void draw_object_entry(const SubmeshDrawArgs* args, const prj::vecmath::Matrix4f
                        int32_t show_vector_kind);
 void put_submesh_shadow(const SubmeshDrawArgs* args);
 bool submesh_is_translucent(const SubmeshRecord* submesh, const MaterialRecord* material, float alpha);
+// Draws each submesh of the object once with and once without its material into the next pair
+// of GL list names (list recording is empty in the GL layer); false after a GL error.
+bool compile_object_display_lists(const ObjectRecord* object, const uint32_t* list_names, VertexBuffer* vertex_buffers,
+                                  const uint32_t* textures, int32_t texture_count);
+// One submesh of list 1 marked by material attribute bit 30 (the first such item of a group).
+struct MarkedAlphaEntry {
+    prj::vecmath::Matrix4f matrix;  // the average of its bone matrices, else the record's matrix
+    const char* material_name;      // byte 1072 of the material
+    const float* bounding_sphere;   // the submesh's
+};
+void collect_marked_alpha_entries(std::vector<MarkedAlphaEntry>* out);
 void set_zsort_debug_marks(uint8_t on);
 void set_zsort_debug_marks_special(uint8_t on);
 uint8_t get_zsort_debug_marks();
