@@ -5,7 +5,7 @@
 
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/match/game_vs.h"
-#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/shader.h"
@@ -79,7 +79,7 @@ void PostProcess::render()
                  GL_TEXTURE_BIT);
 
     // Objects that sample a reduced copy of the scene (lists 21 and 20).
-    if (display_list_count(20) > 0) {
+    if (object_list_count(20) > 0) {
         setup_2d();
         glow_source.begin_render(0);
         set_shader_param(27, 5);
@@ -102,9 +102,9 @@ void PostProcess::render()
         bind_unit(14, glow_source_name);
         bind_unit(15, glow_source_name);
         camera_apply();
-        if (display_list_count(21) > 0) display_list_draw(21);
+        if (object_list_count(21) > 0) disp_object(21, 0, 0);
         bind_unit(15, 0);
-        display_list_draw(20);
+        disp_object(20, 0, 0);
         bind_unit(14, 0);
         unbind_extra_texture(extra);
         glActiveTexture(GL_TEXTURE0);
@@ -120,7 +120,7 @@ void PostProcess::render()
     tone_map();
 
     // Objects drawn over the picture, depth-tested against the scene (list 19).
-    if (display_list_count(19) > 0) {
+    if (object_list_count(19) > 0) {
         camera_apply();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
@@ -128,7 +128,7 @@ void PostProcess::render()
         glEnable(GL_DEPTH_TEST);
         const TEXTURE* extra = rndpass_get_extra_texture();
         bind_extra_texture(extra);
-        display_list_draw(19);
+        disp_object(19, 0, 0);
         unbind_extra_texture(extra);
         glActiveTexture(GL_TEXTURE0);
     }
