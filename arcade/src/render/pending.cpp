@@ -24,6 +24,8 @@ void destroy_envmap_task() {}
 
 // PENDING(render): no image-filter queue yet.
 void imgfilter_clear_queue() {}
+// PENDING(render): no image-filter requests are queued yet.
+void imgf_run_requests() {}
 
 #include "arcade/src/render/post_process.h"
 

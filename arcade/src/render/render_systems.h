@@ -17,6 +17,8 @@ void create_envmap_task();
 void destroy_envmap_task();
 // Frees every node still queued in the image-filter queue.
 void imgfilter_clear_queue();
+// Runs the queued image-filter requests that are old enough (the GL layer's end of frame).
+void imgf_run_requests();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_image_filter();
