@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/auth3d/camera.h"
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/objset/skin_blocks.h"
 #include "arcade/src/objset/skin_disp.h"
@@ -35,6 +36,7 @@ enum : int32_t {
     kChains,
     kConstraints,
     kExpressions,
+    kLights,
     kObjectCount
 };
 
@@ -171,6 +173,17 @@ datagen::Bytes skin_set_file()
             ex.nodes.push_back(n);
         }
         add(kExpressions, &ex);
+    }
+    {
+        // Two lights under n_hara (scale x 0.5) and a third beyond the limit.
+        datagen::ExDataIn ex;
+        ex.bone_names = {"LIGHT_R01", "LIGHT_Y01", "LIGHT_C01"};
+        for (const std::string& bone : ex.bone_names) {
+            ExNodeIn n = node("LGT", "n_hara", bone);
+            n.placement[6] = 0.5f;
+            ex.nodes.push_back(n);
+        }
+        add(kLights, &ex);
     }
     return datagen::obj_file_image(file);
 }
@@ -467,6 +480,67 @@ TEST_F(SkinDispTest, Expressions)
     EXPECT_EQ(counter->frame, 65535.0f);
     counter->update();
     EXPECT_EQ(counter->frame, 0.0f);
+}
+
+TEST_F(SkinDispTest, AfterimageColoursAndFacing)
+{
+    struct {
+        const char* name;
+        int32_t trail;
+    } const names[] = {{"LIGHT_R01", 1522}, {"LIGHT_C", 1516}, {"LIGHT_G", 1518}, {"LIGHT_M", 1520},
+                       {"LIGHT_Y", 1524}, {"LIGHT_Q", 1514}, {"xxxxxxMLIGHT_", 1520}, {"hand", 1514}};
+    for (const auto& n : names) EXPECT_EQ(zanzou_trail_texture_id(n.name), n.trail) << n.name;
+    const float facing[][2] = {{1.0f, 1.0f}, {0.6f, 1.0f}, {0.15f, 0.5f}, {-0.2f, 0.0f}};
+    for (const auto& f : facing) EXPECT_NEAR(zanzou_facing(f[0]), f[1], 1e-6f) << f[0];
+}
+
+TEST_F(SkinDispTest, AfterimageTrail)
+{
+    build(kLights);
+    EXPECT_NE(objset_output().find("Too many zanzou node num (now=2, max=1)\n"), std::string::npos);
+    ASSERT_EQ(disp_.zanzou_blocks.size(), 2u);
+    ExZanzouBlock* light = disp_.zanzou_blocks[0];
+    EXPECT_FLOAT_EQ(light->state.size, 0.1f);
+    EXPECT_EQ(light->state.bone, disp_.find_bone("LIGHT_R01"));
+    const TrailGeometry* trail = light->state.trail;
+    ASSERT_EQ(trail->count, 120u);
+    EXPECT_FLOAT_EQ(trail->texcoords[2 * 59 + 0], 58.0f / 120.0f);
+    EXPECT_FLOAT_EQ(trail->texcoords[2 * 59 + 1], 1.0f);
+
+    // The camera stays unchanged; the light moves every update. The first two updates after a
+    // restart collapse the whole trail onto the light; each later one adds 8 new vertices.
+    camera_reset();
+    camera_update();
+    camera_update();
+    ASSERT_FALSE(camera_is_changed());
+    float point[2] = {};
+    auto at_point = [trail, &point] {
+        int32_t n = 0;
+        for (uint64_t i = trail->cursor; i < trail->cursor + trail->count; ++i)
+            n += trail->positions[3 * i] == point[0] && trail->positions[3 * i + 1] == point[1];
+        return n;
+    };
+    for (int k = 1; k <= 17; ++k) {
+        skeleton_.matrices[1].set_translation(MotVec3(0.05f * float(k), 0.0f, 0.0f));
+        disp_.update();
+        if (k == 2) {
+            point[0] = trail->positions[0];
+            point[1] = trail->positions[1];
+            EXPECT_EQ(at_point(), 120);
+        }
+        if (k == 16) EXPECT_EQ(at_point(), 8);
+    }
+    EXPECT_EQ(at_point(), 0);
+    EXPECT_EQ(light->state.restart, 0u);
+
+    // The settle pass restarts the trail.
+    disp_.settle();
+    EXPECT_EQ(light->state.restart, 2u);
+    disp_.update();
+    EXPECT_FLOAT_EQ(light->state.intensity, 0.0f);
+    point[0] = trail->positions[0];
+    point[1] = trail->positions[1];
+    EXPECT_EQ(at_point(), 120);
 }
 
 }  // namespace
