@@ -528,7 +528,9 @@ TEST_F(SkinDispTest, AfterimageTrail)
             point[1] = trail->positions[1];
             EXPECT_EQ(at_point(), 120);
         }
-        if (k == 16) EXPECT_EQ(at_point(), 8);
+        if (k == 16) {
+            EXPECT_EQ(at_point(), 8);
+        }
     }
     EXPECT_EQ(at_point(), 0);
     EXPECT_EQ(light->state.restart, 0u);

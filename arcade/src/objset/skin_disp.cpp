@@ -256,6 +256,12 @@ BoneNode* SkinDisp::find_bone(const char* bone_name) { return get_bone(find_bone
 
 void SkinDisp::build(int32_t object, BoneNode* nodes, uint32_t node_count, uint32_t matrix_count)
 {
+    build_from(object, objset_get_object_ex_data(object), nodes, node_count, matrix_count);
+}
+
+void SkinDisp::build_from(int32_t object, const ExDataHeader* ex, BoneNode* nodes, uint32_t node_count,
+                          uint32_t matrix_count)
+{
     // Blocks of an earlier build point into the bone table rebuilt here: they go first.
     for (ExNodeBlock* block : blocks) block->detach();
     destroy_blocks();
@@ -274,8 +280,6 @@ void SkinDisp::build(int32_t object, BoneNode* nodes, uint32_t node_count, uint3
     cloth_list.clear();
     chain_nodes_.clear();
     ex_data = nullptr;
-
-    const ExDataHeader* ex = objset_get_object_ex_data(object);
     if (!ex) return;
     ex_data = ex;
 

@@ -79,6 +79,9 @@ public:
     // Builds the extension bones and blocks of an object over a skeleton of `node_count` nodes
     // whose first node's matrix begins the skeleton's `matrix_count` matrices.
     void build(int32_t object, BoneNode* nodes, uint32_t node_count, uint32_t matrix_count);
+    // The same over given extension data (null: the object has none).
+    void build_from(int32_t object, const ExDataHeader* ex, BoneNode* nodes, uint32_t node_count,
+                    uint32_t matrix_count);
     void prepare_build(int32_t) {}
     void update();
     void disp();
