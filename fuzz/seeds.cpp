@@ -470,6 +470,8 @@ void cloth_seeds()
     for (int i = 0; i < 12; ++i) many += "BALL 1 a 0 0 0 b 0 0 0\n";
     seed("osage_param_text", "many_shapes", many + "coli_end\nparam2 1\nparam nobody\nparam\ncoli_begin\n");
     seed("osage_param_text", "long_line", "param hair" + std::string(300, ' ') + "1\nparam2 1 2 3 4 5\n");
+}
+
 // The texture database with a nameless entry, and texture sets of every level layout: mipmaps,
 // a cube map, block-compressed and 3-byte levels, and an entry without levels.
 void render_seeds()

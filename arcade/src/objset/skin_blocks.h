@@ -23,6 +23,8 @@ OsageColiShape* ex_shape_buffer();
 // Places the bone under its parent: the parent's unscaled matrix and accumulated scale, then
 // the bone's translation, rotation (Z, Y, X) and scale. Nothing when either is missing.
 void ex_place_bone(BoneNode* bone, const BoneNode* parent);
+// A matrix scaled by 0.2 drawn as an axis cross in the three colours; nothing for null.
+void ex_draw_axes(const prj::vecmath::Matrix4f* m, uint32_t x, uint32_t y, uint32_t z);
 // The base debug display of a block: the axes of its parent and of its bone, and the bone's
 // name, rotation and translation.
 void ex_debug_disp(const ExNodeBlock* block);

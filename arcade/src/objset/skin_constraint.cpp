@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "arcade/src/objset/skin_blocks.h"
-#include "arcade/src/render/debug_draw.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 using prj::vecmath::Matrix4f;
@@ -214,8 +213,5 @@ void ExConstraintBlock::update()
 void ExConstraintBlock::debug_disp()
 {
     ex_debug_disp(this);
-    if (!up_node || !up_node->matrix) return;
-    Matrix4f m = *up_node->matrix;
-    m.scale(0.2f, 0.2f, 0.2f);
-    dbg_draw_axis(&m, 0xFFFF8080, 0xFF80FF80, 0xFF8080FF);
+    if (up_node) ex_draw_axes(up_node->matrix, 0xFFFF8080, 0xFF80FF80, 0xFF8080FF);
 }

@@ -105,14 +105,17 @@ void ex_place_bone(BoneNode* bone, const BoneNode* parent)
     *bone->saved_matrix = m;
 }
 
+void ex_draw_axes(const Matrix4f* m, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!m) return;
+    Matrix4f s = *m;
+    s.scale(0.2f, 0.2f, 0.2f);
+    dbg_draw_axis(&s, x, y, z);
+}
+
 void ex_debug_disp(const ExNodeBlock* block)
 {
-    auto axes = [](const Matrix4f* m, uint32_t x, uint32_t y, uint32_t z) {
-        if (!m) return;
-        Matrix4f s = *m;
-        s.scale(0.2f, 0.2f, 0.2f);
-        dbg_draw_axis(&s, x, y, z);
-    };
+    const auto axes = ex_draw_axes;
     if (block->parent) axes(block->parent->matrix, 0xFF7F0000, 0xFF007F00, 0xFF00007F);
     const BoneNode* b = block->bone;
     if (!b || !b->matrix) return;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "arcade/src/objset/skin_blocks.h"
-#include "arcade/src/render/debug_draw.h"
 #include "fw/prj/prj_assert.h"
 #include "port/debug_print.h"
 #include "sl/qel_sl_relative_ptr.h"
@@ -252,11 +251,7 @@ void ExExpressionBlock::update()
 
 void ExExpressionBlock::debug_disp()
 {
-    auto axes = [](const prj::vecmath::Matrix4f* m, uint32_t x, uint32_t y, uint32_t z) {
-        prj::vecmath::Matrix4f s = *m;
-        s.scale(0.2f, 0.2f, 0.2f);
-        dbg_draw_axis(&s, x, y, z);
-    };
+    const auto axes = ex_draw_axes;
     if (parent && parent->matrix) {
         axes(parent->matrix, 0xFF7F0000, 0xFF007F00, 0xFF00007F);
         dprint_set_color(0xFF007F00);
