@@ -501,6 +501,8 @@ void render_seeds()
     seed("shader_archive", "sun",
          test_support::farc_image({{"sky_default..vp", vp, false}, {"sun..fp", fp, true}, {"sun..vp", vp, false}})
              .bytes);
+}
+
 // The object sets: the boot's database, object files (plain, skinned with extension data of
 // every node kind, streams at the end, a shared stream) and texture sets (whole and streamed).
 void objset_seeds()
