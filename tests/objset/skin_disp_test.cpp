@@ -12,6 +12,8 @@
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/objset/skin_blocks.h"
 #include "arcade/src/objset/skin_disp.h"
+#include "arcade/src/rob/rob_disp.h"
+#include "port/gl/ogl_buffer_object.h"
 #include "tests/objset/objset_fixture.h"
 
 namespace {
@@ -543,6 +545,34 @@ TEST_F(SkinDispTest, AfterimageTrail)
     point[0] = trail->positions[0];
     point[1] = trail->positions[1];
     EXPECT_EQ(at_point(), 120);
+}
+
+// The fighter display merges its plain skinned parts into shadow casters with their buffers.
+TEST_F(SkinDispTest, FighterPartsMergeIntoShadowCasters)
+{
+    RobDisp d;
+    d.set_skeleton(skeleton_.nodes, 4, 4);
+    const int32_t plain = objset_get_object_id(kSet, kNoExData);
+    d.set_body_part(1, plain);
+    d.set_body_part(2, plain);
+    d.set_body_part(3, objset_get_object_id(kSet, kNullOrder));  // extension data: not merged
+    d.rebuild();
+    ASSERT_EQ(d.merged_objects.size(), 1u);
+    ASSERT_EQ(d.merged_buffers.size(), 1u);
+    ASSERT_NE(d.merged_skin, nullptr);
+    EXPECT_EQ(d.merged_skin->num_bone, 1);  // one stored name
+    const auto* mesh = qel::sl::relative_ptr_get<const MeshRecord>(&d.merged_objects[0]->meshes);
+    EXPECT_EQ(mesh->vertex_count, 6u);
+    EXPECT_NE(d.merged_buffers[0]->current_name(), 0u);
+
+    // A part that casts no shadow leaves the group.
+    d.set_part_hidden1(2, false);
+    d.rebuild();
+    ASSERT_EQ(d.merged_objects.size(), 1u);
+    EXPECT_EQ(qel::sl::relative_ptr_get<const MeshRecord>(&d.merged_objects[0]->meshes)->vertex_count, 3u);
+    d.reset();
+    EXPECT_TRUE(d.merged_objects.empty());
+    EXPECT_EQ(d.merged_skin, nullptr);
 }
 
 }  // namespace

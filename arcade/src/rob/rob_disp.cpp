@@ -8,7 +8,10 @@
 #include "arcade/src/effect/effect_fog_ring.h"
 #include "arcade/src/effect/effect_splash.h"
 #include "arcade/src/motion/motion.h"
+#include "arcade/src/objset/merged_mesh.h"
 #include "arcade/src/objset/skin_disp.h"
+#include "port/gl/ogl_buffer_object.h"
+#include "sl/qel_sl_relative_ptr.h"
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/render/light.h"
@@ -98,6 +101,7 @@ RobDisp::~RobDisp() { reset(); }
 
 void RobDisp::reset()
 {
+    release_merged();
     nodes = nullptr;
     bone_matrices = nullptr;
     node_count = matrix_count = 0;
@@ -196,6 +200,70 @@ void RobDisp::draw_parts()
         }
     }
     set_object_entry_flags(0);
+}
+
+void RobDisp::release_merged()
+{
+    for (VertexBuffer* vb : merged_buffers) {
+        free_vertex_buffer(*vb);
+        delete vb;
+    }
+    merged_buffers.clear();
+    for (ObjectRecord* o : merged_objects) free_merged_object(o);
+    merged_objects.clear();
+    free_merged_skin(merged_skin);
+    merged_skin = nullptr;
+}
+
+void RobDisp::rebuild()
+{
+    release_merged();
+    if (!parts) return;
+    // Eligible: a body or item part with a skinned object, no extension data, and neither
+    // "no shadow" nor "own shadow".
+    bool eligible[kRobDispParts] = {};
+    const ObjectRecord* objects[kRobDispParts] = {};
+    const SkinRecord* skins[kRobDispParts] = {};
+    std::vector<const SkinRecord*> eligible_skins;
+    for (int32_t n = 1; n < kRobDispParts; ++n) {
+        const int32_t id = parts[n].object_id;
+        if (id == -1 || (part_flags[n] & 0x5u)) continue;
+        objects[n] = objset_get_object(id);
+        skins[n] = objset_get_object_skin(id);
+        if (!objects[n] || !skins[n] || skins[n]->ex_data != 0) continue;
+        eligible[n] = true;
+        eligible_skins.push_back(skins[n]);
+    }
+    if (eligible_skins.empty()) return;
+    merged_skin = merge_skins(int32_t(eligible_skins.size()), eligible_skins.data());
+    if (!merged_skin) return;
+
+    std::vector<int32_t> bones[kRobDispParts];
+    for (int32_t n = 1; n < kRobDispParts; ++n) {
+        if (!eligible[n]) continue;
+        MergeBoneSet used;
+        merge_collect_bones(used, 1, &objects[n], &skins[n], merged_skin);
+        bones[n].assign(used.begin(), used.end());
+    }
+    const RobShadowGroups groups = rob_disp_group_shadow_parts(bones, eligible);
+    for (int32_t n : groups.own_shadow) part_flags[n] |= 0x4u;
+    for (const std::vector<int32_t>& group : groups.groups) {
+        std::vector<const ObjectRecord*> members;
+        std::vector<const SkinRecord*> member_skins;
+        for (int32_t n : group) {
+            members.push_back(objects[n]);
+            member_skins.push_back(skins[n]);
+        }
+        ObjectRecord* merged = merge_objects(int32_t(members.size()), members.data(), member_skins.data(), merged_skin);
+        if (merged) merged_objects.push_back(merged);
+    }
+    for (ObjectRecord* o : merged_objects) {
+        auto* vb = new VertexBuffer();
+        vb->init();
+        const auto* mesh = qel::sl::relative_ptr_get<const MeshRecord>(&o->meshes);
+        if (mesh) objset_build_vertex_buffer(vb, mesh);
+        merged_buffers.push_back(vb);
+    }
 }
 
 void rob_disp_set_stage_entry_bytes(uint8_t flag100, uint8_t flag400)
@@ -414,6 +482,8 @@ bool TaskRobDisp::init()
                 d->set_body_part(i, rob->chara_data ? rob->chara_data->part_objects[i - 1] : -1);
             d->set_shadow_slot(rob->player_index);
             d->disp_flags = 5;
+            // The item work that would fill the item parts before it is not built yet.
+            d->rebuild();
         }
         rob->disp_ready = 1;
         rob->reset_request = 0;

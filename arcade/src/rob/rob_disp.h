@@ -9,6 +9,9 @@ class RobDetail;
 class SkinDisp;
 struct Node;
 struct RobCharaData;
+struct ObjectRecord;
+struct SkinRecord;
+struct VertexBuffer;
 namespace prj::vecmath {
 class Matrix4f;
 }
@@ -76,6 +79,15 @@ public:
     void reset_parts();
     // The parts in use entered with their entry flags (each part's own flags unless one-skin).
     void draw_parts();
+    // The merged shadow casters: the eligible parts' objects merged in groups under 64 bones,
+    // each with its own vertex buffer; a part whose own object uses 64 bones or more casts its
+    // shadow in its own draw instead (bit 2 of its flags).
+    void rebuild();
+    void release_merged();
+
+    std::vector<ObjectRecord*> merged_objects;
+    std::vector<VertexBuffer*> merged_buffers;
+    SkinRecord* merged_skin = nullptr;
 
     Node* nodes = nullptr;
     prj::vecmath::Matrix4f* bone_matrices = nullptr;
