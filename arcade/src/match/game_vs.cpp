@@ -377,7 +377,7 @@ bool TaskGameVs::init()
     short_replay_start(world->fighter_count());
     set_clear_color_argb(0xff003040u);
     camera_reset();
-    gamecam_start(0);
+    gamecam_start(false);
     game_talk_create();
     if (versus)
         play_info_start(versus->get_match_kind(), versus->get_run_kind(), versus->get_rounds_to_win(),
@@ -808,7 +808,7 @@ bool TaskGameVs::dest()
     icrw_reset_request(1);
     game_talk_destroy();
     reset_training_displays();
-    gamecam_init();
+    gamecam_end();
     play_info_close();
     for (int32_t port = 0; port < 3; ++port) stop_sound_stream(port);
     restore_music();

@@ -7,3 +7,5 @@
 
 // The three axes of m (their length is m's scale) in the given colours.
 void dbg_draw_axis(const prj::vecmath::Matrix4f* m, uint32_t color_x, uint32_t color_y, uint32_t color_z);
+// The same in red, green and blue.
+void dbg_draw_axes(const prj::vecmath::Matrix4f* m);

@@ -23,6 +23,12 @@ void set_object_entry_mode(int32_t mode);
 void set_object_entry_cull(ObjectCullFunc cull);
 // The same with the colour (1, 1, 1, alpha).
 void entry_object_id_alpha(int32_t id, float alpha);
+// The same with the colour (r, g, b, a).
+void entry_object_id_rgba(int32_t id, float r, float g, float b, float a);
+// Default parameters with the entry's billboard flags set to the value.
+void entry_object_id_flags(int32_t id, int32_t billboard_flags);
+// The morph target object and weight of the following entries; -1 disables.
+void set_object_morph_target(int32_t object_id, float weight);
 // The draw routine of an object entered with entry_object_id_ex: its argument and the object's
 // material.
 using ObjectDrawRoutine = void (*)(void* argument, const void* material);

@@ -35,6 +35,10 @@ PostProcess* get_post_process() { return nullptr; }
 void PostProcess::set_fade_blend(float) {}
 // PENDING(render): no post-process record exists yet.
 void PostProcess::set_fade_type(uint32_t) {}
+// PENDING(render): no post-process record exists yet.
+void PostProcess::set_fade_color(float, float, float, float) {}
+// PENDING(render): no post-process record exists yet.
+void PostProcess::clear_fade_color() {}
 
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/texture.h"
@@ -97,6 +101,8 @@ void request_env_map_rebuild() {}
 
 // PENDING(render): no debug drawing yet; the axes are dropped.
 void dbg_draw_axis(const prj::vecmath::Matrix4f*, uint32_t, uint32_t, uint32_t) {}
+// PENDING(render): no debug drawing yet.
+void dbg_draw_axes(const prj::vecmath::Matrix4f*) {}
 
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
@@ -121,6 +127,12 @@ void light_set_position(Light*, float, float, float) {}
 void light_set_attenuation(Light*, float, float, float) {}
 // PENDING(render): no display lists yet; the object is dropped.
 void entry_object_id_alpha(int32_t, float) {}
+// PENDING(render): no object manager yet; nothing is entered.
+void entry_object_id_rgba(int32_t, float, float, float, float) {}
+// PENDING(render): no object manager yet; nothing is entered.
+void entry_object_id_flags(int32_t, int32_t) {}
+// PENDING(render): no object manager yet; no entry setting to keep.
+void set_object_morph_target(int32_t, float) {}
 // PENDING(render): no display lists yet; the object is dropped.
 void entry_object_id_ex(int32_t, ObjectDrawRoutine, void*) {}
 // PENDING(render): nothing is being drawn yet.
