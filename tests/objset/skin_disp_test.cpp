@@ -12,6 +12,8 @@
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/objset/skin_blocks.h"
 #include "arcade/src/objset/skin_disp.h"
+#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "port/gl/ogl_buffer_object.h"
 #include "tests/objset/objset_fixture.h"
@@ -536,6 +538,14 @@ TEST_F(SkinDispTest, AfterimageTrail)
     }
     EXPECT_EQ(at_point(), 0);
     EXPECT_EQ(light->state.restart, 0u);
+
+    // The display pass queues the occlusion callback into list 0 and the trail into list 1.
+    init_object_manager();
+    reset_object_lists();
+    const int32_t before[2] = {object_list_count(0), object_list_count(1)};
+    light->disp();
+    EXPECT_EQ(object_list_count(0), before[0] + 1);
+    EXPECT_EQ(object_list_count(1), before[1] + 1);
 
     // The settle pass restarts the trail.
     disp_.settle();

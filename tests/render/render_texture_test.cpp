@@ -8,6 +8,7 @@
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/render_texture.h"
 #include "platform/kovra_platform.h"
+#include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
 #include "tests/support/gl_context_fixture.h"
 #include "tests/support/module_heap_suite.h"

@@ -14,6 +14,7 @@
 
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/shader.h"
+#include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
 #include "tests/motion/motion_root.h"

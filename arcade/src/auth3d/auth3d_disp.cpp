@@ -13,6 +13,7 @@
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/render/debug_draw.h"
 #include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "port/debug_print.h"

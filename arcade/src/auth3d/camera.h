@@ -169,6 +169,8 @@ float camera_get_rotation_y();
 // The global camera's eye and interest points (3 floats each).
 void camera_get_view_point(float* out);
 void camera_get_interest(float* out);
+// The global camera's row-major 4 x 4 view matrix (16 floats).
+void camera_get_view_matrix(float* out);
 // Loads the global camera's projection and view into the GL layer.
 void camera_apply();
 // The global camera's vertical field of view in degrees.

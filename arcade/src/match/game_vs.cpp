@@ -27,7 +27,7 @@
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/print_gc.h"
-#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_sound.h"
@@ -260,7 +260,7 @@ bool game_vs_reset()
     platform_notices_lower();
     t->win_pose = 0;
     t->wait = kPrepareWait;
-    const bool previous = object_set_culling(0) != 0;
+    const bool previous = set_object_culling(0) != 0;
     t->state = 1;
     t->prep_step = 7;
     return previous;
@@ -428,7 +428,7 @@ void TaskGameVs::prepare()
     switch (prep_step) {
     case 0:
         wait = kPrepareWait;
-        object_set_culling(0);
+        set_object_culling(0);
         prep_step = 2;
         [[fallthrough]];
     case 1:
@@ -498,7 +498,7 @@ void TaskGameVs::prepare()
     }
     default:
         if (!module_option_home_console()) close_tips();
-        object_set_culling(1);
+        set_object_culling(1);
         state = 2;
         break;
     }

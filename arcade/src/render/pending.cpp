@@ -3,11 +3,6 @@
 #include "arcade/src/render/render_systems.h"
 
 // PENDING(render): not built yet; nothing is created.
-void create_display_list_pool() {}
-// PENDING(render): not built yet; nothing to destroy.
-void destroy_display_list_pool() {}
-
-// PENDING(render): not built yet; nothing is created.
 void create_render_passes() {}
 // PENDING(render): not built yet; nothing to destroy.
 void destroy_render_passes() {}
@@ -56,14 +51,6 @@ void rndpass_create(int32_t, int32_t) {}
 void rendpass_render_all_pass() {}
 // PENDING(render): no post-process record exists yet.
 void PostProcess::set_temporal_count(int32_t) {}
-// PENDING(render): no object manager yet.
-void init_object_manager() {}
-// PENDING(render): no object manager yet; there are no lists to empty.
-void reset_object_lists() {}
-// PENDING(render): no object drawing yet.
-void init_object_draw() {}
-// PENDING(render): no object drawing yet; no counters to roll.
-void object_draw_frame_begin() {}
 // PENDING(render): no light set yet.
 void light_set_reset() {}
 // PENDING(render): no image-based lighting yet; no light table is loaded.
@@ -76,33 +63,13 @@ void ibl_init() {}
 void static_objects_image_filter() {}
 // PENDING(render): nothing constructed at load yet; to build: the light set and the six File requests of the light tables.
 void static_objects_lighting() {}
-// PENDING(render): nothing constructed at load yet; to build: the colour of the debug primitives.
-void static_objects_debug_primitive() {}
 
 #include "arcade/src/render/object_draw.h"
 
-namespace {
-int g_object_culling_stand_in = 1;
-}  // namespace
-
-// PENDING(render): no object manager yet; the switch is only kept.
-int object_set_culling(int on)
-{
-    const int previous = g_object_culling_stand_in;
-    g_object_culling_stand_in = on;
-    return previous;
-}
 // PENDING(render): no shadow renderer yet.
 void shadow_set_self_shadow(bool) {}
 // PENDING(render): no environment maps yet.
 void request_env_map_rebuild() {}
-
-#include "arcade/src/render/debug_draw.h"
-
-// PENDING(render): no debug drawing yet; the axes are dropped.
-void dbg_draw_axis(const prj::vecmath::Matrix4f*, uint32_t, uint32_t, uint32_t) {}
-// PENDING(render): no debug drawing yet.
-void dbg_draw_axes(const prj::vecmath::Matrix4f*) {}
 
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
@@ -125,24 +92,6 @@ void light_set_type(Light*, int32_t) {}
 void light_set_position(Light*, float, float, float) {}
 // PENDING(render): no light sets yet.
 void light_set_attenuation(Light*, float, float, float) {}
-// PENDING(render): no display lists yet; the object is dropped.
-void entry_object_id_alpha(int32_t, float) {}
-// PENDING(render): no object manager yet; nothing is entered.
-void entry_object_id_rgba(int32_t, float, float, float, float) {}
-// PENDING(render): no object manager yet; nothing is entered.
-void entry_object_id_flags(int32_t, int32_t) {}
-// PENDING(render): no object manager yet; no entry setting to keep.
-void set_object_morph_target(int32_t, float) {}
-// PENDING(render): no display lists yet; the object is dropped.
-void entry_object_id_ex(int32_t, ObjectDrawRoutine, void*) {}
-// PENDING(render): nothing is being drawn yet.
-const ObjectGeometry* get_current_geometry() { return nullptr; }
-// PENDING(render): nothing is being drawn yet.
-void set_geometry_state(const ObjectGeometry*) {}
-// PENDING(render): nothing is being drawn yet.
-void draw_mesh_elements(int32_t, int32_t, uint32_t, uint32_t, int32_t, uint32_t) {}
-// PENDING(render): nothing is being drawn yet.
-void end_geometry_state(const ObjectGeometry*) {}
 // PENDING(render): no light files are read yet.
 void LightTableProc::request_stage(int32_t) {}
 // PENDING(render): no light files are read yet; nothing is loading.
@@ -172,12 +121,6 @@ bool open_envmap_task(Task*) { return false; }
 // PENDING(render): no environment-map task yet.
 void close_envmap_task() {}
 // PENDING(render): no display lists yet.
-void entry_object_id(int32_t) {}
-// PENDING(render): no display lists yet.
-void set_object_entry_flags(uint32_t) {}
-// PENDING(render): no display lists yet.
-void set_object_entry_mode(int32_t) {}
-// PENDING(render): no display lists yet.
 void set_object_entry_cull(ObjectCullFunc) {}
 // PENDING(render): no shadow object yet.
 Shadow* get_shadow() { return nullptr; }
@@ -194,12 +137,6 @@ ObjectCullFunc Shadow::cull_func(int32_t) const { return nullptr; }
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
 
-// PENDING(render): no display lists yet; the entry is dropped.
-void entry_object_func(ObjectDrawFunc, void*, int32_t) {}
-// PENDING(render): no display lists yet; every list is empty.
-int32_t display_list_count(int32_t) { return 0; }
-// PENDING(render): no display lists yet.
-void display_list_draw(int32_t) {}
 // PENDING(render): no render passes yet; the callback is never run.
 void rendpass_register_callback(int32_t, RendPassCallback, void*) {}
 // PENDING(render): no render passes yet.
@@ -220,8 +157,6 @@ void shader_set_selectors(int32_t, int32_t) {}
 int32_t PostProcess::get_render_height() const { return 720; }
 // PENDING(render): no image filters yet.
 void imgf_ripple_filter_sub(RenderTexture*, RenderTexture*, RenderTexture*, float, float, float, float) {}
-// PENDING(render): no display lists yet; the instances are dropped.
-void entry_object_instances(int32_t, const prj::vecmath::Matrix4f*, int32_t, float) {}
 
 #include "arcade/src/render/light.h"
 
@@ -233,43 +168,17 @@ void light_get_position(const Light*, float* out)
 // PENDING(render): no light set yet; the direction is dropped.
 void light_set_spot_direction(Light*, float, float, float) {}
 
+#include "arcade/src/render/object_draw.h"
+
+#include "arcade/src/render/object_manager.h"
+
+// PENDING(render): no render-pass record yet; the floor reflection is drawn in the 3D pass.
+int32_t rndpass_get_reflection_mode() { return 1; }
+
 #include "arcade/src/render/post_process.h"
 
 // PENDING(render): no post-process record exists yet.
 void PostProcess::mult_jittered_perspective(double, double, double, double) {}
-
-// PENDING(render): no display lists yet; the skinned object is not entered.
-void entry_object_id_matrix(int32_t, const prj::vecmath::Matrix4f*) {}
-// PENDING(render): no display lists yet.
-void set_object_texture_change(int32_t, const uint64_t*) {}
-namespace {
-// PENDING(render): the colour parameters are kept here until the object manager exists.
-float g_object_colors[4][4] = {{1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}};
-void put_color(int n, const float* rgba)
-{
-    for (int i = 0; i < 4; ++i) g_object_colors[n][i] = rgba[i];
-}
-void take_color(int n, float* rgba)
-{
-    for (int i = 0; i < 4; ++i) rgba[i] = g_object_colors[n][i];
-}
-}  // namespace
-// PENDING(render): stored until the object manager exists.
-void set_object_color(const float* rgba) { put_color(0, rgba); }
-// PENDING(render): stored until the object manager exists.
-void set_object_color2(const float* rgba) { put_color(1, rgba); }
-// PENDING(render): stored until the object manager exists.
-void set_object_color3(const float* rgba) { put_color(2, rgba); }
-// PENDING(render): stored until the object manager exists.
-void set_object_color4(const float* rgba) { put_color(3, rgba); }
-// PENDING(render): the stored parameter.
-void get_object_color(float* rgba) { take_color(0, rgba); }
-// PENDING(render): the stored parameter.
-void get_object_color2(float* rgba) { take_color(1, rgba); }
-// PENDING(render): the stored parameter.
-void get_object_color3(float* rgba) { take_color(2, rgba); }
-// PENDING(render): the stored parameter.
-void get_object_color4(float* rgba) { take_color(3, rgba); }
 
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/texture.h"

@@ -24,6 +24,8 @@ void rendset_set_render_mode(int32_t value);
 void rendset_set_stage_switch(uint8_t on);
 // A byte option of the render-pass settings.
 void rendpass_set_flag(uint8_t value);
+// 1: the floor-reflection lists are drawn in the 3D pass; 2: into the reflection texture.
+int32_t rndpass_get_reflection_mode();
 
 class Task;
 // Opens the environment-map task "ENVMAP" under the parent: false; true (after asking it to end)

@@ -11,6 +11,7 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "port/frame_timer.h"
+#include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
 #include "port/static_objects.h"
 
