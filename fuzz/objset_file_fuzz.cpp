@@ -1,13 +1,15 @@
 // Object files: each input is taken in as the object phase of a set's load takes its file
 // (checked whole, relocated in place, or compacted into a copy), and an accepted file is then
 // read as the game reads it: its buffers, boxes and material binding built, every skin's
-// palette computed and its extension data walked, and all of it released.
+// palette computed, its extension data walked and a skinned display built over it and run,
+// and all of it released.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "arcade/src/objset/objset_info.h"
 #include "arcade/src/objset/objset_systems.h"
+#include "arcade/src/objset/skin_disp.h"
 #include "arcade/src/objset/skin_ex_data.h"
 #include "arcade/src/objset/skin_palette.h"
 #include "fuzz/fuzz_common.h"
@@ -33,6 +35,19 @@ void read_skin(const SkinRecord* skin)
         (void)ex_node_tag(qel::sl::relative_ptr_get<const char>(&e->tag));
         if (record && record->parent_name) (void)std::strlen(qel::sl::relative_ptr_get<const char>(&record->parent_name));
     }
+    // The skinned display built over it on a small skeleton, stepped and settled.
+    static prj::vecmath::Matrix4f matrices[4];
+    static Node nodes[4];
+    for (int i = 0; i < 4; ++i) {
+        matrices[i].set_identity();
+        nodes[i] = Node{};
+        nodes[i].matrix = nodes[i].saved_matrix = &matrices[i];
+    }
+    SkinDisp disp;
+    disp.build_from(-1, ex, nodes, 4, 4);
+    disp.update();
+    disp.settle();
+    disp.clear();
 }
 
 void take(const uint8_t* data, size_t size, bool compacting)

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "arcade/src/motion/motion.h"
+#include "arcade/src/objset/skin_disp.h"
+#include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_systems.h"
@@ -220,6 +222,70 @@ TEST(RobDispEntry, ShadowFloor)
     EXPECT_EQ(rob_disp_shadow_floor(standing), 0.05f);
     EXPECT_EQ(rob_disp_shadow_floor(low), -0.5f);
     EXPECT_EQ(rob_disp_shadow_floor(barely), 0.05f);
+}
+
+TEST(RobDispParts, BindingALook)
+{
+    RobDisp d;
+    d.set_part(0x10003, 3);  // no skeleton yet
+    EXPECT_EQ(d.get_node_object(3), -1);
+
+    prj::vecmath::Matrix4f matrices[2];
+    Node nodes[2];
+    for (int i = 0; i < 2; ++i) nodes[i].matrix = nodes[i].saved_matrix = &matrices[i];
+    d.set_skeleton(nodes, 2, 2);
+    EXPECT_EQ(d.bone_matrices, &matrices[0]);
+    EXPECT_EQ(d.get_part(7)->tag, 7u);
+    d.set_body_part(3, 0x10003);
+    d.set_body_part(15, 0x10004);  // not a body part
+    d.set_item_part(15, 0x20001);
+    d.set_item_part(14, 0x20002);  // not an item part
+    EXPECT_EQ(d.get_node_object(3), 0x10003);
+    EXPECT_EQ(d.get_node_object(15), 0x20001);
+    EXPECT_EQ(d.get_node_object(14), -1);
+    EXPECT_EQ(d.get_node_object(31), -1);
+    EXPECT_EQ(d.get_part(31), nullptr);
+    EXPECT_EQ(d.get_part(3)->rob_disp, &d);
+
+    d.set_one_skin(true);
+    EXPECT_EQ(d.first_part, 0);
+    EXPECT_EQ(d.part_count, 1);
+    d.set_one_skin(false);
+    EXPECT_EQ(d.first_part, 1);
+    EXPECT_EQ(d.part_count, 30);
+
+    // "Hidden" setters clear their bit when on and set it when off.
+    d.set_part_hidden1(4, false);
+    d.set_part_hidden4(4, false);
+    EXPECT_EQ(d.part_flags[4], 5u);
+    d.set_part_hidden1(4, true);
+    EXPECT_EQ(d.part_flags[4], 4u);
+    d.set_shadow_slot(2);
+    EXPECT_EQ(d.shadow_slot, -1);
+    d.set_shadow_slot(1);
+    EXPECT_EQ(d.shadow_slot, 1);
+
+    d.reset();
+    EXPECT_EQ(d.get_node_object(3), -1);
+    EXPECT_EQ(d.get_part(3)->tag, 0xDEADBEEFu);
+    EXPECT_EQ(d.shadow_slot, -1);
+    EXPECT_EQ(d.nodes, nullptr);
+}
+
+TEST(RobDispParts, OneSkinCostumeAndItsObject)
+{
+    const struct {
+        int32_t costume;
+        bool one_skin;
+    } costumes[] = {{14, true}, {13, false}, {0, false}, {-1, false}, {15, false}};
+    for (const auto& c : costumes) EXPECT_EQ(is_one_skin_costume(c.costume), c.one_skin) << c.costume;
+    const RobCharaData* row = get_chara_data_row(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(rob_one_skin_object(row, 2), row->one_skin_objects[2]);
+    EXPECT_EQ(rob_one_skin_object(row, 13), row->plain_objects[0]);
+    EXPECT_EQ(rob_one_skin_object(row, 14), row->plain_objects[1]);
+    EXPECT_EQ(rob_one_skin_object(row, 15), -1);
+    EXPECT_EQ(rob_one_skin_object(nullptr, 0), -1);
 }
 
 }  // namespace

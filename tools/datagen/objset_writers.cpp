@@ -123,6 +123,12 @@ void write_node(ByteWriter& w, size_t entry, const ExNodeIn& node, size_t childr
             if (params) params->push_back(at);
         }
     }
+    for (const auto& [offset, value] : node.floats) {
+        if (offset + 4 > bytes) continue;
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        w.set_u32(rec + offset, bits);
+    }
 }
 
 size_t write_ex_data(ByteWriter& w, const ExDataIn& ex, std::vector<size_t>* params)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace datagen {
@@ -86,6 +87,9 @@ struct ExNodeIn {
     std::string mesh_name2;
     std::vector<std::array<std::string, 4>> roots;
     std::vector<uint16_t> vertex_map;
+    // Raw 32-bit fields written last at their offsets in the record (constraint axes, offsets
+    // and flags, initial channels beyond the placement).
+    std::vector<std::pair<uint32_t, float>> floats;
 };
 
 struct ExDataIn {

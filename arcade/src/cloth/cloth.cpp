@@ -11,6 +11,7 @@
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/stage/stage_task.h"
 #include "arcade/src/cloth/osage_param.h"
+#include "arcade/src/objset/skin_disp.h"
 #include "fw/prj/prj_numeric.h"
 #include "port/gl/ktgl.h"
 #include "sl/qel_sl_relative_ptr.h"

@@ -246,18 +246,8 @@ struct ObjDataSpan {
 // unknown or has no skin or no extension data. `span`, when given, receives the object data.
 const ExDataHeader* objset_get_object_ex_data(int32_t object_id, ObjDataSpan* span = nullptr);
 
-struct Node;
-
-// A skinned object's display state: its object, its extension bones and blocks. The skinned
-// display builds it; so far it holds what the cloth reads.
-class SkinDisp {
-public:
-    uint64_t tag = 0x12345678;
-    int32_t object_id = -1;
-
-    // The bone of that name: a skeleton bone, else an extension bone; null when unknown.
-    Node* find_bone(const char* name);
-};
+// A skinned object's display state (skin_disp.h).
+class SkinDisp;
 
 struct VertexBuffer;
 // Creates a dynamic vertex buffer from a mesh's vertex streams; false when it cannot.

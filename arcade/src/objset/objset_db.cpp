@@ -185,6 +185,7 @@ void objset_release(ObjsetInfo* info)
     if (info->compact && info->object_data) module_heap_free(0, info->object_data);
     info->compact = false;
     info->object_data = nullptr;
+    info->object_size = 0;
     info->object_failed = false;
     info->texture_reread = false;
     close_texture_file(info);
@@ -413,7 +414,8 @@ bool check_objset_loaded(uint32_t id, bool release_file)
         bool made = data != nullptr;
         if (made) {
             info->object_data = static_cast<ObjsetFileHeader*>(data);
-            if (!objdata_shrink(info->compact ? &info->object_data : nullptr, data, info->object_file.get_size())) {
+            if (!objdata_shrink(info->compact ? &info->object_data : nullptr, data, info->object_file.get_size(),
+                                &info->object_size)) {
                 prj::print("Illegal object data version !!\n");
                 // The data was never relocated: nothing may walk it.
                 info->object_data = nullptr;

@@ -604,7 +604,7 @@ int32_t object_find_mesh(const ObjectRecord* object, const char* name)
     return -1;
 }
 
-bool objdata_shrink(ObjsetFileHeader** out, void* data, uint64_t size)
+bool objdata_shrink(ObjsetFileHeader** out, void* data, uint64_t size, uint64_t* out_size)
 {
     auto* start = static_cast<uint8_t*>(data);
     if (!start || size < sizeof(ObjsetFileHeader) || reinterpret_cast<const ObjsetFileHeader*>(start)->magic != kObjsetMagic)
@@ -616,6 +616,7 @@ bool objdata_shrink(ObjsetFileHeader** out, void* data, uint64_t size)
     const uint64_t removed = prepare_meshes(file, start);
     uint8_t* block = nullptr;
     if (out && g_vertex_map && walk.compactable()) block = compact(start, size, removed);
+    if (out_size) *out_size = block ? size - removed : size;
     if (block) {
         *out = reinterpret_cast<ObjsetFileHeader*>(block);
     } else {

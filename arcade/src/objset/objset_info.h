@@ -25,6 +25,7 @@ struct ObjsetInfo {
     File texture_file;
     bool textures_ready = false;
     ObjsetFileHeader* object_data = nullptr;
+    uint64_t object_size = 0;  // bytes of object_data
     bool compact = false;
     // Streamed texture set: the header block (signature, count, info word, entry offsets),
     // the block of the entry being read and its index.
@@ -65,7 +66,8 @@ bool objset_db_take(void* data, uint64_t size);
 // and, with `out` given, compacts it into a new "OBJDATA_SHRINK" block stored in *out. False,
 // with the data left as loaded, when the file is not an object file of this version or does
 // not hold together. A compaction that cannot be made keeps the relocated file (*out = data).
-bool objdata_shrink(ObjsetFileHeader** out, void* data, uint64_t size);
+// `out_size`, when given, receives the bytes of the data kept.
+bool objdata_shrink(ObjsetFileHeader** out, void* data, uint64_t size, uint64_t* out_size = nullptr);
 // Turns the skin-table entry and the skin record behind it into self-relative pointers; base
 // is what the stored offsets count from.
 void skin_relocate(int32_t* entry, uint8_t* base);

@@ -8,6 +8,12 @@
 #include "arcade/src/effect/effect_fog_ring.h"
 #include "arcade/src/effect/effect_splash.h"
 #include "arcade/src/motion/motion.h"
+#include "arcade/src/objset/merged_mesh.h"
+#include "arcade/src/objset/skin_disp.h"
+#include "port/gl/ogl_buffer_object.h"
+#include "sl/qel_sl_relative_ptr.h"
+#include "arcade/src/render/object_draw.h"
+#include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/render/light.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_systems.h"
@@ -74,6 +80,191 @@ void light_fighter(RobImpl* rob)
 }
 
 }  // namespace
+
+// ---- the display model ----
+
+bool is_one_skin_costume(int32_t costume) { return costume == 14; }
+
+int32_t rob_one_skin_object(const RobCharaData* row, int32_t costume)
+{
+    if (!row || costume < 0 || costume > 14) return -1;
+    return costume < 13 ? row->one_skin_objects[costume] : row->plain_objects[costume - 13];
+}
+
+RobDisp::RobDisp() : parts(new SkinDisp[kRobDispParts])
+{
+    for (int32_t n = 0; n < kRobDispParts; ++n) parts[n].set_owner(this);
+    reset();
+}
+
+RobDisp::~RobDisp() { reset(); }
+
+void RobDisp::reset()
+{
+    release_merged();
+    nodes = nullptr;
+    bone_matrices = nullptr;
+    node_count = matrix_count = 0;
+    for (int32_t n = 0; n < kRobDispParts; ++n) parts[n].clear();
+    one_skin = 0;
+    shadow_slot = -1;
+    disp_flags = 5;
+    time_stop = 0;
+    held_hand = 0;
+}
+
+void RobDisp::set_skeleton(Node* skeleton, uint32_t count, uint32_t matrices)
+{
+    reset();
+    nodes = skeleton;
+    node_count = skeleton ? count : 0;
+    matrix_count = skeleton ? matrices : 0;
+    bone_matrices = skeleton && count ? skeleton[0].matrix : nullptr;
+    for (int32_t n = 0; n < kRobDispParts; ++n) {
+        parts[n].reset(uint64_t(n));
+        part_flags[n] = 0;
+    }
+}
+
+void RobDisp::set_one_skin(bool on)
+{
+    one_skin = on ? 1 : 0;
+    first_part = on ? 0 : 1;
+    part_count = on ? 1 : 30;
+}
+
+void RobDisp::set_one_skin_object(int32_t object) { set_part(object, 0); }
+
+void RobDisp::set_part(int32_t object, int32_t n)
+{
+    if (n < 0 || n >= kRobDispParts || !nodes) return;
+    parts[n].prepare_build(n);
+    parts[n].build(object, nodes, node_count, matrix_count);
+    parts[n].visible = 1;
+}
+
+void RobDisp::set_body_part(int32_t n, int32_t object) { set_part(n >= 1 && n <= 14 ? object : -1, n); }
+
+void RobDisp::set_item_part(int32_t n, int32_t object) { set_part(n >= 15 && n <= 30 ? object : -1, n); }
+
+void RobDisp::set_node_shown(int32_t n, uint8_t shown)
+{
+    if (n >= 0 && n < kRobDispParts) parts[n].visible = shown;
+}
+
+int32_t RobDisp::get_node_object(int32_t n) const
+{
+    return n >= 0 && n < kRobDispParts ? parts[n].object_id : -1;
+}
+
+SkinDisp* RobDisp::get_part(int32_t n) { return n >= 0 && n < kRobDispParts ? &parts[n] : nullptr; }
+
+namespace {
+void set_flag_bit(uint32_t* flags, int32_t n, uint32_t bit, bool on)
+{
+    if (n < 0 || n >= kRobDispParts) return;
+    if (on) {
+        flags[n] &= ~bit;
+    } else {
+        flags[n] |= bit;
+    }
+}
+}  // namespace
+
+void RobDisp::set_part_hidden1(int32_t n, bool on) { set_flag_bit(part_flags, n, 0x1u, on); }
+void RobDisp::set_part_hidden2(int32_t n, bool on) { set_flag_bit(part_flags, n, 0x2u, on); }
+void RobDisp::set_part_hidden4(int32_t n, bool on) { set_flag_bit(part_flags, n, 0x4u, on); }
+
+void RobDisp::set_shadow_slot(int32_t player) { shadow_slot = player < 2 ? player : -1; }
+
+void RobDisp::update_parts()
+{
+    if (time_stop) return;
+    for (int32_t n = first_part; n < first_part + part_count && n < kRobDispParts; ++n) parts[n].update();
+}
+
+void RobDisp::reset_parts()
+{
+    for (int32_t n = 0; n < kRobDispParts; ++n) parts[n].settle();
+}
+
+void RobDisp::draw_parts()
+{
+    if (one_skin) {
+        set_object_entry_flags(rob_disp_entry_flags(shadow_slot, uint32_t(disp_flags)));
+        for (int32_t n = first_part; n < first_part + part_count && n < kRobDispParts; ++n) parts[n].disp();
+    } else {
+        for (int32_t n = 1; n < kRobDispParts; ++n) {
+            set_object_entry_flags(rob_disp_part_entry_flags(part_flags[n], false));
+            parts[n].disp();
+        }
+    }
+    set_object_entry_flags(0);
+}
+
+void RobDisp::release_merged()
+{
+    for (VertexBuffer* vb : merged_buffers) {
+        free_vertex_buffer(*vb);
+        delete vb;
+    }
+    merged_buffers.clear();
+    for (ObjectRecord* o : merged_objects) free_merged_object(o);
+    merged_objects.clear();
+    free_merged_skin(merged_skin);
+    merged_skin = nullptr;
+}
+
+void RobDisp::rebuild()
+{
+    release_merged();
+    if (!parts) return;
+    // Eligible: a body or item part with a skinned object, no extension data, and neither
+    // "no shadow" nor "own shadow".
+    bool eligible[kRobDispParts] = {};
+    const ObjectRecord* objects[kRobDispParts] = {};
+    const SkinRecord* skins[kRobDispParts] = {};
+    std::vector<const SkinRecord*> eligible_skins;
+    for (int32_t n = 1; n < kRobDispParts; ++n) {
+        const int32_t id = parts[n].object_id;
+        if (id == -1 || (part_flags[n] & 0x5u)) continue;
+        objects[n] = objset_get_object(id);
+        skins[n] = objset_get_object_skin(id);
+        if (!objects[n] || !skins[n] || skins[n]->ex_data != 0) continue;
+        eligible[n] = true;
+        eligible_skins.push_back(skins[n]);
+    }
+    if (eligible_skins.empty()) return;
+    merged_skin = merge_skins(int32_t(eligible_skins.size()), eligible_skins.data());
+    if (!merged_skin) return;
+
+    std::vector<int32_t> bones[kRobDispParts];
+    for (int32_t n = 1; n < kRobDispParts; ++n) {
+        if (!eligible[n]) continue;
+        MergeBoneSet used;
+        merge_collect_bones(used, 1, &objects[n], &skins[n], merged_skin);
+        bones[n].assign(used.begin(), used.end());
+    }
+    const RobShadowGroups groups = rob_disp_group_shadow_parts(bones, eligible);
+    for (int32_t n : groups.own_shadow) part_flags[n] |= 0x4u;
+    for (const std::vector<int32_t>& group : groups.groups) {
+        std::vector<const ObjectRecord*> members;
+        std::vector<const SkinRecord*> member_skins;
+        for (int32_t n : group) {
+            members.push_back(objects[n]);
+            member_skins.push_back(skins[n]);
+        }
+        ObjectRecord* merged = merge_objects(int32_t(members.size()), members.data(), member_skins.data(), merged_skin);
+        if (merged) merged_objects.push_back(merged);
+    }
+    for (ObjectRecord* o : merged_objects) {
+        auto* vb = new VertexBuffer();
+        vb->init();
+        const auto* mesh = qel::sl::relative_ptr_get<const MeshRecord>(&o->meshes);
+        if (mesh) objset_build_vertex_buffer(vb, mesh);
+        merged_buffers.push_back(vb);
+    }
+}
 
 void rob_disp_set_stage_entry_bytes(uint8_t flag100, uint8_t flag400)
 {
@@ -281,6 +472,19 @@ bool TaskRobDisp::init()
 {
     for (RobImpl* rob : robs) {
         if (!rob) continue;
+        if (RobDisp* d = rob->disp) {
+            // The look: the skeleton, the costume's whole-body object or its body parts.
+            if (Motion* m = rob->motion)
+                d->set_skeleton(m->nodes(), m->node_count(), m->get_matrix_count());
+            d->set_one_skin(is_one_skin_costume(rob->costume));
+            d->set_one_skin_object(rob_one_skin_object(rob->chara_data, rob->costume));
+            for (int32_t i = 1; i <= 14; ++i)
+                d->set_body_part(i, rob->chara_data ? rob->chara_data->part_objects[i - 1] : -1);
+            d->set_shadow_slot(rob->player_index);
+            d->disp_flags = 5;
+            // The item work that would fill the item parts before it is not built yet.
+            d->rebuild();
+        }
         rob->disp_ready = 1;
         rob->reset_request = 0;
         if (rob->disp) rob->disp->tint.setup(rob->detail);
@@ -299,15 +503,19 @@ bool TaskRobDisp::ctrl()
         }
         if (rob->reset_request) {
             rob->reset_request = 0;
+            if (rob->disp) rob->disp->reset_parts();
             particle_system_reset(get_particle_system());
             fog_ring_clear(get_fog_ring_state());
         }
+        if (rob->disp) rob->disp->update_parts();
     }
     return false;
 }
 
 bool TaskRobDisp::dest()
 {
+    for (RobImpl* rob : robs)
+        if (rob && rob->disp) rob->disp->reset();
     robs.clear();
     return true;
 }
@@ -318,5 +526,6 @@ void TaskRobDisp::disp()
         if (!rob || !(rob->state.flags0 & kRobActive)) continue;
         if (rob->disp) rob_disp_fighter_color(rob->chara_id, rob->state.action.drank_point, rob->disp->color);
         light_fighter(rob);
+        if (rob->disp) rob->disp->draw_parts();
     }
 }

@@ -2,9 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class RobDetail;
+class SkinDisp;
+struct Node;
+struct RobCharaData;
+struct ObjectRecord;
+struct SkinRecord;
+struct VertexBuffer;
+namespace prj::vecmath {
+class Matrix4f;
+}
 
 // One step of a tint program: from a colour to a colour over a number of frames.
 struct RobTintStep {
@@ -33,14 +43,68 @@ struct RobTintProgram {
     bool advance();
 };
 
+constexpr int32_t kRobDispParts = 31;  // 0 the one-skin body, 1 to 14 body parts, 15 to 30 items
+
+// Costume 14 is the one costume modelled as one object.
+bool is_one_skin_costume(int32_t costume);
+// The whole-body object of a costume from the chara data row; -1 for none.
+int32_t rob_one_skin_object(const RobCharaData* row, int32_t costume);
+
 class RobDisp {
 public:
+    RobDisp();
+    ~RobDisp();
+    RobDisp(const RobDisp&) = delete;
+    RobDisp& operator=(const RobDisp&) = delete;
+
+    // Blank: no skeleton, every part empty.
+    void reset();
+    // A new look on the skeleton's nodes (and its matrices, which begin at the first node's).
+    void set_skeleton(Node* skeleton, uint32_t node_count, uint32_t matrix_count);
+    void set_one_skin(bool on);
+    void set_one_skin_object(int32_t object);
+    // Part n (0 to 30) takes the object on the skeleton and is shown; nothing without one.
+    void set_part(int32_t object, int32_t n);
+    void set_body_part(int32_t n, int32_t object);
+    void set_item_part(int32_t n, int32_t object);
+    void set_node_shown(int32_t n, uint8_t shown);
+    int32_t get_node_object(int32_t n) const;
+    SkinDisp* get_part(int32_t n);
+    void set_part_hidden1(int32_t n, bool on);
+    void set_part_hidden2(int32_t n, bool on);
+    void set_part_hidden4(int32_t n, bool on);
+    void set_shadow_slot(int32_t player);
+    // The parts' secondary motion: one step (unless the time stops), or back to rest.
+    void update_parts();
+    void reset_parts();
+    // The parts in use entered with their entry flags (each part's own flags unless one-skin).
+    void draw_parts();
+    // The merged shadow casters: the eligible parts' objects merged in groups under 64 bones,
+    // each with its own vertex buffer; a part whose own object uses 64 bones or more casts its
+    // shadow in its own draw instead (bit 2 of its flags).
+    void rebuild();
+    void release_merged();
+
+    std::vector<ObjectRecord*> merged_objects;
+    std::vector<VertexBuffer*> merged_buffers;
+    SkinRecord* merged_skin = nullptr;
+
+    Node* nodes = nullptr;
+    prj::vecmath::Matrix4f* bone_matrices = nullptr;
+    std::unique_ptr<SkinDisp[]> parts;
+    uint32_t part_flags[kRobDispParts] = {};
+    uint8_t one_skin = 0;
+    int32_t first_part = 1;
+    int32_t part_count = 30;
+    uint32_t node_count = 0;
+    uint32_t matrix_count = 0;
+
     uint8_t time_stop = 0;         // stops the display's own time
     int32_t held_hand = 0;         // 0 none, 1 or 2 the hand that holds the item
     int32_t round_start_word = 0;
     uint8_t round_start_byte = 0;
-    int32_t shadow_slot = 0;
-    int32_t disp_flags = 0;
+    int32_t shadow_slot = -1;
+    int32_t disp_flags = 5;
     int32_t side_word = 0;  // display side: 0 none, 1, 2
     float wet = 0.0f;       // wetness of the clothes, 0 to 1, set every frame by the wet cloth effect
     float disp_vector[3] = {};    // kept in the short-replay record of each frame
