@@ -45,25 +45,8 @@ void draw_mesh_elements(int32_t primitive, int32_t index_count, uint32_t index_s
                         int32_t index_format, uint32_t index_offset);
 void end_geometry_state(const ObjectGeometry* geometry);
 
-// The shadow object of the scene.
-class Shadow {
-public:
-    // The distance attenuation; a value within 1e-6 of 0 is refused and 1.0 set instead.
-    static void set_dist_attn(Shadow* shadow, float value);
-    void set_second_param(float value);
-    void set_switch(uint8_t on);
-    // The culling test of shadow map `mode` (0 or 1).
-    ObjectCullFunc cull_func(int32_t mode) const;
-};
-// Null when there is none.
-Shadow* get_shadow();
-
 // Switches the object manager's view culling; the previous value.
 int object_set_culling(int on);
-// The shadow renderer's self-shadow switch.
-void shadow_set_self_shadow(bool on);
-// Asks the environment-map task to rebuild its maps.
-void request_env_map_rebuild();
 
 // A user draw queued into a display list: called with its data when the list is drawn.
 using ObjectDrawFunc = void (*)(void* data);
@@ -91,3 +74,20 @@ void get_object_color(float* rgba);
 void get_object_color2(float* rgba);
 void get_object_color3(float* rgba);
 void get_object_color4(float* rgba);
+
+// Draws one display list with the GL state it stands for; no_material (lists 1, 2 and 19) draws
+// without material, depth or alpha state; show_vector_kind 1 to 3 draws the submeshes' vector lines.
+void disp_object(int32_t list, int32_t no_material, int32_t show_vector_kind);
+// Computes the records' sort depths and sorts the list: kind 0 near first, 1 far first, 2 larger
+// radius first, 3 by depth minus radius.
+void disp_object_zsort(int32_t list, int32_t kind);
+// Entries of display list n (0 to 22).
+int32_t object_list_count(int32_t list);
+// The object shader that overrides every material's shader: by name, none for null.
+void set_object_shader(const char* name);
+// Draw switches 0 to 7 read by the object shaders.
+void set_draw_switch(int32_t index, uint8_t on);
+// A bounding-sphere test replacing the camera's: centre x, y, z and radius; true when visible.
+using ObjectSphereCullFunc = bool (*)(const float* sphere);
+// Null restores the camera's test.
+void set_object_cull_func(ObjectSphereCullFunc func);

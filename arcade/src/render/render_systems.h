@@ -3,8 +3,6 @@
 
 void create_display_list_pool();
 void destroy_display_list_pool();
-void create_render_passes();
-void destroy_render_passes();
 void create_screenshot_writer();
 void destroy_screenshot_writer();
 void create_texture_manager();
@@ -13,10 +11,6 @@ void create_texture_db_loader();
 void destroy_texture_db_loader();
 void create_post_process();
 void destroy_post_process();
-void create_envmap_task();
-void destroy_envmap_task();
-// Frees every node still queued in the image-filter queue.
-void imgfilter_clear_queue();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_image_filter();

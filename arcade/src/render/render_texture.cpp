@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "arcade/src/render/gpu_event.h"
 #include "fw/prj/prj_assert.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
@@ -15,23 +16,6 @@ constexpr uint32_t kVertexTargetSize = 21;
 constexpr uint32_t kFragmentTargetSize = 24;
 
 uint32_t g_render_texture_id = 0;
-
-// A named GPU event around a drawing step, ended on every path.
-class GpuEvent {
-public:
-    explicit GpuEvent(const char* name)
-    {
-        const KtglContext* gl = ktgl_get_context();
-        context_ = gl ? gl->device_context : nullptr;
-        qel::cgs_device_context::begin_event(context_, name);
-    }
-    ~GpuEvent() { qel::cgs_device_context::end_event(context_); }
-    GpuEvent(const GpuEvent&) = delete;
-    GpuEvent& operator=(const GpuEvent&) = delete;
-
-private:
-    qel::cgs_device_context* context_;
-};
 
 // A GL error is printed and work goes on.
 void check_gl(int32_t line)

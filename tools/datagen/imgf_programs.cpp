@@ -1,0 +1,80 @@
+// The image filters' fragment programs and the source file that carries them into the module.
+#include "tools/datagen/imgf_programs.h"
+
+namespace datagen {
+namespace {
+
+using test_support::Bytes;
+using test_support::ShaderParam;
+
+ShaderParam input(const std::string& name, uint32_t index, uint32_t reg, uint8_t mask, uint32_t system = 0)
+{
+    ShaderParam p;
+    p.name = name;
+    p.index = index;
+    p.reg = reg;
+    p.mask = mask;
+    p.rw_mask = mask;
+    p.system_value = system;
+    p.component_type = 3;
+    return p;
+}
+
+// A pixel shader reading the colour and `sets` texture-coordinate sets, sampling the texture
+// slots of `slots` (bit n: slot n).
+Bytes filter_container(uint32_t index, uint32_t sets, uint32_t slots)
+{
+    test_support::ShaderCodeDesc code;
+    code.stage = test_support::STAGE_PIXEL;
+    code.inputs = {input("SV_POSITION", 0, 0, 0xF, 1), input("COLOR", 0, 1, 0xF)};
+    for (uint32_t s = 0; s < sets; ++s) code.inputs.push_back(input("TEXCOORD", s, 2 + s, 0x3));
+    code.outputs = {input("SV_Target", 0, 0, 0xF)};
+    code.seed = 0x9000 | index;
+    test_support::StageContainerDesc c;
+    c.magic = "GSPS";
+    c.flags = slots;
+    c.code = test_support::shader_bytecode(code);
+    c.id[0] = 'i';
+    c.id[1] = 'm';
+    c.id[2] = 'g';
+    c.id[3] = 'f';
+    c.id[4] = uint8_t(index);
+    return test_support::stage_container(c);
+}
+
+}  // namespace
+
+std::vector<SystemContainer> imgf_filter_programs()
+{
+    struct Row {
+        const char* name;
+        uint32_t sets, slots;
+    };
+    const Row rows[9] = {
+        {"imgf_box4", 4, 1},     {"imgf_box8", 8, 1},     {"imgf_sub", 1, 3},
+        {"imgf_box_add4", 4, 3}, {"imgf_box_add8", 8, 3}, {"imgf_spare5", 1, 1},
+        {"imgf_spare6", 1, 1},   {"imgf_copy", 1, 1},     {"imgf_color_tone", 1, 1},
+    };
+    std::vector<SystemContainer> out;
+    for (uint32_t i = 0; i < 9; ++i) out.push_back({rows[i].name, filter_container(i, rows[i].sets, rows[i].slots)});
+    return out;
+}
+
+std::string imgf_program_source()
+{
+    const std::vector<SystemContainer> programs = imgf_filter_programs();
+    std::string text =
+        "// The image filters' fragment programs, \"SLLZ\"-packed pixel-shader containers.\n"
+        "// Written by kovra-mksysshaders from tools/datagen/imgf_programs.cpp: do not edit.\n"
+        "#include \"arcade/src/render/image_filter_programs.h\"\n\n"
+        "namespace {\n\n";
+    for (size_t i = 0; i < programs.size(); ++i)
+        text += packed_array("kImgfProgram" + std::to_string(i), programs[i].bytes);
+    text += "\n}  // namespace\n\nconst ImgfProgramImage kImgfProgramImages[8] = {\n";
+    for (size_t i = 0; i < 8; ++i)
+        text += "    {kImgfProgram" + std::to_string(i) + ", sizeof kImgfProgram" + std::to_string(i) + "},\n";
+    text += "};\nconst ImgfProgramImage kImgfColorToneProgramImage{kImgfProgram8, sizeof kImgfProgram8};\n";
+    return text;
+}
+
+}  // namespace datagen
