@@ -138,7 +138,8 @@ void KOVRAApp::begin_frame()
     if (!g_callbacks.display) FrameApp::begin_frame();
     // Handle 0: the host's display targets, with its depth buffer.
     const qel::cgs_device_context::target_word_t colour_target{0, 0};
-    if (qel::cgs_device_context* context = ktgl_get_context()->device_context)
+    KtglContext* gl = ktgl_get_context();
+    if (qel::cgs_device_context* context = gl ? gl->device_context : nullptr)
         qel::cgs_device_context::set_render_targets(context, &colour_target, 1, qel::gs::default_depth_target(), 0);
 }
 

@@ -276,7 +276,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_ctrl_file_list),
     STEP(debug_print_term),
     STEP(destroy_combo_store),
-    STEP(ktgl_release_resources),
+    {"ktgl_release_resources", [] { ktgl_release_resources(); }},
     STEP(ktgl_destroy_context),
     STEP(file_system_term),
     STEP(task_manager_release),

@@ -201,7 +201,7 @@ int32_t module_frame_callback(uint64_t code, FrameRecord* record)
             pause_sound_all(false);
             g_module.suspended = false;
         }
-        gl->device_context = record->device_context;
+        if (gl) gl->device_context = record->device_context;
         if (g_module.app->poll()) {
             g_module.app->begin_frame();
             g_module.app->draw();
@@ -209,10 +209,10 @@ int32_t module_frame_callback(uint64_t code, FrameRecord* record)
         } else {
             result = -1;
         }
-        gl->device_context = nullptr;
+        if (gl) gl->device_context = nullptr;
     }
 
-    record->display_target = gl->display_target;
+    record->display_target = gl ? gl->display_target : 0;
     record->result = result;
     current_frame_record = nullptr;
     return result;

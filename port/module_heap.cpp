@@ -152,6 +152,15 @@ void module_heap_destroy()
 
 bool module_heap_exists() { return g_heap != nullptr; }
 
+bool module_heap_status(uint64_t* total, uint64_t* used)
+{
+    qel::csl_heap::status_t status{};
+    const bool ok = g_heap && g_heap->get_status(&status) >= 0;
+    *total = ok ? status.region_size : 0;
+    *used = ok ? status.used_bytes : 0;
+    return ok;
+}
+
 void* module_heap_alloc(int32_t, size_t size, const char*, size_t)
 {
     return g_heap ? g_heap->alloc(size, 0) : nullptr;

@@ -30,6 +30,8 @@ void module_heap_create();
 // Destroys the module heap and frees its page memory.
 void module_heap_destroy();
 bool module_heap_exists();
+// The heap's region size and used bytes; false (both 0) without a heap.
+bool module_heap_status(uint64_t* total, uint64_t* used);
 
 // Blocks of the module heap; kind, owner name and alignment are not used.
 void* module_heap_alloc(int32_t kind, size_t size, const char* owner, size_t alignment);

@@ -173,7 +173,7 @@ bool TaskMovie::init()
                 create_texture_rect(kMovieTextureId + static_cast<uint32_t>(set * 3 + plane), GL_LUMINANCE8, w, h, 0, nullptr);
         }
     }
-    glGenBuffers(2, pixel_buffers);
+    KTGLtexture::gen_buffers(2, pixel_buffers);
     for (uint32_t buffer : pixel_buffers) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
         glBufferData(GL_PIXEL_UNPACK_BUFFER, buffer_size, nullptr, GL_STREAM_DRAW);
@@ -287,11 +287,11 @@ void TaskMovie::upload_frame(const MovieFrame& frame)
         // A texture is defined only from bytes inside the buffer.
         if (layout.offset[plane] + int64_t{w} * h > buffer_size) continue;
         TEXTURE* texture = planes[set][plane];
-        glBindTexture(GL_TEXTURE_RECTANGLE, texture ? texture->gl_name : 0);
-        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, static_cast<int32_t>(GL_LUMINANCE8), w, h, 0, GL_LUMINANCE,
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture ? texture->gl_name : 0);
+        glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, static_cast<int32_t>(GL_LUMINANCE8), w, h, 0, GL_LUMINANCE,
                      GL_UNSIGNED_BYTE, reinterpret_cast<const void*>(static_cast<uintptr_t>(layout.offset[plane])));
     }
-    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 

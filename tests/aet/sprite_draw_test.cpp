@@ -160,7 +160,7 @@ TEST_F(SpriteDrawTest, TheVertexPoolTakesExactly32768VerticesAFrame)
 TEST_F(SpriteDrawTest, PutNormalisesTheTextureCoordinatesOfAVertexList)
 {
     TEXTURE t = make_texture(64, 32);
-    TEXTURE rect = make_texture(64, 32, GL_TEXTURE_RECTANGLE);
+    TEXTURE rect = make_texture(64, 32, GL_TEXTURE_RECTANGLE_ARB);
     const SprArgs::Quad q{0.0f, 0.0f, 0.0f, 16.0f, 8.0f, {}};
     SprArgs r;
     r.texture = &t;
@@ -248,7 +248,7 @@ TEST_F(SpriteDrawTest, TextureCoordinatesOfAChainOfThree)
 {
     TEXTURE base = make_texture(64, 32);
     TEXTURE mask = make_texture(32, 32);
-    TEXTURE rect = make_texture(64, 32, GL_TEXTURE_RECTANGLE);
+    TEXTURE rect = make_texture(64, 32, GL_TEXTURE_RECTANGLE_ARB);
     SprArgs r, m, bare, x;
     r.texture = &base;
     r.set_size(16.0f, 8.0f);

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "port/gl/vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
+#include "tests/support/gl_context_fixture.h"
 #include "tests/objset/objset_fixture.h"
 
 namespace {
@@ -27,7 +28,21 @@ struct TakenSet {
     ObjsetInfo info;
 };
 
-class ObjsetBuffersTest : public ObjsetHeapSuite {};
+// The buffers are real GL buffer objects: the suite runs on a GL context.
+class ObjsetBuffersTest : public WithModuleHeap<gl_test::GlContextFixture> {
+protected:
+    void SetUp() override
+    {
+        GlContextFixture::SetUp();
+        create_vertex_map();
+        objset_output();
+    }
+    void TearDown() override
+    {
+        destroy_vertex_map();
+        GlContextFixture::TearDown();
+    }
+};
 
 datagen::ObjSubmeshIn sub(uint32_t primitive, uint32_t format, std::vector<uint32_t> indices, uint32_t flags = 0)
 {

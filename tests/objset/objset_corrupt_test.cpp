@@ -206,12 +206,14 @@ TEST_P(ObjsetCorruptDatabase, StaysUnloaded)
 INSTANTIATE_TEST_SUITE_P(Databases, ObjsetCorruptDatabase, ::testing::ValuesIn(kDbDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Texture sets that do not fit their object file: the set still gets ready, every texture
-// without a GL name.
+// Texture sets that do not fit their object file: the set still gets ready. A whole set that
+// does not fit leaves every texture without a GL name; a streamed set creates its textures one
+// at a time, so only the damaged entry goes without one.
 struct TextureDamage {
     const char* name;
     uint32_t set;
     std::function<void(Bytes&)> edit;
+    const char* named = "00";  // per texture: '1' when it has a GL name
 };
 
 const TextureDamage kTextureDamages[] = {
@@ -221,8 +223,8 @@ const TextureDamage kTextureDamages[] = {
     {"StreamedCountAboveTheIds", 2, [](Bytes& b) { put32(b, 4, 3); }},
     {"StreamedOffsetsNotIncreasing", 2, [](Bytes& b) { put32(b, 16, get32(b, 12)); }},
     {"StreamedFirstEntryNotAfterTheTable", 2, [](Bytes& b) { put32(b, 12, get32(b, 12) + 4); }},
-    {"StreamedLevelPastTheEntry", 2, [](Bytes& b) { put32(b, get32(b, 12) + 12, 0x100000); }},
-    {"StreamedHugeSize", 2, [](Bytes& b) { put32(b, get32(b, 16) + get32(b, get32(b, 16) + 12) + 4, 0x7FFFFFFF); }},
+    {"StreamedLevelPastTheEntry", 2, [](Bytes& b) { put32(b, get32(b, 12) + 12, 0x100000); }, "01"},
+    {"StreamedHugeSize", 2, [](Bytes& b) { put32(b, get32(b, 16) + get32(b, get32(b, 16) + 12) + 4, 0x7FFFFFFF); }, "10"},
 };
 
 class ObjsetCorruptTextures : public ObjsetCorruptLoad, public ::testing::WithParamInterface<TextureDamage> {};
@@ -242,7 +244,9 @@ TEST_P(ObjsetCorruptTextures, LeaveTheTexturesWithoutNames)
     load(GetParam().set);
     EXPECT_TRUE(ready_);
     EXPECT_EQ(textures_, 2);
-    EXPECT_EQ(names_, (std::vector<uint32_t>{0, 0}));
+    std::string named;
+    for (uint32_t name : names_) named += name ? '1' : '0';
+    EXPECT_EQ(named, GetParam().named);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ObjsetCorruptTextures, ::testing::ValuesIn(kTextureDamages),

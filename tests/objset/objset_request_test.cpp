@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "arcade/src/objset/objset.h"
-#include "port/gl/vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
 #include "tests/objset/objset_fixture.h"
 #include "tools/datagen/farc_writer.h"
 

@@ -134,7 +134,8 @@ TEST_F(ColorToneQueue, OnlyMatchingCompressedTexturesAreRecoloured)
     imgf_color_tone(dxt5, dxt1, &p);
     EXPECT_EQ(find(events(), "imgf_color_tone"), nullptr);
     imgf_color_tone(dxt1, dxt1, &p);
-    const render_test::Event* e = find(events(), "imgf_color_tone");
+    const std::vector<render_test::Event> recorded = events();
+    const render_test::Event* e = find(recorded, "imgf_color_tone");
     ASSERT_NE(e, nullptr);
     EXPECT_NE(find(e->children, "imgf_color_tone_cpu_dxt1()"), nullptr);
     release_texture(dxt1);

@@ -99,6 +99,7 @@ TEST_F(EnvCubeTest, OpeningTwiceAsksTheOldTaskToEnd)
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("open_envmap_task: envmap task has not been closed."), std::string::npos) << out;
     ctrl_task();
+    ctrl_task();
     EXPECT_FALSE(envmap_is_alive());
     EXPECT_EQ(get_texture(0x2A000000), nullptr) << "the previews go with the task";
 }

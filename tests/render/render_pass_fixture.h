@@ -1,4 +1,4 @@
-// Test fixture of the render passes: the GL layer's context fixture with its programs, the
+// Test fixture of the render passes: the GL layer's draw fixture with its programs, the
 // texture manager, and the render-pass record made and filled as the game initialisation does
 // (pass textures, shadow and filter programs). Helpers read the GPU markers of the fixture's
 // context as a tree.
@@ -16,7 +16,7 @@
 #include "platform/kovra_d3d11.h"
 #include "port/gl/gl_program.h"
 #include "port/module_heap.h"
-#include "tests/support/gl_context_fixture.h"
+#include "tests/port/gl/gl_draw_fixture.h"
 
 namespace render_test {
 
@@ -27,7 +27,7 @@ struct Event {
     bool ended = false;
 };
 
-class RenderPassFixture : public gl_test::GlContextFixture {
+class RenderPassFixture : public gl_test::DrawFixture {
 protected:
     static void SetUpTestSuite()
     {
@@ -40,7 +40,7 @@ protected:
     }
     void SetUp() override
     {
-        GlContextFixture::SetUp();
+        DrawFixture::SetUp();
         ktgl_init_programs();
         create_texture_manager();
         init_texture_manager();
@@ -57,7 +57,7 @@ protected:
         destroy_render_pass();
         destroy_texture_manager();
         light_set_construct();
-        GlContextFixture::TearDown();
+        DrawFixture::TearDown();
     }
 
     // The markers recorded since the last clear, as a tree of top-level events.
@@ -105,7 +105,7 @@ protected:
         return true;
     }
     // The SDK texture behind a GL texture name.
-    uint32_t sdk_handle(uint32_t name) const { return gl_->textures.entries[name].handle; }
+    uint32_t sdk_handle(uint32_t name) const { return name ? gl_->textures.entries[name - 1].handle : 0; }
     const float* vertex_env(uint32_t i) const { return gl_->programs.params[i]; }
     const float* fragment_env(uint32_t i) const { return gl_->programs.params[36 + i]; }
     const float* fragment_local(uint32_t i) const { return gl_->programs.params[64 + i]; }

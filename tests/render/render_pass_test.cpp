@@ -134,6 +134,7 @@ TEST_F(RenderPassTest, AnEmptyReflectionPassClearsItsTextureToTransparentBlack)
     glClearColor(1.0f, 0.5f, 0.25f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     RenderTexture::end_render();
+    ASSERT_EQ(level_bytes(sdk_handle(rt->get_texture_name()))[1], 128);
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
     set_render_pass_enable(2, 1);
     kp_d3d11_clear_record(context_);

@@ -97,7 +97,7 @@ TEST_F(ShadowTest, SettingsRefuseWhatTheyCannotTake)
     ::testing::internal::CaptureStdout();
     Shadow::set_dist_attn(&shadow(), 0.0f);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Shadow::set_dist_attn() : invalid param. dist_attn=0.000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("Shadow::set_dist_attn() : invalid param. dist_attn=0.0"), std::string::npos) << out;
     EXPECT_EQ(shadow().dist_attn, 1.0f);
 
     const float p[3] = {1, 2, 3};

@@ -101,7 +101,7 @@ TEST_F(TextureManager, LevelsFacesAndSizes)
 
     TEXTURE* movie = create_texture_rect(4, GL_LUMINANCE8, 320, 240, 0, nullptr);
     ASSERT_NE(movie, nullptr);
-    EXPECT_EQ(movie->target, GL_TEXTURE_RECTANGLE);
+    EXPECT_EQ(movie->target, GL_TEXTURE_RECTANGLE_ARB);
     EXPECT_EQ(movie->size, 320 * 240);
 }
 

@@ -6,7 +6,9 @@
 
 #include "port/module_heap.h"
 
-class ModuleHeapSuite : public ::testing::Test {
+// Base is the fixture the suite builds on (a GL context fixture, say).
+template <class Base>
+class WithModuleHeap : public Base {
 protected:
     static void SetUpTestSuite()
     {
@@ -19,3 +21,5 @@ protected:
     }
     static inline bool owns_heap_ = false;
 };
+
+using ModuleHeapSuite = WithModuleHeap<::testing::Test>;

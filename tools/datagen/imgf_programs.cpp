@@ -20,14 +20,14 @@ ShaderParam input(const std::string& name, uint32_t index, uint32_t reg, uint8_t
     return p;
 }
 
-// A pixel shader reading the colour and `sets` texture-coordinate sets, sampling the texture
-// slots of `slots` (bit n: slot n).
-Bytes filter_container(uint32_t index, uint32_t sets, uint32_t slots)
+// A pixel shader sampling the texture slots of `slots` (bit n: slot n). Its signature reads
+// what the GL layer's default vertex program hands on (position, colour, the first coordinate
+// set), so it links with it whatever number of taps the filter draws.
+Bytes filter_container(uint32_t index, uint32_t slots)
 {
     test_support::ShaderCodeDesc code;
     code.stage = test_support::STAGE_PIXEL;
-    code.inputs = {input("SV_POSITION", 0, 0, 0xF, 1), input("COLOR", 0, 1, 0xF)};
-    for (uint32_t s = 0; s < sets; ++s) code.inputs.push_back(input("TEXCOORD", s, 2 + s, 0x3));
+    code.inputs = {input("SV_POSITION", 0, 0, 0xF, 1), input("COLOR", 0, 1, 0xF), input("TEXCOORD", 0, 2, 0x3)};
     code.outputs = {input("SV_Target", 0, 0, 0xF)};
     code.seed = 0x9000 | index;
     test_support::StageContainerDesc c;
@@ -48,15 +48,14 @@ std::vector<SystemContainer> imgf_filter_programs()
 {
     struct Row {
         const char* name;
-        uint32_t sets, slots;
+        uint32_t slots;
     };
     const Row rows[9] = {
-        {"imgf_box4", 4, 1},     {"imgf_box8", 8, 1},     {"imgf_sub", 1, 3},
-        {"imgf_box_add4", 4, 3}, {"imgf_box_add8", 8, 3}, {"imgf_spare5", 1, 1},
-        {"imgf_spare6", 1, 1},   {"imgf_copy", 1, 1},     {"imgf_color_tone", 1, 1},
+        {"imgf_box4", 1},     {"imgf_box8", 1},     {"imgf_sub", 3},  {"imgf_box_add4", 3},     {"imgf_box_add8", 3},
+        {"imgf_spare5", 1}, {"imgf_spare6", 1}, {"imgf_copy", 1}, {"imgf_color_tone", 1},
     };
     std::vector<SystemContainer> out;
-    for (uint32_t i = 0; i < 9; ++i) out.push_back({rows[i].name, filter_container(i, rows[i].sets, rows[i].slots)});
+    for (uint32_t i = 0; i < 9; ++i) out.push_back({rows[i].name, filter_container(i, rows[i].slots)});
     return out;
 }
 

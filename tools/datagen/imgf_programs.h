@@ -1,6 +1,5 @@
-// The image filters' fragment programs: nine pixel-shader containers ("GSPS") whose signatures
-// carry the inputs of each filter (the colour and one texture-coordinate set per tap) and whose
-// flags name the texture slots they sample. The module's copy
+// The image filters' fragment programs: nine pixel-shader containers ("GSPS") whose flags name
+// the texture slots each filter samples (one, or two for the two-source filters). The module's copy
 // (arcade/src/render/image_filter_programs.cpp) is written from these by kovra-mksysshaders,
 // "SLLZ"-packed.
 #pragma once

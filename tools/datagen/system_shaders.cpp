@@ -78,7 +78,7 @@ Bytes vertex_container(const std::vector<Input>& inputs, const std::string& form
     return test_support::stage_container(c);
 }
 
-Bytes pixel_container(uint32_t index, bool textured)
+Bytes pixel_container(uint32_t index, bool textured, char kind = 'p')
 {
     test_support::ShaderCodeDesc code;
     code.stage = test_support::STAGE_PIXEL;
@@ -89,7 +89,7 @@ Bytes pixel_container(uint32_t index, bool textured)
     c.magic = "GSPS";
     c.flags = textured ? 1 : 0;  // texture slot 0
     c.code = test_support::shader_bytecode(code);
-    identity(c.id, 'p', index);
+    identity(c.id, kind, index);
     return test_support::stage_container(c);
 }
 
@@ -109,6 +109,22 @@ Bytes geometry_container(uint32_t index, uint32_t vectors)
 }
 
 }  // namespace
+
+// One "SLLZ"-packed C array of a container.
+std::string packed_array(const std::string& name, const Bytes& plain)
+{
+    std::vector<uint8_t> packed(plain.size() * 2 + 64);
+    const int32_t n = qel::sl::lz_compress_to(packed.data(), uint32_t(packed.size()), plain.data(),
+                                              uint32_t(plain.size()), qel::sl::kLzMethodLz);
+    packed.resize(n > 0 ? size_t(n) : 0);
+    std::string text = "const uint8_t " + name + "[" + std::to_string(packed.size()) + "] = {";
+    for (size_t b = 0; b < packed.size(); ++b) {
+        char byte[16];
+        std::snprintf(byte, sizeof byte, "%s%u,", b % 24 ? "" : "\n    ", packed[b]);
+        text += byte;
+    }
+    return text + "\n};\n";
+}
 
 std::vector<SystemContainer> system_vertex_shaders()
 {
@@ -185,6 +201,55 @@ std::vector<SystemContainer> system_programs()
     return out;
 }
 
+std::vector<SystemContainer> gl_builtin_programs()
+{
+    // The default vertex program declares four texture-coordinate sets but reads none of
+    // them, so every fixed-function format serves it without a warning.
+    Input uv[4];
+    for (uint32_t set = 0; set < 4; ++set) uv[set] = Input{"TEXCOORD", set, uint8_t(33 + set), 0x3, 3};
+    test_support::ShaderCodeDesc code;
+    code.stage = test_support::STAGE_VERTEX;
+    test_support::StageContainerDesc c;
+    c.magic = "GSVS";
+    c.flags = uint64_t(1) << (16 + 2);  // the matrix block in constant-buffer slot 2
+    const Input inputs[6] = {kPosition, kDiffuse, uv[0], uv[1], uv[2], uv[3]};
+    for (uint32_t r = 0; r < 6; ++r) {
+        const Input& in = inputs[r];
+        const uint8_t read = r < 2 ? in.mask : 0;
+        ShaderParam p = param(in.name, in.index, r, in.mask, 0, in.type);
+        p.rw_mask = read;
+        code.inputs.push_back(p);
+        c.signature[r] = test_support::signature_element(in.semantic, uint8_t(r), in.mask, read, uint8_t(in.type));
+    }
+    code.outputs = {param("SV_POSITION", 0, 0, 0xF, 1), param("COLOR", 0, 1, 0xF), param("TEXCOORD", 0, 2, 0x3)};
+    code.seed = 0x7000;
+    c.code = test_support::shader_bytecode(code);
+    identity(c.id, 'V', 0);
+    return {
+        {"gl_default_vp", test_support::stage_container(c)},
+        {"gl_default_fp", pixel_container(0, true, 'P')},
+        {"gl_highlight_fp", pixel_container(1, false, 'P')},
+    };
+}
+
+std::string gl_program_source()
+{
+    const std::vector<SystemContainer> programs = gl_builtin_programs();
+    const char* const names[3] = {"kKtglDefaultVertexProgram", "kKtglDefaultFragmentProgram", "kKtglHighlightProgram"};
+    std::string text =
+        "// The GL layer's built-in program containers, \"SLLZ\"-packed.\n"
+        "// Written by kovra-mksysshaders from tools/datagen/system_shaders.cpp: do not edit.\n"
+        "#include \"port/gl/gl_program.h\"\n\n"
+        "namespace {\n\n";
+    for (int i = 0; i < 3; ++i) text += packed_array(std::string(names[i]) + "Bytes", programs[size_t(i)].bytes);
+    text += "\n}  // namespace\n\n";
+    for (int i = 0; i < 3; ++i) {
+        text += "const KtglBuiltinProgram " + std::string(names[i]) + "{" + names[i] + "Bytes, sizeof " + names[i] +
+                "Bytes};\n";
+    }
+    return text;
+}
+
 std::string system_shader_source()
 {
     std::string text =
@@ -196,20 +261,9 @@ std::string system_shader_source()
     const char* const prefixes[3] = {"kVs", "kPs", "kFx"};
     for (int g = 0; g < 3; ++g) {
         for (size_t i = 0; i < groups[g].size(); ++i) {
-            const Bytes& plain = groups[g][i].bytes;
-            std::vector<uint8_t> packed(plain.size() * 2 + 64);
-            const int32_t n = qel::sl::lz_compress_to(packed.data(), uint32_t(packed.size()), plain.data(),
-                                                      uint32_t(plain.size()), qel::sl::kLzMethodLz);
-            packed.resize(n > 0 ? size_t(n) : 0);
-            char head[64];
-            std::snprintf(head, sizeof head, "const uint8_t %s%02zu[%zu] = {", prefixes[g], i, packed.size());
-            text += head;
-            for (size_t b = 0; b < packed.size(); ++b) {
-                char byte[16];
-                std::snprintf(byte, sizeof byte, "%s%u,", b % 24 ? "" : "\n    ", packed[b]);
-                text += byte;
-            }
-            text += "\n};\n";
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%02zu", prefixes[g], i);
+            text += packed_array(name, groups[g][i].bytes);
         }
         text += "\n";
     }

@@ -54,7 +54,12 @@ constexpr uint32_t kBlendTable[5][4] = {
 };
 constexpr uint32_t kBlendReset[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
 
-qel::cgs_device_context* device() { return ktgl_get_context()->device_context; }
+// The frame's device context; none before the GL context exists.
+qel::cgs_device_context* device()
+{
+    const KtglContext* gl = ktgl_get_context();
+    return gl ? gl->device_context : nullptr;
+}
 void begin_event(const char* name) { qel::cgs_device_context::begin_event(device(), name); }
 void end_event() { qel::cgs_device_context::end_event(device()); }
 
@@ -98,14 +103,14 @@ void scratch_pointers()
     glTexCoordPointer(2, GL_FLOAT, 8, g_coords);
 }
 
-bool is_rect(const TEXTURE* t) { return t->target == GL_TEXTURE_RECTANGLE; }
+bool is_rect(const TEXTURE* t) { return t->target == GL_TEXTURE_RECTANGLE_ARB; }
 
 // Binds a texture on the active unit: a rectangle texture directly, a 2D one through the cache.
 void bind_texture(const TEXTURE* t)
 {
     if (is_rect(t)) {
-        glEnable(GL_TEXTURE_RECTANGLE);
-        glBindTexture(GL_TEXTURE_RECTANGLE, t->gl_name);
+        glEnable(GL_TEXTURE_RECTANGLE_ARB);
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, t->gl_name);
         return;
     }
     cache_texture_2d(true);
@@ -115,8 +120,8 @@ void bind_texture(const TEXTURE* t)
 void unbind_texture(const TEXTURE* t)
 {
     if (is_rect(t)) {
-        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-        glDisable(GL_TEXTURE_RECTANGLE);
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+        glDisable(GL_TEXTURE_RECTANGLE_ARB);
         return;
     }
     cache_texture_2d(false);

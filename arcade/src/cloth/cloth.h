@@ -16,7 +16,7 @@
 
 #include "arcade/src/cloth/osage.h"
 #include "arcade/src/objset/objset.h"
-#include "port/gl/vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
 
 // Neighbour flags of a particle.
 constexpr uint32_t kClothHasUp = 0x1;

@@ -80,7 +80,8 @@ void fog_map_pass(void* data)
 {
     FogRingState* s = static_cast<FogRingState*>(data);
     if (!s->enable || !s->points) return;
-    qel::cgs_device_context* context = ktgl_get_context()->device_context;
+    KtglContext* gl = ktgl_get_context();
+    qel::cgs_device_context* context = gl ? gl->device_context : nullptr;
     qel::cgs_device_context::begin_event(context, "pass_fogmap");
     RenderTexture* fog = rndpass_get_texture(5);
     if (fog) {

@@ -73,7 +73,8 @@ void snow_map_pass(void* data)
 {
     SnowRing* ring = static_cast<SnowRing*>(data);
     if (!ring->active || !ring->footprints_on) return;
-    qel::cgs_device_context* context = ktgl_get_context()->device_context;
+    KtglContext* gl = ktgl_get_context();
+    qel::cgs_device_context* context = gl ? gl->device_context : nullptr;
     qel::cgs_device_context::begin_event(context, "pass_snowmap");
     RenderTexture* snow = rndpass_get_texture(5);
     if (snow) {

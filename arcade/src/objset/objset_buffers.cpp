@@ -7,7 +7,7 @@
 #include "arcade/src/objset/objset_info.h"
 #include "fw/prj/prj_assert.h"
 #include "mm/qel_mm.h"
-#include "port/gl/vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
 #include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
 

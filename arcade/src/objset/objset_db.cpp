@@ -16,7 +16,7 @@
 #include "fw/prj/prj_string.h"
 #include "port/file.h"
 #include "port/gl/ktgl.h"
-#include "port/gl/vertex_buffer.h"
+#include "port/gl/ogl_buffer_object.h"
 #include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
 

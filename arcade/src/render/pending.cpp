@@ -7,12 +7,10 @@ void create_display_list_pool() {}
 // PENDING(render): not built yet; nothing to destroy.
 void destroy_display_list_pool() {}
 
-
 // PENDING(render): not built yet; nothing is created.
 void create_post_process() {}
 // PENDING(render): not built yet; nothing to destroy.
 void destroy_post_process() {}
-
 
 #include "arcade/src/render/post_process.h"
 
@@ -25,7 +23,6 @@ void PostProcess::set_fade_type(uint32_t) {}
 
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/texture.h"
-
 
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
@@ -123,7 +120,6 @@ int32_t PostProcess::get_render_height() const { return 720; }
 void entry_object_instances(int32_t, const prj::vecmath::Matrix4f*, int32_t, float) {}
 
 #include "arcade/src/render/light.h"
-
 
 #include "arcade/src/render/post_process.h"
 

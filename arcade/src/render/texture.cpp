@@ -205,7 +205,7 @@ TEXTURE* create_texture_sub(uint32_t id, uint32_t target, uint32_t internal_form
     glBindTexture(target, name);
     glTexParameteri(target, GL_TEXTURE_WRAP_S, int32_t(GL_CLAMP_TO_EDGE));
     glTexParameteri(target, GL_TEXTURE_WRAP_T, int32_t(GL_CLAMP_TO_EDGE));
-    if (target == GL_TEXTURE_RECTANGLE) {
+    if (target == GL_TEXTURE_RECTANGLE_ARB) {
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, int32_t(GL_LINEAR));
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, int32_t(GL_LINEAR));
     } else {
@@ -254,7 +254,7 @@ TEXTURE* create_texture_cube(uint32_t id, uint32_t internal_format, int32_t widt
 TEXTURE* create_texture_rect(uint32_t id, uint32_t internal_format, int32_t width, int32_t height, int32_t max_level,
                              const void* const* pixels)
 {
-    return create_texture_sub(id, GL_TEXTURE_RECTANGLE, internal_format, width, height, max_level, pixels);
+    return create_texture_sub(id, GL_TEXTURE_RECTANGLE_ARB, internal_format, width, height, max_level, pixels);
 }
 
 uint32_t create_texture_uid(uint32_t kind)

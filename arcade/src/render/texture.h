@@ -14,7 +14,7 @@ struct TEXTURE {
     int16_t width;             // level 0
     int16_t height;            // level 0
     uint32_t gl_name;          // GL texture name; 0 = none
-    uint32_t target;           // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_RECTANGLE
+    uint32_t target;           // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_RECTANGLE_ARB
     uint32_t internal_format;  // GL internal format
     int32_t max_level;         // mip levels beyond level 0
     int32_t size;              // bytes of all levels of all faces

@@ -417,6 +417,23 @@ public:
     // ---- bindings ----
     // The index buffer at offset 0 (through the key cache).
     static void set_ib(cgs_device_context* context, cgs_ib* ib);
+    // An index buffer at a byte offset, 16-bit indices (through the key cache).
+    static void set_ib_at(cgs_device_context* context, cgs_ib* ib, uint32_t offset);
+    // A vertex buffer on an input slot at a byte offset with a stride; nothing when the slot
+    // holds the same buffer at the same offset (the stride is not compared).
+    static void set_vb(cgs_device_context* context, cgs_vb* vb, uint32_t slot, uint32_t offset, uint32_t stride);
+    // A constant buffer on a vertex- or pixel-shader slot (0-13), bound at once unless the slot
+    // holds its device buffer already.
+    static void set_vs_cb(cgs_device_context* context, cgs_cb* cb, uint32_t slot);
+    static void set_ps_cb(cgs_device_context* context, cgs_cb* cb, uint32_t slot);
+    // Rows in a pooled buffer of pool key slot + 16, bound to that pixel-shader slot.
+    static cgs_cb* set_ps_cb_rows(cgs_device_context* context, uint32_t slot, uint32_t rows, const void* data);
+    // The vertex shader's uniform block ("SYS_USER"), at most 512 bytes.
+    static void set_uniform_rows(cgs_device_context* context, const void* rows, uint32_t bytes);
+    // The attribute-constant mask of the vertex uniform state (bit n: attribute n reads the
+    // uniform block); a change marks the "SYS_BOOL" row for the next flush.
+    static uint32_t attribute_mask(const cgs_device_context* context);
+    static void set_attribute_mask(cgs_device_context* context, uint32_t mask);
     // A texture on a pixel-shader slot (below 128; the context keeps 0-15): bound at once, the
     // slot's sampler marked for the next flush.
     static void set_texture(cgs_device_context* context, uint32_t handle, uint32_t slot);

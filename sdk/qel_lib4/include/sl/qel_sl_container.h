@@ -511,6 +511,9 @@ struct name_key32 {
     void set(const char* text);
     // The graphics library's form: set, with a warning for a name above 30 characters.
     static name_key32* set_const(name_key32* key, const char* text);
+    // The GL layer's form: the first 30 bytes, A-Z lowered unless the byte before is 0x80 or
+    // above, the sum over the stored bytes; a longer name is cut with a warning.
+    static void compute(name_key32* key, const char* text);
     bool operator==(const name_key32& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 static_assert(sizeof(name_key32) == 32);

@@ -17,7 +17,9 @@ bool relative_ptr_set(int32_t* field, const void* target);
 inline void* relative_ptr_get(const int32_t* field)
 {
     if (*field == 0) return nullptr;
-    return const_cast<char*>(reinterpret_cast<const char*>(field)) + *field;
+    // Through an integer: the target lies outside the 4-byte field, and pointer arithmetic on
+    // the field would let the compiler take the field's size for the target's.
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(field) + uintptr_t(intptr_t(*field)));
 }
 
 template <class T>

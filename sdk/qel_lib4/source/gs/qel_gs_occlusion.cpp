@@ -51,7 +51,8 @@ void list_append(gs::shared_state* s, cgs_occlusion_query* query)
     static_cast<cgs_occlusion_query**>(list.entries)[list.count++] = query;
 }
 
-// Removes every entry equal to the object, keeping the others in order.
+// Removes every entry equal to the object, keeping the others in order; an emptied list
+// gives its storage back, so that objects made and released leave nothing allocated.
 void list_remove(gs::shared_state* s, const cgs_occlusion_query* query)
 {
     gs::array_t& list = s->occlusion_queries;
@@ -60,6 +61,11 @@ void list_remove(gs::shared_state* s, const cgs_occlusion_query* query)
     for (uint32_t i = 0; i < list.count; ++i)
         if (entries[i] != query) entries[kept++] = entries[i];
     list.count = kept;
+    if (!kept && list.entries) {
+        s->active_allocator->free(list.entries);
+        list.entries = nullptr;
+        list.capacity = 0;
+    }
 }
 
 }  // namespace

@@ -279,4 +279,69 @@ void cgs_device_context::set_scene_matrix(cgs_device_context* c, uint32_t index,
     gs::mark(r, gs::kBlockPerScene >> 16);
 }
 
+// ---- constant-buffer slots and the vertex uniform state ----
+
+namespace {
+
+constexpr const char* kContextImplementPath = "sdk/qel_lib4/include/gs/implement/qel_cgs_device_context_implement";
+
+// Binds a buffer to one slot of stage 0 (VS) or 1 (PS) through the applied table.
+void set_stage_cb(cgs_device_context* c, uint32_t stage, cgs_cb* cb, uint32_t slot, int line)
+{
+    if (!cb) {
+        sl::check_failed(sl::check_kind::ASSERT, kContextImplementPath, line);
+        return;
+    }
+    if (slot > 13) {
+        sl::check_failed(sl::check_kind::DEBUG_BREAK, kContextImplementPath, line + 1);
+        return;
+    }
+    gs_buffer_resource* r = cgs_cb::get_buffer(cb);
+    ID3D11Buffer* b = r ? r->buffer : nullptr;
+    if (c->applied_cb[stage][slot] == b) return;
+    c->applied_cb[stage][slot] = b;
+    c->applied_cb_record[stage][slot] = cb;
+    ++c->stats.cb_binds;
+    if (c->d3d_context) gs::set_constant_buffers(c->d3d_context, stage, slot, 1, &b);
+}
+
+// The first word of the vertex stage's "SYS_BOOL" row.
+constexpr uint32_t kBoolRow = uint32_t(gs::kBlockBool[0] >> 44);
+
+}  // namespace
+
+void cgs_device_context::set_vs_cb(cgs_device_context* c, cgs_cb* cb, uint32_t slot) { set_stage_cb(c, 0, cb, slot, 1124); }
+void cgs_device_context::set_ps_cb(cgs_device_context* c, cgs_cb* cb, uint32_t slot) { set_stage_cb(c, 1, cb, slot, 1143); }
+
+cgs_cb* cgs_device_context::set_ps_cb_rows(cgs_device_context* c, uint32_t slot, uint32_t rows, const void* data)
+{
+    cgs_cb* cb = cb_create_from_rows(c, slot + 16, rows, data);
+    set_ps_cb(c, cb, slot);
+    return cb;
+}
+
+void cgs_device_context::set_uniform_rows(cgs_device_context* c, const void* rows, uint32_t bytes)
+{
+    if (bytes > 512) {
+        sl::check_failed(sl::check_kind::ASSERT, gs::kUniformPath, 465);
+        return;
+    }
+    if (c->uniforms) gs::uniform_write_block(c->uniforms, gs::kBlockUser[0], rows, bytes);
+}
+
+uint32_t cgs_device_context::attribute_mask(const cgs_device_context* c)
+{
+    if (!c->uniforms) return 0;
+    uint32_t mask;
+    std::memcpy(&mask, c->uniforms->data[kBoolRow], 4);
+    return mask;
+}
+
+void cgs_device_context::set_attribute_mask(cgs_device_context* c, uint32_t mask)
+{
+    if (!c->uniforms || attribute_mask(c) == mask) return;
+    std::memcpy(c->uniforms->data[kBoolRow], &mask, 4);
+    gs::mark(c->uniforms, gs::kBlockBool[0] >> 16);
+}
+
 }  // namespace qel

@@ -173,6 +173,47 @@ void cgs_device_context::set_ib(cgs_device_context* c, cgs_ib* ib)
     if (c->d3d_context) c->d3d_context->IASetIndexBuffer(d3d_buffer(ib), DXGI_FORMAT_R16_UINT, 0);
 }
 
+void cgs_device_context::set_ib_at(cgs_device_context* c, cgs_ib* ib, uint32_t offset)
+{
+    if (!ib) {
+        sl::check_failed(sl::check_kind::ASSERT, kContextImplementPath, 893);
+        return;
+    }
+    ID3D11Buffer* buffer = d3d_buffer(ib);
+    const uint64_t key = key_of(ib->self);
+    if (c->ib_key == key && c->ib_offset == offset) return;
+    if (!((ib->kind >> 8) & D3D11_BIND_INDEX_BUFFER)) sl::check_failed(sl::check_kind::DEBUG_BREAK, kContextImplementPath, 897);
+    c->ib_key = key;
+    c->ib_offset = offset;
+    ++c->stats.ib_binds;
+    if (c->d3d_context) c->d3d_context->IASetIndexBuffer(buffer, DXGI_FORMAT_R16_UINT, offset);
+}
+
+void cgs_device_context::set_vb(cgs_device_context* c, cgs_vb* vb, uint32_t slot, uint32_t offset, uint32_t stride)
+{
+    if (!vb) {
+        sl::check_failed(sl::check_kind::ASSERT, kContextImplementPath, 810);
+        return;
+    }
+    if (vb->kind == 59) sl::check_failed(sl::check_kind::ASSERT, kVbImplementPath, 30);
+    // The context keeps 16 input slots.
+    if (slot >= 16) {
+        sl::check_failed(sl::check_kind::DEBUG_BREAK, kContextImplementPath, 814);
+        return;
+    }
+    const uint64_t key = key_of(vb->self);
+    if (c->vb_key[slot] == key && c->vb_offset[slot] == offset) return;
+    if (!((vb->kind >> 8) & D3D11_BIND_VERTEX_BUFFER)) sl::check_failed(sl::check_kind::DEBUG_BREAK, kContextImplementPath, 815);
+    c->vb_key[slot] = key;
+    c->vb_offset[slot] = offset;
+    c->vb_stride[slot] = stride;
+    ++c->stats.vb_binds;
+    if (!c->d3d_context) return;
+    ID3D11Buffer* buffer = vb->record.buffer;
+    const UINT s = stride, o = offset;
+    c->d3d_context->IASetVertexBuffers(slot, 1, &buffer, &s, &o);
+}
+
 void cgs_device_context::draw_up(cgs_device_context* c, const void* vertices, uint32_t count, uint32_t stride)
 {
     if (!ready(c) || !upload_vertices(c, vertices, count, stride, 15)) return;

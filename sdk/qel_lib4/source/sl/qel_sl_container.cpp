@@ -453,6 +453,25 @@ void name_key32::set(const char* text)
     this->sum = uint16_t(sum);
 }
 
+void name_key32::compute(name_key32* key, const char* text)
+{
+    *key = name_key32();
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    uint32_t sum = 0;
+    uint32_t i = 0;
+    unsigned char previous = 0;
+    for (; i < 30 && s[i]; ++i) {
+        unsigned char c = s[i];
+        // The second byte of a two-byte character is not folded.
+        if (c >= 'A' && c <= 'Z' && previous < 0x80) c = char(c + ('a' - 'A'));
+        previous = s[i];
+        key->name[i] = char(c);
+        sum += c;
+    }
+    key->sum = uint16_t(sum);
+    if (i == 30 && s[i]) sl::print(QEL_SL_TAG "%s() too long name '%s'\n", "qel::csl_hash::set", text);
+}
+
 uint32_t filecache_name_key(char* name, uint32_t size, const char* text)
 {
     uint32_t sum = 0;

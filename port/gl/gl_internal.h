@@ -1,0 +1,50 @@
+// Steps the GL layer's own files call on one another; not part of the layer's interface.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "port/gl/ktgl_context.h"
+
+// Creation flags of the layer's SDK objects: category 15.
+constexpr uint32_t kGlObjectFlags = 0xF0000000;
+// The path the SDK's private device-context checks report.
+constexpr const char* kGsPrivatePath = "sdk/qel_lib4/include/gs/implement/qel_gs_private";
+
+// The size of mip level `level` of a dimension (at least 1).
+inline uint32_t ktgl_level_size(uint32_t size, int32_t level)
+{
+    const uint32_t s = level >= 0 && level < 32 ? size >> level : 0;
+    return s ? s : 1;
+}
+
+// The parameter block of a single-value call: the value's bits in the first word, zeros
+// after, so that a vector parameter named through a single-value call reads no further than
+// the block.
+struct KtglParamBlock {
+    float words[4] = {};
+    template <class T>
+    explicit KtglParamBlock(T value)
+    {
+        static_assert(sizeof(T) == 4);
+        std::memcpy(words, &value, 4);
+    }
+};
+
+// The current context (null before creation and after destruction).
+KtglContext* ktgl_current();
+
+// Runs the SDK break hook for a call the layer cannot carry out as asked.
+void ktgl_break_hook();
+
+// Buffer objects: release of every record's storage (the records are kept).
+void ktgl_buffers_release();
+// Textures: release of every entry's handles and level targets and of the render-target
+// cache; the destruction frees what storage is left.
+void ktgl_textures_release();
+void ktgl_textures_destroy();
+// The unit and vertex sampler words of a reset context.
+void ktgl_textures_reset_samplers();
+// The occlusion query objects of the context.
+void ktgl_queries_create();
+void ktgl_queries_release();
