@@ -25,6 +25,7 @@ std::string partner(const std::string& creator)
     if (creator == "team_emblem_cache_create") return "team_emblem_cache_destroy";
     if (creator == "font_map_create") return "font_map_destroy";
     if (creator == "print_gc_default_font_create") return "print_gc_default_font_destroy";
+    if (creator == "envmap_create") return "envmap_destroy";
     return "destroy_" + creator.substr(std::string("create_").size());
 }
 

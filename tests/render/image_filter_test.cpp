@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/render/image_filter_programs.h"
 #include "arcade/src/render/shader.h"
+#include "sl/qel_sl_lz.h"
 #include "tests/render/render_pass_fixture.h"
+#include "tools/datagen/imgf_programs.h"
 
 namespace {
 
@@ -43,6 +46,21 @@ void record_quad(const float corners[4][3], const float coordinates[][4][2], int
     std::memcpy(q.local0, gl->programs.params[64], sizeof q.local0);
     std::memcpy(q.local1, gl->programs.params[65], sizeof q.local1);
     quads().push_back(q);
+}
+
+// The module's packed copy of the filter programs holds exactly what the generator makes.
+TEST(ImageFilterPrograms, PackedCopyMatchesTheGenerator)
+{
+    const std::vector<datagen::SystemContainer> programs = datagen::imgf_filter_programs();
+    ASSERT_EQ(programs.size(), size_t(kImgfProgramCount + 1));
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const ImgfProgramImage& image = i < size_t(kImgfProgramCount) ? kImgfProgramImages[i] : kImgfColorToneProgramImage;
+        std::vector<uint8_t> plain(programs[i].bytes.size() + 16);
+        const int32_t n = qel::sl::lz_uncompress_to(plain.data(), uint32_t(plain.size()), image.data, image.size);
+        ASSERT_EQ(n, int32_t(programs[i].bytes.size())) << programs[i].name << ": run kovra-mksysshaders";
+        plain.resize(size_t(n));
+        EXPECT_EQ(plain, programs[i].bytes) << programs[i].name << ": run kovra-mksysshaders";
+    }
 }
 
 class ImageFilterTest : public render_test::RenderPassFixture {

@@ -240,10 +240,10 @@ void envmap_update()
     t->update_requested = 0;
 }
 
-void envmap_load_correction(const char* text, size_t size)
+void envmap_load_correction(const void* text, uint64_t size)
 {
     if (!g_envmap || !text) return;
-    std::istringstream in(std::string(text, size));
+    std::istringstream in(std::string(static_cast<const char*>(text), size_t(size)));
     float v[9] = {};
     for (float& value : v) in >> value;
     ImgfColorToneParams& c = g_envmap->correction;
@@ -268,3 +268,15 @@ void envmap_set_correction(const ImgfColorToneParams* in)
 }
 
 int32_t envmap_get_last_stage() { return g_envmap ? g_envmap->last_stage : -1; }
+
+uint8_t envmap_get_show_previews() { return g_envmap ? g_envmap->show_previews : 0; }
+
+void envmap_set_show_previews(uint8_t on)
+{
+    if (g_envmap) g_envmap->show_previews = on;
+}
+
+void envmap_reset()
+{
+    if (g_envmap) g_envmap->reset();
+}

@@ -154,10 +154,15 @@ void close_envmap_task();
 void envmap_request_update();
 // At the start of the clear pass: redraws the cube faces when asked and the stage changed.
 void envmap_update();
-// The correction file's text (size bytes): nine numbers.
-void envmap_load_correction(const char* text, size_t size);
+// Reads an environment-map colour correction text of size bytes (no trailing zero needed): nine
+// numbers.
+void envmap_load_correction(const void* text, uint64_t size);
 bool envmap_is_alive();
 // The 76-byte correction record out and in; the stage number of the last drawing (-1 none).
 void envmap_get_correction(ImgfColorToneParams* out);
 void envmap_set_correction(const ImgfColorToneParams* in);
 int32_t envmap_get_last_stage();
+// The developer display of the six previews; the field reset of the opening.
+uint8_t envmap_get_show_previews();
+void envmap_set_show_previews(uint8_t on);
+void envmap_reset();

@@ -39,6 +39,14 @@ public:
     void set_chara_position(int32_t i, const float* point);
     void set_caster_offset(int32_t i, float value);
 
+    // Developer operations: the polygon offset pair of the silhouette render; the light camera
+    // of an eye and target loaded into GL_PROJECTION and GL_MODELVIEW; the largest caster
+    // distance from the origin (at least 1) times 1.5.
+    void get_polygon_offset(float* factor, float* units) const;
+    void set_polygon_offset(float factor, float units);
+    void load_light_camera(const float* eye_point, const float* target_point) const;
+    float caster_radius() const;
+
     // The light camera of caster i: projection, view and the texture matrix built from them.
     void light_projection(prj::vecmath::Matrix4f* out) const;
     void light_view(int32_t i, prj::vecmath::Matrix4f* out) const;

@@ -244,6 +244,40 @@ void Shadow::make_texture_matrix(int32_t i, bool flip, Matrix4f* out) const
     });
 }
 
+void Shadow::get_polygon_offset(float* factor, float* units) const
+{
+    if (factor) *factor = polygon_offset_factor;
+    if (units) *units = polygon_offset_units;
+}
+
+void Shadow::set_polygon_offset(float factor, float units)
+{
+    polygon_offset_factor = factor;
+    polygon_offset_units = units;
+}
+
+void Shadow::load_light_camera(const float* eye_point, const float* target_point) const
+{
+    const double half = extent * 0.5;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-half, half, -half, half, near, far);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(eye_point[0], eye_point[1], eye_point[2], target_point[0], target_point[1], target_point[2], 0.0, 1.0,
+              0.0);
+}
+
+float Shadow::caster_radius() const
+{
+    float radius = 1.0f;
+    for (int32_t i = 0; i < 2; ++i) {
+        const float* p = chara_position[i];
+        radius = std::fmax(radius, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+    }
+    return radius * 1.5f;
+}
+
 void Shadow::begin_make_silhouette_map(int32_t i)
 {
     RenderTexture& rt = targets[i];
@@ -263,13 +297,7 @@ void Shadow::begin_make_silhouette_map(int32_t i)
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     glPolygonOffset(polygon_offset_factor, polygon_offset_units);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    const double half = extent * 0.5;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-half, half, -half, half, near, far);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(eye[i][0], eye[i][1], eye[i][2], target[i][0], target[i][1], target[i][2], 0.0, 1.0, 0.0);
+    load_light_camera(eye[i], target[i]);
     set_object_shader("SIL");
 }
 
