@@ -5,20 +5,6 @@ namespace datagen {
 namespace {
 
 using test_support::Bytes;
-using test_support::ShaderParam;
-
-ShaderParam input(const std::string& name, uint32_t index, uint32_t reg, uint8_t mask, uint32_t system = 0)
-{
-    ShaderParam p;
-    p.name = name;
-    p.index = index;
-    p.reg = reg;
-    p.mask = mask;
-    p.rw_mask = mask;
-    p.system_value = system;
-    p.component_type = 3;
-    return p;
-}
 
 // A pixel shader sampling the texture slots of `slots` (bit n: slot n). Its signature reads
 // what the GL layer's default vertex program hands on (position, colour, the first coordinate
@@ -27,8 +13,9 @@ Bytes filter_container(uint32_t index, uint32_t slots)
 {
     test_support::ShaderCodeDesc code;
     code.stage = test_support::STAGE_PIXEL;
-    code.inputs = {input("SV_POSITION", 0, 0, 0xF, 1), input("COLOR", 0, 1, 0xF), input("TEXCOORD", 0, 2, 0x3)};
-    code.outputs = {input("SV_Target", 0, 0, 0xF)};
+    code.inputs = {shader_param("SV_POSITION", 0, 0, 0xF, 1), shader_param("COLOR", 0, 1, 0xF),
+                   shader_param("TEXCOORD", 0, 2, 0x3)};
+    code.outputs = {shader_param("SV_Target", 0, 0, 0xF)};
     code.seed = 0x9000 | index;
     test_support::StageContainerDesc c;
     c.magic = "GSPS";

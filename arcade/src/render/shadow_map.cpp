@@ -91,6 +91,22 @@ void clear_level(RenderTexture& rt, int32_t level, float r, float g, float b, fl
     RenderTexture::end_render();
 }
 
+// Level 0 of a target becomes the draw target with its attributes saved, viewport and scissor
+// over it and the scissor and depth tests on; colour (grey level, alpha 1) and depth cleared.
+void begin_cleared_target(RenderTexture& rt, float grey, const char* marker)
+{
+    rt.begin_render(0);
+    const int32_t w = rt.get_width(), h = rt.get_height();
+    glPushAttrib(GL_SCISSOR_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT);
+    glViewport(0, 0, w, h);
+    glScissor(0, 0, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(grey, grey, grey, 1.0f);
+    GpuEvent event(marker);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 bool cull_caster(int32_t i, const float* sphere)
 {
     const Shadow* s = g_shadow;
@@ -281,19 +297,8 @@ float Shadow::caster_radius() const
 void Shadow::begin_make_silhouette_map(int32_t i)
 {
     RenderTexture& rt = targets[i];
-    rt.begin_render(0);
-    const int32_t w = rt.get_width(), h = rt.get_height();
-    glPushAttrib(GL_SCISSOR_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT);
-    glViewport(0, 0, w, h);
-    glScissor(0, 0, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    {
-        GpuEvent event("glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)");
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    glScissor(1, 1, w - 2, h - 2);
+    begin_cleared_target(rt, 1.0f, "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)");
+    glScissor(1, 1, rt.get_width() - 2, rt.get_height() - 2);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     glPolygonOffset(polygon_offset_factor, polygon_offset_units);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -334,19 +339,7 @@ void Shadow::end_make_silhouette_map(int32_t i)
 void Shadow::begin_make_self_shadow()
 {
     GpuEvent event("begin_make_self_shadow");
-    RenderTexture& mask = targets[4 + current_mask];
-    mask.begin_render(0);
-    const int32_t w = mask.get_width(), h = mask.get_height();
-    glPushAttrib(GL_SCISSOR_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT);
-    glViewport(0, 0, w, h);
-    glScissor(0, 0, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    {
-        GpuEvent clear("glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT) self");
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    begin_cleared_target(targets[4 + current_mask], 0.0f, "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT) self");
     for (int32_t i = 0; i < 2; ++i) {
         if (!caster[i]) continue;
         Matrix4f texture_matrix, view;
