@@ -21,6 +21,7 @@
 #include "arcade/src/objset/objset_systems.h"
 #include "arcade/src/render/image_filter.h"
 #include "arcade/src/render/render_pass.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/rob/rob_systems.h"
 #include "arcade/src/score/score_systems.h"
@@ -71,7 +72,7 @@ const GameSystemStep kStartupList[] = {
     STEP(create_arcade_options),
     STEP(create_cs_warning_task),
     STEP(create_mot_db_indexes),
-    STEP(create_display_list_pool),
+    STEP(create_object_manager),
     STEP(create_objset_manager),
     STEP(create_objset_table),
     STEP(create_vertex_map),
@@ -250,7 +251,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_vertex_map),
     STEP(destroy_objset_table),
     STEP(destroy_objset_manager),
-    STEP(destroy_display_list_pool),
+    STEP(destroy_object_manager),
     STEP(destroy_mot_db_indexes),
     STEP(destroy_cs_warning_task),
     STEP(destroy_arcade_options),

@@ -2,31 +2,43 @@
 // level publishes to the programs when drawing starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/render_texture.h"
 #include "platform/kovra_platform.h"
+#include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
+#include "tests/support/gl_context_fixture.h"
 #include "tests/support/module_heap_suite.h"
 
 namespace {
 
-class RenderTextureTest : public ModuleHeapSuite {
+class RenderTextureTest : public WithModuleHeap<gl_test::GlContextFixture> {
 protected:
     void SetUp() override
     {
+        GlContextFixture::SetUp();
         create_texture_manager();
         init_texture_manager();
         reset_render_texture_ids();
     }
-    void TearDown() override { destroy_texture_manager(); }
-
-    // Vertex environment parameter 21 and fragment environment parameter 24, when the GL layer
-    // keeps them (its placeholder keeps nothing and leaves the values at -1).
-    static void target_size(float* vertex, float* fragment)
+    void TearDown() override
     {
-        for (int i = 0; i < 4; ++i) vertex[i] = fragment[i] = -1.0f;
+        destroy_texture_manager();
+        GlContextFixture::TearDown();
+    }
+
+    // Vertex environment parameter 21 and fragment environment parameter 24, which must agree.
+    static std::vector<float> target_size()
+    {
+        float vertex[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        float fragment[4] = {-2.0f, -2.0f, -2.0f, -2.0f};
         glGetProgramEnvParameterfvARB(GL_VERTEX_PROGRAM_ARB, 21, vertex);
         glGetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 24, fragment);
+        EXPECT_EQ(std::vector<float>(vertex, vertex + 4), std::vector<float>(fragment, fragment + 4));
+        return std::vector<float>(vertex, vertex + 4);
     }
 };
 
@@ -44,16 +56,8 @@ TEST_F(RenderTextureTest, ColourAndDepthTargetTakesConsecutiveIdsAndPublishesIts
     EXPECT_EQ(rt.get_width(), 256);
 
     ASSERT_EQ(rt.begin_render(0), 0);
-    float vertex[4], fragment[4];
-    target_size(vertex, fragment);
+    EXPECT_EQ(target_size(), (std::vector<float>{256.0f, 256.0f, 0.00390625f, 0.00390625f}));
     RenderTexture::end_render();
-    if (vertex[0] >= 0.0f) {
-        const float expected[4] = {256.0f, 256.0f, 0.00390625f, 0.00390625f};
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_FLOAT_EQ(vertex[i], expected[i]);
-            EXPECT_FLOAT_EQ(fragment[i], expected[i]);
-        }
-    }
     EXPECT_EQ(rt.begin_render(1), -1);
     EXPECT_EQ(rt.begin_render(-1), -1);
 
@@ -71,14 +75,8 @@ TEST_F(RenderTextureTest, MipmappedColourTargetHasOneFramebufferPerLevel)
     EXPECT_EQ(rt.fbo_count, 3);
     EXPECT_EQ(rt.color_texture->max_level, 2);
     ASSERT_EQ(rt.begin_render(1), 0);
-    float vertex[4], fragment[4];
-    target_size(vertex, fragment);
-    if (vertex[0] >= 0.0f) {
-        EXPECT_FLOAT_EQ(vertex[0], 256.0f);
-        EXPECT_FLOAT_EQ(vertex[1], 128.0f);
-        EXPECT_FLOAT_EQ(vertex[2], 1.0f / 256.0f);
-        EXPECT_FLOAT_EQ(vertex[3], 1.0f / 128.0f);
-    }
+    EXPECT_EQ(target_size(), (std::vector<float>{256.0f, 128.0f, 1.0f / 256.0f, 1.0f / 128.0f}));
+    RenderTexture::end_render();
     EXPECT_EQ(rt.begin_render(3), -1);
 
     // A depth-only target takes its sizes from the depth texture.
@@ -87,10 +85,8 @@ TEST_F(RenderTextureTest, MipmappedColourTargetHasOneFramebufferPerLevel)
     EXPECT_EQ(depth.color_texture, nullptr);
     EXPECT_EQ(depth.get_texture(), depth.depth_texture);
     ASSERT_EQ(depth.begin_render(0), 0);
-    target_size(vertex, fragment);
-    if (vertex[0] >= 0.0f) {
-        EXPECT_FLOAT_EQ(vertex[1], 64.0f);
-    }
+    EXPECT_EQ(target_size(), (std::vector<float>{128.0f, 64.0f, 1.0f / 128.0f, 1.0f / 64.0f}));
+    RenderTexture::end_render();
 }
 
 TEST_F(RenderTextureTest, FailuresLeaveTheTargetAsItWas)
@@ -116,10 +112,18 @@ TEST_F(RenderTextureTest, FailuresLeaveTheTargetAsItWas)
     EXPECT_EQ(cube.color_texture, face);
     // Levels beyond the framebuffer array are refused.
     EXPECT_EQ(cube.attach_level(GL_TEXTURE_2D, face->gl_name, 6, 0, 1), -1);
+    // The release deletes all six framebuffers, not only the attached level's: the next six
+    // names the layer hands out are the same ones.
+    const std::vector<uint32_t> reserved(names, names + 6);
+    EXPECT_EQ(std::count(reserved.begin(), reserved.end(), 0u), 0);
     cube.release();
     EXPECT_EQ(cube.m_fb, nullptr);
     EXPECT_EQ(cube.fbo_count, 0);
     EXPECT_EQ(get_texture(0x2A000000), nullptr);  // owned since attached
+    std::vector<uint32_t> again(6);
+    glGenFramebuffersEXT(6, again.data());
+    EXPECT_EQ(again, reserved);
+    glDeleteFramebuffersEXT(6, again.data());
 }
 
 }  // namespace

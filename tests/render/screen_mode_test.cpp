@@ -1,10 +1,13 @@
-// Screen modes: the chosen mode's records, conversions between modes and the clear colour.
+// Screen modes: the chosen mode's records, conversions between modes and the clear colour,
+// down to the pixels a target is cleared to.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "arcade/src/render/screen_mode.h"
 #include "port/gl/ktgl.h"
+#include "tests/support/gl_context_fixture.h"
 
 namespace {
 
@@ -104,19 +107,41 @@ TEST(ScreenModeTest, ClearColourFromAndToArgb)
     EXPECT_FLOAT_EQ(c[2], 0.0f);
     EXPECT_NEAR(c[3], 0.502f, 0.001f);
     EXPECT_EQ(get_clear_color_argb(), 0x80FF0000u);
-    // The frame is cleared with alpha 0 (when the GL layer keeps its clear colour).
-    apply_clear_color();
-    float cleared[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, cleared);
-    if (cleared[0] != -1.0f) {
-        EXPECT_FLOAT_EQ(cleared[0], 1.0f);
-        EXPECT_FLOAT_EQ(cleared[3], 0.0f);
-    }
     set_clear_color_argb(0xFF003040u);
     EXPECT_EQ(get_clear_color_argb(), 0xFF003040u);
     // A new mode clears it.
     screen_mode_set(13);
     EXPECT_EQ(get_clear_color_argb(), 0u);
+}
+
+// The clear colour goes to the GL layer with alpha 0, whatever alpha it holds: a target cleared
+// with it reads back red with alpha 0.
+using ClearColourTest = gl_test::GlContextFixture;
+
+TEST_F(ClearColourTest, TargetIsClearedWithAlphaZero)
+{
+    screen_mode_set(13);
+    set_clear_color_argb(0x80FF0000u);
+    uint32_t texture = 0, framebuffer = 0;
+    KTGLtexture::gen_textures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, int32_t(GL_RGBA8), 4, 4, 0, 0, 0, nullptr);
+    glGenFramebuffersEXT(1, &framebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0, 1);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+
+    apply_clear_color();
+    float value[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, value);
+    EXPECT_EQ(std::vector<float>(value, value + 4), (std::vector<float>{1.0f, 0.0f, 0.0f, 0.0f}));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    const std::vector<uint8_t> pixels = level_bytes(gl_->textures.entries[texture - 1].handle);
+    ASSERT_EQ(pixels.size(), 4u * 4u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 0}));
+    glDeleteFramebuffersEXT(1, &framebuffer);
+    glDeleteTextures(1, &texture);
 }
 
 TEST(TextBufferTest, PrintsWithinItsLimitAndDropsWholeLines)

@@ -7,13 +7,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/shader.h"
+#include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
+#include "port/module_heap.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/module_heap_suite.h"
 #include "tools/datagen/farc_writer.h"
@@ -100,6 +103,45 @@ TEST_F(ShaderLoadTask, BuildsTheTableFromTheArchiveImage)
     EXPECT_TRUE(is_shader_table_missing());
 }
 
+// The GL layer allocates from the module heap. In the shared library the module's first
+// allocation through its global operators hands the layer that heap; the test binary keeps the
+// C runtime's operators, so the fixture hands the layer the same pair before the start.
+void* gl_heap_alloc(size_t size) { return module_heap_alloc(0, size, "ktgl_allocator", 0); }
+void gl_heap_free(void* block) { module_heap_free(0, block); }
+
+// The program bound for a target, and the length of the string loaded into a program.
+uint32_t bound_program(uint32_t target)
+{
+    int32_t id = -1;
+    glGetProgramivARB(target, GL_PROGRAM_BINDING_ARB, &id);
+    return uint32_t(id);
+}
+int32_t program_length(uint32_t target, uint32_t id)
+{
+    glBindProgramARB(target, id);
+    int32_t length = -1;
+    glGetProgramivARB(target, GL_PROGRAM_LENGTH_ARB, &length);
+    return length;
+}
+
+// One member for every preloaded program, named as the table names it.
+std::vector<std::pair<std::string, datagen::Bytes>> preloaded_members()
+{
+    const datagen::Bytes vp = datagen::shader_program_container(true);
+    const datagen::Bytes fp = datagen::shader_program_container(false);
+    std::vector<std::pair<std::string, datagen::Bytes>> members;
+    for (const ShaderRowDesc& row : kShaderRows)
+        for (int32_t v = 0; v < row.variant_count; ++v)
+            for (const ShaderProgramDesc* p : {&row.variants[v].vp, &row.variants[v].fp})
+                for (int32_t k = 0; k < p->preload; ++k) {
+                    const bool vertex = p == &row.variants[v].vp;
+                    members.emplace_back(shader_program_member(*p, k, vertex), vertex ? vp : fp);
+                }
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    return members;
+}
+
 // The module started on a root that holds the whole shader archive; the current directory is
 // a scratch one for "shader_used.txt".
 class ShaderBinder : public ::testing::Test {
@@ -110,6 +152,7 @@ protected:
         scratch_ = mkdtemp(pattern);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(scratch_);
+        ktgl_set_allocator(gl_heap_alloc, gl_heap_free);
     }
     void TearDown() override
     {
@@ -124,10 +167,6 @@ protected:
         ASSERT_EQ(root_.BootModule::start(), 0);
         start_output_ = MotionRoot::output();
         reset_shader_state();  // the parameters of earlier tests go
-        // The finished GL layer hands the game ids from 2 on; its placeholder hands out 0.
-        uint32_t id = 0;
-        glGenProgramsARB(1, &id);
-        gl_programs_ = id != 0;
     }
     std::string used_list() const
     {
@@ -140,14 +179,21 @@ protected:
     MotionRoot root_;
     std::string scratch_;
     std::filesystem::path previous_;
-    bool gl_programs_ = false;
     std::string start_output_;  // what module start printed
 };
 
 TEST_F(ShaderBinder, StartBuildsTheTableAndLoadsThePreloadedPrograms)
 {
+    // Each member one byte longer than the one before it, so that a program's length names the
+    // member loaded into it.
+    std::vector<std::pair<std::string, datagen::Bytes>> members = preloaded_members();
+    std::map<std::string, int32_t> lengths;
+    for (size_t i = 0; i < members.size(); ++i) {
+        members[i].second.resize(members[i].second.size() + i);
+        lengths[members[i].first] = int32_t(members[i].second.size());
+    }
     EXPECT_TRUE(is_shader_table_missing());
-    start(datagen::shader_archive_image());
+    start(datagen::shader_archive_image(members));
     ASSERT_FALSE(is_shader_table_missing());
     const ShaderEntry* blinn = get_shader_entry(1);
     ASSERT_NE(blinn, nullptr);
@@ -158,16 +204,33 @@ TEST_F(ShaderBinder, StartBuildsTheTableAndLoadsThePreloadedPrograms)
     EXPECT_EQ(get_current_shader(), kShaderNone);
     EXPECT_EQ(start_output_.find("shader"), std::string::npos) << start_output_;
     EXPECT_EQ(start_output_.find("farc"), std::string::npos) << start_output_;
-    if (!gl_programs_) GTEST_SKIP() << "the GL layer's programs are placeholders";
-    for (int32_t k = 0; k < 5; ++k) {
-        const uint32_t id = blinn->variants[0].vertex_ids[k];
-        ASSERT_NE(id, 0u);
-        glBindProgramARB(GL_VERTEX_PROGRAM_ARB, id);
-        int32_t length = 0;
-        glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &length);
-        EXPECT_GT(length, 0);
+
+    // Programs are named in table order, each variant's vertex programs before its fragment
+    // programs, after the layer's two default programs; the others wait unnamed.
+    uint32_t next = 2;
+    int32_t preloaded = 0;
+    for (int32_t id = 1; id <= kShaderCount; ++id) {
+        const ShaderEntry* e = get_shader_entry(id);
+        for (int32_t v = 0; v < e->variant_count; ++v) {
+            const ShaderVariant& sv = e->variants[v];
+            for (const bool vertex : {true, false}) {
+                const ShaderProgramDesc& d = vertex ? sv.desc->vp : sv.desc->fp;
+                const uint32_t* ids = vertex ? sv.vertex_ids : sv.fragment_ids;
+                const uint32_t target = vertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
+                for (int32_t k = 0; k < d.count; ++k) {
+                    const std::string member = shader_program_member(d, k, vertex);
+                    if (k >= d.preload) {
+                        EXPECT_EQ(ids[k], 0u) << member;
+                        continue;
+                    }
+                    ++preloaded;
+                    EXPECT_EQ(ids[k], next++) << member;
+                    EXPECT_EQ(program_length(target, ids[k]), lengths[member]) << member;
+                }
+            }
+        }
     }
-    EXPECT_EQ(blinn->variants[0].vertex_ids[5], 0u);
+    EXPECT_EQ(preloaded, 788);
 }
 
 TEST_F(ShaderBinder, LateLoadPrintsTheProgramAndListsItOnce)
@@ -182,18 +245,60 @@ TEST_F(ShaderBinder, LateLoadPrintsTheProgramAndListsItOnce)
     EXPECT_NE(out.find("blinn_per_frag.00100000000.fp\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("blinn_per_vert"), std::string::npos) << out;
     EXPECT_NE(used_list().find("blinn_per_frag.00100000000.fp\n"), std::string::npos);
+    const ShaderVariant& per_frag = get_shader_entry(1)->variants[1];
+    int32_t slot = 0;
+    while (shader_program_member(per_frag.desc->fp, slot, false) != "blinn_per_frag.00100000000.fp") ++slot;
+    const uint32_t late = bound_program(GL_FRAGMENT_PROGRAM_ARB);
+    EXPECT_NE(late, 0u);
+    EXPECT_EQ(late, per_frag.fragment_ids[slot]);
+    EXPECT_EQ(program_length(GL_FRAGMENT_PROGRAM_ARB, late),
+              int32_t(datagen::shader_program_container(false).size()));
 
     set_shader_param(41, 0);
     bind_shader_by_name("BLINN");
     out = MotionRoot::output();
     EXPECT_EQ(out.find("blinn_per_frag"), std::string::npos) << out;
 
+    // Loaded once: the second bind of the variant loads nothing.
     set_shader_param(41, 1);
     bind_shader(1);
-    out = MotionRoot::output();
-    if (!gl_programs_) GTEST_SKIP() << "the GL layer's programs are placeholders: nothing stays loaded";
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(MotionRoot::output(), "");
     EXPECT_EQ(used_list(), "blinn_per_frag.00100000000.fp\n");
+    EXPECT_EQ(bound_program(GL_FRAGMENT_PROGRAM_ARB), late);
+}
+
+TEST_F(ShaderBinder, RebindingTheCurrentShaderBindsNoProgram)
+{
+    start(datagen::shader_archive_image());
+    const ShaderEntry* sun = get_shader_entry(22);
+    const uint32_t vertex = sun->variants[0].vertex_ids[0];
+    const uint32_t fragment = sun->variants[0].fragment_ids[0];
+    set_shader_param(2, 3);
+    bind_shader(22);
+    EXPECT_EQ(bound_program(GL_VERTEX_PROGRAM_ARB), vertex);
+    EXPECT_EQ(bound_program(GL_FRAGMENT_PROGRAM_ARB), fragment);
+    float mode[4] = {};
+    glGetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 23, mode);
+    EXPECT_EQ(std::vector<float>(mode, mode + 4), (std::vector<float>{3.0f, 0.0f, 0.0f, 0.0f}));
+
+    // Programs bound behind the binder's back stay bound: binding the current shader again
+    // issues no glBindProgramARB.
+    const uint32_t other_vertex = get_shader_entry(7)->variants[0].vertex_ids[0];
+    const uint32_t other_fragment = get_shader_entry(7)->variants[0].fragment_ids[0];
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, other_vertex);
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, other_fragment);
+    set_shader_param(2, 0);
+    bind_shader(22);
+    EXPECT_EQ(bound_program(GL_VERTEX_PROGRAM_ARB), other_vertex);
+    EXPECT_EQ(bound_program(GL_FRAGMENT_PROGRAM_ARB), other_fragment);
+    glGetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 23, mode);
+    EXPECT_EQ(mode[0], 0.0f);
+
+    // After an unbind the binder binds both programs again.
+    bind_shader(0);
+    bind_shader(22);
+    EXPECT_EQ(bound_program(GL_VERTEX_PROGRAM_ARB), vertex);
+    EXPECT_EQ(bound_program(GL_FRAGMENT_PROGRAM_ARB), fragment);
 }
 
 TEST_F(ShaderBinder, ParametersOutsideAVariantAndIdsOutsideTheTableBindNothing)
@@ -240,18 +345,7 @@ TEST_F(ShaderBinder, MemberNamesClampEachDigitToItsMaximum)
 
 TEST_F(ShaderBinder, MembersOf32KiBAreRefused)
 {
-    const datagen::Bytes vp = datagen::shader_program_container(true);
-    const datagen::Bytes fp = datagen::shader_program_container(false);
-    std::vector<std::pair<std::string, datagen::Bytes>> members;
-    for (const ShaderRowDesc& row : kShaderRows)
-        for (int32_t v = 0; v < row.variant_count; ++v)
-            for (const ShaderProgramDesc* p : {&row.variants[v].vp, &row.variants[v].fp})
-                for (int32_t k = 0; k < p->preload; ++k) {
-                    const bool vertex = p == &row.variants[v].vp;
-                    members.emplace_back(shader_program_member(*p, k, vertex), vertex ? vp : fp);
-                }
-    std::sort(members.begin(), members.end());
-    members.erase(std::unique(members.begin(), members.end()), members.end());
+    std::vector<std::pair<std::string, datagen::Bytes>> members = preloaded_members();
     for (auto& [name, bytes] : members) {
         if (name == "sun..vp") bytes.resize(32768);
         if (name == "sun..fp") bytes.resize(32767);
@@ -260,6 +354,9 @@ TEST_F(ShaderBinder, MembersOf32KiBAreRefused)
     const std::string& out = start_output_;
     EXPECT_NE(out.find("'sun..vp' too large shader code.\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("'sun..fp' too large"), std::string::npos) << out;
+    const ShaderEntry* sun = get_shader_entry(22);
+    EXPECT_EQ(program_length(GL_VERTEX_PROGRAM_ARB, sun->variants[0].vertex_ids[0]), 0);
+    EXPECT_EQ(program_length(GL_FRAGMENT_PROGRAM_ARB, sun->variants[0].fragment_ids[0]), 32767);
 }
 
 }  // namespace

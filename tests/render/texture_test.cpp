@@ -10,7 +10,9 @@
 #include "platform/kovra_platform.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
+#include "tests/support/gl_context_fixture.h"
 #include "tests/support/module_heap_suite.h"
+#include "tools/datagen/render_writers.h"
 
 namespace {
 
@@ -103,6 +105,64 @@ TEST_F(TextureManager, LevelsFacesAndSizes)
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->target, GL_TEXTURE_RECTANGLE_ARB);
     EXPECT_EQ(movie->size, 320 * 240);
+}
+
+// Textures made through the GL layer on the device stand-in, read back level by level.
+class TextureUpload : public WithModuleHeap<gl_test::GlContextFixture> {
+protected:
+    void SetUp() override
+    {
+        GlContextFixture::SetUp();
+        create_texture_manager();
+        init_texture_manager();
+    }
+    void TearDown() override
+    {
+        destroy_texture_manager();
+        GlContextFixture::TearDown();
+    }
+    // The first byte of a level of a cube map's device face (+X, -X, +Y, -Y, +Z, -Z).
+    uint8_t face_byte(const TEXTURE* t, uint32_t face, uint32_t level)
+    {
+        const std::vector<uint8_t> b = level_bytes(gl_->textures.entries[t->gl_name - 1].handle, level, face);
+        return b.empty() ? 0 : b[0];
+    }
+};
+
+TEST_F(TextureUpload, CubeFacesGoUpFaceMajorWithNegativeZBeforePositiveZ)
+{
+    // Pixel entry e (face e / 2, level e % 2) of a 4 x 4 cube map with two levels holds 1 + e,
+    // given to the manager as a pointer array and in a texture-set entry.
+    std::vector<std::vector<uint8_t>> levels;
+    const void* pixels[12];
+    for (int32_t e = 0; e < 12; ++e) {
+        levels.emplace_back(size_t(e % 2 ? 2 * 2 * 4 : 4 * 4 * 4), uint8_t(1 + e));
+        pixels[e] = levels.back().data();
+    }
+    TEXTURE* from_pixels = create_texture_cube(0x300, GL_RGBA8, 4, 4, 1, pixels);
+    datagen::TxpTexture desc;
+    desc.cube = true;
+    desc.levels = 2;
+    datagen::Bytes entry = datagen::txp_entry(desc);
+    for (uint32_t k = 0; k < 12; ++k) {
+        const int32_t side = 4 >> (k % 2);
+        std::memset(entry.data() + datagen::txp_entry_level_offset(entry, k) + 24, int(1 + k),
+                    size_t(datagen::txp_level_bytes(desc.format_code, side, side)));
+    }
+    TEXTURE* from_set = create_texture_from_txhd_entry(entry.data(), entry.size(), 0x301);
+    ASSERT_NE(from_pixels, nullptr);
+    ASSERT_NE(from_set, nullptr);
+
+    // The device's +Z face holds the array's sixth face and -Z its fifth. (Face 0 is not read:
+    // the fixture reads a cube's faces from 1 on.)
+    const int32_t array_face[6] = {0, 1, 2, 3, 5, 4};
+    for (const TEXTURE* t : {from_pixels, from_set})
+        for (uint32_t face = 1; face < 6; ++face)
+            for (uint32_t level = 0; level < 2; ++level)
+                EXPECT_EQ(face_byte(t, face, level), 1 + 2 * array_face[face] + int32_t(level))
+                    << "texture " << std::hex << t->id << " face " << face << " level " << level;
+    release_texture(from_pixels);
+    release_texture(from_set);
 }
 
 TEST_F(TextureManager, CalcTextureSizeByFormat)

@@ -135,6 +135,8 @@ struct CurveRef {
 
 // ---- scene content ----
 
+class Scene;
+
 struct PlayControl {
     float begin = 0.0f;
     float size = 0.0f;
@@ -149,6 +151,7 @@ struct Point {
 
     bool load(CanonicalProperties& p, KeyBuilder key);
     void evaluate(float frame) { transform.evaluate(frame); }
+    void disp(const Scene& scene, const prj::vecmath::Matrix4f& parent);
 };
 
 struct CameraViewPoint {
@@ -218,6 +221,7 @@ struct Chara {
     void evaluate(float frame) { transform.evaluate(frame); }
     void apply(const Scene& scene) const;
     void set_rob_option(uint8_t option) const;
+    void disp(const Scene& scene, const prj::vecmath::Matrix4f& parent);
 };
 
 // The facing angle written to a bound fighter: the heading of the scene matrix plus the
@@ -258,6 +262,9 @@ struct Object {
     bool load(CanonicalProperties& p, KeyBuilder key);
     void evaluate(float frame);
     void reset();
+    // Draws the object and then its children; an object already on the way down from the
+    // top-level object is not entered again.
+    void disp(const Scene& scene, const prj::vecmath::Matrix4f& parent);
 };
 
 // Element readers of the keyed lists.
@@ -409,6 +416,8 @@ public:
     // One control step (frame, evaluation, writes, events, notifications).
     void ctrl();
     void disp();
+    // Enters one object id with the scene's entry mode, colour or alpha.
+    void entry_object(int32_t object_id) const;
     // Ends active events, undoes the post-process and light writes and frees the slot.
     void release();
     float get_frame_rate() const;

@@ -109,59 +109,72 @@ void camera_override_set_near(float value);
 void camera_override_set_aspect(double aspect);
 bool camera_is_alt_projection();
 
-// A throw-camera request of the motion headers.
-struct GameCamThrowRequest {
-    int32_t player;
-    int32_t target_player;
-    uint32_t word;  // names the throw camera
-    uint8_t mirrored;
-    uint8_t side;
-    uint8_t flag;
-    int32_t a;
-    int32_t b;
-};
-
-// The fight camera's throw-camera request, its three switches and its value.
-void gamecam_request_throw(const GameCamThrowRequest* request);
-void gamecam_set_flag0(uint8_t on);
-void gamecam_set_flag1(uint8_t on);
-void gamecam_set_flag2(uint8_t on);
-void gamecam_set_param(float value);
 // The near plane of the global camera.
 void camera_set_near(float value);
 
-// The fight camera.
-void gamecam_start(int32_t mode);
-void gamecam_update();
-// The pattern the fight camera chose for the round; asks for a pattern at the next round.
-int16_t gamecam_get_pattern();
-void gamecam_request_pattern(int16_t pattern);
-void gamecam_set_mode(int32_t mode);
-void gamecam_init();
-void gamecam_stop_auth3d();
-// A fight-camera request of an attack that connected; the camera keeps it pending.
-struct GameCamTarget {
-    uint8_t flag_a;
-    uint8_t flag_b;
-    float values[2];
-    float point[3];
+// ---- the fight camera ----
+
+// A camera request of a motion's frame command: for `frames` frames the eye stands at the
+// offset from the interest (x and z across the line between the fighters, y an absolute
+// height), easing back over the last `ease_frames`.
+struct CameraRequest {
+    uint8_t interest;  // the interest eases to where it was when the request began
+    uint8_t hold_eye;  // the eye stays where it is
+    float offset[3];
+    int32_t frames;
+    int32_t ease_frames;
 };
-void gamecam_set_target(const GameCamTarget* target);
+
+// A cut-scene request of a motion's frame command.
+struct CutRequest {
+    int32_t slot_a;  // the requesting fighter
+    int32_t slot_b;  // the fighter the scene is placed on
+    int32_t uid;
+    uint8_t mirror_bit;
+    uint8_t side_bit;
+    uint8_t blend;         // the fight camera follows the scene's camera
+    float blend_frames;    // frames before the end over which the cut camera fades out
+    float fov_frames;      // frames before the end with the field of view at 25
+};
+
+// Start: registers the hooks of fighter events and motion shakes; no_intro skips the round-start glide.
+void gamecam_start(bool no_intro);
+void gamecam_end();
+// At each round start: 0 glides in from a start pose, 1 does not.
+void gamecam_set_mode(int32_t mode);
+// Places the camera at once around the floor point (x, z).
+void gamecam_reset_for_round(float x, float z);
+void gamecam_update();
+void gamecam_stop_auth3d();
+void gamecam_set_target(const CameraRequest* request);
+void gamecam_request_scene(const CutRequest* request);
+void gamecam_set_hold(bool on);
+void gamecam_set_ignore_motion_hold(bool on);
+void gamecam_set_custom_smoothing(bool on);
+void gamecam_set_smoothing(float value);
+// The start pose to use at the next round start, and the one used last (the replay keeps it).
+void gamecam_set_start_pose(int32_t pose);
+int32_t gamecam_get_start_pose();
+// True when the camera stands near the ring edge close to both fighters.
+bool gamecam_is_near_ring_edge();
+
+// ---- the replay camera ----
+
+void replay_camera_reset(bool continuous);
+// One frame with the recorded positions of fighter 0 and fighter 1 (3 floats each).
+void replay_camera_update(const float* p0, const float* p1, bool continuous);
 
 // The global camera's heading in degrees.
 float camera_get_rotation_y();
 // The global camera's eye and interest points (3 floats each).
 void camera_get_view_point(float* out);
 void camera_get_interest(float* out);
+// The global camera's row-major 4 x 4 view matrix (16 floats).
+void camera_get_view_matrix(float* out);
 // Loads the global camera's projection and view into the GL layer.
 void camera_apply();
-// True when a fighter stands near the ring edge.
-bool gamecam_is_near_ring_edge();
 // The global camera's vertical field of view in degrees.
 float camera_get_fov();
-// One fight-camera step framing two points; clearing its history resets the global camera.
-void gamecam_follow(const float* a, const float* b, uint8_t flag);
-void gamecam_clear(uint8_t flag);
 // The global camera's eye and interest points (3 floats each) and field of view in degrees.
 void camera_set_view_point(const float* point);
 void camera_set_interest(const float* point);

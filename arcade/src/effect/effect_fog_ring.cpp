@@ -8,7 +8,7 @@
 #include "arcade/src/effect/effect_params.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/effect/effect_bones.h"
-#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
@@ -90,7 +90,7 @@ void fog_map_pass(void* data)
         } else {
             glClearColor(s->clear_level, s->clear_level, s->clear_level, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (display_list_count(22) > 0) display_list_draw(22);
+            if (object_list_count(22) > 0) disp_object(22, 0, 0);
             fog->end_render();
         }
         RenderTexture* scene = rndpass_get_texture(2);

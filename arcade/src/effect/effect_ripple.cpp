@@ -10,7 +10,7 @@
 #include "arcade/src/effect/effect_systems.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/motion/motion.h"
-#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_management.h"
@@ -428,10 +428,10 @@ void ripple_pass(void* data)
             glScissor(1, 1, w - 2, h - 2);  // the one-texel border stays untouched
             camera_apply();
             glClear(GL_DEPTH_BUFFER_BIT);
-            if (display_list_count(22) > 0) {
+            if (object_list_count(22) > 0) {
                 glActiveTexture(GL_TEXTURE0 + 7);
                 glBindTexture(GL_TEXTURE_2D, previous->get_texture_name());
-                display_list_draw(22);
+                disp_object(22, 0, 0);
                 glBindTexture(GL_TEXTURE_2D, 0);
                 glActiveTexture(GL_TEXTURE0);
             }

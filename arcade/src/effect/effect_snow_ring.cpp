@@ -8,7 +8,7 @@
 #include "arcade/src/aet/spr_args.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/effect/effect_task.h"
-#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
@@ -82,7 +82,7 @@ void snow_map_pass(void* data)
             prj::print("rt_snow->begin_render() error.\n");
         } else {
             camera_apply();
-            if (display_list_count(22) > 0) display_list_draw(22);
+            if (object_list_count(22) > 0) disp_object(22, 0, 0);
             snow->end_render();
         }
     }

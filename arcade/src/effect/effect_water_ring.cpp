@@ -1,17 +1,24 @@
 // The water ring effect.
 #include "arcade/src/effect/effect_task.h"
+#include "arcade/src/objset/objset.h"
 #include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_pass.h"
 #include "fw/prj/prj_assert.h"
 #include "port/fade.h"
 
 void water_ring_draw(void*, const void*)
 {
-    const ObjectGeometry* g = get_current_geometry();
-    if (!g) return;
-    set_geometry_state(g);
-    draw_mesh_elements(g->primitive, g->index_count, g->index_start, g->index_end, g->index_format, g->index_offset);
-    end_geometry_state(g);
+    const SubmeshDrawArgs* args = get_draw_args();
+    if (!args) return;
+    set_geometry_state(args);
+    const SubmeshRecord* s = args->submesh;
+    const void* source = args->index_buffer
+                             ? reinterpret_cast<const void*>(uintptr_t(s->index_offset))
+                             : reinterpret_cast<const uint8_t*>(&s->indices) + s->indices;
+    put_indices(int32_t(s->primitive), int32_t(s->index_count), s->min_index, s->max_index, int32_t(s->index_format),
+                source);
+    reset_geometry_state(args);
 }
 
 void TaskEffectWaterRing::pre_init(int32_t n) { stage = n; }

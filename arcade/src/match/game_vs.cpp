@@ -27,7 +27,7 @@
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/print_gc.h"
-#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/shadow.h"
 #include "arcade/src/render/screen_mode.h"
@@ -262,7 +262,7 @@ bool game_vs_reset()
     platform_notices_lower();
     t->win_pose = 0;
     t->wait = kPrepareWait;
-    const bool previous = object_set_culling(0) != 0;
+    const bool previous = set_object_culling(0) != 0;
     t->state = 1;
     t->prep_step = 7;
     return previous;
@@ -379,7 +379,7 @@ bool TaskGameVs::init()
     short_replay_start(world->fighter_count());
     set_clear_color_argb(0xff003040u);
     camera_reset();
-    gamecam_start(0);
+    gamecam_start(false);
     game_talk_create();
     if (versus)
         play_info_start(versus->get_match_kind(), versus->get_run_kind(), versus->get_rounds_to_win(),
@@ -430,7 +430,7 @@ void TaskGameVs::prepare()
     switch (prep_step) {
     case 0:
         wait = kPrepareWait;
-        object_set_culling(0);
+        set_object_culling(0);
         prep_step = 2;
         [[fallthrough]];
     case 1:
@@ -500,7 +500,7 @@ void TaskGameVs::prepare()
     }
     default:
         if (!module_option_home_console()) close_tips();
-        object_set_culling(1);
+        set_object_culling(1);
         state = 2;
         break;
     }
@@ -810,7 +810,7 @@ bool TaskGameVs::dest()
     icrw_reset_request(1);
     game_talk_destroy();
     reset_training_displays();
-    gamecam_init();
+    gamecam_end();
     play_info_close();
     for (int32_t port = 0; port < 3; ++port) stop_sound_stream(port);
     restore_music();

@@ -189,7 +189,7 @@ void trace_capture_round_end()
     TraceRoundData* round = last_round(&g);
     if (!round) return;
     round->winner = static_cast<uint8_t>(g.versus->get_round_state()->get_round_winner());
-    round->camera_pattern = gamecam_get_pattern();
+    round->camera_pattern = int16_t(gamecam_get_start_pose());
     round->replay_length = 0;
 }
 
@@ -335,7 +335,7 @@ void trace_play_round_start()
     }
     game_talk_set_talked(0, round.talked[0]);
     game_talk_set_talked(1, round.talked[1]);
-    gamecam_request_pattern(round.camera_pattern);
+    gamecam_set_start_pose(round.camera_pattern);
     field_coli_restore_state(round.field_state);
     const int32_t parity = r->header.header.side_parity;
     field_coli_set_state(static_cast<uint8_t>(index == 0 ? 1 : (parity + index - 1) % 2));

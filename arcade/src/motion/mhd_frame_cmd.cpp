@@ -235,18 +235,18 @@ void MhdFrameCmdContext::cmd_set_camera_flags(const void* p, const MhdFrameItem*
     work->camera_flags = flags;
     // The first bit of each pair wins.
     if (flags & 0x08)
-        gamecam_set_flag0(1);
+        gamecam_set_hold(true);
     else if (flags & 0x10)
-        gamecam_set_flag0(0);
+        gamecam_set_hold(false);
     if (flags & 0x20)
-        gamecam_set_flag1(1);
+        gamecam_set_ignore_motion_hold(true);
     else if (flags & 0x40)
-        gamecam_set_flag1(0);
+        gamecam_set_ignore_motion_hold(false);
     if (flags & 0x80)
-        gamecam_set_flag2(1);
+        gamecam_set_custom_smoothing(true);
     else if (flags & 0x100)
-        gamecam_set_flag2(0);
-    gamecam_set_param(read<float>(p, 4));
+        gamecam_set_custom_smoothing(false);
+    gamecam_set_smoothing(read<float>(p, 4));
 }
 
 void MhdFrameCmdContext::cmd_request_throw_camera(const void* p, const MhdFrameItem*)
@@ -257,16 +257,16 @@ void MhdFrameCmdContext::cmd_request_throw_camera(const void* p, const MhdFrameI
     if ((own && own->get_flag_bit1()) || (other && other->get_flag_bit1())) return;
     const uint32_t flags = u32(p, 4);
     const int32_t opponent_player = rob->opponent ? rob->opponent->player_index : rob->player_index;
-    GameCamThrowRequest request{};
-    request.player = rob->player_index;
-    request.target_player = (flags & 1) ? opponent_player : rob->player_index;
-    request.word = u32(p, 0);
-    request.mirrored = mirrored(*state) ? 1 : 0;
-    request.side = uint8_t((state->results.state_bits & 1) ^ ((flags >> 1) & 1));
-    request.flag = uint8_t((flags >> 2) & 1);
-    request.a = s32(p, 8);
-    request.b = s32(p, 12);
-    gamecam_request_throw(&request);
+    CutRequest request{};
+    request.slot_a = rob->player_index;
+    request.slot_b = (flags & 1) ? opponent_player : rob->player_index;
+    request.uid = s32(p, 0);
+    request.mirror_bit = mirrored(*state) ? 1 : 0;
+    request.side_bit = uint8_t((state->results.state_bits & 1) ^ ((flags >> 1) & 1));
+    request.blend = uint8_t((flags >> 2) & 1);
+    request.blend_frames = float(s32(p, 8));
+    request.fov_frames = float(s32(p, 12));
+    gamecam_request_scene(&request);
 }
 
 void MhdFrameCmdContext::cmd_add_counter(const void* p, const MhdFrameItem*)

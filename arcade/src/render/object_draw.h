@@ -29,25 +29,6 @@ using ObjectDrawRoutine = void (*)(void* argument, const void* material);
 // Enters an object whose drawing calls routine with the argument and the object's material.
 void entry_object_id_ex(int32_t id, ObjectDrawRoutine routine, void* argument);
 
-// The geometry of the object being drawn: the mesh's primitive type and index range.
-struct ObjectGeometry {
-    int32_t primitive;
-    int32_t index_count;
-    uint32_t index_start;
-    uint32_t index_end;
-    int32_t index_format;
-    uint32_t index_offset;
-};
-// Null when none is being drawn.
-const ObjectGeometry* get_current_geometry();
-void set_geometry_state(const ObjectGeometry* geometry);
-void draw_mesh_elements(int32_t primitive, int32_t index_count, uint32_t index_start, uint32_t index_end,
-                        int32_t index_format, uint32_t index_offset);
-void end_geometry_state(const ObjectGeometry* geometry);
-
-// Switches the object manager's view culling; the previous value.
-int object_set_culling(int on);
-
 // A user draw queued into a display list: called with its data when the list is drawn.
 using ObjectDrawFunc = void (*)(void* data);
 // Queues func with its data and the current model-view matrix into display list n.
@@ -57,10 +38,6 @@ class Matrix4f;
 }
 // An object drawn once per matrix; alpha below 0: no colour override.
 void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha);
-// Entries queued in display list n; the draw of its entries.
-int32_t display_list_count(int32_t list);
-void display_list_draw(int32_t list);
-
 // Enters a skinned object with its bone matrix palette (one matrix per skin bone).
 void entry_object_id_matrix(int32_t id, const prj::vecmath::Matrix4f* palette);
 // The texture replacements of the following entries: count 0 to 24 64-bit entries.
@@ -75,19 +52,79 @@ void get_object_color2(float* rgba);
 void get_object_color3(float* rgba);
 void get_object_color4(float* rgba);
 
-// Draws one display list with the GL state it stands for; no_material (lists 1, 2 and 19) draws
-// without material, depth or alpha state; show_vector_kind 1 to 3 draws the submeshes' vector lines.
-void disp_object(int32_t list, int32_t no_material, int32_t show_vector_kind);
-// Computes the records' sort depths and sorts the list: kind 0 near first, 1 far first, 2 larger
-// radius first, 3 by depth minus radius.
-void disp_object_zsort(int32_t list, int32_t kind);
-// Entries of display list n (0 to 22).
-int32_t object_list_count(int32_t list);
-// The object shader that overrides every material's shader: by name, none for null.
+struct SubmeshDrawArgs;
+struct EtcObject;
+// The draw function of a list: one submesh.
+using SubmeshDrawFunc = void (*)(const SubmeshDrawArgs* args);
+// Bracket the drawing of one display list.
+void begin_object_draw();
+void end_object_draw();
+// One submesh with its full material, with one texture and the object shader, or with geometry
+// and at most its alpha texture.
+void put_submesh(const SubmeshDrawArgs* args);
+void put_submesh_cheap(const SubmeshDrawArgs* args);
+void put_submesh_no_material(const SubmeshDrawArgs* args);
+// The submesh's vector lines of kind 1 to 3 in place of the submesh.
+void put_submesh_vectors(const SubmeshDrawArgs* args, int32_t kind);
+// Vertex arrays of a submesh on (full or cheap: one texture-coordinate set) and off.
+void set_geometry_state(const SubmeshDrawArgs* args);
+void set_geometry_state_cheap(const SubmeshDrawArgs* args);
+void reset_geometry_state(const SubmeshDrawArgs* args);
+// The indexed draw: primitive 0..7, index format 1 (16-bit) or 2 (32-bit), a byte offset into
+// the bound element buffer or the indices themselves.
+void put_indices(int32_t primitive, int32_t count, uint32_t minimum, uint32_t maximum, int32_t format,
+                 const void* source);
+// Uploads a bone palette of up to 64 matrices.
+void set_mtx_pal(const prj::vecmath::Matrix4f* matrices, int32_t count);
+// Multiplies a row-major matrix onto the modelview and makes it program matrix 6.
+void set_object_matrix(const float* m);
+// Draws a simple debug shape.
+void put_obj_etc_exec(const EtcObject* shape);
+// The submesh being drawn, null between draws; the previous frame's eight draw counters.
+const SubmeshDrawArgs* get_draw_args();
+void get_draw_stats(int32_t* out);
+// A debug shape's record with the defaults of its type (opaque white, lit).
+void init_etc_object(EtcObject* shape, int32_t type);
+EtcObject* make_etc_object(EtcObject* shape, int32_t type);
+void init_etc_sphere(EtcObject* shape);
+// A draw function that draws nothing.
+void obj_draw_nop(void* data);
+
+// The draw settings: their defaults (from init_object_draw).
+void init_draw_settings();
+// The object shader that overrides every material's shader: by name, none (49) for null.
 void set_object_shader(const char* name);
-// Draw switches 0 to 7 read by the object shaders.
+void set_object_shader_id(int32_t id);
+int32_t get_object_shader();
+// Draw switches 0 to 7.
 void set_draw_switch(int32_t index, uint8_t on);
-// A bounding-sphere test replacing the camera's: centre x, y, z and radius; true when visible.
-using ObjectSphereCullFunc = bool (*)(const float* sphere);
-// Null restores the camera's test.
-void set_object_cull_func(ObjectSphereCullFunc func);
+uint8_t get_draw_switch(int32_t index);
+void set_draw_filter(int32_t mask);
+int32_t get_draw_filter();
+// The previous value.
+uint8_t set_material_shaders_enabled(uint8_t on);
+uint8_t get_material_shaders_enabled();
+void set_texture_size_mode(int32_t mode);
+int32_t get_texture_size_mode();
+// RGB, power and the fourth value.
+void get_specular_override(float* out);
+// The default material colours: diffuse, ambient, specular, emission and a zero vector.
+void get_default_diffuse(float* out);
+void get_default_ambient(float* out);
+void get_default_specular(float* out);
+void get_default_emission(float* out);
+void get_default_zero(float* out);
+
+// The material half of a submesh draw: full, or one texture with the object shader.
+void set_material_state(const SubmeshDrawArgs* args);
+void set_material_state_cheap(const SubmeshDrawArgs* args);
+struct MaterialRecord;
+// The material's shader flags to shader parameters.
+void set_material_shader_params(const MaterialRecord* material);
+// Gloss, reflectivity and specular constants for the programs.
+void set_material_lighting_params(const MaterialRecord* material);
+// Parameters 1, 2, 10, 15, 16, 30, 34, 37, 38, 40, 41, 42, 46, 47 and 49 to 0.
+void clear_material_shader_params();
+// The GL name of a material texture word: a texture change first, then the set's names; -1 none.
+int32_t resolve_texture_name(const SubmeshDrawArgs* args, uint32_t word);
+bool draw_filter_accepts(const SubmeshDrawArgs* args);

@@ -24,6 +24,9 @@ public:
     void set_fade_blend(float blend);
     // Fade type 0 to 5; values above 5 become 0.
     void set_fade_type(uint32_t type);
+    // The colour drawn over the frame (authored fades); clearing sets (0, 0, 0, 0).
+    void set_fade_color(float r, float g, float b, float a);
+    void clear_fade_color();
     // Frames of the temporal screen filter (0 switches it off); resets the blend weight to -1.0.
     void set_temporal_count(int32_t count);
     // Lends a texture into the first free of four slots; -1 when none is free.

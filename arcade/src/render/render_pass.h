@@ -134,6 +134,8 @@ void rndpass_get_pass_time(int32_t n, uint32_t* cpu, uint32_t* gpu);
 int32_t rndpass_get_current_pass();
 // A byte option of the render-pass settings that the water ring clears.
 void rendpass_set_flag(uint8_t value);
+// 1: the floor-reflection lists are drawn in the 3D pass; 2: into the reflection texture.
+int32_t rndpass_get_reflection_mode();
 
 // Prints a GL error with this file's source path and the line (the GL layer reports none).
 void rndpass_check_gl(int32_t line);

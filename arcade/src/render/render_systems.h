@@ -1,8 +1,6 @@
 // The long-lived objects of the scene rendering, made by the start-up list and freed by the teardown list.
 #pragma once
 
-void create_display_list_pool();
-void destroy_display_list_pool();
 void create_screenshot_writer();
 void destroy_screenshot_writer();
 void create_texture_manager();

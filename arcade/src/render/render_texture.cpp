@@ -5,6 +5,7 @@
 
 #include "arcade/src/render/gpu_event.h"
 #include "fw/prj/prj_assert.h"
+#include "port/gl/glu.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
 #include "sdk/qel_lib4/include/gs/qel_gs_context.h"

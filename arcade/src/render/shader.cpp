@@ -11,6 +11,7 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "port/frame_timer.h"
+#include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
 #include "port/static_objects.h"
 
@@ -211,6 +212,9 @@ void write_shader_used_list(const char* name)
 
 void load_shader_variant(ShaderEntry* entry, ShaderVariant* variant, uint32_t* vertex_id, uint32_t* fragment_id)
 {
+    // A program gets its name when it is loaded (at start or by an earlier bind): a pair whose
+    // two slots are named has nothing to load, and binding it again costs no GL call here.
+    if (*vertex_id != 0 && *fragment_id != 0) return;
     if (*vertex_id == 0) glGenProgramsARB(1, vertex_id);
     if (*fragment_id == 0) glGenProgramsARB(1, fragment_id);
     glBindProgramARB(GL_VERTEX_PROGRAM_ARB, *vertex_id);

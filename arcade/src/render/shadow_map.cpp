@@ -9,6 +9,7 @@
 #include "arcade/src/render/image_filter.h"
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/shader.h"
 #include "arcade/src/render/shadow.h"
 #include "fw/prj/prj_assert.h"

@@ -4,6 +4,7 @@
 #include "arcade/src/rob/rob_hit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "arcade/src/auth3d/camera.h"
@@ -616,9 +617,11 @@ float RobImpl::recovery_left() const
 void RobImpl::apply_camera_request()
 {
     const HitCameraRequest& r = state.head.attack.camera_request;
-    GameCamTarget target{uint8_t(r.flags >> 3 & 1u), uint8_t(r.flags >> 4 & 1u), {r.values[0], r.values[1]},
-                         {r.point[0], r.point[1], r.point[2]}};
-    gamecam_set_target(&target);
+    // The five values in order: the offset (x, y, z), then the frames and the ease frames.
+    auto frames = [](float v) { return std::fabs(v) < 1e9f ? int32_t(v) : 0; };
+    const CameraRequest request{uint8_t(r.flags >> 4 & 1u), uint8_t(r.flags >> 3 & 1u),
+                                {r.values[0], r.values[1], r.point[0]}, frames(r.point[1]), frames(r.point[2])};
+    gamecam_set_target(&request);
 }
 
 void RobImpl::set_recover_frame(float f)

@@ -586,6 +586,10 @@ public:
     bool get_event(uint16_t* value) const;
     // The camera matrix of the fighter; `exact` takes `position` itself as the camera point.
     void get_camera_target(prj::vecmath::Matrix4f* out, bool exact);
+    // Frames for which the fight camera must not turn for the running motion: 0, 1 or 10.
+    int32_t is_special_motion() const;
+    // The matrix a throw's cut scene is placed with; null when the fighter holds none.
+    const prj::vecmath::Matrix4f* get_shadow_record() const;
     void set_disp_option(uint8_t value);
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
     // Voice and camera requests of the motion headers.

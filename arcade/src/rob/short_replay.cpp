@@ -511,7 +511,7 @@ bool TaskRobShortReplay::ctrl()
                 if (rob->player_index < 2) st.saved_drank_point[rob->player_index] = rob->state.action.drank_point;
         }
         st.saved_match_time = sr_match_time();
-        gamecam_clear(0);
+        replay_camera_reset(false);
         st.start_pending = 0;
     }
     if (st.loop_active && st.loop_pass > 0) {
@@ -519,7 +519,7 @@ bool TaskRobShortReplay::ctrl()
     } else {
         const RSRData* r0 = sr_record(0, st.read_cursor);
         const RSRData* r1 = sr_record(1, st.read_cursor);
-        if (r0 && r1) gamecam_follow(r0->base_position, r1->base_position, 0);
+        if (r0 && r1) replay_camera_update(r0->base_position, r1->base_position, false);
     }
     const bool cut = st.read_cursor == st.play_start || st.jumped;
     for (RobImpl* rob : robs) {

@@ -12,6 +12,7 @@
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/shadow.h"
