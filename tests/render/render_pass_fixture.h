@@ -9,6 +9,7 @@
 
 #include "arcade/src/render/image_filter.h"
 #include "arcade/src/render/light.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/shadow.h"
@@ -45,6 +46,9 @@ protected:
         create_texture_manager();
         init_texture_manager();
         light_set_construct();
+        create_object_manager();
+        init_object_manager();
+        reset_object_lists();
         create_render_pass();
         rndpass_create(0, 0);
         rp_ = get_render_pass();
@@ -55,6 +59,8 @@ protected:
     {
         imgf_clear_requests();
         destroy_render_pass();
+        release_object_buffer();
+        destroy_object_manager();
         destroy_texture_manager();
         light_set_construct();
         DrawFixture::TearDown();

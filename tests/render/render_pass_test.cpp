@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/render/shader.h"
+#include "arcade/src/stage/stage_systems.h"
+#include "arcade/src/stage/stage_task.h"
 #include "tests/render/render_pass_fixture.h"
 
 namespace {
@@ -19,6 +22,41 @@ std::vector<int>& callback_log()
     return v;
 }
 void record_callback(void* data) { callback_log().push_back(*static_cast<int*>(data)); }
+
+// A draw queued into a display list: the list it stands for, the pass that drew it, the
+// reflection clip plane's w and shader parameter 25 at that moment.
+struct ListDraw {
+    int32_t list;
+    int32_t pass;
+    float clip_w;
+    int32_t reflection_phase;
+};
+std::vector<ListDraw>& list_draws()
+{
+    static std::vector<ListDraw> v;
+    return v;
+}
+int32_t g_list_ids[23];
+void record_list_draw(void* data)
+{
+    float clip[4] = {};
+    glGetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 22, clip);
+    list_draws().push_back({*static_cast<int32_t*>(data), rndpass_get_current_pass(), clip[3], get_shader_param(25)});
+}
+void queue_lists(std::initializer_list<int32_t> lists)
+{
+    for (int32_t l : lists) {
+        g_list_ids[l] = l;
+        entry_object_func(record_list_draw, &g_list_ids[l], l);
+    }
+}
+std::vector<int32_t> lists_of_pass(int32_t pass)
+{
+    std::vector<int32_t> out;
+    for (const ListDraw& d : list_draws())
+        if (d.pass == pass) out.push_back(d.list);
+    return out;
+}
 
 TEST_F(RenderPassTest, CreationSetsTheDefaultsAndMakesTheTextures)
 {
@@ -119,7 +157,8 @@ TEST_F(RenderPassTest, AFrameRunsThePassesInOrderAndEndsEveryEvent)
     const Event* scene = find(top, "pass_all_3d");
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(names(scene->children),
-              (std::vector<std::string>{"disp_object:opaque Z prepass", "disp_object:OPAQUE", "disp_object:PUNCH",
+              (std::vector<std::string>{"disp_object:z sort", "disp_object:z sort", "disp_object:z sort",
+                                        "disp_object:opaque Z prepass", "disp_object:OPAQUE", "disp_object:PUNCH",
                                         "disp_object:alpha Z prepass", "disp_object:ALPHA"}));
     // The clear pass puts the switch back every frame.
     EXPECT_EQ(rndpass_get_clear_before_post(), 1);
@@ -168,6 +207,49 @@ TEST_F(RenderPassTest, TheSceneDrawBindsThePassTexturesByTheSwitches)
     rndpass_draw_objects(false);
     EXPECT_EQ(get_shader_param(44), 0);
     EXPECT_EQ(get_shader_param(45), 0);
+}
+
+TEST_F(RenderPassTest, TheScenePassDrawsOpaqueFloorPunchThenTranslucent)
+{
+    list_draws().clear();
+    queue_lists({1, 2, 3, 0, 10, 11, 12, 6, 7});
+    kp_d3d11_clear_record(context_);
+    rndpass_render_pass(7);
+    // The depth pre-passes are off by default; the floor reflection follows the opaque list in mode 1.
+    EXPECT_EQ(lists_of_pass(7), (std::vector<int32_t>{0, 10, 12, 11, 3, 2, 1}));
+    const std::vector<Event> top = events();
+    const Event* scene = find(top, "pass_all_3d");
+    ASSERT_NE(scene, nullptr);
+    for (const char* group : {"disp_object:OPAQUE", "disp_object:PUNCH", "disp_object:ALPHA"})
+        EXPECT_NE(find(scene->children, group), nullptr) << group;
+    EXPECT_TRUE(all_ended(top));
+
+    // Mode 2 moves the floor reflection into the reflection texture.
+    list_draws().clear();
+    rndpass_set_reflection_mode(2);
+    set_render_pass_enable(2, 1);
+    rndpass_render_pass(2);
+    rndpass_render_pass(7);
+    EXPECT_EQ(lists_of_pass(2), (std::vector<int32_t>{10, 12, 11}));
+    EXPECT_EQ(lists_of_pass(7), (std::vector<int32_t>{0, 3, 2, 1}));
+}
+
+TEST_F(RenderPassTest, TheReflectionClipPlaneFollowsTheStage)
+{
+    create_task_stage();
+    set_render_pass_enable(2, 1);
+    for (int32_t stage : {10, 3}) {
+        get_task_stage()->stage_number = stage;
+        list_draws().clear();
+        queue_lists({13});
+        rndpass_render_pass(2);
+        ASSERT_EQ(list_draws().size(), 1u) << stage;
+        EXPECT_FLOAT_EQ(list_draws()[0].clip_w, stage == 10 ? -0.8f : 1000.0f);
+        EXPECT_EQ(list_draws()[0].reflection_phase, 1);
+        EXPECT_EQ(get_shader_param(25), 0) << "the phase ends with the pass";
+        reset_object_lists();
+    }
+    destroy_task_stage();
 }
 
 }  // namespace
