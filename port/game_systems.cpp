@@ -19,6 +19,8 @@
 #include "arcade/src/match/team_emblem.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/objset/objset_systems.h"
+#include "arcade/src/render/image_filter.h"
+#include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/rob/rob_systems.h"
@@ -76,7 +78,7 @@ const GameSystemStep kStartupList[] = {
     STEP(create_vertex_map),
     STEP(create_item_ownership),
     STEP(create_profile_record),
-    STEP(create_render_passes),
+    STEP(create_render_pass),
     STEP(create_ai_brains),
     STEP(create_ai_chip_table),
     STEP(create_ai_file_mng),
@@ -147,7 +149,7 @@ const GameSystemStep kStartupList[] = {
     STEP(create_task_wind),
     STEP(create_post_process),
     STEP(create_task_stage),
-    STEP(create_envmap_task),
+    STEP(envmap_create),
     STEP(movie_task_create),
     STEP(create_vs_finish_ending_task),
     STEP(create_ending_task),
@@ -163,7 +165,7 @@ const GameSystemStep kStartupList[] = {
 // queue first, the option task before its control task, the card selector before the data
 // selector, and the texture manager after the osage parameter store).
 const GameSystemStep kTeardownList[] = {
-    STEP(imgfilter_clear_queue),
+    STEP(imgf_clear_requests),
     STEP(destroy_startup_mode_token),
     STEP(destroy_effect_store),
     STEP(destroy_trn_vs_task),
@@ -173,7 +175,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_ending_task),
     STEP(destroy_vs_finish_ending_task),
     STEP(movie_task_destroy),
-    STEP(destroy_envmap_task),
+    STEP(envmap_destroy),
     STEP(destroy_task_stage),
     STEP(destroy_post_process),
     STEP(destroy_task_wind),
@@ -243,7 +245,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_ai_file_mng),
     STEP(destroy_ai_chip_table),
     STEP(destroy_ai_brains),
-    STEP(destroy_render_passes),
+    STEP(destroy_render_pass),
     STEP(destroy_profile_record),
     STEP(destroy_item_ownership),
     STEP(destroy_vertex_map),

@@ -7,6 +7,19 @@ struct TEXTURE;
 
 class PostProcess {
 public:
+    // The two halves of the set-up: the screen size with the supersample and dot-by-dot switches,
+    // then (after the pass textures exist) the low levels.
+    void init(int32_t width, int32_t height, int32_t supersample, int32_t dot_by_dot);
+    void set_viewport(int32_t x, int32_t y, int32_t width, int32_t height);
+    void init_low_levels();
+    void release_targets();
+    // The scene target: begin makes it the draw target with its viewport; end restores.
+    void begin_scene();
+    void end_scene();
+    // The frame step of the post-process pass.
+    void render();
+    // The sun's visibility, measured inside the 3D pass.
+    void measure_sun();
     // Full-screen fade strength; -1.0 turns the fade off.
     void set_fade_blend(float blend);
     // Fade type 0 to 5; values above 5 become 0.
