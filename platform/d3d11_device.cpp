@@ -2190,12 +2190,23 @@ void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
         for (uint32_t m = v.first_mip; m < v.first_mip + v.mip_count; ++m) {
             uint8_t* p = r->sub(m + s * r->mips);
             const uint64_t slice = uint64_t(r->row_pitch(m)) * r->rows(m);
+            const uint64_t plane = r->plane(m);
             const uint32_t first_w = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? v.first_w : 0;
             const uint32_t w_count = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? v.w_count : 1;
+            // The first texel is written, then the filled part is copied onto the rest in
+            // doubling steps: the same bytes as one copy per texel, in few large copies.
+            const uint64_t whole = slice - slice % texel_bytes;
             for (uint32_t k = 0; k < r->samples; ++k)
-                for (uint32_t z = first_w; z < first_w + w_count; ++z)
-                    for (uint64_t i = 0; i + texel_bytes <= slice; i += texel_bytes)
-                        std::memcpy(p + k * r->plane(m) + z * slice + i, texel, texel_bytes);
+                for (uint32_t z = first_w; z < first_w + w_count; ++z) {
+                    uint8_t* d = p + k * plane + z * slice;
+                    if (whole == 0) continue;
+                    std::memcpy(d, texel, texel_bytes);
+                    for (uint64_t done = texel_bytes; done < whole;) {
+                        const uint64_t n = std::min(done, whole - done);
+                        std::memcpy(d + done, d, n);
+                        done += n;
+                    }
+                }
         }
     }
 }

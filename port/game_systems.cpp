@@ -19,6 +19,8 @@
 #include "arcade/src/match/team_emblem.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/objset/objset_systems.h"
+#include "arcade/src/render/image_filter.h"
+#include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_systems.h"
@@ -77,7 +79,7 @@ const GameSystemStep kStartupList[] = {
     STEP(create_vertex_map),
     STEP(create_item_ownership),
     STEP(create_profile_record),
-    STEP(create_render_passes),
+    STEP(create_render_pass),
     STEP(create_ai_brains),
     STEP(create_ai_chip_table),
     STEP(create_ai_file_mng),
@@ -148,7 +150,7 @@ const GameSystemStep kStartupList[] = {
     STEP(create_task_wind),
     STEP(post_process_create),
     STEP(create_task_stage),
-    STEP(create_envmap_task),
+    STEP(envmap_create),
     STEP(movie_task_create),
     STEP(create_vs_finish_ending_task),
     STEP(create_ending_task),
@@ -164,7 +166,7 @@ const GameSystemStep kStartupList[] = {
 // queue first, the option task before its control task, the card selector before the data
 // selector, and the texture manager after the osage parameter store).
 const GameSystemStep kTeardownList[] = {
-    STEP(imgfilter_clear_queue),
+    STEP(imgf_clear_requests),
     STEP(destroy_startup_mode_token),
     STEP(destroy_effect_store),
     STEP(destroy_trn_vs_task),
@@ -174,7 +176,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_ending_task),
     STEP(destroy_vs_finish_ending_task),
     STEP(movie_task_destroy),
-    STEP(destroy_envmap_task),
+    STEP(envmap_destroy),
     STEP(destroy_task_stage),
     STEP(post_process_destroy),
     STEP(destroy_task_wind),
@@ -244,7 +246,7 @@ const GameSystemStep kTeardownList[] = {
     STEP(destroy_ai_file_mng),
     STEP(destroy_ai_chip_table),
     STEP(destroy_ai_brains),
-    STEP(destroy_render_passes),
+    STEP(destroy_render_pass),
     STEP(destroy_profile_record),
     STEP(destroy_item_ownership),
     STEP(destroy_vertex_map),

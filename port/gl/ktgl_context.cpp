@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "arcade/src/render/render_systems.h"
+#include "arcade/src/render/image_filter.h"
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_context.h"
 #include "gs/qel_gs_debug.h"

@@ -3,7 +3,9 @@
 // reads (the title's time-out on the home console counts them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_context.h"
@@ -80,7 +82,8 @@ TEST(GraphicsHost, AnIdleHomeConsoleTitleTimesOutIntoTheDemo)
 }
 
 // Every frame reaches the host's device through the context lent with it, and the display
-// marks its regions in nested pairs.
+// marks its regions in nested pairs: the task display pass, then the render passes in their
+// order, each pass's drawing inside its own event.
 TEST(GraphicsHost, EachFrameCarriesTheDisplayMarkersInPairs)
 {
     HostSession session;
@@ -91,18 +94,39 @@ TEST(GraphicsHost, EachFrameCarriesTheDisplayMarkersInPairs)
     ASSERT_EQ(session.start(root.path(), 0), 0);
     ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
     ASSERT_NE(immediate, nullptr);
-    const std::u16string expected[] = {u"+display_func", u"+disp_task", u"-", u"+rendpass_render_all_pass", u"-", u"-"};
+    const std::vector<std::u16string> passes = {u"pass_shadow",      u"pass_clear",           u"pass_all_3d",
+                                                u"pass_show_vector", u"pass_post_process",    u"pass_sprite_adj_back",
+                                                u"pass_sprite",      u"pass_sprite_adj",      u"pass_debug_print"};
     uint32_t marked = 0;
     for (int frame = 0; frame < 120; ++frame) {
         kp_d3d11_clear_record(immediate);
         if (session.frame() != 0) break;
         EXPECT_NE(session.frame_record().device_context, nullptr);
-        KP_D3D11_MARKER m[16];
-        const UINT n = kp_d3d11_markers(immediate, m, 16);
-        if (n == 0) continue;
-        ASSERT_EQ(n, 6u) << "frame " << frame;
-        for (UINT i = 0; i < n; ++i)
-            EXPECT_EQ((m[i].kind == 1 ? u"+" + std::u16string(m[i].name) : std::u16string(u"-")), expected[i]);
+        std::vector<KP_D3D11_MARKER> m(4096);
+        m.resize(kp_d3d11_markers(immediate, m.data(), UINT(m.size())));
+        if (m.empty()) continue;
+        // Depth of every marker, and the names of the events begun at each depth.
+        // (The game initialisation of the first frame makes its render textures before the
+        // display, with events of their own.)
+        int depth = 0;
+        std::vector<std::u16string> top, display, all_pass;
+        for (const KP_D3D11_MARKER& k : m) {
+            if (k.kind == 1) {
+                const std::u16string name(k.name);
+                if (depth == 0) top.push_back(name);
+                const bool in_display = !top.empty() && top.back() == u"display_func";
+                if (depth == 1 && in_display) display.push_back(name);
+                if (depth == 2 && in_display && display.back() == u"rendpass_render_all_pass") all_pass.push_back(name);
+                ++depth;
+            } else {
+                --depth;
+                ASSERT_GE(depth, 0) << "frame " << frame;
+            }
+        }
+        EXPECT_EQ(depth, 0) << "frame " << frame << ": every event ends";
+        EXPECT_EQ(std::count(top.begin(), top.end(), u"display_func"), 1) << "frame " << frame;
+        EXPECT_EQ(display, (std::vector<std::u16string>{u"disp_task", u"rendpass_render_all_pass"})) << "frame " << frame;
+        EXPECT_EQ(all_pass, passes) << "frame " << frame;
         ++marked;
     }
     EXPECT_GT(marked, 0u);
@@ -131,23 +155,28 @@ TEST(GraphicsHost, EachFrameBindsTheBackBufferWithAFullViewportFirst)
         KP_D3D11_CALL calls[4096];
         const UINT n = kp_d3d11_calls(immediate, calls, 4096);
         UINT first = n;
+        // The game's initialisation (the idle step of frame 0) makes the post-process and pass
+        // targets before the display binds the back buffer: that frame's first bind is the
+        // display's own one with one target.
         for (UINT i = 0; i < n && first == n; ++i)
-            if (std::string(calls[i].method) == "OMSetRenderTargets") first = i;
+            if (std::string(calls[i].method) == "OMSetRenderTargets" && (frame > 0 || calls[i].count == 1)) first = i;
         ASSERT_LT(first, n) << "frame " << frame;
         EXPECT_EQ(calls[first].count, 1u);
         ASSERT_LT(first + 2, n);
         EXPECT_EQ(std::string(calls[first + 1].method), "RSSetViewports");
         EXPECT_EQ(calls[first + 1].count, 1u);
         EXPECT_EQ(std::string(calls[first + 2].method), "RSSetScissorRects");
-        // The state the frame leaves: the back buffer still bound (nothing binds the GL layer's
-        // display target yet), with the viewport the GL layer gave the device, which is sized for
-        // the display target (1280 x 720), not for the back buffer.
+        // The state the frame leaves: the render passes end on the GL layer's own frame target
+        // (framebuffer 0, the display target, without a depth buffer), with the viewport the GL
+        // layer gave the device, which is sized for the display target (1280 x 720).
         immediate->Draw(3, 0);
         KP_D3D11_DRAW draws[64];
         const UINT d = kp_d3d11_draws(immediate, draws, 64);
-        for (UINT i = 0; i < d; ++i) {
-            EXPECT_EQ(draws[i].targets[0], device.back_buffer_view()) << "frame " << frame << " draw " << i;
-            EXPECT_EQ(draws[i].depth_view, device.depth_view());
+        ASSERT_GT(d, 0u);
+        {
+            const UINT i = d - 1;
+            EXPECT_NE(draws[i].targets[0], nullptr) << "frame " << frame;
+            EXPECT_NE(draws[i].targets[0], device.back_buffer_view()) << "frame " << frame;
             ASSERT_GE(draws[i].viewport_count, 1u);
             EXPECT_EQ(draws[i].viewports[0].Width, 1280.0f);
             EXPECT_EQ(draws[i].viewports[0].Height, 720.0f);

@@ -26,6 +26,7 @@ std::string partner(const std::string& creator)
     if (creator == "team_emblem_cache_create") return "team_emblem_cache_destroy";
     if (creator == "font_map_create") return "font_map_destroy";
     if (creator == "print_gc_default_font_create") return "print_gc_default_font_destroy";
+    if (creator == "envmap_create") return "envmap_destroy";
     return "destroy_" + creator.substr(std::string("create_").size());
 }
 
@@ -40,7 +41,7 @@ TEST(GameSystemLists, FrameOfTheLists)
     EXPECT_EQ(up[2], "ktgl_create_context");
     EXPECT_EQ(up[3], "create_combo_store");
     EXPECT_EQ(up.back(), "create_startup_mode_token");
-    EXPECT_EQ(down.front(), "imgfilter_clear_queue");
+    EXPECT_EQ(down.front(), "imgf_clear_requests");
     const std::vector<std::string> tail(down.end() - 4, down.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"ktgl_release_resources", "ktgl_destroy_context", "file_system_term",
                                               "task_manager_release"}));

@@ -8,6 +8,21 @@
 #include "sl/qel_sl_lz.h"
 
 namespace datagen {
+
+test_support::ShaderParam shader_param(const std::string& name, uint32_t index, uint32_t reg, uint8_t mask,
+                                       uint32_t system, uint32_t type)
+{
+    test_support::ShaderParam p;
+    p.name = name;
+    p.index = index;
+    p.reg = reg;
+    p.mask = mask;
+    p.rw_mask = mask;
+    p.system_value = system;
+    p.component_type = type;
+    return p;
+}
+
 namespace {
 
 using test_support::Bytes;
@@ -33,20 +48,6 @@ constexpr Input kUv0{"TEXCOORD", 0, 33, 0x3, 3};
 constexpr Input kUv1{"TEXCOORD", 1, 34, 0x3, 3};
 Input vector4(uint32_t set) { return Input{"TEXCOORD", set, uint8_t(33 + set), 0xF, 3}; }
 
-ShaderParam param(const std::string& name, uint32_t index, uint32_t reg, uint8_t mask, uint32_t system = 0,
-                  uint32_t type = 3)
-{
-    ShaderParam p;
-    p.name = name;
-    p.index = index;
-    p.reg = reg;
-    p.mask = mask;
-    p.rw_mask = mask;
-    p.system_value = system;
-    p.component_type = type;
-    return p;
-}
-
 // An identity of 16 bytes: "sys", the kind, the index.
 void identity(uint8_t (&id)[16], char kind, uint32_t index)
 {
@@ -68,10 +69,10 @@ Bytes vertex_container(const std::vector<Input>& inputs, const std::string& form
     c.flags = flags;
     for (uint32_t r = 0; r < inputs.size(); ++r) {
         const Input& in = inputs[r];
-        code.inputs.push_back(param(in.name, in.index, r, in.mask, 0, in.type));
+        code.inputs.push_back(shader_param(in.name, in.index, r, in.mask, 0, in.type));
         c.signature[r] = test_support::signature_element(in.semantic, uint8_t(r), in.mask, in.mask, uint8_t(in.type));
     }
-    code.outputs = {param("SV_POSITION", 0, 0, 0xF, 1), param("COLOR", 0, 1, 0xF), param("TEXCOORD", 0, 2, 0x3)};
+    code.outputs = {shader_param("SV_POSITION", 0, 0, 0xF, 1), shader_param("COLOR", 0, 1, 0xF), shader_param("TEXCOORD", 0, 2, 0x3)};
     code.seed = uint32_t(kind) << 8 | index;
     c.code = test_support::shader_bytecode(code);
     identity(c.id, kind, index);
@@ -82,8 +83,8 @@ Bytes pixel_container(uint32_t index, bool textured, char kind = 'p')
 {
     test_support::ShaderCodeDesc code;
     code.stage = test_support::STAGE_PIXEL;
-    code.inputs = {param("SV_POSITION", 0, 0, 0xF, 1), param("COLOR", 0, 1, 0xF), param("TEXCOORD", 0, 2, 0x3)};
-    code.outputs = {param("SV_Target", 0, 0, 0xF)};
+    code.inputs = {shader_param("SV_POSITION", 0, 0, 0xF, 1), shader_param("COLOR", 0, 1, 0xF), shader_param("TEXCOORD", 0, 2, 0x3)};
+    code.outputs = {shader_param("SV_Target", 0, 0, 0xF)};
     code.seed = 0x5000 | index;
     test_support::StageContainerDesc c;
     c.magic = "GSPS";
@@ -97,9 +98,9 @@ Bytes geometry_container(uint32_t index, uint32_t vectors)
 {
     test_support::ShaderCodeDesc code;
     code.stage = test_support::STAGE_GEOMETRY;
-    code.inputs.push_back(param("POSITION", 0, 0, 0xF));
-    for (uint32_t v = 1; v < vectors; ++v) code.inputs.push_back(param("TEXCOORD", v - 1, v, 0xF));
-    code.outputs = {param("SV_POSITION", 0, 0, 0xF, 1), param("COLOR", 0, 1, 0xF), param("TEXCOORD", 0, 2, 0x3)};
+    code.inputs.push_back(shader_param("POSITION", 0, 0, 0xF));
+    for (uint32_t v = 1; v < vectors; ++v) code.inputs.push_back(shader_param("TEXCOORD", v - 1, v, 0xF));
+    code.outputs = {shader_param("SV_POSITION", 0, 0, 0xF, 1), shader_param("COLOR", 0, 1, 0xF), shader_param("TEXCOORD", 0, 2, 0x3)};
     code.seed = 0x6000 | index;
     test_support::StageContainerDesc c;
     c.magic = "GSGS";
@@ -107,6 +108,8 @@ Bytes geometry_container(uint32_t index, uint32_t vectors)
     identity(c.id, 'g', index);
     return test_support::stage_container(c);
 }
+
+}  // namespace
 
 // One "SLLZ"-packed C array of a container.
 std::string packed_array(const std::string& name, const Bytes& plain)
@@ -123,8 +126,6 @@ std::string packed_array(const std::string& name, const Bytes& plain)
     }
     return text + "\n};\n";
 }
-
-}  // namespace
 
 std::vector<SystemContainer> system_vertex_shaders()
 {
@@ -216,12 +217,12 @@ std::vector<SystemContainer> gl_builtin_programs()
     for (uint32_t r = 0; r < 6; ++r) {
         const Input& in = inputs[r];
         const uint8_t read = r < 2 ? in.mask : 0;
-        ShaderParam p = param(in.name, in.index, r, in.mask, 0, in.type);
+        ShaderParam p = shader_param(in.name, in.index, r, in.mask, 0, in.type);
         p.rw_mask = read;
         code.inputs.push_back(p);
         c.signature[r] = test_support::signature_element(in.semantic, uint8_t(r), in.mask, read, uint8_t(in.type));
     }
-    code.outputs = {param("SV_POSITION", 0, 0, 0xF, 1), param("COLOR", 0, 1, 0xF), param("TEXCOORD", 0, 2, 0x3)};
+    code.outputs = {shader_param("SV_POSITION", 0, 0, 0xF, 1), shader_param("COLOR", 0, 1, 0xF), shader_param("TEXCOORD", 0, 2, 0x3)};
     code.seed = 0x7000;
     c.code = test_support::shader_bytecode(code);
     identity(c.id, 'V', 0);

@@ -22,6 +22,13 @@ std::vector<SystemContainer> system_vertex_shaders();
 std::vector<SystemContainer> system_pixel_shaders();
 std::vector<SystemContainer> system_programs();
 
+// One input or output of a shader's signature (its read mask equal to its mask).
+test_support::ShaderParam shader_param(const std::string& name, uint32_t index, uint32_t reg, uint8_t mask,
+                                       uint32_t system = 0, uint32_t type = 3);
+
+// One "SLLZ"-packed C array definition (const uint8_t name[n] = {...}) of a container.
+std::string packed_array(const std::string& name, const test_support::Bytes& plain);
+
 // The C++ source of the library's copy: every container packed with the SDK's encoder.
 std::string system_shader_source();
 

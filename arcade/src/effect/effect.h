@@ -7,3 +7,8 @@
 
 // The match-start operation of every effect task: the round reset of a round's set-up.
 void effect_match_start_all();
+
+// The effect layer's draws inside the 3D pass: before the translucent lists (after their depth
+// pre-pass) and right after them.
+void effect_disp_before_alpha();
+void effect_disp_after_alpha();

@@ -96,8 +96,8 @@ void fog_map_pass(void* data)
         RenderTexture* scene = rndpass_get_texture(2);
         if (scene) {
             const float grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-            imgf_no_filter_sub(scene, 0, fog->get_texture(), 0, grey);
-            rendpass_set_ripple_texture(scene->get_texture());
+            imgf_no_filter_sub_rt(scene, 0, fog, 0, grey);
+            rndpass_set_extra_texture(scene->get_texture());
         }
     }
     qel::cgs_device_context::end_event(context);
@@ -304,7 +304,7 @@ bool TaskEffectFogRing::dest()
 {
     if (g_fog_ring == &state) {
         set_render_pass_enable(4, 0);
-        rendpass_remove_callback(0);
+        rendpass_unregister_callback(0);
     }
     release_arrays();
     g_fog_ring = nullptr;

@@ -443,7 +443,7 @@ void ripple_pass(void* data)
             glScissor(1, 1, w - 2, h - 2);
             float f[4];
             ripple_filter_params(s, f);
-            imgf_ripple_filter_sub(next, current, previous, f[0], f[1], f[2], f[3]);
+            imgf_ripple_filter_sub_rt(next, current, previous, f);
             glPopAttrib();
 
             TEXTURE* copy = s->texture != -1 ? get_texture(uint32_t(s->texture)) : nullptr;
@@ -454,14 +454,14 @@ void ripple_pass(void* data)
                 const bool flag = ktgl_texture_test_flag(name, 0);
                 ktgl_texture_set_flag(name, 0, true);
                 const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-                imgf_no_filter_sub(&s->copy_target, 0, next->get_texture(), 0, white);
+                imgf_no_filter_sub(copy->gl_name, 0, name, 0, white);
                 ktgl_texture_set_flag(name, 0, flag);
                 s->copy_target.end_render();
             }
         }
     }
     RenderTexture* published = rndpass_get_texture(ripple_published_texture(s));
-    rendpass_set_ripple_texture(published ? published->get_texture() : nullptr);
+    rndpass_set_extra_texture(published ? published->get_texture() : nullptr);
     s->updated = 0;
     if (event) effect_gpu_event_end();
 }
@@ -486,7 +486,7 @@ bool TaskEffectRipple::dest()
 {
     if (ripple_state) ripple_free_tracks(ripple_state);
     set_render_pass_enable(4, 0);
-    rendpass_remove_callback(0);
+    rendpass_unregister_callback(0);
     if (ripple_state) ripple_state->water_height = kNoWater;
     prj::print("TaskEffectRipple::dest()\n");
     return true;

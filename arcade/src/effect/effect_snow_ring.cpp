@@ -93,13 +93,13 @@ void snow_map_pass(void* data)
         copy->bind_texture_level(normal->gl_name, 0, 0);
         if (copy->begin_render(0) >= 0) {
             bind_shader(32);  // "SN_NRM"
-            const float taps[10] = {0, 0, -1, 0, 1, 0, 0, 1, 0, -1};
-            imgf_user_filter_sub(copy, snow, 5, taps);
+            const float taps[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+            imgf_user_filter_sub(normal->gl_name, snow->get_texture_name(), 5, taps);
             unbind_shader();
             copy->end_render();
         }
     }
-    if (copy && snow) imgf_no_filter_sub(copy, 0, snow->get_texture(), 0, kWhite);
+    if (copy && snow) imgf_no_filter_sub_rt(copy, 0, snow, 0, kWhite);
     const TEXTURE* light_input = get_texture(uint32_t(ring->light_texture));
     if (normal && light_input && light) {
         glActiveTexture(GL_TEXTURE0);
@@ -127,16 +127,20 @@ void snow_map_pass(void* data)
     if (normal && copy && light) {
         copy->bind_texture_level(normal->gl_name, 0, 0);
         if (copy->begin_render(0) >= 0) {
+            const uint32_t dst = normal->gl_name;
+            const uint32_t src = light->get_texture_name();
+            const float scale[2] = {1.0f, 1.0f};
+            const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             if (!ring->filtered_copy || ring->filter_mode == 0)
-                imgf_no_filter_sub(copy, 0, light->get_texture(), 0, kWhite);
+                imgf_no_filter_sub(dst, 0, src, 0, kWhite);
             else if (ring->filter_mode >= 1 && ring->filter_mode <= 3)
-                imgf_box_filter(ring->filter_mode - 1, copy, light, false);
+                imgf_box_filter(dst, 0, src, 0, ring->filter_mode - 1, scale, kWhite, zero);
             else if (ring->filter_mode == 4)
-                imgf_box_filter(3, copy, light, true);
+                imgf_box_filter(dst, 0, src, 0, 3, scale, zero, kWhite);  // weight and addend swapped
             copy->end_render();
         }
     }
-    if (copy) rendpass_set_ripple_texture(copy->get_texture());
+    if (copy) rndpass_set_extra_texture(copy->get_texture());
     qel::cgs_device_context::end_event(context);
 }
 
@@ -204,7 +208,7 @@ void snow_ring_release(SnowRing* r)
         tracks = nullptr;
     }
     set_render_pass_enable(4, 0);
-    rendpass_remove_callback(0);
+    rendpass_unregister_callback(0);
     hook_remove(4, snow_ring_reset_map_hook, r);
     r->active = 0;
 }
@@ -216,7 +220,7 @@ void snow_ring_reset_map(SnowRing* r)
     const TEXTURE* base = get_texture(uint32_t(r->base_texture));
     if (!snow || !base) return;
     if (snow->begin_render(0) < 0) prj::print("rt_snow->begin_render() error.\n");
-    imgf_no_filter_sub(snow, 0, base, 0, kWhite);
+    imgf_no_filter_sub(snow->get_texture_name(), 0, base->gl_name, 0, kWhite);
     snow->end_render();
 }
 

@@ -28,6 +28,8 @@
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/print_gc.h"
 #include "arcade/src/render/object_manager.h"
+#include "arcade/src/render/render_pass.h"
+#include "arcade/src/render/shadow.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_sound.h"
@@ -442,7 +444,7 @@ void TaskGameVs::prepare()
     case 4:
         if (!is_stage_ready() || get_stage_number() == -1) return;
         set_stage_effect_flags(1, true);
-        request_env_map_rebuild();
+        envmap_request_update();
         world->set_active(0, false);
         world->set_active(1, false);
         prep_step = 5;

@@ -14,6 +14,7 @@
 #include "arcade/src/match/match_resources.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/shadow.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_sound.h"
 #include "arcade/src/rob/short_replay.h"

@@ -29,25 +29,6 @@ using ObjectDrawRoutine = void (*)(void* argument, const void* material);
 // Enters an object whose drawing calls routine with the argument and the object's material.
 void entry_object_id_ex(int32_t id, ObjectDrawRoutine routine, void* argument);
 
-
-// The shadow object of the scene.
-class Shadow {
-public:
-    // The distance attenuation; a value within 1e-6 of 0 is refused and 1.0 set instead.
-    static void set_dist_attn(Shadow* shadow, float value);
-    void set_second_param(float value);
-    void set_switch(uint8_t on);
-    // The culling test of shadow map `mode` (0 or 1).
-    ObjectCullFunc cull_func(int32_t mode) const;
-};
-// Null when there is none.
-Shadow* get_shadow();
-
-// The shadow renderer's self-shadow switch.
-void shadow_set_self_shadow(bool on);
-// Asks the environment-map task to rebuild its maps.
-void request_env_map_rebuild();
-
 // A user draw queued into a display list: called with its data when the list is drawn.
 using ObjectDrawFunc = void (*)(void* data);
 // Queues func with its data and the current model-view matrix into display list n.

@@ -1,20 +1,12 @@
 // The long-lived objects of the scene rendering, made by the start-up list and freed by the teardown list.
 #pragma once
 
-void create_render_passes();
-void destroy_render_passes();
 void create_screenshot_writer();
 void destroy_screenshot_writer();
 void create_texture_manager();
 void destroy_texture_manager();
 void create_texture_db_loader();
 void destroy_texture_db_loader();
-void create_envmap_task();
-void destroy_envmap_task();
-// Frees every node still queued in the image-filter queue.
-void imgfilter_clear_queue();
-// Runs the queued image-filter requests that are old enough (the GL layer's end of frame).
-void imgf_run_requests();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_image_filter();

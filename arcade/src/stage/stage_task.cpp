@@ -12,8 +12,10 @@
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
+#include "arcade/src/render/shadow.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_management.h"
@@ -195,17 +197,17 @@ void TaskStage::load_step()
     case 1: {
         const float weight = stage_equipment_weight();
         rob_disp_set_stage_entry_bytes(row->fighter_entry100, row->fighter_entry400);
-        rendset_set_render_mode(row->render_mode);
+        rndpass_set_reflection_mode(row->render_mode);
         if (const int32_t* r = row->reflection) {
             set_render_pass_enable(2, 1);
-            rendset_set_reflection_param(r[0]);
-            rendset_set_reflection_params(r[1], r[2]);
-            rendset_set_reflection_switch(1);
+            rndpass_set_reflection_texture_index(r[0]);
+            rndpass_set_reflection_blur(r[1], r[2]);
+            rndpass_set_use_reflection_texture(1);
         }
         if (row->refraction && weight < 20.0f) {
             set_render_pass_enable(3, 1);
-            rendset_set_refraction_param(*row->refraction);
-            rendset_set_refraction_switch(1);
+            rndpass_set_refraction_texture_index(*row->refraction);
+            rndpass_set_use_refraction_texture(1);
         }
         if (stage_number == 16 || stage_number == 40)
             if (Shadow* shadow = get_shadow()) shadow->set_switch(0);
@@ -269,9 +271,9 @@ void TaskStage::release_step()
         free_objset(row->objset);
         set_render_pass_enable(3, 0);
         set_render_pass_enable(2, 0);
-        rendset_set_refraction_switch(0);
-        rendset_set_reflection_switch(0);
-        rendset_set_stage_switch(1);
+        rndpass_set_use_refraction_texture(0);
+        rndpass_set_use_reflection_texture(0);
+        rndpass_set_clear_before_post(1);
         stage_number = -1;
         row = nullptr;
         state = 0;
@@ -315,15 +317,14 @@ void stage_entry_flag400(int32_t id) { entry_with_flags(id, 0x80000400); }
 
 void stage_entry_shadow_caster(int32_t id)
 {
-    const Shadow* shadow = get_shadow();
     for (int32_t mode = 0; mode < 2; ++mode) {
         set_object_entry_mode(mode);
-        set_object_entry_cull(shadow ? shadow->cull_func(mode) : nullptr);
+        shadow_set_cull_func(mode);
         set_object_entry_flags(0x80000080);
         entry_object_id(id);
     }
     set_object_entry_flags(0);
-    set_object_entry_cull(nullptr);
+    set_object_cull_func(nullptr);
     set_object_entry_mode(0);
 }
 
@@ -350,7 +351,7 @@ void TaskStage::disp()
                                      uint32_t(objset_get_gl_texture(row->objset, row->flare[2]))};
             pp->set_sun(&sun, row->flare_strength, row->flare_parameter);
         }
-    rendset_set_stage_switch(render_switch);
+    rndpass_set_clear_before_post(render_switch);
 }
 
 // --- switches ---
