@@ -55,6 +55,9 @@ void post_process_destroy()
 {
     if (!g_post_process) return;
     g_post_process->release_targets();
+    // The sun's occlusion queries outlive a release of the targets, not the object.
+    glDeleteQueries(4, g_post_process->sun_queries_inner);
+    glDeleteQueries(4, g_post_process->sun_queries_outer);
     delete g_post_process;
     g_post_process = nullptr;
 }
