@@ -60,12 +60,15 @@ TEST(GlHost, TenStartsAndStopsLeaveNothingAllocated)
     ::testing::internal::CaptureStdout();
     const BootRoot root;
     const uint64_t blocks = session.sdk_live_blocks();
-    const uint64_t objects = kp_d3d11_live_objects();
+    // The SDK caches the blend, sampler, rasterizer and depth states it makes for the device's
+    // life (they go at its end), so the device's objects are counted from the first stop on.
+    uint64_t objects = 0;
     for (int cycle = 0; cycle < 10; ++cycle) {
         ASSERT_EQ(session.start(root.path(), 0), 0) << "cycle " << cycle;
         for (int frame = 0; frame < 3; ++frame) session.frame();
         EXPECT_EQ(session.stop(), 0);
         EXPECT_EQ(session.sdk_live_blocks(), blocks) << "cycle " << cycle;
+        if (cycle == 0) objects = kp_d3d11_live_objects();
         EXPECT_EQ(kp_d3d11_live_objects(), objects) << "cycle " << cycle;
     }
     session.unload();
