@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arcade/src/auth3d/camera.h"
+#include "arcade/src/cloth/cloth.h"
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/objset/skin_blocks.h"
 #include "arcade/src/objset/skin_disp.h"
@@ -799,6 +800,51 @@ TEST_F(SkinDispTest, SkinBonesRemappedToTheSkeleton)
     EXPECT_EQ(ids[0], 4);   // "n_kao_wj" is the skeleton's "face_root"
     EXPECT_EQ(ids[1], 3);
     EXPECT_EQ(ids[2], 72);  // a name the skeleton lacks keeps its index
+}
+
+// A cloth enters its owner's object with the cloth's own mesh copy and dynamic vertex buffer,
+// centred between its first and last particle, and gives the object record back unchanged.
+TEST_F(SkinDispTest, ClothEntersItsMeshCopies)
+{
+    EntryLists lists;
+    build(kRemap);
+    const ObjectRecord* object = objset_get_object(disp_.object_id);
+    ASSERT_NE(object, nullptr);
+    const ObjectRecord before = *object;
+    // In the module heap with the object data, which its offsets reach, as in a run.
+    void* room = module_heap_alloc(1, sizeof(RobCloth), "test", 16);
+    ASSERT_NE(room, nullptr);
+    std::unique_ptr<RobCloth, void (*)(RobCloth*)> owned(new (room) RobCloth(), [](RobCloth* c) {
+        c->~RobCloth();
+        module_heap_free(1, c);
+    });
+    RobCloth& cloth = *owned;
+    cloth.skin = &disp_;
+    cloth.draw();  // no grid: nothing
+    EXPECT_EQ(list_size(kListOpaque), 0u);
+
+    ASSERT_TRUE(cloth.copy_mesh(0, object, 0, ObjDataSpan{reinterpret_cast<const uint8_t*>(object), 1u << 16}));
+    ASSERT_TRUE(objset_build_vertex_buffer(&cloth.buffers[0], &cloth.mesh_copies[0]));
+    cloth.vertices.resize(3);
+    cloth.vertices.front().position = MotVec3(0.0f, 0.0f, 0.0f);
+    cloth.vertices.back().position = MotVec3(2.0f, 4.0f, 6.0f);
+    cloth.draw();
+    ASSERT_GE(list_size(kListOpaque), 1u);
+    for (const ObjectData* r : *get_object_list(kListOpaque)) {
+        EXPECT_EQ(r->args.mesh, &cloth.mesh_copies[0]);
+        EXPECT_EQ(r->args.vertex_buffer, cloth.buffers[0].current_name());
+        EXPECT_EQ(r->radius, before.bounding_sphere[3] * 2.0f);
+    }
+    EXPECT_EQ(cloth.mesh_copies[0].bounding_sphere[0], 1.0f);
+    EXPECT_EQ(cloth.mesh_copies[0].bounding_sphere[2], 3.0f);
+    EXPECT_EQ(cloth.submesh_copies[0][0].bounding_sphere[1], 2.0f);
+    EXPECT_EQ(std::memcmp(object, &before, sizeof(before)), 0);
+
+    // Without its object the cloth enters nothing.
+    reset_object_lists();
+    disp_.object_id = -1;
+    cloth.draw();
+    EXPECT_EQ(list_size(kListOpaque), 0u);
 }
 
 }  // namespace
