@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "arcade/src/auth3d/camera.h"
+#include "arcade/src/cloth/cloth.h"
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/objset/skin_blocks.h"
 #include "arcade/src/objset/skin_disp.h"
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/render/object_manager.h"
+#include "arcade/src/render/shadow.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "port/gl/ogl_buffer_object.h"
 #include "tests/objset/objset_fixture.h"
+#include "tools/datagen/motion_writers.h"
 
 namespace {
 
@@ -41,6 +44,7 @@ enum : int32_t {
     kConstraints,
     kExpressions,
     kLights,
+    kRemap,
     kObjectCount
 };
 
@@ -189,7 +193,31 @@ datagen::Bytes skin_set_file()
         }
         add(kLights, &ex);
     }
+    {
+        datagen::ObjObjectIn o = skinned(kRemap, nullptr);
+        o.skin->bone_ids = {70, 71, 72};
+        o.skin->bone_names = {"n_kao_wj", "kl_te_l_wj", "nothing"};
+        file.objects.push_back(o);
+    }
     return datagen::obj_file_image(file);
+}
+
+// Skeleton 0 names its nodes "n_root", "n_hara" and the two hand bones of a held item.
+datagen::Bytes bone_data()
+{
+    std::vector<datagen::SkeletonIn> skeletons;
+    for (const char* name : {"CMN", "CMN_A", "CMN_B", "CMN_C"}) {
+        datagen::SkeletonIn s;
+        s.name = name;
+        s.blocks = {{0, "n_hara"}, {1, "kl_kosi", 0, 1}};
+        s.positions = {0.0f, 1.0f, 0.0f, 0.0f, 0.1f, 0.0f};
+        s.height = 1.0f;
+        s.object_bones = {"n_hara", "kl_kosi", "face_root"};
+        s.nodes = {"n_root", "n_hara", "kl_te_r_wj", "kl_te_l_wj", "face_root"};
+        s.parents = {-1, 0, 1, 1, 1};
+        skeletons.push_back(s);
+    }
+    return datagen::bone_data_image(skeletons);
 }
 
 // The module with the boot files (the bone database names "n_root" and "n_hara" in skeleton 0)
@@ -203,6 +231,7 @@ public:
         root().put("rom/objset/skin_obj.bin", skin_set_file());
         root().put("rom/objset/skin_tex.bin", datagen::texture_set_image({{}}));
         root().put("rom/objset/tex_db.bin", datagen::tex_db_image({{0x10, "SKIN_TEST_TEX"}}));
+        root().put("rom/bone_data.bin", bone_data());
         if (BootModule::start() != 0) return false;
         init_texture_manager();
         texdb_request();
@@ -214,13 +243,13 @@ public:
     }
 };
 
-// A skeleton of four nodes over one matrix array; node 1 is "n_hara".
+// A skeleton of four nodes over one matrix array; node 1 is "n_hara", 2 and 3 the hands.
 struct TestSkeleton {
     Matrix4f matrices[4];
     Node nodes[4];
     TestSkeleton()
     {
-        const char* names[4] = {"n_root", "n_hara", "sk2", "sk3"};
+        const char* names[4] = {"n_root", "n_hara", "kl_te_r_wj", "kl_te_l_wj"};
         for (int i = 0; i < 4; ++i) {
             matrices[i].set_identity();
             nodes[i].name = names[i];
@@ -585,4 +614,238 @@ TEST_F(SkinDispTest, FighterPartsMergeIntoShadowCasters)
     EXPECT_EQ(d.merged_skin, nullptr);
 }
 
+// ---- the fighter display's entries ----
+
+// The records entered into one display list since the lists were last emptied.
+size_t list_size(int32_t list) { return size_t(object_list_count(list)); }
+
+// Display lists to enter into, emptied, without culling; the object manager and its buffer
+// are made for the test when the module has none yet.
+class EntryLists {
+public:
+    EntryLists() : made_(get_object_manager() == nullptr)
+    {
+        if (made_) create_object_manager();
+        buffered_ = get_object_manager()->buffer == nullptr;
+        if (buffered_) init_object_manager();
+        culling_ = set_object_culling(0);
+        reset_object_lists();
+    }
+    ~EntryLists()
+    {
+        reset_object_lists();
+        set_object_culling(culling_);
+        if (buffered_) release_object_buffer();
+        if (made_) destroy_object_manager();
+    }
+    EntryLists(const EntryLists&) = delete;
+    EntryLists& operator=(const EntryLists&) = delete;
+
+private:
+    bool made_;
+    bool buffered_ = false;
+    int32_t culling_ = 1;
+};
+
+TEST_F(SkinDispTest, FighterEntersPartsAndMergedShadowCasters)
+{
+    EntryLists lists;
+    rob_disp_set_stage_entry_bytes(0, 0);
+    RobDisp d;
+    d.set_skeleton(skeleton_.nodes, 4, 4);
+    d.set_one_skin(false);
+    const int32_t plain = objset_get_object_id(kSet, kNoExData);
+    d.set_body_part(1, plain);
+    d.set_body_part(2, plain);
+    d.set_body_part(3, objset_get_object_id(kSet, kNullOrder));  // an attachment: its own shadow
+    d.set_part_hidden1(4, false);
+    d.set_body_part(4, plain);  // no shadow at all
+    d.set_shadow_slot(1);
+    d.rebuild();
+    ASSERT_EQ(d.merged_objects.size(), 1u);
+    d.entry_value = 0.25f;
+    d.tint.current[0] = 0.5f;
+    d.tint.current[1] = 0.25f;
+    d.tint.current[2] = 0.0f;
+    d.color[1] = 0.75f;
+    d.disp();
+
+    // Colour passes: the four parts alone; the merged caster stays out of them.
+    ASSERT_EQ(list_size(kListOpaque), 4u);
+    for (const ObjectData* r : *get_object_list(kListOpaque)) {
+        EXPECT_FLOAT_EQ(r->args.diffuse_override[0], 0.5f);
+        EXPECT_FLOAT_EQ(r->args.diffuse_override[3], 1.0f);
+    }
+    // Shadow pass of slot 1: part 3 by itself and the merged object of parts 1 and 2, with the
+    // merged object's own vertex buffer.
+    EXPECT_EQ(list_size(kListShadowCaster0), 0u);
+    const MeshRecord* merged_mesh = qel::sl::relative_ptr_get<const MeshRecord>(&d.merged_objects[0]->meshes);
+    size_t merged = 0;
+    size_t own = 0;
+    for (const ObjectData* r : *get_object_list(kListShadowCaster0 + 1)) {
+        if (r->args.mesh == merged_mesh) {
+            ++merged;
+            EXPECT_EQ(r->args.vertex_buffer, d.merged_buffers[0]->current_name());
+        } else {
+            ++own;
+        }
+    }
+    EXPECT_GE(merged, 1u);  // one record per submesh of the merged mesh
+    EXPECT_EQ(own, 1u);
+
+    // Everything set for the fighter is switched back off.
+    const ObjectManager* om = get_object_manager();
+    EXPECT_EQ(om->entry_flags, 0u);
+    EXPECT_EQ(om->entry_mode, 0);
+    EXPECT_EQ(om->shade_value, 0.0f);
+    EXPECT_EQ(om->diffuse_override[0], -1.0f);
+    float color[4];
+    get_object_color(color);
+    EXPECT_NE(color[1], 0.75f);
+
+    // A one-skin costume enters part 0 only, with the fighter's shadow flags, and no merged
+    // caster.
+    reset_object_lists();
+    d.set_one_skin(true);
+    d.set_one_skin_object(plain);
+    d.disp();
+    EXPECT_EQ(list_size(kListOpaque), 1u);
+    EXPECT_EQ(list_size(kListShadowCaster0 + 1), 1u);
+
+    // Without a shadow slot the fighter's own entries cast no shadow.
+    reset_object_lists();
+    d.set_shadow_slot(2);
+    d.disp();
+    EXPECT_EQ(list_size(kListShadowCaster0) + list_size(kListShadowCaster0 + 1), 0u);
+}
+
+TEST_F(SkinDispTest, FighterShadowPointAndFloor)
+{
+    const bool made = get_shadow() == nullptr;
+    if (made) init_shadow();
+    Shadow* shadow = get_shadow();
+    ASSERT_NE(shadow, nullptr);
+    EntryLists lists;
+    RobDisp d;
+    d.set_skeleton(skeleton_.nodes, 4, 4);
+    d.set_shadow_slot(0);
+    const struct {
+        float root_y;
+        float floor;
+    } cases[] = {{0.3f, 0.05f}, {-0.2f, -0.5f}, {-0.19f, 0.05f}};
+    for (const auto& c : cases) {
+        skeleton_.matrices[0].set_identity();
+        skeleton_.matrices[0].set_translation(MotVec3(2.0f, c.root_y, -1.0f));
+        d.disp();
+        EXPECT_EQ(shadow->caster_offset[0], c.floor) << c.root_y;
+        EXPECT_EQ(shadow->chara_position[0][0], 2.0f);
+        EXPECT_EQ(shadow->chara_position[0][1], c.root_y);
+        EXPECT_EQ(shadow->chara_position[0][2], -1.0f);
+    }
+    // The other slot is left alone.
+    shadow->caster_offset[1] = 7.0f;
+    d.disp();
+    EXPECT_EQ(shadow->caster_offset[1], 7.0f);
+    if (made) destroy_shadow();
+}
+
+TEST_F(SkinDispTest, HeldItemSitsAtItsHand)
+{
+    EntryLists lists;
+    RobDisp d;
+    d.set_skeleton(skeleton_.nodes, 4, 4);
+    const int32_t plain = objset_get_object_id(kSet, kNoExData);
+    d.set_item_part_ex(15, plain, plain);
+    EXPECT_EQ(d.held_object, plain);
+    EXPECT_EQ(d.held_part, 15);
+    EXPECT_EQ(d.get_node_object(15), plain);
+    EXPECT_EQ(d.get_part(15)->visible, 0);  // the part itself is hidden
+    skeleton_.matrices[2].set_translation(MotVec3(-1.0f, 0.0f, 0.0f));  // kl_te_r_wj
+    skeleton_.matrices[3].set_translation(MotVec3(1.0f, 0.0f, 0.0f));   // kl_te_l_wj
+
+    // The item's origin sits at the hand's position plus the offset of that hand; without its
+    // bone (hand 0: "j_1_hyoutan_000wj") nothing is entered.
+    const struct {
+        int32_t hand;
+        size_t entries;
+        float x, y, z;
+    } cases[] = {{1, 1, -1.0f, 0.0f, 0.082f}, {2, 1, 1.0f, 0.0015f, -0.0812f}, {0, 0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        reset_object_lists();
+        d.held_hand = c.hand;
+        d.disp();
+        ASSERT_EQ(list_size(kListOpaque), c.entries) << c.hand;  // the hidden part 15 enters nothing
+        Matrix4f m;
+        EXPECT_EQ(d.held_item_matrix(&m), c.entries == 1) << c.hand;
+        if (!c.entries) continue;
+        EXPECT_NEAR(m.get_element(0, 3), c.x, 1e-5f) << c.hand;
+        EXPECT_NEAR(m.get_element(1, 3), c.y, 1e-5f) << c.hand;
+        EXPECT_NEAR(m.get_element(2, 3), c.z, 1e-5f) << c.hand;
+    }
+    // Outside the item parts there is no held item.
+    d.set_item_part_ex(14, plain, plain);
+    EXPECT_EQ(d.held_object, -1);
+    EXPECT_EQ(d.get_node_object(14), -1);
+    d.reset();
+    EXPECT_EQ(d.held_part, -1);
+}
+
+TEST_F(SkinDispTest, SkinBonesRemappedToTheSkeleton)
+{
+    const int32_t id = objset_get_object_id(kSet, kRemap);
+    const SkinRecord* skin = objset_get_object_skin(id);
+    ASSERT_NE(skin, nullptr);
+    const auto* ids = qel::sl::relative_ptr_get<const int32_t>(&skin->bone_ids);
+    remap_skin_bones(id, 0);
+    EXPECT_EQ(ids[0], 4);   // "n_kao_wj" is the skeleton's "face_root"
+    EXPECT_EQ(ids[1], 3);
+    EXPECT_EQ(ids[2], 72);  // a name the skeleton lacks keeps its index
+}
+
+// A cloth enters its owner's object with the cloth's own mesh copy and dynamic vertex buffer,
+// centred between its first and last particle, and gives the object record back unchanged.
+TEST_F(SkinDispTest, ClothEntersItsMeshCopies)
+{
+    EntryLists lists;
+    build(kRemap);
+    const ObjectRecord* object = objset_get_object(disp_.object_id);
+    ASSERT_NE(object, nullptr);
+    const ObjectRecord before = *object;
+    // In the module heap with the object data, which its offsets reach, as in a run.
+    void* room = module_heap_alloc(1, sizeof(RobCloth), "test", 16);
+    ASSERT_NE(room, nullptr);
+    std::unique_ptr<RobCloth, void (*)(RobCloth*)> owned(new (room) RobCloth(), [](RobCloth* c) {
+        c->~RobCloth();
+        module_heap_free(1, c);
+    });
+    RobCloth& cloth = *owned;
+    cloth.skin = &disp_;
+    cloth.draw();  // no grid: nothing
+    EXPECT_EQ(list_size(kListOpaque), 0u);
+
+    ASSERT_TRUE(cloth.copy_mesh(0, object, 0, ObjDataSpan{reinterpret_cast<const uint8_t*>(object), 1u << 16}));
+    ASSERT_TRUE(objset_build_vertex_buffer(&cloth.buffers[0], &cloth.mesh_copies[0]));
+    cloth.vertices.resize(3);
+    cloth.vertices.front().position = MotVec3(0.0f, 0.0f, 0.0f);
+    cloth.vertices.back().position = MotVec3(2.0f, 4.0f, 6.0f);
+    cloth.draw();
+    ASSERT_GE(list_size(kListOpaque), 1u);
+    for (const ObjectData* r : *get_object_list(kListOpaque)) {
+        EXPECT_EQ(r->args.mesh, &cloth.mesh_copies[0]);
+        EXPECT_EQ(r->args.vertex_buffer, cloth.buffers[0].current_name());
+        EXPECT_EQ(r->radius, before.bounding_sphere[3] * 2.0f);
+    }
+    EXPECT_EQ(cloth.mesh_copies[0].bounding_sphere[0], 1.0f);
+    EXPECT_EQ(cloth.mesh_copies[0].bounding_sphere[2], 3.0f);
+    EXPECT_EQ(cloth.submesh_copies[0][0].bounding_sphere[1], 2.0f);
+    EXPECT_EQ(std::memcmp(object, &before, sizeof(before)), 0);
+
+    // Without its object the cloth enters nothing.
+    reset_object_lists();
+    disp_.object_id = -1;
+    cloth.draw();
+    EXPECT_EQ(list_size(kListOpaque), 0u);
+}
+
 }  // namespace
+

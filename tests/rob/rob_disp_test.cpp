@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "arcade/src/motion/frame_command_table.h"
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/objset/skin_disp.h"
 #include "arcade/src/rob/rob_chara_data.h"
@@ -104,6 +105,24 @@ TEST(RobDispLight, TheFighterLightFollowsBoneThirteen)
     EXPECT_NEAR(l.intensity, 0.08f + 0.05f * (1.0f - 1.0f / std::sqrt(1.0001f)), 1e-6f);
     l = rob_fighter_light(12, identity, light0);
     EXPECT_NEAR(l.intensity, 0.08f + 0.15f, 1e-6f);
+}
+
+TEST(RobDispHeld, TheMotionChoosesTheHandMirrored)
+{
+    RobImpl rob;
+    MhdFrameCmdContext context{};
+    context.rob = &rob;
+    context.state = &rob.state;
+    const struct {
+        int16_t value;
+        bool mirrored;
+        int32_t hand;
+    } cases[] = {{1, false, 1}, {1, true, 2}, {2, false, 2}, {2, true, 1}, {3, true, 0}};
+    for (const auto& c : cases) {
+        rob.state.mot.motion_state_bits = c.mirrored ? 0x08 : 0;
+        context.cmd_set_display_side(&c.value, nullptr);
+        EXPECT_EQ(rob.disp->held_hand, c.hand) << c.value << c.mirrored;
+    }
 }
 
 TEST(RobDispTask, FramesAreClampedAndNullFightersSkipped)

@@ -9,6 +9,7 @@
 #include "arcade/src/cloth/cloth_span.h"
 #include "arcade/src/effect/effect_ripple.h"
 #include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/stage/stage_task.h"
 #include "arcade/src/cloth/osage_param.h"
 #include "arcade/src/objset/skin_disp.h"
@@ -496,7 +497,38 @@ void RobCloth::upload()
     if (has_back) fill_buffer(1);
 }
 
-void RobCloth::draw() {}
+void RobCloth::draw()
+{
+    if (!skin || vertices.empty()) return;
+    // The object record is borrowed for the entry: its header points at the cloth's meshes and
+    // goes back as it was right after.
+    auto* object = const_cast<ObjectRecord*>(objset_get_object(skin->object_id));
+    if (!object) return;
+    const uint32_t texture_set = uint32_t(skin->object_id) >> 16;
+    const MotVec3& first = vertices.front().position;
+    const MotVec3& last = vertices.back().position;
+    const float centre[3] = {(first.x + last.x) * 0.5f, (first.y + last.y) * 0.5f, (first.z + last.z) * 0.5f};
+
+    ObjectRecord saved;
+    std::memcpy(&saved, object, sizeof(saved));
+    object->mesh_count = object_buffers[1] != 0 ? 2 : 1;
+    set_relative_offset(&object->meshes, mesh_copies);
+    object->bounding_sphere[3] *= 2.0f;
+    for (uint32_t k = 0; k < object->mesh_count; ++k) {
+        std::memcpy(mesh_copies[k].bounding_sphere, centre, sizeof(centre));
+        const uint32_t subs = mesh_copies[k].submesh_count < 4 ? mesh_copies[k].submesh_count : 4;
+        for (uint32_t i = 0; i < subs; ++i) std::memcpy(submesh_copies[k][i].bounding_sphere, centre, sizeof(centre));
+    }
+    std::memcpy(object->bounding_sphere, centre, sizeof(centre));
+
+    const bool changes = !skin->texture_changes.empty();
+    if (changes) set_object_texture_change(int32_t(skin->texture_changes.size()), skin->texture_changes.data());
+    entry_object(object, nullptr, buffers, object_buffers, objset_get_textures(texture_set),
+                 objset_get_texture_count(texture_set), nullptr, nullptr, nullptr, 0.0f, 0, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, false, 0);
+    std::memcpy(object, &saved, sizeof(saved));
+    if (changes) set_object_texture_change(0, nullptr);
+}
 
 bool RobCloth::copy_mesh(int32_t k, const ObjectRecord* object, int32_t mesh, const ObjDataSpan& object_data)
 {

@@ -158,8 +158,8 @@ public:
     void settle();
     // Particle frames, then the vertex buffers.
     void upload();
-    // Entering the deformed mesh into the display lists is not built yet: it waits for the
-    // skinned display's entry of an object; nothing is drawn.
+    // Enters the skin's object into the display lists with the cloth's meshes in place of its
+    // own, drawn from the cloth's dynamic vertex buffers; nothing without an object or a grid.
     void draw();
 
     // The particle frames (normal, tangent, binormal, handedness) from the current positions.

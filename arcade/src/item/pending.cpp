@@ -162,12 +162,21 @@ bool grant_items_after_game(PlayerRecord*, PlayerRecord*, bool, bool) { return f
 const ChrItmTable* chritm_table_of(int32_t) { return nullptr; }
 
 #include "arcade/src/item/rob_item.h"
+#include "arcade/src/rob/rob_disp.h"
+#include "arcade/src/rob/rob_management.h"
 
 // PENDING(item): no equipment objects yet; nothing is requested, loading or released.
 void RobItemRequest::request_objsets(RobItemWork*) {}
 bool RobItemRequest::poll_objsets(const RobItemWork*) { return false; }
 void RobItemRequest::release_all(RobItemWork*) {}
 void RobItemRequest::release_changed(RobItemWork*) {}
+// PENDING(item): no equipment layer yet; the fighter keeps its body parts, whose shadow casters
+// are merged again.
+void RobItemWork::apply_equip(int32_t player)
+{
+    RobManagement* rm = get_rob_management();
+    if (RobDisp* disp = rm ? rm->get_rob_disp(player) : nullptr) disp->rebuild();
+}
 // PENDING(item): no equipment layer yet; the ids are only kept in the work.
 void RobItemWork::set_equip(int32_t chara, const int32_t* ids, RobItemWork* work, const void*)
 {

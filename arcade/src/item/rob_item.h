@@ -15,6 +15,9 @@ public:
     static void set_equip(int32_t chara, const int32_t* ids, RobItemWork* work, const void* plate_or_equip);
     // Whether one of the fighter's 24 equipment ids is the item.
     static bool has_item(const RobItemWork* work, int32_t item);
+    // Dresses the fighter of the player from the equipment and rebuilds its display's merged
+    // shadow casters.
+    void apply_equip(int32_t player);
 };
 
 // The object loads of a fighter's equipment.

@@ -393,11 +393,11 @@ void MhdFrameCmdContext::cmd_set_display_side(const void* p, const MhdFrameItem*
     const int16_t side = s16(p, 0);
     const bool flip = mirrored(*state);
     if (side == 1)
-        rob->disp->side_word = flip ? 2 : 1;
+        rob->disp->held_hand = flip ? 2 : 1;
     else if (side == 2)
-        rob->disp->side_word = flip ? 1 : 2;
+        rob->disp->held_hand = flip ? 1 : 2;
     else
-        rob->disp->side_word = 0;
+        rob->disp->held_hand = 0;
 }
 
 void MhdFrameCmdContext::cmd_play_wall_sound(const void*, const MhdFrameItem*) { play_stage_wall_sound(); }

@@ -4,12 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "arcade/src/effect/effect_fog_ring.h"
 #include "arcade/src/effect/effect_splash.h"
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/objset/merged_mesh.h"
 #include "arcade/src/objset/skin_disp.h"
+#include "arcade/src/objset/skin_palette.h"
+#include "arcade/src/motion/bone_data.h"
+#include "arcade/src/render/object_manager.h"
+#include "arcade/src/render/shadow.h"
+#include "port/gl/ktgl.h"
+#include "fw/prj/vecmath/matrix4f.h"
 #include "port/gl/ogl_buffer_object.h"
 #include "sl/qel_sl_relative_ptr.h"
 #include "arcade/src/render/object_draw.h"
@@ -110,6 +117,9 @@ void RobDisp::reset()
     shadow_slot = -1;
     disp_flags = 5;
     time_stop = 0;
+    held_textures.clear();
+    held_object = -1;
+    held_part = -1;
     held_hand = 0;
 }
 
@@ -124,6 +134,7 @@ void RobDisp::set_skeleton(Node* skeleton, uint32_t count, uint32_t matrices)
         parts[n].reset(uint64_t(n));
         part_flags[n] = 0;
     }
+    entry_value = 0.0f;
 }
 
 void RobDisp::set_one_skin(bool on)
@@ -146,6 +157,46 @@ void RobDisp::set_part(int32_t object, int32_t n)
 void RobDisp::set_body_part(int32_t n, int32_t object) { set_part(n >= 1 && n <= 14 ? object : -1, n); }
 
 void RobDisp::set_item_part(int32_t n, int32_t object) { set_part(n >= 15 && n <= 30 ? object : -1, n); }
+
+void RobDisp::set_item_part_ex(int32_t n, int32_t object, int32_t held)
+{
+    const bool item = n >= 15 && n <= 30;
+    held_object = item ? held : -1;
+    held_part = n;
+    set_part(item ? object : -1, n);
+    set_node_shown(n, 0);
+}
+
+void RobDisp::set_item_list(const uint64_t* list, int32_t count)
+{
+    held_textures.clear();
+    if (list && count > 0) held_textures.assign(list, list + count);
+}
+
+void RobDisp::set_node_object(int32_t n, const uint64_t* list, int32_t count)
+{
+    if (SkinDisp* p = get_part(n)) p->set_texture_changes(count, list);
+}
+
+void RobDisp::set_node_value(int32_t n, int32_t value)
+{
+    if (SkinDisp* p = get_part(n)) p->set_colour_disabled(value);
+}
+
+void RobDisp::set_node_points_a(int32_t n, const float* scale, const float* offset)
+{
+    if (SkinDisp* p = get_part(n)) p->set_colour1(scale, offset);
+}
+
+void RobDisp::set_node_points_b(int32_t n, const float* scale, const float* offset)
+{
+    if (SkinDisp* p = get_part(n)) p->set_colour2(scale, offset);
+}
+
+void RobDisp::set_node_transform(int32_t n, const float* position, const float* rotation, const float* scale)
+{
+    if (SkinDisp* p = get_part(n)) p->set_null_transforms(position, rotation, scale);
+}
 
 void RobDisp::set_node_shown(int32_t n, uint8_t shown)
 {
@@ -188,18 +239,123 @@ void RobDisp::reset_parts()
     for (int32_t n = 0; n < kRobDispParts; ++n) parts[n].settle();
 }
 
+namespace {
+
+// The bone palette of the merged shadow casters, shared by both fighters and every merged draw.
+prj::vecmath::Matrix4f* merged_palette()
+{
+    static prj::vecmath::Matrix4f* palette = [] {
+        static prj::vecmath::Matrix4f matrices[SKIN_MAX_NUM_BONE];
+        for (prj::vecmath::Matrix4f& m : matrices) m.set_zero();
+        return matrices;
+    }();
+    return palette;
+}
+
+// The bones whose heights decide the shadow floor.
+constexpr int32_t kFloorBones[5] = {0, 131, 137, 73, 102};
+
+}  // namespace
+
 void RobDisp::draw_parts()
 {
     if (one_skin) {
         set_object_entry_flags(rob_disp_entry_flags(shadow_slot, uint32_t(disp_flags)));
         for (int32_t n = first_part; n < first_part + part_count && n < kRobDispParts; ++n) parts[n].disp();
-    } else {
-        for (int32_t n = 1; n < kRobDispParts; ++n) {
-            set_object_entry_flags(rob_disp_part_entry_flags(part_flags[n], false));
-            parts[n].disp();
-        }
+        set_object_entry_flags(0);
+        return;
+    }
+    for (int32_t n = 1; n < kRobDispParts; ++n) {
+        set_object_entry_flags(rob_disp_part_entry_flags(part_flags[n], parts[n].ex_data != nullptr));
+        parts[n].disp();
+    }
+    if (!merged_objects.empty() && merged_skin && bone_matrices) {
+        prj::vecmath::Matrix4f* palette = merged_palette();
+        skin_calc_matrix_palette(merged_skin, bone_matrices, int32_t(matrix_count), nullptr, 0, palette);
+        // Shadow casters only: not entered into the colour passes.
+        set_object_entry_flags(0x80000005u);
+        for (size_t i = 0; i < merged_objects.size(); ++i)
+            entry_object_simple(merged_objects[i], nullptr, 0, i < merged_buffers.size() ? merged_buffers[i] : nullptr,
+                                nullptr, palette);
     }
     set_object_entry_flags(0);
+}
+
+bool RobDisp::held_item_matrix(prj::vecmath::Matrix4f* out)
+{
+    if (held_object == -1 || held_part == -1) return false;
+    SkinDisp* part = get_part(held_part);
+    if (!part) return false;
+    prj::vecmath::Matrix4f offset;
+    offset.set_identity();
+    const char* bone_name = "j_1_hyoutan_000wj";
+    if (held_hand == 1) {
+        offset.translate(0.0f, 0.0f, 0.082f);
+        offset.rotate_z(-3.132866f);
+        offset.rotate_x(-1.5707964f);
+        bone_name = "kl_te_r_wj";
+    } else if (held_hand == 2) {
+        offset.translate(0.0f, 0.0015f, -0.0812f);
+        offset.rotate_z(-3.132866f);
+        offset.rotate_x(0.5934119f);
+        bone_name = "kl_te_l_wj";
+    }
+    const Node* bone = part->find_bone(bone_name);
+    if (!bone || !bone->matrix) return false;
+    out->mul(*bone->matrix, offset);
+    return true;
+}
+
+void RobDisp::draw_held_item()
+{
+    prj::vecmath::Matrix4f world;
+    if (!held_item_matrix(&world)) return;
+    glPushMatrix();
+    glMultTransposeMatrixf(world.data());
+    const bool replace = !held_textures.empty();
+    if (replace) set_object_texture_change(int32_t(held_textures.size()), held_textures.data());
+    entry_object_id(held_object);
+    if (replace) set_object_texture_change(0, nullptr);
+    glPopMatrix();
+}
+
+void RobDisp::disp()
+{
+    if (shadow_slot != -1 && (disp_flags & 0x4) && bone_matrices && matrix_count > 0) {
+        // The fighter's point for the shadow, and how low it lies: bones beyond the skeleton
+        // are left out of the lowest height.
+        const float* root = bone_matrices[0].data();
+        const float point[3] = {root[3], root[7], root[11]};
+        float heights[5];
+        for (int i = 0; i < 5; ++i)
+            heights[i] = uint32_t(kFloorBones[i]) < matrix_count ? bone_matrices[kFloorBones[i]].data()[7] : 1.0f;
+        if (Shadow* shadow = get_shadow()) {
+            shadow->set_chara_position(shadow_slot, point);
+            shadow->set_caster_offset(shadow_slot, rob_disp_shadow_floor(heights));
+        }
+    }
+    if (shadow_slot != -1) set_object_entry_mode(shadow_slot);
+    set_object_entry_flags(rob_disp_entry_flags(shadow_slot, uint32_t(disp_flags)));
+    glPushMatrix();
+
+    float saved_color[4];
+    get_object_color(saved_color);
+    set_object_color(color);
+    set_object_shade_value(entry_value);
+    if (tint.current[0] >= 0.0f) {
+        const float override_color[4] = {tint.current[0], tint.current[1], tint.current[2], 1.0f};
+        set_object_diffuse_override(override_color, true);
+    }
+
+    draw_held_item();
+    draw_parts();
+
+    set_object_color(saved_color);
+    set_object_shade_value(0.0f);
+    set_object_diffuse_override(nullptr, false);
+    set_object_entry_flags(0);
+    glPopMatrix();
+    set_object_entry_mode(0);
 }
 
 void RobDisp::release_merged()
@@ -263,6 +419,23 @@ void RobDisp::rebuild()
         const auto* mesh = qel::sl::relative_ptr_get<const MeshRecord>(&o->meshes);
         if (mesh) objset_build_vertex_buffer(vb, mesh);
         merged_buffers.push_back(vb);
+    }
+}
+
+void remap_skin_bones(int32_t object, int32_t skeleton)
+{
+    // The loaded skin is rewritten in place.
+    auto* skin = const_cast<SkinRecord*>(objset_get_object_skin(object));
+    if (!skin || skin->num_bone <= 0) return;
+    auto* ids = qel::sl::relative_ptr_get<int32_t>(&skin->bone_ids);
+    const auto* names = qel::sl::relative_ptr_get<const int32_t>(&skin->bone_names);
+    if (!ids || !names) return;
+    for (int32_t b = 0; b < skin->num_bone; ++b) {
+        const char* name = qel::sl::relative_ptr_get<const char>(&names[b]);
+        if (!name) break;
+        if (std::strcmp(name, "n_kao_wj") == 0) name = "face_root";
+        const int32_t index = find_bone_index_b(skeleton, name);
+        if (!(index & 0x8000)) ids[b] = index;
     }
 }
 
@@ -482,10 +655,10 @@ bool TaskRobDisp::init()
                 d->set_body_part(i, rob->chara_data ? rob->chara_data->part_objects[i - 1] : -1);
             d->set_shadow_slot(rob->player_index);
             d->disp_flags = 5;
-            // The item work that would fill the item parts before it is not built yet.
-            d->rebuild();
         }
         rob->disp_ready = 1;
+        // The equipment fills the item parts and merges the shadow casters.
+        rob->item_work.apply_equip(rob->player_index);
         rob->reset_request = 0;
         if (rob->disp) rob->disp->tint.setup(rob->detail);
     }
@@ -526,6 +699,6 @@ void TaskRobDisp::disp()
         if (!rob || !(rob->state.flags0 & kRobActive)) continue;
         if (rob->disp) rob_disp_fighter_color(rob->chara_id, rob->state.action.drank_point, rob->disp->color);
         light_fighter(rob);
-        if (rob->disp) rob->disp->draw_parts();
+        if (rob->disp) rob->disp->disp();
     }
 }

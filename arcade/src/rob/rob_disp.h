@@ -67,6 +67,16 @@ public:
     void set_part(int32_t object, int32_t n);
     void set_body_part(int32_t n, int32_t object);
     void set_item_part(int32_t n, int32_t object);
+    // The held item: part n (15 to 30) takes the object but stays hidden, and `held` is drawn
+    // at the hand instead.
+    void set_item_part_ex(int32_t n, int32_t object, int32_t held);
+    // The texture replacements of the held item (none for a null list or a count of 0).
+    void set_item_list(const uint64_t* list, int32_t count);
+    void set_node_object(int32_t n, const uint64_t* list, int32_t count);
+    void set_node_value(int32_t n, int32_t value);
+    void set_node_points_a(int32_t n, const float* scale, const float* offset);
+    void set_node_points_b(int32_t n, const float* scale, const float* offset);
+    void set_node_transform(int32_t n, const float* position, const float* rotation, const float* scale);
     void set_node_shown(int32_t n, uint8_t shown);
     int32_t get_node_object(int32_t n) const;
     SkinDisp* get_part(int32_t n);
@@ -77,8 +87,17 @@ public:
     // The parts' secondary motion: one step (unless the time stops), or back to rest.
     void update_parts();
     void reset_parts();
-    // The parts in use entered with their entry flags (each part's own flags unless one-skin).
+    // The parts in use entered with their entry flags (each part's own flags unless one-skin),
+    // then the merged shadow casters (not with a one-skin costume).
     void draw_parts();
+    // Enters the fighter into the display lists: shadow point and floor, colour, held item,
+    // parts and merged shadow casters.
+    void disp();
+    // The held item at its hand bone; nothing without one or without the bone's matrix.
+    void draw_held_item();
+    // Where the held item sits: its bone's matrix times the hand's offset; false when there is
+    // no held item or its bone (or the bone's matrix) is missing.
+    bool held_item_matrix(prj::vecmath::Matrix4f* out);
     // The merged shadow casters: the eligible parts' objects merged in groups under 64 bones,
     // each with its own vertex buffer; a part whose own object uses 64 bones or more casts its
     // shadow in its own draw instead (bit 2 of its flags).
@@ -100,12 +119,15 @@ public:
     uint32_t matrix_count = 0;
 
     uint8_t time_stop = 0;         // stops the display's own time
-    int32_t held_hand = 0;         // 0 none, 1 or 2 the hand that holds the item
+    int32_t held_hand = 0;         // 1 right hand, 2 left hand, other values the item's own bone
+    std::vector<uint64_t> held_textures;
+    int32_t held_object = -1;
+    int32_t held_part = -1;
+    float entry_value = 0.0f;  // the object manager's per-entry value of the fighter's entries
     int32_t round_start_word = 0;
     uint8_t round_start_byte = 0;
     int32_t shadow_slot = -1;
     int32_t disp_flags = 5;
-    int32_t side_word = 0;  // display side: 0 none, 1, 2
     float wet = 0.0f;       // wetness of the clothes, 0 to 1, set every frame by the wet cloth effect
     float disp_vector[3] = {};    // kept in the short-replay record of each frame
     uint16_t vector_counter = 0;  // cleared when the short replay sets the vector
@@ -146,6 +168,10 @@ struct RobFighterLight {
     float intensity;  // the alpha of the diffuse colour (1, 1, 1, intensity)
 };
 RobFighterLight rob_fighter_light(int32_t chara, const float* bone, const float* light0);
+
+// Rewrites the bone indices of an object's skin against skeleton `skeleton`'s node list; names
+// the skeleton lacks keep their index.
+void remap_skin_bones(int32_t object, int32_t skeleton);
 
 // Fighter objects are entered with entry flag 0x100 while the first byte is set and 0x400 while
 // the second is (the loaded stage shows fighters in its reflection or refraction).
