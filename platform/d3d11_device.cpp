@@ -2078,6 +2078,19 @@ bool copy_formats(ResourceBase* a, ResourceBase* b)
 
 bool any_mapped(ResourceBase* r) { return std::find(r->mapped.begin(), r->mapped.end(), 1) != r->mapped.end(); }
 
+// Writes the texel once, then copies the filled part onto the rest in doubling steps: the
+// same bytes as one copy per texel, in few large copies. whole is a multiple of texel_bytes.
+void fill_texels(uint8_t* d, uint64_t whole, const uint8_t* texel, uint32_t texel_bytes)
+{
+    if (whole == 0) return;
+    std::memcpy(d, texel, texel_bytes);
+    for (uint64_t done = texel_bytes; done < whole;) {
+        const uint64_t n = std::min(done, whole - done);
+        std::memcpy(d + done, d, n);
+        done += n;
+    }
+}
+
 void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 {
     count("CopyResource");
@@ -2088,7 +2101,12 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
         dev->refuse("CopyResource: resources differ, are the same, immutable or mapped");
         return;
     }
-    d->bytes = s->bytes;
+    // Two distinct resources never overlap: one plain copy (a vector assignment would go
+    // through memmove, much slower under the sanitizers).
+    if (d->bytes.size() == s->bytes.size())
+        std::memcpy(d->bytes.data(), s->bytes.data(), s->bytes.size());
+    else
+        d->bytes = s->bytes;
 }
 
 void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
@@ -2193,20 +2211,10 @@ void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
             const uint64_t plane = r->plane(m);
             const uint32_t first_w = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? v.first_w : 0;
             const uint32_t w_count = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? v.w_count : 1;
-            // The first texel is written, then the filled part is copied onto the rest in
-            // doubling steps: the same bytes as one copy per texel, in few large copies.
             const uint64_t whole = slice - slice % texel_bytes;
             for (uint32_t k = 0; k < r->samples; ++k)
-                for (uint32_t z = first_w; z < first_w + w_count; ++z) {
-                    uint8_t* d = p + k * plane + z * slice;
-                    if (whole == 0) continue;
-                    std::memcpy(d, texel, texel_bytes);
-                    for (uint64_t done = texel_bytes; done < whole;) {
-                        const uint64_t n = std::min(done, whole - done);
-                        std::memcpy(d + done, d, n);
-                        done += n;
-                    }
-                }
+                for (uint32_t z = first_w; z < first_w + w_count; ++z)
+                    fill_texels(p + k * plane + z * slice, whole, texel, texel_bytes);
         }
     }
 }
@@ -2242,6 +2250,25 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags
         const uint32_t m = vr.first_mip;
         uint8_t* p = r->sub(m + s * r->mips);
         const uint64_t total = r->plane(m) * r->samples;
+        // A clear that sets every byte of the texel fills the level by doubling copies.
+        uint8_t texel[4];
+        uint32_t texel_bytes = 0;
+        if (f == DXGI_FORMAT_D32_FLOAT && clear_depth) {
+            std::memcpy(texel, &depth, 4);
+            texel_bytes = 4;
+        } else if (f == DXGI_FORMAT_D24_UNORM_S8_UINT && clear_depth && clear_stencil) {
+            const uint32_t w = unorm(depth, 24) | uint32_t(stencil) << 24;
+            std::memcpy(texel, &w, 4);
+            texel_bytes = 4;
+        } else if (f == DXGI_FORMAT_D16_UNORM && clear_depth) {
+            const uint16_t w = uint16_t(unorm(depth, 16));
+            std::memcpy(texel, &w, 2);
+            texel_bytes = 2;
+        }
+        if (texel_bytes == bytes) {
+            fill_texels(p, total - total % bytes, texel, bytes);
+            continue;
+        }
         for (uint64_t i = 0; i + bytes <= total; i += bytes) {
             uint8_t* t = p + i;
             if (f == DXGI_FORMAT_D32_FLOAT || f == DXGI_FORMAT_D32_FLOAT_S8X24_UINT) {

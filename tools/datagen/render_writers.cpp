@@ -140,7 +140,7 @@ Bytes shader_program_container(bool vertex)
         code.outputs.assign(std::begin(varyings), std::end(varyings));
         c.magic = "GSVS";
         c.signature[0] = test_support::signature_element(1, 0, 0x7, 0x7);
-        c.vertex_format = "P3";
+        c.vertex_format = "";  // the layout comes from the signature
     } else {
         code.stage = test_support::STAGE_PIXEL;
         code.inputs.assign(std::begin(varyings), std::end(varyings));
