@@ -12,15 +12,11 @@ void object_draw_frame_begin();
 
 #include <cstdint>
 
-// An object culling test of the entry state; null for none.
-using ObjectCullFunc = bool (*)(const void* object, const float* matrix);
-
 // Enters an object (object set << 16 | number) into the display lists with the current matrix.
 void entry_object_id(int32_t id);
-// The flag word, entry mode (0 to 2) and culling test copied into the following entries.
+// The flag word and entry mode (0 to 2) copied into the following entries.
 void set_object_entry_flags(uint32_t flags);
 void set_object_entry_mode(int32_t mode);
-void set_object_entry_cull(ObjectCullFunc cull);
 // The same with the colour (1, 1, 1, alpha).
 void entry_object_id_alpha(int32_t id, float alpha);
 // The draw routine of an object entered with entry_object_id_ex: its argument and the object's
