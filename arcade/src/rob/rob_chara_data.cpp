@@ -86,10 +86,11 @@ constexpr auto make_all_params(std::index_sequence<I...>)
 constexpr std::array<RobCharaParams, kRobCharaCount> kParams = make_all_params(std::make_index_sequence<kRobCharaCount>{});
 constexpr RobCharaParams kTestRowParams = make_params(0);
 
-// The stance records of the character assets: every stance is of kind 0. One table of a record
-// for each stance byte serves every character, so any stance the motion data names has one.
+// The stance records of the character assets: every stance is of kind 0 with its other words
+// 0. One table of a record for each stance byte serves every character, so any stance the
+// motion data names has one.
 constexpr int32_t kKamaeSlots = 256;
-constexpr RobKamaeRecord kPlainKamae{0};
+constexpr RobKamaeRecord kPlainKamae{0, {}};
 
 template <size_t... I>
 constexpr auto make_kamae_table(std::index_sequence<I...>)

@@ -8,11 +8,14 @@
 class RobImpl;
 struct RobColiShape;  // a collision-sphere table of the collision code
 
-// A stance record of a character. Its kind: 1 and 3 keep the stance over the actions that
-// otherwise end it; 2 and 3 make every hit on the fighter count as a juggle hit.
+// A stance record of a character, six words. Its kind: 1 and 3 keep the stance over the
+// actions that otherwise end it; 2 and 3 make every hit on the fighter count as a juggle hit.
+// The CPU controller reads words 2, 3 and 5 through the fighter's status snapshot.
 struct RobKamaeRecord {
     int32_t kind;
+    int32_t words[5];  // words 1 to 5
 };
+static_assert(sizeof(RobKamaeRecord) == 24);
 
 constexpr int32_t kRobCharaCount = 21;
 constexpr int32_t kRobCharaNone = 21;
