@@ -124,6 +124,9 @@ void block_attack(Ctx* c, const void* p, const MhdBlockItem*)
     }
     hit_word(s) = 0;
     hit_flags(s) = 0;
+    // The attack is live and not yet resolved.
+    s.head.attack_state |= 0x02u;
+    hit_check(s) &= uint8_t(~0x01u);
     if (mirrored(s)) {
         w.attack_kind2 = get_mirror_kind(w.attack_kind2);
         w.attack_angle = uint16_t(-w.attack_angle);
@@ -441,15 +444,16 @@ void block_reaction(Ctx* c, const void* p, const MhdBlockItem*)
 void block_74(Ctx* c, const void* p, const MhdBlockItem*) { c->work->b74_value = std::fabs(f32(p, 0)); }
 void block_75(Ctx* c, const void* p, const MhdBlockItem*) { c->work->b75_value = s16(p, 0); }
 
-void block_parts(Ctx* c, const void* p, const MhdBlockItem*)
+// The hit-stop requests: the payload is the 20-byte request record itself.
+void block_hit_stops(Ctx* c, const void* p, const MhdBlockItem*)
 {
-    for (MhdPart& part : c->work->parts) std::memcpy(&part, p, sizeof(part));
+    for (HitStopRequest& request : c->work->hit_stop) std::memcpy(&request, p, sizeof(request));
 }
 
 template <int Index>
-void block_part(Ctx* c, const void* p, const MhdBlockItem*)
+void block_hit_stop(Ctx* c, const void* p, const MhdBlockItem*)
 {
-    std::memcpy(&c->work->parts[Index], p, sizeof(MhdPart));
+    std::memcpy(&c->work->hit_stop[Index], p, sizeof(HitStopRequest));
 }
 
 void block_80(Ctx* c, const void* p, const MhdBlockItem*)
@@ -500,8 +504,8 @@ const MhdBlockHandler mhd_block_table[kMhdBlockTypes] = {
     block_61, block_jump, block_63, block_64, block_attack_sound, block_66, block_ctrl_value, block_68,
     block_69, block_70,
     nullptr,  // 71
-    block_72, block_reaction, block_74, block_75, block_parts, block_part<1>, block_part<2>,
-    block_part<3>, block_80, block_camera, block_82, block_83,
+    block_72, block_reaction, block_74, block_75, block_hit_stops, block_hit_stop<1>, block_hit_stop<2>,
+    block_hit_stop<3>, block_80, block_camera, block_82, block_83,
 };
 
 void run_mhd_block(MhdBlockContext* context, int32_t type, const MhdBlockItem* entry)
