@@ -104,7 +104,7 @@ void block_attack(Ctx* c, const void* p, const MhdBlockItem*)
     w.attack_kind2 = s16(p, 4);
     w.attack_kind = s16(p, 6);
     w.damage = u16(p, 8);
-    w.damage_scaled = uint16_t(scale_by_percent_plus(int16_t(w.damage), s.header.damage_mod));
+    w.damage_scaled = uint16_t(scale_by_percent_plus(int16_t(w.damage), damage_mod(s)));
     w.attack_word = s32(p, 12);
     w.attack_angle = u16(p, 16);
     w.reaction_type = s16(p, 18);
@@ -202,7 +202,7 @@ void block_throw(Ctx* c, const void* p, const MhdBlockItem*)
     RobState& s = *c->state;
     w.throw_a = s32(p, 0);
     w.throw_b = s32(p, 4);
-    const int16_t damage = scale_by_percent_plus(int16_t(u16(p, 8)), s.header.damage_mod);
+    const int16_t damage = scale_by_percent_plus(int16_t(u16(p, 8)), damage_mod(s));
     w.throw_damage = uint16_t(scale_by_one_and_quarter(damage, (action_word(s) & 0x100000) ? 1 : 0));
     const int16_t frame = s16(p, 10);
     w.throw_frame = frame < 0 ? w.attack_start : float(frame);
@@ -280,8 +280,8 @@ void block_distance_damage(Ctx* c, const void* p, const MhdBlockItem*)
     else
         result = lerp_damage(d, lo, lo_d, hi, hi_d);
     const int16_t truncated = int16_t(std::fmax(-32768.0f, std::fmin(32767.0f, std::trunc(result))));
-    w.damage_scaled = uint16_t(scale_by_percent_plus(truncated, s.header.damage_mod));
-    w.damage_alt = uint16_t(scale_by_percent_plus(int16_t(damage_b), s.header.damage_mod));
+    w.damage_scaled = uint16_t(scale_by_percent_plus(truncated, damage_mod(s)));
+    w.damage_alt = uint16_t(scale_by_percent_plus(int16_t(damage_b), damage_mod(s)));
 }
 
 void block_51(Ctx* c, const void* p, const MhdBlockItem*)
