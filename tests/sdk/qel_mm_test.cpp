@@ -121,6 +121,7 @@ TEST(QelMmSqrt, NegativeArgumentIsTheCheck)
     EXPECT_NE(log.text().find("qel_mm_xq128_implement(1496): (NRETAIL_ASSERT)"), std::string::npos);
 }
 
+#if KOVRA_OPTIMIZED
 TEST(QelMmVector, ChecksOfTheCollisionKernels)
 {
     sdk_test::LogCapture log;
@@ -158,6 +159,7 @@ TEST(QelMmVector, ChecksOfTheCollisionKernels)
             << c.line;
     }
 }
+#endif  // KOVRA_OPTIMIZED
 
 TEST(QelMmHalf, ConversionTable)
 {

@@ -62,6 +62,7 @@ double sqrt(double x);
 float4 normalize3(const float4& v);
 bool any_negative3(const float4& v);
 
+#if KOVRA_OPTIMIZED
 // Four-lane kernels of the collision library's primitive tests. The checks are non-retail
 // assertions of the vector-math header: rcp on any lane of the result not finite, div on x, y
 // or z of the quotient not finite; the value computed is returned when execution goes on.
@@ -74,6 +75,7 @@ float4 splat3();
 float4 normalize(float4 x);
 // The same, or the fallback whole for a zero vector; asserts only on x, y or z not finite.
 float4 normalize_or(float4 x, float4 fallback);
+#endif  // KOVRA_OPTIMIZED
 
 float half_to_float(uint16_t h);
 uint16_t float_to_half(float f);

@@ -450,6 +450,8 @@ float4 normalize3(const float4& v)
 
 bool any_negative3(const float4& v) { return v.x < 0 || v.y < 0 || v.z < 0; }
 
+#if KOVRA_OPTIMIZED
+
 namespace {
 
 bool finite3(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -492,6 +494,8 @@ float4 normalize_or(float4 x, float4 fallback)
     if (!std::isfinite(r)) return fallback;
     return {x.x * r, x.y * r, x.z * r, x.w * r};
 }
+
+#endif  // KOVRA_OPTIMIZED
 
 // ---- half floats --------------------------------------------------------------------------------
 
