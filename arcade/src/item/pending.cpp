@@ -79,7 +79,9 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-#include "arcade/src/item/item_table.h"
+#include "arcade/src/item/chritm_table.h"
+#include "arcade/src/item/equip_rules.h"
+#include "arcade/src/item/item_tex_size.h"
 
 // PENDING(item): no character item tables yet.
 void chritm_tables_set_names() {}
@@ -89,6 +91,33 @@ void chritm_tables_request() {}
 bool chritm_tables_parse() { return false; }
 // PENDING(item): no character item tables yet.
 void chritm_tables_release() {}
+// PENDING(item): no character item tables yet; no character has one.
+const RobItemTableInfo* chritm_table_of(int32_t) { return nullptr; }
+// PENDING(item): no character item tables yet; no items.
+uint32_t chritm_table_item_count(int32_t) { return 0; }
+// PENDING(item): no character item tables yet; no entries.
+RobItemTableEntry* chritm_table_entries(int32_t) { return nullptr; }
+// PENDING(item): no character item tables yet; the list stays as it is.
+void chritm_table_apply_info(int32_t, std::vector<uint32_t>&) {}
+// PENDING(item): no character item tables yet; no entry.
+const RobItemTableEntry* rob_item_entry(int32_t, int32_t) { return nullptr; }
+// PENDING(item): no character item tables yet; no slot.
+int32_t rob_item_slot(int32_t, int32_t) { return -1; }
+// PENDING(item): no character item tables yet; no part group.
+int32_t rob_item_part_group(int32_t, int32_t) { return -1; }
+// PENDING(item): no character item tables yet; the list stays as it is (emptied when asked).
+void rob_item_node_transforms(int32_t, int32_t, std::vector<RobItemNodeTransform>& list, bool clear)
+{
+    if (clear) list.clear();
+}
+// PENDING(item): no character item tables yet; every slot counts as required.
+bool rob_item_slot_required(int32_t, int32_t) { return true; }
+// PENDING(item): no equip rules yet; every list passes unchanged.
+bool item_equip_validate(int32_t, int32_t, int32_t*, const PlayerRecord*) { return true; }
+// PENDING(item): no texture size table yet.
+uint32_t item_texture_size(int32_t, int32_t) { return 0; }
+// PENDING(item): no texture size table yet.
+uint32_t costume_texture_size(int32_t, const int32_t*) { return 0; }
 // PENDING(item): no game item table yet.
 void item_table_reset() {}
 // PENDING(item): no game item table yet; nothing is requested.
@@ -156,11 +185,6 @@ void reset_item_owner_state() {}
 // PENDING(item): no reward table yet; no grant applies.
 bool grant_items_after_game(PlayerRecord*, PlayerRecord*, bool, bool) { return false; }
 
-#include "arcade/src/item/item_table.h"
-
-// PENDING(item): no character item tables yet; no character has one.
-const ChrItmTable* chritm_table_of(int32_t) { return nullptr; }
-
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_management.h"
@@ -186,8 +210,6 @@ void RobItemWork::set_equip(int32_t chara, const int32_t* ids, RobItemWork* work
 }
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
-// PENDING(item): no exclusion rules yet; every list passes.
-bool item_equip_validate(int32_t, int32_t, const int32_t*, const void*) { return true; }
 
 // PENDING(item): no item table yet; every item costs nothing.
 int32_t item_point_cost(int32_t, int32_t) { return 0; }
