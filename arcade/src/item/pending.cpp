@@ -74,11 +74,7 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-#include "arcade/src/item/equip_rules.h"
 #include "arcade/src/item/item_tex_size.h"
-
-// PENDING(item): no equip rules yet; every list passes unchanged.
-bool item_equip_validate(int32_t, int32_t, int32_t*, const PlayerRecord*) { return true; }
 // PENDING(item): no texture size table yet.
 uint32_t item_texture_size(int32_t, int32_t) { return 0; }
 // PENDING(item): no texture size table yet.
