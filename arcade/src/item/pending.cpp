@@ -74,11 +74,8 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-#include "arcade/src/item/item_tex_size.h"
-// PENDING(item): no texture size table yet.
-uint32_t item_texture_size(int32_t, int32_t) { return 0; }
-// PENDING(item): no texture size table yet.
-uint32_t costume_texture_size(int32_t, const int32_t*) { return 0; }
+#include "arcade/src/item/item_table.h"
+
 // PENDING(item): no game item table yet.
 void item_table_reset() {}
 // PENDING(item): no game item table yet; nothing is requested.
