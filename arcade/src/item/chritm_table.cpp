@@ -59,15 +59,20 @@ constexpr uint64_t kEntrySize = sizeof(RobItemTableEntry);
 constexpr uint64_t kRowSize = 4 * uint64_t(kEquipSlotCount);
 constexpr uint64_t kExtraSize = 100;
 
+// Per character, N lists of item numbers (by slot or by part group), with one reference count.
+template <int32_t N>
+struct ItemLists {
+    std::vector<int32_t> lists[kChritmCharaCount][N];
+    int32_t refs = 0;
+};
+
 struct ChritmState {
     RobItemTableSlot slots[kChritmCharaCount];
     NgItemBits ng_bits = {};
     ItemNameOverrides names[kChritmCharaCount];
     ItemPointOverrides points[kChritmCharaCount];
-    std::vector<int32_t> slot_lists[kChritmCharaCount][kEquipSlotCount];
-    int32_t slot_list_refs = 0;
-    std::vector<int32_t> group_lists[kChritmCharaCount][kPartGroupCount];
-    int32_t group_list_refs = 0;
+    ItemLists<kEquipSlotCount> by_slot;
+    ItemLists<kPartGroupCount> by_group;
 };
 
 ChritmState* g_chritm = nullptr;
@@ -557,62 +562,64 @@ void item_point_overrides_refresh()
     platform_fill_item_points(g_chritm->points);
 }
 
-void rob_item_slot_lists_build()
+namespace {
+
+// A build while built only counts; otherwise every loaded character's items go to the list that
+// `key` names (-1: none).
+template <int32_t N, class Key>
+void build_lists(ItemLists<N>& l, Key key)
 {
-    if (!g_chritm) return;
-    if (g_chritm->slot_list_refs > 0) {
-        ++g_chritm->slot_list_refs;
+    if (l.refs > 0) {
+        ++l.refs;
         return;
     }
     for (int32_t chara = 0; chara < kChritmCharaCount; ++chara) {
         const uint32_t count = chritm_table_item_count(chara);
         for (uint32_t item = 0; item < count; ++item) {
-            const int32_t slot = rob_item_slot(chara, int32_t(item));
-            if (slot >= 0 && slot < kEquipSlotCount) g_chritm->slot_lists[chara][slot].push_back(int32_t(item));
+            const int32_t k = key(chara, int32_t(item));
+            if (k >= 0 && k < N) l.lists[chara][k].push_back(int32_t(item));
         }
     }
-    g_chritm->slot_list_refs = 1;
+    l.refs = 1;
+}
+
+// The last release empties every list.
+template <int32_t N>
+void release_lists(ItemLists<N>& l)
+{
+    if (l.refs <= 0 || --l.refs > 0) return;
+    for (auto& lists : l.lists)
+        for (auto& list : lists) list.clear();
+}
+
+}  // namespace
+
+void rob_item_slot_lists_build()
+{
+    if (g_chritm) build_lists(g_chritm->by_slot, rob_item_slot);
 }
 
 void rob_item_slot_lists_release()
 {
-    if (!g_chritm || g_chritm->slot_list_refs <= 0) return;
-    if (--g_chritm->slot_list_refs > 0) return;
-    for (auto& lists : g_chritm->slot_lists)
-        for (auto& list : lists) list.clear();
+    if (g_chritm) release_lists(g_chritm->by_slot);
 }
 
 const std::vector<int32_t>* rob_item_slot_list(int32_t chara)
 {
-    return g_chritm && chara_in_range(chara) ? g_chritm->slot_lists[chara] : nullptr;
+    return g_chritm && chara_in_range(chara) ? g_chritm->by_slot.lists[chara] : nullptr;
 }
 
 void rob_item_group_lists_build()
 {
-    if (!g_chritm) return;
-    if (g_chritm->group_list_refs > 0) {
-        ++g_chritm->group_list_refs;
-        return;
-    }
-    for (int32_t chara = 0; chara < kChritmCharaCount; ++chara) {
-        const uint32_t count = chritm_table_item_count(chara);
-        for (uint32_t item = 0; item < count; ++item) {
-            const int32_t group = rob_item_part_group(chara, int32_t(item));
-            if (group >= 0) g_chritm->group_lists[chara][group].push_back(int32_t(item));
-        }
-    }
-    g_chritm->group_list_refs = 1;
+    if (g_chritm) build_lists(g_chritm->by_group, rob_item_part_group);
 }
 
 void rob_item_group_lists_release()
 {
-    if (!g_chritm || g_chritm->group_list_refs <= 0) return;
-    if (--g_chritm->group_list_refs > 0) return;
-    for (auto& lists : g_chritm->group_lists)
-        for (auto& list : lists) list.clear();
+    if (g_chritm) release_lists(g_chritm->by_group);
 }
 
 const std::vector<int32_t>* rob_item_group_list(int32_t chara)
 {
-    return g_chritm && chara_in_range(chara) ? g_chritm->group_lists[chara] : nullptr;
+    return g_chritm && chara_in_range(chara) ? g_chritm->by_group.lists[chara] : nullptr;
 }
