@@ -67,10 +67,11 @@ protected:
         root_.put_sample_files();
         ASSERT_TRUE(root_.start());
         const datagen::Bytes table = datagen::chritm_table_image(rules_table());
-        load_chritm_tables(root_.root(), datagen::chritm_archive_image({{datagen::chritm_member_name(0), table},
-                                                                         {datagen::chritm_member_name(1), table},
-                                                                         {datagen::chritm_member_name(2),
-                                                                          datagen::chritm_table_image(rules_table(false))}}),
+        const datagen::Bytes no_rows = datagen::chritm_table_image(rules_table(false));
+        load_chritm_tables(root_.root(),
+                           datagen::chritm_archive_image({{datagen::chritm_member_name(0), table},
+                                                          {datagen::chritm_member_name(1), table},
+                                                          {datagen::chritm_member_name(2), no_rows}}),
                            {0, 1, 2});
         MotionRoot::output();
         std::memset(record_.owned_items, 0, sizeof(record_.owned_items));

@@ -516,7 +516,10 @@ void rob_item_slots_of_group(int32_t group, std::vector<int32_t>& list)
         if (kSlotGroups[slot] == group) list.push_back(slot);
 }
 
-const char* rob_item_slot_name(int32_t slot) { return slot >= 0 && slot < kEquipSlotCount ? kSlotNames[slot] : nullptr; }
+const char* rob_item_slot_name(int32_t slot)
+{
+    return slot >= 0 && slot < kEquipSlotCount ? kSlotNames[slot] : nullptr;
+}
 
 int32_t is_ng_item(int32_t chara, int32_t item)
 {

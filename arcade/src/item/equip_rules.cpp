@@ -260,7 +260,8 @@ bool player_set_fix_points(int32_t set, const PlayerRecord* record, uint16_t* ou
     const int32_t costume = record->colour_costume[set];
     if (chara >= kChritmCharaCount || costume > 9) return false;
     int32_t total = 0;
-    for (int32_t slot = 0; slot < kEquipSlotCount; ++slot) total += item_point_cost(chara, record->equipment[set][slot]);
+    for (int32_t slot = 0; slot < kEquipSlotCount; ++slot)
+        total += item_point_cost(chara, record->equipment[set][slot]);
     if (total <= kPointLimit) return false;
     const int32_t* row = item_table(chara, costume);
     if (!row) return false;

@@ -69,8 +69,10 @@ uint32_t objset_texture_size(int32_t chara, int32_t objset)
 // An entry's size, computed once into its size cache.
 uint32_t entry_texture_size(int32_t chara, RobItemTableEntry& entry)
 {
-    if (entry.size_cache == 0)
-        entry.size_cache = int32_t(objset_texture_size(chara, entry.objset_a) + objset_texture_size(chara, entry.objset_b));
+    if (entry.size_cache == 0) {
+        const uint32_t size = objset_texture_size(chara, entry.objset_a) + objset_texture_size(chara, entry.objset_b);
+        entry.size_cache = int32_t(size);
+    }
     return uint32_t(entry.size_cache);
 }
 
