@@ -1,28 +1,10 @@
-// The game item table "./rom/gm_itm_tbl.farc", the character item tables and the item group index.
+// The game item table "./rom/gm_itm_tbl.farc" and the item group index.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Character item tables: member names, request, one parse step (true while not done), release.
-void chritm_tables_set_names();
-void chritm_tables_request();
-bool chritm_tables_parse();
-void chritm_tables_release();
-
-// A character's item table: a row count and a self-relative block of 96-byte rows (24 item ids
-// each); its last row belongs to costume 12.
-struct ChrItmTable {
-    int32_t row_count;
-    int32_t rows;
-};
-// The character's item table; null above 20.
-const ChrItmTable* chritm_table_of(int32_t chara);
-
-// The point cost of an item for a character.
-int32_t item_point_cost(int32_t chara, int32_t item);
 
 // ---- Game item table ----
 //

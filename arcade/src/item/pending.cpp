@@ -27,11 +27,6 @@ void create_rob_item_maps() {}
 void destroy_rob_item_maps() {}
 
 // PENDING(item): not built yet; nothing is created.
-void create_chritm_tables() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_chritm_tables() {}
-
-// PENDING(item): not built yet; nothing is created.
 void create_customize_menu_task() {}
 // PENDING(item): not built yet; nothing to destroy.
 void destroy_customize_menu_task() {}
@@ -69,17 +64,6 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-#include "arcade/src/item/item_table.h"
-
-// PENDING(item): no character item tables yet.
-void chritm_tables_set_names() {}
-// PENDING(item): no character item tables yet; nothing is requested.
-void chritm_tables_request() {}
-// PENDING(item): no character item tables yet; nothing is left to parse.
-bool chritm_tables_parse() { return false; }
-// PENDING(item): no character item tables yet.
-void chritm_tables_release() {}
-
 // PENDING(item): nothing constructed at load yet; to build: the item-owner record.
 void static_objects_item_owner() {}
 // PENDING(item): nothing constructed at load yet; to build: the customize::ItemMain task ("CUST_MAIN").
@@ -95,11 +79,6 @@ bool RobItemWork::has_item(const RobItemWork* work, int32_t item)
         if (id == item) return true;
     return false;
 }
-
-#include "arcade/src/item/item_table.h"
-
-// PENDING(item): no character item tables yet; no character has one.
-const ChrItmTable* chritm_table_of(int32_t) { return nullptr; }
 
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/rob/rob_disp.h"
@@ -126,11 +105,6 @@ void RobItemWork::set_equip(int32_t chara, const int32_t* ids, RobItemWork* work
 }
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
-// PENDING(item): no exclusion rules yet; every list passes.
-bool item_equip_validate(int32_t, int32_t, const int32_t*, const void*) { return true; }
-
-// PENDING(item): no item table yet; every item costs nothing.
-int32_t item_point_cost(int32_t, int32_t) { return 0; }
 
 #include "arcade/src/item/item_rewards.h"
 

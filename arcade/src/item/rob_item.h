@@ -34,5 +34,3 @@ public:
 
 // Clears the item scratch before an equipment list is checked.
 void item_scratch_clear();
-// False when the 24 ids break the exclusion rules of the character's equipment.
-bool item_equip_validate(int32_t chara, int32_t costume, const int32_t* ids, const void* record);
