@@ -19,7 +19,7 @@ using datagen::GmItmEntryIn;
 
 GmItmEntryIn entry(const std::string& id, const std::string& rarity, const std::string& flag = "0")
 {
-    return {{".id", id}, {".rarity", rarity}, {".flag", flag}};
+    return datagen::gm_itm_entry(id, rarity, flag);
 }
 
 void list(int32_t slot, std::vector<GmItmEntryIn> entries)
