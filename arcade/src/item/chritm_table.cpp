@@ -253,7 +253,9 @@ bool chritm_table_relocate(void* data, uint64_t size, int32_t chara)
     const auto* table = static_cast<const RobItemTableInfo*>(data);
     auto* entries = const_cast<RobItemTableEntry*>(target<RobItemTableEntry>(table->entries));
     const int32_t base = chara_in_range(chara) ? kNameBases[chara] : 0;
-    for (uint32_t i = 0; entries && i < table->item_count; ++i) entries[i].name_id += base;
+    // In 32 bits as the ids are stored: a name id at the top of the range wraps round.
+    for (uint32_t i = 0; entries && i < table->item_count; ++i)
+        entries[i].name_id = int32_t(uint32_t(entries[i].name_id) + uint32_t(base));
     return true;
 }
 
