@@ -9,6 +9,7 @@
 #include "arcade/src/item/item_systems.h"
 #include "arcade/src/item/item_table.h"
 #include "platform/kovra_platform.h"
+#include "port/file.h"
 #include "tests/support/boot_root.h"
 #include "tools/datagen/item_writers.h"
 
@@ -307,6 +308,10 @@ protected:
             ++*polls;
         }
         item_table_release_loader();
+        return debug_log();
+    }
+    static std::string debug_log()
+    {
         std::string log(kp_debug_output_size(), '\0');
         log.resize(kp_debug_output_copy(log.data(), log.size() + 1));
         return log;
@@ -357,11 +362,17 @@ TEST_F(GmItmTableLoad, AMissingMemberReadsAsEmptyAndTheStoppedLayerHoldsTheRest)
     auto members = datagen::sample_gm_itm_members();
     members.erase(members.begin() + kGmItmTalk);
     put("rom/gm_itm_tbl.farc", datagen::gm_itm_archive(members));
-    int32_t polls = 0;
-    const std::string log = load(&polls, 2000);
-    EXPECT_NE(log.find("file not found in farc. (gm_itm_talk.bin)"), std::string::npos) << log;
+    kp_debug_output_clear();
+    item_table_reset();
+    item_table_request();
+    for (int i = 0; i < 10000000 && !file_layer()->stopped; ++i) {
+        BootModule::file_pass();
+        item_table_poll();
+    }
+    ASSERT_TRUE(file_layer()->stopped);
+    for (int i = 0; i < kGmItmSlots; ++i) item_table_poll();
+    EXPECT_NE(debug_log().find("file not found in farc. (gm_itm_talk.bin)"), std::string::npos) << debug_log();
     EXPECT_EQ(gm_itm_chara_voice_count(0), 0);
-    EXPECT_EQ(polls, 2000);
     EXPECT_TRUE(item_table_poll());
 }
 
