@@ -163,6 +163,14 @@ void break_cmn_mottbl(datagen::Bytes& b)
     parc_fixture::put32(b, member + 8, 0x7FFFFFF0u);
 }
 
+// Turns the version of the item table's stored list members from "6.000" into "5.000".
+void replace_item_table_version(datagen::Bytes& b)
+{
+    const std::string key = "version=6.000";
+    for (size_t at = 0; at + key.size() <= b.size(); ++at)
+        if (std::equal(key.begin(), key.end(), b.begin() + std::ptrdiff_t(at))) b[at + 8] = '5';
+}
+
 // Points the costume rows of the archive's first character item table past the member's end.
 void break_chritm_table(datagen::Bytes& b)
 {
@@ -295,6 +303,11 @@ const Damage kDamages[] = {
      "LightTableProc::set_ibl_file: IBL file './rom/ibl/tst.ibl' is too short.\n", true},
     {"LightTextMissing", "kovra_data/rom/light_param/light_tst.txt", nullptr, 1, "", true},
     {"EnvmapCorrectionMissing", "kovra_data/rom/light_param/envmap_correct_tst.txt", nullptr, 1, "", true},
+    // The game item table: without it every list stays empty; a member of another version is
+    // reported and read anyway.
+    {"ItemTableMissing", "kovra_data/rom/gm_itm_tbl.farc", nullptr, 1, ">>>> not exist./rom/gm_itm_tbl.farc\n", true},
+    {"ItemTableOtherVersion", "kovra_data/rom/gm_itm_tbl.farc", replace_item_table_version, 1,
+     "gm_itm_capsule.bin version error !! (db_link:file)=(6.000,5.000)\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};
