@@ -12,6 +12,7 @@
 #include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/card/system_layer.h"
 #include "arcade/src/effect/effect.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/main/arcade_main.h"
 #include "arcade/src/match/dan.h"
@@ -166,14 +167,14 @@ bool VsWorld::has_item(int32_t side, int32_t item)
     const RobItemWork* work = robs() ? robs()->get_rob_item(side) : nullptr;
     return work && work->has_item(item);
 }
-const GmItmCharaItem* VsWorld::chara_items(int32_t chara, int32_t* count)
+const Auth3dItem* VsWorld::chara_items(int32_t chara, int32_t* count)
 {
-    *count = gm_itm_chara_item_count(chara);
-    return gm_itm_chara_items(chara);
+    *count = static_cast<int32_t>(gm_itm_auth_3d_count(chara));
+    return gm_itm_auth_3d_list(chara);
 }
-const GmItmVoice* VsWorld::chara_voices(int32_t chara, int32_t* count)
+const TalkItem* VsWorld::chara_voices(int32_t chara, int32_t* count)
 {
-    *count = gm_itm_chara_voice_count(chara);
+    *count = static_cast<int32_t>(gm_itm_chara_voice_count(chara));
     return gm_itm_chara_voices(chara);
 }
 int32_t VsWorld::scene_uid(const char* name) { return a3d::Auth3dManager::find_uid_by_name(name); }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "arcade/src/auth3d/auth3d.h"
-#include "arcade/src/item/rob_item.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs_task.h"
 #include "arcade/src/select/play_mode.h"
@@ -145,17 +145,17 @@ int32_t auth_choose_chara_scene(int32_t side, int32_t kind, int32_t variant, boo
         candidates[count++] = slots[i];
     }
     int32_t item_count = 0;
-    const GmItmCharaItem* items = world->chara_items(chara, &item_count);
+    const Auth3dItem* items = world->chara_items(chara, &item_count);
     const VersusState* versus = current_versus();
     const int32_t flag = kind == AUTH_WINNER ? 0 : 1;
     for (int32_t i = 0; items && i < kItemSlots; ++i) {
         for (int32_t n = 0; n < item_count; ++n) {
-            const GmItmCharaItem& entry = items[n];
-            if (entry.slot_number != i || entry.kind_flag != flag || entry.item_number >= kItemLimit) continue;
-            if (!owns_item(versus, side, entry.item_number) || !world->has_item(side, entry.item_number)) continue;
-            const int32_t uid = entry.name ? world->scene_uid(entry.name) : kNone;
+            const Auth3dItem& entry = items[n];
+            if (entry.cmd != i || entry.type != flag || entry.id >= kItemLimit) continue;
+            if (!owns_item(versus, side, entry.id) || !world->has_item(side, entry.id)) continue;
+            const int32_t uid = entry.file.empty() ? kNone : world->scene_uid(entry.file.c_str());
             if (uid < 0) continue;
-            slots[kBaseSlots + i] = {uid, static_cast<uint8_t>(kBaseSlots + i), entry.item_number};
+            slots[kBaseSlots + i] = {uid, static_cast<uint8_t>(kBaseSlots + i), entry.id};
             candidates[count++] = slots[kBaseSlots + i];
             break;
         }
@@ -288,9 +288,9 @@ bool auth_selection_is_item_scene(int32_t kind, int32_t side)
     const AuthSelectionEntry* entry = selection_entry(kind, side);
     if (!entry || entry->uid == kNone) return false;
     int32_t count = 0;
-    const GmItmCharaItem* items = vs_world()->chara_items(vs_world()->chara(side), &count);
+    const Auth3dItem* items = vs_world()->chara_items(vs_world()->chara(side), &count);
     for (int32_t n = 0; items && n < count; ++n)
-        if (items[n].name && vs_world()->scene_uid(items[n].name) == entry->uid) return true;
+        if (!items[n].file.empty() && vs_world()->scene_uid(items[n].file.c_str()) == entry->uid) return true;
     return false;
 }
 

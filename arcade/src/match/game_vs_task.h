@@ -9,8 +9,8 @@
 class PlayerRecord;
 class VersusState;
 class RobManagement;
-struct GmItmCharaItem;
-struct GmItmVoice;
+struct Auth3dItem;
+struct TalkItem;
 struct RobStartPos;
 
 // What the match drives outside itself: the two fighters, their equipment, the item table's
@@ -41,8 +41,8 @@ public:
     virtual int32_t fighter_count();
     virtual int32_t chara(int32_t side);
     virtual bool has_item(int32_t side, int32_t item);
-    virtual const GmItmCharaItem* chara_items(int32_t chara, int32_t* count);
-    virtual const GmItmVoice* chara_voices(int32_t chara, int32_t* count);
+    virtual const Auth3dItem* chara_items(int32_t chara, int32_t* count);
+    virtual const TalkItem* chara_voices(int32_t chara, int32_t* count);
     // The authored-scene uid of an item's scene name; -1 when unknown.
     virtual int32_t scene_uid(const char* name);
 

@@ -25,6 +25,7 @@
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_systems.h"
 #include "arcade/src/auth3d/auth3d.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/item/rob_item_view.h"
 
@@ -429,10 +430,10 @@ namespace {
 
 bool chara_has_item(int32_t chara, int32_t item)
 {
-    const GmItmCharaItem* items = gm_itm_chara_items(chara);
-    const int32_t count = gm_itm_chara_item_count(chara);
-    for (int32_t i = 0; items && i < count; ++i)
-        if (items[i].item_number == item) return true;
+    const Auth3dItem* items = gm_itm_auth_3d_list(chara);
+    const int64_t count = gm_itm_auth_3d_count(chara);
+    for (int64_t i = 0; items && i < count; ++i)
+        if (items[i].id == item) return true;
     return false;
 }
 
