@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/datagen/auth3d_writers.h"
+#include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/aet_writers.h"
@@ -402,6 +403,25 @@ void cuesheet_seeds()
     seed("cuesheet", "empty", datagen::cue_sheet_image({}));
 }
 
+// The character item tables: the sample member, and one with an object block that fills every
+// list, texts and extra records.
+void chritm_seeds()
+{
+    datagen::ChritmTableIn table = datagen::sample_chritm_table();
+    seed("chritm_table", "sample", datagen::chritm_table_image(table));
+    datagen::ChritmEntryIn& e = table.entries[1];
+    e.block.present = true;
+    e.block.pairs = {{5 << 16 | 1, 15}, {-1, -1}};
+    e.block.transforms.resize(2);
+    e.block.texture_pairs = {{1, 2}};
+    e.block.texture_records.resize(2);
+    e.text = "text";
+    e.icon_name = "ICON";
+    table.extra_count = 2;
+    table.entries[2].block = e.block;
+    seed("chritm_table", "full", datagen::chritm_table_image(table));
+}
+
 // The fighters' common motion table: the sample archive, and one with every variant-list form
 // (terminated by offset 0, by a negative threshold, and running to the member's end).
 void rob_seeds()
@@ -597,6 +617,7 @@ int main(int argc, char** argv)
     cloth_seeds();
     cuesheet_seeds();
     rob_seeds();
+    chritm_seeds();
     shader_seeds();
     sprite_seeds();
     fontmap_seeds();

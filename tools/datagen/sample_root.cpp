@@ -7,6 +7,7 @@
 
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/auth3d_writers.h"
+#include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
@@ -87,6 +88,9 @@ const std::vector<SampleFile>& sample_root_files()
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});
+        list.push_back({std::string(kDataPathPrefix) + "rom/chritm_tbl.farc",
+                        "character item tables: every character's but 19's, four items and three costume rows",
+                        sample_chritm_archive});
         // The stage of the stand-in select screen's match (stage 0): its field collision, its
         // cue sheet (the default row's) and its music (the same file for every kind).
         list.push_back({std::string(kDataPathPrefix) + "rom/STGTST_COLI.000.bin",

@@ -7,11 +7,6 @@ void create_item_scratch() {}
 void destroy_item_scratch() {}
 
 // PENDING(item): not built yet; nothing is created.
-void create_chritm_tables() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_chritm_tables() {}
-
-// PENDING(item): not built yet; nothing is created.
 void create_customize_menu_task() {}
 // PENDING(item): not built yet; nothing to destroy.
 void destroy_customize_menu_task() {}
@@ -49,39 +44,9 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-#include "arcade/src/item/chritm_table.h"
 #include "arcade/src/item/equip_rules.h"
 #include "arcade/src/item/item_tex_size.h"
 
-// PENDING(item): no character item tables yet.
-void chritm_tables_set_names() {}
-// PENDING(item): no character item tables yet; nothing is requested.
-void chritm_tables_request() {}
-// PENDING(item): no character item tables yet; nothing is left to parse.
-bool chritm_tables_parse() { return false; }
-// PENDING(item): no character item tables yet.
-void chritm_tables_release() {}
-// PENDING(item): no character item tables yet; no character has one.
-const RobItemTableInfo* chritm_table_of(int32_t) { return nullptr; }
-// PENDING(item): no character item tables yet; no items.
-uint32_t chritm_table_item_count(int32_t) { return 0; }
-// PENDING(item): no character item tables yet; no entries.
-RobItemTableEntry* chritm_table_entries(int32_t) { return nullptr; }
-// PENDING(item): no character item tables yet; the list stays as it is.
-void chritm_table_apply_info(int32_t, std::vector<uint32_t>&) {}
-// PENDING(item): no character item tables yet; no entry.
-const RobItemTableEntry* rob_item_entry(int32_t, int32_t) { return nullptr; }
-// PENDING(item): no character item tables yet; no slot.
-int32_t rob_item_slot(int32_t, int32_t) { return -1; }
-// PENDING(item): no character item tables yet; no part group.
-int32_t rob_item_part_group(int32_t, int32_t) { return -1; }
-// PENDING(item): no character item tables yet; the list stays as it is (emptied when asked).
-void rob_item_node_transforms(int32_t, int32_t, std::vector<RobItemNodeTransform>& list, bool clear)
-{
-    if (clear) list.clear();
-}
-// PENDING(item): no character item tables yet; every slot counts as required.
-bool rob_item_slot_required(int32_t, int32_t) { return true; }
 // PENDING(item): no equip rules yet; every list passes unchanged.
 bool item_equip_validate(int32_t, int32_t, int32_t*, const PlayerRecord*) { return true; }
 // PENDING(item): no texture size table yet.
@@ -101,9 +66,6 @@ void static_objects_customize() {}
 
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
-
-// PENDING(item): no item table yet; every item costs nothing.
-int32_t item_point_cost(int32_t, int32_t) { return 0; }
 
 #include "arcade/src/item/item_systems.h"
 #include "arcade/src/item/item_table.h"

@@ -1,0 +1,237 @@
+// A fighter dressed from an equipment list through a loaded character item table: body parts,
+// item parts (fixed, extra, special), body replacements, skin values, hide flags from the item
+// flags, the texture changes handed to the parts; and the objsets of the equipment requested,
+// polled and released as the fighter loader drives them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arcade/src/item/chritm_table.h"
+#include "arcade/src/item/rob_item.h"
+#include "arcade/src/objset/objset.h"
+#include "arcade/src/objset/skin_disp.h"
+#include "arcade/src/render/texture.h"
+#include "arcade/src/rob/rob_chara_data.h"
+#include "arcade/src/rob/rob_disp.h"
+#include "fw/prj/vecmath/matrix4f.h"
+#include "tests/objset/objset_fixture.h"
+#include "tools/datagen/chritm_writers.h"
+
+namespace {
+
+constexpr uint32_t kItemSet = 40;
+constexpr int32_t obj(int32_t number) { return int32_t(kItemSet << 16) | number; }
+
+enum : int32_t { kHair = 1, kBand = 2, kPants = 3, kGloves = 4, kSkin = 5, kNothing = 6, kOuter = 7 };
+
+// Character 0's items: hair with hide flag 0 (fixed part 15); a headband with a node transform
+// and a texture pair (extra part 18); trousers replacing body parts 10 and 13 (fixed part 17);
+// gloves adding special part 104 (extra part 19), which the trousers hide again; a skin item
+// with two vectors; an item that shows nothing; an outer garment from a second objset.
+datagen::ChritmTableIn dress_table()
+{
+    datagen::ChritmTableIn t;
+    t.entries.resize(8);
+    t.entries[0].kind = -1;
+    auto item = [&](int32_t n, int32_t kind, uint32_t display, int32_t slot,
+                    std::vector<std::array<int32_t, 2>> pairs) -> datagen::ChritmEntryIn& {
+        datagen::ChritmEntryIn& e = t.entries[size_t(n)];
+        e.kind = kind;
+        e.display_flags = display;
+        e.slot = slot;
+        e.objset_a = int32_t(kItemSet);
+        e.block.present = true;
+        e.block.pairs = std::move(pairs);
+        return e;
+    };
+    item(kHair, 0, 0x1 | 0x80, 1, {{obj(3), -1}});
+    datagen::ChritmEntryIn& band = item(kBand, 0, 0x1 | 0x2 | 0x4 | 0x100, 2, {{obj(4), -1}});
+    datagen::ChritmTransformIn transform;
+    transform.slot = 2;
+    transform.item = kBand;
+    band.block.transforms = {transform};
+    band.block.texture_pairs = {{0x123, 0x456}};
+    item(kPants, 1, 0x1, 19, {{obj(5), 10}, {obj(6), 13}});
+    item(kGloves, 1, 0x1 | 0x400, 14, {{obj(7), 104}});
+    datagen::ChritmEntryIn& skin = item(kSkin, 0, 0, 23, {});
+    datagen::ChritmTextureRecordIn a, b;
+    a.params = {0.5f, 0.25f, 0.125f, 1, 2, 3};
+    b.params = {4, 5, 6, 7, 8, 9};
+    skin.block.texture_records = {a, b};
+    item(kNothing, 3, 0x1, 3, {{obj(8), -1}});
+    item(kOuter, 0, 0x1, 10, {{obj(9), -1}}).objset_b = 41;
+    return t;
+}
+
+class ItemRoot : public ObjsetRoot {
+public:
+    bool start()
+    {
+        datagen::ObjFileIn file = datagen::obj_simple_file(3, 4);
+        datagen::ObjObjectIn second = file.objects[0];
+        second.number = 4;
+        file.objects.push_back(second);
+        file.texture_ids = {0x123, 0x456};
+        put("obj_db.bin", datagen::objset_db_image({{"ITEM_SET", kItemSet, "item_obj.bin", "item_tex.bin", ""},
+                                                    {"ITEM_SET_B", 41, "item_obj.bin", "item_tex.bin", ""}}));
+        put("item_obj.bin", datagen::obj_file_image(file));
+        put("item_tex.bin", datagen::texture_set_image({{}, {8, 8, 6, 2, false}}));
+        root().put("rom/chritm_tbl.farc",
+                   datagen::chritm_archive_image({{datagen::chritm_member_name(0), datagen::chritm_table_image(dress_table())}}));
+        if (!ObjsetRoot::start()) return false;
+        chritm_tables_set_names();
+        chritm_table_request_one(0, 0);
+        for (int i = 0; i < 100000 && chritm_tables_parse(); ++i) file_pass();
+        objset_output();
+        return chritm_table_of(0) != nullptr;
+    }
+};
+
+struct DressSkeleton {
+    prj::vecmath::Matrix4f matrices[2];
+    Node nodes[2];
+    DressSkeleton()
+    {
+        for (int i = 0; i < 2; ++i) nodes[i].matrix = nodes[i].saved_matrix = &matrices[i];
+    }
+};
+
+class RobItemDressTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root_ = std::make_unique<ItemRoot>();
+        started_ = root_->start();
+    }
+    static void TearDownTestSuite() { root_.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started_);
+        disp_.set_skeleton(skeleton_.nodes, 2, 2);
+        objset_output();
+    }
+    void wear(std::initializer_list<std::pair<int32_t, int32_t>> slots)
+    {
+        int32_t list[24] = {};
+        for (const auto& [slot, item] : slots) list[slot] = item;
+        work_.set_equip(0, list, nullptr);
+    }
+
+    static inline std::unique_ptr<ItemRoot> root_;
+    static inline bool started_ = false;
+    DressSkeleton skeleton_;
+    RobDisp disp_;
+    RobItemWork work_;
+};
+
+TEST_F(RobItemDressTest, EquipmentDressesTheDisplay)
+{
+    // The objsets first, so that the texture pair finds its textures.
+    wear({{1, kHair}, {2, kBand}, {3, kNothing}, {14, kGloves}, {19, kPants}, {23, kSkin}});
+    EXPECT_NE(objset_output().find("+++ equip (" + std::string(get_chara_short_code(0)) +
+                                   ") [  0,  1,  2,  6,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  4,  0,  0,  0,  0,  3,"
+                                   "  0,  0,  0,  5,]\n"),
+              std::string::npos);
+    work_.request_objsets();
+    ASSERT_TRUE(ObjsetRoot::poll(kItemSet));
+    EXPECT_FALSE(work_.poll_objsets());
+
+    work_.apply_equip_to(&disp_);
+    const RobCharaData* row = get_chara_data_row(0);
+    ASSERT_NE(row, nullptr);
+    for (int32_t part = 1; part <= 14; ++part) {
+        const int32_t expected = part == 10 || part == 13 ? -1 : row->part_objects[part - 1];
+        EXPECT_EQ(disp_.get_node_object(part), expected) << part;
+    }
+    // Hair in its fixed part, the band in the first extra part, the trousers' first object in
+    // theirs; the gloves' special part 19 is emptied again by the trousers.
+    EXPECT_EQ(disp_.get_node_object(15), obj(3));
+    EXPECT_EQ(disp_.get_node_object(16), -1);
+    EXPECT_EQ(disp_.get_node_object(17), obj(5));
+    EXPECT_EQ(disp_.get_node_object(18), obj(4));
+    EXPECT_EQ(disp_.get_node_object(19), -1);
+    EXPECT_EQ(disp_.get_node_object(20), -1);
+
+    // Hide flags 0, 1 and 2 from item flag bits 7, 8 and 10 on the parts of the item's objects.
+    EXPECT_EQ(disp_.part_flags[15] & 7u, 1u);
+    EXPECT_EQ(disp_.part_flags[18] & 7u, 2u);
+    EXPECT_EQ(disp_.part_flags[19] & 7u, 4u);
+
+    // The skin item's vectors on every part that holds an object.
+    const SkinColour& c = disp_.get_part(18)->colour;
+    EXPECT_EQ(c.disabled, 0);
+    EXPECT_FLOAT_EQ(c.scale1[0], 0.5f);
+    EXPECT_FLOAT_EQ(c.offset1[2], 3.0f);
+    EXPECT_FLOAT_EQ(c.scale2[1], 5.0f);
+    EXPECT_FLOAT_EQ(c.offset2[0], 7.0f);
+    EXPECT_FLOAT_EQ(disp_.get_part(1)->colour.scale1[1], 0.25f);
+
+    // The band's texture pair on its part; the maps of one apply are gone.
+    EXPECT_EQ(disp_.get_part(18)->texture_changes, (std::vector<uint64_t>{0x0000045600000123ull}));
+    std::vector<TexChange> pairs;
+    work_.texture_change_pairs(kBand, pairs);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].replacement, 0x456u);
+    EXPECT_TRUE(work_.object_parts.empty());
+    EXPECT_TRUE(work_.special_parts.empty());
+    EXPECT_TRUE(work_.node_texture_items.empty());
+
+    // A character without table keeps its body parts and loses its items.
+    work_.chara_id = 19;
+    work_.apply_equip_to(&disp_);
+    EXPECT_EQ(disp_.get_node_object(10), get_chara_data_row(19) ? get_chara_data_row(19)->part_objects[9] : -1);
+    for (int32_t part = 15; part <= 30; ++part) EXPECT_EQ(disp_.get_node_object(part), -1) << part;
+    work_.chara_id = 0;
+    work_.release_all();
+    EXPECT_NE(objset_output().find("--- free objset [ITEM_SET]\n"), std::string::npos);
+}
+
+TEST_F(RobItemDressTest, ObjsetsFollowTheEquipment)
+{
+    wear({{1, kHair}, {10, kOuter}});
+    work_.request_objsets();
+    std::string log = objset_output();
+    EXPECT_NE(log.find("--- req  objset [ITEM_SET]\n"), std::string::npos);
+    EXPECT_NE(log.find("--- req  objset [ITEM_SET_B]\n"), std::string::npos);
+    EXPECT_EQ(work_.requested[1], kHair);
+    EXPECT_EQ(work_.requested[10], kOuter);
+    for (int i = 0; i < 20000 && work_.poll_objsets(); ++i) BootModule::file_pass();
+    EXPECT_FALSE(work_.poll_objsets());
+    // Requesting again asks for nothing new.
+    work_.request_objsets();
+    EXPECT_EQ(objset_output().find("--- req"), std::string::npos);
+
+    // The outer garment taken off: only its objsets are released (set A stays with the hair).
+    work_.set_slot(10, 0);
+    work_.release_changed();
+    log = objset_output();
+    EXPECT_NE(log.find("--- free objset [ITEM_SET_B]\n"), std::string::npos);
+    EXPECT_EQ(log.find("--- free objset [ITEM_SET]\n"), std::string::npos);
+    EXPECT_EQ(work_.requested[10], 0);
+    EXPECT_EQ(work_.requested[1], kHair);
+    work_.release_all();
+    EXPECT_NE(objset_output().find("--- free objset [ITEM_SET]\n"), std::string::npos);
+    EXPECT_EQ(work_.requested[1], 0);
+}
+
+TEST_F(RobItemDressTest, SingleItemsGoToTheirSlots)
+{
+    work_.put_item(0, kPants, nullptr);
+    work_.put_item(0, kGloves, nullptr);
+    EXPECT_EQ(work_.item_ids[19], kPants);
+    EXPECT_EQ(work_.slot_item(kGloves), kGloves);
+    EXPECT_TRUE(work_.has_item(kPants));
+    work_.remove_item(0, kPants, nullptr);
+    EXPECT_EQ(work_.item_ids[19], 0);
+    EXPECT_FALSE(work_.has_item(kPants));
+    work_.put_item_in_slot(99);  // no entry
+    work_.put_item_in_slot(0);
+    EXPECT_EQ(work_.slot_item(99), 0);
+    EXPECT_EQ(work_.item_part_group(kGloves), 3);
+    EXPECT_EQ(work_.item_slot(kSkin), 23);
+}
+
+}  // namespace
