@@ -13,10 +13,12 @@
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/objset/skin_disp.h"
+#include "arcade/src/render/image_filter.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "fw/prj/vecmath/matrix4f.h"
+#include "sl/qel_sl_relative_ptr.h"
 #include "tests/objset/objset_fixture.h"
 #include "tools/datagen/chritm_writers.h"
 
@@ -232,6 +234,74 @@ TEST_F(RobItemDressTest, SingleItemsGoToTheirSlots)
     EXPECT_EQ(work_.slot_item(99), 0);
     EXPECT_EQ(work_.item_part_group(kGloves), 3);
     EXPECT_EQ(work_.item_slot(kSkin), 23);
+}
+
+// An entry with the texture pairs and records of a test.
+datagen::Bytes texture_entry_table(uint32_t display, std::vector<std::array<uint32_t, 2>> pairs,
+                                   std::vector<datagen::ChritmTextureRecordIn> records)
+{
+    datagen::ChritmTableIn t;
+    t.entries.resize(2);
+    t.entries[1].kind = 0;
+    t.entries[1].slot = 2;
+    t.entries[1].display_flags = display;
+    t.entries[1].block.present = true;
+    t.entries[1].block.texture_pairs = std::move(pairs);
+    t.entries[1].block.texture_records = std::move(records);
+    return datagen::chritm_table_image(t);
+}
+
+TEST_F(RobItemDressTest, TextureRecordsMakeFilteredCopiesOwnedByTheItem)
+{
+    request_objset(kItemSet, 0);
+    ASSERT_TRUE(ObjsetRoot::poll(kItemSet));
+    datagen::ChritmTextureRecordIn filtered, plain, missing;
+    filtered.texture_id = 0x456;
+    filtered.flags = 1;
+    plain.texture_id = 0x123;
+    missing.texture_id = 0x999;
+    // The member is relocated in place, so it lives as long as the test.
+    datagen::Bytes records = texture_entry_table(0x8, {}, {filtered, plain, missing});
+    ASSERT_TRUE(chritm_table_relocate(records.data(), records.size(), 0));
+    const auto* info = reinterpret_cast<const RobItemTableInfo*>(records.data());
+    const RobItemTableEntry* entry = qel::sl::relative_ptr_get<const RobItemTableEntry>(&info->entries) + 1;
+
+    const int32_t requests = imgf_request_count();
+    work_.build_item_textures(1, entry);
+    EXPECT_NE(objset_output().find("Can't find texture [0x00000999]\n"), std::string::npos);
+    const std::vector<RobItemTXHD>& list = work_.item_textures.at(1);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].source, get_texture(0x456));
+    ASSERT_NE(list[0].replacement, nullptr);
+    EXPECT_NE(list[0].replacement, get_texture(0x456));
+    EXPECT_TRUE(list[0].owned);
+    EXPECT_EQ(list[0].replacement->id & 0xF0000000u, kTextureIdUnique);
+    EXPECT_EQ(imgf_request_count(), requests + 1);  // the filter runs on the copy later
+    EXPECT_EQ(list[1].replacement, get_texture(0x123));
+    EXPECT_FALSE(list[1].owned);
+    imgf_clear_requests();
+    const uint32_t copy = list[0].replacement->id;
+    work_.release_textures();
+    EXPECT_EQ(get_texture(copy), nullptr);
+    EXPECT_TRUE(work_.item_textures.empty());
+
+    // With bit 2 as well, record i shows the replacement of pair i.
+    datagen::Bytes swapped = texture_entry_table(0xC, {{0x10, 0x456}}, {plain});
+    ASSERT_TRUE(chritm_table_relocate(swapped.data(), swapped.size(), 0));
+    info = reinterpret_cast<const RobItemTableInfo*>(swapped.data());
+    work_.build_item_textures(1, qel::sl::relative_ptr_get<const RobItemTableEntry>(&info->entries) + 1);
+    ASSERT_EQ(work_.item_textures.at(1).size(), 1u);
+    EXPECT_EQ(work_.item_textures.at(1)[0].source, get_texture(0x123));
+    EXPECT_EQ(work_.item_textures.at(1)[0].replacement, get_texture(0x456));
+    work_.release_textures();
+
+    // Neither bit 2 nor bit 3: nothing is built, pairs or not.
+    datagen::Bytes none = texture_entry_table(0x1, {{0x123, 0x456}}, {});
+    ASSERT_TRUE(chritm_table_relocate(none.data(), none.size(), 0));
+    info = reinterpret_cast<const RobItemTableInfo*>(none.data());
+    work_.build_item_textures(1, qel::sl::relative_ptr_get<const RobItemTableEntry>(&info->entries) + 1);
+    EXPECT_TRUE(work_.item_textures.empty());
+    free_objset(kItemSet);
 }
 
 }  // namespace
