@@ -6,7 +6,6 @@
 
 #include "arcade/src/item/rob_item_view.h"
 #include "arcade/src/objset/objset.h"
-#include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_management.h"
@@ -223,8 +222,7 @@ void RobItemWork::release_item(int32_t item)
     each_objset(request_chara, item, free_objset);
     auto it = item_textures.find(item);
     if (it == item_textures.end()) return;
-    for (RobItemTXHD& r : it->second)
-        if (r.owned) release_texture(r.replacement);
+    release_owned(it->second);
     item_textures.erase(it);
 }
 
@@ -352,22 +350,32 @@ void RobItemWork::set_body_parts(RobDisp* disp)
     extra_count = 0;
 }
 
+namespace {
+
+// Calls f(slot, item, entry) for each of the slots whose item the attach passes place.
+template <size_t N, typename F>
+void each_placed_item(int32_t chara, const int32_t* items, const int32_t (&slots)[N], F f)
+{
+    for (int32_t slot : slots) {
+        const RobItemTableEntry* entry = worn_entry(chara, items[slot]);
+        if (entry && entry->kind != kKindNothing && (entry->display_flags & kPlaceObjects)) f(slot, items[slot], entry);
+    }
+}
+
+}  // namespace
+
 void RobItemWork::attach_phase2_all(RobDisp* disp, const int32_t* items)
 {
-    for (int32_t slot : kPhase2Slots) {
-        const RobItemTableEntry* entry = worn_entry(chara_id, items[slot]);
-        if (entry && entry->kind != kKindNothing && (entry->display_flags & kPlaceObjects))
-            set_obj_phase2(disp, items[slot], entry, slot);
-    }
+    each_placed_item(chara_id, items, kPhase2Slots, [&](int32_t slot, int32_t item, const RobItemTableEntry* entry) {
+        set_obj_phase2(disp, item, entry, slot);
+    });
 }
 
 void RobItemWork::attach_phase3_all(RobDisp* disp, const int32_t* items)
 {
-    for (int32_t slot : kPhase3Slots) {
-        const RobItemTableEntry* entry = worn_entry(chara_id, items[slot]);
-        if (entry && entry->kind != kKindNothing && (entry->display_flags & kPlaceObjects))
-            set_obj_phase3(disp, items[slot], entry);
-    }
+    each_placed_item(chara_id, items, kPhase3Slots, [&](int32_t, int32_t item, const RobItemTableEntry* entry) {
+        set_obj_phase3(disp, item, entry);
+    });
 }
 
 void RobItemWork::place_textures(RobDisp* disp, int32_t item, const RobItemTableEntry* entry, int32_t part,

@@ -33,14 +33,14 @@ std::vector<uint64_t> packed(const std::vector<TexChange>& list)
     return out;
 }
 
-void release_owned(std::vector<RobItemTXHD>& list)
+}  // namespace
+
+void rob_item::release_owned(std::vector<RobItemTXHD>& list)
 {
     for (RobItemTXHD& r : list)
         if (r.owned) release_texture(r.replacement);
     list.clear();
 }
-
-}  // namespace
 
 TEXTURE* rob_item::new_texture_copy(const TEXTURE* source)
 {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "arcade/src/item/chritm_table.h"
+#include "arcade/src/item/rob_item.h"
 
 struct TEXTURE;
 
@@ -46,5 +48,7 @@ const RobItemTableEntry* worn_entry(int32_t chara, int32_t item);
 // A copy of a texture under a new unique id; null for none or a texture that is not
 // two-dimensional.
 TEXTURE* new_texture_copy(const TEXTURE* source);
+// Releases the textures the list owns and empties it.
+void release_owned(std::vector<RobItemTXHD>& list);
 
 }  // namespace rob_item
