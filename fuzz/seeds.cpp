@@ -15,6 +15,7 @@
 #include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/font_writers.h"
 #include "tools/datagen/gzip_member.h"
+#include "tools/datagen/item_writers.h"
 #include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
@@ -597,6 +598,21 @@ void objset_seeds()
     seed("objset_texture", "four", datagen::texture_set_image({{}, {8, 8, 6, 3, false}, {4, 4, 2, 1, true}, {16, 2, 9, 2, false}}));
 }
 
+// The item table's members, each behind the byte of its slot.
+void gm_itm_seeds()
+{
+    const auto members = datagen::sample_gm_itm_members();
+    for (size_t slot = 0; slot < members.size(); ++slot) {
+        Bytes input{uint8_t(slot)};
+        input.insert(input.end(), members[slot].second.begin(), members[slot].second.end());
+        seed("gm_itm_table", members[slot].first, input);
+    }
+    const std::string patch = datagen::gm_itm_list_text({}, "1.000");
+    Bytes input{uint8_t(13)};
+    input.insert(input.end(), patch.begin(), patch.end());
+    seed("gm_itm_table", "diff.txt", input);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -624,5 +640,6 @@ int main(int argc, char** argv)
     render_seeds();
     objset_seeds();
     auth3d_seeds();
+    gm_itm_seeds();
     return 0;
 }

@@ -173,6 +173,14 @@ void break_chritm_table(datagen::Bytes& b)
     parc_fixture::put32(b, member + 16, 0x7FFFFFF0u);
 }
 
+// Turns the version of the item table's stored list members from "6.000" into "5.000".
+void replace_item_table_version(datagen::Bytes& b)
+{
+    const std::string key = "version=6.000";
+    for (size_t at = 0; at + key.size() <= b.size(); ++at)
+        if (std::equal(key.begin(), key.end(), b.begin() + std::ptrdiff_t(at))) b[at + 8] = '5';
+}
+
 // A data archive that cannot be opened leaves the data path to the disk: the open is not
 // checked and nothing is logged about it; the motion data it held is then missing, so the data
 // boot never becomes ready (the bone database's poll waits). A damaged motion database, motion
@@ -295,6 +303,11 @@ const Damage kDamages[] = {
      "LightTableProc::set_ibl_file: IBL file './rom/ibl/tst.ibl' is too short.\n", true},
     {"LightTextMissing", "kovra_data/rom/light_param/light_tst.txt", nullptr, 1, "", true},
     {"EnvmapCorrectionMissing", "kovra_data/rom/light_param/envmap_correct_tst.txt", nullptr, 1, "", true},
+    // The game item table: without it every list stays empty; a member of another version is
+    // reported and read anyway.
+    {"ItemTableMissing", "kovra_data/rom/gm_itm_tbl.farc", nullptr, 1, ">>>> not exist./rom/gm_itm_tbl.farc\n", true},
+    {"ItemTableOtherVersion", "kovra_data/rom/gm_itm_tbl.farc", replace_item_table_version, 1,
+     "gm_itm_capsule.bin version error !! (db_link:file)=(6.000,5.000)\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

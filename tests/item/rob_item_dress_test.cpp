@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/item/chritm_table.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/objset/skin_disp.h"
@@ -17,10 +19,13 @@
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
+#include "arcade/src/rob/rob_management.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "sl/qel_sl_relative_ptr.h"
 #include "tests/objset/objset_fixture.h"
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
+#include "tools/datagen/item_writers.h"
 
 namespace {
 
@@ -84,6 +89,10 @@ public:
         root().put("rom/chritm_tbl.farc",
                    datagen::chritm_archive_image({{datagen::chritm_member_name(0), datagen::chritm_table_image(dress_table())}}));
         if (!ObjsetRoot::start()) return false;
+        // The set's textures by name, for the word items.
+        put("tex_db.bin", datagen::tex_db_image({{0x123, "ITEM_TEX_A"}, {0x456, "ITEM_TEX_B"}}));
+        texdb_request();
+        for (int i = 0; i < 20000 && texdb_poll(); ++i) file_pass();
         chritm_tables_set_names();
         chritm_table_request_one(0, 0);
         for (int i = 0; i < 100000 && chritm_tables_parse(); ++i) file_pass();
@@ -302,6 +311,129 @@ TEST_F(RobItemDressTest, TextureRecordsMakeFilteredCopiesOwnedByTheItem)
     work_.build_item_textures(1, qel::sl::relative_ptr_get<const RobItemTableEntry>(&info->entries) + 1);
     EXPECT_TRUE(work_.item_textures.empty());
     free_objset(kItemSet);
+}
+
+// Reads a list member of the game item table from its text.
+void parse_item_list(int32_t kind, const std::vector<datagen::GmItmBlockIn>& blocks)
+{
+    const std::string text = datagen::gm_itm_list_text(blocks);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    item_table_parse_member(kind, bytes.data(), bytes.size());
+}
+
+datagen::GmItmEntryIn word_entry(int32_t item, std::vector<std::array<const char*, 3>> words)
+{
+    datagen::GmItmEntryIn e{{".id", std::to_string(item)}, {".rarity", "NONE"}, {".flag", "0"}};
+    e.push_back({".word_item.info_list_length", std::to_string(words.size())});
+    for (size_t k = 0; k < words.size(); ++k) {
+        const std::string key = ".word_item.info_list." + std::to_string(k);
+        e.push_back({key + ".type", words[k][0]});
+        e.push_back({key + ".font", words[k][1]});
+        e.push_back({key + ".tex_id", words[k][2]});
+    }
+    return e;
+}
+
+TEST_F(RobItemDressTest, WordsPrintOverEarlierChangesOfTheirTexture)
+{
+    item_table_reset();
+    // The band's ring name and team name go onto the texture its pair replaces; a word of an
+    // unknown type and font, and one on a texture no database names.
+    parse_item_list(kGmItmWord, {{"TOR",
+                                  {word_entry(kBand, {{{"リングネーム", "ゴシック", "ITEM_TEX_A"}},
+                                                      {{"チーム名", "NO_FONT", "ITEM_TEX_A"}},
+                                                      {{"NO_TYPE", "楷書", "NO_SUCH_TEX"}}})}}});
+    ASSERT_EQ(gm_itm_word_count(0), 1);
+    wear({{2, kBand}});
+    work_.request_objsets();
+    ASSERT_TRUE(ObjsetRoot::poll(kItemSet));
+    objset_output();
+    work_.apply_equip_to(&disp_);
+    const std::string log = objset_output();
+    EXPECT_NE(log.find("Unknown FontName!\n"), std::string::npos);
+    EXPECT_NE(log.find("Unknown WordItemType!\n"), std::string::npos);
+    EXPECT_NE(log.find(" Can't find font change texture [NO_SUCH_TEX]\n"), std::string::npos);
+
+    // One change is left: the source of the pair, shown as a copy of a copy of its replacement.
+    const std::vector<RobItemTXHD>& list = work_.item_textures.at(kBand);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].source, get_texture(0x123));
+    ASSERT_NE(list[0].replacement, nullptr);
+    EXPECT_TRUE(list[0].owned);
+    const uint32_t second = list[0].replacement->id;
+    EXPECT_EQ(second & 0xF0000000u, kTextureIdUnique);
+    // The first word's copy went when the second printed over it: the id before the second's.
+    EXPECT_EQ(get_texture(second - 1), nullptr);
+    EXPECT_EQ(disp_.get_part(18)->texture_changes, (std::vector<uint64_t>{uint64_t(second) << 32 | 0x123u}));
+
+    work_.release_all();
+    EXPECT_EQ(get_texture(second), nullptr);
+    item_table_reset();
+}
+
+// An authored scene of a database with one category and one scene.
+int32_t scene_handle()
+{
+    a3d::Auth3dManager* m = a3d::get_manager();
+    if (!m) return -1;
+    m->reset();
+    const std::string db = datagen::auth3d_db_text({"ITEM_CAT"}, {{"ITEM_SCENE", "ITEM_CAT", 10.0f}});
+    m->db.load(db.data(), db.size());
+    m->size_tables();
+    return a3d::Handle::create(a3d::Auth3dManager::find_uid_by_name("ITEM_SCENE"));
+}
+
+TEST_F(RobItemDressTest, AuthoredScenesTakeTheItemFromTheDisplay)
+{
+    item_table_reset();
+    // The band is one of character 0's scene items; the hair is not.
+    const datagen::GmItmEntryIn scene_item{{".id", std::to_string(kBand)}, {".rarity", "NONE"}, {".flag", "0"},
+                                           {".file", "ITEM_SCENE"}, {".cmd", "G+↑"}, {".type", "勝ちポーズ"}};
+    parse_item_list(kGmItmAuth3d, {{"TOR", {scene_item}}});
+    ASSERT_EQ(gm_itm_auth_3d_count(0), 1);
+    wear({{1, kHair}, {2, kBand}});
+    work_.apply_equip_to(&disp_);
+    ASSERT_EQ(disp_.get_node_object(18), obj(4));
+
+    // Only the parts that show one of the item's objects hide, and only for an item of the
+    // character's scenes.
+    disp_.equip_part_objects(0, kHair);
+    EXPECT_EQ(disp_.get_part(15)->visible, 1);
+    disp_.equip_part_objects(1, kBand);
+    EXPECT_EQ(disp_.get_part(18)->visible, 1);
+    disp_.equip_part_objects(0, kBand);
+    EXPECT_EQ(disp_.get_part(18)->visible, 0);
+    EXPECT_EQ(disp_.get_part(15)->visible, 1);
+
+    int32_t scene = scene_handle();
+    ASSERT_TRUE(a3d::handle_is_valid(scene));
+    disp_.preview_item(0, kHair, scene);
+    disp_.preview_item(0, kBand, scene);
+    const a3d::Scene* s = a3d::handle_scene(scene);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->object_flags.size(), 1u);
+    EXPECT_EQ(s->get_object_flags(uint32_t(obj(4))), 0x1u | 0x2u | 0x4u | 0x100u);
+
+    // The player's item work lends the item's texture changes; an item of no scene lends none.
+    RobManagement* rm = get_rob_management();
+    ASSERT_NE(rm, nullptr);
+    RobItemWork* player = rm->get_rob_item(1);
+    ASSERT_NE(player, nullptr);
+    // Texture records of the test: only their ids are read.
+    TEXTURE a{}, b{};
+    a.id = 0x123;
+    b.id = 0x456;
+    player->item_textures[kBand] = {{&a, &b, false}, {&a, nullptr, false}};
+    player->item_textures[kHair] = {{&b, &a, false}};
+    disp_.preview_item_set(0, kBand, scene, 1);
+    ASSERT_EQ(s->texture_changes.size(), 1u);
+    EXPECT_EQ(s->texture_changes[0].source, 0x123);
+    EXPECT_EQ(s->texture_changes[0].replacement, 0x456);
+    disp_.preview_item_set(0, kHair, scene, 1);
+    EXPECT_TRUE(s->texture_changes.empty());
+    player->item_textures.clear();
+    a3d::Handle::release(scene);
+    item_table_reset();
 }
 
 }  // namespace

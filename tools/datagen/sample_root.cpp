@@ -11,6 +11,7 @@
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
+#include "tools/datagen/item_writers.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
@@ -143,6 +144,8 @@ const std::vector<SampleFile>& sample_root_files()
             list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/" + category + ".farc",
                             "authored-scene category archive " + category,
                             [category] { return sample_auth3d_category(category); }});
+        list.push_back({std::string(kDataPathPrefix) + "rom/gm_itm_tbl.farc",
+                        "game item table: a short list of each kind for character 0", sample_gm_itm_tbl});
         return list;
     }();
     return files;

@@ -1,6 +1,7 @@
 // The game item table "./rom/gm_itm_tbl.farc" and the item group index.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +150,9 @@ void item_table_request();
 bool item_table_poll();
 void item_table_release_loader();
 void item_table_release();
+// The reader of item_table_poll: one member's bytes (null for a request that ended without
+// data) into the lists of its slot. The bytes of the binary members are converted in place.
+void item_table_parse_member(int32_t slot, uint8_t* data, size_t size);
 
 // Per list kind: the character's list (null when the id is outside 0 to 20 or it has none)
 // and its length (0 likewise).
@@ -192,5 +196,8 @@ void item_group_index_build();
 // Whether the character's item belongs to an item group that the network configuration
 // leaves disabled; false for an item the cap list does not name.
 bool item_group_excluded(int32_t chara, int32_t item);
+// The same answer under a given network configuration record (null: none).
+struct NetworkConfig;
+bool item_group_excluded_by(const NetworkConfig* config, int32_t chara, int32_t item);
 // Developer dump of every character's cap entries.
 void item_group_index_dump();

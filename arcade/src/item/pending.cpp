@@ -67,66 +67,6 @@ void static_objects_customize() {}
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
 
-#include "arcade/src/item/item_systems.h"
-#include "arcade/src/item/item_table.h"
-
-// PENDING(item): no game item table yet; nothing is created.
-void create_item_table() {}
-// PENDING(item): no game item table yet; nothing to destroy.
-void destroy_item_table() {}
-// PENDING(item): no game item table yet.
-void item_table_reset() {}
-// PENDING(item): no game item table yet; nothing is requested.
-void item_table_request() {}
-// PENDING(item): no game item table yet; no work remains.
-bool item_table_poll() { return false; }
-// PENDING(item): no game item table yet.
-void item_table_release_loader() {}
-// PENDING(item): no game item table yet.
-void item_table_release() {}
-// PENDING(item): no game item table yet; no lists.
-const CapsuleItem* gm_itm_capsule_list(int32_t) { return nullptr; }
-int64_t gm_itm_capsule_count(int32_t) { return 0; }
-const RankupItem* gm_itm_rankup_list(int32_t) { return nullptr; }
-int64_t gm_itm_rankup_count(int32_t) { return 0; }
-const CapItem* gm_itm_cap_list(int32_t) { return nullptr; }
-int64_t gm_itm_cap_count(int32_t) { return 0; }
-const CapItem* gm_itm_terminal_list(int32_t) { return nullptr; }
-int64_t gm_itm_terminal_count(int32_t) { return 0; }
-const TalkItem* gm_itm_chara_voices(int32_t) { return nullptr; }
-int64_t gm_itm_chara_voice_count(int32_t) { return 0; }
-const Auth3dItem* gm_itm_auth_3d_list(int32_t) { return nullptr; }
-int64_t gm_itm_auth_3d_count(int32_t) { return 0; }
-const BranchItem* gm_itm_branch_list(int32_t) { return nullptr; }
-int64_t gm_itm_branch_count(int32_t) { return 0; }
-const ColorItem* gm_itm_color_list(int32_t) { return nullptr; }
-int64_t gm_itm_color_count(int32_t) { return 0; }
-const ExItem* gm_itm_ex_list(int32_t) { return nullptr; }
-int64_t gm_itm_ex_count(int32_t) { return 0; }
-const gm_itm::ItemGroupData* gm_itm_group_list(int32_t) { return nullptr; }
-int64_t gm_itm_group_count(int32_t) { return 0; }
-const gm_itm::WordItemData* gm_itm_word_list(int32_t) { return nullptr; }
-int64_t gm_itm_word_count(int32_t) { return 0; }
-const CapsuleItem* gm_itm_premium_capsule_list(int32_t) { return nullptr; }
-int64_t gm_itm_premium_capsule_count(int32_t) { return 0; }
-// PENDING(item): no game item table yet; no character has a net-attribute text.
-const char* gm_itm_net_attr_bits(int32_t) { return nullptr; }
-// PENDING(item): no game item table yet.
-int32_t gm_itm_chara_count() { return 21; }
-// PENDING(item): no symbol list yet; no text names a symbol.
-int32_t item_symbol_lookup(const std::string&) { return kItemSymbolNone; }
-
-// PENDING(item): no item group index yet; nothing is created.
-void create_item_group_index() {}
-// PENDING(item): no item group index yet; nothing to destroy.
-void destroy_item_group_index() {}
-// PENDING(item): no item group index yet.
-void item_group_index_build() {}
-// PENDING(item): no item group index yet; no item is excluded.
-bool item_group_excluded(int32_t, int32_t) { return false; }
-// PENDING(item): no item group index yet; nothing to dump.
-void item_group_index_dump() {}
-
 #include "arcade/src/item/item_rewards.h"
 
 // PENDING(item): no item ownership yet; nothing is owned, granted or unlocked.
