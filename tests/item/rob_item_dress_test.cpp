@@ -16,6 +16,7 @@
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/objset/skin_disp.h"
 #include "arcade/src/render/image_filter.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
@@ -81,6 +82,17 @@ public:
         datagen::ObjObjectIn second = file.objects[0];
         second.number = 4;
         file.objects.push_back(second);
+        for (const int32_t bones : {2, 257}) {
+            datagen::ObjObjectIn skinned = file.objects[0];
+            skinned.number = bones == 2 ? 5 : 6;
+            datagen::ObjSkinIn skin;
+            for (int32_t b = 0; b < bones; ++b) {
+                skin.bone_ids.push_back(b);
+                skin.bone_names.push_back("bone" + std::to_string(b));
+            }
+            skinned.skin = skin;
+            file.objects.push_back(skinned);
+        }
         file.texture_ids = {0x123, 0x456};
         put("obj_db.bin", datagen::objset_db_image({{"ITEM_SET", kItemSet, "item_obj.bin", "item_tex.bin", ""},
                                                     {"ITEM_SET_B", 41, "item_obj.bin", "item_tex.bin", ""}}));
@@ -434,6 +446,46 @@ TEST_F(RobItemDressTest, AuthoredScenesTakeTheItemFromTheDisplay)
     player->item_textures.clear();
     a3d::Handle::release(scene);
     item_table_reset();
+}
+
+TEST_F(RobItemDressTest, PreviewEntersTheItemsObjectsWithItsChanges)
+{
+    request_objset(kItemSet, 0);
+    ASSERT_TRUE(ObjsetRoot::poll(kItemSet));
+    ASSERT_NE(get_object_manager(), nullptr);
+    const bool buffered = get_object_manager()->buffer == nullptr;
+    if (buffered) init_object_manager();
+    const int32_t culling = set_object_culling(0);
+    reset_object_lists();
+
+    // A plain object, a skin of two bones and one of 257 (too many for the palette).
+    TEXTURE a{}, b{};
+    a.id = 0x123;
+    b.id = 0x456;
+    work_.item_textures[1] = {{&a, &b, false}};
+
+    const prj::vecmath::Matrix4f identity = [] {
+        prj::vecmath::Matrix4f m;
+        m.set_identity();
+        return m;
+    }();
+    const int32_t objects[] = {obj(3), obj(5), obj(6)};
+    for (int32_t object : objects) work_.draw_item_object(object, identity, 1);
+    std::vector<const ObjectData*> entered(get_object_list(kListOpaque)->begin(), get_object_list(kListOpaque)->end());
+    ASSERT_EQ(entered.size(), 2u);
+    for (const ObjectData* r : entered) {
+        ASSERT_EQ(r->args.texture_change_count, 1);
+        EXPECT_EQ(r->args.texture_changes[0], 0x0000045600000123ull);
+    }
+    EXPECT_EQ(entered[1]->args.bone_count, 2);
+    // The replacements are switched off again after each object.
+    EXPECT_EQ(get_object_manager()->texture_change_count, 0);
+
+    work_.item_textures.clear();
+    reset_object_lists();
+    set_object_culling(culling);
+    if (buffered) release_object_buffer();
+    free_objset(kItemSet);
 }
 
 }  // namespace
