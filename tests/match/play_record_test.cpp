@@ -8,6 +8,9 @@
 #include "arcade/src/match/play_record.h"
 #include "arcade/src/match/player_record.h"
 #include "arcade/src/rob/rob_hit_work.h"
+#include "arcade/src/rob/rob_management.h"
+#include "arcade/src/rob/rob_systems.h"
+#include "arcade/src/rob/short_replay.h"
 #include "port/hook.h"
 #include "port/random_stream.h"
 #include "port/task.h"
@@ -194,6 +197,37 @@ TEST_F(PlayRecord, RoundResultsQuickWinsAndIdleFramesSetTheVideoFlag)
     EXPECT_EQ(get_play_info_match(0)[99], 1);
     EXPECT_EQ(get_play_info_match(0)[91], 1);
     EXPECT_EQ(get_play_info(0)[91], 0);  // the second round start cleared the round counts
+}
+
+// A round won while the short replay may loop a knock-out counts for the winner alone.
+TEST_F(PlayRecord, AWinWithAKnockOutLoopCounts)
+{
+    create_short_replay();
+    create_short_replay_store();
+    RobImpl a;
+    RobImpl b;
+    a.player_index = 0;
+    b.player_index = 1;
+    TaskRobShortReplay_Rec rec;
+    rec.robs = {&a, &b};
+    rec.init();
+    short_replay_set_record();
+    start(1);
+    for (const bool knock_out : {false, true}) {
+        hook_call(5, nullptr);
+        hook_call(6, nullptr);
+        struct {
+            RobImpl* rob;
+            int32_t loop;
+        } ko{&b, 1};
+        if (knock_out) hook_call(29, &ko);
+        end_round(0, 1, 1000);
+        EXPECT_EQ(get_play_info(0)[106], knock_out ? 1 : 0);
+        EXPECT_EQ(get_play_info(1)[106], 0);
+    }
+    rec.dest();
+    destroy_short_replay_store();
+    destroy_short_replay();
 }
 
 TEST_F(PlayRecord, FoldingSaturatesTheStatisticsAndAdaptsTheStyleAfterFiveMatches)

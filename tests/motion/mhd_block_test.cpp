@@ -7,13 +7,19 @@
 #include <cstring>
 #include <vector>
 
+#include "arcade/src/auth3d/auth3d_systems.h"
+#include "arcade/src/auth3d/gamecam.h"
 #include "arcade/src/motion/mhd_block.h"
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/motion/data_reloc.h"
+#include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "arcade/src/rob/rob_mot_tbl.h"
 #include "port/hook.h"
 #include "port/random_stream.h"
+#include "tests/motion/motion_root.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/rob_writers.h"
 
 namespace {
 
@@ -162,6 +168,36 @@ TEST_F(MhdBlockTest, EndOfMotionChoiceDrawsByWeight)
     blocks(HeaderImage(with_blocks({next(0, 100, 0)})));
     EXPECT_EQ(work().next_kind, -1);
     EXPECT_EQ(work().next_motion, -1);
+}
+
+// The camera block keeps its request for the hits of the motion; with bit 2 it also passes
+// it to the fight camera at once.
+TEST_F(MhdBlockTest, CameraBlockKeepsItsRequestAndBit2PassesItAtOnce)
+{
+    const bool had_camera = get_game_camera() != nullptr;
+    create_game_camera();
+    GameCamera* cam = get_game_camera();
+    cam->request_pending = 0;
+    auto camera = [](uint32_t flags) {
+        return MhdItemIn{81, 0, Payload().put(flags).put(0.5f).put(1.0f).put(-2.0f).put(30.0f).put(10.0f)};
+    };
+    blocks(HeaderImage(with_blocks({camera(0x1)})));
+    EXPECT_EQ(work().camera[0], 1);
+    float z;
+    std::memcpy(&z, &work().camera[3], sizeof z);
+    EXPECT_EQ(z, -2.0f);
+    EXPECT_EQ(cam->request_pending, 0);  // a hit of the motion passes it
+    work().restart();
+    blocks(HeaderImage(with_blocks({camera(0x4 | 0x10)})));
+    EXPECT_EQ(cam->request_pending, 1);
+    EXPECT_EQ(cam->request.interest, 1);
+    EXPECT_EQ(cam->request.hold_eye, 0);
+    EXPECT_EQ(cam->request.offset[0], 0.5f);
+    EXPECT_EQ(cam->request.offset[2], -2.0f);
+    EXPECT_EQ(cam->request.frames, 30);
+    EXPECT_EQ(cam->request.ease_frames, 10);
+    cam->request_pending = 0;
+    if (!had_camera) destroy_game_camera();
 }
 
 TEST_F(MhdBlockTest, FrameWindows)
@@ -625,6 +661,32 @@ TEST_F(MhdBlockTest, StanceOutsideTheTableIsIgnored)
     rob_.state.action.kamae = 0;
     play(HeaderImage(with_frames({{26, 0, Payload().put<uint8_t>(200).pad(3)}})), {0.0f});
     EXPECT_EQ(rob_.state.action.kamae, 0);
+}
+
+// With the sample common table (two stances), a stance of the table is taken with
+// the character's stance record; the next one is not.
+TEST(MhdStance, AStanceOfTheTableTakesItsRecord)
+{
+    MotionRoot root;
+    root.put_sample_files();
+    root.put("rom/rob/rob_mot_tbl.bin", datagen::sample_rob_mot_tbl());
+    ASSERT_TRUE(root.start());
+    MotionRoot::settle([] { return is_rob_mot_tbl_loading(); });
+    ASSERT_EQ(get_cmn_kamae_count(20), 2);
+    RobImpl rob;
+    RobImpl foe;
+    rob.set_chara(20, 0);
+    link_opponents(&rob, &foe);
+    MhdWork& w = rob.state.mhd;
+    for (const auto& [stance, taken] : {std::pair<uint8_t, uint8_t>{1, 1}, {2, 1}, {0, 0}}) {
+        const HeaderImage image(with_frames({{26, 0, Payload().put<uint8_t>(stance).pad(3)}}));
+        w.cmd_first = w.cmd_cursor = image.frames();
+        run_mhd_frame_cmds(&w, &rob, 0.0f);
+        EXPECT_EQ(rob.state.action.kamae, taken) << int(stance);
+        ASSERT_NE(rob.state.action.kamae_record, nullptr) << int(stance);
+        EXPECT_EQ(rob.state.action.kamae_record, get_chara_data_row(20)->kamae_records[taken]) << int(stance);
+        EXPECT_EQ(rob.state.action.kamae_record->kind, 0) << int(stance);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "arcade/src/auth3d/gamecam.h"
 #include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_hit.h"
 #include "arcade/src/rob/rob_hit_impl.h"
@@ -182,6 +183,53 @@ TEST_F(RobHitTest, Outcomes)
         TearDown();
         log_.events.clear();
     }
+}
+
+// The camera block of the attacker's motion header: its flags choose the hits that pass it to
+// the fight camera, and its five values arrive there.
+TEST_F(RobHitTest, TheHeadersCameraRequestReachesTheFightCamera)
+{
+    GameCamera* cam = get_game_camera();
+    ASSERT_NE(cam, nullptr);
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int32_t guard_level;
+        bool passed;
+    } const cases[] = {
+        {"on a hit", 0x1 | 0x10, 0, true},
+        {"on a hit, holding the eye", 0x1 | 0x8, 0, true},
+        {"only on a counter hit", 0x2, 0, false},
+        {"on a hit, but guarded", 0x1, 1, false},
+        {"no request", 0x0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        cam->request = CameraRequest{};
+        cam->request_pending = 0;
+        const float values[5] = {0.5f, 1.5f, 2.5f, 12.0f, 4.0f};  // offset x, y, z; frames; ease frames
+        int32_t* words = a().state.mhd.camera;
+        words[0] = int32_t(c.flags);
+        std::memcpy(words + 1, values, sizeof(values));
+        b().state.action.guard_level = c.guard_level;
+        arm(a(), 2, 20);
+        a().resolve_hit(&b(), false);
+        ASSERT_EQ(log_.events.size(), 1u) << c.name;
+        EXPECT_EQ(cam->request_pending, c.passed ? 1 : 0) << c.name;
+        if (c.passed) {
+            const CameraRequest& r = cam->request;
+            EXPECT_EQ(r.interest, (c.flags >> 4) & 1) << c.name;
+            EXPECT_EQ(r.hold_eye, (c.flags >> 3) & 1) << c.name;
+            EXPECT_EQ(r.offset[0], 0.5f) << c.name;
+            EXPECT_EQ(r.offset[1], 1.5f) << c.name;
+            EXPECT_EQ(r.offset[2], 2.5f) << c.name;
+            EXPECT_EQ(r.frames, 12) << c.name;
+            EXPECT_EQ(r.ease_frames, 4) << c.name;
+        }
+        TearDown();
+        log_.events.clear();
+    }
+    cam->request_pending = 0;
 }
 
 TEST_F(RobHitTest, ArmourAbsorbs)

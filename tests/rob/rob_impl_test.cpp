@@ -10,7 +10,9 @@
 #include "arcade/src/item/chritm_table.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "arcade/src/rob/rob_mot_tbl.h"
 #include "tests/motion/motion_root.h"
+#include "tools/datagen/rob_writers.h"
 
 namespace {
 
@@ -225,6 +227,93 @@ TEST_F(RobImplTest, EventOfASideStepTurn)
     EXPECT_EQ(value, 0x1234);
     rob_.state.results.prev_rel_flags[1] = 0;
     EXPECT_FALSE(rob_.get_event(&value));
+}
+
+TEST_F(RobImplTest, SpecialMotionFramesForTheFightCamera)
+{
+    struct Case {
+        const char* name;
+        int32_t motion_flag;  // -1 none
+        int32_t next_kind;
+        float frames_left;
+        float distance;
+        int32_t action;
+        uint8_t substate;
+        int32_t frames;
+    } const cases[] = {
+        {"nothing special", -1, -1, 100, 5, 2, 0, 0},
+        {"holding into a throw stage", 19, 4, 1, 5, 2, 0, 1},
+        {"held with 31 frames to go", 20, -1, 31, 5, 2, 0, 1},
+        {"held with 30 frames to go", 20, -1, 30, 5, 2, 0, 0},
+        {"flag 24 close to the opponent", 24, -1, 0, 0.99f, 2, 0, 1},
+        {"flag 24 at distance 1", 24, -1, 0, 1.0f, 2, 0, 0},
+        {"action 19 in sub-state 4", -1, -1, 0, 5, 19, 4, 10},
+        {"action 19 in sub-state 3", -1, -1, 0, 5, 19, 3, 0},
+        {"a hold before action 19", 19, -1, 40, 5, 19, 4, 1},
+    };
+    for (const Case& c : cases) {
+        RobState& s = rob_.state;
+        std::memset(s.mhd.flags, 0, sizeof(s.mhd.flags));
+        if (c.motion_flag >= 0) s.mhd.flags[c.motion_flag / 32] |= 1u << (c.motion_flag % 32);
+        s.mhd.next_kind = c.next_kind;
+        s.mhd.frame_count = 100.0f;
+        s.mot.motion_frame = 100.0f - c.frames_left;
+        s.results.opponent_distance = c.distance;
+        s.action.slots[0].kind = c.action;
+        s.action.action_substate = c.substate;
+        EXPECT_EQ(rob_.is_special_motion(), c.frames) << c.name;
+    }
+}
+
+// The face motion of a voice line: the character's pair for the cue, else its common face
+// motion (action 362), over motion data of the test's own.
+TEST(RobFaceMotion, VoiceLinesPickTheirFaceOrTheCommonOne)
+{
+    constexpr int32_t kFace = 0x40;
+    constexpr int32_t kCommonFace = 0x41;
+    MotionRoot root;
+    root.put_sample_files();
+    root.put("rom/mot_db.bin", datagen::mot_db_image({{"cmn", 24, {{"FACE_TOR_V1_2", kFace}, {"CMN_FACE", kCommonFace}}}},
+                                                     {"n_hara", "kl_kosi"}));
+    ASSERT_TRUE(root.start());
+    MotionRoot::settle([] { return is_rob_mot_tbl_loading(); });
+    datagen::CmnMotTblIn table = datagen::sample_cmn_mottbl();
+    table.rows[0].resize(400, -1);
+    table.rows[0][362] = kCommonFace;
+    const datagen::Bytes image = datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(table), {});
+    rob_mot_tbl_install(image.data(), image.size());
+
+    struct Case {
+        const char* name;
+        int32_t chara;
+        int32_t voice;
+        int32_t motion;
+    } const cases[] = {
+        {"the line's own face", 0, 1 * 256 + 2, kFace},
+        {"a line without a face motion", 0, 1 * 256 + 1, kCommonFace},
+        {"no voice", 0, -1, kCommonFace},
+        {"an entry beyond the list", 0, 1 * 256 + 9, kCommonFace},
+        {"a list beyond the set", 0, 11 * 256, kCommonFace},
+        {"character 7 has an empty list", 7, 1 * 256 + 2, kCommonFace},
+        {"the test row has no list", 19, 1 * 256 + 2, kCommonFace},
+        {"another character's line", 1, 1 * 256 + 2, kCommonFace},
+    };
+    for (const Case& c : cases) {
+        RobImpl rob;
+        rob.set_chara(c.chara, 0);
+        rob.find_chara_anim_name(c.voice);
+        EXPECT_EQ(rob.state.mot.sub_motion_id, c.motion) << c.name;
+        EXPECT_EQ(rob.state.mot.sub_frame, 0.0f) << c.name;
+    }
+    // Without a common face motion nothing is set.
+    table.rows[0][362] = -1;
+    const datagen::Bytes none = datagen::rob_mot_tbl_image(datagen::cmn_mottbl_image(table), {});
+    rob_mot_tbl_install(none.data(), none.size());
+    RobImpl rob;
+    rob.set_chara(0, 0);
+    rob.find_chara_anim_name(-1);
+    EXPECT_EQ(rob.state.mot.sub_motion_id, -1);
+    release_rob_mot_tbl();
 }
 
 TEST(RobDamage, ScalingAndRounding)

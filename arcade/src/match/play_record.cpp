@@ -154,7 +154,7 @@ void on_round_end(void* object, void*)
         if (winner == t->side) {
             if (result >= 1 && result <= 3) t->count(88 + result);
             else if (result == 0) t->count(92);
-            if (short_replay_get_flag14()) t->count(106);
+            if (short_replay_is_loop_allowed()) t->count(106);
             if ((result == 0 || result == 1 || result == 3) && elapsed <= kFastWinFrames) t->count(104);
             if (result == 3 && elapsed <= kQuickWinFrames) {
                 if (t->quick_win_flag || t->round_counts[22] == 0) t->video_flag = 1;

@@ -3,11 +3,14 @@
 #include "arcade/src/rob/rob_coli.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "arcade/src/item/chritm_table.h"
+#include "arcade/src/motion/mot_db.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "arcade/src/rob/rob_sound.h"
 #include "cs/string_array.h"
 #include "fw/prj/prj_assert.h"
 #include "sl/qel_sl_relative_ptr.h"
@@ -83,6 +86,20 @@ constexpr auto make_all_params(std::index_sequence<I...>)
 constexpr std::array<RobCharaParams, kRobCharaCount> kParams = make_all_params(std::make_index_sequence<kRobCharaCount>{});
 constexpr RobCharaParams kTestRowParams = make_params(0);
 
+// The stance records of the character assets: every stance is of kind 0 with its other words
+// 0. One table of a record for each stance byte serves every character, so any stance the
+// motion data names has one.
+constexpr int32_t kKamaeSlots = 256;
+constexpr RobKamaeRecord kPlainKamae{0, {}};
+
+template <size_t... I>
+constexpr auto make_kamae_table(std::index_sequence<I...>)
+{
+    return std::array<const RobKamaeRecord*, sizeof...(I)>{((void)I, &kPlainKamae)...};
+}
+
+constexpr std::array<const RobKamaeRecord*, kKamaeSlots> kKamaeTable = make_kamae_table(std::make_index_sequence<kKamaeSlots>{});
+
 // The asset values of a row: the character's object sets 1000 + id (one-skin 2000 + id), motion
 // files 100 + id and 200 + id, and the proportions of the fighter skeleton itself (variant 3);
 // the test row uses row 0's.
@@ -99,10 +116,9 @@ constexpr RobCharaData make_row(int32_t id)
     for (int32_t part = 0; part < 14; ++part) row.part_objects[part] = (row.objset_id << 16) | (part + 1);
     row.mot_file_a = 100 + asset;
     row.mot_file_b = 200 + asset;
-    // The stance records belong to the action code.
     row.shape_table_a = &kRobColiShapeSet.tables[rob_coli_table_index(id, true)];
     row.shape_table_b = &kRobColiShapeSet.tables[rob_coli_table_index(id, false)];
-    row.kamae_records = nullptr;
+    row.kamae_records = kKamaeTable.data();
     row.params = id == 19 ? &kTestRowParams : &kParams[size_t(id)];
     return row;
 }
@@ -155,9 +171,62 @@ constexpr RobReactionParams kReactionParams[kReactionSets][kReactionRecords] = {
 
 bool in_roster(int32_t chara) { return chara >= 0 && chara < kRobCharaCount; }
 
+// The voice face table: per character the face motion that plays with each of its voice lines.
+// The lines are the character's voice cues; the face motion of cue "xyz_v1_2" is
+// "FACE_XYZ_V1_2". Characters 7 and 20 have an empty list, the test row has none.
+struct VoiceFacePair {
+    const char* cue;
+    const char* face;
+};
+constexpr int32_t kVoiceFacePairs = 59;
+using FaceName = char[32];
+
+struct VoiceFaceTable {
+    FaceName faces[kRobCharaCount][kVoiceFacePairs];
+    VoiceFacePair pairs[kRobCharaCount][kVoiceFacePairs + 1];  // ended by a pair with no cue
+};
+
+const VoiceFaceTable& voice_face_table()
+{
+    static VoiceFaceTable table;
+    static bool built = false;
+    if (built) return table;
+    for (int32_t chara = 0; chara < kRobCharaCount; ++chara) {
+        int32_t n = 0;
+        const RobSoundSet* set = chara == 7 || chara == 19 || chara == 20 ? nullptr : get_rob_sound_set(chara);
+        for (int32_t list = 0; set && list < kRobVoiceLists; ++list) {
+            const char* const* cues = set->voice_lists[list];
+            for (uint64_t entry = 0; cues && entry < set->voice_counts[list] && n < kVoiceFacePairs; ++entry) {
+                const char* cue = cues[entry];
+                if (!cue || !*cue) continue;
+                FaceName& face = table.faces[chara][n];
+                std::snprintf(face, sizeof(face), "FACE_%s", cue);
+                for (char& ch : face)
+                    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+                table.pairs[chara][n++] = {cue, face};
+            }
+        }
+        table.pairs[chara][n] = {nullptr, nullptr};
+    }
+    built = true;
+    return table;
+}
+
+// The face motion name of a character's voice cue; null when the character has no list or the
+// list has no pair for the cue.
+const char* find_voice_face(int32_t chara, const char* cue)
+{
+    if (!in_roster(chara) || chara == 19 || !cue) return nullptr;
+    for (const VoiceFacePair* p = voice_face_table().pairs[chara]; p->cue; ++p)
+        if (std::strcmp(p->cue, cue) == 0) return p->face;
+    return nullptr;
+}
+
 constexpr int32_t kItemRowWords = 24;
 constexpr int32_t kCostumeLastRow = 12;
 constexpr int32_t kLocalNameText = 272;
+constexpr uint32_t kNoFaceMotion = 0xFFFFFFFFu;  // no motion of that name
+constexpr int32_t kCommonFaceAction = 362;
 
 }  // namespace
 
@@ -219,4 +288,17 @@ const RobReactionParams* get_reaction_params(int32_t set, int32_t record)
     if (uint32_t(set) >= uint32_t(kReactionSets)) set = 0;
     if (uint32_t(record) >= uint32_t(kReactionRecords)) record = 0;
     return &kReactionParams[set][record];
+}
+
+void RobImpl::find_chara_anim_name(int32_t voice)
+{
+    // The face motion of the voice line, else the character's common face motion (action 362).
+    const char* face = find_voice_face(chara_id, find_voice_name(voice));
+    const uint32_t motion_id = face ? find_mot_id_by_name(face) : kNoFaceMotion;
+    if (motion_id != kNoFaceMotion) {
+        set_sub_motion(int32_t(motion_id), 0.0f, -1.0f);
+        return;
+    }
+    const int32_t common = get_motion_for_action(kCommonFaceAction);
+    if (common != -1) set_sub_motion(common, 0.0f, -1.0f);
 }

@@ -6,11 +6,16 @@
 #include <cstdint>
 
 class RobImpl;
-struct RobColiShape;    // a collision-sphere table of the collision code
-struct RobKamaeRecord;  // a stance record of the action code
+struct RobColiShape;  // a collision-sphere table of the collision code
 
-// The kind of a stance record; 0 for none.
-int32_t get_kamae_record_kind(const RobKamaeRecord* record);
+// A stance record of a character, six words. Its kind: 1 and 3 keep the stance over the
+// actions that otherwise end it; 2 and 3 make every hit on the fighter count as a juggle hit.
+// The CPU controller reads words 2, 3 and 5 through the fighter's status snapshot.
+struct RobKamaeRecord {
+    int32_t kind;
+    int32_t words[5];  // words 1 to 5
+};
+static_assert(sizeof(RobKamaeRecord) == 24);
 
 constexpr int32_t kRobCharaCount = 21;
 constexpr int32_t kRobCharaNone = 21;
@@ -32,7 +37,7 @@ struct RobCharaData {
     int32_t mot_file_b;
     const RobColiShape* shape_table_a;  // hit spheres
     const RobColiShape* shape_table_b;  // push spheres
-    const RobKamaeRecord* const* kamae_records;  // by stance number
+    const RobKamaeRecord* const* kamae_records;  // by stance number, one for every stance byte
     const RobCharaParams* params;
     int32_t gender = 0;  // 1 for a female character
 };

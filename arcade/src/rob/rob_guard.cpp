@@ -415,7 +415,7 @@ bool RobImpl::is_juggle_hit(const RobImpl* def) const
     const bool heavy = def->chara_id != 18 || ds.action.damage >= 20;
     const bool staggered = rob_hit::action_state(ds) == 8 && (rob_hit::request_flags(ds) & 0x10u) && ds.action.hit.stagger_left > 0.0f &&
                            mflag(ds, 125);
-    const int32_t stance = get_kamae_record_kind(ds.action.kamae_record);
+    const int32_t stance = ds.action.kamae_record ? ds.action.kamae_record->kind : 0;
     if (((mflag(ds, 6) || mflag(ds, 10)) && !staggered) || mflag(ds, 11) || mflag(ds, 17) || mflag(ds, 27) ||
         mflag(ds, 94) || mflag(ds, 34) || stance == 2 || stance == 3 || rob_hit::knocked_out(ds))
         return true;

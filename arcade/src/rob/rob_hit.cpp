@@ -27,6 +27,16 @@ int32_t read_s32(const void* p, size_t at)
     return v;
 }
 
+// The camera request of the running motion, as its header's camera block left it in the
+// motion-header work.
+HitCameraRequest hit_camera_request(const RobState& s)
+{
+    static_assert(sizeof(HitCameraRequest) == sizeof(s.mhd.camera));
+    HitCameraRequest r;
+    std::memcpy(&r, s.mhd.camera, sizeof r);
+    return r;
+}
+
 // The event kind of a hit from its flag word.
 int32_t event_kind_of_flags(uint32_t f)
 {
@@ -407,7 +417,7 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
         if (!bit_of(f, 1) && !bit_of(f, 6)) rob_hit::cmd_flag(this, 8);
     }
     s.action.hit_bits |= 0x01;
-    const uint32_t camera = s.head.attack.camera_request.flags;
+    const uint32_t camera = hit_camera_request(s).flags;
     if (((camera & 2u) && bit_of(f, 2)) || ((camera & 1u) && bit_of(f, 0))) apply_camera_request();
 }
 
@@ -616,7 +626,7 @@ float RobImpl::recovery_left() const
 
 void RobImpl::apply_camera_request()
 {
-    const HitCameraRequest& r = state.head.attack.camera_request;
+    const HitCameraRequest r = hit_camera_request(state);
     // The five values in order: the offset (x, y, z), then the frames and the ease frames.
     auto frames = [](float v) { return std::fabs(v) < 1e9f ? int32_t(v) : 0; };
     const CameraRequest request{uint8_t(r.flags >> 4 & 1u), uint8_t(r.flags >> 3 & 1u),

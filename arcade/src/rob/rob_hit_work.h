@@ -3,6 +3,7 @@
 // history and the hit event of hook 21.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class RobImpl;
@@ -39,13 +40,17 @@ struct HitStopRequest {
     uint8_t defender_reset = 0;
 };
 
-// The fight-camera request of an attack (flag bit 0 on a hit, bit 1 on a counter hit, bits 3
-// and 4 passed on).
+// The fight-camera request of an attack: the six words of the motion-header work's camera
+// request (block 81) read as flags (bit 0 on a hit, bit 1 on a counter hit, bit 2 at once when
+// the motion starts, bits 3 and 4 passed on) and five floats.
 struct HitCameraRequest {
     uint32_t flags = 0;
     float values[2] = {};
     float point[3] = {};
 };
+static_assert(sizeof(HitCameraRequest) == 24);
+static_assert(offsetof(HitCameraRequest, values) == 4);
+static_assert(offsetof(HitCameraRequest, point) == 12);
 
 // The armour of a motion.
 struct RobArmor {
@@ -68,8 +73,8 @@ struct RobAttackTiming {
 
 // The attack record of the running motion that the hit code reads beside the motion-header
 // work's own attack values (kind, damage, alternative damage, reaction type and records, push
-// angle, serial and sound list stay there). The attack entry and the frame commands of the
-// motion header fill it; it returns to these values when a motion starts.
+// angle, serial, sound list and camera request stay there). The attack entry and the frame
+// commands of the motion header fill it; it returns to these values when a motion starts.
 struct RobAttackRecord {
     uint64_t attribute = 0;
     uint64_t attack_class = 0;
@@ -86,7 +91,6 @@ struct RobAttackRecord {
     HitStopRequest hit_stop[4];
     float stagger_time = -1.0f;
     float stagger_range = -1.0f;
-    HitCameraRequest camera_request;
     int16_t down_angle_base = 0;
     int16_t air_angle_base = 0;
     int32_t wall_reaction_mode = 0;

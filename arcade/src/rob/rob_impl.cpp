@@ -889,6 +889,16 @@ bool RobImpl::get_event(uint16_t* value) const
     return on;
 }
 
+int32_t RobImpl::is_special_motion() const
+{
+    const RobState& s = state;
+    // A hold (either side) that goes on into a throw stage or has more than 30 frames to play.
+    if ((mflag(s, 19) || mflag(s, 20)) && (s.mhd.next_kind == 4 || s.mhd.frame_count - s.mot.motion_frame > 30.0f)) return 1;
+    if (mflag(s, 24) && s.results.opponent_distance < 1.0f) return 1;
+    if (s.action.slots[0].kind == 19 && s.action.action_substate == 4) return 10;
+    return 0;
+}
+
 void RobImpl::get_camera_target(prj::vecmath::Matrix4f* out, bool exact)
 {
     float* kept = state.place.camera_point;

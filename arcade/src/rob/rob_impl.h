@@ -594,7 +594,9 @@ public:
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
     // Voice and camera requests of the motion headers.
     void play_voice(int32_t voice);
-    const char* find_chara_anim_name(int32_t column) const;
+    // Plays the face motion of a voice line as the secondary motion (the character's common
+    // face motion when the line has none).
+    void find_chara_anim_name(int32_t voice);
     void apply_camera_request();
 
     // Control preparation: the stop record, the motion speed and the frame step.

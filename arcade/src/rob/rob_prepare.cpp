@@ -334,7 +334,7 @@ void RobImpl::reset_stance_for_action()
 {
     const int32_t next = state.action.slots[2].kind;
     if (!kind_in(next, {3, 6, 8, 11, 12})) return;
-    const int32_t record_kind = get_kamae_record_kind(state.action.kamae_record);
+    const int32_t record_kind = state.action.kamae_record ? state.action.kamae_record->kind : 0;
     if (record_kind == 1 || record_kind == 3) return;
     state.action.kamae = 0;
     state.action.kamae_record = chara_data && chara_data->kamae_records ? chara_data->kamae_records[0] : nullptr;

@@ -15,9 +15,8 @@ void short_replay_play_last(int32_t frames);
 int32_t short_replay_get_state();
 // Frames of the short replay window with its knock-out loop; -1 without a window.
 int32_t short_replay_length();
-// The short-replay flag of the fighters' replay status, read at round end.
-bool short_replay_get_flag14();
-// Set when a knock-out loop was marked in the recording.
+// Set when a knock-out loop was marked in the recording (the play record counts a knock-out
+// win with it at round end).
 int32_t short_replay_is_loop_allowed();
 
 class RobImpl;
