@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const RobItemObjectPair* p = rob_item_object_pairs(block))
             for (uint32_t n = 0; n < block->pair_count; ++n) sink = sink + p[n].object_id + p[n].part;
         if (const RobItemNodeTransform* t = rob_item_node_transform_records(block))
-            for (uint32_t n = 0; n < block->transform_count; ++n) sink = sink + t[n].item + int64_t(t[n].scale[2]);
+            for (uint32_t n = 0; n < block->transform_count; ++n)
+                sink = sink + t[n].item + (t[n].scale[2] > 1.0f ? 1 : 0);
         if (const RobItemTexturePair* t = rob_item_texture_pairs(block))
             for (uint32_t n = 0; n < block->texture_pair_count; ++n) sink = sink + t[n].replacement;
         if (const RobItemTextureRecord* t = rob_item_texture_records(block))

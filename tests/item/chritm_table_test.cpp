@@ -260,9 +260,15 @@ TEST(ChritmTable, RelocationRefusesWhatDoesNotFit)
         EXPECT_FALSE(chritm_table_relocate(words.data(), size, 0)) << c.name;
         EXPECT_EQ(words, before) << c.name;
     }
-    std::vector<uint32_t> words((good.size() + 3) / 4);
-    std::memcpy(words.data(), good.data(), good.size());
-    EXPECT_TRUE(chritm_table_relocate(words.data(), good.size(), 0));
+    // A name id at the top of the range wraps round when the base is added (found by fuzzing:
+    // the addition overflowed).
+    ChritmTableIn top = rich_table();
+    top.entries[1].name_id = INT32_MAX;
+    const Bytes image = datagen::chritm_table_image(top);
+    std::vector<uint32_t> words((image.size() + 3) / 4);
+    std::memcpy(words.data(), image.data(), image.size());
+    ASSERT_TRUE(chritm_table_relocate(words.data(), image.size(), 0));
+    EXPECT_EQ(int32_t(words[(40 + 76 + 4) / 4]), INT32_MIN + 1103);
 }
 
 TEST(ChritmTable, SlotsGroupsAndPlates)

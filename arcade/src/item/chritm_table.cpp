@@ -59,15 +59,20 @@ constexpr uint64_t kEntrySize = sizeof(RobItemTableEntry);
 constexpr uint64_t kRowSize = 4 * uint64_t(kEquipSlotCount);
 constexpr uint64_t kExtraSize = 100;
 
+// Per character, N lists of item numbers (by slot or by part group), with one reference count.
+template <int32_t N>
+struct ItemLists {
+    std::vector<int32_t> lists[kChritmCharaCount][N];
+    int32_t refs = 0;
+};
+
 struct ChritmState {
     RobItemTableSlot slots[kChritmCharaCount];
     NgItemBits ng_bits = {};
     ItemNameOverrides names[kChritmCharaCount];
     ItemPointOverrides points[kChritmCharaCount];
-    std::vector<int32_t> slot_lists[kChritmCharaCount][kEquipSlotCount];
-    int32_t slot_list_refs = 0;
-    std::vector<int32_t> group_lists[kChritmCharaCount][kPartGroupCount];
-    int32_t group_list_refs = 0;
+    ItemLists<kEquipSlotCount> by_slot;
+    ItemLists<kPartGroupCount> by_group;
 };
 
 ChritmState* g_chritm = nullptr;
@@ -248,7 +253,9 @@ bool chritm_table_relocate(void* data, uint64_t size, int32_t chara)
     const auto* table = static_cast<const RobItemTableInfo*>(data);
     auto* entries = const_cast<RobItemTableEntry*>(target<RobItemTableEntry>(table->entries));
     const int32_t base = chara_in_range(chara) ? kNameBases[chara] : 0;
-    for (uint32_t i = 0; entries && i < table->item_count; ++i) entries[i].name_id += base;
+    // In 32 bits as the ids are stored: a name id at the top of the range wraps round.
+    for (uint32_t i = 0; entries && i < table->item_count; ++i)
+        entries[i].name_id = int32_t(uint32_t(entries[i].name_id) + uint32_t(base));
     return true;
 }
 
@@ -511,7 +518,10 @@ void rob_item_slots_of_group(int32_t group, std::vector<int32_t>& list)
         if (kSlotGroups[slot] == group) list.push_back(slot);
 }
 
-const char* rob_item_slot_name(int32_t slot) { return slot >= 0 && slot < kEquipSlotCount ? kSlotNames[slot] : nullptr; }
+const char* rob_item_slot_name(int32_t slot)
+{
+    return slot >= 0 && slot < kEquipSlotCount ? kSlotNames[slot] : nullptr;
+}
 
 int32_t is_ng_item(int32_t chara, int32_t item)
 {
@@ -557,62 +567,64 @@ void item_point_overrides_refresh()
     platform_fill_item_points(g_chritm->points);
 }
 
-void rob_item_slot_lists_build()
+namespace {
+
+// A build while built only counts; otherwise every loaded character's items go to the list that
+// `key` names (-1: none).
+template <int32_t N, class Key>
+void build_lists(ItemLists<N>& l, Key key)
 {
-    if (!g_chritm) return;
-    if (g_chritm->slot_list_refs > 0) {
-        ++g_chritm->slot_list_refs;
+    if (l.refs > 0) {
+        ++l.refs;
         return;
     }
     for (int32_t chara = 0; chara < kChritmCharaCount; ++chara) {
         const uint32_t count = chritm_table_item_count(chara);
         for (uint32_t item = 0; item < count; ++item) {
-            const int32_t slot = rob_item_slot(chara, int32_t(item));
-            if (slot >= 0 && slot < kEquipSlotCount) g_chritm->slot_lists[chara][slot].push_back(int32_t(item));
+            const int32_t k = key(chara, int32_t(item));
+            if (k >= 0 && k < N) l.lists[chara][k].push_back(int32_t(item));
         }
     }
-    g_chritm->slot_list_refs = 1;
+    l.refs = 1;
+}
+
+// The last release empties every list.
+template <int32_t N>
+void release_lists(ItemLists<N>& l)
+{
+    if (l.refs <= 0 || --l.refs > 0) return;
+    for (auto& lists : l.lists)
+        for (auto& list : lists) list.clear();
+}
+
+}  // namespace
+
+void rob_item_slot_lists_build()
+{
+    if (g_chritm) build_lists(g_chritm->by_slot, rob_item_slot);
 }
 
 void rob_item_slot_lists_release()
 {
-    if (!g_chritm || g_chritm->slot_list_refs <= 0) return;
-    if (--g_chritm->slot_list_refs > 0) return;
-    for (auto& lists : g_chritm->slot_lists)
-        for (auto& list : lists) list.clear();
+    if (g_chritm) release_lists(g_chritm->by_slot);
 }
 
 const std::vector<int32_t>* rob_item_slot_list(int32_t chara)
 {
-    return g_chritm && chara_in_range(chara) ? g_chritm->slot_lists[chara] : nullptr;
+    return g_chritm && chara_in_range(chara) ? g_chritm->by_slot.lists[chara] : nullptr;
 }
 
 void rob_item_group_lists_build()
 {
-    if (!g_chritm) return;
-    if (g_chritm->group_list_refs > 0) {
-        ++g_chritm->group_list_refs;
-        return;
-    }
-    for (int32_t chara = 0; chara < kChritmCharaCount; ++chara) {
-        const uint32_t count = chritm_table_item_count(chara);
-        for (uint32_t item = 0; item < count; ++item) {
-            const int32_t group = rob_item_part_group(chara, int32_t(item));
-            if (group >= 0) g_chritm->group_lists[chara][group].push_back(int32_t(item));
-        }
-    }
-    g_chritm->group_list_refs = 1;
+    if (g_chritm) build_lists(g_chritm->by_group, rob_item_part_group);
 }
 
 void rob_item_group_lists_release()
 {
-    if (!g_chritm || g_chritm->group_list_refs <= 0) return;
-    if (--g_chritm->group_list_refs > 0) return;
-    for (auto& lists : g_chritm->group_lists)
-        for (auto& list : lists) list.clear();
+    if (g_chritm) release_lists(g_chritm->by_group);
 }
 
 const std::vector<int32_t>* rob_item_group_list(int32_t chara)
 {
-    return g_chritm && chara_in_range(chara) ? g_chritm->group_lists[chara] : nullptr;
+    return g_chritm && chara_in_range(chara) ? g_chritm->by_group.lists[chara] : nullptr;
 }

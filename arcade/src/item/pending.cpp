@@ -44,15 +44,8 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-#include "arcade/src/item/equip_rules.h"
-#include "arcade/src/item/item_tex_size.h"
+#include "arcade/src/item/item_table.h"
 
-// PENDING(item): no equip rules yet; every list passes unchanged.
-bool item_equip_validate(int32_t, int32_t, int32_t*, const PlayerRecord*) { return true; }
-// PENDING(item): no texture size table yet.
-uint32_t item_texture_size(int32_t, int32_t) { return 0; }
-// PENDING(item): no texture size table yet.
-uint32_t costume_texture_size(int32_t, const int32_t*) { return 0; }
 
 // PENDING(item): nothing constructed at load yet; to build: the item-owner record.
 void static_objects_item_owner() {}
