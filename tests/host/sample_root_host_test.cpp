@@ -163,6 +163,14 @@ void break_cmn_mottbl(datagen::Bytes& b)
     parc_fixture::put32(b, member + 8, 0x7FFFFFF0u);
 }
 
+// Turns the version of the item table's stored list members from "6.000" into "5.000".
+void replace_item_table_version(datagen::Bytes& b)
+{
+    const std::string key = "version=6.000";
+    for (size_t at = 0; at + key.size() <= b.size(); ++at)
+        if (std::equal(key.begin(), key.end(), b.begin() + std::ptrdiff_t(at))) b[at + 8] = '5';
+}
+
 // Points the costume rows of the archive's first character item table past the member's end.
 void break_chritm_table(datagen::Bytes& b)
 {
@@ -171,14 +179,6 @@ void break_chritm_table(datagen::Bytes& b)
     const size_t at = all.find(name) + name.size() + 1;  // the big-endian member offset follows the name
     const uint32_t member = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
     parc_fixture::put32(b, member + 16, 0x7FFFFFF0u);
-}
-
-// Turns the version of the item table's stored list members from "6.000" into "5.000".
-void replace_item_table_version(datagen::Bytes& b)
-{
-    const std::string key = "version=6.000";
-    for (size_t at = 0; at + key.size() <= b.size(); ++at)
-        if (std::equal(key.begin(), key.end(), b.begin() + std::ptrdiff_t(at))) b[at + 8] = '5';
 }
 
 // A data archive that cannot be opened leaves the data path to the disk: the open is not

@@ -44,9 +44,6 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-#include "arcade/src/item/item_table.h"
-
-
 // PENDING(item): nothing constructed at load yet; to build: the item-owner record.
 void static_objects_item_owner() {}
 // PENDING(item): nothing constructed at load yet; to build: the customize::ItemMain task ("CUST_MAIN").
