@@ -18,12 +18,7 @@ using datagen::Bytes;
 using datagen::GmItmBlockIn;
 using datagen::GmItmEntryIn;
 
-GmItmEntryIn entry(const std::string& id, const std::string& rarity, const std::string& flag, GmItmEntryIn more = {})
-{
-    GmItmEntryIn keys{{".id", id}, {".rarity", rarity}, {".flag", flag}};
-    keys.insert(keys.end(), more.begin(), more.end());
-    return keys;
-}
+using datagen::gm_itm_entry;
 
 class GmItmTableText : public ::testing::Test {
 protected:
@@ -110,15 +105,15 @@ TEST_F(GmItmTableText, SymbolsAreMatchedWholeAndExactly)
 
 TEST_F(GmItmTableText, BlocksNeedACharacterCodeOfTheRosterAndEntries)
 {
-    parse(kGmItmCapsule, {{"0", {entry("1", "COMMON", "0")}},
-                          {"NONE", {entry("2", "COMMON", "0")}},
-                          {"MOTION", {entry("3", "COMMON", "0")}},
+    parse(kGmItmCapsule, {{"0", {gm_itm_entry("1", "COMMON", "0")}},
+                          {"NONE", {gm_itm_entry("2", "COMMON", "0")}},
+                          {"MOTION", {gm_itm_entry("3", "COMMON", "0")}},
                           {"NEK", {}},
-                          {"BRE", {entry("8", "COMMON", "0")}},
+                          {"BRE", {gm_itm_entry("8", "COMMON", "0")}},
                           {"BRE", {}},
-                          {"VXL", {entry("4", "COMMON", "0")}},
-                          {"HOVAN", {entry("5", "COMMON", "0")}},
-                          {"HOVAN", {entry("6", "COMMON", "0"), entry("7", "COMMON", "0")}}});
+                          {"VXL", {gm_itm_entry("4", "COMMON", "0")}},
+                          {"HOVAN", {gm_itm_entry("5", "COMMON", "0")}},
+                          {"HOVAN", {gm_itm_entry("6", "COMMON", "0"), gm_itm_entry("7", "COMMON", "0")}}});
     EXPECT_EQ(gm_itm_capsule_count(0), 0);  // "0" is no symbol
     // Any symbol whose value is 0 to 20 names a character: "MOTION" is 1.
     ASSERT_EQ(gm_itm_capsule_count(1), 1);
@@ -135,25 +130,25 @@ TEST_F(GmItmTableText, BlocksNeedACharacterCodeOfTheRosterAndEntries)
 TEST_F(GmItmTableText, EntryRulesByListKind)
 {
     const std::string net_bits = std::string(1000, '1') + std::string(1000, '0');
-    parse(kGmItmRankup, {{"TOR", {entry("ROB_COSTUME_C", "RARE", "1"), entry("ROB_COSTUME_C", "BOGUS", "x")}}});
+    parse(kGmItmRankup, {{"TOR", {gm_itm_entry("ROB_COSTUME_C", "RARE", "1"), gm_itm_entry("ROB_COSTUME_C", "BOGUS", "x")}}});
     parse(kGmItmCapsule, {{"TOR",
-                           {entry("ROB_COSTUME_C", "RARE", "7"), entry("55", "COMMON", net_bits),
+                           {gm_itm_entry("ROB_COSTUME_C", "RARE", "7"), gm_itm_entry("55", "COMMON", net_bits),
                             {{".id", "56"}, {".flag", "1"}},  // no ".rarity": left unfilled
-                            entry("57", "COMMON", "12abc")}}});
-    parse(kGmItmNetAttr, {{"QIL", {entry("0", "NONE", net_bits)}}});
+                            gm_itm_entry("57", "COMMON", "12abc")}}});
+    parse(kGmItmNetAttr, {{"QIL", {gm_itm_entry("0", "NONE", net_bits)}}});
     parse(kGmItmAuth3d, {{"TOR",
-                          {entry("300", "NONE", "0", {{".file", "A"}, {".cmd", "G+↓"}, {".type", "勝ちポーズ"}}),
-                           entry("301", "NONE", "0", {{".file", "B"}, {".cmd", "G+↓"}, {".type", "medal_S"}}),
-                           entry("302", "NONE", "0", {{".file", "C"}, {".cmd", "RARE"}}),
-                           entry("303", "NONE", "0", {{".file", "D"}, {".cmd", "ROB_COSTUME_L"}, {".type", "MONEY"}})}}});
+                          {gm_itm_entry("300", "NONE", "0", {{".file", "A"}, {".cmd", "G+↓"}, {".type", "勝ちポーズ"}}),
+                           gm_itm_entry("301", "NONE", "0", {{".file", "B"}, {".cmd", "G+↓"}, {".type", "medal_S"}}),
+                           gm_itm_entry("302", "NONE", "0", {{".file", "C"}, {".cmd", "RARE"}}),
+                           gm_itm_entry("303", "NONE", "0", {{".file", "D"}, {".cmd", "ROB_COSTUME_L"}, {".type", "MONEY"}})}}});
     parse(kGmItmBranch, {{"TOR",
-                          {entry("400", "NONE", "0", {{".id_b", "9"}, {".type", "NONE"}}),
-                           entry("401", "NONE", "0", {{".id_b", "9"}, {".type", "MONEY"}}),
-                           entry("402", "NONE", "0", {{".type", "MONEY"}})}}});
+                          {gm_itm_entry("400", "NONE", "0", {{".id_b", "9"}, {".type", "NONE"}}),
+                           gm_itm_entry("401", "NONE", "0", {{".id_b", "9"}, {".type", "MONEY"}}),
+                           gm_itm_entry("402", "NONE", "0", {{".type", "MONEY"}})}}});
     parse(kGmItmEx, {{"TOR",
-                      {entry("500", "RARE", "0", {{".group_id", "4"}, {".base_id", "8"}, {".medal_kind", "medal_M"},
+                      {gm_itm_entry("500", "RARE", "0", {{".group_id", "4"}, {".base_id", "8"}, {".medal_kind", "medal_M"},
                                                    {".medal_value", "20"}}),
-                       entry("501", "RARE", "0", {{".group_id", "4"}, {".base_id", "8"}, {".medal_kind", "NONE"},
+                       gm_itm_entry("501", "RARE", "0", {{".group_id", "4"}, {".base_id", "8"}, {".medal_kind", "NONE"},
                                                    {".medal_value", "20"}})}}});
 
     EXPECT_EQ(gm_itm_rankup_list(0)[0].id, 2);
@@ -193,13 +188,13 @@ TEST_F(GmItmTableText, EntryRulesByListKind)
 TEST_F(GmItmTableText, TalkAndWordEntriesSizeTheirSubListsFromTheirLengthKeys)
 {
     parse(kGmItmTalk, {{"TOR",
-                        {entry("77", "NONE", "0",
+                        {gm_itm_entry("77", "NONE", "0",
                                {{".str_win_sp_a_voice_list.length", "3"}, {".str_win_sp_a_voice.0.id", "a.adx"},
                                 {".str_win_sp_a_voice.2.id", "c.adx"}, {".ko_voice_list.length", "0"},
                                 {".start_voice.0.id", "unlisted.adx"}})}}});
     const std::string log = parse(kGmItmWord, {{"TOR",
-                                                {entry("9", "NONE", "0", {{".word_item.info_list_length", "0"}}),
-                                                 entry("10", "NONE", "0",
+                                                {gm_itm_entry("9", "NONE", "0", {{".word_item.info_list_length", "0"}}),
+                                                 gm_itm_entry("10", "NONE", "0",
                                                        {{".word_item.info_list_length", "2"},
                                                         {".word_item.info_list.0.type", "チーム名"},
                                                         {".word_item.info_list.0.font", "Arial"},
@@ -225,7 +220,7 @@ TEST_F(GmItmTableText, TalkAndWordEntriesSizeTheirSubListsFromTheirLengthKeys)
 TEST_F(GmItmTableText, AVersionOtherThanTheDataLinkVersionIsReportedAndParsedAnyway)
 {
     const std::string hashes = "########################################\n";
-    const std::vector<GmItmBlockIn> blocks{{"TOR", {entry("1", "RARE", "0")}}};
+    const std::vector<GmItmBlockIn> blocks{{"TOR", {gm_itm_entry("1", "RARE", "0")}}};
     EXPECT_EQ(parse(kGmItmCapsule, datagen::gm_itm_list_text(blocks)), "");
     EXPECT_EQ(parse(kGmItmCap, datagen::gm_itm_list_text(blocks, "5.999")),
               hashes + "gm_itm_cap.bin version error !! (db_link:file)=(6.000,5.999)\n" + hashes);
@@ -247,7 +242,7 @@ TEST_F(GmItmTableText, ListLengthsBeyondWhatTheFileHoldsAreRefused)
     EXPECT_EQ(gm_itm_capsule_count(0), 0);
     ASSERT_EQ(gm_itm_capsule_count(1), 1);
     EXPECT_EQ(gm_itm_capsule_list(1)[0].id, 5);
-    parse(kGmItmTalk, {{"TOR", {entry("1", "NONE", "0", {{".win_voice_list.length", "99999999"}})}}});
+    parse(kGmItmTalk, {{"TOR", {gm_itm_entry("1", "NONE", "0", {{".win_voice_list.length", "99999999"}})}}});
     ASSERT_EQ(gm_itm_chara_voice_count(0), 1);
     EXPECT_TRUE(gm_itm_chara_voices(0)[0].voices[kTalkWin].empty());
     parse(kGmItmCap, "version=6.000\nchara_list.length=2147483647\nchara.0.id=TOR\nchara.0.data_list.length=1\n");
@@ -373,7 +368,7 @@ TEST_F(GmItmTableLoad, AMissingMemberReadsAsEmptyAndTheStoppedLayerHoldsTheRest)
 TEST_F(GmItmTableLoad, APatchArchiveIsReadForItsVersionOnly)
 {
     put("rom/gm_itm_tbl.farc", datagen::sample_gm_itm_tbl());
-    const std::string diff = datagen::gm_itm_list_text({{"TOR", {entry("999", "RARE", "0")}}});
+    const std::string diff = datagen::gm_itm_list_text({{"TOR", {gm_itm_entry("999", "RARE", "0")}}});
     put("ram/databank/gm_itm_patch_ZTEM_6000.farc", datagen::gm_itm_archive({{"diff.txt", Bytes(diff.begin(), diff.end())}}));
     int32_t polls = 0;
     const std::string log = load(&polls);

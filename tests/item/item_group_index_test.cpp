@@ -31,7 +31,7 @@ protected:
     }
     static datagen::GmItmEntryIn cap(int32_t item, int32_t group)
     {
-        return {{".id", std::to_string(item)}, {".rarity", "NONE"}, {".flag", std::to_string(group)}};
+        return datagen::gm_itm_entry(std::to_string(item), "NONE", std::to_string(group));
     }
 };
 

@@ -17,17 +17,21 @@ void put_host32(Bytes& bytes, size_t at, int32_t value)
     for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
 }
 
-// The three keys every entry has, then the entry's own.
+Bytes tor_list(std::vector<GmItmEntryIn> entries) { return bytes_of(gm_itm_list_text({{"TOR", std::move(entries)}})); }
+
 GmItmEntryIn entry(const std::string& id, const std::string& rarity, const std::string& flag, GmItmEntryIn more = {})
+{
+    return gm_itm_entry(id, rarity, flag, std::move(more));
+}
+
+}  // namespace
+
+GmItmEntryIn gm_itm_entry(const std::string& id, const std::string& rarity, const std::string& flag, GmItmEntryIn more)
 {
     GmItmEntryIn keys{{".id", id}, {".rarity", rarity}, {".flag", flag}};
     keys.insert(keys.end(), more.begin(), more.end());
     return keys;
 }
-
-Bytes tor_list(std::vector<GmItmEntryIn> entries) { return bytes_of(gm_itm_list_text({{"TOR", std::move(entries)}})); }
-
-}  // namespace
 
 std::string gm_itm_list_text(const std::vector<GmItmBlockIn>& blocks, const std::string& version)
 {

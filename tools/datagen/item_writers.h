@@ -16,6 +16,10 @@ using Bytes = std::vector<uint8_t>;
 // with their values, written in this order.
 using GmItmEntryIn = std::vector<std::pair<std::string, std::string>>;
 
+// An entry with its three mandatory keys (".id", ".rarity", ".flag") followed by `more`.
+GmItmEntryIn gm_itm_entry(const std::string& id, const std::string& rarity, const std::string& flag = "0",
+                          GmItmEntryIn more = {});
+
 // One character block: its ".id" value (a character code, or any text) and its entries.
 struct GmItmBlockIn {
     std::string chara;
