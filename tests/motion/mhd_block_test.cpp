@@ -249,7 +249,7 @@ TEST_F(MhdBlockTest, AttackBlockPlainAndMirrored)
     RobState& s = rob_.state;
     for (bool flip : {false, true}) {
         work().restart();
-        s.header.damage_mod = 25;  // (25 + 125) / 125 = 1.2
+        s.action.drank_point = 25;  // (25 + 125) / 125 = 1.2
         s.action.hit_class = 0x55;
         s.action.hit_flags = 0x10;
         s.header.hit_extra[0] = 7;

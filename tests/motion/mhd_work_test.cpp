@@ -30,7 +30,7 @@ TEST(MhdWork, InitialValues)
         EXPECT_EQ(win.start, -1.0f);
         EXPECT_EQ(win.end, -1.0f);
     }
-    for (const MhdPart& part : w.parts) EXPECT_EQ(part.id, -1);
+    for (const HitStopRequest& request : w.hit_stop) EXPECT_EQ(request.kind, -1);
     for (const auto& group : w.part_windows) {
         for (const MhdPartWindow& pw : group) {
             EXPECT_EQ(pw.value, 1.0f);

@@ -2,11 +2,16 @@
 // given headers, started with the common motion and header files loaded.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <vector>
 
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"
+#include "arcade/src/rob/rob_hit.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "port/hook.h"
 #include "tests/motion/motion_root.h"
 
 inline MotionRoot* start_cmn_header_root(const std::map<uint32_t, datagen::MhdHeaderIn>& headers)
@@ -31,3 +36,44 @@ inline void reset_rob_pair(RobImpl* robs)
     }
     link_opponents(&robs[0], &robs[1]);
 }
+
+// Starts the header of a motion on a fighter as the motion setter does.
+inline void start_header(RobImpl& rob, int32_t motion)
+{
+    rob.state.mot.motion_id = motion;
+    rob.state.mhd.restart();
+    rob.state.head = RobHeadWork{};
+    rob.state.mhd.start(&rob, motion, 40.0f);
+}
+
+// The attack hits on two fighters of their own (vitality 200, playing motion `plain`), with every
+// hit event of hook 21 kept. A suite starts its own header root.
+class RobHitPairTest : public ::testing::Test {
+protected:
+    explicit RobHitPairTest(int32_t plain) : plain_(plain) {}
+    void SetUp() override
+    {
+        reset_rob_pair(robs_);
+        for (RobImpl& rob : robs_) {
+            rob.vitality = 200;
+            rob.state.mot.motion_id = plain_;
+        }
+        hook_remove(21, &RobHitPairTest::on_event, this);  // SetUp also starts each case of a table
+        hook_add(21, &RobHitPairTest::on_event, this, 1);
+    }
+    void TearDown() override { hook_remove(21, &RobHitPairTest::on_event, this); }
+
+    RobImpl& a() { return robs_[0]; }
+    RobImpl& b() { return robs_[1]; }
+    void frame() { rob_colli_attack_frame({&a(), &b()}); }
+
+    RobImpl robs_[2];
+    std::vector<HitEvent> events_;
+
+private:
+    static void on_event(void* object, void* argument)
+    {
+        static_cast<RobHitPairTest*>(object)->events_.push_back(*static_cast<HitEvent*>(argument));
+    }
+    int32_t plain_;
+};

@@ -20,21 +20,22 @@ namespace {
 constexpr int32_t kArmoured = 0x10;  // its header has the armour entry (type 68)
 constexpr int32_t kPlain = 0x11;     // no header
 
-// Every hit event of hook 21.
-struct EventLog {
-    std::vector<HitEvent> events;
-    static void on(void* object, void* argument) { static_cast<EventLog*>(object)->events.push_back(*static_cast<HitEvent*>(argument)); }
-};
-
-class RobHitTest : public ::testing::Test {
+class RobHitTest : public RobHitPairTest {
 protected:
+    RobHitTest() : RobHitPairTest(kPlain) {}
     static void SetUpTestSuite()
     {
         datagen::MhdHeaderIn armoured;
         // A follow-up (type 49) after a hit from the front: motion 0x11, option 1, request flags 4.
         const uint32_t follow[5] = {0x30, 0, uint32_t(kPlain), 1, 0x4};
         const auto* f = reinterpret_cast<const uint8_t*>(follow);
-        armoured.blocks = {{68, 0, datagen::Bytes(28, 0)}, {49, 0, datagen::Bytes(f, f + sizeof(follow))}};
+        // Armour without a mask: damage above 10 is halved, never below 10; a slow motion of
+        // 6 frames for the attacker.
+        datagen::MhdArmorIn armor;
+        armor.min_damage = 10;
+        armor.percent = 50;
+        armor.slow_time = 6;
+        armoured.blocks = {{68, 0, datagen::mhd_armor_payload(armor)}, {49, 0, datagen::Bytes(f, f + sizeof(follow))}};
         root_ = start_cmn_header_root({{kArmoured, armoured}});
     }
     static void TearDownTestSuite()
@@ -42,20 +43,6 @@ protected:
         delete root_;
         root_ = nullptr;
     }
-    void SetUp() override
-    {
-        reset_rob_pair(robs_);
-        for (RobImpl& rob : robs_) {
-            rob.vitality = 200;
-            rob.state.mot.motion_id = kPlain;
-        }
-        hook_remove(21, &EventLog::on, &log_);  // SetUp also starts each case of a table
-        hook_add(21, &EventLog::on, &log_, 1);
-    }
-    void TearDown() override { hook_remove(21, &EventLog::on, &log_); }
-
-    RobImpl& a() { return robs_[0]; }
-    RobImpl& b() { return robs_[1]; }
     // A live attack that touched the opponent this frame.
     static void arm(RobImpl& rob, int32_t kind, int16_t damage, uint64_t attribute = 0)
     {
@@ -68,11 +55,8 @@ protected:
         set_mflag(s, 14, true);
         s.shape.attack_contact_mask = 1;
     }
-    void frame() { rob_colli_attack_frame({&a(), &b()}); }
 
     static MotionRoot* root_;
-    RobImpl robs_[2];
-    EventLog log_;
 };
 
 MotionRoot* RobHitTest::root_ = nullptr;
@@ -112,11 +96,11 @@ TEST_F(RobHitTest, Trades)
         EXPECT_EQ((b().state.action.hit_bits & 2) != 0, both) << c.name;
         EXPECT_EQ(b().vitality, c.vitality_b - (c.a_hits ? c.damage_a : 0)) << c.name;
         EXPECT_EQ(a().vitality, c.vitality_a - (c.b_hits ? c.damage_b : 0)) << c.name;
-        EXPECT_EQ(log_.events.size(), size_t(c.a_hits) + size_t(c.b_hits)) << c.name;
+        EXPECT_EQ(events_.size(), size_t(c.a_hits) + size_t(c.b_hits)) << c.name;
         // Without a reaction table the defender's motion is left as it is.
         EXPECT_EQ(b().state.action.slots[4].kind, 0) << c.name;
         TearDown();
-        log_.events.clear();
+        events_.clear();
     }
 }
 
@@ -126,13 +110,13 @@ TEST_F(RobHitTest, DroppedContactAndHighAttackOverCrouchingGuard)
     a().state.action.hit_bits = 1;  // this attack was already resolved
     frame();
     EXPECT_EQ(a().state.shape.attack_contact_mask, 0u);
-    EXPECT_TRUE(log_.events.empty());
+    EXPECT_TRUE(events_.empty());
 
     SetUp();
     arm(a(), 1, 10);
     b().state.action.guard_level = 2;
     frame();
-    EXPECT_TRUE(log_.events.empty());
+    EXPECT_TRUE(events_.empty());
     EXPECT_EQ(a().state.action.hit_bits, 0);
     EXPECT_NE(a().state.head.attack_state & 0x02u, 0u);  // still live
     EXPECT_EQ(b().vitality, 200);
@@ -169,8 +153,8 @@ TEST_F(RobHitTest, Outcomes)
         b().state.action.guard_level = c.guard_level;
         arm(a(), c.kind, 20, c.attribute);
         a().resolve_hit(&b(), false);
-        ASSERT_EQ(log_.events.size(), 1u) << c.name;
-        const HitEvent& e = log_.events[0];
+        ASSERT_EQ(events_.size(), 1u) << c.name;
+        const HitEvent& e = events_[0];
         EXPECT_EQ(e.kind, c.event_kind) << c.name;
         EXPECT_EQ(a().state.action.hit_class, c.hit_class) << c.name;
         EXPECT_EQ(e.damage != 0, c.damaged) << c.name;
@@ -181,7 +165,7 @@ TEST_F(RobHitTest, Outcomes)
         EXPECT_NE(a().state.results.rsr.flags_b & 1, 0) << c.name;
         EXPECT_EQ(a().state.results.rsr.hit_event.kind, c.event_kind) << c.name;
         TearDown();
-        log_.events.clear();
+        events_.clear();
     }
 }
 
@@ -214,7 +198,7 @@ TEST_F(RobHitTest, TheHeadersCameraRequestReachesTheFightCamera)
         b().state.action.guard_level = c.guard_level;
         arm(a(), 2, 20);
         a().resolve_hit(&b(), false);
-        ASSERT_EQ(log_.events.size(), 1u) << c.name;
+        ASSERT_EQ(events_.size(), 1u) << c.name;
         EXPECT_EQ(cam->request_pending, c.passed ? 1 : 0) << c.name;
         if (c.passed) {
             const CameraRequest& r = cam->request;
@@ -227,7 +211,7 @@ TEST_F(RobHitTest, TheHeadersCameraRequestReachesTheFightCamera)
             EXPECT_EQ(r.ease_frames, 4) << c.name;
         }
         TearDown();
-        log_.events.clear();
+        events_.clear();
     }
     cam->request_pending = 0;
 }
@@ -243,37 +227,32 @@ TEST_F(RobHitTest, ArmourAbsorbs)
     for (const Case& c : cases) {
         SetUp();
         b().vitality = c.vitality;
-        b().state.mot.motion_id = kArmoured;
+        start_header(b(), kArmoured);
         set_mflag(b().state, 86, true);
-        RobArmor& armor = b().state.head.attack.armor;
-        armor.min_damage = 10;
-        armor.percent = 50;
-        armor.mask = 0;
         arm(a(), 2, c.damage);
         b().state.action.damage = c.damage;
         EXPECT_EQ(a().test_armor(&b(), false), c.absorbed) << c.damage;
         if (c.absorbed) {
             EXPECT_EQ(b().state.action.damage, c.taken);
             EXPECT_FALSE(mflag(b().state, 86));  // one absorbed hit per flag
+            EXPECT_EQ(a().state.action.slow_time, 6.0f);
         }
         TearDown();
     }
     // Outcome 14 through the pass: damage without a reaction.
     SetUp();
-    b().state.mot.motion_id = kArmoured;
+    start_header(b(), kArmoured);
     set_mflag(b().state, 86, true);
-    b().state.head.attack.armor.min_damage = 10;
-    b().state.head.attack.armor.percent = 50;
     arm(a(), 2, 30);
     a().resolve_hit(&b(), false);
-    ASSERT_EQ(log_.events.size(), 1u);
-    EXPECT_EQ(log_.events[0].kind, 11);
-    EXPECT_EQ(log_.events[0].damage, 15);
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].kind, 11);
+    EXPECT_EQ(events_[0].damage, 15);
     EXPECT_EQ(b().vitality, 185);
     EXPECT_EQ(b().state.action.slots[4].kind, 0);
     // A low attack against an armour without a mask is not absorbed.
     SetUp();
-    b().state.mot.motion_id = kArmoured;
+    start_header(b(), kArmoured);
     set_mflag(b().state, 86, true);
     arm(a(), 3, 30);
     b().state.action.damage = 30;
@@ -433,20 +412,20 @@ TEST_F(RobHitTest, HitStun)
     struct Case {
         uint32_t flags;
         int16_t base_damage;
-        float table_stun;  // entry 0; negative: not given
+        float table_stun;  // entry 0; 0: not given
         uint32_t link_word;
         float stun;
     } const cases[] = {
-        {0, 30, -1.0f, 0, 32.0f},         // 4 × 30 / 5 + 8
-        {1u << 25, 30, -1.0f, 0, 38.0f},  // + 6 from the side
-        {1u << 25, 20, -1.0f, 0, 35.0f},  // + 3
+        {0, 30, 0.0f, 0, 32.0f},         // 4 × 30 / 5 + 8
+        {1u << 25, 30, 0.0f, 0, 38.0f},  // + 6 from the side
+        {1u << 25, 20, 0.0f, 0, 35.0f},  // + 3
         {1u << 0, 30, 12.0f, 0, 12.0f},   // the table's value
         {1u << 0, 30, 12.0f, 2, 32.0f},   // a linked attack takes the default
     };
     for (const Case& c : cases) {
         arm(a(), 2, c.base_damage);
         a().state.action.last_hit_flags = c.flags;
-        a().state.head.attack.timing[0].stun = c.table_stun;
+        a().state.mhd.windows[0].value = c.table_stun;
         a().state.head.attack.link_word = c.link_word;
         b().state.action.damage = 30;
         EXPECT_EQ(a().hit_stun_frames(&b()), c.stun) << c.flags << " " << c.base_damage;

@@ -82,7 +82,7 @@ TEST_F(RobSound, OneSwingPerAttackAndNoneAfterAConnect)
     RobState& s = a_.state;
     s.mhd.head_flags[0] |= 1u << 14;
     s.mhd.attack_start = 5.0f;
-    s.head.coli.attack_part = 7;  // group 2: the foot column
+    s.mhd.attack_kind2 = 7;  // group 2: the foot column
     s.mot.motion_frame = 5.0f;
     task_.ctrl();
     EXPECT_EQ(queued(), Cues{});  // before start + 1
@@ -103,7 +103,7 @@ TEST_F(RobSound, OneSwingPerAttackAndNoneAfterAConnect)
 
     // Group 5 (part 0) has no swing.
     s.head.swing_played = 0;
-    s.head.coli.attack_part = 0;
+    s.mhd.attack_kind2 = 0;
     task_.ctrl();
     EXPECT_EQ(queued(), Cues{});
     EXPECT_EQ(s.head.swing_played, 1);
@@ -111,7 +111,7 @@ TEST_F(RobSound, OneSwingPerAttackAndNoneAfterAConnect)
 
 TEST_F(RobSound, HitKindsPickTheirCues)
 {
-    a_.state.head.coli.attack_part = 1;  // group 0: the hand columns
+    a_.state.mhd.attack_kind2 = 1;  // group 0: the hand columns
     a_.state.mhd.attack_kind = 3;         // low
     struct Case {
         int32_t kind;
@@ -128,18 +128,18 @@ TEST_F(RobSound, HitKindsPickTheirCues)
         {20, {}},                                                    // parried: silent
         {11, {"2:kovra_attack11", "2:ch_xqxse_damage_low_h"}},      // armour without a sound id
     };
-    b_.state.head.attack.armor.sound_id = 0;
+    b_.state.mhd.b68_d = 0;  // the armour's sound id
     for (const Case& c : cases) EXPECT_EQ(hit(c.kind), c.cues) << c.kind;
     // The replay form sounds the same.
     EXPECT_EQ(hit(1, 22), (Cues{"2:kovra_attack11", "2:ch_xqxse_damage_low_h"}));
     // Armour with its own sound.
-    b_.state.head.attack.armor.sound_id = 305;
+    b_.state.mhd.b68_d = 305;  // the armour's sound id
     EXPECT_EQ(hit(11), Cues{"2:xq5r_guard06"});
     // Group 5 keeps only the defender's damage cue.
-    a_.state.head.coli.attack_part = 0;
+    a_.state.mhd.attack_kind2 = 0;
     EXPECT_EQ(hit(1), Cues{"2:ch_xqxse_damage_low_h"});
     // Out-of-range part and kind read entry 0 (group 5; high).
-    a_.state.head.coli.attack_part = -3;
+    a_.state.mhd.attack_kind2 = -3;
     a_.state.mhd.attack_kind = -1;
     EXPECT_EQ(hit(1), Cues{"2:ch_xqxse_damage_high_h"});
 }
@@ -163,7 +163,7 @@ TEST_F(RobSound, ReversalsAndParries)
 
 TEST_F(RobSound, AttackSoundEntriesTakeThePlaceOfTheSetsCues)
 {
-    a_.state.head.coli.attack_part = 1;
+    a_.state.mhd.attack_kind2 = 1;
     add_entry(2, 3, 1);  // counter hits only: "fd_summer" of the 410 names
     add_entry(1, 4, 0);  // every hit kind: "fd_bigpunch01" of the 18 names
     EXPECT_EQ(hit(1), Cues{"2:fd_bigpunch01"});

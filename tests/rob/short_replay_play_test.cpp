@@ -34,7 +34,7 @@ protected:
             s.mhd.attack_kind = 2;
             s.mhd.damage = s.mhd.damage_scaled = uint16_t(5 + step % 7);
             s.head.attack_state |= 0x02u;
-            s.head.coli.attack_part = 37;
+            s.mhd.attack_kind2 = 37;
             s.mhd.flags[0] |= 1u << 14;
             s.mot.attack_phase = 1;
             s.mhd.attack_end = s.mot.motion_frame + 3.0f;

@@ -243,6 +243,63 @@ Bytes payload_s16(const std::vector<int16_t>& values)
     return w.bytes;
 }
 
+Bytes mhd_attack_payload(const MhdAttackIn& in)
+{
+    ByteWriter w;
+    w.s32(in.param);
+    w.u16(uint16_t(in.part));
+    w.u16(uint16_t(in.kind));
+    w.u16(in.damage);
+    w.zeros(2);
+    w.s32(in.word);
+    w.u16(in.angle);
+    w.u16(uint16_t(in.reaction_type));
+    w.s32(in.flags);
+    w.s32(in.value);
+    w.u16(in.value2);
+    w.zeros(2);
+    return w.bytes;
+}
+
+Bytes mhd_armor_payload(const MhdArmorIn& in)
+{
+    ByteWriter w;
+    w.u32(uint32_t(in.mask));
+    w.u32(uint32_t(in.mask >> 32));
+    w.u16(uint16_t(in.min_damage));
+    w.u16(uint16_t(in.damage_limit));
+    w.u16(uint16_t(in.percent));
+    w.u8(uint8_t(in.mode));
+    w.zeros(1);
+    w.u16(uint16_t(in.slow_time));
+    w.zeros(2);
+    w.s32(in.slow_speed);
+    w.s32(in.sound_id);
+    return w.bytes;
+}
+
+Bytes mhd_hit_stop_payload(const MhdHitStopIn& in)
+{
+    ByteWriter w;
+    w.s32(in.kind);
+    for (int16_t v : in.attacker) w.u16(uint16_t(v));
+    w.u8(in.attacker_reset);
+    w.u8(in.same);
+    for (int16_t v : in.defender) w.u16(uint16_t(v));
+    w.u8(in.defender_reset);
+    w.zeros(1);
+    return w.bytes;
+}
+
+Bytes mhd_push_payload(const MhdPushIn& in)
+{
+    ByteWriter w;
+    for (int16_t v : in.angles) w.u16(uint16_t(v));
+    w.zeros(2);
+    for (float v : in.values) w.f32(v);
+    return w.bytes;
+}
+
 namespace {
 
 // A list of entries {type, [frame,] payload}, ended by a negative type; offsets from `base`.

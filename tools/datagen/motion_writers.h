@@ -135,6 +135,56 @@ Bytes mhd_file_image(uint32_t first, uint32_t last, const std::map<uint32_t, Mhd
 // Little-endian payload bytes from 16-bit and 32-bit fields.
 Bytes payload_s16(const std::vector<int16_t>& values);
 
+// The attack entry: the payload of block 3 and, after two 16-bit values, of frame commands 34
+// and 35 (32 bytes).
+struct MhdAttackIn {
+    int32_t param = 0;
+    int16_t part = 0;  // the attacking body part
+    int16_t kind = 0;
+    uint16_t damage = 0;
+    int32_t word = 0;
+    uint16_t angle = 0;  // the push angle
+    int16_t reaction_type = 0;
+    int32_t flags = 0;
+    int32_t value = 0;
+    uint16_t value2 = 0;
+};
+Bytes mhd_attack_payload(const MhdAttackIn& in);
+
+// The armour block (type 68, 28 bytes).
+struct MhdArmorIn {
+    uint64_t mask = 0;
+    int16_t min_damage = 0;
+    int16_t damage_limit = -1;
+    int16_t percent = 100;
+    int8_t mode = 0;
+    int16_t slow_time = 0;
+    int32_t slow_speed = 0;
+    int32_t sound_id = 0;
+};
+Bytes mhd_armor_payload(const MhdArmorIn& in);
+
+// A hit-stop request (blocks 76 to 79, 20 bytes): kind, then the attacker's stop, delay and
+// blend frames with its reset byte, the `same` byte and the defender's four values.
+struct MhdHitStopIn {
+    int32_t kind = -1;
+    int16_t attacker[3] = {};
+    uint8_t attacker_reset = 0;
+    uint8_t same = 0;
+    int16_t defender[3] = {};
+    uint8_t defender_reset = 0;
+};
+Bytes mhd_hit_stop_payload(const MhdHitStopIn& in);
+
+// The motion's own push record (block 58 and frame command 48, 48 bytes): five 16-bit angles
+// (down, normal, air, counter, airborne) and nine floats (launch, guard and down scales, the
+// normal, air, counter and airborne speeds, the two lethal scales).
+struct MhdPushIn {
+    int16_t angles[5] = {};
+    float values[9] = {};
+};
+Bytes mhd_push_payload(const MhdPushIn& in);
+
 // ---- compiled script images ----
 
 // A small assembler: instructions by opcode, labels resolved at the end, and a data image.

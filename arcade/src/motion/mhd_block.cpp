@@ -104,7 +104,7 @@ void block_attack(Ctx* c, const void* p, const MhdBlockItem*)
     w.attack_kind2 = s16(p, 4);
     w.attack_kind = s16(p, 6);
     w.damage = u16(p, 8);
-    w.damage_scaled = uint16_t(scale_by_percent_plus(int16_t(w.damage), s.header.damage_mod));
+    w.damage_scaled = uint16_t(scale_by_percent_plus(int16_t(w.damage), damage_mod(s)));
     w.attack_word = s32(p, 12);
     w.attack_angle = u16(p, 16);
     w.reaction_type = s16(p, 18);
@@ -124,6 +124,9 @@ void block_attack(Ctx* c, const void* p, const MhdBlockItem*)
     }
     hit_word(s) = 0;
     hit_flags(s) = 0;
+    // The attack is live and not yet resolved.
+    s.head.attack_state |= 0x02u;
+    hit_check(s) &= uint8_t(~0x01u);
     if (mirrored(s)) {
         w.attack_kind2 = get_mirror_kind(w.attack_kind2);
         w.attack_angle = uint16_t(-w.attack_angle);
@@ -199,7 +202,7 @@ void block_throw(Ctx* c, const void* p, const MhdBlockItem*)
     RobState& s = *c->state;
     w.throw_a = s32(p, 0);
     w.throw_b = s32(p, 4);
-    const int16_t damage = scale_by_percent_plus(int16_t(u16(p, 8)), s.header.damage_mod);
+    const int16_t damage = scale_by_percent_plus(int16_t(u16(p, 8)), damage_mod(s));
     w.throw_damage = uint16_t(scale_by_one_and_quarter(damage, (action_word(s) & 0x100000) ? 1 : 0));
     const int16_t frame = s16(p, 10);
     w.throw_frame = frame < 0 ? w.attack_start : float(frame);
@@ -277,8 +280,8 @@ void block_distance_damage(Ctx* c, const void* p, const MhdBlockItem*)
     else
         result = lerp_damage(d, lo, lo_d, hi, hi_d);
     const int16_t truncated = int16_t(std::fmax(-32768.0f, std::fmin(32767.0f, std::trunc(result))));
-    w.damage_scaled = uint16_t(scale_by_percent_plus(truncated, s.header.damage_mod));
-    w.damage_alt = uint16_t(scale_by_percent_plus(int16_t(damage_b), s.header.damage_mod));
+    w.damage_scaled = uint16_t(scale_by_percent_plus(truncated, damage_mod(s)));
+    w.damage_alt = uint16_t(scale_by_percent_plus(int16_t(damage_b), damage_mod(s)));
 }
 
 void block_51(Ctx* c, const void* p, const MhdBlockItem*)
@@ -441,15 +444,16 @@ void block_reaction(Ctx* c, const void* p, const MhdBlockItem*)
 void block_74(Ctx* c, const void* p, const MhdBlockItem*) { c->work->b74_value = std::fabs(f32(p, 0)); }
 void block_75(Ctx* c, const void* p, const MhdBlockItem*) { c->work->b75_value = s16(p, 0); }
 
-void block_parts(Ctx* c, const void* p, const MhdBlockItem*)
+// The hit-stop requests: the payload is the 20-byte request record itself.
+void block_hit_stops(Ctx* c, const void* p, const MhdBlockItem*)
 {
-    for (MhdPart& part : c->work->parts) std::memcpy(&part, p, sizeof(part));
+    for (HitStopRequest& request : c->work->hit_stop) std::memcpy(&request, p, sizeof(request));
 }
 
 template <int Index>
-void block_part(Ctx* c, const void* p, const MhdBlockItem*)
+void block_hit_stop(Ctx* c, const void* p, const MhdBlockItem*)
 {
-    std::memcpy(&c->work->parts[Index], p, sizeof(MhdPart));
+    std::memcpy(&c->work->hit_stop[Index], p, sizeof(HitStopRequest));
 }
 
 void block_80(Ctx* c, const void* p, const MhdBlockItem*)
@@ -500,8 +504,8 @@ const MhdBlockHandler mhd_block_table[kMhdBlockTypes] = {
     block_61, block_jump, block_63, block_64, block_attack_sound, block_66, block_ctrl_value, block_68,
     block_69, block_70,
     nullptr,  // 71
-    block_72, block_reaction, block_74, block_75, block_parts, block_part<1>, block_part<2>,
-    block_part<3>, block_80, block_camera, block_82, block_83,
+    block_72, block_reaction, block_74, block_75, block_hit_stops, block_hit_stop<1>, block_hit_stop<2>,
+    block_hit_stop<3>, block_80, block_camera, block_82, block_83,
 };
 
 void run_mhd_block(MhdBlockContext* context, int32_t type, const MhdBlockItem* entry)

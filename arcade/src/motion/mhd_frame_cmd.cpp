@@ -209,7 +209,7 @@ void MhdFrameCmdContext::cmd_self_damage(const void* p, const MhdFrameItem*)
     RobState& s = *state;
     RobImpl* partner = s.action.throw_partner;
     int16_t damage = s16(p, 0);
-    if (partner) damage = scale_by_percent_plus(damage, opp_prev_state->header.damage_mod);
+    if (partner) damage = scale_by_percent_plus(damage, damage_mod(*opp_prev_state));
     if (action_state(s) == 6) damage = scale_by_one_and_quarter(damage, (action_word(s) & 0x100000) ? 1 : 0);
     s.action.hit_count = int16_t(s.action.hit_count + 1);
     s.action.damage = damage;

@@ -27,6 +27,8 @@ inline float& speed_value(RobState& s) { return s.action.knock_speed; }
 inline float* velocity(RobState& s) { return s.action.hit_velocity; }
 inline float* move_velocity(RobState& s) { return s.place.velocity; }
 inline float& damage_accum(RobState& s) { return s.action.stun_extra; }
+// The damage modifier in percent that raises a fighter's damage: its drink points.
+inline int32_t damage_mod(const RobState& s) { return s.action.drank_point; }
 inline float& opp_dist(RobState& s) { return s.results.opponent_distance; }
 inline float front_dist(const RobState& s) { return s.shape.wall_range[0]; }
 inline float back_dist(const RobState& s) { return s.shape.wall_range[2]; }

@@ -126,7 +126,7 @@ void MhdWork::reset_blocks()
     b72_b = b72_c = 0;
     b74_value = 0.05f;
     b75_value = -1.0f;
-    for (MhdPart& part : parts) part = MhdPart{-1, {0, 0, 0}, {0, 0}, {0, 0, 0}, 0};
+    for (HitStopRequest& request : hit_stop) request = HitStopRequest{};
     b80_value = -1.0f;
     b80_b = -1.0f;
     std::memset(camera, 0, sizeof(camera));

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "arcade/src/rob/rob_hit_work.h"
+
 class RobImpl;
 struct MhdFrameItem;
 struct MhdBlockItem;
@@ -19,16 +21,6 @@ struct MhdWindow {
     float start;
     float end;
 };
-
-// A part record of blocks 76 to 79 (20 bytes).
-struct MhdPart {
-    int32_t id;
-    uint16_t words_a[3];
-    uint8_t bytes[2];
-    uint16_t words_b[3];
-    uint8_t flag;
-};
-static_assert(sizeof(MhdPart) == 20);
 
 // One entry of the per-part windows of frame command 32.
 struct MhdPartWindow {
@@ -132,6 +124,8 @@ public:
 
     float speed_a;
     float speed_b;
+    // The attack's timing table, read by the hits as {stun, recover frame, hit time}; the
+    // blocks that write three windows at once write the crouching, side and raised variants.
     MhdWindow windows[kMhdWindowCount];
 
     // Movement.
@@ -203,7 +197,7 @@ public:
     int32_t b72_c;
     float b74_value;
     float b75_value;
-    MhdPart parts[4];
+    HitStopRequest hit_stop[4];  // blocks 76 (all four) to 79
     float b80_value;
     float b80_b;
     int32_t camera[6];

@@ -24,20 +24,21 @@ constexpr int32_t kBlockFollow2 = 1;
 constexpr int32_t kNextNage = 4;
 constexpr int16_t kEndOfMotion = 9999;
 
-// Bytes each header block reads from its payload, by type.
+// Bytes each header block reads from its payload, by type. Block 58 is the motion's own push
+// record (48 bytes), which the hits read in place.
 constexpr uint8_t kBlockPayload[kMhdBlockTypes] = {
     24, 6,  20, 30, 8,  18, 6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 0-20
     6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 21-41
-    6,  8,  16, 24, 6,  0,  16, 20, 16, 12, 10, 8,  2,  16, 10, 16, 0,  2,  40, 0,  8,   // 42-62
+    6,  8,  16, 24, 6,  0,  16, 20, 16, 12, 10, 8,  2,  16, 10, 16, 48, 2,  40, 0,  8,   // 42-62
     12, 4,  0,  4,  2,  28, 4,  4,  0,  12, 9,  4,  2,  20, 20, 20, 20, 8,  24, 4,  8,   // 63-83
 };
 
-// Bytes each frame command reads from its payload, by type.
+// Bytes each frame command reads from its payload, by type (48 applies block 58).
 constexpr uint8_t kFrameCmdPayload[kMhdFrameCmdCount] = {
     4,  4,  2,  4,  4,  0, 0, 14, 6, 2, 2,  2,  8, 16, 1, 3, 3, 28, 28, 9,   // 0-19
     16, 8,  8,  8,  8,  16, 1, 2,  2, 56, 0, 0, 16, 24, 34, 34,              // 20-35
     8,  18, 6,  6,  6,  6,  6, 6,  6, 6,  6,                                 // 36-46: blocks 4-14
-    10, 0,  0,  12, 13, 2,  20, 16,                                          // 47-54
+    10, 48, 0,  12, 13, 2,  20, 16,                                          // 47-54
 };
 
 MhdFile* find_file(int32_t file_id)

@@ -263,7 +263,7 @@ void RobImpl::begin_coli_frame()
         }
     }
     if (((mflag(s, 1) && aflag(s, 14)) || mflag(s, 14)) && !down(s))
-        k.attack_sphere_mask = get_shape_mask(s.head.coli.attack_part);
+        k.attack_sphere_mask = get_shape_mask(s.mhd.attack_kind2);
 
     const bool f11 = mflag(s, 11);
     const bool attack_now = mflag(s, 14) && !down(s);

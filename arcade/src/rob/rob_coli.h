@@ -263,7 +263,6 @@ struct RobHeldWindow {
 // The values of the running motion's header that the collision and the relative information read; back to these values
 // whenever a motion starts (part of `RobHeadWork`).
 struct RobColiHead {
-    int32_t attack_part = 0;             // the attack part of the running attack (shape mask index)
     float attack_radius_scale = 1.0f;
     int32_t attack_radius_mode = 0;
     RobHeldWindow held[2];               // held objects A and B

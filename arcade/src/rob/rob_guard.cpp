@@ -465,7 +465,7 @@ bool RobImpl::test_armor(RobImpl* def, bool juggle)
 {
     RobState& s = state;
     RobState& ds = def->state;
-    const RobArmor& armor = ds.head.attack.armor;
+    const RobArmor armor = rob_hit::armor(ds);
     if (!find_mot_head_entry(uint32_t(ds.mot.motion_id), 0, 68) || !mflag(ds, 86)) return false;
     if (ds.action.hit.parry_block > 0.0f) return false;
     if (armor.mode == 1 && juggle) return false;

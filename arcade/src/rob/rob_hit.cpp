@@ -361,7 +361,7 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
     if (p != 0 && p != 11 && p <= 16) {
         const uint32_t f = s.action.hit_flags;
         const int32_t which = bit_of(f, 6) ? 3 : bit_of(f, 2) ? 2 : bit_of(f, 10) ? 1 : 0;
-        const HitStopRequest& q = s.head.attack.hit_stop[which];
+        const HitStopRequest& q = s.mhd.hit_stop[which];
         if (q.kind != -1) {
             const bool own = (q.kind == 1 || q.kind == 2) && q.same == 0;
             const uint8_t full = q.kind == 2 ? 1 : 0;

@@ -11,13 +11,32 @@
 
 namespace rob_hit {
 
-// The push row of a fighter's attack: row 1 is replaced by the motion's own record when set;
-// a push kind outside 0 to 13 reads row 0.
+// The push row of a fighter's attack: row 1 is replaced by the motion's own record (the payload
+// of its block 58, checked to hold a whole record when the header was loaded) when set; a push
+// kind outside 0 to 13 reads row 0.
 inline const RobReactionParams* push_row(const RobState& s)
 {
-    const RobAttackRecord& a = s.head.attack;
-    if (a.push_kind == 1 && a.own_push) return a.own_push;
-    return get_reaction_params(0, a.push_kind);
+    const int32_t kind = s.head.attack.push_kind;
+    if (kind == 1 && s.mhd.b58_ptr) return static_cast<const RobReactionParams*>(s.mhd.b58_ptr);
+    return get_reaction_params(0, kind);
+}
+
+// The armour of a fighter's running motion, from the fields of its armour block (type 68): the
+// mask as two words (low first), minimum damage, damage limit and percent, mode, slow time, slow
+// speed and sound id.
+inline RobArmor armor(const RobState& s)
+{
+    const MhdWork& w = s.mhd;
+    RobArmor a;
+    a.mask = uint64_t(uint32_t(w.b68_a)) | uint64_t(uint32_t(w.b68_b)) << 32;
+    a.min_damage = int16_t(w.b68_w[0]);
+    a.damage_limit = int16_t(w.b68_w[1]);
+    a.percent = int16_t(w.b68_w[2]);
+    a.mode = w.b68_byte;
+    a.slow_time = w.b68_value;
+    a.slow_speed = float(w.b68_c);
+    a.sound_id = w.b68_d;
+    return a;
 }
 
 // The level bit of an attack kind (24 high, 25 mid, 26 low, 36 throw); kinds outside 0 to 14

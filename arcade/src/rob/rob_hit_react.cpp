@@ -17,7 +17,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-bool stun_given(const RobAttackTiming& t) { return t.stun > 1e-6f; }
+// The attack timing table is the motion-header work's window table: {stun, recover frame, hit
+// time} per entry. A stun is given when it is not 0; the other two when they are not negative.
+bool stun_given(const MhdWindow& t) { return std::fabs(t.value) > 1e-6f; }
 
 int16_t read_s16(const void* p, size_t at)
 {
@@ -340,13 +342,13 @@ float RobImpl::hit_stun_frames(const RobImpl* def) const
     const RobState& s = state;
     const RobState& ds = def->state;
     const uint32_t f = s.action.last_hit_flags;
-    const RobAttackTiming* t = s.head.attack.timing;
+    const MhdWindow* t = s.mhd.windows;
     const float bonus = (bit_of(f, 20) || bit_of(f, 25)) ? stun_bonus(rob_hit::base_damage(s)) : 0.0f;
     float stun = 0.0f;
     bool found = false;
     auto take = [&](int32_t entry, bool with_bonus) {
         if (found || !stun_given(t[entry])) return;
-        stun = t[entry].stun + (with_bonus ? bonus : 0.0f);
+        stun = t[entry].value + (with_bonus ? bonus : 0.0f);
         found = true;
     };
     auto group = [&](int32_t crouch, int32_t raised, int32_t side, int32_t base) {
@@ -382,11 +384,11 @@ float RobImpl::guard_stun_frames(const RobImpl* receiver) const
 {
     const RobState& s = state;
     const uint32_t f = s.action.last_hit_flags;
-    const RobAttackTiming* t = s.head.attack.timing;
+    const MhdWindow* t = s.mhd.windows;
     const float bonus = bit_of(f, 25) ? stun_bonus(rob_hit::base_damage(s)) : 0.0f;
-    if (bit_of(f, 30) && stun_given(t[9])) return t[9].stun + bonus;
-    if (bit_of(f, 25) && stun_given(t[19])) return t[19].stun;
-    if (stun_given(t[1])) return t[1].stun + bonus;
+    if (bit_of(f, 30) && stun_given(t[9])) return t[9].value + bonus;
+    if (bit_of(f, 25) && stun_given(t[19])) return t[19].value;
+    if (stun_given(t[1])) return t[1].value + bonus;
     const int32_t damage = receiver->state.action.damage;
     int32_t x = 2 * damage / 3 + (damage < 15 ? 6 : 10);
     if (mflag(s, 7))
@@ -408,7 +410,7 @@ void RobImpl::set_recover_after_hit()
     const int32_t n = timing_order(f, ds, order, &last_any);
     float value = -1.0f;
     for (int32_t i = 0; i < n; ++i) {
-        const float v = s.head.attack.timing[order[i]].recover;
+        const float v = s.mhd.windows[order[i]].start;
         if (v >= 0.0f || (last_any && i == n - 1)) {
             value = v;
             break;
@@ -428,7 +430,7 @@ void RobImpl::set_hit_times(RobImpl* def, float x)
     int32_t n = timing_order(f, def->state, order, &last_any);
     if (n == 0 || order[n - 1] != 0) order[n++] = 0;
     bool found = false;
-    for (int32_t i = 0; i < n && !found; ++i) found = s.head.attack.timing[order[i]].hit_time >= 0.0f;
+    for (int32_t i = 0; i < n && !found; ++i) found = s.mhd.windows[order[i]].end >= 0.0f;
     float t = 0.0f;
     if (!found && bit_of(f, 13)) t = mflag(s, 46) ? x : x + 1.0f;
     def->set_hit_time(t, 1);
@@ -605,15 +607,15 @@ void RobImpl::apply_deflect(RobImpl* def)
     ds.action.knock_speed *= rob_hit::push_row(s)->guard_scale;
     set_recover_after_hit();
     def->guard_reaction(this, true);
-    const RobAttackTiming* t = s.head.attack.timing;
+    const MhdWindow* t = s.mhd.windows;
     const float bonus = (bit_of(f, 20) || side) ? stun_bonus(rob_hit::base_damage(s)) : 0.0f;
     float stun = 0.0f;
     if (bit_of(f, 30) && stun_given(t[14]))
-        stun = t[14].stun + bonus;
+        stun = t[14].value + bonus;
     else if (side && stun_given(t[25]))
-        stun = t[25].stun;
+        stun = t[25].value;
     else if (stun_given(t[7]))
-        stun = t[7].stun + bonus;
+        stun = t[7].value + bonus;
     if (stun != 0.0f) {
         def->set_stun_frames(stun);
         set_hit_times(def, stun);

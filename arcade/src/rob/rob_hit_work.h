@@ -7,7 +7,6 @@
 #include <cstdint>
 
 class RobImpl;
-struct RobReactionParams;
 struct MhdAttackSound;
 
 // One attack taken: its motion, group and serial.
@@ -26,7 +25,8 @@ struct RobHitHistory {
 };
 
 // A hit-stop request of an attack: kind -1 none, 1, or 2 (a full stop); the attacker's values
-// and, unless `same`, the defender's.
+// and, unless `same`, the defender's. The motion-header work keeps four, copied whole from the
+// header's blocks, so the record has the file's layout.
 struct HitStopRequest {
     int32_t kind = -1;
     int16_t attacker_stop = 0;
@@ -39,6 +39,12 @@ struct HitStopRequest {
     int16_t defender_blend = 0;
     uint8_t defender_reset = 0;
 };
+static_assert(sizeof(HitStopRequest) == 20);
+static_assert(offsetof(HitStopRequest, attacker_stop) == 4);
+static_assert(offsetof(HitStopRequest, attacker_reset) == 10);
+static_assert(offsetof(HitStopRequest, same) == 11);
+static_assert(offsetof(HitStopRequest, defender_stop) == 12);
+static_assert(offsetof(HitStopRequest, defender_reset) == 18);
 
 // The fight-camera request of an attack: the six words of the motion-header work's camera
 // request (block 81) read as flags (bit 0 on a hit, bit 1 on a counter hit, bit 2 at once when
@@ -52,7 +58,8 @@ static_assert(sizeof(HitCameraRequest) == 24);
 static_assert(offsetof(HitCameraRequest, values) == 4);
 static_assert(offsetof(HitCameraRequest, point) == 12);
 
-// The armour of a motion.
+// The armour of a motion, as the hits read it from the motion-header work's armour block
+// (type 68).
 struct RobArmor {
     uint64_t mask = 0;
     int16_t min_damage = 0;
@@ -61,34 +68,23 @@ struct RobArmor {
     int32_t mode = 0;           // 1: no armour against juggle hits
     float slow_time = 0.0f;
     float slow_speed = 0.0f;
-    int32_t sound_id = -1;
-};
-
-// One entry of the attack timing table; a negative value is not given.
-struct RobAttackTiming {
-    float stun = -1.0f;
-    float recover = -1.0f;
-    float hit_time = -1.0f;
+    int32_t sound_id = 0;
 };
 
 // The attack record of the running motion that the hit code reads beside the motion-header
-// work's own attack values (kind, damage, alternative damage, reaction type and records, push
-// angle, serial, sound list and camera request stay there). The attack entry and the frame
-// commands of the motion header fill it; it returns to these values when a motion starts.
+// work's own attack values (part, kind, damage, alternative damage, reaction type and records,
+// push angle, serial, timing table, armour, hit-stop requests, own push record, sound list and
+// camera request stay there); it returns to these values when a motion starts.
 struct RobAttackRecord {
     uint64_t attribute = 0;
     uint64_t attack_class = 0;
     uint64_t parry_mask = 0;
     int32_t push_kind = 0;
-    const RobReactionParams* own_push = nullptr;  // replaces push row 1 when set
     int32_t attack_group = 0;
     uint32_t link_word = 0;
-    RobAttackTiming timing[32];
     float down_damage_scale = 1.0f;
     int32_t drink_drain_mode = 0;
     uint8_t drink_drain = 0;
-    RobArmor armor;
-    HitStopRequest hit_stop[4];
     float stagger_time = -1.0f;
     float stagger_range = -1.0f;
     int16_t down_angle_base = 0;

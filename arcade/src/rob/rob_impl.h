@@ -254,7 +254,6 @@ struct RobHeaderFields {
     uint32_t hit_extra[2] = {};  // cleared by an attack block; the first is frame command 24's need word
     uint8_t hit_byte = 0;        // frame command 24 acts while it is set
     uint8_t hit_flags_ext = 0;   // the byte after the received-hit flags
-    int32_t damage_mod = 0;      // damage modifier in percent
     uint16_t request_level = 0;
     uint16_t combo_word = 0;
     int32_t state_word_a = 0;

@@ -8,6 +8,7 @@
 #include "arcade/src/motion/mhd_work.h"
 #include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_chara_data.h"
+#include "arcade/src/rob/rob_hit_impl.h"
 #include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/sound/sound.h"
@@ -279,8 +280,8 @@ void play_impact(RobImpl* att, RobImpl* def, int32_t k)
         play_rob_se("kovra_guard19");
         return;
     }
-    if (k == 7 && def && def->state.head.attack.armor.sound_id != 0) {
-        play_rob_se_by_id(def->state.head.attack.armor.sound_id);
+    if (k == 7 && def && rob_hit::armor(def->state).sound_id != 0) {
+        play_rob_se_by_id(rob_hit::armor(def->state).sound_id);
         return;
     }
     if (!att) return;
@@ -298,7 +299,7 @@ void play_impact(RobImpl* att, RobImpl* def, int32_t k)
         }
         return;
     }
-    const int32_t g = part_group(att->state.head.coli.attack_part);
+    const int32_t g = part_group(att->state.mhd.attack_kind2);
     static const int32_t kCounter[5] = {9, 10, 13, 14, 14};
     static const int32_t kPlain[5] = {7, 8, 11, 12, 12};
     if (g < 5) play_set_cue(set_of(att), (k == 2 || k == 3) ? kCounter[g] : kPlain[g]);
@@ -460,7 +461,7 @@ bool TaskRobSound::ctrl()
         RobState& s = rob->state;
         if (!s.head.swing_played && aflag(s, 14) && s.mot.motion_frame >= s.mhd.attack_start + 1.0f) {
             if (!(s.action.hit_bits & 0x01)) {
-                const int32_t g = part_group(s.head.coli.attack_part);
+                const int32_t g = part_group(s.mhd.attack_kind2);
                 static const int32_t kSwing[5] = {0, 1, 2, 3, 3};
                 if (g < 5) play_set_cue(set_of(rob), kSwing[g]);
             }

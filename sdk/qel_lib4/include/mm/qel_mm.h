@@ -62,6 +62,21 @@ double sqrt(double x);
 float4 normalize3(const float4& v);
 bool any_negative3(const float4& v);
 
+#if KOVRA_OPTIMIZED
+// Four-lane kernels of the collision library's primitive tests. The checks are non-retail
+// assertions of the vector-math header: rcp on any lane of the result not finite, div on x, y
+// or z of the quotient not finite; the value computed is returned when execution goes on.
+float4 rcp(float4 x);
+float4 div(float4 a, float4 b);
+float4 div_unchecked(float4 a, float4 b);
+float4 splat3();
+// x times the refined reciprocal square root of its x, y, z dot product, in all four lanes;
+// asserts when x, y or z is not finite or the length is zero.
+float4 normalize(float4 x);
+// The same, or the fallback whole for a zero vector; asserts only on x, y or z not finite.
+float4 normalize_or(float4 x, float4 fallback);
+#endif  // KOVRA_OPTIMIZED
+
 float half_to_float(uint16_t h);
 uint16_t float_to_half(float f);
 float4 half4_to_float4(const uint16_t h[4]);

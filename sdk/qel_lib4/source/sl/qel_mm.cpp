@@ -450,6 +450,53 @@ float4 normalize3(const float4& v)
 
 bool any_negative3(const float4& v) { return v.x < 0 || v.y < 0 || v.z < 0; }
 
+#if KOVRA_OPTIMIZED
+
+namespace {
+
+bool finite3(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+float4 rcp(float4 x)
+{
+    float4 q{1.0f / x.x, 1.0f / x.y, 1.0f / x.z, 1.0f / x.w};
+    if (!finite3(q) || !std::isfinite(q.w)) sl::support::check(sl::support::nretail_assert, kXq128Source, 892);
+    return q;
+}
+
+float4 div(float4 a, float4 b)
+{
+    float4 q = div_unchecked(a, b);
+    if (!finite3(q)) sl::support::check(sl::support::nretail_assert, kXq128Source, 1152);
+    return q;
+}
+
+float4 div_unchecked(float4 a, float4 b) { return {a.x / b.x, a.y / b.y, a.z / b.z, a.w / b.w}; }
+
+float4 splat3()
+{
+    const float three = float(3);
+    return {three, three, three, three};
+}
+
+float4 normalize(float4 x)
+{
+    float r = rsqrt_refined(x.x * x.x + x.y * x.y + x.z * x.z);
+    if (!finite3(x) || !std::isfinite(r)) sl::support::check(sl::support::nretail_assert, kXq128Source, 1496);
+    return {x.x * r, x.y * r, x.z * r, x.w * r};
+}
+
+float4 normalize_or(float4 x, float4 fallback)
+{
+    if (!finite3(x)) sl::support::check(sl::support::nretail_assert, kXq128Source, 1474);
+    float r = rsqrt_refined(x.x * x.x + x.y * x.y + x.z * x.z);
+    if (!std::isfinite(r)) return fallback;
+    return {x.x * r, x.y * r, x.z * r, x.w * r};
+}
+
+#endif  // KOVRA_OPTIMIZED
+
 // ---- half floats --------------------------------------------------------------------------------
 
 float half_to_float(uint16_t h)
