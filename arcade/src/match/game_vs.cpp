@@ -164,7 +164,8 @@ int32_t VsWorld::fighter_count() { return robs() ? robs()->get_fighter_count() :
 int32_t VsWorld::chara(int32_t side) { return robs() ? robs()->get_chara_id(side) : kCharaNone; }
 bool VsWorld::has_item(int32_t side, int32_t item)
 {
-    return robs() && RobItemWork::has_item(robs()->get_rob_item(side), item);
+    const RobItemWork* work = robs() ? robs()->get_rob_item(side) : nullptr;
+    return work && work->has_item(item);
 }
 const Auth3dItem* VsWorld::chara_items(int32_t chara, int32_t* count)
 {

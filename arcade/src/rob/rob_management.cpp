@@ -348,14 +348,14 @@ void RobManagement::equip_items(int32_t slot, const int32_t* items, const Player
     if (!rob) return;
     NamePlateText plate;
     plate.set_from_player_info(record);
-    RobItemWork::set_equip(rob->chara_id, checked, &rob->item_work, &plate);
+    rob->item_work.set_equip(rob->chara_id, checked, &plate);
 }
 
 void RobManagement::equip_items_simple(int32_t slot, const int32_t* items, const void* equip)
 {
     int32_t checked[24];
     if (RobImpl* rob = equip_target(slot, items, nullptr, checked))
-        RobItemWork::set_equip(rob->chara_id, checked, &rob->item_work, equip);
+        rob->item_work.set_equip(rob->chara_id, checked, static_cast<const NamePlateText*>(equip));
 }
 
 int32_t RobManagement::find_rob_event(uint16_t* value)
