@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "arcade/src/item/chritm_table.h"
 #include "arcade/src/item/item_table.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs_task.h"
@@ -13,15 +14,10 @@
 namespace {
 
 constexpr int32_t kMaxCandidates = 100;
-constexpr int32_t kItemLimit = 2000;
 
 GameTalkItem* g_talk = nullptr;
 
-bool owns(const PlayerRecord* record, uint32_t item)
-{
-    if (item >= kItemLimit) return false;
-    return ((record->owned_items[item / 64] >> (item % 64)) & 1u) != 0;
-}
+bool owns(const PlayerRecord* record, int32_t item) { return item_bit_test(record->owned_items, item); }
 
 }  // namespace
 
@@ -64,7 +60,7 @@ void game_talk(int32_t side, VersusState* versus, int32_t kind)
     int32_t found = 0;
     for (int32_t n = 0; n < count && found < kMaxCandidates; ++n) {
         const TalkItem& entry = voices[n];
-        if (!record->profile_opponent && !owns(record, static_cast<uint32_t>(entry.id))) continue;
+        if (!record->profile_opponent && !owns(record, entry.id)) continue;
         if (!world->has_item(side, entry.id)) continue;
         candidates[found++] = &entry;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "arcade/src/auth3d/auth3d.h"
+#include "arcade/src/item/chritm_table.h"
 #include "arcade/src/item/item_table.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs_task.h"
@@ -112,9 +113,7 @@ const CharaScenes* chara_row(int32_t chara, int32_t stage)
 
 bool owns_item(const VersusState* versus, int32_t side, int32_t item)
 {
-    if (!versus || item < 0 || item >= kItemLimit) return false;
-    const PlayerRecord* record = versus->get_player_record(side);
-    return ((record->owned_items[item / 64] >> (item % 64)) & 1u) != 0;
+    return versus && item_bit_test(versus->get_player_record(side)->owned_items, item);
 }
 
 VersusState* current_versus()
@@ -315,6 +314,7 @@ TaskGameVsAuth3D::TaskGameVsAuth3D() = default;
 
 bool TaskGameVsAuth3D::init()
 {
+    item_handed = 0;
     handle = a3d::Handle::create(uid);
     if (a3d::handle_is_valid(handle)) a3d::Auth3dManager::uid_load_req(handle);
     phase = 1;
@@ -331,7 +331,7 @@ bool TaskGameVsAuth3D::ctrl()
         [[fallthrough]];
     case 2: {
         if (!a3d::handle_is_loaded(handle)) return false;
-        // Handing the worn item to the scene waits for the fighter's display model.
+        if (side == 0 || side == 1) item_handed = vs_world()->hand_item_to_scene(side, item, handle) ? 1 : 0;
         if (kind != AUTH_STAGE) a3d::Scene::chara_bind_rob(handle, 0, side);
         if (!keep_disabled) a3d::handle_set_enable(handle, true);
         const uint8_t side_flag = kind == AUTH_ENTRY && side == 1 ? 1 : 0;
@@ -351,7 +351,11 @@ bool TaskGameVsAuth3D::ctrl()
         return false;
     }
     case 3:
-        if (a3d::handle_get_ended(handle)) phase = 4;
+        if (a3d::handle_get_ended(handle)) {
+            phase = 4;
+            if (item_handed) vs_world()->show_item_parts(side);
+            item_handed = 0;
+        }
         return false;
     default: return kind != AUTH_WINNER;
     }
