@@ -23,3 +23,10 @@ void operator delete(void* block, size_t, std::align_val_t) noexcept { free_hand
 void operator delete[](void* block, size_t, std::align_val_t) noexcept { free_handler_call(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { free_handler_call(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { free_handler_call(block); }
+
+// The C++ library linked into the module keeps an emergency pool for exceptions, allocated
+// when the module is loaded; it goes with the module.
+namespace __gnu_cxx {
+void __freeres();
+}
+__attribute__((destructor)) static void release_cxx_library_pool() { __gnu_cxx::__freeres(); }
