@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/datagen/auth3d_writers.h"
+#include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/aet_writers.h"
@@ -14,6 +15,7 @@
 #include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/font_writers.h"
 #include "tools/datagen/gzip_member.h"
+#include "tools/datagen/item_writers.h"
 #include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
@@ -402,6 +404,25 @@ void cuesheet_seeds()
     seed("cuesheet", "empty", datagen::cue_sheet_image({}));
 }
 
+// The character item tables: the sample member, and one with an object block that fills every
+// list, texts and extra records.
+void chritm_seeds()
+{
+    datagen::ChritmTableIn table = datagen::sample_chritm_table();
+    seed("chritm_table", "sample", datagen::chritm_table_image(table));
+    datagen::ChritmEntryIn& e = table.entries[1];
+    e.block.present = true;
+    e.block.pairs = {{5 << 16 | 1, 15}, {-1, -1}};
+    e.block.transforms.resize(2);
+    e.block.texture_pairs = {{1, 2}};
+    e.block.texture_records.resize(2);
+    e.text = "text";
+    e.icon_name = "ICON";
+    table.extra_count = 2;
+    table.entries[2].block = e.block;
+    seed("chritm_table", "full", datagen::chritm_table_image(table));
+}
+
 // The fighters' common motion table: the sample archive, and one with every variant-list form
 // (terminated by offset 0, by a negative threshold, and running to the member's end).
 void rob_seeds()
@@ -577,6 +598,21 @@ void objset_seeds()
     seed("objset_texture", "four", datagen::texture_set_image({{}, {8, 8, 6, 3, false}, {4, 4, 2, 1, true}, {16, 2, 9, 2, false}}));
 }
 
+// The item table's members, each behind the byte of its slot.
+void gm_itm_seeds()
+{
+    const auto members = datagen::sample_gm_itm_members();
+    for (size_t slot = 0; slot < members.size(); ++slot) {
+        Bytes input{uint8_t(slot)};
+        input.insert(input.end(), members[slot].second.begin(), members[slot].second.end());
+        seed("gm_itm_table", members[slot].first, input);
+    }
+    const std::string patch = datagen::gm_itm_list_text({}, "1.000");
+    Bytes input{uint8_t(13)};
+    input.insert(input.end(), patch.begin(), patch.end());
+    seed("gm_itm_table", "diff.txt", input);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -597,11 +633,13 @@ int main(int argc, char** argv)
     cloth_seeds();
     cuesheet_seeds();
     rob_seeds();
+    chritm_seeds();
     shader_seeds();
     sprite_seeds();
     fontmap_seeds();
     render_seeds();
     objset_seeds();
     auth3d_seeds();
+    gm_itm_seeds();
     return 0;
 }

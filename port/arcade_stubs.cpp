@@ -181,6 +181,18 @@ int32_t platform_rank_id(int32_t) { return -1; }
 int32_t platform_value_b(int32_t) { return -1; }
 const void* platform_get_player_blocks() { return nullptr; }
 bool platform_fill_match_block(void*) { return false; }
+void platform_fill_ng_items(uint64_t (*bits)[32])
+{
+    if (bits) std::memset(bits, 0, sizeof(uint64_t[21][32]));
+}
+void platform_fill_item_names(std::map<int32_t, std::string>* maps)
+{
+    for (int32_t i = 0; maps && i < 21; ++i) maps[i].clear();
+}
+void platform_fill_item_points(std::map<int32_t, int32_t>* maps)
+{
+    for (int32_t i = 0; maps && i < 21; ++i) maps[i].clear();
+}
 bool platform_side_flag_a(int32_t) { return false; }
 bool platform_side_flag_b(int32_t) { return false; }
 bool platform_player_flag(int32_t) { return false; }

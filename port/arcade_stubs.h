@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
+#include <string>
 
 // Card reader and card network.
 int32_t card_system_ready();
@@ -141,6 +143,11 @@ int32_t platform_value_b(int32_t side);
 // Two consecutive 1512-byte player blocks; null when the platform has none.
 const void* platform_get_player_blocks();
 bool platform_fill_match_block(void* block);
+// The NG item bits (21 characters x 32 words) and the item name and point overrides (21 maps
+// each): cleared, nothing filled.
+void platform_fill_ng_items(uint64_t (*bits)[32]);
+void platform_fill_item_names(std::map<int32_t, std::string>* maps);
+void platform_fill_item_points(std::map<int32_t, int32_t>* maps);
 bool platform_side_flag_a(int32_t side);
 bool platform_side_flag_b(int32_t side);
 bool platform_player_flag(int32_t side);

@@ -22,6 +22,7 @@
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/card/system_layer.h"
 #include "arcade/src/cloth/ctrl_debug.h"
+#include "arcade/src/item/chritm_table.h"
 #include "arcade/src/item/item_table.h"
 #include "arcade/src/motion/motion_data.h"
 #include "arcade/src/objset/objset.h"

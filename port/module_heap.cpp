@@ -32,9 +32,6 @@ bool in_heap(const void* block)
     return g_pages && p >= base && p < base + kModuleHeapSize;
 }
 
-void* ktgl_heap_alloc(size_t size) { return module_heap_alloc(0, size, "ktgl_allocator", 0); }
-void ktgl_heap_free(void* block) { module_heap_free(0, block); }
-
 void install_module_pair()
 {
     if (g_installed) return;
@@ -61,6 +58,9 @@ void first_use_free(void* block)
 }
 
 }  // namespace
+
+void* ktgl_heap_alloc(size_t size) { return module_heap_alloc(0, size, "ktgl_allocator", 0); }
+void ktgl_heap_free(void* block) { module_heap_free(0, block); }
 
 void* plain_alloc(size_t size, size_t alignment)
 {

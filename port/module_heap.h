@@ -37,6 +37,11 @@ bool module_heap_status(uint64_t* total, uint64_t* used);
 void* module_heap_alloc(int32_t kind, size_t size, const char* owner, size_t alignment);
 void module_heap_free(int32_t kind, void* block);
 
+// The GL layer's pair over the module heap (owner "ktgl_allocator"), which the first use
+// installs with the module pair.
+void* ktgl_heap_alloc(size_t size);
+void ktgl_heap_free(void* block);
+
 // The three pairs.
 void* plain_alloc(size_t size, size_t alignment);
 void plain_free(void* block);

@@ -4,21 +4,19 @@
 
 #include <string>
 
-#include "host/host_session.h"
 #include "host/pad_script.h"
-#include "tests/support/build_paths.h"
+#include "tests/support/host_run.h"
 
 namespace {
 
-TEST(ArcadeMainHost, GameRunsItsFramesAndStopsWithoutLeaks)
+class ArcadeMainHost : public HostRun {};
+
+TEST_F(ArcadeMainHost, GameRunsItsFramesAndStopsWithoutLeaks)
 {
-    HostSession session;
     std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     PadScript pads;
     ASSERT_TRUE(pads.load_text("0 0 0x100\n10 0 0\n20 1 0x1000\n30 1 0\n", &error)) << error;
 
-    ::testing::internal::CaptureStdout();
     ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
     FrameRecord& frame = session.frame_record();
     int frames = 0;
@@ -27,15 +25,12 @@ TEST(ArcadeMainHost, GameRunsItsFramesAndStopsWithoutLeaks)
         if (session.frame() != 0) break;
     }
     EXPECT_EQ(frame.result, 0);
-    EXPECT_EQ(session.stop(), 0);
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string& out = finish();
 
     // Nothing but Escape ends the game.
     EXPECT_EQ(frames, 60);
     EXPECT_EQ(out.find("Check FBO:Failure."), std::string::npos) << out;
     EXPECT_EQ(out.find("** OpenGL ERROR:"), std::string::npos) << out;
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
 }  // namespace

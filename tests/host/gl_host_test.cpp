@@ -3,17 +3,16 @@
 // nothing behind.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_state.h"
 #include "gs/qel_gs_texture.h"
-#include "host/host_session.h"
 #include "platform/kovra_d3d11.h"
 #include "tests/support/boot_root.h"
-#include "tests/support/build_paths.h"
+#include "tests/support/host_run.h"
 
 namespace {
+
+class GlHost : public HostRun {};
 
 uint32_t find_display_target()
 {
@@ -24,12 +23,8 @@ uint32_t find_display_target()
     return handle;
 }
 
-TEST(GlHost, EveryFrameHandsBackTheDisplayTarget)
+TEST_F(GlHost, EveryFrameHandsBackTheDisplayTarget)
 {
-    HostSession session;
-    std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
-    ::testing::internal::CaptureStdout();
     const BootRoot root;
     ASSERT_EQ(session.start(root.path(), 0), 0);
     const uint32_t display = find_display_target();
@@ -47,17 +42,10 @@ TEST(GlHost, EveryFrameHandsBackTheDisplayTarget)
     }
     EXPECT_EQ(session.stop(), 0);
     EXPECT_EQ(find_display_target(), 0u);
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
-TEST(GlHost, TenStartsAndStopsLeaveNothingAllocated)
+TEST_F(GlHost, TenStartsAndStopsLeaveNothingAllocated)
 {
-    HostSession session;
-    std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
-    ::testing::internal::CaptureStdout();
     const BootRoot root;
     const uint64_t blocks = session.sdk_live_blocks();
     // The SDK caches the blend, sampler, rasterizer and depth states it makes for the device's
@@ -71,9 +59,6 @@ TEST(GlHost, TenStartsAndStopsLeaveNothingAllocated)
         if (cycle == 0) objects = kp_d3d11_live_objects();
         EXPECT_EQ(kp_d3d11_live_objects(), objects) << "cycle " << cycle;
     }
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
 }  // namespace

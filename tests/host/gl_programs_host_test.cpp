@@ -7,12 +7,13 @@
 
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_state.h"
-#include "host/host_session.h"
 #include "port/gl/ktgl.h"
-#include "tests/support/build_paths.h"
+#include "tests/support/host_run.h"
 #include "tests/support/module_symbol.h"
 
 namespace {
+
+class GlProgramsHost : public HostRun {};
 
 using GetContext = KtglContext* (*)();
 
@@ -24,16 +25,12 @@ void* shader_slot(uint32_t table, uint32_t handle)
     return slot < t.capacity ? t.slots[slot] : nullptr;
 }
 
-TEST(GlProgramsHost, StartCreatesAndStopReleasesTheBuiltInPrograms)
+TEST_F(GlProgramsHost, StartCreatesAndStopReleasesTheBuiltInPrograms)
 {
-    HostSession session;
-    std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     auto get_context = reinterpret_cast<GetContext>(
         module_symbol(reinterpret_cast<const void*>(session.start_function()), "_Z16ktgl_get_contextv"));
     ASSERT_NE(get_context, nullptr);
 
-    ::testing::internal::CaptureStdout();
     ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
     KtglContext* c = get_context();
     ASSERT_NE(c, nullptr);
@@ -53,9 +50,6 @@ TEST(GlProgramsHost, StartCreatesAndStopReleasesTheBuiltInPrograms)
     EXPECT_EQ(shader_slot(2, vertex), nullptr);
     EXPECT_EQ(shader_slot(3, fragment), nullptr);
     EXPECT_EQ(shader_slot(3, highlight), nullptr);
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
 }  // namespace

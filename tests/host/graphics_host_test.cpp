@@ -13,27 +13,24 @@
 #include "gs/qel_gs_state.h"
 #include "platform/kovra_d3d11.h"
 #include "host/host_media.h"
-#include "host/host_session.h"
 #include "tests/support/boot_root.h"
-#include "tests/support/build_paths.h"
+#include "tests/support/host_run.h"
 #include "tests/support/module_symbol.h"
 
 namespace {
 
+class GraphicsHost : public HostRun {};
+
 using CurrentState = qel::gs::shared_state* (*)();
 
-TEST(GraphicsHost, TheModuleAdoptsAndDropsTheHostsRecord)
+TEST_F(GraphicsHost, TheModuleAdoptsAndDropsTheHostsRecord)
 {
-    HostSession session;
-    std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     auto module_state = reinterpret_cast<CurrentState>(
         module_symbol(reinterpret_cast<const void*>(session.start_function()), "_ZN3qel2gs13current_stateEv"));
     ASSERT_NE(module_state, nullptr);
     ASSERT_NE(reinterpret_cast<void*>(module_state), reinterpret_cast<void*>(&qel::gs::current_state));
     EXPECT_EQ(module_state(), nullptr);
 
-    ::testing::internal::CaptureStdout();
     ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
     const auto* block = static_cast<const qel::gs::attach_block_t*>(session.host_record().graphics_block);
     ASSERT_NE(block, nullptr);
@@ -48,17 +45,10 @@ TEST(GraphicsHost, TheModuleAdoptsAndDropsTheHostsRecord)
 
     EXPECT_EQ(session.stop(), 0);
     EXPECT_EQ(module_state(), nullptr);
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
-TEST(GraphicsHost, AnIdleHomeConsoleTitleTimesOutIntoTheDemo)
+TEST_F(GraphicsHost, AnIdleHomeConsoleTitleTimesOutIntoTheDemo)
 {
-    HostSession session;
-    std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
-    ::testing::internal::CaptureStdout();
     // Option byte 5: the home-console presentation.
     const BootRoot root;  // the data boot waits for its files
     ASSERT_EQ(session.start(root.path(), uint64_t(1) << 40), 0);
@@ -76,20 +66,13 @@ TEST(GraphicsHost, AnIdleHomeConsoleTitleTimesOutIntoTheDemo)
     // The start-up before the title lasts as many frames as its reads take on this machine.
     EXPECT_LT(demo_frame, 1500u + 2000u);
     EXPECT_EQ(session.stop(), 0);
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
 // Every frame reaches the host's device through the context lent with it, and the display
 // marks its regions in nested pairs: the task display pass, then the render passes in their
 // order, each pass's drawing inside its own event.
-TEST(GraphicsHost, EachFrameCarriesTheDisplayMarkersInPairs)
+TEST_F(GraphicsHost, EachFrameCarriesTheDisplayMarkersInPairs)
 {
-    HostSession session;
-    std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
-    ::testing::internal::CaptureStdout();
     const BootRoot root;
     ASSERT_EQ(session.start(root.path(), 0), 0);
     ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
@@ -131,19 +114,12 @@ TEST(GraphicsHost, EachFrameCarriesTheDisplayMarkersInPairs)
     }
     EXPECT_GT(marked, 0u);
     EXPECT_EQ(session.stop(), 0);
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
 // The application's begin-frame binds the host's display targets: the back buffer and its
 // depth buffer, with one viewport and scissor covering them, before anything is drawn.
-TEST(GraphicsHost, EachFrameBindsTheBackBufferWithAFullViewportFirst)
+TEST_F(GraphicsHost, EachFrameBindsTheBackBufferWithAFullViewportFirst)
 {
-    HostSession session;
-    std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
-    ::testing::internal::CaptureStdout();
     const BootRoot root;
     ASSERT_EQ(session.start(root.path(), 0), 0);
     const vemo::cdevice& device = qel::gs::current_state()->device;
@@ -183,21 +159,14 @@ TEST(GraphicsHost, EachFrameBindsTheBackBufferWithAFullViewportFirst)
         }
     }
     EXPECT_EQ(session.stop(), 0);
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
 }  // namespace
 
 namespace {
 
-TEST(GraphicsHost, TheHostInitialisesTheLibraryAndDrawsQueuedDebugText)
+TEST_F(GraphicsHost, TheHostInitialisesTheLibraryAndDrawsQueuedDebugText)
 {
-    HostSession session;
-    std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
-    ::testing::internal::CaptureStdout();
     ASSERT_EQ(session.start("/nonexistent-root", 0), 0);
     qel::gs::shared_state* s = qel::gs::current_state();
     ASSERT_NE(s->immediate_context, nullptr);
@@ -217,9 +186,7 @@ TEST(GraphicsHost, TheHostInitialisesTheLibraryAndDrawsQueuedDebugText)
     for (UINT i = 0; i < n; ++i) drawn |= draws[i].topology == D3D11_PRIMITIVE_TOPOLOGY(1) && draws[i].count == 2;
     EXPECT_TRUE(drawn);
     EXPECT_EQ(session.stop(), 0);
-    session.unload();
-    EXPECT_EQ(session.end_sdk(), 0u);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string& out = finish();
     EXPECT_EQ(out.find("not free"), std::string::npos) << out;
 }
 

@@ -13,13 +13,14 @@
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/ctrl/rob_ctrl_task.h"
 #include "host/host_media.h"
-#include "host/host_session.h"
 #include "host/pad_script.h"
-#include "tests/support/build_paths.h"
+#include "tests/support/host_run.h"
 #include "tests/support/module_symbol.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
+
+class RobCtrlHost : public HostRun {};
 
 struct CtrlTempRoot {
     CtrlTempRoot()
@@ -49,14 +50,12 @@ struct HistoryMark {
     int32_t count;
 };
 
-TEST(RobCtrlHost, BothControlTasksStepEveryFrameOfTheFight)
+TEST_F(RobCtrlHost, BothControlTasksStepEveryFrameOfTheFight)
 {
     CtrlTempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
     ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
-    HostSession session;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
     const void* entry = reinterpret_cast<const void*>(session.start_function());
     using TaskOf = TaskRobCtrl* (*)(int32_t);
     auto task_of = reinterpret_cast<TaskOf>(module_symbol(entry, "_Z17get_rob_ctrl_taski"));
@@ -66,7 +65,6 @@ TEST(RobCtrlHost, BothControlTasksStepEveryFrameOfTheFight)
     for (int f = 120; f < 6000; f += 120) presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
     PadScript pads;
     ASSERT_TRUE(pads.load_text(presses, &error)) << error;
-    ::testing::internal::CaptureStdout();
     // The console start with one-second rounds (life 199, one round to win).
     ASSERT_EQ(session.start(root.dir, 0x0200010100C7), 0);
     int frame = 0;
@@ -108,12 +106,9 @@ TEST(RobCtrlHost, BothControlTasksStepEveryFrameOfTheFight)
         ++fight_frames;
     }
     EXPECT_GE(fight_frames, 30);
-    EXPECT_EQ(session.stop(), 0);
-    session.unload();
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string& out = finish();
     EXPECT_EQ(out.find("stm exec error"), std::string::npos) << out;
     EXPECT_EQ(out.find("not found."), std::string::npos) << out;
-    EXPECT_EQ(session.end_sdk(), 0u) << out;
 }
 
 }  // namespace

@@ -163,6 +163,24 @@ void break_cmn_mottbl(datagen::Bytes& b)
     parc_fixture::put32(b, member + 8, 0x7FFFFFF0u);
 }
 
+// Turns the version of the item table's stored list members from "6.000" into "5.000".
+void replace_item_table_version(datagen::Bytes& b)
+{
+    const std::string key = "version=6.000";
+    for (size_t at = 0; at + key.size() <= b.size(); ++at)
+        if (std::equal(key.begin(), key.end(), b.begin() + std::ptrdiff_t(at))) b[at + 8] = '5';
+}
+
+// Points the costume rows of the archive's first character item table past the member's end.
+void break_chritm_table(datagen::Bytes& b)
+{
+    const std::string name = "toritm_tbl.bin";
+    const std::string all(b.begin(), b.end());
+    const size_t at = all.find(name) + name.size() + 1;  // the big-endian member offset follows the name
+    const uint32_t member = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    parc_fixture::put32(b, member + 16, 0x7FFFFFF0u);
+}
+
 // A data archive that cannot be opened leaves the data path to the disk: the open is not
 // checked and nothing is logged about it; the motion data it held is then missing, so the data
 // boot never becomes ready (the bone database's poll waits). A damaged motion database, motion
@@ -202,6 +220,13 @@ const Damage kDamages[] = {
     {"FighterMotionTableMissing", "kovra_data/rom/rob/rob_mot_tbl.bin", nullptr, 1, "", true},
     {"FighterMotionTableDamaged", "kovra_data/rom/rob/rob_mot_tbl.bin", break_cmn_mottbl, 1,
      "rob_cmn_mottbl.bin: broken data, character table", true},
+    // A character item table that does not fit its member is refused; that character has no
+    // items and the boot goes on. Without the archive the first member's read fails and stops
+    // the file layer, as every failed read does, so the boot stays not ready.
+    {"CharaItemTableDamaged", "kovra_data/rom/chritm_tbl.farc", break_chritm_table, 1,
+     "toritm_tbl.bin: broken data, costume rows", true},
+    {"CharaItemTablesMissing", "kovra_data/rom/chritm_tbl.farc", nullptr, 1,
+     "/rom/chritm_tbl.farc).\n", false},
     // The stage's files are read only once a match loads its stage: the title is reached as ever.
     {"StageCollisionDamaged", "kovra_data/rom/STGTST_COLI.000.bin", [](datagen::Bytes& b) { b.resize(12); }, 1, "",
      true},
@@ -278,6 +303,11 @@ const Damage kDamages[] = {
      "LightTableProc::set_ibl_file: IBL file './rom/ibl/tst.ibl' is too short.\n", true},
     {"LightTextMissing", "kovra_data/rom/light_param/light_tst.txt", nullptr, 1, "", true},
     {"EnvmapCorrectionMissing", "kovra_data/rom/light_param/envmap_correct_tst.txt", nullptr, 1, "", true},
+    // The game item table: without it every list stays empty; a member of another version is
+    // reported and read anyway.
+    {"ItemTableMissing", "kovra_data/rom/gm_itm_tbl.farc", nullptr, 1, ">>>> not exist./rom/gm_itm_tbl.farc\n", true},
+    {"ItemTableOtherVersion", "kovra_data/rom/gm_itm_tbl.farc", replace_item_table_version, 1,
+     "gm_itm_capsule.bin version error !! (db_link:file)=(6.000,5.000)\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -250,7 +250,7 @@ TEST_F(AuthScenes, HeldButtonsAndItemSlotsChooseTheScene)
     get_input(0)->held.set(ACTION_LEFT);
     get_input(0)->held.set(ACTION_BUTTON_1);
     EXPECT_EQ(choose(0, AUTH_WINNER, 2, true), 53);  // no such item: base slot 2
-    world.items.push_back(GmItmCharaItem{300, "ITEM_SCENE", 6, 0});
+    world.items.push_back(Auth3dItem{300, "ITEM_SCENE", 6, 0});
     world.worn_item = 300;
     EXPECT_EQ(choose(0, AUTH_WINNER, 2, true), 53);  // worn but not owned
     versus()->get_player_record(0)->owned_items[300 / 64] |= uint64_t{1} << (300 % 64);

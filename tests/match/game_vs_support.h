@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arcade/src/effect/effect_systems.h"
-#include "arcade/src/item/rob_item.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/match/game_continue.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_talk.h"
@@ -33,12 +33,12 @@ public:
     void damage_lock_all() override { ++damage_locks; }
     int32_t chara(int32_t side) override { return charas[side]; }
     bool has_item(int32_t, int32_t item) override { return item == worn_item; }
-    const GmItmCharaItem* chara_items(int32_t, int32_t* count) override
+    const Auth3dItem* chara_items(int32_t, int32_t* count) override
     {
         *count = static_cast<int32_t>(items.size());
         return items.empty() ? nullptr : items.data();
     }
-    const GmItmVoice* chara_voices(int32_t, int32_t* count) override
+    const TalkItem* chara_voices(int32_t, int32_t* count) override
     {
         *count = static_cast<int32_t>(voices.size());
         return voices.empty() ? nullptr : voices.data();
@@ -57,8 +57,8 @@ public:
     int32_t charas[2] = {0, 1};
     int32_t worn_item = -1;
     int32_t damage_locks = 0;
-    std::vector<GmItmCharaItem> items;
-    std::vector<GmItmVoice> voices;
+    std::vector<Auth3dItem> items;
+    std::vector<TalkItem> voices;
     std::vector<std::string> streams;
     std::vector<std::string> cues;
 };

@@ -260,11 +260,19 @@ TEST_F(GameVs, AWinnerOfATwoPlayerMatchGetsTheJingleOfItsStreak)
     EXPECT_EQ(std::count(hooks.begin(), hooks.end(), 15), 1);
 }
 
+// An item's talk entry with one win line and one special win line.
+static TalkItem special_win_voice(int32_t item, const char* line)
+{
+    TalkItem entry{item, {}};
+    entry.voices[kTalkWin] = {line};
+    entry.voices[kTalkWinSpA] = {line};
+    return entry;
+}
+
 TEST_F(GameVs, ASpecialWinLineOverTheStockJingleSilencesIt)
 {
     setup_match(1);
-    static const char* const kWinLines[] = {"win_a.adx"};
-    world.voices.push_back(GmItmVoice{77, {nullptr, 0}, {nullptr, 0}, {kWinLines, 1}, 1});
+    world.voices.push_back(special_win_voice(77, "win_a.adx"));
     world.worn_item = 77;
     versus()->get_player_record(0)->owned_items[1] |= uint64_t{1} << 13;  // item 77
     start();
@@ -278,8 +286,7 @@ TEST_F(GameVs, ASpecialWinLineOverTheStockJingleSilencesIt)
 TEST_F(GameVs, AnItemThePlayerDoesNotOwnNeverSpeaks)
 {
     setup_match(1);
-    static const char* const kWinLines[] = {"win_a.adx"};
-    world.voices.push_back(GmItmVoice{77, {nullptr, 0}, {nullptr, 0}, {kWinLines, 1}, 1});
+    world.voices.push_back(special_win_voice(77, "win_a.adx"));
     world.worn_item = 77;
     start();
     win_match(this, &world, 0, 16);

@@ -7,6 +7,7 @@
 
 #include "arcade/src/match/dan.h"
 #include "arcade/src/match/ending.h"
+#include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/game_vs_2d.h"
 #include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/match/vs_result.h"

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "arcade/src/objset/objset_info.h"
 #include "arcade/src/objset/objset_systems.h"
@@ -47,13 +49,16 @@ public:
         objset_output();
         return started;
     }
-    // Polls the set as its requester does, a file pass between polls; false when it never
-    // reported done.
+    // Polls the set as its requester does, a file pass between polls; false when it did not
+    // report done within 30 seconds (the reads run on the file layer's threads, which a busy
+    // machine may hold back for many passes).
     static bool poll(uint32_t id, bool release = false)
     {
-        for (int i = 0; i < 20000; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
             if (!check_objset_loaded(id, release)) return true;
             file_pass();
+            std::this_thread::yield();
         }
         return false;
     }

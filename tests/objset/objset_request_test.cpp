@@ -161,6 +161,50 @@ INSTANTIATE_TEST_SUITE_P(Sets, ObjsetLoadTest,
                                            LoadCase{"StoredWholeCompacted", kStored, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Once a compacted set's loaded file is released (by the poll or later), its data points at
+// nothing outside its own block: the vertex streams it left behind are gone, and building a
+// buffer from its mesh reads none of the freed file.
+TEST_F(ObjsetRequestTest, ACompactedSetOutlivesItsReleasedFile)
+{
+    auto streams_outside = [](uint32_t id) {
+        const ObjsetInfo* info = find_objset_info(id);
+        const auto* begin = reinterpret_cast<const uint8_t*>(info->object_data);
+        int32_t outside = 0;
+        for (int32_t number : {3, 4}) {
+            const ObjectRecord* object = objset_get_object(int32_t(id << 16) | number);
+            const auto* meshes = rel<MeshRecord>(object->meshes);
+            for (uint32_t m = 0; m < object->mesh_count; ++m)
+                for (const int32_t& field : meshes[m].streams) {
+                    const auto* at = rel<uint8_t>(field);
+                    if (at && (at < begin || at >= begin + info->object_size)) ++outside;
+                }
+        }
+        return outside;
+    };
+    for (bool at_poll : {true, false}) {
+        SCOPED_TRACE(at_poll ? "released by the poll" : "released by release_objset_file");
+        ASSERT_EQ(request_objset(kLoose, 1), 0);
+        ASSERT_TRUE(ObjsetRoot::poll(kLoose, at_poll));
+        const ObjsetInfo* info = find_objset_info(kLoose);
+        ASSERT_TRUE(info->compact);
+        if (!at_poll) {
+            // Kept, the file still holds the streams the copy points at.
+            EXPECT_GT(streams_outside(kLoose), 0);
+            release_objset_file(kLoose);
+        }
+        EXPECT_EQ(info->object_file.get_data(), nullptr);
+        EXPECT_EQ(streams_outside(kLoose), 0);
+        const MeshRecord* mesh = objset_get_mesh(int32_t(kLoose << 16) | 3, "body");
+        ASSERT_NE(mesh, nullptr);
+        VertexBuffer vb;
+        vb.init();
+        EXPECT_TRUE(objset_build_vertex_buffer(&vb, mesh));
+        vb.release();
+        free_objset(kLoose);
+    }
+    objset_output();
+}
+
 TEST_F(ObjsetRequestTest, TwoRequestsNeedTwoFrees)
 {
     EXPECT_EQ(request_objset(kPacked, 0), 0);

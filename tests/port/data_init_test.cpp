@@ -164,13 +164,14 @@ TEST_F(DataInitManaged, RunsUnderItsNameUntilDoneAndEndsWhenKilled)
     EXPECT_EQ(task->voice_frame, -1.0f);
     EXPECT_EQ(task->state, 1);
     int frames = 1;
-    while (!data_init_is_done() && frames < 20) {
+    while (!data_init_is_done() && frames < 60) {
         BootModule::settle_files();
         ctrl_task();
         ++frames;
     }
-    // The cabinet answers satellite: five common steps, then its two.
-    EXPECT_EQ(frames, 8);
+    // The cabinet answers satellite: five common steps, then its two; the common loads take a
+    // frame more for each of the 20 character item tables, which are parsed one per frame.
+    EXPECT_EQ(frames, 28);
     EXPECT_TRUE(is_task_running(task));  // it never finishes by itself
     ctrl_task();
     EXPECT_TRUE(data_init_is_done());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -253,9 +252,6 @@ protected:
         root_.put("dbg_obj.bin", datagen::obj_file_image(file));
         root_.put("dbg_tex.bin", datagen::texture_set_image({}));
         root_.root().put("w64/shader_qel_w64.farc", datagen::shader_archive_image());
-        // The GL layer's own blocks (its matrix stacks among them) from the C runtime: a module
-        // started in a test process whose module heap exists already installs no allocator.
-        ktgl_set_allocator(std::malloc, std::free);
         ASSERT_TRUE(root_.start());
         ASSERT_EQ(request_objset(1, 0), 0);
         ASSERT_TRUE(ObjsetRoot::poll(1));

@@ -61,8 +61,7 @@ struct Submesh {
     {
         std::vector<uint8_t> vertices(4 * mesh.vertex_stride);
         ASSERT_EQ(vb.create(uint32_t(vertices.size()), vertices.data(), 1, mesh.vertex_format), 0);
-        // The element buffer takes whole blocks of the data: room beyond the count.
-        std::vector<uint16_t> indices(static_cast<size_t>(count + 64));
+        std::vector<uint16_t> indices(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) indices[size_t(i)] = uint16_t(i % 4);
         ib = create_index_buffer(uint32_t(count * 2), indices.data());
         args.vertex_buffer = vb.current_name();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/auth3d/auth3d_systems.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/objset/objset.h"
 #include "tests/support/module_heap_suite.h"
@@ -69,7 +70,10 @@ protected:
     {
         create_object_manager();
         init_object_manager();
-        // Sort depths read straight from world z.
+        // The camera as the module's load leaves it (no near plane, no side planes: nothing is
+        // culled unless a test asks), whatever an earlier suite's module set; sort depths read
+        // straight from world z.
+        static_objects_camera();
         camera_get_current()->view.set_identity();
         reset_object_lists();
     }

@@ -16,7 +16,6 @@
 #include "arcade/src/render/shader.h"
 #include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
-#include "port/module_heap.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/module_heap_suite.h"
 #include "tools/datagen/farc_writer.h"
@@ -103,12 +102,6 @@ TEST_F(ShaderLoadTask, BuildsTheTableFromTheArchiveImage)
     EXPECT_TRUE(is_shader_table_missing());
 }
 
-// The GL layer allocates from the module heap. In the shared library the module's first
-// allocation through its global operators hands the layer that heap; the test binary keeps the
-// C runtime's operators, so the fixture hands the layer the same pair before the start.
-void* gl_heap_alloc(size_t size) { return module_heap_alloc(0, size, "ktgl_allocator", 0); }
-void gl_heap_free(void* block) { module_heap_free(0, block); }
-
 // The program bound for a target, and the length of the string loaded into a program.
 uint32_t bound_program(uint32_t target)
 {
@@ -152,7 +145,6 @@ protected:
         scratch_ = mkdtemp(pattern);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(scratch_);
-        ktgl_set_allocator(gl_heap_alloc, gl_heap_free);
     }
     void TearDown() override
     {

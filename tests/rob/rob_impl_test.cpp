@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "arcade/src/item/item_table.h"
+#include "arcade/src/item/chritm_table.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/rob/rob_mot_tbl.h"
@@ -55,16 +55,16 @@ TEST(RobCharaData, BodyPartTables)
     EXPECT_FLOAT_EQ(get_reaction_params(0, 7)->launch_scale, 0.51333f);
 }
 
-// An item table of `rows` rows whose row n holds 100 n + item.
+// An item table header of `rows` costume rows whose row n holds 100 n + item.
 struct ItemTableImage {
-    explicit ItemTableImage(int32_t rows) : words(2 + 24 * size_t(rows))
+    explicit ItemTableImage(int32_t rows) : words(10 + 24 * size_t(rows))
     {
-        words[0] = rows;
-        words[1] = rows > 0 ? 8 - 4 : 0;  // self-relative: the rows follow the header
+        words[3] = rows;                     // costume count
+        words[4] = rows > 0 ? 40 - 16 : 0;  // self-relative: the rows follow the header
         for (int32_t r = 0; r < rows; ++r)
-            for (int32_t i = 0; i < 24; ++i) words[2 + 24 * size_t(r) + size_t(i)] = 100 * r + i;
+            for (int32_t i = 0; i < 24; ++i) words[10 + 24 * size_t(r) + size_t(i)] = 100 * r + i;
     }
-    const ChrItmTable* table() const { return reinterpret_cast<const ChrItmTable*>(words.data()); }
+    const RobItemTableInfo* table() const { return reinterpret_cast<const RobItemTableInfo*>(words.data()); }
     std::vector<int32_t> words;
 };
 

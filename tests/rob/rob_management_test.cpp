@@ -13,6 +13,7 @@
 #include "port/frame_timer.h"
 #include "port/task.h"
 #include "sl/qel_sl_memory.h"
+#include "tests/support/chritm_tables.h"
 #include "tests/support/rob_match_fixture.h"
 
 namespace {
@@ -164,19 +165,26 @@ TEST_F(RobManagementTest, EquipItems)
 {
     RobStartPos single;
     single.kind = 3;
-    ASSERT_EQ(robs_->entry_rob(6, &single, 2), 0);
+    ASSERT_EQ(robs_->entry_rob(6, &single, 0), 0);
+    load_chritm_tables(root_.root(), datagen::sample_chritm_archive(), {6});
     int32_t items[24] = {};
     robs_->equip_items(0, items, nullptr);  // an all-zero list is refused
-    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[0], 0);
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[1], 0);
+    // The list is repaired by the equip rules before it is stored: an item beyond the table
+    // and the missing trousers come from the costume row.
     items[0] = 501;
-    items[23] = 524;
+    items[1] = 1;
     robs_->equip_items(0, items, nullptr);
-    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[0], 501);
-    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[23], 524);
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[0], 0);
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[1], 1);
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[19], 2);
+    EXPECT_EQ(items[0], 501);  // the caller's list stays as it was
     robs_->set_costume(0, 14);  // the one-skin costume wears no items
-    items[0] = 777;
+    items[0] = 0;
+    items[19] = 2;
+    items[1] = 0;
     robs_->equip_items_simple(0, items, nullptr);
-    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[0], 501);
+    EXPECT_EQ(robs_->get_rob_item(0)->item_ids[1], 1);
     robs_->equip_items(5, items, nullptr);  // no such slot: nothing
 }
 

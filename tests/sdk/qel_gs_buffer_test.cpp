@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,21 @@ TEST_F(GsBuffer, CreationCountsSizesAndRefusals)
     vb->ref_count = 1;
     EXPECT_EQ(qel::cgs_vb::release(vb), 0);
     EXPECT_EQ(bucket(2).objects, vb_before.objects);
+}
+
+// The device width is rounded up to 4 bytes: the initial data is read only as far as the caller
+// gave it and the rest is zero (three 16-bit indices in a block of exactly six bytes).
+TEST_F(GsBuffer, RoundedWidthReadsOnlyTheCallersBytes)
+{
+    const std::unique_ptr<uint16_t[]> indices(new uint16_t[3]{0x1111, 0x2222, 0x3333});
+    qel::cgs_ib* ib = qel::gs::ib_create(3, 0x201, 0, indices.get(), nullptr);
+    ASSERT_NE(ib, nullptr);
+    EXPECT_EQ(ib->record.byte_width, 8u);
+    const std::vector<uint8_t> bytes = contents(ib->record.buffer, 8);
+    EXPECT_EQ(std::memcmp(bytes.data(), indices.get(), 6), 0);
+    EXPECT_EQ(bytes[6], 0);
+    EXPECT_EQ(bytes[7], 0);
+    qel::cgs_ib::release(ib);
 }
 
 TEST_F(GsBuffer, PoolBucketsShareBuffers)

@@ -7,6 +7,7 @@
 
 #include "port/file.h"
 #include "tools/datagen/auth3d_writers.h"
+#include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sound_writers.h"
@@ -52,6 +53,8 @@ void BootRoot::put_boot_files() const
     put("rom/auth_3d/auth_3d_setting.bin", datagen::sample_auth3d_setting());
     for (const std::string& category : datagen::sample_auth3d_categories())
         put("rom/auth_3d/" + category + ".farc", datagen::sample_auth3d_category(category));
+    // The character item tables.
+    put("rom/chritm_tbl.farc", datagen::sample_chritm_archive());
 }
 
 void BootModule::file_pass()

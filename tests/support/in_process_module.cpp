@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "port/gl/ktgl.h"
 #include "port/module_entry.h"
+#include "port/module_heap.h"
 
 int32_t InProcessModule::start(const std::string& root, uint64_t options)
 {
@@ -18,6 +20,10 @@ int32_t InProcessModule::start(const std::string& root, uint64_t options)
     record.callback_slot = &callback;
     record.options = options;
     callback = nullptr;
+    // The shared library hands the GL layer the module heap's pair on its first allocation
+    // through the global operators; the test binary keeps the C runtime's operators, so the
+    // layer gets the pair here, before the start builds the GL context.
+    ktgl_set_allocator(ktgl_heap_alloc, ktgl_heap_free);
     ::testing::internal::CaptureStdout();
     const int32_t result = module_start(0, &record);
     ::testing::internal::GetCapturedStdout();

@@ -1,6 +1,7 @@
 // The module of the test binary started in-process on a minimal start record: a system block
-// that names no host pair (so the module stays on its own) and a collision block. The
-// banners of the start and the stop are swallowed.
+// that names no host pair (so the module stays on its own) and a collision block; the GL layer
+// allocates from the module heap, as in the shared library. The banners of the start and the
+// stop are swallowed.
 #pragma once
 
 #include <cstdint>

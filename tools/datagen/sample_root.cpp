@@ -7,9 +7,11 @@
 
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/auth3d_writers.h"
+#include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
+#include "tools/datagen/item_writers.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
@@ -87,6 +89,9 @@ const std::vector<SampleFile>& sample_root_files()
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});
+        list.push_back({std::string(kDataPathPrefix) + "rom/chritm_tbl.farc",
+                        "character item tables: every character's but 19's, four items and three costume rows",
+                        sample_chritm_archive});
         // The stage of the stand-in select screen's match (stage 0): its field collision, its
         // cue sheet (the default row's) and its music (the same file for every kind).
         list.push_back({std::string(kDataPathPrefix) + "rom/STGTST_COLI.000.bin",
@@ -139,6 +144,8 @@ const std::vector<SampleFile>& sample_root_files()
             list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/" + category + ".farc",
                             "authored-scene category archive " + category,
                             [category] { return sample_auth3d_category(category); }});
+        list.push_back({std::string(kDataPathPrefix) + "rom/gm_itm_tbl.farc",
+                        "game item table: a short list of each kind for character 0", sample_gm_itm_tbl});
         return list;
     }();
     return files;

@@ -2,44 +2,9 @@
 #include "arcade/src/item/item_systems.h"
 
 // PENDING(item): not built yet; nothing is created.
-void create_item_table() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_item_table() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_item_group_index() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_item_group_index() {}
-
-// PENDING(item): not built yet; nothing is created.
 void create_item_scratch() {}
 // PENDING(item): not built yet; nothing to destroy.
 void destroy_item_scratch() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_word_item_maps() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_word_item_maps() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_item_id_maps() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_item_id_maps() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_rob_item_texchange() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_rob_item_texchange() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_rob_item_maps() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_rob_item_maps() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_chritm_tables() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_chritm_tables() {}
 
 // PENDING(item): not built yet; nothing is created.
 void create_customize_menu_task() {}
@@ -79,128 +44,13 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-#include "arcade/src/item/item_table.h"
-
-// PENDING(item): no character item tables yet.
-void chritm_tables_set_names() {}
-// PENDING(item): no character item tables yet; nothing is requested.
-void chritm_tables_request() {}
-// PENDING(item): no character item tables yet; nothing is left to parse.
-bool chritm_tables_parse() { return false; }
-// PENDING(item): no character item tables yet.
-void chritm_tables_release() {}
-// PENDING(item): no game item table yet.
-void item_table_reset() {}
-// PENDING(item): no game item table yet; nothing is requested.
-void item_table_request() {}
-// PENDING(item): no game item table yet; no work remains.
-bool item_table_poll() { return false; }
-// PENDING(item): no game item table yet.
-void item_table_release_loader() {}
-// PENDING(item): no game item table yet.
-void item_table_release() {}
-// PENDING(item): no game item table yet; no character has a net-attribute text.
-const char* gm_itm_net_attr_bits(int32_t) { return nullptr; }
-// PENDING(item): no item group index yet.
-void item_group_index_build() {}
-
-// PENDING(item): nothing constructed at load yet; to build: the item-owner record.
-void static_objects_item_owner() {}
 // PENDING(item): nothing constructed at load yet; to build: the customize::ItemMain task ("CUST_MAIN").
 void static_objects_customize() {}
 
-#include "arcade/src/item/item_rewards.h"
+#include "arcade/src/item/rob_item.h"
 
-// PENDING(item): no item ownership yet; nothing is granted.
-int32_t item_grant(PlayerRecord*, int32_t, int32_t) { return 0; }
-// PENDING(item): no item counters yet; the first counter kind.
-int32_t item_counter_kind(int32_t) { return 6; }
-// PENDING(item): no item counters yet; nothing is added.
-int32_t item_counter_by_kind(PlayerRecord*, int32_t, int32_t) { return 0; }
-// PENDING(item): no item counters yet; nothing is added.
-int32_t item_counter_by_index(PlayerRecord*, int32_t, int32_t) { return 0; }
-// PENDING(item): no unlock table yet; no step.
-int32_t item_unlock_steps(const PlayerRecord*, int32_t) { return -1; }
-// PENDING(item): no unlock table yet; nothing is granted.
-int32_t item_unlock_by_count(PlayerRecord*, int32_t) { return -1; }
-// PENDING(item): no costume unlock yet.
-bool item_unlock_costume(PlayerRecord*, int32_t, int32_t) { return false; }
-// PENDING(item): no reward state yet; no reward applies.
-bool item_reward_ready(PlayerRecord*, int32_t) { return false; }
-// PENDING(item): no reward state yet; no reward applies.
-bool item_reward_ready_row(PlayerRecord*, int32_t) { return false; }
-// PENDING(item): no ownership test yet; every costume is owned.
-bool costume_owned_by(int32_t, const PlayerRecord*) { return true; }
 
 #include "arcade/src/item/rob_item.h"
 
-// PENDING(item): the work's 24 ids until the equipment work exists.
-bool RobItemWork::has_item(const RobItemWork* work, int32_t item)
-{
-    if (!work) return false;
-    for (int32_t id : work->item_ids)
-        if (id == item) return true;
-    return false;
-}
-// PENDING(item): no item table yet; no items.
-int32_t gm_itm_chara_item_count(int32_t) { return 0; }
-// PENDING(item): no item table yet; no items.
-const GmItmCharaItem* gm_itm_chara_items(int32_t) { return nullptr; }
-// PENDING(item): no item table yet; no voice lines.
-int32_t gm_itm_chara_voice_count(int32_t) { return 0; }
-// PENDING(item): no item table yet; no voice lines.
-const GmItmVoice* gm_itm_chara_voices(int32_t) { return nullptr; }
-// PENDING(item): no item owner yet; nothing to clear.
-void reset_item_owner_state() {}
-
-// PENDING(item): no reward table yet; no grant applies.
-bool grant_items_after_game(PlayerRecord*, PlayerRecord*, bool, bool) { return false; }
-
-#include "arcade/src/item/item_table.h"
-
-// PENDING(item): no character item tables yet; no character has one.
-const ChrItmTable* chritm_table_of(int32_t) { return nullptr; }
-
-#include "arcade/src/item/rob_item.h"
-#include "arcade/src/rob/rob_disp.h"
-#include "arcade/src/rob/rob_management.h"
-
-// PENDING(item): no equipment objects yet; nothing is requested, loading or released.
-void RobItemRequest::request_objsets(RobItemWork*) {}
-bool RobItemRequest::poll_objsets(const RobItemWork*) { return false; }
-void RobItemRequest::release_all(RobItemWork*) {}
-void RobItemRequest::release_changed(RobItemWork*) {}
-// PENDING(item): no equipment layer yet; the fighter keeps its body parts, whose shadow casters
-// are merged again.
-void RobItemWork::apply_equip(int32_t player)
-{
-    RobManagement* rm = get_rob_management();
-    if (RobDisp* disp = rm ? rm->get_rob_disp(player) : nullptr) disp->rebuild();
-}
-// PENDING(item): no equipment layer yet; the ids are only kept in the work.
-void RobItemWork::set_equip(int32_t chara, const int32_t* ids, RobItemWork* work, const void*)
-{
-    if (!work || !ids) return;
-    work->chara_id = chara;
-    for (int32_t i = 0; i < 24; ++i) work->item_ids[i] = ids[i];
-}
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
-// PENDING(item): no exclusion rules yet; every list passes.
-bool item_equip_validate(int32_t, int32_t, const int32_t*, const void*) { return true; }
-
-// PENDING(item): no item table yet; every item costs nothing.
-int32_t item_point_cost(int32_t, int32_t) { return 0; }
-
-#include "arcade/src/item/item_rewards.h"
-
-// PENDING(item): no item owner yet; ownership is inactive.
-bool item_owner_enabled() { return false; }
-// PENDING(item): no item owner yet.
-uint8_t item_owner_player() { return 0; }
-// PENDING(item): no item owner yet.
-uint8_t item_owner_flag() { return 0; }
-// PENDING(item): no item rewards yet.
-int32_t item_reward_value(int32_t) { return 0; }
-// PENDING(item): no item rewards yet.
-int32_t item_reward_value2(int32_t) { return 0; }

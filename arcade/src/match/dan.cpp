@@ -113,7 +113,7 @@ void look_up_rank_item(int32_t side, const PlayerRecord* record)
 {
     DanSideState& s = g_state.side[side];
     const int32_t reached = dan_step(s.dan, s.experience + s.win_gain, true);
-    const int32_t step = item_unlock_steps(record, reached);
+    const int32_t step = rankup_next_value(record, reached);
     if ((s.change_flags & kDanPromotionMask) && step != -1) {
         s.rank_item_flag = 1;
         s.rank_item_id = step;

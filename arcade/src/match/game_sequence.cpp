@@ -803,7 +803,7 @@ void VersusState::resolve_mirror_costume()
     auto acceptable = [this](int32_t side) {
         const PlayerRecord& record = player_records_[side];
         if (!record.has_card || record.team_opponent || side_is_profile_opponent(side)) return true;
-        return costume_owned_by(colour_index(color_[side]), &record);
+        return item_costume_complete(&record, chara_[side], record.colour_costume[colour_index(color_[side])]);
     };
     const int32_t other = other_side_of(player_side_);
     if (is_side(other) && chara_[0] == chara_[1] && costume_[0] == costume_[1] && acceptable(0) && acceptable(1)) {

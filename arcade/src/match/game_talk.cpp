@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <new>
 
-#include "arcade/src/item/rob_item.h"
+#include "arcade/src/item/chritm_table.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs_task.h"
 #include "fw/prj/prj_assert.h"
@@ -13,15 +14,10 @@
 namespace {
 
 constexpr int32_t kMaxCandidates = 100;
-constexpr int32_t kItemLimit = 2000;
 
 GameTalkItem* g_talk = nullptr;
 
-bool owns(const PlayerRecord* record, uint32_t item)
-{
-    if (item >= kItemLimit) return false;
-    return ((record->owned_items[item / 64] >> (item % 64)) & 1u) != 0;
-}
+bool owns(const PlayerRecord* record, int32_t item) { return item_bit_test(record->owned_items, item); }
 
 }  // namespace
 
@@ -57,33 +53,33 @@ void game_talk(int32_t side, VersusState* versus, int32_t kind)
     const PlayerRecord* record = versus->get_player_record(side);
     const int32_t chara = versus->get_chara(side);
     int32_t count = 0;
-    const GmItmVoice* voices = world->chara_voices(chara, &count);
+    const TalkItem* voices = world->chara_voices(chara, &count);
     if (!voices) return;
 
-    const GmItmVoice* candidates[kMaxCandidates];
+    const TalkItem* candidates[kMaxCandidates];
     int32_t found = 0;
     for (int32_t n = 0; n < count && found < kMaxCandidates; ++n) {
-        const GmItmVoice& entry = voices[n];
-        if (!record->profile_opponent && !owns(record, entry.item_id)) continue;
-        if (!world->has_item(side, static_cast<int32_t>(entry.item_id))) continue;
+        const TalkItem& entry = voices[n];
+        if (!record->profile_opponent && !owns(record, entry.id)) continue;
+        if (!world->has_item(side, entry.id)) continue;
         candidates[found++] = &entry;
     }
     if (found == 0) return;
-    const GmItmVoice* entry = candidates[random_range(0, static_cast<uint32_t>(found - 1), 4)];
+    const TalkItem* entry = candidates[random_range(0, static_cast<uint32_t>(found - 1), 4)];
 
-    const GmItmVoiceList& list = kind == 1 ? entry->ko_lines : entry->win_lines;
+    const std::vector<std::string>& list = entry->voices[kind == 1 ? kTalkKo : kTalkWin];
     uint8_t music = 1;
-    if (kind == 2 && entry->special_win_count > 0) {
+    if (kind == 2 && !entry->voices[kTalkWinSpA].empty()) {
         if (!g_talk->stock_jingle) return;
         music = 0;
     }
-    if (list.count <= 0 || !list.lines) return;
-    const int32_t index = static_cast<int32_t>(random_range(0, static_cast<uint32_t>(list.count - 1), 4));
+    if (list.empty()) return;
+    const int32_t index = static_cast<int32_t>(random_range(0, static_cast<uint32_t>(list.size() - 1), 4));
     char path[160];
-    std::snprintf(path, sizeof(path), "rom/sound/voice/%s", list.lines[index]);
+    std::snprintf(path, sizeof(path), "rom/sound/voice/%s", list[size_t(index)].c_str());
     world->play_stream(1, path);
     prj::print("%s\n", path);
-    prj::print("%s %d\n", list.lines[index], index);
+    prj::print("%s %d\n", list[size_t(index)].c_str(), index);
     g_talk->talked[side] = 1;
     g_talk->music_allowed = music;
 }

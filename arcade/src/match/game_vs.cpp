@@ -12,6 +12,7 @@
 #include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/card/system_layer.h"
 #include "arcade/src/effect/effect.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/main/arcade_main.h"
 #include "arcade/src/match/dan.h"
@@ -31,6 +32,7 @@
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/shadow.h"
 #include "arcade/src/render/screen_mode.h"
+#include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_sound.h"
 #include "arcade/src/rob/short_replay.h"
@@ -163,19 +165,36 @@ int32_t VsWorld::fighter_count() { return robs() ? robs()->get_fighter_count() :
 int32_t VsWorld::chara(int32_t side) { return robs() ? robs()->get_chara_id(side) : kCharaNone; }
 bool VsWorld::has_item(int32_t side, int32_t item)
 {
-    return robs() && RobItemWork::has_item(robs()->get_rob_item(side), item);
+    const RobItemWork* work = robs() ? robs()->get_rob_item(side) : nullptr;
+    return work && work->has_item(item);
 }
-const GmItmCharaItem* VsWorld::chara_items(int32_t chara, int32_t* count)
+const Auth3dItem* VsWorld::chara_items(int32_t chara, int32_t* count)
 {
-    *count = gm_itm_chara_item_count(chara);
-    return gm_itm_chara_items(chara);
+    *count = static_cast<int32_t>(gm_itm_auth_3d_count(chara));
+    return gm_itm_auth_3d_list(chara);
 }
-const GmItmVoice* VsWorld::chara_voices(int32_t chara, int32_t* count)
+const TalkItem* VsWorld::chara_voices(int32_t chara, int32_t* count)
 {
-    *count = gm_itm_chara_voice_count(chara);
+    *count = static_cast<int32_t>(gm_itm_chara_voice_count(chara));
     return gm_itm_chara_voices(chara);
 }
 int32_t VsWorld::scene_uid(const char* name) { return a3d::Auth3dManager::find_uid_by_name(name); }
+bool VsWorld::hand_item_to_scene(int32_t side, int32_t item, int32_t scene)
+{
+    RobDisp* disp = robs() ? robs()->get_rob_disp(side) : nullptr;
+    if (!disp) return false;
+    const int32_t chara = robs()->get_chara_id(side);
+    disp->equip_part_objects(chara, item);
+    disp->preview_item(chara, item, scene);
+    disp->preview_item_set(chara, item, scene, side);
+    return true;
+}
+void VsWorld::show_item_parts(int32_t side)
+{
+    RobDisp* disp = robs() ? robs()->get_rob_disp(side) : nullptr;
+    if (!disp) return;
+    for (int32_t part = 15; part <= 30; ++part) disp->set_node_shown(part, 1);
+}
 bool VsWorld::fighter_exists(int32_t side) { return robs() && robs()->get_rob(side) != nullptr; }
 int32_t VsWorld::drink_point(int32_t side)
 {

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "arcade/src/auth3d/auth3d.h"
-#include "arcade/src/item/rob_item.h"
+#include "arcade/src/item/chritm_table.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs_task.h"
 #include "arcade/src/select/play_mode.h"
@@ -112,9 +113,7 @@ const CharaScenes* chara_row(int32_t chara, int32_t stage)
 
 bool owns_item(const VersusState* versus, int32_t side, int32_t item)
 {
-    if (!versus || item < 0 || item >= kItemLimit) return false;
-    const PlayerRecord* record = versus->get_player_record(side);
-    return ((record->owned_items[item / 64] >> (item % 64)) & 1u) != 0;
+    return versus && item_bit_test(versus->get_player_record(side)->owned_items, item);
 }
 
 VersusState* current_versus()
@@ -145,17 +144,17 @@ int32_t auth_choose_chara_scene(int32_t side, int32_t kind, int32_t variant, boo
         candidates[count++] = slots[i];
     }
     int32_t item_count = 0;
-    const GmItmCharaItem* items = world->chara_items(chara, &item_count);
+    const Auth3dItem* items = world->chara_items(chara, &item_count);
     const VersusState* versus = current_versus();
     const int32_t flag = kind == AUTH_WINNER ? 0 : 1;
     for (int32_t i = 0; items && i < kItemSlots; ++i) {
         for (int32_t n = 0; n < item_count; ++n) {
-            const GmItmCharaItem& entry = items[n];
-            if (entry.slot_number != i || entry.kind_flag != flag || entry.item_number >= kItemLimit) continue;
-            if (!owns_item(versus, side, entry.item_number) || !world->has_item(side, entry.item_number)) continue;
-            const int32_t uid = entry.name ? world->scene_uid(entry.name) : kNone;
+            const Auth3dItem& entry = items[n];
+            if (entry.cmd != i || entry.type != flag || entry.id >= kItemLimit) continue;
+            if (!owns_item(versus, side, entry.id) || !world->has_item(side, entry.id)) continue;
+            const int32_t uid = entry.file.empty() ? kNone : world->scene_uid(entry.file.c_str());
             if (uid < 0) continue;
-            slots[kBaseSlots + i] = {uid, static_cast<uint8_t>(kBaseSlots + i), entry.item_number};
+            slots[kBaseSlots + i] = {uid, static_cast<uint8_t>(kBaseSlots + i), entry.id};
             candidates[count++] = slots[kBaseSlots + i];
             break;
         }
@@ -288,9 +287,9 @@ bool auth_selection_is_item_scene(int32_t kind, int32_t side)
     const AuthSelectionEntry* entry = selection_entry(kind, side);
     if (!entry || entry->uid == kNone) return false;
     int32_t count = 0;
-    const GmItmCharaItem* items = vs_world()->chara_items(vs_world()->chara(side), &count);
+    const Auth3dItem* items = vs_world()->chara_items(vs_world()->chara(side), &count);
     for (int32_t n = 0; items && n < count; ++n)
-        if (items[n].name && vs_world()->scene_uid(items[n].name) == entry->uid) return true;
+        if (!items[n].file.empty() && vs_world()->scene_uid(items[n].file.c_str()) == entry->uid) return true;
     return false;
 }
 
@@ -315,6 +314,7 @@ TaskGameVsAuth3D::TaskGameVsAuth3D() = default;
 
 bool TaskGameVsAuth3D::init()
 {
+    item_handed = 0;
     handle = a3d::Handle::create(uid);
     if (a3d::handle_is_valid(handle)) a3d::Auth3dManager::uid_load_req(handle);
     phase = 1;
@@ -331,7 +331,7 @@ bool TaskGameVsAuth3D::ctrl()
         [[fallthrough]];
     case 2: {
         if (!a3d::handle_is_loaded(handle)) return false;
-        // Handing the worn item to the scene waits for the fighter's display model.
+        if (side == 0 || side == 1) item_handed = vs_world()->hand_item_to_scene(side, item, handle) ? 1 : 0;
         if (kind != AUTH_STAGE) a3d::Scene::chara_bind_rob(handle, 0, side);
         if (!keep_disabled) a3d::handle_set_enable(handle, true);
         const uint8_t side_flag = kind == AUTH_ENTRY && side == 1 ? 1 : 0;
@@ -351,7 +351,11 @@ bool TaskGameVsAuth3D::ctrl()
         return false;
     }
     case 3:
-        if (a3d::handle_get_ended(handle)) phase = 4;
+        if (a3d::handle_get_ended(handle)) {
+            phase = 4;
+            if (item_handed) vs_world()->show_item_parts(side);
+            item_handed = 0;
+        }
         return false;
     default: return kind != AUTH_WINNER;
     }

@@ -9,8 +9,8 @@
 class PlayerRecord;
 class VersusState;
 class RobManagement;
-struct GmItmCharaItem;
-struct GmItmVoice;
+struct Auth3dItem;
+struct TalkItem;
 struct RobStartPos;
 
 // What the match drives outside itself: the two fighters, their equipment, the item table's
@@ -41,10 +41,15 @@ public:
     virtual int32_t fighter_count();
     virtual int32_t chara(int32_t side);
     virtual bool has_item(int32_t side, int32_t item);
-    virtual const GmItmCharaItem* chara_items(int32_t chara, int32_t* count);
-    virtual const GmItmVoice* chara_voices(int32_t chara, int32_t* count);
+    virtual const Auth3dItem* chara_items(int32_t chara, int32_t* count);
+    virtual const TalkItem* chara_voices(int32_t chara, int32_t* count);
     // The authored-scene uid of an item's scene name; -1 when unknown.
     virtual int32_t scene_uid(const char* name);
+    // Hands a side's worn item to a loaded scene (its item parts showing one of the item's
+    // objects hidden, its objects and texture replacements given to the scene); false when the
+    // side's fighter has no display model. Shows the side's item parts again once it has ended.
+    virtual bool hand_item_to_scene(int32_t side, int32_t item, int32_t scene);
+    virtual void show_item_parts(int32_t side);
 
     // What the replay trace keeps of the fighters: whether a side's fighter exists, its drink
     // points and match option, and the match clock.
@@ -93,6 +98,7 @@ public:
     int32_t kind = 0;
     uint8_t keep_disabled = 0;
     uint8_t play_started = 0;
+    uint8_t item_handed = 0;  // the side's item parts wait to be shown again at the end
     int32_t uid = -1;
     int32_t handle = -1;
     int32_t item = 0;

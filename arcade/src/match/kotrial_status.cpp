@@ -357,7 +357,7 @@ bool KoTrialStatus::add_reward(int32_t kind, int32_t value, PlayerRecord* record
 {
     if (reward_count_ >= 2 || !records_writable(record)) return false;
     if (kind >= 1 && kind <= 4) item_grant(record, value, kGrantSource);
-    else if (kind >= 6 && kind <= 9) item_counter_by_kind(record, kind, value);
+    else if (kind >= 6 && kind <= 9) item_counter_add_by_kind(record, kind, value);
     reward_kind_[reward_count_] = kind;
     reward_value_[reward_count_] = value;
     reward_flag_[reward_count_] = flag;

@@ -40,7 +40,7 @@ void VersusState::network_counter_step(PlayerRecord* record, int32_t value, bool
 {
     if (!record || !record->has_card || !time_available) return;
     if (net_record_sync_enabled() && sys_is_domestic_region()) return;
-    item_counter_by_index(record, 0, value);
+    item_counter_add(record, 0, value);
 }
 
 void VersusState::record_side_result(int32_t side, bool won, bool excluded, bool time_available, const char* text)
@@ -58,8 +58,8 @@ void VersusState::record_side_result(int32_t side, bool won, bool excluded, bool
     }
     if (time_available) stamp(&record.last_play_time, text);
     if (!excluded) dan_apply_result(&record, side, won);
-    if (won) item_reward_ready(&record, side);
-    else item_reward_ready_row(&record, side);
+    if (won) item_reward_grant(&record, side);
+    else item_reward_grant_share(&record, side);
     if (!excluded) fold_play_record(side, &record);
 }
 
@@ -91,7 +91,7 @@ int32_t VersusState::record_team_result()
     KoTrialStatus* status = get_kotrial_status();
     const bool won = winner_ == side;
     if (record.has_card) dan_apply_result(&record, side, won);
-    const bool rewarded = won ? item_reward_ready(&record, side) : item_reward_ready_row(&record, side);
+    const bool rewarded = won ? item_reward_grant(&record, side) : item_reward_grant_share(&record, side);
     if (rewarded && status) status->note_reward();
     return status ? status->apply_match_result(side, &record) : 0;
 }
@@ -163,5 +163,5 @@ bool VersusState::reward_for_row(int32_t row)
 {
     if (!is_side(row)) return false;
     PlayerRecord* record = &player_records_[row];
-    return row == winner_ ? item_reward_ready(record, row) : item_reward_ready_row(record, row);
+    return row == winner_ ? item_reward_grant(record, row) : item_reward_grant_share(record, row);
 }

@@ -5,7 +5,7 @@
 #include "arcade/src/ai/ai_setup.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/card/operator_settings.h"
-#include "arcade/src/item/rob_item.h"
+#include "arcade/src/item/item_rewards.h"
 #include "arcade/src/match/dan.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
@@ -179,7 +179,7 @@ void setup_versus_match(GameSequence* game, int32_t stage, uint8_t reserved)
     PlayerRecord* record0 = items ? items->get_player_record(0) : nullptr;
     PlayerRecord* record1 = items ? items->get_player_record(1) : nullptr;
     if (dan_prepare_versus(record0, record1, state->get_win_count(), true)) s.dan_match = 1;
-    else if (record0 && record1 && grant_items_after_game(record0, record1, false, false)) s.dan_match = 2;
+    else if (record0 && record1 && item_reward_draw(record0, record1, false, false)) s.dan_match = 2;
     else s.dan_match = 0;
     take_selection(&s, game, 0);
     take_selection(&s, game, 1);

@@ -108,7 +108,7 @@ void trace_capture_match_start()
         }
     }
     h.item_owner_enabled = item_owner_enabled() ? 1 : 0;
-    h.item_owner_player = item_owner_player();
+    h.item_owner_player = item_reward_consolation();
     h.music_kind = static_cast<uint8_t>(v->get_music_choice());
     h.side_parity = game_vs_get_side_parity();
 
@@ -235,7 +235,7 @@ void trace_capture_match_end()
     if (dan_change) {
         score += 10;
     } else if (item_owner_enabled() && (winner == 0 || winner == 1)) {
-        int32_t b = item_reward_value2(winner);
+        int32_t b = item_reward_kind(winner);
         if (b == 10) b = -1;
         if (b == 3 || b == 4 || b == 9) score += 10;
         else if (b == 8) score += 5;
@@ -244,7 +244,7 @@ void trace_capture_match_end()
 
     h.stage_variant = static_cast<uint8_t>(auth_selection_variant(AUTH_STAGE, 0));
     h.win_variant = static_cast<uint8_t>(auth_selection_variant(AUTH_WINNER, 0));
-    h.item_owner_flag = item_owner_flag();
+    h.item_owner_flag = item_reward_level();
     const float scenes = static_cast<float>(auth_selection_value(AUTH_STAGE, 0)) +
                          static_cast<float>(auth_selection_value(AUTH_ENTRY, 0)) +
                          static_cast<float>(auth_selection_value(AUTH_ENTRY, 1)) +
@@ -255,7 +255,7 @@ void trace_capture_match_end()
         TraceCharaData& c = data.charas[static_cast<size_t>(side)];
         c.entry_variant = static_cast<uint8_t>(auth_selection_variant(AUTH_ENTRY, side));
         c.round_wins = static_cast<uint8_t>(v->get_round_wins(side));
-        c.reward_b = static_cast<uint8_t>(item_reward_value2(side));
+        c.reward_b = static_cast<uint8_t>(item_reward_kind(side));
         c.dan_result = static_cast<uint8_t>(dan_get_rank_item(side));
         c.reward_a = item_reward_value(side);
         c.result_byte = static_cast<uint8_t>(platform_result_byte(side));

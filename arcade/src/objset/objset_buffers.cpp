@@ -158,6 +158,8 @@ bool objset_build_vertex_buffer(VertexBuffer* buffer, const MeshRecord* mesh)
     if (bytes > 0x7FFFFFFFu) return false;
     auto* block = static_cast<uint8_t*>(module_heap_alloc(1, size_t(bytes ? bytes : 1), "TMP_VTXBUF", 16));
     if (!block) return false;
+    // A stream the mesh lacks (a released compacted set keeps none) leaves its bytes zero.
+    std::memset(block, 0, size_t(bytes));
     uint32_t offset = 0;
     for (int32_t k = 0; k < kObjStreamCount; ++k) {
         const uint8_t* stream = target<const uint8_t>(mesh->streams[k]);

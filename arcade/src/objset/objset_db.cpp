@@ -192,6 +192,22 @@ void objset_release(ObjsetInfo* info)
     info->object_file.close(true);
 }
 
+// Closes the loaded file of a compacted set. The copy's vertex streams still address that file;
+// they are cleared first, so that the set keeps no pointer into freed memory: a reader of its
+// streams finds none.
+void release_compacted_file(ObjsetInfo* info)
+{
+    const ObjsetFileHeader* data = info->object_data;
+    const auto* objects = data ? qel::sl::relative_ptr_get<const int32_t>(&data->objects) : nullptr;
+    for (uint32_t i = 0; objects && i < data->object_count; ++i) {
+        const auto* object = qel::sl::relative_ptr_get<const ObjectRecord>(&objects[i]);
+        auto* meshes = object ? qel::sl::relative_ptr_get<MeshRecord>(&object->meshes) : nullptr;
+        for (uint32_t m = 0; meshes && m < object->mesh_count; ++m)
+            for (int32_t& stream : meshes[m].streams) stream = 0;
+    }
+    info->object_file.close(true);
+}
+
 bool info_ready(const ObjsetInfo* info) { return info->object_ready && info->textures_ready; }
 
 ObjsetInfo* ready_info(uint32_t id)
@@ -433,7 +449,7 @@ bool check_objset_loaded(uint32_t id, bool release_file)
             made = objset_build_vertex_buffers(info) && objset_build_index_buffers(info);
             if (made) {
                 objset_build_boxes(info);
-                if (info->compact && release_file) info->object_file.close(true);
+                if (info->compact && release_file) release_compacted_file(info);
                 info->texture_file.set_priority(3);
                 info->object_ready = true;
             }
@@ -530,7 +546,7 @@ void release_objset_patch(uint32_t id)
 void release_objset_file(uint32_t id)
 {
     ObjsetInfo* info = find_objset_info(id);
-    if (info && info->compact && info->object_ready && info->textures_ready) info->object_file.close(true);
+    if (info && info->compact && info->object_ready && info->textures_ready) release_compacted_file(info);
 }
 
 // ---- lookups ----

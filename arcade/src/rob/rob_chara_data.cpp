@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "arcade/src/item/item_table.h"
+#include "arcade/src/item/chritm_table.h"
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/rob/rob_sound.h"
@@ -261,15 +261,14 @@ const RobColiShape* get_shape_table_b(const RobImpl* rob)
     return rob && rob->chara_data ? rob->chara_data->shape_table_b : nullptr;
 }
 
-const int32_t* item_table_row(const ChrItmTable* table, int32_t costume)
+const int32_t* item_table_row(const RobItemTableInfo* table, int32_t costume)
 {
-    if (!table || table->row_count <= 0) return nullptr;
-    const auto* rows = qel::sl::relative_ptr_get<const int32_t>(&table->rows);
+    const int32_t* rows = chritm_table_rows(table);
     if (!rows) return nullptr;
     int32_t row = 0;
     if (costume == kCostumeLastRow) {
-        row = table->row_count - 1;
-    } else if (costume >= 0 && costume <= table->row_count - 2) {
+        row = int32_t(table->costume_count) - 1;
+    } else if (costume >= 0 && int64_t(costume) <= int64_t(table->costume_count) - 2) {
         row = costume;
     } else {
         prj::print("rob_data : illegal costume or one skin !!\n");

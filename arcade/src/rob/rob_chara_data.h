@@ -89,8 +89,8 @@ uint32_t get_shape_mask(int32_t part);
 // more reads record 0).
 const RobReactionParams* get_reaction_params(int32_t set, int32_t record);
 
-struct ChrItmTable;
+struct RobItemTableInfo;
 // The row of a character item table for a costume: costume 12 the last row, other costumes
 // their own row when below the last; any other costume logs two lines and gives row 0. Null
 // for a missing table or one without rows.
-const int32_t* item_table_row(const ChrItmTable* table, int32_t costume);
+const int32_t* item_table_row(const RobItemTableInfo* table, int32_t costume);

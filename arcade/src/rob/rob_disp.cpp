@@ -24,6 +24,10 @@
 #include "arcade/src/render/light.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_systems.h"
+#include "arcade/src/auth3d/auth3d.h"
+#include "arcade/src/item/item_table.h"
+#include "arcade/src/item/rob_item.h"
+#include "arcade/src/item/rob_item_view.h"
 
 namespace {
 
@@ -420,6 +424,61 @@ void RobDisp::rebuild()
         if (mesh) objset_build_vertex_buffer(vb, mesh);
         merged_buffers.push_back(vb);
     }
+}
+
+namespace {
+
+bool chara_has_item(int32_t chara, int32_t item)
+{
+    const Auth3dItem* items = gm_itm_auth_3d_list(chara);
+    const int64_t count = gm_itm_auth_3d_count(chara);
+    for (int64_t i = 0; items && i < count; ++i)
+        if (items[i].id == item) return true;
+    return false;
+}
+
+// The table entry of an item that the character has among its items; null otherwise.
+const RobItemTableEntry* chara_item_entry(int32_t chara, int32_t item)
+{
+    return chara_has_item(chara, item) ? rob_item_entry(chara, item) : nullptr;
+}
+
+// Calls f with each object of the entry, up to its first empty object.
+template <typename F>
+void each_item_object(const RobItemTableEntry* entry, F f)
+{
+    const rob_item::EntryView v = rob_item::view_of(entry);
+    for (uint32_t i = 0; i < v.pair_count && v.pairs[i].object_id != -1; ++i) f(v.pairs[i].object_id);
+}
+
+}  // namespace
+
+void RobDisp::equip_part_objects(int32_t chara, int32_t item)
+{
+    const RobItemTableEntry* entry = chara_item_entry(chara, item);
+    if (!entry) return;
+    each_item_object(entry, [&](int32_t object) {
+        for (int32_t n = 15; n < kRobDispParts; ++n)
+            if (parts[n].object_id == object) set_node_shown(n, 0);
+    });
+}
+
+void RobDisp::preview_item(int32_t chara, int32_t item, int32_t scene)
+{
+    const RobItemTableEntry* entry = chara_item_entry(chara, item);
+    if (!entry) return;
+    each_item_object(entry, [&](int32_t object) { a3d::handle_set_object_flags(scene, uint32_t(object), entry->display_flags); });
+}
+
+void RobDisp::preview_item_set(int32_t chara, int32_t item, int32_t scene, int32_t player)
+{
+    std::vector<TexChange> pairs;
+    RobManagement* rm = get_rob_management();
+    RobItemWork* work = rm ? rm->get_rob_item(player) : nullptr;
+    if (work && chara_has_item(chara, item)) work->texture_change_pairs(item, pairs);
+    std::vector<a3d::ItemTexChange> changes;
+    for (const TexChange& c : pairs) changes.push_back({int32_t(c.source), int32_t(c.replacement)});
+    a3d::handle_set_texture_changes(scene, changes);
 }
 
 void remap_skin_bones(int32_t object, int32_t skeleton)

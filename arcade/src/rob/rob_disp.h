@@ -104,6 +104,14 @@ public:
     void rebuild();
     void release_merged();
 
+    // Item parts and authored scenes (chara the fighter's character, item an item number): hides
+    // the item parts that show one of the item's objects; hands the item's objects with its
+    // display flags to the scene's object map; hands the player's texture replacements of the
+    // item to the scene (an empty list when the character has no such item).
+    void equip_part_objects(int32_t chara, int32_t item);
+    void preview_item(int32_t chara, int32_t item, int32_t scene);
+    void preview_item_set(int32_t chara, int32_t item, int32_t scene, int32_t player);
+
     std::vector<ObjectRecord*> merged_objects;
     std::vector<VertexBuffer*> merged_buffers;
     SkinRecord* merged_skin = nullptr;

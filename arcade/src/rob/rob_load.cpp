@@ -151,9 +151,9 @@ void TaskRobLoad::release_player(int32_t player)
         if (cur.item_work) {
             cur.item_work->chara_id = cur.chara_id;
             if (me.requested.chara_id == cur.chara_id)
-                RobItemRequest::release_changed(cur.item_work);
+                cur.item_work->release_changed();
             else
-                RobItemRequest::release_all(cur.item_work);
+                cur.item_work->release_all();
         }
     }
     cur = RobLoadRequest{};
@@ -167,8 +167,8 @@ void TaskRobLoad::load_player(int32_t player)
     if (r.chara_id == 21) return;
     request_objset(uint32_t(r.objset_id), 0);
     if (r.item_work) {
-        r.item_work->chara_id = r.chara_id;
-        RobItemRequest::request_objsets(r.item_work);
+        r.item_work->set_request_chara(r.chara_id);
+        r.item_work->request_objsets();
     }
     request_load_mot_file(uint32_t(r.mot_file_a));
     request_load_mot_file(uint32_t(r.mot_file_b));
@@ -188,7 +188,7 @@ bool TaskRobLoad::player_loading(int32_t player) const
     const RobLoadRequest& r = work->players[player].current;
     if (r.chara_id == 21) return false;
     if (check_objset_loaded(uint32_t(r.objset_id), false)) return true;
-    if (r.item_work && RobItemRequest::poll_objsets(r.item_work)) return true;
+    if (r.item_work && r.item_work->poll_objsets()) return true;
     if (is_mot_file_busy(uint32_t(r.mot_file_a)) || is_mot_file_busy(uint32_t(r.mot_file_b))) return true;
     if (is_any_mhd_file_busy() || is_ctrl_file_loading()) return true;
     for (const std::string& name : r.se_names)

@@ -6,6 +6,7 @@
 
 #include "arcade/src/ai/ai_rob.h"
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
+#include "arcade/src/item/equip_rules.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/rob/rob_chara_data.h"
@@ -55,17 +56,21 @@ bool valid_slot(int32_t slot) { return g_state && g_state->block && slot >= 0 &&
 
 RobImpl* rob_of(int32_t slot) { return valid_slot(slot) ? &g_state->block->robs[slot] : nullptr; }
 
-// The checks before a list of 24 item ids is stored into a fighter's item work; the fighter or
-// null when the list is not taken.
-RobImpl* equip_target(int32_t slot, const int32_t* items, const void* record)
+// The checks before a list of 24 item ids is stored into a fighter's item work: the list is
+// copied into `checked` and repaired there by the equip rules (with the player's owned items
+// when a record is given). The fighter, or null when the list is not taken.
+RobImpl* equip_target(int32_t slot, const int32_t* items, const PlayerRecord* record, int32_t* checked)
 {
     RobImpl* rob = valid_slot(slot) ? &g_state->block->robs[slot] : nullptr;
     if (!rob || !items || rob->costume == 14) return nullptr;
     item_scratch_clear();
     bool any = false;
-    for (int32_t i = 0; i < 24; ++i) any = any || items[i] != 0;
+    for (int32_t i = 0; i < 24; ++i) {
+        any = any || items[i] != 0;
+        checked[i] = items[i];
+    }
     if (!any) return nullptr;
-    return item_equip_validate(rob->chara_id, rob->costume, items, record) ? rob : nullptr;
+    return item_equip_validate(rob->chara_id, rob->costume, checked, record) ? rob : nullptr;
 }
 
 bool both_active()
@@ -338,16 +343,19 @@ void RobManagement::set_damage_lock_all()
 
 void RobManagement::equip_items(int32_t slot, const int32_t* items, const PlayerRecord* record)
 {
-    RobImpl* rob = equip_target(slot, items, record);
+    int32_t checked[24];
+    RobImpl* rob = equip_target(slot, items, record, checked);
     if (!rob) return;
     NamePlateText plate;
     plate.set_from_player_info(record);
-    RobItemWork::set_equip(rob->chara_id, items, &rob->item_work, &plate);
+    rob->item_work.set_equip(rob->chara_id, checked, &plate);
 }
 
 void RobManagement::equip_items_simple(int32_t slot, const int32_t* items, const void* equip)
 {
-    if (RobImpl* rob = equip_target(slot, items, equip)) RobItemWork::set_equip(rob->chara_id, items, &rob->item_work, equip);
+    int32_t checked[24];
+    if (RobImpl* rob = equip_target(slot, items, nullptr, checked))
+        rob->item_work.set_equip(rob->chara_id, checked, static_cast<const NamePlateText*>(equip));
 }
 
 int32_t RobManagement::find_rob_event(uint16_t* value)

@@ -7,7 +7,7 @@
 #include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/cloth/wind.h"
 #include "arcade/src/effect/effect_task.h"
-#include "arcade/src/item/item_table.h"
+#include "arcade/src/item/chritm_table.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/render/light.h"

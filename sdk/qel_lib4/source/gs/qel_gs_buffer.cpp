@@ -67,7 +67,8 @@ HRESULT gs_buffer_resource::create(gs_buffer_resource* r, const void* data, uint
         vemo::debug_break();
         return CO_E_ALREADYINITIALIZED;
     }
-    const uint64_t width = (count * (stride ? stride : 1) + 3) & ~uint64_t(3);
+    const uint64_t bytes = count * (stride ? stride : 1);
+    const uint64_t width = (bytes + 3) & ~uint64_t(3);
     if (width > 0xFFFFFFFFull) return refuse();
     D3D11_BUFFER_DESC desc{};
     desc.ByteWidth = uint32_t(width);
@@ -84,8 +85,21 @@ HRESULT gs_buffer_resource::create(gs_buffer_resource* r, const void* data, uint
     }
     ID3D11Device* device = vemo::device_binding().device;
     if (!device) return refuse();
-    D3D11_SUBRESOURCE_DATA initial{data, 0, 0};
+    // The device reads the whole rounded width: the caller's bytes go into a zeroed block of
+    // that width when they end short of it.
+    void* padded = nullptr;
+    if (data && width != bytes) {
+        padded = gs::alloc(width);
+        if (!padded) {
+            vemo::debug_break();
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(padded, data, bytes);
+        std::memset(static_cast<uint8_t*>(padded) + bytes, 0, width - bytes);
+    }
+    D3D11_SUBRESOURCE_DATA initial{padded ? padded : data, 0, 0};
     const HRESULT hr = device->CreateBuffer(&desc, data ? &initial : nullptr, &r->buffer);
+    gs::free(padded);
     if (hr < 0) {
         vemo::debug_break();
         return hr;

@@ -1,0 +1,159 @@
+// Writers of the character item tables.
+#include "tools/datagen/chritm_writers.h"
+
+#include "tools/datagen/farc_writer.h"
+#include "tools/datagen/motion_writers.h"
+
+namespace datagen {
+
+namespace {
+
+constexpr const char* kCodes[21] = {"tor", "nek", "hov", "ogu", "qil", "lik", "pem", "ris", "cim", "bre", "ynn",
+                                    "wek", "ilr", "fnc", "zed", "suv", "rok", "bnr", "gul", "",    "vxl"};
+
+// Writes a list after the table and points the field at it (0 when empty).
+template <class Each>
+void put_list(ByteWriter& w, size_t field, size_t count, Each each)
+{
+    if (count == 0) return;
+    w.align(4);
+    w.set_u32(field, uint32_t(w.size()));
+    for (size_t i = 0; i < count; ++i) each(i);
+}
+
+void put_block(ByteWriter& w, size_t field, const ChritmBlockIn& b)
+{
+    if (!b.present) return;
+    w.align(4);
+    const size_t at = w.size();
+    w.set_u32(field, uint32_t(at));
+    w.u32(uint32_t(b.pairs.size()));
+    w.u32(0);
+    w.u32(uint32_t(b.transforms.size()));
+    w.u32(0);
+    w.u32(uint32_t(b.texture_pairs.size()));
+    w.u32(0);
+    w.u32(uint32_t(b.texture_records.size()));
+    w.u32(0);
+    put_list(w, at + 4, b.pairs.size(), [&](size_t i) {
+        w.s32(b.pairs[i][0]);
+        w.s32(b.pairs[i][1]);
+    });
+    put_list(w, at + 12, b.transforms.size(), [&](size_t i) {
+        w.s32(b.transforms[i].slot);
+        w.s32(b.transforms[i].item);
+        for (float v : b.transforms[i].values) w.f32(v);
+    });
+    put_list(w, at + 20, b.texture_pairs.size(), [&](size_t i) {
+        w.u32(b.texture_pairs[i][0]);
+        w.u32(b.texture_pairs[i][1]);
+    });
+    put_list(w, at + 28, b.texture_records.size(), [&](size_t i) {
+        w.u32(b.texture_records[i].texture_id);
+        w.u32(b.texture_records[i].flags);
+        for (float v : b.texture_records[i].params) w.f32(v);
+    });
+}
+
+void put_text(ByteWriter& w, size_t field, const std::string& text)
+{
+    if (text.empty()) return;
+    w.set_u32(field, uint32_t(w.size()));
+    w.text(text);
+}
+
+}  // namespace
+
+Bytes chritm_table_image(const ChritmTableIn& table)
+{
+    ByteWriter w;
+    w.u32(table.version);
+    w.u32(uint32_t(table.entries.size()));
+    w.u32(0);  // entries
+    w.u32(uint32_t(table.costume_rows.size()));
+    w.u32(0);  // costume rows
+    w.u32(table.extra_count);
+    w.u32(0);  // extra records
+    w.u32(0);
+    w.u32(0);  // extra offset
+    w.u32(table.required_slots);
+    const size_t entries = w.size();
+    if (!table.entries.empty()) w.set_u32(8, uint32_t(entries));
+    for (const ChritmEntryIn& e : table.entries) {
+        w.u32(e.flags);
+        w.s32(e.name_id);
+        w.s32(e.objset_a);
+        w.s32(e.objset_b);
+        w.s32(e.kind);
+        w.u32(e.display_flags);
+        w.u32(0);
+        w.s32(e.slot);
+        w.u32(0);  // object block
+        w.u32(0);
+        w.u32(0);  // text
+        w.u32(e.exclusion_mask);
+        w.s32(e.linked_item);
+        w.u32(e.costume_mask);
+        w.s32(e.points);
+        w.s32(0);  // icon sprite id, set at load
+        w.u32(0);  // icon sprite name
+        w.s32(e.sort_key);
+        w.s32(0);  // size cache
+    }
+    put_list(w, 16, table.costume_rows.size(), [&](size_t i) {
+        for (int32_t item : table.costume_rows[i]) w.s32(item);
+    });
+    put_list(w, 24, table.extra_count, [&](size_t) { w.zeros(100); });  // word 0 of each: no offset
+    for (size_t i = 0; i < table.entries.size(); ++i) {
+        const size_t at = entries + 76 * i;
+        put_block(w, at + 32, table.entries[i].block);
+        put_text(w, at + 40, table.entries[i].text);
+        put_text(w, at + 64, table.entries[i].icon_name);
+    }
+    w.align(4);
+    return w.bytes;
+}
+
+std::string chritm_member_name(int32_t chara)
+{
+    if (chara < 0 || chara > 20 || chara == 19) return "";
+    return std::string(kCodes[chara]) + "itm_tbl.bin";
+}
+
+Bytes chritm_archive_image(const std::vector<std::pair<std::string, Bytes>>& members)
+{
+    std::vector<test_support::FarcInput> inputs;
+    for (const auto& [name, data] : members) inputs.push_back({name, data, false});
+    return test_support::farc_image(inputs, true, 16).bytes;
+}
+
+ChritmTableIn sample_chritm_table()
+{
+    ChritmTableIn t;
+    t.entries.resize(5);
+    const int32_t slots[5] = {-1, 1, 19, 9, 10};
+    for (int32_t i = 1; i < 5; ++i) {
+        ChritmEntryIn& e = t.entries[size_t(i)];
+        e.flags = 2;  // listed
+        e.name_id = i;
+        e.slot = slots[i];
+        e.points = 1;
+        e.sort_key = i;
+    }
+    std::array<int32_t, 24> row = {};
+    for (int32_t i = 1; i < 5; ++i) row[size_t(slots[i])] = i;
+    t.costume_rows = {row, row, row};
+    t.required_slots = 1u << 1 | 1u << 19;
+    return t;
+}
+
+Bytes sample_chritm_archive()
+{
+    const Bytes table = chritm_table_image(sample_chritm_table());
+    std::vector<std::pair<std::string, Bytes>> members;
+    for (int32_t chara = 0; chara <= 20; ++chara)
+        if (chara != 19) members.push_back({chritm_member_name(chara), table});
+    return chritm_archive_image(members);
+}
+
+}  // namespace datagen
