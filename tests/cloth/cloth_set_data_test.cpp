@@ -128,7 +128,9 @@ void ClothSetData::build_and_draw(const LoadCase& c)
     const MeshRecord* own = objset_get_mesh(objset_get_object_id(kSet, 0), "skirt");
     ASSERT_NE(own, nullptr);
     const bool streams = own->streams[4] != 0;
-    if (c.release) ASSERT_FALSE(streams) << "a released set still points at the streams of its freed file";
+    if (c.release) {
+        ASSERT_FALSE(streams) << "a released set still points at the streams of its freed file";
+    }
 
     HeapCloth owned;
     RobCloth& cloth = *owned.cloth;
