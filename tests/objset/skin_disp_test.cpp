@@ -19,6 +19,7 @@
 #include "arcade/src/rob/rob_disp.h"
 #include "port/gl/ogl_buffer_object.h"
 #include "tests/objset/objset_fixture.h"
+#include "tests/support/entry_lists.h"
 #include "tools/datagen/motion_writers.h"
 
 namespace {
@@ -615,37 +616,6 @@ TEST_F(SkinDispTest, FighterPartsMergeIntoShadowCasters)
 }
 
 // ---- the fighter display's entries ----
-
-// The records entered into one display list since the lists were last emptied.
-size_t list_size(int32_t list) { return size_t(object_list_count(list)); }
-
-// Display lists to enter into, emptied, without culling; the object manager and its buffer
-// are made for the test when the module has none yet.
-class EntryLists {
-public:
-    EntryLists() : made_(get_object_manager() == nullptr)
-    {
-        if (made_) create_object_manager();
-        buffered_ = get_object_manager()->buffer == nullptr;
-        if (buffered_) init_object_manager();
-        culling_ = set_object_culling(0);
-        reset_object_lists();
-    }
-    ~EntryLists()
-    {
-        reset_object_lists();
-        set_object_culling(culling_);
-        if (buffered_) release_object_buffer();
-        if (made_) destroy_object_manager();
-    }
-    EntryLists(const EntryLists&) = delete;
-    EntryLists& operator=(const EntryLists&) = delete;
-
-private:
-    bool made_;
-    bool buffered_ = false;
-    int32_t culling_ = 1;
-};
 
 TEST_F(SkinDispTest, FighterEntersPartsAndMergedShadowCasters)
 {

@@ -102,7 +102,22 @@ void write_node(ByteWriter& w, size_t entry, const ExNodeIn& node, size_t childr
     } else if (node.tag == "CLS") {
         text_field(w, rec + 4, 0, node.mesh_name2);
         w.set_u32(rec + 12, uint32_t(node.roots.size()));
-        w.set_u32(rec + 16, 1);
+        w.set_u32(rec + 16, uint32_t(1 + (node.roots.empty() ? 0 : node.cloth_rows.size() / node.roots.size())));
+        if (!node.cloth_rows.empty()) {
+            w.align(4);
+            const size_t particles = w.zeros(44 * node.cloth_rows.size());
+            w.set_u32(rec + 32, uint32_t(particles));
+            auto set_f32 = [&w](size_t at, float v) {
+                uint32_t bits;
+                std::memcpy(&bits, &v, 4);
+                w.set_u32(at, bits);
+            };
+            for (size_t i = 0; i < node.cloth_rows.size(); ++i) {
+                const size_t at = particles + 44 * i;
+                for (size_t k = 0; k < 3; ++k) set_f32(at + 4 + 4 * k, node.cloth_rows[i][k]);  // position
+                set_f32(at + 20, -1.0f);  // direction (0, -1, 0)
+            }
+        }
         if (!node.roots.empty()) {
             w.align(4);
             const size_t matrices = w.zeros(64);

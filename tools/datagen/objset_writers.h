@@ -87,6 +87,9 @@ struct ExNodeIn {
     std::string mesh_name2;
     std::vector<std::array<std::string, 4>> roots;
     std::vector<uint16_t> vertex_map;
+    // "CLS": the particles below the roots, row by row (one per root each), hanging along
+    // (0, -1, 0) with rest lengths 0; none: a height of 1.
+    std::vector<std::array<float, 3>> cloth_rows;
     // Raw 32-bit fields written last at their offsets in the record (constraint axes, offsets
     // and flags, initial channels beyond the placement).
     std::vector<std::pair<uint32_t, float>> floats;

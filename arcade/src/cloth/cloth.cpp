@@ -594,16 +594,20 @@ void RobCloth::set_data(const uint8_t* block, SkinDisp* owner)
     if (!objset_build_vertex_buffer(&buffers[0], &mesh_copies[0])) return;
     if (two && !objset_build_vertex_buffer(&buffers[1], &mesh_copies[1])) return;
 
-    // The front mesh's texture coordinates and tangents for the particles and roots.
+    // The front mesh's texture coordinates and tangents for the particles and roots. The copy's
+    // offsets point where the object's own do: at streams the set's loader checked to hold the
+    // mesh's vertices, in the object data or in the loaded file a compacted set keeps. A stream
+    // the set no longer has (cleared with its released file) is read as absent.
     ClothMeshStreams streams;
     const MeshRecord& mesh = mesh_copies[0];
     streams.vertex_count = mesh.vertex_count;
     streams.attributes = mesh.vertex_format;
-    const uint8_t* uv = span.target(&mesh.streams[4], uint64_t(mesh.vertex_count) * 8, bad, 4);
-    const uint8_t* tangent = span.target(&mesh.streams[2], uint64_t(mesh.vertex_count) * 16, bad, 4);
-    if (bad) return;
-    streams.uv = reinterpret_cast<const float*>(uv);
-    streams.tangent = reinterpret_cast<const float*>(tangent);
+    auto stream = [&mesh](int32_t kind) {
+        const void* at = qel::sl::relative_ptr_get(&mesh.streams[kind]);
+        return ClothSpan::aligned(at, 4) ? static_cast<const float*>(at) : nullptr;
+    };
+    streams.uv = stream(4);
+    streams.tangent = stream(2);
     build(block, object_data, streams, [owner](const char* name) { return owner->find_bone(name); });
 }
 
