@@ -587,8 +587,9 @@ public:
     void get_camera_target(prj::vecmath::Matrix4f* out, bool exact);
     // Frames for which the fight camera must not turn for the running motion: 0, 1 or 10.
     int32_t is_special_motion() const;
-    // The matrix a throw's cut scene is placed with; null when the fighter holds none.
-    const prj::vecmath::Matrix4f* get_shadow_record() const;
+    // The matrix a throw's cut scene is placed with: the fighter's placement (its root matrix,
+    // the only matrix the fighter's state holds).
+    const prj::vecmath::Matrix4f* get_shadow_record() const { return &state.place.root_matrix; }
     void set_disp_option(uint8_t value);
     void queue_stop(float stop, float delay, float resume_blend, uint8_t reset, uint8_t variant);
     // Voice and camera requests of the motion headers.
