@@ -706,12 +706,15 @@ void RobImpl::add_damage(int16_t damage_in, uint32_t flags)
     state.mot.event_bits |= 0x8;
     if (opponent) opponent->state.mot.event_bits |= 0x80000;
     vitality = 0;
-    struct {
-        RobImpl* rob;
-        int32_t flag;
-    } knock_out{this, 0};
-    // The flag asks whether the opponent's throw finished the fighter; the motion-header lookup
-    // of that test belongs to the hit code.
+    RobKnockOutEvent knock_out{this, 0};
+    // A special finish: the opponent's hit carries bit 8 and the header of the opponent's motion
+    // of the previous frame has a type-71 entry whose first value is 0.
+    if (opponent && (opponent->state.action.hit_flags & 0x100u) && opponent->prev_state.mot.motion_id >= 0) {
+        const void* t71 = find_mot_head_entry(uint32_t(opponent->prev_state.mot.motion_id), 0, 71);
+        int16_t first = 1;
+        if (t71) std::memcpy(&first, t71, sizeof(first));
+        knock_out.flag = t71 && first == 0 ? 1 : 0;
+    }
     hook_call(kHookKnockOut, &knock_out);
 }
 

@@ -167,6 +167,13 @@ struct RobPlacement {
 
 // The shape block (group 7) is the collision's `RobShapeBlock` (rob_coli.h).
 
+// Hook event 29's record: the fighter whose vitality reached 0, and 1 when the opponent's hit
+// was a special finish (the short replay then loops the knock-out).
+struct RobKnockOutEvent {
+    RobImpl* rob;
+    int32_t flag;
+};
+
 // One fighter's short-replay record of one frame.
 struct RSRData {
     int16_t facing = 0;

@@ -122,11 +122,7 @@ void sr_clear_records()
 
 void sr_on_knock_out(void*, void* argument)
 {
-    struct KnockOut {
-        RobImpl* rob;
-        int32_t flag;
-    };
-    const KnockOut* k = static_cast<const KnockOut*>(argument);
+    const RobKnockOutEvent* k = static_cast<const RobKnockOutEvent*>(argument);
     if (!k || !k->rob) return;
     k->rob->state.results.rsr.flags_a |= 0x10;
     if (k->flag && g_sr_status) {
