@@ -7,7 +7,9 @@
 #include "arcade/src/match/match_systems.h"
 #include "arcade/src/match/play_record.h"
 #include "arcade/src/match/player_record.h"
+#include "arcade/src/motion/mhd_block.h"
 #include "arcade/src/rob/rob_hit_work.h"
+#include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_systems.h"
 #include "arcade/src/rob/short_replay.h"
@@ -22,8 +24,10 @@ struct InputRecord {
     int32_t word1;
     int32_t word2;
 };
+// Hook 28's record: the side's fighter (the thrower) and the fighter it holds.
 struct ActionRecord {
-    int32_t side;
+    RobImpl* partner;
+    RobImpl* fighter;
 };
 
 class PlayRecord : public ::testing::Test {
@@ -87,7 +91,9 @@ TEST_F(PlayRecord, OnlyTheListeningKindsCountAnything)
         hook_call(6, nullptr);
         InputRecord in{0, 7, 0};
         hook_call(41, &in);
-        ActionRecord act{0};
+        RobImpl thrower;
+        thrower.player_index = 0;
+        ActionRecord act{&thrower, nullptr};
         hook_call(28, &act);
         end_round(0, 1, 1000);
         const uint16_t* counts = get_play_info_match(0);
@@ -112,7 +118,9 @@ TEST_F(PlayRecord, CountersStopAtTheirLimits)
     t->round_counts[5] = 32767;   // `+s` rows saturate
     t->match_counts[5] = 32767;
     t->match_counts[22] = 32766;  // amounts clamp to 32767
-    ActionRecord act{0};
+    RobImpl thrower;
+    thrower.player_index = 0;
+    ActionRecord act{&thrower, nullptr};
     hook_call(28, &act);
     InputRecord in{0, 7, 0};
     hook_call(41, &in);  // not enabled before the fight starts
@@ -172,6 +180,41 @@ TEST_F(PlayRecord, CombosCloseIntoDamageLongestAndSequences)
     t->close_b();
     EXPECT_EQ(c[0], 30);
     EXPECT_EQ(c[103], 1);
+}
+
+// The damage of a throw (hook 26, the thrower's side first) and a damage command of the motion
+// header (hook 34, the dealing side in its last field) feed the sequence tracker of the side that
+// deals the damage.
+TEST_F(PlayRecord, ThrowDamageAndDamageCommandsFeedTheDealersSequence)
+{
+    start(1);
+    hook_call(5, nullptr);
+    RobImpl robs[2];
+    robs[0].player_index = 0;
+    robs[1].player_index = 1;
+    ThrowDamageEvent thrown{};
+    thrown.partner = &robs[0];
+    thrown.fighter = &robs[1];
+    thrown.damage = 30;
+    thrown.values[0] = 30;
+    thrown.values[1] = 1;
+    thrown.values[3] = 1;
+    hook_call(26, &thrown);
+    MhdHitSummary command{&robs[0], &robs[1], 12, 2, 0, 0};
+    hook_call(34, &command);
+    TaskGamePlayInfo* t = task(0);
+    EXPECT_EQ(t->combo_hits_a, 1);
+    EXPECT_EQ(t->combo_damage_a, 30);
+    EXPECT_EQ(t->combo_hits_b, 2);
+    EXPECT_EQ(t->combo_damage_b, 42);
+    t->close_b();
+    const uint16_t* c = get_play_info(0);
+    EXPECT_EQ(c[4], 1);  // one sequence
+    EXPECT_EQ(c[76], 2);
+    EXPECT_EQ(c[77], 42);
+    EXPECT_EQ(c[103], 1);
+    EXPECT_EQ(get_play_info(1)[4], 0);  // the thrown side dealt nothing
+    EXPECT_EQ(task(1)->combo_damage_b, 0);
 }
 
 TEST_F(PlayRecord, RoundResultsQuickWinsAndIdleFramesSetTheVideoFlag)

@@ -270,9 +270,7 @@ struct ThrowDamageLog {
     std::vector<int16_t> damage;
     static void on(void* object, void* argument)
     {
-        int16_t value;
-        std::memcpy(&value, static_cast<const uint8_t*>(argument) + sizeof(void*), sizeof value);
-        static_cast<ThrowDamageLog*>(object)->damage.push_back(value);
+        static_cast<ThrowDamageLog*>(object)->damage.push_back(static_cast<ThrowDamageEvent*>(argument)->values[0]);
     }
 };
 
@@ -304,6 +302,13 @@ TEST_F(RobThrowTest, ThrownFighterTakesTheDamageOnLanding)
         EXPECT_EQ(s.action.combo_count, 1);
         ASSERT_EQ(log.damage.size(), 1u);
         EXPECT_EQ(log.damage[0], 30);
+        // The same record waits in the short-replay record to be fired again as event 27.
+        ASSERT_TRUE(s.results.rsr.flags_b & 0x40);
+        ThrowDamageEvent replayed;
+        std::memcpy(&replayed, s.results.rsr.event27, sizeof replayed);
+        EXPECT_EQ(replayed.values[0], 30);
+        EXPECT_EQ(replayed.fighter, &b());
+        EXPECT_EQ(replayed.partner, &a());
         EXPECT_EQ(s.action.slots[0].kind, c.kind_after) << c.vitality;
         EXPECT_EQ(s.action.slots[4].kind, c.posted_kind) << c.vitality;
     }

@@ -8,6 +8,7 @@
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/player_record.h"
 #include "arcade/src/match/trace_sub.h"
+#include "arcade/src/motion/mhd_block.h"
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_impl.h"
@@ -23,7 +24,9 @@ constexpr int32_t kPlayHookRoundStart = 5;
 constexpr int32_t kPlayHookFightStart = 6;
 constexpr int32_t kPlayHookRoundEnd = 9;
 constexpr int32_t kPlayHookHit = 21;
+constexpr int32_t kPlayHookThrowDamage = 26;
 constexpr int32_t kPlayHookAction = 28;
+constexpr int32_t kPlayHookDamageCommand = 34;
 constexpr int32_t kPlayHookComboEnd = 30;
 constexpr int32_t kPlayHookReactionEnd = 31;
 constexpr int32_t kPlayHookInput = 41;
@@ -42,9 +45,10 @@ struct PlayInputEvent {
     int32_t word2;
 };
 
-// The action record of hook 28.
+// The action record of hook 28: the side's fighter (the thrower) and the fighter it holds.
 struct PlayActionEvent {
-    int32_t side;
+    RobImpl* partner;
+    RobImpl* fighter;
 };
 
 StaticObject<TaskGamePlayInfo> g_play_info[2];
@@ -101,6 +105,8 @@ void on_fight_start(void* object, void*);
 void on_round_end(void* object, void*);
 void on_hit(void* object, void* argument);
 void on_action(void* object, void* argument);
+void on_throw_damage(void* object, void* argument);
+void on_damage_command(void* object, void* argument);
 void on_combo_end(void* object, void* argument);
 void on_reaction_end(void* object, void* argument);
 void on_input(void* object, void* argument);
@@ -113,6 +119,8 @@ struct PlayHook {
 constexpr PlayHook kRoundHooks[] = {
     {kPlayHookHit, &on_hit},
     {kPlayHookAction, &on_action},
+    {kPlayHookThrowDamage, &on_throw_damage},
+    {kPlayHookDamageCommand, &on_damage_command},
     {kPlayHookComboEnd, &on_combo_end},
     {kPlayHookReactionEnd, &on_reaction_end},
 };
@@ -225,10 +233,41 @@ void on_action(void* object, void* argument)
 {
     auto* t = static_cast<TaskGamePlayInfo*>(object);
     const auto* e = static_cast<const PlayActionEvent*>(argument);
-    if (!e || e->side != t->side) return;
+    if (!e || !e->partner || e->partner->player_index != t->side) return;
     t->count_s(5);
     if (t->tracking.class6_mark) t->count_s(21);
     if (t->is_human_side()) count_versus(5);
+}
+
+// Hook 26: the damage of this side's throw as the thrown fighter lands; the record carries the
+// thrown fighter's combo values, read as the hit event's.
+void on_throw_damage(void* object, void* argument)
+{
+    auto* t = static_cast<TaskGamePlayInfo*>(object);
+    const auto* e = static_cast<const ThrowDamageEvent*>(argument);
+    if (!e || !e->partner) return;
+    const int32_t side = e->partner->player_index;
+    if (side != t->side) {
+        trace_sub_check_comeback(0, side);
+        return;
+    }
+    if (e->damage == 0) return;
+    const int16_t hits = e->values[1];
+    t->combo_hits_a = hits;
+    if (hits > 0) {
+        const int32_t sum = t->combo_damage_a + e->damage;
+        t->combo_damage_a = static_cast<int16_t>(sum > kSaturated ? kSaturated : sum);
+    }
+    t->update_b(e->damage, e->values[3]);
+}
+
+// Hook 34: a damage command of this side's motion header.
+void on_damage_command(void* object, void* argument)
+{
+    auto* t = static_cast<TaskGamePlayInfo*>(object);
+    const auto* e = static_cast<const MhdHitSummary*>(argument);
+    if (!e || e->player != t->side) return;
+    t->update_b(e->damage, e->hit_count);
 }
 
 int32_t fighter_side(const void* argument)

@@ -153,3 +153,12 @@ struct HitEvent {
     float turn_degrees = 0.0f;
     int32_t parry_sound = -1;
 };
+
+// The record of hook event 26, the damage of a throw as it lands (replayed as event 27).
+struct ThrowDamageEvent {
+    RobImpl* partner;
+    int16_t values[7];  // the damage with the header's, then six values of the combo record
+    uint8_t combo_alt;
+    RobImpl* fighter;
+    int16_t damage;
+};

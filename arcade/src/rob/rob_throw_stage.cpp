@@ -17,15 +17,6 @@ namespace {
 constexpr int32_t kHookThrowDamage = 26;
 constexpr int32_t kHookThrowDamageHeld = 28;
 
-// The record of hook event 26.
-struct ThrowDamageEvent {
-    RobImpl* partner;
-    int16_t values[7];  // the damage with the header's, then six values of the combo record
-    uint8_t combo_alt;
-    RobImpl* fighter;
-    int16_t damage;
-};
-
 bool any_bit(uint32_t f, std::initializer_list<int32_t> bits)
 {
     for (int32_t b : bits)
@@ -298,6 +289,10 @@ static void throw_stage(RobImpl* rob, bool thrower)
             e.fighter = rob;
             e.damage = d;
             hook_call(kHookThrowDamage, &e);
+            // The short replay fires the same record again as event 27.
+            static_assert(sizeof(e) <= sizeof(RSRData::event27), "the throw damage record fits its replay block");
+            std::memcpy(s.results.rsr.event27, &e, sizeof(e));
+            s.results.rsr.flags_b |= 0x40;
             if (header_damage + d > 0) {
                 const int32_t marked = rob->get_motion_for_action(360);
                 if (d > 0)
