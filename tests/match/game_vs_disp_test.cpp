@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "arcade/src/aet/print.h"
 #include "tests/match/game_vs_support.h"
 
 namespace {
@@ -219,6 +220,26 @@ TEST_F(GameVsDisp, AVersusContinueCountsAtOnceAndIgnoresTheButtons)
     frame();
     EXPECT_FALSE(continue_is_counting(handle));
     EXPECT_EQ(continue_get_side(handle), 2);
+}
+
+// The versus countdown prints in print font 3 of the global printer (the font map knows only
+// fonts 0 to 2) and leaves the printer's colour white.
+TEST_F(GameVsDisp, TheVersusCountdownPrintsInPrintFontThree)
+{
+    print_init();
+    ContinueHandle* handle = get_continue();
+    continue_setup(handle, 1, 7, 2, 1, 3, 1);
+    TaskContinue* t = get_continue_task();
+    frame();
+    ASSERT_TRUE(continue_is_counting_versus(handle));
+    ::testing::internal::CaptureStdout();
+    t->disp();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("font_id invalid"), std::string::npos) << log;
+    EXPECT_EQ(print_get_state()->font_id, 3);
+    EXPECT_EQ(print_get_state()->color, 0xFFFFFFFFu);
+    EXPECT_EQ(print_get_state()->priority, 25.0f);
+    continue_close(handle);
 }
 
 // ---- authored scenes -----------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "arcade/src/aet/aet_object.h"
-#include "arcade/src/aet/print_gc.h"
+#include "arcade/src/aet/print.h"
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/game_vs_task.h"
 #include "arcade/src/render/screen_mode.h"
@@ -95,22 +95,16 @@ bool TaskContinue::dest()
 void TaskContinue::disp()
 {
     if (state == 1 || kind != 1) return;
-    app::PrintGCFont font;
-    font.setFont(3);
-    app::PrintGC gc;
-    gc.font = &font;
-    gc.color[0] = 0xFF;
-    gc.color[1] = 0xFF;
-    gc.color[2] = 0x00;
-    gc.color[3] = 0xFF;
-    gc.priority = 25;
-    gc.resolution_mode = 9;
+    // Print font 3 of the global printer (selecting it resets colour and priority).
+    print_set_font(3);
+    print_set_color(0xFFFFFF00u);
+    print_set_priority(25);
     const ScreenMode* mode = get_screen_mode();
     const float w = mode && mode->wide ? 0.0f : 55.0f;
-    gc.cursor_x = gc.line_x = side == 1 ? 1120.0f - w : 160.0f + w;
-    gc.cursor_y = gc.line_y = 52.0f;
-    if (side == 1) gc.printf_flags(0, "\x03CONTINUE? %d", seconds);
-    else gc.printf_flags(0, "CONTINUE? %d", seconds);
+    print_locate(side == 1 ? 1120.0f - w : 160.0f + w, 52.0f, 9);
+    if (side == 1) print_printf("\x03" "CONTINUE? %d", seconds);
+    else print_printf("CONTINUE? %d", seconds);
+    print_set_color(0xFFFFFFFFu);
 }
 
 void TaskContinue::disp2()

@@ -27,6 +27,7 @@
 #include "arcade/src/match/play_record.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/aet/aet_object.h"
+#include "arcade/src/aet/print.h"
 #include "arcade/src/aet/print_gc.h"
 #include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_pass.h"
@@ -915,19 +916,11 @@ void TaskGameVs::disp()
         gc.printf_flags(0, "%s", "\u25C6");
     }
     if (foreign_trace) {
-        // A played-back trace of another version.
-        app::PrintGCFont mark_font;
-        mark_font.setFont(56);
-        app::PrintGC mark;
-        mark.font = &mark_font;
-        mark.resolution_mode = 9;
-        mark.color[0] = 0x00;
-        mark.color[1] = 0xFF;
-        mark.color[2] = 0x00;
-        mark.color[3] = 0xFF;
-        mark.cursor_x = mark.line_x = 0.0f;
-        mark.cursor_y = mark.line_y = 74.0f;
-        mark.printf_flags(0, "%s", ".");
+        // A played-back trace of another version: print font 56 of the global printer.
+        print_set_font(56);
+        print_set_color(0xFF00FF00u);
+        print_locate(0.0f, 74.0f, 9);
+        print_printf("%s", ".");
     }
 }
 
