@@ -4,6 +4,7 @@
 
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
+#include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/match_resources.h"
 #include "arcade/src/select/play_mode.h"
 #include "port/input.h"
@@ -76,6 +77,30 @@ TEST_F(MatchSetupTest, AnOrdinaryRunWithoutRouteEnemyFightsCharaNineInTheOtherCo
     EXPECT_TRUE(versus()->entry_scene(0));
     EXPECT_TRUE(versus()->entry_scene(1));
     EXPECT_EQ(versus()->intro_variant(), 1);
+}
+
+// A team-battle step starts the team-battle status's match with the course's values and the
+// stage plan's entry, which the trace and the upload then read through the kot record.
+TEST_F(MatchSetupTest, ATeamBattleStepStartsTheStatusMatch)
+{
+    create_kotrial_status();
+    KoTrialStatus* status = get_kotrial_status();
+    ASSERT_NE(status, nullptr);
+    GameState* state = game()->get_game_state();
+    state->set_game_kind(1);
+    state->set_kot_value_a(3);
+    state->set_kot_value_b(7);
+    game()->set_selection(0, 3, 0, 0, 0);
+    testing::internal::CaptureStdout();
+    setup_match_entries(game());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status->get_course_parameter(), 7);
+    EXPECT_EQ(status->get_plan_type(), state->get_plan_opponent_type(0));
+    EXPECT_EQ(status->get_enemy_id(), int16_t(state->get_plan_opponent_index(0)));
+    const KotGameRecord* kot = get_kot_game_record();
+    ASSERT_NE(kot, nullptr);
+    EXPECT_EQ(kot->kot_value_b, 7);
+    destroy_kotrial_status();
 }
 
 TEST_F(MatchSetupTest, TheArcadePlayModeOverridesTheOperatorSettings)

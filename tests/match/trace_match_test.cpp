@@ -499,13 +499,17 @@ TEST_F(TraceReplayMatch, ARecordedMatchPlaysBackFrameForFrame)
 
 TEST_F(TraceMatch, TheMatchSetUpFromATraceTakesItsBlocksAndRecords)
 {
+    const bool had_status = get_kotrial_status() != nullptr;
+    if (!had_status) create_kotrial_status();
     datagen::TraceFileIn file;
     file.player_side = 0;
-    file.match_flags = kTraceTeamBattle;
+    file.match_flags = kTraceTeamBattle | 8u;  // bit 3: the second kot value was 9
     file.chara[0] = 4;
     file.chara[1] = 7;
     file.rounds = {datagen::TraceRoundIn{}};
     datagen::Bytes image = datagen::trace_image(file);
+    image[277] = 8;   // the kot record's NPC type
+    image[278] = 42;  // and enemy index
     // Neither the fighter blocks nor the header's front are under the CRC.
     const size_t record0 = 3808 + 216;
     std::memcpy(&image[record0 + offsetof(PlayerRecord, name)], "NAME", 5);
@@ -531,6 +535,15 @@ TEST_F(TraceMatch, TheMatchSetUpFromATraceTakesItsBlocksAndRecords)
     EXPECT_STREQ(v->get_pupil_record(1)->master_name, "P");
     EXPECT_EQ(game()->get_rank_params()->marker, 7);
     EXPECT_TRUE(trace_is_playing(recorder()));
+    // The team values of the recorded match reach the kot record again.
+    if (const KotGameRecord* kot = get_kot_game_record()) {
+        EXPECT_EQ(kot->npc_type, 8);
+        EXPECT_EQ(kot->enemy_index, 42);
+        EXPECT_EQ(kot->kot_value_b, 9);
+    } else {
+        ADD_FAILURE() << "no team-battle status";
+    }
+    if (!had_status) destroy_kotrial_status();
 }
 
 TEST_F(TraceReplayMatch, ABrokenTraceSetsNoMatchUp)

@@ -9,6 +9,7 @@
 #include "arcade/src/match/dan.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
+#include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/match_resources.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/score/game_score.h"
@@ -137,6 +138,12 @@ void setup_match_entries(GameSequence* game)
             s.color[other] = 0;
             s.player_kind[other] = 1;
             s.stage = state->get_plan_stage_number(stage_index);
+            // The team-battle status starts the match with the course's two values and the plan
+            // entry: the trace and the upload read them.
+            if (KoTrialStatus* status = get_kotrial_status())
+                status->begin_match(state->get_kot_value_a(), state->get_kot_value_b(),
+                                    state->get_plan_value(stage_index), state->get_plan_opponent_type(stage_index),
+                                    state->get_plan_opponent_index(stage_index));
         } else if (kind == 0 && play_mode != kPlayModeChallenge) {
             ordinary_opponent(&s, game, entry, other, stage_index);
         }
@@ -223,6 +230,15 @@ bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32
     s.run_kind = term ? 0 : (team ? 1 : -1);
     // The platform kinds 3 and 4 are not played again as such.
     s.dan_match = h.special_kind == 3 || h.special_kind == 4 ? 0 : h.special_kind;
+    // The team-battle values of the recorded match: its opponent type and enemy, and the special
+    // course values when the header marks a second kot value of 9; other traces carry none.
+    if (KoTrialStatus* status = get_kotrial_status()) {
+        if (team)
+            status->set_match_values(h.kot_npc_type, h.kot_enemy_index, status->get_status_mode(),
+                                     (h.match_flags & (1u << 3)) != 0);
+        else
+            status->set_match_values(-1, -1, status->get_status_mode(), false);
+    }
     for (int32_t side = 0; side < 2; ++side) {
         const TraceCharaData& c = data.charas[static_cast<size_t>(side)];
         s.chara[side] = c.chara;
