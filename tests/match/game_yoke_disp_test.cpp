@@ -3,6 +3,7 @@
 
 #include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/match/match_systems.h"
+#include "arcade/src/rob/rob_impl.h"
 #include "port/task.h"
 
 namespace {
@@ -77,6 +78,33 @@ TEST(GameYokeDisp, TheArrowIsMadeAgainOnlyForANewMotionOfAnotherKind)
     ind.update(alone, 1280);
     EXPECT_EQ(ind.creations, 3u);
     EXPECT_EQ(ind.prev_motion, 13);
+}
+
+// The indicator reads its fighter's running attack: kind, state, evade attributes and hit-stop
+// option come from the fighter's state, so an attack with attribute bit 0 shows "arrow_up", and
+// on the right of the opponent "arrow_down".
+TEST(GameYokeDisp, TheViewReadsTheFightersAttack)
+{
+    RobImpl a;
+    RobImpl b;
+    link_opponents(&a, &b);
+    a.state.mhd.attack_kind = 2;
+    a.state.head.attack.attribute = 1;
+    a.state.head.hit_stop_option = 1;
+    YokeFighterView v = yoke_fighter_view(*a.detail);
+    EXPECT_TRUE(v.has_opponent);
+    EXPECT_EQ(v.attack_kind, 2);
+    EXPECT_EQ(v.attribute, 1u);
+    EXPECT_EQ(v.hit_stop_option, 1);
+    EXPECT_EQ(yoke_arrow_kind(v.attack_kind, v.attack_state, v.attribute, v.motion_flag_62), 0);
+    v.x = 900.0f;
+    v.opponent_x = 400.0f;
+    YokeIndicator right;
+    right.update(v, 1280.0f);
+    EXPECT_EQ(right.kind, 1);
+    a.state.head.attack_state = 8;  // bit 3: either way
+    EXPECT_EQ(yoke_fighter_view(*a.detail).attack_state, 8u);
+    right.release();
 }
 
 TEST(GameYokeDisp, EnableSetsBothIndicatorsAndInitKeepsIt)

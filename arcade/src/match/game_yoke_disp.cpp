@@ -35,8 +35,11 @@ float screen_x(const float* position)
     return out.x;
 }
 
+}  // namespace
+
 // What the indicator reads of its fighter.
-YokeFighterView view_of(const RobDetail& d)
+
+YokeFighterView yoke_fighter_view(const RobDetail& d)
 {
     YokeFighterView v{};
     const RobDetail* opponent = d.get_opponent();
@@ -51,13 +54,14 @@ YokeFighterView view_of(const RobDetail& d)
     v.motion_flag_1 = motion_flag(flags, 1);
     v.motion_flag_62 = motion_flag(flags, 62);
     v.motion_id = d.get_motion_id();
-    // The evade attributes and the hit-stop option are not carried by the fighter's view yet:
-    // no attribute bits, hit-stop on.
-    v.hit_stop_option = 1;
+    // The attack state, the evade attributes and the hit-stop option of the running motion.
+    if (const RobState* s = d.get_state()) {
+        v.attack_state = s->head.attack_state;
+        v.attribute = s->head.attack.attribute;
+        v.hit_stop_option = s->head.hit_stop_option;
+    }
     return v;
 }
-
-}  // namespace
 
 int32_t yoke_arrow_kind(int32_t attack_kind, uint32_t attack_state, uint64_t attribute, bool motion_flag_62)
 {
@@ -171,7 +175,7 @@ bool TaskGameYokeDisp::ctrl()
     const ScreenMode* mode = get_screen_mode();
     const float width = mode ? float(mode->width) : 0.0f;
     for (YokeIndicator& i : indicators)
-        if (i.detail) i.update(view_of(*i.detail), width);
+        if (i.detail) i.update(yoke_fighter_view(*i.detail), width);
     return false;
 }
 

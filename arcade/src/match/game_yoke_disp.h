@@ -28,6 +28,9 @@ struct YokeFighterView {
     int32_t motion_id;
     uint8_t hit_stop_option;
 };
+// What the indicator reads of its fighter: screen positions, the running attack's kind, state,
+// evade attributes and hit-stop option, motion flags 1 and 62 and the motion id.
+YokeFighterView yoke_fighter_view(const RobDetail& d);
 
 struct YokeIndicator {
     int32_t player = 0;
