@@ -58,6 +58,11 @@ TEST_F(A3dDb, EntriesValuesAndCategories)
     EXPECT_FALSE(a3d::uid_is_valid(3));
     EXPECT_EQ(a3d::uid_get_size(4), -1.0f);
     EXPECT_EQ(a3d::uid_get_size(5), -1.0f);
+    // The category value that the match trace sums: the size of a valid uid, 0 for any other.
+    EXPECT_EQ(a3d::get_category_value(0), 12.5f);
+    EXPECT_EQ(a3d::get_category_value(1), 0.0f);
+    EXPECT_EQ(a3d::get_category_value(4), -1.0f);
+    EXPECT_EQ(a3d::get_category_value(-1), 0.0f);
     EXPECT_FALSE(a3d::uid_is_valid(-1));
     EXPECT_FALSE(a3d::uid_is_valid(6));
     EXPECT_EQ(a3d::Auth3dManager::find_uid_by_name("one"), -1);

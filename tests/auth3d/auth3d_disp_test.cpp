@@ -121,14 +121,16 @@ TEST_F(A3dDisp, ColourAlphaAndEntryModeChooseTheEntry)
         bool entry_mode;
         bool color_enable;
         float alpha;
+        uint8_t alpha_flag;  // the transparency flag (the wall effect sets it below alpha 1)
         const char* entered;
     };
     const Case cases[] = {
-        {false, false, 1.0f, "entry 5"},
-        {false, false, 0.999f, "entry 5"},
-        {false, false, 0.5f, "entry 5 alpha 0.5"},
-        {false, true, 1.0f, "entry 5 color (0.25,0.5,0.75,1)"},
-        {true, true, 0.5f, "entry 5 mode 1"},
+        {false, false, 1.0f, 0, "entry 5"},
+        {false, false, 0.999f, 0, "entry 5"},
+        {false, false, 0.5f, 0, "entry 5 alpha 0.5"},
+        {false, false, 0.999f, 1, "entry 5 alpha 0.999"},
+        {false, true, 1.0f, 0, "entry 5 color (0.25,0.5,0.75,1)"},
+        {true, true, 0.5f, 1, "entry 5 mode 1"},
     };
     for (const Case& c : cases) {
         scene_->entry_mode = c.entry_mode;
@@ -137,6 +139,7 @@ TEST_F(A3dDisp, ColourAlphaAndEntryModeChooseTheEntry)
         scene_->color[1] = 0.5f;
         scene_->color[2] = 0.75f;
         scene_->alpha = c.alpha;
+        scene_->alpha_flag = c.alpha_flag;
         EXPECT_EQ(entries(), Calls{c.entered}) << c.alpha;
     }
 }

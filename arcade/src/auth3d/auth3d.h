@@ -104,7 +104,11 @@ int32_t handle_get_voice_count(int32_t handle);
 const std::string* handle_get_voice_name(int32_t handle, int32_t index);
 int32_t handle_find_voice(int32_t handle, const char* name);
 
+// The scene's transparency flag: while it is set the scene's objects are entered with its alpha
+// even when that is 1.
 void handle_set_alpha_flag(int32_t handle, uint8_t flag);
-int32_t get_category_value(int32_t uid);
+// The category value of a uid: its database size (the frames of the scene), 0 for a uid that
+// is not valid.
+float get_category_value(int32_t uid);
 
 }  // namespace a3d

@@ -142,6 +142,12 @@ float uid_get_size(Uid uid)
     return e ? e->size : -1.0f;
 }
 
+float get_category_value(Uid uid)
+{
+    const UidDBData* e = valid_entry(uid);
+    return e ? e->size : 0.0f;
+}
+
 int32_t uid_count()
 {
     UidDBInfo* db = database();

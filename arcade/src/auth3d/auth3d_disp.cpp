@@ -191,7 +191,7 @@ void Scene::entry_object(int32_t object_id) const
         world->entry_mode(object_id, 1);
     else if (color_enable)
         world->entry_color(object_id, color[0], color[1], color[2], alpha);
-    else if (alpha >= 0.999f)
+    else if (alpha >= 0.999f && !alpha_flag)
         world->entry(object_id);
     else
         world->entry_alpha(object_id, alpha);

@@ -150,6 +150,7 @@ void handle_set_matrix(int32_t h, const float* matrix)
 }
 void handle_set_force_entry_flags(int32_t h, bool on) { set_if(h, [&](Scene& s) { s.force_entry_flags = on; }); }
 void handle_set_entry_mode(int32_t h, bool on) { set_if(h, [&](Scene& s) { s.entry_mode = on; }); }
+void handle_set_alpha_flag(int32_t h, uint8_t flag) { set_if(h, [&](Scene& s) { s.alpha_flag = flag; }); }
 void handle_set_debug_display(int32_t h, int32_t value) { set_if(h, [&](Scene& s) { s.debug_display = value; }); }
 void handle_set_frame(int32_t h, float frame)
 {

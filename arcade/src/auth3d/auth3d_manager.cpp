@@ -110,6 +110,7 @@ void Scene::reset()
     color[0] = color[1] = color[2] = 0.0f;
     force_entry_flags = false;
     entry_mode = false;
+    alpha_flag = 0;
     object_flags.clear();
     texture_changes.clear();
     debug_display = 0;

@@ -373,6 +373,7 @@ public:
     float color[3];
     bool force_entry_flags;
     bool entry_mode;
+    uint8_t alpha_flag;  // set: the scene is drawn translucent whatever its alpha
     std::map<uint32_t, uint32_t> object_flags;
     std::vector<ItemTexChange> texture_changes;
     int32_t debug_display;

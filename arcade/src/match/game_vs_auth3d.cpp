@@ -276,10 +276,10 @@ int32_t auth_selection_uid(int32_t kind, int32_t side)
     return entry ? entry->uid : kNone;
 }
 
-int32_t auth_selection_value(int32_t kind, int32_t side)
+float auth_selection_value(int32_t kind, int32_t side)
 {
     const AuthSelectionEntry* entry = selection_entry(kind, side);
-    return entry ? a3d::get_category_value(entry->uid) : 0;
+    return entry ? a3d::get_category_value(entry->uid) : 0.0f;
 }
 
 bool auth_selection_is_item_scene(int32_t kind, int32_t side)

@@ -114,7 +114,7 @@ bool auth_stage_scene_start(TaskGameVsAuth3D* task, int32_t stage, int32_t varia
 void auth_preselect(int32_t stage);
 // The recorded variant of a kind (0 and 1 share one entry; 4 by side; 5 the stage); 255 else.
 int32_t auth_selection_variant(int32_t kind, int32_t side);
-int32_t auth_selection_value(int32_t kind, int32_t side);
+float auth_selection_value(int32_t kind, int32_t side);
 int32_t auth_selection_uid(int32_t kind, int32_t side);
 bool auth_selection_is_item_scene(int32_t kind, int32_t side);
 // The win jingle file of the side's character when the recorded scene is an "ITM_06" scene.

@@ -245,10 +245,8 @@ void trace_capture_match_end()
     h.stage_variant = static_cast<uint8_t>(auth_selection_variant(AUTH_STAGE, 0));
     h.win_variant = static_cast<uint8_t>(auth_selection_variant(AUTH_WINNER, 0));
     h.item_owner_flag = item_reward_level();
-    const float scenes = static_cast<float>(auth_selection_value(AUTH_STAGE, 0)) +
-                         static_cast<float>(auth_selection_value(AUTH_ENTRY, 0)) +
-                         static_cast<float>(auth_selection_value(AUTH_ENTRY, 1)) +
-                         static_cast<float>(auth_selection_value(AUTH_WINNER, 0));
+    const float scenes = auth_selection_value(AUTH_STAGE, 0) + auth_selection_value(AUTH_ENTRY, 0) +
+                         auth_selection_value(AUTH_ENTRY, 1) + auth_selection_value(AUTH_WINNER, 0);
     h.auth_frames = static_cast<int32_t>(scenes);
 
     for (int32_t side = 0; side < 2 && static_cast<size_t>(side) < data.charas.size(); ++side) {
