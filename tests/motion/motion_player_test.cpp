@@ -672,6 +672,26 @@ TEST_F(MotionPlayerTest, FloorStepBlendsOverSixUpdates)
     EXPECT_EQ(n->blocks()[128].leaf[1]->y, end.y);
 }
 
+// The post-adjustment the fighters ask for of a lying pose: mode 0 places the blocks' leaves and
+// lifts the pose by the character skeleton's height offset over the standard one (the root
+// matrix, which no leaf placement moves, by exactly that); another mode leaves the pose.
+TEST_F(MotionPlayerTest, PostAdjustShiftsThePoseByTheSkeletonsHeight)
+{
+    auto m = fighter(4);
+    pose(*m);
+    const uint32_t n = m->get_matrix_count();
+    ASSERT_GT(n, 137u);
+    std::vector<float> before(n);
+    for (uint32_t i = 0; i < n; ++i) before[i] = m->get_bone_matrix(i)->m[7];
+    motion_post_adjust(m.get(), 1);
+    for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(m->get_bone_matrix(i)->m[7], before[i]) << i;
+    const float shift = get_skeleton_height_offset(4) - get_skeleton_height_offset(0);
+    ASSERT_NE(shift, 0.0f);
+    motion_post_adjust(m.get(), 0);
+    EXPECT_FLOAT_EQ(m->get_bone_matrix(0)->m[7], before[0] + shift);
+    motion_post_adjust(nullptr, 0);  // no player: nothing
+}
+
 TEST_F(MotionPlayerTest, RetargetLimb)
 {
     auto m = fighter();

@@ -416,3 +416,10 @@ void Motion::shift_to_ground()
     const float shift = get_skeleton_height_offset(skeleton_id2) - get_skeleton_height_offset(0);
     for (uint32_t i = 0; i < matrix_count; ++i) main_matrices[i].m[7] += shift;
 }
+
+// Mode 0, the only one the fighters ask for: the evaluated pose is placed on the ground by the
+// height offset of the character's own skeleton.
+void motion_post_adjust(Motion* motion, int32_t mode)
+{
+    if (motion && mode == 0) motion->shift_to_ground();
+}
