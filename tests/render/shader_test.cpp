@@ -225,6 +225,26 @@ TEST_F(ShaderBinder, StartBuildsTheTableAndLoadsThePreloadedPrograms)
     EXPECT_EQ(preloaded, 788);
 }
 
+// The effect selector pair picks the ripple emitter's fragment program: selector a from
+// parameter 39, b from parameter 11.
+TEST_F(ShaderBinder, TheEffectSelectorsPickTheRippleEmitterVariant)
+{
+    start(datagen::shader_archive_image());
+    const ShaderVariant& v = get_shader_entry(find_shader_id("RIPEMIT"))->variants[0];
+    struct Case {
+        int32_t a, b, program;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, 1, 2}, Case{1, 1, 3}}) {
+        shader_set_selectors(c.a, c.b);
+        EXPECT_EQ(get_shader_param(39), c.a);
+        EXPECT_EQ(get_shader_param(11), c.b);
+        bind_shader_by_name("RIPEMIT");
+        EXPECT_EQ(bound_program(GL_FRAGMENT_PROGRAM_ARB), v.fragment_ids[c.program]) << c.a << c.b;
+    }
+    shader_set_selectors(0, 0);
+    MotionRoot::output();
+}
+
 TEST_F(ShaderBinder, LateLoadPrintsTheProgramAndListsItOnce)
 {
     start(datagen::shader_archive_image());

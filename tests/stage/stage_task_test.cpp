@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arcade/src/cloth/wind.h"
 #include "arcade/src/effect/effect_task.h"
+#include "arcade/src/render/object_draw.h"
+#include "arcade/src/render/object_manager.h"
 #include "arcade/src/stage/stage_data.h"
 #include "arcade/src/stage/stage_start_angles.h"
 #include "arcade/src/stage/stage_systems.h"
@@ -251,6 +254,24 @@ TEST_F(StageTaskTest, ValuesOfTheLoadedRow)
     EXPECT_EQ(stage_->object_matrix.m[3], 2.0f);
     set_stage_rotation(90.0f);
     stage_->disp();
+}
+
+// Stages 8 and 9 close their floor in the depth buffer: the display step queues one user draw
+// into display list 21; other stages queue none.
+TEST_F(StageTaskTest, StagesEightAndNineQueueTheirDepthSquare)
+{
+    open_and_load(1);
+    set_stage_effect_flags(1, 1);
+    init_object_manager();  // the object buffer the game's initialisation makes
+    const int32_t loaded = stage_->stage_number;
+    for (const auto& [number, queued] : {std::pair{1, 0}, std::pair{8, 1}, std::pair{9, 1}}) {
+        stage_->stage_number = number;
+        reset_object_lists();
+        stage_->disp();
+        EXPECT_EQ(object_list_count(21), queued) << number;
+    }
+    stage_->stage_number = loaded;
+    reset_object_lists();
 }
 
 TEST_F(StageTaskTest, WithoutTheTaskEveryOperationAnswersNeutrally)

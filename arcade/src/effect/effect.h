@@ -9,6 +9,6 @@
 void effect_match_start_all();
 
 // The effect layer's draws inside the 3D pass: before the translucent lists (after their depth
-// pre-pass) and right after them.
+// pre-pass) the snow, right after them the hit sparks.
 void effect_disp_before_alpha();
 void effect_disp_after_alpha();

@@ -7,10 +7,13 @@
 #include "arcade/src/effect/effect_scene.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/render/light.h"
+#include "arcade/src/render/shader.h"
+#include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_management.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "port/hook.h"
+#include "port/gl/ktgl.h"
 #include "port/module_heap.h"
 #include "port/random_stream.h"
 
@@ -25,6 +28,8 @@ constexpr float kFlashColors[9][4] = {
 constexpr int32_t kVertexFloats = 11;
 constexpr float kSparkStep = 1.0f / 60.0f;
 constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kHitSparkTexture = 28634;
+constexpr int32_t kHitSparkShader = 43;
 
 // The spark pool and its vertex buffer, owned by the running hit effect.
 HitSpark* sparks = nullptr;
@@ -170,8 +175,41 @@ void hit_spark_draw()
         ++n;
     }
     if (n == 0) return;
-    // The point draw itself belongs to the GL layer and the scene renderer's shader set.
     camera_apply();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    const TEXTURE* texture = get_texture(kHitSparkTexture);
+    if (texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture->gl_name);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(false);
+    bind_shader(kHitSparkShader);
+    glEnable(GL_POINT_SPRITE);
+    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, 1);
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glPointParameterf(GL_POINT_SIZE_MIN, 1.0f);
+    glPointParameterf(GL_POINT_SIZE_MAX, 63.0f);
+
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    const int32_t stride = kVertexFloats * int32_t(sizeof(float));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, int32_t(GL_FLOAT), false, stride, spark_vertices);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, int32_t(GL_FLOAT), false, stride, spark_vertices + 3);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, int32_t(GL_FLOAT), false, stride, spark_vertices + 6);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 1, int32_t(GL_FLOAT), false, stride, spark_vertices + 10);
+    ktgl_program_flush();
+    glDrawArrays(GL_POINTS, 0, n);
+    glPopClientAttrib();
+    ktgl_program_post_draw();
+    unbind_shader();
+    glPopAttrib();
 }
 
 const HitSpark* hit_spark_pool() { return sparks; }

@@ -1,6 +1,8 @@
 // The effect task base, the block of effect tasks and the effect manager.
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/effect/effect.h"
+#include "arcade/src/effect/effect_hit.h"
+#include "arcade/src/effect/effect_snow.h"
 #include "arcade/src/effect/effect_systems.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/objset/objset.h"
@@ -297,3 +299,8 @@ void effect_get_value_by_id(int32_t id, int32_t key, int32_t* out) { get_effect_
 void effect_get_flag_by_id(int32_t id, int32_t key, uint8_t* out) { get_effect_manager()->get_flag_by_id(id, key, out); }
 
 void effect_match_start_all() { effect_round_reset_all(); }
+
+// The snow is depth-tested scene geometry: drawn before the translucent lists. The hit sparks
+// are added light over everything: drawn after them, without the depth test.
+void effect_disp_before_alpha() { snow_draw(); }
+void effect_disp_after_alpha() { hit_spark_draw(); }

@@ -12,6 +12,7 @@
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/screen_mode.h"
+#include "arcade/src/render/shader.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/stage/stage_task.h"

@@ -10,6 +10,7 @@
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
+#include "arcade/src/render/shader.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/stage/stage_task.h"
 #include "port/fade.h"
@@ -343,7 +344,8 @@ void snow_draw()
     glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, 1);
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
 
-    bind_shader(28);  // "SNOW_PT", variant 0: the simulated points
+    set_shader_param(33, 0);  // "SNOW_PT" variant 0: the simulated points
+    bind_shader(28);
     glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, p.color[0], p.color[1], p.color[2], p.color[3]);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableVertexAttribArray(14);
@@ -359,6 +361,8 @@ void snow_draw()
     draw_points(s.bits, kSnowBitCapacity);
 
     // Variant 1: the static cloud wraps through its box in the vertex program.
+    set_shader_param(33, 1);
+    bind_shader(28);
     const float t = s.time;
     const float w = p.static_box[0], hgt = p.static_box[1], d = p.static_box[2];
     glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, t * p.wind[0], t * p.wind[1], t * p.wind[2], 0.0f);

@@ -8,6 +8,7 @@
 #include "arcade/src/aet/spr_args.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/effect/effect_task.h"
+#include "arcade/src/render/object_draw.h"
 #include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/texture.h"
@@ -147,13 +148,23 @@ void snow_map_pass(void* data)
 // Texture unit 4 holds the light map while the floor object's mesh is drawn.
 void floor_light_map(void*, const void*)
 {
+    const SubmeshDrawArgs* args = get_draw_args();
+    if (!args) return;
     RenderTexture* light = rndpass_get_texture(6);
     const TEXTURE* t = light ? light->get_texture() : nullptr;
-    if (!t) return;
-    glActiveTexture(GL_TEXTURE0 + 4);
-    glBindTexture(GL_TEXTURE_2D, t->gl_name);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
+    if (t) {
+        glActiveTexture(GL_TEXTURE0 + 4);
+        glBindTexture(GL_TEXTURE_2D, t->gl_name);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    set_geometry_state(args);
+    draw_indices(args);
+    reset_geometry_state(args);
+    if (t) {
+        glActiveTexture(GL_TEXTURE0 + 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
 }
 
 void append(SnowRingFootprints& list, float x, float y, float z, float size)

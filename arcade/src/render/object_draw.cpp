@@ -353,13 +353,6 @@ const void* index_source(const SubmeshDrawArgs* args)
     return rel_target<uint8_t>(args->submesh->indices);
 }
 
-void draw_indices(const SubmeshDrawArgs* args)
-{
-    const SubmeshRecord* s = args->submesh;
-    put_indices(int32_t(s->primitive), int32_t(s->index_count), s->min_index, s->max_index, int32_t(s->index_format),
-                index_source(args));
-}
-
 // Undoes the colour, skinning and morph arrays.
 void reset_colour_skin_morph(const SubmeshDrawArgs* args)
 {
@@ -398,6 +391,13 @@ int32_t first_slot_of_kind(const MaterialRecord* material, uint32_t kind)
 }
 
 }  // namespace
+
+void draw_indices(const SubmeshDrawArgs* args)
+{
+    const SubmeshRecord* s = args->submesh;
+    put_indices(int32_t(s->primitive), int32_t(s->index_count), s->min_index, s->max_index, int32_t(s->index_format),
+                index_source(args));
+}
 
 void set_geometry_state(const SubmeshDrawArgs* args)
 {

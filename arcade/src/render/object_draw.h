@@ -70,6 +70,9 @@ void reset_geometry_state(const SubmeshDrawArgs* args);
 // the bound element buffer or the indices themselves.
 void put_indices(int32_t primitive, int32_t count, uint32_t minimum, uint32_t maximum, int32_t format,
                  const void* source);
+// The submesh's indexed draw, from the bound element buffer or its own indices (what a draw
+// routine of entry_object_id_ex calls between set_geometry_state and reset_geometry_state).
+void draw_indices(const SubmeshDrawArgs* args);
 // Uploads a bone palette of up to 64 matrices.
 void set_mtx_pal(const prj::vecmath::Matrix4f* matrices, int32_t count);
 // Multiplies a row-major matrix onto the modelview and makes it program matrix 6.

@@ -67,5 +67,3 @@ struct TextBuffer {
     void drop_lines(size_t n);
 };
 
-// The variant selector pair that the "RIPEMIT" and "SNOW_PT" programs read.
-void shader_set_selectors(int32_t a, int32_t b);

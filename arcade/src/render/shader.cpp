@@ -349,6 +349,12 @@ void set_shader_param(int32_t index, int32_t value)
     if (index >= 1 && index < kShaderParamCount) shader_switch[index] = value;
 }
 
+void shader_set_selectors(int32_t a, int32_t b)
+{
+    set_shader_param(39, a);
+    set_shader_param(11, b);
+}
+
 int32_t get_shader_param(int32_t index)
 {
     return index >= 0 && index < kShaderParamCount ? shader_switch[index] : 0;

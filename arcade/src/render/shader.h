@@ -85,6 +85,9 @@ extern int32_t shader_switch[kShaderParamCount];
 void set_shader_param(int32_t index, int32_t value);
 // The value of index; 0 outside 0..49.
 int32_t get_shader_param(int32_t index);
+// The variant selector pair of the effect point programs: "RIPEMIT" picks its variant from
+// parameters 39 (a) and 11 (b).
+void shader_set_selectors(int32_t a, int32_t b);
 void set_shader_color_scale(float r, float g, float b, float a);
 void set_shader_color_offset(float r, float g, float b, float a);
 void capture_gl_state_cache(GLStateCache* cache);

@@ -15,6 +15,7 @@
 #include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
+#include "arcade/src/render/shader.h"
 #include "arcade/src/render/shadow.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_disp.h"
@@ -54,6 +55,34 @@ void entry_with_flags(int32_t id, uint32_t flags)
     set_object_entry_flags(flags);
     entry_object_id(id);
     set_object_entry_flags(0);
+}
+
+// Stages 8 and 9 close the ring's floor in the depth buffer with a square that writes depth only.
+struct DepthQuad {
+    int32_t stage;
+    float half_size;
+    float height;
+};
+constexpr DepthQuad kDepthQuads[2] = {{8, 15.0f, -0.4f}, {9, 11.0f, -0.2f}};
+constexpr int32_t kDepthQuadShader = 14;
+
+void draw_depth_quad(void* data)
+{
+    const DepthQuad& q = *static_cast<const DepthQuad*>(data);
+    const float s = q.half_size, h = q.height;
+    const float corners[4][3] = {{-s, h, -s}, {-s, h, s}, {s, h, s}, {s, h, -s}};
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glColorMask(false, false, false, false);
+    bind_shader(kDepthQuadShader);
+    ktgl_program_flush();
+    glDrawArrays(GL_POLYGON, 0, 4);
+    ktgl_program_post_draw();
+    unbind_shader();
+    glColorMask(true, true, true, true);
+    glPopClientAttrib();
 }
 
 }  // namespace
@@ -338,6 +367,8 @@ void TaskStage::disp()
     if (row->object_shadow_caster != -1) stage_entry_shadow_caster(row->object_shadow_caster);
     if (row->object_flag200 != -1) stage_entry_flag200(row->object_flag200);
     if (row->object_flag400 != -1) stage_entry_flag400(row->object_flag400);
+    for (const DepthQuad& q : kDepthQuads)
+        if (q.stage == stage_number) entry_object_func(draw_depth_quad, const_cast<DepthQuad*>(&q), 21);
     if (row->object_animated != -1 && draw_animated) {
         glMultTransposeMatrixf(object_matrix.m);
         entry_object_id(row->object_animated);
