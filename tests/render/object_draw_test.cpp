@@ -206,6 +206,30 @@ TEST_F(ObjectDrawTest, DrawCallbackReplacesTheGeometryWithTheMaterialSet)
     EXPECT_EQ(counters()[5], 0);
 }
 
+// A draw routine that draws the mesh itself (the snow ring's floor with its light map) sets the
+// geometry up, draws the submesh's elements and resets it: one indexed draw of its indices.
+void draw_own_geometry(void*, const void*)
+{
+    const SubmeshDrawArgs* args = get_draw_args();
+    set_geometry_state(args);
+    draw_indices(args);
+    reset_geometry_state(args);
+}
+
+TEST_F(ObjectDrawTest, ADrawRoutineDrawsTheSubmeshElementsItself)
+{
+    Submesh s;
+    s.buffers(6);
+    s.args.draw_callback = draw_own_geometry;
+    begin_object_draw();
+    put_submesh(&s.args);
+    end_object_draw();
+    const auto d = draws();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].kind, 2u);
+    EXPECT_EQ(d[0].count, 6u);
+}
+
 TEST_F(ObjectDrawTest, VertexLayoutOfTangentsTwoCoordinateSetsAndColour)
 {
     Submesh s;
