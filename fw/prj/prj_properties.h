@@ -75,7 +75,9 @@ public:
     // The XML properties document.
     std::ostream& store_to_xml(std::ostream& out, std::string_view comment);
 #endif
-    // Replaces out with "k=v&k=v..." of the percent-encoded pairs in key order.
+    // Replaces out with "k=v&k=v..." of the percent-encoded pairs in key order. The query
+    // form has no empty key: a pair with one is written "=v", which load_from_query reads as
+    // the key v with an empty value, so such a pair does not survive the round trip.
     void to_query(std::string& out);
     // Replaces the content with the pairs of a query text.
     void load_from_query(std::string_view query);

@@ -70,20 +70,16 @@ void Properties::load_from_query(std::string_view query)
     map_.clear();
     std::vector<std::string> pieces;
     prj::split_any_of(pieces, std::string(query), "&");
+    std::vector<std::string> parts;
     for (const std::string& piece : pieces) {
-        // The key is what stands before the first "=" and the value what follows it, up to a
-        // further "=". A piece that begins with "=" has the empty key, as to_query writes it;
-        // a key whose text decodes to nothing is dropped.
-        const size_t equals = piece.find('=');
-        const std::string_view text(piece);
-        const std::string_view key_text = text.substr(0, equals);
-        const std::string key = prj::url_decode(std::string(key_text));
-        if (key.empty() && !key_text.empty()) continue;
-        if (equals == std::string::npos) {
-            set_property(key, std::string());
-            continue;
-        }
-        const std::string_view rest = text.substr(equals + 1);
-        set_property(key, prj::url_decode(std::string(rest.substr(0, rest.find('=')))));
+        // The piece splits at every "=", empty parts dropped: "=x" is the key x, "a==b" is
+        // a = b, a piece of "=" signs alone gives nothing, and parts after the second are
+        // ignored. A key that decodes to nothing is dropped.
+        parts.clear();
+        prj::split_any_of(parts, piece, "=");
+        if (parts.empty()) continue;
+        const std::string key = prj::url_decode(parts[0]);
+        if (key.empty()) continue;
+        set_property(key, parts.size() > 1 ? prj::url_decode(parts[1]) : std::string());
     }
 }

@@ -38,8 +38,10 @@ TEST(PrjPropertiesQuery, ReadsPiecesAndDropsKeysThatDecodeToNothing)
     const std::pair<const char*, Pairs> cases[] = {
         {"a=1&&b=2", {{"a", "1"}, {"b", "2"}}},
         {"a=", {{"a", ""}}},
-        {"=x", {{"", "x"}}},  // the empty key, as a store with one writes it
-        {"===", {{"", ""}}},
+        {"=x", {{"x", ""}}},  // empty parts are dropped: x is the key
+        {"===", {}},
+        {"a==b", {{"a", "b"}}},
+        {"k=v=w", {{"k", "v"}}},
         {"a=b=c", {{"a", "b"}}},
         {"a+b=c%41", {{"a b", "cA"}}},
         {"k=1&k=2", {{"k", "1"}}},
@@ -54,17 +56,24 @@ TEST(PrjPropertiesQuery, ReadsPiecesAndDropsKeysThatDecodeToNothing)
     }
 }
 
-TEST(PrjPropertiesQuery, RoundTripsBytes)
+TEST(PrjPropertiesQuery, RoundTripsBytesButNotTheEmptyKey)
 {
     Properties p;
     p.set_property("key \xE3\x81\x82", std::string("v\0&=\xFF", 5));
     p.set_property("plain", "");
-    p.set_property("", "empty key");
     std::string query;
     p.to_query(query);
     Properties back;
     back.load_from_query(query);
     EXPECT_EQ(pairs_of(back), pairs_of(p));
+
+    // The empty key is written "=v" and comes back as the key v.
+    Properties e;
+    e.set_property("", "empty key");
+    e.to_query(query);
+    EXPECT_EQ(query, "=empty%20key");
+    back.load_from_query(query);
+    EXPECT_EQ(pairs_of(back), (Pairs{{"empty key", ""}}));
 }
 
 #if KOVRA_OPTIMIZED

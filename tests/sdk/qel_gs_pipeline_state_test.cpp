@@ -2,6 +2,9 @@
 // state resets, and the device-layer target utilities.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "gs/qel_gs.h"
 #include "tests/sdk/gs_context_fixture.h"
 
@@ -129,6 +132,35 @@ TEST_F(GsPipelineState, RasterizerAndDepthDescriptors)
     EXPECT_NE(qel::gs::depth_state_get(qel::gs::kNodeDepthKey | 0x40), a);
     EXPECT_NE(qel::gs::depth_state_get(qel::gs::kNodeDepthKey | 0x7F000000), a);
     EXPECT_EQ(qel::gs::rasterizer_state_get(0x9F), qel::gs::rasterizer_state_get(0x9F));
+}
+
+// The rasterizer, blend and depth-stencil nodes keep their links first: the right link word
+// carries the displacement 0 back to the node, and a search reads each node's key where it lies,
+// whatever a host has written into those bits.
+TEST_F(GsPipelineState, StateRegistriesLinkWithTheirDisplacementAndFindEveryKey)
+{
+    const uint64_t raster_keys[] = {0x9F, 0x9E, 0x8F, 0x3F80BF00FFFFFF9Full, 0x1F, 0x97, 0x9B};
+    const uint64_t depth_keys[] = {qel::gs::kNodeDepthKey, qel::gs::kDefaultDepthKey, qel::gs::kNodeDepthKey | 0x40,
+                                   qel::gs::kNodeDepthKey | 0x7F000000, qel::gs::kDefaultDepthKey & ~1ull};
+    const uint64_t blend_keys[] = {qel::gs::kDefaultBlendKey, qel::gs::kDefaultBlendKey | 1};
+    const auto raster = [](uint64_t k) { auto* n = qel::gs::rasterizer_state_get(k); return n ? &n->link : nullptr; };
+    const auto depth = [](uint64_t k) { auto* n = qel::gs::depth_state_get(k); return n ? &n->link : nullptr; };
+    const auto blend = [](uint64_t k) { auto* n = qel::gs::blend_state_get(k); return n ? &n->link : nullptr; };
+    std::vector<std::pair<uint64_t, const qel::avl_link*>> made;
+    for (uint64_t k : raster_keys) made.emplace_back(k, raster(k));
+    for (uint64_t k : depth_keys) made.emplace_back(k, depth(k));
+    for (uint64_t k : blend_keys) made.emplace_back(k, blend(k));
+    for (const auto& [key, link] : made) ASSERT_NE(link, nullptr) << std::hex << key;
+    for (const auto& [key, link] : made) {
+        EXPECT_EQ(int16_t(qel::avl::tag(link->right)), 0) << std::hex << key;
+        // A host that writes its own side bits into a link word moves no search.
+        const_cast<qel::avl_link*>(link)->right |= 0x0008ull << 48;
+    }
+    size_t i = 0;
+    for (uint64_t k : raster_keys) EXPECT_EQ(raster(k), made[i++].second) << std::hex << k;
+    for (uint64_t k : depth_keys) EXPECT_EQ(depth(k), made[i++].second) << std::hex << k;
+    for (uint64_t k : blend_keys) EXPECT_EQ(blend(k), made[i++].second) << std::hex << k;
+    for (const auto& [key, link] : made) const_cast<qel::avl_link*>(link)->right &= 0xFFFFFFFFFFFFull;
 }
 
 TEST_F(GsPipelineState, ContextResetsFollowTheBoundTargets)

@@ -166,23 +166,82 @@ TEST_F(GsDeferredRelease, UnknownKindIsSkippedAndStopCarriesOutTheRest)
     EXPECT_EQ(qel::cgs_cb::release(cb()), 0);
 }
 
-TEST_F(GsDeferredRelease, FullRingRefusesThePushInsteadOfOverwriting)
+TEST_F(GsDeferredRelease, AFullRingKeepsQueuingInFrameOrder)
 {
     qel::gs::deferred_release_start(true);
-    // Kind 1 entries release nothing here; 0x3FFFF of them fill the ring.
-    for (uint32_t i = 0; i < 0x3FFFF; ++i) ASSERT_TRUE(qel::gs::deferred_release_push(nullptr, 1));
+    // Kind 1 entries release nothing here; 0x3FFFE of them fill the ring but two slots.
+    for (uint32_t i = 0; i < 0x3FFFE; ++i) ASSERT_TRUE(qel::gs::deferred_release_push(nullptr, 1));
     const int32_t cbs = live(4);
-    EXPECT_EQ(qel::cgs_cb::release(cb()), 0);  // refused: released at once
-    EXPECT_EQ(live(4), cbs);
+    EXPECT_EQ(qel::cgs_cb::release(cb()), 1);  // still queued, behind the others
+    EXPECT_EQ(live(4), cbs + 1);
     EXPECT_EQ(r().written, 0x3FFFFu);
     qel::gs::deferred_release_flush();
     settle();
+    EXPECT_EQ(live(4), cbs);
     EXPECT_EQ(qel::gs::current_state()->frame_statistics.release_pending_max, 0x3FFFFu);
-    // Worked off: the ring takes entries again, also across its end.
+    // Worked off: the ring takes entries again across its end, and the thread empties the
+    // slots it took.
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(qel::cgs_cb::release(cb()), 1);
+    EXPECT_NE(qel::gs::current_state()->release_ring[0], 0u);
     qel::gs::deferred_release_flush();
     settle();
+    EXPECT_EQ(qel::gs::current_state()->release_ring[0], 0u);
     EXPECT_EQ(live(4), cbs);
+    // Texture handle 0 would read as an empty slot: its caller releases it (there is nothing).
+    EXPECT_FALSE(qel::gs::deferred_release_push(nullptr, 0));
+}
+
+// The module's push and a host's push (an atomic add on the shared write counter, then the
+// entry) meet in one ring: no count is lost and no slot taken twice, so every release of the
+// shared buffer is carried out exactly once.
+TEST_F(GsDeferredRelease, ModuleAndHostPushesReleaseEveryResourceExactlyOnce)
+{
+    constexpr int kPushes = 1000000;
+    qel::gs::deferred_release_start(true);
+    qel::cgs_vb* shared = vb();
+    ASSERT_NE(shared, nullptr);
+    for (int i = 0; i < 2 * kPushes; ++i) qel::cgs_vb::add_ref(shared);
+    auto* state = qel::gs::current_state();
+    // Entries handed over or pushed and not yet carried out.
+    auto waiting = [&] {
+        r().lock.lock();
+        uint32_t n = __atomic_load_n(&r().written, __ATOMIC_ACQUIRE) - r().flushed + r().in_work;
+        for (uint32_t i = 0, at = r().batch_head; i < r().batch_count; ++i, at = (at + 1) % 17)
+            n += r().batches[at].end - r().batches[at].start;
+        r().lock.unlock();
+        return n;
+    };
+    // Producers stay well inside the ring: the test is about counts, not about an overflow.
+    auto throttle = [&](int i) {
+        if (i % 1024 == 0)
+            while (waiting() > 0x20000) std::this_thread::yield();
+    };
+    std::atomic<bool> stop{false};
+    std::thread frames([&] {
+        while (!stop) qel::gs::deferred_release_flush();
+    });
+    std::thread module([&] {
+        for (int i = 0; i < kPushes; ++i) {
+            throttle(i);
+            if (qel::cgs_vb::release(shared) != 1) ADD_FAILURE() << "not queued at " << i;
+        }
+    });
+    std::thread host([&] {
+        const uint64_t entry = uint64_t(2) << 48 | reinterpret_cast<uintptr_t>(shared);
+        for (int i = 0; i < kPushes; ++i) {
+            throttle(i);
+            const uint32_t at = __atomic_fetch_add(&r().written, 1u, __ATOMIC_ACQ_REL);
+            __atomic_store_n(&state->release_ring[at & (qel::gs::kReleaseRingSize - 1)], entry, __ATOMIC_RELEASE);
+        }
+    });
+    module.join();
+    host.join();
+    stop = true;
+    frames.join();
+    qel::gs::deferred_release_stop();
+    EXPECT_EQ(r().written, uint32_t(2 * kPushes));
+    EXPECT_EQ(shared->ref_count, 1);
+    qel::cgs_vb::release(shared);
 }
 
 TEST_F(GsDeferredRelease, PushesFromManyThreadsAreAllCarriedOut)

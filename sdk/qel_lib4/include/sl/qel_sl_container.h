@@ -355,8 +355,8 @@ private:
 //
 // Each element carries two 64-bit link words (left, right): the low 48 bits are the child's
 // address (sign-extended from bit 47), the high 16 bits side information: the node's balance
-// (height of left minus right subtree) in the left word, and for value linkers the offset of
-// the key from the end of the two words in the right word.
+// (height of left minus right subtree) in the left word, and the displacement from the links
+// back to the element that holds them in the right word (0 when the links come first).
 
 struct avl_link {
     uint64_t left;
@@ -407,20 +407,23 @@ void clear(uint64_t* root);
 
 }  // namespace avl
 
-// Compares a key stored in the element: links at LinkOffset, key of type K at KeyOffset.
+// Compares a key stored in the element: links at LinkOffset, key of type K at KeyOffset. The
+// right link word carries the displacement from the links back to the element (-LinkOffset),
+// as every linker writes it, so that a holder of a link reaches its element without knowing
+// the kind. The key is read at its fixed offset, never through those bits: they lie in records
+// the host shares, and what a host writes there must not move a search.
 template <class T, class K, size_t LinkOffset, size_t KeyOffset>
 struct t_avl_tree_value_linker {
     static_assert(KeyOffset >= LinkOffset + 16 || KeyOffset + sizeof(K) <= LinkOffset);
-    static constexpr int16_t key_offset = int16_t(int64_t(KeyOffset) - int64_t(LinkOffset + 16));
+    static_assert(LinkOffset < 0x8000);
     static avl_link* links(T* e) { return reinterpret_cast<avl_link*>(reinterpret_cast<char*>(e) + LinkOffset); }
     static T* element(avl_link* l) { return reinterpret_cast<T*>(reinterpret_cast<char*>(l) - LinkOffset); }
-    static uint16_t right_tag() { return uint16_t(key_offset); }
+    static uint16_t right_tag() { return uint16_t(-int32_t(LinkOffset)); }
     static int compare(const void* key, const avl_link* node)
     {
-        // The key is found through the offset recorded in the node's right link word.
         K a = *static_cast<const K*>(key);
         K b;
-        std::memcpy(&b, reinterpret_cast<const char*>(node) + 16 + int16_t(avl::tag(node->right)), sizeof(K));
+        std::memcpy(&b, reinterpret_cast<const char*>(node) - LinkOffset + KeyOffset, sizeof(K));
         return a < b ? -1 : (b < a ? 1 : 0);
     }
 };

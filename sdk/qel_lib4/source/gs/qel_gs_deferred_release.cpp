@@ -1,9 +1,10 @@
 // Deferred release: releases asked for by threads other than the release thread are queued
 // in the state record's ring and carried out by the release thread, one batch per frame.
 //
-// A push reserves and writes its slot under the batch-queue lock, so a flush hands over only
-// slots that hold their entry, and a push that would overwrite an entry still waiting is
-// refused (its caller releases at once).
+// A push takes no lock: it advances the ring's write counter atomically (the host pushes into
+// the same ring the same way) and then stores its entry. A flush may hand over a slot whose
+// push has reserved it but not yet stored the entry: the release thread empties every slot it
+// takes (an entry is never 0) and waits for a slot that is still empty to be filled.
 #include <atomic>
 
 #include "gs/qel_gs.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint32_t kRingMask = kReleaseRingSize - 1;
 constexpr uint32_t kQueueSlots = 17;  // 16 batches and the slot that tells full from empty
-constexpr uint32_t kMaxWaiting = kReleaseRingSize - 1;
 constexpr const char* kDequePath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_container_static_deque";
 
 template <class T>
@@ -57,13 +57,29 @@ void append_batch(shared_state* s)
         sl::check_failed(sl::check_kind::NRETAIL_BREAK, kDequePath, 163);
         return;
     }
-    r.batches[r.batch_tail] = {r.flushed, r.written};
+    const uint32_t written = load(r.written);
+    r.batches[r.batch_tail] = {r.flushed, written};
     r.batch_tail = (r.batch_tail + 1) % kQueueSlots;
     ++r.batch_count;
-    r.flushed = r.written;
+    r.flushed = written;
     const uint32_t waiting = queued_entries(r);
     if (waiting >= kReleaseRingSize) sl::break_to_debugger();
     if (waiting > s->frame_statistics.release_pending_max) s->frame_statistics.release_pending_max = waiting;
+}
+
+// Takes the entry of a ring slot and empties the slot; waits while the slot's push has not
+// stored it yet. A slot that stays empty (only a ring that overflowed leaves one) gives 0.
+uint64_t take_entry(uint64_t& slot)
+{
+    for (uint32_t waits = 0;; ++waits) {
+        const uint64_t entry = __atomic_exchange_n(&slot, 0ull, __ATOMIC_ACQ_REL);
+        if (entry != 0) return entry;
+        if (waits == (1u << 20)) {
+            sl::break_to_debugger();
+            return 0;
+        }
+        sl::thread_yield();
+    }
 }
 
 void release_now(uint64_t entry)
@@ -99,7 +115,9 @@ int release_thread(void*)
         --r.batch_count;
         r.in_work = batch_size(batch);
         r.lock.unlock();
-        for (uint32_t at = batch.start; at != batch.end; ++at) release_now(s->release_ring[at & kRingMask]);
+        for (uint32_t at = batch.start; at != batch.end; ++at) {
+            if (const uint64_t entry = take_entry(s->release_ring[at & kRingMask])) release_now(entry);
+        }
         r.lock.lock();
         r.in_work = 0;
         r.lock.unlock();
@@ -119,15 +137,13 @@ bool deferred_release_push(void* object, uint32_t kind)
     const uint32_t active = load(r.active_sid);
     if (active == 0 || sl::thread_sid_current() == active) return false;
     const uint64_t entry = uint64_t(kind) << 48 | (reinterpret_cast<uintptr_t>(object) & 0xFFFFFFFFFFFFull);
-    r.lock.lock();
-    // The release thread may have been switched off meanwhile; then the caller releases.
-    bool queued = load(r.active_sid) != 0 && r.written - r.flushed + queued_entries(r) < kMaxWaiting;
-    if (queued) {
-        s->release_ring[r.written & kRingMask] = entry;
-        ++r.written;
-    }
-    r.lock.unlock();
-    return queued;
+    // An empty slot reads 0: texture handle 0 (nothing to release) is released by its caller.
+    if (entry == 0) return false;
+    // No lock and no fullness test: a flush that finds more entries waiting than the ring holds
+    // breaks (the ring is sized so that a frame's releases fit).
+    const uint32_t at = __atomic_fetch_add(&r.written, 1u, __ATOMIC_ACQ_REL);
+    __atomic_store_n(&s->release_ring[at & kRingMask], entry, __ATOMIC_RELEASE);
+    return true;
 }
 
 void deferred_release_flush()
@@ -141,7 +157,7 @@ void deferred_release_flush()
         sl::thread_yield();
         r.lock.lock();
     }
-    if (r.flushed == r.written) {
+    if (r.flushed == load(r.written)) {
         r.lock.unlock();
         return;
     }
@@ -157,7 +173,7 @@ void deferred_release_start(bool enable)
     deferred_release_state_t& r = s->release;
     store(r.active_sid, 0u);
     r.flushed = 0;
-    r.written = 0;
+    store(r.written, 0u);
     if (!enable || r.thread) return;
     sl::semaphore_create(&r.semaphore, 0);
     sl::thread_create(&r.thread, release_thread, reinterpret_cast<void*>(uintptr_t(10)), "qel::gs_deferred_release()",
@@ -192,7 +208,7 @@ void deferred_release_stop()
             sl::thread_yield();
             continue;
         }
-        if (r.flushed == r.written) {
+        if (r.flushed == load(r.written)) {
             r.lock.unlock();
             break;
         }
