@@ -61,6 +61,8 @@ run: optimized
 # Benchmark figures against yardsticks measured in the same run (Release, no sanitizers).
 .PHONY: bench
 bench:
+	@[ -f /usr/include/benchmark/benchmark.h ] || { echo "make bench: the Google Benchmark library is missing:" \
+	  "apt-get install libbenchmark-dev (.ci/run installs it)" >&2; exit 2; }
 	cmake -S . -B build/bench $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	./build/bench/kovra-bench

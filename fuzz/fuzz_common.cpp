@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
+#include "arcade/src/match/trace_data.h"
 #include "port/module_heap.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
@@ -49,6 +51,18 @@ bool write_file(const std::string& path, const uint8_t* data, size_t size)
     if (!f) return false;
     const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> resealed_trace(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> copy(data, data + size);
+    if (size >= 7200) {
+        const uint32_t crc = trace_crc(copy.data(), int64_t(size), 7200);
+        const auto length = static_cast<uint32_t>(size);
+        std::memcpy(&copy[300], &crc, 4);
+        std::memcpy(&copy[304], &length, 4);
+    }
+    return copy;
 }
 
 }  // namespace fuzz

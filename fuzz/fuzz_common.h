@@ -20,6 +20,10 @@ const std::string& scratch_dir();
 // Writes bytes to a file (replacing it); false when it cannot.
 bool write_file(const std::string& path, const uint8_t* data, size_t size);
 
+// A replay trace with its CRC and stored length made right, so that the fuzzer gets past those
+// two checks to the rounds, streams and records behind them.
+std::vector<uint8_t> resealed_trace(const uint8_t* data, size_t size);
+
 // The pairs of a key/value store in key order.
 template <class Store>
 std::vector<std::pair<std::string, std::string>> pairs_of(Store& store)

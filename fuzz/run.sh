@@ -4,7 +4,8 @@
 # found (crashes, inputs over the time limit, allocations over the memory limit).
 #
 # usage: fuzz/run.sh [SECONDS_PER_TARGET] [PARALLEL_TARGETS] [BUILD_JOBS]
-# The environment may name the compiler (FUZZ_CXX, FUZZ_CC) and the targets (FUZZ_TARGETS).
+# The environment may name the compiler (FUZZ_CXX, FUZZ_CC) and the targets (FUZZ_TARGETS,
+# every source fuzz/<target>_fuzz.cpp by default).
 set -u
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-30}
@@ -13,7 +14,6 @@ BUILD_JOBS=${3:-4}
 CXX_BIN=${FUZZ_CXX:-clang++-16}
 CC_BIN=${FUZZ_CC:-clang-16}
 BUILD=build/fuzz
-TARGETS=${FUZZ_TARGETS:-"parc sllz load_buffer farc gzip properties properties_canonical properties_query scanf motion_data script ctrl_command field_coli wind_params cuesheet rob_mot_tbl shader_container shader_bytecode trace dds aet_db aet_set cloth_data osage_param_text sprite tex_db texture_set shader_archive objset_file objset_db objset_texture auth3d_db auth3d_scene fontmap code_map ibl_file light_param chritm_table gm_itm_table"}
 INSTALL_HINT="apt-get install clang-16 libclang-rt-16-dev"
 
 if ! command -v "$CXX_BIN" >/dev/null 2>&1; then
@@ -28,6 +28,8 @@ fi
 
 cmake -S fuzz -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER="$CXX_BIN" -DCMAKE_C_COMPILER="$CC_BIN" >/dev/null || exit 1
 cmake --build "$BUILD" -j "$BUILD_JOBS" || exit 1
+# Every target of fuzz/ (the build lists them), unless the environment names some.
+TARGETS=${FUZZ_TARGETS:-$(cat "$BUILD/targets.txt")}
 
 rm -rf "$BUILD/seeds"
 "$BUILD/kovra-fuzz-seeds" "$BUILD/seeds" || exit 1

@@ -308,6 +308,13 @@ void trace_seeds()
     file.rounds[0].stream_size[0] = 40;  // read, but not loaded
     file.rounds[0].words[0].resize(20, 0x0001);
     seed("trace", "odd_stream", datagen::trace_image(file));
+    // The match set-up: a choice byte (slot, keep intro) before the trace.
+    seed("trace_match", "two_rounds", cat(Bytes{0x00}, datagen::trace_image(file)));
+    file.match_flags = 1u << 1;  // a team battle
+    file.player_side = 0;
+    file.chara[0] = 4;
+    file.chara[1] = 7;
+    seed("trace_match", "team_slot_0", cat(Bytes{0x05}, datagen::trace_image(file)));
 }
 
 // The 2D layout database and set files: the sample database, a small one, and sets with a
@@ -377,6 +384,13 @@ void fontmap_seeds()
                                                    {9, 1, 1, 1, 1, 0, 0, 0, 0, {}}}));
     seed("code_map", "pairs", datagen::code_map_image({{0x82A0, 0x3042}, {0x41, 0x41}, {0xE040, 0xE000}}));
     seed("code_map", "no_end", datagen::code_map_image({{0x889F, 0x4E9C}}, false));
+    // The font image face: a text length byte, the text, then the face.
+    const auto font_input = [](const std::string& text, const Bytes& face) {
+        return cat(cat(Bytes{uint8_t(text.size())}, Bytes(text.begin(), text.end())), face);
+    };
+    seed("font_cache", "sample", font_input("AZ09 KOVRA", datagen::sample_font_face()));
+    seed("font_cache", "short_face",
+         font_input("ABC", datagen::font_face_image({{datagen::FaceGlyph::Half, 33}})));
 }
 
 // The wind text: the sample breeze, every key once with odd values, and a long line.
@@ -455,6 +469,21 @@ void auth3d_seeds()
                      "light.length=1\nlight.0.id=1\nlight.0.Ambient=\nlight.0.Ambient.r.type=1\n"
                      "chara.length=1\nchara.0.name=X\ncamera_auxiliary.saturate=\ncamera_auxiliary.saturate.type=1\n"
                      "point.length=1\npoint.0.visibility.type=1\n"));
+    // The base offsets: the sample's (none), and both sides of a scene of the target's
+    // database on stage 0 beside a scene it does not know.
+    seed("auth3d_setting", "sample", datagen::sample_auth3d_setting());
+    datagen::A3dBaseOffsetIn both;
+    both.uid_name = "EFFCMN_CAMERA";
+    both.stage_code = "tst";
+    both.trans[0] = 1.5f;
+    both.rot[1] = 90.0f;
+    both.has_reverse = true;
+    both.reverse_trans[2] = -2.0f;
+    both.reverse_rot[1] = -45.0f;
+    datagen::A3dBaseOffsetIn unknown;
+    unknown.uid_name = "NONE";
+    unknown.stage_code = "tst";
+    seed("auth3d_setting", "offsets", datagen::auth3d_setting_text({both, unknown}));
 }
 
 // An object data image with a cloth block and extension data, their positions in front.
@@ -482,6 +511,8 @@ void light_seeds()
     seed("light_param", "light", datagen::sample_light_text());
     seed("light_param", "fog", datagen::sample_fog_text());
     seed("light_param", "glow", datagen::sample_glow_text());
+    seed("envmap_correct", "sample", datagen::sample_envmap_correction_text());
+    seed("envmap_correct", "short", std::string("1.5 -2e3 0x10\n nan inf"));
 }
 
 // The cloth data: a small sheet, a closed one with embedded parameters and shapes; the

@@ -15,20 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-// The input with its CRC and stored length made right, so that the fuzzer gets past those two
-// checks to the rounds and streams.
-static std::vector<uint8_t> resealed(const uint8_t* data, size_t size)
-{
-    std::vector<uint8_t> copy(data, data + size);
-    if (size >= 7200) {
-        const uint32_t crc = trace_crc(copy.data(), int64_t(size), 7200);
-        const auto length = static_cast<uint32_t>(size);
-        std::memcpy(&copy[300], &crc, 4);
-        std::memcpy(&copy[304], &length, 4);
-    }
-    return copy;
-}
-
 static void load_and_play(const uint8_t* data, size_t size)
 {
     TraceRecorder recorder;
@@ -60,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TraceData parsed;
     (void)trace_parse(&parsed, data, static_cast<int64_t>(size));
     load_and_play(data, size);
-    const std::vector<uint8_t> sealed = resealed(data, size);
+    const std::vector<uint8_t> sealed = fuzz::resealed_trace(data, size);
     load_and_play(sealed.data(), sealed.size());
     return 0;
 }

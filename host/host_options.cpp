@@ -1,9 +1,12 @@
 #include "host/host_options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,13 +21,25 @@ bool parse_u64(const char* text, uint64_t* out)
     return true;
 }
 
-// The module of another configuration beside the default one.
-std::string module_for_config(const std::string& config)
+std::string lower(std::string text)
 {
-    std::string path = host_default_module();
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    return dir + "kovra-qel-w64-" + config + ".so";
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Where the module of a configuration may be: beside the host, then in that configuration's
+// own build tree next to the host's ("build/release/" beside "build/optimized/").
+std::vector<std::string> modules_for_config(const std::string& config)
+{
+    const std::string file = "kovra-qel-w64-" + config + ".so";
+    const std::filesystem::path beside = std::filesystem::path(host_default_module()).parent_path();
+    return {(beside / file).string(), (beside.parent_path() / lower(config) / file).string()};
+}
+
+bool is_file(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace
@@ -33,12 +48,17 @@ const char* host_usage()
 {
     return "usage: kovra-host [options]\n"
            "  --module PATH    module to load (default: the module built beside the host)\n"
-           "  --config NAME    load kovra-qel-w64-NAME.so from the host's build (Optimized, Release, Retail)\n"
-           "  --root DIR       root path handed to the module (default: the sample root written into\n"
-           "                   the build tree by kovra-mkroot)\n"
-           "  --frames N       number of frames to run (default 300; 0 runs until the game ends)\n"
+           "  --config NAME    load kovra-qel-w64-NAME.so (Optimized, Release, Retail): beside the host,\n"
+           "                   else from that configuration's build tree (build/release/ for Release)\n"
+           "  --root DIR       root path handed to the module, an existing directory (default: the sample\n"
+           "                   root written into the build tree by kovra-mkroot)\n"
+           "  --frames N       number of frames to run (default 300; 0 runs until the game ends).\n"
+           "                   Ctrl-C (SIGINT) stops the run after the current frame: the module is\n"
+           "                   stopped and unloaded, the summary printed, and the exit status is 130\n"
            "  --options WORD   64-bit option word (decimal or 0x hex)\n"
-           "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\"\n"
+           "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\" (player 0 or 1;\n"
+           "                   BUTTONS the host button word, e.g. 0x100 start, 0x1 decide, 0x2 cancel;\n"
+           "                   sticks -1 to 1; a state holds until the player's next line)\n"
            "  --quiet          print only the summary line and errors\n"
            "  --help           this text\n";
 }
@@ -63,6 +83,7 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             const char* v = value(arg);
             if (!v) return false;
             out->module_path = v;
+            out->config.clear();
         } else if (!std::strcmp(arg, "--config")) {
             const char* v = value(arg);
             if (!v) return false;
@@ -71,7 +92,15 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
                 *error = "--config must be Optimized, Release or Retail";
                 return false;
             }
-            out->module_path = module_for_config(c);
+            out->config = c;
+            const std::vector<std::string> places = modules_for_config(c);
+            out->module_path = places.front();
+            for (const std::string& place : places) {
+                if (is_file(place)) {
+                    out->module_path = place;
+                    break;
+                }
+            }
         } else if (!std::strcmp(arg, "--root")) {
             const char* v = value(arg);
             if (!v) return false;
@@ -100,4 +129,28 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
         }
     }
     return true;
+}
+
+bool check_host_paths(const HostOptions& options, std::string* error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(options.root, ec)) {
+        *error = "the root " + options.root + " does not exist";
+        return false;
+    }
+    if (!std::filesystem::is_directory(options.root, ec)) {
+        *error = "the root " + options.root + " is not a directory";
+        return false;
+    }
+    if (is_file(options.module_path)) return true;
+    if (options.config.empty()) {
+        *error = "no module at " + options.module_path;
+        return false;
+    }
+    std::string places;
+    for (const std::string& place : modules_for_config(options.config))
+        places += (places.empty() ? "" : " and ") + place;
+    *error = "no " + options.config + " module: looked for " + places + " (`make " + lower(options.config) +
+             "` builds it)";
+    return false;
 }

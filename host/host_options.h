@@ -8,6 +8,7 @@
 
 struct HostOptions {
     std::string module_path;
+    std::string config;  // the configuration --config named, empty otherwise
     std::string root = host_default_root();
     std::string pads_file;
     uint64_t frames = 300;  // 0: until the game ends
@@ -19,3 +20,6 @@ struct HostOptions {
 // Parses argv; false (with a message in *error) on a bad option.
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error);
 const char* host_usage();
+// Checks, before anything starts, that the root is a directory and that the module file is
+// there; false with a one-line message in *error naming what is missing and where it looked.
+bool check_host_paths(const HostOptions& options, std::string* error);

@@ -1,4 +1,5 @@
 // kovra-host: loads a module, starts it, drives its frames, stops and unloads it.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,22 @@
 #include "port/host_record.h"
 
 namespace {
+
+// Set by SIGINT: the frame loop ends after the frame under way and the run stops as it does at
+// its last frame. The handler gives SIGINT back its default, so that a second one ends a run
+// that no longer reaches the loop.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void on_interrupt(int) { g_interrupted = 1; }
+
+void catch_interrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+}
 
 // Prints what the module reported in a frame's output flags, then clears them for the next
 // frame (the module only sets them).
@@ -54,11 +71,18 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Nothing starts on a root or module that is not there.
+    if (!check_host_paths(opt, &error)) {
+        std::fprintf(stderr, "kovra-host: %s\n", error.c_str());
+        return 2;
+    }
+
     // In quiet mode the module's log is dropped; the summary still goes to stderr.
     if (opt.quiet && !std::freopen("/dev/null", "w", stdout)) {
         std::fprintf(stderr, "kovra-host: cannot silence the log\n");
     }
 
+    catch_interrupt();
     HostSession session;
     if (!session.load(opt.module_path, &error)) {
         std::fprintf(stderr, "kovra-host: %s\n", error.c_str());
@@ -69,7 +93,7 @@ int main(int argc, char** argv)
     uint64_t frames_run = 0;
     int32_t frame_result = 0;
     if (start_result == 0 && session.callback()) {
-        for (uint64_t frame = 0; opt.frames == 0 || frame < opt.frames; ++frame) {
+        for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && !g_interrupted; ++frame) {
             FrameRecord& record = session.frame_record();
             pads.apply(frame, record.pad);
             frame_result = session.frame();
@@ -84,9 +108,19 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const bool failed = start_result != 0 || stop_result != 0;
-    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d, leaks %llu\n",
-                 failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), start_result,
-                 frame_result, frame_result == -1 ? " (game ended)" : "", stop_result,
+    // Counts as counts, the module's return codes as what returned them.
+    std::string last_frame;
+    if (frames_run != 0) {
+        last_frame = ", the last frame returned " + std::to_string(frame_result);
+        if (frame_result == -1) last_frame += " (the game ended)";
+    }
+    std::fprintf(stderr,
+                 "kovra-host: %s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
+                 "%llu SDK blocks leaked\n",
+                 failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run),
+                 frames_run == 1 ? "frame" : "frames",
+                 g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
                  static_cast<unsigned long long>(leaks));
-    return failed ? 1 : 0;
+    if (failed) return 1;
+    return g_interrupted ? 128 + SIGINT : 0;
 }

@@ -52,7 +52,6 @@ bool upload(ctx* dc, qel::cgs_up_pool* pool, const void* data, uint64_t availabl
     std::memcpy(p, data, copied);
     std::memset(p + copied, 0, bytes - copied);
     dc->d3d_context->Unmap(pool->vb->record.buffer, 0);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
     pool->vb->lock.unlock();
     *offset = pool->last_vertex_offset;
     return true;
@@ -542,7 +541,6 @@ void glDrawElements(uint32_t mode, int32_t count, uint32_t type, const void* ind
         if (!p) return;
         std::memcpy(p, indices, size_t(count) * 2);
         dc->d3d_context->Unmap(pool->ib->record.buffer, 0);
-        __atomic_thread_fence(__ATOMIC_SEQ_CST);
         pool->ib->lock.unlock();
         ctx::set_ib_at(dc, pool->ib, pool->last_index_offset);
     }

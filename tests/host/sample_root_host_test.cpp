@@ -305,7 +305,7 @@ const Damage kDamages[] = {
     {"EnvmapCorrectionMissing", "kovra_data/rom/light_param/envmap_correct_tst.txt", nullptr, 1, "", true},
     // The game item table: without it every list stays empty; a member of another version is
     // reported and read anyway.
-    {"ItemTableMissing", "kovra_data/rom/gm_itm_tbl.farc", nullptr, 1, ">>>> not exist./rom/gm_itm_tbl.farc\n", true},
+    {"ItemTableMissing", "kovra_data/rom/gm_itm_tbl.farc", nullptr, 1, ">>>> not exist ./rom/gm_itm_tbl.farc\n", true},
     {"ItemTableOtherVersion", "kovra_data/rom/gm_itm_tbl.farc", replace_item_table_version, 1,
      "gm_itm_capsule.bin version error !! (db_link:file)=(6.000,5.000)\n", true},
 };

@@ -84,8 +84,8 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     // A draw and the sudden-death round decide a match: two judged rounds per match, and more
     // than one match means the game went through the select screen into the next.
     EXPECT_GE(rounds, 4u) << r.out;
-    EXPECT_NE(r.out.find("kovra-host: ok: frames 8000"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("leaks 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("kovra-host: ok: 8000 frames run"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 0 SDK blocks leaked"), std::string::npos) << r.out;
     // The match's jingles are in the sample root.
     EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;
     // The game still in progress at the stop is freed with the module's other objects.

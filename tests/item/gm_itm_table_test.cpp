@@ -327,7 +327,7 @@ TEST_F(GmItmTableLoad, TheArchiveFillsTheListsOneMemberPerPoll)
     const std::string log = load(&polls);
     EXPECT_GE(polls, 13);
     EXPECT_EQ(log.find("not exist./rom"), std::string::npos) << log;
-    EXPECT_NE(log.find(">>>> not existram/databank/gm_itm_patch_ZTEM_6000.farc\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(">>>> not exist ram/databank/gm_itm_patch_ZTEM_6000.farc\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("version error"), std::string::npos) << log;
     EXPECT_EQ(log.find("patch file exist"), std::string::npos) << log;
     EXPECT_EQ(gm_itm_capsule_count(0), 3);
@@ -347,11 +347,11 @@ TEST_F(GmItmTableLoad, AMissingArchiveFinishesEverySlotEmpty)
     const std::string log = load(&polls);
     EXPECT_EQ(polls, 0);
     size_t count = 0;
-    for (size_t at = log.find(">>>> not exist./rom/gm_itm_tbl.farc\n"); at != std::string::npos;
-         at = log.find(">>>> not exist./rom/gm_itm_tbl.farc\n", at + 1))
+    for (size_t at = log.find(">>>> not exist ./rom/gm_itm_tbl.farc\n"); at != std::string::npos;
+         at = log.find(">>>> not exist ./rom/gm_itm_tbl.farc\n", at + 1))
         ++count;
     EXPECT_EQ(count, 13u) << log;
-    EXPECT_NE(log.find(">>>> not existram/databank/gm_itm_patch_ZTEM_6000.farc\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(">>>> not exist ram/databank/gm_itm_patch_ZTEM_6000.farc\n"), std::string::npos) << log;
     for (int32_t chara = 0; chara < 21; ++chara) EXPECT_EQ(gm_itm_capsule_count(chara), 0);
 }
 

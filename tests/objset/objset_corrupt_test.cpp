@@ -187,6 +187,10 @@ const DbDamage kDbDamages[] = {
          put32(b, get32(b, 8), uint32_t(b.size() - 1));
      }},
     {"NameOverAnOffset", [](Bytes& b) { put32(b, get32(b, 8), get32(b, 8) + 8); }},
+    // Entries starting inside the header: converting entry 0's file names would rewrite the
+    // object name count into an offset (found by fuzzing: 4.29 billion names indexed).
+    {"EntriesOverTheHeader", [](Bytes& b) { put32(b, 8, 4); }},
+    {"ObjectNamesOverTheEntries", [](Bytes& b) { put32(b, 16, get32(b, 8)); }},
 };
 
 class ObjsetCorruptDatabase : public ObjsetCorruptLoad, public ::testing::WithParamInterface<DbDamage> {};

@@ -254,6 +254,10 @@ std::vector<Damaged> damaged_files()
     Bytes padded_plain = good;
     const parc_fixture::Entry& big = w.entries[0];
     parc_fixture::put32(padded_plain, l.file_info + 32 * big.file_id + 8, uint32_t(big.data.size() + 16));
+    // Entry 0 over the header: read from the normalised header in memory, from the file's
+    // own bytes by the file readers.
+    Bytes over_header = good;
+    parc_fixture::put32(over_header, l.file_info + 12, 5);
     return {
         {"empty", {}},
         {"32 bytes", Bytes(good.begin(), good.begin() + 32)},
@@ -263,6 +267,7 @@ std::vector<Damaged> damaged_files()
         {"entry past the end", past_end},
         {"data cut", Bytes(good.begin(), good.end() - 4096)},
         {"plain entry stored larger than it is", padded_plain},
+        {"entry over the header", over_header},
     };
 }
 

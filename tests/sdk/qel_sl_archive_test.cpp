@@ -360,6 +360,8 @@ TEST_F(ArchiveTest, DamagedImagesAreRefusedCleanly)
          [](Bytes& b, const parc_fixture::Layout& l) { put32(b, l.directory_info + 12, 0xFFFFFFFE); }},
         {"entry offset past the image",
          [](Bytes& b, const parc_fixture::Layout& l) { put32(b, l.file_info + 12, uint32_t(b.size())); }},
+        // Entry 0 over the header, which normalising rewrites in memory but not in a file.
+        {"entry over the header", [](Bytes& b, const parc_fixture::Layout& l) { put32(b, l.file_info + 12, 1); }},
         {"entry offset high bits", [](Bytes& b, const parc_fixture::Layout& l) { put32(b, l.file_info + 20, 1); }},
         {"stored size past the image",
          [](Bytes& b, const parc_fixture::Layout& l) { put32(b, l.file_info + 8, 0xFFFFFFFF); }},

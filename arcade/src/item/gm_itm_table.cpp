@@ -420,7 +420,7 @@ void item_table_request()
         if (file_exists(kArchivePath)) {
             load_member(slot, kArchivePath, kMemberNames[s]);
         } else {
-            prj::print(">>>> not exist%s\n", kArchivePath);
+            prj::print(">>>> not exist %s\n", kArchivePath);
             slot.finished = 1;
         }
     }
@@ -428,7 +428,7 @@ void item_table_request()
     if (patch.finished) return;
     const std::string path = patch_archive_path();
     if (!file_exists(path.c_str())) {
-        prj::print(">>>> not exist%s\n", path.c_str());
+        prj::print(">>>> not exist %s\n", path.c_str());
         patch.finished = 1;
     } else {
         load_member(patch, path.c_str(), kPatchMember);

@@ -86,12 +86,34 @@ bool objset_db_relocate(void* data, uint64_t size)
     const uint64_t count = r.u32(0);
     const uint64_t names = r.u32(12);
     const int64_t entries = r.note(8, 0, count * sizeof(ObjsetDbEntry), 4, "entries");
-    for (uint64_t i = 0; entries >= 0 && i < count; ++i) {
+    const int64_t list = r.note(16, 0, names * sizeof(ObjectNameEntry), 4, "object names");
+    // The header and the two tables are three separate ranges: a table laid over the header
+    // or over the other table would have its offsets converted over counts and offsets that
+    // are read afterwards (a count rewritten into an offset walks billions of names).
+    struct Range {
+        int64_t at;
+        uint64_t bytes;
+    };
+    const Range ranges[] = {{0, sizeof(ObjsetDbHeader)},
+                            {entries, count * sizeof(ObjsetDbEntry)},
+                            {list, names * sizeof(ObjectNameEntry)}};
+    for (size_t a = 0; a < 3 && !r.failed(); ++a) {
+        for (size_t b = a + 1; b < 3; ++b) {
+            const Range& x = ranges[a];
+            const Range& y = ranges[b];
+            if (x.at < 0 || y.at < 0 || x.bytes == 0 || y.bytes == 0) continue;
+            if (uint64_t(x.at) < uint64_t(y.at) + y.bytes && uint64_t(y.at) < uint64_t(x.at) + x.bytes) {
+                r.refuse("tables overlap", uint64_t(y.at));
+                break;
+            }
+        }
+    }
+    for (uint64_t i = 0; !r.failed() && entries >= 0 && i < count; ++i) {
         const uint64_t at = uint64_t(entries) + i * sizeof(ObjsetDbEntry);
         for (uint64_t field : {at + 0, at + 8, at + 12, at + 16}) r.note_text(field, 0, "entry name");
     }
-    const int64_t list = r.note(16, 0, names * sizeof(ObjectNameEntry), 4, "object names");
-    for (uint64_t i = 0; list >= 0 && i < names; ++i) r.note_text(uint64_t(list) + i * 8 + 4, 0, "object name");
+    for (uint64_t i = 0; !r.failed() && list >= 0 && i < names; ++i)
+        r.note_text(uint64_t(list) + i * 8 + 4, 0, "object name");
     if (!r.failed() && ((count > 0 && entries < 0) || (names > 0 && list < 0))) r.refuse("tables missing", 8);
     if (r.apply()) return true;
     r.report("obj_db.bin");

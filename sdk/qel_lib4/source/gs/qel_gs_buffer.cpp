@@ -370,7 +370,6 @@ cgs_cb* cgs_device_context::cb_create_from_rows(cgs_device_context* context, uin
         std::memcpy(p, data, size_t(rows) * 16);
         context->d3d_context->Unmap(cb->record.buffer, 0);
     }
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
     cb->lock.unlock();
     return cb;
 }

@@ -274,7 +274,6 @@ struct exclusive {
     explicit exclusive(shared_state* s) : lock(effect_lock(s)) { lock.lock(); }
     ~exclusive()
     {
-        __atomic_thread_fence(__ATOMIC_SEQ_CST);
         lock.unlock();
     }
 };

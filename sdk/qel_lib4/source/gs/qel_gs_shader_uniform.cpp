@@ -147,7 +147,6 @@ void cgs_device_context::flush_uniform_blocks(cgs_device_context* c)
                 std::memcpy(p, r->data[offset], size_t(copy) * 16);
                 c->d3d_context->Unmap(cb->record.buffer, 0);
             }
-            __atomic_thread_fence(__ATOMIC_SEQ_CST);
             cb->lock.unlock();
             const uint32_t mask = uint32_t(entry >> 8) & 0xFF;
             for (uint32_t stage = 0; stage < 6; ++stage) {

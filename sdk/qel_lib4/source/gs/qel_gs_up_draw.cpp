@@ -37,12 +37,12 @@ ID3D11Buffer* d3d_buffer(cgs_ib* ib)
     return ib->record.buffer;
 }
 
-// Ends a reservation: the buffer is unmapped and its map lock given back behind a full fence.
+// Ends a reservation: the buffer is unmapped and its map lock given back (the unlock is a
+// sequentially consistent store on the lock word, which orders the copies before it).
 template <class B>
 void close_reservation(ctx* c, B* buffer)
 {
     c->d3d_context->Unmap(d3d_buffer(buffer), 0);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
     buffer->lock.unlock();
 }
 

@@ -197,7 +197,6 @@ cgs_vf* vf_find_or_create(const gs_vtx_element_t* elements)
             f = nullptr;
         }
     }
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
     lock.unlock();
     return f;
 }

@@ -469,10 +469,15 @@ bool tables_valid(const csl_archive* a, uint64_t data_limit)
         if (uint64_t(e.first_subdirectory) + e.subdirectory_count > d) return false;
         if (uint64_t(e.first_file) + e.file_count > f) return false;
     }
+    // Entry data lies past the header: the header is normalised in place in memory, while a
+    // file reader reads the bytes as the file holds them, so data over it would read
+    // differently by reader.
+    const uint64_t header_end = 32 + 96 * (uint64_t(d) + f);
     for (uint32_t i = 0; i < f; ++i) {
         const archive_file_info_t& e = a->file_info_table[i];
         const uint64_t begin = e.data_offset();
         if (begin + e.stored_size > data_limit) return false;
+        if (e.stored_size != 0 && begin < header_end) return false;
         // A plain entry is its bytes as they are: the two sizes must agree. A stored size
         // beyond the file size would be a handle's limit that reads never reach.
         if (!e.compressed() && e.file_size != e.stored_size) return false;

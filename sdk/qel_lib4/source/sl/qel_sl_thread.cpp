@@ -282,14 +282,14 @@ namespace {
 template <class Done>
 uint32_t spin_wait(const volatile uint32_t* word, Done done)
 {
-    // The word is written by other threads: it is read as an atomic.
-    uint32_t seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+    // The word is written by other threads: it is read as a sequentially consistent atomic, so
+    // that the load that ends the wait is also ordered with every access after it.
+    uint32_t seen = __atomic_load_n(word, __ATOMIC_SEQ_CST);
     spin_backoff backoff;
     while (!done(seen)) {
         backoff.pause();
-        seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+        seen = __atomic_load_n(word, __ATOMIC_SEQ_CST);
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     return seen;
 }
 
