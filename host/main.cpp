@@ -78,15 +78,17 @@ int main(int argc, char** argv)
             if (frame_result == -1) break;  // the game has ended
         }
     }
+    // Asked while the module still runs.
+    const bool collision_held = start_result == 0 && session.module_holds_collision_state();
     const int32_t stop_result = session.stop();
     session.unload();
     const uint64_t leaks = session.end_sdk();
     std::fflush(stdout);
 
     const bool failed = start_result != 0 || stop_result != 0;
-    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d, leaks %llu\n",
+    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d, leaks %llu, collision state %s\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), start_result,
                  frame_result, frame_result == -1 ? " (game ended)" : "", stop_result,
-                 static_cast<unsigned long long>(leaks));
+                 static_cast<unsigned long long>(leaks), collision_held ? "held" : "not held");
     return failed ? 1 : 0;
 }
