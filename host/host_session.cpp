@@ -1,5 +1,6 @@
 #include "host/host_session.h"
 #include "host/host_media.h"
+#include "host/module_symbol.h"
 
 #include <dlfcn.h>
 
@@ -8,6 +9,7 @@
 
 #include <xmmintrin.h>
 
+#include "ct/qel_ct.h"
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_debug.h"
@@ -57,11 +59,6 @@ struct HostSession::Blocks {
     bool ended = false;
     // Given back at the session's end.
     SdkPairSettings saved;
-    alignas(16) uint8_t collision_state[64] = {};
-    struct {
-        uint64_t size;
-        void* state;
-    } collision{};
     // The host's sound engine and movie player.
     HostMedia media;
     // The host's graphics: the library initialised on the host's window, its immediate
@@ -98,6 +95,9 @@ HostSession::Blocks::Blocks()
     state = current_state();
     debug = current_debug();
     debug->break_callback = host_break_callback;
+    // The host's collision state (the library's built-in one, on the host's allocator), which
+    // the module binds at start.
+    qel::ct::initialize(nullptr);
 
     // The graphics library on the host's built-in record: 960 x 540 on the host's window.
     window = create_host_window();
@@ -130,6 +130,7 @@ uint64_t HostSession::Blocks::end()
         if (window) DestroyWindow(window);
         window = nullptr;
         qel::gs::detach();
+        qel::ct::finalize();
         finalize();
         debug->alloc_tracker.get_stats(&count, &bytes);
         if (count != 0) {
@@ -183,6 +184,14 @@ HostSession::~HostSession()
 
 const void* HostSession::sdk_library_record() const { return &blocks_->state->library_record; }
 
+bool HostSession::module_holds_collision_state() const
+{
+    using GetBindBlock = qel::ct::bind_block_t* (*)();
+    auto module_block = reinterpret_cast<GetBindBlock>(
+        module_symbol(reinterpret_cast<const void*>(start_fn_), "_ZN3qel2ct14get_bind_blockEv"));
+    return module_block && host_.collision_block && module_block() == host_.collision_block;
+}
+
 uint64_t HostSession::end_sdk() { return blocks_->end(); }
 
 uint64_t HostSession::sdk_live_blocks() const
@@ -215,13 +224,10 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
 {
     if (!start_fn_) return -1;
     root_ = root;
-    blocks_->collision.size = kCollisionBlockSize;
-    blocks_->collision.state = blocks_->collision_state;
-
     host_ = HostRecord{};
     host_.system_block = &blocks_->state->library_record;
     host_.graphics_block = blocks_->device_ready ? qel::gs::get_attach_block() : nullptr;
-    host_.collision_block = &blocks_->collision;
+    host_.collision_block = qel::ct::get_bind_block();
     host_.media = &blocks_->media;
     host_.root_path = root_.c_str();
     host_.callback_slot = &callback_;

@@ -65,6 +65,9 @@ public:
     uint32_t graphics_frame_count() const;
     // The host's sound engine and movie player, as the module is given it.
     HostMedia& media();
+    // Whether the loaded module's current collision state is the host's (its own
+    // get_bind_block answers the block the host handed it).
+    bool module_holds_collision_state() const;
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;
     // Ends the host's SDK library (after module_stop and unload) and reports the blocks still
@@ -79,7 +82,7 @@ private:
     HostRecord host_{};
     std::string root_;
     std::unique_ptr<FrameRecord> frame_;
-    // SDK blocks handed to the module: the host's system pair and a collision block.
+    // The host's SDK pair and graphics, whose records are handed to the module.
     struct Blocks;
     std::unique_ptr<Blocks> blocks_;
 };

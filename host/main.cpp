@@ -102,6 +102,8 @@ int main(int argc, char** argv)
             if (frame_result == -1) break;  // the game has ended
         }
     }
+    // Asked while the module still runs.
+    const bool collision_held = start_result == 0 && session.module_holds_collision_state();
     const int32_t stop_result = session.stop();
     session.unload();
     const uint64_t leaks = session.end_sdk();
@@ -116,11 +118,12 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr,
                  "kovra-host: %s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
-                 "%llu SDK blocks leaked\n",
+                 "%llu SDK blocks leaked; the host's collision state %s\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run),
                  frames_run == 1 ? "frame" : "frames",
                  g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
-                 static_cast<unsigned long long>(leaks));
+                 static_cast<unsigned long long>(leaks),
+                 collision_held ? "held by the module" : "not held by the module");
     if (failed) return 1;
     return g_interrupted ? 128 + SIGINT : 0;
 }

@@ -9,7 +9,7 @@
 #include "gs/qel_gs_state.h"
 #include "port/gl/ktgl.h"
 #include "tests/support/host_run.h"
-#include "tests/support/module_symbol.h"
+#include "host/module_symbol.h"
 
 namespace {
 

@@ -151,7 +151,7 @@ TEST(HostCommandLine, AnInterruptStopsAnEndlessRunCleanlyWithTheSummary)
         const size_t summary = out.find("kovra-host: ok: ");
         ASSERT_NE(summary, std::string::npos) << out;
         EXPECT_NE(out.find(" run (interrupted); module_start returned 0, the last frame returned 0, "
-                           "module_stop returned 0; 0 SDK blocks leaked\n",
+                           "module_stop returned 0; 0 SDK blocks leaked",
                            summary),
                   std::string::npos)
             << out;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host_session.h"
-#include "tests/support/module_symbol.h"
+#include "host/module_symbol.h"
 #include "sl/qel_sl_memory.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tests/support/build_paths.h"

@@ -59,6 +59,17 @@ bool ct_hit_segment_orbox_within(mm::float4* out, const ct::segment_t& s, const 
 void ct_orbox_bounds(const ct::orbox_t& box, ct::aabox_t* out);
 // The point of the oriented box nearest p.
 mm::float4 ct_orbox_closest_point(mm::float4 p, const ct::orbox_t& box);
+// The same point written out, and its squared distance from p.
+float ct_orbox_closest_point_sq(mm::float4* out, mm::float4 p, const ct::orbox_t& box);
+// The outward normal of the face nearest a point on or near the box: every axis whose face
+// distance is within FLT_EPSILON of the smallest contributes +1 or -1 by the point's side, and
+// the sum is normalised (the diagonal on an edge or a corner).
+mm::float4 ct_aabox_normal_at(const ct::aabox_t& box, mm::float4 p);
+mm::float4 ct_orbox_normal_at(const ct::orbox_t& box, mm::float4 p);
+// The distance from p to the polygon (checked square root of the closest-point distance), the
+// closest point written out.
+float ct_closest_distance_triangle(mm::float4* out, mm::float4 p, const ct::triangle_t& t);
+float ct_closest_distance_quadrangle(mm::float4* out, mm::float4 p, const ct::quadrangle_t& q);
 
 // ---- overlap tests (two-sided, touching counts) ----------------------------------------------
 

@@ -6,10 +6,26 @@
 #if KOVRA_OPTIMIZED
 
 #include <cstddef>
+#include <cstdint>
 
 #include "mm/qel_mm.h"
 
 namespace qel {
+
+class ct_shape;
+
+namespace mm {
+
+// The matrix of the collision library: the images of the x, y and z axes, then the translation.
+// A point p maps to p.x * r[0] + p.y * r[1] + p.z * r[2] + r[3] (row vectors), a direction
+// through r[0] to r[2] alone; the fourth column is (0, 0, 0, 1).
+struct float4x4 {
+    float4 r[4];
+};
+static_assert(sizeof(float4x4) == 64 && alignof(float4x4) == 16);
+
+}  // namespace mm
+
 namespace ct {
 
 // Centre with the radius in w.
@@ -85,6 +101,42 @@ static_assert(sizeof(plane_t) == 32 && offsetof(plane_t, point) == 16);
 static_assert(sizeof(triangle_t) == 64 && offsetof(triangle_t, v) == 16);
 static_assert(sizeof(quadrangle_t) == 80 && offsetof(quadrangle_t, v) == 16);
 static_assert(sizeof(moving_aabox_t) == 48 && offsetof(moving_aabox_t, displacement) == 32);
+
+// First-hit record. A query clears it (every field zero, distance FLT_MAX) before any test.
+struct alignas(16) hit_t {
+    uint32_t flags;       // bit 31 hit; bit 30 touching at the start; bit 24 dynamic owner; bit 18 it moved
+    uint32_t shape_kind;  // 1 triangle, 2 quadrangle, 3 aabox, 4 orbox, 5 sphere, 6 capsule
+    uint32_t attribute;   // the hit shape's attribute word
+    uint32_t sub_index;   // element index of the grouping nodes; otherwise 0
+    mm::float4 contact;   // the contact point; w the handle of the node that answered
+    mm::float4 normal;    // surface normal at the contact; w the shape's index within that node
+    mm::float4 position;  // where the query stood at the contact; w the distance that orders hits
+};
+static_assert(sizeof(hit_t) == 64 && offsetof(hit_t, contact) == 16 && offsetof(hit_t, position) == 48);
+
+constexpr uint32_t kHitFound = 0x80000000u;
+constexpr uint32_t kHitAtStart = 0x40000000u;
+
+// Motion record of a moving node or part: position with the node handle in w; rotation
+// quaternion; velocity with the motion flags in w (bit 0: moving); angular velocity (axis times
+// angle times rate, in the body's frame).
+struct alignas(16) motion_t {
+    mm::float4 position;
+    mm::float4 rotation;
+    mm::float4 velocity;
+    mm::float4 angular_velocity;
+};
+static_assert(sizeof(motion_t) == 64);
+
+// The filter of the filtered collect queries: asked with each candidate shape and the matrix
+// under which the shape is seen (the top of the collector's matrix stack); false keeps it out.
+class shape_filter {
+public:
+    virtual bool accept(const ct_shape* shape, const mm::float4x4* matrix) = 0;
+
+protected:
+    ~shape_filter() = default;
+};
 
 // The plane of a polygon record (its first 32 bytes).
 inline plane_t plane_of(const triangle_t& t) { return {t.normal, t.v[0]}; }

@@ -43,9 +43,6 @@ public:
     void poll();
 };
 
-// 32-byte name key of the graphics library: a u16 sum, then 30 name bytes folded to lower case.
-using csl_hash = name_key32;
-
 // 16-byte identity key of shaders.
 struct csl_uuid {
     uint8_t bytes[16];

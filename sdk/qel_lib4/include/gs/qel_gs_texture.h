@@ -26,7 +26,6 @@ namespace qel {
 
 class cgs_device_context;
 class isl_allocator;
-using csl_hash = name_key32;
 
 // ---- the device record ----
 

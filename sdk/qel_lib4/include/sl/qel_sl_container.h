@@ -517,9 +517,16 @@ struct name_key32 {
     // The GL layer's form: the first 30 bytes, A-Z lowered unless the byte before is 0x80 or
     // above, the sum over the stored bytes; a longer name is cut with a warning.
     static void compute(name_key32* key, const char* text);
+    // The collision library's form: the file-name part of a path (after the last '/', '\' or
+    // ':', up to its first '.') through compute; returns the hash.
+    static name_key32* set(name_key32* hash, const char* name);
     bool operator==(const name_key32& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 static_assert(sizeof(name_key32) == 32);
+
+// The SDK's 32-byte name hash: the key of the graphics registries and of the collision
+// file-node registry.
+using csl_hash = name_key32;
 
 // File cache key: u32 (sum of the lowered bytes << 9 | length & 0x1FF), then the lowered
 // name and a zero; only A-Z are lowered. Writes the name part into `name` (at most size - 1

@@ -1,14 +1,28 @@
-// Placeholders of the collision library until it exists.
-#include "ct/qel_ct.h"
+// Placeholders of the collision library until its debug drawing exists.
+#include "ct/qel_ct_shape.h"
+
+#if KOVRA_OPTIMIZED
 
 namespace qel {
-namespace ct {
 
-// PENDING(ct): nothing is adopted yet.
-HRESULT bind(const void*) { return E_FAIL; }
+// PENDING(ct): shapes draw nothing until the collision debug drawing exists.
+void ct_shape_quadrangle::debug_draw(cgs_device_context*, uint32_t, uint32_t, uint32_t) const {}
 
-// PENDING(ct): nothing was adopted.
-HRESULT unbind() { return E_FAIL; }
+// PENDING(ct): shapes draw nothing until the collision debug drawing exists.
+void ct_shape_triangle::debug_draw(cgs_device_context*, uint32_t, uint32_t, uint32_t) const {}
 
-}  // namespace ct
+// PENDING(ct): shapes draw nothing until the collision debug drawing exists.
+void ct_shape_aabox::debug_draw(cgs_device_context*, uint32_t, uint32_t, uint32_t) const {}
+
+// PENDING(ct): shapes draw nothing until the collision debug drawing exists.
+void ct_shape_orbox::debug_draw(cgs_device_context*, uint32_t, uint32_t, uint32_t) const {}
+
+// PENDING(ct): shapes draw nothing until the collision debug drawing exists.
+void ct_shape_sphere::debug_draw(cgs_device_context*, uint32_t, uint32_t, uint32_t) const {}
+
+// PENDING(ct): shapes draw nothing until the collision debug drawing exists.
+void ct_shape_capsule::debug_draw(cgs_device_context*, uint32_t, uint32_t, uint32_t) const {}
+
 }  // namespace qel
+
+#endif  // KOVRA_OPTIMIZED

@@ -417,6 +417,49 @@ v4 ct_orbox_closest_point(v4 p, const ct::orbox_t& box)
     return box.center + f.to_world(q);
 }
 
+float ct_orbox_closest_point_sq(v4* out, v4 p, const ct::orbox_t& box)
+{
+    frame f = frame_of(box.orientation);
+    const v4 local = f.to_local(p - box.center);
+    const v4 q = vmin(vmax(local, -box.extent), box.extent);
+    *out = box.center + f.to_world(q);
+    return len_sq(q - local);
+}
+
+namespace {
+
+// The face normal in the box's own frame, for a point relative to the centre.
+v4 base_face_normal(v4 local, v4 extent)
+{
+    const v4 d = vabs(vabs(local) - extent);
+    const float nearest = min3(d);
+    v4 n{0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        if (lane(d, i) - nearest <= FLT_EPSILON) set_lane(&n, i, lane(local, i) >= 0.0f ? 1.0f : -1.0f);
+    }
+    return mm::normalize(n);
+}
+
+}  // namespace
+
+v4 ct_aabox_normal_at(const ct::aabox_t& box, v4 p) { return base_face_normal(p - box.center, box.extent); }
+
+v4 ct_orbox_normal_at(const ct::orbox_t& box, v4 p)
+{
+    frame f = frame_of(box.orientation);
+    return f.to_world(base_face_normal(f.to_local(p - box.center), box.extent));
+}
+
+float ct_closest_distance_triangle(v4* out, v4 p, const ct::triangle_t& t)
+{
+    return mm::sqrt(ct_closest_point_triangle(out, p, t));
+}
+
+float ct_closest_distance_quadrangle(v4* out, v4 p, const ct::quadrangle_t& q)
+{
+    return mm::sqrt(ct_closest_point_quadrangle(out, p, q));
+}
+
 }  // namespace qel
 
 #endif  // KOVRA_OPTIMIZED

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ct/qel_ct_primitive.h"
+#include "sl/qel_sl_log.h"
 
 namespace qel {
 namespace ctv {
@@ -19,6 +20,15 @@ constexpr float kEps15 = 0x1p-15f;  // parallel threshold on a dot product with 
 constexpr float kEps32 = 0x1p-32f;  // squared-distance epsilon
 constexpr float kParallelCos = 0.999969482421875f;
 constexpr float kFltMax = FLT_MAX;
+
+// The vector-math header named by the kernels' checks.
+constexpr const char* kVectorMathPath = "sdk/qel_lib4/include/mm/implement/qel_mm_xq128_implement";
+
+// A failed non-retail assertion at a path and line (where the configuration has them).
+inline void nretail_assert(const char* path, int line)
+{
+    if (sl::check_enabled(sl::check_kind::NRETAIL_ASSERT)) sl::check_failed(sl::check_kind::NRETAIL_ASSERT, path, line);
+}
 
 inline v4 operator+(v4 a, v4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
 inline v4 operator-(v4 a, v4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
@@ -54,6 +64,11 @@ inline float clamp01(float x) { return clampf(x, 0.0f, 1.0f); }
 inline float divs(float a, float b) { return mm::div(splat(a), splat(b)).x; }
 inline float rcps(float a) { return mm::rcp(splat(a)).x; }
 inline v4 normalize_or_zero(v4 a) { return mm::normalize_or(a, v4{0.0f, 0.0f, 0.0f, 0.0f}); }
+
+// A point through a matrix (all four lanes: w is the combination of the rows' w lanes) and a
+// direction through its rows 0 to 2.
+inline v4 xform_point(const mm::float4x4& m, v4 p) { return m.r[0] * p.x + m.r[1] * p.y + m.r[2] * p.z + m.r[3]; }
+inline v4 xform_dir(const mm::float4x4& m, v4 d) { return m.r[0] * d.x + m.r[1] * d.y + m.r[2] * d.z; }
 
 // The point of a segment nearest p (its projection clamped to the segment).
 inline v4 closest_on_segment(const ct::segment_t& s, v4 p)

@@ -1,4 +1,4 @@
-#include "tests/support/module_symbol.h"
+#include "host/module_symbol.h"
 
 #include <dlfcn.h>
 #include <elf.h>

@@ -1,0 +1,61 @@
+// SDK collision library: matrix and quaternion helpers and the moves of the query records by
+// a matrix, rigid (rotation and translation) or with a uniform scale.
+#pragma once
+
+#if KOVRA_OPTIMIZED
+
+#include "ct/qel_ct_records.h"
+
+namespace qel {
+namespace mm {
+
+// The rotation quaternion (x, y, z, w) of rows 0 to 2 (only x, y, z read), not normalised;
+// `one` is 1. A trace at or above 0 takes w first; otherwise the largest diagonal element (a
+// tie going to m00, then m11). The whole result is 0 when its radicand is at most FLT_EPSILON.
+float4 matrix_to_quat(float4 row0, float4 row1, float4 row2, float one);
+// The unit rotation quaternion of the matrix's rows 0 to 2; a zero quaternion (rows without a
+// rotation) breaks into the debugger.
+float4 quat_from_matrix(const float4x4& m);
+// out = a then b: rows 0-2 of a carried through b as directions, row 3 as a point (w of a's
+// rows not read). out may be a or b.
+float4x4* matrix_multiply(float4x4* out, const float4x4& a, const float4x4& b);
+// Lengths of the x, y and z columns of the 3x3 part; w the same of the rows' w lanes.
+float4 matrix_column_lengths(const float4x4& m);
+// The unit quaternion of the matrix with each column of its 3x3 part normalised.
+float4 matrix_to_unit_quaternion_scaled(const float4x4& m);
+// Hamilton product a (x) b: the rotation b applied first, then a.
+float4 quat_multiply(float4 a, float4 b);
+
+}  // namespace mm
+
+namespace ct {
+
+// Rigid moves (rotation and translation): the centre as a point (w kept), the half extents
+// copied, the orientation q(m) (x) q.
+orbox_t* transform_orbox(orbox_t* out, const orbox_t& box, const mm::float4x4& m);
+// The normal as a direction; v0 as a point with w the recomputed plane distance; the other
+// corners as points. out may be the input.
+quadrangle_t* transform_quadrangle(quadrangle_t* out, const quadrangle_t& q, const mm::float4x4& m);
+triangle_t* transform_triangle(triangle_t* out, const triangle_t& t, const mm::float4x4& m);
+
+}  // namespace ct
+
+// A triangle of three corners: the normal of (v1 - v0) x (v2 - v1) (zero for collinear corners),
+// v0 with the plane distance in w, v1 and v2 as given.
+ct::triangle_t* ct_make_triangle(ct::triangle_t* out, mm::float4 v0, mm::float4 v1, mm::float4 v2);
+
+// Moves by a matrix whose axes may carry a scale: points map exactly (all four lanes), radii
+// and half extents are multiplied by the x column's length, directions, lengths, normals and
+// plane distances are rebuilt from the moved points. Each may write over its input, except the
+// aabox form, which makes an oriented box.
+ct::segment_t* ct_transform_scaled_segment(ct::segment_t* out, const ct::segment_t& s, const mm::float4x4& m);
+ct::capsule_t* ct_transform_scaled_capsule(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m);
+ct::orbox_t* ct_transform_scaled_aabox(ct::orbox_t* out, const ct::aabox_t& box, const mm::float4x4& m);
+ct::orbox_t* ct_transform_scaled_orbox(ct::orbox_t* out, const ct::orbox_t& box, const mm::float4x4& m);
+ct::triangle_t* ct_transform_scaled_triangle(ct::triangle_t* out, const ct::triangle_t& t, const mm::float4x4& m);
+ct::quadrangle_t* ct_transform_scaled_quadrangle(ct::quadrangle_t* out, const ct::quadrangle_t& q,
+                                                 const mm::float4x4& m);
+
+}  // namespace qel
+
+#endif  // KOVRA_OPTIMIZED

@@ -1,0 +1,116 @@
+// Test helper: a collision node that answers every query with its neutral value, for the
+// tests of what the node base itself does (storage, handle, references).
+#pragma once
+
+#if KOVRA_OPTIMIZED
+
+#include "ct/qel_ct_node.h"
+
+namespace ct_test {
+
+class TestNode : public qel::ct_node {
+public:
+    using ct_shape = qel::ct_shape;
+    using cgs_push_draw = qel::cgs_push_draw;
+    using float4x4 = qel::mm::float4x4;
+    // Counts destructions, so that a test sees the deleting destructor run.
+    static int destroyed;
+    ~TestNode() override { ++destroyed; }
+
+    bool collision_sphere_excl(const sphere_t*, uint64_t, uint32_t) override { return false; }
+    bool collision_capsule_excl(const capsule_t*, uint64_t, uint32_t) override { return false; }
+    bool collision_segment_excl(const segment_t*, uint64_t, uint32_t) override { return false; }
+    bool collision_sphere_hit_excl(hit_t*, const sphere_t*, uint64_t, uint32_t) override { return false; }
+    bool collision_capsule_hit_excl(hit_t*, const capsule_t*, uint64_t, uint32_t) override { return false; }
+    bool collision_segment_hit_excl(hit_t*, const segment_t*, uint64_t, uint32_t) override { return false; }
+    bool collision_sphere(const sphere_t*, uint32_t) override { return false; }
+    bool collision_capsule(const capsule_t*, uint32_t) override { return false; }
+    bool collision_segment(const segment_t*, uint32_t) override { return false; }
+    bool collision_sphere_hit(hit_t*, const sphere_t*, uint32_t) override { return false; }
+    bool collision_capsule_hit(hit_t*, const capsule_t*, uint32_t) override { return false; }
+    bool collision_segment_hit(hit_t*, const segment_t*, uint32_t) override { return false; }
+    bool intersect_quadrangle_excl(const quadrangle_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_triangle_excl(const triangle_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_capsule_excl(const capsule_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_segment_excl(const segment_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_orbox_excl(const orbox_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_aabox_excl(const aabox_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_sphere_excl(const sphere_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_quadrangle(const quadrangle_t*, uint32_t) override { return false; }
+    bool intersect_triangle(const triangle_t*, uint32_t) override { return false; }
+    bool intersect_capsule(const capsule_t*, uint32_t) override { return false; }
+    bool intersect_segment(const segment_t*, uint32_t) override { return false; }
+    bool intersect_orbox(const orbox_t*, uint32_t) override { return false; }
+    bool intersect_aabox(const aabox_t*, uint32_t) override { return false; }
+    bool intersect_sphere(const sphere_t*, uint32_t) override { return false; }
+    bool intersect_bounds_quadrangle_excl(const quadrangle_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_bounds_triangle_excl(const triangle_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_bounds_capsule_excl(const capsule_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_bounds_segment_excl(const segment_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_bounds_orbox_excl(const orbox_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_bounds_aabox_excl(const aabox_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_bounds_sphere_excl(const sphere_t*, uint64_t, uint32_t) override { return false; }
+    bool intersect_bounds_quadrangle(const quadrangle_t*, uint32_t) override { return false; }
+    bool intersect_bounds_triangle(const triangle_t*, uint32_t) override { return false; }
+    bool intersect_bounds_capsule(const capsule_t*, uint32_t) override { return false; }
+    bool intersect_bounds_segment(const segment_t*, uint32_t) override { return false; }
+    bool intersect_bounds_orbox(const orbox_t*, uint32_t) override { return false; }
+    bool intersect_bounds_aabox(const aabox_t*, uint32_t) override { return false; }
+    bool intersect_bounds_sphere(const sphere_t*, uint32_t) override { return false; }
+    ct_shape* get_shape(void*, uint32_t) override { return nullptr; }
+    HRESULT get_shape_info(uint32_t*, uint32_t*, uint32_t) override { return 1; }
+    void debug_draw_excl(cgs_push_draw*, uint32_t, uint32_t, uint64_t, const float4x4*, uint32_t, uint32_t, int32_t) override {}
+    void debug_draw(cgs_push_draw*, uint32_t, uint32_t, const float4x4*, uint32_t, uint32_t, int32_t) override {}
+    HRESULT collect_filtered_segment_excl(collector_t*, filter_t*, const segment_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_filtered_quadrangle_excl(collector_t*, filter_t*, const quadrangle_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_filtered_capsule_excl(collector_t*, filter_t*, const capsule_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_filtered_orbox_excl(collector_t*, filter_t*, const orbox_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_filtered_aabox_excl(collector_t*, filter_t*, const aabox_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_filtered_sphere_excl(collector_t*, filter_t*, const sphere_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_filtered_segment(collector_t*, filter_t*, const segment_t*, uint32_t) override { return 1; }
+    HRESULT collect_filtered_quadrangle(collector_t*, filter_t*, const quadrangle_t*, uint32_t) override { return 1; }
+    HRESULT collect_filtered_capsule(collector_t*, filter_t*, const capsule_t*, uint32_t) override { return 1; }
+    HRESULT collect_filtered_orbox(collector_t*, filter_t*, const orbox_t*, uint32_t) override { return 1; }
+    HRESULT collect_filtered_aabox(collector_t*, filter_t*, const aabox_t*, uint32_t) override { return 1; }
+    HRESULT collect_filtered_sphere(collector_t*, filter_t*, const sphere_t*, uint32_t) override { return 1; }
+    HRESULT collect_segment_excl(collector_t*, const segment_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_quadrangle_excl(collector_t*, const quadrangle_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_capsule_excl(collector_t*, const capsule_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_orbox_excl(collector_t*, const orbox_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_aabox_excl(collector_t*, const aabox_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_sphere_excl(collector_t*, const sphere_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_segment(collector_t*, const segment_t*, uint32_t) override { return 1; }
+    HRESULT collect_quadrangle(collector_t*, const quadrangle_t*, uint32_t) override { return 1; }
+    HRESULT collect_capsule(collector_t*, const capsule_t*, uint32_t) override { return 1; }
+    HRESULT collect_orbox(collector_t*, const orbox_t*, uint32_t) override { return 1; }
+    HRESULT collect_aabox(collector_t*, const aabox_t*, uint32_t) override { return 1; }
+    HRESULT collect_sphere(collector_t*, const sphere_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_segment_excl(collector_t*, filter_t*, const segment_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_quadrangle_excl(collector_t*, filter_t*, const quadrangle_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_capsule_excl(collector_t*, filter_t*, const capsule_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_orbox_excl(collector_t*, filter_t*, const orbox_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_aabox_excl(collector_t*, filter_t*, const aabox_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_sphere_excl(collector_t*, filter_t*, const sphere_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_segment(collector_t*, filter_t*, const segment_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_quadrangle(collector_t*, filter_t*, const quadrangle_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_capsule(collector_t*, filter_t*, const capsule_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_orbox(collector_t*, filter_t*, const orbox_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_aabox(collector_t*, filter_t*, const aabox_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_filtered_sphere(collector_t*, filter_t*, const sphere_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_segment_excl(collector_t*, const segment_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_quadrangle_excl(collector_t*, const quadrangle_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_capsule_excl(collector_t*, const capsule_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_orbox_excl(collector_t*, const orbox_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_aabox_excl(collector_t*, const aabox_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_sphere_excl(collector_t*, const sphere_t*, uint64_t, uint32_t) override { return 1; }
+    HRESULT collect_bounds_segment(collector_t*, const segment_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_quadrangle(collector_t*, const quadrangle_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_capsule(collector_t*, const capsule_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_orbox(collector_t*, const orbox_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_aabox(collector_t*, const aabox_t*, uint32_t) override { return 1; }
+    HRESULT collect_bounds_sphere(collector_t*, const sphere_t*, uint32_t) override { return 1; }
+};
+
+}  // namespace ct_test
+
+#endif  // KOVRA_OPTIMIZED
