@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/kovra_d3d11.h"
 #include "port/host_record.h"
 #include "sl/qel_sl.h"
 
@@ -65,6 +66,9 @@ public:
     uint32_t graphics_frame_count() const;
     // The host's sound engine and movie player, as the module is given it.
     HostMedia& media();
+    // What the graphics stand-in did in the frame calls so far (from the first frame on, the
+    // frame end included): draws, clears, resolves, copies, patterns written out, bytes moved.
+    const KP_D3D11_WORK& frame_work() const { return frame_work_; }
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;
     // Ends the host's SDK library (after module_stop and unload) and reports the blocks still
@@ -79,6 +83,7 @@ private:
     HostRecord host_{};
     std::string root_;
     std::unique_ptr<FrameRecord> frame_;
+    KP_D3D11_WORK frame_work_{};
     // SDK blocks handed to the module: the host's system pair and a collision block.
     struct Blocks;
     std::unique_ptr<Blocks> blocks_;

@@ -84,9 +84,17 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const bool failed = start_result != 0 || stop_result != 0;
-    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d, leaks %llu\n",
+    // Per frame, what the graphics stand-in did: a regression of the module's drawing or of
+    // the stand-in's work shows here.
+    const KP_D3D11_WORK& work = session.frame_work();
+    const double frames = frames_run ? double(frames_run) : 1.0;
+    std::fprintf(stderr,
+                 "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d, leaks %llu; per frame: draws %.1f, "
+                 "clears %.1f, resolves %.1f, copies %.1f, materialisations %.1f, bytes moved %.0f\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), start_result,
                  frame_result, frame_result == -1 ? " (game ended)" : "", stop_result,
-                 static_cast<unsigned long long>(leaks));
+                 static_cast<unsigned long long>(leaks), double(work.draws) / frames, double(work.clears) / frames,
+                 double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
+                 double(work.bytes_moved) / frames);
     return failed ? 1 : 0;
 }
