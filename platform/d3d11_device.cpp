@@ -304,7 +304,10 @@ struct ResourceBase {
     UINT format = 0;
     D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
     UINT bind = 0, cpu = 0, misc = 0, stride = 0;
+    // The memory of every subresource, one after another: `total` bytes. A texture's is made
+    // when a subresource is first written out (until then each is a pattern of zeros).
     std::vector<uint8_t> bytes;
+    uint64_t total = 0;
     std::vector<uint64_t> offsets;  // per subresource
     std::vector<uint8_t> mapped;    // per subresource
     // A subresource whose every texel holds one pattern (a clear, or a copy or resolve of
@@ -331,7 +334,11 @@ struct ResourceBase {
         return fmt(format).block ? std::max(1u, (mip_height(mip) + 3) / 4) : mip_height(mip);
     }
     uint64_t plane(uint32_t mip) const { return uint64_t(row_pitch(mip)) * rows(mip) * mip_depth(mip); }
-    uint8_t* sub(uint32_t index) { return bytes.data() + offsets[index]; }
+    uint8_t* sub(uint32_t index)
+    {
+        if (bytes.size() != total) bytes.resize(total);
+        return bytes.data() + offsets[index];
+    }
     // Bytes of a subresource, every sample.
     uint64_t sub_bytes(uint32_t index) const { return plane(index % mips) * samples; }
     // Whether a pattern of this size can stand for every byte of the subresource.
@@ -345,7 +352,7 @@ struct ResourceBase {
     }
     bool layout()
     {
-        uint64_t total = 0;
+        total = 0;
         offsets.clear();
         for (uint32_t s = 0; s < array; ++s) {
             for (uint32_t m = 0; m < mips; ++m) {
@@ -354,7 +361,8 @@ struct ResourceBase {
             }
         }
         if (total > (uint64_t(1) << 32)) return false;
-        bytes.assign(total, 0);
+        bytes.clear();
+        if (dimension == D3D11_RESOURCE_DIMENSION_BUFFER) bytes.assign(total, 0);
         mapped.assign(subresources(), 0);
         uniform.assign(subresources(), Uniform{});
         return true;
@@ -883,7 +891,9 @@ public:
     // The record the tests read.
     KP_D3D11_DRAW pipe{};
     std::mutex record_lock;
-    std::vector<std::pair<std::string, uint64_t>> counts;
+    // Calls per method, keyed by the address of the method's name (a literal of the stand-in;
+    // kp_d3d11_call_count adds up the entries of one name).
+    std::vector<std::pair<const char*, uint64_t>> counts;
     std::vector<KP_D3D11_CALL> calls;
     std::vector<KP_D3D11_DRAW> draws;
     struct Marker {
@@ -902,6 +912,10 @@ public:
     void count(const char* method)
     {
         std::lock_guard<std::mutex> hold(record_lock);
+        count_held(method);
+    }
+    void count_held(const char* method)
+    {
         for (auto& c : counts)
             if (c.first == method) {
                 ++c.second;
@@ -911,8 +925,8 @@ public:
     }
     void call(const char* method, UINT start, UINT n)
     {
-        count(method);
         std::lock_guard<std::mutex> hold(record_lock);
+        count_held(method);
         trim(calls);
         calls.push_back({method, start, n});
     }
@@ -2204,20 +2218,15 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
     }
     Busy busy(this);
     bump(work.copies, 1);
-    if (d->bytes.size() != s->bytes.size()) {
-        for (uint32_t i = 0; i < s->subresources(); ++i) materialise(s, i);
-        d->bytes = s->bytes;
-        d->uniform.assign(d->subresources(), ResourceBase::Uniform{});
-        bump(work.bytes_moved, s->bytes.size());
-        return;
-    }
     // A subresource of one pattern passes on as its pattern; the others are copied. Two
     // distinct resources never overlap: plain copies.
+    // (Same shape and format family: the subresources have the same sizes.)
     for (uint32_t i = 0; i < s->subresources(); ++i) {
         d->uniform[i] = s->uniform[i];
         if (s->uniform[i].size) continue;
-        std::memcpy(d->sub(i), s->sub(i), s->sub_bytes(i));
-        bump(work.bytes_moved, s->sub_bytes(i));
+        const uint64_t n = std::min(s->sub_bytes(i), d->sub_bytes(i));
+        std::memcpy(d->sub(i), s->sub(i), n);
+        bump(work.bytes_moved, n);
     }
 }
 
@@ -2620,9 +2629,10 @@ KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* me
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c || !method) return 0;
     std::lock_guard<std::mutex> hold(c->record_lock);
+    uint64_t n = 0;
     for (const auto& e : c->counts)
-        if (e.first == method) return e.second;
-    return 0;
+        if (std::strcmp(e.first, method) == 0) n += e.second;
+    return n;
 }
 
 KP_API UINT kp_d3d11_calls(ID3D11DeviceContext* context, KP_D3D11_CALL* calls, UINT capacity)
