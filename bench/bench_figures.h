@@ -31,6 +31,11 @@ constexpr const char* kProcessCpuCounter = "process_cpu";
 // processor time of the thread that runs the frames, in seconds per frame.
 constexpr const char* kVersusFrame = "versus_frame";
 constexpr const char* kFrameCpuCounter = "frame_cpu";
+// The console-start run that plays matches one after another (one-second rounds, the winner,
+// the select screen, the next match) from module start, per frame.
+constexpr const char* kConsoleMatchFrame = "console_match_frame";
+// Per frame, the time the graphics stand-in spent in the calls that write bytes, in seconds.
+constexpr const char* kStandInCounter = "stand_in_cpu";
 
 // One fighter's frame of the motion player (skeleton, matrices, head tracking, grounding).
 constexpr const char* kSkeletonEvaluation = "skeleton_evaluation";

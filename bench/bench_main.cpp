@@ -26,6 +26,7 @@ struct Samples {
     std::vector<double> faults;
     std::vector<double> process_cpu;  // seconds of all the process's threads
     std::vector<double> frame_cpu;    // seconds of the frame thread per frame
+    std::vector<double> stand_in;     // seconds of the graphics stand-in's byte work per frame
     std::string error;
 };
 
@@ -61,6 +62,8 @@ public:
             if (cpu != run.counters.end()) s.process_cpu.push_back(cpu->second.value);
             const auto frame = run.counters.find(kFrameCpuCounter);
             if (frame != run.counters.end()) s.frame_cpu.push_back(frame->second.value);
+            const auto stand_in = run.counters.find(kStandInCounter);
+            if (stand_in != run.counters.end()) s.stand_in.push_back(stand_in->second.value);
             std::fputc('.', stderr);
         }
     }
@@ -192,17 +195,27 @@ int print_figures(const Collector& c)
         std::printf("%-36s %8.1f us    %5.2f of the versus frame goal for two fighters  goal <= 0.25: %s\n",
                     "skeleton evaluation, one fighter", t * 1e6, share, verdict(met));
     }
-    // A whole versus frame on one core against a sixteenth of the 16.7 ms frame, in the frame
-    // thread's processor time (the median repetition), with its wall-clock time beside it.
-    if (f.usable("versus frame, two fighters", kVersusFrame)) {
-        const Samples& s = f.get(kVersusFrame);
+    // A whole frame on one core against a sixteenth of the 16.7 ms frame, in the frame thread's
+    // processor time (the median repetition), with its wall-clock time beside it; and the share
+    // of it the graphics stand-in spent writing bytes (clears, copies, resolves, maps), which
+    // must stay under a tenth so that the figure measures the module.
+    const auto frame_figure = [&](const char* label, const char* name) {
+        if (!f.usable(label, name)) return;
+        const Samples& s = f.get(name);
         const double t = median(s.frame_cpu);
         const double frame_goal = (1.0 / 60.0) / 16.0;
         const bool met = t <= frame_goal;
         if (!met) ++f.missed;
         std::printf("%-36s %8.1f us    %5.2f of the goal (1/16 of the 16.7 ms frame; wall %.1f us)  goal <= 1.00: %s\n",
-                    "versus frame, two fighters", t * 1e6, t / frame_goal, median(s.real) * 1e6, verdict(met));
-    }
+                    label, t * 1e6, t / frame_goal, median(s.real) * 1e6, verdict(met));
+        const double share = t > 0 ? median(s.stand_in) / t : 0;
+        const bool share_met = share < 0.10;
+        if (!share_met) ++f.missed;
+        std::printf("%-36s %8.1f us    %5.2f of the frame  goal < 0.10: %s\n", "  of it the graphics stand-in",
+                    median(s.stand_in) * 1e6, share, verdict(share_met));
+    };
+    frame_figure("versus frame, two fighters", kVersusFrame);
+    frame_figure("console-start matches, per frame", kConsoleMatchFrame);
 
     if (f.failures || f.missed)
         std::printf("kovra-bench: %d figure(s) failed, %d goal(s) missed\n", f.failures, f.missed);

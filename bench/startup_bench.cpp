@@ -160,17 +160,47 @@ bool fight_started(HostMedia& media)
     return started;
 }
 
+// A run of frames through the host session, measured on the frame thread: its processor time
+// per frame and the stand-in's share of it (the frame_work counters of the session).
+struct FrameRun {
+    double cpu_start = 0;
+    Clock::time_point start;
+    uint64_t busy_start = 0;
+    FrameRun(HostSession& session) : cpu_start(thread_cpu()), start(Clock::now()), busy_start(session.frame_work().busy_ns)
+    {
+    }
+    // Adds this run of `frames` frames to the sums; sets the iteration's time.
+    void end(benchmark::State& state, HostSession& session, int frames, double* frame_cpu, double* stand_in) const
+    {
+        state.SetIterationTime(seconds_since(start) / frames);
+        *frame_cpu += (thread_cpu() - cpu_start) / frames;
+        *stand_in += double(session.frame_work().busy_ns - busy_start) / 1e9 / frames;
+    }
+};
+
+void report_frames(benchmark::State& state, double frame_cpu, double stand_in)
+{
+    state.counters[kFrameCpuCounter] = benchmark::Counter(frame_cpu, benchmark::Counter::kAvgIterations);
+    state.counters[kStandInCounter] = benchmark::Counter(stand_in, benchmark::Counter::kAvgIterations);
+}
+
+// Player 1 presses start every 120 frames up to `limit`.
+bool start_presses(PadScript* pads, int limit, std::string* error)
+{
+    std::string presses;
+    for (int f = 120; f < limit; f += 120)
+        presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+    return pads->load_text(presses, error);
+}
+
 void versus_frames(benchmark::State& state)
 {
     if (!ready(state)) return;
     HostSession& session = host().session;
-    std::string presses;
-    for (int f = 120; f < kVersusWarmupLimit; f += 120)
-        presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
     PadScript pads;
     std::string error;
-    if (!pads.load_text(presses, &error)) return state.SkipWithError(error.c_str());
-    double frame_cpu = 0;
+    if (!start_presses(&pads, kVersusWarmupLimit, &error)) return state.SkipWithError(error.c_str());
+    double frame_cpu = 0, stand_in = 0;
     const char* failure = nullptr;
     for (auto _ : state) {
         Silence quiet;
@@ -187,19 +217,52 @@ void versus_frames(benchmark::State& state)
         }
         // The presses stop with the fight: the pads are released from here on.
         pads.apply(uint64_t(kVersusWarmupLimit), session.frame_record().pad);
-        const double cpu_start = thread_cpu();
-        const Clock::time_point start = Clock::now();
+        const FrameRun run(session);
         int ran = 0;
         for (; fighting && ran < kVersusFrames && session.frame() != -1; ++ran) {}
-        state.SetIterationTime(seconds_since(start) / kVersusFrames);
-        frame_cpu += (thread_cpu() - cpu_start) / kVersusFrames;
+        run.end(state, session, kVersusFrames, &frame_cpu, &stand_in);
         const int32_t stopped = session.stop();
         if (!fighting) failure = "no fight of the versus match began";
         else if (ran != kVersusFrames || stopped != 0) failure = "the versus match does not run or stop";
         if (failure) break;
     }
     if (failure) return state.SkipWithError(failure);
-    state.counters[kFrameCpuCounter] = benchmark::Counter(frame_cpu, benchmark::Counter::kAvgIterations);
+    report_frames(state, frame_cpu, stand_in);
+}
+
+// The console start with one-second rounds (kovra-host --options 0x0200010100C7 and player 1
+// pressing start every 120 frames), from module start over kConsoleFrames frames: the title,
+// the matches with their winner captions and the select screen between them.
+constexpr uint64_t kConsoleOptions = 0x0200010100C7;
+constexpr int kConsoleFrames = 3000;
+
+void console_match_frames(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    HostSession& session = host().session;
+    PadScript pads;
+    std::string error;
+    if (!start_presses(&pads, kConsoleFrames, &error)) return state.SkipWithError(error.c_str());
+    double frame_cpu = 0, stand_in = 0;
+    const char* failure = nullptr;
+    for (auto _ : state) {
+        Silence quiet;
+        if (session.start(host_default_root(), kConsoleOptions) != 0 || !session.callback()) {
+            failure = "the module does not start";
+            break;
+        }
+        const FrameRun run(session);
+        int ran = 0;
+        for (; ran < kConsoleFrames; ++ran) {
+            pads.apply(uint64_t(ran), session.frame_record().pad);
+            if (session.frame() == -1) break;
+        }
+        run.end(state, session, kConsoleFrames, &frame_cpu, &stand_in);
+        if ((session.stop() != 0 || ran != kConsoleFrames) && !failure) failure = "the console-start run does not run or stop";
+        if (failure) break;
+    }
+    if (failure) return state.SkipWithError(failure);
+    report_frames(state, frame_cpu, stand_in);
 }
 
 void start_to_first_frame(benchmark::State& state) { session_runs(state, true); }
@@ -241,6 +304,11 @@ void register_startup_benchmarks()
     define(kStartStopCycle, start_stop_cycle, 2);
     define(kHeapCreation, module_heap_creation, 2);
     benchmark::RegisterBenchmark(kVersusFrame, versus_frames)
+        ->Repetitions(kVersusRepetitions)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kConsoleMatchFrame, console_match_frames)
         ->Repetitions(kVersusRepetitions)
         ->Iterations(1)
         ->UseManualTime()

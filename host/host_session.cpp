@@ -241,6 +241,8 @@ int32_t HostSession::frame(uint64_t code)
     if (!callback_) return -1;
     qel::cgs_device_context* context = blocks_->context;
     frame_->device_context = context;
+    KP_D3D11_WORK before{};
+    if (context) kp_d3d11_work(context->d3d_context, &before);
     const int32_t result = callback_(code, frame_.get());
     // The device's frame end draws the queued debug text, runs the resolves still queued and
     // forgets the frame's targets, so that the next frame's begin-frame binds the display
@@ -250,6 +252,17 @@ int32_t HostSession::frame(uint64_t code)
     if (context) qel::cgs_device_context::end(context, 0);
     // The frame ends with the device's present, which counts the frame.
     if (blocks_->device_ready) qel::gs::current_state()->device.end_frame();
+    if (context) {
+        KP_D3D11_WORK after{};
+        kp_d3d11_work(context->d3d_context, &after);
+        frame_work_.draws += after.draws - before.draws;
+        frame_work_.clears += after.clears - before.clears;
+        frame_work_.resolves += after.resolves - before.resolves;
+        frame_work_.copies += after.copies - before.copies;
+        frame_work_.materialisations += after.materialisations - before.materialisations;
+        frame_work_.bytes_moved += after.bytes_moved - before.bytes_moved;
+        frame_work_.busy_ns += after.busy_ns - before.busy_ns;
+    }
     return result;
 }
 

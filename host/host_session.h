@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/kovra_d3d11.h"
 #include "port/host_record.h"
 #include "sl/qel_sl.h"
 
@@ -68,6 +69,9 @@ public:
     // Whether the loaded module's current collision state is the host's (its own
     // get_bind_block answers the block the host handed it).
     bool module_holds_collision_state() const;
+    // What the graphics stand-in did in the frame calls so far (from the first frame on, the
+    // frame end included): draws, clears, resolves, copies, patterns written out, bytes moved.
+    const KP_D3D11_WORK& frame_work() const { return frame_work_; }
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;
     // Ends the host's SDK library (after module_stop and unload) and reports the blocks still
@@ -82,6 +86,7 @@ private:
     HostRecord host_{};
     std::string root_;
     std::unique_ptr<FrameRecord> frame_;
+    KP_D3D11_WORK frame_work_{};
     // The host's SDK pair and graphics, whose records are handed to the module.
     struct Blocks;
     std::unique_ptr<Blocks> blocks_;

@@ -110,19 +110,26 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const bool failed = start_result != 0 || stop_result != 0;
-    // Counts as counts, the module's return codes as what returned them.
+    // Counts as counts, the module's return codes as what returned them; per frame, what the
+    // graphics stand-in did, so that a regression of the module's drawing or of the stand-in's
+    // work shows here.
     std::string last_frame;
     if (frames_run != 0) {
         last_frame = ", the last frame returned " + std::to_string(frame_result);
         if (frame_result == -1) last_frame += " (the game ended)";
     }
+    const KP_D3D11_WORK& work = session.frame_work();
+    const double frames = frames_run ? double(frames_run) : 1.0;
     std::fprintf(stderr,
                  "kovra-host: %s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
-                 "%llu SDK blocks leaked; the host's collision state %s\n",
+                 "%llu SDK blocks leaked; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
+                 "materialisations %.1f, bytes moved %.0f; the host's collision state %s\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run),
                  frames_run == 1 ? "frame" : "frames",
                  g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
-                 static_cast<unsigned long long>(leaks),
+                 static_cast<unsigned long long>(leaks), double(work.draws) / frames, double(work.clears) / frames,
+                 double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
+                 double(work.bytes_moved) / frames,
                  collision_held ? "held by the module" : "not held by the module");
     if (failed) return 1;
     return g_interrupted ? 128 + SIGINT : 0;

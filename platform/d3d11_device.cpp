@@ -304,9 +304,20 @@ struct ResourceBase {
     UINT format = 0;
     D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
     UINT bind = 0, cpu = 0, misc = 0, stride = 0;
+    // The memory of every subresource, one after another: `total` bytes. A texture's is made
+    // when a subresource is first written out (until then each is a pattern of zeros).
     std::vector<uint8_t> bytes;
+    uint64_t total = 0;
     std::vector<uint64_t> offsets;  // per subresource
     std::vector<uint8_t> mapped;    // per subresource
+    // A subresource whose every texel holds one pattern (a clear, or a copy or resolve of
+    // one) has the pattern here and stale bytes in memory until something reads or partly
+    // writes them; size 0: the bytes in memory are the subresource's own.
+    struct Uniform {
+        uint8_t texel[16];
+        uint8_t size = 0;
+    };
+    std::vector<Uniform> uniform;  // per subresource
 
     uint32_t subresources() const { return mips * array; }
     uint32_t mip_width(uint32_t mip) const { return std::max(1u, width >> mip); }
@@ -323,10 +334,25 @@ struct ResourceBase {
         return fmt(format).block ? std::max(1u, (mip_height(mip) + 3) / 4) : mip_height(mip);
     }
     uint64_t plane(uint32_t mip) const { return uint64_t(row_pitch(mip)) * rows(mip) * mip_depth(mip); }
-    uint8_t* sub(uint32_t index) { return bytes.data() + offsets[index]; }
+    uint8_t* sub(uint32_t index)
+    {
+        if (bytes.size() != total) bytes.resize(total);
+        return bytes.data() + offsets[index];
+    }
+    // Bytes of a subresource, every sample.
+    uint64_t sub_bytes(uint32_t index) const { return plane(index % mips) * samples; }
+    // Whether a pattern of this size can stand for every byte of the subresource.
+    // (A clear writes each depth slice of each sample from its start: the pattern repeats
+    // across them only when it divides a slice.)
+    bool uniform_fits(uint32_t index, uint32_t size) const
+    {
+        const uint32_t mip = index % mips;
+        return dimension != D3D11_RESOURCE_DIMENSION_BUFFER && size > 0 && size <= sizeof(Uniform::texel) &&
+               (uint64_t(row_pitch(mip)) * rows(mip)) % size == 0;
+    }
     bool layout()
     {
-        uint64_t total = 0;
+        total = 0;
         offsets.clear();
         for (uint32_t s = 0; s < array; ++s) {
             for (uint32_t m = 0; m < mips; ++m) {
@@ -335,8 +361,10 @@ struct ResourceBase {
             }
         }
         if (total > (uint64_t(1) << 32)) return false;
-        bytes.assign(total, 0);
+        bytes.clear();
+        if (dimension == D3D11_RESOURCE_DIMENSION_BUFFER) bytes.assign(total, 0);
         mapped.assign(subresources(), 0);
+        uniform.assign(subresources(), Uniform{});
         return true;
     }
 };
@@ -863,7 +891,9 @@ public:
     // The record the tests read.
     KP_D3D11_DRAW pipe{};
     std::mutex record_lock;
-    std::vector<std::pair<std::string, uint64_t>> counts;
+    // Calls per method, keyed by the address of the method's name (a literal of the stand-in;
+    // kp_d3d11_call_count adds up the entries of one name).
+    std::vector<std::pair<const char*, uint64_t>> counts;
     std::vector<KP_D3D11_CALL> calls;
     std::vector<KP_D3D11_DRAW> draws;
     struct Marker {
@@ -882,6 +912,10 @@ public:
     void count(const char* method)
     {
         std::lock_guard<std::mutex> hold(record_lock);
+        count_held(method);
+    }
+    void count_held(const char* method)
+    {
         for (auto& c : counts)
             if (c.first == method) {
                 ++c.second;
@@ -891,8 +925,8 @@ public:
     }
     void call(const char* method, UINT start, UINT n)
     {
-        count(method);
         std::lock_guard<std::mutex> hold(record_lock);
+        count_held(method);
         trim(calls);
         calls.push_back({method, start, n});
     }
@@ -923,6 +957,7 @@ public:
         d.base_vertex = base;
         d.start_instance = start_instance;
         if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
+        bump(work.draws, 1);
         std::lock_guard<std::mutex> hold(record_lock);
         trim(draws, 64);
         draws.push_back(d);
@@ -940,6 +975,27 @@ public:
         }
     }
     uint64_t primitives = 0;  // drawn on this context so far (what occlusion queries count)
+
+    // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
+    struct Work {
+        std::atomic<uint64_t> draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
+            busy_ns{0};
+    } work;
+    static void bump(std::atomic<uint64_t>& counter, uint64_t n)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    }
+    // Times the call it is made in, into busy_ns.
+    struct Busy {
+        explicit Busy(ContextImpl* c) : context(c), start(now_ns()) {}
+        ~Busy() { bump(context->work.busy_ns, now_ns() - start); }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        ContextImpl* context;
+        uint64_t start;
+    };
+    // Writes a subresource's pattern out into its bytes, before they are read or partly written.
+    void materialise(ResourceBase* r, uint32_t index);
     void clear_record()
     {
         std::lock_guard<std::mutex> hold(record_lock);
@@ -1234,6 +1290,15 @@ HRESULT texture_checks(DeviceImpl* dev, const char* what, ResourceBase* r, const
     }
     if (!r->layout()) return E_OUTOFMEMORY;
     if (!fill_initial(r, data)) return dev->refuse("%s: initial data missing or too short", what);
+    // A texture without initial data is zeros: a pattern, so that copies of a target never
+    // cleared move nothing either.
+    if (!data) {
+        for (uint32_t i = 0; i < r->subresources(); ++i) {
+            ResourceBase::Uniform& u = r->uniform[i];
+            u.size = r->uniform_fits(i, 4) ? 4 : 1;
+            std::memset(u.texel, 0, sizeof u.texel);
+        }
+    }
     return S_OK;
 }
 
@@ -1958,6 +2023,7 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
                          D3D11_MAPPED_SUBRESOURCE* mapped)
 {
     count("Map");
+    Busy busy(this);
     ResourceBase* r = base_of(resource);
     if (!r || !mapped) return dev->refuse("Map: null resource or output");
     if (subresource >= r->subresources()) return dev->refuse("Map: subresource %u beyond %u", subresource, r->subresources());
@@ -1980,6 +2046,7 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
     }
     if (!ok) return dev->refuse("Map: map type %u does not fit the resource's usage %u", type, r->usage);
     const uint32_t mip = subresource % r->mips;
+    materialise(r, subresource);
     mapped->pData = r->sub(subresource);
     mapped->RowPitch = r->row_pitch(mip);
     mapped->DepthPitch = uint32_t(uint64_t(r->row_pitch(mip)) * r->rows(mip));
@@ -2053,7 +2120,10 @@ void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, 
         dev->refuse("UpdateSubresource: box outside subresource %u", subresource);
         return;
     }
+    Busy busy(this);
+    materialise(r, subresource);
     const BoxBytes bb = box_bytes(r, b);
+    bump(work.bytes_moved, bb.width * bb.rows * (b.back - b.front));
     const auto* src = static_cast<const uint8_t*>(data);
     uint8_t* dst = r->sub(subresource);
     const uint64_t pitch = r->row_pitch(mip);
@@ -2078,6 +2148,14 @@ bool copy_formats(ResourceBase* a, ResourceBase* b)
 
 bool any_mapped(ResourceBase* r) { return std::find(r->mapped.begin(), r->mapped.end(), 1) != r->mapped.end(); }
 
+// Whether a box is the whole of a subresource's level.
+bool whole_level(ResourceBase* r, uint32_t mip, const D3D11_BOX& b)
+{
+    const uint32_t w = r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER ? r->width : r->mip_width(mip);
+    return b.left == 0 && b.top == 0 && b.front == 0 && b.right == w && b.bottom == r->mip_height(mip) &&
+           b.back == r->mip_depth(mip);
+}
+
 // Writes the texel once, then copies the filled part onto the rest in doubling steps: the
 // same bytes as one copy per texel, in few large copies. whole is a multiple of texel_bytes.
 void fill_texels(uint8_t* d, uint64_t whole, const uint8_t* texel, uint32_t texel_bytes)
@@ -2091,6 +2169,43 @@ void fill_texels(uint8_t* d, uint64_t whole, const uint8_t* texel, uint32_t texe
     }
 }
 
+// The resolve of n sample planes (one after another in `in`) into one: 32-bit float channels
+// and unsigned 8-bit channels are averaged, other formats keep the first sample.
+void resolve_plane(uint8_t* out, const uint8_t* in, uint64_t plane, uint32_t n, const Fmt& f)
+{
+    if (f.kind == K_F && f.bits == 32) {
+        for (uint64_t i = 0; i + 4 <= plane; i += 4) {
+            float sum = 0;
+            for (uint32_t k = 0; k < n; ++k) {
+                float v;
+                std::memcpy(&v, in + k * plane + i, 4);
+                sum += v;
+            }
+            sum /= float(n);
+            std::memcpy(out + i, &sum, 4);
+        }
+    } else if (f.bits == 8 && f.kind != K_SN && f.kind != K_S) {
+        for (uint64_t i = 0; i < plane; ++i) {
+            uint32_t sum = 0;
+            for (uint32_t k = 0; k < n; ++k) sum += in[k * plane + i];
+            out[i] = uint8_t((sum + n / 2) / n);
+        }
+    } else {
+        std::memcpy(out, in, plane);
+    }
+}
+
+void ContextImpl::materialise(ResourceBase* r, uint32_t index)
+{
+    ResourceBase::Uniform& u = r->uniform[index];
+    if (!u.size) return;
+    const uint64_t n = r->sub_bytes(index);
+    fill_texels(r->sub(index), n, u.texel, u.size);
+    u.size = 0;
+    bump(work.materialisations, 1);
+    bump(work.bytes_moved, n);
+}
+
 void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 {
     count("CopyResource");
@@ -2101,12 +2216,18 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
         dev->refuse("CopyResource: resources differ, are the same, immutable or mapped");
         return;
     }
-    // Two distinct resources never overlap: one plain copy (a vector assignment would go
-    // through memmove, much slower under the sanitizers).
-    if (d->bytes.size() == s->bytes.size())
-        std::memcpy(d->bytes.data(), s->bytes.data(), s->bytes.size());
-    else
-        d->bytes = s->bytes;
+    Busy busy(this);
+    bump(work.copies, 1);
+    // A subresource of one pattern passes on as its pattern; the others are copied. Two
+    // distinct resources never overlap: plain copies.
+    // (Same shape and format family: the subresources have the same sizes.)
+    for (uint32_t i = 0; i < s->subresources(); ++i) {
+        d->uniform[i] = s->uniform[i];
+        if (s->uniform[i].size) continue;
+        const uint64_t n = std::min(s->sub_bytes(i), d->sub_bytes(i));
+        std::memcpy(d->sub(i), s->sub(i), n);
+        bump(work.bytes_moved, n);
+    }
 }
 
 void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
@@ -2135,6 +2256,19 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
         dev->refuse("CopySubresourceRegion: region does not fit the destination");
         return;
     }
+    Busy busy(this);
+    bump(work.copies, 1);
+    // A whole level onto a whole level of the same size: a pattern passes on as it is, and
+    // the destination's old bytes need not be written out first.
+    const bool whole = whole_level(s, smip, b) && whole_level(d, dmip, target) &&
+                       s->sub_bytes(source_subresource) == d->sub_bytes(dest_subresource);
+    if (whole && s->uniform[source_subresource].size) {
+        d->uniform[dest_subresource] = s->uniform[source_subresource];
+        return;
+    }
+    materialise(s, source_subresource);
+    if (whole) d->uniform[dest_subresource].size = 0;
+    else materialise(d, dest_subresource);
     const BoxBytes sb = box_bytes(s, b);
     const BoxBytes db = box_bytes(d, target);
     const uint64_t sp = s->row_pitch(smip), dp = d->row_pitch(dmip);
@@ -2145,6 +2279,7 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
                 std::memmove(d->sub(dest_subresource) + k * d->plane(dmip) + (z + zz) * ds + (db.y + row) * dp + db.x,
                              s->sub(source_subresource) + k * s->plane(smip) + (b.front + zz) * ss + (sb.y + row) * sp + sb.x,
                              sb.width);
+    bump(work.bytes_moved, sb.width * sb.rows * (b.back - b.front) * s->samples);
 }
 
 void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource, ID3D11Resource* source,
@@ -2168,53 +2303,65 @@ void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource
         dev->refuse("ResolveSubresource: sizes differ");
         return;
     }
+    Busy busy(this);
+    bump(work.resolves, 1);
     const uint64_t plane = s->plane(0);
-    uint8_t* out = d->sub(dest_subresource);
-    const uint8_t* in = s->sub(source_subresource);
     const uint32_t n = s->samples;
-    if (f.kind == K_F && f.bits == 32) {
-        for (uint64_t i = 0; i + 4 <= plane; i += 4) {
-            float sum = 0;
-            for (uint32_t k = 0; k < n; ++k) {
-                float v;
-                std::memcpy(&v, in + k * plane + i, 4);
-                sum += v;
-            }
-            sum /= float(n);
-            std::memcpy(out + i, &sum, 4);
-        }
-    } else if (f.bits == 8 && f.kind != K_SN && f.kind != K_S) {
-        for (uint64_t i = 0; i < plane; ++i) {
-            uint32_t sum = 0;
-            for (uint32_t k = 0; k < n; ++k) sum += in[k * plane + i];
-            out[i] = uint8_t((sum + n / 2) / n);
-        }
-    } else {
-        std::memcpy(out, in, plane);  // other formats keep the first sample
+    const bool covers = d->sub_bytes(dest_subresource) == plane;
+    // Samples of one pattern resolve to one pattern: the resolve of one texel.
+    const ResourceBase::Uniform& from = s->uniform[source_subresource];
+    constexpr uint32_t kMostSamples = 32;
+    const bool floats = f.kind == K_F && f.bits == 32;
+    if (covers && from.size && plane % from.size == 0 && (!floats || from.size % 4 == 0) && n <= kMostSamples) {
+        uint8_t samples[kMostSamples * sizeof from.texel];
+        for (uint32_t k = 0; k < n; ++k) std::memcpy(samples + k * from.size, from.texel, from.size);
+        ResourceBase::Uniform& to = d->uniform[dest_subresource];
+        resolve_plane(to.texel, samples, from.size, n, f);
+        to.size = from.size;
+        return;
     }
+    materialise(s, source_subresource);
+    if (covers) d->uniform[dest_subresource].size = 0;
+    else materialise(d, dest_subresource);
+    resolve_plane(d->sub(dest_subresource), s->sub(source_subresource), plane, n, f);
+    bump(work.bytes_moved, plane);
 }
 
 template <class V>
 void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
 {
+    Busy busy(this);
+    bump(work.clears, 1);
     ResourceBase* r = base_of(view->resource);
     const ViewRange& v = view->range;
     if (r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER) {
         for (uint64_t i = 0; i + texel_bytes <= v.byte_count; i += texel_bytes)
             std::memcpy(r->bytes.data() + v.first_byte + i, texel, texel_bytes);
+        bump(work.bytes_moved, v.byte_count - v.byte_count % texel_bytes);
         return;
     }
     for (uint32_t s = v.first_slice; s < v.first_slice + v.slice_count; ++s) {
         for (uint32_t m = v.first_mip; m < v.first_mip + v.mip_count; ++m) {
-            uint8_t* p = r->sub(m + s * r->mips);
-            const uint64_t slice = uint64_t(r->row_pitch(m)) * r->rows(m);
-            const uint64_t plane = r->plane(m);
+            const uint32_t index = m + s * r->mips;
             const uint32_t first_w = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? v.first_w : 0;
             const uint32_t w_count = r->dimension == D3D11_RESOURCE_DIMENSION_TEXTURE3D ? v.w_count : 1;
+            // A clear of the whole subresource is kept as its pattern; a clear of some depth
+            // slices writes into the bytes.
+            if (first_w == 0 && w_count == r->mip_depth(m) && r->uniform_fits(index, texel_bytes)) {
+                ResourceBase::Uniform& u = r->uniform[index];
+                std::memcpy(u.texel, texel, texel_bytes);
+                u.size = uint8_t(texel_bytes);
+                continue;
+            }
+            materialise(r, index);
+            uint8_t* p = r->sub(index);
+            const uint64_t slice = uint64_t(r->row_pitch(m)) * r->rows(m);
+            const uint64_t plane = r->plane(m);
             const uint64_t whole = slice - slice % texel_bytes;
             for (uint32_t k = 0; k < r->samples; ++k)
                 for (uint32_t z = first_w; z < first_w + w_count; ++z)
                     fill_texels(p + k * plane + z * slice, whole, texel, texel_bytes);
+            bump(work.bytes_moved, whole * r->samples * w_count);
         }
     }
 }
@@ -2240,51 +2387,68 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags
         dev->refuse("ClearDepthStencilView: null view, no flags or depth outside 0-1");
         return;
     }
+    Busy busy(this);
+    bump(work.clears, 1);
     ResourceBase* r = base_of(v->resource);
     const UINT f = v->desc_.Format;
     const uint32_t bytes = fmt(f).bytes;
     const bool clear_depth = flags & D3D11_CLEAR_DEPTH;
     const bool clear_stencil = (flags & D3D11_CLEAR_STENCIL) && fmt(f).stencil;
+    // The clear of one texel that keeps what the flags leave.
+    const auto clear_texel = [&](uint8_t* t) {
+        if (f == DXGI_FORMAT_D32_FLOAT || f == DXGI_FORMAT_D32_FLOAT_S8X24_UINT) {
+            if (clear_depth) std::memcpy(t, &depth, 4);
+            if (clear_stencil) t[4] = stencil;
+        } else if (f == DXGI_FORMAT_D24_UNORM_S8_UINT) {
+            uint32_t w;
+            std::memcpy(&w, t, 4);
+            if (clear_depth) w = (w & 0xFF000000u) | unorm(depth, 24);
+            if (clear_stencil) w = (w & 0x00FFFFFFu) | uint32_t(stencil) << 24;
+            std::memcpy(t, &w, 4);
+        } else if (clear_depth) {
+            const uint16_t w = uint16_t(unorm(depth, 16));
+            std::memcpy(t, &w, 2);
+        }
+    };
+    // A clear that sets every byte of the texel.
+    uint8_t texel[4];
+    uint32_t texel_bytes = 0;
+    if (f == DXGI_FORMAT_D32_FLOAT && clear_depth) {
+        std::memcpy(texel, &depth, 4);
+        texel_bytes = 4;
+    } else if (f == DXGI_FORMAT_D24_UNORM_S8_UINT && clear_depth && clear_stencil) {
+        const uint32_t w = unorm(depth, 24) | uint32_t(stencil) << 24;
+        std::memcpy(texel, &w, 4);
+        texel_bytes = 4;
+    } else if (f == DXGI_FORMAT_D16_UNORM && clear_depth) {
+        const uint16_t w = uint16_t(unorm(depth, 16));
+        std::memcpy(texel, &w, 2);
+        texel_bytes = 2;
+    }
     const ViewRange& vr = v->range;
     for (uint32_t s = vr.first_slice; s < vr.first_slice + vr.slice_count; ++s) {
         const uint32_t m = vr.first_mip;
-        uint8_t* p = r->sub(m + s * r->mips);
-        const uint64_t total = r->plane(m) * r->samples;
-        // A clear that sets every byte of the texel fills the level by doubling copies.
-        uint8_t texel[4];
-        uint32_t texel_bytes = 0;
-        if (f == DXGI_FORMAT_D32_FLOAT && clear_depth) {
-            std::memcpy(texel, &depth, 4);
-            texel_bytes = 4;
-        } else if (f == DXGI_FORMAT_D24_UNORM_S8_UINT && clear_depth && clear_stencil) {
-            const uint32_t w = unorm(depth, 24) | uint32_t(stencil) << 24;
-            std::memcpy(texel, &w, 4);
-            texel_bytes = 4;
-        } else if (f == DXGI_FORMAT_D16_UNORM && clear_depth) {
-            const uint16_t w = uint16_t(unorm(depth, 16));
-            std::memcpy(texel, &w, 2);
-            texel_bytes = 2;
+        const uint32_t index = m + s * r->mips;
+        ResourceBase::Uniform& u = r->uniform[index];
+        // Kept as a pattern: a clear of every byte, or a clear of some bytes of a pattern.
+        if (texel_bytes == bytes && r->uniform_fits(index, bytes)) {
+            std::memcpy(u.texel, texel, bytes);
+            u.size = uint8_t(bytes);
+            continue;
         }
+        if (u.size == bytes) {
+            clear_texel(u.texel);
+            continue;
+        }
+        materialise(r, index);
+        uint8_t* p = r->sub(index);
+        const uint64_t total = r->plane(m) * r->samples;
+        bump(work.bytes_moved, total - total % bytes);
         if (texel_bytes == bytes) {
             fill_texels(p, total - total % bytes, texel, bytes);
             continue;
         }
-        for (uint64_t i = 0; i + bytes <= total; i += bytes) {
-            uint8_t* t = p + i;
-            if (f == DXGI_FORMAT_D32_FLOAT || f == DXGI_FORMAT_D32_FLOAT_S8X24_UINT) {
-                if (clear_depth) std::memcpy(t, &depth, 4);
-                if (clear_stencil) t[4] = stencil;
-            } else if (f == DXGI_FORMAT_D24_UNORM_S8_UINT) {
-                uint32_t w;
-                std::memcpy(&w, t, 4);
-                if (clear_depth) w = (w & 0xFF000000u) | unorm(depth, 24);
-                if (clear_stencil) w = (w & 0x00FFFFFFu) | uint32_t(stencil) << 24;
-                std::memcpy(t, &w, 4);
-            } else if (clear_depth) {
-                const uint16_t w = uint16_t(unorm(depth, 16));
-                std::memcpy(t, &w, 2);
-            }
-        }
+        for (uint64_t i = 0; i + bytes <= total; i += bytes) clear_texel(p + i);
     }
 }
 
@@ -2465,9 +2629,10 @@ KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* me
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c || !method) return 0;
     std::lock_guard<std::mutex> hold(c->record_lock);
+    uint64_t n = 0;
     for (const auto& e : c->counts)
-        if (e.first == method) return e.second;
-    return 0;
+        if (std::strcmp(e.first, method) == 0) n += e.second;
+    return n;
 }
 
 KP_API UINT kp_d3d11_calls(ID3D11DeviceContext* context, KP_D3D11_CALL* calls, UINT capacity)
@@ -2501,6 +2666,17 @@ KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* mark
 KP_API void kp_d3d11_clear_record(ID3D11DeviceContext* context)
 {
     if (auto* c = dynamic_cast<kp3d::ContextImpl*>(context)) c->clear_record();
+}
+
+KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work)
+{
+    if (!work) return;
+    *work = KP_D3D11_WORK{};
+    auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
+    if (!c) return;
+    const auto& w = c->work;
+    *work = KP_D3D11_WORK{w.draws.load(), w.clears.load(), w.resolves.load(), w.copies.load(),
+                          w.materialisations.load(), w.bytes_moved.load(), w.busy_ns.load()};
 }
 
 KP_API void kp_d3d11_set_annotation(BOOL available) { kp3d::g_annotation = available != 0; }

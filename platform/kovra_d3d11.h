@@ -4,7 +4,9 @@
 // texture. Written from what the SDK's graphics layer calls; nothing more.
 //
 // - Resources are memory: Map/Unmap, UpdateSubresource, copies, resolves and clears change
-//   their bytes for real. Nothing is rasterized and nothing is shown.
+//   their bytes for real; a clear of a whole subresource, and a copy or resolve of one, is
+//   written out only when the bytes are read (see KP_D3D11_WORK). Nothing is rasterized and
+//   nothing is shown.
 // - Nothing waits: a query's result is there once the context has been flushed (Flush, a
 //   GetData without D3D11_ASYNC_GETDATA_DONOTFLUSH, or a Present); an occlusion query answers
 //   "not ready" at the first read after End, then its count: the primitives drawn between
@@ -1148,6 +1150,20 @@ KP_API UINT kp_d3d11_draws(ID3D11DeviceContext* context, KP_D3D11_DRAW* draws, U
 KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* markers, UINT capacity);
 // Forgets the counts, calls, draws and markers of a context (the bindings stay).
 KP_API void kp_d3d11_clear_record(ID3D11DeviceContext* context);
+// What a context's calls have cost since it was made. Clears, resolves and copies of whole
+// subresources are kept as a pattern per subresource (a clear's texel, passed on by copies and
+// resolves) and written out only when the bytes are read or partly written (a map, a region
+// copy or update, a partial clear): a materialisation.
+struct KP_D3D11_WORK {
+    UINT64 draws;             // draws and dispatches
+    UINT64 clears;            // clears of render-target, depth-stencil and access views
+    UINT64 resolves;
+    UINT64 copies;            // CopyResource and CopySubresourceRegion
+    UINT64 materialisations;  // patterns written out into memory
+    UINT64 bytes_moved;       // bytes written by clears, copies, resolves, updates and materialisations
+    UINT64 busy_ns;           // time spent in the calls that write bytes (clears, copies, resolves, maps, updates)
+};
+KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work);
 // Whether contexts answer ID3DUserDefinedAnnotation (default TRUE).
 KP_API void kp_d3d11_set_annotation(BOOL available);
 // The next `count` calls of Map on any context fail with E_OUTOFMEMORY.

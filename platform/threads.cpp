@@ -17,7 +17,17 @@
 
 namespace {
 
-DWORD os_thread_id() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+// The calling thread's id, asked of the system once per thread (every critical section asks
+// for it); a forked child asks again.
+thread_local DWORD t_thread_id = 0;
+void forget_thread_id() { t_thread_id = 0; }
+[[maybe_unused]] const int g_forget_on_fork = pthread_atfork(nullptr, nullptr, forget_thread_id);
+
+DWORD os_thread_id()
+{
+    if (t_thread_id == 0) t_thread_id = static_cast<DWORD>(syscall(SYS_gettid));
+    return t_thread_id;
+}
 
 DWORD_PTR process_mask()
 {

@@ -86,6 +86,14 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     EXPECT_GE(rounds, 4u) << r.out;
     EXPECT_NE(r.out.find("kovra-host: ok: 8000 frames run"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("; 0 SDK blocks leaked"), std::string::npos) << r.out;
+    // The summary gives what the graphics stand-in did per frame: the match draws and clears.
+    const size_t per_frame = r.out.find("per frame: draws ");
+    ASSERT_NE(per_frame, std::string::npos) << r.out;
+    EXPECT_GT(std::strtod(r.out.c_str() + per_frame + 17, nullptr), 0.0) << r.out.substr(per_frame);
+    const size_t clears = r.out.find(", clears ", per_frame);
+    ASSERT_NE(clears, std::string::npos) << r.out.substr(per_frame);
+    EXPECT_GT(std::strtod(r.out.c_str() + clears + 9, nullptr), 0.0) << r.out.substr(per_frame);
+    EXPECT_NE(r.out.find(", resolves ", per_frame), std::string::npos) << r.out.substr(per_frame);
     // The match's jingles are in the sample root.
     EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;
     // The game still in progress at the stop is freed with the module's other objects.

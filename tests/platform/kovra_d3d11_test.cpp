@@ -2,7 +2,9 @@
 // and land in the info queue, and memory that maps, updates, copies, clears and resolves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,288 @@ TEST_F(D3D11StandIn, ClearsAndResolvesWriteTheirFormats)
     context_->Unmap(depth_copy, 0);
 
     for (IUnknown* o : std::initializer_list<IUnknown*>{rtv, ms, single, staging, dsv, depth, depth_copy}) o->Release();
+}
+
+// Readbacks after every way a texture's bytes change: what a staging copy of the texture maps to,
+// texel after texel (32-bit texels), subresource after subresource.
+class D3D11Readback : public D3D11StandIn {
+protected:
+    void SetUp() override
+    {
+        D3D11StandIn::SetUp();
+        make();
+        own();
+    }
+    void make()
+    {
+        const UINT target = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+        D3D11_TEXTURE2D_DESC two_levels{4, 2, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, target, 0, 0};
+        ASSERT_EQ(device_->CreateTexture2D(&two_levels, nullptr, &rt), S_OK);
+        ASSERT_EQ(device_->CreateTexture2D(&two_levels, nullptr, &rt2), S_OK);
+        D3D11_RENDER_TARGET_VIEW_DESC level{};
+        level.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        level.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+        ASSERT_EQ(device_->CreateRenderTargetView(rt, &level, &rt_level0), S_OK);
+        level.Texture2D.MipSlice = 1;
+        ASSERT_EQ(device_->CreateRenderTargetView(rt, &level, &rt_level1), S_OK);
+        other = texture(4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, target);
+        ms = texture(4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, target, D3D11_USAGE_DEFAULT, 0, 4);
+        ms2 = texture(4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, target, D3D11_USAGE_DEFAULT, 0, 4);
+        ms_float = texture(4, 2, DXGI_FORMAT_R32_FLOAT, target, D3D11_USAGE_DEFAULT, 0, 4);
+        single_float = texture(4, 2, DXGI_FORMAT_R32_FLOAT, target);
+        depth = texture(4, 2, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_BIND_DEPTH_STENCIL);
+        D3D11_TEXTURE2D_DESC data_desc{4, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, target, 0, 0};
+        const D3D11_SUBRESOURCE_DATA data{kCounting, 16, 0};
+        ASSERT_EQ(device_->CreateTexture2D(&data_desc, &data, &uploaded), S_OK);
+        D3D11_TEXTURE3D_DESC volume_desc{2, 1, 4, 1, DXGI_FORMAT_R32_FLOAT, D3D11_USAGE_DEFAULT,
+                                         D3D11_BIND_UNORDERED_ACCESS, 0, 0};
+        ASSERT_EQ(device_->CreateTexture3D(&volume_desc, nullptr, &volume), S_OK);
+        D3D11_TEXTURE2D_DESC rw = data_desc;
+        rw.Usage = D3D11_USAGE_STAGING;
+        rw.BindFlags = 0;
+        rw.CPUAccessFlags = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
+        ASSERT_EQ(device_->CreateTexture2D(&rw, nullptr, &staging_rw), S_OK);
+        for (ID3D11Resource* r : std::initializer_list<ID3D11Resource*>{other, ms, ms2, ms_float, uploaded}) {
+            ID3D11RenderTargetView* v = nullptr;
+            ASSERT_EQ(device_->CreateRenderTargetView(r, nullptr, &v), S_OK);
+            views.push_back(v);
+        }
+        ASSERT_EQ(device_->CreateDepthStencilView(depth, nullptr, &dsv), S_OK);
+        D3D11_UNORDERED_ACCESS_VIEW_DESC middle{};
+        middle.Format = DXGI_FORMAT_R32_FLOAT;
+        middle.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE3D;
+        middle.Texture3D = {0, 1, 2};  // depth slices 1 and 2 of 4
+        ASSERT_EQ(device_->CreateUnorderedAccessView(volume, &middle, &volume_middle), S_OK);
+        middle.Texture3D = {0, 0, 4};
+        ASSERT_EQ(device_->CreateUnorderedAccessView(volume, &middle, &volume_whole), S_OK);
+    }
+    // Everything SetUp made, released by TearDown.
+    void own()
+    {
+        owned = {rt, rt2, other, ms, ms2, ms_float, single_float, depth, uploaded, volume, staging_rw,
+                 rt_level0, rt_level1, dsv, volume_middle, volume_whole};
+        owned.insert(owned.end(), views.begin(), views.end());
+        owned.erase(std::remove(owned.begin(), owned.end(), nullptr), owned.end());
+    }
+    void TearDown() override
+    {
+        // Views first, then their resources.
+        for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->Release();
+        owned.clear();
+        views.clear();
+        D3D11StandIn::TearDown();
+    }
+    ID3D11RenderTargetView* view_of(ID3D11Resource* r)
+    {
+        static const size_t none = ~size_t(0);
+        size_t at = none;
+        const ID3D11Resource* order[] = {other, ms, ms2, ms_float, uploaded};
+        for (size_t i = 0; i < 5; ++i)
+            if (order[i] == r) at = i;
+        return at == none ? nullptr : views[at];
+    }
+    // The texels of every subresource, through a staging copy of the resource.
+    std::vector<uint32_t> read(ID3D11Resource* r)
+    {
+        D3D11_RESOURCE_DIMENSION dim{};
+        r->GetType(&dim);
+        ID3D11Resource* staging = nullptr;
+        UINT subresources = 1, depth_slices = 1;
+        if (dim == D3D11_RESOURCE_DIMENSION_TEXTURE3D) {
+            D3D11_TEXTURE3D_DESC d{};
+            static_cast<ID3D11Texture3D*>(r)->GetDesc(&d);
+            d.Usage = D3D11_USAGE_STAGING;
+            d.BindFlags = 0;
+            d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+            ID3D11Texture3D* t = nullptr;
+            EXPECT_EQ(device_->CreateTexture3D(&d, nullptr, &t), S_OK);
+            staging = t;
+            depth_slices = d.Depth;
+        } else {
+            D3D11_TEXTURE2D_DESC d{};
+            static_cast<ID3D11Texture2D*>(r)->GetDesc(&d);
+            d.Usage = D3D11_USAGE_STAGING;
+            d.BindFlags = 0;
+            d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+            ID3D11Texture2D* t = nullptr;
+            EXPECT_EQ(device_->CreateTexture2D(&d, nullptr, &t), S_OK);
+            staging = t;
+            subresources = d.MipLevels;
+        }
+        std::vector<uint32_t> texels;
+        if (!staging) return texels;
+        context_->CopyResource(staging, r);
+        for (UINT sub = 0; sub < subresources; ++sub) {
+            D3D11_MAPPED_SUBRESOURCE m{};
+            EXPECT_EQ(context_->Map(staging, sub, D3D11_MAP_READ, 0, &m), S_OK);
+            if (!m.pData) break;
+            const auto* p = static_cast<const uint32_t*>(m.pData);
+            texels.insert(texels.end(), p, p + m.DepthPitch * depth_slices / 4);
+            context_->Unmap(staging, sub);
+        }
+        staging->Release();
+        return texels;
+    }
+
+    static constexpr uint32_t kCounting[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ID3D11Texture2D *rt = nullptr, *rt2 = nullptr, *other = nullptr, *ms = nullptr, *ms2 = nullptr;
+    ID3D11Texture2D *ms_float = nullptr, *single_float = nullptr, *depth = nullptr, *uploaded = nullptr;
+    ID3D11Texture2D* staging_rw = nullptr;
+    ID3D11Texture3D* volume = nullptr;
+    ID3D11RenderTargetView *rt_level0 = nullptr, *rt_level1 = nullptr;
+    ID3D11DepthStencilView* dsv = nullptr;
+    ID3D11UnorderedAccessView *volume_middle = nullptr, *volume_whole = nullptr;
+    std::vector<ID3D11RenderTargetView*> views;
+    std::vector<IUnknown*> owned;
+};
+
+TEST_F(D3D11Readback, EveryChangeReadsBackTheSameBytes)
+{
+    const float c1[4] = {1.0f, 0.0f, 0.5f, 1.0f};  // 0xFF8000FF as R8G8B8A8
+    const float c2[4] = {0.0f, 1.0f, 0.0f, 0.0f};  // 0x0000FF00
+    const uint32_t C1 = 0xFF8000FFu, C2 = 0x0000FF00u;
+    const float tenth[4] = {0.1f, 0, 0, 0};
+    const float one[4] = {1.0f, 0, 0, 0};
+    uint32_t tenth_bits, one_bits;
+    std::memcpy(&tenth_bits, &tenth[0], 4);
+    std::memcpy(&one_bits, &one[0], 4);
+    auto* c = context_;
+    struct Case {
+        const char* name;
+        std::function<ID3D11Resource*()> steps;  // the resource to read back
+        std::vector<uint32_t> texels;
+    };
+    const std::vector<Case> cases = {
+        {"clear of level 0", [&] { c->ClearRenderTargetView(rt_level0, c1); return rt; },
+         {C1, C1, C1, C1, C1, C1, C1, C1, 0, 0}},
+        {"a second clear replaces the first",
+         [&] { c->ClearRenderTargetView(rt_level0, c1); c->ClearRenderTargetView(rt_level0, c2); return rt; },
+         {C2, C2, C2, C2, C2, C2, C2, C2, 0, 0}},
+        {"clear of level 1 alone", [&] { c->ClearRenderTargetView(rt_level1, c2); return rt; },
+         {0, 0, 0, 0, 0, 0, 0, 0, C2, C2}},
+        {"resolve",
+         [&] {
+             c->ClearRenderTargetView(view_of(ms), c1);
+             c->ResolveSubresource(other, 0, ms, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+             return other;
+         },
+         {C1, C1, C1, C1, C1, C1, C1, C1}},
+        {"resolve whose source is cleared later",
+         [&] {
+             c->ClearRenderTargetView(view_of(ms), c1);
+             c->ResolveSubresource(other, 0, ms, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+             c->ClearRenderTargetView(view_of(ms), c2);
+             return other;
+         },
+         {C1, C1, C1, C1, C1, C1, C1, C1}},
+        {"resolve of a float target (the average of four samples)",
+         [&] {
+             c->ClearRenderTargetView(view_of(ms_float), tenth);
+             c->ResolveSubresource(single_float, 0, ms_float, 0, DXGI_FORMAT_R32_FLOAT);
+             c->ClearRenderTargetView(view_of(ms_float), one);
+             return single_float;
+         },
+         std::vector<uint32_t>(8, tenth_bits)},
+        {"resolve of a copy whose source is cleared later",
+         [&] {
+             c->ClearRenderTargetView(view_of(ms), c1);
+             c->CopyResource(ms2, ms);
+             c->ClearRenderTargetView(view_of(ms), c2);
+             c->ResolveSubresource(other, 0, ms2, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+             return other;
+         },
+         {C1, C1, C1, C1, C1, C1, C1, C1}},
+        {"copy of both levels, the source cleared later",
+         [&] {
+             c->ClearRenderTargetView(rt_level0, c1);
+             c->ClearRenderTargetView(rt_level1, c2);
+             c->CopyResource(rt2, rt);
+             c->ClearRenderTargetView(rt_level0, c2);
+             return rt2;
+         },
+         {C1, C1, C1, C1, C1, C1, C1, C1, C2, C2}},
+        {"copy of a level onto a level",
+         [&] {
+             c->ClearRenderTargetView(rt_level0, c1);
+             c->CopySubresourceRegion(other, 0, 0, 0, 0, rt, 0, nullptr);
+             c->ClearRenderTargetView(rt_level0, c2);
+             return other;
+         },
+         {C1, C1, C1, C1, C1, C1, C1, C1}},
+        {"copy of a box into a cleared target",
+         [&] {
+             c->ClearRenderTargetView(view_of(other), c2);
+             c->ClearRenderTargetView(rt_level0, c1);
+             const D3D11_BOX box{0, 0, 0, 2, 1, 1};
+             c->CopySubresourceRegion(other, 0, 1, 1, 0, rt, 0, &box);
+             return other;
+         },
+         {C2, C2, C2, C2, C2, C1, C1, C2}},
+        {"copy of uploaded texels, the source cleared later",
+         [&] {
+             c->CopyResource(other, uploaded);
+             c->ClearRenderTargetView(view_of(uploaded), c1);
+             return other;
+         },
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"clear, then a write into one texel",
+         [&] {
+             c->ClearRenderTargetView(rt_level0, c1);
+             const D3D11_BOX box{1, 0, 0, 2, 1, 1};
+             const uint32_t texel = 0x11223344u;
+             c->UpdateSubresource(rt, 0, &box, &texel, 4, 0);
+             return rt;
+         },
+         {C1, 0x11223344u, C1, C1, C1, C1, C1, C1, 0, 0}},
+        {"a write, then a clear over it",
+         [&] {
+             c->UpdateSubresource(rt, 0, nullptr, kCounting, 16, 0);
+             c->ClearRenderTargetView(rt_level0, c2);
+             return rt;
+         },
+         {C2, C2, C2, C2, C2, C2, C2, C2, 0, 0}},
+        {"clear, copied out, written through a map and copied back",
+         [&] {
+             c->ClearRenderTargetView(view_of(other), c1);
+             c->CopyResource(staging_rw, other);
+             D3D11_MAPPED_SUBRESOURCE m{};
+             if (c->Map(staging_rw, 0, D3D11_MAP_READ_WRITE, 0, &m) == S_OK) {
+                 static_cast<uint32_t*>(m.pData)[7] = 0x55u;
+                 c->Unmap(staging_rw, 0);
+             }
+             c->CopyResource(other, staging_rw);
+             return other;
+         },
+         {C1, C1, C1, C1, C1, C1, C1, 0x55u}},
+        {"depth and stencil, then depth alone",
+         [&] {
+             c->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0x5A);
+             c->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH, 0.0f, 0);
+             return depth;
+         },
+         std::vector<uint32_t>(8, 0x5A000000u)},
+        {"stencil alone", [&] { c->ClearDepthStencilView(dsv, D3D11_CLEAR_STENCIL, 1.0f, 0x33); return depth; },
+         std::vector<uint32_t>(8, 0x33000000u)},
+        {"clear of the middle depth slices",
+         [&] { c->ClearUnorderedAccessViewFloat(volume_middle, one); return volume; },
+         {0, 0, one_bits, one_bits, one_bits, one_bits, 0, 0}},
+        {"whole clear, then the middle slices",
+         [&] {
+             c->ClearUnorderedAccessViewFloat(volume_whole, tenth);
+             c->ClearUnorderedAccessViewFloat(volume_middle, one);
+             return volume;
+         },
+         {tenth_bits, tenth_bits, one_bits, one_bits, one_bits, one_bits, tenth_bits, tenth_bits}},
+    };
+    for (const Case& k : cases) {
+        TearDown();
+        SetUp();
+        c = context_;
+        const uint64_t before = messages();
+        ID3D11Resource* r = k.steps();
+        EXPECT_EQ(read(r), k.texels) << k.name;
+        EXPECT_EQ(messages(), before) << k.name << ": " << last_message();
+    }
 }
 
 TEST_F(D3D11StandIn, QueryResultsArriveWithTheNextFlush)
