@@ -76,6 +76,14 @@ int main(int argc, char** argv)
             report_outputs(frame, record);
             ++frames_run;
             if (frame_result == -1) break;  // the game has ended
+            if (session.data_error()) {
+                // The module stopped on a data file: the run ends here.
+                std::printf("kovra-host: frame %llu: fatal data error: %s: %s\n",
+                            static_cast<unsigned long long>(frame), session.data_error_path().c_str(),
+                            session.data_error_reason().c_str());
+                std::fflush(stdout);
+                break;
+            }
         }
     }
     const int32_t stop_result = session.stop();
@@ -83,10 +91,13 @@ int main(int argc, char** argv)
     const uint64_t leaks = session.end_sdk();
     std::fflush(stdout);
 
-    const bool failed = start_result != 0 || stop_result != 0;
-    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d, leaks %llu\n",
+    const bool failed = start_result != 0 || stop_result != 0 || session.data_error();
+    const std::string data_error =
+        session.data_error() ? ", data error " + session.data_error_path() + " (" + session.data_error_reason() + ")"
+                             : std::string();
+    std::fprintf(stderr, "kovra-host: %s: frames %llu, start %d, last frame %d%s, stop %d, leaks %llu%s\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), start_result,
                  frame_result, frame_result == -1 ? " (game ended)" : "", stop_result,
-                 static_cast<unsigned long long>(leaks));
+                 static_cast<unsigned long long>(leaks), data_error.c_str());
     return failed ? 1 : 0;
 }
