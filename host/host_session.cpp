@@ -233,6 +233,8 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
     host_.callback_slot = &callback_;
     host_.options = options;
     callback_ = nullptr;
+    data_error_path_.clear();
+    data_error_reason_.clear();
     return start_fn_(0, &host_);
 }
 
@@ -244,6 +246,12 @@ int32_t HostSession::frame(uint64_t code)
     KP_D3D11_WORK before{};
     if (context) kp_d3d11_work(context->d3d_context, &before);
     const int32_t result = callback_(code, frame_.get());
+    if ((frame_->flags & FRAME_FLAG_DATA_ERROR) && data_error_path_.empty()) {
+        data_error_path_.assign(frame_->data_error_path, strnlen(frame_->data_error_path, kDataErrorPathSize));
+        data_error_reason_.assign(frame_->data_error_reason,
+                                  strnlen(frame_->data_error_reason, kDataErrorReasonSize));
+        if (data_error_path_.empty()) data_error_path_ = "?";
+    }
     // The device's frame end draws the queued debug text, runs the resolves still queued and
     // forgets the frame's targets, so that the next frame's begin-frame binds the display
     // targets afresh.

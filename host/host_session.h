@@ -50,6 +50,11 @@ public:
     int32_t start(const std::string& root, uint64_t options);
     // One frame call with the given code; the callback's result (-1 when none was handed back).
     int32_t frame(uint64_t code = kFrameCallbackCode);
+    // The fatal data error the module reported in a frame (FRAME_FLAG_DATA_ERROR): the file as
+    // the game asked for it and the reason; empty until one is reported. Kept until the next start.
+    bool data_error() const { return !data_error_path_.empty(); }
+    const std::string& data_error_path() const { return data_error_path_; }
+    const std::string& data_error_reason() const { return data_error_reason_; }
     // module_stop; its result.
     int32_t stop();
     void unload();
@@ -85,6 +90,8 @@ private:
     ModuleFrameCallback callback_ = nullptr;
     HostRecord host_{};
     std::string root_;
+    std::string data_error_path_;
+    std::string data_error_reason_;
     std::unique_ptr<FrameRecord> frame_;
     KP_D3D11_WORK frame_work_{};
     // The host's SDK pair and graphics, whose records are handed to the module.

@@ -100,6 +100,14 @@ int main(int argc, char** argv)
             report_outputs(frame, record);
             ++frames_run;
             if (frame_result == -1) break;  // the game has ended
+            if (session.data_error()) {
+                // The module stopped on a data file: the run ends here.
+                std::printf("kovra-host: frame %llu: fatal data error: %s: %s\n",
+                            static_cast<unsigned long long>(frame), session.data_error_path().c_str(),
+                            session.data_error_reason().c_str());
+                std::fflush(stdout);
+                break;
+            }
         }
     }
     // Asked while the module still runs.
@@ -109,7 +117,10 @@ int main(int argc, char** argv)
     const uint64_t leaks = session.end_sdk();
     std::fflush(stdout);
 
-    const bool failed = start_result != 0 || stop_result != 0;
+    const bool failed = start_result != 0 || stop_result != 0 || session.data_error();
+    const std::string data_error =
+        session.data_error() ? "; fatal data error: " + session.data_error_path() + " (" + session.data_error_reason() + ")"
+                             : std::string();
     // Counts as counts, the module's return codes as what returned them; per frame, what the
     // graphics stand-in did, so that a regression of the module's drawing or of the stand-in's
     // work shows here.
@@ -122,12 +133,12 @@ int main(int argc, char** argv)
     const double frames = frames_run ? double(frames_run) : 1.0;
     std::fprintf(stderr,
                  "kovra-host: %s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
-                 "%llu SDK blocks leaked; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
+                 "%llu SDK blocks leaked%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
                  "materialisations %.1f, bytes moved %.0f; the host's collision state %s\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run),
                  frames_run == 1 ? "frame" : "frames",
                  g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
-                 static_cast<unsigned long long>(leaks), double(work.draws) / frames, double(work.clears) / frames,
+                 static_cast<unsigned long long>(leaks), data_error.c_str(), double(work.draws) / frames, double(work.clears) / frames,
                  double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
                  double(work.bytes_moved) / frames,
                  collision_held ? "held by the module" : "not held by the module");

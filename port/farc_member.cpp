@@ -23,11 +23,20 @@ FarcPieceTarget piece_target(File& member)
                            &member.callback_user[kFileCallbackPiece]};
 }
 
-void not_found(File& member)
+// A member that cannot be served: its message names the member and its archive, and the
+// request goes through the failure rule with the reason.
+void member_fail(File& member, const char* reason)
 {
-    prj::print("File::exec_load(): file not found in farc. (%s)\n", member.name ? member.name : "");
-    member.fail();
+    prj::print("File::exec_load(): %s. (%s) [%s]\n", reason, member.name ? member.name : "",
+               member.archive_name ? member.archive_name : "");
+    member.fail(reason);
 }
+
+void not_found(File& member) { member_fail(member, "file not found in farc"); }
+
+// A deflate stream makes at most about 1032 bytes of each stored byte: an original size beyond
+// that is not the size of this member.
+constexpr uint64_t kFarcMaxInflateRatio = 1032;
 
 // Starts the read of chunk `current` at the stream's position; false when it cannot start.
 bool start_read(const File& archive, FarcStream& stream)
@@ -42,8 +51,10 @@ void open_archive(File& member, FarcMemberContext& context)
     File& archive = *context.archive;
     member.priority = 2;
     if (archive.is_idle()) {
+        // An optional member's archive is optional too.
+        archive.set_optional(member.optional != 0);
         if (!archive.load(nullptr, member.archive_name, 1, member.whole_archive != 0, member.prefetch != 0)) {
-            member.fail();
+            member.fail("its archive cannot be opened");
             return;
         }
         *context.whole_archive = member.whole_archive;
@@ -70,17 +81,28 @@ void find_member(File& member, FarcMemberContext& context)
     const uint64_t original = index.get_original_size(entry);
     const uint64_t size = original ? original : stored;
     if (entry < 0 || size == 0) return not_found(member);
+    // The stored bytes must lie inside the archive, and a compressed size must be one its
+    // stored bytes can make, before a buffer of that size is asked for.
+    const FarcEntry* found = index.get_entry(entry);
+    uint64_t archive_size = index.image_size;
+    if (!*context.whole_archive && !flpt_get_fsize(context.archive->fd, &archive_size)) archive_size = 0;
+    if (uint64_t(found->offset) + found->size > archive_size)
+        return member_fail(member, "the member lies outside its archive");
+    if (original != 0 && original > uint64_t(stored) * kFarcMaxInflateRatio + 64)
+        return member_fail(member, "the member's sizes do not fit together");
     member.size = size;
     member.full_size = size;
     const bool compressed = original != 0;
     if (!*context.whole_archive && compressed && member.user_size != 0) member.size = member.user_size;
     // A prefetch keeps a compressed member as stored: the buffer holds the stored bytes.
     if (member.prefetch && compressed && member.size < stored) member.size = stored;
-    if (!member.exec_malloc()) return;
+    // A member's size is checked: when no buffer of it can be had, the request fails.
+    if (!member.exec_malloc()) return member_fail(member, "no memory for the member");
     if (*context.whole_archive) {
         // Copy or inflate from the image; a member that does not fit its buffer, lies outside
         // the image or does not inflate to its size is a failed read, not data.
-        if (!index.read_entry(member.data, member.size, entry)) return member.fail();
+        if (!index.read_entry(member.data, member.size, entry))
+            return member_fail(member, "the archive image cannot deliver the member");
         member.state = 4;
         return;
     }
@@ -100,7 +122,7 @@ void first_chunk(File& member, FarcMemberContext& context)
         return not_found(member);
     farc_stream_first_chunk(stream, found->offset, found->size);
     stream.destination = static_cast<uint8_t*>(member.data);
-    if (!start_read(archive, stream)) return member.fail();
+    if (!start_read(archive, stream)) return member_fail(member, "the read could not be started");
     // The resident cache is told what is coming; it captures the stored bytes if it wants them.
     resident_cache_begin(member.name, found->size, found->original_size);
     member.state = found->original_size != 0 && !member.prefetch ? 12 : 11;
@@ -112,7 +134,7 @@ void copy_stored(File& member, FarcMemberContext& context)
     FarcStream& stream = *context.stream;
     const int32_t polled = flpt_poll(context.archive->fd);
     if (polled == kPollBusy) return;
-    if (polled != kPollComplete) return member.fail();
+    if (polled != kPollComplete) return member_fail(member, "the read failed");
     const FarcChunk& chunk = stream.chunks[stream.current];
     std::memcpy(stream.destination, chunk.chunk_data, size_t(chunk.chunk_length));
     stream.destination += chunk.chunk_length;
@@ -123,7 +145,7 @@ void copy_stored(File& member, FarcMemberContext& context)
         return;
     }
     farc_stream_next_chunk(stream);
-    if (!start_read(*context.archive, stream)) member.fail();
+    if (!start_read(*context.archive, stream)) member_fail(member, "the read could not be started");
 }
 
 // Polls the read-ahead: 2 waits in state 14, 4 accounts it and goes on in state 13.
@@ -134,7 +156,7 @@ void poll_read_ahead(File& member, FarcMemberContext& context)
         member.state = 14;
         return;
     }
-    if (polled != kPollComplete) return member.fail();
+    if (polled != kPollComplete) return member_fail(member, "the read failed");
     farc_stream_account(*context.stream);
     member.state = 13;
 }
@@ -145,20 +167,22 @@ void inflate_step(File& member, FarcMemberContext& context)
     FarcStream& stream = *context.stream;
     if (stream.gzip.state == prj::GzipStream::kClosed) {
         // The member ended: it must have inflated to exactly its original size.
-        if (stream.gzip.stream.total_out != member.full_size) return member.fail();
+        if (stream.gzip.stream.total_out != member.full_size)
+            return member_fail(member, "the member does not inflate to its size");
         member.state = 4;
         return;
     }
     bool started = false;
     if (stream.remaining > 0) {
         farc_stream_next_chunk(stream);
-        if (!start_read(*context.archive, stream)) return member.fail();
+        if (!start_read(*context.archive, stream)) return member_fail(member, "the read could not be started");
         started = true;
     }
     const FarcPieceTarget target = piece_target(member);
     const FarcChunk& completed = stream.chunks[stream.current ^ 1];
     if (!completed.inflated) {
-        if (!farc_stream_inflate_chunk(stream, target, member.full_size)) return member.fail();
+        if (!farc_stream_inflate_chunk(stream, target, member.full_size))
+            return member_fail(member, "the member's compressed data is corrupt");
         resident_cache_store(member.name, completed.chunk_data, completed.chunk_length, -1);
     } else if (!started) {
         // All stored bytes are inflated and the member has not ended: output still held
@@ -166,7 +190,7 @@ void inflate_step(File& member, FarcMemberContext& context)
         uint64_t made = 0;
         if (farc_stream_feed(stream, target, nullptr, 0, member.full_size, &made) < 0 ||
             (made == 0 && stream.gzip.state != prj::GzipStream::kClosed))
-            return member.fail();
+            return member_fail(member, "the member's compressed data is corrupt");
     }
     if (started) poll_read_ahead(member, context);
 }
@@ -185,7 +209,8 @@ void farc_member_exec(File& member, FarcMemberContext& context)
         const File& archive = *context.archive;
         if (!index.is_loaded()) {
             if (archive.is_busy()) return;
-            if (archive.state == kFileStateDone) index.parse(archive.data, archive.size);
+            if (archive.state == kFileStateDone && !index.parse(archive.data, archive.size))
+                return member_fail(member, "its archive's index is damaged");
         }
         member.state = 9;
         find_member(member, context);
@@ -203,10 +228,11 @@ void farc_member_exec(File& member, FarcMemberContext& context)
     case 12: {
         const int32_t polled = flpt_poll(context.archive->fd);
         if (polled == kPollBusy) return;
-        if (polled != kPollComplete) return member.fail();
+        if (polled != kPollComplete) return member_fail(member, "the read failed");
         farc_stream_account(stream);
         stream.gzip.reset();
-        if (stream.gzip.open(stream.inflate_buffer, uint32_t(kFarcInflateSize)) != 0) return member.fail();
+        if (stream.gzip.open(stream.inflate_buffer, uint32_t(kFarcInflateSize)) != 0)
+            return member_fail(member, "the member's compressed data cannot be opened");
         member.state = 13;
         inflate_step(member, context);
         return;

@@ -11,6 +11,7 @@
 #include "fw/prj/prj_assert.h"
 #include "port/flpt.h"
 #include "port/frame_timer.h"
+#include "port/module_entry.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
 #include "port/static_objects.h"
@@ -140,6 +141,14 @@ void control_pass()
     }
 }
 
+// Why a plain file that exists under no root cannot be read.
+const char* missing_file_reason()
+{
+    if (module_archive_handle() != 0) return "missing from the data archive and the media path";
+    if (module_archive_refusal()) return "missing: the data archive was refused";
+    return "missing from the data path and the media path";
+}
+
 uint64_t round_to_sector(uint64_t size)
 {
     if (size == 0) size = 1;
@@ -160,7 +169,7 @@ void static_objects_release_file() { g_idle_request->close(true); }
 File::File()
     : kind(kFileKindNone), priority(3), state(kFileStateClosed), archive_name(nullptr), name(nullptr),
       path(nullptr), alloc_kind(0), callback{}, callback_user{}, source(0), fd(0), size(0), data(nullptr),
-      user_size(0), full_size(0), prefetch(0), whole_archive(0)
+      user_size(0), full_size(0), prefetch(0), whole_archive(0), optional(0)
 {
 }
 
@@ -198,7 +207,7 @@ bool File::load(const char* archive, const char* file_name, uint32_t kind_of_all
     if (!file_name) {
         prj::print("Error: illegal file name.");
     } else if (state != kFileStateIdle && state != kFileStateDone && state != kFileStateClosed &&
-               !(state == kFileStateFailed && prefetch)) {
+               !(state == kFileStateFailed && (prefetch || optional))) {
         // still in flight
     } else if (!archive && !resolve_root(file_name, true, &resolved)) {
         // no root at all
@@ -220,7 +229,7 @@ bool File::load(const char* archive, const char* file_name, uint32_t kind_of_all
     }
     if (!accepted) {
         prj::print("File::load(): not found(%s).\n", file_name ? file_name : "");
-        fail();
+        fail("the request was refused", file_name ? file_name : "");
         state = kFileStateIdle;
         return false;
     }
@@ -267,7 +276,7 @@ void File::set_callback(int index, FileCallback function, void* user)
 bool File::is_busy() const
 {
     if (state == kFileStateIdle || state == kFileStateDone || state == kFileStateClosed) return false;
-    return !(state == kFileStateFailed && prefetch);
+    return !(state == kFileStateFailed && (prefetch || optional));
 }
 
 bool File::is_waiting() const { return (g_layer && g_layer->stopped) || state == kFileStateFailed; }
@@ -304,13 +313,30 @@ void File::discard()
     state = kFileStateClosed;
 }
 
-void File::fail()
+std::string File::asked_path() const
+{
+    std::string asked = archive_name ? std::string(archive_name) + ":" : std::string();
+    return asked + (name ? name : "");
+}
+
+void File::abandon()
+{
+    if (fd) flpt_close(fd);
+    fd = 0;
+    free_data();
+    state = kFileStateFailed;
+}
+
+void File::fail(const char* reason, const char* what)
 {
     if (g_layer && g_layer->stopped) return;
     state = kFileStateFailed;
-    if (prefetch) return;
-    if (g_layer) g_layer->stopped = 1;
-    platform_file_hook();
+    if (prefetch || optional) return;
+    const std::string asked = what ? std::string(what) : asked_path();
+    if (fd) flpt_close(fd);
+    fd = 0;
+    free_data();
+    file_fatal_data_error(asked.c_str(), reason);
 }
 
 bool File::exec_load()
@@ -376,9 +402,17 @@ bool File::exec_open()
         return true;
     }
     const char* failure = nullptr;
+    const char* reason = nullptr;
+    if (path && flpt_stat_path(path, nullptr) != 1) {
+        // The file exists under no root: name it as it was asked for, and where it was looked for.
+        prj::print("File::exec_open(): can't open file(%s): %s.\n", name ? name : "", missing_file_reason());
+        fail(missing_file_reason());
+        return false;
+    }
     fd = flpt_open(where, true);
     if (fd == 0) {
         failure = "File::exec_open(): can't open file(%s).\n";
+        reason = "the file cannot be opened";
     } else if (is_archive_request(this) && !g_layer->whole_archive) {
         // Only the archive's header is read by this request; the members are streamed.
         uint64_t file_size = 0;
@@ -386,26 +420,36 @@ bool File::exec_open()
         const uint32_t known = farc_header_length_lookup(name);
         if (!flpt_get_fsize(fd, &file_size)) {
             failure = "File::exec_open(): can't get file size(%s).\n";
+            reason = "its size cannot be read";
         } else if (known != 0) {
             header_size = uint64_t{known} + 8;
-            if (header_size > file_size) failure = "File::exec_open(): no farc file(%s).\n";
+            if (header_size > file_size) {
+                failure = "File::exec_open(): no farc file(%s).\n";
+                reason = "not a FArC archive that fits the file";
+            }
         } else {
             uint8_t probe[kFileSector] = {};
             if (!flpt_read(fd, sizeof(probe), probe)) {
                 failure = "File::exec_open(): can't read file(%s).\n";
+                reason = "its header cannot be read";
             } else if (!farc_header_probe(probe, std::min<uint64_t>(file_size, sizeof(probe)), file_size,
                                           &header_size)) {
                 failure = "File::exec_open(): no farc file(%s).\n";
+                reason = "not a FArC archive that fits the file";
             }
         }
         if (!failure) {
             size = header_size;
-            if (!flpt_seek(fd, 0, 0)) failure = "File::exec_open(): can't seek file(%s).\n";
+            if (!flpt_seek(fd, 0, 0)) {
+                failure = "File::exec_open(): can't seek file(%s).\n";
+                reason = "it cannot be sought";
+            }
         }
     } else {
         uint64_t file_size = 0;
         if (!flpt_get_fsize(fd, &file_size)) {
             failure = "File::exec_open(): can't get file size(%s).\n";
+            reason = "its size cannot be read";
         } else {
             size = file_size;
             full_size = file_size;
@@ -416,7 +460,7 @@ bool File::exec_open()
     prj::print(failure, where);
     if (fd) flpt_close(fd);
     fd = 0;
-    fail();
+    fail(reason);
     return false;
 }
 
@@ -436,8 +480,9 @@ bool File::exec_malloc()
     data = buffer;
     if (state == kFileStateAlloc && source != 3) {
         if (!flpt_read_async(fd, 0, rounded, data)) {
+            prj::print("File::exec_malloc(): can't start the read of %s.\n", path ? path : "");
             free_data();
-            fail();
+            fail("the read could not be started");
             return false;
         }
     }
@@ -461,7 +506,10 @@ bool File::exec_wait()
         if (resident_cache_begin(name, size, 0)) resident_cache_store(name, data, size, -1);
         return true;
     }
-    if (polled == -1) fail();
+    if (polled == -1) {
+        prj::print("File::exec_wait(): read failed(%s).\n", path ? path : "");
+        fail("the read failed");
+    }
     return false;
 }
 
@@ -516,6 +564,28 @@ void ctrl_file()
     if (frame == layer->last_frame && frame != 0) prj_trap("ctrl_file(): calling twice or more.\n");
     layer->last_frame = frame;
     control_pass();
+}
+
+void file_fatal_data_error(const char* asked, const char* reason)
+{
+    if (FileLayer* layer = g_layer; layer && !layer->stopped) {
+        // Nothing advances any more: every request in flight ends failed now and gives back
+        // what it holds, so that no read is left running into a buffer and the stop finds
+        // nothing in flight. The open archive goes with them.
+        layer->stopped = 1;
+        for (File* file : layer->list) {
+            const int32_t s = file->state;
+            const bool in_flight = (s >= kFileStateOpen && s <= kFileStateFinishing) ||
+                                   (s >= kFileStateMember && s < kFileStateFailed);
+            if (in_flight && file != &layer->archive) file->abandon();
+        }
+        if (layer->archive.state != kFileStateIdle && layer->archive.state != kFileStateClosed) {
+            layer->archive.close(false);
+            layer->index.clear();
+        }
+        layer->queue_archive = 0;
+    }
+    platform_file_hook(asked, reason);
 }
 
 bool file_exists(const char* file_path)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "port/farc.h"
@@ -50,6 +51,9 @@ struct File {
     uint64_t full_size;
     uint8_t prefetch;
     uint8_t whole_archive;
+    // The owner reads a file that may be missing (a loader with its own answer for it): a failure
+    // ends this request in state 15 and the layer goes on, as for a prefetch. Kept across loads.
+    uint8_t optional;
 
     File();
     ~File();
@@ -63,6 +67,7 @@ struct File {
     void set_callback(int index, FileCallback function, void* user);
     void set_user_size(uint64_t size) { user_size = size; }
     void set_priority(int32_t value) { priority = value; }
+    void set_optional(bool value) { optional = value ? 1 : 0; }
     int32_t get_priority() const { return priority; }
     int32_t get_kind() const { return kind; }
     const char* get_name() const { return name; }
@@ -85,8 +90,16 @@ struct File {
     bool exec_open();
     bool exec_malloc();
     bool exec_wait();
-    // The failure rule: state 15, and unless a prefetch, the whole layer stops.
-    void fail();
+    // The failure rule: state 15, and unless a prefetch or an optional request, the whole layer
+    // stops: every other request in flight ends failed and gives back its buffer, and the
+    // platform is told which file (`what`, or the request's own archive and name) and why.
+    void fail(const char* reason, const char* what = nullptr);
+    // The file as the game asked for it: "archive:member", or the relative path.
+    std::string asked_path() const;
+
+    // Ends a request in flight as failed: its descriptor closed, its buffer returned (the
+    // layer's stop does it to every request in flight).
+    void abandon();
 
 private:
     void free_names();
@@ -121,6 +134,10 @@ void file_system_init();
 void file_system_term();
 // The once-per-frame control pass.
 void ctrl_file();
+// The fatal data error: a data file the game cannot go on without is missing, unreadable or
+// refused by its loader. The layer stops (every request in flight ends failed and gives back
+// its buffer), and the platform is told the file as the game asked for it and the reason.
+void file_fatal_data_error(const char* asked, const char* reason);
 // True when the path names a file under one of the roots; a leading "./" is ignored.
 bool file_exists(const char* path);
 // The root of that index: 0 the data path, 1 the media path, else null.

@@ -62,8 +62,17 @@ enum FrameFlag : uint32_t {
     FRAME_FLAG_START_TITLE = 1u << 4,     // out: with bit 2, the start came from the title
     FRAME_FLAG_RESULT_REPORT = 1u << 5,   // out: report_chara and report_stage hold a result
     FRAME_FLAG_CHARA_CHOSEN = 1u << 8,    // out: report_chara holds side 1's character
+    // out: a fatal data error. A data file the game needs is missing or cannot be read;
+    // data_error_path names it as the game asked for it and data_error_reason says why. Set in
+    // every frame from the one in which it happened; the module runs no more game work, and
+    // the host is expected to end the run (module_stop still stops cleanly).
+    FRAME_FLAG_DATA_ERROR = 1u << 9,
     FRAME_FLAG_MEMORY_OVERLAY = 1u << 31, // in
 };
+
+// Sizes of the data error texts of the frame record.
+constexpr size_t kDataErrorPathSize = 384;
+constexpr size_t kDataErrorReasonSize = 128;
 
 // Per-frame record handed to the frame callback (host format, at least 0x635 bytes).
 struct FrameRecord {
@@ -74,7 +83,9 @@ struct FrameRecord {
     uint32_t display_target;                  // 0x018 out
     uint32_t unused_01c;                      // 0x01C
     HostPad pad[2];                           // 0x020, 0x1A0 in
-    uint8_t unused_320[768];                  // 0x320
+    char data_error_path[kDataErrorPathSize];      // 0x320 out: with FRAME_FLAG_DATA_ERROR, NUL-terminated
+    char data_error_reason[kDataErrorReasonSize];  // 0x4A0 out: with FRAME_FLAG_DATA_ERROR, NUL-terminated
+    uint8_t unused_520[256];                  // 0x520
     uint8_t report_chara;                     // 0x620 out
     uint8_t unused_621;                       // 0x621
     uint8_t report_stage;                     // 0x622 out
@@ -90,7 +101,9 @@ static_assert(offsetof(FrameRecord, result) == 0x014);
 static_assert(offsetof(FrameRecord, display_target) == 0x018);
 static_assert(offsetof(FrameRecord, pad) == 0x020);
 static_assert(offsetof(FrameRecord, pad) + sizeof(HostPad) == 0x1A0);
-static_assert(offsetof(FrameRecord, unused_320) == 0x320);
+static_assert(offsetof(FrameRecord, data_error_path) == 0x320);
+static_assert(offsetof(FrameRecord, data_error_reason) == 0x4A0);
+static_assert(offsetof(FrameRecord, unused_520) == 0x520);
 static_assert(offsetof(FrameRecord, report_chara) == 0x620);
 static_assert(offsetof(FrameRecord, report_stage) == 0x622);
 static_assert(offsetof(FrameRecord, volume) == 0x623);

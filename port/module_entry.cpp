@@ -16,6 +16,8 @@
 #include "port/static_objects.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_archive.h"
+#include "sl/qel_sl_file.h"
+#include "port/platform_system.h"
 
 FrameRecord* current_frame_record = nullptr;
 
@@ -43,6 +45,9 @@ struct ModuleState {
     char media_path[kModulePathSize] = "/kovra_media";
     char archive_path[kModulePathSize] = {};
     qel::sl::handle_t archive = 0;
+    // Why the data archive was refused; null when it was taken or is not there.
+    const char* archive_refusal = nullptr;
+    bool data_error_printed = false;
 };
 ModuleState g_module;
 
@@ -53,6 +58,39 @@ qel::isl_allocator* shared_state_allocator(const void* system_block)
     if (!record || record->size != kSystemBlockSize || !record->shared_state) return nullptr;
     auto* state = static_cast<uint8_t*>(record->shared_state);
     return reinterpret_cast<qel::isl_allocator*>(state + kSharedStateAllocatorOffset);
+}
+
+// Why the SDK refused the data archive at path: null when there is no such file (the data path
+// then lies on disk), else what the archive's first bytes show.
+const char* data_archive_refusal(const char* path)
+{
+    if (!qel::sl::file_exists(path)) return nullptr;
+    const qel::sl::handle_t file = qel::sl::file_open(path);
+    if (!file) return "it cannot be opened";
+    uint8_t head[2048] = {};
+    const int64_t size = qel::sl::file_size(file);
+    const int64_t got = size > 0 ? qel::sl::file_read(file, head, uint32_t(size < 2048 ? size : 2048)) : 0;
+    qel::sl::file_close(file);
+    if (size <= 32 || got < 32) return "it is too short to be an archive";
+    if (std::memcmp(head, "PARC", 4) != 0) return "it is not a PARC archive";
+    const int64_t header = qel::sl::archive_header_size(head);
+    if (header <= 0 || header > size) return "its header runs past the end of the file";
+    return "its tables do not fit the archive";
+}
+
+// From the frame after a fatal data error: the module tells the host through the frame
+// record, and prints the file and the reason once.
+void report_data_error(FrameRecord* record)
+{
+    const char* path = platform_data_error_path();
+    const char* reason = platform_data_error_reason();
+    if (!g_module.data_error_printed) {
+        prj::print("Fatal data error: %s: %s. The game stops.\n", path, reason);
+        g_module.data_error_printed = true;
+    }
+    record->flags |= FRAME_FLAG_DATA_ERROR;
+    bounded_copy(record->data_error_path, sizeof(record->data_error_path), path);
+    bounded_copy(record->data_error_reason, sizeof(record->data_error_reason), reason);
 }
 
 }  // namespace
@@ -116,6 +154,12 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
     qel::isl_allocator* allocator = bound == S_OK ? shared_state_allocator(record->system_block) : nullptr;
     qel::sl::archive_load_from_file(&g_module.archive, g_module.archive_path, kArchiveAccessFlags, allocator,
                                     nullptr);
+    platform_data_error_clear();
+    g_module.data_error_printed = false;
+    g_module.archive_refusal = g_module.archive ? nullptr : data_archive_refusal(g_module.archive_path);
+    if (g_module.archive_refusal)
+        prj::print("module_start(): the data archive %s was refused: %s.\n", g_module.archive_path,
+                   g_module.archive_refusal);
 
     game_systems_create();
 
@@ -156,6 +200,8 @@ extern "C" __attribute__((visibility("default"))) int32_t module_stop()
 
     qel::sl::archive_release(g_module.archive);
     g_module.archive = 0;
+    g_module.archive_refusal = nullptr;
+    platform_data_error_clear();
 
     g_module.media = nullptr;
 
@@ -190,7 +236,10 @@ int32_t module_frame_callback(uint64_t code, FrameRecord* record)
     }
 
     int32_t result = 0;
-    if (record->flags & FRAME_FLAG_SUSPENDED) {
+    if (platform_data_error_path()) {
+        // A fatal data error: no more game work is scheduled; the host is told every frame.
+        report_data_error(record);
+    } else if (record->flags & FRAME_FLAG_SUSPENDED) {
         if (!g_module.suspended) {
             pause_sound_all(true);
             g_module.suspended = true;
@@ -210,6 +259,7 @@ int32_t module_frame_callback(uint64_t code, FrameRecord* record)
             result = -1;
         }
         if (gl) gl->device_context = nullptr;
+        if (platform_data_error_path()) report_data_error(record);
     }
 
     record->display_target = gl ? gl->display_target : 0;
@@ -239,5 +289,6 @@ const char* module_data_path() { return g_module.data_path; }
 const char* module_media_path() { return g_module.media_path; }
 const char* module_archive_path() { return g_module.archive_path; }
 uint32_t module_archive_handle() { return g_module.archive; }
+const char* module_archive_refusal() { return g_module.archive_refusal; }
 bool module_is_suspended() { return g_module.suspended; }
 KOVRAAppModule* module_application() { return g_module.app; }

@@ -44,5 +44,7 @@ const char* module_data_path();
 const char* module_media_path();
 const char* module_archive_path();
 uint32_t module_archive_handle();
+// Why the data archive was refused at start; null when it was taken or is not there.
+const char* module_archive_refusal();
 bool module_is_suspended();
 KOVRAAppModule* module_application();

@@ -96,7 +96,29 @@ bool platform_overlay_active() { return false; }
 void platform_open_dialog_b() {}
 void platform_report_unlock(int, int) {}
 void platform_report_entry(int) {}
-void platform_file_hook() {}
+
+namespace {
+
+struct DataError {
+    bool recorded = false;
+    char path[kDataErrorPathSize] = {};
+    char reason[kDataErrorReasonSize] = {};
+};
+DataError g_data_error;
+
+}  // namespace
+
+void platform_file_hook(const char* path, const char* reason)
+{
+    if (g_data_error.recorded) return;
+    g_data_error.recorded = true;
+    bounded_copy(g_data_error.path, sizeof(g_data_error.path), path ? path : "");
+    bounded_copy(g_data_error.reason, sizeof(g_data_error.reason), reason ? reason : "");
+}
+
+const char* platform_data_error_path() { return g_data_error.recorded ? g_data_error.path : nullptr; }
+const char* platform_data_error_reason() { return g_data_error.recorded ? g_data_error.reason : nullptr; }
+void platform_data_error_clear() { g_data_error = DataError{}; }
 
 void platform_init_hook() {}
 bool platform_after_gl_init() { return false; }

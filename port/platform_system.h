@@ -65,7 +65,15 @@ bool platform_overlay_active();
 void platform_open_dialog_b();
 void platform_report_unlock(int user, int unlock_bit);
 void platform_report_entry(int value);
-void platform_file_hook();
+// The fatal data error: the game file layer stopped on a data file that is missing or cannot be
+// read. Records the path the game asked for and the reason (the first event of a run is kept);
+// the frame callback reports it to the host from then on.
+void platform_file_hook(const char* path, const char* reason);
+// The recorded path and reason; null while no data error happened since the module started.
+const char* platform_data_error_path();
+const char* platform_data_error_reason();
+// Forgets a recorded data error (module start and stop).
+void platform_data_error_clear();
 
 // Application hooks.
 void platform_init_hook();

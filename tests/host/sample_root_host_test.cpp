@@ -3,12 +3,23 @@
 // or damaged gets the module's documented answer, never a crash or a wait without end.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
 #include <filesystem>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/host_media.h"
@@ -44,6 +55,9 @@ struct TempRoot {
 
 struct RunResult {
     int32_t start = -2;
+    int frames = 0;          // frames run
+    std::string data_error;  // the fatal data error reported: "path: reason"; empty for none
+    int data_error_frame = -1;
     int title_frame = -1;   // the frame whose start press was accepted on the title
     int32_t data_path = 2;  // the archive registry's answer for a file of the data path
     int32_t stop = -2;
@@ -57,8 +71,8 @@ struct RunResult {
 };
 
 // Runs the module on the root, pressing start every kPressPeriod frames, until a press is taken
-// on the title, or for kFrames frames.
-RunResult run_on(const std::string& root)
+// on the title or a fatal data error is reported, or for `frames` frames.
+RunResult run_on(const std::string& root, int frames = kFrames)
 {
     RunResult r;
     HostSession session;
@@ -77,10 +91,16 @@ RunResult run_on(const std::string& root)
     // the data path (1: a file missing from it is missing) or not (-1: the disk serves it).
     r.data_path = qel::sl::archive_find_path(nullptr, nullptr, (root + "/kovra_data/rom/no-such-file").c_str());
     FrameRecord& frame = session.frame_record();
-    for (int f = 0; r.start == 0 && f < kFrames && r.title_frame < 0; ++f) {
+    for (int f = 0; r.start == 0 && f < frames && r.title_frame < 0; ++f) {
         pads.apply(static_cast<uint64_t>(f), frame.pad);
         frame.flags = 0;
+        r.frames = f + 1;
         if (session.frame() != 0) break;
+        if (session.data_error()) {
+            r.data_error = session.data_error_path() + ": " + session.data_error_reason();
+            r.data_error_frame = f;
+            break;
+        }
         const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
         if ((frame.flags & title) == title) r.title_frame = f;
     }
@@ -143,6 +163,24 @@ TEST(SampleRootSound, SheetsRegisterTheVoiceWaitsAndTheTitleSoundsItsCue)
     EXPECT_EQ(r.leaks, 0u) << r.log;
 }
 
+// The name the game asks for: the path under the data or media path.
+std::string asked_name(const std::string& path)
+{
+    const size_t slash = path.find('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The line a log repeats most, and how often: a loader that repeats itself every frame shows here.
+std::pair<std::string, int> most_repeated_line(const std::string& log)
+{
+    std::map<std::string, int> lines;
+    std::istringstream in(log);
+    std::pair<std::string, int> most{"", 0};
+    for (std::string line; std::getline(in, line);)
+        if (++lines[line] > most.second) most = {line, lines[line]};
+    return most;
+}
+
 // One file of the root removed or damaged, and what the module does about it.
 struct Damage {
     const char* name;
@@ -181,24 +219,26 @@ void break_chritm_table(datagen::Bytes& b)
     parc_fixture::put32(b, member + 16, 0x7FFFFFF0u);
 }
 
-// A data archive that cannot be opened leaves the data path to the disk: the open is not
-// checked and nothing is logged about it; the motion data it held is then missing, so the data
-// boot never becomes ready (the bone database's poll waits). A damaged motion database, motion
-// file or motion-header file is refused with its message and the boot goes on without it; a
-// missing or refused bone database holds the boot. The fighters' motion table goes absent
-// without a word when it is missing, with its message when a member is broken.
+// Without the data archive the data path lies on disk, where nothing is: the first file the
+// boot needs is missing, the fatal data error. A data archive that is there but refused is
+// reported at start with the reason, and its files are then missing the same way. A damaged
+// motion database, motion file or motion-header file is refused with its message and the boot
+// goes on without it; a missing or refused bone database is the fatal data error. The
+// fighters' motion table goes absent without a word when it is missing, with its message when
+// a member is broken. Every row that does not reach the title ends in the fatal data error
+// naming its file.
 const Damage kDamages[] = {
-    {"DataArchiveMissing", "kovra_data.par", nullptr, -1, "load_mot_db(): mot_db.bin not found.\n", false},
+    {"DataArchiveMissing", "kovra_data.par", nullptr, -1, "missing from the data path and the media path", false},
     {"DataArchiveCutShort", "kovra_data.par", [](datagen::Bytes& b) { b.resize(1000); }, -1,
-     "load_mot_db(): mot_db.bin not found.\n", false},
+     "/kovra_data.par was refused: its header runs past the end of the file.\n", false},
     {"DataArchiveNotParc", "kovra_data.par", [](datagen::Bytes& b) { b[0] = 'X'; }, -1,
-     "load_mot_db(): mot_db.bin not found.\n", false},
+     "/kovra_data.par was refused: it is not a PARC archive.\n", false},
     {"DataArchiveHeaderPastTheFile", "kovra_data.par",
-     [](datagen::Bytes& b) { parc_fixture::put32(b, 16, 0x01000000); }, -1, "load_mot_db(): mot_db.bin not found.\n",
-     false},
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 16, 0x01000000); }, -1,
+     "/kovra_data.par was refused: its header runs past the end of the file.\n", false},
     {"DataArchiveTablesMisplaced", "kovra_data.par",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 20, parc_fixture::get32(b, 20) + 32); }, -1,
-     "load_mot_db(): mot_db.bin not found.\n", false},
+     "/kovra_data.par was refused: its tables do not fit the archive.\n", false},
     {"MotionDatabaseDamaged", "kovra_data/rom/mot_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "mot_db.bin: broken data", true},
     {"MotionFileDamaged", "kovra_data/rom/mot_cmn.bin", [](datagen::Bytes& b) { b.resize(32); }, 1,
@@ -209,24 +249,23 @@ const Damage kDamages[] = {
     {"BoneDataWrongVersion", "kovra_data/rom/bone_data.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x22180405); }, 1, "Illegal bone data version !!\n", false},
     // A cue sheet the engine refuses is loaded without a sheet: the boot goes on, and the
-    // sheet's cues are not heard. A missing one stops the file layer (its rule for every
-    // read): its sheet completes as loaded without a sheet, but the texture sets of the boot's
-    // object sets, queued behind every other read, never arrive, and the boot stays not ready.
+    // sheet's cues are not heard. A missing one is the fatal data error.
     {"CueSheetDamaged", "kovra_data/rom/adx2_/se_system.acb", [](datagen::Bytes& b) { b.resize(6); }, 1, "", true},
-    {"CueSheetMissing", "kovra_data/rom/adx2_/se_cs.acb", nullptr, 1, "File::exec_open(): can't open file(", false},
-    // A missing boot voice is reported every frame it is asked for; the boot goes on.
+    {"CueSheetMissing", "kovra_data/rom/adx2_/se_cs.acb", nullptr, 1,
+     "File::exec_open(): can't open file(rom/adx2_/se_cs.acb): missing from the data archive", false},
+    // A missing boot voice is reported once; the boot goes on.
     {"BootVoiceMissing", "kovra_media/rom/sound/voice/orsen441.adx", nullptr, 1,
      "Error: [rom/sound/voice/orsen441.adx] not found.\n", true},
     {"FighterMotionTableMissing", "kovra_data/rom/rob/rob_mot_tbl.bin", nullptr, 1, "", true},
     {"FighterMotionTableDamaged", "kovra_data/rom/rob/rob_mot_tbl.bin", break_cmn_mottbl, 1,
      "rob_cmn_mottbl.bin: broken data, character table", true},
     // A character item table that does not fit its member is refused; that character has no
-    // items and the boot goes on. Without the archive the first member's read fails and stops
-    // the file layer, as every failed read does, so the boot stays not ready.
+    // items and the boot goes on. Without the archive the first member's read fails: the fatal
+    // data error.
     {"CharaItemTableDamaged", "kovra_data/rom/chritm_tbl.farc", break_chritm_table, 1,
      "toritm_tbl.bin: broken data, costume rows", true},
     {"CharaItemTablesMissing", "kovra_data/rom/chritm_tbl.farc", nullptr, 1,
-     "/rom/chritm_tbl.farc).\n", false},
+     "can't open file(rom/chritm_tbl.farc): missing from the data archive", false},
     // The stage's files are read only once a match loads its stage: the title is reached as ever.
     {"StageCollisionDamaged", "kovra_data/rom/STGTST_COLI.000.bin", [](datagen::Bytes& b) { b.resize(12); }, 1, "",
      true},
@@ -240,17 +279,15 @@ const Damage kDamages[] = {
     {"TextureDatabaseDamaged", "kovra_data/rom/objset/tex_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x10000000u); }, 1, "ERROR : can't load texdb\n", true},
     // Without the shader archive the table is built with empty programs (nothing is asked of
-    // the file layer, which would stop on it). An archive that lacks a preloaded program stops
-    // the file layer at its first read, as any missing archive member does: the boot stays
-    // not ready.
+    // the file layer) and draws use the default programs. An archive that lacks a preloaded
+    // program fails at its first read: the fatal data error.
     {"ShaderArchiveMissing", "kovra_data/w64/shader_qel_w64.farc", nullptr, 1,
      "File::load(): not found(w64/shader_qel_w64.farc).\n", true},
     {"ShaderArchiveCutShort", "kovra_data/w64/shader_qel_w64.farc", [](datagen::Bytes& b) { b.resize(4096); }, 1,
-     "File::exec_load(): file not found in farc. (blinn_per_vert.00000000000.vp)\n", false},
+     "(blinn_per_vert.00000000000.vp) [w64/shader_qel_w64.farc]\n", false},
     // The object sets of the boot: a damaged or missing database leaves every set unknown, a
     // refused object file gives its set up; the boot goes on without them. An archive cut
-    // short fails the read of its last member, which stops the file layer (its rule for every
-    // read): the boot stays not ready.
+    // short fails the read of its last member: the fatal data error.
     {"ObjsetDatabaseDamaged", "kovra_data/rom/objset/obj_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "obj_db.bin: broken data", true},
     {"ObjsetDatabaseMissing", "kovra_data/rom/objset/obj_db.bin", nullptr, 1, "can't find objset [1] in objdb !!\n",
@@ -338,14 +375,357 @@ TEST_P(SampleRootDamage, GetsTheDocumentedAnswerAndStopsCleanly)
     if (d.reaches_title) {
         EXPECT_GT(r.title_frame, 0) << r.log;
         EXPECT_EQ(r.title_frame % kPressPeriod, 0) << r.log;
+        EXPECT_EQ(r.data_error, "") << r.log;
     } else {
+        // The fatal data error, naming the file (or, for the data archive, why its files are
+        // missing).
         EXPECT_EQ(r.title_frame, -1) << r.log;
+        const std::string named = std::string(d.path) != datagen::kDataArchiveName ? asked_name(d.path)
+                                  : d.edit ? "missing: the data archive was refused"
+                                           : "missing from the data path and the media path";
+        EXPECT_NE(r.data_error.find(named), std::string::npos) << r.data_error << "\n" << r.log;
     }
+    const auto repeated = most_repeated_line(r.log);
+    EXPECT_LT(repeated.second, 60) << "repeated line: " << repeated.first;
     EXPECT_EQ(r.stop, 0);
     EXPECT_EQ(r.leaks, 0u) << r.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleRootDamage, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// kovra-host on a root without the bone database: the module reports the fatal data error,
+// the host names the file in its last lines and ends with a non-zero status, well inside 300
+// frames.
+TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error,
+                                    [](const std::string& path, datagen::Bytes&) {
+                                        return path != "kovra_data/rom/bone_data.bin";
+                                    }))
+        << error;
+    const std::string command =
+        std::string(test_host_path()) + " --root '" + root.dir + "' --frames 300 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_NE(WEXITSTATUS(status), 0) << out;
+    // The last two lines: the host's report of the frame and its summary.
+    const size_t summary = out.rfind("kovra-host: FAILED: frames ");
+    ASSERT_NE(summary, std::string::npos) << out;
+    EXPECT_NE(out.find("data error rom/bone_data.bin (missing from the data archive", summary), std::string::npos)
+        << out;
+    const size_t report = out.rfind("kovra-host: frame ");
+    ASSERT_NE(report, std::string::npos) << out;
+    EXPECT_NE(out.find(": fatal data error: rom/bone_data.bin: ", report), std::string::npos) << out;
+    EXPECT_NE(out.find("Fatal data error: rom/bone_data.bin: "), std::string::npos) << out;
+    const long frames = std::strtol(out.c_str() + summary + std::strlen("kovra-host: FAILED: frames "), nullptr, 10);
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 300) << out;
+    EXPECT_NE(out.find("leaks 0"), std::string::npos) << out;
+}
+
+// ---- Every file of the sample root, damaged in each of five ways ----
+//
+// Each row writes the sample root with one file harmed (the data archive rebuilt around it) and
+// runs the module to the title. The run must either give the file's documented answer and
+// reach the title, or report the fatal data error naming that file; never run out of frames,
+// crash, trip a sanitizer, leak at the stop, blame another file, or repeat a line every frame.
+// A run takes seconds under the sanitizers, so each test run takes a share of the rows, picked
+// with a seed that changes every day; rows run in child processes, several at once.
+// KOVRA_DAMAGE_SEED=S repeats a run's share, KOVRA_DAMAGE_ROWS=all (or a count) sets its size,
+// KOVRA_DAMAGE_JOBS the children at once, KOVRA_DAMAGE_ONLY=text keeps the rows naming the text.
+
+enum class Harm { Removed, CutToHalf, CutToZero, Inverted, AllOnes };
+constexpr Harm kHarms[] = {Harm::Removed, Harm::CutToHalf, Harm::CutToZero, Harm::Inverted, Harm::AllOnes};
+
+const char* harm_name(Harm h)
+{
+    switch (h) {
+    case Harm::Removed: return "removed";
+    case Harm::CutToHalf: return "cut to half";
+    case Harm::CutToZero: return "cut to 0 bytes";
+    case Harm::Inverted: return "16 bytes inverted";
+    case Harm::AllOnes: return "a size or count set to 0xFFFFFFFF";
+    }
+    return "";
+}
+
+// Files on the way to the title whose loader has its own answer for a missing file (defaults,
+// an empty list, not loaded, loaded and empty): without one the run reaches the title.
+const std::set<std::string> kOptionalFiles = {
+    "kovra_data/rom/mot_db.bin", "kovra_data/rom/rob/rob_mot_tbl.bin", "kovra_data/rom/objset/obj_db.bin",
+    "kovra_data/rom/objset/tex_db.bin", "kovra_data/w64/shader_qel_w64.farc", "kovra_data/rom/2d/aet_db.bin",
+    "kovra_data/rom/2d/spr_db.bin", "kovra_data/rom/2d/spr_sample.farc", "kovra_data/rom/fontmap.bin",
+    "kovra_data/rom/font_image/font_kanteiryu.bin", "kovra_data/rom/ibl/tst.ibl",
+    "kovra_data/rom/light_param/light_tst.txt", "kovra_data/rom/light_param/fog_tst.txt",
+    "kovra_data/rom/light_param/glow_tst.txt", "kovra_data/rom/light_param/wind_tst.txt",
+    "kovra_data/rom/light_param/envmap_correct_tst.txt", "kovra_data/rom/gm_itm_tbl.farc",
+    "kovra_data/rom/auth_3d/STGCMN.farc", "kovra_data/rom/auth_3d/EFFEFFCMN.farc",
+    "kovra_data/rom/auth_3d/NAGE_XQ4.farc", "kovra_media/rom/sound/voice/orsen441.adx",
+};
+
+// Files the way to the title needs: without one the run ends in the fatal data error naming
+// it. The rest (a character's motion, header and control files, the stage's files, the match
+// music) are read only once a match loads them.
+const std::set<std::string> kNeededFiles = {
+    "kovra_data/rom/bone_data.bin", "kovra_data/rom/mot_cmn.bin", "kovra_data/rom/rob/mothead_cmn.bin",
+    "kovra_data/rom/objset/cmn_obj.bin", "kovra_data/rom/objset/cmn_tex.bin", "kovra_data/rom/objset/effcmn.farc",
+    "kovra_data/rom/chritm_tbl.farc", "kovra_data/rom/auth_3d/auth_3d_db.bin",
+    "kovra_data/rom/auth_3d/auth_3d_setting.bin", "kovra_data/rom/adx2_/se_system.acb",
+    "kovra_data/rom/adx2_/se_cs.acb", "kovra_data/rom/adx2_/se_fd.acb", "kovra_data/rom/adx2_/se_satellite.acb",
+    "kovra_data.par",
+};
+
+// The same number every run for a path: where the inverted bytes lie.
+uint32_t path_hash(const std::string& path)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : path) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+bool looks_like_text(const datagen::Bytes& b)
+{
+    const size_t n = std::min<size_t>(b.size(), 64);
+    if (n == 0) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (b[i] != '\n' && b[i] != '\r' && b[i] != '\t' && (b[i] < 0x20 || b[i] > 0x7E)) return false;
+    return true;
+}
+
+// Sets the file's first size or count field to 0xFFFFFFFF (the same in either byte order): a
+// "FArC" archive's first member size, the "PARC" header's table size, a text's first number
+// after "=", otherwise the header word at offset 4 (or 0 in a file shorter than 8 bytes).
+void set_all_ones(const std::string& path, datagen::Bytes& b)
+{
+    auto all_ones_at = [&](size_t at) {
+        if (at + 4 <= b.size()) parc_fixture::put32(b, at, 0xFFFFFFFFu);
+    };
+    if (path == datagen::kDataArchiveName) return all_ones_at(16);
+    if (b.size() >= 12 && b[0] == 'F' && b[1] == 'A' && b[2] == 'r' && (b[3] == 'C' || b[3] == 'c')) {
+        size_t at = 12;
+        while (at < b.size() && b[at] != 0) ++at;
+        return all_ones_at(at + 1 + 4);  // behind the name: offset, then size
+    }
+    if (looks_like_text(b)) {
+        const std::string text(b.begin(), b.end());
+        for (size_t eq = text.find('='); eq != std::string::npos; eq = text.find('=', eq + 1)) {
+            size_t end = eq + 1;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+            if (end == eq + 1) continue;
+            const std::string ones = "4294967295";
+            b.erase(b.begin() + std::ptrdiff_t(eq + 1), b.begin() + std::ptrdiff_t(end));
+            b.insert(b.begin() + std::ptrdiff_t(eq + 1), ones.begin(), ones.end());
+            return;
+        }
+    }
+    all_ones_at(b.size() >= 8 ? 4 : 0);
+}
+
+// Harms the bytes; false when the file is to be left out.
+bool harm_file(const std::string& path, Harm h, datagen::Bytes& b)
+{
+    switch (h) {
+    case Harm::Removed: return false;
+    case Harm::CutToHalf: b.resize(b.size() / 2); break;
+    case Harm::CutToZero: b.clear(); break;
+    case Harm::Inverted: {
+        const size_t span = std::min<size_t>(b.size(), 256);
+        const size_t at = span > 16 ? path_hash(path) % (span - 15) : 0;
+        for (size_t i = at; i < std::min(b.size(), at + 16); ++i) b[i] = uint8_t(~b[i]);
+        break;
+    }
+    case Harm::AllOnes: set_all_ones(path, b); break;
+    }
+    return true;
+}
+
+struct HarmRow {
+    std::string path;
+    Harm harm;
+    std::string label() const { return path + ", " + harm_name(harm); }
+};
+
+std::vector<HarmRow> all_harm_rows()
+{
+    std::vector<HarmRow> rows;
+    std::vector<std::string> paths{datagen::kDataArchiveName};
+    for (const datagen::SampleFile& f : datagen::sample_root_files()) paths.push_back(f.path);
+    for (const std::string& p : paths)
+        for (Harm h : kHarms) rows.push_back({p, h});
+    return rows;
+}
+
+// Runs one row in this (child) process; the outcome goes to `out` as "key value" lines and
+// the run's log beside it.
+void run_harm_row(const HarmRow& row, const std::string& out)
+{
+    TempRoot root;
+    std::string error;
+    RunResult r;
+    if (!root.dir.empty() &&
+        datagen::write_root(root.dir, datagen::sample_root_files(), &error,
+                            [&](const std::string& path, datagen::Bytes& bytes) {
+                                return path != row.path || harm_file(path, row.harm, bytes);
+                            }))
+        r = run_on(root.dir, 8 * kPressPeriod + 10);
+    else
+        r.log = error;
+    const auto most = most_repeated_line(r.log);
+    std::ofstream o(out);
+    o << "start " << r.start << "\nstop " << r.stop << "\nleaks " << r.leaks << "\ntitle " << r.title_frame
+      << "\nframes " << r.frames << "\nerror_frame " << r.data_error_frame << "\nrepeats " << most.second
+      << "\nerror " << r.data_error << "\nrepeated " << most.first << "\n";
+    std::ofstream(out + ".log") << r.log;
+}
+
+struct RowOutcome {
+    std::map<std::string, std::string> fields;
+    std::string log;
+    std::string failure;  // how the child itself ended, when not normally
+    long num(const char* key) const
+    {
+        auto it = fields.find(key);
+        return it == fields.end() ? -99 : std::strtol(it->second.c_str(), nullptr, 10);
+    }
+    std::string text(const char* key) const
+    {
+        auto it = fields.find(key);
+        return it == fields.end() ? std::string() : it->second;
+    }
+};
+
+uint64_t env_number(const char* name, uint64_t fallback)
+{
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    if (std::string(v) == "all") return ~uint64_t{0};
+    return std::strtoull(v, nullptr, 10);
+}
+
+TEST(SampleRootDamageMatrix, EveryFileRemovedOrDamagedGetsItsAnswerOrTheFatalDataError)
+{
+    std::vector<HarmRow> rows = all_harm_rows();
+    // KOVRA_DAMAGE_ONLY=text keeps the rows whose label holds the text (a path, or a harm).
+    if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const HarmRow& r) { return r.label().find(only) == std::string::npos; }),
+                   rows.end());
+    const uint64_t day = uint64_t(std::chrono::duration_cast<std::chrono::hours>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count() / 24);
+    const uint64_t seed = env_number("KOVRA_DAMAGE_SEED", day);
+    const size_t share = size_t(std::min<uint64_t>(env_number("KOVRA_DAMAGE_ROWS", 24), rows.size()));
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", std::min(3u, std::max(1u, cores / 2)))));
+    std::mt19937_64 pick(seed);
+    std::shuffle(rows.begin(), rows.end(), pick);
+    rows.resize(share);
+    std::printf("damaged-root rows: %zu of %zu, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them; "
+                "KOVRA_DAMAGE_ROWS=all runs every row)\n",
+                share, all_harm_rows().size(), static_cast<unsigned long long>(seed), jobs,
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+
+    TempRoot work;
+    ASSERT_FALSE(work.dir.empty());
+    struct Child {
+        pid_t pid;
+        size_t row;
+        std::chrono::steady_clock::time_point started;
+    };
+    std::vector<Child> running;
+    std::vector<RowOutcome> outcomes(rows.size());
+    constexpr auto kRowLimit = std::chrono::seconds(240);
+    size_t next = 0;
+    while (next < rows.size() || !running.empty()) {
+        while (next < rows.size() && running.size() < jobs) {
+            const std::string out = work.dir + "/row" + std::to_string(next);
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                run_harm_row(rows[next], out);
+                _exit(0);
+            }
+            running.push_back({pid, next, std::chrono::steady_clock::now()});
+            ++next;
+        }
+        for (size_t i = 0; i < running.size();) {
+            int status = 0;
+            const pid_t done = waitpid(running[i].pid, &status, WNOHANG);
+            RowOutcome& o = outcomes[running[i].row];
+            if (done == 0 && std::chrono::steady_clock::now() - running[i].started > kRowLimit) {
+                kill(running[i].pid, SIGKILL);
+                waitpid(running[i].pid, &status, 0);
+                o.failure = "the run took longer than its limit";
+            } else if (done == 0) {
+                ++i;
+                continue;
+            } else if (WIFSIGNALED(status)) {
+                o.failure = "the run ended on signal " + std::to_string(WTERMSIG(status));
+            } else if (WEXITSTATUS(status) != 0) {
+                o.failure = "the run exited with " + std::to_string(WEXITSTATUS(status)) +
+                            " (a sanitizer report: see the output)";
+            }
+            const std::string out = work.dir + "/row" + std::to_string(running[i].row);
+            std::ifstream in(out);
+            for (std::string line; std::getline(in, line);) {
+                const size_t sp = line.find(' ');
+                if (sp != std::string::npos) o.fields[line.substr(0, sp)] = line.substr(sp + 1);
+            }
+            std::ifstream log(out + ".log");
+            o.log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+            running.erase(running.begin() + std::ptrdiff_t(i));
+        }
+        if (!running.empty()) usleep(20000);
+    }
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const HarmRow& row = rows[i];
+        const RowOutcome& o = outcomes[i];
+        SCOPED_TRACE(row.label());
+        std::printf("  %s: %s\n", row.label().c_str(),
+                    !o.failure.empty()      ? o.failure.c_str()
+                    : !o.text("error").empty() ? ("fatal data error at frame " + o.text("error_frame") + ": " +
+                                                  o.text("error")).c_str()
+                    : o.num("title") > 0    ? "the title"
+                                            : "neither the title nor a fatal data error");
+        ASSERT_TRUE(o.failure.empty()) << o.failure << "\n" << o.log;
+        EXPECT_EQ(o.num("start"), 0) << o.log;
+        EXPECT_EQ(o.num("stop"), 0) << o.log;
+        EXPECT_EQ(o.num("leaks"), 0) << o.log;
+        const std::string error = o.text("error");
+        const bool fatal = !error.empty();
+        const bool title = o.num("title") > 0;
+        EXPECT_TRUE(fatal || title) << "neither the title nor a fatal data error in " << o.num("frames")
+                                    << " frames\n" << o.log;
+        if (fatal) {
+            // It names the harmed file (a refused data archive: every file of the data path).
+            // A data archive that is missing leaves every file of the data path missing; a
+            // damaged one is refused (its files then missing) or serves a file that is not whole.
+            const std::string named = row.path != datagen::kDataArchiveName ? asked_name(row.path)
+                                      : row.harm == Harm::Removed ? "missing from the data path"
+                                                                  : "";
+            EXPECT_NE(error.find(named), std::string::npos) << error << "\n" << o.log;
+            EXPECT_NE(o.log.find("Fatal data error: "), std::string::npos) << o.log;
+        }
+        if (row.harm == Harm::Removed && kOptionalFiles.count(row.path)) {
+            EXPECT_FALSE(fatal) << "an optional file: " << error << "\n" << o.log;
+        }
+        if (row.harm == Harm::Removed && kNeededFiles.count(row.path)) {
+            EXPECT_TRUE(fatal) << "a needed file" << "\n" << o.log;
+        }
+        EXPECT_LT(o.num("repeats"), 60) << "repeated line: " << o.text("repeated") << "\n" << o.log;
+    }
+}
 
 }  // namespace

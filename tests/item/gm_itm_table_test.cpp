@@ -355,25 +355,20 @@ TEST_F(GmItmTableLoad, AMissingArchiveFinishesEverySlotEmpty)
     for (int32_t chara = 0; chara < 21; ++chara) EXPECT_EQ(gm_itm_capsule_count(chara), 0);
 }
 
-// A member missing from the archive fails its request, and the file layer's failure rule then
-// stops every read: the member's slot reads as empty and the slots still in flight stay so.
-TEST_F(GmItmTableLoad, AMissingMemberReadsAsEmptyAndTheStoppedLayerHoldsTheRest)
+// A member missing from the archive is not a fatal data error: its request ends failed with a
+// message naming the member and the archive, its list reads as empty, and every other list loads.
+TEST_F(GmItmTableLoad, AnArchiveWithoutTheTalkMemberLoadsEveryOtherList)
 {
     auto members = datagen::sample_gm_itm_members();
     members.erase(members.begin() + kGmItmTalk);
     put("rom/gm_itm_tbl.farc", datagen::gm_itm_archive(members));
-    kp_debug_output_clear();
-    item_table_reset();
-    item_table_request();
-    for (int i = 0; i < 10000000 && !file_layer()->stopped; ++i) {
-        BootModule::file_pass();
-        item_table_poll();
-    }
-    ASSERT_TRUE(file_layer()->stopped);
-    for (int i = 0; i < kGmItmSlots; ++i) item_table_poll();
-    EXPECT_NE(debug_log().find("file not found in farc. (gm_itm_talk.bin)"), std::string::npos) << debug_log();
+    int32_t polls = 0;
+    const std::string log = load(&polls);
+    EXPECT_FALSE(file_layer()->stopped);
+    EXPECT_NE(log.find("file not found in farc. (gm_itm_talk.bin) [rom/gm_itm_tbl.farc]"), std::string::npos) << log;
     EXPECT_EQ(gm_itm_chara_voice_count(0), 0);
-    EXPECT_TRUE(item_table_poll());
+    EXPECT_EQ(gm_itm_capsule_count(0), 3);
+    EXPECT_FALSE(item_table_poll());
 }
 
 TEST_F(GmItmTableLoad, APatchArchiveIsReadForItsVersionOnly)

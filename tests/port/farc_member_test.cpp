@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include "host/host_session.h"
+#include "platform/kovra_platform.h"
 #include "port/file.h"
+#include "port/platform_system.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tools/datagen/farc_writer.h"
@@ -83,6 +85,13 @@ protected:
             file_layer()->last_frame = -1;
             ctrl_file();
         }
+    }
+    // What was printed since kp_debug_output_clear().
+    static std::string debug_output()
+    {
+        std::string s(kp_debug_output_size(), '\0');
+        s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
+        return s;
     }
     static Bytes bytes(const File& f)
     {
@@ -182,6 +191,11 @@ TEST_F(FarcMemberTest, MembersThatDoNotMatchTheirIndexFail)
         {"corrupt deflate data", [](FarcImage& i) { i.bytes[i.offsets[0] + 40] ^= 0x55; }, false},
         {"entry past the file", [](FarcImage& i) { put_be32(i.bytes, tail, 0xFFFFFF00u); }, false},
         {"entry past the file, whole", [](FarcImage& i) { put_be32(i.bytes, tail, 0xFFFFFF00u); }, true},
+        // Sizes no buffer can hold fail the request instead of waiting for memory for ever.
+        {"stored size all ones", [](FarcImage& i) { put_be32(i.bytes, tail + 4, 0xFFFFFFFFu); }, false},
+        {"stored size all ones, whole", [](FarcImage& i) { put_be32(i.bytes, tail + 4, 0xFFFFFFFFu); }, true},
+        {"original size all ones", [](FarcImage& i) { put_be32(i.bytes, tail + 8, 0xFFFFFFFFu); }, false},
+        {"original size all ones, whole", [](FarcImage& i) { put_be32(i.bytes, tail + 8, 0xFFFFFFFFu); }, true},
         {"header longer than the file", [](FarcImage& i) { put_be32(i.bytes, 4, 0x7FFFFFF0u); }, false, true},
         {"bad magic", [](FarcImage& i) { i.bytes[0] = 'P'; }, false, true},
     };
@@ -200,12 +214,21 @@ TEST_F(FarcMemberTest, MembersThatDoNotMatchTheirIndexFail)
         File f;
         const std::string path = "rom/bad" + std::to_string(n++) + ".farc";
         ASSERT_TRUE(f.load(path.c_str(), "m", 0, c.whole, false)) << c.what;
+        platform_data_error_clear();
+        kp_debug_output_clear();
         settle(f);
-        // A bad member fails itself; a bad archive fails the layer's archive request.
+        // A bad member fails itself and names itself and its archive; a bad archive fails the
+        // layer's archive request, which names the archive. Either is the fatal data error.
         EXPECT_NE(f.state, kFileStateDone) << c.what;
         EXPECT_EQ(f.get_data(), nullptr) << c.what;
         EXPECT_TRUE(file_layer()->stopped) << c.what;
-        EXPECT_EQ(file_layer()->archive.state == kFileStateFailed, c.archive_fails) << c.what;
+        ASSERT_NE(platform_data_error_path(), nullptr) << c.what;
+        EXPECT_EQ(platform_data_error_path(), c.archive_fails ? path : path + ":m") << c.what;
+        if (!c.archive_fails) {
+            EXPECT_NE(debug_output().find("(m) [" + path + "]"), std::string::npos) << c.what << debug_output();
+        }
+        // The open archive went with the failure: nothing is left reading.
+        EXPECT_TRUE(file_layer()->archive.is_idle()) << c.what;
         f.close(true);
     }
 }
@@ -219,12 +242,23 @@ TEST_F(FarcMemberTest, MissingMemberStopsTheLayerUnlessPrefetch)
     settle(prefetch);
     EXPECT_EQ(prefetch.state, kFileStateFailed);
     EXPECT_FALSE(file_layer()->stopped);
+    // An optional member that is missing ends failed, and the layer goes on too.
+    File optional;
+    optional.set_optional(true);
+    ASSERT_TRUE(optional.load("rom/one.farc", "absent", 0, false, false));
+    settle(optional);
+    EXPECT_EQ(optional.state, kFileStateFailed);
+    EXPECT_FALSE(optional.is_busy());
+    EXPECT_FALSE(file_layer()->stopped);
+    EXPECT_EQ(platform_data_error_path(), nullptr);
     File f;
     ASSERT_TRUE(f.load("rom/one.farc", "absent", 0, false, false));
     settle(f);
     EXPECT_EQ(f.state, kFileStateFailed);
     EXPECT_TRUE(file_layer()->stopped);
+    EXPECT_STREQ(platform_data_error_path(), "rom/one.farc:absent");
     prefetch.close(true);
+    optional.close(true);
     f.close(true);
 }
 

@@ -19,6 +19,7 @@
 #include "port/flpt.h"
 #include "port/frame_timer.h"
 #include "port/module_heap.h"
+#include "port/platform_system.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tests/support/default_library.h"
@@ -158,26 +159,53 @@ TEST_F(FileLayerTest, FinishedCallbackGetsTheDataAndReleaseCallsTheReleasedOne)
     EXPECT_TRUE(file_layer()->list.empty());
 }
 
-TEST_F(FileLayerTest, AMissingFileStopsTheLayer)
+// A missing file is the fatal data error: the layer stops, the file is named as the game asked
+// for it, and every other request in flight ends failed with its buffer and descriptor given
+// back, so that nothing is left reading.
+TEST_F(FileLayerTest, AMissingFileStopsTheLayerAndEndsEveryRequestInFlight)
 {
-    File other;
-    ASSERT_TRUE(other.load_file("rom/both.bin", 0));
-    other.set_priority(4);  // behind the missing one
+    File reading;
+    ASSERT_TRUE(reading.load_file("rom/big.bin", 0));
+    ctrl_file_pass();
+    ASSERT_EQ(reading.state, kFileStateReading);
+    ASSERT_NE(reading.data, nullptr);
+    File queued;
+    ASSERT_TRUE(queued.load_file("rom/both.bin", 0));
+    queued.set_priority(4);  // behind the missing one
+    File done;
+    ASSERT_TRUE(done.load_file("rom/media.bin", 0));
+    done.set_priority(2);
+    settle(done);
+    ASSERT_EQ(text(done), "only-media");
     File missing;
     ASSERT_TRUE(missing.load_file("rom/missing.bin", 0));  // resolved to the media root
+    missing.set_priority(2);
+    platform_data_error_clear();
     capture();
     ctrl_file_pass();
     const std::string out = output();
-    EXPECT_NE(out.find("File::exec_open(): can't open file(" + root_ + "/kovra_media/rom/missing.bin).\n"),
+    EXPECT_NE(out.find("File::exec_open(): can't open file(rom/missing.bin): missing from the data path and the "
+                       "media path.\n"),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("CreateFile"), std::string::npos) << out;
     EXPECT_EQ(missing.state, kFileStateFailed);
     EXPECT_TRUE(file_layer()->stopped);
+    EXPECT_STREQ(platform_data_error_path(), "rom/missing.bin");
+    EXPECT_STREQ(platform_data_error_reason(), "missing from the data path and the media path");
+    for (File* f : {&reading, &queued}) {
+        EXPECT_EQ(f->state, kFileStateFailed);
+        EXPECT_EQ(f->fd, 0u);
+        EXPECT_EQ(f->data, nullptr);
+        EXPECT_TRUE(f->is_waiting());
+    }
+    EXPECT_EQ(text(done), "only-media");  // a finished request keeps its data
     for (int i = 0; i < 5; ++i) ctrl_file_pass();
-    EXPECT_EQ(other.state, kFileStateOpen);  // nothing advances any more
-    EXPECT_TRUE(other.is_waiting());
-    other.wait();  // returns at once
-    EXPECT_EQ(other.state, kFileStateOpen);
+    EXPECT_EQ(queued.state, kFileStateFailed);  // nothing advances any more
+    queued.wait();                              // returns at once
+    // A stopped layer takes no further failure.
+    File().fail("later", "rom/other.bin");
+    EXPECT_STREQ(platform_data_error_path(), "rom/missing.bin");
 }
 
 TEST_F(FileLayerTest, AFailedPrefetchLetsTheOthersGoOn)

@@ -401,14 +401,17 @@ TEST_F(SoundStreams, LevelsAndFades)
     EXPECT_EQ(get_sound_stream_level(0), -100);
 }
 
-TEST_F(SoundStreams, AMissingFileIsReportedEveryFrameWhileBusy)
+TEST_F(SoundStreams, AMissingFileIsReportedOnceWhileBusy)
 {
     ASSERT_TRUE(play_sound_stream(2, "rom/sound/voice/none.adx", false));
     MotionRoot::output();
-    frames(2);
-    EXPECT_EQ(MotionRoot::output(),
-              "Error: [rom/sound/voice/none.adx] not found.\nError: [rom/sound/voice/none.adx] not found.\n");
+    frames(3);
+    EXPECT_EQ(MotionRoot::output(), "Error: [rom/sound/voice/none.adx] not found.\n");
     EXPECT_TRUE(sound_stream_is_busy(2));
+    // Asked again for the same file: still once.
+    ASSERT_TRUE(play_sound_stream(2, "rom/sound/voice/none.adx", false));
+    frames(2);
+    EXPECT_EQ(MotionRoot::output(), "");
     stop_sound_stream(2);
     frames(2);
     EXPECT_FALSE(sound_stream_is_busy(2));

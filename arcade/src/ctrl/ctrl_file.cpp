@@ -2,6 +2,7 @@
 #include "arcade/src/ctrl/ctrl_file.h"
 
 #include "arcade/src/ctrl/ctrl_systems.h"
+#include "arcade/src/ctrl/mono_stm.h"
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "fw/prj/prj_assert.h"
@@ -132,7 +133,11 @@ void release_ctrl_file(int32_t player)
 const ScriptImage* get_ctrl_file_data(int32_t player)
 {
     const CtrlFile* entry = player_file(player);
-    return entry ? static_cast<const ScriptImage*>(entry->file.get_data()) : nullptr;
+    const auto* image = entry ? static_cast<const ScriptImage*>(entry->file.get_data()) : nullptr;
+    // Asked once when a fighter is bound: a file the machines will refuse is named here.
+    if (image && !script_image_check(image, entry->file.get_size()))
+        prj::print("%s: broken data, control script refused\n", entry->path.c_str());
+    return image;
 }
 
 uint64_t get_ctrl_file_size(int32_t player)

@@ -379,6 +379,8 @@ void parse_slot(GmItmTable& table, int32_t slot, uint8_t* data, size_t size)
 
 void load_member(GmItmSlot& slot, const char* archive, const char* member)
 {
+    // A list whose member is missing or unreadable reads as empty; the others load all the same.
+    slot.file.set_optional(true);
     slot.file.load(archive, member, kAllocKind, false, false);
     slot.requested = 1;
 }

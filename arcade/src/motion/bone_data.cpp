@@ -211,7 +211,11 @@ bool check_bone_data_loaded()
     void* data = g_request->get_data();
     if (!data) return true;
     if (!relocate_bone_data(data, g_request->get_size())) {
+        // No skeleton can be built without it: a refused bone database is the fatal data
+        // error. The request is closed, so that the refusal is reported once.
         prj::print("Illegal bone data version !!\n");
+        g_request->close(true);
+        file_fatal_data_error("rom/bone_data.bin", "refused: not a bone database of this version, or broken");
         return true;
     }
     g_loaded = 1;

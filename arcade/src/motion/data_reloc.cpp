@@ -55,8 +55,12 @@ bool DataReloc::keep(int64_t offset, uint64_t bytes, uint32_t align, const char*
 
 void DataReloc::report(const char* name) const
 {
-    prj::print("%s: broken data, %s (offset 0x%llx)\n", name, error_ ? error_ : "?",
-               static_cast<unsigned long long>(error_at_));
+    // An offset that points before the data is negative: printed with its sign, not as a
+    // 64-bit two's complement.
+    const auto at = static_cast<int64_t>(error_at_);
+    const bool before = at < 0;
+    prj::print("%s: broken data, %s (offset %s0x%llx)\n", name, error_ ? error_ : "?", before ? "-" : "",
+               static_cast<unsigned long long>(before ? 0 - error_at_ : error_at_));
 }
 
 int64_t DataReloc::note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t align, const char* what)

@@ -150,8 +150,21 @@ bool objset_db_start()
     return g_manager->file.load_file(path, 0);
 }
 
+// The unknown sets check_objset_loaded has reported since the database was last cleared.
+uint32_t g_unknown_reported[16];
+size_t g_unknown_reported_count = 0;
+
+bool first_report_of_unknown(uint32_t id)
+{
+    for (size_t i = 0; i < g_unknown_reported_count; ++i)
+        if (g_unknown_reported[i] == id) return false;
+    if (g_unknown_reported_count < std::size(g_unknown_reported)) g_unknown_reported[g_unknown_reported_count++] = id;
+    return true;
+}
+
 void objset_db_clear_indexes()
 {
+    g_unknown_reported_count = 0;
     ObjsetManager& m = *g_manager;
     m.loaded = false;
     m.data = nullptr;
@@ -443,7 +456,8 @@ bool check_objset_loaded(uint32_t id, bool release_file)
 {
     ObjsetInfo* info = find_objset_info(id);
     if (!info) {
-        prj::print("can't find objset [%d] in objdb !!\n", int32_t(id));
+        // Polled every frame: an unknown set is reported once.
+        if (first_report_of_unknown(id)) prj::print("can't find objset [%d] in objdb !!\n", int32_t(id));
         return false;
     }
     bool busy = true;

@@ -167,6 +167,9 @@ void static_objects_release_shader_load()
     }
 }
 
+// Set when the shader archive was missing at start: every program stays empty.
+static bool g_no_shader_archive = false;
+
 // ---- loading ----
 
 void load_shader_program(uint32_t program, const char* member, uint32_t target, bool startup)
@@ -246,11 +249,14 @@ void init_shader_table()
 {
     if (g_binder.built) return;
     if (!file_exists(kShaderArchive)) {
-        // The table is built all the same; its programs stay empty until a bind loads them.
+        // The table is built all the same, with empty programs; without the archive no bind can
+        // load one, so binds draw with the default programs from then on, quietly.
         prj::print("File::load(): not found(%s).\n", kShaderArchive);
         build_table([](uint32_t, const char*, uint32_t, bool) {});
+        g_no_shader_archive = true;
         return;
     }
+    g_no_shader_archive = false;
     build_table(load_shader_program);
 }
 
@@ -294,7 +300,7 @@ int32_t select_shader_variant(ShaderEntry* entry, int32_t sub_id)
 
 void bind_shader(int32_t id)
 {
-    if (!g_binder.built || id == 0) {
+    if (!g_binder.built || id == 0 || g_no_shader_archive) {
         unbind_shader();
         return;
     }

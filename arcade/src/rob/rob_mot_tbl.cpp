@@ -7,6 +7,7 @@
 #include "arcade/src/motion/data_reloc.h"
 #include "arcade/src/rob/rob_systems.h"
 #include "arcade/src/rob/rob_yarare.h"
+#include "fw/prj/prj_assert.h"
 #include "port/farc.h"
 #include "port/file.h"
 #include "port/static_objects.h"
@@ -28,21 +29,26 @@ StaticObject<RobMotTbl> g_tbl;
 // Copies a member of the archive into words; false when the member is absent or unreadable.
 bool copy_member(const FarcList& list, const char* name, std::vector<uint32_t>* out, uint64_t* size)
 {
+    // Every refusal names the member: the table it would have held goes absent.
+    auto refuse = [name](const char* why) {
+        prj::print("%s: broken data, %s\n", name, why);
+        return false;
+    };
     const int64_t index = list.find(name);
-    if (index < 0) return false;
+    if (index < 0) return refuse("not in rob_mot_tbl.bin");
     const FarcEntry* entry = list.get_entry(index);
     const uint64_t bytes = entry->original_size != 0 ? entry->original_size : entry->size;
-    if (bytes == 0) return false;
+    if (bytes == 0) return refuse("empty member");
     // The sizes come from the file: the member must lie in the image, and a packed member
     // cannot inflate beyond deflate's largest ratio. Nothing is allocated for a size the
     // member cannot have.
-    if (uint64_t(entry->offset) + entry->size > list.image_size) return false;
+    if (uint64_t(entry->offset) + entry->size > list.image_size) return refuse("member outside the archive");
     if (entry->original_size != 0 && entry->original_size > uint64_t(entry->size) * kDeflateMaxRatio + 64)
-        return false;
+        return refuse("member sizes do not fit together");
     out->assign((bytes + 3) / 4, 0);
     if (!list.read_entry(out->data(), bytes, index)) {
         out->clear();
-        return false;
+        return refuse("member cannot be read");
     }
     *size = bytes;
     return true;
@@ -222,7 +228,10 @@ void rob_mot_tbl_read(const void* image, uint64_t size, RobMotTables* out)
 {
     out->forget();
     FarcList list;
-    if (!list.parse(image, size)) return;
+    if (!list.parse(image, size)) {
+        prj::print("rob_mot_tbl.bin: broken data, not an archive that fits the file\n");
+        return;
+    }
     uint64_t bytes = 0;
     // Each member is copied out of the archive into storage of its own: it is relocated in
     // place, which needs aligned memory that the archive's layout does not promise.

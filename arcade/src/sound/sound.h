@@ -170,6 +170,7 @@ struct SoundStreamSlot {
     float fade_step = 0.0f;
     int32_t request = 0;  // 0 none, 1 start the named file, 2 stop
     int32_t active = 0;
+    uint8_t missing_reported = 0;  // the named file was found missing and said so once
 };
 
 struct SoundStreamSet {

@@ -48,8 +48,10 @@ bool start_stream(SoundStreamSlot& s)
     const char* dir = get_data_dir(1);
     const std::string path = std::string(dir ? dir : "") + "/" + s.name.c_str();
     // A path the player could not take whole fails like a missing file: it is never cut.
+    // The request stays and is tried again every frame: the file is reported missing once.
     if (path.size() > size_t(kMaxPath) || !prj::file_exists(path)) {
-        prj::print("Error: [%s] not found.\n", s.name.c_str());
+        if (!s.missing_reported) prj::print("Error: [%s] not found.\n", s.name.c_str());
+        s.missing_reported = 1;
         return false;
     }
     m->sound_player_set_file(s.player, nullptr, path.c_str());
@@ -112,6 +114,7 @@ bool play_sound_stream(int32_t port, const char* file_name, bool start_paused)
         s->start_paused = 0;
         return true;
     }
+    if (std::string(s->name.c_str()) != file_name) s->missing_reported = 0;
     s->name = qel::t_string<char>(file_name);
     s->level = s->base_level;
     s->request = 1;
