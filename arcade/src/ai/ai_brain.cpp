@@ -474,31 +474,50 @@ void ai_clear_all()
     ai_file_mng_clear();
 }
 
+namespace {
+
+// Every set-up begins with empty learned data and no profile.
+void setup_reset(AiBrain* b, int32_t owner)
+{
+    b->reset_learned();
+    ai_clear_profile(b);
+    b->owner_value = owner;
+}
+
+// A set-up by preset: the level, the level table, habit mode 1, not forced to drive.
+void setup_preset(AiBrain* b, int32_t level)
+{
+    setup_reset(b, 0);
+    b->level = int16_t(level);
+    b->param_mode = 0;
+    b->habit_mode = 1;
+    b->forced_drive = 0;
+}
+
+// A learned data record: habit mode 2, not forced to drive, then the record restored.
+bool setup_record(AiBrain* b, const void* record)
+{
+    b->habit_mode = 2;
+    b->forced_drive = 0;
+    return b->load_record(record);
+}
+
+}  // namespace
+
 bool ai_setup_from_data(int32_t player, const void* record, int32_t owner)
 {
     AiBrain* b = brain_of(player);
     if (!b) return false;
-    b->reset_learned();
-    ai_clear_profile(b);
-    b->owner_value = owner;
-    if (!record) return true;
-    b->habit_mode = 2;
-    b->forced_drive = 0;
-    return b->load_record(record);
+    setup_reset(b, owner);
+    return record ? setup_record(b, record) : true;
 }
 
 void ai_setup_with_level(int32_t player, int32_t level, const void* record)
 {
     AiBrain* b = brain_of(player);
     if (!b) return;
-    b->reset_learned();
-    ai_clear_profile(b);
-    b->owner_value = 0;
-    if (record) {
-        b->habit_mode = 2;
-        b->forced_drive = 0;
-        b->load_record(record);
-    }
+    setup_reset(b, 0);
+    if (record) setup_record(b, record);
     b->level = int16_t(level);
     b->param_mode = 0;
     b->habit_mode = 2;
@@ -510,13 +529,7 @@ void ai_setup_by_type(int32_t side, int32_t level, int32_t chara)
     AiBrain* b = brain_of(side);
     const int32_t file = ai_preset_file(chara);
     if (!b || file < 0) return;
-    b->reset_learned();
-    ai_clear_profile(b);
-    b->level = int16_t(level);
-    b->owner_value = 0;
-    b->param_mode = 0;
-    b->habit_mode = 1;
-    b->forced_drive = 0;
+    setup_preset(b, level);
     ai_file_load_into(0, b, file);
 }
 
@@ -524,13 +537,7 @@ void ai_setup_from_profile(int32_t player, int32_t level, int32_t file_number, c
 {
     AiBrain* b = brain_of(player);
     if (!b) return;
-    b->reset_learned();
-    ai_clear_profile(b);
-    b->level = int16_t(level);
-    b->owner_value = 0;
-    b->param_mode = 0;
-    b->habit_mode = 1;
-    b->forced_drive = 0;
+    setup_preset(b, level);
     if (profile) b->profile = *profile;
     if (file_number >= 0) ai_file_load_into(0, b, file_number);
 }
