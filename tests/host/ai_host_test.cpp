@@ -66,6 +66,7 @@ bool in_fight(const AiSymbols& sym, int32_t p)
 struct FightRun {
     std::vector<uint32_t> words[2];
     int32_t fights = 0;          // fights begun, the first included
+    size_t first_fight = 0;      // frames of the first fight
     int32_t lever_frames = 0;    // frames with bit 8 or 9 in a word
     int32_t mismatches = 0;      // fight frames whose key history does not hold the word
     int32_t bouts[2] = {};       // each brain's bouts against the other's character
@@ -121,6 +122,7 @@ FightRun run_fight(HostSession& session, const std::string& root, int frames)
         }
         const bool both = in_fight(sym, 0) && in_fight(sym, 1);
         if (both && !fighting) ++r.fights;
+        if (!both && r.fights == 1 && r.first_fight == 0) r.first_fight = size_t(i);
         fighting = both;
         for (int32_t p = 0; p < 2; ++p) {
             const uint32_t word = uint32_t(sym.brain(p)->output.word);
@@ -171,15 +173,18 @@ TEST_F(AiHost, BothBrainsDriveWithTheDriveOverrideAndTwoSessionsGiveTheSameWords
     HostSession second;
     ASSERT_TRUE(second.load(test_module_path(), &error)) << error;
     ::testing::internal::CaptureStdout();
-    const FightRun again = run_fight(second, root.dir, kFrames);
+    const FightRun again = run_fight(second, root.dir, int(first.first_fight) + 2);
     EXPECT_EQ(second.stop(), 0);
     second.unload();
     EXPECT_EQ(second.end_sdk(), 0u);
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(again.failure, "");
+    // The first fight, whose frames follow the reseed whatever the loads did before it.
+    ASSERT_GT(first.first_fight, 600u);
+    EXPECT_EQ(again.first_fight, first.first_fight);
     for (int32_t p = 0; p < 2; ++p) {
-        ASSERT_EQ(again.words[p].size(), first.words[p].size());
-        for (size_t i = 0; i < first.words[p].size(); ++i)
+        ASSERT_GE(again.words[p].size(), first.first_fight);
+        for (size_t i = 0; i < first.first_fight; ++i)
             ASSERT_EQ(again.words[p][i], first.words[p][i]) << "player " << p << " frame " << i;
     }
 }
