@@ -238,3 +238,83 @@ TEST_F(AiDecision, DefenceStatesBringTheFighterBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AiDecision, SidestepsGoUpOrDownAndTheOpponentsSideFlagSwapsThem)
+{
+    struct Case {
+        uint8_t side;
+        bool swapped;
+        uint8_t kind;
+        std::vector<uint32_t> words;
+    } cases[] = {
+        {1, false, 1, {0, 0x10}}, {1, true, 1, {0, 0x20}}, {2, false, 1, {0, 0x20}},
+        {2, true, 1, {0, 0x10}},  {1, false, 2, {0, 0x10, 0, 0x7}},
+    };
+    into_fight();
+    AiBrain& b = brain(0);
+    for (const Case& c : cases) {
+        b_.state.results.state_bits = c.swapped ? 1 : 0;
+        b.switch_state(kAiActSelect);
+        b.sidestep_side = c.side;
+        b.enter_sidestep(c.kind);
+        EXPECT_EQ(words(int(c.words.size())), c.words) << int(c.side) << " " << c.swapped << " " << int(c.kind);
+        ai_update();
+        EXPECT_EQ(b.state, kAiYokeNext);
+        EXPECT_EQ(b.sidestep_side, 0);
+    }
+}
+
+TEST_F(AiDecision, RiseOutputs)
+{
+    struct Case {
+        uint8_t kind;
+        uint32_t flags;  // decision flags 8 and 9
+        uint8_t hit_info;
+        uint32_t counter;
+        int32_t word;
+    } cases[] = {
+        {2, 0, 0, 4, 0x11},    {2, 0, 0, 5, 0x10},    {3, 0, 0, 8, 0x21},  {3, 0, 0, 9, 0x20},
+        {4, 0, 1, 0, 0x101},   {4, 0, 0, 1, 0x200},   {1, 0, 0, 0, 0x1},   {1, 0, 0, 3, 0},
+        {2, 0x100, 0, 0, 0x4}, {2, 0x100, 0, 2, 0},   {3, 0x200, 0, 4, 0x24}, {3, 0x200, 0, 5, 0x20},
+        {0, 0x100, 0, 0, 0x55},
+    };
+    AiBrain& b = brain(0);
+    for (const Case& c : cases) {
+        b.rise_kind = c.kind;
+        b.flags = c.flags;
+        a_.state.results.rel_flags[0] = c.hit_info;
+        b.frame_counter = c.counter;
+        b.output.word = 0x55;
+        b.rise_output();
+        EXPECT_EQ(b.output.word, c.word) << int(c.kind) << " " << c.flags << " " << c.counter;
+    }
+}
+
+TEST_F(AiDecision, LandingWithTheOpponentsStringGuardsByTheDisadvantage)
+{
+    into_fight();
+    AiBrain& b = brain(0);
+    // The state after "YARARE LAND" in the history: "GD START" when the brain guarded at once.
+    auto guarded_after_landing = [&](int16_t d) {
+        b.switch_state(kAiYarareLand);
+        b.set(7);
+        b.disadvantage = d;
+        ai_update();
+        for (int i = 1; i < 8; ++i)
+            if (b.history->entries[i].state == kAiYarareLand) return b.history->entries[i - 1].state == kAiGdStart;
+        return false;
+    };
+    int positive = 0, even = 0;
+    for (int i = 0; i < 400; ++i) {
+        positive += guarded_after_landing(3) ? 1 : 0;
+        even += guarded_after_landing(0) ? 1 : 0;
+    }
+    EXPECT_GT(positive, 60);
+    EXPECT_LT(positive, 140);
+    EXPECT_GT(even, 260);
+    EXPECT_LT(even, 340);
+}
+
+}  // namespace
