@@ -29,6 +29,7 @@
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
+#include "tests/support/ai_chip_text.h"
 
 namespace {
 
@@ -644,6 +645,18 @@ void gm_itm_seeds()
     seed("gm_itm_table", "diff.txt", input);
 }
 
+// The chip table's text: a sound table, a duplicate id, a chip without its range, a 17-bit id.
+void ai_chip_seeds()
+{
+    using test_support::chip_table_text;
+    seed("ai_chip_table", "two", chip_table_text({{"1", "GUARD UP", 0, 0, 4, 1, 20, {}}, {"7", "POWER", 1, 2, 0, 0, 15, {}}}));
+    seed("ai_chip_table", "duplicate_and_copy",
+         chip_table_text({{"3", "A", 0, 0, 0, 0, 5, {}}, {"3", "B", 0, 0, 7, 2, 5, {}}, {"4", "SUPPORT", 2, 0, 8, 3, 10, {}}}));
+    seed("ai_chip_table", "missing_range",
+         chip_table_text({{"1", "A", 0, 0, 0, 0, 5, {}}, {"2", "B", 0, 0, 0, 0, 5, {}}, {"3", "C", 0, 0, 0, 0, 5, {".range"}}}));
+    seed("ai_chip_table", "negative_length", chip_table_text({{"65537", "WIDE", 0, 0, 0, 0, 1, {}}}, "-1"));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -672,5 +685,6 @@ int main(int argc, char** argv)
     objset_seeds();
     auth3d_seeds();
     gm_itm_seeds();
+    ai_chip_seeds();
     return 0;
 }

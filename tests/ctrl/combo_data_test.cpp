@@ -34,22 +34,27 @@ TEST(ComboData, ResetGivesTwentyOneZeroCounters)
 TEST(ComboData, StoreOfTwoPlayers)
 {
     create_combo_store();
-    AiComboWork* first = get_combo_record(0);
+    AiMonitor* first = get_combo_record(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(get_combo_record(1), first + 1);
     EXPECT_EQ(get_combo_record(2), nullptr);
     EXPECT_EQ(get_combo_record(-1), nullptr);
-    EXPECT_EQ(first->id, -1);
-    EXPECT_EQ(first->word_a, 0xFF01);
-    EXPECT_EQ(*first->limit_ptr, 0xFFFF);
-    EXPECT_EQ(first->combo_ptr, &first->combo);
-    EXPECT_STREQ(first->texts_a[4], "");
-    EXPECT_EQ(first->settings[5], 33);
-    EXPECT_EQ(first->settings[6], 100);
-    EXPECT_EQ(first->settings[12], 20);
-    EXPECT_EQ(first->ids[2], -1);
-    EXPECT_EQ(first->word_d, 0xFFFF);
-    EXPECT_EQ(first->combo.chr_mirror.size(), 21u);
+    EXPECT_EQ(first->drive_override, 0);
+    EXPECT_EQ(first->level_override, -1);
+    EXPECT_EQ(first->habit_switch, 1);
+    EXPECT_NE(first->learning_switch, 0);
+    EXPECT_EQ(first->instruction_switch, 0);
+    EXPECT_EQ(*first->attack_view, 0xFFFF);
+    EXPECT_EQ(first->combo_view, &first->default_combo);
+    EXPECT_STREQ(first->view_texts[4], "");
+    EXPECT_EQ(first->custom_param_switch, 0);
+    EXPECT_EQ(first->custom_level[5], 33);
+    EXPECT_EQ(first->custom_level[6], 100);
+    EXPECT_EQ(first->custom_level[12], 20);
+    EXPECT_EQ(first->chip_override[2], -1);
+    EXPECT_EQ(first->personal_override[6], -1);
+    EXPECT_STREQ(first->message, "");
+    EXPECT_EQ(first->default_combo.chr_mirror.size(), 21u);
     destroy_combo_store();
     EXPECT_EQ(get_combo_record(0), nullptr);
 }

@@ -1,68 +1,81 @@
-// Placeholders of the fighter AI until it exists.
+// Placeholders of the AI's learning, learned choices, combos and instruction board until they
+// exist.
+#include "arcade/src/ai/ai_brain.h"
+#include "arcade/src/ai/ai_choice.h"
+#include "arcade/src/ai/ai_rob.h"
 #include "arcade/src/ai/ai_systems.h"
-
-// PENDING(ai): not built yet; nothing is created.
-void create_ai_brains() {}
-// PENDING(ai): not built yet; nothing to destroy.
-void destroy_ai_brains() {}
-
-// PENDING(ai): not built yet; nothing is created.
-void create_ai_chip_table() {}
-// PENDING(ai): not built yet; nothing to destroy.
-void destroy_ai_chip_table() {}
-
-#include "arcade/src/ai/ai_data_hooks.h"
-
-// PENDING(ai): no effect, as in the finished AI.
-void ai_data_request() {}
-// PENDING(ai): nothing loads, as in the finished AI.
-bool ai_data_is_loading() { return false; }
-// PENDING(ai): no effect, as in the finished AI.
-void ai_data_after_load() {}
-// PENDING(ai): no effect, as in the finished AI.
-void ai_data_release() {}
+#include "arcade/src/rob/rob_impl.h"
 
 // PENDING(ai): nothing constructed at load yet; to build: the state words of the AI learning display.
 void static_objects_ai_learning_display() {}
 
-#include "arcade/src/ai/ai_brain_flags.h"
-
-// PENDING(ai): no AI brains yet; the flag is not kept.
-void ai_set_player_flag(int32_t, int32_t) {}
-
-#include "arcade/src/ai/ai_setup.h"
-
-// PENDING(ai): no brains yet.
-void ai_clear_all() {}
-// PENDING(ai): no brains yet.
-void ai_setup_by_type(int32_t, int32_t, int32_t) {}
-// PENDING(ai): no AI files yet.
-void ai_files_request() {}
-// PENDING(ai): no AI files yet; nothing loads.
-bool ai_files_loading() { return false; }
-// PENDING(ai): no AI files yet.
-void ai_files_release() {}
-
-#include "arcade/src/ai/ai_rob.h"
-
-// PENDING(ai): no AI brain yet; no chip adds damage.
-int32_t ai_chip_eval(int32_t, uint32_t, int32_t, int32_t) { return 0; }
-// PENDING(ai): no AI brain yet; the chain's AI steps do nothing.
-void ai_init_stub() {}
-void ai_init_players(RobDetail*, RobDetail*) {}
-void ai_update() {}
-void ai_clear_commands() {}
+// PENDING(ai): the learning steps are not built yet; nothing is learned.
 void ai_learn_update() {}
+// PENDING(ai): the learning display is not built yet; nothing is shown.
 void ai_learn_disp() {}
-void ai_on_round_start(void*, void*) {}
-void ai_on_fight_start(void*, void*) {}
-void ai_on_round_end(void*, void*) {}
-void ai_on_replay_start(void*, void*) {}
 
-#include "arcade/src/ai/ai_rob.h"
+// PENDING(ai): the learned tables are not built yet; only the habit memory, the bout counts, the
+// start-stance pair, the rising record, the combo store, the instruction board and the
+// character's AI row are reset.
+void AiBrain::reset_learned()
+{
+    habits.clear();
+    for (uint8_t& b : bouts) b = 0;
+    start_stance[0] = start_stance[1] = 0;
+    rising = {};
+    combos.reset();
+    board.clear();
+    learn_from_player = 1;
+    if (own) ai_type_row_set(this, own->get_chara_id());
+}
 
-// PENDING(ai): the AI brains are not built yet; they drive no player and learn nothing.
-bool ai_is_driving(int32_t) { return false; }
-bool ai_get_command(int32_t, int32_t*, uint8_t*, uint8_t*) { return false; }
-uint32_t ai_get_input_bits(int32_t) { return 0; }
-void ai_feed_input(int32_t, int32_t, uint8_t, uint8_t) {}
+// PENDING(ai): the instruction board's levels are not built yet; every level is 0.
+float ai_board_level(const AiInstructBoard*, int32_t) { return 0.0f; }
+// PENDING(ai): the instruction board's highlights are not built yet.
+void ai_board_highlight(AiInstructBoard*, int32_t, int32_t) {}
+// PENDING(ai): the instruction board's frame is not built yet.
+void ai_board_frame(AiInstructBoard*) {}
+
+// PENDING(ai): the learned combos are not built yet; the store holds nothing.
+void AI_AICombo::reset() { playing = nullptr; }
+// PENDING(ai): the key recorder is not built yet; no key is kept.
+void AI_AICombo::record_key(int32_t, uint8_t, uint8_t) {}
+// PENDING(ai): no combo plays yet.
+bool AI_AICombo::next_input(AiOutput*) { return false; }
+// PENDING(ai): no learned combo is ever started yet.
+bool ai_combo_try(AiBrain*) { return false; }
+
+// PENDING(ai): the choices from learned data are not built yet; no defence is chosen.
+int32_t ai_choose_defence(AiBrain*) { return -1; }
+// PENDING(ai): no attack is chosen yet.
+uint16_t ai_choose_attack(AiBrain*) { return 0xFFFF; }
+// PENDING(ai): no special-motion attack is chosen yet.
+uint16_t ai_choose_ex_attack(AiBrain*, int32_t) { return 0xFFFF; }
+// PENDING(ai): no rising attack is chosen yet.
+uint16_t ai_choose_rising_attack(AiBrain*, int32_t) { return 0xFFFF; }
+// PENDING(ai): no learned standing guard yet.
+bool ai_choose_stand_guard(AiBrain*) { return false; }
+// PENDING(ai): no learned crouching guard yet.
+bool ai_choose_crouch_guard(AiBrain*) { return false; }
+// PENDING(ai): no learned throw escape yet.
+bool ai_choose_throw_escape(AiBrain*, int32_t) { return false; }
+// PENDING(ai): no learned rising yet.
+bool ai_choose_rising(AiBrain*) { return false; }
+// PENDING(ai): no learned start stance yet.
+bool ai_choose_start_stance(AiBrain*) { return false; }
+// PENDING(ai): no learned rising option yet; no choice.
+int32_t ai_choose_rising_option(AiBrain*, int32_t) { return 2; }
+// PENDING(ai): no three-way choice yet.
+int32_t ai_choose_third(AiBrain*) { return 0; }
+// PENDING(ai): no learned follow-up yet.
+const AiInputStep* ai_choose_follow_up(AiBrain*) { return nullptr; }
+// PENDING(ai): the counter table is empty; no counter move.
+int32_t ai_choose_counter_move(AiBrain*) { return -1; }
+// PENDING(ai): no attack is tracked yet, so the attack is always past its motions.
+bool ai_attack_progress(AiBrain*, bool, bool) { return true; }
+// PENDING(ai): no command is built from an entry yet.
+const AiCommand* ai_command_for_entry(AiBrain*, uint16_t) { return nullptr; }
+// PENDING(ai): no reaction command is built yet.
+const AiCommand* ai_command_random_reaction(AiBrain*) { return nullptr; }
+// PENDING(ai): the adaptation counters are not built yet.
+void ai_adapt_step(AiBrain*) {}

@@ -50,3 +50,29 @@ bool kot_special_area_open(const uint64_t*, int32_t) { return false; }
 
 // PENDING(aidata): no team-battle game data yet.
 const GmKotDat* get_gm_kot_dat() { return nullptr; }
+
+#include "arcade/src/aidata/ai_file_mng.h"
+#include "arcade/src/ai/ai_brain.h"
+
+// PENDING(aidata): no learned-AI records yet; nothing is written.
+bool ai_data_serialize(const AiBrain*, void*, int32_t, int32_t) { return false; }
+// PENDING(aidata): no learned-AI records yet.
+float ai_data_ratios(const void*) { return 0.0f; }
+// PENDING(aidata): no AI file manager yet; no file is queued.
+void ai_file_load_into(int32_t, AiBrain*, int32_t) {}
+// PENDING(aidata): no AI file manager yet.
+void ai_file_mng_clear() {}
+// PENDING(aidata): no AI file manager yet; nothing to request.
+bool ai_file_mng_request() { return true; }
+// PENDING(aidata): no AI file manager yet; nothing loads.
+bool ai_file_mng_loading() { return false; }
+// PENDING(aidata): no AI file manager yet.
+void ai_file_mng_release() {}
+// PENDING(aidata): no AI file manager yet; nothing is busy.
+bool ai_file_mng_busy() { return false; }
+// PENDING(aidata): no AI file manager yet.
+void ai_file_mng_step() {}
+// PENDING(aidata): no AI file manager yet; nothing is saved.
+void ai_file_mng_save() {}
+// PENDING(aidata): no learned-AI records yet; nothing is restored.
+bool AiBrain::load_record(const void*) { return false; }

@@ -1,4 +1,4 @@
-// The AI's combo record and the two per-player combo work records made at start-up.
+// The AI's combo record and the two per-player AI monitors made at start-up.
 #include "arcade/src/ctrl/combo_data.h"
 
 #include <cstddef>
@@ -30,24 +30,24 @@ void ComboData::reset()
 
 namespace {
 
-AiComboWork* g_combo_store = nullptr;
+AiMonitor* g_combo_store = nullptr;
 const char kEmptyText[] = "";
 
 }  // namespace
 
-AiComboWork::AiComboWork()
-    : texts_a{kEmptyText, kEmptyText, kEmptyText, kEmptyText, kEmptyText},
-      limit_ptr(&limit),
-      texts_b{kEmptyText, kEmptyText},
-      combo_ptr(&combo),
-      texts_c{kEmptyText, kEmptyText, kEmptyText},
-      text_d(kEmptyText)
+AiMonitor::AiMonitor()
+    : view_texts{kEmptyText, kEmptyText, kEmptyText, kEmptyText, kEmptyText},
+      attack_view(&default_attack),
+      filled_texts{kEmptyText, kEmptyText},
+      combo_view(&default_combo),
+      combo_texts{kEmptyText, kEmptyText, kEmptyText},
+      move_pair_name(kEmptyText)
 {
 }
 
 void create_combo_store()
 {
-    if (!g_combo_store) g_combo_store = new AiComboWork[2];
+    if (!g_combo_store) g_combo_store = new AiMonitor[2];
 }
 
 void destroy_combo_store()
@@ -56,7 +56,7 @@ void destroy_combo_store()
     g_combo_store = nullptr;
 }
 
-AiComboWork* get_combo_record(int32_t player)
+AiMonitor* get_combo_record(int32_t player)
 {
     if (!g_combo_store || player < 0 || player > 1) return nullptr;
     return &g_combo_store[player];

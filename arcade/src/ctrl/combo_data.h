@@ -1,4 +1,4 @@
-// The AI's combo record (`ai_cmb::ComboData`) and the per-player combo work store that the AI
+// The AI's combo record (`ai_cmb::ComboData`) and the per-player AI monitor store that the AI
 // takes at its initialisation.
 #pragma once
 
@@ -43,48 +43,76 @@ public:
 
 }  // namespace ai_cmb
 
-// The AI's per-player combo work; its fields beyond the embedded combo record belong to the AI
-// and start as below.
-struct AiComboWork {
-    AiComboWork();
-    AiComboWork(const AiComboWork&) = delete;
-    AiComboWork& operator=(const AiComboWork&) = delete;
+// The AI's per-player monitor and steering record, kept with the combo data: the learning
+// display and the debug tools watch and steer a brain through it. Its values after construction
+// are its reset state.
+struct AiMonitor {
+    AiMonitor();
+    AiMonitor(const AiMonitor&) = delete;
+    AiMonitor& operator=(const AiMonitor&) = delete;
 
-    uint64_t head = 0;
-    int32_t id = -1;
-    uint8_t block_a[32] = {};
-    uint16_t word_a = 0xFF01;
-    uint8_t byte_a = 0;
-    uint8_t block_b[48] = {};
-    uint16_t word_b = 0;
-    uint8_t byte_b = 0;
-    const char* texts_a[5];
-    uint8_t block_c[24] = {};
-    int32_t value_a = 0;
-    int32_t limit = 0xFFFF;
-    int32_t* limit_ptr;
-    int32_t value_b = 0;
-    const char* texts_b[2];
-    uint8_t block_d[176] = {};
-    int32_t value_c = 0;
-    ai_cmb::ComboData combo;
-    ai_cmb::ComboData* combo_ptr;
-    uint16_t word_c = 0;
-    uint64_t pair_a[2] = {};
-    const char* texts_c[3];
-    int32_t value_d = 0;
-    uint64_t value_e = 0;
-    const char* text_d;
-    uint64_t pair_b[2] = {};
-    uint8_t byte_c = 0;
-    uint8_t settings[14] = {50, 50, 50, 0, 0, 33, 100, 0, 0, 0, 50, 50, 20, 0};
-    int64_t ids[3] = {-1, -1, -1};
-    uint16_t word_d = 0xFFFF;
-    int32_t value_f = 0;
-    uint8_t byte_d = 0;
-    uint8_t block_e[62] = {};
+    // Steering: 1 never drive, 2 always drive, else automatic; parameter mode 1 level table, 2
+    // blending, else unchanged; level -1 none.
+    int32_t drive_override = 0;
+    int32_t param_mode_request = 0;
+    int32_t level_override = -1;
+    // Blend value (0 none); the learning summary of the brain.
+    int32_t blend_request = 0;
+    uint32_t loaded_file = 0;
+    int32_t status_code = 0;
+    uint8_t escape_percent[6] = {};
+    uint8_t stand_guard_percent = 0;
+    uint8_t crouch_guard_percent = 0;
+    uint8_t return_counter_percent = 0;
+    uint8_t rising_percent = 0;
+    uint8_t response_mark = 0;
+    uint8_t mark_timer = 0;
+    uint8_t message_countdown = 0;
+    uint8_t state_bytes[4] = {};
+    uint8_t view_bytes_a[3] = {};
+    uint8_t habit_switch = 1;
+    uint8_t learning_switch = 0xFF;
+    uint8_t instruction_switch = 0;
+    // The display copies of the brain's state and sub-step, the distance class and the learning
+    // figures.
+    int32_t shown_state = 0;
+    uint8_t shown_sub_step = 0;
+    int32_t distance_class = 0;
+    int32_t driving_countdown = 0;
+    uint8_t view_bytes_b[36] = {};
+    uint16_t combo_learn_word = 0;
+    uint8_t combo_learn_byte = 0;
+    const char* view_texts[5];
+    uint8_t view_selectors_a[24] = {};
+    int32_t defence_view = 0;
+    // The default attack element {index 0xFFFF, weight 0} and the viewed element.
+    int32_t default_attack = 0xFFFF;
+    int32_t* attack_view;
+    int32_t attack_selector = 0;
+    const char* filled_texts[2];
+    uint8_t counters[176] = {};
+    int32_t committed_attacks = 0;
+    ai_cmb::ComboData default_combo;
+    ai_cmb::ComboData* combo_view;
+    uint16_t combo_selector = 0;
+    uint64_t combo_counts_view[2] = {};
+    const char* combo_texts[3];
+    int32_t move_pair_selector = 0;
+    uint64_t move_pair_view = 0;
+    const char* move_pair_name;
+    uint64_t learned_pairs[2] = {};
+    // The custom level part (the level part of the parameter record) and its switch.
+    uint8_t custom_param_switch = 0;
+    uint8_t custom_level[14] = {50, 50, 50, 0, 0, 33, 100, 0, 0, 0, 50, 50, 20, 0};
+    // Overrides of the round's chips and personal values, -1 none.
+    int32_t chip_override[3] = {-1, -1, -1};
+    int16_t personal_override[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t selected_combo = 0;
+    uint8_t selected_condition = 0;
+    uint8_t tail[62] = {};
+    const char* message = "";
 };
 
 // The store is made and freed by create_combo_store and destroy_combo_store (ctrl_systems.h).
-// The combo work of player 0 or 1; null for any other player or before start-up.
-AiComboWork* get_combo_record(int32_t player);
+// The monitor of player 0 or 1; null for any other player or before start-up.
+AiMonitor* get_combo_record(int32_t player);

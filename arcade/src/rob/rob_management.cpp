@@ -523,7 +523,6 @@ bool TaskRobVersus::dest()
 
 bool TaskRobAI::init()
 {
-    ai_init_stub();
     ai_init_players(robs.size() > 0 ? robs[0]->detail : nullptr, robs.size() > 1 ? robs[1]->detail : nullptr);
     hook_add(5, &ai_on_round_start, nullptr, 0);
     hook_add(6, &ai_on_fight_start, nullptr, 0);
@@ -544,7 +543,7 @@ bool TaskRobAI::ctrl()
 bool TaskRobAI::dest()
 {
     trn_ai_dest();
-    ai_clear_commands();
+    ai_stop_brains();
     hook_remove(5, &ai_on_round_start, nullptr);
     hook_remove(6, &ai_on_fight_start, nullptr);
     hook_remove(8, &ai_on_round_end, nullptr);
