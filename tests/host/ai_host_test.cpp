@@ -19,7 +19,7 @@
 #include "host/pad_script.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
-#include "tests/support/module_symbol.h"
+#include "host/module_symbol.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
