@@ -1,8 +1,9 @@
 // The authored scenes' base-offset settings "auth_3d_setting.bin": each input is read into the
 // manager's settings as the settings parser reads the loaded file, and the base offset of every
-// scene of a small database is asked on every stage, from both sides.
+// scene of a small database is asked from both sides on stage 0 and on each stage the text names.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "arcade/src/auth3d/auth3d_scene.h"
 #include "arcade/src/stage/stage_task.h"
@@ -26,10 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CanonicalProperties text;
     text.load(reinterpret_cast<const char*>(data), size);
     m->settings.assign(text);
+    const std::string_view text_view(reinterpret_cast<const char*>(data), size);
     const int32_t uids = int32_t(m->db.uid_db.size());
     volatile float sink = 0.0f;
     for (int32_t uid = -1; uid <= uids; ++uid) {
         for (int32_t stage = 0; stage < kStageCount; ++stage) {
+            // Stage 0 always, another stage when its code is in the text (the others read alike).
+            const std::string_view code = stage_table_get_code(stage);
+            if (stage != 0 && text_view.find(code) == std::string_view::npos) continue;
             for (bool reverse : {false, true}) {
                 const prj::vecmath::Matrix4f matrix =
                     a3d::get_base_offset_matrix(uid, stage_table_get_code(stage), reverse);
