@@ -28,6 +28,12 @@ float4x4* quat_to_matrix(float4x4* out, float4 q);
 // The inverse of a rigid matrix: the 3x3 part transposed, the translation
 // (-t.row0, -t.row1, -t.row2) with t's w.
 float4x4* matrix_inverse_rigid(float4x4* out, const float4x4& m);
+// The inverse of an affine matrix with any invertible 3x3 part (cofactors over the
+// determinant; the translation -(t.x inv0 + t.y inv1 + t.z inv2) with w 1). A determinant of 0
+// breaks into the debugger: callers refuse such a matrix first.
+float4x4* matrix_inverse_affine(float4x4* out, const float4x4& m);
+// The determinant of the 3x3 part, row0 . (row1 x row2).
+float matrix_determinant3(const float4x4& m);
 // Hamilton product a (x) b: the rotation b applied first, then a.
 float4 quat_multiply(float4 a, float4 b);
 

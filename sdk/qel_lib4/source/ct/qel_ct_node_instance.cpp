@@ -64,11 +64,19 @@ HRESULT ct_node_instance::initialize(const sl::handle_t* child_handle, const mm:
     if (!finite_rows(*m)) return E_FAIL;
     const v4 q = mm::matrix_to_quat(m->r[0], m->r[1], m->r[2], 1.0f);
     if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 0.0f) return E_FAIL;
-    kind = c->kind | kInstanceKind;
+    mm::float4x4 inverse;
+    mm::matrix_inverse_rigid(&inverse, *m);
+    return adopt_child(c, *m, inverse, kInstanceKind);
+}
+
+HRESULT ct_node_instance::adopt_child(ct_node* c, const mm::float4x4& m, const mm::float4x4& inverse,
+                                      uint32_t kind_bits)
+{
+    kind = c->kind | kind_bits;
     c->add_ref();
     child = c;
-    world = *m;
-    mm::matrix_inverse_rigid(&world_inverse, world);
+    world = m;
+    world_inverse = inverse;
     update_bounds();
     return 0;
 }
@@ -76,13 +84,17 @@ HRESULT ct_node_instance::initialize(const sl::handle_t* child_handle, const mm:
 void ct_node_instance::update_bounds()
 {
     mask = child->mask;
+    bounds = bounds_from_child();
+    shape_count = child->shape_count;
+}
+
+ct::aabox_t ct_node_instance::bounds_from_child() const
+{
     mm::float4x4 r;
     mm::quat_to_matrix(&r, mm::quat_from_matrix(world));
     const v4 e = child->bounds.extent;
     const v4 h = vabs(r.r[0]) * e.x + vabs(r.r[1]) * e.y + vabs(r.r[2]) * e.z;
-    bounds.center = with_w(xform_point(world, child->bounds.center), length(h));
-    bounds.extent = with_w(h, 0.0f);
-    shape_count = child->shape_count;
+    return {with_w(xform_point(world, child->bounds.center), length(h)), with_w(h, 0.0f)};
 }
 
 ct::sphere_t ct_node_instance::to_child(const ct::sphere_t& q) const
@@ -132,13 +144,20 @@ ct::triangle_t ct_node_instance::to_child(const ct::triangle_t& q) const
     return *ct::transform_triangle(&l, q, world_inverse);
 }
 
+void ct_node_instance::hit_from_child(ct::hit_t* record) const
+{
+    record->contact = xform_point(world, record->contact);
+    record->normal = with_w(xform_dir(world, record->normal), record->normal.w);
+    record->position = with_w(xform_point(world, record->position), record->position.w);
+}
+
+void ct_node_instance::shape_from_child(ct_shape* shape) const { shape->transform(world); }
+
 bool ct_node_instance::hit_to_parent(bool hit, ct::hit_t* record) const
 {
     if (!hit) return false;
-    record->contact = xform_point(world, record->contact);
+    hit_from_child(record);
     std::memcpy(&record->contact.w, &handle, sizeof handle);
-    record->normal = with_w(xform_dir(world, record->normal), record->normal.w);
-    record->position = with_w(xform_point(world, record->position), record->position.w);
     record->flags |= state_flags & kMotionBits;
     return true;
 }
@@ -154,7 +173,7 @@ HRESULT ct_node_instance::collect_to_parent(ct::shape_collector_t* c, bool push_
     if (pushed) c->stack.pop();
     for (uint32_t i = before; i < c->count; ++i) {
         ct_shape* shape = reinterpret_cast<ct_shape*>(static_cast<char*>(c->base) + i * kSlotSize);
-        shape->transform(world);
+        shape_from_child(shape);
         shape->set_owner(handle);
         lo = vmin(lo, shape->bounds.center - shape->bounds.extent);
         hi = vmax(hi, shape->bounds.center + shape->bounds.extent);
@@ -168,7 +187,7 @@ ct_shape* ct_node_instance::get_shape(void* buffer, uint32_t index)
 {
     ct_shape* shape = child->get_shape(buffer, index);
     if (shape) {
-        shape->transform(world);
+        shape_from_child(shape);
         shape->set_owner(handle);
     }
     return shape;

@@ -109,6 +109,24 @@ float4x4* matrix_inverse_rigid(float4x4* out, const float4x4& m)
     return out;
 }
 
+float matrix_determinant3(const float4x4& m) { return dot(m.r[0], cross(m.r[1], m.r[2])); }
+
+float4x4* matrix_inverse_affine(float4x4* out, const float4x4& m)
+{
+    const float det = matrix_determinant3(m);
+    if (det == 0.0f) sl::break_to_debugger();
+    const float k = 1.0f / det;
+    const float4 c0 = cross(m.r[1], m.r[2]) * k, c1 = cross(m.r[2], m.r[0]) * k, c2 = cross(m.r[0], m.r[1]) * k;
+    float4x4 r;
+    r.r[0] = {c0.x, c1.x, c2.x, 0.0f};
+    r.r[1] = {c0.y, c1.y, c2.y, 0.0f};
+    r.r[2] = {c0.z, c1.z, c2.z, 0.0f};
+    const float4 t = m.r[3];
+    r.r[3] = with_w(-(r.r[0] * t.x + r.r[1] * t.y + r.r[2] * t.z), 1.0f);
+    *out = r;
+    return out;
+}
+
 float4 quat_multiply(float4 a, float4 b)
 {
     return {a.w * b.x + b.w * a.x + a.y * b.z - a.z * b.y, a.w * b.y + b.w * a.y + a.z * b.x - a.x * b.z,
