@@ -6,14 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ct/qel_ct.h"
 #include "sl/qel_sl_handle.h"
-#include "sl/qel_sl_memory.h"
 #include "tests/ct/ct_test_node.h"
-#include "tests/support/sdk_test_pair.h"
 
 int ct_test::TestNode::destroyed = 0;
 
@@ -22,47 +19,13 @@ namespace {
 namespace ct = qel::ct;
 using ct_test::TestNode;
 
-class CountingAllocator : public qel::isl_allocator {
-public:
-    void* allocate(uint32_t size, uint32_t alignment) override
-    {
-        ++allocations;
-        last_alignment = alignment;
-        return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    }
-    void* reallocate(void*, uint32_t, uint32_t) override { return nullptr; }
-    void free(void* block) override
-    {
-        ++frees;
-        std::free(block);
-    }
-    int allocations = 0;
-    int frees = 0;
-    uint32_t last_alignment = 0;
-};
-
-class CtNode : public ::testing::Test {
+class CtNode : public ct_test::BoundState {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(qel::sl::handle_table_initialize(4096), 0);
-        state_.allocator = &allocator;
-        block_ = {ct::kBindBlockSize, &state_};
-        ASSERT_EQ(ct::bind(&block_), 0);
+        BoundState::SetUp();
         TestNode::destroyed = 0;
     }
-    void TearDown() override
-    {
-        ct::unbind();
-        qel::sl::handle_table_finalize();
-    }
-
-    SdkTestPair pair;  // the break callback lets an assertion go on
-    CountingAllocator allocator;
-
-private:
-    ct::shared_state state_;
-    ct::bind_block_t block_{};
 };
 
 TEST_F(CtNode, LivesFromItsCreatorToItsLastRelease)

@@ -1,12 +1,65 @@
-// Test helper: a collision node that answers every query with its neutral value, for the
-// tests of what the node base itself does (storage, handle, references).
+// Test helpers of the collision nodes: a bound collision state over a counting allocator, and a
+// node that answers every query with its neutral value, for the tests of what the node base
+// itself does (storage, handle, references).
 #pragma once
 
 #if KOVRA_OPTIMIZED
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ct/qel_ct.h"
 #include "ct/qel_ct_node.h"
+#include "sl/qel_sl_handle.h"
+#include "sl/qel_sl_memory.h"
+#include "tests/support/sdk_test_pair.h"
 
 namespace ct_test {
+
+class CountingAllocator : public qel::isl_allocator {
+public:
+    void* allocate(uint32_t size, uint32_t alignment) override
+    {
+        ++allocations;
+        last_alignment = alignment;
+        return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    }
+    void* reallocate(void*, uint32_t, uint32_t) override { return nullptr; }
+    void free(void* block) override
+    {
+        ++frees;
+        std::free(block);
+    }
+    int allocations = 0;
+    int frees = 0;
+    uint32_t last_alignment = 0;
+};
+
+// A handle table and a collision state on a counting allocator, bound for the test; the
+// pair's break callback lets assertions go on.
+class BoundState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(qel::sl::handle_table_initialize(4096), 0);
+        state_.allocator = &allocator;
+        block_ = {qel::ct::kBindBlockSize, &state_};
+        ASSERT_EQ(qel::ct::bind(&block_), 0);
+    }
+    void TearDown() override
+    {
+        qel::ct::unbind();
+        qel::sl::handle_table_finalize();
+    }
+
+    SdkTestPair pair;
+    CountingAllocator allocator;
+
+private:
+    qel::ct::shared_state state_;
+    qel::ct::bind_block_t block_{};
+};
 
 class TestNode : public qel::ct_node {
 public:

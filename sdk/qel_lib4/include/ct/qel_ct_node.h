@@ -191,6 +191,101 @@ public:
     ct::aabox_t bounds;    // 48 box around every shape in the node's space (w: bounding radius)
 };
 
+// The query operations as each node class that implements them all declares them.
+#define KOVRA_CT_NODE_OPERATIONS                                                                                                                                                                                   \
+    bool collision_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                       \
+    bool collision_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                     \
+    bool collision_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                     \
+    bool collision_sphere_hit_excl(hit_t* hit, const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                       \
+    bool collision_capsule_hit_excl(hit_t* hit, const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                     \
+    bool collision_segment_hit_excl(hit_t* hit, const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                     \
+    bool collision_sphere(const sphere_t* q, uint32_t mask) override;                                                                                                                                              \
+    bool collision_capsule(const capsule_t* q, uint32_t mask) override;                                                                                                                                            \
+    bool collision_segment(const segment_t* q, uint32_t mask) override;                                                                                                                                            \
+    bool collision_sphere_hit(hit_t* hit, const sphere_t* q, uint32_t mask) override;                                                                                                                              \
+    bool collision_capsule_hit(hit_t* hit, const capsule_t* q, uint32_t mask) override;                                                                                                                            \
+    bool collision_segment_hit(hit_t* hit, const segment_t* q, uint32_t mask) override;                                                                                                                            \
+    bool intersect_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                               \
+    bool intersect_triangle_excl(const triangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                   \
+    bool intersect_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                     \
+    bool intersect_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                     \
+    bool intersect_orbox_excl(const orbox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                         \
+    bool intersect_aabox_excl(const aabox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                         \
+    bool intersect_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                       \
+    bool intersect_quadrangle(const quadrangle_t* q, uint32_t mask) override;                                                                                                                                      \
+    bool intersect_triangle(const triangle_t* q, uint32_t mask) override;                                                                                                                                          \
+    bool intersect_capsule(const capsule_t* q, uint32_t mask) override;                                                                                                                                            \
+    bool intersect_segment(const segment_t* q, uint32_t mask) override;                                                                                                                                            \
+    bool intersect_orbox(const orbox_t* q, uint32_t mask) override;                                                                                                                                                \
+    bool intersect_aabox(const aabox_t* q, uint32_t mask) override;                                                                                                                                                \
+    bool intersect_sphere(const sphere_t* q, uint32_t mask) override;                                                                                                                                              \
+    bool intersect_bounds_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                        \
+    bool intersect_bounds_triangle_excl(const triangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                            \
+    bool intersect_bounds_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                              \
+    bool intersect_bounds_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                              \
+    bool intersect_bounds_orbox_excl(const orbox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                  \
+    bool intersect_bounds_aabox_excl(const aabox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                  \
+    bool intersect_bounds_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                \
+    bool intersect_bounds_quadrangle(const quadrangle_t* q, uint32_t mask) override;                                                                                                                               \
+    bool intersect_bounds_triangle(const triangle_t* q, uint32_t mask) override;                                                                                                                                   \
+    bool intersect_bounds_capsule(const capsule_t* q, uint32_t mask) override;                                                                                                                                     \
+    bool intersect_bounds_segment(const segment_t* q, uint32_t mask) override;                                                                                                                                     \
+    bool intersect_bounds_orbox(const orbox_t* q, uint32_t mask) override;                                                                                                                                         \
+    bool intersect_bounds_aabox(const aabox_t* q, uint32_t mask) override;                                                                                                                                         \
+    bool intersect_bounds_sphere(const sphere_t* q, uint32_t mask) override;                                                                                                                                       \
+    ct_shape* get_shape(void* buffer, uint32_t index) override;                                                                                                                                                    \
+    HRESULT get_shape_info(uint32_t* attribute, uint32_t* mask, uint32_t index) override;                                                                                                                          \
+    void debug_draw_excl(cgs_push_draw* draw, uint32_t colour, uint32_t draw_mask, uint64_t exclude, const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_match, int32_t mask_match) override;  \
+    void debug_draw(cgs_push_draw* draw, uint32_t colour, uint32_t draw_mask, const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_match, int32_t mask_match) override;                         \
+    HRESULT collect_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                              \
+    HRESULT collect_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                        \
+    HRESULT collect_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                              \
+    HRESULT collect_filtered_orbox_excl(collector_t* c, filter_t* f, const orbox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                  \
+    HRESULT collect_filtered_aabox_excl(collector_t* c, filter_t* f, const aabox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                  \
+    HRESULT collect_filtered_sphere_excl(collector_t* c, filter_t* f, const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                                \
+    HRESULT collect_filtered_segment(collector_t* c, filter_t* f, const segment_t* q, uint32_t mask) override;                                                                                                     \
+    HRESULT collect_filtered_quadrangle(collector_t* c, filter_t* f, const quadrangle_t* q, uint32_t mask) override;                                                                                               \
+    HRESULT collect_filtered_capsule(collector_t* c, filter_t* f, const capsule_t* q, uint32_t mask) override;                                                                                                     \
+    HRESULT collect_filtered_orbox(collector_t* c, filter_t* f, const orbox_t* q, uint32_t mask) override;                                                                                                         \
+    HRESULT collect_filtered_aabox(collector_t* c, filter_t* f, const aabox_t* q, uint32_t mask) override;                                                                                                         \
+    HRESULT collect_filtered_sphere(collector_t* c, filter_t* f, const sphere_t* q, uint32_t mask) override;                                                                                                       \
+    HRESULT collect_segment_excl(collector_t* c, const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                    \
+    HRESULT collect_quadrangle_excl(collector_t* c, const quadrangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                                              \
+    HRESULT collect_capsule_excl(collector_t* c, const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                    \
+    HRESULT collect_orbox_excl(collector_t* c, const orbox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                        \
+    HRESULT collect_aabox_excl(collector_t* c, const aabox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                        \
+    HRESULT collect_sphere_excl(collector_t* c, const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                      \
+    HRESULT collect_segment(collector_t* c, const segment_t* q, uint32_t mask) override;                                                                                                                           \
+    HRESULT collect_quadrangle(collector_t* c, const quadrangle_t* q, uint32_t mask) override;                                                                                                                     \
+    HRESULT collect_capsule(collector_t* c, const capsule_t* q, uint32_t mask) override;                                                                                                                           \
+    HRESULT collect_orbox(collector_t* c, const orbox_t* q, uint32_t mask) override;                                                                                                                               \
+    HRESULT collect_aabox(collector_t* c, const aabox_t* q, uint32_t mask) override;                                                                                                                               \
+    HRESULT collect_sphere(collector_t* c, const sphere_t* q, uint32_t mask) override;                                                                                                                             \
+    HRESULT collect_bounds_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                       \
+    HRESULT collect_bounds_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                 \
+    HRESULT collect_bounds_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                       \
+    HRESULT collect_bounds_filtered_orbox_excl(collector_t* c, filter_t* f, const orbox_t* q, uint64_t exclude, uint32_t mask) override;                                                                           \
+    HRESULT collect_bounds_filtered_aabox_excl(collector_t* c, filter_t* f, const aabox_t* q, uint64_t exclude, uint32_t mask) override;                                                                           \
+    HRESULT collect_bounds_filtered_sphere_excl(collector_t* c, filter_t* f, const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                         \
+    HRESULT collect_bounds_filtered_segment(collector_t* c, filter_t* f, const segment_t* q, uint32_t mask) override;                                                                                              \
+    HRESULT collect_bounds_filtered_quadrangle(collector_t* c, filter_t* f, const quadrangle_t* q, uint32_t mask) override;                                                                                        \
+    HRESULT collect_bounds_filtered_capsule(collector_t* c, filter_t* f, const capsule_t* q, uint32_t mask) override;                                                                                              \
+    HRESULT collect_bounds_filtered_orbox(collector_t* c, filter_t* f, const orbox_t* q, uint32_t mask) override;                                                                                                  \
+    HRESULT collect_bounds_filtered_aabox(collector_t* c, filter_t* f, const aabox_t* q, uint32_t mask) override;                                                                                                  \
+    HRESULT collect_bounds_filtered_sphere(collector_t* c, filter_t* f, const sphere_t* q, uint32_t mask) override;                                                                                                \
+    HRESULT collect_bounds_segment_excl(collector_t* c, const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                                             \
+    HRESULT collect_bounds_quadrangle_excl(collector_t* c, const quadrangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                                       \
+    HRESULT collect_bounds_capsule_excl(collector_t* c, const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                                             \
+    HRESULT collect_bounds_orbox_excl(collector_t* c, const orbox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                 \
+    HRESULT collect_bounds_aabox_excl(collector_t* c, const aabox_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                 \
+    HRESULT collect_bounds_sphere_excl(collector_t* c, const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                                               \
+    HRESULT collect_bounds_segment(collector_t* c, const segment_t* q, uint32_t mask) override;                                                                                                                    \
+    HRESULT collect_bounds_quadrangle(collector_t* c, const quadrangle_t* q, uint32_t mask) override;                                                                                                              \
+    HRESULT collect_bounds_capsule(collector_t* c, const capsule_t* q, uint32_t mask) override;                                                                                                                    \
+    HRESULT collect_bounds_orbox(collector_t* c, const orbox_t* q, uint32_t mask) override;                                                                                                                        \
+    HRESULT collect_bounds_aabox(collector_t* c, const aabox_t* q, uint32_t mask) override;                                                                                                                        \
+    HRESULT collect_bounds_sphere(collector_t* c, const sphere_t* q, uint32_t mask) override;
+
 }  // namespace qel
 
 #endif  // KOVRA_OPTIMIZED

@@ -15,6 +15,25 @@ namespace qel {
 
 class cgs_device_context;
 
+namespace ct {
+
+struct shape_collector_t;
+
+// The bounding-box pre-test of a query against a box {centre, half extents}: the cheap test
+// every node query and shape helper runs before the shape's own (touching passes).
+bool bounds_pretest(const aabox_t& box, const sphere_t& q);
+bool bounds_pretest(const aabox_t& box, const aabox_t& q);
+bool bounds_pretest(const aabox_t& box, const capsule_t& q);
+bool bounds_pretest(const aabox_t& box, const segment_t& q);
+bool bounds_pretest(const aabox_t& box, const orbox_t& q);
+bool bounds_pretest(const aabox_t& box, const quadrangle_t& q);
+bool bounds_pretest(const aabox_t& box, const triangle_t& q);
+
+// Clears a hit record: every field zero, the distance FLT_MAX.
+void clear_hit(hit_t* hit);
+
+}  // namespace ct
+
 // Shape word: bits 0-3 the kind, 4-21 the index within the node, 22-27 the exclusion group,
 // 28-31 carried unchanged.
 enum : uint32_t {
@@ -56,6 +75,23 @@ public:
     // Shapes own no memory.
     virtual ~ct_shape() = default;
 
+    // One shape at a time: the filter against the shape's mask, the query's pre-test against
+    // the shape's own bounds, then the shape's operation of that kind. The hit form clears the
+    // record first. Defined for the query kinds of the matching virtual operations.
+    template <class Q>
+    bool check_collision(const Q& q, uint32_t filter) const;
+    template <class Q>
+    bool check_collision(ct::hit_t& hit, const Q& q, uint32_t filter) const;
+    template <class Q>
+    bool check_intersect(const Q& q, uint32_t filter) const;
+    // The same tests (collect: the exact test too), then the filter object when there is one,
+    // asked with the collector's current matrix, then a push: 0 pushed, 1 not taken, E_FAIL
+    // the collector was full.
+    template <class Q>
+    HRESULT collect(ct::shape_collector_t& c, ct::shape_filter* f, const Q& q, uint32_t filter) const;
+    template <class Q>
+    HRESULT collect_bound(ct::shape_collector_t& c, ct::shape_filter* f, const Q& q, uint32_t filter) const;
+
     uint32_t kind() const { return word & 15; }
     uint32_t attribute() const { return geometry.words[19]; }
     uint32_t owner() const;
@@ -84,25 +120,29 @@ protected:
 };
 static_assert(sizeof(ct_shape) == 128 && alignof(ct_shape) == 16);
 
+// The seventeen operations as each shape class declares them.
+#define KOVRA_CT_SHAPE_OPERATIONS                                                                  \
+    bool intersect(const ct::quadrangle_t& q) const override;                                      \
+    bool intersect(const ct::triangle_t& t) const override;                                        \
+    bool intersect(const ct::capsule_t& c) const override;                                         \
+    bool intersect(const ct::segment_t& s) const override;                                         \
+    bool intersect(const ct::orbox_t& b) const override;                                           \
+    bool intersect(const ct::aabox_t& b) const override;                                           \
+    bool intersect(const ct::sphere_t& s) const override;                                          \
+    bool collision(const ct::sphere_t& s) const override;                                          \
+    bool collision(const ct::capsule_t& c) const override;                                         \
+    bool collision(const ct::segment_t& s) const override;                                         \
+    bool collision(ct::hit_t& hit, const ct::sphere_t& s) const override;                          \
+    bool collision(ct::hit_t& hit, const ct::capsule_t& c) const override;                         \
+    bool collision(ct::hit_t& hit, const ct::segment_t& s) const override;                         \
+    void transform(const mm::float4x4& m) override;                                                \
+    void transform_scaled(const mm::float4x4& m) override;                                         \
+    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t attribute_mask,         \
+                    uint32_t attribute_value) const override;
+
 class ct_shape_quadrangle : public ct_shape {
 public:
-    bool intersect(const ct::quadrangle_t& q) const override;
-    bool intersect(const ct::triangle_t& t) const override;
-    bool intersect(const ct::capsule_t& c) const override;
-    bool intersect(const ct::segment_t& s) const override;
-    bool intersect(const ct::orbox_t& b) const override;
-    bool intersect(const ct::aabox_t& b) const override;
-    bool intersect(const ct::sphere_t& s) const override;
-    bool collision(const ct::sphere_t& s) const override;
-    bool collision(const ct::capsule_t& c) const override;
-    bool collision(const ct::segment_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::sphere_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::capsule_t& c) const override;
-    bool collision(ct::hit_t& hit, const ct::segment_t& s) const override;
-    void transform(const mm::float4x4& m) override;
-    void transform_scaled(const mm::float4x4& m) override;
-    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t attribute_mask,
-                    uint32_t attribute_value) const override;
+    KOVRA_CT_SHAPE_OPERATIONS
     // The record (its v3 w becomes the attribute), the filter mask and the word with the kind
     // bits set to 2; bounds from the corners, owner 0. The new shape word.
     uint32_t initialize(const ct::quadrangle_t& q, uint32_t attribute, uint32_t filter, uint32_t word);
@@ -110,47 +150,15 @@ public:
 
 class ct_shape_triangle : public ct_shape {
 public:
-    bool intersect(const ct::quadrangle_t& q) const override;
-    bool intersect(const ct::triangle_t& t) const override;
-    bool intersect(const ct::capsule_t& c) const override;
-    bool intersect(const ct::segment_t& s) const override;
-    bool intersect(const ct::orbox_t& b) const override;
-    bool intersect(const ct::aabox_t& b) const override;
-    bool intersect(const ct::sphere_t& s) const override;
-    bool collision(const ct::sphere_t& s) const override;
-    bool collision(const ct::capsule_t& c) const override;
-    bool collision(const ct::segment_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::sphere_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::capsule_t& c) const override;
-    bool collision(ct::hit_t& hit, const ct::segment_t& s) const override;
-    void transform(const mm::float4x4& m) override;
-    void transform_scaled(const mm::float4x4& m) override;
-    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t attribute_mask,
-                    uint32_t attribute_value) const override;
+    KOVRA_CT_SHAPE_OPERATIONS
     // As the quadrangle's, with the kind bits set to 1.
     uint32_t initialize(const ct::triangle_t& t, uint32_t attribute, uint32_t filter, uint32_t word);
 };
 
 class ct_shape_aabox : public ct_shape {
 public:
-    bool intersect(const ct::quadrangle_t& q) const override;
-    bool intersect(const ct::triangle_t& t) const override;
-    bool intersect(const ct::capsule_t& c) const override;
-    bool intersect(const ct::segment_t& s) const override;
-    bool intersect(const ct::orbox_t& b) const override;
-    bool intersect(const ct::aabox_t& b) const override;
-    bool intersect(const ct::sphere_t& s) const override;
-    bool collision(const ct::sphere_t& s) const override;
-    bool collision(const ct::capsule_t& c) const override;
-    bool collision(const ct::segment_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::sphere_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::capsule_t& c) const override;
-    bool collision(ct::hit_t& hit, const ct::segment_t& s) const override;
     // The box becomes an oriented box (class, kind 4, geometry and bounds); index and group stay.
-    void transform(const mm::float4x4& m) override;
-    void transform_scaled(const mm::float4x4& m) override;
-    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t attribute_mask,
-                    uint32_t attribute_value) const override;
+    KOVRA_CT_SHAPE_OPERATIONS
     // The record, the attribute and the filter mask; the word is the kind alone; the bounds are
     // the record itself (its own bounding radius).
     void initialize(const ct::aabox_t& box, uint32_t attribute, uint32_t filter);
@@ -158,68 +166,20 @@ public:
 
 class ct_shape_orbox : public ct_shape {
 public:
-    bool intersect(const ct::quadrangle_t& q) const override;
-    bool intersect(const ct::triangle_t& t) const override;
-    bool intersect(const ct::capsule_t& c) const override;
-    bool intersect(const ct::segment_t& s) const override;
-    bool intersect(const ct::orbox_t& b) const override;
-    bool intersect(const ct::aabox_t& b) const override;
-    bool intersect(const ct::sphere_t& s) const override;
-    bool collision(const ct::sphere_t& s) const override;
-    bool collision(const ct::capsule_t& c) const override;
-    bool collision(const ct::segment_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::sphere_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::capsule_t& c) const override;
-    bool collision(ct::hit_t& hit, const ct::segment_t& s) const override;
-    void transform(const mm::float4x4& m) override;
-    void transform_scaled(const mm::float4x4& m) override;
-    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t attribute_mask,
-                    uint32_t attribute_value) const override;
+    KOVRA_CT_SHAPE_OPERATIONS
     void initialize(const ct::orbox_t& box, uint32_t attribute, uint32_t filter);
 };
 
 class ct_shape_sphere : public ct_shape {
 public:
-    bool intersect(const ct::quadrangle_t& q) const override;
-    bool intersect(const ct::triangle_t& t) const override;
-    bool intersect(const ct::capsule_t& c) const override;
-    bool intersect(const ct::segment_t& s) const override;
-    bool intersect(const ct::orbox_t& b) const override;
-    bool intersect(const ct::aabox_t& b) const override;
-    bool intersect(const ct::sphere_t& s) const override;
-    bool collision(const ct::sphere_t& s) const override;
-    bool collision(const ct::capsule_t& c) const override;
-    bool collision(const ct::segment_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::sphere_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::capsule_t& c) const override;
-    bool collision(ct::hit_t& hit, const ct::segment_t& s) const override;
     // The centre moves (by the whole matrix for the scaled form too); the radius stays.
-    void transform(const mm::float4x4& m) override;
-    void transform_scaled(const mm::float4x4& m) override;
-    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t attribute_mask,
-                    uint32_t attribute_value) const override;
+    KOVRA_CT_SHAPE_OPERATIONS
     void initialize(const ct::sphere_t& sphere, uint32_t attribute, uint32_t filter);
 };
 
 class ct_shape_capsule : public ct_shape {
 public:
-    bool intersect(const ct::quadrangle_t& q) const override;
-    bool intersect(const ct::triangle_t& t) const override;
-    bool intersect(const ct::capsule_t& c) const override;
-    bool intersect(const ct::segment_t& s) const override;
-    bool intersect(const ct::orbox_t& b) const override;
-    bool intersect(const ct::aabox_t& b) const override;
-    bool intersect(const ct::sphere_t& s) const override;
-    bool collision(const ct::sphere_t& s) const override;
-    bool collision(const ct::capsule_t& c) const override;
-    bool collision(const ct::segment_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::sphere_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::capsule_t& c) const override;
-    bool collision(ct::hit_t& hit, const ct::segment_t& s) const override;
-    void transform(const mm::float4x4& m) override;
-    void transform_scaled(const mm::float4x4& m) override;
-    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t attribute_mask,
-                    uint32_t attribute_value) const override;
+    KOVRA_CT_SHAPE_OPERATIONS
     // The first 48 bytes of the record (the axis with the radius in the start's w).
     void initialize(const ct::capsule_t& capsule, uint32_t attribute, uint32_t filter);
 };
@@ -229,23 +189,7 @@ public:
 class ct_shape_custom : public ct_shape {
 public:
     ct_shape_custom() { word = CT_SHAPE_CUSTOM; }
-    bool intersect(const ct::quadrangle_t& q) const override;
-    bool intersect(const ct::triangle_t& t) const override;
-    bool intersect(const ct::capsule_t& c) const override;
-    bool intersect(const ct::segment_t& s) const override;
-    bool intersect(const ct::orbox_t& b) const override;
-    bool intersect(const ct::aabox_t& b) const override;
-    bool intersect(const ct::sphere_t& s) const override;
-    bool collision(const ct::sphere_t& s) const override;
-    bool collision(const ct::capsule_t& c) const override;
-    bool collision(const ct::segment_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::sphere_t& s) const override;
-    bool collision(ct::hit_t& hit, const ct::capsule_t& c) const override;
-    bool collision(ct::hit_t& hit, const ct::segment_t& s) const override;
-    void transform(const mm::float4x4& m) override;
-    void transform_scaled(const mm::float4x4& m) override;
-    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t attribute_mask,
-                    uint32_t attribute_value) const override;
+    KOVRA_CT_SHAPE_OPERATIONS
 };
 
 }  // namespace qel

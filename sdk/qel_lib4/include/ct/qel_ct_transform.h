@@ -23,6 +23,17 @@ float4x4* matrix_multiply(float4x4* out, const float4x4& a, const float4x4& b);
 float4 matrix_column_lengths(const float4x4& m);
 // The unit quaternion of the matrix with each column of its 3x3 part normalised.
 float4 matrix_to_unit_quaternion_scaled(const float4x4& m);
+// Rotation rows of a quaternion (not normalised); row 3 (0, 0, 0, 1).
+float4x4* quat_to_matrix(float4x4* out, float4 q);
+// The inverse of a rigid matrix: the 3x3 part transposed, the translation
+// (-t.row0, -t.row1, -t.row2) with t's w.
+float4x4* matrix_inverse_rigid(float4x4* out, const float4x4& m);
+// The inverse of an affine matrix with any invertible 3x3 part (cofactors over the
+// determinant; the translation -(t.x inv0 + t.y inv1 + t.z inv2) with w 1). A determinant of 0
+// breaks into the debugger: callers refuse such a matrix first.
+float4x4* matrix_inverse_affine(float4x4* out, const float4x4& m);
+// The determinant of the 3x3 part, row0 . (row1 x row2).
+float matrix_determinant3(const float4x4& m);
 // Hamilton product a (x) b: the rotation b applied first, then a.
 float4 quat_multiply(float4 a, float4 b);
 
@@ -39,6 +50,15 @@ quadrangle_t* transform_quadrangle(quadrangle_t* out, const quadrangle_t& q, con
 triangle_t* transform_triangle(triangle_t* out, const triangle_t& t, const mm::float4x4& m);
 
 }  // namespace ct
+
+// Rigid moves of the query records: the start as a point (the capsule's radius kept), the
+// direction rotated, the end rebuilt as start + direction x length (w kept); the sweep also
+// rotates the displacement lane. An axis-aligned box becomes an oriented box with the matrix's
+// rotation.
+ct::segment_t* ct_transform_segment(ct::segment_t* out, const ct::segment_t& s, const mm::float4x4& m);
+ct::capsule_t* ct_transform_capsule(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m);
+ct::capsule_t* ct_transform_sweep(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m);
+ct::orbox_t* ct_transform_aabox(ct::orbox_t* out, const ct::aabox_t& box, const mm::float4x4& m);
 
 // A triangle of three corners: the normal of (v1 - v0) x (v2 - v1) (zero for collinear corners),
 // v0 with the plane distance in w, v1 and v2 as given.

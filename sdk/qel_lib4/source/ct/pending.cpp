@@ -1,4 +1,5 @@
 // Placeholders of the collision library until its debug drawing exists.
+#include "ct/qel_ct_node_primitive.h"
 #include "ct/qel_ct_shape.h"
 
 #if KOVRA_OPTIMIZED
@@ -22,6 +23,17 @@ void ct_shape_sphere::debug_draw(cgs_device_context*, uint32_t, uint32_t, uint32
 
 // PENDING(ct): shapes draw nothing until the collision debug drawing exists.
 void ct_shape_capsule::debug_draw(cgs_device_context*, uint32_t, uint32_t, uint32_t) const {}
+
+// PENDING(ct): primitive nodes draw nothing until the collision debug drawing exists.
+void ct_node_primitive::debug_draw_excl(cgs_push_draw*, uint32_t, uint32_t, uint64_t, const mm::float4x4*, uint32_t,
+                                        uint32_t, int32_t)
+{
+}
+
+// PENDING(ct): primitive nodes draw nothing until the collision debug drawing exists.
+void ct_node_primitive::debug_draw(cgs_push_draw*, uint32_t, uint32_t, const mm::float4x4*, uint32_t, uint32_t, int32_t)
+{
+}
 
 }  // namespace qel
 

@@ -416,8 +416,8 @@ void become_orbox(ct_shape* shape, const ct::orbox_t& box)
 
 void ct_shape_aabox::transform(const mm::float4x4& m)
 {
-    const ct::aabox_t& b = geometry.aabox;
-    const ct::orbox_t box{with_w(xform_point(m, b.center), b.center.w), b.extent, mm::quat_from_matrix(m)};
+    ct::orbox_t box;
+    ct_transform_aabox(&box, geometry.aabox, m);
     become_orbox(this, box);
 }
 
@@ -596,13 +596,10 @@ bool ct_shape_capsule::collision(hit_t& h, const ct::segment_t& s) const
 
 void ct_shape_capsule::transform(const mm::float4x4& m)
 {
-    ct::segment_t& a = geometry.capsule;
-    const v4 direction = xform_dir(m, a.direction);
-    const v4 start = with_w(xform_point(m, a.start), a.start.w);
-    a.end = with_w(start + direction * a.end.w, a.end.w);
-    a.start = start;
-    a.direction = direction;
-    capsule_bounds(this, a);
+    ct::capsule_t c = capsule_of(geometry.capsule);
+    ct_transform_capsule(&c, c, m);
+    geometry.capsule = axis_of(c);
+    capsule_bounds(this, geometry.capsule);
 }
 
 void ct_shape_capsule::transform_scaled(const mm::float4x4& m)

@@ -87,6 +87,46 @@ float4 matrix_to_unit_quaternion_scaled(const float4x4& m)
     return normalize_quat(q, q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
 }
 
+float4x4* quat_to_matrix(float4x4* out, float4 q)
+{
+    const frame f = frame_of(q);
+    out->r[0] = f.x;
+    out->r[1] = f.y;
+    out->r[2] = f.z;
+    out->r[3] = {0.0f, 0.0f, 0.0f, 1.0f};
+    return out;
+}
+
+float4x4* matrix_inverse_rigid(float4x4* out, const float4x4& m)
+{
+    const float4 t = m.r[3];
+    float4x4 r;
+    r.r[0] = {m.r[0].x, m.r[1].x, m.r[2].x, 0.0f};
+    r.r[1] = {m.r[0].y, m.r[1].y, m.r[2].y, 0.0f};
+    r.r[2] = {m.r[0].z, m.r[1].z, m.r[2].z, 0.0f};
+    r.r[3] = {-dot(t, m.r[0]), -dot(t, m.r[1]), -dot(t, m.r[2]), t.w};
+    *out = r;
+    return out;
+}
+
+float matrix_determinant3(const float4x4& m) { return dot(m.r[0], cross(m.r[1], m.r[2])); }
+
+float4x4* matrix_inverse_affine(float4x4* out, const float4x4& m)
+{
+    const float det = matrix_determinant3(m);
+    if (det == 0.0f) sl::break_to_debugger();
+    const float k = 1.0f / det;
+    const float4 c0 = cross(m.r[1], m.r[2]) * k, c1 = cross(m.r[2], m.r[0]) * k, c2 = cross(m.r[0], m.r[1]) * k;
+    float4x4 r;
+    r.r[0] = {c0.x, c1.x, c2.x, 0.0f};
+    r.r[1] = {c0.y, c1.y, c2.y, 0.0f};
+    r.r[2] = {c0.z, c1.z, c2.z, 0.0f};
+    const float4 t = m.r[3];
+    r.r[3] = with_w(-(r.r[0] * t.x + r.r[1] * t.y + r.r[2] * t.z), 1.0f);
+    *out = r;
+    return out;
+}
+
 float4 quat_multiply(float4 a, float4 b)
 {
     return {a.w * b.x + b.w * a.x + a.y * b.z - a.z * b.y, a.w * b.y + b.w * a.y + a.z * b.x - a.x * b.z,
@@ -134,6 +174,45 @@ triangle_t* transform_triangle(triangle_t* out, const triangle_t& t, const mm::f
 }
 
 }  // namespace ct
+
+ct::segment_t* ct_transform_segment(ct::segment_t* out, const ct::segment_t& s, const mm::float4x4& m)
+{
+    const v4 start = xform_point(m, s.start);
+    const v4 direction = xform_dir(m, s.direction);
+    const float len = s.end.w;
+    out->start = start;
+    out->direction = direction;
+    out->end = with_w(start + direction * len, len);
+    return out;
+}
+
+ct::capsule_t* ct_transform_capsule(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m)
+{
+    const float radius = c.start.w;
+    ct::segment_t axis;
+    ct_transform_segment(&axis, ct::segment_t{c.start, c.direction, c.end}, m);
+    out->start = with_w(axis.start, radius);
+    out->direction = axis.direction;
+    out->end = axis.end;
+    return out;
+}
+
+ct::capsule_t* ct_transform_sweep(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m)
+{
+    const v4 displacement = with_w(xform_dir(m, c.displacement), 0.0f);
+    ct_transform_capsule(out, c, m);
+    out->displacement = displacement;
+    return out;
+}
+
+ct::orbox_t* ct_transform_aabox(ct::orbox_t* out, const ct::aabox_t& box, const mm::float4x4& m)
+{
+    const v4 q = mm::quat_from_matrix(m);
+    out->center = with_w(xform_point(m, box.center), box.center.w);
+    out->extent = box.extent;
+    out->orientation = q;
+    return out;
+}
 
 ct::triangle_t* ct_make_triangle(ct::triangle_t* out, v4 v0, v4 v1, v4 v2)
 {
