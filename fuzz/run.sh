@@ -13,7 +13,7 @@ BUILD_JOBS=${3:-4}
 CXX_BIN=${FUZZ_CXX:-clang++-16}
 CC_BIN=${FUZZ_CC:-clang-16}
 BUILD=build/fuzz
-TARGETS=${FUZZ_TARGETS:-"parc sllz load_buffer farc gzip properties properties_canonical properties_query scanf motion_data script ctrl_command field_coli wind_params cuesheet rob_mot_tbl shader_container shader_bytecode trace dds aet_db aet_set cloth_data osage_param_text sprite tex_db texture_set shader_archive objset_file objset_db objset_texture auth3d_db auth3d_scene fontmap code_map ibl_file light_param chritm_table gm_itm_table"}
+TARGETS=${FUZZ_TARGETS:-"parc sllz load_buffer farc gzip properties properties_canonical properties_query scanf motion_data script ctrl_command field_coli wind_params cuesheet rob_mot_tbl shader_container shader_bytecode trace dds aet_db aet_set cloth_data osage_param_text sprite tex_db texture_set shader_archive objset_file objset_db objset_texture auth3d_db auth3d_scene fontmap code_map ibl_file light_param chritm_table gm_itm_table backup_records"}
 INSTALL_HINT="apt-get install clang-16 libclang-rt-16-dev"
 
 if ! command -v "$CXX_BIN" >/dev/null 2>&1; then
