@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/datagen/auth3d_writers.h"
+#include "tools/datagen/backup_writers.h"
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
@@ -657,6 +658,29 @@ void ai_chip_seeds()
     seed("ai_chip_table", "negative_length", chip_table_text({{"65537", "WIDE", 0, 0, 0, 0, 1, {}}}, "-1"));
 }
 
+// The four backup blocks behind their three lengths: current records, the earlier PrimaryData
+// format, and MiscData versions to convert or reset.
+void backup_seeds()
+{
+    const auto blocks = [](const Bytes& primary, const Bytes& close, const Bytes& misc) {
+        Bytes input{uint8_t(primary.size()), uint8_t(close.size()), 0};
+        input = cat(input, primary);
+        input = cat(input, close);
+        return cat(input, misc);
+    };
+    const uint64_t settings = datagen::backup_default_settings_word();
+    const Bytes close = datagen::backup_close_image(0, -15, 24, 0);
+    seed("backup_records", "current",
+         blocks(datagen::backup_primary_image(0x06101212, settings), close,
+                datagen::backup_misc_image(0x10051120, 41820)));
+    seed("backup_records", "convert",
+         blocks(datagen::backup_primary_image(0x06031522, datagen::backup_settings_word({{6, 2}})), close,
+                datagen::backup_misc_image(0x05102817, 41820, 7)));
+    seed("backup_records", "misc_size",
+         blocks(datagen::backup_primary_image(0x06101212, settings), close,
+                datagen::backup_misc_image(0x10051120, 41819)));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -686,5 +710,6 @@ int main(int argc, char** argv)
     auth3d_seeds();
     gm_itm_seeds();
     ai_chip_seeds();
+    backup_seeds();
     return 0;
 }

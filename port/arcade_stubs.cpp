@@ -202,6 +202,11 @@ int32_t platform_result_value(int32_t) { return 0; }
 
 void closing_request_note(uint32_t) {}
 void sys_net_setup(void*, uint8_t, const char*) {}
+void sys_calib_defaults(uint8_t*) {}
+void sys_databank_clear_a() {}
+void sys_databank_clear_b() {}
+void sys_start_up_mode_hook_2() {}
+int32_t sys_start_up_mode_hook_3() { return 0; }
 void arcade_startup_note(int32_t) {}
 
 bool wait_busy_check_a() { return false; }

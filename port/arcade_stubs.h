@@ -159,6 +159,13 @@ int32_t platform_result_value(int32_t side);
 // The cabinet network set-up of the game initialisation: a reserved pointer (null), the
 // network setting of the backup records and the cabinet network's broadcast address.
 void sys_net_setup(void* reserved, uint8_t net_setting, const char* address);
+// The calibration default of the backup records (40 bytes, zeroed before the call); leaves it.
+void sys_calib_defaults(uint8_t* record);
+// The platform's data bank clears and start-up mode hooks of the data bank clear.
+void sys_databank_clear_a();
+void sys_databank_clear_b();
+void sys_start_up_mode_hook_2();
+int32_t sys_start_up_mode_hook_3();
 // The further platform network set-up steps of the game initialisation (steps 0 to 5).
 void arcade_startup_note(int32_t step);
 // The mode manager passes a pending request of the closing-time service (never made).

@@ -4,6 +4,7 @@
 
 #include "arcade/src/aet/debug_text.h"
 #include "arcade/src/card/backup_ram.h"
+#include "arcade/src/card/system_layer.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_printf.h"
 #include "fw/prj/prj_tick_duration.h"
@@ -83,7 +84,7 @@ void frame_timer_init()
     g_timer.pause_mode = 2;
     prj::print(prj::assert_break_enabled() ? "DEBUGGER\n" : "NON-DEBUGGER\n");
     g_timer.frame_timer.restart();
-    arcade_system_start();
+    setup_backup_ram();
 }
 
 void frame_timer_begin()
@@ -160,14 +161,14 @@ void frame_timer_end()
 
 void frame_timer_stats()
 {
-    arcade_system_frame();
+    sys_frame_stats_hook();
     if (g_timer.frame_counter % 120 == 0) {
         g_timer.total.maximum = g_timer.fifth.maximum = g_timer.ctrl.maximum = 0;
         g_timer.disp.maximum = g_timer.wait.maximum = g_timer.sync.maximum = 0;
     }
 }
 
-void frame_timer_idle() { arcade_system_idle(); }
+void frame_timer_idle() { backup_write_all(); }
 
 void frame_timer_draw()
 {

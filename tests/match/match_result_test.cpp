@@ -1,6 +1,7 @@
 // The match result in the players' records, and the bookkeeping entry points of a match.
 #include <gtest/gtest.h>
 
+#include "arcade/src/card/backup_records.h"
 #include "arcade/src/card/card_time.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/kotrial_status.h"
@@ -12,6 +13,8 @@ class MatchResultTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The operator settings at their defaults, as a first start leaves them.
+        reset_backup_records();
         ASSERT_TRUE(create_game_sequence(0));
         MatchSetup setup = {};
         setup.match_kind = 1;

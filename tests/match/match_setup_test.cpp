@@ -2,6 +2,7 @@
 // route choice and the join start test.
 #include <gtest/gtest.h>
 
+#include "arcade/src/card/backup_records.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/kotrial_status.h"
@@ -18,6 +19,8 @@ class MatchSetupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The operator settings at their defaults, as a first start leaves them.
+        reset_backup_records();
         task_manager_create();
         random_streams_create();
         reset_play_mode();

@@ -10,6 +10,7 @@
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/card/backup_ram.h"
+#include "arcade/src/card/backup_records.h"
 #include "arcade/src/effect/fog.h"
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"

@@ -379,7 +379,7 @@ void setup_single_run(GameSequence* game, GameState* state)
         state->set_route(choose_single_route(entry));
         bookkeep_set_course0(entry);
     }
-    if (has_card) bookkeep_set_card_mark(entry);
+    if (has_card) bookkeep_set_rank_valid(entry);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "arcade/src/match/match_bookkeeping.h"
 
+#include "arcade/src/card/backup_records.h"
 #include "arcade/src/card/bookkeeping.h"
 #include "arcade/src/match/dan.h"
 #include "arcade/src/match/game_sequence.h"
@@ -64,7 +65,7 @@ void bookkeep_match_events()
         // Each side is booked with the counters of the other side's fighter.
         const RobImpl* rob = robs ? robs->get_rob(1 - side) : nullptr;
         if (!rob) continue;
-        bookkeep_player_stats(side, rob->get_combat_counter(0), rob->get_combat_counter(1), rob->get_combat_counter(2),
+        bookkeep_set_fighter_maxima(side, rob->get_combat_counter(0), rob->get_combat_counter(1), rob->get_combat_counter(2),
                               rob->get_combat_counter(3));
     }
     bookkeep_add_event(versus->get_round_result(), versus->round_elapsed());
@@ -79,10 +80,10 @@ void bookkeep_match_end()
     // Only a decided match has a loser to end.
     if (!is_side(winner)) return;
     const int32_t loser = other_side_of(winner);
-    bookkeep_set_streak(loser, versus->get_win_streak(loser));
+    bookkeep_set_consecutive_wins(loser, versus->get_win_streak(loser));
     bookkeep_set_end_kind(loser, 2);
     bookkeep_player_end(loser);
-    if (versus->get_dan_match() == 2) bookkeep_mark_item_match();
+    if (versus->get_dan_match() == 2) bookkeep_mark_match_type2();
     const int32_t changes = dan_get_change_flags(0) | dan_get_change_flags(1);
     if (changes & 0x15) bookkeep_mark_rank_change_a();
     if (changes & 0x2a) bookkeep_mark_rank_change_b();
@@ -100,7 +101,7 @@ void bookkeep_entry_end()
     VersusState* versus = current_versus(&game);
     if (versus && is_side(game->get_entry_side())) {
         const int32_t entry = game->get_entry_side();
-        bookkeep_set_streak(entry, versus->get_win_streak(entry));
+        bookkeep_set_consecutive_wins(entry, versus->get_win_streak(entry));
         bookkeep_player_end(entry);
     }
     save_backup_records();

@@ -116,7 +116,7 @@ void VersusState::record_course_score(int32_t score, int32_t stage_reached, int3
     char text[kTimeTextSize] = {};
     const bool time_available = network_time(text);
     if (!record.has_card) return;
-    if (score >= 0 && static_cast<uint32_t>(score) <= kBestScoreCap && settings_at_defaults() && continues == 0 &&
+    if (score >= 0 && static_cast<uint32_t>(score) <= kBestScoreCap && is_single_sa_default() && continues == 0 &&
         static_cast<uint32_t>(score) > record.best_score) {
         record.best_score = static_cast<uint32_t>(score);
         if (time_available) stamp(&record.best_score_time, text);

@@ -123,7 +123,7 @@ bool TaskMkVideoIf::init()
     if (team_battle) {
         const NetworkConfig* config = get_network_config();
         const KotGameRecord* kot = get_kot_game_record();
-        if (!op_settings_is_standard_team() || !config || config->field[0] == -1 || config->field[11] != 0 || !kot ||
+        if (!is_single_kt_within_default() || !config || config->field[0] == -1 || config->field[11] != 0 || !kot ||
             kot->shown)
             return true;
     }

@@ -93,7 +93,7 @@ void trace_capture_match_start()
     h.special_kind = static_cast<uint8_t>(v->get_dan_match());
     h.player_side = static_cast<uint8_t>(v->get_player_side());
     h.rank_params = *g.game->get_rank_params();
-    if (v->get_match_kind() == 1) h.standard_vs = op_settings_is_standard_vs() ? 1 : 0;
+    if (v->get_match_kind() == 1) h.standard_vs = is_vs_default() ? 1 : 0;
     h.match_value = net_is_match_ready() && platform_match_value() ? 1 : 0;
     h.no_dan = dan_is_inactive() ? 1 : 0;
     h.match_flags = 0;
