@@ -13,7 +13,7 @@
 #include "arcade/src/card/backup_records.h"
 #include "host/host_session.h"
 #include "tests/support/build_paths.h"
-#include "tests/support/module_symbol.h"
+#include "host/module_symbol.h"
 #include "tools/datagen/backup_writers.h"
 
 namespace {
