@@ -1,6 +1,6 @@
 # Wraps CMake: one build tree per configuration.
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
-FRAMES ?= 300
+FRAMES ?= 900
 CMAKE_GEN := -G Ninja
 space := $(subst ,, )
 

@@ -9,6 +9,7 @@
 #include "port/frame_timer.h"
 #include "port/task.h"
 #include "tests/support/boot_root.h"
+#include "tools/datagen/auth3d_writers.h"
 
 namespace {
 
@@ -46,13 +47,19 @@ TEST_F(A3dBoot, TheBootLoadsTheResidentDataAndASceneDrivesItsCamera)
     for (int i = 0; i < 40 && !data_init_is_done(); ++i) frame();
     ASSERT_TRUE(data_init_is_done());
 
-    EXPECT_EQ(a3d::uid_count(), 1);
-    EXPECT_EQ(a3d::category_count(), 3);
+    // The database names every category of the sample root and the scenes by uid; the boot
+    // loads the three resident categories alone.
+    EXPECT_EQ(a3d::category_count(), int32_t(datagen::sample_auth3d_categories().size()));
+    EXPECT_EQ(a3d::Auth3dManager::find_uid_by_name("EFF_HIT_SPARK"), 3291);
+    EXPECT_GT(a3d::uid_count(), 3291);
     for (const char* name : {"EFFEFFCMN", "STGCMN", "NAGE_XQ4"}) {
         EXPECT_TRUE(a3d::category_load_is_done(name)) << name;
         EXPECT_EQ(a3d::find_category(name)->ref_count, 1) << name;
     }
-    EXPECT_EQ(a3d::find_category("EFFEFFCMN")->farc.get_count(), 1);
+    ASSERT_NE(a3d::find_category("TOR"), nullptr);
+    EXPECT_EQ(a3d::find_category("TOR")->ref_count, 0);
+    // The resident effect category: the camera scene and the effect scenes.
+    EXPECT_EQ(a3d::find_category("EFFEFFCMN")->farc.get_count(), 4);
     EXPECT_FALSE(a3d::db_is_loading());
 
     int32_t h = a3d::Handle::create(a3d::Auth3dManager::find_uid_by_name("EFFCMN_CAMERA"));

@@ -300,8 +300,9 @@ const Damage kDamages[] = {
     // would stop for every later read), a broken one is refused; either leaves it empty.
     {"LayoutDatabaseMissing", "kovra_data/rom/2d/aet_db.bin", nullptr, 1, "File::load(): not found(rom/2d/aet_db.bin)",
      true},
-    {"LayoutDatabaseDamaged", "kovra_data/rom/2d/aet_db.bin", [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 3); },
-     1, "aet_db.bin: broken data, set table", true},
+    {"LayoutDatabaseDamaged", "kovra_data/rom/2d/aet_db.bin",
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "aet_db.bin: broken data, set table",
+     true},
     // A broken sprite database is refused and the database stays empty; a set whose file is
     // refused stays not ready, and the boot does not wait for it.
     {"SpriteDatabaseDamaged", "kovra_data/rom/2d/spr_db.bin", [](datagen::Bytes& b) { b.resize(20); }, 1,

@@ -4,6 +4,7 @@
 
 #include "arcade/src/motion/bone_data.h"
 #include "tests/motion/motion_root.h"
+#include "tools/datagen/skeleton_writers.h"
 
 namespace {
 
@@ -40,10 +41,15 @@ TEST_F(BoneDataTest, PollWaitsUntilTheFileIsIndexed)
 TEST_F(BoneDataTest, AccessorsAndLookups)
 {
     load();
-    const BoneDataBlock* blocks = get_skeleton_blocks(3);
+    const BoneDataBlock* blocks = get_skeleton_blocks(2);
     ASSERT_NE(blocks, nullptr);
     EXPECT_EQ(blocks[1].type, 1);
     EXPECT_EQ(blocks[2].type, kBoneBlockEnd);
+    // Skeleton 3, the fighters', holds the whole fighter body.
+    const BoneDataBlock* fighter = get_skeleton_blocks(3);
+    ASSERT_NE(fighter, nullptr);
+    EXPECT_EQ(fighter[datagen::kFighterBlocks - 1].type, datagen::fighter_block_type(datagen::kFighterBlocks - 1));
+    EXPECT_EQ(fighter[datagen::kFighterBlocks].type, kBoneBlockEnd);
     EXPECT_EQ(get_skeleton_positions(0)[4], 0.1f);
     EXPECT_EQ(get_skeleton_height_offset(0), 1.0f);
     EXPECT_EQ(get_skeleton_object_bone_count(0), 3);

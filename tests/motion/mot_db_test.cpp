@@ -9,6 +9,7 @@
 #include "arcade/src/motion/mot_db.h"
 #include "tests/motion/motion_root.h"
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/skeleton_writers.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ TEST_F(MotDbTest, LookupsByIdNameAndFile)
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 1), 0x11u);
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 2), kNone);
     EXPECT_EQ(get_mot_count_in_file(kCmn), 2u);
-    ASSERT_EQ(get_mot_bone_name_count(), 2u);
+    // The two blocks of the small skeletons, the fighter's blocks and the root values' names.
+    ASSERT_EQ(get_mot_bone_name_count(), uint32_t(datagen::kFighterBlocks + 4));
     const int32_t* bones = get_mot_bone_name_table();
     EXPECT_STREQ(reinterpret_cast<const char*>(&bones[1]) + bones[1], "kl_kosi");
 }

@@ -1,6 +1,7 @@
 // Writers of the 2D layout database and set files.
 #include "tools/datagen/aet_writers.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace datagen {
@@ -210,6 +211,185 @@ Bytes aet_db_image(const std::vector<AetDbSetIn>& sets, const std::vector<AetDbS
     return f.out;
 }
 
-Bytes sample_aet_db() { return aet_db_image({}, {}); }
+namespace {
+
+struct SampleAetLayer {
+    std::string name;
+    std::vector<std::string> markers;
+};
+
+struct SampleAetScene {
+    uint32_t id;
+    std::string name;
+    std::vector<SampleAetLayer> layers;
+};
+
+struct SampleAetSet {
+    uint32_t id;
+    std::string name;
+    std::vector<SampleAetScene> scenes;
+};
+
+// Layers named `prefix` + each suffix, every one with the same markers.
+void add_layers(std::vector<SampleAetLayer>* out, const std::vector<std::string>& names,
+                const std::vector<std::string>& markers = {})
+{
+    for (const std::string& name : names) out->push_back({name, markers});
+}
+
+std::vector<SampleAetLayer> hud_layers()
+{
+    std::vector<SampleAetLayer> l;
+    add_layers(&l, {"main_base_01", "main_base_02", "time_base_red", "lever_gacha1p_red", "lever_gacha1p_grn",
+                    "lever_gacha2p_red", "lever_gacha2p_grn", "main_base_hyoutan_1p", "main_base_hyoutan_2p",
+                    "lifegauge1p_end_r", "lifegauge1p_start_l", "lifegauge2p_end_l", "lifegauge2p_start_r",
+                    "time_count_lerge_left_c", "time_count_lerge_right_c", "time_count_small_left_c",
+                    "time_count_small_right_c", "ringname1p_l", "ringname2p_r", "name_base1p_l", "name_base2p_r",
+                    "sake_count10_1p_c", "sake_count10_2p_c", "sake_count01_1p_c", "sake_count01_2p_c",
+                    "dan_icon_1p_c", "dan_icon_2p_c", "team_icon_1p_c", "team_icon_2p_c", "tok_icon_1p_c",
+                    "tok_icon_2p_c"});
+    add_layers(&l, {"win_ball_base_1p", "win_ball_base_2p"}, {"win_1", "win_2", "win_3", "win_4", "win_5"});
+    for (const char* side : {"1p", "2p"})
+        for (int k = 1; k <= 5; ++k)
+            l.push_back({std::string("win_ball_") + side + "_0" + std::to_string(k), {"off", "end"}});
+    return l;
+}
+
+std::vector<SampleAetLayer> caption_layers()
+{
+    std::vector<SampleAetLayer> l;
+    const std::vector<std::string> round_markers = {"round_start", "round_end", "ready_start", "ready_end"};
+    add_layers(&l, {"round0", "round1", "round2", "round3", "round4", "round5", "round6", "round7", "round8", "round9",
+                    "suddendeath"},
+               round_markers);
+    add_layers(&l, {"ready", "go", "replay", "winner", "youwin", "youlose", "timeup", "ringout", "draw", "ko",
+                    "excellent", "continue", "challenger"});
+    return l;
+}
+
+std::vector<SampleAetLayer> score_panel_layers()
+{
+    std::vector<SampleAetLayer> l;
+    add_layers(&l, {"score_info_win", "score_info_win_2p", "stage_info_win", "stage_info_win_2p", "score_num_quo_1p",
+                    "score_num_quo_2p", "score_num_w_quo_1p", "score_num_w_quo_2p"});
+    add_layers(&l, {"stage_count_txt_1p", "stage_count_txt_2p"},
+               {"1st", "2nd", "3rd", "4th", "5th", "6th", "final", "bonus"});
+    for (int p = 1; p <= 2; ++p) {
+        for (int i = 1; i <= 8; ++i)
+            l.push_back({"score_count_" + std::to_string(p) + "p_" + std::to_string(i) + "_lt", {}});
+        for (int i = 1; i <= 6; ++i)
+            l.push_back({"stage_time_" + std::to_string(p) + "p_" + std::to_string(i) + "_lt", {}});
+    }
+    return l;
+}
+
+std::vector<SampleAetLayer> plate_layers()
+{
+    // The plate keys: the character's number and file code; the name keys: the code alone.
+    static const char* const kPlateKeys[] = {"01tor", "07nek", "03hov", "09ogu", "05qil", "02lik", "08pem",
+                                             "06ris", "10cim", "04bre", "11ynn", "12wek", "13ilr", "15fnc",
+                                             "14zed", "17suv", "16rok", "19bnr", "20gul", "18vxl"};
+    std::vector<std::string> plates, names;
+    for (const char* key : kPlateKeys) {
+        plates.push_back(key);
+        names.push_back(key + 2);
+    }
+    std::vector<SampleAetLayer> l;
+    add_layers(&l, {"chara_plate_1p", "chara_plate_2p"}, plates);
+    add_layers(&l, {"chara_name_1p", "chara_name_2p"}, names);
+    return l;
+}
+
+// The layout sets a run loads and the database scenes of each, in database order (a scene's key
+// is its set's index and its place in the set).
+const std::vector<SampleAetSet>& sample_aet_sets()
+{
+    static const std::vector<SampleAetSet> sets = {
+        {1, "AET_CMN", {}},
+        {241, "AET_GAME_PLATE",
+         {{361, "chara_plate", plate_layers()}, {364, "chara_plate_wide", plate_layers()}}},
+        {242, "AET_GAME_CMN", {}},
+        {246, "AET_GAME_CAPTION",
+         {{280, "match", caption_layers()},
+          {279, "gameover", {{"gameover_scene", {}}}},
+          {281, "score_panel", score_panel_layers()}}},
+        {249, "AET_GAME_HUD", {{270, "main", hud_layers()}, {271, "main_wide", hud_layers()}}},
+        {302, "AET_GAME_SEL", {}},
+        {303, "AET_GAME_SEL2", {}},
+        {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
+        {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
+        {520, "AET_MENU", {}},
+    };
+    return sets;
+}
+
+// A scene of 60 frames whose root composition holds one layer per name, each showing one
+// 32 x 32 solid video, its markers spread over the layer.
+AetSceneIn sample_scene(const std::string& name, const std::vector<SampleAetLayer>& layers)
+{
+    AetSceneIn scene;
+    scene.name = name;
+    scene.videos.push_back(AetVideoIn{255, 255, 255, 32, 32, 1.0f, {}});
+    AetCompIn root;
+    for (const SampleAetLayer& l : layers) {
+        AetLayerIn layer;
+        layer.name = l.name;
+        layer.item_type = 1;
+        layer.item = 0;
+        for (size_t m = 0; m < l.markers.size(); ++m)
+            layer.markers.push_back({float(m * 60 / (l.markers.size() + 1)), l.markers[m]});
+        root.layers.push_back(layer);
+    }
+    if (root.layers.empty()) {
+        AetLayerIn base;
+        base.name = "base";
+        base.item_type = 1;
+        base.item = 0;
+        root.layers.push_back(base);
+    }
+    scene.comps.push_back(root);
+    return scene;
+}
+
+std::string set_file_name(const SampleAetSet& set)
+{
+    std::string name = "aet_" + set.name.substr(4) + ".bin";
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
+
+Bytes sample_aet_db()
+{
+    std::vector<AetDbSetIn> sets;
+    std::vector<AetDbSceneIn> scenes;
+    for (uint32_t i = 0; i < sample_aet_sets().size(); ++i) {
+        const SampleAetSet& set = sample_aet_sets()[i];
+        sets.push_back({set.id, set.name, set_file_name(set), i, 0});
+        for (uint32_t k = 0; k < set.scenes.size(); ++k)
+            scenes.push_back({set.scenes[k].id, set.name + "_" + set.scenes[k].name, (i << 16) | k});
+    }
+    return aet_db_image(sets, scenes);
+}
+
+std::vector<SampleAetSetFile> sample_aet_set_files()
+{
+    std::vector<SampleAetSetFile> files;
+    for (const SampleAetSet& set : sample_aet_sets()) {
+        std::string what = "2D layout set " + std::to_string(set.id) + " (" + set.name + ")";
+        if (!set.scenes.empty()) {
+            what += ": scenes";
+            for (const SampleAetScene& s : set.scenes) what += " " + std::to_string(s.id);
+        }
+        files.push_back({"rom/2d/" + set_file_name(set), what, [&set] {
+                             std::vector<AetSceneIn> scenes;
+                             for (const SampleAetScene& s : set.scenes) scenes.push_back(sample_scene(s.name, s.layers));
+                             if (scenes.empty()) scenes.push_back(sample_scene(set.name, {}));
+                             return aet_set_image(scenes);
+                         }});
+    }
+    return files;
+}
 
 }  // namespace datagen

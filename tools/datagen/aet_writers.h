@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -104,8 +105,16 @@ struct AetDbSceneIn {
 };
 Bytes aet_db_image(const std::vector<AetDbSetIn>& sets, const std::vector<AetDbSceneIn>& scenes);
 
-// The sample root's database: no set and no scene (nothing on the way to the title plays a
-// layout yet).
+// The sample root's database: the layout sets a run loads (logo, title, menu, the match's
+// plates, HUD and captions) and the scenes it plays from them.
 Bytes sample_aet_db();
+
+// The set files of the sample database, by path under the data path ("rom/2d/...").
+struct SampleAetSetFile {
+    std::string path;
+    std::string what;
+    std::function<Bytes()> write;
+};
+std::vector<SampleAetSetFile> sample_aet_set_files();
 
 }  // namespace datagen

@@ -1,8 +1,11 @@
 #include "tools/datagen/auth3d_writers.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/stage_samples.h"
 
 namespace datagen {
 namespace {
@@ -100,23 +103,115 @@ Bytes auth3d_category_archive(const std::vector<std::pair<std::string, std::stri
     return test_support::farc_image(inputs, false).bytes;
 }
 
-const std::vector<std::string>& sample_auth3d_categories()
+namespace {
+
+// Characters 0 to 18 have a category of their own scenes and one of their throws ("NAGE_" +
+// code).
+constexpr int kSceneCharas = 19;
+
+// The scenes a match plays of each character (entries, wins, losses and the rest), by uid.
+const int32_t kCharaSceneUids[kSceneCharas][11] = {
+    {51, 52, 53, 3244, 14, 16, 15, 11, 12, 13, 3248},
+    {637, 638, 639, 3285, 600, 602, 601, 597, 598, 599, 3258},
+    {373, 374, 375, 3268, 336, 338, 337, 333, 334, 335, 3279},
+    {681, 682, 683, 3283, 644, 646, 645, 641, 642, 643, 3286},
+    {284, 285, 286, 3267, 247, 249, 248, 244, 245, 246, 3255},
+    {593, 594, 595, 3276, 556, 558, 557, 553, 554, 555, 3284},
+    {240, 241, 242, 3253, 203, 205, 204, 200, 201, 202, 3249},
+    {328, 329, 330, 3236, 291, 293, 292, 288, 289, 290, 3245},
+    {461, 462, 463, 3280, 424, 426, 425, 421, 422, 423, 3275},
+    {826, 827, 828, 3270, 789, 791, 790, 786, 787, 788, 3287},
+    {95, 96, 97, 3254, 58, 60, 59, 55, 56, 57, 3252},
+    {417, 418, 419, 3282, 380, 382, 381, 377, 378, 379, 3269},
+    {782, 783, 784, 3259, 745, 747, 746, 742, 743, 744, 3257},
+    {139, 140, 141, 3281, 102, 104, 103, 99, 100, 101, 3251},
+    {196, 197, 198, 3277, 159, 161, 160, 156, 157, 158, 3289},
+    {505, 506, 507, 3272, 468, 470, 469, 465, 466, 467, 3271},
+    {549, 550, 551, 3288, 512, 514, 513, 509, 510, 511, 3274},
+    {1993, 1973, 1950, 3246, 1947, 1940, 1939, 1948, 1983, 2009, 3240},
+    {1991, 1982, 2004, 3278, 1978, 2008, 2006, 2007, 1990, 1971, 3250},
+};
+
+// The effect scenes of the resident effect category: the hit spark, the poison cloud and the
+// footprints on the floor.
+const std::pair<int32_t, const char*> kEffectScenes[] = {
+    {3291, "EFF_HIT_SPARK"}, {3331, "EFF_POISON"}, {1174, "EFF_YUKA_FOOT"}};
+
+struct SampleA3d {
+    std::vector<std::string> categories;
+    std::vector<A3dUidIn> uids;  // by uid; names of no scene are disabled entries
+};
+
+const SampleA3d& sample_a3d()
 {
-    static const std::vector<std::string> names = {"EFFEFFCMN", "STGCMN", "NAGE_XQ4"};
-    return names;
+    static const SampleA3d table = [] {
+        SampleA3d t;
+        t.categories = {"EFFEFFCMN", "STGCMN", "NAGE_XQ4"};
+        for (int c = 0; c < kSceneCharas; ++c) {
+            const std::string code = kSampleCharaCodes[c];
+            t.categories.push_back(code);
+            t.categories.push_back(std::string("NAGE_") + code);
+        }
+        // Each stage's own category and its effect category.
+        for (const SampleStage& stage : sample_stages()) {
+            t.categories.push_back(stage.code);
+            t.categories.push_back("EFF" + stage.code);
+        }
+        int32_t last = 0;
+        for (const auto& row : kCharaSceneUids)
+            for (int32_t uid : row) last = std::max(last, uid);
+        for (const auto& e : kEffectScenes) last = std::max(last, e.first);
+        for (const SampleStage& stage : sample_stages())
+            for (int32_t uid : stage.scenes) last = std::max(last, uid);
+        t.uids.resize(size_t(last) + 1);
+        for (size_t n = 0; n < t.uids.size(); ++n) t.uids[n] = {"UID_" + std::to_string(n), "", 0.0f, false};
+        t.uids[0] = {"EFFCMN_CAMERA", "EFFEFFCMN", 120.0f};
+        for (int c = 0; c < kSceneCharas; ++c)
+            for (int32_t uid : kCharaSceneUids[c])
+                t.uids[size_t(uid)] = {std::string(kSampleCharaCodes[c]) + "_" + std::to_string(uid), kSampleCharaCodes[c],
+                                       120.0f};
+        for (const auto& [uid, name] : kEffectScenes) t.uids[size_t(uid)] = {name, "EFFEFFCMN", 60.0f};
+        // A stage's introduction scenes, in the category of the first stage that plays them.
+        for (const SampleStage& stage : sample_stages())
+            for (int32_t uid : stage.scenes)
+                if (!t.uids[size_t(uid)].enabled)
+                    t.uids[size_t(uid)] = {stage.code + "_" + std::to_string(uid), stage.code, 120.0f};
+        return t;
+    }();
+    return table;
 }
 
-Bytes sample_auth3d_db()
-{
-    return bytes_of(auth3d_db_text(sample_auth3d_categories(), {{"EFFCMN_CAMERA", "EFFEFFCMN", 120.0f}}));
-}
+}  // namespace
+
+const std::vector<std::string>& sample_auth3d_categories() { return sample_a3d().categories; }
+
+Bytes sample_auth3d_db() { return bytes_of(auth3d_db_text(sample_a3d().categories, sample_a3d().uids)); }
 
 Bytes sample_auth3d_setting() { return bytes_of(auth3d_setting_text({})); }
 
 Bytes sample_auth3d_category(const std::string& category)
 {
-    if (category == "EFFEFFCMN") return auth3d_category_archive({{"EFFCMN_CAMERA", a3da_camera_scene(120.0f, -2.0f, 2.0f)}});
-    return auth3d_category_archive({});
+    std::vector<std::pair<std::string, std::string>> scenes;
+    // A character's scenes hold the camera and the fighters they bind (charas 0 and 1).
+    const bool chara =
+        std::find(std::begin(kSampleCharaCodes), std::begin(kSampleCharaCodes) + kSceneCharas, category) !=
+        std::begin(kSampleCharaCodes) + kSceneCharas;
+    for (const A3dUidIn& u : sample_a3d().uids) {
+        if (!u.enabled || u.category != category) continue;
+        std::string text = a3da_camera_scene(u.size, -2.0f, 2.0f);
+        if (chara) {
+            for (int n = 0; n < 2; ++n) {
+                const std::string key = "chara." + std::to_string(n);
+                text += key + ".name=P" + std::to_string(n + 1) + "\n";
+                for (const char* axis : {".x", ".y", ".z"})
+                    text += key + ".scale" + axis + ".type=1\n" + key + ".scale" + axis + ".value=1\n";
+                text += key + ".visibility.type=1\n" + key + ".visibility.value=1\n";
+            }
+            text += "chara.length=2\n";
+        }
+        scenes.push_back({u.name, text});
+    }
+    return auth3d_category_archive(scenes);
 }
 
 }  // namespace datagen

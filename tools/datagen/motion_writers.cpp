@@ -1,5 +1,6 @@
 // Writers of the motion system's data files.
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/skeleton_writers.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -450,7 +451,24 @@ std::string chara_mot_file_name(uint32_t file_id) { return "chr" + std::to_strin
 
 uint32_t chara_motion_id(uint32_t file_id) { return 0x1000 + file_id; }
 
-Bytes stand_key_data() { return key_data_image(30, {{1, 0.5f, {}}, {2, 0, {{0, 0.0f}, {29, 1.0f}}}}, false); }
+// The bone names of the sample database: two of the small skeletons' blocks, then the fighter
+// skeleton's blocks and the two names of the root values.
+std::vector<std::string> sample_bone_names()
+{
+    std::vector<std::string> names = {"n_hara", "kl_kosi"};
+    for (int i = 0; i < kFighterBlocks; ++i) names.push_back(fighter_block_name(i));
+    names.push_back("gblctr");
+    names.push_back("kg_ya_ex");
+    return names;
+}
+
+// A fighter motion of the sample files: every fighter block, then the root values.
+MotionIn fighter_motion(uint16_t frames)
+{
+    MotionIn motion{fighter_motion_key_data(frames, false), {}};
+    for (uint16_t n = 2; n < uint16_t(kFighterBlocks + 4); ++n) motion.bone_list.push_back(n);
+    return motion;
+}
 
 }  // namespace
 
@@ -459,14 +477,12 @@ Bytes sample_mot_db()
     std::vector<MotDbFile> files = {{"cmn", kCommonFile, {{"CMN_STAND", kStand}, {"CMN_WALK", kWalk}}}};
     for (uint32_t id : chara_mot_file_ids())
         files.push_back({chara_mot_file_name(id), id, {{"CHR" + std::to_string(id) + "_STAND", chara_motion_id(id)}}});
-    return mot_db_image(files, {"n_hara", "kl_kosi"});
+    return mot_db_image(files, sample_bone_names());
 }
 
 Bytes sample_mot_file()
 {
-    const Bytes stand = stand_key_data();
-    const Bytes walk = key_data_image(40, {{3, 0, {{0, 0.0f, 0.1f}, {39, 2.0f, 0.0f}}}}, true);
-    return mot_file_image({{stand, {0, 1}}, {walk, {1}}});
+    return mot_file_image({fighter_motion(30), fighter_motion(40)});
 }
 
 Bytes sample_mhd_file()
@@ -503,14 +519,14 @@ const std::vector<SampleMotionFile>& sample_motion_files()
         std::vector<SampleMotionFile> list = {
             {"rom/mot_db.bin", "motion database: the common motion file (id 24) with two motions and the characters' files",
              sample_mot_db},
-            {"rom/mot_cmn.bin", "common motion file: key data of both motions", sample_mot_file},
+            {"rom/mot_cmn.bin", "common motion file: key data of both motions over the fighter skeleton", sample_mot_file},
             {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", sample_mhd_file},
-            {"rom/bone_data.bin", "bone database: four skeletons", sample_bone_data},
+            {"rom/bone_data.bin", "bone database: four skeletons, the fourth the full fighter body", sample_bone_data},
         };
         for (uint32_t id : chara_mot_file_ids()) {
             const std::string name = chara_mot_file_name(id);
             list.push_back({"rom/mot_" + name + ".bin", "motion file " + std::to_string(id) + ": one standing motion",
-                            [] { return mot_file_image({{stand_key_data(), {0, 1}}}); }});
+                            [] { return mot_file_image({fighter_motion(30)}); }});
             if (id < 200)
                 list.push_back({"rom/rob/mothead_" + name + ".bin", "motion headers of file " + std::to_string(id),
                                 [id] { return chara_mhd_file(id); }});
@@ -523,7 +539,7 @@ const std::vector<SampleMotionFile>& sample_motion_files()
 Bytes sample_bone_data()
 {
     std::vector<SkeletonIn> skeletons;
-    for (const char* name : {"CMN", "CMN_A", "CMN_B", "CMN_C"}) {
+    for (const char* name : {"CMN", "CMN_A", "CMN_B"}) {
         SkeletonIn s;
         s.name = name;
         s.blocks = {{0, "n_hara"}, {1, "kl_kosi", 0, 1}};
@@ -534,6 +550,9 @@ Bytes sample_bone_data()
         s.parents = {-1, 0};
         skeletons.push_back(s);
     }
+    // The fighters' skeleton (every character's variant 3): the full fighter body, so that no
+    // rule of the motion player is skipped for a missing block.
+    skeletons.push_back(fighter_skeleton("CMN_C"));
     return bone_data_image(skeletons);
 }
 

@@ -2,10 +2,13 @@
 #include "tools/datagen/objset_writers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/stage_samples.h"
 
 namespace datagen {
 namespace {
@@ -444,21 +447,81 @@ Bytes texture_set_image(const std::vector<TexEntryIn>& entries)
     return w.bytes;
 }
 
-Bytes sample_objset_db()
+namespace {
+
+// The object sets a match loads beyond the boot's: each character's body set (1000 + its asset
+// number, parts 0 to 14) and each stage's set with the objects the stage draws.
+struct SampleObjset {
+    std::string name;
+    uint32_t id;
+    std::vector<uint32_t> objects;  // object numbers
+};
+
+const std::vector<SampleObjset>& sample_match_objsets()
 {
-    return objset_db_image({{"CMN_OBJSET", 1, "cmn_obj.bin", "cmn_tex.bin", ""},
-                            {"EFF_CMN", 20, "effcmn_obj.bin", "effcmn_tex.bin", "effcmn.farc"},
-                            {"EFF_CMN2", 21, "effcmn2_obj.bin", "effcmn2_tex.bin", "effcmn.farc"}},
-                           {{1u << 16, "CMN_BOX"}, {20u << 16, "EFF_CMN_QUAD"}, {21u << 16, "EFF_CMN2_QUAD"}});
+    static const std::vector<SampleObjset> sets = [] {
+        std::vector<SampleObjset> list;
+        std::vector<uint32_t> parts;
+        for (uint32_t k = 0; k < 15; ++k) parts.push_back(k);
+        for (uint32_t n = 0; n < 19; ++n) list.push_back({std::string(kSampleCharaCodes[n]) + "_BODY", 1000 + n, parts});
+        for (const SampleStage& stage : sample_stages()) list.push_back({stage.code, stage.objset, stage.objects});
+        return list;
+    }();
+    return sets;
 }
 
-Bytes sample_objset_file(uint32_t set)
+std::string lower_case_name(std::string text)
 {
-    ObjFileIn file = obj_simple_file(0, 4);
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One quad object of each number, textured with the set's one texture, its material drawn with
+// `shader` (none named: the material has no shader of its own).
+Bytes objset_file_of(uint32_t set, const std::vector<uint32_t>& numbers, const std::string& shader = "")
+{
+    ObjFileIn file = obj_simple_file(numbers.empty() ? 0 : numbers[0], 4);
     file.texture_ids = {set * 16};
     file.objects[0].materials[0].textures[0] = set * 16;
+    file.objects[0].materials[0].shader = shader;
+    for (size_t k = 1; k < numbers.size(); ++k) {
+        file.objects.push_back(file.objects[0]);
+        file.objects.back().number = numbers[k];
+    }
     return obj_file_image(file);
 }
+
+}  // namespace
+
+Bytes sample_objset_db()
+{
+    std::vector<ObjsetDbSetIn> sets = {{"CMN_OBJSET", 1, "cmn_obj.bin", "cmn_tex.bin", ""},
+                                       {"EFF_CMN", 20, "effcmn_obj.bin", "effcmn_tex.bin", "effcmn.farc"},
+                                       {"EFF_CMN2", 21, "effcmn2_obj.bin", "effcmn2_tex.bin", "effcmn.farc"}};
+    std::vector<ObjsetDbNameIn> names = {{1u << 16, "CMN_BOX"}, {20u << 16, "EFF_CMN_QUAD"}, {21u << 16, "EFF_CMN2_QUAD"}};
+    for (const SampleObjset& set : sample_match_objsets()) {
+        sets.push_back({set.name, set.id, lower_case_name(set.name) + "_obj.bin", lower_case_name(set.name) + "_tex.bin", ""});
+        for (uint32_t k : set.objects) names.push_back({(set.id << 16) | k, set.name + "_" + std::to_string(k)});
+    }
+    return objset_db_image(sets, names);
+}
+
+std::vector<SampleObjsetFile> sample_objset_files()
+{
+    std::vector<SampleObjsetFile> files;
+    for (const SampleObjset& set : sample_match_objsets()) {
+        const std::string base = "rom/objset/" + lower_case_name(set.name);
+        files.push_back({base + "_obj.bin",
+                         "object file of set " + std::to_string(set.id) + " (" + set.name + "): " +
+                             std::to_string(set.objects.size()) + " quad objects",
+                         [id = set.id, numbers = set.objects] { return objset_file_of(id, numbers, "BLINN"); }});
+        files.push_back({base + "_tex.bin", "texture set of set " + std::to_string(set.id) + ": one 4 x 4 texture",
+                         sample_texture_set});
+    }
+    return files;
+}
+
+Bytes sample_objset_file(uint32_t set) { return objset_file_of(set, {0}); }
 
 Bytes sample_texture_set() { return texture_set_image({TexEntryIn{}}); }
 

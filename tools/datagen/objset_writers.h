@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -158,5 +159,13 @@ Bytes sample_objset_db();
 Bytes sample_objset_file(uint32_t set);
 Bytes sample_texture_set();
 Bytes sample_objset_archive();
+// The loose object and texture files of the sets a match loads (the characters' bodies and the
+// stages' sets), by path under the data path; the database above names them.
+struct SampleObjsetFile {
+    std::string path;
+    std::string what;
+    std::function<Bytes()> write;
+};
+std::vector<SampleObjsetFile> sample_objset_files();
 
 }  // namespace datagen

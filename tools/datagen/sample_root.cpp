@@ -20,6 +20,7 @@
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/rob_writers.h"
 #include "tools/datagen/sprite_writers.h"
+#include "tools/datagen/stage_samples.h"
 #include "tools/datagen/wind_writer.h"
 
 namespace datagen {
@@ -64,12 +65,16 @@ const std::vector<SampleFile>& sample_root_files()
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         for (const SampleSoundFile& f : sample_sound_files()) list.push_back({f.path, f.what, f.write});
         // The object sets the data boot waits for (1, 20 and 21): set 1 lies loose, 20 and 21 in
-        // one archive (20's members packed, so its texture set is streamed; 21's stored).
+        // one archive (20's members packed, so its texture set is streamed; 21's stored). The
+        // sets a match loads lie loose.
         const std::string objset = std::string(kDataPathPrefix) + "rom/objset/";
-        list.push_back({objset + "obj_db.bin", "object-set database: sets 1, 20 and 21", sample_objset_db});
+        list.push_back({objset + "obj_db.bin",
+                        "object-set database: sets 1, 20, 21, the characters' bodies and the stages", sample_objset_db});
         list.push_back({objset + "cmn_obj.bin", "object file of set 1: one quad object", [] { return sample_objset_file(1); }});
         list.push_back({objset + "cmn_tex.bin", "texture set of set 1: one 4 x 4 texture", sample_texture_set});
         list.push_back({objset + "effcmn.farc", "object and texture files of sets 20 and 21", sample_objset_archive});
+        for (const SampleObjsetFile& f : sample_objset_files())
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         // The jingles and the continue loop of a versus match, played as streams on port 0.
         static const char* const kMatchStreams[][2] = {
             {"kovra_media/rom/sound/bgm/kovra_jng_win.adx", "stream: the win jingle"},
@@ -82,8 +87,10 @@ const std::vector<SampleFile>& sample_root_files()
         };
         for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
 
-        list.push_back({std::string(kDataPathPrefix) + "rom/2d/aet_db.bin", "2D layout database (no set yet)",
-                        sample_aet_db});
+        list.push_back({std::string(kDataPathPrefix) + "rom/2d/aet_db.bin",
+                        "2D layout database: the sets and scenes a run plays", sample_aet_db});
+        for (const SampleAetSetFile& f : sample_aet_set_files())
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         for (const SampleCtrlFile& f : sample_ctrl_files())
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, sample_ctrl_file});
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
@@ -92,29 +99,10 @@ const std::vector<SampleFile>& sample_root_files()
         list.push_back({std::string(kDataPathPrefix) + "rom/chritm_tbl.farc",
                         "character item tables: every character's but 19's, four items and three costume rows",
                         sample_chritm_archive});
-        // The stage of the stand-in select screen's match (stage 0): its field collision, its
-        // cue sheet (the default row's) and its music (the same file for every kind).
-        list.push_back({std::string(kDataPathPrefix) + "rom/STGTST_COLI.000.bin",
-                        "field collision of stage 0 (a floor and four walls)", sample_field_coli});
-        list.push_back({std::string(kDataPathPrefix) + "rom/adx2_/se_stage_are.acb",
-                        "cue sheet of the stages without a sound row of their own",
-                        [] { return cue_sheet_image({"xqxse_wall_building2"}); }});
-        list.push_back({"kovra_media/rom/sound/bgm/h_ban_xq2.adx", "stream: the music of stage 0", stream_file_image});
-        // The lighting files of stage 0 ("tst"), read at start-up and when the stage loads.
-        auto text_bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
-        const std::string light_param = std::string(kDataPathPrefix) + "rom/light_param/";
-        list.push_back({std::string(kDataPathPrefix) + "rom/ibl/tst.ibl",
-                        "image-based lighting of stage 0: two lights and six small cube images", sample_ibl_file});
-        list.push_back({light_param + "light_tst.txt", "lights 0 and 1 of stage 0",
-                        [text_bytes] { return text_bytes(sample_light_text()); }});
-        list.push_back({light_param + "fog_tst.txt", "linear fog of stage 0",
-                        [text_bytes] { return text_bytes(sample_fog_text()); }});
-        list.push_back({light_param + "glow_tst.txt", "glow and tone of stage 0",
-                        [text_bytes] { return text_bytes(sample_glow_text()); }});
-        list.push_back({light_param + "wind_tst.txt", "wind of stage 0",
-                        [text_bytes] { return text_bytes(wind_text(sample_wind())); }});
-        list.push_back({light_param + "envmap_correct_tst.txt", "environment-map colour correction of stage 0",
-                        [text_bytes] { return text_bytes(sample_envmap_correction_text()); }});
+        // The stages: each one's field collision, lighting files (image-based lighting, light,
+        // fog, glow, wind and correction texts, read at start-up for stage 0 and when a stage
+        // loads), cue sheet and music.
+        for (const SampleStageFile& f : sample_stage_files()) list.push_back({f.path, f.what, f.write});
         // The sprite database and its one set, which the data boot loads as a resident set.
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_db.bin",
                         "sprite database: one set (id 0), three sprites and two textures", sample_spr_db});
@@ -134,10 +122,12 @@ const std::vector<SampleFile>& sample_root_files()
                         }});
         list.push_back({"kovra_data/w64/shader_qel_w64.farc", "shader archive: every program of the shader table",
                         [] { return shader_archive_image(); }});
-        // The authored-scene database, its base-offset settings and the resident categories'
-        // archives, all read by the boot data task.
+        // The authored-scene database and its base-offset settings, read by the boot data task,
+        // and every category's archive: the resident ones the boot loads, the characters' and
+        // stages' ones a match loads.
         list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/auth_3d_db.bin",
-                        "authored-scene database: the three resident categories and one camera scene", sample_auth3d_db});
+                        "authored-scene database: the resident, character and stage categories and their scenes",
+                        sample_auth3d_db});
         list.push_back({std::string(kDataPathPrefix) + "rom/auth_3d/auth_3d_setting.bin",
                         "authored-scene base offsets (none)", sample_auth3d_setting});
         for (const std::string& category : sample_auth3d_categories())

@@ -176,6 +176,8 @@ Bytes fighter_key_data(uint16_t frames, bool crouch, bool byte_frames)
 
 }  // namespace
 
+Bytes fighter_motion_key_data(uint16_t frames, bool crouch) { return fighter_key_data(frames, crouch, false); }
+
 std::string fighter_block_name(int index)
 {
     char name[16];

@@ -23,7 +23,19 @@ Bytes stream_file_image()
 }
 
 namespace {
-Bytes system_sheet() { return cue_sheet_image({"sy_charin00st", "sy_select00", "sy_cancel00"}); }
+// The system sounds: the title's and menu's, and the match's announcer (round numbers, the
+// calls of a round's start and end) and continue countdown.
+Bytes system_sheet()
+{
+    std::vector<std::string> cues = {"sy_charin00st", "sy_select00", "sy_cancel00"};
+    for (int round = 0; round <= 9; ++round) cues.push_back("sy_kovra_round0" + std::to_string(round));
+    for (const char* cue : {"sy_kovra_ready", "sy_kovra_go", "sy_kovra_draw", "sy_kovra_excellent", "sy_kovra_game_over",
+                            "sy_kovra_knockout", "sy_kovra_ringout", "sy_kovra_sudden_death", "sy_kovra_times_up",
+                            "sy_xqxse_continue_count"})
+        cues.push_back(cue);
+    for (int count = 1; count <= 9; ++count) cues.push_back("sy_" + std::to_string(count));
+    return cue_sheet_image(cues);
+}
 Bytes fighter_sheet() { return cue_sheet_image({"fd_down0244", "xqx_wall2_building"}); }
 Bytes satellite_sheet() { return cue_sheet_image({"st_coin00", "st_start00"}); }
 Bytes console_sheet() { return cue_sheet_image({"button02_09", "button05_04", "button06_05"}); }

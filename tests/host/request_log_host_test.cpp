@@ -1,0 +1,294 @@
+// Every request a run makes of the sample root, logged and checked: the module is run through the
+// host on each start path it reaches, with an observer on the SDK's file log (every file the
+// module opens), the module's own lines for the requests it makes and refuses (object sets,
+// layout sets, scenes and layers, authored-scene categories and scenes, files of the game file
+// layer) and the host sound engine's calls (cues and streams). A request the root cannot answer
+// fails the run, named in the log.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <filesystem>
+#include <regex>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/host_media.h"
+#include "host/host_session.h"
+#include "host/pad_script.h"
+#include "sl/qel_sl_file.h"
+#include "tests/support/build_paths.h"
+#include "tools/datagen/sample_root.h"
+
+namespace {
+
+struct TempRoot {
+    TempRoot()
+    {
+        char pattern[] = "/tmp/kovra_reqlog_XXXXXX";
+        if (mkdtemp(pattern)) dir = pattern;
+    }
+    ~TempRoot()
+    {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    std::string dir;
+};
+
+// One request of the run: its kind ("file", "objset", "layout", "scene", "cue"), what was asked
+// and whether the root answered it.
+struct Request {
+    std::string kind;
+    std::string what;
+    bool answered = true;
+};
+
+// The files the module opened, as the SDK's file log reports them (from its file threads too).
+struct FileLog {
+    qel::sl::file_log_observer_t observer{};
+    std::mutex lock;
+    std::vector<std::string> opened;
+};
+
+void on_file_log(qel::sl::file_log_observer_t* self, const qel::sl::handle_t&, const char* const& name,
+                 const uint32_t&, const char* const& path)
+{
+    auto* log = reinterpret_cast<FileLog*>(self->words[0]);
+    if (!name || std::string(name).rfind("open", 0) != 0) return;
+    std::lock_guard<std::mutex> hold(log->lock);
+    log->opened.push_back(path ? path : "");
+}
+
+const qel::sl::file_log_observer_t::ops_t kFileLogOps{on_file_log};
+
+// The module's lines for a request, each with its kind and whether it was answered; the first
+// pattern that matches a line names the request by its first group, or the whole line.
+struct LinePattern {
+    const char* kind;
+    bool answered;
+    std::regex pattern;
+};
+
+const std::vector<LinePattern>& line_patterns()
+{
+    static const std::vector<LinePattern> patterns = {
+        {"objset", true, std::regex(R"(^--- req  objset \[(.*)\]$)")},
+        {"objset", false, std::regex(R"(^can't find objset \[(-?\d+)\] in objdb)")},
+        {"objset", false, std::regex(R"(^Illegal object data version)")},
+        {"objset", false, std::regex(R"(^rob_item : Equip ERROR !! \[can't find objset\].*)")},
+        {"file", false, std::regex(R"(can't open file\((.*)\))")},
+        {"file", false, std::regex(R"(^File::load\(\): not found\((.*)\))")},
+        {"file", false, std::regex(R"(file not found in farc\. \((.*)\))")},
+        {"file", false, std::regex(R"(\(\) file not found <(.*)>)")},
+        {"file", false, std::regex(R"(mot_db\.bin not found)")},
+        {"layout", false, std::regex(R"(^can not find (?:set|scene) form request id)")},
+        {"layout", false, std::regex(R"(^can not find root comp)")},
+        {"layout", false, std::regex(R"(^can not find \[.*\] (?:layer|marker))")},
+        {"scene", false, std::regex(R"(category \[(.*)\] not found in auth_3d_db)")},
+        {"scene", false, std::regex(R"(: (-?\d+) not found in auth_3d_db)")},
+        {"scene", false, std::regex(R"(^Error: .*: (tex|obj) \[(.*)\] not found in db)")},
+        {"scene", false, std::regex(R"(^Error: motion name not found in DB\[(.*)\])")},
+        {"cue", false, std::regex(R"(^Error: \[(.*)\] not found\.)")},
+    };
+    return patterns;
+}
+
+struct RunLog {
+    int32_t start = -2;
+    int32_t stop = -2;
+    uint64_t leaks = ~0ull;
+    bool title_accepted = false;
+    std::string text;  // the module's log
+    std::vector<Request> requests;
+
+    std::vector<Request> refused() const
+    {
+        std::vector<Request> out;
+        for (const Request& r : requests)
+            if (!r.answered) out.push_back(r);
+        return out;
+    }
+    bool has(const std::string& kind, const std::string& part) const
+    {
+        for (const Request& r : requests)
+            if (r.kind == kind && r.answered && r.what.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string listing() const
+    {
+        std::string out;
+        for (const Request& r : requests)
+            out += std::string(r.answered ? "  " : "! ") + r.kind + " " + r.what + "\n";
+        return out;
+    }
+};
+
+void add_request(std::vector<Request>* requests, const Request& r)
+{
+    for (const Request& seen : *requests)
+        if (seen.kind == r.kind && seen.what == r.what && seen.answered == r.answered) return;
+    requests->push_back(r);
+}
+
+// Runs the module on the root with the option word and the pad script for `frames` frames.
+RunLog run_logged(const std::string& root, uint64_t options, const std::string& script, int frames)
+{
+    RunLog r;
+    HostSession session;
+    std::string error;
+    PadScript pads;
+    if (!session.load(test_module_path(), &error) || !pads.load_text(script, &error)) {
+        r.text = error;
+        return r;
+    }
+    FileLog files;
+    files.observer.ops = &kFileLogOps;
+    files.observer.words[0] = reinterpret_cast<uint64_t>(&files);
+    qel::sl::file_log_set_observer(&files.observer);
+    ::testing::internal::CaptureStdout();
+    r.start = session.start(root, options);
+    FrameRecord& frame = session.frame_record();
+    for (int f = 0; r.start == 0 && f < frames; ++f) {
+        pads.apply(static_cast<uint64_t>(f), frame.pad);
+        frame.flags = 0;
+        if (session.frame() == -1) break;
+        const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
+        if ((frame.flags & title) == title) r.title_accepted = true;
+    }
+    r.stop = session.stop();
+    std::vector<std::string> calls;
+    if (const auto* media = static_cast<const HostMedia*>(session.host_record().media)) calls = media->calls();
+    session.unload();
+    r.text = ::testing::internal::GetCapturedStdout();
+    qel::sl::file_log_set_observer(nullptr);
+    r.leaks = session.end_sdk();
+
+    for (const std::string& path : files.opened) {
+        // Paths under the root are shown from the root on.
+        const size_t at = path.find(root);
+        add_request(&r.requests, {"file", at == std::string::npos ? path : path.substr(at + root.size()), true});
+    }
+    std::istringstream lines(r.text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (const LinePattern& p : line_patterns()) {
+            std::smatch m;
+            if (!std::regex_search(line, m, p.pattern)) continue;
+            add_request(&r.requests, {p.kind, m.size() > 1 ? m[1].str() : line, p.answered});
+            break;
+        }
+    }
+    for (const std::string& call : calls) {
+        static const std::string kStart = "sound_player_start ";
+        static const std::string kUnknown = "sound_player_start unknown cue ";
+        std::string what;
+        bool answered = true;
+        if (call.rfind(kUnknown, 0) == 0) {
+            what = call.substr(kUnknown.size());
+            answered = false;
+        } else if (call.rfind(kStart, 0) == 0 && call != kStart + "nothing to play") {
+            what = call.substr(kStart.size());
+        } else {
+            continue;
+        }
+        const size_t at = what.find(root);
+        add_request(&r.requests, {"cue", at == std::string::npos ? what : what.substr(at + root.size()), answered});
+    }
+    return r;
+}
+
+// Player 1 presses start every `period` frames (a press on the title whenever the boot lets the
+// title take it, then the confirm presses of the screens after it).
+std::string start_presses(int period, int frames)
+{
+    std::string script;
+    for (int f = period; f < frames; f += period)
+        script += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+    return script;
+}
+
+struct StartPath {
+    const char* name;
+    uint64_t options;
+    int frames;
+    bool title;  // the run takes a start press on the title
+    // Requests the path must have made and the root answered: what the path reached.
+    std::vector<std::pair<std::string, std::string>> reached;
+};
+
+// The console start (option word byte 5 = 2: life 199, one round to win, rounds of 1 s) plays
+// a versus match: the fighters' bodies and the test stage, their scenes, the HUD, plates and
+// captions. The arcade start goes from the title to the menu, whose layout set it loads.
+const StartPath kStartPaths[] = {
+    {"console start",
+     0x0200010100C7ull,
+     2400,
+     false,
+     {{"objset", "TOR_BODY"},
+      {"objset", "NEK_BODY"},
+      {"objset", "STGTST"},
+      {"file", "rom/auth_3d/TOR.farc"},
+      {"file", "rom/auth_3d/STGTST.farc"},
+      {"file", "rom/2d/aet_game_hud.bin"},
+      {"file", "rom/2d/aet_game_caption.bin"},
+      {"file", "rom/bone_data.bin"}}},
+    {"title to menu", 0, 2000, true, {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}}},
+};
+
+void PrintTo(const StartPath& path, std::ostream* out) { *out << path.name; }
+
+class RequestLogHost : public ::testing::TestWithParam<StartPath> {};
+
+TEST_P(RequestLogHost, EveryRequestOfTheRunIsAnsweredByTheSampleRoot)
+{
+    const StartPath& path = GetParam();
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+
+    const RunLog r = run_logged(root.dir, path.options, start_presses(20, path.frames), path.frames);
+    ASSERT_EQ(r.start, 0) << r.text;
+    EXPECT_EQ(r.title_accepted, path.title) << r.text;
+    const std::vector<Request> refused = r.refused();
+    EXPECT_TRUE(refused.empty()) << path.name << ": " << refused.size() << " requests refused:\n" << r.listing();
+    // The data archive and the boot's files were read through the file log.
+    EXPECT_TRUE(r.has("file", "kovra_data.par")) << r.listing();
+    EXPECT_TRUE(r.has("objset", "CMN_OBJSET")) << r.listing();
+    for (const auto& [kind, what] : path.reached) EXPECT_TRUE(r.has(kind, what)) << kind << " " << what << "\n" << r.listing();
+    EXPECT_EQ(r.stop, 0);
+    EXPECT_EQ(r.leaks, 0u) << r.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(StartPaths, RequestLogHost, ::testing::ValuesIn(kStartPaths),
+                         [](const ::testing::TestParamInfo<StartPath>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+// A file taken out of the root shows in the log as a request the root could not answer, named.
+TEST(RequestLogHostRemoved, AFileMissingFromTheRootIsARefusedRequest)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    const std::string removed = "kovra_data/rom/2d/aet_menu.bin";
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error,
+                                    [&](const std::string& path, datagen::Bytes&) { return path != removed; }))
+        << error;
+    const StartPath& path = kStartPaths[1];
+    const RunLog r = run_logged(root.dir, path.options, start_presses(20, path.frames), path.frames);
+    ASSERT_EQ(r.start, 0) << r.text;
+    const std::vector<Request> refused = r.refused();
+    ASSERT_FALSE(refused.empty()) << r.listing();
+    EXPECT_EQ(refused[0].kind, "file") << r.listing();
+    EXPECT_NE(refused[0].what.find("aet_menu.bin"), std::string::npos) << r.listing();
+}
+
+}  // namespace
