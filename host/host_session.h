@@ -67,7 +67,8 @@ public:
     // The host's sound engine and movie player, as the module is given it.
     HostMedia& media();
     // What the graphics stand-in did in the frame calls so far (from the first frame on, the
-    // frame end included): draws, clears, resolves, copies, patterns written out, bytes moved.
+    // frame end included): calls, draws, clears, resolves, copies, patterns written out, bytes
+    // moved and the time spent moving them.
     const KP_D3D11_WORK& frame_work() const { return frame_work_; }
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;
