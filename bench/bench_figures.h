@@ -34,8 +34,14 @@ constexpr const char* kFrameCpuCounter = "frame_cpu";
 // The console-start run that plays matches one after another (one-second rounds, the winner,
 // the select screen, the next match) from module start, per frame.
 constexpr const char* kConsoleMatchFrame = "console_match_frame";
-// Per frame, the time the graphics stand-in spent in the calls that write bytes, in seconds.
+// Per frame: the time the graphics stand-in spent writing bytes, in seconds, and the calls made
+// of it (each recorded for the tests).
 constexpr const char* kStandInCounter = "stand_in_cpu";
+constexpr const char* kStandInCallsCounter = "stand_in_calls";
+// The yardstick of a recorded call: a mix of the binding calls, maps and draws a frame makes,
+// on a device of its own; seconds per call.
+constexpr const char* kStandInCall = "stand_in_call";
+constexpr const char* kCallCpuCounter = "call_cpu";
 
 // One fighter's frame of the motion player (skeleton, matrices, head tracking, grounding).
 constexpr const char* kSkeletonEvaluation = "skeleton_evaluation";

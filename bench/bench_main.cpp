@@ -27,6 +27,8 @@ struct Samples {
     std::vector<double> process_cpu;  // seconds of all the process's threads
     std::vector<double> frame_cpu;    // seconds of the frame thread per frame
     std::vector<double> stand_in;     // seconds of the graphics stand-in's byte work per frame
+    std::vector<double> calls;        // calls of the stand-in per frame
+    std::vector<double> call_cpu;     // seconds per recorded call of the stand-in (the yardstick)
     std::string error;
 };
 
@@ -64,6 +66,10 @@ public:
             if (frame != run.counters.end()) s.frame_cpu.push_back(frame->second.value);
             const auto stand_in = run.counters.find(kStandInCounter);
             if (stand_in != run.counters.end()) s.stand_in.push_back(stand_in->second.value);
+            const auto calls = run.counters.find(kStandInCallsCounter);
+            if (calls != run.counters.end()) s.calls.push_back(calls->second.value);
+            const auto call_cpu = run.counters.find(kCallCpuCounter);
+            if (call_cpu != run.counters.end()) s.call_cpu.push_back(call_cpu->second.value);
             std::fputc('.', stderr);
         }
     }
@@ -197,8 +203,14 @@ int print_figures(const Collector& c)
     }
     // A whole frame on one core against a sixteenth of the 16.7 ms frame, in the frame thread's
     // processor time (the median repetition), with its wall-clock time beside it; and the share
-    // of it the graphics stand-in spent writing bytes (clears, copies, resolves, maps), which
-    // must stay under a tenth so that the figure measures the module.
+    // of it the graphics stand-in takes, which must stay under a tenth so that the figure
+    // measures the module: its time writing bytes (clears, copies, resolves, maps), and its
+    // calls at the cost of a recorded call measured by the yardstick in the same run.
+    double per_call = 0;
+    if (f.usable("stand-in call (yardstick)", kStandInCall)) {
+        per_call = median(f.get(kStandInCall).call_cpu);
+        std::printf("%-36s %8.1f ns\n", "stand-in call (yardstick)", per_call * 1e9);
+    }
     const auto frame_figure = [&](const char* label, const char* name) {
         if (!f.usable(label, name)) return;
         const Samples& s = f.get(name);
@@ -208,11 +220,13 @@ int print_figures(const Collector& c)
         if (!met) ++f.missed;
         std::printf("%-36s %8.1f us    %5.2f of the goal (1/16 of the 16.7 ms frame; wall %.1f us)  goal <= 1.00: %s\n",
                     label, t * 1e6, t / frame_goal, median(s.real) * 1e6, verdict(met));
-        const double share = t > 0 ? median(s.stand_in) / t : 0;
+        const double bytes = median(s.stand_in), calls = median(s.calls);
+        const double stand_in = bytes + calls * per_call;
+        const double share = t > 0 ? stand_in / t : 0;
         const bool share_met = share < 0.10;
         if (!share_met) ++f.missed;
-        std::printf("%-36s %8.1f us    %5.2f of the frame  goal < 0.10: %s\n", "  of it the graphics stand-in",
-                    median(s.stand_in) * 1e6, share, verdict(share_met));
+        std::printf("%-36s %8.1f us    %5.2f of the frame (bytes %.1f us, %.0f calls)  goal < 0.10: %s\n",
+                    "  of it the graphics stand-in", stand_in * 1e6, share, bytes * 1e6, calls, verdict(share_met));
     };
     frame_figure("versus frame, two fighters", kVersusFrame);
     frame_figure("console-start matches, per frame", kConsoleMatchFrame);

@@ -17,6 +17,7 @@
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
+#include "platform/kovra_d3d11.h"
 #include "port/module_heap.h"
 
 namespace bench {
@@ -166,22 +167,69 @@ struct FrameRun {
     double cpu_start = 0;
     Clock::time_point start;
     uint64_t busy_start = 0;
-    FrameRun(HostSession& session) : cpu_start(thread_cpu()), start(Clock::now()), busy_start(session.frame_work().busy_ns)
+    uint64_t calls_start = 0;
+    explicit FrameRun(HostSession& session)
+        : cpu_start(thread_cpu()), start(Clock::now()), busy_start(session.frame_work().busy_ns),
+          calls_start(session.frame_work().calls)
     {
     }
     // Adds this run of `frames` frames to the sums; sets the iteration's time.
-    void end(benchmark::State& state, HostSession& session, int frames, double* frame_cpu, double* stand_in) const
+    // Per-frame sums of a run.
+    struct Sums {
+        double frame_cpu = 0, stand_in = 0, calls = 0;
+    };
+    void end(benchmark::State& state, HostSession& session, int frames, Sums* sums) const
     {
         state.SetIterationTime(seconds_since(start) / frames);
-        *frame_cpu += (thread_cpu() - cpu_start) / frames;
-        *stand_in += double(session.frame_work().busy_ns - busy_start) / 1e9 / frames;
+        sums->frame_cpu += (thread_cpu() - cpu_start) / frames;
+        sums->stand_in += double(session.frame_work().busy_ns - busy_start) / 1e9 / frames;
+        sums->calls += double(session.frame_work().calls - calls_start) / frames;
     }
 };
 
-void report_frames(benchmark::State& state, double frame_cpu, double stand_in)
+void report_frames(benchmark::State& state, const FrameRun::Sums& sums)
 {
-    state.counters[kFrameCpuCounter] = benchmark::Counter(frame_cpu, benchmark::Counter::kAvgIterations);
-    state.counters[kStandInCounter] = benchmark::Counter(stand_in, benchmark::Counter::kAvgIterations);
+    state.counters[kFrameCpuCounter] = benchmark::Counter(sums.frame_cpu, benchmark::Counter::kAvgIterations);
+    state.counters[kStandInCounter] = benchmark::Counter(sums.stand_in, benchmark::Counter::kAvgIterations);
+    state.counters[kStandInCallsCounter] = benchmark::Counter(sums.calls, benchmark::Counter::kAvgIterations);
+}
+
+// The yardstick of one recorded call of the stand-in: per iteration, the calls of a frame's
+// typical pass (every stage's bindings cleared, state set, a constant buffer mapped, a draw).
+void stand_in_call(benchmark::State& state)
+{
+    ID3D11Device* device = nullptr;
+    ID3D11DeviceContext* context = nullptr;
+    const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+    if (D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1, D3D11_SDK_VERSION,
+                                      nullptr, nullptr, &device, nullptr, &context) != S_OK)
+        return state.SkipWithError("no stand-in device");
+    D3D11_BUFFER_DESC desc{256, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+    ID3D11Buffer* constants = nullptr;
+    device->CreateBuffer(&desc, nullptr, &constants);
+    ID3D11ShaderResourceView* const views[16] = {};
+    ID3D11Buffer* const buffers[14] = {};
+    KP_D3D11_WORK before{}, after{};
+    kp_d3d11_work(context, &before);
+    const double cpu_start = thread_cpu();
+    for (auto _ : state) {
+        context->VSSetShaderResources(0, 16, views);
+        context->PSSetShaderResources(0, 16, views);
+        context->VSSetConstantBuffers(0, 14, buffers);
+        context->PSSetConstantBuffers(0, 14, buffers);
+        context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY(5));  // triangle strip
+        context->RSSetState(nullptr);
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        if (context->Map(constants, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) == S_OK) context->Unmap(constants, 0);
+        context->Draw(4, 0);
+    }
+    const double cpu = thread_cpu() - cpu_start;
+    kp_d3d11_work(context, &after);
+    if (constants) constants->Release();
+    context->Release();
+    device->Release();
+    const double calls = double(after.calls - before.calls);
+    state.counters[kCallCpuCounter] = calls > 0 ? cpu / calls : 0;
 }
 
 // Player 1 presses start every 120 frames up to `limit`.
@@ -193,77 +241,62 @@ bool start_presses(PadScript* pads, int limit, std::string* error)
     return pads->load_text(presses, error);
 }
 
-void versus_frames(benchmark::State& state)
+// A run of the match through the session, repeated per iteration: module start, then either
+// the frames up to the first round's fight (player 1 pressing start, released when the fight
+// begins) and kVersusFrames of the fight, or `frames` frames from the start with the presses.
+struct MatchRun {
+    uint64_t options;
+    bool to_fight;
+    int frames;
+};
+
+void match_frames(benchmark::State& state, const MatchRun& m)
 {
     if (!ready(state)) return;
     HostSession& session = host().session;
     PadScript pads;
     std::string error;
-    if (!start_presses(&pads, kVersusWarmupLimit, &error)) return state.SkipWithError(error.c_str());
-    double frame_cpu = 0, stand_in = 0;
+    const int press_limit = m.to_fight ? kVersusWarmupLimit : m.frames;
+    if (!start_presses(&pads, press_limit, &error)) return state.SkipWithError(error.c_str());
+    FrameRun::Sums sums;
     const char* failure = nullptr;
     for (auto _ : state) {
         Silence quiet;
-        if (session.start(host_default_root(), kVersusOptions) != 0 || !session.callback()) {
+        if (session.start(host_default_root(), m.options) != 0 || !session.callback()) {
             failure = "the module does not start";
             break;
         }
         session.media().clear_calls();
         bool fighting = false;
-        for (int frame = 0; frame < kVersusWarmupLimit && !fighting; ++frame) {
+        for (int frame = 0; m.to_fight && frame < kVersusWarmupLimit && !fighting; ++frame) {
             pads.apply(uint64_t(frame), session.frame_record().pad);
             if (session.frame() == -1) break;
             fighting = fight_started(session.media());
         }
         // The presses stop with the fight: the pads are released from here on.
-        pads.apply(uint64_t(kVersusWarmupLimit), session.frame_record().pad);
+        if (m.to_fight) pads.apply(uint64_t(kVersusWarmupLimit), session.frame_record().pad);
         const FrameRun run(session);
         int ran = 0;
-        for (; fighting && ran < kVersusFrames && session.frame() != -1; ++ran) {}
-        run.end(state, session, kVersusFrames, &frame_cpu, &stand_in);
-        const int32_t stopped = session.stop();
-        if (!fighting) failure = "no fight of the versus match began";
-        else if (ran != kVersusFrames || stopped != 0) failure = "the versus match does not run or stop";
-        if (failure) break;
-    }
-    if (failure) return state.SkipWithError(failure);
-    report_frames(state, frame_cpu, stand_in);
-}
-
-// The console start with one-second rounds (kovra-host --options 0x0200010100C7 and player 1
-// pressing start every 120 frames), from module start over kConsoleFrames frames: the title,
-// the matches with their winner captions and the select screen between them.
-constexpr uint64_t kConsoleOptions = 0x0200010100C7;
-constexpr int kConsoleFrames = 3000;
-
-void console_match_frames(benchmark::State& state)
-{
-    if (!ready(state)) return;
-    HostSession& session = host().session;
-    PadScript pads;
-    std::string error;
-    if (!start_presses(&pads, kConsoleFrames, &error)) return state.SkipWithError(error.c_str());
-    double frame_cpu = 0, stand_in = 0;
-    const char* failure = nullptr;
-    for (auto _ : state) {
-        Silence quiet;
-        if (session.start(host_default_root(), kConsoleOptions) != 0 || !session.callback()) {
-            failure = "the module does not start";
-            break;
-        }
-        const FrameRun run(session);
-        int ran = 0;
-        for (; ran < kConsoleFrames; ++ran) {
-            pads.apply(uint64_t(ran), session.frame_record().pad);
+        for (; (fighting || !m.to_fight) && ran < m.frames; ++ran) {
+            if (!m.to_fight) pads.apply(uint64_t(ran), session.frame_record().pad);
             if (session.frame() == -1) break;
         }
-        run.end(state, session, kConsoleFrames, &frame_cpu, &stand_in);
-        if ((session.stop() != 0 || ran != kConsoleFrames) && !failure) failure = "the console-start run does not run or stop";
+        run.end(state, session, m.frames, &sums);
+        const int32_t stopped = session.stop();
+        if (m.to_fight && !fighting) failure = "no fight of the versus match began";
+        else if (ran != m.frames || stopped != 0) failure = "the match does not run or stop";
         if (failure) break;
     }
     if (failure) return state.SkipWithError(failure);
-    report_frames(state, frame_cpu, stand_in);
+    report_frames(state, sums);
 }
+
+void versus_frames(benchmark::State& state) { match_frames(state, MatchRun{kVersusOptions, true, kVersusFrames}); }
+
+// The console start with one-second rounds (kovra-host --options 0x0200010100C7 and player 1
+// pressing start every 120 frames), from module start over 3,000 frames: the title, the matches
+// with their winner captions and the select screen between them.
+void console_match_frames(benchmark::State& state) { match_frames(state, MatchRun{0x0200010100C7, false, 3000}); }
 
 void start_to_first_frame(benchmark::State& state) { session_runs(state, true); }
 void start_stop_cycle(benchmark::State& state) { session_runs(state, false); }
@@ -308,6 +341,7 @@ void register_startup_benchmarks()
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kStandInCall, stand_in_call)->Repetitions(kVersusRepetitions);
     benchmark::RegisterBenchmark(kConsoleMatchFrame, console_match_frames)
         ->Repetitions(kVersusRepetitions)
         ->Iterations(1)

@@ -263,6 +263,7 @@ int32_t HostSession::frame(uint64_t code)
     if (context) {
         KP_D3D11_WORK after{};
         kp_d3d11_work(context->d3d_context, &after);
+        frame_work_.calls += after.calls - before.calls;
         frame_work_.draws += after.draws - before.draws;
         frame_work_.clears += after.clears - before.clears;
         frame_work_.resolves += after.resolves - before.resolves;

@@ -75,7 +75,8 @@ public:
     // get_bind_block answers the block the host handed it).
     bool module_holds_collision_state() const;
     // What the graphics stand-in did in the frame calls so far (from the first frame on, the
-    // frame end included): draws, clears, resolves, copies, patterns written out, bytes moved.
+    // frame end included): calls, draws, clears, resolves, copies, patterns written out, bytes
+    // moved and the time spent moving them.
     const KP_D3D11_WORK& frame_work() const { return frame_work_; }
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;

@@ -1,13 +1,18 @@
 // The stand-in's Direct3D 11 device: resources in memory, their views, queries, private data,
 // format support, the info queue and the immediate context's copies, maps and clears.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <sched.h>
 #include <strings.h>
 #include <limits>
 #include <type_traits>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_set>
 
 #include "platform/d3d11_internal.h"
 
@@ -323,15 +328,16 @@ struct ResourceBase {
     uint32_t mip_width(uint32_t mip) const { return std::max(1u, width >> mip); }
     uint32_t mip_height(uint32_t mip) const { return std::max(1u, height >> mip); }
     uint32_t mip_depth(uint32_t mip) const { return std::max(1u, depth >> mip); }
+    // The format's description, looked up once by layout().
+    Fmt texel;
     uint32_t row_pitch(uint32_t mip) const
     {
-        const Fmt f = fmt(format);
         if (dimension == D3D11_RESOURCE_DIMENSION_BUFFER) return width;
-        return f.block ? std::max(1u, (mip_width(mip) + 3) / 4) * f.bytes : mip_width(mip) * f.bytes;
+        return texel.block ? std::max(1u, (mip_width(mip) + 3) / 4) * texel.bytes : mip_width(mip) * texel.bytes;
     }
     uint32_t rows(uint32_t mip) const
     {
-        return fmt(format).block ? std::max(1u, (mip_height(mip) + 3) / 4) : mip_height(mip);
+        return texel.block ? std::max(1u, (mip_height(mip) + 3) / 4) : mip_height(mip);
     }
     uint64_t plane(uint32_t mip) const { return uint64_t(row_pitch(mip)) * rows(mip) * mip_depth(mip); }
     uint8_t* sub(uint32_t index)
@@ -352,6 +358,7 @@ struct ResourceBase {
     }
     bool layout()
     {
+        texel = fmt(format);
         total = 0;
         offsets.clear();
         for (uint32_t s = 0; s < array; ++s) {
@@ -369,7 +376,7 @@ struct ResourceBase {
     }
 };
 
-ResourceBase* base_of(ID3D11Resource* r) { return r ? dynamic_cast<ResourceBase*>(r) : nullptr; }
+ResourceBase* base_of(ID3D11Resource* r);
 
 // The device: holds its storage while any child lives.
 class DeviceImpl final : public ID3D11Device {
@@ -571,6 +578,25 @@ using Texture1D = Resource<ID3D11Texture1D, D3D11_TEXTURE1D_DESC>;
 using Texture2D = Resource<ID3D11Texture2D, D3D11_TEXTURE2D_DESC>;
 using Texture3D = Resource<ID3D11Texture3D, D3D11_TEXTURE3D_DESC>;
 
+// The object behind an interface when it is of the stand-in's type T (a type compare, then a
+// plain cast: a foreign object is refused as a cross-cast would refuse it, at the price of
+// one compare on every call that takes a resource or view).
+template <class T, class Iface>
+T* own_object(Iface* i)
+{
+    return i && typeid(*i) == typeid(T) ? static_cast<T*>(i) : nullptr;
+}
+
+ResourceBase* base_of(ID3D11Resource* r)
+{
+    if (!r) return nullptr;
+    if (Texture2D* t = own_object<Texture2D>(r)) return t;
+    if (Buffer* b = own_object<Buffer>(r)) return b;
+    if (Texture1D* t = own_object<Texture1D>(r)) return t;
+    if (Texture3D* t = own_object<Texture3D>(r)) return t;
+    return nullptr;
+}
+
 // The subresources a view covers.
 struct ViewRange {
     uint32_t first_mip = 0, mip_count = 1, first_slice = 0, slice_count = 1;
@@ -669,6 +695,21 @@ public:
     {
         return desc_.Query == D3D11_QUERY_OCCLUSION || desc_.Query == D3D11_QUERY_OCCLUSION_PREDICATE;
     }
+};
+
+// The lock of a context's record: held for a few instructions by the context's thread on every
+// call and now and then by a reader of the record, so it spins rather than sleeps.
+class RecordLock {
+public:
+    void lock()
+    {
+        while (held_.exchange(true, std::memory_order_acquire))
+            while (held_.load(std::memory_order_relaxed)) sched_yield();
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
 };
 
 std::atomic<bool> g_annotation{true};
@@ -867,16 +908,16 @@ public:
         ULONG Release() override { return c->Release(); }
         INT BeginEvent(const char16_t* name) override
         {
-            std::lock_guard<std::mutex> hold(c->record_lock);
+            std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
             c->trim(c->markers);
-            c->markers.push_back({1, name ? std::u16string(name) : std::u16string()});
+            c->markers.push_back({1, c->marker_name(name ? name : u"")});
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
-            std::lock_guard<std::mutex> hold(c->record_lock);
+            std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
             c->trim(c->markers);
-            c->markers.push_back({2, std::u16string()});
+            c->markers.push_back({2, c->marker_name(u"")});
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
         void SetMarker(const char16_t*) override {}
@@ -890,17 +931,31 @@ public:
 
     // The record the tests read.
     KP_D3D11_DRAW pipe{};
-    std::mutex record_lock;
-    // Calls per method, keyed by the address of the method's name (a literal of the stand-in;
-    // kp_d3d11_call_count adds up the entries of one name).
-    std::vector<std::pair<const char*, uint64_t>> counts;
+    RecordLock record_lock;
+    // Calls per method in a table open-addressed by the address of the method's name (a
+    // literal of the stand-in; kp_d3d11_call_count adds up the entries of one name).
+    static constexpr size_t kCountSlots = 256;
+    std::array<std::pair<const char*, uint64_t>, kCountSlots> counts{};
     std::vector<KP_D3D11_CALL> calls;
     std::vector<KP_D3D11_DRAW> draws;
     struct Marker {
         UINT kind;
-        std::u16string name;
+        const char16_t* name;  // in marker_names
     };
     std::vector<Marker> markers;
+    // The names markers were given, each kept once for the context's life (a pass marks the
+    // same few names every frame): a marker costs no allocation.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
+    };
+    std::unordered_set<std::u16string, NameHash, std::equal_to<>> marker_names;
+    const char16_t* marker_name(std::u16string_view name)
+    {
+        auto it = marker_names.find(name);
+        if (it == marker_names.end()) it = marker_names.emplace(name).first;
+        return it->c_str();
+    }
     INT marker_depth = 0;
     UINT list_draws = 0;  // draws since the last command list
 
@@ -911,21 +966,24 @@ public:
     }
     void count(const char* method)
     {
-        std::lock_guard<std::mutex> hold(record_lock);
+        std::lock_guard<RecordLock> hold(record_lock);
         count_held(method);
     }
     void count_held(const char* method)
     {
-        for (auto& c : counts)
-            if (c.first == method) {
-                ++c.second;
-                return;
-            }
-        counts.emplace_back(method, 1);
+        bump(work.calls, 1);
+        size_t i = (reinterpret_cast<uintptr_t>(method) >> 3) % kCountSlots;
+        for (size_t probe = 0; probe < kCountSlots; ++probe, i = (i + 1) % kCountSlots) {
+            auto& c = counts[i];
+            if (!c.first) c.first = method;
+            if (c.first != method) continue;
+            ++c.second;
+            return;
+        }
     }
     void call(const char* method, UINT start, UINT n)
     {
-        std::lock_guard<std::mutex> hold(record_lock);
+        std::lock_guard<RecordLock> hold(record_lock);
         count_held(method);
         trim(calls);
         calls.push_back({method, start, n});
@@ -958,7 +1016,7 @@ public:
         d.start_instance = start_instance;
         if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
         bump(work.draws, 1);
-        std::lock_guard<std::mutex> hold(record_lock);
+        std::lock_guard<RecordLock> hold(record_lock);
         trim(draws, 64);
         draws.push_back(d);
         ++list_draws;
@@ -978,28 +1036,32 @@ public:
 
     // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
     struct Work {
-        std::atomic<uint64_t> draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
+        std::atomic<uint64_t> calls{0}, draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
             busy_ns{0};
     } work;
     static void bump(std::atomic<uint64_t>& counter, uint64_t n)
     {
         counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
     }
-    // Times the call it is made in, into busy_ns.
+    // Times the call it is made in, into busy_ns (the outermost of nested ones).
     struct Busy {
-        explicit Busy(ContextImpl* c) : context(c), start(now_ns()) {}
-        ~Busy() { bump(context->work.busy_ns, now_ns() - start); }
+        explicit Busy(ContextImpl* c) : context(c), start(c->busy_depth++ == 0 ? now_ns() : 0) {}
+        ~Busy()
+        {
+            if (--context->busy_depth == 0) bump(context->work.busy_ns, now_ns() - start);
+        }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
         ContextImpl* context;
         uint64_t start;
     };
+    uint32_t busy_depth = 0;
     // Writes a subresource's pattern out into its bytes, before they are read or partly written.
     void materialise(ResourceBase* r, uint32_t index);
     void clear_record()
     {
-        std::lock_guard<std::mutex> hold(record_lock);
-        counts.clear();
+        std::lock_guard<RecordLock> hold(record_lock);
+        counts.fill({nullptr, 0});
         calls.clear();
         draws.clear();
         markers.clear();
@@ -2023,7 +2085,6 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
                          D3D11_MAPPED_SUBRESOURCE* mapped)
 {
     count("Map");
-    Busy busy(this);
     ResourceBase* r = base_of(resource);
     if (!r || !mapped) return dev->refuse("Map: null resource or output");
     if (subresource >= r->subresources()) return dev->refuse("Map: subresource %u beyond %u", subresource, r->subresources());
@@ -2199,6 +2260,7 @@ void ContextImpl::materialise(ResourceBase* r, uint32_t index)
 {
     ResourceBase::Uniform& u = r->uniform[index];
     if (!u.size) return;
+    Busy busy(this);
     const uint64_t n = r->sub_bytes(index);
     fill_texels(r->sub(index), n, u.texel, u.size);
     u.size = 0;
@@ -2369,7 +2431,7 @@ void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
 void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
 {
     count("ClearRenderTargetView");
-    auto* v = view ? dynamic_cast<RTV*>(view) : nullptr;
+    auto* v = own_object<RTV>(view);
     if (!v || !color) {
         dev->refuse("ClearRenderTargetView: null view or colour");
         return;
@@ -2382,7 +2444,7 @@ void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOA
 void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil)
 {
     count("ClearDepthStencilView");
-    auto* v = view ? dynamic_cast<DSV*>(view) : nullptr;
+    auto* v = own_object<DSV>(view);
     if (!v || !(flags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) || (flags & ~3u) || !(depth >= 0.0f && depth <= 1.0f)) {
         dev->refuse("ClearDepthStencilView: null view, no flags or depth outside 0-1");
         return;
@@ -2454,7 +2516,7 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags
 
 void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4])
 {
-    auto* v = view ? dynamic_cast<UAV*>(view) : nullptr;
+    auto* v = own_object<UAV>(view);
     if (!v || !values) {
         dev->refuse("ClearUnorderedAccessViewUint: null view or values");
         return;
@@ -2475,7 +2537,7 @@ void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, 
 
 void ContextImpl::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4])
 {
-    auto* v = view ? dynamic_cast<UAV*>(view) : nullptr;
+    auto* v = own_object<UAV>(view);
     if (!v || !values || v->desc_.Format == DXGI_FORMAT_UNKNOWN || v->desc_.Format == DXGI_FORMAT_R32_TYPELESS) {
         dev->refuse("ClearUnorderedAccessViewFloat: null view or values, or a view without a format");
         return;
@@ -2600,7 +2662,7 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
     if (!list) return dev->refuse("FinishCommandList: null output");
     UINT n = 0;
     {
-        std::lock_guard<std::mutex> hold(record_lock);
+        std::lock_guard<RecordLock> hold(record_lock);
         n = list_draws;
         list_draws = 0;
     }
@@ -2628,10 +2690,10 @@ KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* me
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c || !method) return 0;
-    std::lock_guard<std::mutex> hold(c->record_lock);
+    std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
     uint64_t n = 0;
     for (const auto& e : c->counts)
-        if (std::strcmp(e.first, method) == 0) n += e.second;
+        if (e.first && std::strcmp(e.first, method) == 0) n += e.second;
     return n;
 }
 
@@ -2639,7 +2701,7 @@ KP_API UINT kp_d3d11_calls(ID3D11DeviceContext* context, KP_D3D11_CALL* calls, U
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    std::lock_guard<std::mutex> hold(c->record_lock);
+    std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
     for (UINT i = 0; calls && i < capacity && i < c->calls.size(); ++i) calls[i] = c->calls[i];
     return UINT(c->calls.size());
 }
@@ -2648,7 +2710,7 @@ KP_API UINT kp_d3d11_draws(ID3D11DeviceContext* context, KP_D3D11_DRAW* draws, U
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    std::lock_guard<std::mutex> hold(c->record_lock);
+    std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
     for (UINT i = 0; draws && i < capacity && i < c->draws.size(); ++i) draws[i] = c->draws[i];
     return UINT(c->draws.size());
 }
@@ -2657,9 +2719,9 @@ KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* mark
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    std::lock_guard<std::mutex> hold(c->record_lock);
+    std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
     for (UINT i = 0; markers && i < capacity && i < c->markers.size(); ++i)
-        markers[i] = KP_D3D11_MARKER{c->markers[i].kind, c->markers[i].name.c_str()};
+        markers[i] = KP_D3D11_MARKER{c->markers[i].kind, c->markers[i].name};
     return UINT(c->markers.size());
 }
 
@@ -2675,7 +2737,7 @@ KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work)
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return;
     const auto& w = c->work;
-    *work = KP_D3D11_WORK{w.draws.load(), w.clears.load(), w.resolves.load(), w.copies.load(),
+    *work = KP_D3D11_WORK{w.calls.load(), w.draws.load(), w.clears.load(), w.resolves.load(), w.copies.load(),
                           w.materialisations.load(), w.bytes_moved.load(), w.busy_ns.load()};
 }
 

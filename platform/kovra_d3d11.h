@@ -1155,13 +1155,14 @@ KP_API void kp_d3d11_clear_record(ID3D11DeviceContext* context);
 // resolves) and written out only when the bytes are read or partly written (a map, a region
 // copy or update, a partial clear): a materialisation.
 struct KP_D3D11_WORK {
+    UINT64 calls;             // calls of the context's methods (each recorded)
     UINT64 draws;             // draws and dispatches
     UINT64 clears;            // clears of render-target, depth-stencil and access views
     UINT64 resolves;
     UINT64 copies;            // CopyResource and CopySubresourceRegion
     UINT64 materialisations;  // patterns written out into memory
     UINT64 bytes_moved;       // bytes written by clears, copies, resolves, updates and materialisations
-    UINT64 busy_ns;           // time spent in the calls that write bytes (clears, copies, resolves, maps, updates)
+    UINT64 busy_ns;           // time spent writing bytes (clears, copies, resolves, updates, materialisations)
 };
 KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work);
 // Whether contexts answer ID3DUserDefinedAnnotation (default TRUE).

@@ -276,6 +276,20 @@ protected:
             if (order[i] == r) at = i;
         return at == none ? nullptr : views[at];
     }
+    // A staging texture (CPU reads) with the texture's description, which it fills in.
+    HRESULT create(const D3D11_TEXTURE2D_DESC* d, ID3D11Texture2D** t) { return device_->CreateTexture2D(d, nullptr, t); }
+    HRESULT create(const D3D11_TEXTURE3D_DESC* d, ID3D11Texture3D** t) { return device_->CreateTexture3D(d, nullptr, t); }
+    template <class Texture, class Desc>
+    Texture* staging_like(Texture* texture, Desc* d)
+    {
+        texture->GetDesc(d);
+        d->Usage = D3D11_USAGE_STAGING;
+        d->BindFlags = 0;
+        d->CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+        Texture* staging = nullptr;
+        EXPECT_EQ(create(d, &staging), S_OK);
+        return staging;
+    }
     // The texels of every subresource, through a staging copy of the resource.
     std::vector<uint32_t> read(ID3D11Resource* r)
     {
@@ -285,23 +299,11 @@ protected:
         UINT subresources = 1, depth_slices = 1;
         if (dim == D3D11_RESOURCE_DIMENSION_TEXTURE3D) {
             D3D11_TEXTURE3D_DESC d{};
-            static_cast<ID3D11Texture3D*>(r)->GetDesc(&d);
-            d.Usage = D3D11_USAGE_STAGING;
-            d.BindFlags = 0;
-            d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-            ID3D11Texture3D* t = nullptr;
-            EXPECT_EQ(device_->CreateTexture3D(&d, nullptr, &t), S_OK);
-            staging = t;
+            staging = staging_like(static_cast<ID3D11Texture3D*>(r), &d);
             depth_slices = d.Depth;
         } else {
             D3D11_TEXTURE2D_DESC d{};
-            static_cast<ID3D11Texture2D*>(r)->GetDesc(&d);
-            d.Usage = D3D11_USAGE_STAGING;
-            d.BindFlags = 0;
-            d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-            ID3D11Texture2D* t = nullptr;
-            EXPECT_EQ(device_->CreateTexture2D(&d, nullptr, &t), S_OK);
-            staging = t;
+            staging = staging_like(static_cast<ID3D11Texture2D*>(r), &d);
             subresources = d.MipLevels;
         }
         std::vector<uint32_t> texels;
@@ -478,6 +480,33 @@ TEST_F(D3D11Readback, EveryChangeReadsBackTheSameBytes)
         EXPECT_EQ(read(r), k.texels) << k.name;
         EXPECT_EQ(messages(), before) << k.name << ": " << last_message();
     }
+}
+
+// Whole clears, resolves and copies move no bytes; the read of a staging copy writes the
+// pattern out once.
+TEST_F(D3D11Readback, WorkIsCountedAndBytesMoveOnlyWhenRead)
+{
+    KP_D3D11_WORK before{}, after{};
+    kp_d3d11_work(context_, &before);
+    const float colour[4] = {1.0f, 0.0f, 0.5f, 1.0f};
+    context_->ClearRenderTargetView(view_of(ms), colour);
+    context_->ResolveSubresource(other, 0, ms, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+    context_->CopyResource(rt2, rt);
+    context_->Draw(4, 0);
+    kp_d3d11_work(context_, &after);
+    EXPECT_EQ(after.clears - before.clears, 1u);
+    EXPECT_EQ(after.resolves - before.resolves, 1u);
+    EXPECT_EQ(after.copies - before.copies, 1u);
+    EXPECT_EQ(after.draws - before.draws, 1u);
+    EXPECT_EQ(after.calls - before.calls, 4u);
+    EXPECT_EQ(after.materialisations, before.materialisations);
+    EXPECT_EQ(after.bytes_moved, before.bytes_moved);
+
+    // The readback: a copy into a staging texture (a pattern still) and its map.
+    EXPECT_EQ(read(other), std::vector<uint32_t>(8, 0xFF8000FFu));
+    kp_d3d11_work(context_, &after);
+    EXPECT_EQ(after.materialisations - before.materialisations, 1u);
+    EXPECT_EQ(after.bytes_moved - before.bytes_moved, 32u);
 }
 
 TEST_F(D3D11StandIn, QueryResultsArriveWithTheNextFlush)
