@@ -9,25 +9,8 @@
 // PENDING(ai): nothing constructed at load yet; to build: the state words of the AI learning display.
 void static_objects_ai_learning_display() {}
 
-// PENDING(ai): the learning steps are not built yet; nothing is learned.
-void ai_learn_update() {}
 // PENDING(ai): the learning display is not built yet; nothing is shown.
 void ai_learn_disp() {}
-
-// PENDING(ai): the learned tables are not built yet; only the habit memory, the bout counts, the
-// start-stance pair, the rising record, the combo store, the instruction board and the
-// character's AI row are reset.
-void AiBrain::reset_learned()
-{
-    habits.clear();
-    for (uint8_t& b : bouts) b = 0;
-    start_stance[0] = start_stance[1] = 0;
-    rising = {};
-    combos.reset();
-    board.clear();
-    learn_from_player = 1;
-    if (own) ai_type_row_set(this, own->get_chara_id());
-}
 
 // PENDING(ai): the instruction board's levels are not built yet; every level is 0.
 float ai_board_level(const AiInstructBoard*, int32_t) { return 0.0f; }
@@ -42,6 +25,10 @@ void AI_AICombo::reset() { playing = nullptr; }
 void AI_AICombo::record_key(int32_t, uint8_t, uint8_t) {}
 // PENDING(ai): no combo plays yet.
 bool AI_AICombo::next_input(AiOutput*) { return false; }
+// PENDING(ai): no combo is recorded yet.
+bool AI_AICombo::is_learning() const { return false; }
+// PENDING(ai): combo learning is not built yet; nothing is recorded.
+void ai_combo_learn_step(AiBrain*) {}
 // PENDING(ai): no learned combo is ever started yet.
 bool ai_combo_try(AiBrain*) { return false; }
 
