@@ -6,6 +6,12 @@
 #include "arcade/src/ai/ai_learn.h"
 #include "arcade/src/rob/rob_impl.h"
 
+bool ai_throw_escaped(const AiBrain* b)
+{
+    const int32_t* action = b->own->get_action_state_ptr();
+    return action[0] == 5 && (action[1] & 0x40) != 0;
+}
+
 void ai_guard_pair_step(AiBrain* b)
 {
     const RobDetail* o = b->op();
@@ -35,7 +41,7 @@ void ai_throw_escape_step(AiBrain* b)
         return;
     }
     if (action[0] == 6) return;
-    if (action[0] == 5 && (action[1] & 0x40))
+    if (ai_throw_escaped(b))
         ai_count_pair(&t.yes[t.slot], &t.no[t.slot]);
     else
         ai_count_pair(&t.no[t.slot], &t.yes[t.slot]);

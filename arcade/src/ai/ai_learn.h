@@ -181,6 +181,8 @@ int32_t ai_advantage_bucket(float advantage);
 int32_t ai_distance_class(float distance);
 // The frame advantage of the moment between the brain's fighter and its opponent.
 float ai_frame_advantage(const AiBrain* brain);
+// The fighter has just escaped a throw: action state 5 with bit 6 of the action detail word.
+bool ai_throw_escaped(const AiBrain* brain);
 // The opponent's motion class: 2, 1 or 0.
 int32_t ai_opponent_motion_class(const AiBrain* brain);
 

@@ -36,33 +36,15 @@ bool ai_combo_try(AiBrain*) { return false; }
 int32_t ai_choose_defence(AiBrain*) { return -1; }
 // PENDING(ai): no attack is chosen yet.
 uint16_t ai_choose_attack(AiBrain*) { return 0xFFFF; }
-// PENDING(ai): no special-motion attack is chosen yet.
-uint16_t ai_choose_ex_attack(AiBrain*, int32_t) { return 0xFFFF; }
-// PENDING(ai): no rising attack is chosen yet.
-uint16_t ai_choose_rising_attack(AiBrain*, int32_t) { return 0xFFFF; }
-// PENDING(ai): no learned standing guard yet.
-bool ai_choose_stand_guard(AiBrain*) { return false; }
-// PENDING(ai): no learned crouching guard yet.
-bool ai_choose_crouch_guard(AiBrain*) { return false; }
 // PENDING(ai): no learned throw escape yet.
 bool ai_choose_throw_escape(AiBrain*, int32_t) { return false; }
-// PENDING(ai): no learned rising yet.
-bool ai_choose_rising(AiBrain*) { return false; }
-// PENDING(ai): no learned start stance yet.
-bool ai_choose_start_stance(AiBrain*) { return false; }
-// PENDING(ai): no learned rising option yet; no choice.
-int32_t ai_choose_rising_option(AiBrain*, int32_t) { return 2; }
 // PENDING(ai): no three-way choice yet.
 int32_t ai_choose_third(AiBrain*) { return 0; }
 // PENDING(ai): no learned follow-up yet.
 const AiInputStep* ai_choose_follow_up(AiBrain*) { return nullptr; }
-// PENDING(ai): the counter table is empty; no counter move.
-int32_t ai_choose_counter_move(AiBrain*) { return -1; }
 // PENDING(ai): no attack is tracked yet, so the attack is always past its motions.
 bool ai_attack_progress(AiBrain*, bool, bool) { return true; }
 // PENDING(ai): no command is built from an entry yet.
 const AiCommand* ai_command_for_entry(AiBrain*, uint16_t) { return nullptr; }
 // PENDING(ai): no reaction command is built yet.
 const AiCommand* ai_command_random_reaction(AiBrain*) { return nullptr; }
-// PENDING(ai): the adaptation counters are not built yet.
-void ai_adapt_step(AiBrain*) {}

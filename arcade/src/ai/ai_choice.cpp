@@ -1,0 +1,177 @@
+// The brain's choices from its learned data: weighted draws over the learned counters, bent by
+// the parameter record.
+#include "arcade/src/ai/ai_choice.h"
+
+#include <vector>
+
+#include "arcade/src/ai/ai_brain.h"
+#include "arcade/src/ai/ai_learn.h"
+#include "arcade/src/rob/rob_impl.h"
+#include "arcade/src/stage/stage_task.h"
+#include "port/random_stream.h"
+
+int32_t ai_pick_weighted(const int32_t* weights, int32_t n)
+{
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < n; ++i) sum += uint32_t(weights[i]);
+    if (sum == 0) return -1;
+    const uint32_t r = random_u32(0) % sum;
+    uint32_t running = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        running += uint32_t(weights[i]);
+        if (running > r) return i;
+    }
+    return -1;
+}
+
+int32_t ai_pick_attack(const AI_AIAttackData* elements, int32_t n)
+{
+    std::vector<int32_t> weights(size_t(n > 0 ? n : 0));
+    for (int32_t i = 0; i < n; ++i) weights[size_t(i)] = elements[i].weight;
+    return ai_pick_weighted(weights.data(), n);
+}
+
+bool ai_pick_yes(int32_t yes, int32_t no)
+{
+    const int32_t weights[2] = {yes, no};
+    return ai_pick_weighted(weights, 2) == 0;
+}
+
+void ai_shift_and_floor(int32_t* yes, int32_t* no, int32_t shift, int32_t minimum)
+{
+    if (*yes == 0 && *no == 0) return;
+    if (shift < 50) {
+        const int32_t d = int32_t(float(50 - shift) / 50.0f * float(*yes));
+        *yes -= d;
+        *no += d;
+    } else if (shift > 50) {
+        const int32_t d = int32_t(float(shift - 50) / 50.0f * float(*no));
+        *no -= d;
+        *yes += d;
+    }
+    if (float(*yes) / float(*yes + *no) < float(minimum) / 100.0f) {
+        *yes = minimum;
+        *no = 100 - minimum;
+    }
+}
+
+void ai_with_driving_minimum(int32_t* yes, int32_t* no, int32_t m)
+{
+    if ((*yes != 0 || *no != 0) && float(*yes) / float(*yes + *no) >= float(m) / 100.0f) return;
+    *yes = m;
+    *no = 100 - m;
+}
+
+namespace {
+
+// A guard pair through the guard shift, the guard minimum and a personal parameter.
+bool choose_guard(AiBrain* b, const AiYesNo& pair, int32_t personal)
+{
+    int32_t yes = pair.yes, no = pair.no;
+    ai_shift_and_floor(&yes, &no, b->params.level.p[1], b->params.m[1]);
+    ai_with_driving_minimum(&yes, &no, b->params.personal(personal));
+    return ai_pick_yes(yes, no);
+}
+
+}  // namespace
+
+bool ai_choose_stand_guard(AiBrain* b) { return choose_guard(b, b->learn.guards.stand, 0); }
+bool ai_choose_crouch_guard(AiBrain* b) { return choose_guard(b, b->learn.guards.crouch, 1); }
+
+bool ai_choose_rising(AiBrain* b) { return ai_pick_yes(b->learn.rising_pair.pair.yes, b->learn.rising_pair.pair.no); }
+
+bool ai_choose_start_stance(AiBrain* b)
+{
+    const int32_t weights[2] = {b->learn.start_stance[0], b->learn.start_stance[1]};
+    return ai_pick_weighted(weights, 2) == 1;
+}
+
+int32_t ai_choose_rising_option(AiBrain* b, int32_t side)
+{
+    const uint16_t* c = b->learn.rising.counters[side == 0 ? 0 : 1];
+    int32_t weights[3] = {c[0], c[1], c[2]};
+    if (side == 0 && get_stage_ring_type() == 0) weights[1] = 0;
+    const int32_t t = ai_pick_weighted(weights, 3);
+    return t < 0 ? 2 : t;
+}
+
+int32_t ai_choose_counter_move(AiBrain* b)
+{
+    if (!b->own) return -1;
+    const uint16_t slot = ai_counter_slot(b, b->own->get_motion_id());
+    if (slot >= 14) return -1;
+    const uint16_t* c = b->learn.counter_moves.counts[slot];
+    const int32_t weights[3] = {c[0], c[1], c[2]};
+    const int32_t t = ai_pick_weighted(weights, 3);
+    return t == 1 || t == 2 ? t : 0;
+}
+
+namespace {
+
+// One draw over the valid elements of a list, no usability test and no weighting.
+uint16_t choose_from_list(AiBrain* b, const AiAttackList& list)
+{
+    b->attack_first = b->attack_main = -1;
+    std::vector<AI_AIAttackData> candidates;
+    for (const AI_AIAttackData& e : list)
+        if (e.index != kAiNoEntry) candidates.push_back(e);
+    const int32_t t = ai_pick_attack(candidates.data(), int32_t(candidates.size()));
+    if (t < 0) return kAiNoEntry;
+    const uint16_t number = candidates[size_t(t)].index;
+    if (const AiMotionEntry* e = ai_motion_entry(b, number)) {
+        b->attack_first = e->first;
+        b->attack_main = e->main;
+    }
+    return number;
+}
+
+}  // namespace
+
+uint16_t ai_choose_ex_attack(AiBrain* b, int32_t list)
+{
+    if (list < 0 || list >= 9) {
+        b->attack_first = b->attack_main = -1;
+        return kAiNoEntry;
+    }
+    return choose_from_list(b, b->learn.lists.ex[list]);
+}
+
+uint16_t ai_choose_rising_attack(AiBrain* b, int32_t side)
+{
+    return choose_from_list(b, side == 1 ? b->learn.lists.rp_fr : b->learn.lists.rp_bk);
+}
+
+namespace {
+
+// An adaptation count of -1 stays -1.
+void count(int32_t* n)
+{
+    if (*n != -1) ++*n;
+}
+
+}  // namespace
+
+void ai_adapt_step(AiBrain* b)
+{
+    if (!b->own) return;
+    AiAdaptation& a = b->learn.adaptation;
+    const int32_t* action = b->own->get_action_state_ptr();
+    if (!a.watching) {
+        const int32_t slot = action[0] == 6 ? ai_throw_escape_slot(b) : 7;
+        if (slot >= 0 && slot < 7) {
+            a.slot = slot;
+            a.watching = 1;
+        }
+    } else if (action[0] != 6) {
+        if (!ai_throw_escaped(b) && a.slot < 6) count(&a.counters[a.slot < 3 ? 2 : 3]);
+        a.watching = 0;
+        a.slot = 7;
+    }
+    const RobDetail* o = b->op();
+    if (!o || (b->own->get_motion_flags()[0] & 1u)) return;
+    const uint32_t h = *o->get_hit_attr();
+    if (!(h & 0x1u) && !(h & 0x4u) && !(h & 0x2000u)) return;
+    const int32_t k = o->get_attack_kind();
+    if (k == 2) count(&a.counters[0]);
+    if (k == 3 || k == 5) count(&a.counters[1]);
+}

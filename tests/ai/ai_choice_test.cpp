@@ -1,0 +1,107 @@
+// The choices from learned data: the weighted draws, the shift and floors, and the draws over the
+// learned habit counters.
+#include "arcade/src/ai/ai_choice.h"
+#include "arcade/src/ai/ai_learn.h"
+#include "tests/ai/ai_fixture.h"
+
+namespace {
+
+TEST(AiChoicePicks, WeightedDraws)
+{
+    random_streams_create();
+    const int32_t zero_zero_five[3] = {0, 0, 5};
+    random_seed(7, 0);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ai_pick_weighted(zero_zero_five, 3), 2);
+    const int32_t none[2] = {0, 0};
+    EXPECT_EQ(ai_pick_weighted(none, 2), -1);
+
+    // Weights 3:1 take the draw modulo 4: 0, 1, 2 give 0 and 3 gives 1.
+    const int32_t three_one[2] = {3, 1};
+    random_seed(11, 0);
+    std::vector<uint32_t> draws;
+    for (int i = 0; i < 16; ++i) draws.push_back(random_u32(0));
+    random_seed(11, 0);
+    for (uint32_t d : draws) EXPECT_EQ(ai_pick_weighted(three_one, 2), d % 4 == 3 ? 1 : 0) << d;
+    random_streams_destroy();
+}
+
+TEST(AiChoicePicks, ShiftAndFloors)
+{
+    struct Case {
+        int32_t yes, no, shift, minimum;
+        int32_t want_yes, want_no;
+    } cases[] = {
+        {40, 60, 50, 50, 50, 50},  // below the minimum: the floor
+        {40, 60, 50, 0, 40, 60},
+        {100, 100, 25, 0, 50, 150},  // a quarter of yes moves to no
+        {100, 100, 100, 0, 200, 0},
+        {0, 0, 0, 80, 0, 0},  // nothing to shift
+    };
+    for (const Case& c : cases) {
+        int32_t yes = c.yes, no = c.no;
+        ai_shift_and_floor(&yes, &no, c.shift, c.minimum);
+        EXPECT_EQ(yes, c.want_yes) << c.yes << "/" << c.no << " shift " << c.shift;
+        EXPECT_EQ(no, c.want_no) << c.yes << "/" << c.no << " shift " << c.shift;
+    }
+    int32_t yes = 0, no = 0;
+    ai_with_driving_minimum(&yes, &no, 30);
+    EXPECT_EQ(yes, 30);
+    EXPECT_EQ(no, 70);
+    yes = 1, no = 1;
+    ai_with_driving_minimum(&yes, &no, 50);
+    EXPECT_EQ(yes, 1);
+    yes = 1, no = 3;
+    ai_with_driving_minimum(&yes, &no, 50);
+    EXPECT_EQ(yes, 50);
+    EXPECT_EQ(no, 50);
+}
+
+using AiChoice = AiPair;
+
+TEST_F(AiChoice, HabitDraws)
+{
+    AiBrain& b = brain(0);
+    EXPECT_FALSE(ai_choose_rising(&b));  // nothing learned
+    b.learn.rising_pair.pair = {7, 0};
+    EXPECT_TRUE(ai_choose_rising(&b));
+    b.learn.start_stance[0] = 0;
+    b.learn.start_stance[1] = 100;
+    EXPECT_TRUE(ai_choose_start_stance(&b));
+    EXPECT_EQ(ai_choose_rising_option(&b, 1), 2);  // no weights: no choice
+    b.learn.rising.counters[1][1] = 4;
+    EXPECT_EQ(ai_choose_rising_option(&b, 1), 1);
+    a_.state.mot.motion_id = 100;
+    EXPECT_EQ(ai_choose_counter_move(&b), -1);  // the counter table holds no real motion
+
+    EXPECT_EQ(ai_choose_ex_attack(&b, 9), kAiNoEntry);  // no such list
+    b.learn.lists.ex[2] = {{kAiNoEntry, 50}, {5, 1}};
+    EXPECT_EQ(ai_choose_ex_attack(&b, 2), 5);
+    EXPECT_EQ(ai_choose_rising_attack(&b, 1), kAiNoEntry);
+}
+
+TEST_F(AiChoice, AdaptationCountsUnescapedThrowsAndStrikes)
+{
+    AiBrain& b = brain(0);
+    AiAdaptation& a = b.learn.adaptation;
+    uint16_t record[5] = {0, 0, 0x200, 0, 0};  // slot 0, escape kind 0
+    a_.state.mhd.nagenuke.assign(1, reinterpret_cast<const MhdNagenuke*>(record));
+    a_.state.action.slots[0].kind = 6;
+    ai_adapt_step(&b);
+    EXPECT_EQ(a.slot, 0);
+    a_.state.action.slots[0].kind = 1;
+    ai_adapt_step(&b);
+    EXPECT_EQ(a.counters[2], 1);
+    EXPECT_EQ(a.slot, 7);
+    a_.state.mhd.nagenuke.clear();
+
+    b_.state.action.last_hit_flags = 0x4;
+    b_.state.mhd.attack_kind = 2;
+    ai_adapt_step(&b);
+    EXPECT_EQ(a.counters[0], 1);
+    a.counters[1] = -1;
+    b_.state.mhd.attack_kind = 5;
+    ai_adapt_step(&b);
+    EXPECT_EQ(a.counters[1], -1);
+}
+
+}  // namespace
