@@ -104,4 +104,66 @@ TEST_F(AiChoice, AdaptationCountsUnescapedThrowsAndStrikes)
     EXPECT_EQ(a.counters[1], -1);
 }
 
+TEST_F(AiChoice, AttackProgress)
+{
+    AiBrain& b = brain(0);
+    b.attack_main = -1;
+    EXPECT_TRUE(ai_attack_progress(&b, true, false));  // no attack being executed
+    b.attack_first = 50;
+    b.attack_main = 60;
+    a_.state.mot.motion_id = 40;
+    EXPECT_FALSE(ai_attack_progress(&b, true, false));  // the first motion has not started
+    EXPECT_EQ(b.attack_first, 50);
+    a_.state.mot.motion_id = 50;
+    EXPECT_FALSE(ai_attack_progress(&b, true, false));  // it has: the pending id is cleared
+    EXPECT_EQ(b.attack_first, -1);
+    a_.state.mhd.flags[0] = 1;
+    EXPECT_FALSE(ai_attack_progress(&b, true, false));  // busy in another motion
+    a_.state.mot.motion_id = 60;
+    EXPECT_TRUE(ai_attack_progress(&b, true, false));
+    a_.state.mhd.flags[0] = 0;
+    a_.state.mot.motion_id = 70;
+    EXPECT_TRUE(ai_attack_progress(&b, true, false));  // free again
+}
+
+TEST_F(AiChoice, CommandsFromEntriesAndFollowUps)
+{
+    AiBrain& b = brain(0);
+    static constexpr AiInputStep kSteps[] = {{0x2, 1}, {0, -1}};
+    static constexpr AiMotionEntry kTable[] = {{0x80, 0, 0, 50, -1, 60, kSteps},
+                                               {0x8, 0, 0, 51, -1, 61, kSteps},
+                                               {0, 0, 0, 52, -1, 62, nullptr},
+                                               {0x40000000u, 0, 0, -1, -1, -1, nullptr}};
+    b.type.motions = kTable;
+    ai_motion_index_build(&b);
+    struct Case {
+        uint16_t entry;
+        bool made;
+        uint8_t follow_up;
+    } cases[] = {{0, true, 12}, {1, true, 11}, {2, false, 0}, {kAiNoEntry, false, 0}};
+    for (const Case& c : cases) {
+        const AiCommand* cmd = ai_command_for_entry(&b, c.entry);
+        ASSERT_EQ(cmd != nullptr, c.made) << c.entry;
+        if (!cmd) continue;
+        EXPECT_EQ(cmd->value_b, 100);
+        EXPECT_EQ(cmd->data->follow_up, c.follow_up);
+        EXPECT_EQ(cmd->data->repeat, 0);
+        EXPECT_EQ(cmd->data->steps, kSteps);
+    }
+
+    const int32_t m1 = 0x1000 + 101;
+    ai_type_row_set(&b, 1);
+    b.learn.move_pairs.slots[2] = {m1, {3, 0}};
+    a_.state.mot.motion_id = m1;
+    a_.state.action.last_hit_flags = 0;
+    EXPECT_EQ(ai_choose_follow_up(&b), nullptr);  // the motion did not land
+    a_.state.action.last_hit_flags = 0x400;
+    EXPECT_EQ(ai_choose_follow_up(&b), ai_sequence_data(&b, m1));
+    b.learn.move_pairs.slots[2].counts[0] = 0;
+    EXPECT_EQ(ai_choose_follow_up(&b), nullptr);  // no counts: nothing to draw
+
+    a_.state.results.opponent_distance = 2.5f;
+    EXPECT_EQ(ai_choose_third(&b), 0);  // too far for a third way
+}
+
 }  // namespace

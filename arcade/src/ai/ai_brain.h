@@ -156,6 +156,9 @@ struct AiBrain {
     uint8_t extra_move_kind;
     int32_t attack_first;
     int32_t attack_main;
+    // The brain's own move command, rebuilt for each chosen move.
+    AiCommand move_command;
+    AiCommandData move_data;
     int32_t throw_escape_choice;
     int32_t sequence_wait;
     int32_t waited_motion;

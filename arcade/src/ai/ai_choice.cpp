@@ -175,3 +175,71 @@ void ai_adapt_step(AiBrain* b)
     if (k == 2) count(&a.counters[0]);
     if (k == 3 || k == 5) count(&a.counters[1]);
 }
+
+int32_t ai_choose_third(AiBrain* b)
+{
+    if (!b->own || ai_distance_class(b->own->get_ai_distance_value()) >= 2) return 0;
+    return int32_t(random_u32(0) % 3);
+}
+
+const AiInputStep* ai_choose_follow_up(AiBrain* b)
+{
+    if (!b->own) return nullptr;
+    const int32_t motion = b->own->get_motion_id();
+    const AiMovePairSlot* slot = nullptr;
+    for (const AiMovePairSlot& s : b->learn.move_pairs.slots)
+        if (s.motion != -1 && s.motion == motion) {
+            slot = &s;
+            break;
+        }
+    if (!slot) return nullptr;
+    const uint32_t h = *b->own->get_hit_attr();
+    if (!(h & 0x1u) && !(h & 0x400u) && !(h & 0x2000u)) return nullptr;
+    const int32_t weights[2] = {slot->counts[0], slot->counts[1]};
+    return ai_pick_weighted(weights, 2) == 0 ? ai_sequence_data(b, motion) : nullptr;
+}
+
+bool ai_attack_progress(AiBrain* b, bool track_first, bool skip_check)
+{
+    if (b->attack_main == -1 || !b->own) return true;
+    const int32_t motion = b->own->get_motion_id();
+    if (track_first && b->attack_first != -1) {
+        if (!skip_check && motion != b->attack_first) return false;
+        b->attack_first = -1;
+        return false;
+    }
+    const bool busy = (b->own->get_motion_flags()[0] & 1u) != 0 ||
+                      (!track_first && b->snapshot && (b->snapshot->motion_flags[0] & 1u) != 0);
+    return busy ? motion == b->attack_main : true;
+}
+
+namespace {
+
+const AiCommand* fill_command(AiBrain* b, uint8_t follow_up, int8_t repeat, const AiInputStep* steps)
+{
+    b->move_data = {};
+    b->move_data.follow_up = follow_up;
+    b->move_data.repeat = repeat;
+    b->move_data.steps = steps;
+    b->move_command = {0, 0, 100, &b->move_data};
+    return &b->move_command;
+}
+
+}  // namespace
+
+const AiCommand* ai_command_for_entry(AiBrain* b, uint16_t entry)
+{
+    const AiMotionEntry* e = entry == kAiNoEntry ? nullptr : ai_motion_entry(b, entry);
+    if (!e || !e->data) return nullptr;
+    const uint8_t follow_up = (e->flags & 0x80u) ? 12 : (e->flags & 0x8u) ? 11 : 0;
+    return fill_command(b, follow_up, 0, e->data);
+}
+
+const AiCommand* ai_command_random_reaction(AiBrain* b)
+{
+    const AiInputStep* const* list = b->type.reactions;
+    uint32_t count = 0;
+    while (list && list[count]) ++count;
+    if (count == 0) return nullptr;
+    return fill_command(b, 0, 1, list[random_u32(0) % count]);
+}

@@ -38,13 +38,3 @@ int32_t ai_choose_defence(AiBrain*) { return -1; }
 uint16_t ai_choose_attack(AiBrain*) { return 0xFFFF; }
 // PENDING(ai): no learned throw escape yet.
 bool ai_choose_throw_escape(AiBrain*, int32_t) { return false; }
-// PENDING(ai): no three-way choice yet.
-int32_t ai_choose_third(AiBrain*) { return 0; }
-// PENDING(ai): no learned follow-up yet.
-const AiInputStep* ai_choose_follow_up(AiBrain*) { return nullptr; }
-// PENDING(ai): no attack is tracked yet, so the attack is always past its motions.
-bool ai_attack_progress(AiBrain*, bool, bool) { return true; }
-// PENDING(ai): no command is built from an entry yet.
-const AiCommand* ai_command_for_entry(AiBrain*, uint16_t) { return nullptr; }
-// PENDING(ai): no reaction command is built yet.
-const AiCommand* ai_command_random_reaction(AiBrain*) { return nullptr; }
