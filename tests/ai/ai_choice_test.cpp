@@ -166,4 +166,30 @@ TEST_F(AiChoice, CommandsFromEntriesAndFollowUps)
     EXPECT_EQ(ai_choose_third(&b), 0);  // too far for a third way
 }
 
+TEST_F(AiChoice, DefenceDrawsFromTheEntryWithTheAllowTableAndTheEdge)
+{
+    AiBrain& b = brain(0);
+    a_.state.mot.motion_id = 100;
+    b_.state.mot.motion_id = 100;
+    a_.state.results.opponent_distance = 1.0f;
+    a_.state.shape.wall_range[2] = 5.0f;
+    AiDefenceEntry& e = b.learn.defence.entries[0][0][3];
+    EXPECT_EQ(ai_choose_defence(&b), -1);  // nothing learned
+    EXPECT_EQ(b.learn.stand.last_response, -1);
+
+    e = {{5, 0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(ai_choose_defence(&b), 0);
+    EXPECT_EQ(b.learn.stand.last_response, 0);
+    EXPECT_EQ(ai_choose_defence(&b), -1);  // standing guard twice in a row weighs 0
+    EXPECT_EQ(ai_choose_defence(&b), 0);
+
+    e = {{0, 0, 9, 0, 0, 0, 1}};
+    a_.state.shape.wall_range[2] = 1.5f;  // an edge close behind: no move back
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ai_choose_defence(&b), 6);
+    a_.state.shape.wall_range[2] = 5.0f;
+    int backs = 0;
+    for (int i = 0; i < 40; ++i) backs += ai_choose_defence(&b) == 2;
+    EXPECT_GT(backs, 20);
+}
+
 }  // namespace

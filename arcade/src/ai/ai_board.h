@@ -30,5 +30,7 @@ struct AiInstructBoard {
 float ai_board_level(const AiInstructBoard* board, int32_t level);
 // That side's highlight of a level lights up, the other side's goes out.
 void ai_board_highlight(AiInstructBoard* board, int32_t level, int32_t side);
+// Refreshes one of the board's three marks.
+void ai_board_mark(AiInstructBoard* board, int32_t mark);
 // One frame of the board.
 void ai_board_frame(AiInstructBoard* board);

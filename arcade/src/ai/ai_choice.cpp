@@ -2,8 +2,11 @@
 // the parameter record.
 #include "arcade/src/ai/ai_choice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "arcade/src/ai/ai_board.h"
 #include "arcade/src/ai/ai_brain.h"
 #include "arcade/src/ai/ai_learn.h"
 #include "arcade/src/rob/rob_impl.h"
@@ -242,4 +245,144 @@ const AiCommand* ai_command_random_reaction(AiBrain* b)
     while (list && list[count]) ++count;
     if (count == 0) return nullptr;
     return fill_command(b, 0, 1, list[random_u32(0) % count]);
+}
+
+namespace {
+
+// Row: candidate response; column: previous response; 0 forbids the candidate right after it.
+constexpr uint8_t AiResponseAllow[7][7] = {
+    {0, 1, 1, 1, 1, 1, 1}, {1, 0, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 0, 0, 1}, {1, 1, 1, 1, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1},
+};
+
+// Moves the integer part of counter x t from every counter but one into that one (capped).
+void move_into(int32_t* w, int32_t target, float t)
+{
+    int32_t sum = 0;
+    for (int32_t j = 0; j < 7; ++j) {
+        if (j == target) continue;
+        const int32_t d = int32_t(float(w[j]) * t);
+        w[j] -= d;
+        sum += d;
+    }
+    w[target] = std::min(w[target] + sum, 3000);
+}
+
+}  // namespace
+
+int32_t ai_choose_defence(AiBrain* b)
+{
+    const RobDetail* own = b->own;
+    const RobDetail* o = b->op();
+    if (!own || !o) return -1;
+    AiLearnedMemory& m = b->learn;
+    const float distance = own->get_ai_distance_value();
+    const int32_t c = ai_distance_class(distance);
+    const float advantage = ai_frame_advantage(b);
+    const int32_t stance = own->get_mhd_entry_26();
+    const int32_t oc = ai_opponent_motion_class(b);
+    if (stance < 0 || stance > 6) return -1;
+    const int32_t bucket = c < 2 ? ai_advantage_bucket(advantage) : 3;
+    const AiDefenceEntry& entry = oc == 1 ? m.rows[0][stance] : oc == 2 ? m.rows[1][stance] : m.defence.entries[stance][c][bucket];
+    int32_t w[9] = {};
+    for (int32_t j = 0; j < 7; ++j) w[j] = entry.counts[j];
+
+    const float v = ai_board_level(&b->board, 1);
+    if (std::fabs(v) >= 0.1f) {
+        if (v > 0.0f) {
+            if (bucket != 0 && !ai_own_motion_is_common(b, 205, 206)) {
+                const int32_t h = w[6];
+                w[6] -= int32_t(float(h) * v);
+                const int32_t gain = int32_t(float(h) * v * 0.5f);
+                w[0] += gain;
+                w[1] += gain;
+            }
+        } else {
+            int32_t sum = 0;
+            for (int32_t j : {0, 1, 4}) {
+                const int32_t d = int32_t(float(w[j]) * -v);
+                w[j] -= d;
+                sum += d;
+            }
+            w[6] += sum;
+        }
+    }
+    const float lw = ai_board_level(&b->board, 2);
+    if (lw >= 0.1f) {
+        const int32_t d = int32_t(float(w[0]) * lw);
+        w[0] -= d;
+        w[1] += d;
+    } else if (lw <= -0.1f) {
+        const int32_t d = int32_t(float(w[1]) * -lw);
+        w[1] -= d;
+        w[0] += d;
+    }
+    const float z = ai_board_level(&b->board, 0);
+    if (std::fabs(z) >= 0.1f) {
+        const float n = distance <= 1.5f ? -1.0f : std::min(1.0f, 2.0f * (distance - 1.5f) / 3.5f - 1.0f);
+        const float e = n - z;
+        if (std::fabs(e) >= 0.1f) {
+            float t = e * 0.5f;
+            if (own->get_hit_info()[0] & 1u) t = -t;
+            if (t > 0.0f)
+                move_into(w, 3, t);
+            else if (t < 0.0f)
+                move_into(w, 2, -t);
+        }
+    }
+
+    const int32_t p = m.stand.last_response;
+    int32_t total = 0;
+    for (int32_t j = 0; j < 7; ++j) {
+        if ((j == 2 && own->get_wall_distance() < 2.0f) || (p >= 0 && p < 7 && !AiResponseAllow[j][p])) w[j] = 0;
+        total += w[j];
+    }
+    const float f7 = float(b->params.level.p[3]) / 50.0f;
+    const float f8 = float(b->params.level.p[4]) / 50.0f;
+    w[7] = p == 7 ? 0 : int32_t(float(total) * f7 * f7);
+    w[8] = p != 0 && p != 8 && c >= 2 ? int32_t(float(total) * f8 * f8) : 0;
+    int32_t t = ai_pick_weighted(w, 9);
+    m.stand.last_response = -1;
+    if (t == -1) return -1;
+
+    int32_t* adapt = m.adaptation.counters;
+    bool marked = false;
+    if (t == 0) {
+        if (adapt[1] > 10) {
+            adapt[1] -= 5;
+            t = 1;
+        }
+        if (adapt[2] > 5) {
+            adapt[2] -= 2;
+            ai_board_mark(&b->board, 0);
+            t = 1;
+            marked = true;
+        }
+    } else if (t == 1) {
+        if (adapt[0] > 10) {
+            adapt[0] -= 5;
+            t = 0;
+        }
+        if (adapt[3] > 5) {
+            adapt[3] -= 2;
+            ai_board_mark(&b->board, 0);
+            t = 0;
+            marked = true;
+        }
+    }
+    if (!marked) {
+        if (t == 0 || t == 1) ai_board_mark(&b->board, 0);
+        if (t == 2) ai_board_mark(&b->board, 2);
+        if (t == 6) ai_board_mark(&b->board, 1);
+    }
+
+    const uint32_t* oa = o->get_action_flags();
+    if (oc == 2 && t == 3 && c < 2 && (o->get_motion_flags()[0] & (1u << 17)) && ai_test_bit(oa, 14))
+        t = int32_t(random_u32(0) % 2);
+    else if (t == 4 && ai_test_bit(oa, 14) && !ai_test_bit(oa, 64 + 17) && !(o->get_motion_frame() > o->get_attack_start_frame()) &&
+             int32_t(random_u32(0) % 100) < b->params.level.p[9])
+        t = 7;
+    const int32_t result = t == 8 ? 0 : t;
+    m.stand.last_response = result;
+    return result;
 }

@@ -16,6 +16,8 @@ void ai_learn_disp() {}
 float ai_board_level(const AiInstructBoard*, int32_t) { return 0.0f; }
 // PENDING(ai): the instruction board's highlights are not built yet.
 void ai_board_highlight(AiInstructBoard*, int32_t, int32_t) {}
+// PENDING(ai): the instruction board's marks are not built yet.
+void ai_board_mark(AiInstructBoard*, int32_t) {}
 // PENDING(ai): the instruction board's frame is not built yet.
 void ai_board_frame(AiInstructBoard*) {}
 
@@ -32,9 +34,7 @@ void ai_combo_learn_step(AiBrain*) {}
 // PENDING(ai): no learned combo is ever started yet.
 bool ai_combo_try(AiBrain*) { return false; }
 
-// PENDING(ai): the choices from learned data are not built yet; no defence is chosen.
-int32_t ai_choose_defence(AiBrain*) { return -1; }
-// PENDING(ai): no attack is chosen yet.
+// PENDING(ai): the choices from learned attack lists are not built yet; no attack is chosen.
 uint16_t ai_choose_attack(AiBrain*) { return 0xFFFF; }
 // PENDING(ai): no learned throw escape yet.
 bool ai_choose_throw_escape(AiBrain*, int32_t) { return false; }
