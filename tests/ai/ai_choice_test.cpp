@@ -183,6 +183,12 @@ TEST_F(AiChoice, DefenceDrawsFromTheEntryWithTheAllowTableAndTheEdge)
     EXPECT_EQ(ai_choose_defence(&b), -1);  // standing guard twice in a row weighs 0
     EXPECT_EQ(ai_choose_defence(&b), 0);
 
+    // Strikes of kinds 3 and 5 piling up turn a standing guard into a crouching one.
+    b.learn.stand.last_response = -1;
+    b.learn.adaptation.counters[1] = 11;
+    EXPECT_EQ(ai_choose_defence(&b), 1);
+    EXPECT_EQ(b.learn.adaptation.counters[1], 6);
+
     e = {{0, 0, 9, 0, 0, 0, 1}};
     a_.state.shape.wall_range[2] = 1.5f;  // an edge close behind: no move back
     for (int i = 0; i < 10; ++i) EXPECT_EQ(ai_choose_defence(&b), 6);

@@ -268,6 +268,22 @@ void move_into(int32_t* w, int32_t target, float t)
     w[target] = std::min(w[target] + sum, 3000);
 }
 
+// A guard answer turned to the other height when the opponent's strikes or the unescaped throws
+// of that height pile up; true when a throw count forced it (the board mark is refreshed then).
+bool adapt_guard(AiBrain* b, int32_t* t, int32_t strikes, int32_t throws, int32_t other)
+{
+    int32_t* a = b->learn.adaptation.counters;
+    if (a[strikes] > 10) {
+        a[strikes] -= 5;
+        *t = other;
+    }
+    if (a[throws] <= 5) return false;
+    a[throws] -= 2;
+    ai_board_mark(&b->board, 0);
+    *t = other;
+    return true;
+}
+
 }  // namespace
 
 int32_t ai_choose_defence(AiBrain* b)
@@ -345,31 +361,11 @@ int32_t ai_choose_defence(AiBrain* b)
     m.stand.last_response = -1;
     if (t == -1) return -1;
 
-    int32_t* adapt = m.adaptation.counters;
     bool marked = false;
-    if (t == 0) {
-        if (adapt[1] > 10) {
-            adapt[1] -= 5;
-            t = 1;
-        }
-        if (adapt[2] > 5) {
-            adapt[2] -= 2;
-            ai_board_mark(&b->board, 0);
-            t = 1;
-            marked = true;
-        }
-    } else if (t == 1) {
-        if (adapt[0] > 10) {
-            adapt[0] -= 5;
-            t = 0;
-        }
-        if (adapt[3] > 5) {
-            adapt[3] -= 2;
-            ai_board_mark(&b->board, 0);
-            t = 0;
-            marked = true;
-        }
-    }
+    if (t == 0)
+        marked = adapt_guard(b, &t, 1, 2, 1);
+    else if (t == 1)
+        marked = adapt_guard(b, &t, 0, 3, 0);
     if (!marked) {
         if (t == 0 || t == 1) ai_board_mark(&b->board, 0);
         if (t == 2) ai_board_mark(&b->board, 2);
