@@ -391,6 +391,34 @@ TEST_F(AiLearn, AttackWithoutMotionDataShowsItsMessage)
     EXPECT_NE(w.learn.stand.waiting, nullptr);  // still waiting for an attack that counts
 }
 
+TEST_F(AiLearn, AttackAnsweringAStandSampleIsCountedTwice)
+{
+    AiBrain& w = watcher();
+    static constexpr AiInputStep kSteps[] = {{0x2, 1}, {0, -1}};
+    static constexpr AiMotionEntry kTable[] = {{0, -1, 0, -1, -1, 777, kSteps}, {0x40000000u, 0, 0, -1, -1, -1, nullptr}};
+    w.type.motions = kTable;
+    ai_motion_index_build(&w);
+    b_.state.mhd.flags[0] = 0;
+    b_.state.mot.motion_id = 100;
+    ai_learn_update();
+    ai_learn_update();
+    b_.state.mhd.flags[0] = 1;
+    b_.state.mhd.head_flags[0] = 1u << 14;
+    b_.state.mot.motion_id = 777;
+    for (int i = 0; i < 3; ++i) ai_learn_update();
+    b_.state.mhd.flags[0] = 0;
+    ai_learn_update();
+    ai_learn_update();
+    const AiAttackList& near = w.learn.lists.near[0][3];
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0].index, 0);
+    EXPECT_EQ(near[0].weight, 1);
+    EXPECT_EQ(w.learn.defence.entries[0][0][3].counts[6], 1);  // the stand sample's attack response
+    EXPECT_EQ(w.learn.stand.waiting, nullptr);
+    EXPECT_EQ(monitor().response_counts[6], 1);
+    EXPECT_EQ(monitor().committed_attacks, 1);
+}
+
 TEST_F(AiLearn, SecondSampleFails)
 {
     AiAttackSample& a = watcher().learn.attack;
