@@ -198,4 +198,23 @@ TEST_F(AiChoice, DefenceDrawsFromTheEntryWithTheAllowTableAndTheEdge)
     EXPECT_GT(backs, 20);
 }
 
+TEST_F(AiChoice, ThrowEscapes)
+{
+    AiBrain& b = brain(0);
+    b.params.level.p[2] = 50;
+    b.params.m[2] = 0;
+    b.params.personal_active = 0;
+    EXPECT_FALSE(ai_choose_throw_escape(&b, 7));  // no such slot
+    b.learn.escapes.yes[4] = 0;
+    b.learn.escapes.no[4] = 0;
+    EXPECT_FALSE(ai_choose_throw_escape(&b, 4));  // nothing learned, no minimum
+    b.learn.escapes.yes[4] = 3;
+    EXPECT_TRUE(ai_choose_throw_escape(&b, 4));
+    b.params.m[2] = 100;  // a minimum of 100 % always escapes
+    b.learn.escapes.yes[1] = 0;
+    b.learn.escapes.no[1] = 40;
+    EXPECT_TRUE(ai_choose_throw_escape(&b, 1));
+    EXPECT_EQ(b.board.instruct_flag, 0);
+}
+
 }  // namespace

@@ -81,6 +81,28 @@ bool choose_guard(AiBrain* b, const AiYesNo& pair, int32_t personal)
 bool ai_choose_stand_guard(AiBrain* b) { return choose_guard(b, b->learn.guards.stand, 0); }
 bool ai_choose_crouch_guard(AiBrain* b) { return choose_guard(b, b->learn.guards.crouch, 1); }
 
+bool ai_choose_throw_escape(AiBrain* b, int32_t slot)
+{
+    if (slot < 0 || slot >= 7) return false;
+    int32_t yes = b->learn.escapes.yes[slot], no = b->learn.escapes.no[slot];
+    const bool instructed = ai_board_peek(&b->board) == 7;
+    int32_t minimum = b->params.m[2];
+    if (instructed && minimum < 99) minimum = 99;
+    ai_shift_and_floor(&yes, &no, b->params.level.p[2], minimum);
+    if (slot <= 2)
+        ai_with_driving_minimum(&yes, &no, b->params.personal(2));
+    else if (slot <= 5)
+        ai_with_driving_minimum(&yes, &no, b->params.personal(3));
+    if (b->habit_mode == 2 && !b->forced_drive && yes + no > 0 && float(yes) / float(yes + no) > 0.5f) yes = no = 50;
+    const bool answer = ai_pick_yes(yes, no);
+    b->board.instruct_flag = 0;
+    if (instructed && answer) {
+        ai_board_use(&b->board, 7);
+        b->board.instruct_flag = 1;
+    }
+    return answer;
+}
+
 bool ai_choose_rising(AiBrain* b) { return ai_pick_yes(b->learn.rising_pair.pair.yes, b->learn.rising_pair.pair.no); }
 
 bool ai_choose_start_stance(AiBrain* b)

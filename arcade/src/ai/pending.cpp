@@ -16,6 +16,10 @@ void ai_learn_disp() {}
 float ai_board_level(const AiInstructBoard*, int32_t) { return 0.0f; }
 // PENDING(ai): the instruction board's highlights are not built yet.
 void ai_board_highlight(AiInstructBoard*, int32_t, int32_t) {}
+// PENDING(ai): the instruction board's instructions are not built yet; none is current.
+int32_t ai_board_peek(const AiInstructBoard*) { return -1; }
+// PENDING(ai): the instruction board's instructions are not built yet; nothing is used up.
+void ai_board_use(AiInstructBoard*, int32_t) {}
 // PENDING(ai): the instruction board's marks are not built yet.
 void ai_board_mark(AiInstructBoard*, int32_t) {}
 // PENDING(ai): the instruction board's frame is not built yet.
@@ -36,5 +40,3 @@ bool ai_combo_try(AiBrain*) { return false; }
 
 // PENDING(ai): the choices from learned attack lists are not built yet; no attack is chosen.
 uint16_t ai_choose_attack(AiBrain*) { return 0xFFFF; }
-// PENDING(ai): no learned throw escape yet.
-bool ai_choose_throw_escape(AiBrain*, int32_t) { return false; }
