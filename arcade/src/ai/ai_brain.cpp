@@ -48,12 +48,6 @@ AiBrain* ai_brain(int32_t player) { return brain_of(player); }
 AiBrainSnapshot* ai_snapshot_row(int32_t player) { return player == 0 || player == 1 ? &g_snapshots[player] : nullptr; }
 AiStateHistory* ai_history_row(int32_t player) { return player == 0 || player == 1 ? &g_histories[player] : nullptr; }
 
-float AiRisingRecord::average(int32_t s) const
-{
-    const int32_t n = counters[s][0] + counters[s][2];
-    return n == 0 ? 1.0f : distance_sum[s] / float(n);
-}
-
 void AiInstructBoard::clear()
 {
     std::memset(this, 0, sizeof(*this));
@@ -83,8 +77,7 @@ AiBrain::AiBrain()
     round_work.value = -1;
     chips.clear();
     combos.reset();
-    start_stance[0] = start_stance[1] = 0;
-    rising = {};
+    ai_learned_clear(&learn);
     throw_escape_choice = 7;
     for (AiSpecialMotion& s : specials.slots) s = {-1, 0};
     sequence_wait = 0;
@@ -327,10 +320,11 @@ void AiBrain::fight_start_step()
     round_work.fight_started = 1;
     if (has(27) && own) {
         const int32_t k = own->get_kamae() >= 2 ? 1 : own->get_kamae() < 0 ? 0 : own->get_kamae();
-        if (start_stance[k] < 100)
-            ++start_stance[k];
-        else if (start_stance[1 - k] != 0)
-            --start_stance[1 - k];
+        uint8_t* pair = learn.start_stance;
+        if (pair[k] < 100)
+            ++pair[k];
+        else if (pair[1 - k] != 0)
+            --pair[1 - k];
     }
 }
 

@@ -10,6 +10,7 @@
 #include "arcade/src/ai/ai_chip.h"
 #include "arcade/src/ai/ai_combo.h"
 #include "arcade/src/ai/ai_habit.h"
+#include "arcade/src/ai/ai_learn.h"
 #include "arcade/src/ai/ai_motion.h"
 #include "arcade/src/ai/ai_param.h"
 
@@ -55,20 +56,6 @@ struct AiProfileParams {
     int32_t values[7] = {};
     std::string texts[5];
     int32_t extra[17] = {};
-};
-
-// The learned rising record: how the watched fighter leaves action state 19, per side.
-struct AiRisingRecord {
-    int32_t state;
-    uint8_t side;
-    int32_t last_action;
-    int32_t last_sub_state;
-    float frames;
-    uint16_t counters[2][3];
-    float distance_sum[2];
-
-    // The side's mean distance: its sum over its first and third counters, 1 when both are 0.
-    float average(int32_t s) const;
 };
 
 // The decision states.
@@ -163,13 +150,15 @@ struct AiBrain {
     AiRoundWork round_work;
     AiChipSet chips;
     AI_AICombo combos;
-    uint8_t start_stance[2];
-    AiRisingRecord rising;
+    AiLearnedMemory learn;
     AiTypeIndex type;
     AiSpecialSlots specials;
     uint8_t extra_move_kind;
     int32_t attack_first;
     int32_t attack_main;
+    // The brain's own move command, rebuilt for each chosen move.
+    AiCommand move_command;
+    AiCommandData move_data;
     int32_t throw_escape_choice;
     int32_t sequence_wait;
     int32_t waited_motion;

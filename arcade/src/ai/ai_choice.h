@@ -7,6 +7,18 @@
 struct AiBrain;
 struct AiCommand;
 struct AiInputStep;
+struct AI_AIAttackData;
+
+// A draw over weights: the first index whose running sum exceeds the next value of random stream
+// 0 modulo the sum; -1 when the weights sum to 0.
+int32_t ai_pick_weighted(const int32_t* weights, int32_t n);
+int32_t ai_pick_attack(const AI_AIAttackData* elements, int32_t n);
+bool ai_pick_yes(int32_t yes, int32_t no);
+// Moves part of one side to the other by a shift (50 neutral), then raises yes to the minimum
+// percentage when it falls below it.
+void ai_shift_and_floor(int32_t* yes, int32_t* no, int32_t shift, int32_t minimum);
+// The personal-parameter floor of a driving brain.
+void ai_with_driving_minimum(int32_t* yes, int32_t* no, int32_t m);
 
 int32_t ai_choose_defence(AiBrain* brain);
 uint16_t ai_choose_attack(AiBrain* brain);

@@ -16,7 +16,12 @@ struct AI_AICombo {
     // Writes the next frame of the playing combo into the output record; false when nothing
     // (more) is to be played.
     bool next_input(AiOutput* output);
+    // A landed combo is being recorded.
+    bool is_learning() const;
 };
+
+// One frame of combo learning.
+void ai_combo_learn_step(AiBrain* brain);
 
 // Decides the start kind of the frame and may start a learned combo; true when one was chosen.
 bool ai_combo_try(AiBrain* brain);

@@ -644,7 +644,7 @@ int32_t ai_state_ropework(AiBrain* b)
         b->enter_state(kAiActSelect);
         return 1;
     }
-    AiRisingRecord& rr = b->rising;
+    AiRisingRecord& rr = b->learn.rising;
     const uint8_t sub = b->own->get_state()->action.action_substate;
     if (sub == 3 || sub == 4)
         rr.side = 0;

@@ -9,30 +9,19 @@
 // PENDING(ai): nothing constructed at load yet; to build: the state words of the AI learning display.
 void static_objects_ai_learning_display() {}
 
-// PENDING(ai): the learning steps are not built yet; nothing is learned.
-void ai_learn_update() {}
 // PENDING(ai): the learning display is not built yet; nothing is shown.
 void ai_learn_disp() {}
-
-// PENDING(ai): the learned tables are not built yet; only the habit memory, the bout counts, the
-// start-stance pair, the rising record, the combo store, the instruction board and the
-// character's AI row are reset.
-void AiBrain::reset_learned()
-{
-    habits.clear();
-    for (uint8_t& b : bouts) b = 0;
-    start_stance[0] = start_stance[1] = 0;
-    rising = {};
-    combos.reset();
-    board.clear();
-    learn_from_player = 1;
-    if (own) ai_type_row_set(this, own->get_chara_id());
-}
 
 // PENDING(ai): the instruction board's levels are not built yet; every level is 0.
 float ai_board_level(const AiInstructBoard*, int32_t) { return 0.0f; }
 // PENDING(ai): the instruction board's highlights are not built yet.
 void ai_board_highlight(AiInstructBoard*, int32_t, int32_t) {}
+// PENDING(ai): the instruction board's instructions are not built yet; none is current.
+int32_t ai_board_peek(const AiInstructBoard*) { return -1; }
+// PENDING(ai): the instruction board's instructions are not built yet; nothing is used up.
+void ai_board_use(AiInstructBoard*, int32_t) {}
+// PENDING(ai): the instruction board's marks are not built yet.
+void ai_board_mark(AiInstructBoard*, int32_t) {}
 // PENDING(ai): the instruction board's frame is not built yet.
 void ai_board_frame(AiInstructBoard*) {}
 
@@ -42,40 +31,12 @@ void AI_AICombo::reset() { playing = nullptr; }
 void AI_AICombo::record_key(int32_t, uint8_t, uint8_t) {}
 // PENDING(ai): no combo plays yet.
 bool AI_AICombo::next_input(AiOutput*) { return false; }
+// PENDING(ai): no combo is recorded yet.
+bool AI_AICombo::is_learning() const { return false; }
+// PENDING(ai): combo learning is not built yet; nothing is recorded.
+void ai_combo_learn_step(AiBrain*) {}
 // PENDING(ai): no learned combo is ever started yet.
 bool ai_combo_try(AiBrain*) { return false; }
 
-// PENDING(ai): the choices from learned data are not built yet; no defence is chosen.
-int32_t ai_choose_defence(AiBrain*) { return -1; }
-// PENDING(ai): no attack is chosen yet.
+// PENDING(ai): the choices from learned attack lists are not built yet; no attack is chosen.
 uint16_t ai_choose_attack(AiBrain*) { return 0xFFFF; }
-// PENDING(ai): no special-motion attack is chosen yet.
-uint16_t ai_choose_ex_attack(AiBrain*, int32_t) { return 0xFFFF; }
-// PENDING(ai): no rising attack is chosen yet.
-uint16_t ai_choose_rising_attack(AiBrain*, int32_t) { return 0xFFFF; }
-// PENDING(ai): no learned standing guard yet.
-bool ai_choose_stand_guard(AiBrain*) { return false; }
-// PENDING(ai): no learned crouching guard yet.
-bool ai_choose_crouch_guard(AiBrain*) { return false; }
-// PENDING(ai): no learned throw escape yet.
-bool ai_choose_throw_escape(AiBrain*, int32_t) { return false; }
-// PENDING(ai): no learned rising yet.
-bool ai_choose_rising(AiBrain*) { return false; }
-// PENDING(ai): no learned start stance yet.
-bool ai_choose_start_stance(AiBrain*) { return false; }
-// PENDING(ai): no learned rising option yet; no choice.
-int32_t ai_choose_rising_option(AiBrain*, int32_t) { return 2; }
-// PENDING(ai): no three-way choice yet.
-int32_t ai_choose_third(AiBrain*) { return 0; }
-// PENDING(ai): no learned follow-up yet.
-const AiInputStep* ai_choose_follow_up(AiBrain*) { return nullptr; }
-// PENDING(ai): the counter table is empty; no counter move.
-int32_t ai_choose_counter_move(AiBrain*) { return -1; }
-// PENDING(ai): no attack is tracked yet, so the attack is always past its motions.
-bool ai_attack_progress(AiBrain*, bool, bool) { return true; }
-// PENDING(ai): no command is built from an entry yet.
-const AiCommand* ai_command_for_entry(AiBrain*, uint16_t) { return nullptr; }
-// PENDING(ai): no reaction command is built yet.
-const AiCommand* ai_command_random_reaction(AiBrain*) { return nullptr; }
-// PENDING(ai): the adaptation counters are not built yet.
-void ai_adapt_step(AiBrain*) {}

@@ -91,6 +91,8 @@ struct AiMonitor {
     int32_t attack_selector = 0;
     const char* filled_texts[2];
     uint8_t counters[176] = {};
+    // Counted defence responses by response (0 to 6) and committed attacks of the learning.
+    int32_t response_counts[7] = {};
     int32_t committed_attacks = 0;
     ai_cmb::ComboData default_combo;
     ai_cmb::ComboData* combo_view;
