@@ -53,8 +53,8 @@ TEST_F(MotDbTest, LookupsByIdNameAndFile)
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 2), kNone);
     EXPECT_EQ(get_mot_count_in_file(kCmn), 2u);
     ASSERT_EQ(get_mot_bone_name_count(), 2u);
-    const int32_t* bones = get_mot_bone_name_table();
-    EXPECT_STREQ(reinterpret_cast<const char*>(&bones[1]) + bones[1], "kl_kosi");
+    const Unaligned<int32_t>* bones = get_mot_bone_name_table();
+    EXPECT_STREQ(rel_target<char>(bones[1]), "kl_kosi");
 }
 
 TEST_F(MotDbTest, MotionQueriesNeedTheLoadedFile)
