@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "arcade/src/ctrl/mhd_comd.h"
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/motion/fcurve.h"
 #include "arcade/src/motion/mot_db.h"
@@ -31,11 +32,11 @@ void read_motions(const MotData* table, uint32_t count)
 void read_headers(const uint8_t* data)
 {
     const auto* header = reinterpret_cast<const MhdFileHeader*>(data);
-    const auto* table = qel::sl::relative_ptr_get<const MhdMotionTable>(&header->mot_table);
+    const auto* table = rel_target<MhdMotionTable>(header->mot_table);
     if (!table || table->index == 0) return;
-    const auto* index = qel::sl::relative_ptr_get<const int32_t>(&table->index);
+    const auto* index = rel_target<Unaligned<int32_t>>(table->index);
     for (uint64_t m = 0; m <= uint64_t(table->last) - table->first; ++m) {
-        const auto* h = qel::sl::relative_ptr_get<const MhdHeader>(&index[m]);
+        const auto* h = rel_target<MhdHeader>(index[m]);
         if (!h) continue;
         for (const MhdBlockItem* b = mhd_header_blocks(h); b && b->type >= 0; ++b) {
             if (const void* p = mhd_block_item_payload(b)) {
@@ -44,7 +45,10 @@ void read_headers(const uint8_t* data)
             }
         }
         for (const MhdFrameItem* f = mhd_header_frames(h); f && f->type >= 0; ++f) (void)mhd_frame_item_payload(f);
-        for (const int32_t* c = mhd_header_commands(h); c && *c; ++c) (void)qel::sl::relative_ptr_get<const uint8_t>(c);
+        for (const Unaligned<int32_t>* c = mhd_header_commands(h); c && *c; ++c) {
+            volatile int16_t sink = rel_target<MhdComd>(*c)->cm_start;
+            (void)sink;
+        }
     }
 }
 

@@ -144,6 +144,15 @@ void motion_seeds()
         {"mothead", datagen::sample_mhd_file()},
     };
     for (uint8_t kind = 0; kind < 4; ++kind) seed("motion_data", files[kind].first, cat(Bytes{kind}, files[kind].second));
+    // The same files packed: tables, lists, records and payloads at any byte.
+    const std::pair<const char*, Bytes> packed[] = {
+        {"mot_file_packed", datagen::sample_mot_file(true)},
+        {"bone_data_packed", datagen::sample_bone_data(true)},
+        {"mothead_packed", datagen::sample_mhd_file(true)},
+    };
+    const uint8_t packed_kinds[] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i)
+        seed("motion_data", packed[i].first, cat(Bytes{packed_kinds[i]}, packed[i].second));
     namespace op = datagen::sop;
     datagen::ScriptAssembler loop;
     loop.data = {'n', '=', '%', 'd', 0};

@@ -36,7 +36,7 @@ struct CommandList {
             words[i] = int32_t(4 * (n + 1 + 4 * i - i));
         }
     }
-    const int32_t* offsets() const { return words.data(); }
+    const Unaligned<int32_t>* offsets() const { return reinterpret_cast<const Unaligned<int32_t>*>(words.data()); }
     const MhdComd* record_at(size_t i) const
     {
         const size_t n = (words.size() - 1) / 5;

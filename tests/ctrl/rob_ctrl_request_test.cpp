@@ -211,7 +211,7 @@ TEST_F(RobCtrlRequestTest, NodeListFromSelfRelativeOffsets)
     for (int i = 0; i < 3; ++i)
         offsets[i] = int32_t(reinterpret_cast<const uint8_t*>(&records[i]) - reinterpret_cast<const uint8_t*>(&offsets[i]));
     offsets[3] = 0;
-    set_node_list(c_.node_list, 24, offsets);
+    set_node_list(c_.node_list, 24, reinterpret_cast<const Unaligned<int32_t>*>(offsets));
     ASSERT_EQ(c_.node_list.commands.size(), 3u);
     EXPECT_EQ(c_.node_list.owner, 24);
     EXPECT_EQ(c_.node_list.commands[2], &records[2]);

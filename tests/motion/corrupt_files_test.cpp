@@ -1,6 +1,7 @@
 // Damaged files of each kind of the motion system are refused with a message, before anything
 // is converted, and answer as if absent: offsets, counts and lists outside the loaded size,
-// unterminated names, short payloads and tables, fields shared with plain data.
+// unterminated names, short tables, unaligned key data, fields shared with plain data. (A
+// payload that merely runs past the end disables its own entry: packed_files_test.)
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -105,7 +106,7 @@ TEST(CorruptFiles, MotionFileIsRefused)
         {"key data past the end", [](Bytes& b) { set32(b, 0, uint32_t(b.size())); }},
         {"key data unaligned", [](Bytes& b) { set32(b, 0, get32(b, 0) + 2); }},
         {"key data longer than the file", [](Bytes& b) { set32(b, get32(b, 0), 0x3FFF | (get32(b, get32(b, 0)) & 0xFFFF0000u)); }},
-        {"bone list at an odd offset", [](Bytes& b) { set32(b, 12, 49); }},
+        {"bone list past the end", [](Bytes& b) { set32(b, 12, uint32_t(b.size() - 1)); }},
         {"key data over the table's offsets", [](Bytes& b) { set32(b, 16, 12); }},
     };
     for (const Case& c : cases) {
@@ -173,10 +174,10 @@ TEST(CorruptFiles, MotionHeaderFileIsRefused)
         {"header index with last < first", [](Bytes& b) { set32(b, MhdLayout(b).t + 8, 0x0F); }},
         {"header index past the end", [](Bytes& b) { set32(b, MhdLayout(b).t + 8, 0x10 + 100000); }},
         {"motion table past the end", [](Bytes& b) { set32(b, 4, uint32_t(b.size())); }},
-        {"payload shorter than its type",
+        {"payload beyond the end",
          [](Bytes& b) {
              MhdLayout l(b);
-             set32(b, l.blocks + 4, uint32_t(b.size() - 2 - l.t));
+             set32(b, l.blocks + 4, uint32_t(b.size() + 2 - l.t));
          }},
         {"block list unended",
          [](Bytes& b) {

@@ -55,8 +55,8 @@ TEST_F(MotDbTest, LookupsByIdNameAndFile)
     EXPECT_EQ(get_mot_count_in_file(kCmn), 2u);
     // The two blocks of the small skeletons, the fighter's blocks and the root values' names.
     ASSERT_EQ(get_mot_bone_name_count(), uint32_t(datagen::kFighterBlocks + 4));
-    const int32_t* bones = get_mot_bone_name_table();
-    EXPECT_STREQ(reinterpret_cast<const char*>(&bones[1]) + bones[1], "kl_kosi");
+    const Unaligned<int32_t>* bones = get_mot_bone_name_table();
+    EXPECT_STREQ(rel_target<char>(bones[1]), "kl_kosi");
 }
 
 TEST_F(MotDbTest, MotionQueriesNeedTheLoadedFile)

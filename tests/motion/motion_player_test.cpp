@@ -129,8 +129,8 @@ TEST_F(MotionPlayerTest, SkeletonOfOneBlockOfEachType)
     EXPECT_EQ(n[10].matrix, base.get_extra_matrix(2));
     EXPECT_EQ(n[14].matrix, base.get_extra_matrix(3));
     // Rest positions and bone lengths from the chain positions (table A of skeleton 3).
-    const float* a = get_skeleton_positions(3);
-    const float* own = get_skeleton_positions(5);
+    const Unaligned<float>* a = get_skeleton_positions(3);
+    const Unaligned<float>* own = get_skeleton_positions(5);
     EXPECT_EQ(b[4].rest[0].x, a[12]);
     EXPECT_EQ(b[4].bone_length[0], a[15]);
     EXPECT_EQ(b[4].bone_length[1], own[15]);

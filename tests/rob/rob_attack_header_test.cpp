@@ -4,6 +4,8 @@
 // frame command lets the motion's second attack connect after the first one did.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <vector>
 
 #include "arcade/src/motion/mothead.h"
@@ -105,11 +107,12 @@ TEST_F(RobAttackHeaderTest, AHitReadsTheHeadersValues)
     EXPECT_EQ(b().state.mot.queued_stop.stop, 4.0f);
     // Push row 1 is the motion's own record.
     a().state.head.attack.push_kind = 1;
-    const RobReactionParams* own = rob_hit::push_row(a().state);
-    EXPECT_EQ(own->angle_normal, 0x123);
-    EXPECT_EQ(own->launch_scale, 2.5f);
+    const RobReactionParams own = rob_hit::push_row(a().state);
+    EXPECT_EQ(own.angle_normal, 0x123);
+    EXPECT_EQ(own.launch_scale, 2.5f);
     a().state.head.attack.push_kind = 2;
-    EXPECT_EQ(rob_hit::push_row(a().state), get_reaction_params(0, 2));
+    const RobReactionParams row2 = rob_hit::push_row(a().state);
+    EXPECT_EQ(std::memcmp(&row2, get_reaction_params(0, 2), sizeof(row2)), 0);
 }
 
 TEST_F(RobAttackHeaderTest, TheRearmedAttackConnectsAfterTheFirst)
@@ -133,10 +136,15 @@ TEST_F(RobAttackHeaderTest, TheRearmedAttackConnectsAfterTheFirst)
     EXPECT_LT(b().vitality, 170);
 }
 
-// The own push record is read in place, so a header whose record does not fit in the file is
-// refused whole, in the block list and in the frame commands.
-TEST(MhdOwnPushRecord, ARecordPastTheFilesEndIsRefused)
+// The own push record is read in place, so a record that does not fit in the file disables its
+// entry, in the block list and in the frame commands; the file itself loads.
+TEST(MhdOwnPushRecord, ARecordPastTheFilesEndDisablesItsEntry)
 {
+    const auto u32 = [](const datagen::Bytes& b, size_t at) {
+        uint32_t v;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
     for (bool in_frames : {false, true}) {
         for (size_t bytes : {size_t(8), size_t(48)}) {
             datagen::MhdHeaderIn h;
@@ -147,7 +155,12 @@ TEST(MhdOwnPushRecord, ARecordPastTheFilesEndIsRefused)
                 h.no_frames = true;  // the payload is the last thing in the file
             }
             datagen::Bytes file = datagen::mhd_file_image(0x10, 0x10, {{0x10, h}});
-            EXPECT_EQ(relocate_mhd_data(file.data(), file.size(), "test"), bytes == 48) << in_frames << " " << bytes;
+            const size_t t = u32(file, 4);
+            const size_t header = t + u32(file, t + u32(file, t + 12));
+            const size_t list = t + u32(file, header + (in_frames ? 24 : 20));
+            EXPECT_TRUE(relocate_mhd_data(file.data(), file.size(), "test")) << in_frames << " " << bytes;
+            const int32_t type = int32_t(u32(file, list));
+            EXPECT_EQ(type, bytes == 48 ? (in_frames ? 48 : 58) : INT32_MAX) << in_frames << " " << bytes;
         }
     }
 }

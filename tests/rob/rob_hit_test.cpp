@@ -483,7 +483,8 @@ TEST_F(RobHitTest, KnockSpeedAndPushRows)
     EXPECT_FLOAT_EQ(rob_hit::knock_speed_of(30, 1.0f), 30.0f * 0.0025f);
     for (int32_t kind : {-1, 14, 1000}) {
         a().state.head.attack.push_kind = kind;
-        EXPECT_EQ(rob_hit::push_row(a().state), get_reaction_params(0, 0)) << kind;
+        const RobReactionParams row = rob_hit::push_row(a().state);
+        EXPECT_EQ(std::memcmp(&row, get_reaction_params(0, 0), sizeof(row)), 0) << kind;
     }
     // A hit of negative damage leaves the defender still.
     arm(a(), 2, -4);

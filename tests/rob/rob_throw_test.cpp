@@ -6,6 +6,7 @@
 // on landing and the turn to the throw facing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -336,17 +337,25 @@ TEST_F(RobThrowTest, TurnToThrowTarget)
 
 namespace {
 
-// The throw entry and the catch entry are read whole: a header whose entry runs past the end of
-// its file is refused at load.
-TEST(RobThrowHeader, ShortThrowAndCatchEntriesAreRefused)
+// The throw entry and the catch entry are read whole: an entry that runs past the end of its
+// file is disabled at load (the search no longer finds it); the file itself loads.
+TEST(RobThrowHeader, ShortThrowAndCatchEntriesAreDisabled)
 {
+    const auto u32 = [](const datagen::Bytes& b, size_t at) {
+        uint32_t v;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
     for (int32_t type : {45, 60}) {
         for (size_t size : {size_t(8), size_t(40)}) {
             datagen::MhdHeaderIn header;
             header.blocks = {{type, 0, datagen::Bytes(size, 0)}};
             datagen::Bytes file = datagen::mhd_file_image(0x10, 0x10, {{0x10, header}});
+            const size_t t = u32(file, 4);
+            const size_t list = t + u32(file, t + u32(file, t + u32(file, t + 12)) + 20);
             const bool whole = size >= mhd_block_payload_size(type);
-            EXPECT_EQ(relocate_mhd_data(file.data(), file.size(), "test"), whole) << type << " " << size;
+            EXPECT_TRUE(relocate_mhd_data(file.data(), file.size(), "test")) << type << " " << size;
+            EXPECT_EQ(int32_t(u32(file, list)), whole ? type : INT32_MAX) << type << " " << size;
         }
     }
 }

@@ -164,10 +164,23 @@ Bytes key_data_image(uint16_t frame_count, const std::vector<FcurveChannelIn>& c
 
 // ---- motion file ----
 
-Bytes mot_file_image(const std::vector<MotionIn>& motions)
+Bytes mot_file_image(const std::vector<MotionIn>& motions, bool packed)
 {
     ByteWriter w;
     for (size_t i = 0; i <= motions.size(); ++i) w.zeros(16);
+    if (packed) {
+        for (size_t i = 0; i < motions.size(); ++i) {
+            w.align(4);
+            w.set_s32(16 * i, int32_t(w.raw(motions[i].key_data)));
+        }
+        if (w.size() % 4 == 0) w.u16(0);
+        for (size_t i = 0; i < motions.size(); ++i) {
+            if (motions[i].bone_list.empty()) continue;
+            w.set_s32(16 * i + 12, int32_t(w.size()));
+            for (uint16_t bone : motions[i].bone_list) w.u16(bone);
+        }
+        return w.bytes;
+    }
     for (size_t i = 0; i < motions.size(); ++i) {
         w.align(4);
         w.set_s32(16 * i, int32_t(w.raw(motions[i].key_data)));
@@ -183,7 +196,7 @@ Bytes mot_file_image(const std::vector<MotionIn>& motions)
 
 // ---- bone database ----
 
-Bytes bone_data_image(const std::vector<SkeletonIn>& skeletons, uint32_t version)
+Bytes bone_data_image(const std::vector<SkeletonIn>& skeletons, uint32_t version, bool packed)
 {
     ByteWriter w;
     std::vector<TextPatch> texts;
@@ -227,11 +240,11 @@ Bytes bone_data_image(const std::vector<SkeletonIn>& skeletons, uint32_t version
         if (!s.parents.empty()) {
             w.set_s32(record + 32, int32_t(w.size()));
             for (int16_t p : s.parents) w.u16(uint16_t(p));
-            w.align(4);
+            if (!packed) w.align(4);
         }
     }
     write_texts(w, texts);
-    w.align(4);
+    if (!packed) w.align(4);
     return w.bytes;
 }
 
@@ -304,7 +317,8 @@ Bytes mhd_push_payload(const MhdPushIn& in)
 namespace {
 
 // A list of entries {type, [frame,] payload}, ended by a negative type; offsets from `base`.
-size_t write_items(ByteWriter& w, const std::vector<MhdItemIn>& items, bool with_frame, size_t base)
+// Padded, the payloads start at 4-byte boundaries; packed, back to back.
+size_t write_items(ByteWriter& w, const std::vector<MhdItemIn>& items, bool with_frame, size_t base, size_t alignment)
 {
     const size_t list = w.size();
     const size_t entry_size = with_frame ? 12 : 8;
@@ -318,18 +332,19 @@ size_t write_items(ByteWriter& w, const std::vector<MhdItemIn>& items, bool with
     w.s32(0);
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].payload.empty()) continue;
-        w.align(4);
+        w.align(alignment);
         w.set_s32(list + entry_size * i + entry_size - 4, int32_t(w.raw(items[i].payload) - base));
     }
-    w.align(4);
+    w.align(alignment);
     return list;
 }
 
 }  // namespace
 
 Bytes mhd_file_image(uint32_t first, uint32_t last, const std::map<uint32_t, MhdHeaderIn>& headers,
-                     const Bytes& script)
+                     const Bytes& script, bool packed)
 {
+    const size_t alignment = packed ? 1 : 4;
     ByteWriter w;
     w.u32(0);
     const size_t table_field = w.s32(0);
@@ -344,15 +359,15 @@ Bytes mhd_file_image(uint32_t first, uint32_t last, const std::map<uint32_t, Mhd
     const size_t index = w.zeros(4 * (size_t(last) - first + 1));
     for (const auto& [id, h] : headers) {
         if (id < first || id > last) throw std::invalid_argument("header outside first..last");
-        w.align(4);
+        w.align(alignment);
         const size_t header = w.size();
         w.set_s32(index + 4 * (id - first), int32_t(header - t));
         for (uint32_t f : h.flags) w.u32(f);
         w.u16(h.word_a);
         w.u16(h.word_b);
         w.zeros(12);
-        if (!h.no_blocks) w.set_s32(header + 20, int32_t(write_items(w, h.blocks, false, t) - t));
-        if (!h.no_frames) w.set_s32(header + 24, int32_t(write_items(w, h.frames, true, t) - t));
+        if (!h.no_blocks) w.set_s32(header + 20, int32_t(write_items(w, h.blocks, false, t, alignment) - t));
+        if (!h.no_frames) w.set_s32(header + 24, int32_t(write_items(w, h.frames, true, t, alignment) - t));
         if (!h.commands.empty()) {
             const size_t list = w.size();
             w.set_s32(header + 28, int32_t(list - t));
@@ -379,7 +394,7 @@ Bytes mhd_file_image(uint32_t first, uint32_t last, const std::map<uint32_t, Mhd
         w.align(4);
         w.set_s32(script_field, int32_t(w.raw(script)));
     }
-    w.align(4);
+    w.align(alignment);
     return w.bytes;
 }
 
@@ -480,12 +495,12 @@ Bytes sample_mot_db()
     return mot_db_image(files, sample_bone_names());
 }
 
-Bytes sample_mot_file()
+Bytes sample_mot_file(bool packed)
 {
-    return mot_file_image({fighter_motion(30), fighter_motion(40)});
+    return mot_file_image({fighter_motion(30), fighter_motion(40)}, packed);
 }
 
-Bytes sample_mhd_file()
+Bytes sample_mhd_file(bool packed)
 {
     ScriptAssembler script;
     script.op(sop::pushi, 1).op(sop::pop, 0).op(sop::halt);
@@ -494,7 +509,7 @@ Bytes sample_mhd_file()
     stand.blocks.push_back({1, 0, payload_s16({2, 10, 20})});
     stand.frames.push_back({3, 5, payload_s16({4, 0})});
     stand.commands.push_back({0, 20, 0});
-    return mhd_file_image(kStand, kWalk, {{kStand, stand}}, script.image());
+    return mhd_file_image(kStand, kWalk, {{kStand, stand}}, script.image(), packed);
 }
 
 namespace {
@@ -508,7 +523,7 @@ Bytes chara_mhd_file(uint32_t file_id)
     MhdHeaderIn stand;
     stand.flags[0] = 0x2;
     stand.blocks.push_back({1, 0, payload_s16({2, 10, 20})});
-    return mhd_file_image(motion, motion, {{motion, stand}}, script.image());
+    return mhd_file_image(motion, motion, {{motion, stand}}, script.image(), true);
 }
 
 }  // namespace
@@ -519,16 +534,21 @@ const std::vector<SampleMotionFile>& sample_motion_files()
         std::vector<SampleMotionFile> list = {
             {"rom/mot_db.bin", "motion database: the common motion file (id 24) with two motions and the characters' files",
              sample_mot_db},
-            {"rom/mot_cmn.bin", "common motion file: key data of both motions over the fighter skeleton", sample_mot_file},
-            {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", sample_mhd_file},
-            {"rom/bone_data.bin", "bone database: four skeletons, the fourth the full fighter body", sample_bone_data},
+            {"rom/mot_cmn.bin", "common motion file: key data of both motions over the fighter skeleton",
+             [] { return sample_mot_file(); }},
+            {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", [] { return sample_mhd_file(); }},
+            {"rom/bone_data.bin", "bone database: four skeletons, the fourth the full fighter body",
+             [] { return sample_bone_data(); }},
         };
         for (uint32_t id : chara_mot_file_ids()) {
             const std::string name = chara_mot_file_name(id);
-            list.push_back({"rom/mot_" + name + ".bin", "motion file " + std::to_string(id) + ": one standing motion",
-                            [] { return mot_file_image({fighter_motion(30)}); }});
+            // The characters' files are written packed, as the format allows.
+            list.push_back({"rom/mot_" + name + ".bin",
+                            "motion file " + std::to_string(id) + ": one standing motion (packed)",
+                            [] { return mot_file_image({fighter_motion(30)}, true); }});
             if (id < 200)
-                list.push_back({"rom/rob/mothead_" + name + ".bin", "motion headers of file " + std::to_string(id),
+                list.push_back({"rom/rob/mothead_" + name + ".bin",
+                                "motion headers of file " + std::to_string(id) + " (packed)",
                                 [id] { return chara_mhd_file(id); }});
         }
         return list;
@@ -536,7 +556,7 @@ const std::vector<SampleMotionFile>& sample_motion_files()
     return files;
 }
 
-Bytes sample_bone_data()
+Bytes sample_bone_data(bool packed)
 {
     std::vector<SkeletonIn> skeletons;
     for (const char* name : {"CMN", "CMN_A", "CMN_B"}) {
@@ -553,7 +573,7 @@ Bytes sample_bone_data()
     // The fighters' skeleton (every character's variant 3): the full fighter body, so that no
     // rule of the motion player is skipped for a missing block.
     skeletons.push_back(fighter_skeleton("CMN_C"));
-    return bone_data_image(skeletons);
+    return bone_data_image(skeletons, 0x05041822, packed);
 }
 
 }  // namespace datagen

@@ -71,7 +71,10 @@ struct MotionIn {
     std::vector<uint16_t> bone_list;
 };
 
-Bytes mot_file_image(const std::vector<MotionIn>& motions);
+// Padded (the default), every key data and bone list starts at a 4-byte boundary. Packed, as a
+// file may also be written: the key data (which the format aligns) back to back, then the bone
+// lists back to back from a 2-byte boundary.
+Bytes mot_file_image(const std::vector<MotionIn>& motions, bool packed = false);
 
 // ---- bone database "bone_data.bin" ----
 
@@ -95,7 +98,9 @@ struct SkeletonIn {
     std::vector<int16_t> parents;  // one per node
 };
 
-Bytes bone_data_image(const std::vector<SkeletonIn>& skeletons, uint32_t version = 0x05041822);
+// Padded (the default), each skeleton record starts at a 4-byte boundary; packed, a record
+// follows the 16-bit parent table before it directly.
+Bytes bone_data_image(const std::vector<SkeletonIn>& skeletons, uint32_t version = 0x05041822, bool packed = false);
 
 // ---- motion-header file "mothead_<name>.bin" ----
 
@@ -128,9 +133,12 @@ struct MhdHeaderIn {
 };
 
 // first..last covered; motions without an entry in `headers` have index entry 0. `script` is
-// placed after everything else (empty: no script module).
+// placed after everything else (empty: no script module). Padded (the default), headers, lists,
+// payloads and command records start at 4-byte boundaries; packed, each follows the one before
+// it directly (a 6-byte payload puts the next one on a 2-byte boundary), and without a script
+// the last payload ends the file.
 Bytes mhd_file_image(uint32_t first, uint32_t last, const std::map<uint32_t, MhdHeaderIn>& headers,
-                     const Bytes& script = {});
+                     const Bytes& script = {}, bool packed = false);
 
 // Little-endian payload bytes from 16-bit and 32-bit fields.
 Bytes payload_s16(const std::vector<int16_t>& values);
@@ -232,11 +240,12 @@ constexpr uint8_t nop = 0, store_c = 1, store = 2, store_d = 3, add = 4, add_d =
 // number n, one standing motion each), the motion files (every motion over the whole fighter
 // skeleton), the motion-header files of the common file and of each character's first file
 // (with a script module), and a bone database of four skeletons: three of two blocks and the
-// fighters' own (variant 3), the full fighter body.
+// fighters' own (variant 3), the full fighter body. The characters' motion files and
+// motion-header files are written packed; `packed` writes the others packed too.
 Bytes sample_mot_db();
-Bytes sample_mot_file();
-Bytes sample_mhd_file();
-Bytes sample_bone_data();
+Bytes sample_mot_file(bool packed = false);
+Bytes sample_mhd_file(bool packed = false);
+Bytes sample_bone_data(bool packed = false);
 
 // The motion files the module's boot and the fighter loader wait for, by path under the data
 // path.

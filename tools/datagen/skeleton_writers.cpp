@@ -240,7 +240,7 @@ SkeletonIn fighter_skeleton(const std::string& name, float scale, float height)
     return s;
 }
 
-Bytes fighter_bone_data()
+Bytes fighter_bone_data(bool packed)
 {
     SkeletonIn small;
     small.blocks = {{0, "n_hara"}};
@@ -268,7 +268,8 @@ Bytes fighter_bone_data()
         huge.positions.insert(huge.positions.end(), {0.0f, 0.01f, 0.0f});
     }
     return bone_data_image({fighter_skeleton("STD"), one, two, fighter_skeleton("FIGHTER"),
-                            fighter_skeleton("FIGHTER_L", 1.1f, 0.05f), seven, huge, fighter_skeleton("ZERO", 0.0f)});
+                            fighter_skeleton("FIGHTER_L", 1.1f, 0.05f), seven, huge, fighter_skeleton("ZERO", 0.0f)},
+                           0x05041822, packed);
 }
 
 Bytes fighter_mot_db()
@@ -282,7 +283,7 @@ Bytes fighter_mot_db()
                         bones);
 }
 
-Bytes fighter_mot_file()
+Bytes fighter_mot_file(bool packed)
 {
     std::vector<uint16_t> list;
     for (int i = 0; i < kFighterBlocks; ++i) list.push_back(uint16_t(i));
@@ -295,7 +296,8 @@ Bytes fighter_mot_file()
                            {fighter_key_data(40, true, true), list},
                            {key_data_image(10, few, false), gaps},
                            {key_data_image(10, std::vector<FcurveChannelIn>(50, FcurveChannelIn{1, 0.5f, {}}), false),
-                            {1}}});
+                            {1}}},
+                          packed);
 }
 
 }  // namespace datagen

@@ -29,8 +29,9 @@ SkeletonIn fighter_skeleton(const std::string& name, float scale = 1.0f, float h
 // 4 "FIGHTER_L" (1.1 times as large, height 0.05) and 5 "SEVEN": one block of each type 0 to
 // 6, with a parent, a pole and a mirror partner out of range and node tables of 10 entries;
 // 6 "HUGE": kHugeBlocks blocks of type 0, more than the module heap holds; 7 "ZERO": the
-// fighter skeleton with every rest position and bone of length 0.
-Bytes fighter_bone_data();
+// fighter skeleton with every rest position and bone of length 0. `packed`: the file written
+// packed (bone_data_image).
+Bytes fighter_bone_data(bool packed = false);
 
 // Motion ids and file of the fighter motions.
 constexpr uint32_t kFighterMotionFile = 5;
@@ -45,6 +46,7 @@ constexpr uint32_t kFighterMotionD = 0x103;
 // The sample motion database with the fighter file "fgt" added; the bone names are the
 // fighter's block names, then two that name no block.
 Bytes fighter_mot_db();
-Bytes fighter_mot_file();
+// `packed`: the file written packed (mot_file_image).
+Bytes fighter_mot_file(bool packed = false);
 
 }  // namespace datagen

@@ -98,7 +98,7 @@ struct CtrlNodeList {
 };
 
 // Clears the list; with `offsets` (self-relative offsets ended by 0) lists their records.
-void set_node_list(CtrlNodeList& list, int32_t owner, const int32_t* offsets);
+void set_node_list(CtrlNodeList& list, int32_t owner, const Unaligned<int32_t>* offsets);
 // Drops the records whose flags have bit 0 set.
 void drop_marked_nodes(CtrlNodeList& list);
 

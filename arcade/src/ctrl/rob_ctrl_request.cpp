@@ -276,14 +276,13 @@ void CtrlFollowSlot::step(RobController* controller)
 
 // ---- the node list ----
 
-void set_node_list(CtrlNodeList& list, int32_t owner, const int32_t* offsets)
+void set_node_list(CtrlNodeList& list, int32_t owner, const Unaligned<int32_t>* offsets)
 {
     list.commands.clear();
     list.owner = -1;
     if (!offsets) return;
     list.owner = owner;
-    for (const int32_t* at = offsets; *at != 0; ++at)
-        list.commands.push_back(reinterpret_cast<const MhdComd*>(reinterpret_cast<const uint8_t*>(at) + *at));
+    for (const Unaligned<int32_t>* at = offsets; *at != 0; ++at) list.commands.push_back(rel_target<MhdComd>(*at));
 }
 
 void drop_marked_nodes(CtrlNodeList& list)

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arcade/src/motion/data_reloc.h"
+
 class RobImpl;
 
 constexpr int32_t kCtrlViewSize = 120;
@@ -59,7 +61,7 @@ public:
     uint8_t extra_bit;
     uint8_t extra_any;
     uint8_t extra_byte;
-    const int32_t* command_list;
+    const Unaligned<int32_t>* command_list;
     int32_t command_owner;
     float short_value;
     uint8_t hit_flag_bits[3];

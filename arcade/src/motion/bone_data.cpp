@@ -28,36 +28,36 @@ uint64_t positions_of_type(uint8_t type) { return type == 4 ? 2 : (type >= 5 ? 3
 
 bool walk_skeleton(DataReloc& r, uint64_t at)
 {
-    r.keep(int64_t(at + 16), 4, 4, "object-bone count");
-    r.keep(int64_t(at + 24), 4, 4, "node count");
+    r.keep(int64_t(at + 16), 4, 1, "object-bone count");
+    r.keep(int64_t(at + 24), 4, 1, "node count");
     const int32_t bone_count = r.s32(at + 16);
     const int32_t node_count = r.s32(at + 24);
     if (bone_count < 0 || node_count < 0) return r.refuse("negative name count", at);
 
-    const int64_t blocks = r.note(at, 0, sizeof(BoneDataBlock), 4, "block list");
+    const int64_t blocks = r.note(at, 0, sizeof(BoneDataBlock), 1, "block list");
     if (blocks == DataReloc::kNone) return r.refuse("no block list", at);
     uint64_t positions = 0;
     for (int64_t block = blocks; block >= 0; block += sizeof(BoneDataBlock)) {
-        if (!r.holds(block, sizeof(BoneDataBlock), 4, "block list")) return false;
+        if (!r.holds(block, sizeof(BoneDataBlock), 1, "block list")) return false;
         const uint8_t type = r.u8(uint64_t(block));
-        r.keep(block, 8, 4, "block record");
+        r.keep(block, 8, 1, "block record");
         if (type == kBoneBlockEnd) break;
         if (type > 6) return r.refuse("block type", uint64_t(block));
         positions += positions_of_type(type);
         r.note_text(uint64_t(block) + 8, 0, "block name");
     }
-    const int64_t position_table = r.note(at + 8, 0, 12 * positions, 4, "position table");
-    if (position_table >= 0) r.keep(position_table, 12 * positions, 4, "position table");
-    const int64_t height = r.note(at + 12, 0, 4, 4, "height value");
+    const int64_t position_table = r.note(at + 8, 0, 12 * positions, 1, "position table");
+    if (position_table >= 0) r.keep(position_table, 12 * positions, 1, "position table");
+    const int64_t height = r.note(at + 12, 0, 4, 1, "height value");
     if (height == DataReloc::kNone) return r.refuse("no height value", at + 12);
-    if (height >= 0) r.keep(height, 4, 4, "height value");
+    if (height >= 0) r.keep(height, 4, 1, "height value");
 
-    const int64_t bones = r.note(at + 20, 0, 4 * uint64_t(bone_count), 4, "object-bone name table");
+    const int64_t bones = r.note(at + 20, 0, 4 * uint64_t(bone_count), 1, "object-bone name table");
     for (int32_t j = 0; bones >= 0 && j < bone_count; ++j) r.note_text(uint64_t(bones) + 4 * j, 0, "object-bone name");
-    const int64_t nodes = r.note(at + 28, 0, 4 * uint64_t(node_count), 4, "node name table");
+    const int64_t nodes = r.note(at + 28, 0, 4 * uint64_t(node_count), 1, "node name table");
     for (int32_t j = 0; nodes >= 0 && j < node_count; ++j) r.note_text(uint64_t(nodes) + 4 * j, 0, "node name");
-    const int64_t parents = r.note(at + 32, 0, 2 * uint64_t(node_count), 2, "node parent table");
-    if (parents >= 0) r.keep(parents, 2 * uint64_t(node_count), 2, "node parent table");
+    const int64_t parents = r.note(at + 32, 0, 2 * uint64_t(node_count), 1, "node parent table");
+    if (parents >= 0) r.keep(parents, 2 * uint64_t(node_count), 1, "node parent table");
     return !r.failed();
 }
 
@@ -70,7 +70,7 @@ const char* skeleton_name(int32_t index)
 {
     const BoneDataHeader* header = loaded_header();
     if (!header || index < 0 || index >= header->skeleton_count) return nullptr;
-    return rel_target<char>(rel_target<int32_t>(header->names)[index]);
+    return rel_target<char>(rel_target<Unaligned<int32_t>>(header->names)[index]);
 }
 
 // The sorted names of every skeleton, collected by `collect`(skeleton, pairs).
@@ -88,9 +88,9 @@ void build_index(SkeletonNameIndex& index, Collect collect)
     index.sort();
 }
 
-void add_table(const int32_t& table, int32_t count, SortedNameIndex& pairs)
+void add_table(const Unaligned<int32_t>& table, int32_t count, SortedNameIndex& pairs)
 {
-    const auto* names = rel_target<int32_t>(table);
+    const auto* names = rel_target<Unaligned<int32_t>>(table);
     for (int32_t j = 0; names && j < count; ++j) {
         if (names[j] != 0) pairs.add(rel_target<char>(names[j]), uint32_t(j));
     }
@@ -183,16 +183,18 @@ bool request_load_bone_data()
 bool relocate_bone_data(void* data, uint64_t size)
 {
     DataReloc r(data, size);
+    // The header starts the file; the tables, records and names may lie at any byte.
+    r.allow_unaligned_fields();
     if (!r.holds(0, sizeof(BoneDataHeader), 4, "header")) return false;
     if (r.u32(0) != kBoneDataVersion) return false;
     r.keep(0, 8, 4, "header");
     const int32_t count = r.s32(4);
     if (count < 0) r.refuse("negative skeleton count", 4);
-    const int64_t skeletons = r.note(8, 0, 4 * uint64_t(std::max(count, 0)), 4, "skeleton table");
-    const int64_t names = r.note(12, 0, 4 * uint64_t(std::max(count, 0)), 4, "skeleton-name table");
+    const int64_t skeletons = r.note(8, 0, 4 * uint64_t(std::max(count, 0)), 1, "skeleton table");
+    const int64_t names = r.note(12, 0, 4 * uint64_t(std::max(count, 0)), 1, "skeleton-name table");
     if (count > 0 && (skeletons == DataReloc::kNone || names == DataReloc::kNone)) r.refuse("no skeleton table", 8);
     for (int32_t i = 0; i < count && !r.failed(); ++i) {
-        const int64_t skeleton = r.note(uint64_t(skeletons) + 4 * i, 0, sizeof(BoneDataSkeleton), 4, "skeleton");
+        const int64_t skeleton = r.note(uint64_t(skeletons) + 4 * i, 0, sizeof(BoneDataSkeleton), 1, "skeleton");
         if (r.note_text(uint64_t(names) + 4 * i, 0, "skeleton name") == DataReloc::kNone) r.refuse("no skeleton name", 12);
         if (skeleton == DataReloc::kNone) r.refuse("no skeleton", uint64_t(skeletons) + 4 * i);
         if (skeleton >= 0) walk_skeleton(r, uint64_t(skeleton));
@@ -236,7 +238,7 @@ const BoneDataSkeleton* get_skeleton(int32_t index)
 {
     const BoneDataHeader* header = loaded_header();
     if (!header || index < 0 || index >= header->skeleton_count) return nullptr;
-    return rel_target<BoneDataSkeleton>(rel_target<int32_t>(header->skeletons)[index]);
+    return rel_target<BoneDataSkeleton>(rel_target<Unaligned<int32_t>>(header->skeletons)[index]);
 }
 
 const BoneDataBlock* get_skeleton_blocks(int32_t index)
@@ -245,40 +247,40 @@ const BoneDataBlock* get_skeleton_blocks(int32_t index)
     return s ? rel_target<BoneDataBlock>(s->blocks) : nullptr;
 }
 
-const float* get_skeleton_positions(int32_t index)
+const Unaligned<float>* get_skeleton_positions(int32_t index)
 {
     const BoneDataSkeleton* s = get_skeleton(index);
-    return s ? rel_target<float>(s->positions) : nullptr;
+    return s ? rel_target<Unaligned<float>>(s->positions) : nullptr;
 }
 
 float get_skeleton_height_offset(int32_t index)
 {
     const BoneDataSkeleton* s = get_skeleton(index);
-    return s ? *rel_target<float>(s->height) : 0.0f;
+    return s ? float(*rel_target<Unaligned<float>>(s->height)) : 0.0f;
 }
 
 int32_t get_skeleton_object_bone_count(int32_t index)
 {
     const BoneDataSkeleton* s = get_skeleton(index);
-    return s ? s->object_bone_count : 0;
+    return s ? int32_t(s->object_bone_count) : 0;
 }
 
-const int32_t* get_skeleton_object_bone_names(int32_t index)
+const Unaligned<int32_t>* get_skeleton_object_bone_names(int32_t index)
 {
     const BoneDataSkeleton* s = get_skeleton(index);
-    return s ? rel_target<int32_t>(s->object_bone_names) : nullptr;
+    return s ? rel_target<Unaligned<int32_t>>(s->object_bone_names) : nullptr;
 }
 
-const int32_t* get_skeleton_node_names(int32_t index)
+const Unaligned<int32_t>* get_skeleton_node_names(int32_t index)
 {
     const BoneDataSkeleton* s = get_skeleton(index);
-    return s ? rel_target<int32_t>(s->node_names) : nullptr;
+    return s ? rel_target<Unaligned<int32_t>>(s->node_names) : nullptr;
 }
 
-const int16_t* get_skeleton_node_parents(int32_t index)
+const Unaligned<int16_t>* get_skeleton_node_parents(int32_t index)
 {
     const BoneDataSkeleton* s = get_skeleton(index);
-    return s ? rel_target<int16_t>(s->node_parents) : nullptr;
+    return s ? rel_target<Unaligned<int16_t>>(s->node_parents) : nullptr;
 }
 
 // ---- lookups ----

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "arcade/src/motion/data_reloc.h"
 #include "arcade/src/motion/sorted_name_index.h"
 
 constexpr uint32_t kBoneDataVersion = 0x05041822;
@@ -21,17 +22,17 @@ struct BoneDataHeader {
 };
 static_assert(sizeof(BoneDataHeader) == 16);
 
-// One skeleton (36 bytes).
+// One skeleton (36 bytes). The skeleton records and everything they reach may lie at any byte.
 struct BoneDataSkeleton {
-    int32_t blocks;  // the block list, ended by a record of type 0xFF
-    int32_t reserved;
-    int32_t positions;  // three floats per chain position
-    int32_t height;     // one float
-    int32_t object_bone_count;
-    int32_t object_bone_names;
-    int32_t node_count;
-    int32_t node_names;
-    int32_t node_parents;  // one signed 16-bit parent per node
+    Unaligned<int32_t> blocks;  // the block list, ended by a record of type 0xFF
+    Unaligned<int32_t> reserved;
+    Unaligned<int32_t> positions;  // three floats per chain position
+    Unaligned<int32_t> height;     // one float
+    Unaligned<int32_t> object_bone_count;
+    Unaligned<int32_t> object_bone_names;
+    Unaligned<int32_t> node_count;
+    Unaligned<int32_t> node_names;
+    Unaligned<int32_t> node_parents;  // one signed 16-bit parent per node
 };
 static_assert(sizeof(BoneDataSkeleton) == 36);
 static_assert(offsetof(BoneDataSkeleton, node_parents) == 32);
@@ -45,7 +46,7 @@ struct BoneDataBlock {
     uint8_t mirror;  // 255: the block is its own counterpart
     uint8_t code_driven;
     uint8_t reserved[2];
-    int32_t name;
+    Unaligned<int32_t> name;
 };
 static_assert(sizeof(BoneDataBlock) == 12);
 static_assert(offsetof(BoneDataBlock, name) == 8);
@@ -92,12 +93,12 @@ bool relocate_bone_data(void* data, uint64_t size);
 // database is ready.
 const BoneDataSkeleton* get_skeleton(int32_t index);
 const BoneDataBlock* get_skeleton_blocks(int32_t index);
-const float* get_skeleton_positions(int32_t index);
+const Unaligned<float>* get_skeleton_positions(int32_t index);
 float get_skeleton_height_offset(int32_t index);
 int32_t get_skeleton_object_bone_count(int32_t index);
-const int32_t* get_skeleton_object_bone_names(int32_t index);
-const int32_t* get_skeleton_node_names(int32_t index);
-const int16_t* get_skeleton_node_parents(int32_t index);
+const Unaligned<int32_t>* get_skeleton_object_bone_names(int32_t index);
+const Unaligned<int32_t>* get_skeleton_node_names(int32_t index);
+const Unaligned<int16_t>* get_skeleton_node_parents(int32_t index);
 
 // Positions in skeleton `index`'s block list, object-bone name table and node name table; -1
 // when the name is missing or the database is not ready.

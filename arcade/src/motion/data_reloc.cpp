@@ -108,8 +108,12 @@ bool DataReloc::apply()
     fields_.erase(std::unique(fields_.begin(), fields_.end(),
                               [](const Field& a, const Field& b) { return a.field == b.field; }),
                   fields_.end());
-    // Fields are 4-byte aligned: one overlaps [start, start + bytes) when it begins after
-    // start - 4 and before the end.
+    // Unaligned fields may share bytes: converting one would change the other's value.
+    for (size_t i = 1; i < fields_.size(); ++i) {
+        if (fields_[i].field - fields_[i - 1].field < 4) return fail("offsets overlap", fields_[i].field);
+    }
+    // A 4-byte field overlaps [start, start + bytes) when it begins after start - 4 and before
+    // the end.
     for (const Field& k : kept_) {
         const uint64_t from = k.field >= 3 ? k.field - 3 : 0;
         auto it = std::lower_bound(fields_.begin(), fields_.end(), from,

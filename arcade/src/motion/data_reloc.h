@@ -10,15 +10,48 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "sl/qel_sl_relative_ptr.h"
+
+// A field of a data file read in place wherever it lies. The motion formats align only key
+// data: tables, lists, records and payloads may start at any byte, so their records are built
+// from these fields (alignment 1), whose value is copied out byte-wise on every read.
+template <class T>
+struct Unaligned {
+    Unaligned() = default;
+    // A record written in code (fixtures) takes its fields' values as they are.
+    Unaligned(T value) { std::memcpy(bytes, &value, sizeof(T)); }
+    operator T() const
+    {
+        T value;
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
+    }
+    Unaligned& operator=(T value)
+    {
+        std::memcpy(bytes, &value, sizeof(T));
+        return *this;
+    }
+
+    uint8_t bytes[sizeof(T)];
+};
+static_assert(alignof(Unaligned<int32_t>) == 1 && sizeof(Unaligned<int32_t>) == 4);
+static_assert(std::is_trivially_copyable_v<Unaligned<int32_t>>);
 
 // The target of a relocated offset field, or null for 0.
 template <class T>
 const T* rel_target(const int32_t& field)
 {
     return qel::sl::relative_ptr_get<const T>(&field);
+}
+template <class T>
+const T* rel_target(const Unaligned<int32_t>& field)
+{
+    const int32_t value = field;
+    if (value == 0) return nullptr;
+    return reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(&field) + uintptr_t(intptr_t(value)));
 }
 
 class DataReloc {

@@ -72,7 +72,7 @@ constexpr MhdFrameCmdEntry mhd_frame_cmd_table[kMhdFrameCmdCount] = {
     row(&C::cmd_set_hit_request),
 };
 
-const void* mhd_frame_item_payload(const MhdFrameItem* item) { return qel::sl::relative_ptr_get(&item->payload); }
+const void* mhd_frame_item_payload(const MhdFrameItem* item) { return rel_target<void>(item->payload); }
 
 bool run_mhd_frame_cmd(MhdFrameCmdContext* context, int32_t type, const MhdFrameItem* entry, float frame)
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "arcade/src/motion/data_reloc.h"
+
 class RobImpl;
 class RobState;
 class MhdWork;
@@ -13,9 +15,9 @@ class MhdWork;
 // relocated, `payload` is self-relative: the payload lies at the field's own address plus its
 // value, and 0 means the command has no payload.
 struct MhdFrameItem {
-    int32_t type;
-    int32_t frame;
-    int32_t payload;
+    Unaligned<int32_t> type;
+    Unaligned<int32_t> frame;
+    Unaligned<int32_t> payload;
 };
 static_assert(sizeof(MhdFrameItem) == 12);
 

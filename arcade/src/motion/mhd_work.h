@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "arcade/src/motion/data_reloc.h"
 #include "arcade/src/rob/rob_hit_work.h"
 
 class RobImpl;
@@ -224,7 +225,7 @@ public:
     MhdReqRecord req_record;
     MhdReqRecord hit_request;
 
-    const int32_t* commands;  // the header's command list
+    const Unaligned<int32_t>* commands;  // the header's command list
     int32_t file_id;
 
 private:

@@ -140,11 +140,12 @@ bool MotBase::alloc_skeleton(const BoneDataBlock* list)
     return true;
 }
 
-void MotBase::build_skeleton(const BoneDataBlock* list, const float* positions_a, const float* positions_b)
+void MotBase::build_skeleton(const BoneDataBlock* list, const Unaligned<float>* positions_a,
+                             const Unaligned<float>* positions_b)
 {
     uint32_t j = 0, i = 0, k = 0, n = 0, l = 0;
-    const float* a = positions_a;
-    const float* b = positions_b;
+    const Unaligned<float>* a = positions_a;
+    const Unaligned<float>* b = positions_b;
     const uint32_t extra_total = uint32_t(extra_matrices.size());
     const uint32_t node_total = uint32_t(node_array.size());
     for (const BoneDataBlock* r = list; r && r->type != kBoneBlockEnd; ++r) {
@@ -165,8 +166,10 @@ void MotBase::build_skeleton(const BoneDataBlock* list, const float* positions_a
         blk.cursor[0] = a;
         blk.cursor[1] = b;
         blk.name = rel_target<char>(r->name);
-        blk.rest[0].set(a);
-        blk.rest[1].set(b);
+        const float rest_a[3] = {a[0], a[1], a[2]};
+        const float rest_b[3] = {b[0], b[1], b[2]};
+        blk.rest[0].set(rest_a);
+        blk.rest[1].set(rest_b);
         a += 3;
         b += 3;
         blk.node = &node_array[n];
@@ -229,18 +232,18 @@ void MotBase::build_skeleton(const BoneDataBlock* list, const float* positions_a
         prj_trap("mat2 mismatch mat2_cnt=%d  node=%d mat_max=%d", int(k), int(node_total), int(matrix_count));
 }
 
-void MotBase::set_node_parents(const int16_t* parents, uint32_t count)
+void MotBase::set_node_parents(const Unaligned<int16_t>* parents, uint32_t count)
 {
     const uint32_t total = node_count();
     for (uint32_t i = 0; i < total; ++i) {
         Node* parent = nullptr;
-        if (i > 0 && parents && i < count && parents[i] >= 0 && uint32_t(parents[i]) < total)
-            parent = &node_array[uint32_t(parents[i])];
+        const int16_t p = (i > 0 && parents && i < count) ? int16_t(parents[i]) : int16_t(-1);
+        if (p >= 0 && uint32_t(p) < total) parent = &node_array[uint32_t(p)];
         node_array[i].parent = parent;
     }
 }
 
-void MotBase::set_node_names(const int32_t* names, uint32_t count)
+void MotBase::set_node_names(const Unaligned<int32_t>* names, uint32_t count)
 {
     const uint32_t total = node_count();
     for (uint32_t i = 0; i < total; ++i) node_array[i].name = (names && i < count) ? rel_target<char>(names[i]) : nullptr;
@@ -249,8 +252,8 @@ void MotBase::set_node_names(const int32_t* names, uint32_t count)
 bool MotBase::setup_skeleton(uint32_t list_id, uint32_t a_id, uint32_t b_id)
 {
     const BoneDataBlock* list = get_skeleton_blocks(int32_t(list_id));
-    const float* a = get_skeleton_positions(int32_t(a_id));
-    const float* b = get_skeleton_positions(int32_t(b_id));
+    const Unaligned<float>* a = get_skeleton_positions(int32_t(a_id));
+    const Unaligned<float>* b = get_skeleton_positions(int32_t(b_id));
     // Both position tables must hold every chain position the block list reads.
     const uint32_t needed = chain_positions(list);
     if (!list || (needed > 0 && (!a || !b || chain_positions(get_skeleton_blocks(int32_t(a_id))) < needed ||
@@ -314,17 +317,18 @@ void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
 {
     block_list.clear();
     const uint8_t* key = get_mot_key_data(record);
-    const auto* bones = record ? rel_target<uint16_t>(record->bone_list) : nullptr;
+    const auto* bones = record ? rel_target<Unaligned<uint16_t>>(record->bone_list) : nullptr;
     if (!key || !bones || block_count == 0) return;
     uint16_t header;
     std::memcpy(&header, key, 2);
     const uint16_t c = uint16_t((header & 0x3FFF) - 2);
-    const int32_t* table = get_mot_bone_name_table();
+    const Unaligned<int32_t>* table = get_mot_bone_name_table();
     const uint32_t table_size = get_mot_bone_name_count();
     // An entry past the list's file or the name table names no bone.
     auto block_of = [&](uint64_t e) -> int32_t {
-        if (e >= bone_entries || !table || bones[e] >= table_size) return -1;
-        const int32_t b = find_block_index(skeleton_id, rel_target<char>(table[bones[e]]));
+        const uint16_t bone = e < bone_entries ? uint16_t(bones[e]) : uint16_t(0);
+        if (e >= bone_entries || !table || bone >= table_size) return -1;
+        const int32_t b = find_block_index(skeleton_id, rel_target<char>(table[bone]));
         return b < int32_t(block_count) ? b : -1;
     };
     uint64_t e = 0;

@@ -62,8 +62,8 @@ const MotDbFileEntry* entry_of_index(uint32_t index)
 uint32_t id_in_entry(const MotDbFileEntry* entry, uint32_t position)
 {
     if (!entry || position >= entry->count) return kNone;
-    const auto* ids = rel_target<uint32_t>(entry->motion_ids);
-    return ids ? ids[position] : kNone;
+    const auto* ids = rel_target<Unaligned<uint32_t>>(entry->motion_ids);
+    return ids ? uint32_t(ids[position]) : kNone;
 }
 
 // The motion record of a location, when its file is loaded and its table reaches it.
@@ -79,35 +79,37 @@ const MotData* data_of_location(uint32_t location)
 // Checks the database and notes every offset field; false when it must be refused.
 bool walk_database(DataReloc& r)
 {
+    // The header starts the file; the tables, the file list and the texts may lie at any byte.
+    r.allow_unaligned_fields();
     if (!r.holds(0, sizeof(MotDbHeader), 4, "header")) return false;
     r.keep(0, 4, 4, "header");
     r.keep(12, 4, 4, "header");
     r.keep(20, 4, 4, "header");
     if (r.u32(0) >= kHeaderFormLimit) return r.refuse("not the header form", 0);
     const uint64_t id_count = r.u32(12);
-    const int64_t ids = r.note(8, 0, 4 * id_count, 4, "file id table");
-    if (ids >= 0) r.keep(ids, 4 * id_count, 4, "file id table");
+    const int64_t ids = r.note(8, 0, 4 * id_count, 1, "file id table");
+    if (ids >= 0) r.keep(ids, 4 * id_count, 1, "file id table");
     const uint64_t bone_count = r.u32(20);
-    const int64_t bones = r.note(16, 0, 4 * bone_count, 4, "bone-name table");
+    const int64_t bones = r.note(16, 0, 4 * bone_count, 1, "bone-name table");
     for (uint64_t i = 0; bones >= 0 && i < bone_count; ++i) r.note_text(uint64_t(bones) + 4 * i, 0, "bone name");
 
-    int64_t at = r.note(4, 0, sizeof(MotDbFileEntry), 4, "file list");
+    int64_t at = r.note(4, 0, sizeof(MotDbFileEntry), 1, "file list");
     for (uint64_t files = 0; at >= 0 && !r.failed(); ++files, at += sizeof(MotDbFileEntry)) {
-        if (!r.holds(at, sizeof(MotDbFileEntry), 4, "file list")) break;
+        if (!r.holds(at, sizeof(MotDbFileEntry), 1, "file list")) break;
         if (r.s32(uint64_t(at)) == 0) {
-            r.keep(at, 4, 4, "file list end");
+            r.keep(at, 4, 1, "file list end");
             break;
         }
         if (files == kMaxFiles) return r.refuse("more than 65536 files", uint64_t(at));
         const uint64_t entry = uint64_t(at);
         r.note_text(entry, 0, "file name");
-        r.keep(at + 8, 4, 4, "motion count");
+        r.keep(at + 8, 4, 1, "motion count");
         const uint64_t count = r.u32(entry + 8);
         if (count > kMaxMotionsPerFile) return r.refuse("more than 65536 motions in a file", entry + 8);
-        const int64_t names = r.note(entry + 4, 0, 4 * count, 4, "motion-name table");
+        const int64_t names = r.note(entry + 4, 0, 4 * count, 1, "motion-name table");
         for (uint64_t p = 0; names >= 0 && p < count; ++p) r.note_text(uint64_t(names) + 4 * p, 0, "motion name");
-        const int64_t motion_ids = r.note(entry + 12, 0, 4 * count, 4, "motion id table");
-        if (motion_ids >= 0) r.keep(motion_ids, 4 * count, 4, "motion id table");
+        const int64_t motion_ids = r.note(entry + 12, 0, 4 * count, 1, "motion id table");
+        if (motion_ids >= 0) r.keep(motion_ids, 4 * count, 1, "motion id table");
     }
     return !r.failed();
 }
@@ -122,8 +124,8 @@ void index_database()
 
     for (uint32_t f = 0; f < db.file_count; ++f) {
         const MotDbFileEntry* entry = db.files[f]->entry;
-        const auto* ids = rel_target<uint32_t>(entry->motion_ids);
-        const auto* names = rel_target<int32_t>(entry->motion_names);
+        const auto* ids = rel_target<Unaligned<uint32_t>>(entry->motion_ids);
+        const auto* names = rel_target<Unaligned<int32_t>>(entry->motion_names);
         for (uint32_t p = 0; p < entry->count; ++p) {
             const uint32_t location = (f << 16) | p;
             if (ids) {
@@ -136,7 +138,7 @@ void index_database()
     sort_pairs(db.ids);
     sort_pairs(db.locations);
     db.names.sort();
-    const auto* file_ids = rel_target<uint32_t>(db.header->file_ids);
+    const auto* file_ids = rel_target<Unaligned<uint32_t>>(db.header->file_ids);
     for (uint32_t i = 0; file_ids && i < db.header->file_id_count; ++i) db.file_ids.push_back(MotIdPair{file_ids[i], i});
     sort_pairs(db.file_ids);
 }
@@ -274,7 +276,7 @@ bool relocate_mot_file(void* data, uint64_t size, uint32_t* motion_count, const 
             if (bytes == 0) r.refuse("key data", uint64_t(key));
             r.keep(key, bytes, 4, "key data");
         }
-        r.note(at + 12, 0, 2, 2, "bone list");
+        r.note(at + 12, 0, 2, 1, "bone list");
     }
     if (!r.apply()) {
         r.report(name);
@@ -332,7 +334,7 @@ uint32_t get_mot_file_count() { return g_db ? g_db->file_count : 0; }
 uint32_t get_mot_count_in_file(uint32_t file_id)
 {
     const MotDataFile* file = file_of_id(file_id);
-    return file ? file->entry->count : 0;
+    return file ? uint32_t(file->entry->count) : 0u;
 }
 
 bool is_any_mot_file_busy()
@@ -400,7 +402,7 @@ const char* get_mot_name(uint32_t motion_id)
     const uint32_t location = find_mot_location(motion_id);
     const MotDbFileEntry* entry = location == kNone ? nullptr : entry_of_index(location >> 16);
     if (!entry || (location & 0xFFFF) >= entry->count) return nullptr;
-    const auto* names = rel_target<int32_t>(entry->motion_names);
+    const auto* names = rel_target<Unaligned<int32_t>>(entry->motion_names);
     return names ? rel_target<char>(names[location & 0xFFFF]) : nullptr;
 }
 
@@ -425,7 +427,10 @@ uint32_t find_mot_id_by_name(const char* name)
 
 // ---- other queries ----
 
-const int32_t* get_mot_bone_name_table() { return g_db && g_db->header ? rel_target<int32_t>(g_db->header->bone_names) : nullptr; }
+const Unaligned<int32_t>* get_mot_bone_name_table()
+{
+    return g_db && g_db->header ? rel_target<Unaligned<int32_t>>(g_db->header->bone_names) : nullptr;
+}
 
 uint32_t get_mot_bone_name_count() { return get_mot_bone_name_table() ? g_db->header->bone_name_count : 0; }
 
@@ -436,8 +441,8 @@ uint32_t find_mot_file_index(uint32_t file_id) { return g_db ? find_pair(g_db->f
 uint32_t get_mot_file_id_of_index(uint32_t index)
 {
     if (!g_db || !g_db->header || index >= g_db->files.size() || index >= g_db->header->file_id_count) return kNone;
-    const auto* file_ids = rel_target<uint32_t>(g_db->header->file_ids);
-    return file_ids ? file_ids[index] : kNone;
+    const auto* file_ids = rel_target<Unaligned<uint32_t>>(g_db->header->file_ids);
+    return file_ids ? uint32_t(file_ids[index]) : kNone;
 }
 
 uint32_t get_mot_id_in_file(uint32_t file_index, uint32_t position) { return id_in_entry(entry_of_index(file_index), position); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "arcade/src/motion/data_reloc.h"
 #include "port/file.h"
 
 // Header of the database (24 bytes). Offsets are from the start of the file on disk and
@@ -28,19 +29,21 @@ static_assert(sizeof(MotDbHeader) == 24);
 static_assert(offsetof(MotDbHeader, file_id_count) == 12);
 static_assert(offsetof(MotDbHeader, bone_name_count) == 20);
 
-// One entry of the database's file list (16 bytes); the list ends at a name offset of 0.
+// One entry of the database's file list (16 bytes); the list ends at a name offset of 0. The
+// list and the tables it reaches may lie at any byte.
 struct MotDbFileEntry {
-    int32_t name;
-    int32_t motion_names;  // `count` offsets to motion names
-    uint32_t count;
-    int32_t motion_ids;  // `count` motion ids
+    Unaligned<int32_t> name;
+    Unaligned<int32_t> motion_names;  // `count` offsets to motion names
+    Unaligned<uint32_t> count;
+    Unaligned<int32_t> motion_ids;  // `count` motion ids
 };
 static_assert(sizeof(MotDbFileEntry) == 16);
 static_assert(offsetof(MotDbFileEntry, motion_ids) == 12);
 
-// One record of a motion file's motion table (16 bytes); the table ends at a record whose
-// first word is 0. Offsets are from the start of the motion file on disk and self-relative
-// after loading.
+// One record of a motion file's motion table (16 bytes), which starts the file; the table ends
+// at a record whose first word is 0. Offsets are from the start of the motion file on disk and
+// self-relative after loading. The key data starts at a 4-byte boundary; the bone list (16-bit
+// entries) may start at any byte.
 struct MotData {
     int32_t key_data;
     uint8_t reserved[8];
@@ -116,7 +119,7 @@ uint32_t get_mot_file_id(uint32_t motion_id);
 uint32_t find_mot_id_by_name(const char* name);
 
 // Other queries.
-const int32_t* get_mot_bone_name_table();
+const Unaligned<int32_t>* get_mot_bone_name_table();
 uint32_t get_mot_bone_name_count();
 uint32_t find_mot_location(uint32_t motion_id);
 uint32_t find_mot_location_by_name(const char* name);

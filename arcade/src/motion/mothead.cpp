@@ -1,8 +1,11 @@
 // The motion-header files.
 #include "arcade/src/motion/mothead.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "arcade/src/ctrl/mhd_comd.h"
 #include "arcade/src/motion/data_reloc.h"
@@ -25,12 +28,13 @@ constexpr int32_t kNextNage = 4;
 constexpr int16_t kEndOfMotion = 9999;
 
 // Bytes each header block reads from its payload, by type. Block 58 is the motion's own push
-// record (48 bytes), which the hits read in place.
+// record (48 bytes), which the hits read in place; block 49 has 16 bytes and an optional fifth
+// word (its reader asks mhd_payload_bytes); block 65 is the attack sound the sound task reads.
 constexpr uint8_t kBlockPayload[kMhdBlockTypes] = {
     24, 6,  20, 30, 8,  18, 6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 0-20
     6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 21-41
-    6,  8,  16, 24, 6,  0,  16, 20, 16, 12, 10, 8,  2,  16, 10, 16, 48, 2,  40, 0,  8,   // 42-62
-    12, 4,  0,  4,  2,  28, 4,  4,  4,  12, 9,  4,  2,  20, 20, 20, 20, 8,  24, 4,  8,   // 63-83
+    6,  8,  16, 24, 6,  0,  16, 16, 16, 12, 10, 8,  2,  16, 10, 16, 48, 2,  40, 0,  8,   // 42-62
+    12, 4,  10, 4,  2,  28, 4,  4,  4,  12, 9,  4,  2,  20, 20, 20, 20, 8,  24, 4,  8,   // 63-83
 };
 
 // Bytes each frame command reads from its payload, by type (48 applies block 58).
@@ -52,7 +56,7 @@ MhdFile* find_file(int32_t file_id)
 const MhdHeader* header_in(const MhdMotionTable* table, uint32_t motion_id)
 {
     if (!table || motion_id < table->first || motion_id > table->last) return nullptr;
-    const auto* index = rel_target<int32_t>(table->index);
+    const auto* index = rel_target<Unaligned<int32_t>>(table->index);
     if (!index) return nullptr;
     return rel_target<MhdHeader>(index[motion_id - table->first]);
 }
@@ -72,52 +76,59 @@ int16_t read_s16(const void* payload, size_t at)
     return value;
 }
 
+// A list entry whose payload runs past the end of the file: it is disabled once the file has
+// been converted.
+constexpr int32_t kDisabledType = INT32_MAX;
+
 // Checks a list of entries of `entry_size` bytes whose type word comes first and whose payload
-// offset lies at `payload_at`; ends at a negative type.
+// offset lies at `payload_at`; ends at a negative type. The loader converts nothing inside a
+// payload, so a payload only has to lie inside the file; one shorter than its reader uses
+// disables its own entry (noted in `short_entries`), not the file.
 void walk_list(DataReloc& r, int64_t list, uint64_t base, uint64_t entry_size, uint64_t payload_at,
-               uint32_t (*payload_size)(int32_t), const char* what)
+               uint32_t (*payload_size)(int32_t), const char* what, std::vector<uint64_t>* short_entries)
 {
     for (int64_t at = list; at >= 0 && !r.failed(); at += int64_t(entry_size)) {
-        if (!r.holds(at, entry_size, 4, what)) return;
-        r.keep(at, payload_at, 4, what);
+        if (!r.holds(at, entry_size, 1, what)) return;
+        r.keep(at, payload_at, 1, what);
         const int32_t type = r.s32(uint64_t(at));
         if (type < 0) return;
-        const uint32_t bytes = payload_size(type);
-        const int64_t payload = r.note(uint64_t(at) + payload_at, base, bytes, 4, "payload");
-        if (payload >= 0) r.keep(payload, bytes, 4, "payload");
+        const int64_t payload = r.note(uint64_t(at) + payload_at, base, 0, 1, "payload");
+        if (payload >= 0 && r.size() - uint64_t(payload) < payload_size(type)) short_entries->push_back(uint64_t(at));
     }
 }
 
-bool walk_file(DataReloc& r)
+bool walk_file(DataReloc& r, std::vector<uint64_t>* short_entries)
 {
+    // The file header is aligned; everything the motion table reaches may lie at any byte.
+    r.allow_unaligned_fields();
     if (!r.holds(0, sizeof(MhdFileHeader), 4, "header")) return false;
-    const int64_t table = r.note(4, 0, sizeof(MhdMotionTable), 4, "motion table");
+    const int64_t table = r.note(4, 0, sizeof(MhdMotionTable), 1, "motion table");
     r.note(8, 0, 24, 4, "script module");
     if (table < 0) return !r.failed();
     const uint64_t t = uint64_t(table);
-    r.keep(table + 4, 8, 4, "motion table");
+    r.keep(table + 4, 8, 1, "motion table");
     const uint32_t first = r.u32(t + 4);
     const uint32_t last = r.u32(t + 8);
     if (last < first) return r.refuse("header index with last < first", t + 4);
     const uint64_t count = uint64_t(last) - first + 1;
-    const int64_t index = r.note(t + 12, t, 4 * count, 4, "header index");
+    const int64_t index = r.note(t + 12, t, 4 * count, 1, "header index");
     for (uint64_t i = 0; index >= 0 && i < count && !r.failed(); ++i) {
-        const int64_t header = r.note(uint64_t(index) + 4 * i, t, sizeof(MhdHeader), 4, "motion header");
+        const int64_t header = r.note(uint64_t(index) + 4 * i, t, sizeof(MhdHeader), 1, "motion header");
         if (header < 0) continue;
         const uint64_t h = uint64_t(header);
-        r.keep(header, 20, 4, "motion header");
-        walk_list(r, r.note(h + 20, t, sizeof(MhdBlockItem), 4, "block list"), t, sizeof(MhdBlockItem), 4,
-                  mhd_block_payload_size, "block list");
-        walk_list(r, r.note(h + 24, t, sizeof(MhdFrameItem), 4, "frame-command list"), t, sizeof(MhdFrameItem), 8,
-                  mhd_frame_cmd_payload_size, "frame-command list");
-        for (int64_t at = r.note(h + 28, t, 4, 4, "command list"); at >= 0 && !r.failed(); at += 4) {
-            if (!r.holds(at, 4, 4, "command list")) break;
+        r.keep(header, 20, 1, "motion header");
+        walk_list(r, r.note(h + 20, t, sizeof(MhdBlockItem), 1, "block list"), t, sizeof(MhdBlockItem), 4,
+                  mhd_block_payload_size, "block list", short_entries);
+        walk_list(r, r.note(h + 24, t, sizeof(MhdFrameItem), 1, "frame-command list"), t, sizeof(MhdFrameItem), 8,
+                  mhd_frame_cmd_payload_size, "frame-command list", short_entries);
+        for (int64_t at = r.note(h + 28, t, 4, 1, "command list"); at >= 0 && !r.failed(); at += 4) {
+            if (!r.holds(at, 4, 1, "command list")) break;
             if (r.s32(uint64_t(at)) == 0) {
-                r.keep(at, 4, 4, "command list");
+                r.keep(at, 4, 1, "command list");
                 break;
             }
-            const int64_t record = r.note(uint64_t(at), t, sizeof(MhdComd), 4, "command record");
-            if (record >= 0) r.keep(record, sizeof(MhdComd), 4, "command record");
+            const int64_t record = r.note(uint64_t(at), t, sizeof(MhdComd), 1, "command record");
+            if (record >= 0) r.keep(record, sizeof(MhdComd), 1, "command record");
         }
     }
     return !r.failed();
@@ -139,7 +150,10 @@ const void* mhd_block_item_payload(const MhdBlockItem* item) { return rel_target
 
 const MhdBlockItem* mhd_header_blocks(const MhdHeader* header) { return header ? rel_target<MhdBlockItem>(header->blocks) : nullptr; }
 const MhdFrameItem* mhd_header_frames(const MhdHeader* header) { return header ? rel_target<MhdFrameItem>(header->frames) : nullptr; }
-const int32_t* mhd_header_commands(const MhdHeader* header) { return header ? rel_target<int32_t>(header->commands) : nullptr; }
+const Unaligned<int32_t>* mhd_header_commands(const MhdHeader* header)
+{
+    return header ? rel_target<Unaligned<int32_t>>(header->commands) : nullptr;
+}
 
 // ---- one file ----
 
@@ -172,11 +186,33 @@ void MhdFile::relocate(void* user, void* data)
 bool relocate_mhd_data(void* data, uint64_t size, const char* name)
 {
     DataReloc r(data, size);
-    if (!walk_file(r) || !r.apply()) {
+    std::vector<uint64_t> short_entries;
+    if (!walk_file(r, &short_entries) || !r.apply()) {
         r.report(name);
         return false;
     }
+    // The entry keeps its place in its list (which goes on behind it) under a type that no
+    // handler and no search knows. A list that two headers share is reported once.
+    std::sort(short_entries.begin(), short_entries.end());
+    short_entries.erase(std::unique(short_entries.begin(), short_entries.end()), short_entries.end());
+    for (uint64_t at : short_entries) {
+        prj::print("%s: the payload of type %d at 0x%llx runs past the end of the file; the entry is skipped\n", name,
+                   r.s32(at), static_cast<unsigned long long>(at));
+        std::memcpy(r.data() + at, &kDisabledType, sizeof(kDisabledType));
+    }
     return true;
+}
+
+uint64_t mhd_payload_bytes(const void* payload)
+{
+    if (!g_map || !payload) return 0;
+    const auto at = reinterpret_cast<uintptr_t>(payload);
+    for (const auto& [id, entry] : *g_map) {
+        const auto begin = reinterpret_cast<uintptr_t>(entry->file.get_data());
+        const uint64_t size = entry->file.get_size();
+        if (entry->mot_table && begin && at >= begin && at - begin <= size) return size - (at - begin);
+    }
+    return 0;
 }
 
 void MhdFile::check()
@@ -208,7 +244,7 @@ void MhdFile::check()
         }
         const float last_frame = length - 1.0f;
         const float limit = follow2 && p2 >= 0.0f ? p2 : last_frame;
-        for (const int32_t* c = mhd_header_commands(header); c && *c != 0; ++c) {
+        for (const Unaligned<int32_t>* c = mhd_header_commands(header); c && *c != 0; ++c) {
             const int16_t cm_start = rel_target<MhdComd>(*c)->cm_start;
             if (cm_start == kEndOfMotion) {
                 if (last_frame > limit)

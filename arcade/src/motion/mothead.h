@@ -25,31 +25,32 @@ struct MhdFileHeader {
 static_assert(sizeof(MhdFileHeader) == 12);
 
 // The motion table (16 bytes). Every offset inside it, and inside everything it reaches, is
-// measured from its first byte on disk; all are self-relative after loading.
+// measured from its first byte on disk; all are self-relative after loading. The table and
+// everything it reaches (index, headers, lists, command records, payloads) may lie at any byte.
 struct MhdMotionTable {
-    uint32_t reserved;
-    uint32_t first;  // first motion id covered
-    uint32_t last;   // last motion id covered (inclusive)
-    int32_t index;   // (last - first + 1) offsets to headers; 0 for a motion without one
+    Unaligned<uint32_t> reserved;
+    Unaligned<uint32_t> first;  // first motion id covered
+    Unaligned<uint32_t> last;   // last motion id covered (inclusive)
+    Unaligned<int32_t> index;   // (last - first + 1) offsets to headers; 0 for a motion without one
 };
 static_assert(sizeof(MhdMotionTable) == 16);
 
 // The header of one motion (32 bytes).
 struct MhdHeader {
-    uint32_t flags[4];
-    uint16_t word_a;
-    uint16_t word_b;
-    int32_t blocks;    // list of MhdBlockItem
-    int32_t frames;    // list of MhdFrameItem
-    int32_t commands;  // offsets to MhdComd records, ended by 0
+    Unaligned<uint32_t> flags[4];
+    Unaligned<uint16_t> word_a;
+    Unaligned<uint16_t> word_b;
+    Unaligned<int32_t> blocks;    // list of MhdBlockItem
+    Unaligned<int32_t> frames;    // list of MhdFrameItem
+    Unaligned<int32_t> commands;  // offsets to MhdComd records, ended by 0
 };
 static_assert(sizeof(MhdHeader) == 32);
 static_assert(offsetof(MhdHeader, blocks) == 20);
 
 // One entry of a header's block list (8 bytes); the list ends at a negative type.
 struct MhdBlockItem {
-    int32_t type;
-    int32_t payload;
+    Unaligned<int32_t> type;
+    Unaligned<int32_t> payload;
 };
 static_assert(sizeof(MhdBlockItem) == 8);
 
@@ -61,6 +62,10 @@ uint32_t mhd_block_payload_size(int32_t type);
 uint32_t mhd_frame_cmd_payload_size(int32_t type);
 // The payload of a block, or null when its offset is 0.
 const void* mhd_block_item_payload(const MhdBlockItem* item);
+// The bytes from a payload of a loaded motion-header file to the end of that file (0 for any
+// other address): a reader whose payload has optional trailing fields reads them only when
+// they are there.
+uint64_t mhd_payload_bytes(const void* payload);
 
 // One loaded motion-header file.
 class MhdFile {
@@ -116,4 +121,4 @@ const std::map<int32_t, std::unique_ptr<MhdFile>>* get_mhd_file_map();
 // The lists of a header: first entries, or null.
 const MhdBlockItem* mhd_header_blocks(const MhdHeader* header);
 const MhdFrameItem* mhd_header_frames(const MhdHeader* header);
-const int32_t* mhd_header_commands(const MhdHeader* header);
+const Unaligned<int32_t>* mhd_header_commands(const MhdHeader* header);

@@ -33,7 +33,8 @@ public:
     virtual void reset();
     virtual void draw_debug();
     virtual void clear();
-    virtual void build_skeleton(const BoneDataBlock* list, const float* positions_a, const float* positions_b);
+    virtual void build_skeleton(const BoneDataBlock* list, const Unaligned<float>* positions_a,
+                                const Unaligned<float>* positions_b);
     virtual void evaluate();
     virtual void compute_matrices(const MotMat4* root);
     virtual void set_motion(uint32_t motion_id);
@@ -57,8 +58,8 @@ public:
     void apply_channels(uint32_t set);
     // Node parents and names from tables of `count` entries; an entry past the table or out
     // of range gives none.
-    void set_node_parents(const int16_t* parents, uint32_t count);
-    void set_node_names(const int32_t* names, uint32_t count);
+    void set_node_parents(const Unaligned<int16_t>* parents, uint32_t count);
+    void set_node_names(const Unaligned<int32_t>* names, uint32_t count);
     // The blocks the motion animates, in channel order. `bone_entries` bounds the entries of
     // its bone list that may be read.
     void build_block_list(const MotData* record, uint64_t bone_entries = UINT64_MAX);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "arcade/src/motion/data_reloc.h"
 #include "fw/prj/vecmath/matrix4f.h"
 
 using MotVec3 = prj::vecmath::Vector3<float>;
@@ -55,7 +56,7 @@ struct Block {
     Node* node;              // first node; the others follow it
     float bone_length[4];    // indexed as position set + 2 x joint
     const char* name;
-    const float* cursor[2];  // where the chain positions begin in tables A and B
+    const Unaligned<float>* cursor[2];  // where the chain positions begin in tables A and B
     int32_t block_count;     // blocks of the skeleton this block belongs to
 
     // Block `n` of the same skeleton when it exists and is at least of `min_type`, else null.

@@ -214,7 +214,7 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
     int16_t x = rob_hit::attack_damage(s);
     if (rob_hit::alt_damage(s) >= 0 && !(ds.flags1 & 0x10) && (mflag(ds, 10) || mflag(ds, 11) || mflag(ds, 23))) x = rob_hit::alt_damage(s);
     def->set_hit_damage(x, x);
-    ds.action.knock_speed = rob_hit::knock_speed_of(x, rob_hit::push_row(s)->launch_scale);
+    ds.action.knock_speed = rob_hit::knock_speed_of(x, rob_hit::push_row(s).launch_scale);
 
     rob_hit::ctrl_event(def, 3);
     ds.flags0 &= uint8_t(~0x08);
@@ -286,7 +286,7 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
         if (mflag(ds, 13)) f |= 1u << 30;
         rob_hit::store_hit_words(s, 0x400u, f);
         s.mot.event_bits |= 4u;
-        ds.action.knock_speed *= rob_hit::push_row(s)->guard_scale;
+        ds.action.knock_speed *= rob_hit::push_row(s).guard_scale;
         set_recover_after_hit();
         s.action.hit.hit_short = 0;
         rob_hit::cmd_flag(this, 16);
@@ -319,7 +319,7 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
         if (rob_hit::from_side(ds)) f |= 1u << 25;
         if (mflag(ds, 13)) f |= 1u << 30;
         rob_hit::store_hit_words(ds, 0x20000u, f);
-        s.action.knock_speed = rob_hit::push_row(s)->guard_scale * ds.action.knock_speed;
+        s.action.knock_speed = rob_hit::push_row(s).guard_scale * ds.action.knock_speed;
         guard_reaction(def, false);
         p = 18;
         break;
@@ -454,7 +454,9 @@ void RobImpl::hit_follow_up()
         if (!taken) continue;
         RobRequest request;
         RobRequest::init(&request, 5);
-        request.flags = uint32_t(read_s32(p, 16)) | 0x800u;
+        // The request flags are the entry's fifth word, absent from a 16-byte entry.
+        const uint32_t request_flags = mhd_payload_bytes(p) >= 20 ? uint32_t(read_s32(p, 16)) : 0u;
+        request.flags = request_flags | 0x800u;
         post_request(5, read_s32(p, 8), &request, uint8_t(read_s32(p, 12) & 1));
         rob_hit::ctrl_event(this, 0);
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/rob/rob_bits.h"
@@ -12,13 +13,17 @@
 namespace rob_hit {
 
 // The push row of a fighter's attack: row 1 is replaced by the motion's own record (the payload
-// of its block 58, checked to hold a whole record when the header was loaded) when set; a push
-// kind outside 0 to 13 reads row 0.
-inline const RobReactionParams* push_row(const RobState& s)
+// of its block 58, checked to lie inside its file when the header was loaded; it may start at
+// any byte, so it is copied out) when set; a push kind outside 0 to 13 reads row 0.
+inline RobReactionParams push_row(const RobState& s)
 {
     const int32_t kind = s.head.attack.push_kind;
-    if (kind == 1 && s.mhd.b58_ptr) return static_cast<const RobReactionParams*>(s.mhd.b58_ptr);
-    return get_reaction_params(0, kind);
+    RobReactionParams row;
+    if (kind == 1 && s.mhd.b58_ptr)
+        std::memcpy(&row, s.mhd.b58_ptr, sizeof(row));
+    else
+        row = *get_reaction_params(0, kind);
+    return row;
 }
 
 // The armour of a fighter's running motion, from the fields of its armour block (type 68): the

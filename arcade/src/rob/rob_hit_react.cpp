@@ -465,11 +465,11 @@ void RobImpl::apply_knockback(const RobImpl* att, int16_t elevation)
     const float zero[3] = {};
     float v[3];
     launch_vector(speed, elevation, direction, zero, v);
-    const RobReactionParams* row = rob_hit::push_row(as);
+    const RobReactionParams row = rob_hit::push_row(as);
     if (bit_of(f, 8) && !bit_of(f, 15)) {
-        v[1] *= row->lethal_y_scale;
-        v[0] *= row->lethal_xz_scale;
-        v[2] *= row->lethal_xz_scale;
+        v[1] *= row.lethal_y_scale;
+        v[0] *= row.lethal_xz_scale;
+        v[2] *= row.lethal_xz_scale;
     } else if (rob_hit::lying(s) && v[1] > 0.0f && !mflag(s, 112)) {
         v[1] = 0.0f;
     }
@@ -496,10 +496,10 @@ void RobImpl::apply_knockback(const RobImpl* att, int16_t elevation)
 
 void RobImpl::push_self_back()
 {
-    const RobReactionParams* row = rob_hit::push_row(state);
-    const float speed = std::sqrt(1.0f / 3.0f) * 30.0f * 0.0025f * row->speed_normal * row->launch_scale;
+    const RobReactionParams row = rob_hit::push_row(state);
+    const float speed = std::sqrt(1.0f / 3.0f) * 30.0f * 0.0025f * row.speed_normal * row.launch_scale;
     const float zero[3] = {};
-    launch_vector(speed, row->angle_normal, int16_t(state.place.body_facing - 0x8000), zero,
+    launch_vector(speed, row.angle_normal, int16_t(state.place.body_facing - 0x8000), zero,
                   state.action.hit_velocity);
 }
 
@@ -604,7 +604,7 @@ void RobImpl::apply_deflect(RobImpl* def)
     if (mflag(ds, 13)) f |= 1u << 30;
     rob_hit::store_hit_words(s, 0x800u, f);
     s.action.hit.hit_short = 0;
-    ds.action.knock_speed *= rob_hit::push_row(s)->guard_scale;
+    ds.action.knock_speed *= rob_hit::push_row(s).guard_scale;
     set_recover_after_hit();
     def->guard_reaction(this, true);
     const MhdWindow* t = s.mhd.windows;
@@ -661,7 +661,7 @@ void RobImpl::apply_juggle_hit(RobImpl* def)
     rob_hit::ctrl_event(def, 0);
 
     const int32_t m = def->choose_reaction(this, a, f, -1.0f);
-    const RobReactionParams* row = rob_hit::push_row(s);
+    const RobReactionParams row = rob_hit::push_row(s);
     int32_t angle;
     float speed;
     const MhdHeader* head = m >= 0 ? get_mot_head(uint32_t(m)) : nullptr;
@@ -670,22 +670,22 @@ void RobImpl::apply_juggle_hit(RobImpl* def)
         angle = read_s16(t43, 0);
         speed = read_f32(t43, 4);
     } else if (a & 0x8000u) {
-        angle = ds.head.attack.down_angle_base + row->angle_down;
-        speed = row->speed_down;
+        angle = ds.head.attack.down_angle_base + row.angle_down;
+        speed = row.speed_down;
     } else {
         float factor;
         if (bit_of(f, 6) || mflag(ds, 40) || (head && (head->flags[0] & 0x80u))) {
-            angle = ds.head.attack.air_angle_base + row->angle_air;
-            factor = row->speed_air;
+            angle = ds.head.attack.air_angle_base + row.angle_air;
+            factor = row.speed_air;
         } else if (mflag(ds, 23)) {
-            angle = row->angle_airborne;
-            factor = row->speed_airborne;
+            angle = row.angle_airborne;
+            factor = row.speed_airborne;
         } else if (bit_of(f, 2)) {
-            angle = row->angle_counter;
-            factor = row->speed_counter;
+            angle = row.angle_counter;
+            factor = row.speed_counter;
         } else {
-            angle = row->angle_normal;
-            factor = row->speed_normal;
+            angle = row.angle_normal;
+            factor = row.speed_normal;
         }
         speed = ds.action.knock_speed * factor;
     }

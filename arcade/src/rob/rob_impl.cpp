@@ -802,7 +802,7 @@ void visit_entries(int32_t motion_id, int32_t type, Visit visit)
     if (motion_id < 0) return;
     for (const MhdFrameItem* e = mhd_header_frames(get_mot_head(uint32_t(motion_id))); e && e->type >= 0; ++e) {
         if (e->type != type) continue;
-        if (const auto* payload = qel::sl::relative_ptr_get<const uint8_t>(&e->payload)) visit(payload);
+        if (const auto* payload = static_cast<const uint8_t*>(mhd_frame_item_payload(e))) visit(payload);
     }
 }
 }  // namespace
