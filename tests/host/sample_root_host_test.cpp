@@ -278,11 +278,11 @@ const Damage kDamages[] = {
     {"TextureDatabaseMissing", "kovra_data/rom/objset/tex_db.bin", nullptr, 1, "ERROR : can't load texdb\n", true},
     {"TextureDatabaseDamaged", "kovra_data/rom/objset/tex_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x10000000u); }, 1, "ERROR : can't load texdb\n", true},
-    // Without the shader archive the table is built with empty programs (nothing is asked of
-    // the file layer) and draws use the default programs. An archive that lacks a preloaded
-    // program fails at its first read: the fatal data error.
+    // Without the shader archive the table is built with empty programs, and the first bind
+    // reports the archive missing: the fatal data error. An archive that lacks a preloaded
+    // program fails at its first read, the same way.
     {"ShaderArchiveMissing", "kovra_data/w64/shader_qel_w64.farc", nullptr, 1,
-     "File::load(): not found(w64/shader_qel_w64.farc).\n", true},
+     "File::load(): not found(w64/shader_qel_w64.farc).\n", false},
     {"ShaderArchiveCutShort", "kovra_data/w64/shader_qel_w64.farc", [](datagen::Bytes& b) { b.resize(4096); }, 1,
      "(blinn_per_vert.00000000000.vp) [w64/shader_qel_w64.farc]\n", false},
     // The object sets of the boot: a damaged or missing database leaves every set unknown, a
@@ -462,7 +462,7 @@ const char* harm_name(Harm h)
 // an empty list, not loaded, loaded and empty): without one the run reaches the title.
 const std::set<std::string> kOptionalFiles = {
     "kovra_data/rom/mot_db.bin", "kovra_data/rom/rob/rob_mot_tbl.bin", "kovra_data/rom/objset/obj_db.bin",
-    "kovra_data/rom/objset/tex_db.bin", "kovra_data/w64/shader_qel_w64.farc", "kovra_data/rom/2d/aet_db.bin",
+    "kovra_data/rom/objset/tex_db.bin", "kovra_data/rom/2d/aet_db.bin",
     "kovra_data/rom/2d/spr_db.bin", "kovra_data/rom/2d/spr_sample.farc", "kovra_data/rom/fontmap.bin",
     "kovra_data/rom/font_image/font_kanteiryu.bin", "kovra_data/rom/ibl/tst.ibl",
     "kovra_data/rom/light_param/light_tst.txt", "kovra_data/rom/light_param/fog_tst.txt",
@@ -481,7 +481,7 @@ const std::set<std::string> kNeededFiles = {
     "kovra_data/rom/chritm_tbl.farc", "kovra_data/rom/auth_3d/auth_3d_db.bin",
     "kovra_data/rom/auth_3d/auth_3d_setting.bin", "kovra_data/rom/adx2_/se_system.acb",
     "kovra_data/rom/adx2_/se_cs.acb", "kovra_data/rom/adx2_/se_fd.acb", "kovra_data/rom/adx2_/se_satellite.acb",
-    "kovra_data.par",
+    "kovra_data/w64/shader_qel_w64.farc", "kovra_data.par",
 };
 
 // The same number every run for a path: where the inverted bytes lie.
