@@ -439,8 +439,8 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
 // reach the title, or report the fatal data error naming that file; never run out of frames,
 // crash, trip a sanitizer, leak at the stop, blame another file, or repeat a line every frame.
 // A run takes seconds under the sanitizers, so each test run takes a share of the rows, picked
-// with a seed that changes every day; rows run in child processes, several at once.
-// KOVRA_DAMAGE_SEED=S repeats a run's share, KOVRA_DAMAGE_ROWS=all (or a count) sets its size,
+// with a seed it prints; rows run in child processes, several at once. KOVRA_DAMAGE_SEED=S
+// takes another share (=daily: one that changes every day), KOVRA_DAMAGE_ROWS=all (or a count) its size,
 // KOVRA_DAMAGE_JOBS the children at once, KOVRA_DAMAGE_ONLY=text keeps the rows naming the text.
 
 enum class Harm { Removed, CutToHalf, CutToZero, Inverted, AllOnes };
@@ -619,18 +619,21 @@ TEST(SampleRootDamageMatrix, EveryFileRemovedOrDamagedGetsItsAnswerOrTheFatalDat
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const HarmRow& r) { return r.label().find(only) == std::string::npos; }),
                    rows.end());
+    // The share of a plain run is fixed (seed 11); KOVRA_DAMAGE_SEED=daily takes a share that
+    // changes every day, any other number that share.
     const uint64_t day = uint64_t(std::chrono::duration_cast<std::chrono::hours>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count() / 24);
-    const uint64_t seed = env_number("KOVRA_DAMAGE_SEED", day);
+    const char* seed_text = std::getenv("KOVRA_DAMAGE_SEED");
+    const uint64_t seed = seed_text && std::string(seed_text) == "daily" ? day : env_number("KOVRA_DAMAGE_SEED", 11);
     const size_t share = size_t(std::min<uint64_t>(env_number("KOVRA_DAMAGE_ROWS", 24), rows.size()));
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", std::min(3u, std::max(1u, cores / 2)))));
     std::mt19937_64 pick(seed);
     std::shuffle(rows.begin(), rows.end(), pick);
     rows.resize(share);
-    std::printf("damaged-root rows: %zu of %zu, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them; "
-                "KOVRA_DAMAGE_ROWS=all runs every row)\n",
+    std::printf("damaged-root rows: %zu of %zu, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them, "
+                "KOVRA_DAMAGE_SEED=daily takes the day's share; KOVRA_DAMAGE_ROWS=all runs every row)\n",
                 share, all_harm_rows().size(), static_cast<unsigned long long>(seed), jobs,
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);
