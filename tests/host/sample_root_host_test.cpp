@@ -278,11 +278,11 @@ const Damage kDamages[] = {
     {"TextureDatabaseMissing", "kovra_data/rom/objset/tex_db.bin", nullptr, 1, "ERROR : can't load texdb\n", true},
     {"TextureDatabaseDamaged", "kovra_data/rom/objset/tex_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x10000000u); }, 1, "ERROR : can't load texdb\n", true},
-    // Without the shader archive the table is built with empty programs (nothing is asked of
-    // the file layer) and draws use the default programs. An archive that lacks a preloaded
-    // program fails at its first read: the fatal data error.
+    // Without the shader archive the table is built with empty programs, and the first bind
+    // reports the archive missing: the fatal data error. An archive that lacks a preloaded
+    // program fails at its first read, the same way.
     {"ShaderArchiveMissing", "kovra_data/w64/shader_qel_w64.farc", nullptr, 1,
-     "File::load(): not found(w64/shader_qel_w64.farc).\n", true},
+     "File::load(): not found(w64/shader_qel_w64.farc).\n", false},
     {"ShaderArchiveCutShort", "kovra_data/w64/shader_qel_w64.farc", [](datagen::Bytes& b) { b.resize(4096); }, 1,
      "(blinn_per_vert.00000000000.vp) [w64/shader_qel_w64.farc]\n", false},
     // The object sets of the boot: a damaged or missing database leaves every set unknown, a
@@ -440,8 +440,8 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
 // reach the title, or report the fatal data error naming that file; never run out of frames,
 // crash, trip a sanitizer, leak at the stop, blame another file, or repeat a line every frame.
 // A run takes seconds under the sanitizers, so each test run takes a share of the rows, picked
-// with a seed that changes every day; rows run in child processes, several at once.
-// KOVRA_DAMAGE_SEED=S repeats a run's share, KOVRA_DAMAGE_ROWS=all (or a count) sets its size,
+// with a seed it prints; rows run in child processes, several at once. KOVRA_DAMAGE_SEED=S
+// takes another share (=daily: one that changes every day), KOVRA_DAMAGE_ROWS=all (or a count) its size,
 // KOVRA_DAMAGE_JOBS the children at once, KOVRA_DAMAGE_ONLY=text keeps the rows naming the text.
 
 enum class Harm { Removed, CutToHalf, CutToZero, Inverted, AllOnes };
@@ -463,7 +463,7 @@ const char* harm_name(Harm h)
 // an empty list, not loaded, loaded and empty): without one the run reaches the title.
 const std::set<std::string> kOptionalFiles = {
     "kovra_data/rom/mot_db.bin", "kovra_data/rom/rob/rob_mot_tbl.bin", "kovra_data/rom/objset/obj_db.bin",
-    "kovra_data/rom/objset/tex_db.bin", "kovra_data/w64/shader_qel_w64.farc", "kovra_data/rom/2d/aet_db.bin",
+    "kovra_data/rom/objset/tex_db.bin", "kovra_data/rom/2d/aet_db.bin",
     "kovra_data/rom/2d/spr_db.bin", "kovra_data/rom/2d/spr_sample.farc", "kovra_data/rom/fontmap.bin",
     "kovra_data/rom/font_image/font_kanteiryu.bin", "kovra_data/rom/ibl/tst.ibl",
     "kovra_data/rom/light_param/light_tst.txt", "kovra_data/rom/light_param/fog_tst.txt",
@@ -482,7 +482,7 @@ const std::set<std::string> kNeededFiles = {
     "kovra_data/rom/chritm_tbl.farc", "kovra_data/rom/auth_3d/auth_3d_db.bin",
     "kovra_data/rom/auth_3d/auth_3d_setting.bin", "kovra_data/rom/adx2_/se_system.acb",
     "kovra_data/rom/adx2_/se_cs.acb", "kovra_data/rom/adx2_/se_fd.acb", "kovra_data/rom/adx2_/se_satellite.acb",
-    "kovra_data.par",
+    "kovra_data/w64/shader_qel_w64.farc", "kovra_data.par",
 };
 
 // The same number every run for a path: where the inverted bytes lie.
@@ -620,18 +620,21 @@ TEST(SampleRootDamageMatrix, EveryFileRemovedOrDamagedGetsItsAnswerOrTheFatalDat
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const HarmRow& r) { return r.label().find(only) == std::string::npos; }),
                    rows.end());
+    // The share of a plain run is fixed (seed 11); KOVRA_DAMAGE_SEED=daily takes a share that
+    // changes every day, any other number that share.
     const uint64_t day = uint64_t(std::chrono::duration_cast<std::chrono::hours>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count() / 24);
-    const uint64_t seed = env_number("KOVRA_DAMAGE_SEED", day);
+    const char* seed_text = std::getenv("KOVRA_DAMAGE_SEED");
+    const uint64_t seed = seed_text && std::string(seed_text) == "daily" ? day : env_number("KOVRA_DAMAGE_SEED", 11);
     const size_t share = size_t(std::min<uint64_t>(env_number("KOVRA_DAMAGE_ROWS", 24), rows.size()));
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", std::min(3u, std::max(1u, cores / 2)))));
     std::mt19937_64 pick(seed);
     std::shuffle(rows.begin(), rows.end(), pick);
     rows.resize(share);
-    std::printf("damaged-root rows: %zu of %zu, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them; "
-                "KOVRA_DAMAGE_ROWS=all runs every row)\n",
+    std::printf("damaged-root rows: %zu of %zu, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them, "
+                "KOVRA_DAMAGE_SEED=daily takes the day's share; KOVRA_DAMAGE_ROWS=all runs every row)\n",
                 share, all_harm_rows().size(), static_cast<unsigned long long>(seed), jobs,
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
 
 BootRoot::BootRoot(bool with_boot_files)
@@ -55,6 +56,8 @@ void BootRoot::put_boot_files() const
         put("rom/auth_3d/" + category + ".farc", datagen::sample_auth3d_category(category));
     // The character item tables.
     put("rom/chritm_tbl.farc", datagen::sample_chritm_archive());
+    // The shader archive: without it the first bind is the fatal data error.
+    put("w64/shader_qel_w64.farc", datagen::shader_archive_image());
 }
 
 void BootModule::file_pass()

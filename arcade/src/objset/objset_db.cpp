@@ -189,11 +189,15 @@ bool start_file(File& file, const ObjsetDbEntry* entry, const char* name, int32_
     const char* archive = text_of(entry->archive_file);
     if (resident_cache_has(name)) return file.load_file(name, uint32_t(heap_kind));
     char path[kPathSize];
-    if (archive) {
-        build_path(path, archive);
-        return file.load(path, name, uint32_t(heap_kind), false, false);
+    build_path(path, archive ? archive : name);
+    // The database names the file: one that is not there is the fatal data error, and the
+    // report says which file named it (a damaged database names files that never existed).
+    if (!file_exists(path)) {
+        prj::print("File::load(): not found(%s), named by %sobj_db.bin.\n", path, kObjsetDir);
+        file_fatal_data_error(path + 2, "missing; named by the object-set database rom/objset/obj_db.bin");
+        return false;
     }
-    build_path(path, name);
+    if (archive) return file.load(path, name, uint32_t(heap_kind), false, false);
     return file.load_file(path, uint32_t(heap_kind));
 }
 

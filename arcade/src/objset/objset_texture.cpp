@@ -7,6 +7,7 @@
 #include "arcade/src/objset/objset_info.h"
 #include "arcade/src/render/shader.h"
 #include "arcade/src/render/texture.h"
+#include "fw/prj/prj_assert.h"
 #include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -224,7 +225,12 @@ int32_t objset_create_textures(ObjsetInfo* info)
             const uint64_t at = u32_at(set + 12 + 4 * size_t(i));
             whole = at < size && txhd_entry_fits(set + at, size - at);
         }
-        if (!whole) count = available;  // the set does not hold together: no textures for it
+        if (!whole) {
+            // The set does not hold together: no textures for it, and it says so once.
+            prj::print("%s: broken data, texture set refused\n",
+                       info->texture_file.get_name() ? info->texture_file.get_name() : "texture set");
+            count = available;
+        }
         info->texture_count = int32_t(count);
         if (!whole || !create_textures_from_txhd(set, size_t(size), &info->texture_records, texture_ids_of(info)))
             info->texture_records = alloc_texture_list(count);

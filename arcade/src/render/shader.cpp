@@ -169,6 +169,8 @@ void static_objects_release_shader_load()
 
 // Set when the shader archive was missing at start: every program stays empty.
 static bool g_no_shader_archive = false;
+// Set once the missing archive was asked of the file layer.
+static bool g_shader_archive_asked = false;
 
 // ---- loading ----
 
@@ -247,16 +249,16 @@ void load_shader_variant(ShaderEntry* entry, ShaderVariant* variant, uint32_t* v
 
 void init_shader_table()
 {
+    g_no_shader_archive = !file_exists(kShaderArchive);
+    g_shader_archive_asked = false;
     if (g_binder.built) return;
-    if (!file_exists(kShaderArchive)) {
-        // The table is built all the same, with empty programs; without the archive no bind can
-        // load one, so binds draw with the default programs from then on, quietly.
+    if (g_no_shader_archive) {
+        // The table is built all the same, with empty programs. Nothing can be drawn without
+        // them: the first bind reports the missing archive as the fatal data error.
         prj::print("File::load(): not found(%s).\n", kShaderArchive);
         build_table([](uint32_t, const char*, uint32_t, bool) {});
-        g_no_shader_archive = true;
         return;
     }
-    g_no_shader_archive = false;
     build_table(load_shader_program);
 }
 
@@ -300,7 +302,19 @@ int32_t select_shader_variant(ShaderEntry* entry, int32_t sub_id)
 
 void bind_shader(int32_t id)
 {
-    if (!g_binder.built || id == 0 || g_no_shader_archive) {
+    if (g_no_shader_archive && id != 0) {
+        // Nothing can be drawn without the archive: it is asked of the file layer once, which
+        // reports it missing the way it reports every missing file, as the fatal data error.
+        if (!g_shader_archive_asked) {
+            g_shader_archive_asked = true;
+            File request;
+            request.load_file(kShaderArchive, 1);
+            request.wait();
+            request.close(true);
+        }
+        id = 0;
+    }
+    if (!g_binder.built || id == 0) {
         unbind_shader();
         return;
     }
