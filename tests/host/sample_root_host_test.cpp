@@ -419,15 +419,15 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_NE(WEXITSTATUS(status), 0) << out;
     // The last two lines: the host's report of the frame and its summary.
-    const size_t summary = out.rfind("kovra-host: FAILED: frames ");
+    const size_t summary = out.rfind("kovra-host: FAILED: ");
     ASSERT_NE(summary, std::string::npos) << out;
-    EXPECT_NE(out.find("data error rom/bone_data.bin (missing from the data archive", summary), std::string::npos)
+    EXPECT_NE(out.find("; fatal data error: rom/bone_data.bin (missing from the data archive", summary), std::string::npos)
         << out;
     const size_t report = out.rfind("kovra-host: frame ");
     ASSERT_NE(report, std::string::npos) << out;
     EXPECT_NE(out.find(": fatal data error: rom/bone_data.bin: ", report), std::string::npos) << out;
     EXPECT_NE(out.find("Fatal data error: rom/bone_data.bin: "), std::string::npos) << out;
-    const long frames = std::strtol(out.c_str() + summary + std::strlen("kovra-host: FAILED: frames "), nullptr, 10);
+    const long frames = std::strtol(out.c_str() + summary + std::strlen("kovra-host: FAILED: "), nullptr, 10);
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 300) << out;
     EXPECT_NE(out.find("leaks 0"), std::string::npos) << out;
