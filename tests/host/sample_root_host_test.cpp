@@ -430,7 +430,7 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
     const long frames = std::strtol(out.c_str() + summary + std::strlen("kovra-host: FAILED: "), nullptr, 10);
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 300) << out;
-    EXPECT_NE(out.find("leaks 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("0 SDK blocks leaked"), std::string::npos) << out;
 }
 
 // ---- Every file of the sample root, damaged in each of five ways ----

@@ -304,7 +304,8 @@ void bind_shader(int32_t id)
 {
     if (g_no_shader_archive && id != 0) {
         // Nothing can be drawn without the archive: it is asked of the file layer once, which
-        // reports it missing the way it reports every missing file, as the fatal data error.
+        // reports it missing the way it reports every missing file, as the fatal data error
+        // (the game does no more work after it; the bind itself is recorded as ever).
         if (!g_shader_archive_asked) {
             g_shader_archive_asked = true;
             File request;
@@ -312,7 +313,6 @@ void bind_shader(int32_t id)
             request.wait();
             request.close(true);
         }
-        id = 0;
     }
     if (!g_binder.built || id == 0) {
         unbind_shader();
