@@ -8,6 +8,7 @@
 
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/backup_writers.h"
+#include "tools/datagen/card_writers.h"
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
@@ -690,6 +691,25 @@ void backup_seeds()
                 datagen::backup_misc_image(0x10051120, 41819)));
 }
 
+// Card images behind their byte of block counts: a registered card alone, a full card with a
+// blank one, and a card whose primary record is damaged and repaired from its backup.
+void card_seeds()
+{
+    datagen::CardImageSpec registered;
+    registered.record_patches = {{332, datagen::le16(40)}, {528, {0xFF, 0x01}}, {744, datagen::le32(0x87654321u)}};
+    seed("card_image", "registered", cat(Bytes{0x15}, datagen::card_image(registered)));
+    datagen::CardImageSpec full = registered;
+    full.status = 7;
+    full.play_count = 500;
+    datagen::CardImageSpec blank;
+    blank.status = 5;
+    blank.serial = 20002;
+    seed("card_image", "full_and_blank", cat(cat(Bytes{0x2A}, datagen::card_image(full)), datagen::card_image(blank)));
+    datagen::CardImageSpec damaged = registered;
+    damaged.primary_crc_ok = false;
+    seed("card_image", "damaged_primary", cat(Bytes{0x3F}, datagen::card_image(damaged)));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -720,5 +740,6 @@ int main(int argc, char** argv)
     gm_itm_seeds();
     ai_chip_seeds();
     backup_seeds();
+    card_seeds();
     return 0;
 }

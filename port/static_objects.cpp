@@ -87,6 +87,7 @@ constexpr StaticObjectsArea kAreas[] = {
     {"replay upload and video prompt", static_objects_replay_upload},
     {"yoke display", static_objects_yoke_disp},
     {"keyboard input", nullptr},  // cleared key, mouse and input-source records
+    {"card device", static_objects_card_device},
     {"card tasks", static_objects_card_tasks},
     {"image filters", static_objects_image_filter},
     {"information strip", static_objects_information},

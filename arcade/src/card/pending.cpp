@@ -84,25 +84,7 @@ void start_icrw_task(TaskIcrw* task, int32_t side)
 // PENDING(card): nothing constructed at load yet; to build: the two TaskIcrwInfo and the two TaskIcrw tasks.
 void static_objects_card_tasks() {}
 
-#include <ctime>
-
-#include "arcade/src/card/card_time.h"
-
-// PENDING(card): no card time routines yet; the text is not read.
-int32_t parse_time_text(int64_t*, const char*) { return -1; }
-// PENDING(card): the default date computed directly as local time until the card's time routines exist.
-int64_t get_default_time()
-{
-    static const int64_t value = [] {
-        std::tm date = {};
-        date.tm_year = 105;
-        date.tm_mon = 0;
-        date.tm_mday = 1;
-        date.tm_isdst = -1;
-        return static_cast<int64_t>(std::mktime(&date));
-    }();
-    return value;
-}
+#include "arcade/src/card/item_main.h"
 
 // PENDING(card): the per-side records are not built yet; the destination keeps its values.
 void ItemMain::load_player_record(PlayerRecord*, int32_t) {}
@@ -114,27 +96,6 @@ PupilRecord* ItemMain::get_pupil_record(int32_t) { return nullptr; }
 void ItemMain::load_pupil_record(PupilRecord*, int32_t) {}
 // PENDING(card): the per-side records are not built yet; nothing to promote.
 void ItemMain::promote_pending_values() {}
-
-#include "arcade/src/card/profile_record.h"
-
-// PENDING(card): no profiles yet; nothing is reset.
-void reset_profile_record(ProfileRecord*) {}
-// PENDING(card): no profiles yet; the records stay as they are.
-void records_from_profile(PupilRecord*, PlayerRecord*, const ProfileRecord*) {}
-
-#include "arcade/src/card/pupil_record.h"
-
-// PENDING(card): no pupil rank tables yet; no difference.
-int32_t pupil_opponent_points(const PupilRecord*, const PupilRecord*) { return 0; }
-// PENDING(card): no pupil rank tables yet; no gain.
-int32_t pupil_points_gain(int32_t, int32_t, bool, int32_t, bool) { return 0; }
-// PENDING(card): no pupil rank tables yet; no gain.
-int32_t pupil_exp_gain(int32_t, bool, bool, int32_t) { return 0; }
-// PENDING(card): no pupil rank tables yet; no limit.
-int32_t pupil_exp_to_next(int32_t) { return 0; }
-// PENDING(card): no pupil rank tables yet; every level counts as the top one, so nothing moves.
-bool pupil_level_capped(int32_t) { return true; }
-
 
 #include "arcade/src/card/icrw.h"
 
