@@ -24,6 +24,7 @@
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/rob_writers.h"
+#include "tools/datagen/score_writers.h"
 #include "tools/datagen/shader_writers.h"
 #include "tools/datagen/sllz_writer.h"
 #include "tools/datagen/trace_writer.h"
@@ -690,6 +691,18 @@ void backup_seeds()
                 datagen::backup_misc_image(0x10051120, 41819)));
 }
 
+// The score settings: the sample, an older version, a negative and a huge list length.
+void game_score_seeds()
+{
+    using namespace datagen;
+    seed("game_score_setting", "sample", game_score_text(sample_game_score_pairs()));
+    seed("game_score_setting", "old_version", game_score_text(sample_game_score_pairs("5.999")));
+    ScorePairs lengths = sample_game_score_pairs();
+    score_set(&lengths, "score.formula.damage.length", "-1");
+    score_set(&lengths, "score.reward.score.length", "2147483647");
+    seed("game_score_setting", "lengths", game_score_text(lengths));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -720,5 +733,6 @@ int main(int argc, char** argv)
     gm_itm_seeds();
     ai_chip_seeds();
     backup_seeds();
+    game_score_seeds();
     return 0;
 }
