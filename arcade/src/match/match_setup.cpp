@@ -13,6 +13,7 @@
 #include "arcade/src/match/match_resources.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/score/game_score.h"
+#include "arcade/src/select/name_plate_text.h"
 #include "arcade/src/score/game_score_setting.h"
 #include "arcade/src/select/main_menu.h"
 #include "arcade/src/select/play_mode.h"
@@ -220,7 +221,7 @@ bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32
     if (!recorder || !recorder->load(trace, size) || recorder->header.charas.size() != 2) return false;
     TraceData& data = recorder->header;
     const TraceHeader& h = data.header;
-    if (slot == 0 || slot == 1) trace_clear_fighter_names(&data.charas[static_cast<size_t>(slot)]);
+    NamePlateText::blank_trace_plates(&data, slot);
     const bool term = is_cs_term_state() && get_play_mode() == kPlayModeScoreAttack;
     if (term) game->set_entry_side(h.player_side);
     game->set_rank_params(h.rank_params);
