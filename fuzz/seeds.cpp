@@ -25,6 +25,7 @@
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/rob_writers.h"
+#include "tools/datagen/score_writers.h"
 #include "tools/datagen/shader_writers.h"
 #include "tools/datagen/sllz_writer.h"
 #include "tools/datagen/trace_writer.h"
@@ -710,6 +711,18 @@ void card_seeds()
     seed("card_image", "damaged_primary", cat(Bytes{0x3F}, datagen::card_image(damaged)));
 }
 
+// The score settings: the sample, an older version, a negative and a huge list length.
+void game_score_seeds()
+{
+    using namespace datagen;
+    seed("game_score_setting", "sample", game_score_text(sample_game_score_pairs()));
+    seed("game_score_setting", "old_version", game_score_text(sample_game_score_pairs("5.999")));
+    ScorePairs lengths = sample_game_score_pairs();
+    score_set(&lengths, "score.formula.damage.length", "-1");
+    score_set(&lengths, "score.reward.score.length", "2147483647");
+    seed("game_score_setting", "lengths", game_score_text(lengths));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -741,5 +754,6 @@ int main(int argc, char** argv)
     ai_chip_seeds();
     backup_seeds();
     card_seeds();
+    game_score_seeds();
     return 0;
 }

@@ -142,6 +142,7 @@ constexpr void (*kReleaseSteps[])() = {
     static_objects_release_bone_data,
     static_objects_release_shader_load,
     static_objects_release_light_table,
+    static_objects_release_game_score,
     static_objects_release_file,
 };
 

@@ -129,6 +129,8 @@ TEST(SampleRootHost, FreshRootRunsThroughTheDataBootToTheTitle)
     EXPECT_EQ(r.data_path, 1) << "the data archive was not opened";
     EXPECT_GT(r.title_frame, 0) << r.log;
     EXPECT_EQ(r.title_frame % kPressPeriod, 0) << r.log;
+    // The score settings are of the data-link version: no version lines.
+    EXPECT_EQ(r.log.find("game_score.txt"), std::string::npos) << r.log;
     EXPECT_EQ(r.stop, 0);
     EXPECT_EQ(r.leaks, 0u) << r.log;
 }
@@ -207,6 +209,15 @@ void replace_item_table_version(datagen::Bytes& b)
     const std::string key = "version=6.000";
     for (size_t at = 0; at + key.size() <= b.size(); ++at)
         if (std::equal(key.begin(), key.end(), b.begin() + std::ptrdiff_t(at))) b[at + 8] = '5';
+}
+
+// Turns the score settings' version "6.000" into "5.000".
+void replace_score_version(datagen::Bytes& b)
+{
+    const std::string key = "version=6.000";
+    const std::string all(b.begin(), b.end());
+    const size_t at = all.find(key);
+    if (at != std::string::npos) b[at + 8] = '5';
 }
 
 // Points the costume rows of the archive's first character item table past the member's end.
@@ -346,6 +357,14 @@ const Damage kDamages[] = {
     {"ItemTableMissing", "kovra_data/rom/gm_itm_tbl.farc", nullptr, 1, ">>>> not exist ./rom/gm_itm_tbl.farc\n", true},
     {"ItemTableOtherVersion", "kovra_data/rom/gm_itm_tbl.farc", replace_item_table_version, 1,
      "gm_itm_capsule.bin version error !! (db_link:file)=(6.000,5.000)\n", true},
+    // The score settings: without them the file's line is printed and every query answers its
+    // fallback; another version is reported in three lines and read anyway.
+    {"ScoreSettingsMissing", "kovra_data/rom/game_score.txt", nullptr, 1,
+     "File::load(): not found(rom/game_score.txt).\n", true},
+    {"ScoreSettingsOtherVersion", "kovra_data/rom/game_score.txt", replace_score_version, 1,
+     "#############################################\n./rom/game_score.txt version error !! "
+     "(db_link:file)=(6.000, 5.000)\n#############################################\n",
+     true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};
@@ -469,7 +488,7 @@ const std::set<std::string> kOptionalFiles = {
     "kovra_data/rom/light_param/light_tst.txt", "kovra_data/rom/light_param/fog_tst.txt",
     "kovra_data/rom/light_param/glow_tst.txt", "kovra_data/rom/light_param/wind_tst.txt",
     "kovra_data/rom/light_param/envmap_correct_tst.txt", "kovra_data/rom/gm_itm_tbl.farc",
-    "kovra_data/rom/auth_3d/STGCMN.farc", "kovra_data/rom/auth_3d/EFFEFFCMN.farc",
+    "kovra_data/rom/game_score.txt", "kovra_data/rom/auth_3d/STGCMN.farc", "kovra_data/rom/auth_3d/EFFEFFCMN.farc",
     "kovra_data/rom/auth_3d/NAGE_XQ4.farc", "kovra_media/rom/sound/voice/orsen441.adx",
 };
 

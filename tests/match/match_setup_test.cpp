@@ -7,7 +7,9 @@
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/match_resources.h"
+#include "arcade/src/score/game_score_setting.h"
 #include "arcade/src/select/play_mode.h"
+#include "tools/datagen/score_writers.h"
 #include "port/input.h"
 #include "port/mode.h"
 #include "port/random_stream.h"
@@ -80,6 +82,36 @@ TEST_F(MatchSetupTest, AnOrdinaryRunWithoutRouteEnemyFightsCharaNineInTheOtherCo
     EXPECT_TRUE(versus()->entry_scene(0));
     EXPECT_TRUE(versus()->entry_scene(1));
     EXPECT_EQ(versus()->intro_variant(), 1);
+}
+
+// With the score settings the opponent, its CPU parameter and its stage come from them; a home
+// stage that is none (-1) or outside the table gives stage 22.
+TEST_F(MatchSetupTest, TheScoreSettingsGiveTheOpponentItsParameterAndItsStage)
+{
+    create_game_score_setting();
+    datagen::ScorePairs pairs = datagen::sample_game_score_pairs();
+    datagen::score_set(&pairs, "score.chara.2.stage", "STGBAN");   // route 0, stage 1: character 2
+    datagen::score_set(&pairs, "score.chara.3.stage", "STGNONE");  // route 0, stage 2: character 3
+    const std::string text = datagen::game_score_text(pairs);
+    get_game_score_setting()->parse_text(text.data(), text.size());
+    GameState* state = game()->get_game_state();
+    state->set_game_kind(0);
+    state->set_route(0);
+    game()->set_selection(0, 5, 0, 0, 0);
+    const struct {
+        int32_t stage_index;
+        int32_t chara;
+        int32_t stage;
+    } cases[] = {{0, 1, 0}, {1, 2, 4}, {2, 3, 22}};
+    for (const auto& c : cases) {
+        while (state->get_stage_index() < c.stage_index) state->advance_stage();
+        testing::internal::CaptureStdout();
+        setup_match_entries(game());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(versus()->get_chara(1), c.chara) << c.stage_index;
+        EXPECT_EQ(versus()->get_stage(), c.stage) << c.stage_index;
+    }
+    destroy_game_score_setting();
 }
 
 // A team-battle step starts the team-battle status's match with the course's values and the

@@ -300,6 +300,32 @@ std::vector<SampleAetLayer> plate_layers()
     return l;
 }
 
+// The score-attack scene: the score panel of the HUD, the score plates' column slots, plates,
+// digit places and the hit-count digits.
+std::vector<SampleAetLayer> score_layers()
+{
+    std::vector<SampleAetLayer> l = score_panel_layers();
+    for (const char* side : {"1p_lc", "2p_rc"})
+        for (const char* slot : {"area_out_", "area_01_", "area_02_", "area_03_", "area_04_", "area_05_"})
+            l.push_back({std::string(slot) + side, {}});
+    for (const char* side : {"1p", "2p"})
+        for (const char* plate : {"pla_combo01_", "pla_combo10_", "pla_first_", "pla_spe_fin_", "pla_ringout_",
+                                  "pla_time_", "pla_energy_", "pla_special_"})
+            l.push_back({std::string(plate) + side, {}});
+    for (const char* digits : {"p_combo_", "p_first_", "p_spe_fin_", "p_ringout_", "p_time_", "p_energy_", "p_special_"})
+        for (const char* place : {"100000_c", "010000_c", "001000_c", "000100_c", "000010_c", "000001_c"})
+            l.push_back({std::string(digits) + place, {}});
+    l.push_back({"p_cmb_count01_c", {}});
+    l.push_back({"p_cmb_count10_c", {}});
+    std::vector<std::string> markers;
+    for (int d = 0; d < 10; ++d) {
+        markers.push_back(std::to_string(d));
+        markers.push_back(std::to_string(d) + "_end");
+    }
+    l.push_back({"cmb_count", markers});
+    return l;
+}
+
 // The layout sets a run loads and the database scenes of each, in database order (a scene's key
 // is its set's index and its place in the set).
 const std::vector<SampleAetSet>& sample_aet_sets()
@@ -311,8 +337,8 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {242, "AET_GAME_CMN", {}},
         {246, "AET_GAME_CAPTION",
          {{280, "match", caption_layers()},
-          {279, "gameover", {{"gameover_scene", {}}}},
-          {281, "score_panel", score_panel_layers()}}},
+          {279, "gameover", {{"gameover_scene", {}}}}}},
+        {247, "AET_GAME_SCORE", {{281, "score", score_layers()}}},
         {249, "AET_GAME_HUD", {{270, "main", hud_layers()}, {271, "main_wide", hud_layers()}}},
         {302, "AET_GAME_SEL", {}},
         {303, "AET_GAME_SEL2", {}},

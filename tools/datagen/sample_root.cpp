@@ -19,6 +19,7 @@
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/rob_writers.h"
+#include "tools/datagen/score_writers.h"
 #include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/stage_samples.h"
 #include "tools/datagen/wind_writer.h"
@@ -136,6 +137,11 @@ const std::vector<SampleFile>& sample_root_files()
                             [category] { return sample_auth3d_category(category); }});
         list.push_back({std::string(kDataPathPrefix) + "rom/gm_itm_tbl.farc",
                         "game item table: a short list of each kind for character 0", sample_gm_itm_tbl});
+        list.push_back({std::string(kDataPathPrefix) + "rom/game_score.txt",
+                        "score settings: home stages, routes, levels, formula and rewards", [] {
+                            const std::string text = game_score_text(sample_game_score_pairs());
+                            return Bytes(text.begin(), text.end());
+                        }});
         return list;
     }();
     return files;

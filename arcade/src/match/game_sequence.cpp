@@ -527,6 +527,8 @@ void VersusState::reset()
         pupil_records_[side].reset();
         round_wins_[side] = 0;
         counter_entries_[side] = VersusCounterEntry{};
+        stage_medals_[side] = 0;
+        score_medals_[side] = 0;
     }
     time_limit_ = 0;
     rounds_to_win_ = 0;
@@ -656,6 +658,27 @@ int32_t VersusState::take_round_win(int32_t side)
 void VersusState::add_win_streak(int32_t side)
 {
     if (is_side(side) && win_streak_[side] < kStreakCap) ++win_streak_[side];
+}
+
+int32_t VersusState::get_stage_medals(int32_t side) const { return is_side(side) ? stage_medals_[side] : 0; }
+int32_t VersusState::get_score_medals(int32_t side) const { return is_side(side) ? score_medals_[side] : 0; }
+
+namespace {
+void add_floored(int32_t* counter, int32_t medals)
+{
+    const int64_t sum = int64_t(*counter) + medals;
+    *counter = sum < 0 ? 0 : sum > INT32_MAX ? INT32_MAX : int32_t(sum);
+}
+}  // namespace
+
+void VersusState::add_stage_medals(int32_t side, int32_t medals)
+{
+    if (is_side(side)) add_floored(&stage_medals_[side], medals);
+}
+
+void VersusState::add_score_medals(int32_t side, int32_t medals)
+{
+    if (is_side(side)) add_floored(&score_medals_[side], medals);
 }
 
 void VersusState::count_score_event_1()

@@ -240,6 +240,11 @@ public:
     int32_t get_match_score() const { return match_score_; }
     // 0 or 1; 2 undecided.
     int32_t get_winner_side() const { return winner_; }
+    // The second kind word of the match (the run kind): 0 in an ordinary single-player match.
+    int32_t get_match_variant() const { return run_kind_; }
+    // The side's stage and score medals earned by the score-attack rules in this match.
+    int32_t get_stage_medals(int32_t side) const;
+    int32_t get_score_medals(int32_t side) const;
     int32_t get_loser_side() const;
     bool is_sudden_death() const { return sudden_death_ != 0; }
     uint8_t get_score_event(int32_t index) const;
@@ -272,6 +277,9 @@ public:
     void count_fight_frame() { ++fight_frames_; }
     void clear_fight_frames() { fight_frames_ = 0; }
     void add_match_score(int32_t points);
+    // Adds to the side's medal counter, floored at 0.
+    void add_stage_medals(int32_t side, int32_t medals);
+    void add_score_medals(int32_t side, int32_t medals);
     void clear_match_score() { match_score_ = 0; }
     void add_round_win(int32_t side);
     int32_t take_round_win(int32_t side);
@@ -375,6 +383,8 @@ private:
     int32_t round_wins_[2];
     int32_t fight_frames_;
     int32_t match_score_;
+    int32_t stage_medals_[2] = {0, 0};
+    int32_t score_medals_[2] = {0, 0};
     VersusCounterEntry counter_entries_[2];
     int32_t winner_;
     uint8_t sudden_death_;

@@ -615,8 +615,8 @@ void TaskGameVs::judge()
     if (recorder) recorder->count_frame();
     const RoundState* round = versus ? versus->get_round_state() : nullptr;
     if (round && round->get_round_winner() != kSideNone) world->mark_round_lost(other_of(round->get_round_winner()));
-    game_score_round_tally();
-    if (decided) game_score_match_tally();
+    game_score_round_end();
+    if (decided) game_score_match_end();
     // The platform's win and item layer hooks give no objects here.
     if (recorder) {
         uint8_t flag = decided;
@@ -713,7 +713,7 @@ bool TaskGameVs::step_state()
         stop_sound_ports_1_4();
         close_wait_screen();
         effect_command_by_id(2, 0, 0);
-        game_score_entries_over();
+        game_score_match_start();
         hook_call(4, nullptr);
         state = 6;
         [[fallthrough]];

@@ -186,7 +186,7 @@ void TaskGameVs::start_join()
     icrw_info_clear_requests();
     icrw_reset_request(0);
     icrw_reset_request(1);
-    game_score_stop();
+    game_score_flush();
     kill_task(&round_no);
     kill_task(&judge_task);
     if (decided && !(versus && kot_special_event(versus))) kill_task(&winner);
@@ -322,7 +322,7 @@ bool step_end_state(TaskGameVs* t)
         stop_sound_ports_1_4();
         stop_sound_stream(1);
         stop_sound_stream(2);
-        game_score_stop();
+        game_score_flush();
         if (is_task_alive(&t->join)) return false;
         t->state = 25;
         return false;

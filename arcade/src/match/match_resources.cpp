@@ -11,7 +11,7 @@
 #include "arcade/src/match/trace_recorder.h"
 #include "cs/licence_challenge.h"
 #include "arcade/src/render/screen_mode.h"
-#include "arcade/src/score/game_score.h"
+#include "arcade/src/score/game_score_setting.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/sound/sound.h"
 #include "fw/prj/prj_assert.h"

@@ -13,6 +13,8 @@
 #include "arcade/src/match/match_resources.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/score/game_score.h"
+#include "arcade/src/select/name_plate_text.h"
+#include "arcade/src/score/game_score_setting.h"
 #include "arcade/src/select/main_menu.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/wait_screen.h"
@@ -102,9 +104,10 @@ void ordinary_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t
     const int32_t difficulty = (play_mode == 0 || play_mode == kPlayModeScoreAttack)
                                    ? get_play_mode_option()
                                    : setting(WRAP_ENEMY_LEVEL_SINGLE_SA);
-    ai_setup_by_type(other, get_cpu_type(difficulty, stage_index), chara);
+    ai_setup_by_type(other, get_difficulty_param(difficulty, stage_index), chara);
     const int32_t home = get_chara_stage(chara);
-    s->stage = home == kCharaNone ? kStageNoHome : home;
+    // No home stage (-1), or one outside the stage table, fights on the fallback stage.
+    s->stage = home < 0 || home > 40 ? kStageNoHome : home;
     if (stage_index == 0) award_play_mode_unlock(4, 0);
     if (chara == 20) award_play_mode_unlock(3, 0);
 }
@@ -218,7 +221,7 @@ bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32
     if (!recorder || !recorder->load(trace, size) || recorder->header.charas.size() != 2) return false;
     TraceData& data = recorder->header;
     const TraceHeader& h = data.header;
-    if (slot == 0 || slot == 1) trace_clear_fighter_names(&data.charas[static_cast<size_t>(slot)]);
+    NamePlateText::blank_trace_plates(&data, slot);
     const bool term = is_cs_term_state() && get_play_mode() == kPlayModeScoreAttack;
     if (term) game->set_entry_side(h.player_side);
     game->set_rank_params(h.rank_params);

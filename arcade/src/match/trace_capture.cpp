@@ -393,14 +393,3 @@ int32_t trace_get_win_pose()
 void mkvideo_request() {}
 void trace_match_step() {}
 
-void trace_clear_fighter_names(TraceCharaData* chara)
-{
-    if (!chara) return;
-    PlayerRecord record;
-    std::memcpy(static_cast<void*>(&record), chara->player_record, sizeof(chara->player_record));
-    record.name[0] = 0;
-    record.card_text_a[0] = 0;
-    record.card_text_b[0] = 0;
-    record.team_text[0] = 0;
-    std::memcpy(chara->player_record, static_cast<const void*>(&record), sizeof(chara->player_record));
-}

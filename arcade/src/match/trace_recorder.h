@@ -182,5 +182,3 @@ void mkvideo_request();
 void trace_match_step();
 
 class GameSequence;
-// Blanks the four name fields of a fighter block's player record.
-void trace_clear_fighter_names(TraceCharaData* chara);

@@ -6,6 +6,8 @@ void destroy_edg_result_task();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_game_score();
+// The stop's release of the score settings, which the data boot made.
+void static_objects_release_game_score();
 
 // The result screen "GAME_RESULT" shown after a run's ending movie.
 void start_game_result();

@@ -134,10 +134,3 @@ void open_wait_screen_single(int32_t, int32_t) {}
 void open_wait_screen_vs(int32_t, int32_t, int32_t) {}
 // PENDING(select): no waiting screen yet.
 void open_wait_screen_vs2(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-
-#include "arcade/src/select/name_plate_text.h"
-
-// PENDING(select): no name plates yet; the lines stay empty.
-NamePlateText::NamePlateText() = default;
-NamePlateText::~NamePlateText() = default;
-void NamePlateText::set_from_player_info(const PlayerRecord*) {}
