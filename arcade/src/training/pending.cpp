@@ -12,11 +12,6 @@ void create_frame_disp_task() {}
 void destroy_frame_disp_task() {}
 
 // PENDING(training): not built yet; nothing is created.
-void create_trn_ai_map() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trn_ai_map() {}
-
-// PENDING(training): not built yet; nothing is created.
 void create_trncmd_file_map() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_trncmd_file_map() {}
@@ -66,8 +61,9 @@ void create_trn_vs_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_trn_vs_task() {}
 
-// PENDING(training): nothing constructed at load yet; to build: the TaskInputHist, TaskTrnCmn2d, TaskTrnMng and TaskTrnImpl tasks and the per-player training state list.
-void static_objects_training() {}
+// PENDING(training): the training tasks are not constructed at load yet; to build: TaskInputHist,
+// TaskTrnCmn2d, TaskTrnMng and TaskTrnImpl.
+void static_objects_training_tasks() {}
 
 #include "arcade/src/training/trn_cmd_pause.h"
 
@@ -99,21 +95,5 @@ int32_t TaskTrnFreePause::trn_free_pause_end_confirm() { return 23; }
 
 #include "arcade/src/training/trn_ai.h"
 
-// PENDING(training): no training dummy yet; its steps do nothing.
-void trn_ai_init() {}
-void trn_ai_bind(int32_t, RobImpl*) {}
-void trn_ai_update() {}
-void trn_ai_dest() {}
 // PENDING(training): no training command files yet; nothing is requested.
 void request_trncmd_file_pair(int32_t, int32_t) {}
-
-#include "arcade/src/training/trn_ai.h"
-
-// PENDING(training): the training dummy is not built yet; it drives no player.
-bool trn_ai_active(int32_t) { return false; }
-bool trn_ai_get_command(int32_t, int32_t*, uint8_t*, uint8_t*) { return false; }
-uint32_t trn_ai_get_input_bits(int32_t) { return 0; }
-// PENDING(training): no training dummy yet; it never disables the stance extras.
-int32_t trn_ai_query2(int32_t) { return 0; }
-// PENDING(training): no training dummy yet; it never asks for a counter hit.
-int32_t trn_ai_query(int32_t) { return 0; }
