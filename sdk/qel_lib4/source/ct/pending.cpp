@@ -1,4 +1,5 @@
 // Placeholders of the collision library until its debug drawing exists.
+#include "ct/qel_ct_node_gct.h"
 #include "ct/qel_ct_node_primitive.h"
 #include "ct/qel_ct_shape.h"
 
@@ -34,6 +35,15 @@ void ct_node_primitive::debug_draw_excl(cgs_push_draw*, uint32_t, uint32_t, uint
 void ct_node_primitive::debug_draw(cgs_push_draw*, uint32_t, uint32_t, const mm::float4x4*, uint32_t, uint32_t, int32_t)
 {
 }
+
+// PENDING(ct): file nodes draw nothing until the collision debug drawing exists.
+void ct_node_gct::debug_draw_excl(cgs_push_draw*, uint32_t, uint32_t, uint64_t, const mm::float4x4*, uint32_t, uint32_t,
+                                  int32_t)
+{
+}
+
+// PENDING(ct): file nodes draw nothing until the collision debug drawing exists.
+void ct_node_gct::debug_draw(cgs_push_draw*, uint32_t, uint32_t, const mm::float4x4*, uint32_t, uint32_t, int32_t) {}
 
 }  // namespace qel
 
