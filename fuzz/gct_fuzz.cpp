@@ -9,6 +9,7 @@
 #include "ct/qel_ct_api.h"
 #include "ct/qel_ct_collector.h"
 #include "ct/qel_ct_node.h"
+#include "ct/qel_ct_primitive.h"
 #include "ct/qel_ct_shape.h"
 #include "ct/qel_ct_transform.h"
 #include "fuzz/fuzz_common.h"
