@@ -11,6 +11,7 @@
 #include "ct/qel_ct_node_instance.h"
 #include "ct/qel_ct_node_primitive.h"
 #include "ct/qel_ct_node_scaled_instance.h"
+#include "ct/qel_ct_node_shape_group.h"
 #include "ct/qel_ct_transform.h"
 #include "sl/qel_csl_buffer.h"
 #include "sl/qel_sl_handle.h"
@@ -37,8 +38,7 @@ sl::handle_t* hand_out(sl::handle_t* out, ct_node* node)
     return out;
 }
 
-template <class N>
-sl::handle_t* hand_out_primitive(sl::handle_t* out, N* node)
+sl::handle_t* hand_out_primitive(sl::handle_t* out, ct_node_primitive* node)
 {
     if (node && node->handle) node->set_shape_owner(node->handle);
     return hand_out(out, node);
@@ -192,6 +192,20 @@ sl::handle_t* node_create_dynamic_instance_pq(sl::handle_t* out, const sl::handl
 sl::handle_t* node_create_scaled_instance(sl::handle_t* out, const sl::handle_t* child, const mm::float4x4* m)
 {
     return hand_out(out, ct_node_scaled_instance::create(child, m));
+}
+
+sl::handle_t* node_create_shape_group(sl::handle_t* out, const ct_shape* shapes, uint32_t count)
+{
+    ct_node_shape_group* node = ct_node_shape_group::create(shapes, count);
+    if (node && node->handle) node->set_shape_owner();
+    return hand_out(out, node);
+}
+
+sl::handle_t* node_create_shape_indirect(sl::handle_t* out, ct_shape* shape)
+{
+    ct_node_shape_indirect* node = ct_node_shape_indirect::create(shape);
+    if (node && node->handle) node->set_shape_owner();
+    return hand_out(out, node);
 }
 
 void* resolve_handle(sl::handle_t handle, uint32_t type) { return sl::handle_get(handle, type); }

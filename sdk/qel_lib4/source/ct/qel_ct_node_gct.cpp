@@ -84,19 +84,6 @@ bool overlaps(const gct_bounds_t& b, const ct::segment_t& q)
 
 void set_index(ct::hit_t* hit, uint32_t index) { std::memcpy(&hit->normal.w, &index, 4); }
 
-// After a nearer hit the query is shortened to it.
-void shorten(ct::segment_t& q, const ct::hit_t& h) { q.end = h.position; }
-void shorten(ct::capsule_t& q, const ct::hit_t& h)
-{
-    q.end = h.position;
-    const v4 d = with_w(h.position - q.start, 0.0f);
-    q.displacement = d;
-    const float l2 = dot(d, d);
-    const float r = 1.0f / std::sqrt(l2);
-    q.direction = std::isfinite(r) ? with_w(d * r, q.direction.w) : with_w(v4{}, q.direction.w);
-    q.end.w = l2 * (std::isfinite(r) ? r : 0.0f);
-}
-void shorten(ct::sphere_t&, const ct::hit_t&) {}
 
 }  // namespace
 
@@ -276,7 +263,7 @@ bool ct_node_gct::query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32
         if (s->collision(scratch, work) && scratch.position.w < hit->position.w) {
             *hit = scratch;
             set_index(hit, i);
-            shorten(work, scratch);
+            ct::shorten_to_hit(work, scratch);
         }
         return false;
     });
