@@ -30,6 +30,7 @@
 #include "tools/datagen/sllz_writer.h"
 #include "tools/datagen/trace_writer.h"
 #include "tools/datagen/sound_writers.h"
+#include "tools/datagen/gct_writer.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
 #include "tests/support/ai_chip_text.h"
@@ -365,6 +366,20 @@ void aet_seeds()
     scene.camera = std::array<datagen::AetCurveIn, 3>{datagen::aet_value(640), datagen::aet_value(384), {}};
     seed("aet_set", "nested", datagen::aet_set_image({scene, scene}));
     seed("aet_set", "empty", datagen::aet_set_image({}));
+}
+
+// Collision data files: a written scene of four kinds in groups, big-endian, an older version
+// and one without groups.
+void gct_seeds()
+{
+    datagen::GctFileIn scene = datagen::gct_scene(7, 40, 3, 5.0f);
+    seed("gct", "scene", datagen::gct_image(scene));
+    scene.big_endian = true;
+    seed("gct", "big_endian", datagen::gct_image(scene));
+    scene.big_endian = false;
+    scene.version = 0x10003;
+    seed("gct", "old", datagen::gct_image(scene));
+    seed("gct", "flat", datagen::gct_image(datagen::gct_scene(8, 9, 0, 2.0f)));
 }
 
 void field_coli_seeds()
@@ -736,6 +751,7 @@ int main(int argc, char** argv)
     text_seeds();
     motion_seeds();
     field_coli_seeds();
+    gct_seeds();
     aet_seeds();
     trace_seeds();
     wind_seeds();

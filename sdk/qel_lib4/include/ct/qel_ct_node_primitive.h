@@ -16,6 +16,8 @@ class ct_node_primitive : public ct_node {
 public:
     // The embedded shape.
     const ct_shape* shape() const { return reinterpret_cast<const ct_shape*>(slot_); }
+    // The embedded shape's owner handle (the API writes the node's own).
+    void set_shape_owner(uint32_t owner) { own_shape()->set_owner(owner); }
 
     KOVRA_CT_NODE_OPERATIONS
 

@@ -47,7 +47,8 @@ ct_node_dynamic_instance::ct_node_dynamic_instance() : motion{}
     state_flags |= kDynamic;
 }
 
-ct_node_dynamic_instance* ct_node_dynamic_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m)
+ct_node_dynamic_instance* ct_node_dynamic_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m,
+                                                           const void*, uint32_t)
 {
     ct_node_dynamic_instance* node = new ct_node_dynamic_instance();
     if (!node) return nullptr;

@@ -105,6 +105,8 @@ void ct_node_scaled_instance::hit_from_child(ct::hit_t* record) const
     record->position = with_w(xform_point(world, record->position), record->position.w);
 }
 
+void ct_node_scaled_instance::transform_hit(ct::hit_t& hit) const { hit_to_parent(&hit); }
+
 void ct_node_scaled_instance::shape_from_child(ct_shape* shape) const { shape->transform_scaled(world); }
 
 }  // namespace qel
