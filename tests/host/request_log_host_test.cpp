@@ -235,8 +235,14 @@ const StartPath kStartPaths[] = {
       {"file", "rom/auth_3d/STGTST.farc"},
       {"file", "rom/2d/aet_game_hud.bin"},
       {"file", "rom/2d/aet_game_caption.bin"},
-      {"file", "rom/bone_data.bin"}}},
-    {"title to menu", 0, 2000, true, {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}}},
+      {"file", "rom/bone_data.bin"},
+      {"file", "rom/2d/spr_33.farc"},
+      {"file", "rom/2d/spr_611.farc"}}},
+    {"title to menu",
+     0,
+     2000,
+     true,
+     {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}, {"file", "rom/2d/spr_351.farc"}}},
 };
 
 void PrintTo(const StartPath& path, std::ostream* out) { *out << path.name; }

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "host/host_session.h"
 #include "host/pad_script.h"
 #include "sl/qel_sl_archive.h"
+#include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
@@ -58,6 +61,7 @@ struct RunResult {
     int frames = 0;          // frames run
     std::string data_error;  // the fatal data error reported: "path: reason"; empty for none
     int data_error_frame = -1;
+    int request_frame = -1;  // the first frame on which the watched file was opened (-1: never)
     int title_frame = -1;   // the frame whose start press was accepted on the title
     int32_t data_path = 2;  // the archive registry's answer for a file of the data path
     int32_t stop = -2;
@@ -70,11 +74,39 @@ struct RunResult {
     size_t live_blocks = ~size_t{0};
 };
 
+// Watches the SDK's file log (from the file threads too) for the first open of a path that ends
+// in `watched`, and keeps the frame it came in.
+struct OpenWatch {
+    qel::sl::file_log_observer_t observer{};
+    std::string watched;
+    std::atomic<int> frame{0};
+    std::atomic<int> first{-1};
+};
+
+void on_open_logged(qel::sl::file_log_observer_t* self, const qel::sl::handle_t&, const char* const& name,
+                    const uint32_t&, const char* const& path)
+{
+    auto* watch = reinterpret_cast<OpenWatch*>(self->words[0]);
+    if (!name || !path || std::string(name).rfind("open", 0) != 0 || watch->first.load() >= 0) return;
+    const std::string p(path);
+    if (p.size() >= watch->watched.size() && p.compare(p.size() - watch->watched.size(), std::string::npos,
+                                                       watch->watched) == 0)
+        watch->first.store(watch->frame.load());
+}
+
+const qel::sl::file_log_observer_t::ops_t kOpenWatchOps{on_open_logged};
+
 // Runs the module on the root, pressing start every kPressPeriod frames, until a press is taken
-// on the title or a fatal data error is reported, or for `frames` frames.
-RunResult run_on(const std::string& root, int frames = kFrames)
+// on the title or a fatal data error is reported, or for `frames` frames. With `watched`, the
+// frame of that file's first open is kept.
+RunResult run_on(const std::string& root, int frames = kFrames, const std::string& watched = "")
 {
     RunResult r;
+    OpenWatch watch;
+    watch.watched = watched;
+    watch.observer.ops = &kOpenWatchOps;
+    watch.observer.words[0] = reinterpret_cast<uint64_t>(&watch);
+    if (!watched.empty()) qel::sl::file_log_set_observer(&watch.observer);
     HostSession session;
     std::string error;
     PadScript pads;
@@ -95,6 +127,7 @@ RunResult run_on(const std::string& root, int frames = kFrames)
         pads.apply(static_cast<uint64_t>(f), frame.pad);
         frame.flags = 0;
         r.frames = f + 1;
+        watch.frame.store(f);
         if (session.frame() != 0) break;
         if (session.data_error()) {
             r.data_error = session.data_error_path() + ": " + session.data_error_reason();
@@ -113,6 +146,8 @@ RunResult run_on(const std::string& root, int frames = kFrames)
     }
     session.unload();
     r.log = ::testing::internal::GetCapturedStdout();
+    if (!watched.empty()) qel::sl::file_log_set_observer(nullptr);
+    r.request_frame = watch.first.load();
     r.leaks = session.end_sdk();
     return r;
 }
@@ -596,13 +631,13 @@ void run_harm_row(const HarmRow& row, const std::string& out)
                             [&](const std::string& path, datagen::Bytes& bytes) {
                                 return path != row.path || harm_file(path, row.harm, bytes);
                             }))
-        r = run_on(root.dir, 8 * kPressPeriod + 10);
+        r = run_on(root.dir, 8 * kPressPeriod + 10, asked_name(row.path));
     else
         r.log = error;
     const auto most = most_repeated_line(r.log);
     std::ofstream o(out);
     o << "start " << r.start << "\nstop " << r.stop << "\nleaks " << r.leaks << "\ntitle " << r.title_frame
-      << "\nframes " << r.frames << "\nerror_frame " << r.data_error_frame << "\nrepeats " << most.second
+      << "\nframes " << r.frames << "\nerror_frame " << r.data_error_frame << "\nrequest_frame " << r.request_frame << "\nrepeats " << most.second
       << "\nerror " << r.data_error << "\nrepeated " << most.first << "\n";
     std::ofstream(out + ".log") << r.log;
 }
@@ -718,7 +753,8 @@ TEST(SampleRootDamageMatrix, EveryFileRemovedOrDamagedGetsItsAnswerOrTheFatalDat
         SCOPED_TRACE(row.label());
         std::printf("  %s: %s\n", row.label().c_str(),
                     !o.failure.empty()      ? o.failure.c_str()
-                    : !o.text("error").empty() ? ("fatal data error at frame " + o.text("error_frame") + ": " +
+                    : !o.text("error").empty() ? ("fatal data error at frame " + o.text("error_frame") + " (requested at " +
+                                                  o.text("request_frame") + "): " +
                                                   o.text("error")).c_str()
                     : o.num("title") > 0    ? "the title"
                                             : "neither the title nor a fatal data error");
@@ -740,6 +776,12 @@ TEST(SampleRootDamageMatrix, EveryFileRemovedOrDamagedGetsItsAnswerOrTheFatalDat
                                                                   : "";
             EXPECT_NE(error.find(named), std::string::npos) << error << "\n" << o.log;
             EXPECT_NE(o.log.find("Fatal data error: "), std::string::npos) << o.log;
+            // Reported within 30 frames of the file's request (where the file was opened at all:
+            // a file missing from the root may be refused before any open).
+            if (o.num("request_frame") >= 0) {
+                EXPECT_LE(o.num("error_frame") - o.num("request_frame"), 30) << "requested at frame "
+                                                                             << o.num("request_frame") << "\n" << o.log;
+            }
         }
         if (row.harm == Harm::Removed && kOptionalFiles.count(row.path)) {
             EXPECT_FALSE(fatal) << "an optional file: " << error << "\n" << o.log;

@@ -106,10 +106,13 @@ const std::vector<SampleFile>& sample_root_files()
         for (const SampleStageFile& f : sample_stage_files()) list.push_back({f.path, f.what, f.write});
         // The sprite database and its one set, which the data boot loads as a resident set.
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_db.bin",
-                        "sprite database: one set (id 0), three sprites and two textures", sample_spr_db});
+                        "sprite database: set 0 (three sprites, two textures) and the screens' sets", sample_spr_db});
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_sample.farc",
                         "sprite set 0 as a compressed archive member: two textures, three sprites",
                         sample_spr_set_farc});
+        for (const SampleSprSetFile& f : sample_spr_set_files())
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what,
+                            [id = f.id] { return sample_spr_set_farc_of(id); }});
         // The font map of the text print context, read by the data boot.
         list.push_back({std::string(kDataPathPrefix) + "rom/fontmap.bin",
                         "font map: the letters A to Z of fonts 1 and 2", sample_fontmap});
