@@ -359,10 +359,12 @@ public:
     static void end(cgs_device_context* context, uint32_t flags);
     static void finalize(cgs_device_context* context);
     static void destroy(cgs_device_context* context);
-    static void reset(cgs_device_context* context);
-    static void reset_bindings(cgs_device_context* context);
-    static void reset_textures(cgs_device_context* context);
-    static void reset_shaders(cgs_device_context* context);
+    // With `unbind` false the Direct3D context has just been cleared (ClearState unbinds every
+    // shader, buffer and view): the context's records are reset and no slot is unbound again.
+    static void reset(cgs_device_context* context, bool unbind = true);
+    static void reset_bindings(cgs_device_context* context, bool unbind = true);
+    static void reset_textures(cgs_device_context* context, bool unbind = true);
+    static void reset_shaders(cgs_device_context* context, bool unbind = true);
     static void invalidate_shaders(cgs_device_context* context);
     static void reset_blend_state(cgs_device_context* context);
     static void reset_rasterizer_state(cgs_device_context* context);
@@ -520,8 +522,9 @@ public:
     static void bind_display_target(cgs_device_context* context, const vemo::display_target_t* display,
                                     uint32_t flags);
     static void bind_display_target_plain(cgs_device_context* context, const vemo::display_target_t* display);
-    // Runs the queued resolves and forgets the bound targets.
-    static void flush_targets(cgs_device_context* context);
+    // Runs the queued resolves and forgets the bound targets; `unbind` as for reset (false when
+    // a binding that clears the Direct3D context follows).
+    static void flush_targets(cgs_device_context* context, bool unbind = true);
     // Copies between a bound colour target (flags bits 8-10 the slot) and a texture: 0, 1
     // when nothing needs copying, E_FAIL.
     static HRESULT copy_bound_rt_to_texture(cgs_device_context* context, uint32_t dest, uint32_t flags,

@@ -604,15 +604,15 @@ void cgs_device_context::destroy(cgs_device_context* c)
     gs::free(c);
 }
 
-void cgs_device_context::reset(cgs_device_context* c)
+void cgs_device_context::reset(cgs_device_context* c, bool unbind)
 {
     reset_rasterizer_state(c);
     reset_blend_state(c);
     reset_depth_state(c);
     for (uint32_t s = 0; s < 6; ++s) reset_samplers(c, s);
-    reset_shaders(c);
-    reset_bindings(c);
-    reset_textures(c);
+    reset_shaders(c, unbind);
+    reset_bindings(c, unbind);
+    reset_textures(c, unbind);
     if (c->uniforms) gs::uniform_reset(c->uniforms);
     c->topology = 0;
 }
@@ -662,21 +662,22 @@ void cgs_device_context::reset_samplers(cgs_device_context* c, uint32_t s)
     sampler_word(c, s) |= uint64_t(0xFFFF) << sampler_shift(s);
 }
 
-void cgs_device_context::reset_shaders(cgs_device_context* c)
+void cgs_device_context::reset_shaders(cgs_device_context* c, bool unbind)
 {
+    ID3D11DeviceContext* const d3d = unbind ? c->d3d_context : nullptr;
     c->dirty[0] |= 0xF0;
     c->vs_id = c->ps_id = c->reserved_id = c->gts_id = 0;
     c->applied_vs_id = c->applied_ps_id = c->applied_reserved_id = 0;
     c->vertex_format = nullptr;
     c->vs = nullptr;
     c->ps = nullptr;
-    if (c->gts && c->d3d_context) unbind_stages(c, c->applied_gts_id, 0);
+    if (c->gts && d3d) unbind_stages(c, c->applied_gts_id, 0);
     c->gts = nullptr;
     c->applied_gts_id = 0;
     c->input_layout = nullptr;
     c->layout_key = 0;
     c->applied_layout_key = 0;
-    if (c->cs && c->d3d_context) c->d3d_context->CSSetShader(nullptr, nullptr, 0);
+    if (c->cs && d3d) d3d->CSSetShader(nullptr, nullptr, 0);
     c->cs = nullptr;
     c->cs_id = c->applied_cs_id = 0;
     for (uint32_t s = 0; s < 6; ++s) {
@@ -687,7 +688,7 @@ void cgs_device_context::reset_shaders(cgs_device_context* c)
     }
 }
 
-void cgs_device_context::reset_bindings(cgs_device_context* c)
+void cgs_device_context::reset_bindings(cgs_device_context* c, bool unbind)
 {
     std::memset(c->vb_key, 0, sizeof c->vb_key);
     std::memset(c->vb_offset, 0, sizeof c->vb_offset);
@@ -701,7 +702,7 @@ void cgs_device_context::reset_bindings(cgs_device_context* c)
     c->mesh_record = nullptr;
     c->mesh_value = 3.4028235e38f;
     ID3D11DeviceContext* d3d = c->d3d_context;
-    if (!d3d) return;
+    if (!d3d || !unbind) return;
     ID3D11Buffer* const none[16] = {};
     const UINT zeros[16] = {};
     d3d->IASetVertexBuffers(0, 16, none, zeros, zeros);
@@ -715,11 +716,11 @@ void cgs_device_context::reset_bindings(cgs_device_context* c)
     d3d->CSSetUnorderedAccessViews(0, 8, no_uavs, nullptr);
 }
 
-void cgs_device_context::reset_textures(cgs_device_context* c)
+void cgs_device_context::reset_textures(cgs_device_context* c, bool unbind)
 {
     std::memset(c->texture_handle, 0, sizeof c->texture_handle);
     std::memset(static_cast<void*>(c->texture_record), 0, sizeof c->texture_record);
-    if (!c->d3d_context) return;
+    if (!c->d3d_context || !unbind) return;
     ID3D11ShaderResourceView* const none[16] = {};
     for (uint32_t b = 0; b < 6; ++b) gs::set_shader_resources(c->d3d_context, b, 0, 16, none);
 }
