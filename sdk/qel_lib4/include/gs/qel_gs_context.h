@@ -321,6 +321,10 @@ public:
     uint32_t texture_handle[6][16];
     // A texture record begins with its descriptor's first word (bits 28-31 mip count).
     const void* texture_record[6][16];
+    // Binding stages (bit per stage, VS to CS) whose texture slots 0-15 may hold a view on the
+    // Direct3D context: every stage while the context is new or changed, a stage once a view is
+    // bound on it, none after reset_textures (which unbinds only these).
+    uint32_t texture_view_stages;
     // ---- bound targets ----
     // Colour targets bound, 0 to 7; -1 with a depth target alone.
     int32_t target_count;
@@ -365,6 +369,10 @@ public:
     static void reset_bindings(cgs_device_context* context, bool unbind = true);
     static void reset_textures(cgs_device_context* context, bool unbind = true);
     static void reset_shaders(cgs_device_context* context, bool unbind = true);
+    // Binds a view (or none) on texture slot 0-15 of a binding stage (VS, PS, GS, HS, DS, CS)
+    // of the Direct3D context; the stage is noted in texture_view_stages.
+    static void bind_texture_view(cgs_device_context* context, uint32_t stage, uint32_t slot,
+                                  ID3D11ShaderResourceView* view);
     static void invalidate_shaders(cgs_device_context* context);
     static void reset_blend_state(cgs_device_context* context);
     static void reset_rasterizer_state(cgs_device_context* context);

@@ -48,8 +48,7 @@ void bind_texture(ctx* c, uint32_t b, uint32_t slot, uint32_t handle)
     uint32_t shift = 0;
     uint64_t& word = texture_dirty(c, b, &shift);
     word |= uint64_t(1) << (shift + slot);
-    ID3D11ShaderResourceView* view = tex && tex->resource ? tex->resource->srv : nullptr;
-    if (c->d3d_context) gs::set_shader_resources(c->d3d_context, b, slot, 1, &view);
+    ctx::bind_texture_view(c, b, slot, tex && tex->resource ? tex->resource->srv : nullptr);
 }
 
 // Row 28 or 29 of the per-scene block.
