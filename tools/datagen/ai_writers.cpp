@@ -136,6 +136,9 @@ Bytes ai_sample_file(const AiSampleFile& f)
     combo.cond = 1u << 9;
     combo.chr_normal = std::vector<uint16_t>(21, 1);
     const uint16_t weight = uint16_t(10 + f.chara);
+    // Every defence entry of stance 0 guards (20) or attacks (30); every near list and the far
+    // list hold entries 1 to 3 of the character's AI table.
+    const std::vector<AiAttackIn> entries = {{1, weight}, {2, 5}, {3, 5}};
     if (f.number == 2500) {
         AiRecordIn r;
         r.chara = uint8_t(f.chara);
@@ -143,17 +146,32 @@ Bytes ai_sample_file(const AiSampleFile& f)
         r.stkm[0] = 50;
         r.stkm[1] = 50;
         r.combos = {combo};
-        r.near = {{{3, 0}, {1, weight}}, {{3, 1}, {2, 5}}, {{3, 2}, {3, 5}}};
+        for (int32_t row = 0; row < 7; ++row)
+            for (int32_t k = 0; k < 3; ++k) r.near.push_back({{row, k}, entries[size_t(k)]});
         r.far = {{0, {2, 4}}};
-        const size_t class0 = 22880 + (3 * 7) * 2;  // stance 0, row 3
-        r.counters = {{class0 + 0, 20}, {class0 + 6 * 2, 30}, {30632, 6}, {30636, 4}};
+        for (size_t row = 0; row < 7; ++row)
+            for (size_t table : {size_t(22880), size_t(23566)}) {
+                r.counters.push_back({table + row * 14, 20});
+                r.counters.push_back({table + row * 14 + 12, 30});
+            }
+        for (size_t table : {size_t(24252), size_t(24350)}) r.counters.push_back({table + 12, 30});
+        r.counters.push_back({30632, 6});
+        r.counters.push_back({30636, 4});
         return ai_record_image(r);
     }
     AiTextIn t;
     t.chara = f.code;
     t.kamae = 1;
-    t.stand = {{0, 0, 3, 0, 20}, {0, 0, 3, 1, 10}, {0, 0, 3, 6, 30}, {0, 2, 3, 2, 15}};
-    t.lists = {{"ai_atak.near.km0.fd3", {{1, weight}, {2, 5}, {3, 5}}, {}}, {"ai_atak.far.km0", {{2, 4}}, {}}};
+    for (int32_t row = 0; row < 7; ++row) {
+        for (int32_t c = 0; c < 2; ++c) {
+            t.stand.push_back({0, c, row, 0, 20});
+            t.stand.push_back({0, c, row, 6, 30});
+        }
+        t.lists.push_back({"ai_atak.near.km0.fd" + std::to_string(row), entries, {}});
+    }
+    t.stand.push_back({0, 2, 3, 6, 30});
+    t.stand.push_back({0, 3, 3, 6, 30});
+    t.lists.push_back({"ai_atak.far.km0", {{2, 4}}, {}});
     t.combos = {combo};
     t.extra = {{"ai_defs.guard_ta", "6"}, {"ai_defs.damage_mid", "4"}};
     const std::string text = ai_text_file(t);

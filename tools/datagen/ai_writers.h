@@ -76,8 +76,9 @@ struct AiSampleFile {
     const char* code;
 };
 const std::vector<AiSampleFile>& ai_sample_files();
-// The sample content of one of them: its character, one stance, a few defence counts, near-list
-// entries 1 to 3 of the character's AI table and one combo; file 2500 in binary form.
+// The sample content of one of them: its character, one stance, defence counts that guard or
+// attack, entries 1 to 3 of the character's AI table in every near list, entry 2 in the far list
+// and one combo; file 2500 in binary form.
 Bytes ai_sample_file(const AiSampleFile& file);
 
 }  // namespace datagen
