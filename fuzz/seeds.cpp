@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/ai_writers.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/backup_writers.h"
 #include "tools/datagen/card_writers.h"
@@ -684,6 +685,19 @@ void ai_chip_seeds()
     seed("ai_chip_table", "negative_length", chip_table_text({{"65537", "WIDE", 0, 0, 0, 0, 1, {}}}, "-1"));
 }
 
+// The AI files: the sample text and record, a short record, the 8-byte header alone.
+void ai_file_seeds()
+{
+    const datagen::AiSampleFile text_file = datagen::ai_sample_files().front();
+    const datagen::AiSampleFile record_file = {0, 2500, "TOR"};
+    seed("ai_file", "text", datagen::ai_sample_file(text_file));
+    seed("ai_file", "record", datagen::ai_sample_file(record_file));
+    datagen::AiRecordIn short_record;
+    short_record.size = 4000;
+    seed("ai_file", "short_record", datagen::ai_record_image(short_record));
+    seed("ai_file", "header_only", std::string("#AIFTEXT"));
+}
+
 // The four backup blocks behind their three lengths: current records, the earlier PrimaryData
 // format, and MiscData versions to convert or reset.
 void backup_seeds()
@@ -768,6 +782,7 @@ int main(int argc, char** argv)
     auth3d_seeds();
     gm_itm_seeds();
     ai_chip_seeds();
+    ai_file_seeds();
     backup_seeds();
     card_seeds();
     game_score_seeds();

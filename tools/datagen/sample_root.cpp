@@ -1,11 +1,13 @@
 // The sample root's list of files and its writer.
 #include "tools/datagen/sample_root.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
 #include "tools/datagen/aet_writers.h"
+#include "tools/datagen/ai_writers.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
@@ -145,6 +147,15 @@ const std::vector<SampleFile>& sample_root_files()
                             const std::string text = game_score_text(sample_game_score_pairs());
                             return Bytes(text.begin(), text.end());
                         }});
+        // The AI file of each row of the character-to-file table, which the match set-up queues for
+        // a computer side (file 2500 in binary form, the others as text).
+        for (const AiSampleFile& f : ai_sample_files()) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "rom/rob_ai/ai_data_%04d.txt", f.number);
+            list.push_back({std::string(kDataPathPrefix) + name,
+                            "AI file of character " + std::to_string(f.chara) + (f.number == 2500 ? " (binary record)" : " (text)"),
+                            [f] { return ai_sample_file(f); }});
+        }
         return list;
     }();
     return files;
