@@ -178,6 +178,13 @@ TEST_F(Icrw, AnErrorStatusUndoesThePreparation)
     EXPECT_EQ(work(0).payload.record.flags_a & 1u, 0u);
 
     put(kCardBlockWork, 0, old_card);
+    put(kCardBlockWork, 1, blank);
+    icrw_request_move_open(0);
+    EXPECT_EQ(fail_at_select(), 2);
+    EXPECT_EQ(work(0).payload.record.flags_a & 1u, 0u);
+
+    put(kCardBlockWork, 0, old_card);
+    put(kCardBlockWork, 1, blank);
     icrw_request_move_open(0);
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(work(1).payload.record.flags_a & 1u, 1u);  // the old card, swapped behind
