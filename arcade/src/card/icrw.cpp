@@ -81,8 +81,8 @@ bool TaskIcrw::init()
     detail_copy = 0;
     spare_flag = 1;
     parked = 255;
-    // The platform's reader answers 1 when it is ready.
-    if (card_reader_poll() != 1) reader_state = 2;
+    // The platform's reader answers 0 when it is unavailable.
+    if (card_reader_poll() == 0) reader_state = 2;
     else if (card_device_open(side)) {
         request = kIcrwDetect;
         counter = 0;
