@@ -9,6 +9,7 @@
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/card/system_layer.h"
 #include "arcade/src/effect/effect.h"
@@ -867,9 +868,9 @@ bool TaskGameVs::step_state()
 
 bool TaskGameVs::dest()
 {
-    icrw_info_clear();
-    icrw_reset_request(0);
-    icrw_reset_request(1);
+    icrw_info_stop_game_start();
+    icrw_info_reset_dan(0);
+    icrw_info_reset_dan(1);
     game_talk_destroy();
     reset_training_displays();
     gamecam_end();
