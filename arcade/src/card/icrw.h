@@ -29,6 +29,8 @@ void icrw_set_card_loaded(int32_t side, uint8_t loaded);
 void icrw_reset_request(int32_t side);
 // No card data is loaded for the side.
 bool icrw_is_guest(int32_t side);
+// The side's card information display holds its card-entry effect.
+bool icrw_info_is_shown(int32_t side);
 // Hides the card information of the sides without a card in use.
 void icrw_info_hide_unused();
 
