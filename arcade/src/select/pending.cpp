@@ -106,8 +106,6 @@ int32_t team_course_id_a() { return -1; }
 // PENDING(select): the course module's fixed answer.
 int32_t team_course_id_b() { return -1; }
 
-// PENDING(select): nothing constructed at load yet; to build: the selection state of the stage select.
-void static_objects_stage_select() {}
 // PENDING(select): nothing constructed at load yet; to build: the TaskWaitScreen task ("WAIT_SCREEN").
 void static_objects_wait_screen() {}
 
