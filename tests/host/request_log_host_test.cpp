@@ -235,6 +235,9 @@ const StartPath kStartPaths[] = {
       {"file", "rom/auth_3d/STGTST.farc"},
       {"file", "rom/2d/aet_game_hud.bin"},
       {"file", "rom/2d/aet_game_caption.bin"},
+      {"file", "rom/2d/aet_wait.bin"},
+      {"file", "rom/2d/aet_load_tor.bin"},
+      {"file", "rom/2d/aet_load_nek.bin"},
       {"file", "rom/bone_data.bin"}}},
     {"title to menu", 0, 2000, true, {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}}},
 };
