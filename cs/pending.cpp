@@ -258,6 +258,9 @@ void TaskWindowInformation::setup()
     show_guide = 1;
     guide_visible = 1;
 }
+// PENDING(cs): no window input yet; a question is open while registered, then answers its
+// default, no.
+int32_t TaskWindowInformation::get_answer() const { return is_task_registered(this) ? -1 : 1; }
 // PENDING(cs): no frames to open yet.
 bool TaskWindowInformation::init() { return true; }
 // PENDING(cs): no frames or input yet; the window closes at once, as if the player had decided.

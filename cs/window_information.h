@@ -13,6 +13,9 @@ public:
     // The values of a fresh request; called before every start (a window object is reused).
     void setup();
 
+    // The answer of a closed window: 0 yes, 1 no; -1 while it is open.
+    int32_t get_answer() const;
+
     bool init() override;
     bool ctrl() override;
     bool dest() override;

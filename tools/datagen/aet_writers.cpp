@@ -326,12 +326,21 @@ std::vector<SampleAetLayer> score_layers()
     return l;
 }
 
+// The waiting screen's loading layers (scenes 8 wide and 9 4:3).
+std::vector<SampleAetLayer> loading_layers()
+{
+    return {{"load", {}},
+            {"stage_name", {"next_stage", "final_stage", "bonus_stage", "special_stage"}},
+            {"loop", {}},
+            {"match", {}}};
+}
+
 // The layout sets a run loads and the database scenes of each, in database order (a scene's key
 // is its set's index and its place in the set).
 const std::vector<SampleAetSet>& sample_aet_sets()
 {
     static const std::vector<SampleAetSet> sets = {
-        {1, "AET_CMN", {}},
+        {1, "AET_CMN", {{4, "wait", {{"load02", {}}}}}},
         {241, "AET_GAME_PLATE",
          {{361, "chara_plate", plate_layers()}, {364, "chara_plate_wide", plate_layers()}}},
         {242, "AET_GAME_CMN", {}},
@@ -339,6 +348,9 @@ const std::vector<SampleAetSet>& sample_aet_sets()
          {{280, "match", caption_layers()},
           {279, "gameover", {{"gameover_scene", {}}}}}},
         {247, "AET_GAME_SCORE", {{281, "score", score_layers()}}},
+        {2, "AET_WAIT", {{8, "load_wide", loading_layers()}, {9, "load", loading_layers()}}},
+        {3, "AET_LOAD_TOR", {{485, "vs", {{"1p", {}}, {"2p", {}}}}, {486, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
+        {43, "AET_LOAD_NEK", {{515, "vs", {{"1p", {}}, {"2p", {}}}}, {516, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {249, "AET_GAME_HUD", {{270, "main", hud_layers()}, {271, "main_wide", hud_layers()}}},
         {302, "AET_GAME_SEL", {}},
         {303, "AET_GAME_SEL2", {}},

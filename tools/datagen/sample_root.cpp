@@ -87,6 +87,7 @@ const std::vector<SampleFile>& sample_root_files()
             {"kovra_media/rom/sound/bgm/kovra_jng_ovr.adx", "stream: the game-over jingle"},
             {"kovra_media/rom/sound/bgm/kovra_jng_cha.adx", "stream: the newcomer's jingle"},
             {"kovra_media/rom/sound/bgm/kovra_lp_cnt.adx", "stream: the continue loop"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_ld1.adx", "stream: the loading screen's music"},
         };
         for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
 

@@ -12,3 +12,8 @@ bool team_emblem_lookup(int32_t, int32_t* sprite_id, int32_t* set_id)
     if (set_id) *set_id = -1;
     return false;
 }
+
+#include "arcade/src/card/icrw.h"
+
+// PENDING(card): no card information display yet; no card-entry effect is shown.
+bool icrw_info_is_shown(int32_t) { return false; }

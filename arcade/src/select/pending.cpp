@@ -48,12 +48,6 @@ void destroy_menu_multi_task() {}
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/wait_screen.h"
 
-// PENDING(select): no waiting screen yet; nothing is started.
-void start_wait_screen_task() {}
-// PENDING(select): no waiting screen yet.
-void open_wait_screen() {}
-// PENDING(select): no waiting screen yet.
-void close_wait_screen() {}
 // PENDING(select): no main menu yet; nothing is started.
 bool open_main_menu() { return false; }
 // PENDING(select): no main menu yet; nothing to kill.
@@ -61,8 +55,6 @@ void main_menu_close() {}
 // PENDING(select): no main menu yet; nothing to clear.
 void main_menu_return_from_online() {}
 
-// PENDING(select): no waiting screen yet; never busy.
-bool wait_screen_busy() { return false; }
 // PENDING(select): no main menu yet; nothing is saved.
 void request_user_data_save() {}
 // PENDING(select): no team course menu yet.
@@ -106,15 +98,11 @@ int32_t team_course_id_a() { return -1; }
 // PENDING(select): the course module's fixed answer.
 int32_t team_course_id_b() { return -1; }
 
-// PENDING(select): nothing constructed at load yet; to build: the TaskSelCommon task ("SEL_COMMON") and its state.
-void static_objects_sel_common() {}
-// PENDING(select): nothing constructed at load yet; to build: the selection state of the stage select.
-void static_objects_stage_select() {}
-// PENDING(select): nothing constructed at load yet; to build: the TaskWaitScreen task ("WAIT_SCREEN").
-void static_objects_wait_screen() {}
 
 #include "arcade/src/select/selector.h"
 
+// PENDING(select): no team course yet; no members.
+int32_t team_course_member_count() { return 0; }
 // PENDING(select): no team course yet; no row.
 int32_t team_course_value(int32_t) { return -1; }
 // PENDING(select): no team course yet; no kind.
@@ -125,12 +113,3 @@ bool is_last_team_member(int32_t) { return false; }
 bool team_course_finish(int32_t) { return false; }
 // PENDING(select): no built-in opponents yet; the profile stays blank.
 void make_kot_profile(ProfileRecord*, int32_t) {}
-
-#include "arcade/src/select/wait_screen.h"
-
-// PENDING(select): no waiting screen yet.
-void open_wait_screen_single(int32_t, int32_t) {}
-// PENDING(select): no waiting screen yet.
-void open_wait_screen_vs(int32_t, int32_t, int32_t) {}
-// PENDING(select): no waiting screen yet.
-void open_wait_screen_vs2(int32_t, int32_t, int32_t, int32_t, int32_t) {}

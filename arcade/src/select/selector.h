@@ -42,6 +42,8 @@ int32_t team_course_id_b();
 // The team course: the opponent-table row of a member, the course kind of a kind, the last
 // member test and the end of the course at a member index.
 int32_t team_course_value(int32_t member);
+// The number of members of the chosen team course.
+int32_t team_course_member_count();
 int32_t team_course_kind(int32_t kind);
 bool is_last_team_member(int32_t member);
 bool team_course_finish(int32_t member);

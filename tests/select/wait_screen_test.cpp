@@ -1,0 +1,90 @@
+// The waiting screen: the one-player loading layers with the stage caption and the character's
+// loading art, the versus layers, and its busy answer after an opener.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "arcade/src/aet/aet_mgr.h"
+#include "arcade/src/select/sel_common.h"
+#include "arcade/src/select/wait_screen.h"
+#include "port/task.h"
+#include "tests/aet/aet_root.h"
+
+namespace {
+
+using namespace aet_test;
+
+class WaitScreen : public ::testing::Test, protected AetRoot {
+protected:
+    void SetUp() override
+    {
+        auto marked = [](const std::string& name, std::initializer_list<const char*> markers) {
+            datagen::AetLayerIn l = video_layer(name);
+            float f = 0.0f;
+            for (const char* m : markers) l.markers.push_back({f += 5.0f, m});
+            return l;
+        };
+        put_set("aet_a.bin",
+                {scene_of({video_layer("load02")}),
+                 scene_of({video_layer("load"), marked("stage_name", {"next_stage", "final_stage", "bonus_stage"}),
+                           video_layer("loop"), video_layer("match")}),
+                 scene_of({video_layer("gamload_lik"), video_layer("1p"), video_layer("2p")})});
+        // Scene 4 the plain picture; 8 and 9 the loading layers; character 5's one-player art and
+        // character 0's versus art in the third scene.
+        ASSERT_TRUE(start(datagen::aet_db_image({{kSetA, "AET_A", "aet_a.bin", 0, kSpriteSetA}},
+                                                {{4, "wait", 0}, {8, "load_w", 1}, {9, "load", 1},
+                                                 {610, "lik_w", 2}, {611, "lik", 2}, {485, "tor", 2}, {486, "tor_w", 2}})));
+        load(kSetA);
+        wait = get_wait_screen();
+        ASSERT_NE(wait, nullptr);
+        if (!is_task_alive(wait)) start_task(wait, "WAIT_SCREEN");
+        ctrl_task();
+    }
+    void TearDown() override { close_wait_screen(); }
+
+    std::string layer_of(int32_t slot) const
+    {
+        AetObj* o = get_aet_mgr()->get_object(wait->slots[slot]);
+        if (!o || !o->layer) return "";
+        for (const char* name : {"load02", "load", "stage_name", "loop", "match", "gamload_lik", "1p", "2p"})
+            if (aet_find_layer(o->scene, name) == o->layer) return name;
+        return "?";
+    }
+    TaskWaitScreen* wait = nullptr;
+};
+
+TEST_F(WaitScreen, TheOnePlayerScreenShowsTheCaptionAndTheCharactersArt)
+{
+    open_wait_screen_single(5, 2);
+    EXPECT_TRUE(wait_screen_busy());  // the restart is pending even though nothing loads
+    EXPECT_EQ(layer_of(0), "load02");
+    ctrl_task();
+    ASSERT_EQ(wait->state, 2);
+    EXPECT_EQ(layer_of(1), "load");
+    EXPECT_EQ(layer_of(2), "stage_name");
+    AetObj* caption = get_aet_mgr()->get_object(wait->slots[2]);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->start_frame, aet_get_marker_frame(9, "stage_name", "final_stage"));
+    EXPECT_EQ(layer_of(5), "gamload_lik");
+    EXPECT_EQ(wait->slots[10], 0u);  // side 1 has no character
+    EXPECT_EQ(wait->music, 1);
+}
+
+TEST_F(WaitScreen, TheVersusScreenShowsBothSidesAndReopeningKeepsThePicture)
+{
+    open_wait_screen_vs(0, 7, 1);
+    ctrl_task();
+    EXPECT_EQ(layer_of(1), "loop");
+    EXPECT_EQ(layer_of(2), "match");
+    EXPECT_EQ(layer_of(5), "1p");
+    EXPECT_EQ(wait->slots[10], 0u);  // character 7's art is not in this database
+    const uint32_t shown = wait->slots[1];
+    open_wait_screen_vs(0, 7, 1);  // the same mode: nothing is cleared
+    EXPECT_EQ(wait->slots[1], shown);
+    close_wait_screen();
+    EXPECT_EQ(wait->slots[0], 0u);
+    ctrl_task();
+    EXPECT_FALSE(wait_screen_busy());
+}
+
+}  // namespace
