@@ -163,28 +163,7 @@ void sync_io_input_hook() {}
 // PENDING(cs): no system data yet; no volume is applied.
 void apply_user_volume() {}
 
-#include "cs/aet_icon.h"
 
-// PENDING(cs): no icon objects yet; the holder stays empty.
-void show_loading_icon(int32_t*) {}
-// PENDING(cs): no icon objects yet; the holder stays empty.
-void show_save_icon(int32_t*) {}
-// PENDING(cs): no icon objects yet; the holder is emptied.
-void release_aet_handle(int32_t* holder)
-{
-    if (holder) *holder = 0;
-}
-
-#include "cs/string_array.h"
-
-// PENDING(cs): no string table yet; nothing is requested.
-void string_array_request() {}
-// PENDING(cs): no string table yet; nothing is left to load.
-bool string_array_load() { return false; }
-// PENDING(cs): no string table yet; every id has no text.
-const char* string_array_get(int32_t) { return nullptr; }
-// PENDING(cs): no string table yet.
-void string_array_free() {}
 
 // PENDING(cs): no resident archive yet; nothing is requested.
 void resident_cache_request() {}
@@ -239,37 +218,10 @@ bool user_storage_ready() { return true; }
 bool load_user_data(int32_t, int32_t, int32_t) { return false; }
 
 #include "cs/term_replay.h"
-#include "cs/window_information.h"
 
 // PENDING(cs): no replay buffer yet; there is nothing to empty.
 void term_replay_reset() {}
 
-// PENDING(cs): the request's values only; no frames until the console menu framework exists.
-void TaskWindowInformation::setup()
-{
-    layout = 0;
-    yes_no = 0;
-    answer = 0;
-    decided = 0;
-    text = nullptr;
-    margin = 0.0f;
-    priority = 21;
-    pads = 2;
-    show_guide = 1;
-    guide_visible = 1;
-}
-// PENDING(cs): no frames to open yet.
-bool TaskWindowInformation::init() { return true; }
-// PENDING(cs): no frames or input yet; the window closes at once, as if the player had decided.
-bool TaskWindowInformation::ctrl()
-{
-    decided = 1;
-    return true;
-}
-// PENDING(cs): no frames to release yet.
-bool TaskWindowInformation::dest() { return true; }
-// PENDING(cs): nothing is drawn yet.
-void TaskWindowInformation::disp() {}
 
 #include "cs/licence_challenge.h"
 
@@ -322,21 +274,11 @@ bool term_replay_recordable() { return false; }
 // PENDING(cs): no terminal replay buffer yet; nothing is copied.
 bool cs_trace::close_replay_data() { return false; }
 
-#include "arcade/src/main/startup_mode.h"
-
-// PENDING(cs): no window frames yet, so no window has a text area.
-bool TaskCsWarning::get_text_pos(TaskWindowInformation*, WindowTextPos*) { return false; }
-// PENDING(cs): no icon objects yet.
-void TaskCsWarning::set_icon_visible(int32_t*, bool) {}
-// PENDING(cs): no icon objects yet.
-void TaskCsWarning::set_icon_pos(int32_t*, float, float) {}
 
 // PENDING(cs): nothing constructed at load yet; to build: the data selector's PagerTest object, whose construction runs its self-test.
 void static_objects_data_select() {}
 // PENDING(cs): nothing constructed at load yet; to build: the challenge data with its File request, the special judgement and the two versus-analysis records.
 void static_objects_licence_challenge() {}
-// PENDING(cs): nothing constructed at load yet; to build: the File request of the string archive.
-void static_objects_string_array() {}
 
 #include "cs/cs_state.h"
 

@@ -8,6 +8,7 @@
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
+#include "tools/datagen/cs_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
@@ -136,6 +137,8 @@ const std::vector<SampleFile>& sample_root_files()
                             [category] { return sample_auth3d_category(category); }});
         list.push_back({std::string(kDataPathPrefix) + "rom/gm_itm_tbl.farc",
                         "game item table: a short list of each kind for character 0", sample_gm_itm_tbl});
+        list.push_back({std::string(kDataPathPrefix) + "rom/string_array.farc",
+                        "UI string table: one member per language, every id's text", [] { return string_array_archive(); }});
         return list;
     }();
     return files;
