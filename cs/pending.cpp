@@ -3,24 +3,6 @@
 #include "port/mode_steps.h"
 #include "cs/cs_systems.h"
 
-namespace {
-UserSettings g_placeholder_settings{};
-}
-
-// PENDING(cs): the settings block of no user, all volumes 0, until the system data exists.
-UserSettings* get_user_settings() { return &g_placeholder_settings; }
-// PENDING(cs): keeps the values; no sound level is applied until the sound layer exists.
-void set_user_sound_settings(const int32_t* volumes)
-{
-    for (int i = 0; i < 3; ++i) g_placeholder_settings.volume[i] = volumes[i];
-}
-// PENDING(cs): no users and no listeners yet.
-void system_data_init_users() {}
-// PENDING(cs): no platform or user handling yet.
-void system_data_poll() {}
-// PENDING(cs): no listeners yet.
-void system_data_unregister_events() {}
-
 #define KOVRA_PENDING_STEPS(name) \
     bool name##_init() { return true; } \
     bool name##_ctrl() { return true; } \
@@ -70,10 +52,6 @@ void create_sync_io_task() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_sync_io_task() {}
 
-// PENDING(cs): not built yet; nothing is created.
-void create_system_data() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_system_data() {}
 
 // PENDING(cs): not built yet; nothing is created.
 void create_replay_window_task() {}
@@ -160,8 +138,6 @@ void destroy_pause_task() {}
 // PENDING(cs): no online input exchange yet.
 void sync_io_input_hook() {}
 
-// PENDING(cs): no system data yet; no volume is applied.
-void apply_user_volume() {}
 
 
 
@@ -182,40 +158,6 @@ bool resident_cache_store(const char*, const void*, uint64_t, int64_t) { return 
 // PENDING(cs): no resident archive yet; nothing to free.
 void system_data_release() {}
 
-namespace {
-CsSystemData g_placeholder_system_data{1, 0, 0};
-}
-
-// PENDING(cs): the interrupt fields only, requests allowed, until the system data exists.
-CsSystemData* get_system_data() { return &g_placeholder_system_data; }
-// PENDING(cs): keeps the switch in the placeholder record.
-CsSystemData* set_interrupt_allowed(uint8_t allowed)
-{
-    g_placeholder_system_data.interrupt_allowed = allowed;
-    return &g_placeholder_system_data;
-}
-// PENDING(cs): the switch of the placeholder record.
-bool interrupt_allowed() { return g_placeholder_system_data.interrupt_allowed != 0; }
-// PENDING(cs): nothing raises a soft reset yet; a pending flag of the record is taken when allowed.
-bool take_soft_reset()
-{
-    if (!g_placeholder_system_data.interrupt_allowed || !g_placeholder_system_data.soft_reset_pending) return false;
-    g_placeholder_system_data.soft_reset_pending = 0;
-    return true;
-}
-// PENDING(cs): nothing accepts an invitation yet; a pending flag of the record is taken when allowed.
-bool take_invite_accept()
-{
-    if (!g_placeholder_system_data.interrupt_allowed || !g_placeholder_system_data.invite_pending) return false;
-    g_placeholder_system_data.invite_pending = 0;
-    return true;
-}
-// PENDING(cs): no user blocks yet.
-void system_data_on_user_change() {}
-// PENDING(cs): the storage answers ready, as the platform stub does.
-bool user_storage_ready() { return true; }
-// PENDING(cs): no user blocks yet; the user's data are never available.
-bool load_user_data(int32_t, int32_t, int32_t) { return false; }
 
 #include "cs/term_replay.h"
 
@@ -310,10 +252,6 @@ void open_replay_displays() {}
 
 #include "cs/system_data.h"
 
-// PENDING(cs): no user blocks yet; nothing is newly unlocked.
-bool set_user_unlock(int32_t) { return false; }
-// PENDING(cs): no user blocks yet; the boss is locked.
-bool user_boss_unlocked() { return false; }
 
 #include "cs/licence_challenge.h"
 

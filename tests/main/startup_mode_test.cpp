@@ -25,6 +25,14 @@
 
 namespace {
 
+// Console requests allowed, none pending.
+void reset_requests()
+{
+    CsSystemData& data = *get_system_data();
+    data.interrupt_allowed = 1;
+    data.soft_reset_pending = data.invite_pending = 0;
+}
+
 constexpr uint32_t kHostStart = 1u << 8;  // pad bit 9, the start button
 constexpr uint32_t kHostDecide = 1u << 0;  // pad bit 2, the decide button
 constexpr uint64_t kHomeOptions = uint64_t{1} << 40;
@@ -62,7 +70,7 @@ protected:
         kill_all_tasks();
         for (int i = 0; i < 3; ++i) ctrl_task();
         ASSERT_EQ(get_task_count(), 0u);
-        *get_system_data() = CsSystemData{1, 0, 0};
+        reset_requests();
         pad_adapter_init(get_pad_adapter());
         pad_layer_init();
         *get_mode_state() = ModeState{};
