@@ -325,4 +325,38 @@ TEST(ConsoleWindowHost, TheWarningWaitsForDecideAndTheMenuFollows)
     EXPECT_EQ(decided.leaks, 0u) << decided.text;
 }
 
+// The home console while the host does not let the game start: every press on the title is
+// refused, and the title plays its demo movie once 1500 frames have passed.
+TEST(HomeConsoleDemoHost, RefusedStartsThenTheDemo)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    HostSession session;
+    PadScript pads;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
+    ASSERT_TRUE(pads.load_text(start_presses(120, 2400), &error)) << error;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start(root.dir, 0x0100010100C7ull), 0);
+    FrameRecord& frame = session.frame_record();
+    const auto* media = static_cast<const HostMedia*>(session.host_record().media);
+    int first_refused = -1, demo = -1;
+    for (int f = 0; f < 2400 && demo < 0; ++f) {
+        pads.apply(static_cast<uint64_t>(f), frame.pad);
+        frame.flags = 0;  // start not allowed
+        ASSERT_EQ(session.frame(), 0);
+        if ((frame.flags & FRAME_FLAG_START_REFUSED) && first_refused < 0) first_refused = f;
+        EXPECT_EQ(frame.flags & FRAME_FLAG_START_ACCEPTED, 0u) << f;
+        for (const std::string& call : media->calls())
+            if (call.find("movie_set_file") == 0 && call.find("xq5adv.sfd") != std::string::npos) demo = f;
+    }
+    session.stop();
+    session.unload();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(session.end_sdk(), 0u);
+    ASSERT_GT(first_refused, 0) << log;
+    EXPECT_GT(demo, first_refused + 1000) << log;
+}
+
 }  // namespace
