@@ -21,6 +21,7 @@
 #include "tools/datagen/item_writers.h"
 #include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
+#include "tools/datagen/cs_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
@@ -406,6 +407,12 @@ void sprite_seeds()
 }
 
 // The font map: the sample's, and one font with a swapped private-use code and an unknown uid.
+void string_array_seeds()
+{
+    seed("string_array", "sample", datagen::sample_string_array_member("en"));
+    seed("string_array", "short", datagen::string_array_member({"a", "", "b"}));
+}
+
 void fontmap_seeds()
 {
     seed("fontmap", "sample", datagen::sample_fontmap());
@@ -777,6 +784,7 @@ int main(int argc, char** argv)
     shader_seeds();
     sprite_seeds();
     fontmap_seeds();
+    string_array_seeds();
     render_seeds();
     objset_seeds();
     auth3d_seeds();

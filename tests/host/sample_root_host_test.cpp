@@ -30,6 +30,7 @@
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
+#include "tools/datagen/cs_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
 #include "tools/datagen/sprite_writers.h"
@@ -400,6 +401,12 @@ const Damage kDamages[] = {
      "#############################################\n./rom/game_score.txt version error !! "
      "(db_link:file)=(6.000, 5.000)\n#############################################\n",
      true},
+    // The UI string table: without it, or with its member cut short, every text is absent.
+    {"StringArchiveMissing", "kovra_data/rom/string_array.farc", nullptr, 1,
+     "File::load(): not found(rom/string_array.farc).\n", true},
+    {"StringMemberCutShort", "kovra_data/rom/string_array.farc",
+     [](datagen::Bytes& b) { b = datagen::string_array_archive(5000); }, 1,
+     "string_array_jp.bin: broken data, shorter than its offset list\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};

@@ -154,4 +154,37 @@ TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
     }
 }
 
+// The home console (byte 5 = 1) on the pads of host/home_pads.txt: the host allows a start every
+// frame, so the title takes a press and play mode 0 plays a match (a judged round); pad 0's
+// soft-reset chord then sends the game back to the title, which takes a press again.
+TEST(HomeConsoleHost, StartPlaySoftResetAndStartAgain)
+{
+    TempDir tmp;
+    ASSERT_FALSE(tmp.dir.empty());
+    const std::string root = tmp.dir + "/root";
+    const std::string mkroot = std::string(test_mkroot_path()) + " '" + root + "' > /dev/null";
+    ASSERT_EQ(std::system(mkroot.c_str()), 0) << mkroot;
+    const std::string pads = std::string(test_source_dir()) + "/host/home_pads.txt";
+    const HostRun r = run_host("--root '" + root + "' --options 0x0100010100C7 --frames 1500 --pads '" + pads + "'");
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+    const size_t first = r.out.find("start accepted on the title");
+    const size_t judged = r.out.find("delay: ", first);
+    const size_t reset = r.out.find("\n*** SOFT RESET ***\n", judged);
+    const size_t again = r.out.find("start accepted on the title", reset);
+    EXPECT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(judged, std::string::npos) << r.out;
+    EXPECT_NE(reset, std::string::npos) << r.out;
+    EXPECT_NE(again, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("start refused"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 0 SDK blocks leaked"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("memory block leak"), std::string::npos) << r.out;
+
+    // Without the host's leave, every press on the title is refused.
+    const HostRun denied =
+        run_host("--root '" + root + "' --options 0x0100010100C7 --deny-start --frames 700 --pads '" + pads + "'");
+    EXPECT_NE(denied.out.find("start refused"), std::string::npos) << denied.out;
+    EXPECT_EQ(denied.out.find("start accepted"), std::string::npos) << denied.out;
+}
+
 }  // namespace

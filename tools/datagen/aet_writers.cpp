@@ -3,6 +3,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
+
+#include "tools/datagen/cs_writers.h"
 
 namespace datagen {
 namespace {
@@ -213,17 +216,6 @@ Bytes aet_db_image(const std::vector<AetDbSetIn>& sets, const std::vector<AetDbS
 
 namespace {
 
-struct SampleAetLayer {
-    std::string name;
-    std::vector<std::string> markers;
-};
-
-struct SampleAetScene {
-    uint32_t id;
-    std::string name;
-    std::vector<SampleAetLayer> layers;
-};
-
 struct SampleAetSet {
     uint32_t id;
     std::string name;
@@ -340,7 +332,12 @@ std::vector<SampleAetLayer> loading_layers()
 const std::vector<SampleAetSet>& sample_aet_sets()
 {
     static const std::vector<SampleAetSet> sets = {
-        {1, "AET_CMN", {{4, "wait", {{"load02", {}}}}}},
+        {1, "AET_CMN",
+         [] {
+             std::vector<SampleAetScene> scenes = sample_cs_scenes();
+             scenes.push_back({4, "wait", {{"load02", {}}}});
+             return scenes;
+         }()},
         {241, "AET_GAME_PLATE",
          {{361, "chara_plate", plate_layers()}, {364, "chara_plate_wide", plate_layers()}}},
         {242, "AET_GAME_CMN", {}},
@@ -369,11 +366,32 @@ AetSceneIn sample_scene(const std::string& name, const std::vector<SampleAetLaye
     scene.name = name;
     scene.videos.push_back(AetVideoIn{255, 255, 255, 32, 32, 1.0f, {}});
     AetCompIn root;
+    std::map<std::string, int32_t> child_comps;  // one composition per distinct list of children
     for (const SampleAetLayer& l : layers) {
         AetLayerIn layer;
         layer.name = l.name;
         layer.item_type = 1;
         layer.item = 0;
+        if (!l.children.empty()) {
+            std::string key;
+            for (const SampleAetChild& c : l.children) key += c.name + "@" + std::to_string(c.x) + "," + std::to_string(c.y) + ";";
+            auto [it, added] = child_comps.emplace(key, int32_t(scene.comps.size()));
+            if (added) {
+                AetCompIn comp;
+                for (const SampleAetChild& c : l.children) {
+                    AetLayerIn child;
+                    child.name = c.name;
+                    child.item_type = 1;
+                    child.item = 0;
+                    child.video->position_x = aet_value(c.x);
+                    child.video->position_y = aet_value(c.y);
+                    comp.layers.push_back(child);
+                }
+                scene.comps.push_back(comp);
+            }
+            layer.item_type = 3;
+            layer.item = it->second;
+        }
         for (size_t m = 0; m < l.markers.size(); ++m)
             layer.markers.push_back({float(m * 60 / (l.markers.size() + 1)), l.markers[m]});
         root.layers.push_back(layer);

@@ -10,6 +10,7 @@
 #include "tools/datagen/ai_writers.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
+#include "tools/datagen/cs_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
@@ -157,6 +158,8 @@ const std::vector<SampleFile>& sample_root_files()
                             "AI file of character " + std::to_string(f.chara) + (f.number == 2500 ? " (binary record)" : " (text)"),
                             [f] { return ai_sample_file(f); }});
         }
+        list.push_back({std::string(kDataPathPrefix) + "rom/string_array.farc",
+                        "UI string table: one member per language, every id's text", [] { return string_array_archive(); }});
         return list;
     }();
     return files;
