@@ -214,8 +214,13 @@ Bytes aet_db_image(const std::vector<AetDbSetIn>& sets, const std::vector<AetDbS
 namespace {
 
 struct SampleAetLayer {
+    SampleAetLayer(std::string n, std::vector<std::string> m = {}, std::vector<std::string> c = {})
+        : name(std::move(n)), markers(std::move(m)), children(std::move(c))
+    {
+    }
     std::string name;
     std::vector<std::string> markers;
+    std::vector<std::string> children;  // a composition layer holding one video layer per name
 };
 
 struct SampleAetScene {
@@ -300,6 +305,39 @@ std::vector<SampleAetLayer> plate_layers()
     return l;
 }
 
+// The training HUD (scene 672): the lever display and input list of both sides, the frame data
+// panels with their text points, their icons, and the hit marks.
+std::vector<SampleAetLayer> trn_hud_layers()
+{
+    std::vector<SampleAetLayer> l;
+    for (const char* side : {"1p", "2p"}) {
+        const std::string s = side;
+        add_layers(&l, {"lever_base_" + s, "p_on_" + s, "k_on_" + s, "g_on_" + s, "icon_side_" + s, "icon_back_" + s,
+                        "icon_counter_ch_" + s, "icon_counter_chl_" + s, "icon_counter_fh_" + s});
+        l.push_back({"lever_" + s, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}});
+        l.push_back({"lev_mark_eff_" + s, {"loop_st", "loop_en"}});
+        add_layers(&l, {"p_hit_eff_" + s, "k_hit_eff_" + s}, {"p_st", "p_stay"});
+        l.push_back({"g_hit_eff_" + s, {"g_st", "g_stay"}});
+        l.push_back({"bg_" + s,
+                     {},
+                     {"p_txt_attack_" + s + "_ct", "p_txt_hit_" + s + "_ct", "p_txt_hardened_" + s + "_ct",
+                      "p_attack_" + s + "_rt", "p_damage_" + s + "_rt", "p_hit_" + s + "_rt",
+                      "p_hardened_" + s + "_rt"}});
+    }
+    l.push_back({"input_lev_left", {}, {"p_input_lev_left_lt"}});
+    l.push_back({"input_lev_right", {}, {"p_input_lev_right_rt"}});
+    add_layers(&l, {"hit_high", "hit_mid", "hit_low", "hit_ex_high", "hit_ex_mid", "hit_ex_low"});
+    return l;
+}
+
+// The training's common scene (678): the count window and the life gauge frame.
+std::vector<SampleAetLayer> trn_cmn_layers()
+{
+    std::vector<SampleAetLayer> l;
+    add_layers(&l, {"cunt_win", "lifegauge_base"});
+    return l;
+}
+
 // The layout sets a run loads and the database scenes of each, in database order (a scene's key
 // is its set's index and its place in the set).
 const std::vector<SampleAetSet>& sample_aet_sets()
@@ -319,6 +357,7 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
         {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
         {520, "AET_MENU", {}},
+        {522, "AET_TRN", {{672, "trn_hud", trn_hud_layers()}, {678, "trn_cmn", trn_cmn_layers()}}},
     };
     return sets;
 }
@@ -336,6 +375,20 @@ AetSceneIn sample_scene(const std::string& name, const std::vector<SampleAetLaye
         layer.name = l.name;
         layer.item_type = 1;
         layer.item = 0;
+        if (!l.children.empty()) {
+            AetCompIn inner;
+            for (size_t c = 0; c < l.children.size(); ++c) {
+                AetLayerIn child;
+                child.name = l.children[c];
+                child.item_type = 1;
+                child.item = 0;
+                child.video->position_x = aet_value(float(40 * c));
+                inner.layers.push_back(child);
+            }
+            layer.item_type = 3;
+            layer.item = int32_t(scene.comps.size());
+            scene.comps.push_back(inner);
+        }
         for (size_t m = 0; m < l.markers.size(); ++m)
             layer.markers.push_back({float(m * 60 / (l.markers.size() + 1)), l.markers[m]});
         root.layers.push_back(layer);
