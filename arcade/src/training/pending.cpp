@@ -2,21 +2,6 @@
 #include "arcade/src/training/training_systems.h"
 
 // PENDING(training): not built yet; nothing is created.
-void create_trncmd_file_map() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_file_map() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trncmd_chara_map2() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_chara_map2() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trncmd_chara_map() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_chara_map() {}
-
-// PENDING(training): not built yet; nothing is created.
 void create_trn_cmd_pause_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_trn_cmd_pause_task() {}
@@ -83,10 +68,6 @@ int32_t TaskTrnFreePause::trn_free_pause_selconf() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_selconf2() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_end_confirm() { return 23; }
 
-#include "arcade/src/training/trn_ai.h"
-
-// PENDING(training): no training command files yet; nothing is requested.
-void request_trncmd_file_pair(int32_t, int32_t) {}
 
 #include "arcade/src/training/trn_input_hist.h"
 #include "arcade/src/training/trn_frame_disp.h"
