@@ -22,6 +22,7 @@
 #include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/cs_writers.h"
+#include "tools/datagen/trn_cmd_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
@@ -170,6 +171,13 @@ void motion_seeds()
     node.op(op::call_pse, 2).op(op::func_ed, 1).label("@e").op(op::node_ret, 0);
     seed("script", "node", node.image());
     seed("script", "ctrl", datagen::sample_ctrl_file());
+    seed("trn_cmd_file", "sample", datagen::sample_trn_cmd_file());
+    {
+        datagen::TrnCmdFileIn in = datagen::sample_trn_cmd_input();
+        in.aux_block_entries = 3;
+        in.empty_record_slot = true;
+        seed("trn_cmd_file", "wide", datagen::trn_cmd_file_image(in));
+    }
     // The control commands: records of {index, count, arguments}: a move, a key scan that
     // steps back, a store and a load through the view, a follow-up and a wait.
     const auto call = [](Bytes& b, uint8_t index, std::vector<int32_t> args) {

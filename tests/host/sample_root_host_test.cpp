@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "host/host_media.h"
+#include "host/module_symbol.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
 #include "sl/qel_sl_archive.h"
@@ -99,8 +100,9 @@ const qel::sl::file_log_observer_t::ops_t kOpenWatchOps{on_open_logged};
 
 // Runs the module on the root, pressing start every kPressPeriod frames, until a press is taken
 // on the title or a fatal data error is reported, or for `frames` frames. With `watched`, the
-// frame of that file's first open is kept.
-RunResult run_on(const std::string& root, int frames = kFrames, const std::string& watched = "")
+// frame of that file's first open is kept; `after_title` runs once the title took its press.
+RunResult run_on(const std::string& root, int frames = kFrames, const std::string& watched = "",
+                 void (*after_title)(HostSession&) = nullptr)
 {
     RunResult r;
     OpenWatch watch;
@@ -137,6 +139,13 @@ RunResult run_on(const std::string& root, int frames = kFrames, const std::strin
         }
         const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
         if ((frame.flags & title) == title) r.title_frame = f;
+    }
+    // A few frames more after something the test asks of the module on the title.
+    if (after_title && r.title_frame >= 0) {
+        after_title(session);
+        for (int f = 0; f < 30 && !session.data_error(); ++f)
+            if (session.frame() != 0) break;
+        if (session.data_error()) r.data_error = session.data_error_path() + ": " + session.data_error_reason();
     }
     r.stop = session.stop();
     if (const auto* media = static_cast<const HostMedia*>(session.host_record().media)) {
@@ -454,6 +463,61 @@ TEST_P(SampleRootDamage, GetsTheDocumentedAnswerAndStopsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleRootDamage, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The command-training files are read only in training: each row asks for character 0's file
+// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is the file
+// layer's; a file cut short, with a record past its end, or of another layout is refused as a
+// version error. Every row stops cleanly without leaks.
+struct TrnCmdDamage {
+    const char* name;
+    void (*edit)(datagen::Bytes& bytes);  // null: the file is left out
+    const char* message;
+};
+
+const TrnCmdDamage kTrnCmdDamages[] = {
+    {"Missing", nullptr, "trn_cmd_TOR.bin"},
+    {"CutShort", [](datagen::Bytes& b) { b.resize(40); }, "### trn cmd data version error ###\n"},
+    {"RecordPastTheEnd",
+     [](datagen::Bytes& b) {
+         uint64_t table = 0;
+         std::memcpy(&table, b.data() + 24, 8);
+         const uint64_t past = b.size() + 64;
+         std::memcpy(b.data() + table, &past, 8);
+     },
+     "### trn cmd data version error ###\n"},
+    {"OtherLayout", [](datagen::Bytes& b) { b[14] = 32; }, "### trn cmd data version error ###\n"},
+};
+
+class TrnCmdFileDamage : public ::testing::TestWithParam<TrnCmdDamage> {};
+
+TEST_P(TrnCmdFileDamage, IsReportedWhenTrainingAsksForItAndStopsCleanly)
+{
+    const TrnCmdDamage& d = GetParam();
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error,
+                                    [&](const std::string& path, datagen::Bytes& bytes) {
+                                        if (path != "kovra_data/rom/training/trn_cmd_TOR.bin") return true;
+                                        if (d.edit) d.edit(bytes);
+                                        return d.edit != nullptr;
+                                    }))
+        << error;
+    const RunResult r = run_on(root.dir, kFrames, "", [](HostSession& session) {
+        const void* entry = reinterpret_cast<const void*>(session.start_function());
+        auto request = reinterpret_cast<void (*)(int32_t, int32_t)>(
+            module_symbol(entry, "_Z24request_load_trncmd_fileii"));
+        ASSERT_NE(request, nullptr);
+        request(0, 0);
+    });
+    EXPECT_GT(r.title_frame, 0) << r.log;
+    EXPECT_NE((r.log + r.data_error).find(d.message), std::string::npos) << r.log << r.data_error;
+    EXPECT_EQ(r.stop, 0);
+    EXPECT_EQ(r.leaks, 0u) << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TrnCmdFileDamage, ::testing::ValuesIn(kTrnCmdDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // kovra-host on a root without the bone database: the module reports the fatal data error,

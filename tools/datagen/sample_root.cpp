@@ -12,6 +12,7 @@
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/cs_writers.h"
 #include "tools/datagen/ctrl_writers.h"
+#include "tools/datagen/trn_cmd_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
 #include "tools/datagen/item_writers.h"
@@ -98,6 +99,8 @@ const std::vector<SampleFile>& sample_root_files()
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         for (const SampleCtrlFile& f : sample_ctrl_files())
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, sample_ctrl_file});
+        for (const SampleTrnCmdFile& f : sample_trn_cmd_files())
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what, sample_trn_cmd_file});
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});

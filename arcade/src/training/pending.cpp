@@ -2,31 +2,6 @@
 #include "arcade/src/training/training_systems.h"
 
 // PENDING(training): not built yet; nothing is created.
-void create_hit_hist_task() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_hit_hist_task() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_frame_disp_task() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_frame_disp_task() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trncmd_file_map() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_file_map() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trncmd_chara_map2() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_chara_map2() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trncmd_chara_map() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_chara_map() {}
-
-// PENDING(training): not built yet; nothing is created.
 void create_trn_cmd_pause_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_trn_cmd_pause_task() {}
@@ -61,8 +36,8 @@ void create_trn_vs_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_trn_vs_task() {}
 
-// PENDING(training): the training tasks are not constructed at load yet; to build: TaskInputHist,
-// TaskTrnCmn2d, TaskTrnMng and TaskTrnImpl.
+// PENDING(training): the training tasks are not constructed at load yet; to build: TaskTrnMng and
+// TaskTrnImpl.
 void static_objects_training_tasks() {}
 
 #include "arcade/src/training/trn_cmd_pause.h"
@@ -93,7 +68,19 @@ int32_t TaskTrnFreePause::trn_free_pause_selconf() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_selconf2() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_end_confirm() { return 23; }
 
-#include "arcade/src/training/trn_ai.h"
 
-// PENDING(training): no training command files yet; nothing is requested.
-void request_trncmd_file_pair(int32_t, int32_t) {}
+#include "arcade/src/training/trn_input_hist.h"
+#include "arcade/src/training/trn_frame_disp.h"
+
+// PENDING(training): the display settings menu is not built yet; it keeps no player.
+void trn_disp_menu_store_player(TrnDispMenu*, int32_t) {}
+// PENDING(training): the display settings menu is not built yet; its defaults apply: nothing shown,
+// hit history on.
+void trn_disp_menu_apply(TrnDispMenu*)
+{
+    for (int32_t player = 0; player < 2; ++player) {
+        set_trn_hud_player(player, false, false);
+        set_frame_disp_player(player, false);
+    }
+    set_hit_hist_enabled(true);
+}

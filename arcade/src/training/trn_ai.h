@@ -15,8 +15,6 @@ void trn_ai_init();
 void trn_ai_bind(int32_t player, RobImpl* rob);
 void trn_ai_update();
 void trn_ai_dest();
-// Requests the training command files of a player and character.
-void request_trncmd_file_pair(int32_t player, int32_t chara);
 
 // The training dummy drives the player. Its command: the recorded input byte with the two
 // recorded flags (flag A, flag B), true while a recorded frame has been read; and its word.
