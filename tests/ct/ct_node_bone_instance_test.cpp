@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "ct/qel_ct.h"
 #include "ct/qel_ct_api.h"
 #include "ct/qel_ct_collector.h"
 #include "ct/qel_ct_node_gct.h"
 #include "ct/qel_ct_node_shape_group.h"
+#include "platform/kovra_platform.h"
 #include "tests/ct/ct_geometry.h"
 #include "tests/support/default_library.h"
 #include "tools/datagen/gct_writer.h"
@@ -200,6 +203,112 @@ TEST_F(CtNodeBoneInstance, FilesWithoutGroupsAndWrongChildren)
     EXPECT_EQ(ct::node_release(&group), 0);
     EXPECT_EQ(ct::node_create_bone_instance(&h, &group, skeleton, nullptr), nullptr);
     EXPECT_EQ(ct::node_from_handle(&file)->ref_count, 1);
+    EXPECT_EQ(ct::node_release(&file), 0);
+}
+
+uint32_t flag_word(const ct::motion_t* m)
+{
+    uint32_t u;
+    std::memcpy(&u, &m->velocity.w, 4);
+    return u;
+}
+
+TEST_F(CtNodeBoneInstance, DynamicBonesKeepAMotionRecordEach)
+{
+    const qel::sl::handle_t file = load(boxes(4, "dynamic"));
+    mm::float4x4 skeleton[4] = {moved(0, 0, 0), moved(10, 0, 0), moved(20, 0, 0), moved(30, 0, 0)};
+    qel::sl::handle_t h = 0;
+    ASSERT_NE(ct::node_create_dynamic_bone_instance(&h, &file, skeleton, nullptr), nullptr);
+    auto* node = static_cast<qel::ct_node_dynamic_bone_instance*>(ct::node_from_handle(&h));
+    EXPECT_EQ(node->kind, 0xC0010u);
+    EXPECT_EQ(node->state_flags & 0x1040000u, 0x1000000u);
+    EXPECT_EQ(flag_word(node->get_motion(2)), 0x84u);  // bone 2, bit 7
+    EXPECT_EQ(node->get_motion(4), nullptr);
+
+    // The same matrices: still.
+    EXPECT_TRUE(node->update(skeleton, 60, nullptr, 0));
+    EXPECT_EQ(node->state_flags & 0x40000u, 0u);
+    // Bone 1 by (1, 0, 0) at rate 60.
+    skeleton[1].r[3].x += 1;
+    EXPECT_FALSE(node->update(skeleton, 60, nullptr, 1));
+    const ct::motion_t* m1 = node->get_motion(1);
+    EXPECT_TRUE(near3(m1->velocity, P(60, 0, 0), 1e-4f));
+    EXPECT_TRUE(near3(m1->angular_velocity, P(0, 0, 0), 0));
+    EXPECT_EQ(flag_word(m1), 0x83u | 0x100u);
+    EXPECT_EQ(flag_word(node->get_motion(0)) & 1u, 0u);
+    EXPECT_EQ(node->state_flags & 0x40000u, 0x40000u);
+    // A hit on the moving bone carries the dynamic and moving bits, and leads to its record.
+    const ct::segment_t down = seg(P(11, 0, 5), P(11, 0, -5));
+    ct::hit_t hit;
+    ASSERT_TRUE(node->collision_segment_hit(&hit, &down, 1));
+    EXPECT_EQ(hit.flags & 0x1040000u, 0x1040000u);
+    EXPECT_EQ(ct::hit_get_motion(&hit), m1);
+    // get_shape_motion of a shape of group 3: bone 3's record.
+    for (uint32_t i = 0; i < 4; ++i) {
+        uint32_t attribute = 0;
+        ASSERT_EQ(ct::node_get_shape_info(&attribute, nullptr, &file, i), 0);
+        if (attribute == 103) {
+            EXPECT_EQ(node->get_shape_motion(i), node->get_motion(3));
+        }
+    }
+
+    // 2^-17 is still, 2^-15 moves; steps of 2^-17 add up against the last pose moved to.
+    EXPECT_TRUE(node->update(skeleton, 1, nullptr, 0));
+    skeleton[2].r[3].x += 0x1p-17f;
+    EXPECT_TRUE(node->update(skeleton, 1, nullptr, 0));
+    skeleton[2].r[3].x += 0x1p-17f;
+    EXPECT_TRUE(node->update(skeleton, 1, nullptr, 0));
+    skeleton[2].r[3].x += 0x1p-17f;
+    EXPECT_FALSE(node->update(skeleton, 1, nullptr, 0));
+    EXPECT_FLOAT_EQ(node->get_motion(2)->velocity.x, 3 * 0x1p-17f);
+    skeleton[3].r[3].x += 0x1p-15f;
+    EXPECT_FALSE(node->update(skeleton, 1, nullptr, 0));
+
+    // A quarter turn about y at rate 1.
+    mm::float4x4 turned = skeleton[0];
+    turned.r[0] = P(0, 0, -1);
+    turned.r[1] = P(0, 1, 0);
+    turned.r[2] = P(1, 0, 0);
+    skeleton[0] = turned;
+    EXPECT_FALSE(node->update(skeleton, 1, nullptr, 0));
+    const ct::motion_t* m0 = node->get_motion(0);
+    EXPECT_NEAR(m0->rotation.y, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(m0->rotation.w, 0.70710678f, 1e-6f);
+    EXPECT_TRUE(near3(m0->angular_velocity, P(0, 1.5707963f, 0), 1e-5f));
+    EXPECT_TRUE(near3(m0->velocity, P(0, 0, 0), 0));
+
+    // Rows that are no number: the bone stays where it was (still), no NaN anywhere.
+    const ct::motion_t pose = *m0;
+    skeleton[0].r[1].y = std::nanf("");
+    EXPECT_TRUE(node->update(skeleton, 1, nullptr, 0));
+    EXPECT_EQ(std::memcmp(&m0->rotation, &pose.rotation, sizeof pose.rotation), 0);
+    EXPECT_EQ(std::memcmp(&m0->position, &pose.position, sizeof pose.position), 0);
+    EXPECT_TRUE(near3(m0->angular_velocity, P(0, 0, 0), 0));
+    EXPECT_TRUE(std::isfinite(node->bounds.extent.x) && std::isfinite(node->bone_boxes[0].center.x));
+    skeleton[0] = turned;
+
+    // Stopped: velocities 0, each record keeps its bone and bit 7.
+    EXPECT_EQ(node->stop_motion(), 1);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(flag_word(node->get_motion(i)), 0x80u | (i << 1)) << i;
+        EXPECT_TRUE(near3(node->get_motion(i)->velocity, P(0, 0, 0), 0));
+    }
+    EXPECT_EQ(node->state_flags & 0x40000u, 0u);
+
+    // A node without the dynamic kind: reported, nothing written.
+    node->kind &= ~0x40000u;
+    skeleton[1].r[3].x += 5;
+    const ct::motion_t saved = *node->get_motion(1);
+    kp_debug_output_clear();
+    EXPECT_TRUE(node->update(skeleton, 60, nullptr, 0));
+    std::string log(kp_debug_output_size(), '\0');
+    log.resize(kp_debug_output_copy(log.data(), log.size() + 1));
+    EXPECT_NE(log.find("qel_ct_node_dynamic_bone_instance(82): (ASSERT)"), std::string::npos) << log;
+    EXPECT_EQ(std::memcmp(node->get_motion(1), &saved, sizeof saved), 0);
+    EXPECT_NEAR(node->bone_boxes[1].center.x, 11.0f, 1e-5f);
+    node->kind |= 0x40000u;
+
+    EXPECT_EQ(ct::node_release(&h), 0);
     EXPECT_EQ(ct::node_release(&file), 0);
 }
 

@@ -26,7 +26,8 @@ public:
     // 0 (a file with groups) or 1 (one bone), or E_FAIL.
     HRESULT initialize(const sl::handle_t* file, const mm::float4x4* matrices, const uint8_t* bone_map);
     // Every bone's matrices and box, and the node's box, from new caller matrices: 0 with
-    // groups, 1 without.
+    // groups, 1 without. A bone whose new matrix holds a value that is no number stays where
+    // it was (at creation: nowhere, its box of mask 0).
     HRESULT set_matrices(const mm::float4x4* matrices, const uint8_t* bone_map);
     // A hit found in a bone's space carried to the world by the bone of the hit shape's group:
     // contact and position as points, the normal rotated, this node's handle, the node's
@@ -57,6 +58,32 @@ private:
     // answers true; whether it did.
     template <class Q, class F>
     bool for_bones(const Q& q, uint64_t exclude, uint32_t query_mask, F&& f) const;
+};
+
+// A bone instance whose bones move from update to update, with one motion record per bone:
+// position (w: the node's handle), orientation, velocity (w: the flag word: bit 0 moving, bits
+// 1-6 the bone, bit 7 set, bits 8 up the update's tag) and angular velocity.
+class ct_node_dynamic_bone_instance : public ct_node_bone_instance {
+public:
+    static ct_node_dynamic_bone_instance* create(const sl::handle_t* file, const mm::float4x4* matrices,
+                                                 const uint8_t* bone_map);
+    HRESULT initialize(const sl::handle_t* file, const mm::float4x4* matrices, const uint8_t* bone_map);
+    // New matrices: each bone is still (velocities 0) when its pose stayed within 2^-16 of the
+    // last pose it moved to, else moving with the velocities of the change times `rate`.
+    // Whether no bone moved. A bone whose rows carry no rotation keeps its orientation (its
+    // angular velocity 0). On a node without the dynamic kind it is reported and writes nothing.
+    bool update(const mm::float4x4* matrices, float rate, const uint8_t* bone_map, uint8_t tag);
+    // Every bone still, its index and bit 7 kept: 1.
+    int32_t stop_motion();
+
+    // The record of the bone of a file shape (bone 0 without groups); of bone `group`.
+    const ct::motion_t* get_shape_motion(uint32_t index) override;
+    const ct::motion_t* get_motion(uint32_t group) override;
+
+    ct_node_dynamic_bone_instance();
+    ~ct_node_dynamic_bone_instance() override;
+
+    ct::motion_t* motions;  // 128 one per bone (owned)
 };
 
 }  // namespace qel

@@ -1,5 +1,4 @@
 // Placeholders of the collision library until its debug drawing exists.
-#include "ct/qel_ct_api.h"
 #include "ct/qel_ct_node_bone_instance.h"
 #include "ct/qel_ct_node_gct.h"
 #include "ct/qel_ct_node_primitive.h"
@@ -84,17 +83,6 @@ void ct_node_bone_instance::debug_draw(cgs_push_draw*, uint32_t, uint32_t, const
 {
 }
 
-namespace ct {
-
-// PENDING(ct): no dynamic bone instance node exists yet.
-sl::handle_t* node_create_dynamic_bone_instance(sl::handle_t* out, const sl::handle_t*, const mm::float4x4*,
-                                                const uint8_t*)
-{
-    *out = 0;
-    return nullptr;
-}
-
-}  // namespace ct
 }  // namespace qel
 
 #endif  // KOVRA_OPTIMIZED

@@ -201,6 +201,12 @@ sl::handle_t* node_create_bone_instance(sl::handle_t* out, const sl::handle_t* f
     return hand_out(out, ct_node_bone_instance::create(file, matrices, bone_map));
 }
 
+sl::handle_t* node_create_dynamic_bone_instance(sl::handle_t* out, const sl::handle_t* file,
+                                                const mm::float4x4* matrices, const uint8_t* bone_map)
+{
+    return hand_out(out, ct_node_dynamic_bone_instance::create(file, matrices, bone_map));
+}
+
 sl::handle_t* node_create_shape_group(sl::handle_t* out, const ct_shape* shapes, uint32_t count)
 {
     ct_node_shape_group* node = ct_node_shape_group::create(shapes, count);

@@ -3,6 +3,7 @@
 
 #if KOVRA_OPTIMIZED
 
+#include <cmath>
 #include <cstring>
 
 #include "ct/qel_ct.h"
@@ -159,6 +160,7 @@ HRESULT ct_node_bone_instance::initialize(const sl::handle_t* file, const mm::fl
     isl_allocator* a = node_allocator();
     void* block = a ? a->allocate(uint32_t(bone_count * kBoneBytes), 128) : nullptr;
     if (!block) return E_FAIL;
+    std::memset(block, 0, bone_count * kBoneBytes);
     bone_matrices = static_cast<mm::float4x4*>(block);
     bone_boxes = reinterpret_cast<ct::aabox_t*>(static_cast<char*>(block) + 128 * size_t(bone_count));
     return set_matrices(matrices, bone_map);
@@ -170,12 +172,22 @@ HRESULT ct_node_bone_instance::set_matrices(const mm::float4x4* matrices, const 
     const cct_gct_header* h = child->header;
     for (uint32_t i = 0; i < bone_count; ++i) {
         const uint32_t m = bone_map ? bone_map[i] : (bone_source ? i : 0);
+        mm::float4x4 placed;
+        if (bone_source) mm::matrix_multiply(&placed, h->group_matrices()[i], matrices[m]);
+        else placed = matrices[m];
+        // A matrix with a value that is no number leaves the bone where it was.
+        bool finite = true;
+        for (const v4& row : placed.r) finite = finite && std::isfinite(row.x + row.y + row.z + row.w);
         mm::float4x4& w = bone_matrices[2 * i];
-        if (bone_source) mm::matrix_multiply(&w, h->group_matrices()[i], matrices[m]);
-        else w = matrices[m];
-        mm::matrix_inverse_rigid(&bone_matrices[2 * i + 1], w);
+        if (finite) {
+            w = placed;
+            mm::matrix_inverse_rigid(&bone_matrices[2 * i + 1], w);
+        }
+        // Rows without a rotation leave the box unturned rather than without a number.
+        v4 q{0.0f, 0.0f, 0.0f, 1.0f};
+        ct_unit_rotation(w, &q);
         mm::float4x4 r;
-        mm::quat_to_matrix(&r, mm::quat_from_matrix(w));
+        mm::quat_to_matrix(&r, q);
         v4 center, extent;
         uint32_t bone_mask;
         if (bone_source) {
