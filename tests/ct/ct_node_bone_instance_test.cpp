@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ct/qel_ct.h"
 #include "ct/qel_ct_api.h"
@@ -308,6 +309,80 @@ TEST_F(CtNodeBoneInstance, DynamicBonesKeepAMotionRecordEach)
     EXPECT_NEAR(node->bone_boxes[1].center.x, 11.0f, 1e-5f);
     node->kind |= 0x40000u;
 
+    EXPECT_EQ(ct::node_release(&h), 0);
+    EXPECT_EQ(ct::node_release(&file), 0);
+}
+
+// A collector over caller slots with a matrix stack of two.
+struct List {
+    explicit List(uint32_t capacity) : slots(capacity ? capacity : 1)
+    {
+        c.base = slots.data();
+        c.capacity = capacity;
+        c.stack = {matrices, matrices, 2};
+        c.reset();
+    }
+    struct alignas(16) Slot {
+        unsigned char bytes[128];
+    };
+    std::vector<Slot> slots;
+    mm::float4x4 matrices[2]{};
+    ct::shape_collector_t c{};
+};
+
+TEST_F(CtNodeBoneInstance, CollectedShapeQueries)
+{
+    // An empty finished list answers nothing.
+    List empty(4), out(4);
+    empty.c.finish();
+    const ct::sphere_t everywhere = sphere(P(0, 0, 0), 1e6f);
+    const ct::segment_t ray = seg(P(-5, 0, 0), P(40, 0, 0));
+    ct::hit_t hit;
+    EXPECT_FALSE(empty.c.intersect(everywhere, ~0u));
+    EXPECT_FALSE(empty.c.collision(everywhere, ~0u));
+    EXPECT_FALSE(empty.c.collision(&hit, ray, ~0u));
+    EXPECT_EQ(empty.c.collect(&out.c, everywhere, ~0u), 0u);
+
+    // Five floor squares (two at the same height) collected, then narrowed.
+    List all(5);
+    for (int i = 0; i < 5; ++i) {
+        qel::ct_shape_quadrangle s;
+        s.initialize(floor_square(1, i == 1 ? 0.0f : float(i)), 200 + i, 1, uint32_t(i) << 4);
+        ASSERT_EQ(all.c.push(&s), 0);
+    }
+    all.c.finish();
+    List two(2);
+    EXPECT_EQ(all.c.collect(&two.c, everywhere, 1), 2u);
+    EXPECT_EQ(two.c.status, uint32_t(E_FAIL));
+    EXPECT_EQ(all.c.collect_bound(&out.c, sphere(P(0, 0, 3), 0.5f), 1), 1u);
+    const ct::segment_t down = seg(P(0.5f, 0.5f, -10), P(0.5f, 0.5f, 0.5f));
+    // Shapes 0 and 1 both at height 0: equal distances name list index 0.
+    const ct::segment_t from_above = seg(P(0.5f, 0.5f, 0.5f), P(0.5f, 0.5f, -10));
+    ASSERT_TRUE(all.c.collision(&hit, from_above, 1));
+    EXPECT_EQ(hit.sub_index, 0u);
+    EXPECT_EQ(hit.attribute, 200u);
+    EXPECT_EQ(hit.flags & 0x1040000u, 0u);
+    EXPECT_FALSE(all.c.collision(&hit, down, 1));  // faces are hit from their front only
+
+    // A shape of a dynamic bone that moved in the last update: bits 24 and 18.
+    const qel::sl::handle_t file = load(boxes(2, "listed"));
+    mm::float4x4 skeleton[2] = {moved(0, 0, 0), moved(10, 0, 0)};
+    qel::sl::handle_t h = 0;
+    ASSERT_NE(ct::node_create_dynamic_bone_instance(&h, &file, skeleton, nullptr), nullptr);
+    auto* node = static_cast<qel::ct_node_dynamic_bone_instance*>(ct::node_from_handle(&h));
+    skeleton[1].r[3].x += 1;
+    EXPECT_FALSE(node->update(skeleton, 60, nullptr, 0));
+    List bones(4);
+    const ct::aabox_t both = aabox(P(5, 0, 0), P(8, 2, 2));
+    EXPECT_EQ(node->collect_aabox(&bones.c, &both, 1), 0);
+    ASSERT_EQ(bones.c.finish(), 2u);
+    ASSERT_TRUE(bones.c.collision(&hit, ray, 1));
+    EXPECT_EQ(hit.attribute, 100u);
+    EXPECT_EQ(hit.flags & 0x1040000u, 0x1000000u);  // bone 0 stood still
+    const ct::segment_t onto_bone1 = seg(P(11, 0, 5), P(11, 0, -5));
+    ASSERT_TRUE(bones.c.collision(&hit, onto_bone1, 1));
+    EXPECT_EQ(hit.attribute, 101u);
+    EXPECT_EQ(hit.flags & 0x1040000u, 0x1040000u);
     EXPECT_EQ(ct::node_release(&h), 0);
     EXPECT_EQ(ct::node_release(&file), 0);
 }
