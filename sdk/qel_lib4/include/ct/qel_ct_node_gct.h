@@ -53,17 +53,7 @@ public:
 private:
     template <class Q, class Visit>
     int walk(const Q& q, uint64_t exclude, uint32_t query_mask, Visit&& visit) const;
-    template <class Q>
-    bool query_collision(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_intersect(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_bounds(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    HRESULT query_collect(ct::shape_collector_t* c, ct::shape_filter* f, const Q& q, uint64_t exclude,
-                          uint32_t query_mask, bool bounds_only) const;
+    KOVRA_CT_NODE_QUERY_FORMS
     void fill_from_header();
 };
 

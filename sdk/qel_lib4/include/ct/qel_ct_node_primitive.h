@@ -30,17 +30,7 @@ protected:
 
 private:
     bool excluded(uint64_t exclude) const { return (exclude >> ((shape()->word >> 22) & 63)) & 1; }
-    template <class Q>
-    bool query_collision(const Q& q, uint64_t exclude, uint32_t query_mask);
-    template <class Q>
-    bool query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32_t query_mask);
-    template <class Q>
-    bool query_intersect(const Q& q, uint64_t exclude, uint32_t query_mask);
-    template <class Q>
-    bool query_bounds(const Q& q, uint64_t exclude, uint32_t query_mask);
-    template <class Q>
-    HRESULT query_collect(ct::shape_collector_t* c, ct::shape_filter* f, const Q& q, uint64_t exclude,
-                          uint32_t query_mask, bool bounds_only);
+    KOVRA_CT_NODE_QUERY_FORMS
 
     alignas(16) unsigned char slot_[128];
 };

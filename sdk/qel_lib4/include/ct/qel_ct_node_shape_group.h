@@ -33,17 +33,7 @@ public:
 private:
     ct_shape* slot(uint32_t i) const { return shapes + i; }
     bool pretest_fails(uint32_t query_mask) const { return !(query_mask & mask); }
-    template <class Q>
-    bool query_collision(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_intersect(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_bounds(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    HRESULT query_collect(ct::shape_collector_t* c, ct::shape_filter* f, const Q& q, uint64_t exclude,
-                          uint32_t query_mask, bool bounds_only) const;
+    KOVRA_CT_NODE_QUERY_FORMS
 };
 
 class ct_node_shape_indirect : public ct_node {
@@ -62,17 +52,7 @@ public:
 
 private:
     bool excluded(uint64_t exclude) const { return (exclude >> ((shape->word >> 22) & 63)) & 1; }
-    template <class Q>
-    bool query_collision(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_intersect(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    bool query_bounds(const Q& q, uint64_t exclude, uint32_t query_mask) const;
-    template <class Q>
-    HRESULT query_collect(ct::shape_collector_t* c, ct::shape_filter* f, const Q& q, uint64_t exclude,
-                          uint32_t query_mask, bool bounds_only) const;
+    KOVRA_CT_NODE_QUERY_FORMS
 };
 
 }  // namespace qel

@@ -1,5 +1,5 @@
 // Placeholders of the collision library until its debug drawing exists.
-#include "ct/qel_ct_api.h"
+#include "ct/qel_ct_node_bone_instance.h"
 #include "ct/qel_ct_node_gct.h"
 #include "ct/qel_ct_node_primitive.h"
 #include "ct/qel_ct_node_shape_group.h"
@@ -71,24 +71,18 @@ void ct_node_shape_indirect::debug_draw(cgs_push_draw*, uint32_t, uint32_t, cons
 {
 }
 
-namespace ct {
-
-// PENDING(ct): no bone instance node exists yet.
-sl::handle_t* node_create_bone_instance(sl::handle_t* out, const sl::handle_t*, const mm::float4x4*, const uint8_t*)
+// PENDING(ct): bone instances draw nothing until the collision debug drawing exists.
+void ct_node_bone_instance::debug_draw_excl(cgs_push_draw*, uint32_t, uint32_t, uint64_t, const mm::float4x4*,
+                                            uint32_t, uint32_t, int32_t)
 {
-    *out = 0;
-    return nullptr;
 }
 
-// PENDING(ct): no dynamic bone instance node exists yet.
-sl::handle_t* node_create_dynamic_bone_instance(sl::handle_t* out, const sl::handle_t*, const mm::float4x4*,
-                                                const uint8_t*)
+// PENDING(ct): bone instances draw nothing until the collision debug drawing exists.
+void ct_node_bone_instance::debug_draw(cgs_push_draw*, uint32_t, uint32_t, const mm::float4x4*, uint32_t, uint32_t,
+                                       int32_t)
 {
-    *out = 0;
-    return nullptr;
 }
 
-}  // namespace ct
 }  // namespace qel
 
 #endif  // KOVRA_OPTIMIZED

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ct/qel_ct.h"
+#include "ct/qel_ct_node_bone_instance.h"
 #include "ct/qel_ct_node_dynamic_instance.h"
 #include "ct/qel_ct_node_gct.h"
 #include "ct/qel_ct_node_instance.h"
@@ -192,6 +193,18 @@ sl::handle_t* node_create_dynamic_instance_pq(sl::handle_t* out, const sl::handl
 sl::handle_t* node_create_scaled_instance(sl::handle_t* out, const sl::handle_t* child, const mm::float4x4* m)
 {
     return hand_out(out, ct_node_scaled_instance::create(child, m));
+}
+
+sl::handle_t* node_create_bone_instance(sl::handle_t* out, const sl::handle_t* file, const mm::float4x4* matrices,
+                                        const uint8_t* bone_map)
+{
+    return hand_out(out, ct_node_bone_instance::create(file, matrices, bone_map));
+}
+
+sl::handle_t* node_create_dynamic_bone_instance(sl::handle_t* out, const sl::handle_t* file,
+                                                const mm::float4x4* matrices, const uint8_t* bone_map)
+{
+    return hand_out(out, ct_node_dynamic_bone_instance::create(file, matrices, bone_map));
 }
 
 sl::handle_t* node_create_shape_group(sl::handle_t* out, const ct_shape* shapes, uint32_t count)

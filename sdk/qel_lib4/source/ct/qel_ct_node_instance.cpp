@@ -47,13 +47,7 @@ ct_node_instance::~ct_node_instance()
 ct_node_instance* ct_node_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m, const void*,
                                            uint32_t)
 {
-    ct_node_instance* node = new ct_node_instance();
-    if (!node) return nullptr;
-    if (node->initialize(child_handle, m) < 0) {
-        node->release();
-        return nullptr;
-    }
-    return node;
+    return ct_create_node<ct_node_instance>(child_handle, m);
 }
 
 HRESULT ct_node_instance::initialize(const sl::handle_t* child_handle, const mm::float4x4* m)

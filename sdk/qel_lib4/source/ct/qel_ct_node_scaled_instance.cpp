@@ -22,13 +22,7 @@ constexpr uint32_t kScaledKind = 0x20010;
 
 ct_node_scaled_instance* ct_node_scaled_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m)
 {
-    ct_node_scaled_instance* node = new ct_node_scaled_instance();
-    if (!node) return nullptr;
-    if (node->initialize(child_handle, m) < 0) {
-        node->release();
-        return nullptr;
-    }
-    return node;
+    return ct_create_node<ct_node_scaled_instance>(child_handle, m);
 }
 
 HRESULT ct_node_scaled_instance::initialize(const sl::handle_t* child_handle, const mm::float4x4* m)

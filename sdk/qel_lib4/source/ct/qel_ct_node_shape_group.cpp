@@ -8,6 +8,7 @@
 #include "ct/qel_ct.h"
 #include "ct/qel_ct_collector.h"
 #include "sl/qel_sl_memory.h"
+#include "qel_ct_node_forward.h"
 #include "qel_ct_vector.h"
 
 namespace qel {
@@ -54,13 +55,7 @@ ct_node_shape_group::~ct_node_shape_group()
 
 ct_node_shape_group* ct_node_shape_group::create(const ct_shape* source, uint32_t count)
 {
-    auto* node = new ct_node_shape_group();
-    if (!node) return nullptr;
-    if (node->initialize(source, count) < 0) {
-        node->release();
-        return nullptr;
-    }
-    return node;
+    return ct_create_node<ct_node_shape_group>(source, count);
 }
 
 HRESULT ct_node_shape_group::initialize(const ct_shape* source, uint32_t count)
@@ -252,183 +247,9 @@ HRESULT ct_node_shape_indirect::get_shape_info(uint32_t* attribute, uint32_t* sh
 
 // ---- the query operations -----------------------------------------------------------------------
 
-bool ct_node_shape_group::collision_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_shape_group::collision_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_shape_group::collision_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_shape_group::collision_sphere_hit_excl(hit_t* hit, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_shape_group::collision_capsule_hit_excl(hit_t* hit, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_shape_group::collision_segment_hit_excl(hit_t* hit, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_shape_group::collision_sphere(const sphere_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_shape_group::collision_capsule(const capsule_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_shape_group::collision_segment(const segment_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_shape_group::collision_sphere_hit(hit_t* hit, const sphere_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_shape_group::collision_capsule_hit(hit_t* hit, const capsule_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_shape_group::collision_segment_hit(hit_t* hit, const segment_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_shape_group::intersect_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_triangle_excl(const triangle_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_orbox_excl(const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_aabox_excl(const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_quadrangle(const quadrangle_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_group::intersect_triangle(const triangle_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_group::intersect_capsule(const capsule_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_group::intersect_segment(const segment_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_group::intersect_orbox(const orbox_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_group::intersect_aabox(const aabox_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_group::intersect_sphere(const sphere_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_group::intersect_bounds_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_bounds_triangle_excl(const triangle_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_bounds_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_bounds_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_bounds_orbox_excl(const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_bounds_aabox_excl(const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_bounds_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_group::intersect_bounds_quadrangle(const quadrangle_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_group::intersect_bounds_triangle(const triangle_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_group::intersect_bounds_capsule(const capsule_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_group::intersect_bounds_segment(const segment_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_group::intersect_bounds_orbox(const orbox_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_group::intersect_bounds_aabox(const aabox_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_group::intersect_bounds_sphere(const sphere_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-HRESULT ct_node_shape_group::collect_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_orbox_excl(collector_t* c, filter_t* f, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_aabox_excl(collector_t* c, filter_t* f, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_sphere_excl(collector_t* c, filter_t* f, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_segment(collector_t* c, filter_t* f, const segment_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_quadrangle(collector_t* c, filter_t* f, const quadrangle_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_capsule(collector_t* c, filter_t* f, const capsule_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_orbox(collector_t* c, filter_t* f, const orbox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_aabox(collector_t* c, filter_t* f, const aabox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_filtered_sphere(collector_t* c, filter_t* f, const sphere_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_segment_excl(collector_t* c, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_quadrangle_excl(collector_t* c, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_capsule_excl(collector_t* c, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_orbox_excl(collector_t* c, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_aabox_excl(collector_t* c, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_sphere_excl(collector_t* c, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_group::collect_segment(collector_t* c, const segment_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_quadrangle(collector_t* c, const quadrangle_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_capsule(collector_t* c, const capsule_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_orbox(collector_t* c, const orbox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_aabox(collector_t* c, const aabox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_sphere(collector_t* c, const sphere_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_orbox_excl(collector_t* c, filter_t* f, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_aabox_excl(collector_t* c, filter_t* f, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_sphere_excl(collector_t* c, filter_t* f, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_segment(collector_t* c, filter_t* f, const segment_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_quadrangle(collector_t* c, filter_t* f, const quadrangle_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_capsule(collector_t* c, filter_t* f, const capsule_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_orbox(collector_t* c, filter_t* f, const orbox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_aabox(collector_t* c, filter_t* f, const aabox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_filtered_sphere(collector_t* c, filter_t* f, const sphere_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_segment_excl(collector_t* c, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_quadrangle_excl(collector_t* c, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_capsule_excl(collector_t* c, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_orbox_excl(collector_t* c, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_aabox_excl(collector_t* c, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_sphere_excl(collector_t* c, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_segment(collector_t* c, const segment_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_quadrangle(collector_t* c, const quadrangle_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_capsule(collector_t* c, const capsule_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_orbox(collector_t* c, const orbox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_aabox(collector_t* c, const aabox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_group::collect_bounds_sphere(collector_t* c, const sphere_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
+KOVRA_CT_NODE_FORWARDS(ct_node_shape_group)
 
-bool ct_node_shape_indirect::collision_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_shape_indirect::collision_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_shape_indirect::collision_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_shape_indirect::collision_sphere_hit_excl(hit_t* hit, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_shape_indirect::collision_capsule_hit_excl(hit_t* hit, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_shape_indirect::collision_segment_hit_excl(hit_t* hit, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_shape_indirect::collision_sphere(const sphere_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_shape_indirect::collision_capsule(const capsule_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_shape_indirect::collision_segment(const segment_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_shape_indirect::collision_sphere_hit(hit_t* hit, const sphere_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_shape_indirect::collision_capsule_hit(hit_t* hit, const capsule_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_shape_indirect::collision_segment_hit(hit_t* hit, const segment_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_shape_indirect::intersect_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_triangle_excl(const triangle_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_orbox_excl(const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_aabox_excl(const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_quadrangle(const quadrangle_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_triangle(const triangle_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_capsule(const capsule_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_segment(const segment_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_orbox(const orbox_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_aabox(const aabox_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_sphere(const sphere_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_bounds_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_bounds_triangle_excl(const triangle_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_bounds_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_bounds_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_bounds_orbox_excl(const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_bounds_aabox_excl(const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_bounds_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_shape_indirect::intersect_bounds_quadrangle(const quadrangle_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_bounds_triangle(const triangle_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_bounds_capsule(const capsule_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_bounds_segment(const segment_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_bounds_orbox(const orbox_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_bounds_aabox(const aabox_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_shape_indirect::intersect_bounds_sphere(const sphere_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-HRESULT ct_node_shape_indirect::collect_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_orbox_excl(collector_t* c, filter_t* f, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_aabox_excl(collector_t* c, filter_t* f, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_sphere_excl(collector_t* c, filter_t* f, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_segment(collector_t* c, filter_t* f, const segment_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_quadrangle(collector_t* c, filter_t* f, const quadrangle_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_capsule(collector_t* c, filter_t* f, const capsule_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_orbox(collector_t* c, filter_t* f, const orbox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_aabox(collector_t* c, filter_t* f, const aabox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_filtered_sphere(collector_t* c, filter_t* f, const sphere_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_segment_excl(collector_t* c, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_quadrangle_excl(collector_t* c, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_capsule_excl(collector_t* c, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_orbox_excl(collector_t* c, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_aabox_excl(collector_t* c, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_sphere_excl(collector_t* c, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_shape_indirect::collect_segment(collector_t* c, const segment_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_quadrangle(collector_t* c, const quadrangle_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_capsule(collector_t* c, const capsule_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_orbox(collector_t* c, const orbox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_aabox(collector_t* c, const aabox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_sphere(collector_t* c, const sphere_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_orbox_excl(collector_t* c, filter_t* f, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_aabox_excl(collector_t* c, filter_t* f, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_sphere_excl(collector_t* c, filter_t* f, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_segment(collector_t* c, filter_t* f, const segment_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_quadrangle(collector_t* c, filter_t* f, const quadrangle_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_capsule(collector_t* c, filter_t* f, const capsule_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_orbox(collector_t* c, filter_t* f, const orbox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_aabox(collector_t* c, filter_t* f, const aabox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_filtered_sphere(collector_t* c, filter_t* f, const sphere_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_segment_excl(collector_t* c, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_quadrangle_excl(collector_t* c, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_capsule_excl(collector_t* c, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_orbox_excl(collector_t* c, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_aabox_excl(collector_t* c, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_sphere_excl(collector_t* c, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_segment(collector_t* c, const segment_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_quadrangle(collector_t* c, const quadrangle_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_capsule(collector_t* c, const capsule_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_orbox(collector_t* c, const orbox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_aabox(collector_t* c, const aabox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_shape_indirect::collect_bounds_sphere(collector_t* c, const sphere_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
+KOVRA_CT_NODE_FORWARDS(ct_node_shape_indirect)
 
 }  // namespace qel
 
