@@ -137,13 +137,13 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
                  "kovra-host: %s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
                  "%llu SDK blocks leaked%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
-                 "materialisations %.1f, bytes moved %.0f; the host's collision state %s\n",
+                 "materialisations %.1f, bytes moved %.0f, calls %.0f; the host's collision state %s\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run),
                  frames_run == 1 ? "frame" : "frames",
                  g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
                  static_cast<unsigned long long>(leaks), data_error.c_str(), double(work.draws) / frames, double(work.clears) / frames,
                  double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
-                 double(work.bytes_moved) / frames,
+                 double(work.bytes_moved) / frames, double(work.calls) / frames,
                  collision_held ? "held by the module" : "not held by the module");
     if (failed) return 1;
     return g_interrupted ? 128 + SIGINT : 0;

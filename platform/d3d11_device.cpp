@@ -939,7 +939,7 @@ public:
         INT EndEvent() override
         {
             std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
-            c->markers.push() = {2, c->marker_name(u"")};
+            c->markers.push() = {2, u""};  // an end carries no name
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
         void SetMarker(const char16_t*) override {}

@@ -213,6 +213,15 @@ TEST_F(PrintTest, DebugTextPlacesCharactersInItsGrid)
     EXPECT_EQ(s.cursor_row, -1 + screen->height / 16);
     print_init();
     EXPECT_EQ(at(5, 3), 0) << "print_init clears the grid";
+    EXPECT_EQ(s.colors[5 * kDbgTextRows + 4], 0xFFFFFFFFu);
+    // A clear of an untouched grid leaves it empty; a write after it is cleared by the next.
+    dbg_text_clear();
+    dbg_text_locate(7, 7);
+    dbg_text_set_color(0x12345678);
+    dbg_text_printf("Q");
+    dbg_text_clear();
+    EXPECT_EQ(at(7, 7), 0);
+    EXPECT_EQ(s.colors[7 * kDbgTextRows + 7], 0xFFFFFFFFu);
 }
 
 TEST_F(PrintTest, DebugTextIsDrawnOnlyInThePauseModeAndClearedEveryFrame)

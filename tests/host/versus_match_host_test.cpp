@@ -101,6 +101,10 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     ASSERT_NE(clears, std::string::npos) << r.out.substr(per_frame);
     EXPECT_GT(std::strtod(r.out.c_str() + clears + 9, nullptr), 0.0) << r.out.substr(per_frame);
     EXPECT_NE(r.out.find(", resolves ", per_frame), std::string::npos) << r.out.substr(per_frame);
+    // And the calls made of it (each recorded), so that a binding made over and over shows.
+    const size_t calls = r.out.find(", calls ", per_frame);
+    ASSERT_NE(calls, std::string::npos) << r.out.substr(per_frame);
+    EXPECT_GT(std::strtod(r.out.c_str() + calls + 8, nullptr), 0.0) << r.out.substr(per_frame);
     // The match's jingles are in the sample root.
     EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;
     // The game still in progress at the stop is freed with the module's other objects.

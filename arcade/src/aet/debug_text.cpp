@@ -30,8 +30,11 @@ const DbgTextScreen& dbg_text_screen() { return g_screen; }
 
 void dbg_text_clear()
 {
-    std::fill(std::begin(g_screen.chars), std::end(g_screen.chars), uint8_t(0));
-    std::fill(std::begin(g_screen.colors), std::end(g_screen.colors), 0xFFFFFFFFu);
+    if (!g_screen.clean) {
+        std::fill(std::begin(g_screen.chars), std::end(g_screen.chars), uint8_t(0));
+        std::fill(std::begin(g_screen.colors), std::end(g_screen.colors), 0xFFFFFFFFu);
+        g_screen.clean = true;
+    }
     g_screen.color = 0xFFFFFFFFu;
     g_screen.cursor_column = g_screen.cursor_row = 0;
     g_screen.line_column = g_screen.line_row = 0;
@@ -69,6 +72,7 @@ int32_t dbg_text_vprintf(const char* format, va_list args)
         if (c >= 0 && c < kDbgTextColumns && r >= 0 && r < kDbgTextRows) {
             g_screen.chars[c * kDbgTextRows + r] = uint8_t(text[i]);
             g_screen.colors[c * kDbgTextRows + r] = g_screen.color;
+            g_screen.clean = false;
         }
         ++g_screen.cursor_column;
     }

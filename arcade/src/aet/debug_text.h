@@ -14,6 +14,9 @@ struct DbgTextScreen {
     int32_t cursor_column, cursor_row;
     int32_t line_column, line_row;
     uint32_t color;
+    // Every character 0 and every colour white since the last clear: a clear of an untouched
+    // grid (most frames write nothing) has nothing to fill.
+    bool clean;
 };
 
 const DbgTextScreen& dbg_text_screen();
