@@ -408,6 +408,7 @@ TEST_F(AiFilesInProcess, TheMatchSetUpQueuesTheOpponentsFile)
     EXPECT_EQ(ai_file_mng_count(), 1);
     const std::string out = load();
     const AiBrain* b = ai_brain(1);
+    EXPECT_EQ(b->level, 0);  // the CPU type of the first stage
     EXPECT_EQ(b->loaded_file, 2560u) << out;
     EXPECT_EQ(b->last_chara, 9);
     EXPECT_EQ(b->learn.lists.near[0][3].size(), 3u);

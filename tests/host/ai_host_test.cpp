@@ -71,11 +71,13 @@ bool in_fight(const AiSymbols& sym, int32_t p)
 
 // Starts the console start with 30-second rounds (life 199, one round to win) and runs it with
 // the menu presses up to the first frame in which both fighters fight; `before` runs after the
-// start. An empty text when the fight was reached, else what went wrong.
+// start. An empty text when the fight was reached, else what went wrong (also when the module's
+// functions are not found).
 template <class Before>
 std::string start_to_fight(HostSession& session, const AiSymbols& sym, const std::string& root, PadScript* pads,
                            int* frame, Before&& before)
 {
+    if (!sym.found()) return "the module's functions were not found";
     std::string presses;
     for (int f = 120; f < 6000; f += 120) presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
     std::string error;
@@ -122,10 +124,6 @@ FightRun run_fight(HostSession& session, const std::string& root, int frames)
 {
     FightRun r;
     AiSymbols sym(session);
-    if (!sym.found()) {
-        r.failure = "the module's functions were not found";
-        return r;
-    }
     PadScript pads;
     int frame = 0;
     r.failure = start_to_fight(session, sym, root, &pads, &frame, [&] {
@@ -227,10 +225,6 @@ LearnRun run_learning(HostSession& session, const std::string& root, int watch, 
 {
     LearnRun r;
     AiSymbols sym(session);
-    if (!sym.found()) {
-        r.failure = "the module's functions were not found";
-        return r;
-    }
     PadScript pads;
     int frame = 0;
     r.failure = start_to_fight(session, sym, root, &pads, &frame, [&] {
