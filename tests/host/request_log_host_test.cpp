@@ -239,7 +239,8 @@ const StartPath kStartPaths[] = {
       {"file", "rom/auth_3d/STGTST.farc"},
       {"file", "rom/2d/aet_game_hud.bin"},
       {"file", "rom/2d/aet_game_caption.bin"},
-      {"file", "rom/bone_data.bin"}}},
+      {"file", "rom/bone_data.bin"},
+      {"file", "rom/resident.farc"}}},
     {"title to menu", 0, 2000, true, {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}}},
 };
 
@@ -264,6 +265,8 @@ TEST_P(RequestLogHost, EveryRequestOfTheRunIsAnsweredByTheSampleRoot)
     EXPECT_TRUE(r.has("file", "kovra_data.par")) << r.listing();
     EXPECT_TRUE(r.has("objset", "CMN_OBJSET")) << r.listing();
     for (const auto& [kind, what] : path.reached) EXPECT_TRUE(r.has(kind, what)) << kind << " " << what << "\n" << r.listing();
+    // The first character's body object file is served from the resident archive's memory.
+    EXPECT_FALSE(r.has("file", "tor_body_obj.bin")) << r.listing();
     EXPECT_EQ(r.stop, 0);
     EXPECT_EQ(r.leaks, 0u) << r.text;
 }

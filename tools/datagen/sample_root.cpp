@@ -137,6 +137,9 @@ const std::vector<SampleFile>& sample_root_files()
                             [category] { return sample_auth3d_category(category); }});
         list.push_back({std::string(kDataPathPrefix) + "rom/gm_itm_tbl.farc",
                         "game item table: a short list of each kind for character 0", sample_gm_itm_tbl});
+        list.push_back({std::string(kDataPathPrefix) + "rom/resident.farc",
+                        "resident archive: the first character's body object file, served from memory",
+                        sample_resident_archive});
         list.push_back({std::string(kDataPathPrefix) + "rom/string_array.farc",
                         "UI string table: one member per language, every id's text", [] { return string_array_archive(); }});
         return list;
