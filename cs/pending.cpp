@@ -8,22 +8,14 @@
     bool name##_ctrl() { return true; } \
     bool name##_dest() { return true; }
 
-// PENDING(cs): the terminal mode finishes at once.
-KOVRA_PENDING_STEPS(mode_cs_term)
-// PENDING(cs): the training mode finishes at once.
-KOVRA_PENDING_STEPS(mode_cs_training)
 // PENDING(cs): the online mode finishes at once.
 KOVRA_PENDING_STEPS(mode_online)
-// PENDING(cs): customize finishes at once.
-KOVRA_PENDING_STEPS(sub_cs_term_customize)
 // PENDING(cs): replay play finishes at once.
 KOVRA_PENDING_STEPS(sub_cs_term_replay_play)
 // PENDING(cs): last play finishes at once.
 KOVRA_PENDING_STEPS(sub_cs_term_last_play)
 // PENDING(cs): clip play finishes at once.
 KOVRA_PENDING_STEPS(sub_cs_term_clip_play)
-// PENDING(cs): training finishes at once.
-KOVRA_PENDING_STEPS(sub_cs_training)
 // PENDING(cs): online start-up finishes at once.
 KOVRA_PENDING_STEPS(sub_online_startup)
 // PENDING(cs): the online selector finishes at once.
@@ -208,8 +200,6 @@ void static_objects_licence_challenge() {}
 
 #include "cs/cs_state.h"
 
-// PENDING(cs): no console states yet; never the terminal state.
-bool is_cs_term_state() { return false; }
 // PENDING(cs): no online rooms yet; never ranked.
 bool is_ranked_online_match() { return false; }
 // PENDING(cs): no challenge yet; no step type.

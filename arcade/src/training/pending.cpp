@@ -117,3 +117,10 @@ uint32_t trn_ai_get_input_bits(int32_t) { return 0; }
 int32_t trn_ai_query2(int32_t) { return 0; }
 // PENDING(training): no training dummy yet; it never asks for a counter hit.
 int32_t trn_ai_query(int32_t) { return 0; }
+
+#include "arcade/src/training/training_start.h"
+
+// PENDING(training): the training task is not built yet; nothing starts.
+void start_training_impl(int32_t, int32_t) {}
+// PENDING(training): the training task is not built yet; it is never alive.
+bool cs_training_task_alive() { return false; }
