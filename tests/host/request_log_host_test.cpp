@@ -317,7 +317,7 @@ TEST(ConsoleWindowHost, TheWarningWaitsForDecideAndTheMenuFollows)
     std::ifstream file(std::string(test_source_dir()) + "/host/run_pads.txt");
     const std::string run_pads((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(run_pads.empty());
-    const RunLog decided = run_logged(root.dir, 0, run_pads, 1200);
+    const RunLog decided = run_logged(root.dir, 0, run_pads, 900);  // the frames of `make run`
     ASSERT_EQ(decided.start, 0) << decided.text;
     EXPECT_TRUE(decided.title_accepted) << decided.text;
     EXPECT_EQ(decided.text.find("not found"), std::string::npos) << decided.text;
