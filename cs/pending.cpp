@@ -8,22 +8,14 @@
     bool name##_ctrl() { return true; } \
     bool name##_dest() { return true; }
 
-// PENDING(cs): the terminal mode finishes at once.
-KOVRA_PENDING_STEPS(mode_cs_term)
-// PENDING(cs): the training mode finishes at once.
-KOVRA_PENDING_STEPS(mode_cs_training)
 // PENDING(cs): the online mode finishes at once.
 KOVRA_PENDING_STEPS(mode_online)
-// PENDING(cs): customize finishes at once.
-KOVRA_PENDING_STEPS(sub_cs_term_customize)
 // PENDING(cs): replay play finishes at once.
 KOVRA_PENDING_STEPS(sub_cs_term_replay_play)
 // PENDING(cs): last play finishes at once.
 KOVRA_PENDING_STEPS(sub_cs_term_last_play)
 // PENDING(cs): clip play finishes at once.
 KOVRA_PENDING_STEPS(sub_cs_term_clip_play)
-// PENDING(cs): training finishes at once.
-KOVRA_PENDING_STEPS(sub_cs_training)
 // PENDING(cs): online start-up finishes at once.
 KOVRA_PENDING_STEPS(sub_online_startup)
 // PENDING(cs): the online selector finishes at once.
@@ -141,22 +133,6 @@ void sync_io_input_hook() {}
 
 
 
-// PENDING(cs): no resident archive yet; nothing is requested.
-void resident_cache_request() {}
-// PENDING(cs): no resident archive yet; nothing is loading.
-bool resident_cache_loading() { return false; }
-// PENDING(cs): nothing is cached yet.
-bool resident_cache_has(const char*) { return false; }
-// PENDING(cs): nothing is cached yet.
-uint64_t resident_cache_open_hook(const char*) { return 0; }
-// PENDING(cs): nothing is cached yet; there is nothing to copy.
-bool resident_cache_wait_hook(const char*, void*, uint64_t) { return false; }
-// PENDING(cs): the copy cache has no memory; it declines every file.
-bool resident_cache_begin(const char*, uint64_t, uint64_t) { return false; }
-// PENDING(cs): the copy cache has no memory; it keeps nothing.
-bool resident_cache_store(const char*, const void*, uint64_t, int64_t) { return false; }
-// PENDING(cs): no resident archive yet; nothing to free.
-void system_data_release() {}
 
 
 #include "cs/term_replay.h"
@@ -224,8 +200,6 @@ void static_objects_licence_challenge() {}
 
 #include "cs/cs_state.h"
 
-// PENDING(cs): no console states yet; never the terminal state.
-bool is_cs_term_state() { return false; }
 // PENDING(cs): no online rooms yet; never ranked.
 bool is_ranked_online_match() { return false; }
 // PENDING(cs): no challenge yet; no step type.
@@ -277,8 +251,6 @@ void lc_disp_judge_ready2() {}
 // PENDING(cs): no challenge display yet.
 void lc_close_disp() {}
 
-// PENDING(cs): no resident cache clearing yet; the cache keeps what it holds.
-void resident_cache_clear() {}
 
 #include "cs/sync_io.h"
 
@@ -286,5 +258,3 @@ void resident_cache_clear() {}
 bool sync_io_alive() { return false; }
 bool sync_io_is_active() { return false; }
 int32_t sync_io_get_input(int32_t) { return 0; }
-// PENDING(cs): the resident cache keeps no patch list yet.
-void resident_cache_open_patch(const char*) {}

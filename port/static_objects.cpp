@@ -23,6 +23,7 @@
 #include "arcade/src/item/item_systems.h"
 #include "arcade/src/main/startup_mode.h"
 #include "cs/string_array.h"
+#include "cs/system_data.h"
 #include "arcade/src/match/match_systems.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/objset/objset_systems.h"
@@ -142,6 +143,7 @@ constexpr void (*kReleaseSteps[])() = {
     // The UI string table and the glyph caches made from its texts.
     string_array_free,
     font_image_cache_free,
+    system_data_release,
     static_objects_release_rob_mot_tbl,
     static_objects_release_mot_db,
     static_objects_release_bone_data,

@@ -244,7 +244,8 @@ const StartPath kStartPaths[] = {
       {"file", "rom/2d/aet_load_nek.bin"},
       {"file", "rom/bone_data.bin"},
       {"file", "rom/2d/spr_33.farc"},
-      {"file", "rom/2d/spr_611.farc"}}},
+      {"file", "rom/2d/spr_611.farc"},
+      {"file", "rom/resident.farc"}}},
     {"title to menu",
      0,
      2000,
@@ -273,6 +274,8 @@ TEST_P(RequestLogHost, EveryRequestOfTheRunIsAnsweredByTheSampleRoot)
     EXPECT_TRUE(r.has("file", "kovra_data.par")) << r.listing();
     EXPECT_TRUE(r.has("objset", "CMN_OBJSET")) << r.listing();
     for (const auto& [kind, what] : path.reached) EXPECT_TRUE(r.has(kind, what)) << kind << " " << what << "\n" << r.listing();
+    // The first character's body object file is served from the resident archive's memory.
+    EXPECT_FALSE(r.has("file", "tor_body_obj.bin")) << r.listing();
     EXPECT_EQ(r.stop, 0);
     EXPECT_EQ(r.leaks, 0u) << r.text;
 }
@@ -323,7 +326,7 @@ TEST(ConsoleWindowHost, TheWarningWaitsForDecideAndTheMenuFollows)
     std::ifstream file(std::string(test_source_dir()) + "/host/run_pads.txt");
     const std::string run_pads((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(run_pads.empty());
-    const RunLog decided = run_logged(root.dir, 0, run_pads, 1200);
+    const RunLog decided = run_logged(root.dir, 0, run_pads, 900);  // the frames of `make run`
     ASSERT_EQ(decided.start, 0) << decided.text;
     EXPECT_TRUE(decided.title_accepted) << decided.text;
     EXPECT_EQ(decided.text.find("not found"), std::string::npos) << decided.text;

@@ -413,6 +413,11 @@ const Damage kDamages[] = {
     // The UI string table: without it, or with its member cut short, every text is absent.
     {"StringArchiveMissing", "kovra_data/rom/string_array.farc", nullptr, 1,
      "File::load(): not found(rom/string_array.farc).\n", true},
+    // The resident archive: without it, or refused, every file is read from the data archive.
+    {"ResidentArchiveMissing", "kovra_data/rom/resident.farc", nullptr, 1,
+     "File::load(): not found(rom/resident.farc).\n", true},
+    {"ResidentArchiveDamaged", "kovra_data/rom/resident.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
+     "rom/resident.farc: broken data, not an archive that fits the file\n", true},
     {"StringMemberCutShort", "kovra_data/rom/string_array.farc",
      [](datagen::Bytes& b) { b = datagen::string_array_archive(5000); }, 1,
      "string_array_jp.bin: broken data, shorter than its offset list\n", true},

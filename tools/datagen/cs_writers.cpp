@@ -2,6 +2,7 @@
 #include "tools/datagen/cs_writers.h"
 
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/objset_writers.h"
 
 namespace datagen {
 
@@ -47,6 +48,13 @@ Bytes string_array_archive(size_t keep)
     }
     // Stored entries ("FArc"): the file layer knows this archive's header as 60 bytes long.
     return test_support::farc_image(members, false).bytes;
+}
+
+Bytes sample_resident_archive()
+{
+    for (const SampleObjsetFile& f : sample_objset_files())
+        if (f.path == "rom/objset/tor_body_obj.bin") return test_support::farc_image({{"tor_body_obj.bin", f.write(), false}}).bytes;
+    return {};
 }
 
 std::vector<SampleAetScene> sample_cs_scenes()

@@ -27,6 +27,10 @@ Bytes sample_string_array_member(const std::string& language);
 // `keep` above 0 cuts each member to that many bytes.
 Bytes string_array_archive(size_t keep = 0);
 
+// The resident archive "rom/resident.farc": the object file of the first character's body
+// ("tor_body_obj.bin", stored), which a match's object loader then takes from memory.
+Bytes sample_resident_archive();
+
 // The console front end's layout scenes (671, 672, 675, 677 to 681) of the set the data boot
 // loads: every window frame with its phase markers ("sta_s" to "end_e") and the anchors its
 // texts are placed by, the window cursors, the arrows ("sta", "end", "unact") and the icons.

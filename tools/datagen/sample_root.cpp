@@ -161,6 +161,9 @@ const std::vector<SampleFile>& sample_root_files()
                             "AI file of character " + std::to_string(f.chara) + (f.number == 2500 ? " (binary record)" : " (text)"),
                             [f] { return ai_sample_file(f); }});
         }
+        list.push_back({std::string(kDataPathPrefix) + "rom/resident.farc",
+                        "resident archive: the first character's body object file, served from memory",
+                        sample_resident_archive});
         list.push_back({std::string(kDataPathPrefix) + "rom/string_array.farc",
                         "UI string table: one member per language, every id's text", [] { return string_array_archive(); }});
         return list;

@@ -54,3 +54,12 @@ void static_objects_customize() {}
 
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
+
+#include "arcade/src/item/customize_mode.h"
+
+// PENDING(item): the customize mode is not built yet; it finishes at once.
+bool CustomizeMode::init() { return true; }
+// PENDING(item): the customize mode is not built yet; it finishes at once.
+bool CustomizeMode::ctrl() { return true; }
+// PENDING(item): the customize mode is not built yet; it finishes at once.
+bool CustomizeMode::dest() { return true; }

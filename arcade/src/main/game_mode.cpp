@@ -91,26 +91,6 @@ void stop_game_sounds()
     for (int32_t stream = 0; stream < 3; ++stream) stop_sound_stream(stream);
 }
 
-// A soft reset returns to the title, an accepted invitation to the menu; both are taken
-// every frame, the soft reset first.
-void take_interrupts()
-{
-    const bool soft_reset = take_soft_reset();
-    const bool invite = take_invite_accept();
-    if (soft_reset) {
-        request_mode(MODE_STARTUP);
-        request_sub_mode(SUB_CS_TITLE);
-        stop_game_sounds();
-        soft_reset_note();
-        prj::print("\n*** SOFT RESET ***\n");
-    } else if (invite) {
-        request_mode(MODE_MENU);
-        stop_game_sounds();
-        soft_reset_note();
-        prj::print("\n*** INVITE ACCEPT ***\n");
-    }
-}
-
 // Both flag words of player 0's pad record in the SDK state: both end bits in the first word
 // and either in the second end a one-player run at once.
 bool sdk_pad_ends_run()
@@ -385,6 +365,27 @@ void setup_single_run(GameSequence* game, GameState* state)
 
 }  // namespace
 
+// A soft reset returns to the title, an accepted invitation to the menu; both are taken
+// every frame, the soft reset first.
+void take_console_interrupts()
+{
+    const bool soft_reset = take_soft_reset();
+    const bool invite = take_invite_accept();
+    if (soft_reset) {
+        request_mode(MODE_STARTUP);
+        request_sub_mode(SUB_CS_TITLE);
+        stop_game_sounds();
+        soft_reset_note();
+        prj::print("\n*** SOFT RESET ***\n");
+    } else if (invite) {
+        request_mode(MODE_MENU);
+        stop_game_sounds();
+        soft_reset_note();
+        prj::print("\n*** INVITE ACCEPT ***\n");
+    }
+}
+
+
 int32_t vs_next_sub_mode(GameFlow& flow)
 {
     int32_t next;
@@ -435,7 +436,7 @@ bool mode_game_init()
 bool mode_game_ctrl()
 {
     net_message_pump();
-    take_interrupts();
+    take_console_interrupts();
     return false;
 }
 

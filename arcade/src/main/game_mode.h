@@ -58,3 +58,8 @@ int32_t vs_match_finished(GameFlow& flow);
 void on_vs_judge(void* object, void* argument);
 void on_vs_winner(void* object, void* argument);
 void on_vs_game_over(void* object, void* argument);
+
+// A pending soft reset returns to the title, a pending invitation to the menu (both taken every
+// frame, the soft reset first, so an invitation pending with it is dropped): sounds stopped and
+// the message printed. The ctrl step of the GAME, CS_TERM and CS_TRAINING modes.
+void take_console_interrupts();

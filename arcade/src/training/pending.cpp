@@ -84,3 +84,10 @@ void trn_disp_menu_apply(TrnDispMenu*)
     }
     set_hit_hist_enabled(true);
 }
+
+#include "arcade/src/training/training_start.h"
+
+// PENDING(training): the training task is not built yet; nothing starts.
+void start_training_impl(int32_t, int32_t) {}
+// PENDING(training): the training task is not built yet; it is never alive.
+bool cs_training_task_alive() { return false; }

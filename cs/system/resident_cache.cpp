@@ -1,0 +1,117 @@
+// The resident archive "rom/resident.farc": loaded whole by the data boot, its members served
+// by the file layer from memory; and the copy cache, which has no memory and declines every file.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cs/system_data.h"
+#include "fw/prj/prj_assert.h"
+#include "port/farc.h"
+#include "port/file.h"
+
+namespace {
+
+constexpr const char* kResidentArchive = "rom/resident.farc";
+
+struct ResidentCache {
+    File file;
+    FarcList index;
+    std::vector<std::string> patch_names;
+};
+
+// Made on the first request and freed by the release, inside the module heap's life.
+ResidentCache* g_cache = nullptr;
+
+// The file name of a path: the text after its last ':', '/' or '\'.
+const char* base_name(const char* path)
+{
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == ':' || *p == '/' || *p == '\\') base = p + 1;
+    return base;
+}
+
+int64_t member_of(const char* path)
+{
+    if (!path || !g_cache || !g_cache->index.is_loaded()) return -1;
+    return g_cache->index.find(base_name(path));
+}
+
+uint64_t member_size(int64_t entry)
+{
+    const uint32_t original = g_cache->index.get_original_size(entry);
+    return original ? original : g_cache->index.get_size(entry);
+}
+
+}  // namespace
+
+void resident_cache_request()
+{
+    if (!g_cache) g_cache = new ResidentCache();
+    if (g_cache->index.is_loaded() || g_cache->file.is_busy()) return;
+    // A missing archive is no data error: the index stays empty and every file is read as usual.
+    if (!file_exists(kResidentArchive)) {
+        prj::print("File::load(): not found(%s).\n", kResidentArchive);
+        return;
+    }
+    g_cache->file.set_optional(true);
+    g_cache->file.load_file(kResidentArchive, 0);
+}
+
+bool resident_cache_loading()
+{
+    if (!g_cache) return false;
+    if (g_cache->file.is_busy()) return true;
+    if (!g_cache->index.is_loaded() && g_cache->file.get_data()) {
+        g_cache->index.reset();
+        if (!g_cache->index.parse(g_cache->file.get_data(), g_cache->file.get_size())) {
+            prj::print("%s: broken data, not an archive that fits the file\n", kResidentArchive);
+            g_cache->file.close(true);
+        }
+        resident_cache_clear();
+    }
+    return false;
+}
+
+bool resident_cache_has(const char* path) { return member_of(path) >= 0; }
+
+uint64_t resident_cache_open_hook(const char* path)
+{
+    const int64_t entry = member_of(path);
+    return entry < 0 ? 0 : member_size(entry);
+}
+
+bool resident_cache_wait_hook(const char* path, void* destination, uint64_t capacity)
+{
+    const int64_t entry = member_of(path);
+    if (entry < 0 || member_size(entry) > capacity) return false;
+    return g_cache->index.read_entry(destination, capacity, entry);
+}
+
+bool resident_cache_begin(const char*, uint64_t, uint64_t) { return false; }
+
+bool resident_cache_store(const char*, const void*, uint64_t, int64_t) { return false; }
+
+void resident_cache_open_patch(const char* path)
+{
+    if (!path || !g_cache) return;
+    const std::string name = base_name(path);
+    for (const std::string& known : g_cache->patch_names)
+        if (known == name) return;
+    g_cache->patch_names.push_back(name);
+}
+
+void resident_cache_clear()
+{
+    if (g_cache) g_cache->patch_names.clear();
+    prj::print("MEM CACHE CLEAR\n");
+}
+
+void system_data_release()
+{
+    if (!g_cache) return;
+    g_cache->index.clear();
+    g_cache->file.close(true);
+    delete g_cache;
+    g_cache = nullptr;
+}
