@@ -315,6 +315,14 @@ TEST(TrnCmdCheck, DamagedFilesAreRefusedUntouched)
         {"aux block past the end", [](Image& i, const datagen::TrnCmdPlaces&) { i.put64(48, i.size - 16); }},
         {"extra offset past the end",
          [](Image& i, const datagen::TrnCmdPlaces& p) { i.put64(p.records[0] + 64, i.size + 100); }},
+        {"record table over the header's record count",
+         [](Image& i, const datagen::TrnCmdPlaces&) { i.put64(24, 16); }},
+        {"an offset inside a sequence",
+         [](Image& i, const datagen::TrnCmdPlaces& p) {
+             const uint64_t seq = i.u64(p.seq_lists[1]);
+             i.put64(p.records[0] + 64, 0);
+             i.put64(i.u64(24) + 8, seq & ~uint64_t(7));  // the second record lies over the sequence
+         }},
         {"negative record count with a table", [](Image& i, const datagen::TrnCmdPlaces&) {
              const int32_t n = 1 << 30;
              std::memcpy(i.data() + 16, &n, 4);

@@ -1,6 +1,7 @@
 // The command-training data files and the built-in command texts.
 #include "arcade/src/training/trn_cmd_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -75,14 +76,35 @@ public:
             uint64_t end = seq;
             while (fits(end, 4, 4) && s32(end) != -1) end += 4;
             if (!fits(end, 4, 4)) return false;
+            plain(seq, end + 4);
         }
     }
     bool demo(uint64_t script)
     {
         for (uint64_t at = script;; at += 8) {
             if (!fits(at, 8, 4)) return false;
-            if (s32(at + 4) < 0) return true;
+            if (s32(at + 4) < 0) {
+                plain(script, at + 8);
+                return true;
+            }
         }
+    }
+    // Bytes read as plain values (counts, sequences, scripts) that no relocated place may share:
+    // a relocation there would change a count or an end mark after it was checked.
+    void plain(uint64_t begin, uint64_t end) { plain_.push_back({begin, end}); }
+    bool places_apart() const
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> ranges = plain_;
+        std::sort(ranges.begin(), ranges.end());
+        uint64_t reach = 0;  // the end of the ranges so far, to find any range reaching a place
+        std::vector<uint64_t> reach_at(ranges.size());
+        for (size_t i = 0; i < ranges.size(); ++i) reach_at[i] = reach = std::max(reach, ranges[i].second);
+        for (const uint64_t p : places_) {
+            // The ranges that start before the place's end; the farthest of them must end before it.
+            const auto it = std::lower_bound(ranges.begin(), ranges.end(), std::make_pair(p + 8, uint64_t(0)));
+            if (it != ranges.begin() && reach_at[size_t(it - ranges.begin()) - 1] > p) return false;
+        }
+        return true;
     }
     void relocate() const
     {
@@ -97,6 +119,7 @@ private:
     uint8_t* image_;
     uint64_t size_;
     std::set<uint64_t> places_;
+    std::vector<std::pair<uint64_t, uint64_t>> plain_;
 };
 
 }  // namespace
@@ -110,6 +133,8 @@ bool trncmd_check_and_relocate(uint8_t* image, uint64_t size)
         h.dummy_action_count != 33)
         return false;
     Walk w(image, size);
+    w.plain(0, 24);   // the layout words and the record count
+    w.plain(32, 40);  // the aux count
     uint64_t records = 0, aux = 0, block = 0;
     if (!w.offset(24, 8, 8, &records) || !w.offset(40, 8, 8, &aux) || !w.offset(48, 32, 8, &block)) return false;
     std::vector<uint64_t> aux_entries, block_entries, record_list;
@@ -122,6 +147,7 @@ bool trncmd_check_and_relocate(uint8_t* image, uint64_t size)
         uint64_t t = 0, table = 0;
         if (!w.offset(block + 8, 1, 1, &t) || !w.offset(block + 24, 8, 8, &table)) return false;
         const int32_t count = w.s32(block + 16);
+        w.plain(block + 16, block + 20);
         if (table && !w.table(table, count, 16, &block_entries)) return false;
         for (const uint64_t e : block_entries)
             if (e && !w.offset(e + 8, 1, 1, &t)) return false;
@@ -138,6 +164,7 @@ bool trncmd_check_and_relocate(uint8_t* image, uint64_t size)
         for (uint64_t e = 0; e < 3; ++e)
             if (!w.offset(r + 64 + 8 * e, 1, 1, &t)) return false;
     }
+    if (!w.places_apart()) return false;
     w.relocate();
     return true;
 }
