@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -426,10 +427,13 @@ TEST_F(CtGct, ApiByPathAndHandles)
     EXPECT_EQ(h1, h2);
     EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 1u);
 
-    // Another name, the same key: read, found by its key, its buffer released.
+    // Another name, the same key: read, found by its key, its buffer released, the first kept.
+    const qel::csl_buffer* first = ct::node_from_handle(&h1)->buffer;
+    ASSERT_NE(first, nullptr);
     qel::sl::handle_t h3 = 0;
     ASSERT_NE(ct::node_create_from_file(&h3, write("other.gct", image).c_str()), nullptr);
     EXPECT_EQ(h3, h1);
+    EXPECT_EQ(ct::node_from_handle(&h1)->buffer, first);
     EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 1u);
     EXPECT_EQ(ct::node_from_handle(&h1)->ref_count, 3);
 
@@ -520,6 +524,48 @@ TEST_F(CtGct, ReloadSwapsTheDataInPlace)
     EXPECT_NE(log.find("ct::dbg_gct_reload failed.<unknown>"), std::string::npos);
     EXPECT_EQ(node->shape_count, 2u);
     EXPECT_EQ(ct::node_release(&h), 0);
+}
+
+TEST_F(CtGct, AsynchronousLoadsCheckOnCompletion)
+{
+    struct Done {
+        std::atomic<int> calls{0};
+        std::atomic<int32_t> result{0};
+    };
+    auto on_done = [](int32_t result, qel::csl_buffer*, uint64_t value) {
+        auto* d = reinterpret_cast<Done*>(value);
+        d->result = result;
+        d->calls.fetch_add(1);
+    };
+    const std::string good = write("good.gct", datagen::gct_image(four_kinds()));
+    Bytes damaged = datagen::gct_image(four_kinds());
+    damaged[96] = 65;  // 65 groups
+    const std::string bad = write("bad.gct", damaged);
+    for (const auto& [path, expected] : {std::pair{good, 1}, std::pair{bad, -1}}) {
+        SCOPED_TRACE(path);
+        Done done;
+        qel::cct_gct_buffer* b = qel::cct_gct_buffer::create_from_file(path.c_str(), qel::sl::BUFFER_ASYNC, nullptr,
+                                                                    on_done, reinterpret_cast<uint64_t>(&done));
+        ASSERT_NE(b, nullptr);
+        while (done.calls.load() == 0) usleep(1000);
+        EXPECT_EQ(done.result.load(), expected);
+        while (b->result == qel::csl_buffer::RESULT_LOADING) usleep(1000);
+        if (expected > 0) {
+            // Checked and relocated: a node over it.
+            EXPECT_EQ(static_cast<const uint8_t*>(b->data)[7], 0xFF);
+            qel::sl::handle_t h = 0;
+            ASSERT_NE(ct::node_create_from_buffer(&h, b), nullptr);
+            EXPECT_EQ(ct::node_from_handle(&h)->buffer, b);
+            EXPECT_EQ(ct::node_release(&h), 0);
+        } else {
+            // Refused: its data were let go, no node comes of it.
+            EXPECT_EQ(b->data, nullptr);
+            qel::sl::handle_t h = 0;
+            EXPECT_EQ(ct::node_create_from_buffer(&h, b), nullptr);
+        }
+        while (b->reference_count > 1) usleep(1000);
+        qel::sl::buffer_release(b);
+    }
 }
 
 // ---- end to end: the walk against a loop over every shape -----------------------------------------
