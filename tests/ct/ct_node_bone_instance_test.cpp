@@ -25,6 +25,7 @@
 #include "ct/qel_ct_transform.h"
 #include "platform/kovra_platform.h"
 #include "tests/ct/ct_geometry.h"
+#include "tests/ct/ct_test_node.h"
 #include "tests/support/default_library.h"
 #include "tools/datagen/gct_writer.h"
 
@@ -317,27 +318,10 @@ TEST_F(CtNodeBoneInstance, DynamicBonesKeepAMotionRecordEach)
     EXPECT_EQ(ct::node_release(&file), 0);
 }
 
-// A collector over caller slots with a matrix stack of two.
-struct List {
-    explicit List(uint32_t capacity) : slots(capacity ? capacity : 1)
-    {
-        c.base = slots.data();
-        c.capacity = capacity;
-        c.stack = {matrices, matrices, 2};
-        c.reset();
-    }
-    struct alignas(16) Slot {
-        unsigned char bytes[128];
-    };
-    std::vector<Slot> slots;
-    mm::float4x4 matrices[2]{};
-    ct::shape_collector_t c{};
-};
-
 TEST_F(CtNodeBoneInstance, CollectedShapeQueries)
 {
     // An empty finished list answers nothing.
-    List empty(4), out(4);
+    TestCollector empty(4), out(4);
     empty.c.finish();
     const ct::sphere_t everywhere = sphere(P(0, 0, 0), 1e6f);
     const ct::segment_t ray = seg(P(-5, 0, 0), P(40, 0, 0));
@@ -348,14 +332,14 @@ TEST_F(CtNodeBoneInstance, CollectedShapeQueries)
     EXPECT_EQ(empty.c.collect(&out.c, everywhere, ~0u), 0u);
 
     // Five floor squares (two at the same height) collected, then narrowed.
-    List all(5);
+    TestCollector all(5);
     for (int i = 0; i < 5; ++i) {
         qel::ct_shape_quadrangle s;
         s.initialize(floor_square(1, i == 1 ? 0.0f : float(i)), 200 + i, 1, uint32_t(i) << 4);
         ASSERT_EQ(all.c.push(&s), 0);
     }
     all.c.finish();
-    List two(2);
+    TestCollector two(2);
     EXPECT_EQ(all.c.collect(&two.c, everywhere, 1), 2u);
     EXPECT_EQ(two.c.status, uint32_t(E_FAIL));
     EXPECT_EQ(all.c.collect_bound(&out.c, sphere(P(0, 0, 3), 0.5f), 1), 1u);
@@ -376,7 +360,7 @@ TEST_F(CtNodeBoneInstance, CollectedShapeQueries)
     auto* node = static_cast<qel::ct_node_dynamic_bone_instance*>(ct::node_from_handle(&h));
     skeleton[1].r[3].x += 1;
     EXPECT_FALSE(node->update(skeleton, 60, nullptr, 0));
-    List bones(4);
+    TestCollector bones(4);
     const ct::aabox_t both = aabox(P(5, 0, 0), P(8, 2, 2));
     EXPECT_EQ(node->collect_aabox(&bones.c, &both, 1), 0);
     ASSERT_EQ(bones.c.finish(), 2u);
