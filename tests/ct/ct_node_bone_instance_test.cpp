@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,10 @@
 #include "ct/qel_ct_collector.h"
 #include "ct/qel_ct_node_gct.h"
 #include "ct/qel_ct_node_shape_group.h"
+#include "ct/qel_ct_transform.h"
 #include "platform/kovra_platform.h"
 #include "tests/ct/ct_geometry.h"
+#include "tests/ct/ct_test_node.h"
 #include "tests/support/default_library.h"
 #include "tools/datagen/gct_writer.h"
 
@@ -313,27 +318,10 @@ TEST_F(CtNodeBoneInstance, DynamicBonesKeepAMotionRecordEach)
     EXPECT_EQ(ct::node_release(&file), 0);
 }
 
-// A collector over caller slots with a matrix stack of two.
-struct List {
-    explicit List(uint32_t capacity) : slots(capacity ? capacity : 1)
-    {
-        c.base = slots.data();
-        c.capacity = capacity;
-        c.stack = {matrices, matrices, 2};
-        c.reset();
-    }
-    struct alignas(16) Slot {
-        unsigned char bytes[128];
-    };
-    std::vector<Slot> slots;
-    mm::float4x4 matrices[2]{};
-    ct::shape_collector_t c{};
-};
-
 TEST_F(CtNodeBoneInstance, CollectedShapeQueries)
 {
     // An empty finished list answers nothing.
-    List empty(4), out(4);
+    TestCollector empty(4), out(4);
     empty.c.finish();
     const ct::sphere_t everywhere = sphere(P(0, 0, 0), 1e6f);
     const ct::segment_t ray = seg(P(-5, 0, 0), P(40, 0, 0));
@@ -344,14 +332,14 @@ TEST_F(CtNodeBoneInstance, CollectedShapeQueries)
     EXPECT_EQ(empty.c.collect(&out.c, everywhere, ~0u), 0u);
 
     // Five floor squares (two at the same height) collected, then narrowed.
-    List all(5);
+    TestCollector all(5);
     for (int i = 0; i < 5; ++i) {
         qel::ct_shape_quadrangle s;
         s.initialize(floor_square(1, i == 1 ? 0.0f : float(i)), 200 + i, 1, uint32_t(i) << 4);
         ASSERT_EQ(all.c.push(&s), 0);
     }
     all.c.finish();
-    List two(2);
+    TestCollector two(2);
     EXPECT_EQ(all.c.collect(&two.c, everywhere, 1), 2u);
     EXPECT_EQ(two.c.status, uint32_t(E_FAIL));
     EXPECT_EQ(all.c.collect_bound(&out.c, sphere(P(0, 0, 3), 0.5f), 1), 1u);
@@ -372,7 +360,7 @@ TEST_F(CtNodeBoneInstance, CollectedShapeQueries)
     auto* node = static_cast<qel::ct_node_dynamic_bone_instance*>(ct::node_from_handle(&h));
     skeleton[1].r[3].x += 1;
     EXPECT_FALSE(node->update(skeleton, 60, nullptr, 0));
-    List bones(4);
+    TestCollector bones(4);
     const ct::aabox_t both = aabox(P(5, 0, 0), P(8, 2, 2));
     EXPECT_EQ(node->collect_aabox(&bones.c, &both, 1), 0);
     ASSERT_EQ(bones.c.finish(), 2u);
@@ -384,6 +372,114 @@ TEST_F(CtNodeBoneInstance, CollectedShapeQueries)
     EXPECT_EQ(hit.attribute, 101u);
     EXPECT_EQ(hit.flags & 0x1040000u, 0x1040000u);
     EXPECT_EQ(ct::node_release(&h), 0);
+    EXPECT_EQ(ct::node_release(&file), 0);
+}
+
+// Sixty scripted steps of a three-bone skeleton over a written file: the dynamic bone
+// instance's nearest segment and sweep hits and its sphere hits against a loop over the file's
+// shapes moved by their bone's matrix. The hits of each run are kept, to compare two runs.
+std::vector<ct::hit_t> run_skeleton(qel::sl::handle_t file, bool check)
+{
+    std::vector<ct::hit_t> record;
+    auto* gct = static_cast<qel::ct_node_gct*>(ct::node_from_handle(&file));
+    auto pose = [](int step, uint32_t bone) {
+        const float a = 0.05f * float(step) * float(bone + 1), c = std::cos(a), s = std::sin(a);
+        return mm::float4x4{{P(c, s, 0), P(-s, c, 0), P(0, 0, 1), P(3.0f * float(bone), std::sin(0.1f * float(step)), 0, 1)}};
+    };
+    mm::float4x4 skeleton[3] = {pose(0, 0), pose(0, 1), pose(0, 2)};
+    qel::sl::handle_t h = 0;
+    EXPECT_NE(ct::node_create_dynamic_bone_instance(&h, &file, skeleton, nullptr), nullptr);
+    auto* node = static_cast<qel::ct_node_dynamic_bone_instance*>(ct::node_from_handle(&h));
+    std::mt19937 g(5);
+    auto u = [&](float lo, float hi) { return lo + (hi - lo) * float(g() >> 8) * 0x1p-24f; };
+    auto point = [&] { return P(u(-10, 16), u(-10, 10), u(-10, 10)); };
+    uint32_t hits = 0;
+    for (int step = 1; step <= 60; ++step) {
+        for (uint32_t b = 0; b < 3; ++b) skeleton[b] = pose(step, b);
+        EXPECT_FALSE(node->update(skeleton, 60, nullptr, 0));
+        // The file's shapes, each moved by its bone's matrix.
+        std::vector<std::array<unsigned char, 128>> moved_shapes(gct->shape_count);
+        std::vector<uint32_t> group(gct->shape_count);
+        for (uint32_t i = 0; i < gct->shape_count; ++i) {
+            auto* s = gct->header->make_shape(moved_shapes[i].data(), gct->header->shapes() + i);
+            group[i] = (s->word >> 22) & 63;
+            mm::float4x4 w;
+            mm::matrix_multiply(&w, gct->header->group_matrices()[group[i]], skeleton[group[i]]);
+            s->transform(w);
+        }
+        auto shape = [&](uint32_t i) { return reinterpret_cast<const qel::ct_shape*>(moved_shapes[i].data()); };
+        for (int k = 0; k < 3; ++k) {
+            const float4 a = point(), b = point();
+            const ct::segment_t sq = seg(a, b);
+            const ct::capsule_t cq = capsule(a, b, u(0.1f, 0.6f));
+            const ct::sphere_t pq = sphere(point(), u(0.5f, 2.0f));
+            ct::hit_t got;
+            // Nearest hits: the loop's nearest distance and shape.
+            auto nearest = [&](const auto& q, ct::hit_t* best) {
+                ct::clear_hit(best);
+                for (uint32_t i = 0; i < gct->shape_count; ++i) {
+                    ct::hit_t local;
+                    if (shape(i)->check_collision(local, q, ~0u) && local.position.w < best->position.w) *best = local;
+                }
+            };
+            ct::hit_t want;
+            nearest(sq, &want);
+            const bool seg_hit = node->collision_segment_hit(&got, &sq, ~0u);
+            record.push_back(got);
+            if (check) {
+                EXPECT_EQ(seg_hit, (want.flags & ct::kHitFound) != 0) << "step " << step;
+                if (seg_hit && (want.flags & ct::kHitFound)) {
+                    ++hits;
+                    EXPECT_NEAR(got.position.w, want.position.w, 1e-3f) << "step " << step;
+                    EXPECT_EQ(got.attribute, want.attribute) << "step " << step;
+                    EXPECT_EQ(got.flags & 0x1040000u, 0x1040000u);
+                }
+            }
+            nearest(cq, &want);
+            const bool sweep_hit = node->collision_capsule_hit(&got, &cq, ~0u);
+            record.push_back(got);
+            if (check) {
+                EXPECT_EQ(sweep_hit, (want.flags & ct::kHitFound) != 0) << "step " << step;
+                if (sweep_hit && (want.flags & ct::kHitFound)) {
+                    EXPECT_NEAR(got.position.w, want.position.w, 1e-3f) << "step " << step;
+                }
+            }
+            // Sphere hits: the last bone that hits is the one reported.
+            int last_group = -1;
+            for (uint32_t i = 0; i < gct->shape_count; ++i) {
+                ct::hit_t local;
+                if (shape(i)->check_collision(local, pq, ~0u)) last_group = std::max(last_group, int(group[i]));
+            }
+            const bool ball_hit = node->collision_sphere_hit(&got, &pq, ~0u);
+            record.push_back(got);
+            if (check) {
+                EXPECT_EQ(ball_hit, last_group >= 0) << "step " << step;
+                if (ball_hit) {
+                    uint32_t index;
+                    std::memcpy(&index, &got.normal.w, 4);
+                    EXPECT_EQ(int(group[index]), last_group) << "step " << step;
+                }
+            }
+        }
+    }
+    if (check) {
+        EXPECT_GT(hits, 10u);
+    }
+    // The runs' nodes have handles of their own; everything else must match.
+    for (ct::hit_t& r : record) r.contact.w = 0.0f;
+    EXPECT_EQ(ct::node_release(&h), 0);
+    return record;
+}
+
+TEST_F(CtNodeBoneInstance, SkeletonStepsAnswerAsTheMovedShapes)
+{
+    datagen::GctFileIn scene = datagen::gct_scene(0xB0DE, 600, 3, 6.0f);
+    scene.name = "skeleton";
+    const qel::sl::handle_t file = load(scene);
+    const std::vector<ct::hit_t> first = run_skeleton(file, true);
+    const std::vector<ct::hit_t> second = run_skeleton(file, false);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(ct::hit_t)), 0);
     EXPECT_EQ(ct::node_release(&file), 0);
 }
 

@@ -55,22 +55,6 @@ uint32_t node_of(const ct::hit_t& h)
     return i;
 }
 
-struct Collector {
-    explicit Collector(uint32_t capacity) : slots(capacity ? capacity : 1)
-    {
-        c.base = slots.data();
-        c.capacity = capacity;
-        c.stack = {matrices, matrices, 2};
-        c.reset();
-    }
-    struct alignas(16) Slot {
-        unsigned char bytes[128];
-    };
-    std::vector<Slot> slots;
-    qel::mm::float4x4 matrices[2]{};
-    ct::shape_collector_t c{};
-};
-
 TEST_F(CtNodeShapeGroup, NearestHitsAndTheOrderOfShapes)
 {
     const ct::segment_t down = seg(P(0, 0, 10), P(0, 0, -10));
@@ -117,7 +101,7 @@ TEST_F(CtNodeShapeGroup, EmptyAndOversizedGroups)
     std::memcpy(&distance, &h.position.w, 4);
     EXPECT_EQ(distance, 0x7F7FFFFFu);
     EXPECT_FALSE(empty->intersect_sphere(&everywhere, ~0u));
-    Collector c(4);
+    TestCollector c(4);
     EXPECT_EQ(empty->collect_sphere(&c.c, &everywhere, ~0u), 1);
     alignas(16) unsigned char slot[128];
     EXPECT_EQ(empty->get_shape(slot, 0), nullptr);
@@ -150,10 +134,10 @@ TEST_F(CtNodeShapeGroup, ExclusionByGroupInEveryFamily)
         EXPECT_EQ(node->collision_segment_excl(&down, exclude, 1), !none);
         EXPECT_EQ(node->intersect_sphere_excl(&ball, exclude, 1), !none);
         EXPECT_EQ(node->intersect_bounds_sphere_excl(&ball, exclude, 1), !none);
-        Collector c(4);
+        TestCollector c(4);
         EXPECT_EQ(node->collect_sphere_excl(&c.c, &ball, exclude, 1), none ? 1 : 0);
         EXPECT_EQ(c.c.count, none ? 0u : (exclude ? 1u : 2u));
-        Collector b(4);
+        TestCollector b(4);
         EXPECT_EQ(node->collect_bounds_segment_excl(&b.c, &down, exclude, 1), none ? 1 : 0);
         EXPECT_EQ(b.c.count, c.c.count);
     }
@@ -167,7 +151,7 @@ TEST_F(CtNodeShapeGroup, CollectsFillAndFilter)
     ASSERT_NE(node, nullptr);
     const ct::sphere_t ball = sphere(P(0, 0, 0), 1);
     // Capacity 1: E_FAIL, holding shape 0.
-    Collector one(1);
+    TestCollector one(1);
     EXPECT_EQ(node->collect_sphere(&one.c, &ball, 1), E_FAIL);
     ASSERT_EQ(one.c.count, 1u);
     EXPECT_EQ(reinterpret_cast<const ct_shape*>(one.slots[0].bytes)->attribute(), 0u);
@@ -175,7 +159,7 @@ TEST_F(CtNodeShapeGroup, CollectsFillAndFilter)
     struct EvenOnly : ct::shape_filter {
         bool accept(const ct_shape* s, const qel::mm::float4x4*) override { return s->attribute() % 2 == 0; }
     } even;
-    Collector c(4);
+    TestCollector c(4);
     EXPECT_EQ(node->collect_filtered_sphere(&c.c, &even, &ball, 1), 1);
     EXPECT_EQ(c.c.count, 2u);
     node->release();
@@ -235,7 +219,7 @@ TEST_F(CtNodeShapeGroup, IndirectFollowsTheCallersShape)
     std::memcpy(&distance, &hit.position.w, 4);
     EXPECT_EQ(distance, 0x7F7FFFFFu);
     EXPECT_EQ(hit.flags, 0u);
-    Collector c(2);
+    TestCollector c(2);
     EXPECT_EQ(node->collect_segment_excl(&c.c, &down, group4, 1), 1);
     // A hit names index 0 and the node.
     shape.word |= 7u << 4;

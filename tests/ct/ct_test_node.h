@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "ct/qel_ct.h"
+#include "ct/qel_ct_collector.h"
 #include "ct/qel_ct_node.h"
 #include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_memory.h"
@@ -59,6 +61,23 @@ protected:
 private:
     qel::ct::shared_state state_;
     qel::ct::bind_block_t block_{};
+};
+
+// A collector over slots of its own (at least one) with a matrix stack of two, reset.
+struct TestCollector {
+    explicit TestCollector(uint32_t capacity) : slots(capacity ? capacity : 1)
+    {
+        c.base = slots.data();
+        c.capacity = capacity;
+        c.stack = {matrices, matrices, 2};
+        c.reset();
+    }
+    struct alignas(16) Slot {
+        unsigned char bytes[128];
+    };
+    std::vector<Slot> slots;
+    qel::mm::float4x4 matrices[2]{};
+    qel::ct::shape_collector_t c{};
 };
 
 class TestNode : public qel::ct_node {

@@ -33,19 +33,7 @@ isl_allocator* node_allocator()
     return state ? state->allocator : nullptr;
 }
 
-uint32_t mask_bits(float w)
-{
-    uint32_t u;
-    std::memcpy(&u, &w, 4);
-    return u;
-}
 
-float bits_as_float(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 // The query moved into a bone's space: the contact queries (a capsule as a sweep) and the
 // overlap queries (a capsule's three lanes; a box becomes an oriented box).
@@ -202,7 +190,7 @@ HRESULT ct_node_bone_instance::set_matrices(const mm::float4x4* matrices, const 
         }
         const v4 e = vabs(r.r[0]) * extent.x + vabs(r.r[1]) * extent.y + vabs(r.r[2]) * extent.z;
         const v4 c = xform_point(w, with_w(center, 1.0f));
-        bone_boxes[i] = {with_w(c, length(with_w(e, 0.0f))), with_w(e, bits_as_float(bone_mask))};
+        bone_boxes[i] = {with_w(c, length(with_w(e, 0.0f))), with_w(e, word_as_float(bone_mask))};
         hi = vmax(hi, bone_boxes[i].center + bone_boxes[i].extent);
         lo = vmin(lo, bone_boxes[i].center - bone_boxes[i].extent);
     }
@@ -248,7 +236,7 @@ bool ct_node_bone_instance::for_bones(const Q& q, uint64_t exclude, uint32_t que
     for (uint32_t i = 0; i < bones; ++i) {
         if ((off >> i) & 1) continue;
         const ct::aabox_t& box = bone_boxes[i];
-        if (!(query_mask & mask_bits(box.extent.w)) || !ct::bounds_pretest(box, q)) continue;
+        if (!(query_mask & float_as_word(box.extent.w)) || !ct::bounds_pretest(box, q)) continue;
         if (f(i, off | ~(uint64_t(1) << i))) return true;
     }
     return false;

@@ -25,19 +25,7 @@ constexpr uint32_t kDynamic = 0x1000000;
 constexpr float kStill = 0x1p-16f;
 constexpr const char* kSourcePath = "sdk/qel_lib4/source/ct/qel_ct_node_dynamic_bone_instance";
 
-float word_as_float(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
-uint32_t float_as_word(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 
 bool near4(v4 a, v4 b)
 {

@@ -25,19 +25,7 @@ constexpr const char* kSourcePath = "sdk/qel_lib4/source/ct/qel_ct_node_dynamic_
 bool finite4(v4 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
 bool near(float a, float b) { return std::fabs(a - b) <= kStill; }
 
-float word_as_float(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
 
-uint32_t float_as_word(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "ct/qel_ct_primitive.h"
 #include "sl/qel_sl_log.h"
@@ -28,6 +29,20 @@ constexpr const char* kVectorMathPath = "sdk/qel_lib4/include/mm/implement/qel_m
 inline void nretail_assert(const char* path, int line)
 {
     if (sl::check_enabled(sl::check_kind::NRETAIL_ASSERT)) sl::check_failed(sl::check_kind::NRETAIL_ASSERT, path, line);
+}
+
+// A 32-bit word kept in a float lane (handles, masks and flag words) and back.
+inline float word_as_float(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+inline uint32_t float_as_word(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
 }
 
 inline v4 operator+(v4 a, v4 b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
