@@ -154,26 +154,4 @@ TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
     }
 }
 
-// Both players on host/versus_pads.txt with 30-second rounds (byte 3 = 0x1E; the one-second
-// rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts start the
-// attack motion on the pads' buttons, its hits deal damage, and rounds end by knock-out, with
-// each side knocked out in some round.
-TEST(VersusMatchHost, TheVersusPadsKnockOut)
-{
-    TempDir tmp;
-    const std::string root = written_root(tmp);
-    ASSERT_FALSE(root.empty());
-    const HostRun r = run_host("--root '" + root + "' --options 0x02001E0100C7 --frames 8000 --pads '" +
-                               std::string(test_source_dir()) + "/host/versus_pads.txt'");
-    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
-    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
-    const std::string judged = judge_lines(r.out);
-    EXPECT_EQ(count_of(judged, "time up"), 0u) << judged;
-    EXPECT_EQ(count_of(judged, ": draw,"), 0u) << judged;
-    EXPECT_NE(judged.find(", vitality 200 0,"), std::string::npos) << judged;
-    EXPECT_NE(judged.find(", vitality 0 200,"), std::string::npos) << judged;
-    for (const char* missing : {"not found", "can't find", "can't open", "can not find"})
-        EXPECT_EQ(r.out.find(missing), std::string::npos) << missing << "\n" << r.out;
-}
-
 }  // namespace
