@@ -53,6 +53,15 @@ private:
     size_t pairs_;
 };
 
+// The values of an entry's keys (prefix + field); true only when every one is present.
+template <size_t N>
+bool entry_keys(const Keys& k, const std::string& prefix, const char* const (&fields)[N], const std::string* (&v)[N])
+{
+    bool all = true;
+    for (size_t f = 0; f < N; ++f) all = (v[f] = k.get(prefix + fields[f])) != nullptr && all;
+    return all;
+}
+
 // Copies text into an owned string and points its view at it.
 void own(std::string* text, const char** view, const std::string& value)
 {
@@ -74,9 +83,7 @@ void read_enemies(GmKotDat* d, const Keys& k)
         kot_profile_clear(&e);
         const std::string prefix = "kot_enemy." + std::to_string(i);
         const std::string* v[16];
-        bool all = true;
-        for (int f = 0; f < 16; ++f) all = (v[f] = k.get(prefix + kFields[f])) != nullptr && all;
-        if (!all) continue;
+        if (!entry_keys(k, prefix, kFields, v)) continue;
         own(&e.name_text, &e.name, *v[0]);
         e.chara = uint8_t(find_chara_id_by_name(v[1]->c_str()));
         e.fileid = Keys::number(v[2]);
@@ -113,17 +120,14 @@ void read_teams(GmKotDat* d, const Keys& k)
         KotSpTeamEntry& t = d->teams[size_t(i)];
         t = KotSpTeamEntry{};
         const std::string prefix = "kotsp_team." + std::to_string(i);
-        const std::string* name = k.get(prefix + ".name");
-        const std::string* emblem = k.get(prefix + ".emblem");
-        const std::string* member = k.get(prefix + ".member");
-        const std::string* boss = k.get(prefix + ".boss");
-        const std::string* boss_cond = k.get(prefix + ".boss_cond");
-        if (!name || !emblem || !member || !boss || !boss_cond) continue;
-        own(&t.name, &t.name_view, *name);
-        t.emblem = uint8_t(Keys::number(emblem));
-        t.boss = uint16_t(Keys::number(boss));
-        t.boss_cond = uint16_t(Keys::number(boss_cond));
-        for (int32_t id : Keys::list(member)) {
+        static const char* const kFields[5] = {".name", ".emblem", ".member", ".boss", ".boss_cond"};
+        const std::string* v[5];
+        if (!entry_keys(k, prefix, kFields, v)) continue;
+        own(&t.name, &t.name_view, *v[0]);
+        t.emblem = uint8_t(Keys::number(v[1]));
+        t.boss = uint16_t(Keys::number(v[3]));
+        t.boss_cond = uint16_t(Keys::number(v[4]));
+        for (int32_t id : Keys::list(v[2])) {
             t.members.push_back(uint16_t(id));
             link_enemy(d, uint16_t(id), int32_t(i));  // a later team naming the enemy wins
         }
@@ -140,21 +144,17 @@ void read_areas(GmKotDat* d, const Keys& k)
         KotArea& a = d->areas[size_t(i)];
         a = KotArea{};
         const std::string prefix = "kot_area." + std::to_string(i);
-        const std::string* name = k.get(prefix + ".name");
-        const std::string* team = k.get(prefix + ".team");
-        const std::string* boss = k.get(prefix + ".boss");
-        const std::string* boss_emblem = k.get(prefix + ".boss_emblem");
-        const std::string* boss_team_name = k.get(prefix + ".boss_team_name");
-        const std::string* boss_cond = k.get(prefix + ".boss_cond");
-        const std::string* type = k.get(prefix + ".type");
-        if (!name || !team || !boss || !boss_emblem || !boss_team_name || !boss_cond || !type) continue;
-        a.name = *name;
-        for (int32_t id : Keys::list(team)) a.teams.push_back(uint16_t(id));
-        a.boss = uint16_t(Keys::number(boss));
-        a.boss_emblem = uint8_t(Keys::number(boss_emblem));
-        a.boss_team_name = *boss_team_name;
-        a.boss_cond = uint16_t(Keys::number(boss_cond));
-        a.type = Keys::number(type);
+        static const char* const kFields[7] = {".name", ".team", ".boss", ".boss_emblem", ".boss_team_name",
+                                               ".boss_cond", ".type"};
+        const std::string* v[7];
+        if (!entry_keys(k, prefix, kFields, v)) continue;
+        a.name = *v[0];
+        for (int32_t id : Keys::list(v[1])) a.teams.push_back(uint16_t(id));
+        a.boss = uint16_t(Keys::number(v[2]));
+        a.boss_emblem = uint8_t(Keys::number(v[3]));
+        a.boss_team_name = *v[4];
+        a.boss_cond = uint16_t(Keys::number(v[5]));
+        a.type = Keys::number(v[6]);
     }
 }
 
@@ -167,13 +167,12 @@ void read_zones(GmKotDat* d, const Keys& k)
         KotZone& z = d->zones[size_t(i)];
         z = KotZone{};
         const std::string prefix = "kot_zone." + std::to_string(i);
-        const std::string* name = k.get(prefix + ".name");
-        const std::string* area = k.get(prefix + ".area");
-        const std::string* boss_area = k.get(prefix + ".boss_area");
-        if (!name || !area || !boss_area) continue;
-        z.name = *name;
-        for (int32_t id : Keys::list(area)) z.areas.push_back(uint16_t(id));
-        z.boss_area = uint16_t(Keys::number(boss_area));
+        static const char* const kFields[3] = {".name", ".area", ".boss_area"};
+        const std::string* v[3];
+        if (!entry_keys(k, prefix, kFields, v)) continue;
+        z.name = *v[0];
+        for (int32_t id : Keys::list(v[1])) z.areas.push_back(uint16_t(id));
+        z.boss_area = uint16_t(Keys::number(v[2]));
     }
 }
 
@@ -212,27 +211,22 @@ void read_wanderers(GmKotDat* d, const Keys& k)
         KotWanderer& w = d->wanderers[size_t(i)];
         w = KotWanderer{};
         const std::string prefix = "kot_wanderer." + std::to_string(i);
-        const std::string* cond = k.get(prefix + ".cond");
-        const std::string* cond_param0 = k.get(prefix + ".cond_param0");
-        const std::string* reward = k.get(prefix + ".reward");
-        const std::string* reward_val = k.get(prefix + ".reward_val");
-        const std::string* area = k.get(prefix + ".area");
-        const std::string* stage = k.get(prefix + ".stage");
-        const std::string* defeated = k.get(prefix + ".defeated");
-        const std::string* enemy = k.get(prefix + ".enemy");
-        if (!cond || !cond_param0 || !reward || !reward_val || !area || !stage || !defeated || !enemy) continue;
-        w.cond = Keys::number(cond);
-        w.cond_param0 = Keys::number(cond_param0);
-        w.reward = Keys::number(reward);
-        w.reward_val = Keys::number(reward_val);
-        for (int32_t id : Keys::list(area)) w.areas.push_back(uint16_t(id));
-        const std::vector<int32_t> st = Keys::list(stage);
+        static const char* const kFields[8] = {".cond", ".cond_param0", ".reward", ".reward_val",
+                                               ".area", ".stage", ".defeated", ".enemy"};
+        const std::string* v[8];
+        if (!entry_keys(k, prefix, kFields, v)) continue;
+        w.cond = Keys::number(v[0]);
+        w.cond_param0 = Keys::number(v[1]);
+        w.reward = Keys::number(v[2]);
+        w.reward_val = Keys::number(v[3]);
+        for (int32_t id : Keys::list(v[4])) w.areas.push_back(uint16_t(id));
+        const std::vector<int32_t> st = Keys::list(v[5]);
         if (st.size() == 2) {
             w.stage[0] = st[0];
             w.stage[1] = st[1];
         }
-        w.defeated = Keys::number(defeated) != 0;
-        w.enemy = uint16_t(Keys::number(enemy));
+        w.defeated = Keys::number(v[6]) != 0;
+        w.enemy = uint16_t(Keys::number(v[7]));
     }
 }
 
