@@ -19,6 +19,7 @@
 #include "tools/datagen/font_writers.h"
 #include "tools/datagen/gzip_member.h"
 #include "tools/datagen/item_writers.h"
+#include "tools/datagen/kot_writers.h"
 #include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/cs_writers.h"
@@ -713,6 +714,25 @@ void ai_file_seeds()
     seed("ai_file", "header_only", std::string("#AIFTEXT"));
 }
 
+// The team-battle enemy data: a small world with every section, and one with lengths out of range.
+void kot_enemy_data_seeds()
+{
+    datagen::KotDataIn world;
+    world.enemies.resize(3);
+    world.enemies[0].equip1 = "1,2,3";
+    world.teams.push_back({"t0", 2, "0,1", 2, 1});
+    world.areas.push_back({"a0", "0", 2, 1, "boss", 1, 0});
+    world.zones.push_back({"z0", "0", 0});
+    world.intruder_length = 1;
+    world.intruder_member_length = "2";
+    world.intruder_members = "1,2";
+    world.wanderers.push_back({14, 0, 1, 5, "0", "3,4", 1, 2});
+    seed("kot_enemy_data", "world", datagen::kot_enemy_data_text(world));
+    world.enemy_length = "-1";
+    world.team_length = "100000";
+    seed("kot_enemy_data", "bad_lengths", datagen::kot_enemy_data_text(world));
+}
+
 // The four backup blocks behind their three lengths: current records, the earlier PrimaryData
 // format, and MiscData versions to convert or reset.
 void backup_seeds()
@@ -799,6 +819,7 @@ int main(int argc, char** argv)
     gm_itm_seeds();
     ai_chip_seeds();
     ai_file_seeds();
+    kot_enemy_data_seeds();
     backup_seeds();
     card_seeds();
     game_score_seeds();

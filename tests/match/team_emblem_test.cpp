@@ -28,16 +28,16 @@ protected:
     {
         g_looked_up.clear();
         team_emblem_cache_create();
-        GmKotDat::Area a1;
-        a1.boss_emblem = 3;
-        a1.teams = {10, 11, 99};  // 99 names no team
-        GmKotDat::Area a2;
-        a2.boss_emblem = 5;
-        a2.teams = {11};
-        data.areas = {a1, a2};
-        data.teams = {{10, 5}, {11, 7}};
-        data.intruder = 3;
-        data.wanderer = 0;
+        data.areas.resize(2);
+        data.areas[0].boss_emblem = 3;
+        data.areas[0].teams = {0, 1, 99};  // 99 names no team
+        data.areas[1].boss_emblem = 5;
+        data.areas[1].teams = {1};
+        data.teams.resize(2);
+        data.teams[0].emblem = 5;
+        data.teams[1].emblem = 7;
+        data.intruder_emblem_ = 3;
+        data.wanderer_emblem_ = 0;
     }
     void TearDown() override { team_emblem_cache_destroy(); }
     GmKotDat data;

@@ -110,8 +110,8 @@ int32_t KoTrialStatus::result_kind_for(int32_t course_parameter, int32_t plan_ty
     case 2: return defeated || !area_battle ? 0 : 2;
     case 3:
         if (defeated) return 0;
-        if (course_parameter == 6) return kot_zone_cleared(defeated_, 1) ? 5 : 3;
-        if (course_parameter == 7) return kot_zone_cleared(defeated_, 0) ? 6 : 4;
+        if (course_parameter == 6) return kot_zone_cleared(defeated_, 1, false) ? 5 : 3;
+        if (course_parameter == 7) return kot_zone_cleared(defeated_, 0, false) ? 6 : 4;
         return 0;
     case 4: return 7;
     case 5: return course_parameter == 8 ? 8 : 0;

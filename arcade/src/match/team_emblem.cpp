@@ -47,12 +47,12 @@ void team_emblem_cache_request_with(const GmKotDat* data, TeamEmblemLookup looku
     auto& entries = g_emblems->entries;
     entries.clear();
     if (data) {
-        for (int32_t i = 0; i < data->area_count(); ++i) {
-            const GmKotDat::Area* area = data->area(i);
+        for (uint32_t i = 0; i < data->area_count(); ++i) {
+            const KotArea* area = data->area(int32_t(i));
             if (!area) continue;
             add_emblem(entries, area->boss_emblem);
-            for (int32_t id : area->teams)
-                if (const GmKotDat::Team* team = data->team(id)) add_emblem(entries, team->emblem);
+            for (uint16_t id : area->teams)
+                if (const KotSpTeamEntry* team = data->team(id)) add_emblem(entries, team->emblem);
         }
         add_emblem(entries, data->intruder_emblem());
         add_emblem(entries, data->wanderer_emblem());
