@@ -221,8 +221,9 @@ struct StartPath {
 };
 
 // The console start (option word byte 5 = 2: life 199, one round to win, rounds of 1 s) plays
-// a versus match: the fighters' bodies and the test stage, their scenes, the HUD, plates and
-// captions. The arcade start goes from the title to the menu, whose layout set it loads.
+// a versus match: the versus loading screen with both characters' art and its music, the
+// fighters' bodies and the test stage, their scenes, the HUD, plates and captions. The arcade
+// start goes from the title to the menu, whose layout set it loads.
 const StartPath kStartPaths[] = {
     {"console start",
      0x0200010100C7ull,
@@ -238,6 +239,7 @@ const StartPath kStartPaths[] = {
       {"file", "rom/2d/aet_wait.bin"},
       {"file", "rom/2d/aet_load_tor.bin"},
       {"file", "rom/2d/aet_load_nek.bin"},
+      {"cue", "kovra_jng_ld1.adx"},
       {"file", "rom/bone_data.bin"}}},
     {"title to menu", 0, 2000, true, {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}}},
 };
