@@ -58,7 +58,8 @@ tsan: optimized-tsan
 run: optimized
 	./build/optimized/kovra-host --frames $(FRAMES) --pads host/run_pads.txt
 
-# Benchmark figures against yardsticks measured in the same run (Release, no sanitizers).
+# Benchmark figures against yardsticks measured in the same run (Release, no sanitizers; the
+# collision figures from an Optimized tree without sanitizers, the only one that has them).
 .PHONY: bench
 bench:
 	@[ -f /usr/include/benchmark/benchmark.h ] || { echo "make bench: the Google Benchmark library is missing:" \
@@ -66,6 +67,9 @@ bench:
 	cmake -S . -B build/bench $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	./build/bench/kovra-bench
+	cmake -S . -B build/bench-optimized $(CMAKE_GEN) -DKOVRA_CONFIG=Optimized -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
+	cmake --build build/bench-optimized -j $(JOBS) --target kovra-bench-collision
+	./build/bench-optimized/kovra-bench-collision
 
 clean:
 	rm -rf build

@@ -37,7 +37,7 @@ bool code_driven(int i) { return i == 66 || (i >= 87 && i <= 93) || (i >= 114 &&
 // A fighter with its skeleton built from an in-memory block list and rest positions.
 struct Fighter {
     std::vector<BoneDataBlock> list;
-    std::vector<float> positions;
+    std::vector<Unaligned<float>> positions;  // as a skeleton file holds them
     std::unique_ptr<Motion> motion;
 
     Fighter()

@@ -12,3 +12,11 @@ if(KOVRA_BENCH)
     benchmark::benchmark ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
   add_dependencies(kovra-bench kovra_qel_module)
 endif()
+
+# kovra-bench-collision: the collision library exists in the Optimized configuration only, so
+# its figures come from an Optimized tree without sanitizers (`make bench` builds one).
+if(KOVRA_BENCH AND KOVRA_CONFIG STREQUAL "Optimized")
+  add_executable(kovra-bench-collision ${CMAKE_SOURCE_DIR}/bench/collision/collision_bench.cpp)
+  target_link_libraries(kovra-bench-collision PRIVATE kovra_datagen kovra_sdk kovra-platform
+    ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+endif()

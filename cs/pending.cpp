@@ -3,24 +3,6 @@
 #include "port/mode_steps.h"
 #include "cs/cs_systems.h"
 
-namespace {
-UserSettings g_placeholder_settings{};
-}
-
-// PENDING(cs): the settings block of no user, all volumes 0, until the system data exists.
-UserSettings* get_user_settings() { return &g_placeholder_settings; }
-// PENDING(cs): keeps the values; no sound level is applied until the sound layer exists.
-void set_user_sound_settings(const int32_t* volumes)
-{
-    for (int i = 0; i < 3; ++i) g_placeholder_settings.volume[i] = volumes[i];
-}
-// PENDING(cs): no users and no listeners yet.
-void system_data_init_users() {}
-// PENDING(cs): no platform or user handling yet.
-void system_data_poll() {}
-// PENDING(cs): no listeners yet.
-void system_data_unregister_events() {}
-
 #define KOVRA_PENDING_STEPS(name) \
     bool name##_init() { return true; } \
     bool name##_ctrl() { return true; } \
@@ -70,10 +52,6 @@ void create_sync_io_task() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_sync_io_task() {}
 
-// PENDING(cs): not built yet; nothing is created.
-void create_system_data() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_system_data() {}
 
 // PENDING(cs): not built yet; nothing is created.
 void create_replay_window_task() {}
@@ -160,31 +138,8 @@ void destroy_pause_task() {}
 // PENDING(cs): no online input exchange yet.
 void sync_io_input_hook() {}
 
-// PENDING(cs): no system data yet; no volume is applied.
-void apply_user_volume() {}
 
-#include "cs/aet_icon.h"
 
-// PENDING(cs): no icon objects yet; the holder stays empty.
-void show_loading_icon(int32_t*) {}
-// PENDING(cs): no icon objects yet; the holder stays empty.
-void show_save_icon(int32_t*) {}
-// PENDING(cs): no icon objects yet; the holder is emptied.
-void release_aet_handle(int32_t* holder)
-{
-    if (holder) *holder = 0;
-}
-
-#include "cs/string_array.h"
-
-// PENDING(cs): no string table yet; nothing is requested.
-void string_array_request() {}
-// PENDING(cs): no string table yet; nothing is left to load.
-bool string_array_load() { return false; }
-// PENDING(cs): no string table yet; every id has no text.
-const char* string_array_get(int32_t) { return nullptr; }
-// PENDING(cs): no string table yet.
-void string_array_free() {}
 
 // PENDING(cs): no resident archive yet; nothing is requested.
 void resident_cache_request() {}
@@ -203,76 +158,12 @@ bool resident_cache_store(const char*, const void*, uint64_t, int64_t) { return 
 // PENDING(cs): no resident archive yet; nothing to free.
 void system_data_release() {}
 
-namespace {
-CsSystemData g_placeholder_system_data{1, 0, 0};
-}
-
-// PENDING(cs): the interrupt fields only, requests allowed, until the system data exists.
-CsSystemData* get_system_data() { return &g_placeholder_system_data; }
-// PENDING(cs): keeps the switch in the placeholder record.
-CsSystemData* set_interrupt_allowed(uint8_t allowed)
-{
-    g_placeholder_system_data.interrupt_allowed = allowed;
-    return &g_placeholder_system_data;
-}
-// PENDING(cs): the switch of the placeholder record.
-bool interrupt_allowed() { return g_placeholder_system_data.interrupt_allowed != 0; }
-// PENDING(cs): nothing raises a soft reset yet; a pending flag of the record is taken when allowed.
-bool take_soft_reset()
-{
-    if (!g_placeholder_system_data.interrupt_allowed || !g_placeholder_system_data.soft_reset_pending) return false;
-    g_placeholder_system_data.soft_reset_pending = 0;
-    return true;
-}
-// PENDING(cs): nothing accepts an invitation yet; a pending flag of the record is taken when allowed.
-bool take_invite_accept()
-{
-    if (!g_placeholder_system_data.interrupt_allowed || !g_placeholder_system_data.invite_pending) return false;
-    g_placeholder_system_data.invite_pending = 0;
-    return true;
-}
-// PENDING(cs): no user blocks yet.
-void system_data_on_user_change() {}
-// PENDING(cs): the storage answers ready, as the platform stub does.
-bool user_storage_ready() { return true; }
-// PENDING(cs): no user blocks yet; the user's data are never available.
-bool load_user_data(int32_t, int32_t, int32_t) { return false; }
 
 #include "cs/term_replay.h"
-#include "cs/window_information.h"
 
 // PENDING(cs): no replay buffer yet; there is nothing to empty.
 void term_replay_reset() {}
 
-// PENDING(cs): the request's values only; no frames until the console menu framework exists.
-void TaskWindowInformation::setup()
-{
-    layout = 0;
-    yes_no = 0;
-    answer = 0;
-    decided = 0;
-    text = nullptr;
-    margin = 0.0f;
-    priority = 21;
-    pads = 2;
-    show_guide = 1;
-    guide_visible = 1;
-}
-// PENDING(cs): no window input yet; a question is open while registered, then answers its
-// default, no.
-int32_t TaskWindowInformation::get_answer() const { return is_task_registered(this) ? -1 : 1; }
-// PENDING(cs): no frames to open yet.
-bool TaskWindowInformation::init() { return true; }
-// PENDING(cs): no frames or input yet; the window closes at once, as if the player had decided.
-bool TaskWindowInformation::ctrl()
-{
-    decided = 1;
-    return true;
-}
-// PENDING(cs): no frames to release yet.
-bool TaskWindowInformation::dest() { return true; }
-// PENDING(cs): nothing is drawn yet.
-void TaskWindowInformation::disp() {}
 
 #include "cs/licence_challenge.h"
 
@@ -325,21 +216,11 @@ bool term_replay_recordable() { return false; }
 // PENDING(cs): no terminal replay buffer yet; nothing is copied.
 bool cs_trace::close_replay_data() { return false; }
 
-#include "arcade/src/main/startup_mode.h"
-
-// PENDING(cs): no window frames yet, so no window has a text area.
-bool TaskCsWarning::get_text_pos(TaskWindowInformation*, WindowTextPos*) { return false; }
-// PENDING(cs): no icon objects yet.
-void TaskCsWarning::set_icon_visible(int32_t*, bool) {}
-// PENDING(cs): no icon objects yet.
-void TaskCsWarning::set_icon_pos(int32_t*, float, float) {}
 
 // PENDING(cs): nothing constructed at load yet; to build: the data selector's PagerTest object, whose construction runs its self-test.
 void static_objects_data_select() {}
 // PENDING(cs): nothing constructed at load yet; to build: the challenge data with its File request, the special judgement and the two versus-analysis records.
 void static_objects_licence_challenge() {}
-// PENDING(cs): nothing constructed at load yet; to build: the File request of the string archive.
-void static_objects_string_array() {}
 
 #include "cs/cs_state.h"
 
@@ -371,10 +252,6 @@ void open_replay_displays() {}
 
 #include "cs/system_data.h"
 
-// PENDING(cs): no user blocks yet; nothing is newly unlocked.
-bool set_user_unlock(int32_t) { return false; }
-// PENDING(cs): no user blocks yet; the boss is locked.
-bool user_boss_unlocked() { return false; }
 
 #include "cs/licence_challenge.h"
 

@@ -1,21 +1,104 @@
-// The console system data: user settings and the per-frame platform and user handling.
+// The console system data: two users' save blocks (block 0 the primary user's), the volumes and
+// pads applied from block 0, unlocks, and the soft-reset and invite requests with the switch
+// that allows taking them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// The console user settings; the first three 32-bit values are the volume settings (0 to 20).
+// Block 0's sound settings (16 bytes of the save block).
 struct UserSettings {
-    int32_t volume[3];
+    int32_t se_volume;   // 0 to 20
+    int32_t bgm_volume;  // 0 to 20
+    int32_t bgm_select;  // 0 the stage's own music, 1 to 6 a fixed variant
+    int32_t auto_save;   // 1 on
 };
+static_assert(sizeof(UserSettings) == 16);
 
+// A user's pad settings (24 bytes of the save block).
+struct UserPadSettings {
+    int32_t preset;       // 0 to 5
+    uint8_t pad_flag;
+    uint8_t padding0;
+    uint16_t actions[8];  // button actions, 99 none
+    uint8_t padding1[2];
+};
+static_assert(sizeof(UserPadSettings) == 24);
+static_assert(offsetof(UserPadSettings, actions) == 6);
+
+// One user's save block: 20476 bytes, little-endian, saved and loaded whole.
+struct CsUserData {
+    uint32_t unlock_bits;        // bits 0 to 11 are stored
+    uint32_t unlock_high[2];     // bits 32 to 95, read only
+    uint32_t user_flags;         // bit 0: the boss character is unlocked
+    uint8_t name_counters[21];   // customize
+    uint8_t padding0[3];
+    uint8_t item_cards[19200];   // customize: 150 cards of 128 bytes
+    uint8_t courses_cleared[20];
+    uint8_t lc_progress[1104];   // licence challenge progress
+    int32_t best_score;          // -1 none
+    uint8_t best_score_chara;
+    uint8_t best_score_route;
+    uint8_t padding1[2];
+    int32_t arcade_settings[16];
+    UserSettings sound_settings;
+    UserPadSettings pad_settings;
+};
+static_assert(sizeof(CsUserData) == 20476);
+static_assert(offsetof(CsUserData, user_flags) == 12);
+static_assert(offsetof(CsUserData, name_counters) == 16);
+static_assert(offsetof(CsUserData, item_cards) == 40);
+static_assert(offsetof(CsUserData, courses_cleared) == 19240);
+static_assert(offsetof(CsUserData, lc_progress) == 19260);
+static_assert(offsetof(CsUserData, best_score) == 20364);
+static_assert(offsetof(CsUserData, best_score_chara) == 20368);
+static_assert(offsetof(CsUserData, best_score_route) == 20369);
+static_assert(offsetof(CsUserData, arcade_settings) == 20372);
+static_assert(offsetof(CsUserData, sound_settings) == 20436);
+static_assert(offsetof(CsUserData, pad_settings) == 20452);
+
+// Hook events of the console requests.
+constexpr int32_t kEventSoftReset = 46;
+constexpr int32_t kEventInviteAccepted = 47;
+
+// The console system data record. The resident archive and the copy cache are kept by the
+// resident-cache functions below.
+struct CsSystemData {
+    CsUserData users[2];
+    int32_t user_ids[2];   // -1 none; block 0 follows the primary user every frame
+    uint8_t user_valid[2];
+    uint8_t bgm_muted;     // the platform plays its own music
+    uint8_t pad_live;      // pad settings come from the pad layer
+    uint8_t interrupt_allowed = 1;  // pending soft-reset and invite requests may be taken
+    uint8_t soft_reset_pending;
+    uint8_t invite_pending;
+};
+// The record (made by the create list's `create_system_data`, cs/cs_systems.h).
+CsSystemData* get_system_data();
+
+// A block at its defaults.
+void user_data_reset(CsUserData* block);
+// Block 0's sound settings.
 UserSettings* get_user_settings();
-// Stores three volume values and applies the sound levels (value divided by 20).
-void set_user_sound_settings(const int32_t* volumes);
+// Copies the settings into block 0 and applies the volumes.
+void set_user_sound_settings(const UserSettings* settings);
+// Sound levels in tenths of a decibel of a factor: -960 for silence, else 200 log10(factor).
+int32_t volume_level(float factor);
+// Both blocks to defaults, no users, volumes applied, requests allowed, listeners of events 46
+// and 47 added.
 void system_data_init_users();
-// Applies the user volume settings (and the platform's own music switch) to the sound levels.
+// Applies block 0's volumes (music 0 while the platform plays its own) to the sound layer.
 void apply_user_volume();
+// Per frame: the primary user, the platform's poll and music, and pad 0's soft-reset chord.
 void system_data_poll();
 void system_data_unregister_events();
+// The pad settings of a player: block 0 for player 0; a copy of the pad layer's otherwise.
+UserPadSettings get_user_pad_config(int32_t player);
+// Player `player` gets block 0's pad settings, the other one the defaults.
+void apply_user_pad_config(int32_t player);
+// Saves a user's block to the platform storage (automatic saves only with auto-save on);
+// false when nothing was written.
+bool save_user_data(bool automatic, int32_t user);
 
 // The resident cache: the archive "rom/resident.farc" whose members the file layer serves from
 // memory, and the copy cache that the file layer offers the files it reads. Paths are looked
@@ -39,14 +122,6 @@ void system_data_release();
 // Empties the resident cache (prints "MEM CACHE CLEAR").
 void resident_cache_clear();
 
-// The console system data record. PENDING(cs): only the interrupt fields until the system data
-// exists.
-struct CsSystemData {
-    uint8_t interrupt_allowed;   // pending soft-reset and invite requests may be taken
-    uint8_t soft_reset_pending;  // a soft reset was requested
-    uint8_t invite_pending;      // an invitation was accepted on the platform
-};
-CsSystemData* get_system_data();
 // Stores the switch (0 holds the requests, 1 allows them); the record.
 CsSystemData* set_interrupt_allowed(uint8_t allowed);
 bool interrupt_allowed();
@@ -61,7 +136,7 @@ bool user_storage_ready();
 // user's data are not available.
 bool load_user_data(int32_t flag1, int32_t flag2, int32_t user);
 
-// Sets an unlock bit of the primary user; true when it was newly set.
-bool set_user_unlock(int32_t bit);
+// Sets an unlock bit of a user (-1 the primary user): true when it was newly set or reported.
+bool set_user_unlock(int32_t bit, int32_t user);
 // Bit 0 of the first user block's flags word: the boss character is unlocked.
 bool user_boss_unlocked();

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
+#include "cs/menu/cs_window.h"
 #include "port/task.h"
 
-// PENDING(cs): the window frames (the message and guide `CsWindow`s) are not held until the
-// console menu framework exists.
 class TaskWindowInformation : public Task {
 public:
     // The values of a fresh request; called before every start (a window object is reused).
     void setup();
-
-    // The answer of a closed window: 0 yes, 1 no; -1 while it is open.
+    // A yes/no question with its default answer (0 yes, 1 no).
+    void set_yes_no(int32_t default_answer);
+    // -1 until the window was decided and its task is gone; then the answer (a notice gives 0).
     int32_t get_answer() const;
 
     bool init() override;
@@ -34,11 +34,9 @@ public:
     int32_t pads = 2;       // pad enable mode while the window reads input
     uint8_t show_guide = 1;
     uint8_t guide_visible = 1;
+    CsWindow message_window;
+    CsWindow guide_window;  // row 12, "sousa_win"
 };
 
 // Where a window's message sits: the centre of its text area and the opacity of its anchor.
-struct WindowTextPos {
-    float x;
-    float y;
-    float opacity;
-};
+using WindowTextPos = CsLayerPos;

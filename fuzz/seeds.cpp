@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/ai_writers.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/backup_writers.h"
+#include "tools/datagen/card_writers.h"
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/farc_writer.h"
@@ -19,6 +21,8 @@
 #include "tools/datagen/item_writers.h"
 #include "tools/datagen/cloth_writers.h"
 #include "tools/datagen/ctrl_writers.h"
+#include "tools/datagen/cs_writers.h"
+#include "tools/datagen/trn_cmd_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
 #include "tools/datagen/parc_writer.h"
@@ -29,6 +33,7 @@
 #include "tools/datagen/sllz_writer.h"
 #include "tools/datagen/trace_writer.h"
 #include "tools/datagen/sound_writers.h"
+#include "tools/datagen/gct_writer.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
 #include "tests/support/ai_chip_text.h"
@@ -166,6 +171,13 @@ void motion_seeds()
     node.op(op::call_pse, 2).op(op::func_ed, 1).label("@e").op(op::node_ret, 0);
     seed("script", "node", node.image());
     seed("script", "ctrl", datagen::sample_ctrl_file());
+    seed("trn_cmd_file", "sample", datagen::sample_trn_cmd_file());
+    {
+        datagen::TrnCmdFileIn in = datagen::sample_trn_cmd_input();
+        in.aux_block_entries = 3;
+        in.empty_record_slot = true;
+        seed("trn_cmd_file", "wide", datagen::trn_cmd_file_image(in));
+    }
     // The control commands: records of {index, count, arguments}: a move, a key scan that
     // steps back, a store and a load through the view, a follow-up and a wait.
     const auto call = [](Bytes& b, uint8_t index, std::vector<int32_t> args) {
@@ -366,6 +378,20 @@ void aet_seeds()
     seed("aet_set", "empty", datagen::aet_set_image({}));
 }
 
+// Collision data files: a written scene of four kinds in groups, big-endian, an older version
+// and one without groups.
+void gct_seeds()
+{
+    datagen::GctFileIn scene = datagen::gct_scene(7, 40, 3, 5.0f);
+    seed("gct", "scene", datagen::gct_image(scene));
+    scene.big_endian = true;
+    seed("gct", "big_endian", datagen::gct_image(scene));
+    scene.big_endian = false;
+    scene.version = 0x10003;
+    seed("gct", "old", datagen::gct_image(scene));
+    seed("gct", "flat", datagen::gct_image(datagen::gct_scene(8, 9, 0, 2.0f)));
+}
+
 void field_coli_seeds()
 {
     seed("field_coli", "sample", datagen::sample_field_coli());
@@ -389,6 +415,12 @@ void sprite_seeds()
 }
 
 // The font map: the sample's, and one font with a swapped private-use code and an unknown uid.
+void string_array_seeds()
+{
+    seed("string_array", "sample", datagen::sample_string_array_member("en"));
+    seed("string_array", "short", datagen::string_array_member({"a", "", "b"}));
+}
+
 void fontmap_seeds()
 {
     seed("fontmap", "sample", datagen::sample_fontmap());
@@ -668,6 +700,19 @@ void ai_chip_seeds()
     seed("ai_chip_table", "negative_length", chip_table_text({{"65537", "WIDE", 0, 0, 0, 0, 1, {}}}, "-1"));
 }
 
+// The AI files: the sample text and record, a short record, the 8-byte header alone.
+void ai_file_seeds()
+{
+    const datagen::AiSampleFile text_file = datagen::ai_sample_files().front();
+    const datagen::AiSampleFile record_file = {0, 2500, "TOR"};
+    seed("ai_file", "text", datagen::ai_sample_file(text_file));
+    seed("ai_file", "record", datagen::ai_sample_file(record_file));
+    datagen::AiRecordIn short_record;
+    short_record.size = 4000;
+    seed("ai_file", "short_record", datagen::ai_record_image(short_record));
+    seed("ai_file", "header_only", std::string("#AIFTEXT"));
+}
+
 // The four backup blocks behind their three lengths: current records, the earlier PrimaryData
 // format, and MiscData versions to convert or reset.
 void backup_seeds()
@@ -689,6 +734,25 @@ void backup_seeds()
     seed("backup_records", "misc_size",
          blocks(datagen::backup_primary_image(0x06101212, settings), close,
                 datagen::backup_misc_image(0x10051120, 41819)));
+}
+
+// Card images behind their byte of block counts: a registered card alone, a full card with a
+// blank one, and a card whose primary record is damaged and repaired from its backup.
+void card_seeds()
+{
+    datagen::CardImageSpec registered;
+    registered.record_patches = {{332, datagen::le16(40)}, {528, {0xFF, 0x01}}, {744, datagen::le32(0x87654321u)}};
+    seed("card_image", "registered", cat(Bytes{0x15}, datagen::card_image(registered)));
+    datagen::CardImageSpec full = registered;
+    full.status = 7;
+    full.play_count = 500;
+    datagen::CardImageSpec blank;
+    blank.status = 5;
+    blank.serial = 20002;
+    seed("card_image", "full_and_blank", cat(cat(Bytes{0x2A}, datagen::card_image(full)), datagen::card_image(blank)));
+    datagen::CardImageSpec damaged = registered;
+    damaged.primary_crc_ok = false;
+    seed("card_image", "damaged_primary", cat(Bytes{0x3F}, datagen::card_image(damaged)));
 }
 
 // The score settings: the sample, an older version, a negative and a huge list length.
@@ -716,6 +780,7 @@ int main(int argc, char** argv)
     text_seeds();
     motion_seeds();
     field_coli_seeds();
+    gct_seeds();
     aet_seeds();
     trace_seeds();
     wind_seeds();
@@ -727,12 +792,15 @@ int main(int argc, char** argv)
     shader_seeds();
     sprite_seeds();
     fontmap_seeds();
+    string_array_seeds();
     render_seeds();
     objset_seeds();
     auth3d_seeds();
     gm_itm_seeds();
     ai_chip_seeds();
+    ai_file_seeds();
     backup_seeds();
+    card_seeds();
     game_score_seeds();
     return 0;
 }

@@ -59,6 +59,9 @@ const char* host_usage()
            "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\" (player 0 or 1;\n"
            "                   BUTTONS the host button word, e.g. 0x100 start, 0x1 decide, 0x2 cancel;\n"
            "                   sticks -1 to 1; a state holds until the player's next line)\n"
+           "  --deny-start     keep the frame flag \"start allowed\" clear (a console host sets it while\n"
+           "                   its system lets the game start)\n"
+           "  --volume N       master volume handed to the module, 0 to 20 (default 5)\n"
            "  --quiet          print only the summary line and errors\n"
            "  --help           this text\n";
 }
@@ -79,6 +82,17 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             out->help = true;
         } else if (!std::strcmp(arg, "--quiet")) {
             out->quiet = true;
+        } else if (!std::strcmp(arg, "--deny-start")) {
+            out->deny_start = true;
+        } else if (!std::strcmp(arg, "--volume")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            uint64_t volume = 0;
+            if (!parse_u64(v, &volume) || volume > 20) {
+                *error = "--volume needs a number from 0 to 20";
+                return false;
+            }
+            out->volume = uint32_t(volume);
         } else if (!std::strcmp(arg, "--module")) {
             const char* v = value(arg);
             if (!v) return false;

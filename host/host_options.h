@@ -14,6 +14,8 @@ struct HostOptions {
     uint64_t frames = 300;  // 0: until the game ends
     uint64_t options = 0;
     bool quiet = false;
+    bool deny_start = false;  // keep frame flag bit 1 (start allowed) clear
+    uint32_t volume = 5;      // the master volume handed in every frame, 0 to 20
     bool help = false;
 };
 

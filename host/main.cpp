@@ -96,6 +96,9 @@ int main(int argc, char** argv)
         for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && !g_interrupted; ++frame) {
             FrameRecord& record = session.frame_record();
             pads.apply(frame, record.pad);
+            record.volume = uint8_t(opt.volume);
+            if (opt.deny_start) record.flags &= ~uint32_t(FRAME_FLAG_START_ALLOWED);
+            else record.flags |= FRAME_FLAG_START_ALLOWED;
             frame_result = session.frame();
             report_outputs(frame, record);
             ++frames_run;

@@ -697,6 +697,30 @@ public:
     }
 };
 
+// The newest N entries of a record, oldest first: a ring whose storage is made on the first
+// entry, so that recording costs one copy into place and never moves what was kept.
+template <class T, size_t N>
+class Newest {
+public:
+    static_assert((N & (N - 1)) == 0, "a power of two");
+    // The place of a new entry (the oldest is forgotten when the ring is full).
+    T& push()
+    {
+        if (items_.empty()) items_.resize(N);
+        T& slot = items_[(first_ + size_) & (N - 1)];
+        if (size_ < N) ++size_;
+        else first_ = (first_ + 1) & (N - 1);
+        return slot;
+    }
+    size_t size() const { return size_; }
+    const T& operator[](size_t i) const { return items_[(first_ + i) & (N - 1)]; }
+    void clear() { first_ = size_ = 0; }
+
+private:
+    std::vector<T> items_;
+    size_t first_ = 0, size_ = 0;
+};
+
 // The lock of a context's record: held for a few instructions by the context's thread on every
 // call and now and then by a reader of the record, so it spins rather than sleeps.
 class RecordLock {
@@ -909,15 +933,13 @@ public:
         INT BeginEvent(const char16_t* name) override
         {
             std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
-            c->trim(c->markers);
-            c->markers.push_back({1, c->marker_name(name ? name : u"")});
+            c->markers.push() = {1, c->marker_name(name ? name : u"")};
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
             std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
-            c->trim(c->markers);
-            c->markers.push_back({2, c->marker_name(u"")});
+            c->markers.push() = {2, c->marker_name(u"")};
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
         void SetMarker(const char16_t*) override {}
@@ -936,13 +958,13 @@ public:
     // literal of the stand-in; kp_d3d11_call_count adds up the entries of one name).
     static constexpr size_t kCountSlots = 256;
     std::array<std::pair<const char*, uint64_t>, kCountSlots> counts{};
-    std::vector<KP_D3D11_CALL> calls;
-    std::vector<KP_D3D11_DRAW> draws;
+    Newest<KP_D3D11_CALL, 4096> calls;
+    Newest<KP_D3D11_DRAW, 64> draws;
     struct Marker {
         UINT kind;
         const char16_t* name;  // in marker_names
     };
-    std::vector<Marker> markers;
+    Newest<Marker, 4096> markers;
     // The names markers were given, each kept once for the context's life (a pass marks the
     // same few names every frame): a marker costs no allocation.
     struct NameHash {
@@ -959,11 +981,6 @@ public:
     INT marker_depth = 0;
     UINT list_draws = 0;  // draws since the last command list
 
-    template <class V>
-    void trim(std::vector<V>& v, size_t cap = 4096)
-    {
-        if (v.size() >= cap) v.erase(v.begin(), v.begin() + long(cap / 2));
-    }
     void count(const char* method)
     {
         std::lock_guard<RecordLock> hold(record_lock);
@@ -985,8 +1002,7 @@ public:
     {
         std::lock_guard<RecordLock> hold(record_lock);
         count_held(method);
-        trim(calls);
-        calls.push_back({method, start, n});
+        calls.push() = {method, start, n};
     }
     template <class T>
     void set_slots(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v)
@@ -1006,19 +1022,18 @@ public:
     }
     void draw(const char* method, UINT kind, UINT n, UINT instances, UINT start, INT base, UINT start_instance)
     {
-        count(method);
-        KP_D3D11_DRAW d = pipe;
+        if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
+        bump(work.draws, 1);
+        std::lock_guard<RecordLock> hold(record_lock);
+        count_held(method);
+        KP_D3D11_DRAW& d = draws.push();
+        d = pipe;
         d.kind = kind;
         d.count = n;
         d.instances = instances;
         d.start = start;
         d.base_vertex = base;
         d.start_instance = start_instance;
-        if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
-        bump(work.draws, 1);
-        std::lock_guard<RecordLock> hold(record_lock);
-        trim(draws, 64);
-        draws.push_back(d);
         ++list_draws;
     }
     static uint64_t primitive_count(D3D11_PRIMITIVE_TOPOLOGY topology, UINT n)

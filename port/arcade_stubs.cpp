@@ -22,6 +22,11 @@ int32_t net_get_card_code(char* text)
     return 0;
 }
 
+bool card_net_check_start() { return true; }
+int32_t card_net_check_poll() { return 1; }
+void card_net_report_written(uint32_t) {}
+void card_net_report_failed(uint32_t, const uint8_t*) {}
+
 const char* get_place_id() { return "FFFF"; }
 
 int32_t get_network_time(std::tm* record)

@@ -13,6 +13,12 @@ int32_t card_system_ready();
 int32_t card_reader_poll();
 bool card_reader_request();
 int32_t net_get_card_code(char* text);
+// The card network's check of the confirm request (started: true; poll: 1 done) and its reports
+// of written and failed card images (no effect).
+bool card_net_check_start();
+int32_t card_net_check_poll();
+void card_net_report_written(uint32_t serial);
+void card_net_report_failed(uint32_t serial, const uint8_t* card_data);
 const char* get_place_id();
 int32_t get_network_time(std::tm* record);
 int32_t get_network_time_text(char* text, int32_t size);

@@ -101,10 +101,12 @@ bool sets_loading(Ids sprites, Ids layouts)
 
 bool common_loads_busy()
 {
-    return check_objset_loaded(1, true) || check_objset_loaded(20, true) || check_objset_loaded(21, true) ||
-           !a3d::category_load_is_done("EFFEFFCMN") || is_mot_file_busy(kCommonMotFile) ||
-           is_mhd_file_busy(int32_t(kCommonMotFile)) || font_image_is_loading() || check_bone_data_loaded() ||
-           chritm_tables_parse() || !a3d::category_load_is_done("STGCMN") ||
+    // The bone database is checked first: it depends on no other load, and a refused one is the
+    // fatal data error, reported as soon as its read is done rather than behind the others.
+    return check_bone_data_loaded() || check_objset_loaded(1, true) || check_objset_loaded(20, true) ||
+           check_objset_loaded(21, true) || !a3d::category_load_is_done("EFFEFFCMN") ||
+           is_mot_file_busy(kCommonMotFile) || is_mhd_file_busy(int32_t(kCommonMotFile)) ||
+           font_image_is_loading() || chritm_tables_parse() || !a3d::category_load_is_done("STGCMN") ||
            !a3d::category_load_is_done("NAGE_XQ4") || load_sound_cuesheet_wait(kCommonCueSheets[0]) ||
            load_sound_cuesheet_wait(kCommonCueSheets[1]) || load_sound_cuesheet_wait(kCommonCueSheets[2]) ||
            load_sound_cuesheet_wait(kCommonCueSheets[3]) || item_table_poll() || ai_data_is_loading() ||

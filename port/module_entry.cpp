@@ -230,9 +230,10 @@ int32_t module_frame_callback(uint64_t code, FrameRecord* record)
     current_frame_record = record;
 
     UserSettings* settings = get_user_settings();
-    if (settings && settings->volume[1] != static_cast<int32_t>(record->volume)) {
-        const int32_t volumes[3] = {record->volume, record->volume, settings->volume[2]};
-        set_user_sound_settings(volumes);
+    if (settings && settings->bgm_volume != static_cast<int32_t>(record->volume)) {
+        UserSettings changed = *settings;
+        changed.se_volume = changed.bgm_volume = record->volume;
+        set_user_sound_settings(&changed);
     }
 
     int32_t result = 0;

@@ -1,5 +1,10 @@
 #include "port/platform_system.h"
 
+#include <cstring>
+#include <map>
+#include <vector>
+
+
 #include "arcade/src/main/arcade_main.h"
 #include "port/app.h"
 #include "port/module_entry.h"
@@ -75,26 +80,122 @@ void platform_set_presence(int) {}
 void platform_show_player_card(const void*) {}
 void platform_player_action_b(const void*) {}
 
-bool is_user_data_ready(int) { return false; }
+namespace {
+
+struct StoredBlock {
+    std::vector<uint8_t> bytes;
+    uint32_t checksum = 0;
+};
+
+struct PendingLoad {
+    int user;
+    void* buffer;
+    int size;
+    UserDataLoadDone done;
+};
+
+struct UserStore {
+    bool on = false;
+    std::map<int, StoredBlock> blocks;
+    std::vector<PendingLoad> loads;
+    std::vector<int> unlocks;
+};
+
+UserStore& user_store()
+{
+    static UserStore store;
+    return store;
+}
+
+uint32_t block_checksum(const std::vector<uint8_t>& bytes)
+{
+    uint32_t h = 2166136261u;
+    for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void platform_user_store_install(bool on)
+{
+    UserStore& store = user_store();
+    store.on = on;
+    store.blocks.clear();
+    store.loads.clear();
+    store.unlocks.clear();
+}
+
+const uint8_t* platform_user_store_block(int user, size_t* size)
+{
+    auto it = user_store().blocks.find(user);
+    if (size) *size = it == user_store().blocks.end() ? 0 : it->second.bytes.size();
+    return it == user_store().blocks.end() ? nullptr : it->second.bytes.data();
+}
+
+void platform_user_store_put(int user, const void* data, size_t size)
+{
+    StoredBlock& block = user_store().blocks[user];
+    const auto* p = static_cast<const uint8_t*>(data);
+    // The checksum stays that of the block as saved, so that a changed block reads as damaged.
+    block.bytes.assign(p, p + size);
+}
+
+const int* platform_reported_unlocks(size_t* count)
+{
+    if (count) *count = user_store().unlocks.size();
+    return user_store().unlocks.data();
+}
+
+bool is_user_data_ready(int) { return user_store().on; }
 bool platform_storage_ready() { return true; }
 bool platform_storage_read(int*, int, int) { return true; }
 bool platform_storage_write_async(int, const void*, int, int) { return true; }
-void platform_load_user_data(int, int) {}
-void platform_save_user_data(int, int, bool) {}
+void platform_load_user_data(int user, void* buffer, int size, UserDataLoadDone done)
+{
+    if (user_store().on && buffer && size > 0 && done) user_store().loads.push_back({user, buffer, size, done});
+}
+
+void platform_save_user_data(int user, const void* data, int size, bool)
+{
+    if (!user_store().on || !data || size <= 0) return;
+    StoredBlock& block = user_store().blocks[user];
+    const auto* p = static_cast<const uint8_t*>(data);
+    block.bytes.assign(p, p + size);
+    block.checksum = block_checksum(block.bytes);
+}
 void platform_save_replay(int, const void*, int, const char*) {}
 void platform_upload_replay(int, const void*, int) {}
 bool platform_start_upload(int, const void*, int, const void*) { return false; }
 bool platform_poll_operation(void*, void*) { return true; }
 void platform_cancel_operation() {}
 bool platform_state_flag() { return false; }
-void platform_system_poll() {}
+void platform_system_poll()
+{
+    std::vector<PendingLoad> loads;
+    loads.swap(user_store().loads);
+    for (const PendingLoad& load : loads) {
+        auto it = user_store().blocks.find(load.user);
+        if (it == user_store().blocks.end()) {
+            load.done(load.user, true, false);
+        } else if (it->second.bytes.size() != size_t(load.size) || block_checksum(it->second.bytes) != it->second.checksum) {
+            load.done(load.user, false, false);
+        } else {
+            std::memcpy(load.buffer, it->second.bytes.data(), it->second.bytes.size());
+            load.done(load.user, true, true);
+        }
+    }
+}
+bool platform_plays_own_music() { return false; }
 
 bool platform_check_parental(bool*) { return false; }
 void platform_show_keyboard(int, int, char*, const char*) {}
 bool platform_text_input_done() { return true; }
 bool platform_overlay_active() { return false; }
 void platform_open_dialog_b() {}
-void platform_report_unlock(int, int) {}
+void platform_report_unlock(int, int bit)
+{
+    if (user_store().on) user_store().unlocks.push_back(bit);
+}
 void platform_report_entry(int) {}
 
 namespace {

@@ -2,6 +2,7 @@
 // that is always ready, and the few real host facts (paths, language, swap, a wait).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Host facts.
@@ -47,8 +48,20 @@ bool is_user_data_ready(int user);
 bool platform_storage_ready();
 bool platform_storage_read(int* values, int a, int b);
 bool platform_storage_write_async(int kind, const void* data, int size, int extra);
-void platform_load_user_data(int user, int size);
-void platform_save_user_data(int user, int size, bool flag);
+// A user's save block: the load reads it into the caller's buffer and reports its completion
+// (success, valid) from a later platform_system_poll; the save writes it whole.
+using UserDataLoadDone = void (*)(int user, bool success, bool valid);
+void platform_load_user_data(int user, void* buffer, int size, UserDataLoadDone done);
+void platform_save_user_data(int user, const void* data, int size, bool automatic);
+// The per-user store standing in for the platform's storage (off unless installed): while it is
+// on, every user's data are ready, a save keeps the block with a checksum of its own, and a load
+// completes at the next poll: (1, 0) without a block, (0, 0) when its size or checksum is wrong,
+// else (1, 1) with the bytes. Tests install it and read or replace what it keeps.
+void platform_user_store_install(bool on);
+const uint8_t* platform_user_store_block(int user, size_t* size);
+void platform_user_store_put(int user, const void* data, size_t size);
+// The unlock bits reported to the platform since the store was installed.
+const int* platform_reported_unlocks(size_t* count);
 void platform_save_replay(int user, const void* data, int size, const char* title);
 void platform_upload_replay(int user, const void* data, int size);
 bool platform_start_upload(int kind, const void* values, int count, const void* data);
@@ -56,6 +69,8 @@ bool platform_poll_operation(void* out1, void* out2);
 void platform_cancel_operation();
 bool platform_state_flag();
 void platform_system_poll();
+// Whether the platform plays its own music over the game's.
+bool platform_plays_own_music();
 
 // System user interface and reports.
 bool platform_check_parental(bool* allowed);

@@ -13,6 +13,7 @@
 #include "arcade/prj/prj_vsscanf_test.h"
 #include "arcade/src/ai/ai_systems.h"
 #include "arcade/src/aet/aet_systems.h"
+#include "arcade/src/aet/font_image.h"
 #include "arcade/src/aidata/aidata_systems.h"
 #include "arcade/src/auth3d/auth3d_systems.h"
 #include "arcade/src/card/card_systems.h"
@@ -21,6 +22,7 @@
 #include "arcade/src/effect/effect_systems.h"
 #include "arcade/src/item/item_systems.h"
 #include "arcade/src/main/startup_mode.h"
+#include "cs/string_array.h"
 #include "arcade/src/match/match_systems.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/objset/objset_systems.h"
@@ -87,6 +89,7 @@ constexpr StaticObjectsArea kAreas[] = {
     {"replay upload and video prompt", static_objects_replay_upload},
     {"yoke display", static_objects_yoke_disp},
     {"keyboard input", nullptr},  // cleared key, mouse and input-source records
+    {"card device", static_objects_card_device},
     {"card tasks", static_objects_card_tasks},
     {"image filters", static_objects_image_filter},
     {"information strip", static_objects_information},
@@ -136,6 +139,9 @@ constexpr size_t kAreaCount = sizeof kAreas / sizeof kAreas[0];
 // What module_stop releases of the objects above, in reverse area order; an area whose objects
 // hold memory of the module heap or of the GL context adds its step here.
 constexpr void (*kReleaseSteps[])() = {
+    // The UI string table and the glyph caches made from its texts.
+    string_array_free,
+    font_image_cache_free,
     static_objects_release_rob_mot_tbl,
     static_objects_release_mot_db,
     static_objects_release_bone_data,

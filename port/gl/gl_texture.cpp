@@ -466,9 +466,7 @@ void ktgl_bind_device_texture(qel::cgs_device_context* c, uint32_t handle, uint3
         c->dirty[0] |= uint64_t(1) << ((vertex ? 32 : 16) + slot);
         view = r->srv;
     }
-    if (!c->d3d_context) return;
-    if (vertex) c->d3d_context->VSSetShaderResources(slot, 1, &view);
-    else c->d3d_context->PSSetShaderResources(slot, 1, &view);
+    qel::cgs_device_context::bind_texture_view(c, b, slot, view);
 }
 
 void ktgl_textures_reset_samplers()

@@ -25,6 +25,7 @@ TEST_F(AiChain, AComputerFighterIsDrivenFromTheRoundStartUntilTheChainEnds)
     EXPECT_EQ(ai_brain(0)->opponent, ai_brain(1));
 
     a->control_kind = 1;
+    b->control_kind = 0;  // binding the training dummies wrote 1 into both; a round start sets them
     run(3);
     EXPECT_FALSE(ai_is_driving(0));  // off until the round start
     hook_call(5, nullptr);

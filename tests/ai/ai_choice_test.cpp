@@ -1,5 +1,6 @@
 // The choices from learned data: the weighted draws, the shift and floors, and the draws over the
 // learned habit counters.
+#include "arcade/src/ai/ai_board.h"
 #include "arcade/src/ai/ai_choice.h"
 #include "arcade/src/ai/ai_learn.h"
 #include "tests/ai/ai_fixture.h"
@@ -215,6 +216,45 @@ TEST_F(AiChoice, ThrowEscapes)
     b.learn.escapes.no[1] = 40;
     EXPECT_TRUE(ai_choose_throw_escape(&b, 1));
     EXPECT_EQ(b.board.instruct_flag, 0);
+
+    // Instruction 7 raises the minimum to 99 and is used up by an escape.
+    b.params.m[2] = 0;
+    b.board.instruction = 7;
+    b.board.uses = 1;
+    b.board.lifetime = 240;
+    EXPECT_TRUE(ai_choose_throw_escape(&b, 1));
+    EXPECT_EQ(b.board.instruct_flag, 1);
+    EXPECT_EQ(ai_board_peek(&b.board), -1);
+}
+
+TEST_F(AiChoice, AttacksFromTheLearnedLists)
+{
+    AiBrain& b = brain(0);
+    static constexpr AiInputStep kSteps[] = {{0x2, 1}, {0, -1}};
+    static constexpr AiMotionEntry kTable[] = {{0x33, 0, 0, 50, -1, 60, kSteps},
+                                               {0x33, 0, 0, 51, -1, 61, kSteps},
+                                               {0x80000033u, 0, 0, 52, -1, 62, kSteps},
+                                               {0x40000000u, 0, 0, -1, -1, -1, nullptr}};
+    b.type.motions = kTable;
+    ai_motion_index_build(&b);
+    a_.state.mot.motion_id = 100;
+    b_.state.mot.motion_id = 100;
+    a_.state.results.opponent_distance = 1.0f;
+    AiMonitor& m = *get_combo_record(0);
+
+    EXPECT_EQ(ai_choose_attack(&b), kAiNoEntry);  // nothing learned
+    EXPECT_STREQ(m.message, "NO ATTACK!");
+    EXPECT_EQ(m.message_countdown, 30);
+    EXPECT_EQ(b.attack_main, -1);
+
+    // Near list of stance 0 at an even position (bucket 3); the disabled entry is no candidate.
+    b.learn.lists.near[0][3] = {{2, 400}, {kAiNoEntry, 400}, {1, 3}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ai_choose_attack(&b), 1);
+    EXPECT_EQ(b.attack_first, 51);
+    EXPECT_EQ(b.attack_main, 61);
+    b.learn.lists.far[0] = {{0, 1}};
+    a_.state.results.opponent_distance = 3.5f;  // far: the far list
+    EXPECT_EQ(ai_choose_attack(&b), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "ct/qel_ct_node_primitive.h"
 #include "tests/ct/ct_geometry.h"
@@ -122,6 +123,36 @@ TEST_F(CtNodeDynamicInstance, AngularVelocityTakesTheShorterWay)
     const mm::float4x4 half = turn_z(3 * M_PI / 2, P(0, 0, 0));
     EXPECT_EQ(node->set_world(&half, 1, false), 0);
     EXPECT_NEAR(std::fabs(node->motion.angular_velocity.z), pi, 1e-5f);
+}
+
+TEST_F(CtNodeDynamicInstance, UpdatesOnANodeWithoutTheDynamicKindWriteNothing)
+{
+    // A node whose kind lacks bit 18 has no motion to update: each update is reported at its
+    // line and changes nothing.
+    node->kind &= ~0x40000u;
+    const mm::float4x4 moved = turn_z(0.5, P(3, 0, 0));
+    const float4 p = P(1, 2, 3), q = quat(P(0, 1, 0), 1.0), v = P(1, 0, 0);
+    const mm::float4x4 world = node->world;
+    const ct::motion_t motion = node->motion;
+    const uint32_t flags = node->state_flags;
+    struct Case {
+        int line;
+        int32_t result;
+    };
+    pair.debugger();
+    const Case cases[] = {{83, node->set_world(&moved, 60, true)},
+                          {157, node->set_position_rotation(&p, &q, 60, true)},
+                          {230, node->set_velocity(&v, &v)},
+                          {252, node->stop()}};
+    const std::string log = pair.debugger();
+    for (const Case& c : cases) {
+        const std::string line = "qel_ct_node_dynamic_instance(" + std::to_string(c.line) + "): (ASSERT)";
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+        EXPECT_EQ(c.result, c.line < 200 ? 1 : 0) << c.line;
+    }
+    EXPECT_EQ(std::memcmp(&node->world, &world, sizeof world), 0);
+    EXPECT_EQ(std::memcmp(&node->motion, &motion, sizeof motion), 0);
+    EXPECT_EQ(node->state_flags, flags);
 }
 
 }  // namespace

@@ -174,6 +174,93 @@ TEST_F(CtNodeInstance, CollectedShapesComeBackInTheParentSpace)
     child->release();
 }
 
+TEST_F(CtNodeInstance, NestedFilteredCollectsNeedAMatrixEach)
+{
+    qel::ct_node_primitive_sphere* child = qel::ct_node_primitive_sphere::create(sphere(P(0, 0, 0), 1), 0, 1);
+    ASSERT_NE(child, nullptr);
+    const mm::float4x4 inner_world = turn_z(M_PI / 2, P(0, 5, 0));
+    const mm::float4x4 outer_world = turn_z(0, P(10, 0, 0));
+    ct_node_instance* inner = ct_node_instance::create(&child->handle, &inner_world, nullptr, 0);
+    ASSERT_NE(inner, nullptr);
+    ct_node_instance* outer = ct_node_instance::create(&inner->handle, &outer_world, nullptr, 0);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->kind, 0x10105u);
+    EXPECT_TRUE(near3(outer->bounds.center, P(10, 5, 0), 1e-6f));
+
+    struct alignas(16) {
+        unsigned char bytes[2][128];
+    } slots{};
+    mm::float4x4 stack[3] = {turn_z(0, P(0, 0, 0)), {}, {}};
+    ct::shape_collector_t collector{};
+    collector.base = &slots;
+    collector.capacity = 2;
+    collector.stack = {stack, stack, 3};
+    collector.reset();
+    struct Seen : ct::shape_filter {
+        bool accept(const qel::ct_shape*, const mm::float4x4* m) override
+        {
+            matrix = *m;
+            ++calls;
+            return true;
+        }
+        mm::float4x4 matrix{};
+        int calls = 0;
+    } seen;
+
+    // Two free matrices: the filter sees the inner instance's matrix alone, the shape comes
+    // back in the outermost space owned by the outer instance, and the stack is back at its base.
+    const ct::sphere_t query = sphere(P(10, 5.5f, 0), 0.25f);
+    EXPECT_EQ(outer->collect_filtered_sphere(&collector, &seen, &query, 1), 0);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(std::memcmp(&seen.matrix, &inner_world, sizeof inner_world), 0);
+    EXPECT_EQ(collector.stack.top, stack);
+    ASSERT_EQ(collector.count, 1u);
+    const auto* shape = reinterpret_cast<const qel::ct_shape*>(slots.bytes[0]);
+    EXPECT_EQ(shape->owner(), outer->handle);
+    EXPECT_TRUE(near3(shape->bounds.center, P(10, 5, 0), 1e-6f));
+    EXPECT_TRUE(near3(collector.bounds_min, P(9, 4, -1), 1e-6f));
+
+    // One free matrix: the inner push is refused (reported), the filter sees the outer matrix,
+    // the outer pop still brings the top back to the base.
+    collector.stack.capacity = 2;
+    pair.debugger();
+    EXPECT_EQ(outer->collect_filtered_sphere(&collector, &seen, &query, 1), 0);
+    EXPECT_NE(pair.debugger().find("qel_cmm_matrix_stack_implement(51)"), std::string::npos);
+    EXPECT_EQ(std::memcmp(&seen.matrix, &outer_world, sizeof outer_world), 0);
+    EXPECT_EQ(collector.stack.top, stack);
+    EXPECT_EQ(collector.count, 2u);
+
+    outer->release();
+    inner->release();
+    child->release();
+    EXPECT_EQ(allocator.allocations, allocator.frees);
+}
+
+TEST_F(CtNodeInstance, HitsCarriedToTheParentByHand)
+{
+    // The public move of a hit record: contact, normal and position through the matrix, the
+    // handle replaced, the distance and shape index kept.
+    qel::ct_node_primitive_sphere* child = qel::ct_node_primitive_sphere::create(sphere(P(0, 0, 0), 1), 0, 1);
+    ASSERT_NE(child, nullptr);
+    const mm::float4x4 world = turn_z(M_PI / 2, P(1, 2, 3));
+    ct_node_instance* instance = ct_node_instance::create(&child->handle, &world);
+    ASSERT_NE(instance, nullptr);
+    ct::hit_t hit{};
+    hit.contact = P(1, 0, 0, 123.0f);
+    hit.normal = P(1, 0, 0, 4.0f);
+    hit.position = P(2, 0, 0, 0.5f);
+    instance->hit_to_parent(&hit);
+    EXPECT_TRUE(near3(hit.contact, P(1, 3, 3), 1e-6f));
+    EXPECT_EQ(bits(hit.contact.w), instance->handle);
+    EXPECT_TRUE(near3(hit.normal, P(0, 1, 0), 1e-6f));
+    EXPECT_EQ(hit.normal.w, 4.0f);
+    EXPECT_TRUE(near3(hit.position, P(1, 4, 3), 1e-6f));
+    EXPECT_EQ(hit.position.w, 0.5f);
+    EXPECT_EQ(hit.flags, 0u);
+    instance->release();
+    child->release();
+}
+
 TEST_F(CtNodeInstance, RefusedCreations)
 {
     qel::ct_node_primitive_sphere* child = qel::ct_node_primitive_sphere::create(sphere(P(0, 0, 0), 1), 0, 1);

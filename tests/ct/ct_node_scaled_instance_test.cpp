@@ -76,6 +76,19 @@ TEST_F(CtNodeScaledInstance, ScaleTwo)
     uint32_t owner;
     std::memcpy(&owner, &h.contact.w, 4);
     EXPECT_EQ(owner, big->handle);
+    // The same move by hand: the normal renormalised, the distance left in the child's units.
+    ct::hit_t by_hand{};
+    by_hand.contact = P(1, 0, 0);
+    by_hand.normal = P(1, 0, 0, 9.0f);
+    by_hand.position = P(5, 0, 0, 5.0f);
+    big->transform_hit(by_hand);
+    EXPECT_TRUE(near3(by_hand.contact, P(2, 0, 0), 1e-6f));
+    std::memcpy(&owner, &by_hand.contact.w, 4);
+    EXPECT_EQ(owner, big->handle);
+    EXPECT_TRUE(near3(by_hand.normal, P(1, 0, 0), 1e-6f));
+    EXPECT_EQ(by_hand.normal.w, 9.0f);
+    EXPECT_TRUE(near3(by_hand.position, P(10, 0, 0), 1e-5f));
+    EXPECT_EQ(by_hand.position.w, 5.0f);
     big->release();
     ball->release();
     EXPECT_EQ(allocator.allocations, allocator.frees);

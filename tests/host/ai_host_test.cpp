@@ -2,9 +2,11 @@
 // override the brains drive both players' fighters from the fight's first frame, their words
 // reach both "ROB_CONTROL" key histories, each round start counts a bout against the other's
 // character, and two sessions give the same words frame by frame; without the override the
-// brains only watch.
+// brains only watch. Watching brains learn and draw from what they learned; AI files queued before
+// the first round load into the brains, which keep them and drive from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,18 +51,58 @@ struct AiSymbols {
         brain = reinterpret_cast<AiBrain* (*)(int32_t)>(module_symbol(entry, "_Z8ai_braini"));
         seed = reinterpret_cast<void (*)(uint32_t, int32_t)>(module_symbol(entry, "_Z11random_seedji"));
         ctrl = reinterpret_cast<TaskRobCtrl* (*)(int32_t)>(module_symbol(entry, "_Z17get_rob_ctrl_taski"));
+        setup_by_type = reinterpret_cast<void (*)(int32_t, int32_t, int32_t)>(module_symbol(entry, "_Z16ai_setup_by_typeiii"));
+        files_request = reinterpret_cast<void (*)()>(module_symbol(entry, "_Z16ai_files_requestv"));
     }
-    bool found() const { return monitor && brain && seed && ctrl; }
+    bool found() const { return monitor && brain && seed && ctrl && setup_by_type && files_request; }
     AiMonitor* (*monitor)(int32_t) = nullptr;
     AiBrain* (*brain)(int32_t) = nullptr;
     void (*seed)(uint32_t, int32_t) = nullptr;
     TaskRobCtrl* (*ctrl)(int32_t) = nullptr;
+    void (*setup_by_type)(int32_t, int32_t, int32_t) = nullptr;
+    void (*files_request)() = nullptr;
 };
 
 bool in_fight(const AiSymbols& sym, int32_t p)
 {
     const TaskRobCtrl* task = sym.ctrl(p);
     return task && task->block && task->handle && task->handle->get_control_mode() == 4;
+}
+
+// Starts the console start with 30-second rounds (life 199, one round to win) and runs it with
+// the menu presses up to the first frame in which both fighters fight; `before` runs after the
+// start. An empty text when the fight was reached, else what went wrong.
+template <class Before>
+std::string start_to_fight(HostSession& session, const AiSymbols& sym, const std::string& root, PadScript* pads,
+                           int* frame, Before&& before)
+{
+    std::string presses;
+    for (int f = 120; f < 6000; f += 120) presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+    std::string error;
+    if (!pads->load_text(presses, &error)) return error;
+    if (session.start(root, 0x02001E0100C7) != 0) return "the module did not start";
+    before();
+    for (*frame = 0; *frame < 6000 && !(in_fight(sym, 0) && in_fight(sym, 1)); ++*frame) {
+        pads->apply(uint64_t(*frame), session.frame_record().pad);
+        if (session.frame() == -1) break;
+    }
+    return in_fight(sym, 0) && in_fight(sym, 1) ? "" : "no fight";
+}
+
+// A run in a second session of its own, its output dropped; the session stops cleanly.
+template <class Run>
+auto in_second_session(Run&& run)
+{
+    HostSession second;
+    std::string error;
+    EXPECT_TRUE(second.load(test_module_path(), &error)) << error;
+    ::testing::internal::CaptureStdout();
+    auto result = run(second);
+    EXPECT_EQ(second.stop(), 0);
+    second.unload();
+    EXPECT_EQ(second.end_sdk(), 0u);
+    ::testing::internal::GetCapturedStdout();
+    return result;
 }
 
 struct FightRun {
@@ -84,29 +126,12 @@ FightRun run_fight(HostSession& session, const std::string& root, int frames)
         r.failure = "the module's functions were not found";
         return r;
     }
-    std::string presses;
-    for (int f = 120; f < 6000; f += 120) presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
     PadScript pads;
-    std::string error;
-    if (!pads.load_text(presses, &error)) {
-        r.failure = error;
-        return r;
-    }
-    // The console start with 30-second rounds (life 199, one round to win).
-    if (session.start(root, 0x02001E0100C7) != 0) {
-        r.failure = "the module did not start";
-        return r;
-    }
-    for (int32_t p = 0; p < 2; ++p) sym.monitor(p)->drive_override = 2;
     int frame = 0;
-    for (; frame < 6000 && !(in_fight(sym, 0) && in_fight(sym, 1)); ++frame) {
-        pads.apply(uint64_t(frame), session.frame_record().pad);
-        if (session.frame() == -1) break;
-    }
-    if (!(in_fight(sym, 0) && in_fight(sym, 1))) {
-        r.failure = "no fight";
-        return r;
-    }
+    r.failure = start_to_fight(session, sym, root, &pads, &frame, [&] {
+        for (int32_t p = 0; p < 2; ++p) sym.monitor(p)->drive_override = 2;
+    });
+    if (!r.failure.empty()) return r;
     for (int32_t p = 0; p < 2; ++p) {
         const AiBrain* b = sym.brain(p);
         if (!b->has(1) || !b->has(28)) r.failure = "a brain does not drive the fight's first frame";
@@ -170,14 +195,8 @@ TEST_F(AiHost, BothBrainsDriveWithTheDriveOverrideAndTwoSessionsGiveTheSameWords
     // Without the override the brains of the two humans only watch.
     EXPECT_EQ(first.watching_frames, 30);
 
-    HostSession second;
-    ASSERT_TRUE(second.load(test_module_path(), &error)) << error;
-    ::testing::internal::CaptureStdout();
-    const FightRun again = run_fight(second, root.dir, int(first.first_fight) + 2);
-    EXPECT_EQ(second.stop(), 0);
-    second.unload();
-    EXPECT_EQ(second.end_sdk(), 0u);
-    ::testing::internal::GetCapturedStdout();
+    const FightRun again =
+        in_second_session([&](HostSession& second) { return run_fight(second, root.dir, int(first.first_fight) + 2); });
     ASSERT_EQ(again.failure, "");
     // The first fight, whose frames follow the reseed whatever the loads did before it.
     ASSERT_GT(first.first_fight, 600u);
@@ -187,6 +206,124 @@ TEST_F(AiHost, BothBrainsDriveWithTheDriveOverrideAndTwoSessionsGiveTheSameWords
         for (size_t i = 0; i < first.first_fight; ++i)
             ASSERT_EQ(again.words[p][i], first.words[p][i]) << "player " << p << " frame " << i;
     }
+}
+
+// A session of the console start whose pads only get through the menus: up to the first fight,
+// then `watch` frames in which the brains watch, then `drive` frames with both drive overrides.
+// With `files`, both sides' AI files are queued and requested on the first frame.
+struct LearnRun {
+    int32_t learning_frames = 0;  // fight frames in which both brains learn with status 5, 6 or 7
+    int32_t fight_frames = 0;
+    uint8_t start_stance[2] = {};
+    size_t combos[2] = {};
+    uint32_t loaded[2] = {};
+    int32_t last_chara[2] = {};
+    int32_t entry_attacks = 0;    // driving frames executing an attack of near-list entries 1 to 3
+    std::vector<uint32_t> words[2];
+    std::string failure;
+};
+
+LearnRun run_learning(HostSession& session, const std::string& root, int watch, int drive, bool files)
+{
+    LearnRun r;
+    AiSymbols sym(session);
+    if (!sym.found()) {
+        r.failure = "the module's functions were not found";
+        return r;
+    }
+    PadScript pads;
+    int frame = 0;
+    r.failure = start_to_fight(session, sym, root, &pads, &frame, [&] {
+        if (!files) return;
+        sym.setup_by_type(0, 0, 0);
+        sym.setup_by_type(1, 0, 1);
+        sym.files_request();
+    });
+    if (!r.failure.empty()) return r;
+    sym.seed(20261217, 0);
+    for (int i = 0; i < watch + drive; ++i, ++frame) {
+        if (i == watch)
+            for (int32_t p = 0; p < 2; ++p) sym.monitor(p)->drive_override = 2;
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        if (session.frame() == -1) {
+            r.failure = "the game ended";
+            return r;
+        }
+        const bool both = in_fight(sym, 0) && in_fight(sym, 1);
+        if (i < watch && both && sym.brain(0)->has(28) && sym.brain(1)->has(28)) {
+            ++r.fight_frames;
+            bool learning = true;
+            for (int32_t p = 0; p < 2; ++p) {
+                const int32_t status = sym.monitor(p)->status_code;
+                learning = learning && sym.brain(p)->has(27) && status >= 5 && status <= 7;
+            }
+            if (learning) ++r.learning_frames;
+        }
+        if (i >= watch)
+            for (int32_t p = 0; p < 2; ++p) {
+                const AiBrain* b = sym.brain(p);
+                r.words[p].push_back(uint32_t(b->output.word));
+                const int32_t c = p;  // players 0 and 1 fight as characters 0 and 1
+                const int32_t main = b->attack_main;
+                if (main == 0x1000 + 100 + c || main == 0x10 || main == 0x1000 + 200 + c) ++r.entry_attacks;
+            }
+    }
+    for (int32_t p = 0; p < 2; ++p) {
+        const AiBrain* b = sym.brain(p);
+        r.start_stance[p] = b->learn.start_stance[0];
+        r.combos[p] = b->combos.learned.size();
+        r.loaded[p] = b->loaded_file;
+        r.last_chara[p] = b->last_chara;
+    }
+    return r;
+}
+
+TEST_F(AiHost, WatchingBrainsLearnAndDrawFromWhatTheyLearned)
+{
+    AiTempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    const LearnRun first = run_learning(session, root.dir, 600, 300, false);
+    ASSERT_EQ(first.failure, "");
+    finish();
+    // Both brains learn in every fight frame; each fight start counted the first start stance;
+    // idle pads land no combo.
+    EXPECT_GT(first.fight_frames, 300);
+    EXPECT_EQ(first.learning_frames, first.fight_frames);
+    // Driving, the brains then press words drawn from what they learned.
+    for (int32_t p = 0; p < 2; ++p) {
+        EXPECT_NE(std::count(first.words[p].begin(), first.words[p].end(), 0u), std::ptrdiff_t(first.words[p].size())) << p;
+        EXPECT_GT(first.start_stance[p], 0) << p;
+        EXPECT_EQ(first.combos[p], 0u) << p;
+        EXPECT_EQ(first.loaded[p], 0u) << p;
+    }
+
+    const LearnRun again = in_second_session([&](HostSession& second) { return run_learning(second, root.dir, 600, 300, false); });
+    ASSERT_EQ(again.failure, "");
+    for (int32_t p = 0; p < 2; ++p) EXPECT_EQ(again.words[p], first.words[p]) << p;
+}
+
+TEST_F(AiHost, QueuedAiFilesLoadBeforeTheFirstRoundAndDriveTheBrains)
+{
+    AiTempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    const LearnRun first = run_learning(session, root.dir, 60, 900, true);
+    ASSERT_EQ(first.failure, "");
+    const std::string& out = finish();
+    EXPECT_EQ(out.find("restore failed"), std::string::npos) << out;
+    // File 2500 (a record) and 2730 (text) are kept at round start: same characters.
+    EXPECT_EQ(first.loaded[0], 2500u);
+    EXPECT_EQ(first.loaded[1], 2730u);
+    EXPECT_EQ(first.last_chara[0], 0);
+    EXPECT_EQ(first.last_chara[1], 1);
+    EXPECT_GT(first.entry_attacks, 0);
+
+    const LearnRun again = in_second_session([&](HostSession& second) { return run_learning(second, root.dir, 60, 900, true); });
+    ASSERT_EQ(again.failure, "");
+    for (int32_t p = 0; p < 2; ++p) EXPECT_EQ(again.words[p], first.words[p]) << p;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 // fails the run, named in the log.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <mutex>
 #include <filesystem>
 #include <regex>
@@ -202,12 +205,13 @@ RunLog run_logged(const std::string& root, uint64_t options, const std::string& 
 }
 
 // Player 1 presses start every `period` frames (a press on the title whenever the boot lets the
-// title take it, then the confirm presses of the screens after it).
-std::string start_presses(int period, int frames)
+// title take it), with decide (host bit 0x1) when asked: the confirm presses of the screens
+// after the title.
+std::string start_presses(int period, int frames, bool decide = false)
 {
     std::string script;
     for (int f = period; f < frames; f += period)
-        script += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+        script += std::to_string(f) + (decide ? " 0 0x101\n" : " 0 0x100\n") + std::to_string(f + 1) + " 0 0\n";
     return script;
 }
 
@@ -240,8 +244,14 @@ const StartPath kStartPaths[] = {
       {"file", "rom/2d/aet_load_tor.bin"},
       {"file", "rom/2d/aet_load_nek.bin"},
       {"cue", "kovra_jng_ld1.adx"},
-      {"file", "rom/bone_data.bin"}}},
-    {"title to menu", 0, 2000, true, {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}}},
+      {"file", "rom/bone_data.bin"},
+      {"file", "rom/2d/spr_33.farc"},
+      {"file", "rom/2d/spr_611.farc"}}},
+    {"title to menu",
+     0,
+     2000,
+     true,
+     {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}, {"file", "rom/2d/spr_351.farc"}}},
 };
 
 void PrintTo(const StartPath& path, std::ostream* out) { *out << path.name; }
@@ -256,7 +266,7 @@ TEST_P(RequestLogHost, EveryRequestOfTheRunIsAnsweredByTheSampleRoot)
     std::string error;
     ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
 
-    const RunLog r = run_logged(root.dir, path.options, start_presses(20, path.frames), path.frames);
+    const RunLog r = run_logged(root.dir, path.options, start_presses(20, path.frames, path.title), path.frames);
     ASSERT_EQ(r.start, 0) << r.text;
     EXPECT_EQ(r.title_accepted, path.title) << r.text;
     const std::vector<Request> refused = r.refused();
@@ -288,12 +298,76 @@ TEST(RequestLogHostRemoved, AFileMissingFromTheRootIsARefusedRequest)
                                     [&](const std::string& path, datagen::Bytes&) { return path != removed; }))
         << error;
     const StartPath& path = kStartPaths[1];
-    const RunLog r = run_logged(root.dir, path.options, start_presses(20, path.frames), path.frames);
+    const RunLog r = run_logged(root.dir, path.options, start_presses(20, path.frames, true), path.frames);
     ASSERT_EQ(r.start, 0) << r.text;
     const std::vector<Request> refused = r.refused();
     ASSERT_FALSE(refused.empty()) << r.listing();
     EXPECT_EQ(refused[0].kind, "file") << r.listing();
     EXPECT_NE(refused[0].what.find("aet_menu.bin"), std::string::npos) << r.listing();
+}
+
+// The arcade start on the pads of `make run`: the title, then the notice "WARNING", which waits
+// for a decide press; start presses alone never leave it. Decided, it plays the decide sound and
+// the menu follows. The UI string table is there, so no file is reported missing.
+TEST(ConsoleWindowHost, TheWarningWaitsForDecideAndTheMenuFollows)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+
+    const RunLog waiting = run_logged(root.dir, 0, start_presses(20, 1200), 1200);
+    ASSERT_EQ(waiting.start, 0) << waiting.text;
+    EXPECT_TRUE(waiting.title_accepted) << waiting.text;
+    EXPECT_FALSE(waiting.has("cue", "button05_04")) << waiting.listing();
+    EXPECT_FALSE(waiting.has("file", "rom/2d/aet_menu.bin")) << waiting.listing();
+
+    std::ifstream file(std::string(test_source_dir()) + "/host/run_pads.txt");
+    const std::string run_pads((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(run_pads.empty());
+    const RunLog decided = run_logged(root.dir, 0, run_pads, 1200);
+    ASSERT_EQ(decided.start, 0) << decided.text;
+    EXPECT_TRUE(decided.title_accepted) << decided.text;
+    EXPECT_EQ(decided.text.find("not found"), std::string::npos) << decided.text;
+    EXPECT_TRUE(decided.has("cue", "button05_04")) << decided.listing();
+    EXPECT_TRUE(decided.has("file", "rom/2d/aet_menu.bin")) << decided.listing();
+    EXPECT_TRUE(decided.refused().empty()) << decided.listing();
+    EXPECT_EQ(decided.stop, 0);
+    EXPECT_EQ(decided.leaks, 0u) << decided.text;
+}
+
+// The home console while the host does not let the game start: every press on the title is
+// refused, and the title plays its demo movie once 1500 frames have passed.
+TEST(HomeConsoleDemoHost, RefusedStartsThenTheDemo)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    HostSession session;
+    PadScript pads;
+    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
+    ASSERT_TRUE(pads.load_text(start_presses(120, 2400), &error)) << error;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start(root.dir, 0x0100010100C7ull), 0);
+    FrameRecord& frame = session.frame_record();
+    const auto* media = static_cast<const HostMedia*>(session.host_record().media);
+    int first_refused = -1, demo = -1;
+    for (int f = 0; f < 2400 && demo < 0; ++f) {
+        pads.apply(static_cast<uint64_t>(f), frame.pad);
+        frame.flags = 0;  // start not allowed
+        ASSERT_EQ(session.frame(), 0);
+        if ((frame.flags & FRAME_FLAG_START_REFUSED) && first_refused < 0) first_refused = f;
+        EXPECT_EQ(frame.flags & FRAME_FLAG_START_ACCEPTED, 0u) << f;
+        for (const std::string& call : media->calls())
+            if (call.find("movie_set_file") == 0 && call.find("xq5adv.sfd") != std::string::npos) demo = f;
+    }
+    session.stop();
+    session.unload();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(session.end_sdk(), 0u);
+    ASSERT_GT(first_refused, 0) << log;
+    EXPECT_GT(demo, first_refused + 1000) << log;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,13 @@
 #include <unistd.h>
 
 #include "host/host_media.h"
+#include "host/module_symbol.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
 #include "sl/qel_sl_archive.h"
+#include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
+#include "tools/datagen/cs_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
 #include "tools/datagen/sprite_writers.h"
@@ -58,6 +63,7 @@ struct RunResult {
     int frames = 0;          // frames run
     std::string data_error;  // the fatal data error reported: "path: reason"; empty for none
     int data_error_frame = -1;
+    int request_frame = -1;  // the first frame on which the watched file was opened (-1: never)
     int title_frame = -1;   // the frame whose start press was accepted on the title
     int32_t data_path = 2;  // the archive registry's answer for a file of the data path
     int32_t stop = -2;
@@ -70,11 +76,40 @@ struct RunResult {
     size_t live_blocks = ~size_t{0};
 };
 
+// Watches the SDK's file log (from the file threads too) for the first open of a path that ends
+// in `watched`, and keeps the frame it came in.
+struct OpenWatch {
+    qel::sl::file_log_observer_t observer{};
+    std::string watched;
+    std::atomic<int> frame{0};
+    std::atomic<int> first{-1};
+};
+
+void on_open_logged(qel::sl::file_log_observer_t* self, const qel::sl::handle_t&, const char* const& name,
+                    const uint32_t&, const char* const& path)
+{
+    auto* watch = reinterpret_cast<OpenWatch*>(self->words[0]);
+    if (!name || !path || std::string(name).rfind("open", 0) != 0 || watch->first.load() >= 0) return;
+    const std::string p(path);
+    if (p.size() >= watch->watched.size() && p.compare(p.size() - watch->watched.size(), std::string::npos,
+                                                       watch->watched) == 0)
+        watch->first.store(watch->frame.load());
+}
+
+const qel::sl::file_log_observer_t::ops_t kOpenWatchOps{on_open_logged};
+
 // Runs the module on the root, pressing start every kPressPeriod frames, until a press is taken
-// on the title or a fatal data error is reported, or for `frames` frames.
-RunResult run_on(const std::string& root, int frames = kFrames)
+// on the title or a fatal data error is reported, or for `frames` frames. With `watched`, the
+// frame of that file's first open is kept; `after_title` runs once the title took its press.
+RunResult run_on(const std::string& root, int frames = kFrames, const std::string& watched = "",
+                 void (*after_title)(HostSession&) = nullptr)
 {
     RunResult r;
+    OpenWatch watch;
+    watch.watched = watched;
+    watch.observer.ops = &kOpenWatchOps;
+    watch.observer.words[0] = reinterpret_cast<uint64_t>(&watch);
+    if (!watched.empty()) qel::sl::file_log_set_observer(&watch.observer);
     HostSession session;
     std::string error;
     PadScript pads;
@@ -95,6 +130,7 @@ RunResult run_on(const std::string& root, int frames = kFrames)
         pads.apply(static_cast<uint64_t>(f), frame.pad);
         frame.flags = 0;
         r.frames = f + 1;
+        watch.frame.store(f);
         if (session.frame() != 0) break;
         if (session.data_error()) {
             r.data_error = session.data_error_path() + ": " + session.data_error_reason();
@@ -103,6 +139,13 @@ RunResult run_on(const std::string& root, int frames = kFrames)
         }
         const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
         if ((frame.flags & title) == title) r.title_frame = f;
+    }
+    // A few frames more after something the test asks of the module on the title.
+    if (after_title && r.title_frame >= 0) {
+        after_title(session);
+        for (int f = 0; f < 30 && !session.data_error(); ++f)
+            if (session.frame() != 0) break;
+        if (session.data_error()) r.data_error = session.data_error_path() + ": " + session.data_error_reason();
     }
     r.stop = session.stop();
     if (const auto* media = static_cast<const HostMedia*>(session.host_record().media)) {
@@ -113,6 +156,8 @@ RunResult run_on(const std::string& root, int frames = kFrames)
     }
     session.unload();
     r.log = ::testing::internal::GetCapturedStdout();
+    if (!watched.empty()) qel::sl::file_log_set_observer(nullptr);
+    r.request_frame = watch.first.load();
     r.leaks = session.end_sdk();
     return r;
 }
@@ -365,6 +410,12 @@ const Damage kDamages[] = {
      "#############################################\n./rom/game_score.txt version error !! "
      "(db_link:file)=(6.000, 5.000)\n#############################################\n",
      true},
+    // The UI string table: without it, or with its member cut short, every text is absent.
+    {"StringArchiveMissing", "kovra_data/rom/string_array.farc", nullptr, 1,
+     "File::load(): not found(rom/string_array.farc).\n", true},
+    {"StringMemberCutShort", "kovra_data/rom/string_array.farc",
+     [](datagen::Bytes& b) { b = datagen::string_array_archive(5000); }, 1,
+     "string_array_jp.bin: broken data, shorter than its offset list\n", true},
 };
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};
@@ -412,6 +463,61 @@ TEST_P(SampleRootDamage, GetsTheDocumentedAnswerAndStopsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleRootDamage, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The command-training files are read only in training: each row asks for character 0's file
+// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is the file
+// layer's; a file cut short, with a record past its end, or of another layout is refused as a
+// version error. Every row stops cleanly without leaks.
+struct TrnCmdDamage {
+    const char* name;
+    void (*edit)(datagen::Bytes& bytes);  // null: the file is left out
+    const char* message;
+};
+
+const TrnCmdDamage kTrnCmdDamages[] = {
+    {"Missing", nullptr, "trn_cmd_TOR.bin"},
+    {"CutShort", [](datagen::Bytes& b) { b.resize(40); }, "### trn cmd data version error ###\n"},
+    {"RecordPastTheEnd",
+     [](datagen::Bytes& b) {
+         uint64_t table = 0;
+         std::memcpy(&table, b.data() + 24, 8);
+         const uint64_t past = b.size() + 64;
+         std::memcpy(b.data() + table, &past, 8);
+     },
+     "### trn cmd data version error ###\n"},
+    {"OtherLayout", [](datagen::Bytes& b) { b[14] = 32; }, "### trn cmd data version error ###\n"},
+};
+
+class TrnCmdFileDamage : public ::testing::TestWithParam<TrnCmdDamage> {};
+
+TEST_P(TrnCmdFileDamage, IsReportedWhenTrainingAsksForItAndStopsCleanly)
+{
+    const TrnCmdDamage& d = GetParam();
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error,
+                                    [&](const std::string& path, datagen::Bytes& bytes) {
+                                        if (path != "kovra_data/rom/training/trn_cmd_TOR.bin") return true;
+                                        if (d.edit) d.edit(bytes);
+                                        return d.edit != nullptr;
+                                    }))
+        << error;
+    const RunResult r = run_on(root.dir, kFrames, "", [](HostSession& session) {
+        const void* entry = reinterpret_cast<const void*>(session.start_function());
+        auto request = reinterpret_cast<void (*)(int32_t, int32_t)>(
+            module_symbol(entry, "_Z24request_load_trncmd_fileii"));
+        ASSERT_NE(request, nullptr);
+        request(0, 0);
+    });
+    EXPECT_GT(r.title_frame, 0) << r.log;
+    EXPECT_NE((r.log + r.data_error).find(d.message), std::string::npos) << r.log << r.data_error;
+    EXPECT_EQ(r.stop, 0);
+    EXPECT_EQ(r.leaks, 0u) << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TrnCmdFileDamage, ::testing::ValuesIn(kTrnCmdDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // kovra-host on a root without the bone database: the module reports the fatal data error,
@@ -596,13 +702,13 @@ void run_harm_row(const HarmRow& row, const std::string& out)
                             [&](const std::string& path, datagen::Bytes& bytes) {
                                 return path != row.path || harm_file(path, row.harm, bytes);
                             }))
-        r = run_on(root.dir, 8 * kPressPeriod + 10);
+        r = run_on(root.dir, 8 * kPressPeriod + 10, asked_name(row.path));
     else
         r.log = error;
     const auto most = most_repeated_line(r.log);
     std::ofstream o(out);
     o << "start " << r.start << "\nstop " << r.stop << "\nleaks " << r.leaks << "\ntitle " << r.title_frame
-      << "\nframes " << r.frames << "\nerror_frame " << r.data_error_frame << "\nrepeats " << most.second
+      << "\nframes " << r.frames << "\nerror_frame " << r.data_error_frame << "\nrequest_frame " << r.request_frame << "\nrepeats " << most.second
       << "\nerror " << r.data_error << "\nrepeated " << most.first << "\n";
     std::ofstream(out + ".log") << r.log;
 }
@@ -718,7 +824,8 @@ TEST(SampleRootDamageMatrix, EveryFileRemovedOrDamagedGetsItsAnswerOrTheFatalDat
         SCOPED_TRACE(row.label());
         std::printf("  %s: %s\n", row.label().c_str(),
                     !o.failure.empty()      ? o.failure.c_str()
-                    : !o.text("error").empty() ? ("fatal data error at frame " + o.text("error_frame") + ": " +
+                    : !o.text("error").empty() ? ("fatal data error at frame " + o.text("error_frame") + " (requested at " +
+                                                  o.text("request_frame") + "): " +
                                                   o.text("error")).c_str()
                     : o.num("title") > 0    ? "the title"
                                             : "neither the title nor a fatal data error");
@@ -740,6 +847,12 @@ TEST(SampleRootDamageMatrix, EveryFileRemovedOrDamagedGetsItsAnswerOrTheFatalDat
                                                                   : "";
             EXPECT_NE(error.find(named), std::string::npos) << error << "\n" << o.log;
             EXPECT_NE(o.log.find("Fatal data error: "), std::string::npos) << o.log;
+            // Reported within 30 frames of the file's request (where the file was opened at all:
+            // a file missing from the root may be refused before any open).
+            if (o.num("request_frame") >= 0) {
+                EXPECT_LE(o.num("error_frame") - o.num("request_frame"), 30) << "requested at frame "
+                                                                             << o.num("request_frame") << "\n" << o.log;
+            }
         }
         if (row.harm == Harm::Removed && kOptionalFiles.count(row.path)) {
             EXPECT_FALSE(fatal) << "an optional file: " << error << "\n" << o.log;

@@ -57,13 +57,20 @@ size_t count_of(const std::string& text, const std::string& what)
     return count;
 }
 
+// The sample root written by kovra-mkroot under the directory; empty when it could not be.
+std::string written_root(const TempDir& tmp)
+{
+    if (tmp.dir.empty()) return "";
+    const std::string root = tmp.dir + "/root";
+    const std::string mkroot = std::string(test_mkroot_path()) + " '" + root + "' > /dev/null";
+    return std::system(mkroot.c_str()) == 0 ? root : "";
+}
+
 TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScreen)
 {
     TempDir tmp;
-    ASSERT_FALSE(tmp.dir.empty());
-    const std::string root = tmp.dir + "/root";
-    const std::string mkroot = std::string(test_mkroot_path()) + " '" + root + "' > /dev/null";
-    ASSERT_EQ(std::system(mkroot.c_str()), 0) << mkroot;
+    const std::string root = written_root(tmp);
+    ASSERT_FALSE(root.empty());
     // Player 1 presses start every 120 frames: on the way to the title, and as the confirm
     // button, which skips the winner's caption (the winner's jingle plays until it is stopped).
     const std::string pads = tmp.dir + "/pads.txt";
@@ -98,6 +105,86 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;
     // The game still in progress at the stop is freed with the module's other objects.
     EXPECT_EQ(r.out.find("memory block leak"), std::string::npos) << r.out;
+}
+
+// The judge's lines of a run: one per judged round, with how it ended and a checksum of both
+// fighters' positions and vitality; without the checksums when `checksums` is false.
+std::string judge_lines(const std::string& out, bool checksums = true)
+{
+    std::string lines;
+    for (size_t at = out.find("judge: round "); at != std::string::npos; at = out.find("judge: round ", at + 1)) {
+        std::string line = out.substr(at, out.find('\n', at) - at);
+        if (!checksums) line = line.substr(0, line.find(", checksum "));
+        lines += line + "\n";
+    }
+    return lines;
+}
+
+// Two runs of the console-start match, each on its pad script: every round is judged with its
+// kind, and nothing the match asks for is missing from the sample root. Without pads the two
+// runs give the same judge lines, checksums included. With both players on host/versus_pads.txt
+// they give the same kinds, winners and vitality; the checksums may differ, since the pads are
+// given by frame and the boot's reads finish on a frame that differs from run to run.
+TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
+{
+    TempDir tmp;
+    const std::string root = written_root(tmp);
+    ASSERT_FALSE(root.empty());
+    for (const std::string& pads : {std::string(), std::string(test_source_dir()) + "/host/versus_pads.txt"}) {
+        SCOPED_TRACE(pads.empty() ? "no pads" : pads);
+        std::string arguments = "--root '" + root + "' --options 0x0200010100C7 --frames 3000";
+        if (!pads.empty()) arguments += " --pads '" + pads + "'";
+        const HostRun first = run_host(arguments);
+        const HostRun second = run_host(arguments);
+        for (const HostRun* r : {&first, &second}) {
+            ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
+            EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
+            for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
+                EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
+        }
+        const std::string judged = judge_lines(first.out);
+        EXPECT_GE(count_of(judged, "judge: round "), 2u) << first.out;
+        EXPECT_EQ(count_of(judged, "judge: round "), count_of(first.out, "delay: ")) << first.out;
+        EXPECT_EQ(count_of(judged, ": none,"), 0u) << judged;
+        EXPECT_NE(judged.find(", checksum "), std::string::npos) << judged;
+        EXPECT_EQ(judge_lines(first.out, false), judge_lines(second.out, false));
+        if (pads.empty()) {
+            EXPECT_EQ(judged, judge_lines(second.out));
+        }
+    }
+}
+
+// The home console (byte 5 = 1) on the pads of host/home_pads.txt: the host allows a start every
+// frame, so the title takes a press and play mode 0 plays a match (a judged round); pad 0's
+// soft-reset chord then sends the game back to the title, which takes a press again.
+TEST(HomeConsoleHost, StartPlaySoftResetAndStartAgain)
+{
+    TempDir tmp;
+    ASSERT_FALSE(tmp.dir.empty());
+    const std::string root = tmp.dir + "/root";
+    const std::string mkroot = std::string(test_mkroot_path()) + " '" + root + "' > /dev/null";
+    ASSERT_EQ(std::system(mkroot.c_str()), 0) << mkroot;
+    const std::string pads = std::string(test_source_dir()) + "/host/home_pads.txt";
+    const HostRun r = run_host("--root '" + root + "' --options 0x0100010100C7 --frames 1500 --pads '" + pads + "'");
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+    const size_t first = r.out.find("start accepted on the title");
+    const size_t judged = r.out.find("delay: ", first);
+    const size_t reset = r.out.find("\n*** SOFT RESET ***\n", judged);
+    const size_t again = r.out.find("start accepted on the title", reset);
+    EXPECT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(judged, std::string::npos) << r.out;
+    EXPECT_NE(reset, std::string::npos) << r.out;
+    EXPECT_NE(again, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("start refused"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 0 SDK blocks leaked"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("memory block leak"), std::string::npos) << r.out;
+
+    // Without the host's leave, every press on the title is refused.
+    const HostRun denied =
+        run_host("--root '" + root + "' --options 0x0100010100C7 --deny-start --frames 700 --pads '" + pads + "'");
+    EXPECT_NE(denied.out.find("start refused"), std::string::npos) << denied.out;
+    EXPECT_EQ(denied.out.find("start accepted"), std::string::npos) << denied.out;
 }
 
 }  // namespace

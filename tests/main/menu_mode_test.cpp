@@ -8,18 +8,26 @@
 
 namespace {
 
+// Console requests allowed, none pending.
+void reset_requests()
+{
+    CsSystemData& data = *get_system_data();
+    data.interrupt_allowed = 1;
+    data.soft_reset_pending = data.invite_pending = 0;
+}
+
 class MenuMode : public ::testing::Test {
 protected:
     void SetUp() override
     {
         task_manager_create();
-        *get_system_data() = CsSystemData{1, 0, 0};
+        reset_requests();
         *get_mode_state() = ModeState{};
         change_mode(MODE_MENU, SUB_MODE_MAX);
     }
     void TearDown() override
     {
-        *get_system_data() = CsSystemData{1, 0, 0};
+        reset_requests();
         task_manager_release();
     }
     const ModeState& s = *get_mode_state();

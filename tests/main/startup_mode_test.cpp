@@ -25,7 +25,16 @@
 
 namespace {
 
+// Console requests allowed, none pending.
+void reset_requests()
+{
+    CsSystemData& data = *get_system_data();
+    data.interrupt_allowed = 1;
+    data.soft_reset_pending = data.invite_pending = 0;
+}
+
 constexpr uint32_t kHostStart = 1u << 8;  // pad bit 9, the start button
+constexpr uint32_t kHostDecide = 1u << 0;  // pad bit 2, the decide button
 constexpr uint64_t kHomeOptions = uint64_t{1} << 40;
 constexpr uint32_t kTitleFlags = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
 constexpr uint32_t kOutputFlags = kTitleFlags | FRAME_FLAG_START_REFUSED;
@@ -61,7 +70,7 @@ protected:
         kill_all_tasks();
         for (int i = 0; i < 3; ++i) ctrl_task();
         ASSERT_EQ(get_task_count(), 0u);
-        *get_system_data() = CsSystemData{1, 0, 0};
+        reset_requests();
         pad_adapter_init(get_pad_adapter());
         pad_layer_init();
         *get_mode_state() = ModeState{};
@@ -86,7 +95,8 @@ protected:
         ctrl_task();
         BootModule::settle_files();
     }
-    // Frames until the mode runs the sub-mode's ctrl step; the sub-modes passed on the way.
+    // Frames until the mode runs the sub-mode's ctrl step; the sub-modes passed on the way. The
+    // notice "WARNING" is confirmed with decide presses on the way.
     std::vector<int32_t> run_to(int32_t mode, int32_t sub_mode, int limit = 600)
     {
         std::vector<int32_t> seen;
@@ -94,7 +104,7 @@ protected:
         for (int i = 0; i < limit; ++i) {
             if (seen.empty() || seen.back() != s.sub_mode) seen.push_back(s.sub_mode);
             if (s.mode == mode && s.sub_mode == sub_mode && s.sub_phase == 1) return seen;
-            frame();
+            frame(s.sub_mode == SUB_WARNING && i % 2 ? kHostDecide : 0);
         }
         ADD_FAILURE() << "mode " << mode << " sub-mode " << sub_mode << " not reached; at " << get_cur_mode_name()
                       << "/" << get_cur_sub_mode_name();
@@ -155,11 +165,14 @@ TEST_F(StartupArcade, TitleThenAStartPressLeadsToTheMenu)
     bool warned = false;
     std::vector<int32_t> after;
     const ModeState& s = *get_mode_state();
+    int waited = 0;  // frames the notice stood without a decide press
     for (int i = 0; i < 100 && s.mode == MODE_STARTUP; ++i) {
         if (after.empty() || after.back() != s.sub_mode) after.push_back(s.sub_mode);
-        frame();
+        const bool press = s.sub_mode == SUB_WARNING && ++waited > 20;
+        frame(press && waited % 2 ? kHostDecide : 0);
         warned = warned || task_alive("WARNING");
     }
+    EXPECT_GT(waited, 20);  // the notice waits for decide
     EXPECT_EQ(after, (std::vector<int32_t>{SUB_CS_TITLE, SUB_CS_SIGNIN, SUB_WARNING, SUB_CS_AUTOLOAD}));
     EXPECT_TRUE(warned);
     run_to(MODE_MENU, SUB_MENU_MAIN);
@@ -171,7 +184,8 @@ TEST_F(StartupArcade, HostFramesWithScriptedPadsReachTheMenuAfterTheTitle)
 {
     PadScript pads;
     std::string error;
-    ASSERT_TRUE(pads.load_text("60 0 0x100\n61 0 0\n", &error)) << error;
+    // Start on the title, then decide for the notice "WARNING".
+    ASSERT_TRUE(pads.load_text("60 0 0x100\n61 0 0\n100 0 0x1\n101 0 0\n140 0 0x1\n141 0 0\n", &error)) << error;
     for (uint64_t f = 0; f < 200; ++f) {
         frame_.flags = 0;
         pads.apply(f, frame_.pad);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "arcade/src/aidata/ai_data_record.h"
 #include "arcade/src/match/game_sequence.h"
 #include "port/port_stubs.h"
 #include "tests/support/module_heap_suite.h"
@@ -395,7 +396,8 @@ std::vector<uint8_t> opponent_entries(std::initializer_list<int32_t> kinds)
     std::vector<uint8_t> bytes;
     uint8_t position = 0;
     for (int32_t kind : kinds) {
-        std::vector<uint8_t> entry(kKotEntryHeaderSize, 0);
+        // The profile header and a learned-AI record.
+        std::vector<uint8_t> entry(size_t(kKotEntryHeaderSize + ai_data_record_size()), 0);
         std::memcpy(entry.data() + 4, &kind, sizeof(kind));
         entry[8] = position++;
         bytes.insert(bytes.end(), entry.begin(), entry.end());

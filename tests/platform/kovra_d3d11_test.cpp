@@ -509,6 +509,44 @@ TEST_F(D3D11Readback, WorkIsCountedAndBytesMoveOnlyWhenRead)
     EXPECT_EQ(after.bytes_moved - before.bytes_moved, 32u);
 }
 
+// The record keeps the newest calls, draws and markers, oldest first, however many came
+// before them; the counts keep every call.
+TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
+{
+    ID3DUserDefinedAnnotation* marks = nullptr;
+    ASSERT_EQ(context_->QueryInterface(IID_ID3DUserDefinedAnnotation, reinterpret_cast<void**>(&marks)), S_OK);
+    kp_d3d11_clear_record(context_);
+    for (UINT i = 0; i < 5000; ++i) {
+        context_->PSSetShaderResources(i % 100, 0, nullptr);
+        if (i < 100) context_->Draw(i, 0);
+        (i % 2 ? marks->EndEvent() : marks->BeginEvent(i % 4 ? u"b" : u"a"));
+    }
+    marks->Release();
+    EXPECT_EQ(kp_d3d11_call_count(context_, "PSSetShaderResources"), 5000u);
+    EXPECT_EQ(kp_d3d11_call_count(context_, "Draw"), 100u);
+
+    std::vector<KP_D3D11_CALL> calls(kp_d3d11_calls(context_, nullptr, 0));
+    ASSERT_EQ(calls.size(), 4096u);
+    calls.resize(kp_d3d11_calls(context_, calls.data(), UINT(calls.size())));
+    for (UINT i = 0; i < 4096; ++i) ASSERT_EQ(calls[i].start, (904 + i) % 100) << i;
+    std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
+    ASSERT_EQ(draws.size(), 64u);
+    kp_d3d11_draws(context_, draws.data(), UINT(draws.size()));
+    for (UINT i = 0; i < 64; ++i) EXPECT_EQ(draws[i].count, 36 + i);
+    std::vector<KP_D3D11_MARKER> markers(kp_d3d11_markers(context_, nullptr, 0));
+    ASSERT_EQ(markers.size(), 4096u);
+    kp_d3d11_markers(context_, markers.data(), UINT(markers.size()));
+    EXPECT_EQ(markers[0].kind, 1u);  // the 905th, a begin
+    EXPECT_EQ(std::u16string(markers[0].name), u"a");
+    EXPECT_EQ(std::u16string(markers[2].name), u"b");
+    EXPECT_EQ(markers[4095].kind, 2u);
+
+    kp_d3d11_clear_record(context_);
+    EXPECT_EQ(kp_d3d11_calls(context_, nullptr, 0), 0u);
+    EXPECT_EQ(kp_d3d11_draws(context_, nullptr, 0), 0u);
+    EXPECT_EQ(kp_d3d11_markers(context_, nullptr, 0), 0u);
+}
+
 TEST_F(D3D11StandIn, QueryResultsArriveWithTheNextFlush)
 {
     D3D11_QUERY_DESC d{D3D11_QUERY_EVENT, 0};

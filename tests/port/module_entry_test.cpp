@@ -125,24 +125,25 @@ TEST_F(ModuleEntry, VolumeRewritesTheFirstTwoSettingsOnlyWhenChanged)
 {
     start("/r");
     set_idle_func(counting_idle);
-    const int32_t initial[3] = {4, 4, 9};
-    set_user_sound_settings(initial);
+    const UserSettings initial{4, 4, 9, 1};
+    set_user_sound_settings(&initial);
 
     frame_.volume = 4;
     frame(0);
-    EXPECT_EQ(get_user_settings()->volume[0], 4);
-    EXPECT_EQ(get_user_settings()->volume[2], 9);
+    EXPECT_EQ(get_user_settings()->se_volume, 4);
+    EXPECT_EQ(get_user_settings()->bgm_select, 9);
 
-    const int32_t odd[3] = {11, 4, 9};  // second equals the volume: nothing changes
-    set_user_sound_settings(odd);
+    const UserSettings odd{11, 4, 9, 1};  // the music volume equals the host's: nothing changes
+    set_user_sound_settings(&odd);
     frame(0);
-    EXPECT_EQ(get_user_settings()->volume[0], 11);
+    EXPECT_EQ(get_user_settings()->se_volume, 11);
 
     frame_.volume = 17;
     frame(FRAME_FLAG_SUSPENDED);  // read on suspended frames too
-    EXPECT_EQ(get_user_settings()->volume[0], 17);
-    EXPECT_EQ(get_user_settings()->volume[1], 17);
-    EXPECT_EQ(get_user_settings()->volume[2], 9);
+    EXPECT_EQ(get_user_settings()->se_volume, 17);
+    EXPECT_EQ(get_user_settings()->bgm_volume, 17);
+    EXPECT_EQ(get_user_settings()->bgm_select, 9);
+    EXPECT_EQ(get_user_settings()->auto_save, 1);
 }
 
 TEST_F(ModuleEntry, ResultReportOnlyInTheHomeConsolePresentation)

@@ -57,6 +57,7 @@ const char* const kLinkOrder[] = {
     "replay upload and video prompt",
     "yoke display",
     "keyboard input",
+    "card device",
     "card tasks",
     "image filters",
     "information strip",

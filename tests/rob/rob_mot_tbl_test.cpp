@@ -219,7 +219,8 @@ TEST_F(RobMotTblLoad, SampleFileLoadedAtBoot)
     EXPECT_EQ(get_cmn_kamae_count(20), 2);
     EXPECT_EQ(get_cmn_motion(20, 0, 0), 0x10);
     EXPECT_EQ(get_cmn_motion(20, 1, 0), 0x11);
-    EXPECT_EQ(get_cmn_motion(20, 0, 74), -1);
+    EXPECT_EQ(get_cmn_motion(20, 0, 399), 0x10);
+    EXPECT_EQ(get_cmn_motion(20, 0, 400), -1);
     EXPECT_EQ(get_cmn_motion(21, 0, 0), -1);
     ASSERT_NE(get_yarare_entry(107, 0), nullptr);
     EXPECT_EQ(get_yarare_entry(107, 0)[0], 100);

@@ -336,6 +336,42 @@ TEST_F(GsRenderTarget, TheSameBindingTwiceResetsStateButKeepsTheTargets)
     EXPECT_EQ(b.depth_view, depth_of(d)->depth.view);
 }
 
+// A new binding's ClearState empties every slot, so neither the flush before it nor the reset
+// after it unbinds anything; dropping the cached bindings unbinds only the stages that were
+// given a view since. What Direct3D holds is the same either way: no view, no buffer.
+TEST_F(GsRenderTarget, SlotsAreUnboundOnceAndOnlyWhereSomethingWasBound)
+{
+    const uint32_t first = rt(16, 16), second = rt(16, 16), sampled = rt(16, 16);
+    bind(first);
+    ctx::set_texture(&ctx_, sampled, 2);
+    kp_d3d11_clear_record(context_);
+    bind(second);
+    EXPECT_EQ(count("ClearState"), 1u);
+    EXPECT_EQ(count("OMSetRenderTargets"), 1u);
+    for (const char* method : {"VSSetShaderResources", "PSSetShaderResources", "CSSetShaderResources",
+                               "PSSetConstantBuffers", "IASetVertexBuffers", "IASetIndexBuffer",
+                               "CSSetUnorderedAccessViews"})
+        EXPECT_EQ(count(method), 0u) << method;
+    KP_D3D11_DRAW d = bound();
+    EXPECT_EQ(d.resources[1][2], nullptr);
+    const uint32_t whole = 0;
+    EXPECT_EQ(d.targets[0], cgs_rt::get_view(rt_of(second), &whole)->view);
+
+    // A view on the pixel stage: the copy that drops the cached bindings unbinds that stage
+    // alone, and a second drop finds nothing to unbind.
+    ctx::set_texture(&ctx_, sampled, 2);
+    EXPECT_NE(bound().resources[1][2], nullptr);
+    kp_d3d11_clear_record(context_);
+    const uint32_t sub = 0;
+    ASSERT_EQ(ctx::copy_bound_rt_to_texture(&ctx_, first, 0, &sub), 0);
+    ASSERT_EQ(calls("PSSetShaderResources").size(), 1u);
+    EXPECT_EQ(calls("PSSetShaderResources")[0].count, 16u);
+    EXPECT_EQ(count("VSSetShaderResources") + count("GSSetShaderResources") + count("CSSetShaderResources"), 0u);
+    EXPECT_EQ(bound().resources[1][2], nullptr);
+    ctx::unbind_resources(&ctx_);
+    EXPECT_EQ(count("PSSetShaderResources"), 1u);
+}
+
 TEST_F(GsRenderTarget, BindingRefusesMoreTargetsThanTheContextKeeps)
 {
     std::vector<ctx::target_word_t> words;

@@ -3,6 +3,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
+
+#include "tools/datagen/cs_writers.h"
 
 namespace datagen {
 namespace {
@@ -213,17 +216,6 @@ Bytes aet_db_image(const std::vector<AetDbSetIn>& sets, const std::vector<AetDbS
 
 namespace {
 
-struct SampleAetLayer {
-    std::string name;
-    std::vector<std::string> markers;
-};
-
-struct SampleAetScene {
-    uint32_t id;
-    std::string name;
-    std::vector<SampleAetLayer> layers;
-};
-
 struct SampleAetSet {
     uint32_t id;
     std::string name;
@@ -335,12 +327,66 @@ std::vector<SampleAetLayer> loading_layers()
             {"match", {}}};
 }
 
+// Children laid out in a row, 40 apart.
+std::vector<SampleAetChild> row(const std::vector<std::string>& names)
+{
+    std::vector<SampleAetChild> out;
+    for (size_t c = 0; c < names.size(); ++c) out.push_back({names[c], float(40 * c), 0.0f});
+    return out;
+}
+
+// The training HUD (scene 672): the lever display and input list of both sides, the frame data
+// panels with their text points, their icons, and the hit marks.
+std::vector<SampleAetLayer> trn_hud_layers()
+{
+    std::vector<SampleAetLayer> l;
+    for (const char* side : {"1p", "2p"}) {
+        const std::string s = side;
+        add_layers(&l, {"lever_base_" + s, "p_on_" + s, "k_on_" + s, "g_on_" + s, "icon_side_" + s, "icon_back_" + s,
+                        "icon_counter_ch_" + s, "icon_counter_chl_" + s, "icon_counter_fh_" + s});
+        l.push_back({"lever_" + s, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}});
+        l.push_back({"lev_mark_eff_" + s, {"loop_st", "loop_en"}});
+        add_layers(&l, {"p_hit_eff_" + s, "k_hit_eff_" + s}, {"p_st", "p_stay"});
+        l.push_back({"g_hit_eff_" + s, {"g_st", "g_stay"}});
+        l.push_back({"bg_" + s,
+                     {},
+                     row({"p_txt_attack_" + s + "_ct", "p_txt_hit_" + s + "_ct", "p_txt_hardened_" + s + "_ct",
+                      "p_attack_" + s + "_rt", "p_damage_" + s + "_rt", "p_hit_" + s + "_rt",
+                      "p_hardened_" + s + "_rt"})});
+    }
+    l.push_back({"input_lev_left", {}, row({"p_input_lev_left_lt"})});
+    l.push_back({"input_lev_right", {}, row({"p_input_lev_right_rt"})});
+    add_layers(&l, {"hit_high", "hit_mid", "hit_low", "hit_ex_high", "hit_ex_mid", "hit_ex_low"});
+    return l;
+}
+
+// The training's common scene (678): the count window and the life gauge frame.
+std::vector<SampleAetLayer> trn_cmn_layers()
+{
+    std::vector<SampleAetLayer> l;
+    add_layers(&l, {"cunt_win", "lifegauge_base"});
+    return l;
+}
+
 // The layout sets a run loads and the database scenes of each, in database order (a scene's key
 // is its set's index and its place in the set).
 const std::vector<SampleAetSet>& sample_aet_sets()
 {
     static const std::vector<SampleAetSet> sets = {
-        {1, "AET_CMN", {{4, "wait", {{"load02", {}}}}}},
+        {1, "AET_CMN",
+         [] {
+             // The console's common scenes; the training HUD's layers live in the same scenes
+             // 672 and 678.
+             std::vector<SampleAetScene> scenes = sample_cs_scenes();
+             for (SampleAetScene& scene : scenes) {
+                 std::vector<SampleAetLayer> more = scene.id == 672 ? trn_hud_layers()
+                                                    : scene.id == 678 ? trn_cmn_layers()
+                                                                      : std::vector<SampleAetLayer>{};
+                 scene.layers.insert(scene.layers.end(), more.begin(), more.end());
+             }
+             scenes.push_back({4, "wait", {{"load02", {}}}});
+             return scenes;
+         }()},
         {241, "AET_GAME_PLATE",
          {{361, "chara_plate", plate_layers()}, {364, "chara_plate_wide", plate_layers()}}},
         {242, "AET_GAME_CMN", {}},
@@ -357,6 +403,7 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
         {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
         {520, "AET_MENU", {}},
+        {522, "AET_TRN", {}},
     };
     return sets;
 }
@@ -369,11 +416,32 @@ AetSceneIn sample_scene(const std::string& name, const std::vector<SampleAetLaye
     scene.name = name;
     scene.videos.push_back(AetVideoIn{255, 255, 255, 32, 32, 1.0f, {}});
     AetCompIn root;
+    std::map<std::string, int32_t> child_comps;  // one composition per distinct list of children
     for (const SampleAetLayer& l : layers) {
         AetLayerIn layer;
         layer.name = l.name;
         layer.item_type = 1;
         layer.item = 0;
+        if (!l.children.empty()) {
+            std::string key;
+            for (const SampleAetChild& c : l.children) key += c.name + "@" + std::to_string(c.x) + "," + std::to_string(c.y) + ";";
+            auto [it, added] = child_comps.emplace(key, int32_t(scene.comps.size()));
+            if (added) {
+                AetCompIn comp;
+                for (const SampleAetChild& c : l.children) {
+                    AetLayerIn child;
+                    child.name = c.name;
+                    child.item_type = 1;
+                    child.item = 0;
+                    child.video->position_x = aet_value(c.x);
+                    child.video->position_y = aet_value(c.y);
+                    comp.layers.push_back(child);
+                }
+                scene.comps.push_back(comp);
+            }
+            layer.item_type = 3;
+            layer.item = it->second;
+        }
         for (size_t m = 0; m < l.markers.size(); ++m)
             layer.markers.push_back({float(m * 60 / (l.markers.size() + 1)), l.markers[m]});
         root.layers.push_back(layer);

@@ -105,6 +105,23 @@ struct AetDbSceneIn {
 };
 Bytes aet_db_image(const std::vector<AetDbSetIn>& sets, const std::vector<AetDbSceneIn>& scenes);
 
+// A layer of a sample scene: one 32 x 32 solid video with its markers spread over 60 frames, or,
+// with children, a composition of those video layers placed at their points.
+struct SampleAetChild {
+    std::string name;
+    float x = 0.0f, y = 0.0f;
+};
+struct SampleAetLayer {
+    std::string name;
+    std::vector<std::string> markers;
+    std::vector<SampleAetChild> children = {};
+};
+struct SampleAetScene {
+    uint32_t id;
+    std::string name;
+    std::vector<SampleAetLayer> layers;
+};
+
 // The sample root's database: the layout sets a run loads (logo, title, menu, the match's
 // plates, HUD and captions) and the scenes it plays from them.
 Bytes sample_aet_db();

@@ -1,14 +1,18 @@
 // The sample root's list of files and its writer.
 #include "tools/datagen/sample_root.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
 #include "tools/datagen/aet_writers.h"
+#include "tools/datagen/ai_writers.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
+#include "tools/datagen/cs_writers.h"
 #include "tools/datagen/ctrl_writers.h"
+#include "tools/datagen/trn_cmd_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
 #include "tools/datagen/item_writers.h"
@@ -95,6 +99,8 @@ const std::vector<SampleFile>& sample_root_files()
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, f.write});
         for (const SampleCtrlFile& f : sample_ctrl_files())
             list.push_back({std::string(kDataPathPrefix) + f.path, f.what, sample_ctrl_file});
+        for (const SampleTrnCmdFile& f : sample_trn_cmd_files())
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what, sample_trn_cmd_file});
         list.push_back({std::string(kDataPathPrefix) + "rom/rob/rob_mot_tbl.bin",
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});
@@ -107,10 +113,13 @@ const std::vector<SampleFile>& sample_root_files()
         for (const SampleStageFile& f : sample_stage_files()) list.push_back({f.path, f.what, f.write});
         // The sprite database and its one set, which the data boot loads as a resident set.
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_db.bin",
-                        "sprite database: one set (id 0), three sprites and two textures", sample_spr_db});
+                        "sprite database: set 0 (three sprites, two textures) and the screens' sets", sample_spr_db});
         list.push_back({std::string(kDataPathPrefix) + "rom/2d/spr_sample.farc",
                         "sprite set 0 as a compressed archive member: two textures, three sprites",
                         sample_spr_set_farc});
+        for (const SampleSprSetFile& f : sample_spr_set_files())
+            list.push_back({std::string(kDataPathPrefix) + f.path, f.what,
+                            [id = f.id] { return sample_spr_set_farc_of(id); }});
         // The font map of the text print context, read by the data boot.
         list.push_back({std::string(kDataPathPrefix) + "rom/fontmap.bin",
                         "font map: the letters A to Z of fonts 1 and 2", sample_fontmap});
@@ -143,6 +152,17 @@ const std::vector<SampleFile>& sample_root_files()
                             const std::string text = game_score_text(sample_game_score_pairs());
                             return Bytes(text.begin(), text.end());
                         }});
+        // The AI file of each row of the character-to-file table, which the match set-up queues for
+        // a computer side (file 2500 in binary form, the others as text).
+        for (const AiSampleFile& f : ai_sample_files()) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "rom/rob_ai/ai_data_%04d.txt", f.number);
+            list.push_back({std::string(kDataPathPrefix) + name,
+                            "AI file of character " + std::to_string(f.chara) + (f.number == 2500 ? " (binary record)" : " (text)"),
+                            [f] { return ai_sample_file(f); }});
+        }
+        list.push_back({std::string(kDataPathPrefix) + "rom/string_array.farc",
+                        "UI string table: one member per language, every id's text", [] { return string_array_archive(); }});
         return list;
     }();
     return files;

@@ -144,14 +144,53 @@ std::vector<SprSpriteIn> sample_spr_sprites()
             {"SAMPLE_C", 1, 0.0f, 0.0f, 4.0f, 4.0f, 2, 13}};
 }
 
+namespace {
+
+// The ids of the sets a run asks for besides set 0, as the runs of the request log showed them.
+constexpr int32_t kScreenSprSets[] = {10, 29, 33, 299, 302, 351, 352, 611, 613, 614, 616, 617};
+
+std::string screen_set_member(int32_t id) { return "spr_" + std::to_string(id) + ".bin"; }
+
+}  // namespace
+
 Bytes sample_spr_db()
 {
-    return spr_db_image({{0, "SPR_SAMPLE", "spr_sample.bin", 0}},
-                        {{100, "SAMPLE_A", 0},
-                         {101, "SAMPLE_B", 1},
-                         {102, "SAMPLE_C", 2},
-                         {200, "SAMPLE_TEX0", 0x10000000},
-                         {201, "SAMPLE_TEX1", 0x10000001}});
+    std::vector<SprDbSetIn> sets{{0, "SPR_SAMPLE", "spr_sample.bin", 0}};
+    std::vector<SprDbSpriteIn> sprites{{100, "SAMPLE_A", 0},
+                                       {101, "SAMPLE_B", 1},
+                                       {102, "SAMPLE_C", 2},
+                                       {200, "SAMPLE_TEX0", 0x10000000},
+                                       {201, "SAMPLE_TEX1", 0x10000001}};
+    int32_t index = 1;
+    for (int32_t id : kScreenSprSets) {
+        const std::string name = "SPR_SET_" + std::to_string(id);
+        sets.push_back({id, name, screen_set_member(id), index});
+        // Sprite and texture ids of their own, above the sample set's.
+        sprites.push_back({100000 + id, name + "_A", index << 16});
+        sprites.push_back({200000 + id, name + "_TEX", (index << 16) + 0x10000000});
+        ++index;
+    }
+    return spr_db_image(sets, sprites);
+}
+
+const std::vector<SampleSprSetFile>& sample_spr_set_files()
+{
+    static const std::vector<SampleSprSetFile> files = [] {
+        std::vector<SampleSprSetFile> list;
+        for (int32_t id : kScreenSprSets)
+            list.push_back({id, "rom/2d/spr_" + std::to_string(id) + ".farc",
+                            "sprite set " + std::to_string(id) + ": one 4 x 4 texture and one sprite"});
+        return list;
+    }();
+    return files;
+}
+
+Bytes sample_spr_set_farc_of(int32_t id)
+{
+    const std::string name = "SPR_SET_" + std::to_string(id);
+    return spr_set_farc(screen_set_member(id),
+                        spr_set_image({{name + "_TEX", 4, 4, 0xFFFFFFFFu}},
+                                      {{name + "_A", 0, 0.0f, 0.0f, 4.0f, 4.0f, 0, 9}}));
 }
 
 Bytes sample_spr_set_farc()

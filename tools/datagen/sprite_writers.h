@@ -58,4 +58,15 @@ std::vector<SprSpriteIn> sample_spr_sprites();
 Bytes sample_spr_db();
 Bytes sample_spr_set_farc();
 
+// The sprite sets the screens of a run load besides set 0 (the layout sets' sprites, the
+// title, the select and match screens): each one 4 x 4 texture and one sprite, in its own
+// compressed archive "rom/2d/spr_<id>.farc".
+struct SampleSprSetFile {
+    int32_t id;
+    std::string path;  // under the data path
+    std::string what;
+};
+const std::vector<SampleSprSetFile>& sample_spr_set_files();
+Bytes sample_spr_set_farc_of(int32_t id);
+
 }  // namespace datagen

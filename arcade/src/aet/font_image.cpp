@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -57,10 +58,11 @@ const GlyphRun kFullRuns[] = {
     {0xFF41, 26, 6848, 492}, {0xFF10, 10, 6874, 518},  {0xFF01, 5, 6884, 528},
 };
 
-const std::vector<int32_t>& glyph_table()
+// A plain array: the table outlives the module heap, which a vector would allocate from.
+const std::array<int32_t, 65536>& glyph_table()
 {
-    static const std::vector<int32_t> table = [] {
-        std::vector<int32_t> t(65536, 0);
+    static const std::array<int32_t, 65536> table = [] {
+        std::array<int32_t, 65536> t{};
         for (uint32_t c = 1; c < 32; ++c) t[c] = int32_t(c);
         for (uint32_t c = 32; c < 127; ++c) t[c] = int32_t(c);
         for (uint32_t c = 0xFF61; c <= 0xFF9F; ++c) t[c] = int32_t(c - 0xFF61 + 161);

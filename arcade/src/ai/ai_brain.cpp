@@ -85,7 +85,7 @@ AiBrain::AiBrain()
     param_mode = 0;
     AiParamRecord::reset_and_blend(this, 0);
     profile = AiProfileParams{};
-    for (int16_t& o : param_overrides) o = -1;
+    ai_param_override_clear(&mode_override);
     reset_fields();
 }
 
@@ -524,7 +524,7 @@ void ai_setup_by_type(int32_t side, int32_t level, int32_t chara)
     const int32_t file = ai_preset_file(chara);
     if (!b || file < 0) return;
     setup_preset(b, level);
-    ai_file_load_into(0, b, file);
+    ai_file_load_into(1, b, file);
 }
 
 void ai_setup_from_profile(int32_t player, int32_t level, int32_t file_number, const AiProfileParams* profile)
@@ -533,7 +533,7 @@ void ai_setup_from_profile(int32_t player, int32_t level, int32_t file_number, c
     if (!b) return;
     setup_preset(b, level);
     if (profile) b->profile = *profile;
-    if (file_number >= 0) ai_file_load_into(0, b, file_number);
+    if (file_number >= 0) ai_file_load_into(1, b, file_number);
 }
 
 void ai_set_level(int32_t player, int32_t level)

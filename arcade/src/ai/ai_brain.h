@@ -50,14 +50,6 @@ struct AiRoundWork {
 };
 static_assert(sizeof(AiRoundWork) == 8, "the round-working block is one 64-bit value");
 
-// The AI parameter record of a profile (challenge mode and enemy data).
-struct AiProfileParams {
-    int32_t kind = 0;
-    int32_t values[7] = {};
-    std::string texts[5];
-    int32_t extra[17] = {};
-};
-
 // The decision states.
 enum AiState : int32_t {
     kAiNoAct = 0,
@@ -164,7 +156,7 @@ struct AiBrain {
     int32_t waited_motion;
     AiParamRecord params;
     AiProfileParams profile;
-    int16_t param_overrides[31];
+    AiParamOverride mode_override;
     int16_t level;
     uint32_t loaded_file;
     int32_t last_chara;
@@ -193,6 +185,8 @@ struct AiBrain {
     // The learned memory back to empty; restores from a learned data record.
     void reset_learned();
     bool load_record(const void* record);
+    // Applies an active parameter override to the learned memory.
+    void finish_load();
 
     // The decision step and its shared tools.
     void decision_step();

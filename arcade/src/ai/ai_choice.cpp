@@ -9,6 +9,7 @@
 #include "arcade/src/ai/ai_board.h"
 #include "arcade/src/ai/ai_brain.h"
 #include "arcade/src/ai/ai_learn.h"
+#include "arcade/src/ctrl/combo_data.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/stage/stage_task.h"
 #include "port/random_stream.h"
@@ -133,13 +134,65 @@ int32_t ai_choose_counter_move(AiBrain* b)
 
 namespace {
 
-// One draw over the valid elements of a list, no usability test and no weighting.
-uint16_t choose_from_list(AiBrain* b, const AiAttackList& list)
+// The motion a candidate is judged by: its entry's first motion id, or the main one without it.
+int32_t examined_motion(const AiBrain* b, uint16_t number)
 {
-    b->attack_first = b->attack_main = -1;
-    std::vector<AI_AIAttackData> candidates;
-    for (const AI_AIAttackData& e : list)
-        if (e.index != kAiNoEntry) candidates.push_back(e);
+    const AiMotionEntry* e = ai_motion_entry(b, number);
+    if (!e) return -1;
+    return e->first != -1 ? e->first : e->main;
+}
+
+// Strikes against throws (level 3), high throws against low (level 4) and the selected height.
+void board_weighting(AiBrain* b, std::vector<AI_AIAttackData>* candidates)
+{
+    const float u = ai_board_level(&b->board, 3);
+    const float v = ai_board_level(&b->board, 4);
+    const int32_t height = b->board.height;
+    if (height == 0 && std::fabs(u) < 0.1f && std::fabs(v) < 0.1f) return;
+    const float f = u > 0.0f ? 1.0f - u : 1.0f;
+    const float g = u <= 0.0f ? 1.0f + u : 1.0f;
+    const float high = height == 0 || height == 1 ? f : 0.0f;
+    const float middle = height == 0 || height == 2 ? f : 0.0f;
+    const float low = height == 0 || height == 3 ? f : 0.0f;
+    const float high_throw = v > 0.0f ? g * (1.0f - v) : g;
+    const float low_throw = v > 0.0f ? g : g * (1.0f + v);
+    for (AI_AIAttackData& c : *candidates) {
+        const int32_t m = examined_motion(b, c.index);
+        float factor = 1.0f;
+        if (ai_is_throw_motion(m)) {
+            factor = ai_is_low_throw(m) ? low_throw : high_throw;
+        } else {
+            switch (ai_motion_height(m)) {
+            case 1: case 7: factor = high; break;
+            case 2: case 4: case 12: case 14: factor = middle; break;
+            case 3: case 5: case 6: case 13: factor = low; break;
+            default: break;
+            }
+        }
+        c.weight = uint16_t(float(c.weight) * factor);
+    }
+}
+
+// Personal value 7 favours the strikes that start in time at the current advantage.
+void reach_reweight(AiBrain* b, std::vector<AI_AIAttackData>* candidates, float advantage)
+{
+    const float r = float(b->params.personal(6)) / 100.0f;
+    if (r == 0.0f) return;
+    for (AI_AIAttackData& c : *candidates) {
+        const int32_t m = examined_motion(b, c.index);
+        if (ai_is_throw_motion(m)) continue;
+        const uint16_t d = uint16_t(int32_t(float(c.weight) * r));
+        if (-advantage >= float(ai_motion_start_frame(m) + 1 - 12))
+            c.weight = uint16_t(c.weight + d);
+        else
+            c.weight = uint16_t(c.weight - d);
+    }
+}
+
+// Draws among the candidates; the chosen entry's motion ids are remembered and the board hears
+// whether a strike or a throw was taken.
+uint16_t draw_attack(AiBrain* b, const std::vector<AI_AIAttackData>& candidates, bool feedback)
+{
     const int32_t t = ai_pick_attack(candidates.data(), int32_t(candidates.size()));
     if (t < 0) return kAiNoEntry;
     const uint16_t number = candidates[size_t(t)].index;
@@ -147,7 +200,76 @@ uint16_t choose_from_list(AiBrain* b, const AiAttackList& list)
         b->attack_first = e->first;
         b->attack_main = e->main;
     }
+    if (!feedback) return number;
+    const float u = ai_board_level(&b->board, 3);
+    const bool is_throw = ai_is_throw_motion(examined_motion(b, number));
+    if (u > 0.1f && is_throw) ai_board_highlight(&b->board, 3, 1);
+    if (u < -0.1f && !is_throw) ai_board_highlight(&b->board, 3, 0);
     return number;
+}
+
+}  // namespace
+
+uint16_t ai_choose_return_counter(AiBrain* b)
+{
+    b->attack_first = b->attack_main = -1;
+    if (!b->own) return kAiNoEntry;
+    const int32_t stance = b->own->get_mhd_entry_26();
+    if (stance < 0 || stance > 6) return kAiNoEntry;
+    int32_t yes = b->learn.attack.returns.yes, no = b->learn.attack.returns.no;
+    ai_shift_and_floor(&yes, &no, b->params.level.p[0], b->params.m[0]);
+    ai_with_driving_minimum(&yes, &no, b->params.personal(4));
+    if (!ai_pick_yes(yes, no)) return kAiNoEntry;
+    const float advantage = ai_frame_advantage(b);
+    std::vector<AI_AIAttackData> candidates;
+    for (const AI_AIAttackData& e : b->learn.lists.near[stance][0]) {
+        const AiMotionEntry* entry = e.index == kAiNoEntry ? nullptr : ai_motion_entry(b, e.index);
+        if (entry && ai_motion_reaches(b, entry->first, advantage) && ai_motion_usable(b, e.index)) candidates.push_back(e);
+    }
+    board_weighting(b, &candidates);
+    return draw_attack(b, candidates, true);
+}
+
+uint16_t ai_choose_attack(AiBrain* b)
+{
+    b->attack_first = b->attack_main = -1;
+    if (!b->own) return kAiNoEntry;
+    const int32_t stance = b->own->get_mhd_entry_26();
+    if (stance < 0 || stance > 6) return kAiNoEntry;
+    const int32_t c = ai_distance_class(b->own->get_ai_distance_value());
+    const float advantage = ai_frame_advantage(b);
+    const int32_t bucket = ai_advantage_bucket(advantage);
+    const AiAttackList* list = &b->learn.lists.far[stance];
+    if (c <= 1) {
+        if (bucket == 0) {
+            const uint16_t counter = ai_choose_return_counter(b);
+            if (counter != kAiNoEntry) return counter;
+        }
+        list = &b->learn.lists.near[stance][bucket];
+    }
+    std::vector<AI_AIAttackData> candidates;
+    for (const AI_AIAttackData& e : *list)
+        if (e.index != kAiNoEntry && ai_motion_usable(b, e.index)) candidates.push_back(e);
+    board_weighting(b, &candidates);
+    reach_reweight(b, &candidates, advantage);
+    const uint16_t number = draw_attack(b, candidates, true);
+    if (number == kAiNoEntry && b->monitor) {
+        b->monitor->message = "NO ATTACK!";
+        b->monitor->message_countdown = 30;
+    }
+    return number;
+}
+
+namespace {
+
+// One draw over the valid elements of a list, no usability test and no weighting.
+uint16_t choose_from_list(AiBrain* b, const AiAttackList& list)
+{
+    b->attack_first = b->attack_main = -1;
+    std::vector<AI_AIAttackData> candidates;
+    for (const AI_AIAttackData& e : list)
+        if (e.index != kAiNoEntry) candidates.push_back(e);
+    return draw_attack(b, candidates, false);
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ void ai_shift_and_floor(int32_t* yes, int32_t* no, int32_t shift, int32_t minimu
 void ai_with_driving_minimum(int32_t* yes, int32_t* no, int32_t m);
 
 int32_t ai_choose_defence(AiBrain* brain);
+// The attack from the learned lists of the stance, distance and advantage ("NO ATTACK!" for 30
+// frames when none is found); the return counter from the near list of bucket 0.
 uint16_t ai_choose_attack(AiBrain* brain);
+uint16_t ai_choose_return_counter(AiBrain* brain);
 uint16_t ai_choose_ex_attack(AiBrain* brain, int32_t list);
 uint16_t ai_choose_rising_attack(AiBrain* brain, int32_t side);
 bool ai_choose_stand_guard(AiBrain* brain);

@@ -120,7 +120,7 @@ void AiBrain::reset_learned()
     specials.value = 0;
     specials.motion = -1;
     for (AiSpecialMotion& s : specials.slots) s = {-1, 0};
-    for (int16_t& o : param_overrides) o = -1;
+    ai_param_override_clear(&mode_override);
     for (uint8_t& n : bouts) n = 0;
     learn_from_player = 1;
     if (own) ai_type_row_set(this, own->get_chara_id());
@@ -500,4 +500,6 @@ void ai_learn_update()
         if (!b->monitor || !b->monitor->learning_switch) continue;
         ai_learn_step(b);
     }
+    for (int32_t p = 0; p < 2; ++p)
+        if (AiBrain* b = ai_brain(p)) ai_monitor_update(b);
 }

@@ -18,6 +18,8 @@ struct AiYesNo {
 };
 void ai_count_pair(uint16_t* side, uint16_t* other);
 // A group of n counters: counting member k raises it below the ceiling, else lowers the others.
+// The integer percentage of yes in a pair; 0 for 0/0.
+uint8_t ai_pair_percent(uint16_t yes, uint16_t no);
 void ai_count_group(uint16_t* group, int32_t n, int32_t k);
 
 // The counters of one defence entry, by response: 0 standing guard, 1 crouching guard, 2 move

@@ -279,20 +279,32 @@ bool ai_is_low_throw(int32_t motion)
 
 bool ai_is_kind1_slot(int32_t slot) { return slot >= 3 && slot <= 5; }
 
+bool ai_is_throw_motion(int32_t motion) { return (get_mot_head(uint32_t(motion))->flags[0] & 0x80000u) != 0; }
+
+int32_t ai_motion_start_frame(int32_t motion)
+{
+    const void* first = find_mot_head_entry(uint32_t(motion), 0, 1);
+    return first ? int16_t(u16_at(first, 0)) : -1;
+}
+
+int32_t ai_motion_height(int32_t motion)
+{
+    const void* level = find_mot_head_entry(uint32_t(motion), 0, 3);
+    return level ? int16_t(u16_at(level, 6)) : 0;
+}
+
 bool ai_motion_reaches(const AiBrain* brain, int32_t motion, float advantage)
 {
     if (!brain->own) return false;
     int32_t start;
     int32_t height;
-    if (get_mot_head(uint32_t(motion))->flags[0] & 0x80000u) {
+    if (ai_is_throw_motion(motion)) {
         if (brain->own->get_ai_distance_value() > 1.75f) return false;
         start = 11;
         height = ai_is_low_throw(motion) ? 9 : 8;
     } else {
-        const void* first = find_mot_head_entry(uint32_t(motion), 0, 1);
-        const void* level = find_mot_head_entry(uint32_t(motion), 0, 3);
-        start = first ? int16_t(u16_at(first, 0)) : -1;
-        height = level ? int16_t(u16_at(level, 6)) : 0;
+        start = ai_motion_start_frame(motion);
+        height = ai_motion_height(motion);
         if (start <= 0 || height == 0) return false;
     }
     if (!(float(start) < -advantage)) return false;

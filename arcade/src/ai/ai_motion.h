@@ -110,4 +110,9 @@ int32_t ai_throw_escape_slot(const AiBrain* brain);
 int32_t ai_throw_escape_slot_of(int32_t kind, uint16_t input);
 bool ai_is_low_throw(int32_t motion);
 bool ai_is_kind1_slot(int32_t slot);
+// A throw motion: bit 19 of the first word of its header.
+bool ai_is_throw_motion(int32_t motion);
+// The start frame of a motion's header (-1 without one) and its height class (0 without one).
+int32_t ai_motion_start_frame(int32_t motion);
+int32_t ai_motion_height(int32_t motion);
 bool ai_motion_reaches(const AiBrain* brain, int32_t motion, float advantage);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+class Properties;
 
 struct AiBrain;
 
@@ -38,3 +41,42 @@ const AiLevelPart* ai_level_row(int32_t level, int32_t variant);
 const uint16_t* ai_defence_preset(int32_t n);
 // The AI file number of a character's preset row; -1 when the character has none.
 int32_t ai_preset_file(int32_t chara);
+
+// The AI parameters of an enemy entry (challenge mode and team course), read from its keys.
+struct AiProfileParams {
+    uint8_t all_present = 0;
+    int32_t presets[7] = {};
+    std::string motion_names[5];
+    int32_t motion_params[5] = {};  // bits 16-31 a motion id, bits 0-15 a percentage
+    int32_t attack = 0;
+    int32_t guard_stand = 0;
+    int32_t guard_crouch = 0;
+    int32_t return_counter = 0;
+    int32_t escapes[6] = {};
+    int32_t rising = 0;
+    int32_t start_stance = 0;
+};
+
+// What a brain takes over from its parameter record in play modes 2 and 3.
+struct AiParamOverride {
+    uint8_t active;
+    int16_t deltas[7];
+    int16_t presets[7];  // -1 none
+    int16_t reserved[3];
+    int16_t attack;
+    int16_t guard_stand;
+    int16_t guard_crouch;
+    int16_t return_counter;
+    int16_t escapes[6];
+    int16_t rising;
+    int16_t start_stance;
+    int16_t three_way[2];
+    int32_t motions[5];  // -1 none
+    int32_t percents[5];
+};
+
+// Reads the keys prefix + ".ai_attack_param" and the others into the record; always true.
+bool ai_param_read(AiProfileParams* record, Properties* properties, const std::string& prefix);
+void ai_param_override_clear(AiParamOverride* o);
+// Clears the brain's override and, in play modes 2 and 3, fills it from its parameter record.
+void ai_apply_mode_params(AiBrain* brain);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class RobDetail;
+struct AiBrain;
 
 // The damage percentage that a player's AI chips add; 0 without an active brain.
 int32_t ai_chip_eval(int32_t player, uint32_t hit_flags, int32_t hit_count, int32_t mode);
@@ -13,6 +14,9 @@ void ai_update();
 void ai_stop_brains();
 void ai_learn_update();
 void ai_learn_disp();
+// The learning monitor of a brain: its summary every frame, its views from the display step.
+void ai_monitor_update(AiBrain* brain);
+void ai_monitor_view(AiBrain* brain);
 // Hook handlers: round start (5), fight start (6), round decided (8), replay start (10).
 void ai_on_round_start(void* object, void* argument);
 void ai_on_fight_start(void* object, void* argument);

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-// The size of one player's learned AI data record.
-int32_t ai_data_record_size();
+#include "arcade/src/aidata/ai_data_record.h"
 // The value of the 5 x 10 rank table; -1 outside it. Row 0 by stage gives an area kind.
 int32_t kot_rank_table(int32_t row, int32_t column);
 // A level adjusted by stage and mode, within 0 to 19.

@@ -10,4 +10,5 @@ void destroy_backup_ram();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_operator_settings();
+void static_objects_card_device();
 void static_objects_card_tasks();

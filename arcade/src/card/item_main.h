@@ -1,27 +1,52 @@
-// The resident holder of the two sides' player data and the per-character item sets.
+// The resident holder of the two sides' player data outside a match: one player record and one
+// pupil record per side, and one 2000-bit item set per character.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <vector>
 
-class PlayerRecord;
-class PupilRecord;
+#include "arcade/src/card/pupil_record.h"
+#include "arcade/src/match/player_record.h"
 
 class ItemMain {
 public:
-    // The character's item set from a text of '0' and '1' (last character = bit 0).
+    ItemMain();
+
+    // The character's item set from a text of '0' and '1' (last character = bit 0, at most the
+    // last 2000 count); a character outside 0 to 20 or another character in the text prints its
+    // error and leaves the set unchanged.
     void set_chara_item_bits(int32_t chara, const char* text);
-    // The side's player record.
+    const std::bitset<kOwnedItemCount>* get_chara_item_bits(int32_t chara) const;
+    // The side's records; null for a side other than 0 or 1.
     PlayerRecord* get_player_record(int32_t side);
-    // Writes the records of the sides with card data back to their cards.
-    void export_records_to_card();
+    PupilRecord* get_pupil_record(int32_t side);
     // Copies of the side records in and out.
     void load_player_record(PlayerRecord* destination, int32_t side);
     void store_player_record(const PlayerRecord* source, int32_t side);
-    PupilRecord* get_pupil_record(int32_t side);
     void load_pupil_record(PupilRecord* destination, int32_t side);
+    // Both sides reset; the sides with card data take their cards' records.
+    void reset_player_records();
+    // The sides without card data reset; the others keep their records.
+    void reset_guest_records();
+    // As reset_guest_records for the sides without card data; the others take their cards again
+    // and the game's profile.
+    void reload_player_records();
+    // The records of the sides with card data written to their cards, and the pupils of the
+    // joined sides into the game's profiles.
+    void export_records_to_card();
     // Promotes the pending item counter values of both side records.
     void promote_pending_values();
+
+private:
+    // absent, has_card and domestic of a side.
+    void set_side_flags(int32_t side);
+
+    std::vector<std::bitset<kOwnedItemCount>> chara_items_;
+    PlayerRecord player_[2];
+    PupilRecord pupil_[2];
 };
 
 // The singleton made by the start-up list; null before it or when its allocation failed.
 ItemMain* get_item_main();
+void copy_item_set(uint16_t* destination, const uint16_t* source);

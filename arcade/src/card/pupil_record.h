@@ -63,11 +63,25 @@ public:
     uint8_t bonus;
 };
 
-// The progress rules of a pupil that the team-battle status applies: the rank difference of two
-// pupils, the points (experience) gain, the gain of level progress, the progress a level needs
-// and the top-level test.
-int32_t pupil_opponent_points(const PupilRecord* pupil, const PupilRecord* opponent);
-int32_t pupil_points_gain(int32_t points, int32_t difference, bool counts, int32_t opponent_kind, bool won);
-int32_t pupil_exp_gain(int32_t level, bool counts, bool won, int32_t value);
-int32_t pupil_exp_to_next(int32_t level);
+// Sets changed, clears count_a, count_b and points, and with reset_level sets level 1, exp 0.
+void pupil_mark_changed(PupilRecord* pupil, bool reset_level);
+
+// The progress rules of a pupil, read from the rank parameter table in force (built-in defaults
+// without one): level cap [70], points rate [5], base [10], minimum [10], maximum [30], without
+// an opponent pupil [10], special [3], loss [1].
 bool pupil_level_capped(int32_t level);
+// 10 x level below 50, 9 x (level - 40)^2 for 50 to 98, 0 from 99.
+int32_t pupil_exp_to_next(int32_t level);
+int32_t pupil_exp_gain(int32_t level, bool halve, bool won, int32_t given, bool bonus);
+int32_t pupil_points_gain(int32_t own_points, int32_t opponent_points, bool special, int32_t opponent_state, bool won,
+                          bool doubled);
+// The opponent's points when the opponent's date is not earlier than one's own, else 0.
+int32_t pupil_opponent_points(int32_t points, int64_t opponent_date, int64_t own_date);
+
+// The pupils' portraits (look_chara 0 to 14, look_color 0 to 9): the sprite set id (-1 for
+// none), and a sprite id of kind 0 to 3; an unknown chara or colour prints its error and gives -1.
+int32_t pupil_sprite_set(int32_t chara, int32_t color);
+int32_t pupil_sprite_id(int32_t chara, int32_t color, int32_t kind);
+void pupil_sprite_set_load(int32_t chara, int32_t color);
+void pupil_sprite_set_unload(int32_t chara, int32_t color);
+bool pupil_sprite_set_loading(int32_t chara, int32_t color);

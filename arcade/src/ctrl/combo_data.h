@@ -31,6 +31,15 @@ public:
     // kver 1, everything else empty or 0, and 21 zero counters in each counter array.
     void reset();
 
+    // The per-combo operations of the AI's combo store (defined with it): motions appended in
+    // order, and use counts by opponent character (0 to 20) and side relation (0 normal, 1
+    // mirrored), saturating at 65535.
+    void add_motion(int32_t motion, uint8_t mark);
+    void append_motions(const std::vector<MotBuf>& motions);
+    void add_count(int32_t chara, int32_t relation, uint32_t n);
+    uint16_t get_count(int32_t chara, int32_t relation) const;
+    bool has_counts(int32_t relation) const;
+
     uint8_t kver;
     uint8_t cmbdmg;
     uint8_t cmbcnt;
@@ -79,6 +88,24 @@ struct AiMonitor {
     uint8_t shown_sub_step = 0;
     int32_t distance_class = 0;
     int32_t driving_countdown = 0;
+    // The learning step time (0 here), its peak and the frames the peak is held.
+    int32_t learn_time = 0;
+    int32_t learn_time_peak = 0;
+    int32_t learn_time_hold = 0;
+    uint64_t combo_key_bytes_max = 0;
+    float combo_key_bytes_mean = 0.0f;
+    // The views' selectors (stance, distance class, bucket, list position, combo character and
+    // flag) and what they show: the viewed defence counters, the viewed attack element (index,
+    // weight) and its two motion names.
+    int32_t view_stance = 0;
+    int32_t view_class = 0;
+    int32_t view_bucket = 0;
+    int32_t attack_position = 0;
+    int32_t combo_chara = 0;
+    int32_t combo_flag = 0;
+    const uint16_t* defence_counts = nullptr;
+    uint16_t attack_shown[2] = {0xFFFF, 0};
+    const char* attack_names[2] = {"", ""};
     uint8_t view_bytes_b[36] = {};
     uint16_t combo_learn_word = 0;
     uint8_t combo_learn_byte = 0;

@@ -12,6 +12,8 @@ public:
     // 1 when the handle holds no controller.
     int32_t get_control_mode() const;
     void set_control_mode(int32_t mode);
+    // True while the control mode is 4 (the fighter fights); false without a controller.
+    bool is_mode4() const;
     // Kind and six values of the pending request, else seven zeros; nothing when `out` is null.
     void get_request(int32_t* out) const;
     // The first, second and third word of the controller's newest input record.
@@ -44,6 +46,8 @@ public:
     // The word at view offset 16 of the controller's own status.
     int32_t get_mhd_value() const;
     void set_mhd_value(int32_t value);
+    // The controller's script value: the same view word; -1 without a controller.
+    int32_t get_script_value() const;
     // Byte `index` (0 to 3) of the controller's flags; other indexes read 0 and write nothing.
     uint8_t get_chgov_flag(int32_t index) const;
     void set_chgov_flag(int32_t index, uint8_t value);

@@ -316,6 +316,7 @@ void restart_controller(RobController* c)
 // ---- the handle ----
 
 int32_t RobCtrlHandle::get_control_mode() const { return controller ? controller->control_mode : 1; }
+bool RobCtrlHandle::is_mode4() const { return controller && controller->control_mode == 4; }
 void RobCtrlHandle::set_control_mode(int32_t mode)
 {
     if (controller) controller->control_mode = mode;
@@ -424,6 +425,7 @@ void RobCtrlHandle::add_vm_counter()
 bool RobCtrlHandle::is_vm_halted() const { return !controller || !controller->stm || controller->stm->all_stopped(); }
 bool RobCtrlHandle::get_vm_node_flag() const { return controller && controller->stm && controller->stm->last_waits(); }
 int32_t RobCtrlHandle::get_mhd_value() const { return controller ? view_word(controller->self_status, 16) : 0; }
+int32_t RobCtrlHandle::get_script_value() const { return controller ? view_word(controller->self_status, 16) : -1; }
 void RobCtrlHandle::set_mhd_value(int32_t value)
 {
     if (controller) std::memcpy(controller->self_status.view + 16, &value, 4);

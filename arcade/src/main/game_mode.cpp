@@ -4,6 +4,7 @@
 
 #include "arcade/src/card/bookkeeping.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/card/operator_settings.h"
 #include "arcade/src/match/game_continue.h"
@@ -75,7 +76,7 @@ void clear_unused_card(int32_t side)
     if (icrw_get_state(side) != 1 || icrw_is_card_present(side)) return;
     icrw_clear_lamp(side);
     icrw_set_card_loaded(side, 0);
-    icrw_reset_request(side);
+    icrw_info_reset_dan(side);
 }
 
 int32_t operator_setting(int32_t index)

@@ -430,6 +430,8 @@ public:
     GameState* get_game_state() { return &game_state_; }
     VersusState* get_versus_state() { return &versus_state_; }
     RankParams* get_rank_params() { return &rank_params_; }
+    // The game's profile of a side; no game path fills one in this module.
+    ProfileRecord* get_profile(int32_t) { return nullptr; }
     void set_rank_params(const RankParams& params) { rank_params_ = params; }
     uint8_t get_kind() const { return kind_; }
 

@@ -9,6 +9,7 @@
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/card/system_layer.h"
 #include "arcade/src/effect/effect.h"
@@ -150,6 +151,7 @@ void VsWorld::set_cpu_mode()
 bool VsWorld::is_free(int32_t side) { return robs() && robs()->is_rob_free(side) != 0; }
 bool VsWorld::is_down(int32_t side) { return robs() && robs()->get_state_flag2(side); }
 int16_t VsWorld::vitality(int32_t side) { return robs() ? robs()->get_vitality(side) : 0; }
+const float* VsWorld::root_position(int32_t side) { return robs() ? robs()->get_rob_root_pos(side) : nullptr; }
 void VsWorld::damage_lock_all()
 {
     if (robs()) robs()->set_damage_lock_all();
@@ -608,12 +610,51 @@ void TaskGameVs::print_stats()
                static_cast<int32_t>(stats.ctrl_total / frames), static_cast<int32_t>(stats.disp_total / frames));
 }
 
+namespace {
+
+const char* result_kind_name(int32_t kind)
+{
+    switch (kind) {
+    case 0: return "knock-out";
+    case 1: return "perfect";
+    case 2: return "time up";
+    case 3: return "ring out";
+    case 4:
+    case 5:
+    case 6: return "draw";
+    default: return "none";
+    }
+}
+
+// One line per judged round: how it ended, who won, both fighters' vitality and a checksum of
+// both fighters' root positions and vitality, so that two runs of the same pads can be compared.
+void log_round_judged(VsWorld* world, const VersusState* versus, const RoundState* round)
+{
+    uint32_t sum = 2166136261u;
+    auto add = [&](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) sum = (sum ^ static_cast<const uint8_t*>(data)[i]) * 16777619u;
+    };
+    for (int32_t side = 0; side < 2; ++side) {
+        const float zero[3] = {0.0f, 0.0f, 0.0f};
+        const float* pos = world->root_position(side);
+        add(pos ? pos : zero, sizeof(zero));
+        const int16_t life = world->vitality(side);
+        add(&life, sizeof(life));
+    }
+    prj::print("judge: round %d: %s, winner %d, vitality %d %d, checksum %08x\n", versus->get_round_number(),
+               result_kind_name(round->get_result_kind()), round->get_round_winner(), world->vitality(0),
+               world->vitality(1), sum);
+}
+
+}  // namespace
+
 void TaskGameVs::judge()
 {
     VsWorld* world = vs_world();
     TraceRecorder* recorder = versus ? versus->get_trace_recorder() : nullptr;
     if (recorder) recorder->count_frame();
     const RoundState* round = versus ? versus->get_round_state() : nullptr;
+    if (round) log_round_judged(world, versus, round);
     if (round && round->get_round_winner() != kSideNone) world->mark_round_lost(other_of(round->get_round_winner()));
     game_score_round_end();
     if (decided) game_score_match_end();
@@ -827,9 +868,9 @@ bool TaskGameVs::step_state()
 
 bool TaskGameVs::dest()
 {
-    icrw_info_clear();
-    icrw_reset_request(0);
-    icrw_reset_request(1);
+    icrw_info_stop_game_start();
+    icrw_info_reset_dan(0);
+    icrw_info_reset_dan(1);
     game_talk_destroy();
     reset_training_displays();
     gamecam_end();

@@ -5,6 +5,7 @@
 
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/effect/effect.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_talk.h"
@@ -79,9 +80,9 @@ bool TaskGameVsRoundNo::ctrl()
         if (v) {
             const int32_t kind = v->get_match_kind();
             const int32_t sub = v->get_run_kind();
-            if ((kind == 0 && (sub == 1 || sub == 2)) || (kind == 2 && sub == 1)) icrw_info_show_round_npc(round);
-            else icrw_info_show_round(round);
-            if (round == 1 && ((kind == 0 && sub == 1) || kind == 1 || kind == 2)) icrw_info_show_dan_notices();
+            if ((kind == 0 && (sub == 1 || sub == 2)) || (kind == 2 && sub == 1)) icrw_info_start_game_start_records(round);
+            else icrw_info_start_game_start(round);
+            if (round == 1 && ((kind == 0 && sub == 1) || kind == 1 || kind == 2)) icrw_info_show_dan();
         }
         break;
     }

@@ -4,6 +4,7 @@
 
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/effect/effect.h"
 #include "arcade/src/match/game_continue.h"
 #include "arcade/src/match/game_sequence.h"
@@ -88,7 +89,7 @@ void end_game_for_both()
             if (icrw_get_state(side) == 1 && !icrw_is_card_present(side)) {
                 icrw_clear_lamp(side);
                 icrw_set_card_loaded(side, 0);
-                icrw_reset_request(side);
+                icrw_info_reset_dan(side);
             }
         } else {
             game->enter_player(side, 1, 1);
@@ -183,9 +184,10 @@ void TaskGameVs::start_join()
         world->set_control_mode(1);
     else
         world->set_cpu_mode();
-    icrw_info_clear_requests();
-    icrw_reset_request(0);
-    icrw_reset_request(1);
+    icrw_info_clear_message(0);
+    icrw_info_clear_message(1);
+    icrw_info_reset_dan(0);
+    icrw_info_reset_dan(1);
     game_score_flush();
     kill_task(&round_no);
     kill_task(&judge_task);

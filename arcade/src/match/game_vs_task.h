@@ -34,6 +34,8 @@ public:
     virtual bool is_free(int32_t side);
     virtual bool is_down(int32_t side);
     virtual int16_t vitality(int32_t side);
+    // The fighter's root position (three floats); null without a fighter.
+    virtual const float* root_position(int32_t side);
     virtual void damage_lock_all();
     // Bit 0 of the fighter's flags2: it lost the judged round.
     virtual void mark_round_lost(int32_t side);

@@ -173,14 +173,15 @@ void KoTrialStatus::award_pupil(int32_t side, bool won)
     if (exp_award_) {
         int32_t& count = won ? pupil->count_a : pupil->count_b;
         if (count < kPupilCountCap) ++count;
-        const int32_t difference = pupil_opponent_points(pupil, opponent);
-        const int32_t gain = pupil_points_gain(pupil->points, difference, counts, opponent_kind, won);
+        const int32_t opponent_points =
+            opponent ? pupil_opponent_points(opponent->points, opponent->date_points, pupil->date_points) : 0;
+        const int32_t gain = pupil_points_gain(pupil->points, opponent_points, counts, opponent_kind, won, false);
         pupil_exp_before_ = pupil->points;
         pupil_exp_gain_ = gain;
         pupil->points = std::min(pupil->points + gain, kPupilCountCap);
     }
     if (level_award_) {
-        const int32_t gain = pupil_exp_gain(pupil->level, counts, won, level_award_value_);
+        const int32_t gain = pupil_exp_gain(pupil->level, counts, won, level_award_value_, false);
         pupil_level_before_ = pupil->level;
         pupil_progress_before_ = pupil->exp;
         pupil_progress_gain_ = gain;

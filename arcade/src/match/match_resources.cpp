@@ -5,6 +5,7 @@
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/match/game_continue.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
@@ -85,8 +86,8 @@ void match_sets_release()
         aet_free_set_objects(sets.layout_set);
         aet_unload_set(sets.layout_set);
         if (g_sets_kind == 2) {
-            icrw_reset_request(0);
-            icrw_reset_request(1);
+            icrw_info_reset_dan(0);
+            icrw_info_reset_dan(1);
         }
     }
     g_sets_kind = 5;

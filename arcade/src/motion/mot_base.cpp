@@ -295,6 +295,7 @@ void MotBase::set_motion(uint32_t id)
         build_block_list(record, get_mot_bone_list_entries(record));
         return;
     }
+    if (!first_mot_failure(id)) return;
     if (int32_t(id) < 0) {
         prj::print("ERROR : illegal mot_num.(-1)\n");
     } else {

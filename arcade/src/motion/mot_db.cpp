@@ -29,6 +29,7 @@ struct MotDb {
     std::vector<MotIdPair> ids;        // motion id -> location
     std::vector<MotIdPair> locations;  // location -> motion id
     std::vector<MotIdPair> file_ids;   // motion file id -> file index
+    std::vector<uint32_t> reported;    // motion ids whose failed set-up was already reported
 };
 
 MotDb* g_db = nullptr;
@@ -202,7 +203,14 @@ void load_mot_db_now()
     if (!started) return;  // the database stays empty
     request.wait();
     void* data = request.get_data();
-    if (!relocate_mot_db(data, request.get_size())) return;
+    if (!relocate_mot_db(data, request.get_size())) {
+        // No fighter can move without it: a database that is there but refused is the fatal
+        // data error (only a missing one has its own answer, the empty database).
+        request.close(true);
+        file_fatal_data_error(file_exists("rom/rob/mot_db.farc") ? "rom/rob/mot_db.farc" : "rom/mot_db.bin",
+                              "refused: broken motion database");
+        return;
+    }
     g_db->header = static_cast<const MotDbHeader*>(data);
     g_db->file_list = rel_target<MotDbFileEntry>(g_db->header->file_list);
     index_database();
@@ -215,6 +223,15 @@ bool relocate_mot_db(void* data, uint64_t size)
         r.report("mot_db.bin");
         return false;
     }
+    return true;
+}
+
+bool first_mot_failure(uint32_t motion_id)
+{
+    if (!g_db) return false;
+    for (uint32_t id : g_db->reported)
+        if (id == motion_id) return false;
+    g_db->reported.push_back(motion_id);
     return true;
 }
 
@@ -256,7 +273,13 @@ void MotDataFile::on_loaded(void* user, void* loaded)
 {
     auto* self = static_cast<MotDataFile*>(user);
     uint32_t count = 0;
-    if (!relocate_mot_file(loaded, self->file.get_size(), &count, rel_target<char>(self->entry->name))) return;
+    if (!relocate_mot_file(loaded, self->file.get_size(), &count, rel_target<char>(self->entry->name))) {
+        const std::string name = rel_target<char>(self->entry->name);
+        const std::string archive = "rom/rob/mot_" + name + ".farc";
+        const std::string path = file_exists(archive.c_str()) ? archive : "rom/mot_" + name + ".bin";
+        file_fatal_data_error(path.c_str(), "refused: broken motion file");
+        return;
+    }
     self->motion_count = count;
     self->data = static_cast<MotData*>(loaded);
 }

@@ -117,6 +117,9 @@ bool is_mot_on_memory(uint32_t motion_id);
 const char* get_mot_name(uint32_t motion_id);
 uint32_t get_mot_file_id(uint32_t motion_id);
 uint32_t find_mot_id_by_name(const char* name);
+// True the first time a motion id is reported as not set (missing, or its file refused): the
+// failure is named once, not on every frame that asks for it again.
+bool first_mot_failure(uint32_t motion_id);
 
 // Other queries.
 const Unaligned<int32_t>* get_mot_bone_name_table();

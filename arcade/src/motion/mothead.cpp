@@ -174,7 +174,10 @@ void MhdFile::relocate(void* user, void* data)
 {
     auto* self = static_cast<MhdFile*>(user);
     const uint64_t size = self->file.get_size();
-    if (!relocate_mhd_data(data, size, self->path.c_str())) return;
+    if (!relocate_mhd_data(data, size, self->path.c_str())) {
+        file_fatal_data_error(self->path.c_str() + 2, "refused: broken motion headers");
+        return;
+    }
     const auto* header = static_cast<const MhdFileHeader*>(data);
     self->mot_table = rel_target<MhdMotionTable>(header->mot_table);
     self->script = rel_target<ScriptImage>(header->script);

@@ -90,7 +90,7 @@ constexpr RobCharaParams kTestRowParams = make_params(0);
 // 0. One table of a record for each stance byte serves every character, so any stance the
 // motion data names has one.
 constexpr int32_t kKamaeSlots = 256;
-constexpr RobKamaeRecord kPlainKamae{0, {}};
+constexpr RobKamaeRecord kPlainKamae{0, {0, 1, 1, 0, 1}};
 
 template <size_t... I>
 constexpr auto make_kamae_table(std::index_sequence<I...>)

@@ -496,6 +496,18 @@ public:
     bool action_state_changed() const;
     bool get_state_flag_bit0() const;
     bool get_state_flag_bit4() const;
+
+    // Training's own operations (arcade/src/training/trn_state_ctrl.cpp).
+    const float* get_trn_sub_record() const;  // the wall distances of the state's shape block
+    const uint8_t* get_side_flags() const;    // the motion side and start bits
+    int32_t get_prev_stance() const;
+    int32_t get_ctrl_value() const;
+    bool is_ctrl_busy() const;
+    bool is_ctrl_training() const;
+    void set_trn_stance(int32_t stance, bool flag);
+    void set_trn_stand();
+    void play_trn_action_72();
+    void play_trn_action_73();
 };
 
 void rob_detail_bind(RobDetail* detail, RobImpl* rob, RobState* state, RobState* prev_state);

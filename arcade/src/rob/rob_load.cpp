@@ -16,7 +16,7 @@
 #include "arcade/src/rob/rob_mot_tbl.h"
 #include "arcade/src/rob/rob_systems.h"
 #include "arcade/src/sound/sound.h"
-#include "arcade/src/training/trn_ai.h"
+#include "arcade/src/training/trn_cmd_file.h"
 #include "cs/system_data.h"
 #include "fw/prj/prj_assert.h"
 #include "port/static_objects.h"

@@ -112,7 +112,7 @@ void start_training_mode(int32_t id, uint8_t option4)
 void award_play_mode_unlock(int32_t unlock_bit, int32_t play_mode)
 {
     if (is_cs_term_state() || g_play_mode.play_mode != play_mode) return;
-    if (set_user_unlock(unlock_bit)) request_user_data_save();
+    if (set_user_unlock(unlock_bit, -1)) request_user_data_save();
 }
 
 bool boss_chara_selectable()

@@ -2,36 +2,6 @@
 #include "arcade/src/training/training_systems.h"
 
 // PENDING(training): not built yet; nothing is created.
-void create_hit_hist_task() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_hit_hist_task() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_frame_disp_task() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_frame_disp_task() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trn_ai_map() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trn_ai_map() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trncmd_file_map() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_file_map() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trncmd_chara_map2() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_chara_map2() {}
-
-// PENDING(training): not built yet; nothing is created.
-void create_trncmd_chara_map() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trncmd_chara_map() {}
-
-// PENDING(training): not built yet; nothing is created.
 void create_trn_cmd_pause_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_trn_cmd_pause_task() {}
@@ -66,8 +36,9 @@ void create_trn_vs_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_trn_vs_task() {}
 
-// PENDING(training): nothing constructed at load yet; to build: the TaskInputHist, TaskTrnCmn2d, TaskTrnMng and TaskTrnImpl tasks and the per-player training state list.
-void static_objects_training() {}
+// PENDING(training): the training tasks are not constructed at load yet; to build: TaskTrnMng and
+// TaskTrnImpl.
+void static_objects_training_tasks() {}
 
 #include "arcade/src/training/trn_cmd_pause.h"
 
@@ -97,23 +68,19 @@ int32_t TaskTrnFreePause::trn_free_pause_selconf() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_selconf2() { return 23; }
 int32_t TaskTrnFreePause::trn_free_pause_end_confirm() { return 23; }
 
-#include "arcade/src/training/trn_ai.h"
 
-// PENDING(training): no training dummy yet; its steps do nothing.
-void trn_ai_init() {}
-void trn_ai_bind(int32_t, RobImpl*) {}
-void trn_ai_update() {}
-void trn_ai_dest() {}
-// PENDING(training): no training command files yet; nothing is requested.
-void request_trncmd_file_pair(int32_t, int32_t) {}
+#include "arcade/src/training/trn_input_hist.h"
+#include "arcade/src/training/trn_frame_disp.h"
 
-#include "arcade/src/training/trn_ai.h"
-
-// PENDING(training): the training dummy is not built yet; it drives no player.
-bool trn_ai_active(int32_t) { return false; }
-bool trn_ai_get_command(int32_t, int32_t*, uint8_t*, uint8_t*) { return false; }
-uint32_t trn_ai_get_input_bits(int32_t) { return 0; }
-// PENDING(training): no training dummy yet; it never disables the stance extras.
-int32_t trn_ai_query2(int32_t) { return 0; }
-// PENDING(training): no training dummy yet; it never asks for a counter hit.
-int32_t trn_ai_query(int32_t) { return 0; }
+// PENDING(training): the display settings menu is not built yet; it keeps no player.
+void trn_disp_menu_store_player(TrnDispMenu*, int32_t) {}
+// PENDING(training): the display settings menu is not built yet; its defaults apply: nothing shown,
+// hit history on.
+void trn_disp_menu_apply(TrnDispMenu*)
+{
+    for (int32_t player = 0; player < 2; ++player) {
+        set_trn_hud_player(player, false, false);
+        set_frame_disp_player(player, false);
+    }
+    set_hit_hist_enabled(true);
+}

@@ -30,3 +30,5 @@ void destroy_trn_vs_task();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_training();
+// The training tasks constructed at load.
+void static_objects_training_tasks();

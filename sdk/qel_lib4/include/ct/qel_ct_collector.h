@@ -50,6 +50,29 @@ struct alignas(16) shape_collector_t {
     void reset();
     // Turns the corners into centre and half extents; the count.
     uint32_t finish();
+
+    // Queries over the shapes of a finished collector (segment, quadrangle, capsule, orbox,
+    // aabox and sphere; collision for sphere, capsule and segment). The collects reset `out`,
+    // push the shapes whose box passes (collect_bound) or that overlap the query (collect) until
+    // `out` is full, finish it and answer its count. The others first test the filter against
+    // the mask union and the query against the finished bounds; the hit form names the list
+    // index (sub_index), the shape's own index and its owner, and adds the dynamic and moving
+    // bits from the owner's motion record of the shape.
+    template <class Q>
+    uint32_t collect_bound(shape_collector_t* out, const Q& q, uint32_t filter) const;
+    template <class Q>
+    uint32_t collect(shape_collector_t* out, const Q& q, uint32_t filter) const;
+    template <class Q>
+    bool intersect(const Q& q, uint32_t filter) const;
+    template <class Q>
+    bool collision(const Q& q, uint32_t filter) const;
+    template <class Q>
+    bool collision(hit_t* hit, const Q& q, uint32_t filter) const;
+
+private:
+    const ct_shape* shape_at(uint32_t i) const;
+    template <class Q>
+    bool list_pretest(const Q& q, uint32_t filter) const;
 };
 static_assert(offsetof(shape_collector_t, status) == 28 && offsetof(shape_collector_t, bounds_min) == 32);
 static_assert(offsetof(shape_collector_t, stack) == 64);

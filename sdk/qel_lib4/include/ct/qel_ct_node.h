@@ -191,6 +191,34 @@ public:
     ct::aabox_t bounds;    // 48 box around every shape in the node's space (w: bounding radius)
 };
 
+// A node of class N from the state's allocator, initialised with `args`; released (null) when
+// its initialisation fails.
+template <class N, class... A>
+N* ct_create_node(const A&... args)
+{
+    N* node = new N();
+    if (!node) return nullptr;
+    if (node->initialize(args...) < 0) {
+        node->release();
+        return nullptr;
+    }
+    return node;
+}
+
+// The query forms through which a class's operations answer (see qel_ct_node_forward.h).
+#define KOVRA_CT_NODE_QUERY_FORMS                                                                                      \
+    template <class Q>                                                                                                 \
+    bool query_collision(const Q& q, uint64_t exclude, uint32_t query_mask) const;                                     \
+    template <class Q>                                                                                                 \
+    bool query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32_t query_mask) const;                           \
+    template <class Q>                                                                                                 \
+    bool query_intersect(const Q& q, uint64_t exclude, uint32_t query_mask) const;                                     \
+    template <class Q>                                                                                                 \
+    bool query_bounds(const Q& q, uint64_t exclude, uint32_t query_mask) const;                                        \
+    template <class Q>                                                                                                 \
+    HRESULT query_collect(ct::shape_collector_t* c, ct::shape_filter* f, const Q& q, uint64_t exclude,                 \
+                          uint32_t query_mask, bool bounds_only) const;
+
 // The query operations as each node class that implements them all declares them.
 #define KOVRA_CT_NODE_OPERATIONS                                                                                                                                                                                   \
     bool collision_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) override;                                                                                                                       \

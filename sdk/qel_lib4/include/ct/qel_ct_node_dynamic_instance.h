@@ -14,8 +14,9 @@ namespace qel {
 
 class ct_node_dynamic_instance : public ct_node_instance {
 public:
-    // As the instance node's create, with the motion record placed.
-    static ct_node_dynamic_instance* create(const sl::handle_t* child_handle, const mm::float4x4* world);
+    // As the instance node's create (same arguments), with the motion record placed.
+    static ct_node_dynamic_instance* create(const sl::handle_t* child_handle, const mm::float4x4* world,
+                                            const void* unused = nullptr, uint32_t allocation = 0);
     HRESULT initialize(const sl::handle_t* child_handle, const mm::float4x4* world);
 
     // The updates answer 1 when the transform stayed (within 2^-16; the node is then still) and

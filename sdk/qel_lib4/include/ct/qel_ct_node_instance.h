@@ -18,13 +18,20 @@ public:
     // A node over the child named by the handle, under `world` (child space to parent space),
     // or null: no state or memory, a handle that does not name a live node, or rows 0 to 2 that
     // hold a non-finite value or carry no rotation.
-    static ct_node_instance* create(const sl::handle_t* child_handle, const mm::float4x4* world);
+    // The third argument is not read; the allocation argument belongs to the allocator, whose
+    // interface here takes none, so it is accepted and has no effect.
+    static ct_node_instance* create(const sl::handle_t* child_handle, const mm::float4x4* world,
+                                    const void* unused = nullptr, uint32_t allocation = 0);
     // 0, or E_FAIL with nothing changed.
     HRESULT initialize(const sl::handle_t* child_handle, const mm::float4x4* world);
     // The child's mask and shape count, and its bounds carried into the parent space.
     void update_bounds();
     // Placed from a resolved child: kind, the child's reference, the matrices, then the bounds.
     HRESULT adopt_child(ct_node* c, const mm::float4x4& m, const mm::float4x4& inverse, uint32_t kind_bits);
+    // A hit record the child found, carried into the parent space: contact, normal and position
+    // moved back (distance and shape index kept), this node's handle in the contact's w, the
+    // moving and dynamic bits of this node or-ed into the flags.
+    void hit_to_parent(ct::hit_t* record) const;
 
     KOVRA_CT_NODE_OPERATIONS
 
@@ -56,9 +63,8 @@ protected:
     virtual ct::aabox_t bounds_from_child() const;
 
 private:
-    // After a hit query of the child: the record carried back and named after this node, the
-    // motion bits or-ed into its flags; the result unchanged.
-    bool hit_to_parent(bool hit, ct::hit_t* record) const;
+    // After a hit query of the child: hit_to_parent when it hit; the result unchanged.
+    bool hit_from_query(bool hit, ct::hit_t* record) const;
     // Around a collect of the child: the matrix pushed for the filter (when asked), then every
     // shape the child appended moved into the parent space and owned by this node, and the
     // collector's bounds grown by them in the parent space.

@@ -16,6 +16,8 @@ class ct_node_primitive : public ct_node {
 public:
     // The embedded shape.
     const ct_shape* shape() const { return reinterpret_cast<const ct_shape*>(slot_); }
+    // The embedded shape's owner handle (the API writes the node's own).
+    void set_shape_owner(uint32_t owner) { own_shape()->set_owner(owner); }
 
     KOVRA_CT_NODE_OPERATIONS
 
@@ -28,17 +30,7 @@ protected:
 
 private:
     bool excluded(uint64_t exclude) const { return (exclude >> ((shape()->word >> 22) & 63)) & 1; }
-    template <class Q>
-    bool query_collision(const Q& q, uint64_t exclude, uint32_t query_mask);
-    template <class Q>
-    bool query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32_t query_mask);
-    template <class Q>
-    bool query_intersect(const Q& q, uint64_t exclude, uint32_t query_mask);
-    template <class Q>
-    bool query_bounds(const Q& q, uint64_t exclude, uint32_t query_mask);
-    template <class Q>
-    HRESULT query_collect(ct::shape_collector_t* c, ct::shape_filter* f, const Q& q, uint64_t exclude,
-                          uint32_t query_mask, bool bounds_only);
+    KOVRA_CT_NODE_QUERY_FORMS
 
     alignas(16) unsigned char slot_[128];
 };

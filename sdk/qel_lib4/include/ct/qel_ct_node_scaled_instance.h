@@ -16,6 +16,10 @@ public:
     // a non-finite value is refused before anything is taken.
     static ct_node_scaled_instance* create(const sl::handle_t* child_handle, const mm::float4x4* world);
     HRESULT initialize(const sl::handle_t* child_handle, const mm::float4x4* world);
+    // A hit the child found, carried back through the matrix: contact and position as points
+    // (the distance stays in the child's units), the normal rotated and renormalised, this
+    // node's handle in the contact's w.
+    void transform_hit(ct::hit_t& hit) const;
 
 protected:
     // A sphere moves as in the rigid instance: its centre through the inverse, its radius as

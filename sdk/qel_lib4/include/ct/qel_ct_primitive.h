@@ -20,6 +20,10 @@ namespace qel {
 
 // Start p0 (all lanes), unit direction (zero for equal points), end p1 with the length in w.
 void ct_make_segment(ct::segment_t* out, mm::float4 p0, mm::float4 p1);
+// A sweep from `start` by `displacement`: the record's own radius (start w) kept, the unit
+// direction (zero for a zero displacement), the end with the length in w, the displacement as
+// the fourth lane. A non-finite displacement is reported (vector-math header, line 1474).
+void ct_make_sweep(ct::capsule_t* out, mm::float4 start, mm::float4 displacement);
 
 // Strictly inside a convex polygon, for a point already on its plane (either winding).
 bool ct_point_in_triangle(mm::float4 p, const ct::triangle_t& t);

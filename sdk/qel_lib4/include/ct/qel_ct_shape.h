@@ -32,6 +32,13 @@ bool bounds_pretest(const aabox_t& box, const triangle_t& q);
 // Clears a hit record: every field zero, the distance FLT_MAX.
 void clear_hit(hit_t* hit);
 
+// After a nearer hit a nearest-hit search goes on with the query cut at the hit: a segment
+// ends at the hit position (its distance the length), a sweep is rebuilt from its start to the
+// hit position, a sphere stays.
+void shorten_to_hit(segment_t& q, const hit_t& hit);
+void shorten_to_hit(capsule_t& q, const hit_t& hit);
+inline void shorten_to_hit(sphere_t&, const hit_t&) {}
+
 }  // namespace ct
 
 // Shape word: bits 0-3 the kind, 4-21 the index within the node, 22-27 the exclusion group,

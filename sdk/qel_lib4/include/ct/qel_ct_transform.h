@@ -51,6 +51,16 @@ triangle_t* transform_triangle(triangle_t* out, const triangle_t& t, const mm::f
 
 }  // namespace ct
 
+// The unit rotation of rows 0-2 into `q` (the quaternion normalised with one refined
+// reciprocal root); false, with `q` unchanged, when the rows carry none (a zero or non-finite
+// quaternion), where quat_from_matrix would stop in the debugger and give no number.
+bool ct_unit_rotation(const mm::float4x4& m, mm::float4* q);
+
+// The angular velocity of a turn from rotation `from` to `to` (unit quaternions): the relative
+// rotation conj(from) (x) to, taken the shorter way; its axis (in from's frame) times its angle
+// times `rate`, w 0; zero without an axis.
+mm::float4 ct_angular_velocity(mm::float4 from, mm::float4 to, float rate);
+
 // Rigid moves of the query records: the start as a point (the capsule's radius kept), the
 // direction rotated, the end rebuilt as start + direction x length (w kept); the sweep also
 // rotates the displacement lane. An axis-aligned box becomes an oriented box with the matrix's

@@ -321,6 +321,10 @@ public:
     uint32_t texture_handle[6][16];
     // A texture record begins with its descriptor's first word (bits 28-31 mip count).
     const void* texture_record[6][16];
+    // Binding stages (bit per stage, VS to CS) whose texture slots 0-15 may hold a view on the
+    // Direct3D context: every stage while the context is new or changed, a stage once a view is
+    // bound on it, none after reset_textures (which unbinds only these).
+    uint32_t texture_view_stages;
     // ---- bound targets ----
     // Colour targets bound, 0 to 7; -1 with a depth target alone.
     int32_t target_count;
@@ -359,10 +363,16 @@ public:
     static void end(cgs_device_context* context, uint32_t flags);
     static void finalize(cgs_device_context* context);
     static void destroy(cgs_device_context* context);
-    static void reset(cgs_device_context* context);
-    static void reset_bindings(cgs_device_context* context);
-    static void reset_textures(cgs_device_context* context);
-    static void reset_shaders(cgs_device_context* context);
+    // With `unbind` false the Direct3D context has just been cleared (ClearState unbinds every
+    // shader, buffer and view): the context's records are reset and no slot is unbound again.
+    static void reset(cgs_device_context* context, bool unbind = true);
+    static void reset_bindings(cgs_device_context* context, bool unbind = true);
+    static void reset_textures(cgs_device_context* context, bool unbind = true);
+    static void reset_shaders(cgs_device_context* context, bool unbind = true);
+    // Binds a view (or none) on texture slot 0-15 of a binding stage (VS, PS, GS, HS, DS, CS)
+    // of the Direct3D context; the stage is noted in texture_view_stages.
+    static void bind_texture_view(cgs_device_context* context, uint32_t stage, uint32_t slot,
+                                  ID3D11ShaderResourceView* view);
     static void invalidate_shaders(cgs_device_context* context);
     static void reset_blend_state(cgs_device_context* context);
     static void reset_rasterizer_state(cgs_device_context* context);
@@ -520,8 +530,9 @@ public:
     static void bind_display_target(cgs_device_context* context, const vemo::display_target_t* display,
                                     uint32_t flags);
     static void bind_display_target_plain(cgs_device_context* context, const vemo::display_target_t* display);
-    // Runs the queued resolves and forgets the bound targets.
-    static void flush_targets(cgs_device_context* context);
+    // Runs the queued resolves and forgets the bound targets; `unbind` as for reset (false when
+    // a binding that clears the Direct3D context follows).
+    static void flush_targets(cgs_device_context* context, bool unbind = true);
     // Copies between a bound colour target (flags bits 8-10 the slot) and a texture: 0, 1
     // when nothing needs copying, E_FAIL.
     static HRESULT copy_bound_rt_to_texture(cgs_device_context* context, uint32_t dest, uint32_t flags,

@@ -47,15 +47,10 @@ ct_node_dynamic_instance::ct_node_dynamic_instance() : motion{}
     state_flags |= kDynamic;
 }
 
-ct_node_dynamic_instance* ct_node_dynamic_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m)
+ct_node_dynamic_instance* ct_node_dynamic_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m,
+                                                           const void*, uint32_t)
 {
-    ct_node_dynamic_instance* node = new ct_node_dynamic_instance();
-    if (!node) return nullptr;
-    if (node->initialize(child_handle, m) < 0) {
-        node->release();
-        return nullptr;
-    }
-    return node;
+    return ct_create_node<ct_node_dynamic_instance>(child_handle, m);
 }
 
 HRESULT ct_node_dynamic_instance::initialize(const sl::handle_t* child_handle, const mm::float4x4* m)
@@ -87,17 +82,7 @@ void ct_node_dynamic_instance::record_move(v4 p, v4 q, float rate, bool user_fla
 {
     const v4 o = motion.rotation;
     const uint32_t flags = float_as_word(motion.velocity.w);
-    // The relative rotation conj(o) (x) q, the shorter way.
-    v4 d = {o.w * q.x - q.w * o.x - (o.y * q.z - o.z * q.y), o.w * q.y - q.w * o.y - (o.z * q.x - o.x * q.z),
-            o.w * q.z - q.w * o.z - (o.x * q.y - o.y * q.x), o.w * q.w + o.x * q.x + o.y * q.y + o.z * q.z};
-    if (d.w < 0.0f) d = -d;
-    const v4 axis = normalize_or_zero(with_w(d, 0.0f));
-    const float m = max3(vabs(axis));
-    v4 angular{};
-    if (m > FLT_EPSILON) {
-        const float s = max3(vabs(with_w(d, 0.0f))) / m;
-        angular = with_w(axis * (2.0f * mm::atan2(s, d.w) * rate), 0.0f);
-    }
+    const v4 angular = ct_angular_velocity(o, q, rate);
     const v4 velocity = (p - motion.position) * rate;
     motion.velocity = with_w(velocity, word_as_float((flags & ~0x100u) | (uint32_t(user_flag) << 8) | 1u));
     motion.angular_velocity = angular;

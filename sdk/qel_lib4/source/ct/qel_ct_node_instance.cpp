@@ -44,15 +44,10 @@ ct_node_instance::~ct_node_instance()
     }
 }
 
-ct_node_instance* ct_node_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m)
+ct_node_instance* ct_node_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m, const void*,
+                                           uint32_t)
 {
-    ct_node_instance* node = new ct_node_instance();
-    if (!node) return nullptr;
-    if (node->initialize(child_handle, m) < 0) {
-        node->release();
-        return nullptr;
-    }
-    return node;
+    return ct_create_node<ct_node_instance>(child_handle, m);
 }
 
 HRESULT ct_node_instance::initialize(const sl::handle_t* child_handle, const mm::float4x4* m)
@@ -153,13 +148,17 @@ void ct_node_instance::hit_from_child(ct::hit_t* record) const
 
 void ct_node_instance::shape_from_child(ct_shape* shape) const { shape->transform(world); }
 
-bool ct_node_instance::hit_to_parent(bool hit, ct::hit_t* record) const
+void ct_node_instance::hit_to_parent(ct::hit_t* record) const
 {
-    if (!hit) return false;
     hit_from_child(record);
     std::memcpy(&record->contact.w, &handle, sizeof handle);
     record->flags |= state_flags & kMotionBits;
-    return true;
+}
+
+bool ct_node_instance::hit_from_query(bool hit, ct::hit_t* record) const
+{
+    if (hit) hit_to_parent(record);
+    return hit;
 }
 
 template <class Call>
@@ -237,19 +236,19 @@ bool ct_node_instance::collision_segment_excl(const segment_t* q, uint64_t exclu
 bool ct_node_instance::collision_sphere_hit_excl(hit_t* hit, const sphere_t* q, uint64_t exclude, uint32_t mask)
 {
     const auto l = to_child(*q);
-    return hit_to_parent(child->collision_sphere_hit_excl(hit, &l, exclude | exclude_groups, mask), hit);
+    return hit_from_query(child->collision_sphere_hit_excl(hit, &l, exclude | exclude_groups, mask), hit);
 }
 
 bool ct_node_instance::collision_capsule_hit_excl(hit_t* hit, const capsule_t* q, uint64_t exclude, uint32_t mask)
 {
     const auto l = to_child_sweep(*q);
-    return hit_to_parent(child->collision_capsule_hit_excl(hit, &l, exclude | exclude_groups, mask), hit);
+    return hit_from_query(child->collision_capsule_hit_excl(hit, &l, exclude | exclude_groups, mask), hit);
 }
 
 bool ct_node_instance::collision_segment_hit_excl(hit_t* hit, const segment_t* q, uint64_t exclude, uint32_t mask)
 {
     const auto l = to_child(*q);
-    return hit_to_parent(child->collision_segment_hit_excl(hit, &l, exclude | exclude_groups, mask), hit);
+    return hit_from_query(child->collision_segment_hit_excl(hit, &l, exclude | exclude_groups, mask), hit);
 }
 
 bool ct_node_instance::collision_sphere(const sphere_t* q, uint32_t mask)
@@ -273,19 +272,19 @@ bool ct_node_instance::collision_segment(const segment_t* q, uint32_t mask)
 bool ct_node_instance::collision_sphere_hit(hit_t* hit, const sphere_t* q, uint32_t mask)
 {
     const auto l = to_child(*q);
-    return hit_to_parent(child->collision_sphere_hit_excl(hit, &l, exclude_groups, mask), hit);
+    return hit_from_query(child->collision_sphere_hit_excl(hit, &l, exclude_groups, mask), hit);
 }
 
 bool ct_node_instance::collision_capsule_hit(hit_t* hit, const capsule_t* q, uint32_t mask)
 {
     const auto l = to_child_sweep(*q);
-    return hit_to_parent(child->collision_capsule_hit_excl(hit, &l, exclude_groups, mask), hit);
+    return hit_from_query(child->collision_capsule_hit_excl(hit, &l, exclude_groups, mask), hit);
 }
 
 bool ct_node_instance::collision_segment_hit(hit_t* hit, const segment_t* q, uint32_t mask)
 {
     const auto l = to_child(*q);
-    return hit_to_parent(child->collision_segment_hit_excl(hit, &l, exclude_groups, mask), hit);
+    return hit_from_query(child->collision_segment_hit_excl(hit, &l, exclude_groups, mask), hit);
 }
 
 bool ct_node_instance::intersect_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask)

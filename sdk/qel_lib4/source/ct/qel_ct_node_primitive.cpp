@@ -9,6 +9,7 @@
 #include <new>
 
 #include "ct/qel_ct_collector.h"
+#include "qel_ct_node_forward.h"
 #include "qel_ct_vector.h"
 
 namespace qel {
@@ -29,13 +30,13 @@ void ct_node_primitive::adopt_shape()
 }
 
 template <class Q>
-bool ct_node_primitive::query_collision(const Q& q, uint64_t exclude, uint32_t query_mask)
+bool ct_node_primitive::query_collision(const Q& q, uint64_t exclude, uint32_t query_mask) const
 {
     return !excluded(exclude) && (mask & query_mask) && ct::bounds_pretest(bounds, q) && shape()->collision(q);
 }
 
 template <class Q>
-bool ct_node_primitive::query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32_t query_mask)
+bool ct_node_primitive::query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, uint32_t query_mask) const
 {
     ct::clear_hit(hit);
     if (excluded(exclude) || !(mask & query_mask) || !ct::bounds_pretest(bounds, q)) return false;
@@ -46,20 +47,20 @@ bool ct_node_primitive::query_hit(ct::hit_t* hit, const Q& q, uint64_t exclude, 
 }
 
 template <class Q>
-bool ct_node_primitive::query_intersect(const Q& q, uint64_t exclude, uint32_t query_mask)
+bool ct_node_primitive::query_intersect(const Q& q, uint64_t exclude, uint32_t query_mask) const
 {
     return !excluded(exclude) && (mask & query_mask) && ct::bounds_pretest(bounds, q) && shape()->intersect(q);
 }
 
 template <class Q>
-bool ct_node_primitive::query_bounds(const Q& q, uint64_t exclude, uint32_t query_mask)
+bool ct_node_primitive::query_bounds(const Q& q, uint64_t exclude, uint32_t query_mask) const
 {
     return !excluded(exclude) && (mask & query_mask) && ct::bounds_pretest(bounds, q);
 }
 
 template <class Q>
 HRESULT ct_node_primitive::query_collect(ct::shape_collector_t* c, ct::shape_filter* f, const Q& q, uint64_t exclude,
-                                         uint32_t query_mask, bool bounds_only)
+                                         uint32_t query_mask, bool bounds_only) const
 {
     if (excluded(exclude)) return 1;
     return bounds_only ? shape()->collect_bound(*c, f, q, query_mask) : shape()->collect(*c, f, q, query_mask);
@@ -80,94 +81,7 @@ HRESULT ct_node_primitive::get_shape_info(uint32_t* attribute, uint32_t* shape_m
     return 0;
 }
 
-bool ct_node_primitive::collision_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_primitive::collision_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_primitive::collision_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collision(*q, exclude, mask); }
-bool ct_node_primitive::collision_sphere_hit_excl(hit_t* hit, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_primitive::collision_capsule_hit_excl(hit_t* hit, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_primitive::collision_segment_hit_excl(hit_t* hit, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_hit(hit, *q, exclude, mask); }
-bool ct_node_primitive::collision_sphere(const sphere_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_primitive::collision_capsule(const capsule_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_primitive::collision_segment(const segment_t* q, uint32_t mask) { return query_collision(*q, 0, mask); }
-bool ct_node_primitive::collision_sphere_hit(hit_t* hit, const sphere_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_primitive::collision_capsule_hit(hit_t* hit, const capsule_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_primitive::collision_segment_hit(hit_t* hit, const segment_t* q, uint32_t mask) { return query_hit(hit, *q, 0, mask); }
-bool ct_node_primitive::intersect_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_primitive::intersect_triangle_excl(const triangle_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_primitive::intersect_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_primitive::intersect_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_primitive::intersect_orbox_excl(const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_primitive::intersect_aabox_excl(const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_primitive::intersect_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_intersect(*q, exclude, mask); }
-bool ct_node_primitive::intersect_quadrangle(const quadrangle_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_primitive::intersect_triangle(const triangle_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_primitive::intersect_capsule(const capsule_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_primitive::intersect_segment(const segment_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_primitive::intersect_orbox(const orbox_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_primitive::intersect_aabox(const aabox_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_primitive::intersect_sphere(const sphere_t* q, uint32_t mask) { return query_intersect(*q, 0, mask); }
-bool ct_node_primitive::intersect_bounds_quadrangle_excl(const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_primitive::intersect_bounds_triangle_excl(const triangle_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_primitive::intersect_bounds_capsule_excl(const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_primitive::intersect_bounds_segment_excl(const segment_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_primitive::intersect_bounds_orbox_excl(const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_primitive::intersect_bounds_aabox_excl(const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_primitive::intersect_bounds_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_bounds(*q, exclude, mask); }
-bool ct_node_primitive::intersect_bounds_quadrangle(const quadrangle_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_primitive::intersect_bounds_triangle(const triangle_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_primitive::intersect_bounds_capsule(const capsule_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_primitive::intersect_bounds_segment(const segment_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_primitive::intersect_bounds_orbox(const orbox_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_primitive::intersect_bounds_aabox(const aabox_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-bool ct_node_primitive::intersect_bounds_sphere(const sphere_t* q, uint32_t mask) { return query_bounds(*q, 0, mask); }
-HRESULT ct_node_primitive::collect_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_orbox_excl(collector_t* c, filter_t* f, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_aabox_excl(collector_t* c, filter_t* f, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_sphere_excl(collector_t* c, filter_t* f, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_segment(collector_t* c, filter_t* f, const segment_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_quadrangle(collector_t* c, filter_t* f, const quadrangle_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_capsule(collector_t* c, filter_t* f, const capsule_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_orbox(collector_t* c, filter_t* f, const orbox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_aabox(collector_t* c, filter_t* f, const aabox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_filtered_sphere(collector_t* c, filter_t* f, const sphere_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_segment_excl(collector_t* c, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_quadrangle_excl(collector_t* c, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_capsule_excl(collector_t* c, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_orbox_excl(collector_t* c, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_aabox_excl(collector_t* c, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_sphere_excl(collector_t* c, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, false); }
-HRESULT ct_node_primitive::collect_segment(collector_t* c, const segment_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_quadrangle(collector_t* c, const quadrangle_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_capsule(collector_t* c, const capsule_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_orbox(collector_t* c, const orbox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_aabox(collector_t* c, const aabox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_sphere(collector_t* c, const sphere_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, false); }
-HRESULT ct_node_primitive::collect_bounds_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_orbox_excl(collector_t* c, filter_t* f, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_aabox_excl(collector_t* c, filter_t* f, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_sphere_excl(collector_t* c, filter_t* f, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, f, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_segment(collector_t* c, filter_t* f, const segment_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_quadrangle(collector_t* c, filter_t* f, const quadrangle_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_capsule(collector_t* c, filter_t* f, const capsule_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_orbox(collector_t* c, filter_t* f, const orbox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_aabox(collector_t* c, filter_t* f, const aabox_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_filtered_sphere(collector_t* c, filter_t* f, const sphere_t* q, uint32_t mask) { return query_collect(c, f, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_segment_excl(collector_t* c, const segment_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_quadrangle_excl(collector_t* c, const quadrangle_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_capsule_excl(collector_t* c, const capsule_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_orbox_excl(collector_t* c, const orbox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_aabox_excl(collector_t* c, const aabox_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_sphere_excl(collector_t* c, const sphere_t* q, uint64_t exclude, uint32_t mask) { return query_collect(c, nullptr, *q, exclude, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_segment(collector_t* c, const segment_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_quadrangle(collector_t* c, const quadrangle_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_capsule(collector_t* c, const capsule_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_orbox(collector_t* c, const orbox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_aabox(collector_t* c, const aabox_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
-HRESULT ct_node_primitive::collect_bounds_sphere(collector_t* c, const sphere_t* q, uint32_t mask) { return query_collect(c, nullptr, *q, 0, mask, true); }
+KOVRA_CT_NODE_FORWARDS(ct_node_primitive)
 
 // ---- the six classes ----------------------------------------------------------------------------
 
@@ -178,18 +92,6 @@ bool finite3(v4 v) { return finite(v.x) && finite(v.y) && finite(v.z); }
 bool finite4(v4 v) { return finite3(v) && finite(v.w); }
 bool zero4(v4 v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f && v.w == 0.0f; }
 
-// A class's create: a node from the state's allocator, initialised, or released.
-template <class N, class... A>
-N* create_node(const A&... args)
-{
-    N* node = new N();
-    if (!node) return nullptr;
-    if (node->initialize(args...) < 0) {
-        node->release();
-        return nullptr;
-    }
-    return node;
-}
 
 }  // namespace
 
@@ -203,7 +105,7 @@ ct_node_primitive_capsule::ct_node_primitive_capsule() : ct_node_primitive(0x106
 ct_node_primitive_quadrangle* ct_node_primitive_quadrangle::create(const ct::quadrangle_t& q, uint32_t attribute,
                                                                    uint32_t mask, uint32_t word)
 {
-    return create_node<ct_node_primitive_quadrangle>(q, attribute, mask, word);
+    return ct_create_node<ct_node_primitive_quadrangle>(q, attribute, mask, word);
 }
 
 HRESULT ct_node_primitive_quadrangle::initialize(const ct::quadrangle_t& q, uint32_t attribute, uint32_t m,
@@ -221,7 +123,7 @@ HRESULT ct_node_primitive_quadrangle::initialize(const ct::quadrangle_t& q, uint
 ct_node_primitive_triangle* ct_node_primitive_triangle::create(const ct::triangle_t& t, uint32_t attribute,
                                                                uint32_t mask, uint32_t word)
 {
-    return create_node<ct_node_primitive_triangle>(t, attribute, mask, word);
+    return ct_create_node<ct_node_primitive_triangle>(t, attribute, mask, word);
 }
 
 HRESULT ct_node_primitive_triangle::initialize(const ct::triangle_t& t, uint32_t attribute, uint32_t m, uint32_t word)
@@ -237,7 +139,7 @@ HRESULT ct_node_primitive_triangle::initialize(const ct::triangle_t& t, uint32_t
 
 ct_node_primitive_aabox* ct_node_primitive_aabox::create(const ct::aabox_t& box, uint32_t attribute, uint32_t mask)
 {
-    return create_node<ct_node_primitive_aabox>(box, attribute, mask);
+    return ct_create_node<ct_node_primitive_aabox>(box, attribute, mask);
 }
 
 HRESULT ct_node_primitive_aabox::initialize(const ct::aabox_t& box, uint32_t attribute, uint32_t m)
@@ -251,7 +153,7 @@ HRESULT ct_node_primitive_aabox::initialize(const ct::aabox_t& box, uint32_t att
 
 ct_node_primitive_orbox* ct_node_primitive_orbox::create(const ct::orbox_t& box, uint32_t attribute, uint32_t mask)
 {
-    return create_node<ct_node_primitive_orbox>(box, attribute, mask);
+    return ct_create_node<ct_node_primitive_orbox>(box, attribute, mask);
 }
 
 HRESULT ct_node_primitive_orbox::initialize(const ct::orbox_t& box, uint32_t attribute, uint32_t m)
@@ -266,7 +168,7 @@ HRESULT ct_node_primitive_orbox::initialize(const ct::orbox_t& box, uint32_t att
 
 ct_node_primitive_sphere* ct_node_primitive_sphere::create(const ct::sphere_t& sphere, uint32_t attribute, uint32_t mask)
 {
-    return create_node<ct_node_primitive_sphere>(sphere, attribute, mask);
+    return ct_create_node<ct_node_primitive_sphere>(sphere, attribute, mask);
 }
 
 HRESULT ct_node_primitive_sphere::initialize(const ct::sphere_t& sphere, uint32_t attribute, uint32_t m)
@@ -281,7 +183,7 @@ HRESULT ct_node_primitive_sphere::initialize(const ct::sphere_t& sphere, uint32_
 ct_node_primitive_capsule* ct_node_primitive_capsule::create(const ct::capsule_t& capsule, uint32_t attribute,
                                                              uint32_t mask)
 {
-    return create_node<ct_node_primitive_capsule>(capsule, attribute, mask);
+    return ct_create_node<ct_node_primitive_capsule>(capsule, attribute, mask);
 }
 
 HRESULT ct_node_primitive_capsule::initialize(const ct::capsule_t& capsule, uint32_t attribute, uint32_t m)

@@ -22,13 +22,7 @@ constexpr uint32_t kScaledKind = 0x20010;
 
 ct_node_scaled_instance* ct_node_scaled_instance::create(const sl::handle_t* child_handle, const mm::float4x4* m)
 {
-    ct_node_scaled_instance* node = new ct_node_scaled_instance();
-    if (!node) return nullptr;
-    if (node->initialize(child_handle, m) < 0) {
-        node->release();
-        return nullptr;
-    }
-    return node;
+    return ct_create_node<ct_node_scaled_instance>(child_handle, m);
 }
 
 HRESULT ct_node_scaled_instance::initialize(const sl::handle_t* child_handle, const mm::float4x4* m)
@@ -104,6 +98,8 @@ void ct_node_scaled_instance::hit_from_child(ct::hit_t* record) const
     // The distance stays in the child's units.
     record->position = with_w(xform_point(world, record->position), record->position.w);
 }
+
+void ct_node_scaled_instance::transform_hit(ct::hit_t& hit) const { hit_to_parent(&hit); }
 
 void ct_node_scaled_instance::shape_from_child(ct_shape* shape) const { shape->transform_scaled(world); }
 

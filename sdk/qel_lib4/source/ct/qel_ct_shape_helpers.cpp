@@ -3,7 +3,10 @@
 
 #if KOVRA_OPTIMIZED
 
+#include <cmath>
+
 #include "ct/qel_ct_collector.h"
+#include "ct/qel_ct_primitive.h"
 #include "qel_ct_vector.h"
 
 namespace qel {
@@ -30,7 +33,28 @@ void clear_hit(hit_t* hit)
     hit->position.w = kFltMax;
 }
 
+void shorten_to_hit(segment_t& q, const hit_t& hit) { q.end = hit.position; }
+
+void shorten_to_hit(capsule_t& q, const hit_t& hit)
+{
+    ct_make_sweep(&q, q.start, with_w(hit.position - q.start, 0.0f));
+}
+
 }  // namespace ct
+
+void ct_make_sweep(ct::capsule_t* out, v4 start, v4 displacement)
+{
+    if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z))
+        nretail_assert(kVectorMathPath, 1474);
+    const v4 d = with_w(displacement, 0.0f);
+    const float len2 = dot(d, d);
+    const float r0 = 1.0f / std::sqrt(len2);
+    const float r = (3.0f - len2 * r0 * r0) * (r0 * 0.5f);
+    out->start = with_w(start, out->start.w);
+    out->direction = std::isfinite(r) ? with_w(d * r, 0.0f) : v4{};
+    out->end = with_w(out->start + d, std::sqrt(len2));
+    out->displacement = d;
+}
 
 template <class Q>
 bool ct_shape::check_collision(const Q& q, uint32_t filter) const

@@ -3,6 +3,7 @@
 
 #if KOVRA_OPTIMIZED
 
+#include "mm/qel_mm.h"
 #include "qel_ct_vector.h"
 
 namespace qel {
@@ -295,6 +296,29 @@ ct::quadrangle_t* ct_transform_scaled_quadrangle(ct::quadrangle_t* out, const ct
     for (int i = 0; i < 3; ++i) out->v[i] = t.v[i];
     out->v[3] = d;
     return out;
+}
+
+bool ct_unit_rotation(const mm::float4x4& m, v4* q)
+{
+    const v4 r = mm::matrix_to_quat(m.r[0], m.r[1], m.r[2], 1.0f);
+    const float n = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    if (!(n > 0.0f) || !std::isfinite(n)) return false;
+    const float r0 = 1.0f / std::sqrt(n);
+    *q = r * ((3.0f - n * r0 * r0) * (r0 * 0.5f));
+    return true;
+}
+
+v4 ct_angular_velocity(v4 o, v4 q, float rate)
+{
+    // The relative rotation conj(o) (x) q, the shorter way.
+    v4 d = {o.w * q.x - q.w * o.x - (o.y * q.z - o.z * q.y), o.w * q.y - q.w * o.y - (o.z * q.x - o.x * q.z),
+            o.w * q.z - q.w * o.z - (o.x * q.y - o.y * q.x), o.w * q.w + o.x * q.x + o.y * q.y + o.z * q.z};
+    if (d.w < 0.0f) d = -d;
+    const v4 axis = normalize_or_zero(with_w(d, 0.0f));
+    const float m = max3(vabs(axis));
+    if (!(m > FLT_EPSILON)) return v4{};
+    const float s = max3(vabs(with_w(d, 0.0f))) / m;
+    return with_w(axis * (2.0f * mm::atan2(s, d.w) * rate), 0.0f);
 }
 
 }  // namespace qel

@@ -423,8 +423,7 @@ HRESULT cgs_device_context::depth_restore(cgs_device_context* c, uint32_t source
         ++c->stats.texture_binds[1];
         c->dirty[0] |= 0x10000;
         if (tex->usage == kTexUsageStaging) sl::check_failed(sl::check_kind::ASSERT, gs::kDepthPath, 655);
-        ID3D11ShaderResourceView* view = tex->resource ? tex->resource->srv : nullptr;
-        if (c->d3d_context) c->d3d_context->PSSetShaderResources(0, 1, &view);
+        bind_texture_view(c, 1, 0, tex->resource ? tex->resource->srv : nullptr);
     }
     const float fw = float(W), fh = float(H);
     const float strip[20] = {0, 0, 0, du, dv, fw, 0, 0, 1 + du, dv, 0, fh, 0, du, 1 + dv, fw, fh, 0, 1 + du, 1 + dv};

@@ -24,6 +24,9 @@ constexpr const char* kUpdate = "qel::cgs_device_context::dirty_update";
 constexpr const char* kUpdateCs = "qel::cgs_device_context::dirty_update_cs";
 using ctx = cgs_device_context;
 
+// Every binding stage's bit in texture_view_stages.
+constexpr uint32_t kEveryStage = 0x3F;
+
 // Sampler-table stages and the binding-table stage of each.
 enum : uint32_t { S_PS, S_VS, S_GS, S_HS, S_DS, S_CS };
 enum : uint32_t { B_VS, B_PS, B_GS, B_HS, B_DS, B_CS };
@@ -511,6 +514,7 @@ void cgs_device_context::construct(cgs_device_context* c)
     for (auto& t : c->targets) t = target_word_t{0xFFFFFFFFu, 0};
     c->binding_count = 1;
     c->viewport_count = 1;
+    c->texture_view_stages = kEveryStage;
 }
 
 HRESULT cgs_device_context::initialize(cgs_device_context* c, ID3D11DeviceContext* d3d)
@@ -523,6 +527,7 @@ HRESULT cgs_device_context::initialize(cgs_device_context* c, ID3D11DeviceContex
             return E_FAIL;
         }
         c->d3d_context = d3d;
+        c->texture_view_stages = kEveryStage;
         reset(c);
         ID3D11DeviceContext* immediate = nullptr;
         if (ID3D11Device* device = vemo::device_binding().device) device->GetImmediateContext(&immediate);
@@ -559,6 +564,7 @@ void cgs_device_context::begin(cgs_device_context* c)
         return;
     }
     c->d3d_context = c->owned_context->context;
+    c->texture_view_stages = kEveryStage;
     reset(c);
     c->frame_value = frame;
 }
@@ -604,15 +610,15 @@ void cgs_device_context::destroy(cgs_device_context* c)
     gs::free(c);
 }
 
-void cgs_device_context::reset(cgs_device_context* c)
+void cgs_device_context::reset(cgs_device_context* c, bool unbind)
 {
     reset_rasterizer_state(c);
     reset_blend_state(c);
     reset_depth_state(c);
     for (uint32_t s = 0; s < 6; ++s) reset_samplers(c, s);
-    reset_shaders(c);
-    reset_bindings(c);
-    reset_textures(c);
+    reset_shaders(c, unbind);
+    reset_bindings(c, unbind);
+    reset_textures(c, unbind);
     if (c->uniforms) gs::uniform_reset(c->uniforms);
     c->topology = 0;
 }
@@ -662,21 +668,22 @@ void cgs_device_context::reset_samplers(cgs_device_context* c, uint32_t s)
     sampler_word(c, s) |= uint64_t(0xFFFF) << sampler_shift(s);
 }
 
-void cgs_device_context::reset_shaders(cgs_device_context* c)
+void cgs_device_context::reset_shaders(cgs_device_context* c, bool unbind)
 {
+    ID3D11DeviceContext* const d3d = unbind ? c->d3d_context : nullptr;
     c->dirty[0] |= 0xF0;
     c->vs_id = c->ps_id = c->reserved_id = c->gts_id = 0;
     c->applied_vs_id = c->applied_ps_id = c->applied_reserved_id = 0;
     c->vertex_format = nullptr;
     c->vs = nullptr;
     c->ps = nullptr;
-    if (c->gts && c->d3d_context) unbind_stages(c, c->applied_gts_id, 0);
+    if (c->gts && d3d) unbind_stages(c, c->applied_gts_id, 0);
     c->gts = nullptr;
     c->applied_gts_id = 0;
     c->input_layout = nullptr;
     c->layout_key = 0;
     c->applied_layout_key = 0;
-    if (c->cs && c->d3d_context) c->d3d_context->CSSetShader(nullptr, nullptr, 0);
+    if (c->cs && d3d) d3d->CSSetShader(nullptr, nullptr, 0);
     c->cs = nullptr;
     c->cs_id = c->applied_cs_id = 0;
     for (uint32_t s = 0; s < 6; ++s) {
@@ -687,7 +694,7 @@ void cgs_device_context::reset_shaders(cgs_device_context* c)
     }
 }
 
-void cgs_device_context::reset_bindings(cgs_device_context* c)
+void cgs_device_context::reset_bindings(cgs_device_context* c, bool unbind)
 {
     std::memset(c->vb_key, 0, sizeof c->vb_key);
     std::memset(c->vb_offset, 0, sizeof c->vb_offset);
@@ -701,7 +708,7 @@ void cgs_device_context::reset_bindings(cgs_device_context* c)
     c->mesh_record = nullptr;
     c->mesh_value = 3.4028235e38f;
     ID3D11DeviceContext* d3d = c->d3d_context;
-    if (!d3d) return;
+    if (!d3d || !unbind) return;
     ID3D11Buffer* const none[16] = {};
     const UINT zeros[16] = {};
     d3d->IASetVertexBuffers(0, 16, none, zeros, zeros);
@@ -715,13 +722,24 @@ void cgs_device_context::reset_bindings(cgs_device_context* c)
     d3d->CSSetUnorderedAccessViews(0, 8, no_uavs, nullptr);
 }
 
-void cgs_device_context::reset_textures(cgs_device_context* c)
+void cgs_device_context::reset_textures(cgs_device_context* c, bool unbind)
 {
     std::memset(c->texture_handle, 0, sizeof c->texture_handle);
     std::memset(static_cast<void*>(c->texture_record), 0, sizeof c->texture_record);
     if (!c->d3d_context) return;
+    // A stage that has had no view bound since its slots were last emptied needs no call.
     ID3D11ShaderResourceView* const none[16] = {};
-    for (uint32_t b = 0; b < 6; ++b) gs::set_shader_resources(c->d3d_context, b, 0, 16, none);
+    for (uint32_t b = 0; b < 6; ++b)
+        if (unbind && (c->texture_view_stages >> b & 1)) gs::set_shader_resources(c->d3d_context, b, 0, 16, none);
+    c->texture_view_stages = 0;
+}
+
+void cgs_device_context::bind_texture_view(cgs_device_context* c, uint32_t stage, uint32_t slot,
+                                           ID3D11ShaderResourceView* view)
+{
+    if (!c->d3d_context || stage >= 6) return;
+    if (view) c->texture_view_stages |= 1u << stage;
+    gs::set_shader_resources(c->d3d_context, stage, slot, 1, &view);
 }
 
 void cgs_device_context::invalidate_shaders(cgs_device_context* c)

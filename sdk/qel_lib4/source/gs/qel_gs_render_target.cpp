@@ -48,8 +48,7 @@ void bind_texture(ctx* c, uint32_t b, uint32_t slot, uint32_t handle)
     uint32_t shift = 0;
     uint64_t& word = texture_dirty(c, b, &shift);
     word |= uint64_t(1) << (shift + slot);
-    ID3D11ShaderResourceView* view = tex && tex->resource ? tex->resource->srv : nullptr;
-    if (c->d3d_context) gs::set_shader_resources(c->d3d_context, b, slot, 1, &view);
+    ctx::bind_texture_view(c, b, slot, tex && tex->resource ? tex->resource->srv : nullptr);
 }
 
 // Row 28 or 29 of the per-scene block.
@@ -116,12 +115,15 @@ const gs::surface_t* depth_surface(cgs_depth* d)
 }
 
 // Binds the targets of a new binding; false (nothing bound) when a target is not a render
-// target or its subresource has no view.
-bool bind(ctx* c, const ctx::target_word_t* targets, uint32_t count, cgs_depth* depth)
+// target or its subresource has no view. *cleared: whether the binding cleared the Direct3D
+// context's state first (every target binding of vemo does).
+bool bind(ctx* c, const ctx::target_word_t* targets, uint32_t count, cgs_depth* depth, bool* cleared)
 {
+    *cleared = false;
     if (count >= 1 && targets[0].handle == 0) {
         const vemo::cdevice* d = vemo::device_binding().current;
         vemo::set_render_target(c->d3d_context, vemo::back_buffer(), d && d->depth_view() ? vemo::back_buffer() : nullptr);
+        *cleared = true;
         c->target_count = 1;
         c->targets[0] = ctx::target_word_t{0, 0};
         c->binding_count = 1;
@@ -165,6 +167,7 @@ bool bind(ctx* c, const ctx::target_word_t* targets, uint32_t count, cgs_depth* 
     } else {
         vemo::set_render_targets(c->d3d_context, views, count, depth_record);
     }
+    *cleared = true;
     c->target_count = count ? int32_t(count) : -1;
     c->binding_count = count ? count : 1;
     return true;
@@ -184,7 +187,7 @@ void fill_empty_slots(ctx* c, uint32_t flags)
 
 // ---- binding ----
 
-void cgs_device_context::flush_targets(cgs_device_context* c)
+void cgs_device_context::flush_targets(cgs_device_context* c, bool unbind)
 {
     if (c->target_count == 0) return;
     if (vemo::context_targets_t* r = vemo::get_targets(c->d3d_context)) vemo::init_targets(r, nullptr, 1.0f, 0, 0);
@@ -205,7 +208,7 @@ void cgs_device_context::flush_targets(cgs_device_context* c)
     c->target_width = c->target_height = 0;
     c->depth_flags = 0;
     c->target_count = 0;
-    reset(c);
+    reset(c, unbind);
 }
 
 void cgs_device_context::set_render_targets(cgs_device_context* c, const target_word_t* targets, uint32_t count,
@@ -228,8 +231,11 @@ void cgs_device_context::set_render_targets(cgs_device_context* c, const target_
         return;
     }
     ++c->stats.target_bindings;
-    flush_targets(c);
-    if (!bind(c, targets, count, depth)) {
+    // A full reset or a binding that clears the Direct3D context follows: the flush unbinds
+    // nothing itself.
+    flush_targets(c, false);
+    bool cleared = false;
+    if (!bind(c, targets, count, depth, &cleared)) {
         // Nothing usable was named: the context stays without targets.
         for (uint32_t i = 0; i < 7; ++i) {
             c->targets[i] = target_word_t{0xFFFFFFFFu, 0};
@@ -243,7 +249,7 @@ void cgs_device_context::set_render_targets(cgs_device_context* c, const target_
         reset(c);
         return;
     }
-    reset(c);
+    reset(c, !cleared);
     apply_state(c, &block);
     fill_empty_slots(c, flags);
     full_viewports(c);
@@ -260,7 +266,8 @@ void cgs_device_context::bind_display_target(cgs_device_context* c, const vemo::
     pipeline_block_t block{};
     capture_state(c, &block, flags);
     ++c->stats.target_bindings;
-    flush_targets(c);
+    // The display binding clears the Direct3D context: neither reset unbinds anything.
+    flush_targets(c, false);
     vemo::set_display_target(c->d3d_context, display);
     c->target_count = 1;
     c->targets[0] = target_word_t{0, 0};
@@ -269,7 +276,7 @@ void cgs_device_context::bind_display_target(cgs_device_context* c, const vemo::
     c->depth_flags = display->depth.view ? 0x10000 | ((display->depth.format >> 26) & 1 ? 0x80000 : 0) : 0;
     c->target_width = display->color.base_width;
     c->target_height = display->color.base_height;
-    reset(c);
+    reset(c, false);
     apply_state(c, &block);
     full_viewports(c);
     write_screen_transform(c);

@@ -496,8 +496,7 @@ void cgs_device_context::set_texture(cgs_device_context* c, uint32_t handle, uin
     c->texture_record[1][slot] = r;
     ++c->stats.texture_binds[1];
     c->dirty[0] |= uint64_t(1) << (16 + slot);
-    ID3D11ShaderResourceView* view = r ? r->srv : nullptr;
-    if (c->d3d_context) c->d3d_context->PSSetShaderResources(slot, 1, &view);
+    bind_texture_view(c, 1, slot, r ? r->srv : nullptr);
 }
 
 void cgs_device_context::unbind_resources(cgs_device_context* c)

@@ -1,0 +1,195 @@
+// The AI file manager: the AI files queued for the coming match, their loads through the game
+// file layer, and the restore of each completed load into the brain that asked for it.
+#include "arcade/src/aidata/ai_file_mng.h"
+
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "arcade/src/ai/ai_brain.h"
+#include "arcade/src/aidata/ai_data_record.h"
+#include "arcade/src/aidata/ai_text_file.h"
+#include "arcade/src/aidata/aidata_systems.h"
+#include "arcade/src/card/system_layer.h"
+#include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_fs.h"
+#include "fw/prj/prj_properties.h"
+#include "port/file.h"
+
+namespace {
+
+AiFileMng* g_mng;
+
+}  // namespace
+
+std::string ai_file_path(int32_t mode, int32_t number, int32_t digits)
+{
+    std::string path;
+    if (mode == 0) {
+        sys_get_base_path(path);
+        path += "dev_ram/rob_ai/";
+    } else if (mode == 1) {
+        path = "rom/rob_ai/";
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "ai_data_%0*d.txt", digits, number);
+    return path + text;
+}
+
+void AiFile::restore(void* entry, void* data)
+{
+    AiFile* f = static_cast<AiFile*>(entry);
+    if (f) f->restore_bytes(static_cast<const uint8_t*>(data), f->file.get_size());
+}
+
+void AiFile::restore_bytes(const uint8_t* bytes, uint64_t n)
+{
+    if (!brain) return;
+    AiBrain* b = brain;
+    b->reset_learned();
+    if (!bytes) n = 0;
+    if (n >= 9 && std::memcmp(bytes, "#AIFTEXT", 8) == 0) {
+        Properties store;
+        std::istringstream in(std::string(reinterpret_cast<const char*>(bytes), size_t(n)));
+        store.load(in);
+        ai_file_read_text(b, &store);
+        b->loaded_file = uint32_t(number);
+    } else if (n < 5) {
+        b->loaded_file = uint32_t(number);
+    } else {
+        uint32_t first;
+        std::memcpy(&first, bytes, sizeof(first));
+        if (first != 0x06100500u) {
+            // Content shorter than a record is a failed restore: nothing is read past its end.
+            if (n >= uint64_t(kAiDataRecordSize) && b->load_record(bytes))
+                b->loaded_file = uint32_t(number);
+            else
+                prj::print("WARNING: %s restore failed\n", path.c_str());
+        }
+    }
+    pending = false;
+}
+
+void AiFile::save()
+{
+    if (!brain) return;
+    prj::print("* AiFile save:%s\n", path.c_str());
+    std::string dir;
+    sys_get_base_path(dir);
+    prj::fs_make_dirs(dir + "dev_ram/rob_ai/");
+    std::string bytes;
+    if (path.find(".bin") == std::string::npos) {
+        Properties store;
+        ai_file_write_text(brain, &store);
+        std::ostringstream out;
+        out << "#AIFTEXT\n";
+        store.store(out, " for rob_ai_file");
+        bytes = out.str();
+    } else {
+        void* record = ai_data_static_record();
+        ai_data_serialize(brain, record, 0, 21);
+        bytes.assign(static_cast<const char*>(record), size_t(kAiDataRecordSize));
+    }
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        prj::print("ERROR: can't open %s\n", path.c_str());
+        return;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    pending = false;
+}
+
+bool AiFileMng::request_all()
+{
+    bool all = true;
+    for (AiFile& f : files) {
+        if (!f.brain) {
+            all = false;
+            continue;
+        }
+        f.file.close(false);
+        if (!f.file.load_file(f.path.c_str(), 1)) {
+            all = false;
+            continue;
+        }
+        f.file.set_callback(kFileCallbackFinished, &AiFile::restore, &f);
+    }
+    return all;
+}
+
+bool AiFileMng::loading() const
+{
+    for (const AiFile& f : files)
+        if (f.file.is_busy()) return true;
+    return false;
+}
+
+void AiFileMng::release_all()
+{
+    for (AiFile& f : files) f.file.close(false);
+}
+
+void AiFileMng::clear()
+{
+    release_all();
+    files.clear();
+}
+
+bool AiFileMng::any_pending() const
+{
+    for (const AiFile& f : files)
+        if (f.pending) return true;
+    return false;
+}
+
+void AiFileMng::exec_all()
+{
+    for (AiFile& f : files) f.file.exec_load();
+}
+
+void AiFileMng::save_all()
+{
+    for (AiFile& f : files) f.save();
+}
+
+void create_ai_file_mng() { g_mng = new (std::nothrow) AiFileMng; }
+
+void destroy_ai_file_mng()
+{
+    delete g_mng;
+    g_mng = nullptr;
+}
+
+// Without a manager every operation is neutral.
+void ai_file_load_into(int32_t mode, AiBrain* brain, int32_t number)
+{
+    if (g_mng) g_mng->add(brain, ai_file_path(mode, number, number < 1000 ? 3 : 4), number);
+}
+void ai_file_add_path(AiBrain* brain, const char* path)
+{
+    if (g_mng && path) g_mng->add(brain, path, -1);
+}
+void ai_file_mng_clear()
+{
+    if (g_mng) g_mng->clear();
+}
+bool ai_file_mng_request() { return g_mng ? g_mng->request_all() : false; }
+bool ai_file_mng_loading() { return g_mng && g_mng->loading(); }
+void ai_file_mng_release()
+{
+    if (g_mng) g_mng->release_all();
+}
+bool ai_file_mng_busy() { return g_mng && g_mng->any_pending(); }
+void ai_file_mng_step()
+{
+    if (g_mng) g_mng->exec_all();
+}
+void ai_file_mng_save()
+{
+    if (g_mng) g_mng->save_all();
+}
+int32_t ai_file_mng_count() { return g_mng ? int32_t(g_mng->files.size()) : 0; }

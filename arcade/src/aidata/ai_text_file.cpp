@@ -1,0 +1,271 @@
+// The text form of an AI file: the brain's learned blocks under "ai_stnd", "ai_atak", "ai_defs",
+// "ai_nuke", "ai_ukmi", "ai_rise", "ai_hinp", "ai_rpwk" and "ai_cancel" keys, besides the
+// combos' "ai_comb" keys.
+#include "arcade/src/aidata/ai_text_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "arcade/src/ai/ai_brain.h"
+#include "arcade/src/aidata/ai_data_record.h"
+#include "arcade/src/rob/rob_chara_data.h"
+#include "arcade/src/rob/rob_impl.h"
+#include "fw/prj/prj_properties.h"
+#include "fw/prj/prj_string.h"
+#include "fw/prj/prj_assert.h"
+
+namespace {
+
+std::string N(int64_t n) { return std::to_string(n); }
+
+// The framework's getters as the reader uses them: an absent key reads as 0 (0.0).
+int32_t get_int(Properties* p, const std::string& key)
+{
+    const std::string* v = p->at(key);
+    return v ? prj::string_to_long(*v, 10) : 0;
+}
+float get_float(Properties* p, const std::string& key)
+{
+    const std::string* v = p->at(key);
+    return v ? prj::string_to_float(*v) : 0.0f;
+}
+void set_int(Properties* p, const std::string& key, int64_t v) { p->set_property(key, N(v)); }
+
+// A stance count as the loops may use it: 0 to 7 (a larger or negative value reads as 7).
+int32_t stance_bound(int32_t kamae) { return kamae < 0 || kamae > 7 ? 7 : kamae; }
+
+std::string stnd_cell(int32_t s, int32_t c, int32_t r, int32_t k)
+{
+    return "ai_stnd.km" + N(s) + ".len" + N(c) + ".fd" + N(r) + "." + N(k);
+}
+
+// Every stand cell the file carries: classes 0 and 1 whole, row 3 of classes 2 and 3.
+template <class F>
+void each_cell(int32_t stances, F&& f)
+{
+    for (int32_t s = 0; s < stances; ++s)
+        for (int32_t c = 0; c < 4; ++c)
+            for (int32_t r = 0; r < 7; ++r) {
+                if (c >= 2 && r != 3) continue;
+                for (int32_t k = 0; k < 7; ++k) f(s, c, r, k);
+            }
+}
+
+void ai_text_read_entry(Properties* p, const std::string& prefix, AiAttackList* list)
+{
+    list->push_back({uint16_t(get_int(p, prefix + "index")), uint16_t(get_int(p, prefix + "count"))});
+}
+
+void ai_text_write_entry(Properties* p, const std::string& prefix, const AI_AIAttackData& e)
+{
+    set_int(p, prefix + "index", e.index);
+    set_int(p, prefix + "count", e.weight);
+}
+
+// A list of up to `cap` elements under a name: "<name>.length" and "<name>.<k>.index/count".
+void read_list(Properties* p, const std::string& name, uint32_t cap, AiAttackList* list)
+{
+    const uint32_t length = std::min(uint32_t(get_int(p, name + ".length")), cap);
+    for (uint32_t k = 0; k < length; ++k) ai_text_read_entry(p, name + "." + N(k) + ".", list);
+}
+
+void write_list(Properties* p, const std::string& name, size_t cap, const AiAttackList& list)
+{
+    size_t n = 0;
+    for (const AI_AIAttackData& e : list) {
+        if (n == cap) break;
+        if (e.index == kAiNoEntry) continue;
+        ai_text_write_entry(p, name + "." + N(int64_t(n)) + ".", e);
+        ++n;
+    }
+    set_int(p, name + ".length", int64_t(n));
+}
+
+std::string near_name(int32_t s, int32_t r) { return "ai_atak.near.km" + N(s) + ".fd" + N(r); }
+std::string far_name(int32_t s) { return "ai_atak.far.km" + N(s); }
+
+void ai_text_read_stnd(AiLearnedMemory* l, Properties* p, int32_t stances)
+{
+    for (auto& by_class : l->defence.entries)
+        for (auto& by_row : by_class)
+            for (AiDefenceEntry& e : by_row) e = {};
+    for (auto& row : l->rows)
+        for (AiDefenceEntry& e : row) e = {};
+    l->start_stance[0] = l->start_stance[1] = 0;
+    each_cell(stances, [&](int32_t s, int32_t c, int32_t r, int32_t k) {
+        l->defence.entries[s][c][r].counts[k] = uint16_t(get_int(p, stnd_cell(s, c, r, k)));
+    });
+    for (int32_t s = 0; s < stances; ++s)
+        for (int32_t k = 0; k < 7; ++k) {
+            l->rows[0][s].counts[k] = uint16_t(get_int(p, "ai_stnd.km" + N(s) + "." + N(k) + ".d_count"));
+            l->rows[1][s].counts[k] = uint16_t(get_int(p, "ai_stnd.km" + N(s) + "." + N(k) + ".dp_count"));
+        }
+    l->start_stance[0] = uint8_t(get_int(p, "ai_stnd.stkm0"));
+    l->start_stance[1] = uint8_t(get_int(p, "ai_stnd.stkm1"));
+}
+
+void ai_text_write_stnd(const AiLearnedMemory& l, Properties* p, int32_t stances)
+{
+    each_cell(stances, [&](int32_t s, int32_t c, int32_t r, int32_t k) { set_int(p, stnd_cell(s, c, r, k), l.defence.entries[s][c][r].counts[k]); });
+    for (int32_t s = 0; s < stances; ++s)
+        for (int32_t k = 0; k < 7; ++k) {
+            set_int(p, "ai_stnd.km" + N(s) + "." + N(k) + ".d_count", l.rows[0][s].counts[k]);
+            set_int(p, "ai_stnd.km" + N(s) + "." + N(k) + ".dp_count", l.rows[1][s].counts[k]);
+        }
+    set_int(p, "ai_stnd.stkm0", l.start_stance[0]);
+    set_int(p, "ai_stnd.stkm1", l.start_stance[1]);
+}
+
+// The eight short lists: rp_fr, rp_bk, ex 0 to 7 and cancel (the brain's "EX" 8).
+template <class F>
+void each_short_list(F&& f)
+{
+    f("ai_atak.rp_fr", -1);
+    f("ai_atak.rp_bk", -2);
+    for (int32_t n = 0; n < 8; ++n) f("ai_atak.ex." + N(n), n);
+    f("ai_atak.cancel", 8);
+}
+
+AiAttackList* short_list(AiLearnedMemory* l, int32_t which)
+{
+    return which == -1 ? &l->lists.rp_fr : which == -2 ? &l->lists.rp_bk : &l->lists.ex[which];
+}
+
+void ai_text_read_atak(AiLearnedMemory* l, Properties* p, int32_t stances)
+{
+    ai_attack_table_clear(l);
+    for (int32_t s = 0; s < stances; ++s) {
+        for (int32_t r = 0; r < 7; ++r) read_list(p, near_name(s, r), 64, &l->lists.near[s][r]);
+        read_list(p, far_name(s), 64, &l->lists.far[s]);
+    }
+    each_short_list([&](const std::string& name, int32_t which) { read_list(p, name, 8, short_list(l, which)); });
+    l->attack.returns = {uint16_t(get_int(p, "ai_atak.counter_success")), uint16_t(get_int(p, "ai_atak.counter_failed"))};
+}
+
+void ai_text_write_atak(const AiLearnedMemory& l, Properties* p, int32_t stances)
+{
+    for (int32_t s = 0; s < stances; ++s) {
+        for (int32_t r = 0; r < 7; ++r) write_list(p, near_name(s, r), 64, l.lists.near[s][r]);
+        write_list(p, far_name(s), 64, l.lists.far[s]);
+    }
+    each_short_list([&](const std::string& name, int32_t which) {
+        write_list(p, name, 8, *short_list(const_cast<AiLearnedMemory*>(&l), which));
+    });
+    set_int(p, "ai_atak.counter_success", l.attack.returns.yes);
+    set_int(p, "ai_atak.counter_failed", l.attack.returns.no);
+}
+
+// The counter blocks, one table: key and the counter it holds.
+template <class L, class F>
+void each_counter(L& l, F&& f)
+{
+    f("ai_defs.guard_ta", l.guards.stand.yes);
+    f("ai_defs.guard_sy", l.guards.crouch.yes);
+    f("ai_defs.damage_mid", l.guards.stand.no);
+    f("ai_defs.damage_low", l.guards.crouch.no);
+    for (int32_t k = 0; k < 7; ++k) {
+        f("ai_nuke." + N(k) + ".nuke_count", l.escapes.yes[k]);
+        f("ai_nuke." + N(k) + ".miss_count", l.escapes.no[k]);
+    }
+    f("ai_ukmi.ukemi_count", l.rising_pair.pair.yes);
+    f("ai_ukmi.no_count", l.rising_pair.pair.no);
+    f("ai_rise.no_attack", l.three_way.counts[0]);
+    f("ai_rise.middle", l.three_way.counts[1]);
+    f("ai_rise.low", l.three_way.counts[2]);
+    for (int32_t k = 0; k < 3; ++k) {
+        f("ai_rpwk." + N(k) + ".fr_count", l.rising.counters[1][k]);
+        f("ai_rpwk." + N(k) + ".bk_count", l.rising.counters[0][k]);
+    }
+}
+
+void ai_text_read_hinp(AiMovePairs* m, Properties* p)
+{
+    for (AiMovePairSlot& s : m->slots) s = {-1, {0, 0}};
+    const uint32_t length = std::min(uint32_t(get_int(p, "ai_hinp.length")), 16u);
+    for (uint32_t k = 0; k < length; ++k) {
+        const std::string e = "ai_hinp." + N(k) + ".";
+        m->slots[k] = {get_int(p, e + "motnum"), {uint16_t(get_int(p, e + "success")), uint16_t(get_int(p, e + "failed"))}};
+    }
+}
+
+void ai_text_write_hinp(const AiMovePairs& m, Properties* p)
+{
+    int64_t n = 0;
+    for (const AiMovePairSlot& s : m.slots) {
+        if (s.motion == -1) continue;
+        const std::string e = "ai_hinp." + N(n++) + ".";
+        set_int(p, e + "motnum", s.motion);
+        set_int(p, e + "success", s.counts[0]);
+        set_int(p, e + "failed", s.counts[1]);
+    }
+    set_int(p, "ai_hinp.length", n);
+}
+
+// The reserved pairs: a motion number and two 16-bit counts in the second word.
+void ai_text_read_cancel(AiReservedPair* pairs, Properties* p)
+{
+    for (int32_t k = 0; k < 8; ++k) {
+        const std::string e = "ai_cancel." + N(k) + ".";
+        pairs[k].first = get_int(p, e + "motnum");
+        pairs[k].second = int32_t(uint32_t(uint16_t(get_int(p, e + "cancel"))) | uint32_t(uint16_t(get_int(p, e + "normal"))) << 16);
+    }
+}
+
+void ai_text_write_cancel(const AiReservedPair* pairs, Properties* p)
+{
+    for (int32_t k = 0; k < 8; ++k) {
+        const std::string e = "ai_cancel." + N(k) + ".";
+        set_int(p, e + "motnum", pairs[k].first);
+        set_int(p, e + "cancel", uint32_t(pairs[k].second) & 0xFFFF);
+        set_int(p, e + "normal", uint32_t(pairs[k].second) >> 16);
+    }
+}
+
+}  // namespace
+
+void ai_file_read_text(AiBrain* b, Properties* p)
+{
+    const int32_t version = get_int(p, "version");
+    if (uint32_t(version) != kAiDataVersion) prj::print("ai_data version error:%X:%X\n", uint32_t(version), kAiDataVersion);
+    const std::string* chara = p->get_property("chara");
+    b->last_chara = chara ? find_chara_id_by_name(chara->c_str()) : 21;
+    const int32_t stances = stance_bound(get_int(p, "kamae"));
+    AiLearnedMemory& l = b->learn;
+
+    ai_combo_read(&b->combos, p);
+    ai_text_read_stnd(&l, p, stances);
+    ai_text_read_atak(&l, p, stances);
+    each_counter(l, [&](const std::string& key, uint16_t& v) { v = uint16_t(get_int(p, key)); });
+    ai_text_read_hinp(&l.move_pairs, p);
+    l.rising.distance_sum[1] = get_float(p, "ai_rpwk.fr_ttl_len");
+    l.rising.distance_sum[0] = get_float(p, "ai_rpwk.bk_ttl_len");
+    for (AiReservedPair& r : l.reserved) r.first = -1;
+    ai_text_read_cancel(l.reserved, p);
+
+    ai_apply_mode_params(b);
+    b->finish_load();
+}
+
+void ai_file_write_text(const AiBrain* b, Properties* p)
+{
+    set_int(p, "version", kAiDataVersion);
+    int32_t stances = 7;
+    if (b->own) {
+        if (const char* code = get_chara_file_code(b->own->get_chara_id())) p->set_property("chara", code);
+        stances = std::clamp(b->own->get_kamae_count(), 1, 7);
+    }
+    set_int(p, "kamae", stances);
+    const AiLearnedMemory& l = b->learn;
+    ai_combo_write(&b->combos, p);
+    ai_text_write_stnd(l, p, stances);
+    ai_text_write_atak(l, p, stances);
+    each_counter(l, [&](const std::string& key, const uint16_t& v) { set_int(p, key, v); });
+    ai_text_write_hinp(l.move_pairs, p);
+    char text[64];
+    std::snprintf(text, sizeof(text), "%f", double(l.rising.distance_sum[1]));
+    p->set_property("ai_rpwk.fr_ttl_len", text);
+    std::snprintf(text, sizeof(text), "%f", double(l.rising.distance_sum[0]));
+    p->set_property("ai_rpwk.bk_ttl_len", text);
+    ai_text_write_cancel(l.reserved, p);
+}

@@ -1,0 +1,78 @@
+// The default items of a new card and of the default-items edit, taken from the character's
+// costume rows 0 and 1 of its item table: ids stored in item sets A and B, ownership bits set
+// only for the ids a card keeps (below 1488; below 1000 for the edit).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "arcade/src/card/card_device.h"
+#include "arcade/src/card/icrw.h"
+#include "tests/support/chritm_tables.h"
+#include "tools/datagen/card_writers.h"
+
+namespace {
+
+// Character 0: costume 0 wears 100 (slot 1) and 1500 (slot 2), costume 1 wears 1200 (slot 3).
+datagen::Bytes chara_table()
+{
+    datagen::ChritmTableIn t;
+    t.entries.resize(1501);
+    for (int32_t c = 0; c < 3; ++c) {
+        std::array<int32_t, 24> row = {};
+        if (c == 0) {
+            row[1] = 100;
+            row[2] = 1500;
+        } else {
+            row[3] = 1200;
+        }
+        t.costume_rows.push_back(row);
+    }
+    return datagen::chritm_archive_image({{datagen::chritm_member_name(0), datagen::chritm_table_image(t)}});
+}
+
+bool owns(const CardRecord& r, int32_t id) { return (r.item_bits[id / 8] >> (id % 8)) & 1u; }
+
+class IcrwItems : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(module_.start(), 0);
+        load_chritm_tables(module_.root(), chara_table(), {0});
+        ASSERT_TRUE(card_device_open(0));
+        const datagen::Bytes image = datagen::card_image(datagen::CardImageSpec{});
+        std::memcpy(card_get_image(0, kCardBlockWork, 0), image.data(), image.size());
+    }
+    static CardRecord& record() { return card_get_payload(0, kCardBlockWork, 0)->record; }
+
+    BootModule module_{false};
+};
+
+TEST_F(IcrwItems, ANewCardOwnsItsDefaultItemsBelow1488)
+{
+    icrw_make_new_card(0, 0);
+    const CardRecord& r = record();
+    EXPECT_EQ(r.item_set_a[1], 100);
+    EXPECT_EQ(r.item_set_a[2], 1500);
+    EXPECT_EQ(r.item_set_b[3], 1200);
+    EXPECT_TRUE(owns(r, 100));
+    EXPECT_TRUE(owns(r, 1200));
+    int32_t owned = 0;
+    for (uint8_t byte : r.item_bits) owned += __builtin_popcount(byte);
+    EXPECT_EQ(owned, 2);  // 1500 is not kept on a card
+}
+
+TEST_F(IcrwItems, TheDefaultItemsEditOwnsIdsBelow1000)
+{
+    std::memset(record().item_bits, 0, sizeof(record().item_bits));
+    record().chara = 0;
+    icrw_give_default_items(0);
+    const CardRecord& r = record();
+    EXPECT_TRUE(owns(r, 100));
+    EXPECT_FALSE(owns(r, 1200));
+    EXPECT_EQ(r.item_set_b[3], 1200);
+    EXPECT_EQ(r.flags_c & 0x14, 0x14);
+    EXPECT_EQ(card_get_data_header(0, kCardBlockWork, 0)->write_counter, 1);
+}
+
+}  // namespace

@@ -1,0 +1,740 @@
+// Collision data files: the relocation, the shape factory, the checks against the loaded bytes
+// (a row per check), the file node's walk against a loop over every shape, the registry and the
+// handle API, on a library set up as a host sets it up.
+#include "ct/qel_ct_node_gct.h"
+
+#if KOVRA_OPTIMIZED
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ct/qel_ct.h"
+#include "ct/qel_ct_api.h"
+#include "ct/qel_ct_collector.h"
+#include "ct/qel_ct_node_dynamic_instance.h"
+#include "ct/qel_ct_shape.h"
+#include "platform/kovra_platform.h"
+#include "sl/qel_csl_buffer.h"
+#include "sl/qel_sl_handle.h"
+#include "tests/ct/ct_geometry.h"
+#include "tests/support/default_library.h"
+#include "tools/datagen/gct_writer.h"
+#include "tools/datagen/sllz_writer.h"
+
+namespace {
+
+using namespace ct_test;
+namespace ct = qel::ct;
+namespace mm = qel::mm;
+using datagen::Bytes;
+using datagen::GctFileIn;
+using datagen::GctLayout;
+using datagen::GctShapeIn;
+using qel::cct_gct_header;
+using qel::ct_node_gct;
+
+std::string debugger_text()
+{
+    std::string s(kp_debug_output_size(), '\0');
+    s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
+    return s;
+}
+
+// Data in a 16-byte aligned block of its own.
+struct Aligned {
+    explicit Aligned(const Bytes& b) : size(uint32_t(b.size())), block(static_cast<uint8_t*>(std::aligned_alloc(64, (b.size() + 63) / 64 * 64 + 64)))
+    {
+        std::memcpy(block, b.data(), b.size());
+    }
+    ~Aligned() { std::free(block); }
+    cct_gct_header* header() const { return reinterpret_cast<cct_gct_header*>(block); }
+    uint32_t size;
+    uint8_t* block;
+};
+
+GctShapeIn triangle(float4 a, float4 b, float4 c, uint32_t attribute, uint32_t group = 0, uint32_t mask = 1)
+{
+    GctShapeIn s;
+    s.kind = 1;
+    s.attribute = attribute;
+    s.group = group;
+    s.mask = mask;
+    s.corners[0] = {a.x, a.y, a.z};
+    s.corners[1] = {b.x, b.y, b.z};
+    s.corners[2] = {c.x, c.y, c.z};
+    return s;
+}
+
+GctShapeIn quadrangle(float4 a, float4 b, float4 c, float4 d, uint32_t attribute, uint32_t group = 0)
+{
+    GctShapeIn s = triangle(a, b, c, attribute, group);
+    s.kind = 2;
+    s.corners[3] = {d.x, d.y, d.z};
+    return s;
+}
+
+GctShapeIn box(uint32_t kind, float4 c, float4 h, float4 q, uint32_t attribute, uint32_t group = 0)
+{
+    GctShapeIn s;
+    s.kind = kind;
+    s.attribute = attribute;
+    s.group = group;
+    s.center = {c.x, c.y, c.z};
+    s.half = {h.x, h.y, h.z};
+    s.rotation = {q.x, q.y, q.z, q.w};
+    return s;
+}
+
+// One shape of each kind in a row along x, two groups.
+GctFileIn four_kinds()
+{
+    GctFileIn f;
+    f.group_count = 2;
+    f.name = "four";
+    f.shapes.push_back(triangle(P(-1, -1, 0), P(1, -1, 0), P(0, 1, 0), 11, 0));
+    f.shapes.push_back(quadrangle(P(3, -1, 0), P(5, -1, 0), P(5, 1, 0), P(3, 1, 0), 12, 1));
+    f.shapes.push_back(box(3, P(8, 0, 0), P(1, 1, 1), kIdentity, 13, 0));
+    f.shapes.push_back(box(4, P(12, 0, 0), P(1, 0.5f, 0.5f), quat(P(0, 0, 1), 0.5), 14, 1));
+    f.group_matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1});
+    return f;
+}
+
+class CtGct : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        library_ = std::make_unique<DefaultLibraryUp>(16);
+        ASSERT_TRUE(library_->ok);
+        ASSERT_EQ(ct::initialize(nullptr), 0);
+        char pattern[] = "/tmp/kovra_gct_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        kp_debug_output_clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(ct::node_count(), 0u);
+        EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 0u);
+        ct::finalize();
+        library_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string write(const std::string& name, const Bytes& data) const
+    {
+        const std::string p = dir_ + "/" + name;
+        FILE* f = std::fopen(p.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f && !data.empty()) std::fwrite(data.data(), 1, data.size(), f);
+        if (f) std::fclose(f);
+        return p;
+    }
+
+    std::string dir_;
+    std::unique_ptr<DefaultLibraryUp> library_;
+};
+
+// ---- relocation and the shape factory ---------------------------------------------------------
+
+TEST_F(CtGct, RelocationConvertsOnceAndUpgrades)
+{
+    const GctFileIn little = four_kinds();
+    GctLayout layout;
+    const Bytes le = datagen::gct_image(little, &layout);
+
+    // Relocated once: the second call answers 1 and touches nothing.
+    Aligned a(le);
+    ASSERT_TRUE(ct::gct_check(a.block, a.size, nullptr));
+    EXPECT_EQ(a.header()->relocate(), 0);
+    EXPECT_EQ(a.block[7], 0xFF);
+    const Bytes once(a.block, a.block + a.size);
+    EXPECT_EQ(a.header()->relocate(), 1);
+    EXPECT_EQ(Bytes(a.block, a.block + a.size), once);
+
+    // Big-endian: the same bytes as the little-endian file, keys included, the flag cleared.
+    GctFileIn big = little;
+    big.big_endian = true;
+    Aligned b(datagen::gct_image(big));
+    ASSERT_EQ(b.block[5], 1);
+    ASSERT_TRUE(ct::gct_check(b.block, b.size, nullptr));
+    EXPECT_EQ(b.header()->relocate(), 0);
+    EXPECT_EQ(b.block[5], 0);
+    EXPECT_EQ(Bytes(b.block, b.block + b.size), once);
+
+    // Without groups the body is swapped to the end.
+    GctFileIn flat = little;
+    flat.group_count = 0;
+    Aligned fl(datagen::gct_image(flat));
+    flat.big_endian = true;
+    Aligned fb(datagen::gct_image(flat));
+    EXPECT_EQ(fl.header()->relocate(), 0);
+    EXPECT_EQ(fb.header()->relocate(), 0);
+    EXPECT_EQ(Bytes(fb.block, fb.block + fb.size), Bytes(fl.block, fl.block + fl.size));
+
+    // 0x10003: attribute and mask change places, bit 31 cleared in the record and set in the
+    // bounds; 0x10007: each record's index written into bits 4-21, the other bits kept.
+    GctFileIn old = little;
+    old.version = 0x10003;
+    Aligned o(datagen::gct_image(old));
+    EXPECT_EQ(o.header()->relocate(), 0);
+    GctFileIn seventh = little;
+    seventh.version = 0x10007;
+    Aligned s(datagen::gct_image(seventh));
+    EXPECT_EQ(s.header()->relocate(), 0);
+    for (uint32_t i = 0; i < 4; ++i) {
+        const GctShapeIn& in = little.shapes[layout.order[i]];
+        EXPECT_EQ(o.header()->shapes()[i].attribute, in.attribute);
+        EXPECT_EQ(o.header()->shape_bounds()[i].mask, in.mask | 0x80000000u);
+        EXPECT_EQ(s.header()->shapes()[i].word, in.kind | (i << 4) | (in.group << 22));
+        EXPECT_EQ(a.header()->shapes()[i].word, s.header()->shapes()[i].word);
+    }
+
+    // The shape count: 0x40000 prints nothing, one more prints the overflow and goes on.
+    for (uint32_t count : {0x40000u, 0x40001u}) {
+        alignas(16) uint8_t header[256] = {};
+        std::memcpy(header, "GCTD", 4);
+        reinterpret_cast<cct_gct_header*>(header)->version = 0x10008;
+        reinterpret_cast<cct_gct_header*>(header)->shape_count = count;
+        kp_debug_output_clear();
+        EXPECT_EQ(reinterpret_cast<cct_gct_header*>(header)->relocate(), 0);
+        const bool printed = debugger_text().find("qel::cct_gct_header::relocate() shape num overflow 262145") != std::string::npos;
+        EXPECT_EQ(printed, count > 0x40000) << count;
+    }
+    alignas(16) uint8_t wrong[256] = {'G', 'C', 'T', 'X'};
+    EXPECT_EQ(reinterpret_cast<cct_gct_header*>(wrong)->relocate(), E_FAIL);
+}
+
+TEST_F(CtGct, MakeShapeBuildsEachKind)
+{
+    GctLayout layout;
+    Aligned a(datagen::gct_image(four_kinds(), &layout));
+    ASSERT_TRUE(ct::gct_check(a.block, a.size, nullptr));
+    ASSERT_EQ(a.header()->relocate(), 0);
+    const GctFileIn in = four_kinds();
+    for (uint32_t i = 0; i < 4; ++i) {
+        const GctShapeIn& s = in.shapes[layout.order[i]];
+        alignas(16) unsigned char slot[128];
+        const qel::ct_shape* shape = a.header()->make_shape(slot, a.header()->shapes() + i);
+        ASSERT_NE(shape, nullptr);
+        SCOPED_TRACE(s.kind);
+        EXPECT_EQ(shape->kind(), s.kind);
+        EXPECT_EQ(shape->word, s.kind | (i << 4) | (s.group << 22));
+        EXPECT_EQ(shape->attribute(), s.attribute);
+        EXPECT_EQ(shape->mask, s.mask);
+        EXPECT_EQ(shape->owner(), 0u);
+        const qel::gct_bounds_t& b = a.header()->shape_bounds()[i];
+        EXPECT_EQ(shape->bounds.center.x, b.center[0]);
+        EXPECT_EQ(shape->bounds.extent.z, b.extent[2]);
+        const auto& g = shape->geometry;
+        if (s.kind == 2) {
+            // v0's w the plane distance, v3's w the attribute.
+            EXPECT_FLOAT_EQ(g.quadrangle.v[0].w, dot3(g.quadrangle.normal, g.quadrangle.v[0]));
+            EXPECT_EQ(g.words[19], s.attribute);
+            EXPECT_TRUE(near3(g.quadrangle.v[2], P(5, 1, 0), 0));
+        } else if (s.kind == 4) {
+            EXPECT_TRUE(near3(g.orbox.center, P(12, 0, 0), 0));
+            EXPECT_FLOAT_EQ(g.orbox.center.w, std::sqrt(1.5f));
+            EXPECT_FLOAT_EQ(g.orbox.orientation.w, s.rotation[3]);
+        } else if (s.kind == 3) {
+            EXPECT_TRUE(near3(g.aabox.center, P(8, 0, 0), 0));
+            EXPECT_TRUE(near3(g.aabox.extent, P(1, 1, 1), 0));
+        }
+    }
+}
+
+// ---- the checks ---------------------------------------------------------------------------------
+
+TEST_F(CtGct, DamagedFilesAreRefused)
+{
+    const GctFileIn base = four_kinds();
+    GctLayout layout;
+    const Bytes good = datagen::gct_image(base, &layout);
+    ASSERT_TRUE(ct::gct_check(Aligned(good).block, good.size(), nullptr));
+    auto patched = [&](uint32_t at, uint32_t value) {
+        Bytes b = good;
+        std::memcpy(&b[at], &value, 4);
+        return b;
+    };
+    struct Row {
+        const char* what;
+        Bytes data;
+    };
+    GctFileIn bad_kind = base;
+    bad_kind.kind_shape = 1;
+    bad_kind.kind_value = 5;
+    GctFileIn loop = base;
+    loop.child_node = int32_t(layout.tree_nodes - 1);  // a leaf points back at the root's first child
+    loop.child_value = 1;
+    GctFileIn outside_child = base;
+    outside_child.child_node = 0;
+    outside_child.child_value = 100000;
+    GctFileIn big = base;
+    big.big_endian = true;
+    Bytes big_bad = datagen::gct_image(big);
+    big_bad[31] = 0x7F;  // the big-endian shape count's low byte
+    const Row rows[] = {
+        {"short of a header", Bytes(good.begin(), good.begin() + 200)},
+        {"wrong magic", patched(0, 0x58544347)},
+        {"size word past the data", patched(12, uint32_t(good.size() + 4))},
+        {"size word below the group keys", patched(12, 256 + 32)},
+        {"65 groups", patched(96, 65)},
+        {"shape table past the end", patched(28, 100000)},
+        {"shape table misaligned", patched(24, layout.shapes + 4)},
+        {"shape bounds past the end", patched(36, uint32_t(good.size() - 16))},
+        {"tree table past the end", patched(16, uint32_t(good.size()))},
+        {"tree bounds past the end", patched(32, uint32_t(good.size() - 8))},
+        {"vertex table past the end", patched(40, uint32_t(good.size()))},
+        {"a vertex index past the table", patched(layout.shapes + 8, 1u << 30)},
+        {"group matrices past the end", patched(104, uint32_t(good.size() - 64))},
+        {"a kind outside 1 to 4", datagen::gct_image(bad_kind)},
+        {"a child outside the tree", datagen::gct_image(outside_child)},
+        {"a node met twice", datagen::gct_image(loop)},
+        {"a run of shapes past the table", patched(layout.tree + 16 * (layout.tree_nodes - 1) + 4, 3)},
+        {"a group root outside the tree", [&] { Bytes b = good; b[161] = 250; return b; }()},
+        {"big-endian count past the table", big_bad},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Aligned a(row.data);
+        const Bytes before(a.block, a.block + a.size);
+        EXPECT_FALSE(ct::gct_check(a.block, a.size, nullptr));
+        // Every loader refuses it and changes nothing.
+        qel::sl::handle_t h = 1;
+        EXPECT_EQ(ct::node_create_from_memory(&h, a.block, a.size), nullptr);
+        EXPECT_EQ(h, 0u);
+        EXPECT_EQ(Bytes(a.block, a.block + a.size), before);
+        const std::string path = write("damaged.gct", row.data);
+        EXPECT_EQ(ct::node_create_from_file(&h, path.c_str()), nullptr);
+        EXPECT_EQ(qel::cct_gct_buffer::create_from_file(path.c_str(), qel::sl::BUFFER_DIRECT, nullptr, nullptr, 0), nullptr);
+    }
+    // What the layout allows stays accepted: tables in another order, shapes in a group past a
+    // count of 0.
+    GctFileIn flat = base;
+    flat.group_count = 0;
+    EXPECT_TRUE(ct::gct_check(Aligned(datagen::gct_image(flat)).block, datagen::gct_image(flat).size(), nullptr));
+    // Misaligned memory and 17 to 255 bytes of data.
+    Aligned a(good);
+    qel::sl::handle_t h;
+    EXPECT_EQ(ct::node_create_from_memory(&h, a.block + 4, a.size - 4), nullptr);
+    Bytes stub(100, 0);
+    std::memcpy(stub.data(), "GCTD", 4);
+    EXPECT_EQ(ct::node_create_from_file(&h, write("stub.gct", stub).c_str()), nullptr);
+}
+
+// ---- the file node --------------------------------------------------------------------------------
+
+TEST_F(CtGct, FileNodeExclusionAndEmptyFiles)
+{
+    Aligned a(datagen::gct_image(four_kinds()));
+    qel::sl::handle_t h = 0;
+    ASSERT_NE(ct::node_create_from_memory(&h, a.block, a.size), nullptr);
+    ct_node_gct* node = static_cast<ct_node_gct*>(ct::node_from_handle(&h));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->kind, 16u);
+    EXPECT_EQ(node->shape_count, 4u);
+
+    const ct::segment_t ray = seg(P(-1, 0, 5), P(14, 0, -5));
+    ct::hit_t hit;
+    EXPECT_TRUE(node->collision_segment_hit(&hit, &ray, 1));
+    // Only group 1 open (above the count: nothing), all excluded: nothing, an initialised record.
+    for (uint64_t exclude : {~uint64_t(0), ~(uint64_t(1) << 5)}) {
+        SCOPED_TRACE(exclude);
+        EXPECT_FALSE(node->collision_segment_hit_excl(&hit, &ray, exclude, 1));
+        uint32_t distance;
+        std::memcpy(&distance, &hit.position.w, 4);
+        EXPECT_EQ(distance, 0x7F7FFFFFu);
+        EXPECT_EQ(hit.flags, 0u);
+        ct::shape_collector_t c{};
+        alignas(16) unsigned char slots[4][128];
+        c.base = slots;
+        c.capacity = 4;
+        c.reset();
+        EXPECT_EQ(node->collect_segment_excl(&c, &ray, exclude, 1), 1);
+        EXPECT_EQ(c.count, 0u);
+    }
+    // One group open: its subtree alone (group 1 holds the quadrangle and the oriented box).
+    const ct::segment_t onto_quadrangle = seg(P(4, 0, 5), P(4, 0, -5));
+    const ct::segment_t onto_triangle = seg(P(0, 0, 5), P(0, 0, -5));
+    ct::hit_t only;
+    EXPECT_TRUE(node->collision_segment_hit_excl(&only, &onto_quadrangle, ~uint64_t(2), 1));
+    EXPECT_EQ(only.attribute, 12u);
+    EXPECT_FALSE(node->collision_segment_hit_excl(&only, &onto_triangle, ~uint64_t(2), 1));
+    EXPECT_TRUE(node->collision_segment_hit_excl(&only, &onto_triangle, ~uint64_t(1), 1));
+    EXPECT_EQ(only.attribute, 11u);
+    EXPECT_EQ(node->get_shape_info(nullptr, nullptr, 4), E_FAIL);
+    alignas(16) unsigned char slot[128];
+    EXPECT_EQ(node->get_shape(slot, 4), nullptr);
+    ASSERT_NE(node->get_shape(slot, 0), nullptr);
+    EXPECT_EQ(reinterpret_cast<qel::ct_shape*>(slot)->owner(), h);
+    EXPECT_EQ(ct::node_release(&h), 0);
+
+    // A file of no shapes.
+    GctFileIn none;
+    none.name = "none";
+    Aligned e(datagen::gct_image(none));
+    ASSERT_NE(ct::node_create_from_memory(&h, e.block, e.size), nullptr);
+    EXPECT_EQ(ct::node_get_shape(slot, &h, 0), nullptr);
+    EXPECT_EQ(ct::node_get_shape_info(nullptr, nullptr, &h, 0), E_FAIL);
+    const ct::sphere_t everywhere = sphere(P(0, 0, 0), 100);
+    EXPECT_FALSE(ct::node_from_handle(&h)->intersect_sphere(&everywhere, ~0u));
+    EXPECT_EQ(ct::node_release(&h), 0);
+}
+
+TEST_F(CtGct, OneKeyIsOneNode)
+{
+    Aligned a(datagen::gct_image(four_kinds()));
+    Aligned b(datagen::gct_image(four_kinds()));
+    qel::sl::handle_t h1 = 0, h2 = 0;
+    ASSERT_NE(ct::node_create_from_memory(&h1, a.block, a.size), nullptr);
+    ASSERT_NE(ct::node_create_from_memory(&h2, b.block, b.size), nullptr);
+    EXPECT_EQ(h1, h2);
+    EXPECT_EQ(ct::node_from_handle(&h1)->ref_count, 2);
+    auto* node = static_cast<ct_node_gct*>(ct::node_from_handle(&h1));
+    EXPECT_EQ(node->header, a.header());
+    // The registry reaches the node from its linker at the offset the tree is built with.
+    EXPECT_EQ(reinterpret_cast<char*>(&node->linker) - reinterpret_cast<char*>(node), 88);
+    // A node created for a key already registered goes without unlinking the registered one.
+    EXPECT_EQ(ct_node_gct::create_from_header(b.header(), b.size), nullptr);
+    EXPECT_EQ(ct_node_gct::find(a.header()->key), ct::node_from_handle(&h1));
+    EXPECT_EQ(ct::node_release(&h1), 1);
+    EXPECT_EQ(ct::node_release(&h2), 0);
+    EXPECT_EQ(ct_node_gct::find(a.header()->key), nullptr);
+}
+
+TEST_F(CtGct, ApiByPathAndHandles)
+{
+    const Bytes image = datagen::gct_image(four_kinds());
+    const std::string path = write("four.gct", image);
+    qel::sl::handle_t h1 = 0, h2 = 0;
+    ASSERT_NE(ct::node_create_from_file(&h1, path.c_str()), nullptr);
+    // The second load by path reads nothing: the file may be gone.
+    std::filesystem::remove(path);
+    ASSERT_NE(ct::node_create_from_file(&h2, path.c_str()), nullptr);
+    EXPECT_EQ(h1, h2);
+    EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 1u);
+
+    // Another name, the same key: read, found by its key, its buffer released.
+    qel::sl::handle_t h3 = 0;
+    ASSERT_NE(ct::node_create_from_file(&h3, write("other.gct", image).c_str()), nullptr);
+    EXPECT_EQ(h3, h1);
+    EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 1u);
+    EXPECT_EQ(ct::node_from_handle(&h1)->ref_count, 3);
+
+    // Not a collision file, a missing one.
+    qel::sl::handle_t h = 7;
+    EXPECT_EQ(ct::node_create_from_file(&h, write("text.gct", Bytes(300, 'x')).c_str()), nullptr);
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 1u);
+    kp_debug_output_clear();
+    EXPECT_EQ(ct::node_create_from_file(&h, (dir_ + "/missing.gct").c_str()), nullptr);
+    EXPECT_NE(debugger_text().find("qel::ct::node_create_from_file() '" + dir_ + "/missing.gct' file not found. \n"),
+              std::string::npos);
+
+    EXPECT_EQ(ct::node_release(&h3), 2);
+    EXPECT_EQ(ct::node_release(&h2), 1);
+    EXPECT_EQ(ct::node_release(&h1), 0);
+    EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 0u);
+
+    // Stale handles: the bracketed answers.
+    alignas(16) unsigned char slot[128];
+    EXPECT_EQ(ct::node_from_handle(&h1), nullptr);
+    EXPECT_EQ(ct::node_add_ref(&h1), 0);
+    EXPECT_EQ(ct::node_release(&h1), 0);
+    EXPECT_EQ(ct::node_get_shape(slot, &h1, 0), nullptr);
+    EXPECT_EQ(ct::node_get_shape_info(nullptr, nullptr, &h1, 0), E_FAIL);
+    EXPECT_EQ(ct::node_get_shape_motion(&h1, 0), nullptr);
+    EXPECT_EQ(ct::node_get_motion(&h1, 0), nullptr);
+    EXPECT_EQ(ct::shape_ref_get_shape(slot, {h1, 0}), nullptr);
+    EXPECT_EQ(ct::shape_ref_get_info(nullptr, nullptr, {h1, 0}), E_FAIL);
+    EXPECT_EQ(ct::shape_ref_get_motion({h1, 0}), nullptr);
+    EXPECT_EQ(ct::group_ref_get_motion(uint64_t(h1) << 32), nullptr);
+    EXPECT_EQ(ct::group_ref_get_motion(0), nullptr);
+    EXPECT_EQ(ct::resolve_handle(h1, qel::sl::HANDLE_TYPE_CTNODE), nullptr);
+
+    // A hit's motion: only with bit 24, the dynamic instance's record.
+    qel::sl::handle_t ball = 0, moving = 0;
+    const ct::sphere_t s = sphere(P(0, 0, 0), 1);
+    ASSERT_NE(ct::node_create_sphere(&ball, &s, 3, 1), nullptr);
+    alignas(16) unsigned char copy[128];
+    EXPECT_EQ(ct::node_get_shape(copy, &ball, 0)->owner(), ball);
+    const mm::float4 at = P(0, 0, 0), turn = P(0, 0, 0, 1);
+    ASSERT_NE(ct::node_create_dynamic_instance_pq(&moving, &ball, &at, &turn), nullptr);
+    const ct::segment_t ray = seg(P(0, 0, 5), P(0, 0, -5));
+    ct::hit_t hit;
+    ASSERT_TRUE(ct::node_from_handle(&ball)->collision_segment_hit(&hit, &ray, 1));
+    EXPECT_EQ(ct::hit_get_motion(&hit), nullptr);
+    ASSERT_TRUE(ct::node_from_handle(&moving)->collision_segment_hit(&hit, &ray, 1));
+    EXPECT_EQ(ct::hit_get_motion(&hit), &static_cast<qel::ct_node_dynamic_instance*>(ct::node_from_handle(&moving))->motion);
+    EXPECT_EQ(ct::shape_ref_get_motion({moving, 0}), ct::hit_get_motion(&hit));
+    EXPECT_EQ(ct::node_release(&moving), 0);
+    EXPECT_EQ(ct::node_release(&ball), 0);
+}
+
+TEST_F(CtGct, ReloadSwapsTheDataInPlace)
+{
+    const std::string path = write("four.gct", datagen::gct_image(four_kinds()));
+    qel::sl::handle_t h = 0;
+    ASSERT_NE(ct::node_create_from_file(&h, path.c_str()), nullptr);
+    ct_node_gct* node = static_cast<ct_node_gct*>(ct::node_from_handle(&h));
+
+    // The new file has other shapes and another key: the node keeps its key and handle.
+    GctFileIn next = four_kinds();
+    next.name = "elsewhere";
+    next.shapes.resize(2);
+    next.shapes[0].attribute = 99;
+    next.shapes[1].attribute = 99;
+    write("four.gct", datagen::gct_image(next));
+    kp_debug_output_clear();
+    EXPECT_EQ(ct::dbg_gct_reload(path.c_str(), nullptr), 0);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "ct::dbg_gct_reload success. %08x:<four>\n-->'", h);
+    EXPECT_NE(debugger_text().find(expected), std::string::npos) << debugger_text();
+    EXPECT_EQ(ct::node_from_handle(&h), node);
+    EXPECT_EQ(node->shape_count, 2u);
+    uint32_t attribute = 0;
+    EXPECT_EQ(ct::node_get_shape_info(&attribute, nullptr, &h, 1), 0);
+    EXPECT_EQ(attribute, 99u);
+    EXPECT_EQ(ct_node_gct::find(node->header->key), node);
+    EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 1u);
+
+    // A damaged file, an unknown name: the failure line, nothing changed.
+    write("four.gct", Bytes(300, 0));
+    kp_debug_output_clear();
+    EXPECT_EQ(ct::dbg_gct_reload(path.c_str(), nullptr), E_FAIL);
+    EXPECT_EQ(ct::dbg_gct_reload((dir_ + "/unknown.gct").c_str(), nullptr), E_FAIL);
+    const std::string log = debugger_text();
+    EXPECT_NE(log.find("ct::dbg_gct_reload failed.<four>\n-->'" + path + "'"), std::string::npos) << log;
+    EXPECT_NE(log.find("ct::dbg_gct_reload failed.<unknown>"), std::string::npos);
+    EXPECT_EQ(node->shape_count, 2u);
+    EXPECT_EQ(ct::node_release(&h), 0);
+}
+
+// ---- end to end: the walk against a loop over every shape -----------------------------------------
+
+struct Loop {
+    const cct_gct_header* header;
+    uint32_t count;
+    template <class F>
+    void each(F&& f) const
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            alignas(16) unsigned char slot[128];
+            const qel::ct_shape* s = header->make_shape(slot, header->shapes() + i);
+            f(i, *s);
+        }
+    }
+};
+
+float uniform(std::mt19937& g, float lo, float hi) { return lo + (hi - lo) * float(g() >> 8) * 0x1p-24f; }
+
+// Ray against a polygon and box slabs in double precision: the distance along the ray of the
+// first face met from the front (polygons) or the entry (boxes), or -1. `grazing` is set when
+// the point lies within 2^-16 of a polygon edge or a box edge.
+double reference_ray(const qel::ct_shape& s, const ct::segment_t& q, bool* grazing)
+{
+    const double o[3] = {q.start.x, q.start.y, q.start.z}, d[3] = {q.direction.x, q.direction.y, q.direction.z};
+    const double len = q.end.w;
+    *grazing = false;
+    if (s.kind() <= 2) {
+        const auto& g = s.geometry;
+        const int n = s.kind() == 1 ? 3 : 4;
+        const mm::float4* v = s.kind() == 1 ? g.triangle.v : g.quadrangle.v;
+        const mm::float4 nn = s.kind() == 1 ? g.triangle.normal : g.quadrangle.normal;
+        const double N[3] = {nn.x, nn.y, nn.z};
+        const double dn = N[0] * d[0] + N[1] * d[1] + N[2] * d[2];
+        if (dn >= 0) return -1;  // one-sided
+        const double pd = N[0] * v[0].x + N[1] * v[0].y + N[2] * v[0].z;
+        const double t = (pd - (N[0] * o[0] + N[1] * o[1] + N[2] * o[2])) / dn;
+        if (t < 0 || t > len) return -1;
+        const double p[3] = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
+        double min_edge = 1e30;
+        bool inside = true;
+        for (int i = 0; i < n; ++i) {
+            const mm::float4 a = v[i], b = v[(i + 1) % n];
+            const double e[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, w[3] = {p[0] - a.x, p[1] - a.y, p[2] - a.z};
+            const double c[3] = {e[1] * w[2] - e[2] * w[1], e[2] * w[0] - e[0] * w[2], e[0] * w[1] - e[1] * w[0]};
+            if (c[0] * N[0] + c[1] * N[1] + c[2] * N[2] < 0) inside = false;
+            const double el = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+            min_edge = std::min(min_edge, std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / el);
+        }
+        if (min_edge < 0x1p-16) *grazing = true;
+        return inside ? t : -1;
+    }
+    // Boxes in their own frame.
+    double c[3], h[3], R[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const auto& g = s.geometry;
+    const mm::float4 cc = s.kind() == 3 ? g.aabox.center : g.orbox.center;
+    const mm::float4 hh = s.kind() == 3 ? g.aabox.extent : g.orbox.extent;
+    c[0] = cc.x, c[1] = cc.y, c[2] = cc.z, h[0] = hh.x, h[1] = hh.y, h[2] = hh.z;
+    if (s.kind() == 4) {
+        const double x = g.orbox.orientation.x, y = g.orbox.orientation.y, z = g.orbox.orientation.z, w = g.orbox.orientation.w;
+        const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
+                                {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
+                                {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)}};
+        std::memcpy(R, r, sizeof R);
+    }
+    double lo = 0, hi = len;
+    double lo_o[3], ld[3];
+    for (int i = 0; i < 3; ++i) {
+        lo_o[i] = (o[0] - c[0]) * R[i][0] + (o[1] - c[1]) * R[i][1] + (o[2] - c[2]) * R[i][2];
+        ld[i] = d[0] * R[i][0] + d[1] * R[i][1] + d[2] * R[i][2];
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(ld[i]) < 1e-12) {
+            if (std::fabs(lo_o[i]) > h[i]) return -1;
+            continue;
+        }
+        double t0 = (-h[i] - lo_o[i]) / ld[i], t1 = (h[i] - lo_o[i]) / ld[i];
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+    }
+    if (lo > hi) return -1;
+    // Grazing: the entry point near an edge of the entry face.
+    int near_faces = 0;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(std::fabs(lo_o[i] + lo * ld[i]) - h[i]) < 0x1p-16) ++near_faces;
+    if (near_faces > 1 || hi - lo < 1e-4) *grazing = true;
+    return lo;
+}
+
+class CtGctEndToEnd : public CtGct, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CtGctEndToEnd, WalkAnswersAsTheLoopOverEveryShape)
+{
+    // A written file of four kinds in three groups, loaded by path as written, big-endian,
+    // "SLLZ"-packed and as version 0x10003.
+    GctFileIn scene = datagen::gct_scene(0xC011, 4000, 3, 30.0f);
+    scene.name = "scene";
+    const int variant = GetParam();
+    if (variant == 1) scene.big_endian = true;
+    if (variant == 3) scene.version = 0x10003;
+    Bytes image = datagen::gct_image(scene);
+    if (variant == 2) {
+        std::vector<test_support::LzToken> tokens;
+        for (uint8_t byte : image) tokens.push_back(test_support::lz_literal(byte));
+        image = test_support::sllz_lz(tokens);
+    }
+    qel::sl::handle_t h = 0;
+    ASSERT_NE(ct::node_create_from_file(&h, write("scene.gct", image).c_str()), nullptr);
+    auto* node = static_cast<ct_node_gct*>(ct::node_from_handle(&h));
+    const Loop loop{node->header, node->shape_count};
+    ASSERT_EQ(node->shape_count, 4000u);
+
+    std::mt19937 g(77);
+    auto point = [&](float r) { return P(uniform(g, -r, r), uniform(g, -r, r), uniform(g, -r, r)); };
+    uint32_t hits = 0, grazing = 0, compared = 0;
+    std::vector<std::string> grazing_cases;
+    for (int i = 0; i < 120; ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t mask = 1 + g() % 7;
+        // A segment (every fourth one vertical) and a ray: the nearest hit.
+        float4 a = point(32), b = point(32);
+        if (i % 4 == 0) b = P(a.x, b.y, a.z);
+        const ct::segment_t s = seg(a, b);
+        ct::hit_t got, want;
+        ct::clear_hit(&want);
+        uint32_t want_index = 0;
+        loop.each([&](uint32_t k, const qel::ct_shape& shape) {
+            ct::hit_t scratch;
+            if (shape.check_collision(scratch, s, mask) && scratch.position.w < want.position.w) {
+                want = scratch;
+                want_index = k;
+            }
+        });
+        const bool hit = node->collision_segment_hit(&got, &s, mask);
+        ASSERT_EQ(hit, (want.flags & ct::kHitFound) != 0);
+        EXPECT_EQ(node->collision_segment(&s, mask), hit);
+        if (hit) {
+            ++hits;
+            uint32_t index;
+            std::memcpy(&index, &got.normal.w, 4);
+            EXPECT_EQ(got.position.w, want.position.w);
+            EXPECT_EQ(index, want_index);
+            EXPECT_EQ(got.attribute, want.attribute);
+            // The double-precision reference, on the shape hit.
+            alignas(16) unsigned char slot[128];
+            const qel::ct_shape* shape = node->get_shape(slot, index);
+            bool graze = false;
+            const double t = reference_ray(*shape, s, &graze);
+            if (graze) {
+                ++grazing;
+                grazing_cases.push_back("segment " + std::to_string(i) + " shape " + std::to_string(index));
+            } else {
+                ++compared;
+                EXPECT_GE(t, 0.0) << "shape " << index;
+                EXPECT_NEAR(got.position.w, t, 1e-4 * std::max(1.0, t));
+            }
+        }
+        // A swept sphere.
+        const ct::capsule_t sweep = capsule(point(32), point(32), uniform(g, 0.1f, 1.0f));
+        ct::clear_hit(&want);
+        loop.each([&](uint32_t, const qel::ct_shape& shape) {
+            ct::hit_t scratch;
+            if (shape.check_collision(scratch, sweep, mask) && scratch.position.w < want.position.w) want = scratch;
+        });
+        ASSERT_EQ(node->collision_capsule_hit(&got, &sweep, mask), (want.flags & ct::kHitFound) != 0);
+        if (want.flags & ct::kHitFound) {
+            EXPECT_NEAR(got.position.w, want.position.w, 1e-4f * std::max(1.0f, want.position.w));
+        }
+        bool any = false;
+        loop.each([&](uint32_t, const qel::ct_shape& shape) { any = any || shape.check_collision(sweep, mask); });
+        EXPECT_EQ(node->collision_capsule(&sweep, mask), any);
+        // A static sphere.
+        const ct::sphere_t ball = sphere(point(32), uniform(g, 0.5f, 3.0f));
+        any = false;
+        loop.each([&](uint32_t, const qel::ct_shape& shape) { any = any || shape.check_intersect(ball, mask); });
+        EXPECT_EQ(node->intersect_sphere(&ball, mask), any);
+        // Boxes: intersect and collect, with the set of shapes collected.
+        const ct::aabox_t abox = aabox(point(30), P(uniform(g, 0.5f, 4), uniform(g, 0.5f, 4), uniform(g, 0.5f, 4)));
+        const ct::orbox_t obox = orbox(point(30), P(uniform(g, 0.5f, 4), uniform(g, 0.5f, 4), uniform(g, 0.5f, 4)),
+                                       quat(P(uniform(g, -1, 1), uniform(g, -1, 1), 1), uniform(g, 0, 3)));
+        std::set<uint32_t> want_a, want_o, got_a, got_o;
+        loop.each([&](uint32_t k, const qel::ct_shape& shape) {
+            if (shape.check_intersect(abox, mask)) want_a.insert(k);
+            if (shape.check_intersect(obox, mask)) want_o.insert(k);
+        });
+        EXPECT_EQ(node->intersect_aabox(&abox, mask), !want_a.empty());
+        EXPECT_EQ(node->intersect_orbox(&obox, mask), !want_o.empty());
+        std::vector<std::array<unsigned char, 128>> storage(4000);
+        for (auto [q, into] : {std::pair{0, &got_a}, std::pair{1, &got_o}}) {
+            ct::shape_collector_t c{};
+            c.base = storage.data();
+            c.capacity = 4000;
+            c.reset();
+            EXPECT_EQ(q == 0 ? node->collect_aabox(&c, &abox, mask) : node->collect_orbox(&c, &obox, mask), 0);
+            for (uint32_t k = 0; k < c.count; ++k) {
+                const auto* shape = reinterpret_cast<const qel::ct_shape*>(storage[k].data());
+                EXPECT_EQ(shape->owner(), h);
+                into->insert((shape->word >> 4) & 0x3FFFF);
+            }
+        }
+        EXPECT_EQ(got_a, want_a);
+        EXPECT_EQ(got_o, want_o);
+    }
+    EXPECT_GT(hits, 20u);
+    EXPECT_GT(compared, 10u);
+    // Grazing cases are counted and listed, not compared.
+    for (const std::string& c : grazing_cases) RecordProperty("grazing", c);
+    EXPECT_LT(grazing, hits / 4 + 2);
+    EXPECT_EQ(ct::node_release(&h), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CtGct, CtGctEndToEnd, ::testing::Values(0, 1, 2, 3));
+
+}  // namespace
+
+#endif  // KOVRA_OPTIMIZED

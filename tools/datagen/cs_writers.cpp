@@ -1,0 +1,111 @@
+// Writers of the console front end's files.
+#include "tools/datagen/cs_writers.h"
+
+#include "tools/datagen/farc_writer.h"
+
+namespace datagen {
+
+std::string sample_string_text(const std::string& language, uint32_t id)
+{
+    std::string text = language + " " + std::to_string(id);
+    switch (id) {
+    case 0: return text + " guide";
+    case 267: return text + " yes";
+    case 268: return text + " no";
+    case 271: return text + " ok";
+    case 1102: return text + " warning";
+    default: return text;
+    }
+}
+
+Bytes string_array_member(const std::vector<std::string>& texts)
+{
+    Bytes out((texts.size() + 1) * 4, 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        test_support::put_be32(out, i * 4, uint32_t(out.size()));
+        out.insert(out.end(), texts[i].begin(), texts[i].end());
+        out.push_back(0);
+    }
+    return out;
+}
+
+Bytes sample_string_array_member(const std::string& language)
+{
+    std::vector<std::string> texts;
+    texts.reserve(kStringArrayIds);
+    for (uint32_t id = 0; id < kStringArrayIds; ++id) texts.push_back(sample_string_text(language, id));
+    return string_array_member(texts);
+}
+
+Bytes string_array_archive(size_t keep)
+{
+    std::vector<test_support::FarcInput> members;
+    for (const char* language : {"jp", "en"}) {
+        Bytes member = sample_string_array_member(language);
+        if (keep > 0 && keep < member.size()) member.resize(keep);
+        members.push_back({std::string("string_array_") + language + ".bin", member, false});
+    }
+    // Stored entries ("FArc"): the file layer knows this archive's header as 60 bytes long.
+    return test_support::farc_image(members, false).bytes;
+}
+
+std::vector<SampleAetScene> sample_cs_scenes()
+{
+    // The anchors of every frame: the text area, the answer and OK lines, the guide's edges
+    // and the small heading.
+    const std::vector<SampleAetChild> anchors = {
+        {"p_txt_01_lt", 200.0f, 200.0f},       {"p_txt_02_rb", 1000.0f, 400.0f},
+        {"p_txt_yes_01_lt", 560.0f, 420.0f},   {"p_txt_ok_01_lt", 600.0f, 420.0f},
+        {"p_sousa_win_01_lt", 700.0f, 650.0f}, {"p_sousa_win_02_rb", 1200.0f, 690.0f},
+        {"p_small_head_lt", 100.0f, 60.0f},
+    };
+    const std::vector<std::string> phases = {"sta_s", "sta_e", "neu_s", "neu_e", "end_s", "end_e"};
+    struct Scene {
+        uint32_t id;
+        const char* name;
+        std::vector<std::string> frames;
+        std::vector<std::string> plain;  // cursors and icons
+    };
+    const Scene scenes[] = {
+        {671, "cs_bg", {"bg", "xbox_txt_01", "xbox_txt_02", "ps3_txt_03", "ps3_txt_04"}, {}},
+        {672, "cs_cmn",
+         {"cmn_win_s_01", "cmn_win_s_02", "cmn_win_s_03", "cmn_win_m_01", "cmn_win_m_02", "cmn_win_m_03",
+          "cmn_win_l_01", "cmn_win_l_02", "cmn_win_l_03", "cmn_win_xl_01", "cmn_win_xxl_01", "cmn_win_b_01",
+          "sousa_win", "choice_win_02", "choice_win_03", "choice_win_04", "choice_win_05", "choice_win_06",
+          "choice_win_07", "choice_win_08", "pause_win_ss", "pause_win_s", "pause_win_m", "pause_win_l",
+          "pause_win_ll", "head_index", "head_small", "count", "connect_win", "board_win", "replay_sel_win",
+          "wazalist_win", "tutorial_sel_win", "datasel_win", "tips_info_win", "disconnect_info_win",
+          "howto_win_00_win", "howto_win_01_win", "howto_win_02_win", "howto_win_03_win", "ctrl_edit_win",
+          "ctrl_check_win", "promotion_win", "demotion_win"},
+         {"cursor_tri_46", "charasel_csr", "board_cursor", "replay_csr", "save_icon", "loading"}},
+        {675, "cs_menu",
+         {"menu_pla", "main_head", "fade_black", "sp_kumite_win", "challenge_sel", "score_sel", "cong_win",
+          "term_win"},
+         {}},
+        {677, "cs_result", {"rslt", "class", "info_win"}, {}},
+        {678, "cs_training",
+         {"waza_win_s", "waza_win_m", "waza_win_l", "t_menu_win", "c_menu_win", "f_menu_win", "record_win",
+          "detail_set_win", "cpu_set_win"},
+         {"record_csr"}},
+        {679, "cs_custom",
+         {"item_sel", "cos_6type_win", "warning_win", "sousa_win_s", "cmn_win_b_01_s", "bg", "cstm_menu_win",
+          "help_win"},
+         {"item_sel_cursor", "cos_cursor"}},
+        {680, "cs_online",
+         {"head_room", "menu_win", "menu_rank_personal_pla", "search_win", "room_rank", "room_player", "room_room",
+          "z_base", "multi_host_help", "bg_base"},
+         {"cursor_search", "room_cursor", "cursor_menu_s"}},
+        {681, "cs_score", {"new_score"}, {}},
+    };
+    std::vector<SampleAetScene> out;
+    for (const Scene& s : scenes) {
+        SampleAetScene scene{s.id, s.name, {}};
+        for (const std::string& frame : s.frames) scene.layers.push_back({frame, phases, anchors});
+        for (const std::string& plain : s.plain) scene.layers.push_back({plain, {}, {}});
+        if (s.id == 672) scene.layers.push_back({"newcsr_lr_hit", {"sta", "end", "unact"}, {}});
+        out.push_back(scene);
+    }
+    return out;
+}
+
+}  // namespace datagen
