@@ -225,8 +225,9 @@ struct StartPath {
 };
 
 // The console start (option word byte 5 = 2: life 199, one round to win, rounds of 1 s) plays
-// a versus match: the fighters' bodies and the test stage, their scenes, the HUD, plates and
-// captions. The arcade start goes from the title to the menu, whose layout set it loads.
+// a versus match: the versus loading screen with both characters' art and its music, the
+// fighters' bodies and the test stage, their scenes, the HUD, plates and captions. The arcade
+// start goes from the title to the menu, whose layout set it loads.
 const StartPath kStartPaths[] = {
     {"console start",
      0x0200010100C7ull,
@@ -242,6 +243,7 @@ const StartPath kStartPaths[] = {
       {"file", "rom/2d/aet_wait.bin"},
       {"file", "rom/2d/aet_load_tor.bin"},
       {"file", "rom/2d/aet_load_nek.bin"},
+      {"cue", "kovra_jng_ld1.adx"},
       {"file", "rom/bone_data.bin"},
       {"file", "rom/2d/spr_33.farc"},
       {"file", "rom/2d/spr_611.farc"},

@@ -27,8 +27,10 @@ constexpr const char* kDigitEnd[11] = {"0_end", "1_end", "2_end", "3_end", "4_en
 int32_t scene_s() { return sel_wide_screen() ? 365 : 362; }
 int32_t scene_t() { return sel_wide_screen() ? 332 : 331; }
 
-uint32_t create(int32_t scene, const char* layer, const float* position, int32_t position_mode, int32_t priority,
-                uint32_t flags, const char* start_marker, const char* end_marker)
+}  // namespace
+
+uint32_t sel_create_object(int32_t scene, const char* layer, const float* position, int32_t position_mode,
+                           int32_t priority, uint32_t flags, const char* start_marker, const char* end_marker)
 {
     AetObjParam request;
     request.scene_id = scene;
@@ -45,6 +47,8 @@ uint32_t create(int32_t scene, const char* layer, const float* position, int32_t
     }
     return aet_create_object(request);
 }
+
+namespace {
 
 void free_id(uint32_t* id)
 {
@@ -103,7 +107,7 @@ void TaskSelCommon::play_layer(int32_t slot, int32_t scene, const char* layer, c
     uint32_t* id = slot_of(slot);
     if (!id) return;
     free_id(id);
-    *id = create(scene, layer, position, 9, priority, flags, start_marker, end_marker);
+    *id = sel_create_object(scene, layer, position, 9, priority, flags, start_marker, end_marker);
 }
 
 void TaskSelCommon::stop_layer(int32_t slot) { free_id(slot_of(slot)); }
@@ -126,7 +130,7 @@ void TaskSelCommon::play_side_layer(int32_t side, int32_t slot, int32_t scene, c
     uint32_t* id = side_slot_of(side, slot);
     if (!id) return;
     free_id(id);
-    *id = create(scene, layer, position, 9, priority, flags, start_marker, end_marker);
+    *id = sel_create_object(scene, layer, position, 9, priority, flags, start_marker, end_marker);
 }
 
 void TaskSelCommon::set_side_layer(int32_t side, int32_t slot, const AetObjParam* request)
@@ -219,7 +223,7 @@ void TaskSelCommon::draw_time()
     auto play_digit = [&](int32_t i, int32_t digit) {
         stop_layer(kSlots[i]);
         if (!anchors[i]) return;
-        slots[kSlots[i]] = create(scene, kLayers[i], anchors[i]->position, anchors[i]->screen_mode, 11, kSelHold,
+        slots[kSlots[i]] = sel_create_object(scene, kLayers[i], anchors[i]->position, anchors[i]->screen_mode, 11, kSelHold,
                                   kDigitStart[digit], kDigitEnd[digit]);
     };
     if (seconds != shown_seconds) {

@@ -66,6 +66,11 @@ private:
     uint32_t* side_slot_of(int32_t side, int32_t slot);
 };
 
+// A 2D-layout object of the layer (null: the whole scene) between the markers, at the position
+// (null: none) given in the screen mode; its id, 0 when it could not be made.
+uint32_t sel_create_object(int32_t scene, const char* layer, const float* position, int32_t position_mode,
+                           int32_t priority, uint32_t flags, const char* start_marker, const char* end_marker);
+
 // The singleton; null before the start-up list made it.
 TaskSelCommon* get_sel_common();
 // The character's segment code of the select layouts ("tor" .. "vxl", "rnd" for 19); null for

@@ -101,16 +101,8 @@ void TaskWaitScreen::play(int32_t slot, int32_t scene, const char* layer, int32_
 {
     if (slot < 0 || slot >= 19) return;
     free_slot(slot);
-    AetObjParam request;
-    request.scene_id = scene;
-    request.layer_name = layer;
-    request.priority = priority;
-    request.flags = flags;
-    request.start_marker = start_marker;
-    request.end_marker = end_marker;
-    request.position[0] = x;
-    request.position[1] = y;
-    slots[slot] = aet_create_object(request);
+    const float position[3] = {x, y, 0.0f};
+    slots[slot] = sel_create_object(scene, layer, position, 9, priority, flags, start_marker, end_marker);
 }
 
 void TaskWaitScreen::free_slot(int32_t slot)
