@@ -16,9 +16,6 @@ public:
     // -1 until the window was decided and its task is gone; then the answer (a notice gives 0).
     int32_t get_answer() const;
 
-    // The answer of a closed window: 0 yes, 1 no; -1 while it is open.
-    int32_t get_answer() const;
-
     bool init() override;
     bool ctrl() override;
     bool dest() override;
