@@ -236,6 +236,9 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         {"matrix list entries past the lists", nullptr, [](Bytes& b) { b[word(b, 0x90)] = 3; }},
         {"matrix list subset index", [](M& m) { m.matrix_tables[0].entries[1][1] = 2; }, nullptr},
         {"second extensions past the end", nullptr, poke(0xE0, 0x7FFFFFF0)},
+        {"tables sharing bytes", nullptr, [](Bytes& b) { datagen::gsgm_put32(b, 0xD8, word(b, 0x88), false); }},
+        {"vertex buffer over a table", nullptr,
+         [](Bytes& b) { datagen::gsgm_put32(b, 0x68, word(b, 0x68) - 16, false); }},
     };
     for (bool big : {false, true})
         for (const Row& row : rows) {

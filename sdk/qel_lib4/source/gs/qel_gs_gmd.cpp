@@ -2,7 +2,10 @@
 // preparation for this machine, export for any platform, and the load buffer.
 #include "gs/qel_gs_gmd.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "gs/qel_gs_content.h"
 #include "gs/qel_gs_state.h"
@@ -125,7 +128,7 @@ public:
             !table(h.material_ex, 128, 4) || !table(h.values16, 2, 2))
             return false;
         if (h.version >= kEx2Version && !table({h.material_ex2, h.material_ex.count}, 128, 4)) return false;
-        return bones() && vertex_buffers() && subsets() && materials() && matrix_tables();
+        return bones() && vertex_buffers() && subsets() && materials() && matrix_tables() && apart();
     }
 
 private:
@@ -164,6 +167,37 @@ private:
                 if (link != kNone16 && (link <= i || link >= h.bones.count)) return false;
             if (u32(r + 0x18) >= h.bone_names.count) return false;
         }
+        return true;
+    }
+    // No two tables (nor two vertex buffers, nor a vertex buffer and a table) share bytes: the
+    // conversion of one would change what was checked of another.
+    bool apart() const
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> spans;
+        auto add = [&](int32_t offset, uint64_t bytes) {
+            if (offset && bytes) spans.emplace_back(uint32_t(offset), uint32_t(offset) + bytes);
+        };
+        add(h.bones.offset, 128ull * h.bones.count);
+        add(h.matrix_tables.offset, 64ull * h.matrix_tables.count);
+        add(h.subsets.offset, 64ull * h.subsets.count);
+        add(h.materials.offset, 128ull * h.materials.count);
+        add(h.attributes.offset, 16ull * h.attributes.count);
+        add(h.bone_matrices.offset, 64ull * h.bone_matrices.count);
+        add(h.vertex_buffers.offset, 32ull * h.vertex_buffers.count);
+        for (const gs_gmd_table_t* t : {&h.texture_names, &h.shader_names, &h.bone_names}) add(t->offset, 32ull * t->count);
+        add(h.indices.offset, 2ull * h.indices.count);
+        add(h.matrix_lists.offset, h.matrix_lists.count);
+        add(h.palettes.offset, h.palettes.count);
+        add(h.material_ex.offset, 128ull * h.material_ex.count);
+        add(h.values16.offset, 2ull * h.values16.count);
+        if (h.version >= kEx2Version) add(h.material_ex2, 128ull * h.material_ex.count);
+        for (uint32_t i = 0; i < h.vertex_buffers.count; ++i) {
+            const uint32_t r = at(h.vertex_buffers) + i * 32;
+            add(int32_t(at(h.vertex_data) + u32(r + 0x10)), u32(r + 0x14));
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+            if (spans[i].first < spans[i - 1].second) return false;
         return true;
     }
     bool vertex_buffers() const
