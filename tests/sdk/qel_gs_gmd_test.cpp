@@ -1,5 +1,6 @@
 // Mesh files: preparation in both byte orders, export and save, the subset helpers, the load
 // buffer, and the checks that refuse a damaged file before anything of it is converted.
+#if KOVRA_OPTIMIZED
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -395,3 +396,5 @@ TEST_F(GsGmdBuffer, AsynchronousLoadPreparesBeforeTheCallback)
 }
 
 }  // namespace
+
+#endif  // KOVRA_OPTIMIZED

@@ -4,6 +4,8 @@
 // helpers that choose between a subset's triangle list and strip.
 #pragma once
 
+#if KOVRA_OPTIMIZED
+
 #include <cstddef>
 #include <cstdint>
 
@@ -178,3 +180,5 @@ public:
 };
 
 }  // namespace qel
+
+#endif  // KOVRA_OPTIMIZED

@@ -1,5 +1,6 @@
 // The "GSGM" mesh file: checking a loaded block before anything of it is converted,
 // preparation for this machine, export for any platform, and the load buffer.
+#if KOVRA_OPTIMIZED
 #include "gs/qel_gs_gmd.h"
 
 #include <algorithm>
@@ -479,3 +480,5 @@ HRESULT cgs_gmd_buffer::save(const char* path, uint32_t code)
 }
 
 }  // namespace qel
+
+#endif  // KOVRA_OPTIMIZED
