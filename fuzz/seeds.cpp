@@ -35,6 +35,7 @@
 #include "tools/datagen/trace_writer.h"
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/gct_writer.h"
+#include "tools/datagen/gsgm_writer.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
 #include "tests/support/ai_chip_text.h"
@@ -391,6 +392,21 @@ void gct_seeds()
     scene.version = 0x10003;
     seed("gct", "old", datagen::gct_image(scene));
     seed("gct", "flat", datagen::gct_image(datagen::gct_scene(8, 9, 0, 2.0f)));
+}
+
+// Mesh files: plain and skinned, 8- and 16-bit palettes, big-endian, an old version and one
+// with only a header.
+void gsgm_seeds()
+{
+    seed("gsgm", "plain", datagen::gsgm_file(datagen::gsgm_sample()));
+    seed("gsgm", "skinned_wide", datagen::gsgm_file(datagen::gsgm_sample(true, true)));
+    datagen::GsgmMesh big = datagen::gsgm_sample(true);
+    big.platform = 1;
+    seed("gsgm", "big_endian", datagen::gsgm_file(big));
+    datagen::GsgmMesh old = datagen::gsgm_sample();
+    old.version = 0x20003;
+    seed("gsgm", "old", datagen::gsgm_file(old));
+    seed("gsgm", "bare", datagen::gsgm_file(datagen::GsgmMesh{}));
 }
 
 void field_coli_seeds()
@@ -801,6 +817,7 @@ int main(int argc, char** argv)
     motion_seeds();
     field_coli_seeds();
     gct_seeds();
+    gsgm_seeds();
     aet_seeds();
     trace_seeds();
     wind_seeds();

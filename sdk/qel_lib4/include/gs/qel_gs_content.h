@@ -38,6 +38,9 @@ static_assert(sizeof(node_t) == 64);
 // only links to higher indices inside the array; 0 for an index outside it.
 uint32_t node_subtree_size(const node_t* nodes, uint32_t count, uint32_t index);
 
+// The bytes of one vertex that the byte-order conversion below walks for the FVF word.
+uint32_t fvf_swap_bytes(uint64_t fvf);
+
 // Swaps the byte order of `count` vertices of the given FVF word in place when the two
 // platforms differ in endianness (1, 2, 3 and 6 are big-endian).
 void fvf_swap_vertices(void* vertices, uint64_t fvf, uint32_t count, uint32_t source_platform,

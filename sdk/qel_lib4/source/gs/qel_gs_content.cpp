@@ -96,12 +96,16 @@ namespace {
 
 bool big_endian(uint32_t platform) { return platform == 1 || platform == 2 || platform == 3 || platform == 6; }
 
-// Walks one vertex: swaps `count` values of `width` bytes, or skips bytes unchanged.
+// Walks one vertex: swaps `count` values of `width` bytes, or skips bytes unchanged. A walker
+// without bytes only measures.
 struct walker {
-    uint8_t* p;
+    uint8_t* base;
+    size_t at = 0;
     void swap(uint32_t count, uint32_t width)
     {
-        for (uint32_t i = 0; i < count; ++i, p += width) {
+        for (uint32_t i = 0; i < count; ++i, at += width) {
+            if (!base) continue;
+            uint8_t* p = base + at;
             if (width == 4) {
                 std::swap(p[0], p[3]);
                 std::swap(p[1], p[2]);
@@ -110,7 +114,7 @@ struct walker {
             }
         }
     }
-    void skip(uint32_t bytes) { p += bytes; }
+    void skip(uint32_t bytes) { at += bytes; }
     // Normal, tangent and binormal.
     void vector(uint32_t type)
     {
@@ -128,49 +132,61 @@ struct walker {
 
 constexpr uint32_t kMaxTexSlots = 8;
 
+
+// One vertex of the FVF word, from the walker's position on.
+void walk_vertex(walker& w, uint64_t fvf)
+{
+    const uint32_t position = fvf & 7;
+    const bool half_position = (fvf >> 3) & 1;
+    const uint32_t weights = (fvf >> 4) & 7;
+    const uint32_t weight_type = (fvf >> 7) & 3;
+    const uint32_t sets = (fvf >> 28) & 0xF;
+    w.swap(position, half_position ? 2 : 4);
+    if (weights) {
+        if (weight_type == 0) w.swap(weights, 4);
+        else if (weight_type == 1) w.swap(weights, 2);
+        else w.skip(4);
+    }
+    if (fvf & (1u << 9)) w.skip(4);
+    if (fvf & (1u << 10)) w.vector((fvf >> 11) & 3);
+    if (fvf & (1u << 13)) w.vector((fvf >> 14) & 3);
+    if (fvf & (1u << 16)) w.vector((fvf >> 17) & 3);
+    if (fvf & (1u << 21)) w.colour((fvf >> 22) & 3);
+    if (fvf & (1u << 24)) w.colour((fvf >> 25) & 3);
+    if (fvf & (1u << 27)) {
+        // At most the eight slots the word describes, empty ones skipped.
+        uint32_t handled = 0;
+        for (uint32_t slot = 0; slot < kMaxTexSlots && handled < sets; ++slot) {
+            const uint32_t code = uint32_t(fvf >> (32 + 4 * slot)) & 0xF;
+            if (code == 0xF) continue;
+            static const uint32_t kComponents[4] = {2, 3, 4, 1};
+            const uint32_t type = code >> 2;
+            if (type == 0) w.swap(kComponents[code & 3], 4);
+            else if (type == 1) w.swap(kComponents[code & 3], 2);
+            else w.skip(4);
+            ++handled;
+        }
+    } else {
+        w.swap(2 * (sets < kMaxTexSlots ? sets : kMaxTexSlots), 4);
+    }
+}
+
 }  // namespace
+
+uint32_t fvf_swap_bytes(uint64_t fvf)
+{
+    walker w{nullptr};
+    walk_vertex(w, fvf);
+    return uint32_t(w.at);
+}
 
 void fvf_swap_vertices(void* vertices, uint64_t fvf, uint32_t count, uint32_t source_platform,
                        uint32_t destination_platform)
 {
     if (source_platform == destination_platform || big_endian(source_platform) == big_endian(destination_platform))
         return;
-    const uint32_t position = fvf & 7;
-    const bool half_position = (fvf >> 3) & 1;
-    const uint32_t weights = (fvf >> 4) & 7;
-    const uint32_t weight_type = (fvf >> 7) & 3;
-    const uint32_t sets = (fvf >> 28) & 0xF;
     walker w{static_cast<uint8_t*>(vertices)};
-    for (uint32_t v = 0; v < count; ++v) {
-        w.swap(position, half_position ? 2 : 4);
-        if (weights) {
-            if (weight_type == 0) w.swap(weights, 4);
-            else if (weight_type == 1) w.swap(weights, 2);
-            else w.skip(4);
-        }
-        if (fvf & (1u << 9)) w.skip(4);
-        if (fvf & (1u << 10)) w.vector((fvf >> 11) & 3);
-        if (fvf & (1u << 13)) w.vector((fvf >> 14) & 3);
-        if (fvf & (1u << 16)) w.vector((fvf >> 17) & 3);
-        if (fvf & (1u << 21)) w.colour((fvf >> 22) & 3);
-        if (fvf & (1u << 24)) w.colour((fvf >> 25) & 3);
-        if (fvf & (1u << 27)) {
-            // At most the eight slots the word describes, empty ones skipped.
-            uint32_t handled = 0;
-            for (uint32_t slot = 0; slot < kMaxTexSlots && handled < sets; ++slot) {
-                const uint32_t code = uint32_t(fvf >> (32 + 4 * slot)) & 0xF;
-                if (code == 0xF) continue;
-                static const uint32_t kComponents[4] = {2, 3, 4, 1};
-                const uint32_t type = code >> 2;
-                if (type == 0) w.swap(kComponents[code & 3], 4);
-                else if (type == 1) w.swap(kComponents[code & 3], 2);
-                else w.skip(4);
-                ++handled;
-            }
-        } else {
-            w.swap(2 * (sets < kMaxTexSlots ? sets : kMaxTexSlots), 4);
-        }
-    }
+    for (uint32_t v = 0; v < count; ++v) walk_vertex(w, fvf);
 }
 
 }  // namespace gs

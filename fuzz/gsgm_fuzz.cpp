@@ -1,0 +1,51 @@
+// Mesh files prepared in place: a file that preparation takes must have every table, range,
+// index and link inside the block, so everything the mesh build follows is read here; an
+// accepted block exports for a big-endian platform and prepares back to the same bytes.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "fuzz/fuzz_common.h"
+#include "gs/qel_gs_gmd.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::library_up();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 0x7FFFFFFFu) return 0;
+    // The block as a load buffer holds it: 16-byte aligned, exactly the input's size.
+    std::unique_ptr<uint64_t[]> storage(new uint64_t[size / 8 + 2]);
+    uint8_t* block = reinterpret_cast<uint8_t*>(storage.get());
+    if (size) std::memcpy(block, data, size);
+    auto* h = reinterpret_cast<qel::cgs_gmd_header*>(block);
+    if (size < sizeof(qel::cgs_gmd_header)) return 0;
+    if (h->initialize(size) != 0) {
+        if (h->prepared == 0 && std::memcmp(block, data, size) != 0) std::abort();  // refused blocks stay unchanged
+        return 0;
+    }
+    volatile uint32_t sink = 0;
+    auto* subsets = h->table<qel::gs_gmd_subset_t>(h->subsets.offset);
+    for (uint32_t i = 0; subsets && i < h->subsets.count; ++i) {
+        const qel::gs_gmd_subset_t& s = subsets[i];
+        const uint16_t* list = s.get_indices(h, true);
+        for (uint32_t k = 0; k < s.list_count; ++k) sink = sink + list[k];
+        const uint16_t* strip = s.get_strip_indices(h);
+        for (uint32_t k = 0; k < s.get_strip_index_count(); ++k) sink = sink + strip[k];
+        if (s.has_palette) sink = sink + h->table(h->palettes.offset)[s.palette_offset];
+    }
+    auto* vbs = h->table<qel::gs_gmd_vb_t>(h->vertex_buffers.offset);
+    for (uint32_t i = 0; vbs && i < h->vertex_buffers.count; ++i)
+        if (vbs[i].size) sink = sink + h->table(h->vertex_data.offset)[vbs[i].offset + vbs[i].size - 1];
+    sink = sink + uint32_t(h->estimate_gpu_size());
+    (void)sink;
+
+    const std::unique_ptr<uint8_t[]> prepared(new uint8_t[size]);
+    std::memcpy(prepared.get(), block, size);
+    if (h->export_for_platform(1) != 0 || h->initialize(size) != 0) std::abort();
+    if (std::memcmp(prepared.get(), block, size) != 0) std::abort();
+    return 0;
+}

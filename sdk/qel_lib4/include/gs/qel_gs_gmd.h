@@ -1,0 +1,184 @@
+// The "GSGM" mesh file: its header and records, the preparation of a loaded block for this
+// machine (byte order, self-relative offsets, vertex byte order), the export back to the file
+// form of any platform, the load buffer that reads and saves such files, and the subset
+// helpers that choose between a subset's triangle list and strip.
+#pragma once
+
+#if KOVRA_OPTIMIZED
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sl/qel_csl_buffer.h"
+#include "sl/qel_sl.h"
+
+namespace qel {
+
+namespace sl {
+// Swaps the two bytes of each of `count` 16-bit values in place; returns values.
+uint16_t* endian_swap16(uint16_t* values, uint32_t count);
+}  // namespace sl
+
+// A table of the header: its offset (from the file start in the file form, from the field
+// itself in the prepared form; 0 absent) and its count.
+struct gs_gmd_table_t {
+    int32_t offset;
+    uint32_t count;
+};
+static_assert(sizeof(gs_gmd_table_t) == 8);
+
+// A name record: a 16-bit value and 30 characters, terminated unless all 30 are used.
+struct gs_gmd_name_t {
+    uint16_t value;
+    char text[30];
+    // The characters as a terminated text in `out`.
+    const char* copy(char (&out)[31]) const;
+};
+static_assert(sizeof(gs_gmd_name_t) == 32);
+
+class cgs_gmd_header;
+
+struct gs_gmd_subset_t {
+    uint32_t index;          // 0xFFFFFFFF: merged into an earlier subset
+    uint32_t material;
+    uint32_t vertex_buffer;
+    uint32_t vertex_count;
+    uint32_t list_count;
+    uint32_t list_first;
+    uint32_t third_count;
+    uint32_t third_first;
+    uint32_t strip_count;
+    uint32_t strip_first;
+    uint32_t has_palette;
+    uint32_t palette_offset;
+    uint32_t bone;
+    uint32_t value;
+    uint32_t base_vertex;
+    uint32_t lowest_vertex;
+
+    uint32_t get_topology() const;
+    uint32_t get_index_count(bool force_list) const;
+    const uint16_t* get_indices(const cgs_gmd_header* header, bool force_list) const;
+    uint32_t get_strip_index_count() const;
+    uint32_t get_strip_draw_count() const;
+    const uint16_t* get_strip_indices(const cgs_gmd_header* header) const;
+};
+static_assert(sizeof(gs_gmd_subset_t) == 64);
+static_assert(offsetof(gs_gmd_subset_t, strip_count) == 0x20);
+static_assert(offsetof(gs_gmd_subset_t, palette_offset) == 0x2C);
+static_assert(offsetof(gs_gmd_subset_t, lowest_vertex) == 0x3C);
+
+struct gs_gmd_vb_t {
+    uint32_t number;
+    uint32_t vertex_count;
+    uint64_t fvf;
+    uint32_t offset;  // in the vertex data
+    uint32_t size;
+    uint32_t stride;
+    uint32_t unread;
+
+    // Swaps the record when the header's swapped flag is set and converts its vertices from
+    // the header's platform code to 32.
+    void initialize(cgs_gmd_header* header);
+    // Converts its vertices from the header's platform code to `code` and, for a big-endian
+    // code, swaps the record.
+    void export_for_platform(cgs_gmd_header* header, uint32_t code);
+};
+static_assert(sizeof(gs_gmd_vb_t) == 32);
+static_assert(offsetof(gs_gmd_vb_t, fvf) == 0x08);
+static_assert(offsetof(gs_gmd_vb_t, stride) == 0x18);
+
+class cgs_gmd_header {
+public:
+    char magic[4];          // "GSGM"
+    uint8_t platform;       // 32 once prepared
+    uint8_t swapped;        // 0 once prepared
+    uint8_t unread_06;
+    uint8_t prepared;       // 255 prepared, 0 file form
+    uint32_t version;
+    uint32_t file_size;
+    gs_gmd_name_t name;
+    gs_gmd_table_t bones;           // 128 bytes each
+    gs_gmd_table_t matrix_tables;   // 64
+    gs_gmd_table_t subsets;         // 64
+    gs_gmd_table_t materials;       // 128
+    gs_gmd_table_t attributes;      // 16
+    gs_gmd_table_t bone_matrices;   // 64
+    gs_gmd_table_t vertex_buffers;  // 32
+    gs_gmd_table_t vertex_data;     // offset only
+    gs_gmd_table_t texture_names;
+    gs_gmd_table_t shader_names;
+    gs_gmd_table_t bone_names;
+    gs_gmd_table_t indices;         // count of 16-bit indices
+    gs_gmd_table_t matrix_lists;    // size in bytes
+    gs_gmd_table_t palettes;        // size in bytes
+    float bounds[12];
+    gs_gmd_table_t material_ex;     // 128 bytes each
+    gs_gmd_table_t values16;        // count of 16-bit values
+    int32_t material_ex2;           // offset; count of material_ex (from 0x20004)
+    uint32_t unread_e4;
+    float parameters[4];
+    uint32_t unread_f8;
+    uint32_t flags;                 // bit 31: 16-bit palettes
+
+    // Prepares the block in place, whose size is the header's file size: 0, 1 when already
+    // prepared, E_FAIL for a wrong magic, an old version or a file form that does not fit.
+    HRESULT initialize();
+    // The same for a block of `block_size` bytes (the file size must fit in it).
+    HRESULT initialize(uint64_t block_size);
+    // Turns a prepared block into the file form of the platform; 0 or E_FAIL.
+    HRESULT export_for_platform(uint32_t code);
+    // Graphics memory a mesh built from the block needs, in bytes.
+    uint64_t estimate_gpu_size() const;
+
+    // The table at its self-relative offset (prepared form), or null when absent.
+    template <class T = uint8_t>
+    T* table(const int32_t& field) const
+    {
+        if (field == 0) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(&field) + uintptr_t(intptr_t(field)));
+    }
+};
+static_assert(sizeof(cgs_gmd_header) == 256);
+static_assert(offsetof(cgs_gmd_header, version) == 0x08);
+static_assert(offsetof(cgs_gmd_header, name) == 0x10);
+static_assert(offsetof(cgs_gmd_header, bones) == 0x30);
+static_assert(offsetof(cgs_gmd_header, vertex_data) == 0x68);
+static_assert(offsetof(cgs_gmd_header, palettes) == 0x98);
+static_assert(offsetof(cgs_gmd_header, bounds) == 0xA0);
+static_assert(offsetof(cgs_gmd_header, material_ex) == 0xD0);
+static_assert(offsetof(cgs_gmd_header, material_ex2) == 0xE0);
+static_assert(offsetof(cgs_gmd_header, parameters) == 0xE8);
+static_assert(offsetof(cgs_gmd_header, flags) == 0xFC);
+
+// The load buffer of a mesh file.
+class cgs_gmd_buffer : public csl_buffer {
+public:
+    using callback_t = void (*)(int32_t result, cgs_gmd_buffer* buffer, void* owner);
+
+    cgs_gmd_buffer(uint32_t flags, isl_allocator* allocator, callback_t callback, void* owner);
+
+    // Reads (asynchronously with BUFFER_ASYNC) and prepares a mesh file: 0 with the buffer in
+    // the slot, or E_FAIL with null there.
+    static HRESULT create_from_file(cgs_gmd_buffer** slot, const char* path, uint32_t flags,
+                                    isl_allocator* allocator, callback_t callback, void* owner);
+    static cgs_gmd_buffer* create_from_file(const char* path, uint32_t flags, isl_allocator* allocator);
+
+    // Completion of an asynchronous read: prepares the block (-1 when that fails), then calls
+    // the user's callback; the result.
+    static int32_t on_loaded(int32_t result, cgs_gmd_buffer* buffer);
+    // Prepares the block and records the result as the load result; initialize does not record.
+    HRESULT prepare();
+    HRESULT initialize();
+    // Writes the file for a platform, padded to 128 bytes; the block is prepared again after.
+    HRESULT save(const char* path, uint32_t code);
+
+    cgs_gmd_header* header() const { return static_cast<cgs_gmd_header*>(data); }
+
+    callback_t user_callback;
+    void* owner;
+};
+
+}  // namespace qel
+
+#endif  // KOVRA_OPTIMIZED

@@ -1,0 +1,52 @@
+// Material constant buffers of meshes: one reference-counted resource per distinct 160-byte
+// material description, kept in a registry of the graphics state so that equal materials
+// share one buffer.
+#pragma once
+
+#if KOVRA_OPTIMIZED
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sl/qel_sl_container.h"
+
+namespace qel {
+
+class cgs_cb;
+class cgs_device_context;
+
+class cgs_mesh_attribute_resource {
+public:
+    uint32_t checksum;
+    int32_t reference_count;
+    const uint8_t* description_ptr;
+    cgs_cb* cb;          // null when its creation failed
+    avl_link node;
+    alignas(16) uint8_t description[160];
+
+    // The resource of this description with one more reference; flags bits 28-31 give the
+    // mesh group. Null when out of memory.
+    static cgs_mesh_attribute_resource* create(const void* description, uint32_t flags);
+    // From a record whose first 16 bytes are an attribute record: a description all zero but
+    // that record and the float `value` at byte 144.
+    static cgs_mesh_attribute_resource* create_from_record(const void* record, float value, uint32_t flags);
+    // References left; at 0 the buffer is released and the resource leaves the registry.
+    static int32_t release(cgs_mesh_attribute_resource* resource);
+    // Its buffer at slot 7 of the vertex and the pixel stage.
+    static void bind(const cgs_mesh_attribute_resource* resource, cgs_device_context* context);
+
+    // The 192-byte buffer image of a description.
+    static void fill_image(const uint8_t* description, float (&image)[48]);
+
+    struct lookup_t {
+        uint32_t checksum;
+        const uint8_t* description;
+    };
+    int compare_key(const lookup_t& other) const;
+};
+static_assert(offsetof(cgs_mesh_attribute_resource, node) == 24);
+static_assert(offsetof(cgs_mesh_attribute_resource, description) == 48);
+
+}  // namespace qel
+
+#endif  // KOVRA_OPTIMIZED
