@@ -18,10 +18,13 @@
 #include "gs/qel_gs_state.h"
 #include "platform/kovra_d3d11.h"
 #include "sl/qel_sl.h"
+#include "sl/qel_sl_file.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_memory.h"
 #include "sl/qel_sl_shared_state.h"
+#include "sl/qel_sl_thread.h"
+#include "sl/qel_sl_time.h"
 
 namespace {
 
@@ -40,6 +43,22 @@ void report_live_blocks(qel::sl::alloc_tracker_t& tracker)
         }
     }
     LeaveCriticalSection(&tracker.lock);
+}
+
+// Waits until the file layer has no asynchronous work left, so that every read the module asked
+// for finishes in the frame that asked, however loaded the machine: a run is the same frame for
+// frame. A read still on its way after ten seconds is left to finish later, with a line saying so.
+void wait_for_file_work()
+{
+    if (!qel::sl::file_work_in_flight()) return;
+    const uint64_t start = qel::sl::performance_counter();
+    while (qel::sl::file_work_in_flight()) {
+        if (qel::sl::counter_to_milliseconds(qel::sl::performance_counter() - start) > 10000) {
+            qel::sl::print("kovra-host: file reads still on their way after 10 s at the frame's end\n");
+            return;
+        }
+        qel::sl::thread_sleep(0);
+    }
 }
 
 }  // namespace
@@ -235,7 +254,9 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
     callback_ = nullptr;
     data_error_path_.clear();
     data_error_reason_.clear();
-    return start_fn_(0, &host_);
+    const int32_t result = start_fn_(0, &host_);
+    wait_for_file_work();
+    return result;
 }
 
 int32_t HostSession::frame(uint64_t code)
@@ -246,6 +267,8 @@ int32_t HostSession::frame(uint64_t code)
     KP_D3D11_WORK before{};
     if (context) kp_d3d11_work(context->d3d_context, &before);
     const int32_t result = callback_(code, frame_.get());
+    // The frame's reads end in the frame.
+    wait_for_file_work();
     if ((frame_->flags & FRAME_FLAG_DATA_ERROR) && data_error_path_.empty()) {
         data_error_path_.assign(frame_->data_error_path, strnlen(frame_->data_error_path, kDataErrorPathSize));
         data_error_reason_.assign(frame_->data_error_reason,

@@ -112,23 +112,21 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
 }
 
 // The judge's lines of a run: one per judged round, with how it ended and a checksum of both
-// fighters' positions and vitality; without the checksums when `checksums` is false.
-std::string judge_lines(const std::string& out, bool checksums = true)
+// fighters' positions and vitality.
+std::string judge_lines(const std::string& out)
 {
     std::string lines;
     for (size_t at = out.find("judge: round "); at != std::string::npos; at = out.find("judge: round ", at + 1)) {
-        std::string line = out.substr(at, out.find('\n', at) - at);
-        if (!checksums) line = line.substr(0, line.find(", checksum "));
-        lines += line + "\n";
+        lines += out.substr(at, out.find('\n', at) - at) + "\n";
     }
     return lines;
 }
 
 // Two runs of the console-start match, each on its pad script: every round is judged with its
-// kind, and nothing the match asks for is missing from the sample root. Without pads the two
-// runs give the same judge lines, checksums included. With both players on host/versus_pads.txt
-// they give the same kinds, winners and vitality; the checksums may differ, since the pads are
-// given by frame and the boot's reads finish on a frame that differs from run to run.
+// kind, and nothing the match asks for is missing from the sample root. Without pads and with
+// both players on host/versus_pads.txt, the two runs give the same judge lines, checksums
+// included: the host lets every read end in the frame that asked for it, so the fight meets the
+// pads, which are given by frame, on the same frame in every run.
 TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
 {
     TempDir tmp;
@@ -151,10 +149,7 @@ TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
         EXPECT_EQ(count_of(judged, "judge: round "), count_of(first.out, "delay: ")) << first.out;
         EXPECT_EQ(count_of(judged, ": none,"), 0u) << judged;
         EXPECT_NE(judged.find(", checksum "), std::string::npos) << judged;
-        EXPECT_EQ(judge_lines(first.out, false), judge_lines(second.out, false));
-        if (pads.empty()) {
-            EXPECT_EQ(judged, judge_lines(second.out));
-        }
+        EXPECT_EQ(judged, judge_lines(second.out));
     }
 }
 

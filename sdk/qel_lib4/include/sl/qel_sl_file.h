@@ -279,6 +279,11 @@ struct file_request_info_t {
     char path[kFilePathSize];
 };
 HRESULT file_get_current_request(file_request_info_t* out, bool archive_worker);
+// The asynchronous work not yet done: requests queued or being served by either worker, and
+// completions waiting for or inside their callback. 0 means no read is on its way and every
+// status reads as final; a host that waits for 0 at each frame's end has every read finish in
+// the frame that asked for it, whatever the machine's load.
+uint32_t file_work_in_flight();
 
 void file_log_enable(bool enable);
 void file_cache_log_enable(bool enable);

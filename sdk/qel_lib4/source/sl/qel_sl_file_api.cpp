@@ -671,5 +671,11 @@ HRESULT file_get_current_request(file_request_info_t* out, bool archive_worker)
     return 0;
 }
 
+uint32_t file_work_in_flight()
+{
+    const file_system_view fs = file_system();
+    return fs.record_block() ? __atomic_load_n(&fs.work_in_flight(), __ATOMIC_ACQUIRE) : 0;
+}
+
 }  // namespace sl
 }  // namespace qel

@@ -56,6 +56,13 @@ double milliseconds_now()
 
 int worker_loop(void* argument);
 
+// A request served or dropped goes back to the free list, and leaves the work in flight.
+void give_back(file_async_worker* worker, file_request_t* request)
+{
+    list_append(&worker->free_list, request);
+    file_work_end();
+}
+
 // The handle being served, read by file_get_current_request on other threads.
 void set_current(file_async_worker* worker, handle_t handle)
 {
@@ -144,6 +151,7 @@ void file_async_worker::request(handle_t handle, uint32_t operation, uint32_t pr
             backoff.pause();
         }
     }
+    file_work_begin();
     const uint32_t status = file_status(operation, FILE_STATE_PENDING, 0);
     request->lock.lock();
     request->handle = handle;
@@ -341,19 +349,19 @@ int worker_loop(void* argument)
         LeaveCriticalSection(&worker->section);
 
         if ((old >> 8 & 0xFF) == FILE_STATE_ABORT) {
-            list_append(&worker->free_list, request);
+            give_back(worker, request);
             continue;
         }
         file_handle_internal_t* record = file_handle_lookup(handle);
         if (cancelled) {
             set_current(worker, 0);
             abort_request(record, handle, operation);
-            list_append(&worker->free_list, request);
+            give_back(worker, request);
             continue;
         }
         set_current(worker, handle);
         if (!record) {
-            list_append(&worker->free_list, request);
+            give_back(worker, request);
             continue;
         }
         isl_file_access* access = *worker->access;
@@ -452,7 +460,7 @@ int worker_loop(void* argument)
         if (aborted) {
             set_current(worker, 0);
             abort_request(record, handle, operation);
-            list_append(&worker->free_list, request);
+            give_back(worker, request);
             continue;
         }
         if (continues) {
@@ -461,7 +469,7 @@ int worker_loop(void* argument)
                 request->lock.unlock();
                 set_current(worker, 0);
                 abort_request(record, handle, operation);
-                list_append(&worker->free_list, request);
+                give_back(worker, request);
                 continue;
             }
             request->status = file_status(operation, FILE_STATE_PENDING, 0);
@@ -491,7 +499,7 @@ int worker_loop(void* argument)
             record->lock.unlock_read();
             if (still_ours) file_handle_release(record);
         }
-        list_append(&worker->free_list, request);
+        give_back(worker, request);
     }
 }
 
