@@ -51,42 +51,30 @@ cgs_mesh_attribute_anim* cgs_mesh_attribute_anim::create(const key_t* k)
 {
     gs::shared_state* s = gs::current_state();
     if (!s || !k) return nullptr;
-    rwspinlock_t& lock = s->attribute_anim_lock.lock;
-    lock.lock_read();
-    cgs_mesh_attribute_anim* r = anim_registry::find(s->loader_trees[2], *k);
-    if (r) gs::count_add(&r->reference_count);
-    lock.unlock_read();
-    if (r) return r;
-
-    lock.lock();
-    r = anim_registry::find(s->loader_trees[2], *k);
-    if (r) {
-        gs::count_add(&r->reference_count);
-    } else if (!(r = static_cast<cgs_mesh_attribute_anim*>(gs::alloc(sizeof(cgs_mesh_attribute_anim))))) {
-        sl::check_failed(sl::check_kind::ASSERT, kAnimPath, 72);
-    } else {
-        std::memset(static_cast<void*>(r), 0, sizeof *r);
-        r->reference_count = 1;
-        r->key = *k;
-        anim_registry::insert(&s->loader_trees[2], r, r->key);
-    }
-    lock.unlock();
-    return r;
+    return gs::shared_find_or_create<anim_registry>(
+        s->attribute_anim_lock.lock, &s->loader_trees[2], *k, &cgs_mesh_attribute_anim::reference_count,
+        [&]() -> cgs_mesh_attribute_anim* {
+            auto* r = static_cast<cgs_mesh_attribute_anim*>(gs::alloc(sizeof(cgs_mesh_attribute_anim)));
+            if (!r) {
+                sl::check_failed(sl::check_kind::ASSERT, kAnimPath, 72);
+                return nullptr;
+            }
+            std::memset(static_cast<void*>(r), 0, sizeof *r);
+            r->reference_count = 1;
+            r->key = *k;
+            anim_registry::insert(&s->loader_trees[2], r, r->key);
+            return r;
+        });
 }
 
 int32_t cgs_mesh_attribute_anim::release(cgs_mesh_attribute_anim* r)
 {
     gs::shared_state* s = gs::current_state();
     if (!r || !s) return 0;
-    rwspinlock_t& lock = s->attribute_anim_lock.lock;
-    lock.lock();
-    const int32_t left = gs::count_drop(&r->reference_count);
-    if (left == 0) {
+    return gs::shared_release(s->attribute_anim_lock.lock, &r->reference_count, [&] {
         anim_registry::erase(&s->loader_trees[2], r, r->key);
         gs::free(r);
-    }
-    lock.unlock();
-    return left;
+    });
 }
 
 void cgs_mesh_attribute_anim::evaluate(const cgs_mesh_attribute_anim* r, float x, float (&out)[8])
