@@ -89,6 +89,61 @@ TEST(GsMeshAttributeImage, BuiltFromTheDescription)
     EXPECT_FLOAT_EQ(image[47], 8.0f);
 }
 
+using qel::cgs_mesh_attribute_anim;
+
+TEST(GsMeshAttributeAnim, Evaluates)
+{
+    struct Row {
+        const char* what;
+        uint32_t word;
+        float channel[8];
+        float factor[4];
+        float x;
+        float expected[8];
+    };
+    const Row rows[] = {
+        {"factor bit alone", 0x400000, {}, {2, 1, 1, 0}, 3, {0, 0, 0, 0, 0, 0, 1, 1}},
+        {"frame mode", 1u << 3, {0.5f, 0.5f, 4, 0, 2, 0.5f, 1, 0}, {}, 3, {0.5f, 0.5f, 0, 0, 0, 0, 1, 1}},
+        {"scroll keeps the fraction", 1u, {0.75f, 0, 0, 0, -0.5f, 0, 0, 0}, {}, 3, {0.25f, -0.5f, 0, 0, 0, 0, 1, 1}},
+        {"scroll with a quarter-turn wave", 1u | 1u << 16, {0, 0.25f, 0.5f, 0, 0, 0, 0, 0}, {}, 1,
+         {0.5f, 0, 0, 0, 0, 0, 1, 1}},
+        {"factor wave at phase 0", 1u | 1u << 22, {}, {2, 1, 1, 0}, 0, {0, 0, 0, 0, 0, 0, 3, 1}},
+        {"factor wave at half a turn", 1u | 1u << 23, {}, {2, 1, 0.5f, 0}, 1, {0, 0, 0, 0, 0, 0, 1, 1}},
+    };
+    for (const Row& row : rows) {
+        cgs_mesh_attribute_anim::key_t key{};
+        key.word = row.word;
+        std::memcpy(key.channels[0], row.channel, sizeof row.channel);
+        std::memcpy(key.factors[0], row.factor, sizeof row.factor);
+        std::memcpy(key.factors[1], row.factor, sizeof row.factor);
+        float out[8];
+        cgs_mesh_attribute_anim::evaluate(key, row.x, out);
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], row.expected[i], 1e-5f) << row.what << " " << i;
+    }
+}
+
+TEST_F(GsMeshAttribute, AnimationsAreSharedByKey)
+{
+    cgs_mesh_attribute_anim::key_t key{};
+    key.word = 1;
+    key.channels[0][0] = 0.5f;
+    key.make_key();
+    EXPECT_EQ(key.checksum, ~qel::mm::crc32c(0xFFFFFFFFu, &key.word, 132));
+    cgs_mesh_attribute_anim* a = cgs_mesh_attribute_anim::create(&key);
+    cgs_mesh_attribute_anim* b = cgs_mesh_attribute_anim::create(&key);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->reference_count, 2);
+    key.channels[2][7] = 1;
+    key.make_key();
+    cgs_mesh_attribute_anim* c = cgs_mesh_attribute_anim::create(&key);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(cgs_mesh_attribute_anim::release(c), 0);
+    EXPECT_EQ(cgs_mesh_attribute_anim::release(a), 1);
+    EXPECT_EQ(cgs_mesh_attribute_anim::release(b), 0);
+    EXPECT_EQ(qel::gs::current_state()->loader_trees[2], 0u);
+}
+
 }  // namespace
 
 #endif  // KOVRA_OPTIMIZED

@@ -47,6 +47,37 @@ public:
 static_assert(offsetof(cgs_mesh_attribute_resource, node) == 24);
 static_assert(offsetof(cgs_mesh_attribute_resource, description) == 48);
 
+// A material's texture-coordinate animation, shared by its 136-byte key.
+class cgs_mesh_attribute_anim {
+public:
+    struct key_t {
+        uint32_t checksum;
+        uint32_t word;           // animation bits
+        float channels[3][8];    // per texture channel
+        float factors[2][4];     // amplitude, offset, frequency, phase
+        // Writes the checksum of the 132 bytes after it.
+        void make_key();
+    };
+    static_assert(sizeof(key_t) == 136);
+
+    int32_t reference_count;
+    uint32_t reserved;
+    avl_link node;
+    uint64_t reserved_2;
+    key_t key;
+
+    // The record of this key with one more reference; null when out of memory.
+    static cgs_mesh_attribute_anim* create(const key_t* key);
+    static int32_t release(cgs_mesh_attribute_anim* record);
+    // {U0, V0, U1, V1, U2, V2, factor0, factor1} at time x.
+    static void evaluate(const cgs_mesh_attribute_anim* record, float x, float (&out)[8]);
+    static void evaluate(const key_t& key, float x, float (&out)[8]);
+
+    int compare_key(const key_t& other) const;
+};
+static_assert(offsetof(cgs_mesh_attribute_anim, node) == 8);
+static_assert(offsetof(cgs_mesh_attribute_anim, key) == 32);
+
 }  // namespace qel
 
 #endif  // KOVRA_OPTIMIZED

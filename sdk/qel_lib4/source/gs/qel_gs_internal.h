@@ -54,6 +54,37 @@ inline int32_t count_drop(int32_t* count)
     return __atomic_sub_fetch(count, 1, __ATOMIC_ACQ_REL);
 }
 
+// Records shared by content: a lookup under the registry's shared lock; when absent, a second
+// lookup under its exclusive lock (another thread may have made it meanwhile) and otherwise
+// `make()`, which builds and registers the record (or answers null). One more reference on
+// what is found.
+template <class Registry, class T, class K, class Make>
+T* shared_find_or_create(rwspinlock_t& lock, uint64_t* root, const K& key, int32_t T::*count, Make make)
+{
+    lock.lock_read();
+    T* found = Registry::find(*root, key);
+    if (found) count_add(&(found->*count));
+    lock.unlock_read();
+    if (found) return found;
+    lock.lock();
+    found = Registry::find(*root, key);
+    if (found) count_add(&(found->*count));
+    else found = make();
+    lock.unlock();
+    return found;
+}
+// Drops a reference under the registry's exclusive lock; `destroy()` unregisters and frees the
+// record at 0. The references left.
+template <class Destroy>
+int32_t shared_release(rwspinlock_t& lock, int32_t* count, Destroy destroy)
+{
+    lock.lock();
+    const int32_t left = count_drop(count);
+    if (left == 0) destroy();
+    lock.unlock();
+    return left;
+}
+
 // Instance tables: slot 64i + j is free while bit 63 - j of bitmap word i is set. A slot is
 // taken only when its handle (slot + 1) stays within `limit`; 0 when there is none.
 uint32_t table_take(handle_table_t* table, void* record, uint32_t limit);

@@ -55,33 +55,26 @@ cgs_mesh_attribute_resource* cgs_mesh_attribute_resource::create(const void* des
     if (!s || !description) return nullptr;
     const auto* d = static_cast<const uint8_t*>(description);
     const lookup_t lookup{~mm::crc32c(0xFFFFFFFFu, d, 160), d};
-    rwspinlock_t& lock = s->attribute_resource_lock.lock;
-    lock.lock_read();
-    cgs_mesh_attribute_resource* r = attribute_registry::find(s->loader_trees[1], lookup);
-    if (r) gs::count_add(&r->reference_count);
-    lock.unlock_read();
-    if (r) return r;
-
-    lock.lock();
-    r = attribute_registry::find(s->loader_trees[1], lookup);
-    if (r) {
-        gs::count_add(&r->reference_count);
-    } else if (!(r = static_cast<cgs_mesh_attribute_resource*>(gs::alloc(sizeof(cgs_mesh_attribute_resource))))) {
-        sl::check_failed(sl::check_kind::ASSERT, kResourcePath, 97);
-    } else {
-        std::memset(static_cast<void*>(r), 0, sizeof *r);
-        r->checksum = lookup.checksum;
-        r->reference_count = 1;
-        std::memcpy(r->description, d, 160);
-        r->description_ptr = r->description;
-        float image[48];
-        fill_image(r->description, image);
-        r->cb = gs::cb_create(192, 1025, flags & 0xF0000000u, image, "<qel::mesh_attribute>");
-        if (!r->cb) sl::check_failed(sl::check_kind::ASSERT, kResourcePath, 131);
-        attribute_registry::insert(&s->loader_trees[1], r, {r->checksum, r->description});
-    }
-    lock.unlock();
-    return r;
+    return gs::shared_find_or_create<attribute_registry>(
+        s->attribute_resource_lock.lock, &s->loader_trees[1], lookup, &cgs_mesh_attribute_resource::reference_count,
+        [&]() -> cgs_mesh_attribute_resource* {
+            auto* r = static_cast<cgs_mesh_attribute_resource*>(gs::alloc(sizeof(cgs_mesh_attribute_resource)));
+            if (!r) {
+                sl::check_failed(sl::check_kind::ASSERT, kResourcePath, 97);
+                return nullptr;
+            }
+            std::memset(static_cast<void*>(r), 0, sizeof *r);
+            r->checksum = lookup.checksum;
+            r->reference_count = 1;
+            std::memcpy(r->description, d, 160);
+            r->description_ptr = r->description;
+            float image[48];
+            fill_image(r->description, image);
+            r->cb = gs::cb_create(192, 1025, flags & 0xF0000000u, image, "<qel::mesh_attribute>");
+            if (!r->cb) sl::check_failed(sl::check_kind::ASSERT, kResourcePath, 131);
+            attribute_registry::insert(&s->loader_trees[1], r, {r->checksum, r->description});
+            return r;
+        });
 }
 
 cgs_mesh_attribute_resource* cgs_mesh_attribute_resource::create_from_record(const void* record, float value,
@@ -97,16 +90,11 @@ int32_t cgs_mesh_attribute_resource::release(cgs_mesh_attribute_resource* r)
 {
     gs::shared_state* s = gs::current_state();
     if (!r || !s) return 0;
-    rwspinlock_t& lock = s->attribute_resource_lock.lock;
-    lock.lock();
-    const int32_t left = gs::count_drop(&r->reference_count);
-    if (left == 0) {
+    return gs::shared_release(s->attribute_resource_lock.lock, &r->reference_count, [&] {
         if (r->cb) cgs_cb::release(r->cb);
         attribute_registry::erase(&s->loader_trees[1], r, {r->checksum, r->description});
         gs::free(r);
-    }
-    lock.unlock();
-    return left;
+    });
 }
 
 void cgs_mesh_attribute_resource::bind(const cgs_mesh_attribute_resource* r, cgs_device_context* context)

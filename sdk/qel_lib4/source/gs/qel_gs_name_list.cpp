@@ -49,43 +49,35 @@ cgs_name_list* cgs_name_list::create(const csl_hash* source, uint32_t n)
     gs::shared_state* s = gs::current_state();
     if (!s || (n && !source)) return nullptr;
     const lookup_t lookup{{n, checksum_of(source, n)}, source};
-    rwspinlock_t& lock = s->name_list_lock.lock;
-    lock.lock_read();
-    cgs_name_list* list = name_list_registry::find(s->loader_trees[0], lookup);
-    if (list) gs::count_add(&list->reference_count);
-    lock.unlock_read();
-    if (list) return list;
-
-    lock.lock();
-    list = name_list_registry::find(s->loader_trees[0], lookup);
-    if (list) {
-        gs::count_add(&list->reference_count);
-    } else if ((list = static_cast<cgs_name_list*>(gs::alloc(size_of(n))))) {
-        std::memset(static_cast<void*>(list), 0, sizeof *list);
-        list->reference_count = 1;
-        list->count = n;
-        list->key = lookup.key;
-        list->identity = (reinterpret_cast<uint64_t>(list) & 0xFFFFFFFFFFFFull) | uint64_t(lookup.key.checksum & 0xFFFF) << 48;
-        list->names = reinterpret_cast<csl_hash*>(list + 1);
-        list->index = reinterpret_cast<int32_t*>(list->names + n);
-        if (n) std::memcpy(static_cast<void*>(list->names), source, sizeof(csl_hash) * n);
-        // A stable sort of the names by the name order; each index entry points at its name.
-        const csl_hash** order = static_cast<const csl_hash**>(gs::alloc(sizeof(void*) * (n ? n : 1)));
-        if (!order) {
-            gs::free(list);
-            list = nullptr;
-        } else {
+    return gs::shared_find_or_create<name_list_registry>(
+        s->name_list_lock.lock, &s->loader_trees[0], lookup, &cgs_name_list::reference_count, [&]() -> cgs_name_list* {
+            auto* list = static_cast<cgs_name_list*>(gs::alloc(size_of(n)));
+            if (!list) return nullptr;
+            std::memset(static_cast<void*>(list), 0, sizeof *list);
+            list->reference_count = 1;
+            list->count = n;
+            list->key = lookup.key;
+            list->identity =
+                (reinterpret_cast<uint64_t>(list) & 0xFFFFFFFFFFFFull) | uint64_t(lookup.key.checksum & 0xFFFF) << 48;
+            list->names = reinterpret_cast<csl_hash*>(list + 1);
+            list->index = reinterpret_cast<int32_t*>(list->names + n);
+            if (n) std::memcpy(static_cast<void*>(list->names), source, sizeof(csl_hash) * n);
+            // A stable sort of the names by the name order; each index entry points at its name.
+            const csl_hash** order = static_cast<const csl_hash**>(gs::alloc(sizeof(void*) * (n ? n : 1)));
+            if (!order) {
+                gs::free(list);
+                return nullptr;
+            }
             for (uint32_t i = 0; i < n; ++i) order[i] = &list->names[i];
             std::stable_sort(order, order + n,
-                             [](const csl_hash* a, const csl_hash* b) { return gs::name_order(*a, *b) < 0; });
+                             [](const csl_hash* x, const csl_hash* y) { return gs::name_order(*x, *y) < 0; });
             for (uint32_t i = 0; i < n; ++i)
-                list->index[i] = int32_t(reinterpret_cast<const char*>(order[i]) - reinterpret_cast<const char*>(&list->index[i]));
+                list->index[i] =
+                    int32_t(reinterpret_cast<const char*>(order[i]) - reinterpret_cast<const char*>(&list->index[i]));
             gs::free(order);
             name_list_registry::insert(&s->loader_trees[0], list, {list->key, list->names});
-        }
-    }
-    lock.unlock();
-    return list;
+            return list;
+        });
 }
 
 int32_t cgs_name_list::find(const cgs_name_list* list, const csl_hash* name)
@@ -107,15 +99,10 @@ int32_t cgs_name_list::release(cgs_name_list* list)
 {
     gs::shared_state* s = gs::current_state();
     if (!list || !s) return 0;
-    rwspinlock_t& lock = s->name_list_lock.lock;
-    lock.lock();
-    const int32_t left = gs::count_drop(&list->reference_count);
-    if (left == 0) {
+    return gs::shared_release(s->name_list_lock.lock, &list->reference_count, [&] {
         name_list_registry::erase(&s->loader_trees[0], list, {list->key, list->names});
         gs::free(list);
-    }
-    lock.unlock();
-    return left;
+    });
 }
 
 int32_t cgs_name_list::add_ref(cgs_name_list* list) { return gs::count_add(&list->reference_count); }
