@@ -421,8 +421,13 @@ TEST_F(KotLoad, TheLoadedWorldFeedsTheTeamEmblemCache)
     module_.root().put("rom/rob_ai/kotrial_enemy_data.txt", std::vector<uint8_t>(text.begin(), text.end()));
 
     kot_data_request();
-    EXPECT_TRUE(kot_data_loading());
-    BootModule::settle_files();
+    // The boot's wait: one file-layer pass per frame while the request is busy.
+    int32_t polls = 0;
+    while (kot_data_loading() && polls < 100000) {
+        BootModule::file_pass();
+        ++polls;
+    }
+    EXPECT_GT(polls, 0);
     EXPECT_FALSE(kot_data_loading());
     kot_data_parse();
     const GmKotDat* data = get_gm_kot_dat();
