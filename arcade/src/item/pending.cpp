@@ -54,3 +54,10 @@ void static_objects_customize() {}
 
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
+
+#include "arcade/src/item/customize_card.h"
+
+// PENDING(item): no customize cards yet; none.
+const uint8_t* get_customize_card(int32_t, int32_t) { return nullptr; }
+// PENDING(item): no costume labels yet.
+int32_t item_text_id(int32_t, int32_t) { return 0; }
