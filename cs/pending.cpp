@@ -258,3 +258,15 @@ void lc_close_disp() {}
 bool sync_io_alive() { return false; }
 bool sync_io_is_active() { return false; }
 int32_t sync_io_get_input(int32_t) { return 0; }
+#include "cs/data_selector.h"
+
+// PENDING(cs): no customize-card selector yet; nothing opens.
+void open_data_selector(int32_t, int32_t, int32_t) {}
+// PENDING(cs): no customize-card selector yet; it answers cancelled.
+int32_t data_selector_result(int32_t) { return 1; }
+// PENDING(cs): no customize-card selector yet; no choice.
+int32_t data_selector_choice(int32_t) { return -1; }
+// PENDING(cs): no option menus yet; none is open.
+bool option_menu_is_open(int32_t) { return false; }
+// PENDING(cs): no option menus yet; nothing opens.
+void open_option_menu(int32_t, int32_t, int32_t) {}

@@ -279,6 +279,13 @@ void report_score_to_host(uint8_t chara, uint8_t stage)
     current_frame_record->report_stage = stage;
 }
 
+void report_chara_to_host(uint8_t chara)
+{
+    if (!g_module.home_console || !current_frame_record) return;
+    current_frame_record->flags |= FRAME_FLAG_CHARA_CHOSEN;
+    current_frame_record->report_chara = chara;
+}
+
 MediaInterface* module_media_interface() { return g_module.media; }
 uint64_t module_option_word() { return g_module.options; }
 bool module_option_home_console() { return g_module.home_console; }

@@ -24,6 +24,8 @@ extern FrameRecord* current_frame_record;
 
 // In the home-console presentation: sets the result-report bit and writes the two bytes.
 void report_score_to_host(uint8_t chara, uint8_t stage);
+// Home console: the character side 0 chose on the character select.
+void report_chara_to_host(uint8_t chara);
 
 // Copies at most size-1 characters and always terminates (nothing when size is 0).
 char* bounded_copy(char* dest, size_t size, const char* src);

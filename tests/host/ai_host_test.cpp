@@ -19,6 +19,7 @@
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/ctrl/rob_ctrl_task.h"
 #include "host/pad_script.h"
+#include "tests/host/console_presses.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
 #include "host/module_symbol.h"
@@ -79,7 +80,7 @@ std::string start_to_fight(HostSession& session, const AiSymbols& sym, const std
 {
     if (!sym.found()) return "the module's functions were not found";
     std::string presses;
-    for (int f = 120; f < 6000; f += 120) presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+    presses += start_presses(120, 6000, false, true, true, 1200);
     std::string error;
     if (!pads->load_text(presses, &error)) return error;
     if (session.start(root, 0x02001E0100C7) != 0) return "the module did not start";

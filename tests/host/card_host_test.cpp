@@ -18,6 +18,7 @@
 #include "host/host_session.h"
 #include "host/module_symbol.h"
 #include "host/pad_script.h"
+#include "tests/host/console_presses.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/backup_writers.h"
 #include "tools/datagen/card_writers.h"
@@ -72,7 +73,7 @@ protected:
         EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
         if (!session.loaded()) return r;
         std::string presses;
-        for (int f = 120; f < frames; f += 120) presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+        presses += start_presses(120, frames);
         PadScript pads;
         EXPECT_TRUE(pads.load_text(presses, &error)) << error;
         ::testing::internal::CaptureStdout();

@@ -22,6 +22,7 @@
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
+#include "tests/host/console_presses.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/sample_root.h"
@@ -204,17 +205,6 @@ RunLog run_logged(const std::string& root, uint64_t options, const std::string& 
     return r;
 }
 
-// Player 1 presses start every `period` frames (a press on the title whenever the boot lets the
-// title take it), with decide (host bit 0x1) when asked: the confirm presses of the screens
-// after the title.
-std::string start_presses(int period, int frames, bool decide = false)
-{
-    std::string script;
-    for (int f = period; f < frames; f += period)
-        script += std::to_string(f) + (decide ? " 0 0x101\n" : " 0 0x100\n") + std::to_string(f + 1) + " 0 0\n";
-    return script;
-}
-
 struct StartPath {
     const char* name;
     uint64_t options;
@@ -225,7 +215,7 @@ struct StartPath {
 };
 
 // The console start (option word byte 5 = 2: life 199, one round to win, rounds of 1 s) plays
-// a versus match: the versus loading screen with both characters' art and its music, the
+// a versus match: the select screens with their sets and music, the versus loading screen with both characters' art and its music, the
 // fighters' bodies and the test stage, their scenes, the HUD, plates and captions. The arcade
 // start goes from the title to the menu, whose layout set it loads.
 const StartPath kStartPaths[] = {
@@ -233,17 +223,19 @@ const StartPath kStartPaths[] = {
      0x0200010100C7ull,
      2400,
      false,
-     {{"objset", "TOR_BODY"},
-      {"objset", "NEK_BODY"},
-      {"objset", "STGTST"},
-      {"file", "rom/auth_3d/TOR.farc"},
-      {"file", "rom/auth_3d/STGTST.farc"},
+     {{"objset", "GUL_BODY"},
+      {"objset", "BNR_BODY"},
+      {"objset", "STG"},
+      {"file", "rom/auth_3d/GUL.farc"},
       {"file", "rom/2d/aet_game_hud.bin"},
       {"file", "rom/2d/aet_game_caption.bin"},
       {"file", "rom/2d/aet_wait.bin"},
-      {"file", "rom/2d/aet_load_tor.bin"},
-      {"file", "rom/2d/aet_load_nek.bin"},
+      {"file", "rom/2d/aet_load_gul.bin"},
+      {"file", "rom/2d/aet_load_bnr.bin"},
       {"cue", "kovra_jng_ld1.adx"},
+      {"cue", "kovra_bgm_sel.adx"},
+      {"file", "rom/2d/aet_sel_cmn.bin"},
+      {"file", "rom/2d/aet_sel_chara.bin"},
       {"file", "rom/bone_data.bin"},
       {"file", "rom/2d/spr_33.farc"},
       {"file", "rom/2d/spr_611.farc"},
@@ -319,7 +311,7 @@ TEST(ConsoleWindowHost, TheWarningWaitsForDecideAndTheMenuFollows)
     std::string error;
     ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
 
-    const RunLog waiting = run_logged(root.dir, 0, start_presses(20, 1200), 1200);
+    const RunLog waiting = run_logged(root.dir, 0, start_presses(20, 1200, false, false), 1200);
     ASSERT_EQ(waiting.start, 0) << waiting.text;
     EXPECT_TRUE(waiting.title_accepted) << waiting.text;
     EXPECT_FALSE(waiting.has("cue", "button05_04")) << waiting.listing();

@@ -14,6 +14,7 @@
 #include "arcade/src/ctrl/rob_ctrl_task.h"
 #include "host/host_media.h"
 #include "host/pad_script.h"
+#include "tests/host/console_presses.h"
 #include "tests/support/host_run.h"
 #include "host/module_symbol.h"
 #include "tools/datagen/sample_root.h"
@@ -62,7 +63,7 @@ TEST_F(RobCtrlHost, BothControlTasksStepEveryFrameOfTheFight)
     ASSERT_NE(task_of, nullptr);
 
     std::string presses;
-    for (int f = 120; f < 6000; f += 120) presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+    presses += start_presses(120, 6000);
     PadScript pads;
     ASSERT_TRUE(pads.load_text(presses, &error)) << error;
     // The console start with one-second rounds (life 199, one round to win).

@@ -76,7 +76,12 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
     const std::string pads = tmp.dir + "/pads.txt";
     {
         std::ofstream file(pads);
-        for (int f = 120; f < 8000; f += 120) file << f << " 0 0x100\n" << f + 1 << " 0 0\n";
+        // Both players press decide 60 frames after each start: the select screens' cursors
+        // decide where they stand, and the stage select takes the stage under its cursor.
+        for (int f = 120; f < 8000; f += 120) {
+            file << f << " 0 0x100\n" << f + 1 << " 0 0\n";
+            file << f + 60 << " 0 0x1\n" << f + 60 << " 1 0x1\n" << f + 61 << " 0 0\n" << f + 61 << " 1 0\n";
+        }
     }
     // Byte 5 = 2: the console start; bytes 0-1 life 199, byte 2 one round to win, byte 3 1 s.
     const HostRun r =
@@ -123,8 +128,8 @@ std::string judge_lines(const std::string& out)
 }
 
 // Two runs of the console-start match, each on its pad script: every round is judged with its
-// kind, and nothing the match asks for is missing from the sample root. Without pads and with
-// both players on host/versus_pads.txt, the two runs give the same judge lines, checksums
+// kind, and nothing the match asks for is missing from the sample root. With decide presses only
+// and with both players on host/versus_pads.txt after them, the two runs give the same judge lines, checksums
 // included: the host lets every read end in the frame that asked for it, so the fight meets the
 // pads, which are given by frame, on the same frame in every run.
 TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
@@ -132,10 +137,25 @@ TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
     TempDir tmp;
     const std::string root = written_root(tmp);
     ASSERT_FALSE(root.empty());
-    for (const std::string& pads : {std::string(), std::string(test_source_dir()) + "/host/versus_pads.txt"}) {
-        SCOPED_TRACE(pads.empty() ? "no pads" : pads);
-        std::string arguments = "--root '" + root + "' --options 0x0200010100C7 --frames 3000";
-        if (!pads.empty()) arguments += " --pads '" + pads + "'";
+    // The select screens' time stands in the console start: both players press decide every
+    // 60 frames of the first 1200 (followed by the versus pads in the second run).
+    std::string decides;
+    for (int f = 30; f < 1200; f += 60)
+        decides += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
+                   std::to_string(f + 1) + " 1 0\n";
+    for (const std::string& versus : {std::string(), std::string(test_source_dir()) + "/host/versus_pads.txt"}) {
+        SCOPED_TRACE(versus.empty() ? "decide presses only" : versus);
+        const std::string pads = tmp.dir + "/pads.txt";
+        {
+            std::ofstream file(pads);
+            file << decides;
+            // The versus pads from the end of the decide presses on: the fight's walks and
+            // attacks would move the select cursors.
+            std::ifstream in(versus);
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) >= 1200) file << line << "\n";
+        }
+        const std::string arguments = "--root '" + root + "' --options 0x0200010100C7 --frames 3000 --pads '" + pads + "'";
         const HostRun first = run_host(arguments);
         const HostRun second = run_host(arguments);
         for (const HostRun* r : {&first, &second}) {

@@ -368,6 +368,98 @@ std::vector<SampleAetLayer> trn_cmn_layers()
     return l;
 }
 
+// Segments "tor" to "tor_end" .. of every character code, and the random cell's.
+std::vector<std::string> sel_chara_markers()
+{
+    std::vector<std::string> m;
+    for (const char* code : {"tor", "nek", "hov", "ogu", "qil", "lik", "pem", "ris", "cim", "bre", "ynn", "wek", "ilr",
+                             "fnc", "zed", "suv", "rok", "bnr", "gul", "rnd", "vxl"}) {
+        m.push_back(code);
+        m.push_back(std::string(code) + "_end");
+    }
+    return m;
+}
+
+// The select screens' common scene (331, wide 332): lights, titles, the grid frames and names,
+// the cell anchors of both grids, the costume plates, the cursor effects and the time digits.
+std::vector<SampleAetLayer> sel_common_layers()
+{
+    std::vector<SampleAetLayer> l;
+    const std::vector<std::string> loop = {"loop_start", "loop_end"};
+    for (const char* name : {"bg_light_in", "bg_light", "bg_light_change"}) l.push_back({name, loop});
+    l.push_back({"deco_tit_chara_in", {}, row({"p_sousa_win_01_lt", "p_sousa_win_02_rb"})});
+    l.push_back({"deco_tit_chara_out_stage_in", {"cha_out_start", "cha_out_end", "stg_in_start", "stg_in_end"}});
+    add_layers(&l, {"deco_tit_stage_out", "chara_icon_base_in", "chara_icon_base_in_vxl", "chara_icon_name_in",
+                    "chara_icon_name_in_vxl", "chara_end", "chara_end_vxl", "chara_icon_name_out",
+                    "chara_icon_name_out_vxl", "fade_black_out", "fix_beta_white_flash"});
+    for (const char* code : {"gul", "tor", "lik", "hov", "bre", "qil", "bnr", "suv", "ris", "nek", "pem", "ogu", "cim",
+                             "rok", "ynn", "wek", "ilr", "fnc", "zed"})
+        l.push_back({std::string("chara_icon_") + code + "_c", {}});
+    for (const char* code : {"are", "nyc", "slk", "sin", "cas", "riv", "smo", "gul", "bar", "djo", "rnd", "jin", "ter",
+                             "ban", "hai", "tan", "gym", "yuk", "oro", "umi", "vxl"})
+        l.push_back({std::string("stage_icon_") + code + "_c", {}});
+    for (const char* side : {"1p", "2p"}) {
+        const std::string s = side;
+        l.push_back({"col_" + s + "_iconmove", {"main", "sub"},
+                     row({"col_txt_main_" + s + "_pt_c", "col_txt_sub_" + s + "_pt_c"})});
+        add_layers(&l, {"col_" + s + "_sub_err", "col_" + s + "_main_err", "eff_choice_" + s + "_nml_crnt",
+                        "eff_choice_" + s + "_nml_idle", "eff_fix_" + s + "_nml"});
+        for (const char* dir : {"up", "dw", "lf", "ri"})
+            add_layers(&l, {"cursor_nml_in_" + s + "_" + dir, "cursor_nml_out_" + s + "_" + dir});
+    }
+    add_layers(&l, {"chara_name_l_1p", "chara_name_l_2p"}, sel_chara_markers());
+    add_layers(&l, {"eff_choice_1p2p_nml_crnt", "eff_choice_1p2p_nml_idle", "eff_choice_crnt1p_idle2p_nml",
+                    "eff_choice_crnt2p_idle1p_nml"});
+    std::vector<std::string> digits;
+    for (int d = 0; d < 10; ++d) {
+        digits.push_back(std::to_string(d));
+        digits.push_back(std::to_string(d) + "_end");
+    }
+    add_layers(&l, {"time_count_10", "time_count_01", "time_count_s_10", "time_count_s_01"}, digits);
+    l.push_back({"time_count_in", {}, row({"time_count_in_10_c", "time_count_in_01_c", "time_count_s_in_10_c",
+                                           "time_count_s_in_01_c"})});
+    return l;
+}
+
+// The character graphics and plates (scene 329, wide 330).
+std::vector<SampleAetLayer> sel_graph_layers()
+{
+    std::vector<SampleAetLayer> l;
+    add_layers(&l, {"cha_graph_l_1p", "cha_graph_l_2p", "cha_graph_l_normal_1p", "cha_graph_l_normal_2p",
+                    "chara_name_l_nml_1p", "chara_name_l_nml_2p", "chara_style_l_nml_1p", "chara_style_l_nml_2p",
+                    "chara_style_l_nml_1p_e", "chara_style_l_nml_2p_e"},
+               sel_chara_markers());
+    return l;
+}
+
+// The stage previews and names (scene 335, wide 336).
+std::vector<SampleAetLayer> sel_stage_layers()
+{
+    std::vector<std::string> m;
+    for (const char* code : {"ban", "ter", "nyc", "cas", "riv", "jin", "sin", "djo", "umi", "hai", "ari", "slk", "yuk",
+                             "gul", "aur", "bar", "tan", "vxl", "gym", "smo", "rnd"}) {
+        m.push_back(code);
+        m.push_back(std::string(code) + "_stay");
+    }
+    std::vector<SampleAetLayer> l;
+    add_layers(&l, {"stage_graph_l_base", "stage_name_l_base", "stage_name_l_base_e"}, m);
+    add_layers(&l, {"stage_icon_random_base", "stage_icon_base_in", "stage_icon_base_out", "stage_icon_name_in",
+                    "stage_icon_name_in_e", "stage_icon_name_out", "stage_icon_name_out_e"});
+    return l;
+}
+
+// The select screens' start scene (362, wide 365): the intro with its loop, the hurry digits.
+std::vector<SampleAetLayer> sel_start_layers()
+{
+    std::vector<std::string> hurry;
+    for (int d = 0; d <= 10; ++d) {
+        hurry.push_back(std::to_string(d));
+        hurry.push_back(std::to_string(d) + "_end");
+    }
+    return {{"chara_start", {"loop_start", "loop_end"}}, {"sel_out", {}}, {"deco_bg_time_eff", {}},
+            {"time_count_hurry_11", hurry}};
+}
+
 // The layout sets a run loads and the database scenes of each, in database order (a scene's key
 // is its set's index and its place in the set).
 const std::vector<SampleAetSet>& sample_aet_sets()
@@ -397,8 +489,19 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {2, "AET_WAIT", {{8, "load_wide", loading_layers()}, {9, "load", loading_layers()}}},
         {3, "AET_LOAD_TOR", {{485, "vs", {{"1p", {}}, {"2p", {}}}}, {486, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {43, "AET_LOAD_NEK", {{515, "vs", {{"1p", {}}, {"2p", {}}}}, {516, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
+        {371, "AET_LOAD_GUL", {{520, "vs", {{"1p", {}}, {"2p", {}}}}, {519, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
+        {67, "AET_LOAD_BNR", {{734, "vs", {{"1p", {}}, {"2p", {}}}}, {735, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {249, "AET_GAME_HUD", {{270, "main", hud_layers()}, {271, "main_wide", hud_layers()}}},
         {302, "AET_GAME_SEL", {}},
+        {274, "AET_SEL_CHARA", {{329, "graph", sel_graph_layers()}, {330, "graph_wide", sel_graph_layers()}}},
+        {275, "AET_SEL_CMN",
+         {{331, "sel", sel_common_layers()},
+          {332, "sel_wide", sel_common_layers()},
+          {362, "start", sel_start_layers()},
+          {365, "start_wide", sel_start_layers()}}},
+        {277, "AET_SEL_STAGE", {{335, "stage", sel_stage_layers()}, {336, "stage_wide", sel_stage_layers()}}},
+        {301, "AET_SEL_DECO", {{333, "deco", {{"bg", {}}}}}},
+        {304, "AET_SEL_DECO_WIDE", {{334, "deco_wide", {{"bg", {}}}}}},
         {303, "AET_GAME_SEL2", {}},
         {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
         {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},

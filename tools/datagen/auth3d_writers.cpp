@@ -142,6 +142,35 @@ struct SampleA3d {
     std::vector<A3dUidIn> uids;  // by uid; names of no scene are disabled entries
 };
 
+// The effect scenes of the stages the select screens give (their introduction, down, move and
+// wall scenes), by stage number; each lies in the stage's effect category.
+const std::pair<int32_t, std::vector<int32_t>> kStageEffectScenes[] = {
+    {4, {1169, 1170, 1171, 1974, 3295, 3317}},
+    {5, {1279, 1280, 1282, 1283, 1284, 1285, 3313}},
+    {6, {1247, 1249, 1250, 1252, 1253, 2744, 3306}},
+    {7, {1187, 1188, 1189, 3018}},
+    {8, {1255, 1256, 1257, 1260, 3292, 3307}},
+    {9, {1241, 1942, 3305, 3348}},
+    {10, {1261, 1262, 1263, 1934, 3308}},
+    {11, {1190, 1191, 1192, 1193, 1194, 3297}},
+    {12, {1286, 1287, 1288, 1289, 1290, 1291, 1292, 1977, 3314, 3361, 3378, 3379}},
+    {13, {1199, 1201, 1207, 2013, 3304, 3366, 3377}},
+    {14, {1157, 1158, 1159, 1160, 3293}},
+    {15, {1265, 1266, 1268, 1269, 3309}},
+    {16, {1293, 1294, 1295, 1930, 1931, 3315}},
+    {17, {1270, 1271, 1272, 1273, 1274, 1996, 3311}},
+    {18, {1164, 1165, 1167, 1994, 3294, 3362, 3375, 3376}},
+    {19, {1175, 1176, 1177, 1178, 1179, 1181, 1182, 1183, 1184, 1185, 3296}},
+    {20, {1276, 1277, 1912, 1965, 3312, 3324, 3326}},
+    {21, {1980, 1981, 3298}},
+    {22, {1963, 1984, 1985, 3299, 3393}},
+    {23, {1953, 1986, 1987, 3300}},
+    {24, {1988, 1989, 3301}},
+    {25, {3363, 3364, 3365}},
+    {39, {1937, 1938, 1966, 1967, 1968, 1969, 1970, 3303}},
+    {40, {1992, 2029, 2033, 2036, 3310}},
+};
+
 const SampleA3d& sample_a3d()
 {
     static const SampleA3d table = [] {
@@ -163,6 +192,8 @@ const SampleA3d& sample_a3d()
         for (const auto& e : kEffectScenes) last = std::max(last, e.first);
         for (const SampleStage& stage : sample_stages())
             for (int32_t uid : stage.scenes) last = std::max(last, uid);
+        for (const auto& [stage, uids] : kStageEffectScenes)
+            for (int32_t uid : uids) last = std::max(last, uid);
         t.uids.resize(size_t(last) + 1);
         for (size_t n = 0; n < t.uids.size(); ++n) t.uids[n] = {"UID_" + std::to_string(n), "", 0.0f, false};
         t.uids[0] = {"EFFCMN_CAMERA", "EFFEFFCMN", 120.0f};
@@ -176,6 +207,12 @@ const SampleA3d& sample_a3d()
             for (int32_t uid : stage.scenes)
                 if (!t.uids[size_t(uid)].enabled)
                     t.uids[size_t(uid)] = {stage.code + "_" + std::to_string(uid), stage.code, 120.0f};
+        for (const auto& [stage, uids] : kStageEffectScenes) {
+            if (size_t(stage) >= sample_stages().size()) continue;
+            const std::string code = sample_stages()[size_t(stage)].code;
+            for (int32_t uid : uids)
+                if (!t.uids[size_t(uid)].enabled) t.uids[size_t(uid)] = {"EFF" + code + "_" + std::to_string(uid), "EFF" + code, 60.0f};
+        }
         return t;
     }();
     return table;

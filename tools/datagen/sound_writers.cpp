@@ -23,11 +23,11 @@ Bytes stream_file_image()
 }
 
 namespace {
-// The system sounds: the title's and menu's, and the match's announcer (round numbers, the
+// The system sounds: the title's, menu's and select screens', and the match's announcer (round numbers, the
 // calls of a round's start and end) and continue countdown.
 Bytes system_sheet()
 {
-    std::vector<std::string> cues = {"sy_charin00st", "sy_select00", "sy_cancel00"};
+    std::vector<std::string> cues = {"sy_charin00st", "sy_select00", "sy_cancel00", "sy_cursor_move", "sy_select_kettei_B"};
     for (int round = 0; round <= 9; ++round) cues.push_back("sy_kovra_round0" + std::to_string(round));
     for (const char* cue : {"sy_kovra_ready", "sy_kovra_go", "sy_kovra_draw", "sy_kovra_excellent", "sy_kovra_game_over",
                             "sy_kovra_knockout", "sy_kovra_ringout", "sy_kovra_sudden_death", "sy_kovra_times_up",

@@ -147,7 +147,8 @@ std::vector<SprSpriteIn> sample_spr_sprites()
 namespace {
 
 // The ids of the sets a run asks for besides set 0, as the runs of the request log showed them.
-constexpr int32_t kScreenSprSets[] = {10, 29, 33, 299, 302, 351, 352, 611, 613, 614, 616, 617};
+constexpr int32_t kScreenSprSets[] = {10,  29,  33,  38,  68,  69,  109, 137, 299, 302, 324,
+                                      326, 350, 351, 352, 353, 413, 611, 613, 614, 616, 617};
 
 std::string screen_set_member(int32_t id) { return "spr_" + std::to_string(id) + ".bin"; }
 

@@ -9,6 +9,8 @@ constexpr int32_t WRAP_DEMO_SKIP = 5;
 // Indices of Wrap_allow_continue_single_sa and Wrap_allow_continue_single_kt (1 means ON).
 constexpr int32_t WRAP_ALLOW_CONTINUE_SINGLE_SA = 0;
 constexpr int32_t WRAP_ALLOW_CONTINUE_SINGLE_KT = 18;
+// Index of Wrap_allow_stage_select (non-zero lets two players choose the stage).
+constexpr int32_t WRAP_ALLOW_STAGE_SELECT = 1;
 // Indices of the match set-up's settings.
 constexpr int32_t WRAP_POINT_MAX_SINGLE_SA = 7;
 constexpr int32_t WRAP_POINT_MAX_VS = 8;

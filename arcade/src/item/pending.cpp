@@ -63,3 +63,9 @@ bool CustomizeMode::init() { return true; }
 bool CustomizeMode::ctrl() { return true; }
 // PENDING(item): the customize mode is not built yet; it finishes at once.
 bool CustomizeMode::dest() { return true; }
+#include "arcade/src/item/customize_card.h"
+
+// PENDING(item): no customize cards yet; none.
+const uint8_t* get_customize_card(int32_t, int32_t) { return nullptr; }
+// PENDING(item): no costume labels yet.
+int32_t item_text_id(int32_t, int32_t) { return 0; }
