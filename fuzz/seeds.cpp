@@ -776,17 +776,17 @@ void backup_seeds()
 // blank one, and a card whose primary record is damaged and repaired from its backup.
 void card_seeds()
 {
-    datagen::CardImageSpec registered;
+    datagen::CardImageDesc registered;
     registered.record_patches = {{332, datagen::le16(40)}, {528, {0xFF, 0x01}}, {744, datagen::le32(0x87654321u)}};
     seed("card_image", "registered", cat(Bytes{0x15}, datagen::card_image(registered)));
-    datagen::CardImageSpec full = registered;
+    datagen::CardImageDesc full = registered;
     full.status = 7;
     full.play_count = 500;
-    datagen::CardImageSpec blank;
+    datagen::CardImageDesc blank;
     blank.status = 5;
     blank.serial = 20002;
     seed("card_image", "full_and_blank", cat(cat(Bytes{0x2A}, datagen::card_image(full)), datagen::card_image(blank)));
-    datagen::CardImageSpec damaged = registered;
+    datagen::CardImageDesc damaged = registered;
     damaged.primary_crc_ok = false;
     seed("card_image", "damaged_primary", cat(Bytes{0x3F}, datagen::card_image(damaged)));
 }

@@ -24,7 +24,7 @@ protected:
         tzset();
         ASSERT_TRUE(card_device_open(0));
         card_get_block(0, kCardBlockWork)->count = 1;
-        const datagen::Bytes image = datagen::card_image(datagen::CardImageSpec{});
+        const datagen::Bytes image = datagen::card_image(datagen::CardImageDesc{});
         std::memcpy(card_get_image(0, kCardBlockWork, 0), image.data(), image.size());
         std::memcpy(card_get_image(0, kCardBlockRead, 0), image.data(), image.size());
     }

@@ -13,9 +13,9 @@ class CardDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(card_device_open(0)); }
 
-    static void put(CardImage* image, const datagen::CardImageSpec& spec)
+    static void put(CardImage* image, const datagen::CardImageDesc& desc)
     {
-        const datagen::Bytes bytes = datagen::card_image(spec);
+        const datagen::Bytes bytes = datagen::card_image(desc);
         std::memcpy(image, bytes.data(), sizeof(CardImage));
     }
 };
@@ -54,18 +54,18 @@ TEST_F(CardDeviceTest, CrcCheckAndRepair)
     EXPECT_FALSE(card_check_image(false, &zero));
     EXPECT_FALSE(card_check_image(true, &zero));
 
-    datagen::CardImageSpec spec;
-    spec.name = "REPAIRED";
-    spec.primary_crc_ok = false;
+    datagen::CardImageDesc desc;
+    desc.name = "REPAIRED";
+    desc.primary_crc_ok = false;
     CardImage* image = card_get_image(0, 0, 0);
-    put(image, spec);
+    put(image, desc);
     EXPECT_TRUE(card_check_image(false, &image->payload));
     EXPECT_FALSE(card_check_image(true, &image->payload));
     EXPECT_EQ(std::memcmp(&image->payload.record, &image->payload.backup, sizeof(CardRecord)), 0);
     EXPECT_FALSE(card_check_image(false, &image->payload));
 
-    spec.backup_crc_ok = false;
-    put(image, spec);
+    desc.backup_crc_ok = false;
+    put(image, desc);
     CardPayload before;
     std::memcpy(&before, &image->payload, sizeof(before));
     EXPECT_TRUE(card_check_image(true, &image->payload));
@@ -85,11 +85,11 @@ TEST_F(CardDeviceTest, HeaderClassifierBySerial)
     };
     CardImage* image = card_get_image(0, 0, 0);
     for (const Case& c : cases) {
-        datagen::CardImageSpec spec;
-        spec.status = 99;
-        spec.serial = c.serial;
-        spec.maker_code = c.maker;
-        put(image, spec);
+        datagen::CardImageDesc desc;
+        desc.status = 99;
+        desc.serial = c.serial;
+        desc.maker_code = c.maker;
+        put(image, desc);
         EXPECT_EQ(card_classify_header(image), c.applies) << c.serial;
         EXPECT_EQ(image->reader.status, c.status) << c.serial;
     }
@@ -98,18 +98,18 @@ TEST_F(CardDeviceTest, HeaderClassifierBySerial)
 TEST_F(CardDeviceTest, RecordClassifiers)
 {
     CardImage* image = card_get_image(0, 0, 0);
-    datagen::CardImageSpec spec;
-    spec.play_count = 499;
-    put(image, spec);
+    datagen::CardImageDesc desc;
+    desc.play_count = 499;
+    put(image, desc);
     EXPECT_FALSE(card_classify_play_count(image));
     EXPECT_FALSE(card_classify_flag13(image));
     EXPECT_FALSE(card_classify_moved(image));
     EXPECT_FALSE(card_classify_flag14(image));
-    spec.play_count = 500;
-    spec.flags_a = 0x01;
-    spec.flags_b = 0x08;
-    spec.flags_c = 0x04;
-    put(image, spec);
+    desc.play_count = 500;
+    desc.flags_a = 0x01;
+    desc.flags_b = 0x08;
+    desc.flags_c = 0x04;
+    put(image, desc);
     EXPECT_TRUE(card_classify_play_count(image));
     EXPECT_EQ(image->reader.status, 7);
     EXPECT_TRUE(card_classify_flag13(image));
@@ -174,17 +174,17 @@ TEST_F(CardDeviceTest, VerificationPairsImagesBySerial)
     CardImageBlock* read = card_get_block(0, 0);
     CardImageBlock* back = card_get_block(0, 2);
     const auto fill = [&](uint16_t lock1_back) {
-        datagen::CardImageSpec spec;
+        datagen::CardImageDesc desc;
         read->count = back->count = 2;
-        spec.serial = 111;
-        spec.lock = 0x0042;
-        put(&read->images[0], spec);
-        put(&back->images[1], spec);
-        spec.serial = 222;
-        spec.lock = 0x0080;
-        put(&read->images[1], spec);
-        spec.lock = lock1_back;
-        put(&back->images[0], spec);
+        desc.serial = 111;
+        desc.lock = 0x0042;
+        put(&read->images[0], desc);
+        put(&back->images[1], desc);
+        desc.serial = 222;
+        desc.lock = 0x0080;
+        put(&read->images[1], desc);
+        desc.lock = lock1_back;
+        put(&back->images[0], desc);
     };
     fill(0x0080);
     EXPECT_EQ(icrw_verify(0), 0);
@@ -206,11 +206,11 @@ TEST_F(CardDeviceTest, VerificationPairsImagesBySerial)
 TEST_F(CardDeviceTest, PendingMismatchReadsAtMostTwoImages)
 {
     CardImageBlock* read = card_get_block(0, 0);
-    datagen::CardImageSpec spec;
-    spec.word_a = 1;
-    spec.word_b = 2;
+    datagen::CardImageDesc desc;
+    desc.word_a = 1;
+    desc.word_b = 2;
     read->count = 1;
-    put(&read->images[0], spec);
+    put(&read->images[0], desc);
     EXPECT_TRUE(card_pending_mismatch(0));
     read->count = 3;
     EXPECT_FALSE(card_pending_mismatch(0));

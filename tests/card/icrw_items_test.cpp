@@ -40,7 +40,7 @@ protected:
         ASSERT_EQ(module_.start(), 0);
         load_chritm_tables(module_.root(), chara_table(), {0});
         ASSERT_TRUE(card_device_open(0));
-        const datagen::Bytes image = datagen::card_image(datagen::CardImageSpec{});
+        const datagen::Bytes image = datagen::card_image(datagen::CardImageDesc{});
         std::memcpy(card_get_image(0, kCardBlockWork, 0), image.data(), image.size());
     }
     static CardRecord& record() { return card_get_payload(0, kCardBlockWork, 0)->record; }

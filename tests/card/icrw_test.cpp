@@ -60,7 +60,7 @@ protected:
         info = get_icrw_info_task(0);
         ASSERT_NE(info, nullptr);
         info->init();
-        put(kCardBlockWork, 0, datagen::CardImageSpec{});
+        put(kCardBlockWork, 0, datagen::CardImageDesc{});
     }
     void TearDown() override
     {
@@ -70,9 +70,9 @@ protected:
         tzset();
     }
 
-    static void put(int32_t block, int32_t index, const datagen::CardImageSpec& spec)
+    static void put(int32_t block, int32_t index, const datagen::CardImageDesc& desc)
     {
-        const datagen::Bytes bytes = datagen::card_image(spec);
+        const datagen::Bytes bytes = datagen::card_image(desc);
         std::memcpy(card_get_image(0, block, index), bytes.data(), bytes.size());
     }
     static CardImage& work(int32_t index = 0) { return *card_get_image(0, kCardBlockWork, index); }
@@ -168,7 +168,7 @@ TEST_F(Icrw, AnErrorStatusUndoesThePreparation)
     EXPECT_EQ(r.flags_b & 0xA0, 0);
     EXPECT_EQ(info->message_current, 5);
 
-    datagen::CardImageSpec old_card, blank;
+    datagen::CardImageDesc old_card, blank;
     blank.status = 5;
     put(kCardBlockWork, 0, old_card);
     put(kCardBlockWork, 1, blank);
@@ -236,7 +236,7 @@ TEST_F(Icrw, EvaluationOfTheImagesRead)
 {
     CardImageBlock* read = card_get_block(0, kCardBlockRead);
     int32_t layout = 0, error = 0;
-    datagen::CardImageSpec full, blank;
+    datagen::CardImageDesc full, blank;
     full.status = 7;
     blank.status = 5;
     read->count = 1;
@@ -258,7 +258,7 @@ TEST_F(Icrw, EvaluationOfTheImagesRead)
 
     // A session opened 2 minutes ago on the same day is in use; 3 minutes ago it is not.
     read->count = 1;
-    put(kCardBlockRead, 0, datagen::CardImageSpec{});
+    put(kCardBlockRead, 0, datagen::CardImageDesc{});
     CardImage& image = read->images[0];
     image.header.lock = 1;
     for (int32_t minutes : {2, 3}) {
@@ -275,7 +275,7 @@ TEST_F(Icrw, EvaluationRepairsAnAbandonedSessionOnce)
 {
     CardImageBlock* read = card_get_block(0, kCardBlockRead);
     read->count = 1;
-    put(kCardBlockRead, 0, datagen::CardImageSpec{});
+    put(kCardBlockRead, 0, datagen::CardImageDesc{});
     CardRecord& r = work().payload.record;
     r.rank = 30;
     r.rank_points = 5;
@@ -423,7 +423,7 @@ TEST_F(Icrw, ExportWritesTheCardsOfCardedSidesOnly)
 {
     ItemMain items;
     ASSERT_TRUE(card_device_open(1));
-    const datagen::Bytes image = datagen::card_image(datagen::CardImageSpec{});
+    const datagen::Bytes image = datagen::card_image(datagen::CardImageDesc{});
     std::memcpy(card_get_image(1, kCardBlockWork, 0), image.data(), image.size());
     icrw_set_card_loaded(0, 0);
     icrw_set_card_loaded(1, 1);

@@ -109,11 +109,11 @@ protected:
             if (!r.inserted && get_game()) {
                 // Where the character select will: the card into slot 0's working copy, the
                 // side marked loaded, the side records reset from the cards.
-                datagen::CardImageSpec spec;
-                spec.name = "CARDHOLDER";
-                spec.rank = 5;
-                spec.record_patches = {{836, datagen::le16(3)}, {844, datagen::le16(4)}, {872, datagen::le32(0xDEAD)}};
-                const datagen::Bytes image = datagen::card_image(spec);
+                datagen::CardImageDesc desc;
+                desc.name = "CARDHOLDER";
+                desc.rank = 5;
+                desc.record_patches = {{836, datagen::le16(3)}, {844, datagen::le16(4)}, {872, datagen::le32(0xDEAD)}};
+                const datagen::Bytes image = datagen::card_image(desc);
                 std::memcpy(get_image(0, kCardBlockRead, 0), image.data(), image.size());
                 std::memcpy(get_image(0, kCardBlockWork, 0), image.data(), image.size());
                 get_block(0, kCardBlockWork)->count = 1;

@@ -42,52 +42,52 @@ Bytes le32(uint32_t value)
             static_cast<uint8_t>(value >> 24)};
 }
 
-Bytes card_record_bytes(const CardImageSpec& spec)
+Bytes card_record_bytes(const CardImageDesc& desc)
 {
     Bytes record(kCardRecordSize, 0);
     // Every date field of a fresh card holds the default date.
     for (size_t offset : {4, 8, 44, 48, 284, 296, 344, 348, 804, 808, 812, 816, 820, 856})
         put_card_u32(record, offset, 0x14420000u);
     for (size_t slot = 0; slot < 10; ++slot) put_card_u32(record, 448 + 8 * slot, 0x14420000u);
-    record[12] = spec.flags_a;
-    record[13] = spec.flags_b;
-    record[14] = spec.flags_c;
-    put_card_u16(record, 36, spec.play_count);
-    put_card_text(record, 52, 31, spec.name);
-    put_card_text(record, 163, 31, spec.affiliation);
-    put_card_text(record, 194, 5, spec.place_id);
-    record[222] = spec.chara;
-    record[338] = spec.rank;
+    record[12] = desc.flags_a;
+    record[13] = desc.flags_b;
+    record[14] = desc.flags_c;
+    put_card_u16(record, 36, desc.play_count);
+    put_card_text(record, 52, 31, desc.name);
+    put_card_text(record, 163, 31, desc.affiliation);
+    put_card_text(record, 194, 5, desc.place_id);
+    record[222] = desc.chara;
+    record[338] = desc.rank;
     record[234] = 1;
     record[796] = 1;
     put_card_u32(record, 876, 0x12345678u);
-    for (const auto& patch : spec.record_patches)
+    for (const auto& patch : desc.record_patches)
         if (patch.first + patch.second.size() <= record.size())
             std::memcpy(record.data() + patch.first, patch.second.data(), patch.second.size());
     put_card_u16(record, 0, card_record_crc(record.data(), record.size()));
     return record;
 }
 
-Bytes card_image(const CardImageSpec& spec)
+Bytes card_image(const CardImageDesc& desc)
 {
     Bytes image(kCardImageSize, 0);
-    put_card_u32(image, 8, static_cast<uint32_t>(spec.status));
-    put_card_u16(image, 16, spec.word_a);
-    put_card_u16(image, 18, spec.word_b);
-    put_card_u16(image, 20, spec.word_c);
-    put_card_u16(image, 24, spec.product_code);
-    put_card_u16(image, 26, spec.maker_code);
-    put_card_u32(image, 44, spec.serial);
-    put_card_text(image, 56, 24, spec.card_number);
+    put_card_u32(image, 8, static_cast<uint32_t>(desc.status));
+    put_card_u16(image, 16, desc.word_a);
+    put_card_u16(image, 18, desc.word_b);
+    put_card_u16(image, 20, desc.word_c);
+    put_card_u16(image, 24, desc.product_code);
+    put_card_u16(image, 26, desc.maker_code);
+    put_card_u32(image, 44, desc.serial);
+    put_card_text(image, 56, 24, desc.card_number);
     put_card_u16(image, kCardDataHeaderOffset + 18, 0x0302);
     put_card_u32(image, kCardDataHeaderOffset + 24, 1768);
-    put_card_u16(image, kCardDataHeaderOffset + 52, spec.lock);
-    put_card_u16(image, kCardDataHeaderOffset + 54, spec.write_counter);
+    put_card_u16(image, kCardDataHeaderOffset + 52, desc.lock);
+    put_card_u16(image, kCardDataHeaderOffset + 54, desc.write_counter);
 
-    Bytes record = card_record_bytes(spec);
+    Bytes record = card_record_bytes(desc);
     std::memcpy(image.data() + kCardBackupOffset, record.data(), record.size());
-    if (!spec.backup_crc_ok) image[kCardBackupOffset] ^= 0xFF;
-    if (!spec.primary_crc_ok) record[0] ^= 0xFF;
+    if (!desc.backup_crc_ok) image[kCardBackupOffset] ^= 0xFF;
+    if (!desc.primary_crc_ok) record[0] ^= 0xFF;
     std::memcpy(image.data() + kCardRecordOffset, record.data(), record.size());
     return image;
 }

@@ -18,7 +18,7 @@ constexpr size_t kCardDataHeaderOffset = 80;
 constexpr size_t kCardRecordOffset = 184;
 constexpr size_t kCardBackupOffset = 184 + 888;
 
-struct CardImageSpec {
+struct CardImageDesc {
     int32_t status = 13;  // registered card
     uint32_t serial = 20001;
     uint16_t word_a = 0;
@@ -49,10 +49,10 @@ struct CardImageSpec {
 
 // The CRC-16 (polynomial 0x1021, initial 0) of bytes 2 to n-1 of a buffer.
 uint16_t card_record_crc(const uint8_t* bytes, size_t n);
-// An 880-byte record of the spec, its CRC in its first word.
-Bytes card_record_bytes(const CardImageSpec& spec);
+// An 880-byte record of the desc, its CRC in its first word.
+Bytes card_record_bytes(const CardImageDesc& desc);
 // A whole card image.
-Bytes card_image(const CardImageSpec& spec);
+Bytes card_image(const CardImageDesc& desc);
 // Little-endian helpers for patches.
 Bytes le16(uint16_t value);
 Bytes le32(uint32_t value);
