@@ -83,7 +83,7 @@ struct TestCollector {
 class TestNode : public qel::ct_node {
 public:
     using ct_shape = qel::ct_shape;
-    using cgs_push_draw = qel::cgs_push_draw;
+    using cgs_device_context = qel::cgs_device_context;
     using float4x4 = qel::mm::float4x4;
     // Counts destructions, so that a test sees the deleting destructor run.
     static int destroyed;
@@ -131,8 +131,8 @@ public:
     bool intersect_bounds_sphere(const sphere_t*, uint32_t) override { return false; }
     ct_shape* get_shape(void*, uint32_t) override { return nullptr; }
     HRESULT get_shape_info(uint32_t*, uint32_t*, uint32_t) override { return 1; }
-    void debug_draw_excl(cgs_push_draw*, uint32_t, uint32_t, uint64_t, const float4x4*, uint32_t, uint32_t, int32_t) override {}
-    void debug_draw(cgs_push_draw*, uint32_t, uint32_t, const float4x4*, uint32_t, uint32_t, int32_t) override {}
+    void debug_draw_excl(cgs_device_context*, uint32_t, uint32_t, uint64_t, const float4x4*, uint32_t, uint32_t, int32_t) override {}
+    void debug_draw(cgs_device_context*, uint32_t, uint32_t, const float4x4*, uint32_t, uint32_t, int32_t) override {}
     HRESULT collect_filtered_segment_excl(collector_t*, filter_t*, const segment_t*, uint64_t, uint32_t) override { return 1; }
     HRESULT collect_filtered_quadrangle_excl(collector_t*, filter_t*, const quadrangle_t*, uint64_t, uint32_t) override { return 1; }
     HRESULT collect_filtered_capsule_excl(collector_t*, filter_t*, const capsule_t*, uint64_t, uint32_t) override { return 1; }

@@ -12,7 +12,7 @@
 
 namespace qel {
 
-class cgs_push_draw;
+class cgs_device_context;
 class csl_buffer;
 
 namespace ct {
@@ -114,12 +114,13 @@ public:
     virtual const ct::motion_t* get_shape_motion(uint32_t index);
     virtual const ct::motion_t* get_motion(uint32_t group);
 
-    // 44-45: wireframe drawing of the selected shapes.
-    virtual void debug_draw_excl(cgs_push_draw* draw, uint32_t colour, uint32_t draw_mask, uint64_t exclude,
-                                 const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_match,
-                                 int32_t mask_match) = 0;
-    virtual void debug_draw(cgs_push_draw* draw, uint32_t colour, uint32_t draw_mask, const mm::float4x4* matrix,
-                            uint32_t attribute_mask, uint32_t attribute_match, int32_t mask_match) = 0;
+    // 44-45: wireframe drawing of the selected shapes into a device context, under `matrix`
+    // (row vectors; null: identity).
+    virtual void debug_draw_excl(cgs_device_context* context, uint32_t colour, uint32_t filter, uint64_t exclude_mask,
+                                 const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_value,
+                                 int32_t filter_match) = 0;
+    virtual void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t filter, const mm::float4x4* matrix,
+                            uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match) = 0;
 
     // 46-57: shapes passing the exact test and the filter, into the collector.
     virtual HRESULT collect_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) = 0;
@@ -263,8 +264,8 @@ N* ct_create_node(const A&... args)
     bool intersect_bounds_sphere(const sphere_t* q, uint32_t mask) override;                                                                                                                                       \
     ct_shape* get_shape(void* buffer, uint32_t index) override;                                                                                                                                                    \
     HRESULT get_shape_info(uint32_t* attribute, uint32_t* mask, uint32_t index) override;                                                                                                                          \
-    void debug_draw_excl(cgs_push_draw* draw, uint32_t colour, uint32_t draw_mask, uint64_t exclude, const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_match, int32_t mask_match) override;  \
-    void debug_draw(cgs_push_draw* draw, uint32_t colour, uint32_t draw_mask, const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_match, int32_t mask_match) override;                         \
+    void debug_draw_excl(cgs_device_context* context, uint32_t colour, uint32_t filter, uint64_t exclude_mask, const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match) override;\
+    void debug_draw(cgs_device_context* context, uint32_t colour, uint32_t filter, const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match) override;                  \
     HRESULT collect_filtered_segment_excl(collector_t* c, filter_t* f, const segment_t* q, uint64_t exclude, uint32_t mask) override;                                                                              \
     HRESULT collect_filtered_quadrangle_excl(collector_t* c, filter_t* f, const quadrangle_t* q, uint64_t exclude, uint32_t mask) override;                                                                        \
     HRESULT collect_filtered_capsule_excl(collector_t* c, filter_t* f, const capsule_t* q, uint64_t exclude, uint32_t mask) override;                                                                              \

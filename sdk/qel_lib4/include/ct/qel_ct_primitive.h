@@ -108,6 +108,8 @@ bool ct_test_triangle_quadrangle(const ct::triangle_t& a, const ct::quadrangle_t
 
 ct::quadrangle_t* ct_aabox_face(ct::quadrangle_t* out, const ct::aabox_t& box, int face);
 ct::quadrangle_t* ct_orbox_face(ct::quadrangle_t* out, const ct::orbox_t& box, int face);
+// The outward normal of an oriented box's face, in the world.
+mm::float4 ct_orbox_face_normal(const ct::orbox_t& box, int face);
 mm::float4* ct_aabox_corners(mm::float4 out[8], const ct::aabox_t& box);
 mm::float4* ct_orbox_corners(mm::float4 out[8], const ct::orbox_t& box);
 // The segment (start to end) clipped by the polygon's side planes; the midpoint of what is left.

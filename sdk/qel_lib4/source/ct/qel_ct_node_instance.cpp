@@ -197,22 +197,23 @@ HRESULT ct_node_instance::get_shape_info(uint32_t* attribute, uint32_t* shape_ma
     return child->get_shape_info(attribute, shape_mask, index);
 }
 
-void ct_node_instance::debug_draw_excl(cgs_push_draw* draw, uint32_t colour, uint32_t draw_mask, uint64_t exclude,
-                                       const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_match,
-                                       int32_t mask_match)
+void ct_node_instance::debug_draw_excl(cgs_device_context* context, uint32_t colour, uint32_t filter,
+                                       uint64_t exclude_mask, const mm::float4x4* matrix, uint32_t attribute_mask,
+                                       uint32_t attribute_value, int32_t filter_match)
 {
     mm::float4x4 m;
     mm::matrix_multiply(&m, world, matrix ? *matrix : kIdentity);
-    child->debug_draw_excl(draw, colour, draw_mask, exclude | exclude_groups, &m, attribute_mask, attribute_match,
-                           mask_match);
+    child->debug_draw_excl(context, colour, filter, exclude_mask | exclude_groups, &m, attribute_mask, attribute_value,
+                           filter_match);
 }
 
-void ct_node_instance::debug_draw(cgs_push_draw* draw, uint32_t colour, uint32_t draw_mask, const mm::float4x4* matrix,
-                                  uint32_t attribute_mask, uint32_t attribute_match, int32_t mask_match)
+void ct_node_instance::debug_draw(cgs_device_context* context, uint32_t colour, uint32_t filter,
+                                  const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_value,
+                                  int32_t filter_match)
 {
     mm::float4x4 m;
     mm::matrix_multiply(&m, world, matrix ? *matrix : kIdentity);
-    child->debug_draw(draw, colour, draw_mask, &m, attribute_mask, attribute_match, mask_match);
+    child->debug_draw(context, colour, filter, &m, attribute_mask, attribute_value, filter_match);
 }
 
 bool ct_node_instance::collision_sphere_excl(const sphere_t* q, uint64_t exclude, uint32_t mask)

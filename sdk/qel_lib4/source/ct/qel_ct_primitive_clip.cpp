@@ -180,10 +180,15 @@ ct::quadrangle_t* ct_orbox_face(ct::quadrangle_t* out, const ct::orbox_t& box, i
     int codes[4];
     clip_face_corners(face, codes);
     frame f = frame_of(box.orientation);
-    out->normal = f.to_world(clip_face_normal(face));
+    out->normal = ct_orbox_face_normal(box, face);
     for (int k = 0; k < 4; ++k) out->v[k] = with_w(box.center + f.to_world(clip_corner(box.extent, codes[k])), 0.0f);
     out->v[0].w = dot(out->v[0], out->normal);
     return out;
+}
+
+v4 ct_orbox_face_normal(const ct::orbox_t& box, int face)
+{
+    return frame_of(box.orientation).to_world(clip_face_normal(face));
 }
 
 v4* ct_aabox_corners(v4 out[8], const ct::aabox_t& box)
