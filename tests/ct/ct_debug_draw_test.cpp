@@ -23,6 +23,7 @@
 #include "ct/qel_ct_primitive.h"
 #include "gs/qel_gs_primitive.h"
 #include "gs/qel_gs_push_draw.h"
+#include "sl/qel_sl_memory.h"
 #include "tests/ct/ct_geometry.h"
 #include "tests/sdk/gs_context_fixture.h"
 #include "tests/support/default_library.h"
@@ -485,6 +486,25 @@ TEST_F(CtDebugDraw, BoneInstancesDrawEachBoneUnderItsMatrix)
         EXPECT_FLOAT_EQ(ctx_.uniforms->world[13], 100.0f);
     }
     node->disabled_bones = 0;
+
+    // A 65th bone (a block grown by hand: no file has more than 64 groups) is never drawn:
+    // its exclusion bit would be bit 0 again.
+    qel::isl_allocator* a = ct::current_state()->allocator;
+    auto* grown = static_cast<unsigned char*>(a->allocate(65 * 160, 128));
+    ASSERT_NE(grown, nullptr);
+    std::memcpy(grown, node->bone_matrices, 64 * 128);
+    auto* bone64 = reinterpret_cast<mm::float4x4*>(grown + 64 * 128);
+    bone64[0] = bone64[1] = moved(64, 0, 0);
+    std::memcpy(grown + 65 * 128, node->bone_boxes, 64 * 32);
+    a->free(node->bone_matrices);
+    node->bone_matrices = reinterpret_cast<mm::float4x4*>(grown);
+    node->bone_boxes = reinterpret_cast<ct::aabox_t*>(grown + 65 * 128);
+    node->bone_count = 65;
+    kp_d3d11_clear_record(context_);
+    node->debug_draw(&ctx_, kColour, 1, &caller, 0, 0, -1);
+    EXPECT_EQ(draws().size(), 8u);
+    EXPECT_FLOAT_EQ(ctx_.uniforms->world[12], 63.0f);
+
     EXPECT_EQ(ct::node_release(&h), 0);
     EXPECT_EQ(ct::node_release(&file), 0);
 }
