@@ -25,6 +25,7 @@
 #include "gs/qel_gs_push_draw.h"
 #include "sl/qel_sl_memory.h"
 #include "tests/ct/ct_geometry.h"
+#include "tests/ct/ct_test_node.h"
 #include "tests/sdk/gs_context_fixture.h"
 #include "tests/support/default_library.h"
 #include "tools/datagen/gct_writer.h"
@@ -72,7 +73,6 @@ protected:
     {
         EXPECT_EQ(ct::node_count(), 0u);
         ct::finalize();
-        for (void* b : blocks_) std::free(b);
         qel::gs::system_shaders_release();
         qel::gs::primitive_buffers_release();
         ctx_.up_pool = saved_;
@@ -122,24 +122,14 @@ protected:
     }
     void set_fill(uint64_t bits) { ctx_.state.raster_key = (ctx_.state.raster_key & ~uint64_t(3)) | bits; }
 
-    // A file node over the written file (its memory lives to the end of the test).
-    qel::sl::handle_t load(const datagen::GctFileIn& f)
-    {
-        const datagen::Bytes image = datagen::gct_image(f);
-        void* block = std::aligned_alloc(64, (image.size() + 63) / 64 * 64);
-        std::memcpy(block, image.data(), image.size());
-        blocks_.push_back(block);
-        qel::sl::handle_t h = 0;
-        EXPECT_NE(ct::node_create_from_memory(&h, block, uint32_t(image.size())), nullptr);
-        return h;
-    }
+    qel::sl::handle_t load(const datagen::GctFileIn& f) { return files_.load(f); }
 
     qel::cgs_up_pool* pool_ = nullptr;
     qel::cgs_up_pool* saved_ = nullptr;
 
 private:
     std::unique_ptr<DefaultLibraryUp> library_;
-    std::vector<void*> blocks_;
+    ct_test::GctFiles files_;
 };
 
 qel::ct_shape_aabox make_box(float4 center, float4 half, uint32_t attribute = 0, uint32_t mask = 1)

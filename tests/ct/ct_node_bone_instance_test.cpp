@@ -68,26 +68,15 @@ protected:
     }
     void TearDown() override
     {
-        for (void* b : blocks_) std::free(b);
         EXPECT_EQ(ct::node_count(), 0u);
         ct::finalize();
         library_.reset();
     }
-    // A file node over the written file (its memory lives to the end of the test).
-    qel::sl::handle_t load(const datagen::GctFileIn& f)
-    {
-        const datagen::Bytes image = datagen::gct_image(f);
-        void* block = std::aligned_alloc(64, (image.size() + 63) / 64 * 64);
-        std::memcpy(block, image.data(), image.size());
-        blocks_.push_back(block);
-        qel::sl::handle_t h = 0;
-        EXPECT_NE(ct::node_create_from_memory(&h, block, uint32_t(image.size())), nullptr);
-        return h;
-    }
+    qel::sl::handle_t load(const datagen::GctFileIn& f) { return files_.load(f); }
 
 private:
     std::unique_ptr<DefaultLibraryUp> library_;
-    std::vector<void*> blocks_;
+    ct_test::GctFiles files_;
 };
 
 TEST_F(CtNodeBoneInstance, BonesFollowTheirMatrices)

@@ -8,14 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ct/qel_ct.h"
+#include "ct/qel_ct_api.h"
 #include "ct/qel_ct_collector.h"
 #include "ct/qel_ct_node.h"
 #include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_memory.h"
 #include "tests/support/sdk_test_pair.h"
+#include "tools/datagen/gct_writer.h"
 
 namespace ct_test {
 
@@ -181,6 +184,32 @@ public:
     HRESULT collect_bounds_orbox(collector_t*, const orbox_t*, uint32_t) override { return 1; }
     HRESULT collect_bounds_aabox(collector_t*, const aabox_t*, uint32_t) override { return 1; }
     HRESULT collect_bounds_sphere(collector_t*, const sphere_t*, uint32_t) override { return 1; }
+};
+
+// Written collision files made file nodes from memory that lives as long as this object.
+class GctFiles {
+public:
+    GctFiles() = default;
+    GctFiles(const GctFiles&) = delete;
+    GctFiles& operator=(const GctFiles&) = delete;
+    ~GctFiles()
+    {
+        for (void* b : blocks_) std::free(b);
+    }
+    // The file node's handle (0 when the file is refused).
+    qel::sl::handle_t load(const datagen::GctFileIn& f)
+    {
+        const datagen::Bytes image = datagen::gct_image(f);
+        void* block = std::aligned_alloc(64, (image.size() + 63) / 64 * 64);
+        std::memcpy(block, image.data(), image.size());
+        blocks_.push_back(block);
+        qel::sl::handle_t h = 0;
+        EXPECT_NE(qel::ct::node_create_from_memory(&h, block, uint32_t(image.size())), nullptr);
+        return h;
+    }
+
+private:
+    std::vector<void*> blocks_;
 };
 
 }  // namespace ct_test

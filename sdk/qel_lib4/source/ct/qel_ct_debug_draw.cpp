@@ -76,6 +76,20 @@ void set_matrix(ctx* c, const mm::float4x4* matrix)
     pd::set_matrix(c, &(matrix ? *matrix : kIdentity).r[0].x);
 }
 
+// Lines of one colour between the points, through the line batch: `push` is the indexed
+// push-draw form (lines or a line strip).
+using indexed_push_t = void (*)(ctx*, const void*, uint32_t, const uint16_t*, uint32_t);
+template <size_t N>
+void push_outline(ctx* c, const mm::float4 (&points)[N], uint32_t colour, indexed_push_t push,
+                  const uint16_t* indices, uint32_t index_count)
+{
+    flat_vertex_t o[N];
+    for (size_t k = 0; k < N; ++k) o[k] = flat(points[k], colour);
+    pd::begin_lines(c, kLineKey);
+    push(c, o, N, indices, index_count);
+    pd::end_lines(c);
+}
+
 // Box corners by their bits (bit 0 x, 1 y, 2 z); 12 edges, and 12 triangles two per face.
 constexpr uint16_t kBoxLines[24] = {0, 2, 2, 6, 1, 5, 5, 7, 0, 4, 4, 5, 2, 3, 3, 7, 0, 1, 1, 3, 4, 6, 6, 7};
 constexpr uint16_t kBoxTriangles[36] = {4, 2, 0, 4, 6, 2, 3, 5, 1, 3, 7, 5, 1, 4, 0, 1, 5, 4,
@@ -103,12 +117,7 @@ void draw_box(ctx* c, uint32_t colour, const mm::float4 (&corners)[8], Face&& fa
         pd::push_triangles(c, v, 36);
         pd::end_triangles(c);
     }
-    const uint32_t outline = colour ? quarter(colour) : kOutlineGrey;
-    flat_vertex_t o[8];
-    for (int k = 0; k < 8; ++k) o[k] = flat(corners[k], outline);
-    pd::begin_lines(c, kLineKey);
-    pd::push_lines_indexed(c, o, 8, kBoxLines, 24);
-    pd::end_lines(c);
+    push_outline(c, corners, colour ? quarter(colour) : kOutlineGrey, pd::push_lines_indexed, kBoxLines, 24);
 }
 
 // The material of the primitive meshes: alpha in row 0, red, green and blue in row 2.
@@ -127,11 +136,14 @@ void set_fill(ctx* c, uint64_t bits)
     c->dirty[0] |= 1;
 }
 
-// A sphere or capsule: its record drawn as one instance of the primitive mesh of level 0
-// (`mesh` the mesh's slot in the state record, `vertex_size` its vertex stride).
+// A sphere or capsule: its geometry, read as the primitive record, drawn as one instance of
+// the primitive mesh of level 0 (`mesh` the mesh's slot in the state record, `vertex_size` its
+// vertex stride).
 template <class Record>
-void draw_round(ctx* c, uint32_t colour, const Record& record, uint32_t mesh, uint32_t vertex_size)
+void draw_round(ctx* c, uint32_t colour, const void* geometry, uint32_t mesh, uint32_t vertex_size)
 {
+    Record record;
+    std::memcpy(&record, geometry, sizeof record);
     const uint64_t fill = c->state.raster_key & kFillBits;
     if (colour) {
         if (fill != kFillWireframe) {
@@ -208,13 +220,8 @@ void ct_shape_quadrangle::debug_draw(ctx* c, uint32_t colour, uint32_t attribute
         }
         pd::end_triangles(c);
     }
-    const uint32_t outline = colour ? quarter(colour) : kOutlineGrey;
-    flat_vertex_t o[4];
-    for (int k = 0; k < 4; ++k) o[k] = flat(strip[k], outline);
     static constexpr uint16_t kOutline[5] = {0, 1, 3, 2, 0};  // v0 v1 v2 v3 v0
-    pd::begin_lines(c, kLineKey);
-    pd::push_line_strip_indexed(c, o, 4, kOutline, 5);
-    pd::end_lines(c);
+    push_outline(c, strip, colour ? quarter(colour) : kOutlineGrey, pd::push_line_strip_indexed, kOutline, 5);
 }
 
 void ct_shape_triangle::debug_draw(ctx* c, uint32_t colour, uint32_t attribute_mask, uint32_t attribute_value) const
@@ -229,12 +236,8 @@ void ct_shape_triangle::debug_draw(ctx* c, uint32_t colour, uint32_t attribute_m
             pd::push_triangles(c, v, 3);
             pd::end_triangles(c);
         }
-        flat_vertex_t o[3];
-        for (int k = 0; k < 3; ++k) o[k] = flat(t.v[k], quarter(colour));
         static constexpr uint16_t kOutline[4] = {0, 1, 2, 0};
-        pd::begin_lines(c, kLineKey);
-        pd::push_line_strip_indexed(c, o, 3, kOutline, 4);
-        pd::end_lines(c);
+        push_outline(c, t.v, quarter(colour), pd::push_line_strip_indexed, kOutline, 4);
     } else if (!wireframe(c)) {
         // Colour 0 draws the lit body alone.
         lit_vertex_t v[3];
@@ -248,23 +251,37 @@ void ct_shape_triangle::debug_draw(ctx* c, uint32_t colour, uint32_t attribute_m
 void ct_shape_sphere::debug_draw(ctx* c, uint32_t colour, uint32_t attribute_mask, uint32_t attribute_value) const
 {
     if (!attribute_passes(*this, attribute_mask, attribute_value)) return;
-    gs::primitive_sphere3_t record;
-    static_assert(sizeof record == sizeof geometry.sphere);
-    std::memcpy(&record, &geometry.sphere, sizeof record);
-    draw_round(c, colour, record, 0, 12);
+    static_assert(sizeof(gs::primitive_sphere3_t) == sizeof geometry.sphere);
+    draw_round<gs::primitive_sphere3_t>(c, colour, &geometry.sphere, 0, 12);
 }
 
 void ct_shape_capsule::debug_draw(ctx* c, uint32_t colour, uint32_t attribute_mask, uint32_t attribute_value) const
 {
     if (!attribute_passes(*this, attribute_mask, attribute_value)) return;
-    gs::primitive_sphere4_t record;
-    static_assert(sizeof record == sizeof geometry.capsule);
-    std::memcpy(&record, &geometry.capsule, sizeof record);
-    draw_round(c, colour, record, 3, 16);
+    static_assert(sizeof(gs::primitive_sphere4_t) == sizeof geometry.capsule);
+    draw_round<gs::primitive_sphere4_t>(c, colour, &geometry.capsule, 3, 16);
 }
 
 // ---- nodes -----------------------------------------------------------------------------------
-// The plain form of each node is its excluding form with nothing excluded.
+
+namespace {
+
+// One shape of a node, drawn when the node's selection takes it.
+void draw_selected(ctx* c, const ct_shape& s, uint32_t colour, uint32_t filter, uint64_t exclude_mask,
+                   uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match)
+{
+    if (selected(s, filter, exclude_mask, filter_match)) s.debug_draw(c, colour, attribute_mask, attribute_value);
+}
+
+}  // namespace
+
+// The plain form of a node's drawing is its excluding form with nothing excluded.
+#define KOVRA_CT_DRAW_PLAIN(Node)                                                                                      \
+    void Node::debug_draw(ctx* c, uint32_t colour, uint32_t filter, const mm::float4x4* matrix,                       \
+                          uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match)                     \
+    {                                                                                                                  \
+        debug_draw_excl(c, colour, filter, 0, matrix, attribute_mask, attribute_value, filter_match);                 \
+    }
 
 void ct_node_gct::debug_draw_excl(ctx* c, uint32_t colour, uint32_t filter, uint64_t exclude_mask,
                                   const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_value,
@@ -276,34 +293,22 @@ void ct_node_gct::debug_draw_excl(ctx* c, uint32_t colour, uint32_t filter, uint
     set_matrix(c, matrix);
     for (uint32_t i = 0; i < shape_count; ++i) {
         alignas(16) unsigned char buffer[128];
-        const ct_shape* s = header->make_shape(buffer, header->shapes() + i);
-        if (s && selected(*s, filter, exclude_mask, filter_match))
-            s->debug_draw(c, colour, attribute_mask, attribute_value);
+        if (const ct_shape* s = header->make_shape(buffer, header->shapes() + i))
+            draw_selected(c, *s, colour, filter, exclude_mask, attribute_mask, attribute_value, filter_match);
     }
     pd::end_triangles(c);
     pd::end_lines(c);
 }
-
-void ct_node_gct::debug_draw(ctx* c, uint32_t colour, uint32_t filter, const mm::float4x4* matrix,
-                             uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match)
-{
-    debug_draw_excl(c, colour, filter, 0, matrix, attribute_mask, attribute_value, filter_match);
-}
+KOVRA_CT_DRAW_PLAIN(ct_node_gct)
 
 void ct_node_primitive::debug_draw_excl(ctx* c, uint32_t colour, uint32_t filter, uint64_t exclude_mask,
                                         const mm::float4x4* matrix, uint32_t attribute_mask, uint32_t attribute_value,
                                         int32_t filter_match)
 {
     set_matrix(c, matrix);
-    if (selected(*shape(), filter, exclude_mask, filter_match))
-        shape()->debug_draw(c, colour, attribute_mask, attribute_value);
+    draw_selected(c, *shape(), colour, filter, exclude_mask, attribute_mask, attribute_value, filter_match);
 }
-
-void ct_node_primitive::debug_draw(ctx* c, uint32_t colour, uint32_t filter, const mm::float4x4* matrix,
-                                   uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match)
-{
-    debug_draw_excl(c, colour, filter, 0, matrix, attribute_mask, attribute_value, filter_match);
-}
+KOVRA_CT_DRAW_PLAIN(ct_node_primitive)
 
 void ct_node_shape_group::debug_draw_excl(ctx* c, uint32_t colour, uint32_t filter, uint64_t exclude_mask,
                                           const mm::float4x4* matrix, uint32_t attribute_mask,
@@ -311,29 +316,18 @@ void ct_node_shape_group::debug_draw_excl(ctx* c, uint32_t colour, uint32_t filt
 {
     set_matrix(c, matrix);
     for (uint32_t i = 0; i < shape_count; ++i)
-        if (selected(*slot(i), filter, exclude_mask, filter_match))
-            slot(i)->debug_draw(c, colour, attribute_mask, attribute_value);
+        draw_selected(c, *slot(i), colour, filter, exclude_mask, attribute_mask, attribute_value, filter_match);
 }
-
-void ct_node_shape_group::debug_draw(ctx* c, uint32_t colour, uint32_t filter, const mm::float4x4* matrix,
-                                     uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match)
-{
-    debug_draw_excl(c, colour, filter, 0, matrix, attribute_mask, attribute_value, filter_match);
-}
+KOVRA_CT_DRAW_PLAIN(ct_node_shape_group)
 
 void ct_node_shape_indirect::debug_draw_excl(ctx* c, uint32_t colour, uint32_t filter, uint64_t exclude_mask,
                                              const mm::float4x4* matrix, uint32_t attribute_mask,
                                              uint32_t attribute_value, int32_t filter_match)
 {
     set_matrix(c, matrix);
-    if (selected(*shape, filter, exclude_mask, filter_match)) shape->debug_draw(c, colour, attribute_mask, attribute_value);
+    draw_selected(c, *shape, colour, filter, exclude_mask, attribute_mask, attribute_value, filter_match);
 }
-
-void ct_node_shape_indirect::debug_draw(ctx* c, uint32_t colour, uint32_t filter, const mm::float4x4* matrix,
-                                        uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match)
-{
-    debug_draw_excl(c, colour, filter, 0, matrix, attribute_mask, attribute_value, filter_match);
-}
+KOVRA_CT_DRAW_PLAIN(ct_node_shape_indirect)
 
 void ct_node_bone_instance::debug_draw_excl(ctx* c, uint32_t colour, uint32_t filter, uint64_t exclude_mask,
                                             const mm::float4x4* matrix, uint32_t attribute_mask,
@@ -357,12 +351,9 @@ void ct_node_bone_instance::debug_draw_excl(ctx* c, uint32_t colour, uint32_t fi
         pd::end_lines(c);
     }
 }
+KOVRA_CT_DRAW_PLAIN(ct_node_bone_instance)
 
-void ct_node_bone_instance::debug_draw(ctx* c, uint32_t colour, uint32_t filter, const mm::float4x4* matrix,
-                                       uint32_t attribute_mask, uint32_t attribute_value, int32_t filter_match)
-{
-    debug_draw_excl(c, colour, filter, 0, matrix, attribute_mask, attribute_value, filter_match);
-}
+#undef KOVRA_CT_DRAW_PLAIN
 
 }  // namespace qel
 
