@@ -136,7 +136,7 @@ public:
     float half_extents[4];
     float orientation[4];
     cgs_name_list* matrix_names;
-    cgs_vf** shader_objects;
+    uint8_t* shader_objects;  // a cgs_vf pointer per shader, packed (read with shader_object)
     uint8_t* buckets;
     release_callback_t release_callback;
     uint32_t memory;          // low 24 bits: bytes of the block and buffer records; high 8 kept
@@ -162,6 +162,8 @@ public:
 
 #if KOVRA_OPTIMIZED
     const char* name(char (&out)[31]) const;
+    // The vertex-input description of shader i (the packed table need not be 8-aligned).
+    cgs_vf* shader_object(uint32_t i) const;
 
     // Builds an allocated mesh from a loaded mesh file after the creation flag adjustments.
     static HRESULT initialize_from_buffer(cgs_mesh* mesh, class cgs_gmd_buffer* buffer, uint32_t flags);

@@ -54,7 +54,14 @@ T* at(void* base, uint64_t offset)
     return reinterpret_cast<T*>(static_cast<uint8_t*>(base) + offset);
 }
 
-void set_mesh_ref(int32_t* field, cgs_mesh* mesh) { reinterpret_cast<t_relative_ptr*>(field)->set(mesh); }
+// The quantized reference from a record of the block back to its mesh. The object and its
+// block are separate allocations that an allocator may place further apart than 32 bits of
+// 4-byte units reach (the sanitizers' allocators do): the reference is then 0, never cut.
+void set_mesh_ref(int32_t* field, cgs_mesh* mesh)
+{
+    const int64_t distance = (reinterpret_cast<intptr_t>(mesh) - reinterpret_cast<intptr_t>(field)) / 4;
+    *field = distance >= INT32_MIN && distance <= INT32_MAX ? int32_t(distance) : 0;
+}
 
 // The places of the arrays in the block: the first five share 64-byte lines where they fit
 // before the next boundary, the others start on boundaries.
@@ -163,6 +170,13 @@ const char* cgs_mesh::name(char (&out)[31]) const
     return out;
 }
 
+cgs_vf* cgs_mesh::shader_object(uint32_t i) const
+{
+    cgs_vf* format = nullptr;
+    if (shader_objects && i < shader_count) std::memcpy(&format, shader_objects + 8ull * i, sizeof format);
+    return format;
+}
+
 // ---- vertex buffers ----
 
 namespace {
@@ -250,7 +264,8 @@ struct builder {
             }
             m->shaders[i] = handle;
             const cgs_vs* vs = gs::vs_get(handle);
-            m->shader_objects[i] = vs ? vs->vertex_format : nullptr;
+            cgs_vf* format = vs ? vs->vertex_format : nullptr;
+            std::memcpy(m->shader_objects + 8ull * i, &format, sizeof format);
         }
         return 0;
     }
@@ -806,7 +821,7 @@ struct builder {
         m->vertex_buffers = at<cgs_vb*>(block, layout->vbs);
         m->shaders = at<uint64_t>(block, layout->shaders);
         m->textures = at<uint32_t>(block, layout->textures);
-        m->shader_objects = at<cgs_vf*>(block, layout->shader_objects);
+        m->shader_objects = at<uint8_t>(block, layout->shader_objects);
         m->subsets = at<cgs_mesh::subset_t>(block, layout->subsets);
         m->palettes = at<uint16_t>(block, layout->palettes);
         m->materials = at<cgs_mesh::material_t>(block, layout->materials);
