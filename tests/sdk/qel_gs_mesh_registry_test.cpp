@@ -28,7 +28,9 @@ protected:
     }
     void TearDown() override
     {
+        // The ring's counters back to where the built-in record starts them.
         qel::gs::deferred_release_stop();
+        qel::gs::deferred_release_start(false);
         MeshFixture::TearDown();
     }
     bool registered(const char* name, uint32_t group = 0)
