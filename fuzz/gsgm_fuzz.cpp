@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (flags & qel::MESH_MERGE) h->merge_subsets();
     qel::cgs_gmd_header::matrix_resource_info_t resource{};
     if (h->create_matrix_resource_info(&resource) < 0) flags &= ~qel::MESH_MATRIX_RESOURCE;
-    for (uint32_t form : {uint32_t(qel::MESH_SKELETON), qel::MESH_NO_TEXTURES}) {
+    for (uint32_t form : {uint32_t(qel::MESH_SKELETON), uint32_t(qel::MESH_NO_TEXTURES)}) {
         const uint32_t size_bytes = sizeof(qel::cgs_mesh);
         auto* mesh = static_cast<qel::cgs_mesh*>(qel::gs::current_state()->active_allocator->allocate(size_bytes, 64));
         std::memset(static_cast<void*>(mesh), 0, size_bytes);
