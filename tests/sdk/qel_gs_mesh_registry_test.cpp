@@ -138,7 +138,9 @@ TEST_F(GsMeshRegistry, ReloadRebuildsInPlaceUnlessTheBonesDiffer)
     write_mesh("mesh", newer);
     log_.clear();
     EXPECT_EQ(qel::gs::dbg_mesh_reload(path.c_str(), nullptr, 0, nullptr), 0);
-    EXPECT_EQ(log_.text(), "[!qel_lib         !]gs::dbg_mesh_reload success. <mesh>\n-->'" + path + "'\n");
+    EXPECT_NE(log_.text().find("[!qel_lib         !]gs::dbg_mesh_reload success. <mesh>\n-->'" + path + "'\n"),
+              std::string::npos);
+    EXPECT_EQ(log_.text().find("failed"), std::string::npos);
     EXPECT_EQ(m->id, id);
     EXPECT_EQ(m->vertex_buffers[0]->count, 6u);
     EXPECT_TRUE(registered("mesh"));

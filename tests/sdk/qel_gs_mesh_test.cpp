@@ -136,9 +136,15 @@ TEST_F(GsMesh, MissingTexturesTakeTheDefaultOncePerTexture)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->textures[0], 4u);
     EXPECT_EQ(m->textures[1], 4u);
-    EXPECT_EQ(log_.text(),
-              "[!qel_lib         !]qel::cgs_mesh::initialize_texture_tbl() mesh='mesh' tex='absent' not found\n"
-              "[!qel_lib         !]qel::cgs_mesh::initialize_texture_tbl() mesh='mesh' tex='tga_only' not found\n");
+    // Once per texture (the file layer's own thread lines may come in between).
+    const std::string log = log_.text();
+    for (const char* name : {"absent", "tga_only"}) {
+        const std::string line = std::string("[!qel_lib         !]qel::cgs_mesh::initialize_texture_tbl() mesh='mesh' tex='") +
+                                 name + "' not found\n";
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    }
     // A texture loaded by another mesh is found by its name, without a second load.
     write_dds("tex_a");
     GsgmMesh second = datagen::gsgm_sample(false);

@@ -812,7 +812,7 @@ struct builder {
         if (h->bone_matrices.count > h->bones.count) return fail_line("has more bone matrices than bones");
         if (skeleton) {
             m->bone_matrices = at<float>(block, layout->bone_matrices);
-            if (h->palettes.count)
+            if (h->palettes.count && h->bone_matrices.count)
                 std::memcpy(m->bone_matrices, h->table(h->bone_matrices.offset), 64ull * h->bone_matrices.count);
             bone_table();
             matrix_table(true);
@@ -848,7 +848,8 @@ struct builder {
             else
                 for (uint32_t i = 0; i < h->palettes.count; ++i) m->palettes[i] = p[i];
         }
-        if (h->palettes.count) std::memcpy(m->bone_matrices, h->table(h->bone_matrices.offset), 64ull * h->bone_matrices.count);
+        if (h->palettes.count && h->bone_matrices.count)
+            std::memcpy(m->bone_matrices, h->table(h->bone_matrices.offset), 64ull * h->bone_matrices.count);
         if (subset_table() < 0 || index_buffer() < 0 || material_table() < 0) return E_FAIL;
         bone_table();
         matrix_table(false);
