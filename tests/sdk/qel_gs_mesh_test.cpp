@@ -4,6 +4,7 @@
 #if KOVRA_OPTIMIZED
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -237,6 +238,73 @@ TEST_F(GsMesh, BoneStackKindsMasksAndRanges)
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(cgs_mesh::get_bone_range(m, &first, &count, "nobody"), E_FAIL);
     EXPECT_EQ(count, 0u);
+    qel::gs::mesh_release(m);
+}
+
+TEST_F(GsMesh, MaterialsAnimationsBucketsAndBounds)
+{
+    GsgmMesh file = datagen::gsgm_sample(false);
+    file.materials.resize(4, file.materials[0]);
+    file.material_ex.resize(4, file.material_ex[0]);
+    file.material_ex2.resize(4, file.material_ex2[0]);
+    for (auto& m : file.materials) m.subset_count = 0;
+    file.materials[0].subset_count = 2;
+    // 0: a flip-book of one frame is no animation; 1: a flip-book of 4 x 2 frames 0-7;
+    // 2: a scroll with a wave; 3: no animation, a first vector lane of 2.
+    file.materials[0].flags = 1u << 3;
+    file.material_ex[0].channels = {};
+    file.material_ex[0].channels[0] = 1;
+    file.material_ex[0].channels[1] = 1;
+    file.materials[1].flags = 1u << 3;
+    file.material_ex[1].channels = {};
+    file.material_ex[1].channels[0] = 4;
+    file.material_ex[1].channels[1] = 2;
+    file.material_ex[1].channels[3] = 7;
+    file.material_ex[1].channels[4] = 0x3800;  // 0.5
+    file.material_ex[2].channels = {};
+    file.material_ex[2].channels[2] = 0x3C00;
+    file.material_ex[2].channels[6] = 0x3C00;
+    file.material_ex[3].channels = {};
+    file.material_ex[3].vectors[0] = 2;
+    for (auto& e : file.material_ex2) e.values = {};
+    // Buckets: b = 1 and c = 2 on material 3, a = 0 on material 2.
+    file.materials[3].bytes = {255, 1, 2, 0};
+    file.materials[2].bytes = {0, 0, 0, 0};
+    // The old bounding form: box centre and half extents.
+    file.version = 0x30001;
+    file.bounds = {0, 0, 0, 0, 1, 2, 3, 0, 3, 4, 0, 0};
+    cgs_mesh* m = create(file, qel::MESH_NO_TEXTURES);
+    ASSERT_NE(m, nullptr) << log_.text();
+    const cgs_mesh::material_t* mat = m->materials;
+    EXPECT_EQ(mat[0].flags & 1u << 3, 0u);
+    EXPECT_EQ(mat[0].animation, nullptr);
+    ASSERT_NE(mat[1].animation, nullptr);
+    const float* ch = mat[1].animation->key.channels[0];
+    EXPECT_EQ((std::vector<float>(ch, ch + 8)), (std::vector<float>{0.25f, 0.5f, 8, 0, 4, 0.25f, 0.5f, FLT_MAX}));
+    ASSERT_NE(mat[2].animation, nullptr);
+    EXPECT_EQ(mat[2].animation->key.word & (3u << 16), 3u << 16);
+    EXPECT_EQ(mat[3].animation, nullptr);
+    EXPECT_NE(mat[3].flags & 1u << 30, 0u);
+    EXPECT_EQ(mat[0].flags & 1u << 30, 0u);
+    // Equal descriptions share their buffer: materials 0 and 1 differ only in animation.
+    EXPECT_EQ(mat[0].attribute, mat[1].attribute);
+    EXPECT_EQ(mat[0].attribute->reference_count, 2);
+    // Bucket 2 (b = 1) and 10 (c set) hold material 3; bucket 0 the others.
+    auto bucket = [&](uint32_t k) {
+        const uint8_t* h = m->buckets + 16 * k;
+        uint32_t n;
+        std::memcpy(&n, h, 4);
+        int32_t offset;
+        std::memcpy(&offset, h + 4, 4);
+        const auto* list = reinterpret_cast<const uint16_t*>(h + 4 + offset);
+        return std::vector<uint16_t>(list, list + n);
+    };
+    EXPECT_EQ(bucket(0), (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(bucket(2), (std::vector<uint16_t>{3}));
+    EXPECT_EQ(bucket(10), (std::vector<uint16_t>{3}));
+    EXPECT_EQ(m->sphere[0], 1.0f);
+    EXPECT_EQ(m->sphere[3], 5.0f);
+    EXPECT_EQ(m->orientation[3], 1.0f);
     qel::gs::mesh_release(m);
 }
 
