@@ -162,8 +162,8 @@ Bytes gsgt_file(const GsgtFile& f)
                 put32(b, tr + 4, uint32_t(k - t.range.size()), big);
                 put32(b, tr + 8, t.format, big);
                 put32(b, tr + 12, t.kind, big);
-                std::memcpy(&b[k - t.range.size()], t.range.data(), t.range.size());
-                std::memcpy(&b[k], t.keys.data(), t.keys.size());
+                if (!t.range.empty()) std::memcpy(&b[k - t.range.size()], t.range.data(), t.range.size());
+                if (!t.keys.empty()) std::memcpy(&b[k], t.keys.data(), t.keys.size());
                 if (big) {
                     swap_run(&b[k - t.range.size()], 2, uint32_t(t.range.size() / 2));
                     const uint32_t step = gsgt_key_step(t.format);
