@@ -36,6 +36,7 @@
 #include "tools/datagen/sound_writers.h"
 #include "tools/datagen/gct_writer.h"
 #include "tools/datagen/gsgm_writer.h"
+#include "tools/datagen/gsgt_writer.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
 #include "tests/support/ai_chip_text.h"
@@ -407,6 +408,16 @@ void gsgm_seeds()
     old.version = 0x20003;
     seed("gsgm", "old", datagen::gsgm_file(old));
     seed("gsgm", "bare", datagen::gsgm_file(datagen::GsgmMesh{}));
+}
+
+// Motion files: the sample in both byte orders and one with only a header.
+void gsgt_seeds()
+{
+    datagen::GsgtFile f = datagen::gsgt_sample();
+    seed("gsgt", "walk", datagen::gsgt_file(f));
+    f.big_endian = true;
+    seed("gsgt", "walk_big", datagen::gsgt_file(f));
+    seed("gsgt", "bare", datagen::gsgt_file(datagen::GsgtFile{}));
 }
 
 void field_coli_seeds()
@@ -818,6 +829,7 @@ int main(int argc, char** argv)
     field_coli_seeds();
     gct_seeds();
     gsgm_seeds();
+    gsgt_seeds();
     aet_seeds();
     trace_seeds();
     wind_seeds();

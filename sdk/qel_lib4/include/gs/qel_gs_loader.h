@@ -9,6 +9,7 @@
 namespace qel {
 
 class cgs_tex;
+class cgs_mesh;
 class csl_buffer;
 class isl_allocator;
 
@@ -31,6 +32,18 @@ public:
     // Creates the loader, attaches the notify handle, makes it the texture's extension and
     // starts the read (detached again on failure).
     static void start(cgs_tex* tex, const char* path, uint32_t flags, uint32_t notify);
+    // Adds a notify handle to those served when the load completes.
+    void attach_notify(uint32_t notify);
+};
+
+// The asynchronous loader of a mesh: reads its file, builds the mesh and loads its textures,
+// then notifies every attached waiter.
+class cgs_async_resource_mesh {
+public:
+    virtual ~cgs_async_resource_mesh();
+    // The load of the mesh's file with the notify handle attached; null when it cannot start.
+    static cgs_async_resource_mesh* create(cgs_mesh* mesh, const char* path, const char* folder, uint32_t flags,
+                                           uint32_t notify);
     // Adds a notify handle to those served when the load completes.
     void attach_notify(uint32_t notify);
 };

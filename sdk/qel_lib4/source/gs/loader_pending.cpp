@@ -27,6 +27,18 @@ void cgs_async_resource_tex::start(cgs_tex*, const char*, uint32_t, uint32_t) {}
 // PENDING(loader): no loader is ever made.
 void cgs_async_resource_tex::attach_notify(uint32_t) {}
 
+// PENDING(loader): no mesh load is ever made.
+cgs_async_resource_mesh::~cgs_async_resource_mesh() = default;
+
+// PENDING(loader): no asynchronous mesh load is started; creation reports its failure.
+cgs_async_resource_mesh* cgs_async_resource_mesh::create(cgs_mesh*, const char*, const char*, uint32_t, uint32_t)
+{
+    return nullptr;
+}
+
+// PENDING(loader): no mesh load is ever made.
+void cgs_async_resource_mesh::attach_notify(uint32_t) {}
+
 namespace gs {
 
 // PENDING(loader): no chain is built; callers use the top level alone.
