@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "gs/qel_gs_tex_file.h"
 #include "sl/qel_sl_file.h"
@@ -170,6 +173,64 @@ TEST_F(GsAsyncTexture, PicturesLoadAsR8G8B8A8Chains)
     EXPECT_EQ(t->height(), 3u);
     EXPECT_EQ(t->mips(), 3u);
     EXPECT_EQ(qel::gs::tex_release(h), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Eight threads ask for textures (shared by name, distinct, missing, damaged) and release half
+// of them at once, while their reads are under way: every caller hears once, in bounded time,
+// and nothing is left behind.
+TEST_F(GsAsyncTexture, ThreadsAskForAndReleaseTexturesWhileTheyLoad)
+{
+    const std::vector<uint8_t> good = bc1_image();
+    write("bad.dds", std::vector<uint8_t>(300, 9));
+    for (int i = 0; i < 4; ++i) write("shared" + std::to_string(i) + ".dds", good);
+    for (int t = 0; t < 8; ++t)
+        for (int i = 0; i < 4; ++i) write("own" + std::to_string(t) + "_" + std::to_string(i) + ".dds", good);
+    constexpr int kThreads = 8, kEach = 8;
+    std::vector<std::unique_ptr<Heard>> heard(kThreads * kEach);
+    for (auto& h : heard) h = std::make_unique<Heard>();
+    std::vector<uint32_t> handles(kThreads * kEach, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const int k = t * kEach + i;
+                std::string name;
+                switch (i % 4) {
+                case 0: name = "shared" + std::to_string(i / 4 + (t & 1) * 2); break;
+                case 1: name = "own" + std::to_string(t) + "_" + std::to_string(i / 4); break;
+                case 2: name = "missing" + std::to_string(t); break;
+                default: name = "bad"; break;
+                }
+                handles[k] = request(path(name + ".dds"), name.c_str(), heard[k]->handle);
+                // Every other texture is let go while its read may still be under way.
+                if (i % 2 == 0 && handles[k]) {
+                    qel::gs::tex_release(handles[k]);
+                    handles[k] = 0;
+                }
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int k = 0; k < kThreads * kEach; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(heard[k]->wait(), 1);
+    }
+    wait_no_loads();
+    for (int k = 0; k < kThreads * kEach; ++k) {
+        EXPECT_EQ(heard[k]->calls(), 1) << k;
+        // What was kept and asked for a readable file loaded; the rest failed.
+        if (handles[k] && (k % kEach) % 4 < 2) {
+            EXPECT_EQ(heard[k]->result(), 1) << k;
+        }
+        if ((k % kEach) % 4 >= 2) {
+            EXPECT_EQ(heard[k]->result(), -1) << k;
+        }
+    }
+    for (uint32_t h : handles)
+        if (h) qel::gs::tex_release(h);
 }
 
 }  // namespace
