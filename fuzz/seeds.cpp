@@ -37,6 +37,7 @@
 #include "tools/datagen/gct_writer.h"
 #include "tools/datagen/gsgm_writer.h"
 #include "tools/datagen/gsgt_writer.h"
+#include "tools/datagen/image_writers.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
 #include "tests/support/ai_chip_text.h"
@@ -418,6 +419,43 @@ void gsgt_seeds()
     f.big_endian = true;
     seed("gsgt", "walk_big", datagen::gsgt_file(f));
     seed("gsgt", "bare", datagen::gsgt_file(datagen::GsgtFile{}));
+}
+
+void picture_seeds()
+{
+    const datagen::Picture p = datagen::make_picture(9, 6, [](uint32_t x, uint32_t y) {
+        return datagen::rgba(x & 1 ? 255 : 0, y & 1 ? 255 : 0, (x + y) % 3 ? 255 : 0, x < 4 ? 255 : 0);
+    });
+    datagen::TgaOptions rle;
+    rle.type = 10;
+    rle.footer = true;
+    seed("picture", "tga", datagen::tga_file(p));
+    seed("picture", "tga_rle", datagen::tga_file(p, rle));
+    datagen::TgaOptions mapped;
+    mapped.type = 9;
+    mapped.bits = 8;
+    seed("picture", "tga_map_rle", datagen::tga_file(p, mapped));
+    seed("picture", "bmp", datagen::bmp_file(p));
+    datagen::BmpOptions rle8;
+    rle8.bits = 8;
+    rle8.compression = 1;
+    seed("picture", "bmp_rle8", datagen::bmp_file(p, rle8));
+    datagen::BmpOptions masks;
+    masks.bits = 16;
+    masks.compression = 3;
+    masks.header_size = 56;
+    masks.red_mask = 0x0F00;
+    masks.alpha_mask = 0xF000;
+    seed("picture", "bmp_4444", datagen::bmp_file(p, masks));
+    seed("picture", "pic", datagen::pic_file(p, {{0, 0xE0}, {2, 0x10}}));
+    const datagen::Picture square = datagen::make_picture(8, 8, [](uint32_t x, uint32_t y) {
+        return datagen::rgba(x & 2 ? 255 : 0, y & 2 ? 255 : 0, 0);
+    });
+    seed("picture", "pvr_twiddled", datagen::pvr_file(square, {true, 1, 1}));
+    seed("picture", "pvr_code_book", datagen::pvr_file(square, {false, 16, 0}));
+    seed("picture", "pvr_palette", datagen::pvr_file(p, {false, 6, 6}));
+    seed("picture", "pvr_rect", datagen::pvr_file(datagen::make_picture(16, 4, [](uint32_t x, uint32_t) { return x * 0x1010101u; }),
+                                                   {false, 13, 2}));
 }
 
 void field_coli_seeds()
@@ -851,6 +889,7 @@ int main(int argc, char** argv)
     kot_enemy_data_seeds();
     backup_seeds();
     card_seeds();
+    picture_seeds();
     game_score_seeds();
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "sl/qel_sl_shared_state.h"
 #include "sl/qel_sl_thread.h"
 #include "tests/support/default_library.h"
+#include "tests/support/gated_file_access.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sllz_writer.h"
 
@@ -478,37 +479,6 @@ TEST_F(QelCslBuffer, AsynchronousLoadsReportThroughTheirCallback)
     EXPECT_EQ(archive_release(archive), 0);
 }
 
-// Holds every device read while shut.
-class GatedAccess : public qel::csl_file_access {
-public:
-    int64_t read_at(handle_t handle, void* buffer, uint32_t count, uint64_t position) override
-    {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            ++reads_;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return !shut_; });
-        }
-        return csl_file_access::read_at(handle, buffer, count, position);
-    }
-    void wait_read()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return reads_ > 0; });
-    }
-    void open_gate()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        shut_ = false;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool shut_ = true;
-    int reads_ = 0;
-};
 
 TEST_F(QelCslBuffer, ReleasingALoadUnderWayStopsIt)
 {

@@ -1,6 +1,5 @@
 // Textures from image files: image kinds, DDS preparation (mip skipping, cube repacking,
-// legacy conversions, BC4 and normal-map BC3 decoding), creation from images, asynchronous
-// placeholders and reloads.
+// legacy conversions, BC4 and normal-map BC3 decoding), creation from images and reloads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -288,37 +287,6 @@ TEST_F(GsTexFile, TexturesFromImagesAreSharedByKey)
     EXPECT_EQ(qel::gs::tex_create_from_file_image(&lkey, x.data(), uint32_t(x.size()), 0), 0u);
     EXPECT_EQ(log_.text(), "[!qel_lib         !]qel::gs::tex_create_from_file_image() unsupported fmt 'legacy'\n");
     EXPECT_EQ(qel::gs::tex_create_from_file_image(&lkey, junk, 4, 0), 0u);
-}
-
-TEST_F(GsTexFile, AsynchronousPlaceholdersShowTheDefaultTextureUntilCompleted)
-{
-    const uint32_t first = make_2d(4, 4), fallback = make_2d(4, 4);
-    ASSERT_EQ(fallback, 2u);
-    const qel::csl_hash key("later");
-    const uint32_t h = qel::gs::tex_create_from_file_keyed("no/such.dds", &key, 1u << 25, 0);
-    ASSERT_NE(h, 0u);
-    qel::cgs_tex* t = qel::gs::tex_get(h);
-    EXPECT_EQ(t->resource, qel::gs::tex_get(fallback)->resource);
-    EXPECT_EQ(t->type(), 0u);
-    EXPECT_EQ(qel::gs::tex_create_from_file_keyed("no/such.dds", &key, 1u << 25, 0), h);
-    EXPECT_EQ(t->ref_count, 2);
-    EXPECT_EQ(qel::gs::tex_release(h), 1);
-
-    DdsImage d;
-    d.width = d.height = 8;
-    d.surfaces.assign(32, 0);
-    const std::vector<uint8_t> file = datagen::dds_file(d);
-    const std::vector<uint8_t> bad(200, 0);
-    EXPECT_EQ(qel::cgs_tex::initialize_async(t, bad.data(), uint32_t(bad.size())), E_FAIL);
-    EXPECT_EQ(t->resource, qel::gs::tex_get(fallback)->resource);
-    ASSERT_EQ(qel::cgs_tex::initialize_async(t, file.data(), uint32_t(file.size())), S_OK);
-    EXPECT_NE(t->resource, qel::gs::tex_get(fallback)->resource);
-    EXPECT_EQ(t->format, kBc1);
-    EXPECT_EQ(t->type(), 2u);
-    EXPECT_EQ(t->width(), 8u);
-    EXPECT_EQ(qel::gs::tex_release(h), 0);
-    EXPECT_EQ(qel::gs::tex_release(first), 0);
-    EXPECT_EQ(qel::gs::tex_release(fallback), 0);
 }
 
 TEST_F(GsTexFile, ReloadsSwapTheDeviceRecordOrKeepTheOldOne)

@@ -239,6 +239,8 @@ public:
     // Destroys and frees the record at 0.
     static int32_t release(cgs_tex* tex);
     static uint64_t memory_size(const cgs_tex* tex);
+    // Takes a named texture out of its group's name registry and gives it the unnamed key.
+    static void forget_key(cgs_tex* tex);
     // The selector to use for the device resource (the overlap selector of an overlap texture).
     static uint32_t get_subresource(const cgs_tex* tex, uint32_t* out, uint32_t selector);
     static void set_debug_name(cgs_tex* tex);

@@ -172,10 +172,7 @@ cgs_tex::~cgs_tex()
         // record leaves its registry before that, so that nobody finds it meanwhile.
         auto* loader = static_cast<cgs_async_resource_tex*>(extension);
         extension = nullptr;
-        if (named(key)) {
-            tex_registry::erase(&s->texture_trees[category()], this, key);
-            key = g_unnamed_key;
-        }
+        forget_key(this);
         recursive_rwspinlock_t* table = table_lock();
         table->unlock();
         delete loader;
@@ -195,6 +192,14 @@ cgs_tex::~cgs_tex()
     lock.unlock();
     gs::table_give_back(texture_table(), handle, this);
     if (named(key)) tex_registry::erase(&s->texture_trees[category()], this, key);
+}
+
+void cgs_tex::forget_key(cgs_tex* tex)
+{
+    gs::shared_state* s = gs::current_state();
+    if (!s || !named(tex->key)) return;
+    tex_registry::erase(&s->texture_trees[tex->category()], tex, tex->key);
+    tex->key = g_unnamed_key;
 }
 
 int32_t cgs_tex::add_ref(cgs_tex* tex) { return gs::count_add(&tex->ref_count); }

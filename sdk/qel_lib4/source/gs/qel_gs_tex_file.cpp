@@ -10,6 +10,7 @@
 #include "gs/qel_gs_dds.h"
 #include "gs/qel_gs_format.h"
 #include "gs/qel_gs_loader.h"
+#include "gs/qel_gs_picture.h"
 #include "gs/qel_gs_state.h"
 #include "qel_gs_internal.h"
 #include "sl/qel_csl_buffer.h"
@@ -165,17 +166,10 @@ uint32_t image_kind(const void* image, uint64_t size)
     const auto* p = static_cast<const uint8_t*>(image);
     if (!p) return kImageUnknown;
     if (image_is_dds(p, size)) return kImageDds;
-    if (size > 53 && p[0] == 'B' && p[1] == 'M') return kImageBmp;
-    if (size > 103 && p[0] == 0x53 && p[1] == 0x80 && p[2] == 0xF6 && p[3] == 0x34 && std::memcmp(p + 88, "PICT", 4) == 0)
-        return kImagePic;
-    if (size >= 12 && (std::memcmp(p, "GBIX", 4) == 0 || std::memcmp(p, "PVRT", 4) == 0)) return kImagePvr;
-    if (size > 17) {
-        if (std::memcmp(p + size - 18, "TRUEVISION-XFILE.", 17) == 0 && p[size - 1] == 0) return kImageTga;
-        const uint32_t bits = p[16], kind = p[2];
-        if ((bits == 24 || bits == 32) && ((kind >= 1 && kind <= 3) || (kind >= 9 && kind <= 11)) &&
-            u16_at(p + 12) <= 16384 && u16_at(p + 14) <= 16384)
-            return kImageTga;
-    }
+    if (cgs_pic_bmp::is_file(p, size)) return kImageBmp;
+    if (cgs_pic_pic::is_file(p, size)) return kImagePic;
+    if (cgs_pic_pvr::is_file(p, size)) return kImagePvr;
+    if (cgs_pic_tga::is_file(p, size)) return kImageTga;
     return kImageUnknown;
 }
 
@@ -362,20 +356,19 @@ struct prepared_t {
 
 // A non-DDS image decoded to an R8G8B8A8 chain.
 struct decoded_t {
-    cgs_pic_reader* reader = nullptr;
+    cgs_pic_reader reader;
     csl_buffer* chain = nullptr;
     const void* data = nullptr;
     uint32_t levels = 1;
 
     bool decode(uint32_t kind, const void* image, uint32_t size)
     {
-        reader = cgs_pic_reader::create(kind, image, size, nullptr);
-        if (!reader) return false;
-        chain = gs::build_mip_chain(&levels, reader->texels(), reader->width(), reader->height(), 0, nullptr);
+        if (!reader.create(kind, image, size, nullptr)) return false;
+        chain = gs::pic_build_mips(&levels, reader.texels(), reader.width(), reader.height(), nullptr);
         if (chain) {
             data = chain->data;
         } else {
-            data = reader->texels();
+            data = reader.texels();
             levels = 1;
         }
         return true;
@@ -383,7 +376,7 @@ struct decoded_t {
     ~decoded_t()
     {
         if (chain) sl::buffer_release(chain);
-        if (reader) cgs_pic_reader::release(reader);
+        reader.release();
     }
 };
 
@@ -435,7 +428,7 @@ uint32_t tex_create_from_file_image(const csl_hash* key, const void* image, uint
     if (kind == kImageBmp || kind == kImageTga || kind == kImagePic || kind == kImagePvr) {
         decoded_t d;
         if (!d.decode(kind, image, size)) return 0;
-        handle = tex_create(kTex2d, d.reader->width(), d.reader->height(), 0, d.levels, kRgba8Unorm, kTexUsageFile, key,
+        handle = tex_create(kTex2d, d.reader.width(), d.reader.height(), 0, d.levels, kRgba8Unorm, kTexUsageFile, key,
                             flags, d.data);
         if (!handle) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, key);
     } else if (kind == kImageDds) {
@@ -479,7 +472,7 @@ uint32_t tex_create_from_file_keyed(const char* path, const csl_hash* key, uint3
         handle = t->handle;
         if (notify) {
             t->lock.lock();
-            if ((t->flags & kFileFlagAsync) && t->extension) static_cast<cgs_async_resource_tex*>(t->extension)->attach_notify(notify);
+            if ((t->flags & kFileFlagAsync) && t->extension) sl::notify_attach(&static_cast<cgs_async_resource_tex*>(t->extension)->notifications, notify);
             else notify_now = true;
             t->lock.unlock();
         }
@@ -529,24 +522,39 @@ uint32_t cgs_tex::initialize_async_request(cgs_tex* tex, const char* path, const
     if (key) tex->key = *key;
     if (!(tex->key == csl_hash()) && !(tex->key == gs::tex_unnamed_key()))
         file_tex_registry::insert(&s->texture_trees[tex->category()], tex, tex->key);
-    cgs_async_resource_tex::start(tex, path, flags, notify);
+    cgs_async_resource_tex::create(tex, path, flags, notify);
     return handle;
 }
 
 HRESULT cgs_tex::initialize_async(cgs_tex* tex, const void* image, uint32_t size)
 {
     constexpr const char* kName = "qel::cgs_tex::initialize_async";
+    // Pictures become a two-dimensional R8G8B8A8 chain, DDS images what they hold.
+    const uint32_t kind = gs::image_kind(image, size);
+    const bool picture = kind == gs::kImageBmp || kind == gs::kImageTga || kind == gs::kImagePic || kind == gs::kImagePvr;
+    decoded_t d;
     prepared_t p;
-    if (!p.prepare(image, size, tex->flags)) return E_FAIL;
-    if (!p.descriptor) {
-        report(QEL_SL_TAG "%s() unsupported fmt '%s'\n", kName, &tex->key);
-        return E_FAIL;
+    if (picture) {
+        if (!d.decode(kind, image, size)) return E_FAIL;
+        p.type = kTex2d;
+        p.width = d.reader.width();
+        p.height = d.reader.height();
+        p.mips = d.levels;
+        p.descriptor = kRgba8Unorm;
+        p.data = d.data;
+    } else {
+        if (!p.prepare(image, size, tex->flags)) return E_FAIL;
+        if (!p.descriptor) {
+            report(QEL_SL_TAG "%s() unsupported fmt '%s'\n", kName, &tex->key);
+            return E_FAIL;
+        }
     }
     tex->size_b = (tex->size_b & 0x0FFFFFFF) | p.type << 28;
     gs_texture_resource* fallback = tex->resource;
     tex->resource = nullptr;
     const HRESULT hr = create_resource(tex, p.type, p.width, p.height, p.depth, p.mips, p.descriptor, kTexUsageFile,
                                        p.conversion, tex->flags, p.data);
+    if (picture) p.data = nullptr;  // the chain belongs to the decoded image
     if (hr < 0) {
         report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, &tex->key);
         discard_resource(tex, tex->resource);
@@ -574,7 +582,7 @@ HRESULT cgs_tex::reload_from_memory(cgs_tex* tex, const void* image, uint32_t si
     } else if (kind != gs::kImageUnknown && tex->type() == kTex2d) {
         decoded_t d;
         if (d.decode(kind, image, size))
-            hr = swap_resource(tex, kTex2d, d.reader->width(), d.reader->height(), 0, d.levels, kRgba8Unorm, 0, d.data);
+            hr = swap_resource(tex, kTex2d, d.reader.width(), d.reader.height(), 0, d.levels, kRgba8Unorm, 0, d.data);
     }
     lock->unlock();
     return hr;
