@@ -127,50 +127,39 @@ std::string judge_lines(const std::string& out)
     return lines;
 }
 
-// Two runs of the console-start match, each on its pad script: every round is judged with its
-// kind, and nothing the match asks for is missing from the sample root. With decide presses only
-// and with both players on host/versus_pads.txt after them, the two runs give the same judge lines, checksums
+// Two runs of the console-start match on decide presses only (the fighters stand, so the
+// one-second rounds end by time): every round is judged with its kind, nothing the match asks
+// for is missing from the sample root, and the two runs give the same judge lines, checksums
 // included: the host lets every read end in the frame that asked for it, so the fight meets the
 // pads, which are given by frame, on the same frame in every run.
-TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
+TEST(VersusMatchHost, DecidePressesGiveTheSameJudgedRoundsTwice)
 {
     TempDir tmp;
     const std::string root = written_root(tmp);
     ASSERT_FALSE(root.empty());
     // The select screens' time stands in the console start: both players press decide every
-    // 60 frames of the first 1200 (followed by the versus pads in the second run).
-    std::string decides;
-    for (int f = 30; f < 1200; f += 60)
-        decides += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
-                   std::to_string(f + 1) + " 1 0\n";
-    for (const std::string& versus : {std::string(), std::string(test_source_dir()) + "/host/versus_pads.txt"}) {
-        SCOPED_TRACE(versus.empty() ? "decide presses only" : versus);
-        const std::string pads = tmp.dir + "/pads.txt";
-        {
-            std::ofstream file(pads);
-            file << decides;
-            // The versus pads from the end of the decide presses on: the fight's walks and
-            // attacks would move the select cursors.
-            std::ifstream in(versus);
-            for (std::string line; std::getline(in, line);)
-                if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) >= 1200) file << line << "\n";
-        }
-        const std::string arguments = "--root '" + root + "' --options 0x0200010100C7 --frames 3000 --pads '" + pads + "'";
-        const HostRun first = run_host(arguments);
-        const HostRun second = run_host(arguments);
-        for (const HostRun* r : {&first, &second}) {
-            ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
-            EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
-            for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
-                EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
-        }
-        const std::string judged = judge_lines(first.out);
-        EXPECT_GE(count_of(judged, "judge: round "), 2u) << first.out;
-        EXPECT_EQ(count_of(judged, "judge: round "), count_of(first.out, "delay: ")) << first.out;
-        EXPECT_EQ(count_of(judged, ": none,"), 0u) << judged;
-        EXPECT_NE(judged.find(", checksum "), std::string::npos) << judged;
-        EXPECT_EQ(judged, judge_lines(second.out));
+    // 60 frames of the first 1200.
+    const std::string pads = tmp.dir + "/pads.txt";
+    {
+        std::ofstream file(pads);
+        for (int f = 30; f < 1200; f += 60)
+            file << f << " 0 0x1\n" << f << " 1 0x1\n" << f + 1 << " 0 0\n" << f + 1 << " 1 0\n";
     }
+    const std::string arguments = "--root '" + root + "' --options 0x0200010100C7 --frames 3000 --pads '" + pads + "'";
+    const HostRun first = run_host(arguments);
+    const HostRun second = run_host(arguments);
+    for (const HostRun* r : {&first, &second}) {
+        ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
+        EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
+        for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
+            EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
+    }
+    const std::string judged = judge_lines(first.out);
+    EXPECT_GE(count_of(judged, "judge: round "), 2u) << first.out;
+    EXPECT_EQ(count_of(judged, "judge: round "), count_of(first.out, "delay: ")) << first.out;
+    EXPECT_EQ(count_of(judged, ": none,"), 0u) << judged;
+    EXPECT_NE(judged.find(", checksum "), std::string::npos) << judged;
+    EXPECT_EQ(judged, judge_lines(second.out));
 }
 
 // The home console (byte 5 = 1) on the pads of host/home_pads.txt: the host allows a start every
@@ -204,6 +193,43 @@ TEST(HomeConsoleHost, StartPlaySoftResetAndStartAgain)
         run_host("--root '" + root + "' --options 0x0100010100C7 --deny-start --frames 700 --pads '" + pads + "'");
     EXPECT_NE(denied.out.find("start refused"), std::string::npos) << denied.out;
     EXPECT_EQ(denied.out.find("start accepted"), std::string::npos) << denied.out;
+}
+
+// Both players on host/versus_pads.txt alone (it takes the console start's title and select
+// screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
+// one-second rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts
+// start the attack motion on the pads' buttons, its hits deal damage on both sides, and every
+// round ends by knock-out; two runs give the same judge lines, checksums included.
+TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
+{
+    TempDir tmp;
+    const std::string root = written_root(tmp);
+    ASSERT_FALSE(root.empty());
+    const std::string arguments = "--root '" + root + "' --options 0x02001E0300C7 --frames 6000 --pads '" +
+                                  std::string(test_source_dir()) + "/host/versus_pads.txt'";
+    const HostRun first = run_host(arguments);
+    const HostRun second = run_host(arguments);
+    for (const HostRun* r : {&first, &second}) {
+        ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
+        EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
+        for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
+            EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
+    }
+    const std::string judged = judge_lines(first.out);
+    const size_t rounds = count_of(judged, "judge: round ");
+    EXPECT_GE(rounds, 3u) << first.out;
+    EXPECT_EQ(count_of(judged, ": knock-out,") + count_of(judged, ": perfect,") + count_of(judged, ": ring out,"), rounds)
+        << judged;
+    // A knocked-out loser, and a winner who took damage too: both sides hit.
+    bool both_hit = false;
+    for (size_t at = judged.find(", vitality "); at != std::string::npos; at = judged.find(", vitality ", at + 1)) {
+        int a = -1, b = -1;
+        std::sscanf(judged.c_str() + at, ", vitality %d %d", &a, &b);
+        EXPECT_TRUE(a == 0 || b == 0) << judged;
+        both_hit = both_hit || (a == 0 && b > 0 && b < 199) || (b == 0 && a > 0 && a < 199);
+    }
+    EXPECT_TRUE(both_hit) << judged;
+    EXPECT_EQ(judged, judge_lines(second.out));
 }
 
 }  // namespace

@@ -142,8 +142,8 @@ struct SampleA3d {
     std::vector<A3dUidIn> uids;  // by uid; names of no scene are disabled entries
 };
 
-// The effect scenes of the stages the select screens give (their introduction, down, move and
-// wall scenes), by stage number; each lies in the stage's effect category.
+// The effect scenes of the stages the select screens give (their introduction, down, move,
+// wall and breath scenes), by stage number; each lies in the stage's effect category.
 const std::pair<int32_t, std::vector<int32_t>> kStageEffectScenes[] = {
     {4, {1169, 1170, 1171, 1974, 3295, 3317}},
     {5, {1279, 1280, 1282, 1283, 1284, 1285, 3313}},
@@ -157,12 +157,12 @@ const std::pair<int32_t, std::vector<int32_t>> kStageEffectScenes[] = {
     {13, {1199, 1201, 1207, 2013, 3304, 3366, 3377}},
     {14, {1157, 1158, 1159, 1160, 3293}},
     {15, {1265, 1266, 1268, 1269, 3309}},
-    {16, {1293, 1294, 1295, 1930, 1931, 3315}},
+    {16, {1293, 1294, 1295, 1296, 1930, 1931, 3315}},
     {17, {1270, 1271, 1272, 1273, 1274, 1996, 3311}},
-    {18, {1164, 1165, 1167, 1994, 3294, 3362, 3375, 3376}},
+    {18, {1164, 1165, 1167, 1168, 1994, 3294, 3362, 3375, 3376}},
     {19, {1175, 1176, 1177, 1178, 1179, 1181, 1182, 1183, 1184, 1185, 3296}},
     {20, {1276, 1277, 1912, 1965, 3312, 3324, 3326}},
-    {21, {1980, 1981, 3298}},
+    {21, {1980, 1981, 2087, 3298}},
     {22, {1963, 1984, 1985, 3299, 3393}},
     {23, {1953, 1986, 1987, 3300}},
     {24, {1988, 1989, 3301}},
