@@ -1,8 +1,9 @@
 // A versus match run through the stand-in host: the console start with the presentation variant
-// (option word byte 5 = 2) starts play mode 4 from the title, the fighters stand through their
-// rounds (a one-second round ends by time, a draw, and the sudden-death round goes to the
-// player's side), and after the winner phase the game goes through the select screen into the
-// next match.
+// (option word byte 5 = 2) starts play mode 4 from the title. On decide presses alone the
+// fighters stand through their rounds (a one-second round ends by time, a draw, and the
+// sudden-death round goes to the player's side), and after the winner phase the game goes
+// through the select screen into the next match; on host/versus_pads.txt they walk in, hit each
+// other and every round ends by knock-out, on stages of each kind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -195,6 +196,27 @@ TEST(HomeConsoleHost, StartPlaySoftResetAndStartAgain)
     EXPECT_EQ(denied.out.find("start accepted"), std::string::npos) << denied.out;
 }
 
+// Checks the judge lines of a knock-out run: at least three judged rounds, every one ended by
+// knock-out (or a perfect one, or ring-out), each with a loser at 0 and, in some round, a winner
+// who took damage too (both sides hit).
+void expect_knock_outs(const std::string& judged)
+{
+    const size_t rounds = count_of(judged, "judge: round ");
+    EXPECT_GE(rounds, 3u) << judged;
+    EXPECT_EQ(count_of(judged, ": knock-out,") + count_of(judged, ": perfect,") + count_of(judged, ": ring out,"), rounds)
+        << judged;
+    bool both_hit = false;
+    for (size_t at = judged.find(", vitality "); at != std::string::npos; at = judged.find(", vitality ", at + 1)) {
+        int a = -1, b = -1;
+        std::sscanf(judged.c_str() + at, ", vitality %d %d", &a, &b);
+        EXPECT_TRUE(a == 0 || b == 0) << judged;
+        both_hit = both_hit || (a == 0 && b > 0 && b < 199) || (b == 0 && a > 0 && a < 199);
+    }
+    EXPECT_TRUE(both_hit) << judged;
+}
+
+const char* const kMissingLines[] = {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"};
+
 // Both players on host/versus_pads.txt alone (it takes the console start's title and select
 // screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
 // one-second rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts
@@ -212,24 +234,52 @@ TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
     for (const HostRun* r : {&first, &second}) {
         ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
         EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
-        for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
-            EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
+        for (const char* missing : kMissingLines) EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
     }
+    EXPECT_NE(first.out.find("--- req  objset [STGBAN]"), std::string::npos) << first.out;  // water round the ring
     const std::string judged = judge_lines(first.out);
-    const size_t rounds = count_of(judged, "judge: round ");
-    EXPECT_GE(rounds, 3u) << first.out;
-    EXPECT_EQ(count_of(judged, ": knock-out,") + count_of(judged, ": perfect,") + count_of(judged, ": ring out,"), rounds)
-        << judged;
-    // A knocked-out loser, and a winner who took damage too: both sides hit.
-    bool both_hit = false;
-    for (size_t at = judged.find(", vitality "); at != std::string::npos; at = judged.find(", vitality ", at + 1)) {
-        int a = -1, b = -1;
-        std::sscanf(judged.c_str() + at, ", vitality %d %d", &a, &b);
-        EXPECT_TRUE(a == 0 || b == 0) << judged;
-        both_hit = both_hit || (a == 0 && b > 0 && b < 199) || (b == 0 && a > 0 && a < 199);
-    }
-    EXPECT_TRUE(both_hit) << judged;
+    expect_knock_outs(judged);
     EXPECT_EQ(judged, judge_lines(second.out));
 }
+
+// The same fight on a stage with walls and on one with an open edge. The console start's stage
+// cursor rests on the random stage, which the decide press resolves by the frame count: the
+// decide presses from frame 400 on come `shift` frames later than in host/versus_pads.txt.
+struct StageKind {
+    const char* kind;
+    int shift;
+    const char* stage;
+};
+
+class VersusStageKindHost : public ::testing::TestWithParam<StageKind> {};
+
+TEST_P(VersusStageKindHost, TheVersusPadsKnockOut)
+{
+    const StageKind& c = GetParam();
+    TempDir tmp;
+    const std::string root = written_root(tmp);
+    ASSERT_FALSE(root.empty());
+    const std::string pads = tmp.dir + "/pads.txt";
+    {
+        std::ofstream file(pads);
+        std::ifstream in(std::string(test_source_dir()) + "/host/versus_pads.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const int frame = std::atoi(line.c_str());
+            if (frame >= 400 && frame < 1200) line = std::to_string(frame + c.shift) + line.substr(line.find(' '));
+            file << line << "\n";
+        }
+    }
+    const HostRun r = run_host("--root '" + root + "' --options 0x02001E0300C7 --frames 6000 --pads '" + pads + "'");
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("--- req  objset [") + c.stage + "]"), std::string::npos) << r.out;
+    for (const char* missing : kMissingLines) EXPECT_EQ(r.out.find(missing), std::string::npos) << missing << "\n" << r.out;
+    expect_knock_outs(judge_lines(r.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, VersusStageKindHost,
+                         ::testing::Values(StageKind{"walls", 18, "STGJIN"}, StageKind{"open_edge", 16, "STGBAR"}),
+                         [](const ::testing::TestParamInfo<StageKind>& info) { return std::string(info.param.kind); });
 
 }  // namespace

@@ -543,9 +543,9 @@ const std::vector<SampleMotionFile>& sample_motion_files()
 {
     static const std::vector<SampleMotionFile> files = [] {
         std::vector<SampleMotionFile> list = {
-            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with two motions and the characters' files",
+            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with three motions and the characters' files",
              sample_mot_db},
-            {"rom/mot_cmn.bin", "common motion file: key data of both motions over the fighter skeleton",
+            {"rom/mot_cmn.bin", "common motion file: key data of its motions (stand, walk, attack) over the fighter skeleton",
              [] { return sample_mot_file(); }},
             {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", [] { return sample_mhd_file(); }},
             {"rom/bone_data.bin", "bone database: four skeletons, the fourth the full fighter body",
