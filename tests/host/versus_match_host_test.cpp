@@ -6,6 +6,7 @@
 // other and every round ends by knock-out, on stages of each kind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/module_symbol.h"
+#include "host/pad_script.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/host_run.h"
+#include "tools/datagen/sample_root.h"
 
 namespace {
 
@@ -33,14 +38,14 @@ struct TempDir {
     std::string dir;
 };
 
-struct HostRun {
+struct HostOutput {
     int status = -1;
     std::string out;
 };
 
-HostRun run_host(const std::string& arguments)
+HostOutput run_host(const std::string& arguments)
 {
-    HostRun r;
+    HostOutput r;
     const std::string command = std::string(test_host_path()) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -85,7 +90,7 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
         }
     }
     // Byte 5 = 2: the console start; bytes 0-1 life 199, byte 2 one round to win, byte 3 1 s.
-    const HostRun r =
+    const HostOutput r =
         run_host("--root '" + root + "' --options 0x0200010100C7 --frames 8000 --pads '" + pads + "'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
     EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
@@ -147,9 +152,9 @@ TEST(VersusMatchHost, DecidePressesGiveTheSameJudgedRoundsTwice)
             file << f << " 0 0x1\n" << f << " 1 0x1\n" << f + 1 << " 0 0\n" << f + 1 << " 1 0\n";
     }
     const std::string arguments = "--root '" + root + "' --options 0x0200010100C7 --frames 3000 --pads '" + pads + "'";
-    const HostRun first = run_host(arguments);
-    const HostRun second = run_host(arguments);
-    for (const HostRun* r : {&first, &second}) {
+    const HostOutput first = run_host(arguments);
+    const HostOutput second = run_host(arguments);
+    for (const HostOutput* r : {&first, &second}) {
         ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
         EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
         for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
@@ -174,7 +179,7 @@ TEST(HomeConsoleHost, StartPlaySoftResetAndStartAgain)
     const std::string mkroot = std::string(test_mkroot_path()) + " '" + root + "' > /dev/null";
     ASSERT_EQ(std::system(mkroot.c_str()), 0) << mkroot;
     const std::string pads = std::string(test_source_dir()) + "/host/home_pads.txt";
-    const HostRun r = run_host("--root '" + root + "' --options 0x0100010100C7 --frames 1500 --pads '" + pads + "'");
+    const HostOutput r = run_host("--root '" + root + "' --options 0x0100010100C7 --frames 1500 --pads '" + pads + "'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
     EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
     const size_t first = r.out.find("start accepted on the title");
@@ -190,7 +195,7 @@ TEST(HomeConsoleHost, StartPlaySoftResetAndStartAgain)
     EXPECT_EQ(r.out.find("memory block leak"), std::string::npos) << r.out;
 
     // Without the host's leave, every press on the title is refused.
-    const HostRun denied =
+    const HostOutput denied =
         run_host("--root '" + root + "' --options 0x0100010100C7 --deny-start --frames 700 --pads '" + pads + "'");
     EXPECT_NE(denied.out.find("start refused"), std::string::npos) << denied.out;
     EXPECT_EQ(denied.out.find("start accepted"), std::string::npos) << denied.out;
@@ -229,9 +234,9 @@ TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
     ASSERT_FALSE(root.empty());
     const std::string arguments = "--root '" + root + "' --options 0x02001E0300C7 --frames 6000 --pads '" +
                                   std::string(test_source_dir()) + "/host/versus_pads.txt'";
-    const HostRun first = run_host(arguments);
-    const HostRun second = run_host(arguments);
-    for (const HostRun* r : {&first, &second}) {
+    const HostOutput first = run_host(arguments);
+    const HostOutput second = run_host(arguments);
+    for (const HostOutput* r : {&first, &second}) {
         ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
         EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
         for (const char* missing : kMissingLines) EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
@@ -270,7 +275,7 @@ TEST_P(VersusStageKindHost, TheVersusPadsKnockOut)
             file << line << "\n";
         }
     }
-    const HostRun r = run_host("--root '" + root + "' --options 0x02001E0300C7 --frames 6000 --pads '" + pads + "'");
+    const HostOutput r = run_host("--root '" + root + "' --options 0x02001E0300C7 --frames 6000 --pads '" + pads + "'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
     EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
     EXPECT_NE(r.out.find(std::string("--- req  objset [") + c.stage + "]"), std::string::npos) << r.out;
@@ -281,5 +286,52 @@ TEST_P(VersusStageKindHost, TheVersusPadsKnockOut)
 INSTANTIATE_TEST_SUITE_P(Stages, VersusStageKindHost,
                          ::testing::Values(StageKind{"walls", 18, "STGJIN"}, StageKind{"open_edge", 16, "STGBAR"}),
                          [](const ::testing::TestParamInfo<StageKind>& info) { return std::string(info.param.kind); });
+
+// Walking closes the distance: on the sample root's console start, after decide presses up to the
+// round's placement, both players hold the lever towards each other for 400 frames. The fighters
+// are placed about 2 m apart; the step forward plays the walking motion, whose root moves on, so
+// they walk in until the push between their bodies holds them apart.
+class VersusWalkHost : public HostRun {};
+
+TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
+{
+    TempDir tmp;
+    ASSERT_FALSE(tmp.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto manager = reinterpret_cast<const void* (*)()>(module_symbol(entry, "_Z18get_rob_managementv"));
+    auto root_pos = reinterpret_cast<const float* (*)(const void*, int32_t)>(
+        module_symbol(entry, "_ZNK13RobManagement16get_rob_root_posEi"));
+    ASSERT_TRUE(manager && root_pos);
+    std::string presses;
+    for (int f = 30; f < 1200; f += 60)
+        presses += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
+                   std::to_string(f + 1) + " 1 0\n";
+    PadScript pads;
+    ASSERT_TRUE(pads.load_text(presses, &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    auto distance = [&] {
+        const float* a = root_pos(manager(), 0);
+        const float* b = root_pos(manager(), 1);
+        return a && b ? std::hypot(a[0] - b[0], a[2] - b[2]) : -1.0f;
+    };
+    // Up to the round's placement, then 400 frames of both holding the lever forward.
+    int frame = 0;
+    for (; frame < 3000 && distance() < 1.8f; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+    }
+    const float placed = distance();
+    EXPECT_GT(placed, 1.8f);
+    for (int i = 0; i < 400; ++i) {
+        session.frame_record().pad[0].buttons = 0x8000;
+        session.frame_record().pad[1].buttons = 0x4000;
+        ASSERT_NE(session.frame(), -1);
+    }
+    const float walked = distance();
+    EXPECT_LT(walked, 1.2f) << placed;
+    EXPECT_GT(walked, 0.3f);
+}
 
 }  // namespace
