@@ -138,10 +138,14 @@ void session_runs(benchmark::State& state, bool first_frame)
 
 // A versus match with two fighters on the sample root, headless, with the recording graphics
 // device: the console start (option byte 5 = 2) with 99-second rounds, player 1 pressing start
-// every 120 frames until the first round's fight begins (the match asks the sound engine for
+// every 120 frames and both players decide 60 frames after each, until the first round's fight
+// begins (the match asks the sound engine for
 // its "sy_kovra_go" cue); then the frames of that fight are measured, in the processor time of
-// the thread that runs them and in wall-clock time.
-constexpr uint64_t kVersusOptions = 0x0200630100C7;  // life 199, one round to win, 99 s rounds
+// the thread that runs them and in wall-clock time, with both players on the fight of
+// host/versus_pads.txt (its frames from 1200 on): the fighters walk in, attack, hit, guard and
+// throw. Their life is 4000, so that no knock-out ends the fight within the measured frames.
+constexpr uint64_t kVersusOptions = 0x020063010FA0;  // life 4000, one round to win, 99 s rounds
+constexpr uint64_t kVersusPadsFight = 1200;          // the first fight frame of host/versus_pads.txt
 constexpr int kVersusWarmupLimit = 12000;
 constexpr int kVersusFrames = 600;
 
@@ -232,12 +236,17 @@ void stand_in_call(benchmark::State& state)
     state.counters[kCallCpuCounter] = calls > 0 ? cpu / calls : 0;
 }
 
-// Player 1 presses start every 120 frames up to `limit`.
-bool start_presses(PadScript* pads, int limit, std::string* error)
+// Player 1 presses start every 120 frames up to `limit`; with `decide`, both players also press
+// decide 60 frames after each start, which takes the select screens.
+bool start_presses(PadScript* pads, int limit, bool decide, std::string* error)
 {
     std::string presses;
-    for (int f = 120; f < limit; f += 120)
+    for (int f = 120; f < limit; f += 120) {
         presses += std::to_string(f) + " 0 0x100\n" + std::to_string(f + 1) + " 0 0\n";
+        if (decide)
+            presses += std::to_string(f + 60) + " 0 0x1\n" + std::to_string(f + 60) + " 1 0x1\n" +
+                       std::to_string(f + 61) + " 0 0\n" + std::to_string(f + 61) + " 1 0\n";
+    }
     return pads->load_text(presses, error);
 }
 
@@ -257,7 +266,9 @@ void match_frames(benchmark::State& state, const MatchRun& m)
     PadScript pads;
     std::string error;
     const int press_limit = m.to_fight ? kVersusWarmupLimit : m.frames;
-    if (!start_presses(&pads, press_limit, &error)) return state.SkipWithError(error.c_str());
+    if (!start_presses(&pads, press_limit, m.to_fight, &error)) return state.SkipWithError(error.c_str());
+    PadScript fight;
+    if (m.to_fight && !fight.load_file(KOVRA_BENCH_VERSUS_PADS, &error)) return state.SkipWithError(error.c_str());
     FrameRun::Sums sums;
     const char* failure = nullptr;
     for (auto _ : state) {
@@ -273,12 +284,14 @@ void match_frames(benchmark::State& state, const MatchRun& m)
             if (session.frame() == -1) break;
             fighting = fight_started(session.media());
         }
-        // The presses stop with the fight: the pads are released from here on.
-        if (m.to_fight) pads.apply(uint64_t(kVersusWarmupLimit), session.frame_record().pad);
+        // The presses stop with the fight: the fight's pads take over.
         const FrameRun run(session);
         int ran = 0;
         for (; (fighting || !m.to_fight) && ran < m.frames; ++ran) {
-            if (!m.to_fight) pads.apply(uint64_t(ran), session.frame_record().pad);
+            if (m.to_fight)
+                fight.apply(kVersusPadsFight + uint64_t(ran), session.frame_record().pad);
+            else
+                pads.apply(uint64_t(ran), session.frame_record().pad);
             if (session.frame() == -1) break;
         }
         run.end(state, session, m.frames, &sums);

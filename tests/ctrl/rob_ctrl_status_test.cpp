@@ -128,4 +128,23 @@ TEST(RobCtrlStatus, ScriptViewOfAFighter)
     EXPECT_EQ(st.motion_id, 0x10);
 }
 
+// View byte 68 makes the action step run the scripts with reason 5 and then clear the parry
+// result: it is set by a parry result, not by the situation bits that hold for as long as the
+// fighters stand face to face in throw range (they still reach the view at offset 60).
+TEST(RobCtrlStatus, ParryResultNotSituationSetsTheReasonFiveByte)
+{
+    RobImpl rob;
+    rob.state.results.situation_bits = rob.state.results.situation_bits_work = 0x11;
+    RobCtrlStatus st{};
+    st.refresh(&rob);
+    EXPECT_EQ(read_view_value(st.view, ctrl_descriptor(60, 32)), 0x11);
+    EXPECT_EQ(read_view_value(st.view, ctrl_descriptor(68, 8)), 0);
+    rob.state.action.parry_result = uint64_t(1) << 40;
+    st.refresh(&rob);
+    EXPECT_EQ(read_view_value(st.view, ctrl_descriptor(68, 8)), 1);
+    rob.clear_script_words();
+    st.refresh(&rob);
+    EXPECT_EQ(read_view_value(st.view, ctrl_descriptor(68, 8)), 0);
+}
+
 }  // namespace

@@ -119,8 +119,27 @@ struct FightRun {
     std::string failure;
 };
 
-// Runs a session with both drive overrides up to the first fight, reseeds stream 0 there, records
-// both brains' words for `frames` frames and then takes the overrides away for a few frames.
+// The overrides taken away for 30 frames of a fight (the brains attack, so fights end by
+// knock-out and a fight is sure only at its start): frames in which both brains only watch.
+void watch(const AiSymbols& sym, HostSession& session, const PadScript& pads, int* frame, FightRun* r)
+{
+    for (int32_t p = 0; p < 2; ++p) sym.monitor(p)->drive_override = 0;
+    for (int i = 0; i < 30; ++i, ++*frame) {
+        pads.apply(uint64_t(*frame), session.frame_record().pad);
+        session.frame();
+        bool watching = true;
+        for (int32_t p = 0; p < 2; ++p) {
+            const AiBrain* b = sym.brain(p);
+            watching = watching && !b->has(1) && b->has(27) && b->output.word == 0;
+        }
+        if (watching) ++r->watching_frames;
+    }
+    for (int32_t p = 0; p < 2; ++p) sym.monitor(p)->drive_override = 2;
+}
+
+// Runs a session with both drive overrides up to the first fight, reseeds stream 0 there and
+// records both brains' words for `frames` frames; at the start of the second fight the overrides
+// are taken away for 30 frames.
 FightRun run_fight(HostSession& session, const std::string& root, int frames)
 {
     FightRun r;
@@ -145,7 +164,7 @@ FightRun run_fight(HostSession& session, const std::string& root, int frames)
             return r;
         }
         const bool both = in_fight(sym, 0) && in_fight(sym, 1);
-        if (both && !fighting) ++r.fights;
+        if (both && !fighting && ++r.fights == 2) watch(sym, session, pads, &frame, &r);
         if (!both && r.fights == 1 && r.first_fight == 0) r.first_fight = size_t(i);
         fighting = both;
         for (int32_t p = 0; p < 2; ++p) {
@@ -157,17 +176,6 @@ FightRun run_fight(HostSession& session, const std::string& root, int frames)
     }
     r.bouts[0] = sym.brain(0)->bouts[1];
     r.bouts[1] = sym.brain(1)->bouts[0];
-    for (int32_t p = 0; p < 2; ++p) sym.monitor(p)->drive_override = 0;
-    for (int i = 0; i < 30; ++i, ++frame) {
-        pads.apply(uint64_t(frame), session.frame_record().pad);
-        session.frame();
-        bool watching = true;
-        for (int32_t p = 0; p < 2; ++p) {
-            const AiBrain* b = sym.brain(p);
-            watching = watching && !b->has(1) && b->has(27) && b->output.word == 0;
-        }
-        if (watching) ++r.watching_frames;
-    }
     return r;
 }
 
@@ -197,8 +205,9 @@ TEST_F(AiHost, BothBrainsDriveWithTheDriveOverrideAndTwoSessionsGiveTheSameWords
     const FightRun again =
         in_second_session([&](HostSession& second) { return run_fight(second, root.dir, int(first.first_fight) + 2); });
     ASSERT_EQ(again.failure, "");
-    // The first fight, whose frames follow the reseed whatever the loads did before it.
-    ASSERT_GT(first.first_fight, 600u);
+    // The first fight, whose frames follow the reseed whatever the loads did before it (the
+    // brains attack, so it ends by knock-out well before its 30 seconds).
+    ASSERT_GT(first.first_fight, 60u);
     EXPECT_EQ(again.first_fight, first.first_fight);
     for (int32_t p = 0; p < 2; ++p) {
         ASSERT_GE(again.words[p].size(), first.first_fight);

@@ -1,10 +1,12 @@
 // A versus match run through the stand-in host: the console start with the presentation variant
-// (option word byte 5 = 2) starts play mode 4 from the title, the fighters stand through their
-// rounds (a one-second round ends by time, a draw, and the sudden-death round goes to the
-// player's side), and after the winner phase the game goes through the select screen into the
-// next match.
+// (option word byte 5 = 2) starts play mode 4 from the title. On decide presses alone the
+// fighters stand through their rounds (a one-second round ends by time, a draw, and the
+// sudden-death round goes to the player's side), and after the winner phase the game goes
+// through the select screen into the next match; on host/versus_pads.txt they walk in, hit each
+// other and every round ends by knock-out, on stages of each kind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/module_symbol.h"
+#include "host/pad_script.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/host_run.h"
+#include "tools/datagen/sample_root.h"
 
 namespace {
 
@@ -32,14 +38,14 @@ struct TempDir {
     std::string dir;
 };
 
-struct HostRun {
+struct HostOutput {
     int status = -1;
     std::string out;
 };
 
-HostRun run_host(const std::string& arguments)
+HostOutput run_host(const std::string& arguments)
 {
-    HostRun r;
+    HostOutput r;
     const std::string command = std::string(test_host_path()) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -84,7 +90,7 @@ TEST(VersusMatchHost, ConsoleStartPlaysMatchesOneAfterAnotherThroughTheSelectScr
         }
     }
     // Byte 5 = 2: the console start; bytes 0-1 life 199, byte 2 one round to win, byte 3 1 s.
-    const HostRun r =
+    const HostOutput r =
         run_host("--root '" + root + "' --options 0x0200010100C7 --frames 8000 --pads '" + pads + "'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
     EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
@@ -127,50 +133,39 @@ std::string judge_lines(const std::string& out)
     return lines;
 }
 
-// Two runs of the console-start match, each on its pad script: every round is judged with its
-// kind, and nothing the match asks for is missing from the sample root. With decide presses only
-// and with both players on host/versus_pads.txt after them, the two runs give the same judge lines, checksums
+// Two runs of the console-start match on decide presses only (the fighters stand, so the
+// one-second rounds end by time): every round is judged with its kind, nothing the match asks
+// for is missing from the sample root, and the two runs give the same judge lines, checksums
 // included: the host lets every read end in the frame that asked for it, so the fight meets the
 // pads, which are given by frame, on the same frame in every run.
-TEST(VersusMatchHost, TheVersusPadsGiveTheSameJudgedRoundsTwice)
+TEST(VersusMatchHost, DecidePressesGiveTheSameJudgedRoundsTwice)
 {
     TempDir tmp;
     const std::string root = written_root(tmp);
     ASSERT_FALSE(root.empty());
     // The select screens' time stands in the console start: both players press decide every
-    // 60 frames of the first 1200 (followed by the versus pads in the second run).
-    std::string decides;
-    for (int f = 30; f < 1200; f += 60)
-        decides += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
-                   std::to_string(f + 1) + " 1 0\n";
-    for (const std::string& versus : {std::string(), std::string(test_source_dir()) + "/host/versus_pads.txt"}) {
-        SCOPED_TRACE(versus.empty() ? "decide presses only" : versus);
-        const std::string pads = tmp.dir + "/pads.txt";
-        {
-            std::ofstream file(pads);
-            file << decides;
-            // The versus pads from the end of the decide presses on: the fight's walks and
-            // attacks would move the select cursors.
-            std::ifstream in(versus);
-            for (std::string line; std::getline(in, line);)
-                if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) >= 1200) file << line << "\n";
-        }
-        const std::string arguments = "--root '" + root + "' --options 0x0200010100C7 --frames 3000 --pads '" + pads + "'";
-        const HostRun first = run_host(arguments);
-        const HostRun second = run_host(arguments);
-        for (const HostRun* r : {&first, &second}) {
-            ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
-            EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
-            for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
-                EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
-        }
-        const std::string judged = judge_lines(first.out);
-        EXPECT_GE(count_of(judged, "judge: round "), 2u) << first.out;
-        EXPECT_EQ(count_of(judged, "judge: round "), count_of(first.out, "delay: ")) << first.out;
-        EXPECT_EQ(count_of(judged, ": none,"), 0u) << judged;
-        EXPECT_NE(judged.find(", checksum "), std::string::npos) << judged;
-        EXPECT_EQ(judged, judge_lines(second.out));
+    // 60 frames of the first 1200.
+    const std::string pads = tmp.dir + "/pads.txt";
+    {
+        std::ofstream file(pads);
+        for (int f = 30; f < 1200; f += 60)
+            file << f << " 0 0x1\n" << f << " 1 0x1\n" << f + 1 << " 0 0\n" << f + 1 << " 1 0\n";
     }
+    const std::string arguments = "--root '" + root + "' --options 0x0200010100C7 --frames 3000 --pads '" + pads + "'";
+    const HostOutput first = run_host(arguments);
+    const HostOutput second = run_host(arguments);
+    for (const HostOutput* r : {&first, &second}) {
+        ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
+        EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
+        for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
+            EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
+    }
+    const std::string judged = judge_lines(first.out);
+    EXPECT_GE(count_of(judged, "judge: round "), 2u) << first.out;
+    EXPECT_EQ(count_of(judged, "judge: round "), count_of(first.out, "delay: ")) << first.out;
+    EXPECT_EQ(count_of(judged, ": none,"), 0u) << judged;
+    EXPECT_NE(judged.find(", checksum "), std::string::npos) << judged;
+    EXPECT_EQ(judged, judge_lines(second.out));
 }
 
 // The home console (byte 5 = 1) on the pads of host/home_pads.txt: the host allows a start every
@@ -184,7 +179,7 @@ TEST(HomeConsoleHost, StartPlaySoftResetAndStartAgain)
     const std::string mkroot = std::string(test_mkroot_path()) + " '" + root + "' > /dev/null";
     ASSERT_EQ(std::system(mkroot.c_str()), 0) << mkroot;
     const std::string pads = std::string(test_source_dir()) + "/host/home_pads.txt";
-    const HostRun r = run_host("--root '" + root + "' --options 0x0100010100C7 --frames 1500 --pads '" + pads + "'");
+    const HostOutput r = run_host("--root '" + root + "' --options 0x0100010100C7 --frames 1500 --pads '" + pads + "'");
     ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
     EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
     const size_t first = r.out.find("start accepted on the title");
@@ -200,10 +195,143 @@ TEST(HomeConsoleHost, StartPlaySoftResetAndStartAgain)
     EXPECT_EQ(r.out.find("memory block leak"), std::string::npos) << r.out;
 
     // Without the host's leave, every press on the title is refused.
-    const HostRun denied =
+    const HostOutput denied =
         run_host("--root '" + root + "' --options 0x0100010100C7 --deny-start --frames 700 --pads '" + pads + "'");
     EXPECT_NE(denied.out.find("start refused"), std::string::npos) << denied.out;
     EXPECT_EQ(denied.out.find("start accepted"), std::string::npos) << denied.out;
+}
+
+// Checks the judge lines of a knock-out run: at least three judged rounds, every one ended by
+// knock-out (or a perfect one, or ring-out), each with a loser at 0 and, in some round, a winner
+// who took damage too (both sides hit).
+void expect_knock_outs(const std::string& judged)
+{
+    const size_t rounds = count_of(judged, "judge: round ");
+    EXPECT_GE(rounds, 3u) << judged;
+    EXPECT_EQ(count_of(judged, ": knock-out,") + count_of(judged, ": perfect,") + count_of(judged, ": ring out,"), rounds)
+        << judged;
+    bool both_hit = false;
+    for (size_t at = judged.find(", vitality "); at != std::string::npos; at = judged.find(", vitality ", at + 1)) {
+        int a = -1, b = -1;
+        std::sscanf(judged.c_str() + at, ", vitality %d %d", &a, &b);
+        EXPECT_TRUE(a == 0 || b == 0) << judged;
+        both_hit = both_hit || (a == 0 && b > 0 && b < 199) || (b == 0 && a > 0 && a < 199);
+    }
+    EXPECT_TRUE(both_hit) << judged;
+}
+
+const char* const kMissingLines[] = {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"};
+
+// Both players on host/versus_pads.txt alone (it takes the console start's title and select
+// screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
+// one-second rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts
+// start the attack motion on the pads' buttons, its hits deal damage on both sides, and every
+// round ends by knock-out; two runs give the same judge lines, checksums included.
+TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
+{
+    TempDir tmp;
+    const std::string root = written_root(tmp);
+    ASSERT_FALSE(root.empty());
+    const std::string arguments = "--root '" + root + "' --options 0x02001E0300C7 --frames 6000 --pads '" +
+                                  std::string(test_source_dir()) + "/host/versus_pads.txt'";
+    const HostOutput first = run_host(arguments);
+    const HostOutput second = run_host(arguments);
+    for (const HostOutput* r : {&first, &second}) {
+        ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
+        EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
+        for (const char* missing : kMissingLines) EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
+    }
+    EXPECT_NE(first.out.find("--- req  objset [STGBAN]"), std::string::npos) << first.out;  // water round the ring
+    const std::string judged = judge_lines(first.out);
+    expect_knock_outs(judged);
+    EXPECT_EQ(judged, judge_lines(second.out));
+}
+
+// The same fight on a stage with walls and on one with an open edge. The console start's stage
+// cursor rests on the random stage, which the decide press resolves by the frame count: the
+// decide presses from frame 400 on come `shift` frames later than in host/versus_pads.txt.
+struct StageKind {
+    const char* kind;
+    int shift;
+    const char* stage;
+};
+
+class VersusStageKindHost : public ::testing::TestWithParam<StageKind> {};
+
+TEST_P(VersusStageKindHost, TheVersusPadsKnockOut)
+{
+    const StageKind& c = GetParam();
+    TempDir tmp;
+    const std::string root = written_root(tmp);
+    ASSERT_FALSE(root.empty());
+    const std::string pads = tmp.dir + "/pads.txt";
+    {
+        std::ofstream file(pads);
+        std::ifstream in(std::string(test_source_dir()) + "/host/versus_pads.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const int frame = std::atoi(line.c_str());
+            if (frame >= 400 && frame < 1200) line = std::to_string(frame + c.shift) + line.substr(line.find(' '));
+            file << line << "\n";
+        }
+    }
+    const HostOutput r = run_host("--root '" + root + "' --options 0x02001E0300C7 --frames 6000 --pads '" + pads + "'");
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("--- req  objset [") + c.stage + "]"), std::string::npos) << r.out;
+    for (const char* missing : kMissingLines) EXPECT_EQ(r.out.find(missing), std::string::npos) << missing << "\n" << r.out;
+    expect_knock_outs(judge_lines(r.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, VersusStageKindHost,
+                         ::testing::Values(StageKind{"walls", 18, "STGJIN"}, StageKind{"open_edge", 16, "STGBAR"}),
+                         [](const ::testing::TestParamInfo<StageKind>& info) { return std::string(info.param.kind); });
+
+// Walking closes the distance: on the sample root's console start, after decide presses up to the
+// round's placement, both players hold the lever towards each other for 400 frames. The fighters
+// are placed about 2 m apart; the step forward plays the walking motion, whose root moves on, so
+// they walk in until the push between their bodies holds them apart.
+class VersusWalkHost : public HostRun {};
+
+TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
+{
+    TempDir tmp;
+    ASSERT_FALSE(tmp.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto manager = reinterpret_cast<const void* (*)()>(module_symbol(entry, "_Z18get_rob_managementv"));
+    auto root_pos = reinterpret_cast<const float* (*)(const void*, int32_t)>(
+        module_symbol(entry, "_ZNK13RobManagement16get_rob_root_posEi"));
+    ASSERT_TRUE(manager && root_pos);
+    std::string presses;
+    for (int f = 30; f < 1200; f += 60)
+        presses += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
+                   std::to_string(f + 1) + " 1 0\n";
+    PadScript pads;
+    ASSERT_TRUE(pads.load_text(presses, &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    auto distance = [&] {
+        const float* a = root_pos(manager(), 0);
+        const float* b = root_pos(manager(), 1);
+        return a && b ? std::hypot(a[0] - b[0], a[2] - b[2]) : -1.0f;
+    };
+    // Up to the round's placement, then 400 frames of both holding the lever forward.
+    int frame = 0;
+    for (; frame < 3000 && distance() < 1.8f; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+    }
+    const float placed = distance();
+    EXPECT_GT(placed, 1.8f);
+    for (int i = 0; i < 400; ++i) {
+        session.frame_record().pad[0].buttons = 0x8000;
+        session.frame_record().pad[1].buttons = 0x4000;
+        ASSERT_NE(session.frame(), -1);
+    }
+    const float walked = distance();
+    EXPECT_LT(walked, 1.2f) << placed;
+    EXPECT_GT(walked, 0.3f);
 }
 
 }  // namespace

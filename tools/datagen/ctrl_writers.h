@@ -9,7 +9,7 @@
 
 namespace datagen {
 
-// The sample control script: its main program ends at once, so a fighter under it stands.
+// The sample control script: on a button press it starts the common attack motion; else it ends.
 Bytes sample_ctrl_file();
 
 struct SampleCtrlFile {

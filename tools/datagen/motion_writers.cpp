@@ -450,6 +450,7 @@ namespace {
 constexpr uint32_t kCommonFile = 24;
 constexpr uint32_t kStand = 0x10;
 constexpr uint32_t kWalk = 0x11;
+constexpr uint32_t kAttack = kSampleAttackMotion;
 
 // The characters' motion files: ids 100 + n and 200 + n for the asset numbers 0 to 20 (19
 // shares 0's), named "chr<id>", each with one standing motion of id 0x1000 + file id.
@@ -478,9 +479,9 @@ std::vector<std::string> sample_bone_names()
 }
 
 // A fighter motion of the sample files: every fighter block, then the root values.
-MotionIn fighter_motion(uint16_t frames)
+MotionIn fighter_motion(uint16_t frames, float advance = 0.0f)
 {
-    MotionIn motion{fighter_motion_key_data(frames, false), {}};
+    MotionIn motion{fighter_motion_key_data(frames, false, advance), {}};
     for (uint16_t n = 2; n < uint16_t(kFighterBlocks + 4); ++n) motion.bone_list.push_back(n);
     return motion;
 }
@@ -489,7 +490,7 @@ MotionIn fighter_motion(uint16_t frames)
 
 Bytes sample_mot_db()
 {
-    std::vector<MotDbFile> files = {{"cmn", kCommonFile, {{"CMN_STAND", kStand}, {"CMN_WALK", kWalk}}}};
+    std::vector<MotDbFile> files = {{"cmn", kCommonFile, {{"CMN_STAND", kStand}, {"CMN_WALK", kWalk}, {"CMN_ATTACK", kAttack}}}};
     for (uint32_t id : chara_mot_file_ids())
         files.push_back({chara_mot_file_name(id), id, {{"CHR" + std::to_string(id) + "_STAND", chara_motion_id(id)}}});
     return mot_db_image(files, sample_bone_names());
@@ -497,7 +498,7 @@ Bytes sample_mot_db()
 
 Bytes sample_mot_file(bool packed)
 {
-    return mot_file_image({fighter_motion(30), fighter_motion(40)}, packed);
+    return mot_file_image({fighter_motion(30), fighter_motion(40, 0.6f), fighter_motion(24, 1.2f)}, packed);
 }
 
 Bytes sample_mhd_file(bool packed)
@@ -509,7 +510,17 @@ Bytes sample_mhd_file(bool packed)
     stand.blocks.push_back({1, 0, payload_s16({2, 10, 20})});
     stand.frames.push_back({3, 5, payload_s16({4, 0})});
     stand.commands.push_back({0, 20, 0});
-    return mhd_file_image(kStand, kWalk, {{kStand, stand}}, script.image(), packed);
+    // The attack: a lunge of 1.2 m, live from frame 4 to 10, recovered at 20, hitting with the
+    // whole body for 120 (two hits knock a fighter of 199 out).
+    MhdHeaderIn attack;
+    attack.flags[0] = 0x3 | (1u << 14);  // busy (no stance request cuts it), attack
+    attack.blocks.push_back({1, 0, payload_s16({4, 10, 20})});
+    MhdAttackIn hit;
+    hit.part = 37;
+    hit.kind = 1;
+    hit.damage = 120;
+    attack.blocks.push_back({3, 0, mhd_attack_payload(hit)});
+    return mhd_file_image(kStand, kAttack, {{kStand, stand}, {kAttack, attack}}, script.image(), packed);
 }
 
 namespace {
@@ -532,9 +543,9 @@ const std::vector<SampleMotionFile>& sample_motion_files()
 {
     static const std::vector<SampleMotionFile> files = [] {
         std::vector<SampleMotionFile> list = {
-            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with two motions and the characters' files",
+            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with three motions and the characters' files",
              sample_mot_db},
-            {"rom/mot_cmn.bin", "common motion file: key data of both motions over the fighter skeleton",
+            {"rom/mot_cmn.bin", "common motion file: key data of its motions (stand, walk, attack) over the fighter skeleton",
              [] { return sample_mot_file(); }},
             {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", [] { return sample_mhd_file(); }},
             {"rom/bone_data.bin", "bone database: four skeletons, the fourth the full fighter body",

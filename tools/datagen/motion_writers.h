@@ -235,8 +235,11 @@ constexpr uint8_t nop = 0, store_c = 1, store = 2, store_d = 3, add = 4, add_d =
                   node_ret = 69, node_halt = 70;
 }
 
+// The common motion file's attack motion, which the sample control scripts start on a button.
+inline constexpr uint32_t kSampleAttackMotion = 0x12;
+
 // The sample root's motion data: a database with the common motion file (id 24, "cmn") of
-// two motions and the characters' own files (ids 100 + n and 200 + n for the character's asset
+// three motions (stand, walk, attack) and the characters' own files (ids 100 + n and 200 + n for the character's asset
 // number n, one standing motion each), the motion files (every motion over the whole fighter
 // skeleton), the motion-header files of the common file and of each character's first file
 // (with a script module), and a bone database of four skeletons: three of two blocks and the

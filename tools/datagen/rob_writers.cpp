@@ -87,12 +87,13 @@ Bytes rob_mot_tbl_image(const Bytes& cmn_mottbl, const Bytes& yarare)
 CmnMotTblIn sample_cmn_mottbl()
 {
     // Every character has two stances over two rows: the common actions 4 and 7 walk (the
-    // poses a placement caches), every other action of the 400 stands (so that whatever
-    // action a fight takes has a motion); the second stance walks where the first stands.
+    // poses a placement caches), and so does 32, the step forward that a lever held towards
+    // the opponent plays; every other action of the 400 stands (so that whatever action a
+    // fight takes has a motion); the second stance walks where the first stands.
     CmnMotTblIn table;
     table.kinds = 400;
     table.rows = {std::vector<int32_t>(400, 0x10), std::vector<int32_t>(400, 0x11)};
-    for (int32_t action : {4, 7}) {
+    for (int32_t action : {4, 7, 32}) {
         table.rows[0][size_t(action)] = 0x11;
         table.rows[1][size_t(action)] = 0x10;
     }

@@ -127,7 +127,7 @@ FcurveChannelIn swing(float a, float b, uint16_t frames)
 FcurveChannelIn constant(float v) { return {1, v, {}}; }
 
 // Key data over every block of the fighter skeleton in block order, then the root values.
-Bytes fighter_key_data(uint16_t frames, bool crouch, bool byte_frames)
+Bytes fighter_key_data(uint16_t frames, bool crouch, bool byte_frames, float advance = 0.0f)
 {
     const std::vector<FighterBlock> b = fighter_layout();
     std::vector<FcurveChannelIn> ch;
@@ -164,9 +164,11 @@ Bytes fighter_key_data(uint16_t frames, bool crouch, bool byte_frames)
             ch.push_back(i == 71 || i == 98 ? constant(0.5f) : FcurveChannelIn{0, 0.0f, {}});
         }
     }
-    ch.push_back(constant(0.0f));  // root position
-    ch.push_back(constant(0.95f - drop));
+    // The root position; a motion that advances carries the root forward in its first quarter.
     ch.push_back(constant(0.0f));
+    ch.push_back(constant(0.95f - drop));
+    ch.push_back(advance != 0.0f ? FcurveChannelIn{2, 0.0f, {{0, 0.0f}, {uint16_t(frames / 4), advance}, {uint16_t(frames - 1), advance}}}
+                                 : constant(0.0f));
     ch.push_back(constant(0.0f));  // root rotation
     ch.push_back(swing(0.1f, -0.1f, frames));
     ch.push_back(constant(0.05f));
@@ -176,7 +178,10 @@ Bytes fighter_key_data(uint16_t frames, bool crouch, bool byte_frames)
 
 }  // namespace
 
-Bytes fighter_motion_key_data(uint16_t frames, bool crouch) { return fighter_key_data(frames, crouch, false); }
+Bytes fighter_motion_key_data(uint16_t frames, bool crouch, float advance)
+{
+    return fighter_key_data(frames, crouch, false, advance);
+}
 
 std::string fighter_block_name(int index)
 {

@@ -17,7 +17,7 @@ constexpr int kHugeBlocks = 40000;
 
 // Key data over every block of the fighter skeleton in block order, then the root values:
 // `frames` long, standing or crouched; the root steps forward in x, an arm and a leg swing.
-Bytes fighter_motion_key_data(uint16_t frames, bool crouch);
+Bytes fighter_motion_key_data(uint16_t frames, bool crouch, float advance = 0.0f);
 
 // "blk_000" to "blk_140".
 std::string fighter_block_name(int index);

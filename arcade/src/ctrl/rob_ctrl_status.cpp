@@ -111,7 +111,10 @@ void RobCtrlStatus::refresh(const RobImpl* rob)
     stun_frames = a.stun_frames;
     bits_a = uint32_t(s.results.situation_bits);
     bits_b = uint32_t(s.results.situation_bits_work);
-    bits_any = s.results.situation_bits != 0 ? 1 : 0;
+    // The action step runs the scripts with reason 5 while this is set and then clears the
+    // script-driven state, the parry result: so it follows the parry result, which that clear
+    // ends, not the situation bits, which hold for as long as the fighters stand in throw range.
+    bits_any = a.parry_result != 0 ? 1 : 0;
     std::memcpy(pair_a, &a.kamae_record, sizeof(pair_a));
     std::memcpy(state_copy_a, &a.slots[0], sizeof(state_copy_a));
     std::memcpy(state_copy_b, &a.slots[1], sizeof(state_copy_b));
