@@ -462,9 +462,38 @@ std::vector<SampleAetLayer> sel_start_layers()
 
 // The layout sets a run loads and the database scenes of each, in database order (a scene's key
 // is its set's index and its place in the set).
+// The one-player loading art of every character but the test character 19: one layout set each
+// with the picture "gamload_<code>" (and its "_e" variant) in a wide and a 4:3 scene. Characters
+// 0, 1, 18 and 20 have the sets and scenes of the tables; the others are numbered from 540 (sets)
+// and 600 (scenes), as the loading screen numbers them.
+void add_one_player_art(std::vector<SampleAetSet>* sets)
+{
+    static const char* const kCodes[21] = {"tor", "nek", "hov", "ogu", "qil", "lik", "pem", "ris", "cim", "bre", "ynn",
+                                           "wek", "ilr", "fnc", "zed", "suv", "rok", "bnr", "gul", "rnd", "vxl"};
+    struct Given {
+        int32_t chara;
+        uint32_t set;
+        uint32_t wide;
+        uint32_t narrow;
+    };
+    static const Given kGiven[4] = {{0, 254, 289, 290}, {1, 268, 317, 318}, {18, 385, 527, 528}, {20, 257, 295, 296}};
+    for (int32_t c = 0; c <= 20; ++c) {
+        if (c == 19) continue;
+        Given g{c, uint32_t(540 + c), uint32_t(600 + 2 * c), uint32_t(601 + 2 * c)};
+        for (const Given& given : kGiven)
+            if (given.chara == c) g = given;
+        const std::string code = kCodes[c];
+        std::string upper = code;
+        for (char& ch : upper) ch = char(ch - 'a' + 'A');
+        const std::vector<SampleAetLayer> layers = {{"gamload_" + code, {}}, {"gamload_" + code + "_e", {}}};
+        sets->push_back({g.set, "AET_GAMLOAD_" + upper, {{g.wide, "gamload_wide", layers}, {g.narrow, "gamload", layers}}});
+    }
+}
+
 const std::vector<SampleAetSet>& sample_aet_sets()
 {
-    static const std::vector<SampleAetSet> sets = {
+    static const std::vector<SampleAetSet> sets = [] {
+        std::vector<SampleAetSet> list = {
         {1, "AET_CMN",
          [] {
              // The console's common scenes; the training HUD's layers live in the same scenes
@@ -507,7 +536,10 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
         {520, "AET_MENU", {}},
         {522, "AET_TRN", {}},
-    };
+        };
+        add_one_player_art(&list);
+        return list;
+    }();
     return sets;
 }
 
