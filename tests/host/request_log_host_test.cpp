@@ -217,7 +217,8 @@ struct StartPath {
 // The console start (option word byte 5 = 2: life 199, one round to win, rounds of 1 s) plays
 // a versus match: the select screens with their sets and music, the versus loading screen with both characters' art and its music, the
 // fighters' bodies and the test stage, their scenes, the HUD, plates and captions. The arcade
-// start goes from the title to the main menu, whose layout set and music it loads.
+// start goes from the title to the main menu, whose layout set and music it loads, and on into
+// the arcade settings and an arcade match.
 const StartPath kStartPaths[] = {
     {"console start",
      0x0200010100C7ull,
@@ -242,7 +243,7 @@ const StartPath kStartPaths[] = {
       {"file", "rom/resident.farc"}}},
     {"title to menu",
      0,
-     900,
+     2000,
      true,
      {{"file", "rom/2d/aet_title.bin"},
       {"file", "rom/2d/aet_menu.bin"},

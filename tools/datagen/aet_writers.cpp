@@ -506,6 +506,8 @@ const std::vector<SampleAetSet>& sample_aet_sets()
                  scene.layers.insert(scene.layers.end(), more.begin(), more.end());
              }
              scenes.push_back({4, "wait", {{"load02", {}}}});
+             // The versus result's panels.
+             scenes.push_back({5, "vs_result", {{"game_start_1p", {}}, {"game_start_2p", {}}}});
              return scenes;
          }()},
         {241, "AET_GAME_PLATE",
@@ -520,7 +522,10 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {43, "AET_LOAD_NEK", {{515, "vs", {{"1p", {}}, {"2p", {}}}}, {516, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {371, "AET_LOAD_GUL", {{520, "vs", {{"1p", {}}, {"2p", {}}}}, {519, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {67, "AET_LOAD_BNR", {{734, "vs", {{"1p", {}}, {"2p", {}}}}, {735, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
-        {249, "AET_GAME_HUD", {{270, "main", hud_layers()}, {271, "main_wide", hud_layers()}}},
+        // The match HUD's main scenes are in the boot's resident sets (300 for 4:3, 303 wide),
+        // so that every match kind finds them; 249 is the versus kinds' own set.
+        {249, "AET_GAME_HUD", {}},
+        {300, "AET_GAME_MAIN", {{270, "main", hud_layers()}}},
         {302, "AET_GAME_SEL", {}},
         {274, "AET_SEL_CHARA", {{329, "graph", sel_graph_layers()}, {330, "graph_wide", sel_graph_layers()}}},
         {275, "AET_SEL_CMN",
@@ -531,7 +536,7 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {277, "AET_SEL_STAGE", {{335, "stage", sel_stage_layers()}, {336, "stage_wide", sel_stage_layers()}}},
         {301, "AET_SEL_DECO", {{333, "deco", {{"bg", {}}}}}},
         {304, "AET_SEL_DECO_WIDE", {{334, "deco_wide", {{"bg", {}}}}}},
-        {303, "AET_GAME_SEL2", {}},
+        {303, "AET_GAME_SEL2", {{271, "main_wide", hud_layers()}}},
         {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
         {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
         {520, "AET_MENU", {}},
