@@ -217,7 +217,8 @@ struct StartPath {
 // The console start (option word byte 5 = 2: life 199, one round to win, rounds of 1 s) plays
 // a versus match: the select screens with their sets and music, the versus loading screen with both characters' art and its music, the
 // fighters' bodies and the test stage, their scenes, the HUD, plates and captions. The arcade
-// start goes from the title to the menu, whose layout set it loads.
+// start goes from the title to the main menu, whose layout set and music it loads, and on into
+// the arcade settings and an arcade match.
 const StartPath kStartPaths[] = {
     {"console start",
      0x0200010100C7ull,
@@ -244,7 +245,10 @@ const StartPath kStartPaths[] = {
      0,
      2000,
      true,
-     {{"file", "rom/2d/aet_title.bin"}, {"file", "rom/2d/aet_menu.bin"}, {"file", "rom/2d/spr_351.farc"}}},
+     {{"file", "rom/2d/aet_title.bin"},
+      {"file", "rom/2d/aet_menu.bin"},
+      {"file", "rom/2d/spr_351.farc"},
+      {"cue", "xq5b_tkv.adx"}}},
 };
 
 void PrintTo(const StartPath& path, std::ostream* out) { *out << path.name; }
@@ -329,6 +333,33 @@ TEST(ConsoleWindowHost, TheWarningWaitsForDecideAndTheMenuFollows)
     EXPECT_TRUE(decided.refused().empty()) << decided.listing();
     EXPECT_EQ(decided.stop, 0);
     EXPECT_EQ(decided.leaks, 0u) << decided.text;
+}
+
+// The console start with the stage select switched on (option word byte 4): both pads decide
+// their characters, then the second player, who chooses the stage, steps left and decides. The
+// run loads the stage it chose with its collision, sound row and music, and judges rounds on it.
+TEST(StageSelectHost, TheSecondPlayerChoosesTheStageAndTheMatchIsJudgedOnIt)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    const int frames = 3000;
+    std::string script = start_presses(120, frames);
+    // The stage select opens after the characters are decided (frame 541).
+    for (int f = 630; f < 900; f += 120)
+        script += std::to_string(f) + " 1 0x4000\n" + std::to_string(f + 1) + " 1 0\n" + std::to_string(f + 10) +
+                  " 1 0x1\n" + std::to_string(f + 11) + " 1 0\n";
+    const RunLog r = run_logged(root.dir, 0x0201010100C7ull, script, frames);
+    ASSERT_EQ(r.start, 0) << r.text;
+    EXPECT_TRUE(r.has("objset", "GUL_BODY")) << r.listing();
+    EXPECT_TRUE(r.has("objset", "BNR_BODY")) << r.listing();
+    EXPECT_TRUE(r.has("objset", "STGDJO")) << r.listing();
+    EXPECT_NE(r.text.find("judge: round 1"), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.find("not found."), std::string::npos) << r.text;
+    EXPECT_TRUE(r.refused().empty()) << r.listing();
+    EXPECT_EQ(r.stop, 0);
+    EXPECT_EQ(r.leaks, 0u) << r.text;
 }
 
 // The home console while the host does not let the game start: every press on the title is

@@ -462,9 +462,38 @@ std::vector<SampleAetLayer> sel_start_layers()
 
 // The layout sets a run loads and the database scenes of each, in database order (a scene's key
 // is its set's index and its place in the set).
+// The one-player loading art of every character but the test character 19: one layout set each
+// with the picture "gamload_<code>" (and its "_e" variant) in a wide and a 4:3 scene. Characters
+// 0, 1, 18 and 20 have the sets and scenes of the tables; the others are numbered from 540 (sets)
+// and 600 (scenes), as the loading screen numbers them.
+void add_one_player_art(std::vector<SampleAetSet>* sets)
+{
+    static const char* const kCodes[21] = {"tor", "nek", "hov", "ogu", "qil", "lik", "pem", "ris", "cim", "bre", "ynn",
+                                           "wek", "ilr", "fnc", "zed", "suv", "rok", "bnr", "gul", "rnd", "vxl"};
+    struct Given {
+        int32_t chara;
+        uint32_t set;
+        uint32_t wide;
+        uint32_t narrow;
+    };
+    static const Given kGiven[4] = {{0, 254, 289, 290}, {1, 268, 317, 318}, {18, 385, 527, 528}, {20, 257, 295, 296}};
+    for (int32_t c = 0; c <= 20; ++c) {
+        if (c == 19) continue;
+        Given g{c, uint32_t(540 + c), uint32_t(600 + 2 * c), uint32_t(601 + 2 * c)};
+        for (const Given& given : kGiven)
+            if (given.chara == c) g = given;
+        const std::string code = kCodes[c];
+        std::string upper = code;
+        for (char& ch : upper) ch = char(ch - 'a' + 'A');
+        const std::vector<SampleAetLayer> layers = {{"gamload_" + code, {}}, {"gamload_" + code + "_e", {}}};
+        sets->push_back({g.set, "AET_GAMLOAD_" + upper, {{g.wide, "gamload_wide", layers}, {g.narrow, "gamload", layers}}});
+    }
+}
+
 const std::vector<SampleAetSet>& sample_aet_sets()
 {
-    static const std::vector<SampleAetSet> sets = {
+    static const std::vector<SampleAetSet> sets = [] {
+        std::vector<SampleAetSet> list = {
         {1, "AET_CMN",
          [] {
              // The console's common scenes; the training HUD's layers live in the same scenes
@@ -477,6 +506,8 @@ const std::vector<SampleAetSet>& sample_aet_sets()
                  scene.layers.insert(scene.layers.end(), more.begin(), more.end());
              }
              scenes.push_back({4, "wait", {{"load02", {}}}});
+             // The versus result's panels.
+             scenes.push_back({5, "vs_result", {{"game_start_1p", {}}, {"game_start_2p", {}}}});
              return scenes;
          }()},
         {241, "AET_GAME_PLATE",
@@ -491,7 +522,10 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {43, "AET_LOAD_NEK", {{515, "vs", {{"1p", {}}, {"2p", {}}}}, {516, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {371, "AET_LOAD_GUL", {{520, "vs", {{"1p", {}}, {"2p", {}}}}, {519, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {67, "AET_LOAD_BNR", {{734, "vs", {{"1p", {}}, {"2p", {}}}}, {735, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
-        {249, "AET_GAME_HUD", {{270, "main", hud_layers()}, {271, "main_wide", hud_layers()}}},
+        // The match HUD's main scenes are in the boot's resident sets (300 for 4:3, 303 wide),
+        // so that every match kind finds them; 249 is the versus kinds' own set.
+        {249, "AET_GAME_HUD", {}},
+        {300, "AET_GAME_MAIN", {{270, "main", hud_layers()}}},
         {302, "AET_GAME_SEL", {}},
         {274, "AET_SEL_CHARA", {{329, "graph", sel_graph_layers()}, {330, "graph_wide", sel_graph_layers()}}},
         {275, "AET_SEL_CMN",
@@ -502,12 +536,15 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {277, "AET_SEL_STAGE", {{335, "stage", sel_stage_layers()}, {336, "stage_wide", sel_stage_layers()}}},
         {301, "AET_SEL_DECO", {{333, "deco", {{"bg", {}}}}}},
         {304, "AET_SEL_DECO_WIDE", {{334, "deco_wide", {{"bg", {}}}}}},
-        {303, "AET_GAME_SEL2", {}},
+        {303, "AET_GAME_SEL2", {{271, "main_wide", hud_layers()}}},
         {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
         {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
         {520, "AET_MENU", {}},
         {522, "AET_TRN", {}},
-    };
+        };
+        add_one_player_art(&list);
+        return list;
+    }();
     return sets;
 }
 

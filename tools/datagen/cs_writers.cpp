@@ -66,6 +66,15 @@ std::vector<SampleAetScene> sample_cs_scenes()
         {"p_txt_yes_01_lt", 560.0f, 420.0f},   {"p_txt_ok_01_lt", 600.0f, 420.0f},
         {"p_sousa_win_01_lt", 700.0f, 650.0f}, {"p_sousa_win_02_rb", 1200.0f, 690.0f},
         {"p_small_head_lt", 100.0f, 60.0f},
+        // the menus of the main menu's tree: titles, row anchors, value column, list arrows and
+        // the best-score panel
+        {"head_tit_ct", 640.0f, 60.0f},        {"p_main_head_lt", 100.0f, 40.0f},
+        {"p_menutxt_01_lt", 160.0f, 160.0f},   {"p_menutxt_02_rb", 600.0f, 600.0f},
+        {"p_txt_03_rt", 1000.0f, 200.0f},      {"p_yaji_up_c", 600.0f, 180.0f},
+        {"p_yaji_down_c", 600.0f, 520.0f},     {"p_txt_score_title_lt", 700.0f, 300.0f},
+        {"p_txt_score_rc", 1100.0f, 340.0f},   {"p_txt_score_name_lt", 700.0f, 400.0f},
+        {"p_icon_route_c", 760.0f, 460.0f},    {"p_term_chara_icon_c", 900.0f, 460.0f},
+        {"p_cong_txt_ct", 640.0f, 300.0f},     {"p_txt_center_ct", 640.0f, 360.0f},
     };
     const std::vector<std::string> phases = {"sta_s", "sta_e", "neu_s", "neu_e", "end_s", "end_e"};
     struct Scene {
@@ -88,7 +97,7 @@ std::vector<SampleAetScene> sample_cs_scenes()
          {"cursor_tri_46", "charasel_csr", "board_cursor", "replay_csr", "save_icon", "loading"}},
         {675, "cs_menu",
          {"menu_pla", "main_head", "fade_black", "sp_kumite_win", "challenge_sel", "score_sel", "cong_win",
-          "term_win"},
+          "term_win", "bg_base"},
          {}},
         {677, "cs_result", {"rslt", "class", "info_win"}, {}},
         {678, "cs_training",
@@ -110,7 +119,13 @@ std::vector<SampleAetScene> sample_cs_scenes()
         SampleAetScene scene{s.id, s.name, {}};
         for (const std::string& frame : s.frames) scene.layers.push_back({frame, phases, anchors});
         for (const std::string& plain : s.plain) scene.layers.push_back({plain, {}, {}});
-        if (s.id == 672) scene.layers.push_back({"newcsr_lr_hit", {"sta", "end", "unact"}, {}});
+        if (s.id == 672) {
+            scene.layers.push_back({"newcsr_lr_hit", {"sta", "end", "unact"}, {}});
+            scene.layers.push_back({"newcsr_ud_hit", {"sta", "end", "unact"}, {}});
+        }
+        if (s.id == 675)
+            scene.layers.push_back(
+                {"score_route", {"route_a_s", "route_a_e", "route_b_s", "route_b_e", "route_c_s", "route_c_e"}, {}});
         out.push_back(scene);
     }
     return out;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "arcade/src/select/course_menu.h"
 #include "arcade/src/select/sel_chara.h"
 #include "arcade/src/select/sel_stage.h"
 #include "port/task.h"
@@ -64,14 +65,3 @@ bool is_team_course_mode();
 int32_t team_course_start_value();
 int32_t team_course_id_a();
 int32_t team_course_id_b();
-// The team course: the opponent-table row of a member, the course kind of a kind, the last
-// member test and the end of the course at a member index.
-int32_t team_course_value(int32_t member);
-// The number of members of the chosen team course.
-int32_t team_course_member_count();
-int32_t team_course_kind(int32_t kind);
-bool is_last_team_member(int32_t member);
-bool team_course_finish(int32_t member);
-struct ProfileRecord;
-// Fills a profile for built-in team-battle opponent number (up to 150).
-void make_kot_profile(ProfileRecord* profile, int32_t number);

@@ -78,7 +78,7 @@ constexpr AssetRow kVersusVariantGiven[4] = {
     {18, {415, 373, 465}, {415, 373, 464}},
     {20, {499, 438, 588}, {499, 438, 587}},
 };
-constexpr ArtTable kOnePlayerArt = make_table(kOnePlayerGiven, 330, 270, 600);
+constexpr ArtTable kOnePlayerArt = make_table(kOnePlayerGiven, 330, 540, 600);
 constexpr ArtTable kVersusArt = make_table(kVersusGiven, 120, 50, 700);
 constexpr ArtTable kVersusVariantArt = make_table(kVersusVariantGiven, 140, 70, 740);
 

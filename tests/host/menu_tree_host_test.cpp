@@ -1,0 +1,358 @@
+// The console main menu through the stand-in host: a session on option word 0 that waits for
+// each mark of the run (the title's start, the menu's music, the match's judge line, the menu's
+// sounds) before it presses on; and the same sessions as the pad scripts under host/ that
+// kovra-host plays.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/host_media.h"
+#include "host/host_session.h"
+#include "sl/qel_sl_file.h"
+#include "tests/support/build_paths.h"
+#include "tools/datagen/sample_root.h"
+
+namespace menu_tree_host {
+
+struct TempRoot {
+    TempRoot()
+    {
+        char pattern[] = "/tmp/kovra_menu_XXXXXX";
+        if (mkdtemp(pattern)) dir = pattern;
+    }
+    ~TempRoot()
+    {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    std::string dir;
+};
+
+// The files the module opened, as the SDK's file log reports them (from its file threads too).
+struct FileLog {
+    qel::sl::file_log_observer_t observer{};
+    std::mutex lock;
+    std::vector<std::string> opened;
+};
+
+void on_file_log(qel::sl::file_log_observer_t* self, const qel::sl::handle_t&, const char* const& name,
+                 const uint32_t&, const char* const& path)
+{
+    auto* log = reinterpret_cast<FileLog*>(self->words[0]);
+    if (!name || std::string(name).rfind("open", 0) != 0) return;
+    std::lock_guard<std::mutex> hold(log->lock);
+    log->opened.push_back(path ? path : "");
+}
+
+const qel::sl::file_log_observer_t::ops_t kFileLogOps{on_file_log};
+
+constexpr uint32_t kDecide = 0x1, kCancel = 0x2, kStart = 0x100, kUp = 0x1000, kDown = 0x2000, kLeft = 0x4000,
+                   kRight = 0x8000;
+
+// A host session driven frame by frame: the pads of both players, the sound calls seen so far and
+// the script of every press made, in the pad-script form of kovra-host.
+class MenuSession {
+public:
+    explicit MenuSession(const std::string& root) : root_(root) {}
+
+    bool start(std::string* error)
+    {
+        if (!session_.load(test_module_path(), error)) return false;
+        files_.observer.ops = &kFileLogOps;
+        files_.observer.words[0] = reinterpret_cast<uint64_t>(&files_);
+        qel::sl::file_log_set_observer(&files_.observer);
+        ::testing::internal::CaptureStdout();
+        capturing_ = true;
+        return session_.start(root_, 0) == 0;
+    }
+    // One frame with the buttons held; false once the game has ended.
+    bool step(uint32_t pad0 = 0, uint32_t pad1 = 0)
+    {
+        if (ended_) return false;
+        note(0, pad0);
+        note(1, pad1);
+        FrameRecord& frame = session_.frame_record();
+        frame.pad[0].buttons = pad0;
+        frame.pad[1].buttons = pad1;
+        frame.flags = 0;
+        if (session_.frame() == -1) ended_ = true;
+        const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
+        if ((frame.flags & title) == title) title_accepted_ = true;
+        HostMedia& media = session_.media();
+        for (const std::string& call : media.calls()) calls_.push_back(call);
+        media.clear_calls();
+        ++frame_;
+        return !ended_;
+    }
+    // A press of one frame and a frame without it.
+    void press(int player, uint32_t buttons)
+    {
+        step(player == 0 ? buttons : 0, player == 1 ? buttons : 0);
+        step();
+    }
+    void wait(int frames)
+    {
+        for (int i = 0; i < frames; ++i) step();
+    }
+    // Runs frames (pressing `buttons` of player 0 every `period` frames) until the predicate
+    // holds; false when it did not within the limit.
+    bool until(const std::function<bool()>& done, int limit, uint32_t buttons = 0, int period = 20)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (ended_) return false;
+            step(buttons && i % period == period - 1 ? buttons : 0);
+        }
+        return done();
+    }
+    // The sound calls since `from` (an index into the calls) name the cue or stream.
+    bool sounded(const std::string& what, size_t from = 0) const
+    {
+        for (size_t i = from; i < calls_.size(); ++i)
+            if (calls_[i].rfind("sound_player_start ", 0) == 0 && calls_[i].find(what) != std::string::npos) return true;
+        return false;
+    }
+    size_t mark() const { return calls_.size(); }
+    std::string opened_list()
+    {
+        std::lock_guard<std::mutex> hold(files_.lock);
+        std::string out;
+        for (const std::string& path : files_.opened) out += path + "\n";
+        return out;
+    }
+    // The module opened a file whose path ends so.
+    bool opened(const std::string& tail)
+    {
+        std::lock_guard<std::mutex> hold(files_.lock);
+        for (const std::string& path : files_.opened)
+            if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0) return true;
+        return false;
+    }
+    // The streams and cues started since `from`, a line each (for failure messages).
+    std::string starts(size_t from) const
+    {
+        std::string out;
+        for (size_t i = from; i < calls_.size(); ++i)
+            if (calls_[i].rfind("sound_player_start ", 0) == 0) out += calls_[i] + "\n";
+        return out;
+    }
+    bool title_accepted() const { return title_accepted_; }
+    bool ended() const { return ended_; }
+    int frame() const { return frame_; }
+    // Stops the module; the log of the run.
+    std::string finish()
+    {
+        session_.stop();
+        session_.unload();
+        std::string log;
+        if (capturing_) log = ::testing::internal::GetCapturedStdout();
+        capturing_ = false;
+        qel::sl::file_log_set_observer(nullptr);
+        leaks_ = session_.end_sdk();
+        return log;
+    }
+    uint64_t leaks() const { return leaks_; }
+    const std::string& script() const { return script_; }
+
+private:
+    void note(int player, uint32_t buttons)
+    {
+        if (held_[player] == buttons) return;
+        held_[player] = buttons;
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %d 0x%X\n", frame_, player, buttons);
+        script_ += line;
+    }
+    std::string root_;
+    FileLog files_;
+    HostSession session_;
+    std::vector<std::string> calls_;
+    std::string script_;
+    uint32_t held_[2] = {};
+    int frame_ = 0;
+    bool ended_ = false;
+    bool title_accepted_ = false;
+    bool capturing_ = false;
+    uint64_t leaks_ = ~0ull;
+};
+
+// The script lines of a pad file under host/ (comments dropped).
+std::string script_file(const std::string& name)
+{
+    std::ifstream file(std::string(test_source_dir()) + "/host/" + name);
+    std::string out, line;
+    while (std::getline(file, line))
+        if (!line.empty() && line[0] != '#') out += line + "\n";
+    return out;
+}
+
+// From the start to the main menu: start on the title, then decide until the menu's music plays.
+bool to_main_menu(MenuSession& s)
+{
+    if (!s.until([&] { return s.title_accepted(); }, 3000, kStart)) return false;
+    if (!s.until([&] { return s.sounded("xq5b_tkv.adx"); }, 3000, kDecide, 60)) return false;
+    s.wait(40);  // the frames open
+    return true;
+}
+
+TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    MenuSession s(root.dir);
+    ASSERT_TRUE(s.start(&error)) << error;
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+
+    // Versus: the second pad joins; one round of 30 s with the stage select.
+    s.press(0, kDown);
+    s.press(0, kDecide);
+    s.wait(40);
+    s.press(1, kDecide);
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 5; ++i) s.press(0, kLeft);
+        s.press(0, kDown);
+    }
+    s.press(0, kDown);
+    s.press(0, kDown);
+    s.press(0, kRight);
+    const size_t before_game = s.mark();
+    s.press(0, kDecide);
+    // The select screens: both decide where their cursors stand, then the second player, who
+    // chooses the stage, steps left and decides.
+    ASSERT_TRUE(s.until([&] { return s.sounded("kovra_bgm_sel.adx", before_game); }, 2000)) << s.finish();
+    s.wait(120);
+    s.step(kDecide, kDecide);
+    s.step();
+    s.wait(150);
+    s.press(1, kLeft);
+    s.wait(10);
+    s.press(1, kDecide);
+    // The match, its winner (start skips the caption), then the versus result: its last row,
+    // quit.
+    const size_t before_match = s.mark();
+    ASSERT_TRUE(s.until([&] { return s.sounded("kovra_jng_win.adx", before_match); }, 8000)) << s.finish();
+    for (int i = 0; i < 3; ++i) {
+        s.press(0, kStart);
+        s.wait(120);
+    }
+    for (int i = 0; i < 4; ++i) s.press(0, kDown);
+    s.press(0, kDecide);
+    // Back in the menu, the versus menu is open again: its cancel has a sound (the main menu's
+    // has none).
+    const size_t back = s.mark();
+    ASSERT_TRUE(s.until([&] { return s.sounded("xq5b_tkv.adx", back); }, 2000)) << s.finish();
+    s.wait(60);
+    const size_t cancelled = s.mark();
+    s.press(0, kCancel);
+    EXPECT_TRUE(s.sounded("button06_05", cancelled));
+    s.wait(40);
+    // The exit row, yes.
+    for (int i = 0; i < 8; ++i) s.press(0, kDown);
+    s.press(0, kDecide);
+    s.wait(40);
+    s.press(0, kUp);
+    s.press(0, kDecide);
+    EXPECT_TRUE(s.until([&] { return s.ended(); }, 600));
+    const std::string log = s.finish();
+    EXPECT_NE(log.find("--- req  objset [STGDJO]"), std::string::npos) << log;
+    EXPECT_NE(log.find("judge: round 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+    // The script kovra-host plays is this session's record.
+    EXPECT_EQ(s.script(), script_file("menu_versus_pads.txt"));
+}
+
+TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    MenuSession s(root.dir);
+    ASSERT_TRUE(s.start(&error)) << error;
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    s.press(0, kDecide);  // arcade
+    s.wait(40);
+    s.press(0, kDown);
+    s.press(0, kDecide);  // score attack
+    s.wait(40);
+    const size_t before_game = s.mark();
+    s.press(0, kDecide);  // route A
+    ASSERT_TRUE(s.until([&] { return s.sounded("kovra_bgm_sel.adx", before_game); }, 2000)) << s.finish();
+    s.wait(120);
+    s.press(0, kDecide);
+    const size_t before_match = s.mark();
+    ASSERT_TRUE(s.until([&] { return s.sounded("sy_kovra_go", before_match); }, 4000)) << s.starts(before_game) << s.finish();
+    s.wait(3000);
+    const std::string log = s.finish();
+    // The one-player loading screen with the art of the route's first opponent, who then
+    // fights on stage 0; a judged round.
+    EXPECT_TRUE(s.sounded("kovra_jng_ld1.adx", before_game));
+    EXPECT_TRUE(s.opened("rom/2d/aet_gamload_nek.bin")) << s.opened_list();
+    EXPECT_NE(log.find("--- req  objset [NEK_BODY]"), std::string::npos) << log;
+    EXPECT_NE(log.find("--- req  objset [STGTST]"), std::string::npos) << log;
+    EXPECT_NE(log.find("judge: round 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(log.find("can not find"), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+    EXPECT_EQ(s.script(), script_file("menu_score_attack_pads.txt"));
+}
+
+// The same sessions as pad scripts played by kovra-host.
+struct HostRun {
+    int status = -1;
+    std::string out;
+};
+
+HostRun run_host(const std::string& arguments)
+{
+    HostRun r;
+    const std::string command = std::string(test_host_path()) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) r.out.append(buffer, n);
+    r.status = pclose(pipe);
+    return r;
+}
+
+TEST(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    const std::string host = std::string(test_source_dir()) + "/host/";
+
+    const HostRun versus = run_host("--root '" + root.dir + "' --frames 0 --pads '" + host + "menu_versus_pads.txt'");
+    EXPECT_EQ(versus.status, 0) << versus.out;
+    EXPECT_NE(versus.out.find("--- req  objset [STGDJO]"), std::string::npos) << versus.out;
+    EXPECT_NE(versus.out.find("judge: round 1"), std::string::npos) << versus.out;
+    EXPECT_NE(versus.out.find("the last frame returned -1 (the game ended)"), std::string::npos) << versus.out;
+    EXPECT_NE(versus.out.find("; 0 SDK blocks leaked"), std::string::npos) << versus.out;
+
+    const HostRun score =
+        run_host("--root '" + root.dir + "' --frames 6000 --pads '" + host + "menu_score_attack_pads.txt'");
+    EXPECT_EQ(score.status, 0) << score.out;
+    EXPECT_NE(score.out.find("--- req  objset [NEK_BODY]"), std::string::npos) << score.out;
+    EXPECT_NE(score.out.find("--- req  objset [STGTST]"), std::string::npos) << score.out;
+    EXPECT_NE(score.out.find("judge: round 1"), std::string::npos) << score.out;
+    for (const HostRun* r : {&versus, &score}) {
+        EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
+        EXPECT_EQ(r->out.find("can not find"), std::string::npos) << r->out;
+    }
+}
+
+}  // namespace menu_tree_host
