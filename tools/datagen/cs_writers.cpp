@@ -65,7 +65,7 @@ std::vector<SampleAetScene> sample_cs_scenes()
         {"p_txt_01_lt", 200.0f, 200.0f},       {"p_txt_02_rb", 1000.0f, 400.0f},
         {"p_txt_yes_01_lt", 560.0f, 420.0f},   {"p_txt_ok_01_lt", 600.0f, 420.0f},
         {"p_sousa_win_01_lt", 700.0f, 650.0f}, {"p_sousa_win_02_rb", 1200.0f, 690.0f},
-        {"p_small_head_lt", 100.0f, 60.0f},
+        {"p_small_head_lt", 100.0f, 60.0f},    {"p_txt_03_rt", 1000.0f, 200.0f},
     };
     const std::vector<std::string> phases = {"sta_s", "sta_e", "neu_s", "neu_e", "end_s", "end_e"};
     struct Scene {
@@ -93,7 +93,7 @@ std::vector<SampleAetScene> sample_cs_scenes()
         {677, "cs_result", {"rslt", "class", "info_win"}, {}},
         {678, "cs_training",
          {"waza_win_s", "waza_win_m", "waza_win_l", "t_menu_win", "c_menu_win", "f_menu_win", "record_win",
-          "detail_set_win", "cpu_set_win"},
+          "detail_set_win", "cpu_set_win", "choice_win_04"},
          {"record_csr"}},
         {679, "cs_custom",
          {"item_sel", "cos_6type_win", "warning_win", "sousa_win_s", "cmn_win_b_01_s", "bg", "cstm_menu_win",
@@ -112,10 +112,14 @@ std::vector<SampleAetScene> sample_cs_scenes()
             scene.layers.push_back({frame, phases, anchors});
             // The command list's own anchors: the entries' edge and right column, the title,
             // the category name and the entry arrows.
+            if (frame == "record_win")
+                scene.layers.back().children.insert(scene.layers.back().children.end(),
+                                                    {{"p_record_win_01_ct", 600.0f, 240.0f},
+                                                     {"p_record_win_02_ct", 600.0f, 290.0f},
+                                                     {"p_record_win_03_ct", 600.0f, 340.0f}});
             if (frame == "wazalist_win")
                 scene.layers.back().children.insert(scene.layers.back().children.end(),
                                                     {{"p_win_edg_lt", 180.0f, 200.0f},
-                                                     {"p_txt_03_rt", 1000.0f, 200.0f},
                                                      {"p_waza_chara_txt_ct", 600.0f, 110.0f},
                                                      {"p_waza_category_txt_ct", 600.0f, 150.0f},
                                                      {"p_yaji_up_c", 600.0f, 185.0f},

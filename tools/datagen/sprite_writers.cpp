@@ -148,7 +148,7 @@ namespace {
 
 // The ids of the sets a run asks for besides set 0, as the runs of the request log showed them.
 constexpr int32_t kScreenSprSets[] = {10,  29,  33,  38,  68,  69,  109, 137, 299, 302, 324,
-                                      326, 350, 351, 352, 353, 413, 611, 613, 614, 616, 617};
+                                      326, 350, 351, 352, 353, 413, 611, 613, 614, 616, 617, 618};
 
 std::string screen_set_member(int32_t id) { return "spr_" + std::to_string(id) + ".bin"; }
 
