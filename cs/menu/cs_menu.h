@@ -173,9 +173,3 @@ protected:
     // Copies the framed flags and priorities into both windows and starts them.
     void start_window_tasks();
 };
-
-// The base of the training mode's menus, which restart their windows on their own.
-class TrnMenuBase : public TaskCsMenu {
-public:
-    void start_windows() { start_window_tasks(); }
-};

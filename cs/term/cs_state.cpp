@@ -108,16 +108,17 @@ bool sub_cs_training_init()
 {
     switch (get_play_mode()) {
     case 6: start_training_impl(2, 0); break;
-    case 7: start_training_impl(1, get_play_mode_option4()); break;
+    case 7: start_training_impl(1, get_play_mode_option4() != 0); break;
     default: start_training_impl(0, 0); break;
     }
     return true;
 }
 
-bool sub_cs_training_ctrl() { return !cs_training_task_alive(); }
+bool sub_cs_training_ctrl() { return !is_training_running(); }
 
 bool sub_cs_training_dest()
 {
+    cs_training_close();
     // The training task ends with its sub-mode; the player slots go back to input rows 0 and 1.
     set_player_pad_row(0, 0);
     set_player_pad_row(1, 1);

@@ -6,6 +6,7 @@
 
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/score/game_score.h"
+#include "arcade/src/training/training_start.h"
 #include "cs/cs_state.h"
 #include "cs/system_data.h"
 #include "port/mode.h"
@@ -90,12 +91,15 @@ TEST_F(ConsoleStates, SoftResetWaitsForTheSwitchAndBeatsAnInvitation)
     EXPECT_EQ(s.sub_mode, SUB_CS_TITLE);
 }
 
-// The training task (not built yet) is never alive: the sub-mode ends on its first step and the
-// menu follows.
+// The sub-mode waits while the training runs and ends once its task has gone; the menu follows.
 TEST_F(ConsoleStates, TrainingEndsWhenItsTaskIsGone)
 {
     change_mode(MODE_CS_TRAINING, SUB_CS_TRAINING);
-    for (int i = 0; i < 6 && s.mode == MODE_CS_TRAINING; ++i) step();
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(s.mode, MODE_CS_TRAINING);
+    EXPECT_TRUE(is_training_running());
+    cs_training_close();
+    for (int i = 0; i < 30 && s.mode == MODE_CS_TRAINING; ++i) step();
     EXPECT_EQ(s.mode, MODE_MENU);
     EXPECT_EQ(s.prev_mode, MODE_CS_TRAINING);
 }

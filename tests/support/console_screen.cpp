@@ -47,6 +47,7 @@ bool ConsoleScreen::start()
         if (f.path == "rom/2d/aet_game_sel.bin" && !with_scenes_) root_.put("rom/2d/aet_cmn.bin", f.write());
     }
     root_.put("rom/string_array.farc", datagen::string_array_archive());
+    for (const auto& [path, bytes] : extra_files) root_.put(path, bytes);
     root_.root().put_under_root("kovra_media/.keep", {});
     root_.set_media(&media_);
     if (!root_.start()) return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arcade/src/aet/spr_args.h"
@@ -49,6 +50,8 @@ public:
     int sounded(const std::string& cue) const;
 
     FrameRecord record{};
+    // Files put into the root after the console's own (same path: replaces it), before start.
+    std::vector<std::pair<std::string, datagen::Bytes>> extra_files;
 
 private:
     HostMedia media_;

@@ -364,7 +364,7 @@ std::vector<SampleAetLayer> trn_hud_layers()
 std::vector<SampleAetLayer> trn_cmn_layers()
 {
     std::vector<SampleAetLayer> l;
-    add_layers(&l, {"cunt_win", "lifegauge_base"});
+    add_layers(&l, {"cunt_win", "lifegauge_base", "icon_rec", "icon_play"});
     return l;
 }
 

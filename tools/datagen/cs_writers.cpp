@@ -102,7 +102,7 @@ std::vector<SampleAetScene> sample_cs_scenes()
         {677, "cs_result", {"rslt", "class", "info_win"}, {}},
         {678, "cs_training",
          {"waza_win_s", "waza_win_m", "waza_win_l", "t_menu_win", "c_menu_win", "f_menu_win", "record_win",
-          "detail_set_win", "cpu_set_win"},
+          "detail_set_win", "cpu_set_win", "choice_win_04"},
          {"record_csr"}},
         {679, "cs_custom",
          {"item_sel", "cos_6type_win", "warning_win", "sousa_win_s", "cmn_win_b_01_s", "bg", "cstm_menu_win",
@@ -117,11 +117,31 @@ std::vector<SampleAetScene> sample_cs_scenes()
     std::vector<SampleAetScene> out;
     for (const Scene& s : scenes) {
         SampleAetScene scene{s.id, s.name, {}};
-        for (const std::string& frame : s.frames) scene.layers.push_back({frame, phases, anchors});
+        for (const std::string& frame : s.frames) {
+            scene.layers.push_back({frame, phases, anchors});
+            // The command list's own anchors: the entries' edge and right column, the title,
+            // the category name and the entry arrows.
+            if (frame == "record_win")
+                scene.layers.back().children.insert(scene.layers.back().children.end(),
+                                                    {{"p_record_win_01_ct", 600.0f, 240.0f},
+                                                     {"p_record_win_02_ct", 600.0f, 290.0f},
+                                                     {"p_record_win_03_ct", 600.0f, 340.0f}});
+            if (frame == "wazalist_win")
+                scene.layers.back().children.insert(scene.layers.back().children.end(),
+                                                    {{"p_win_edg_lt", 180.0f, 200.0f},
+                                                     {"p_waza_chara_txt_ct", 600.0f, 110.0f},
+                                                     {"p_waza_category_txt_ct", 600.0f, 150.0f},
+                                                     {"p_yaji_up_c", 600.0f, 185.0f},
+                                                     {"p_yaji_down_c", 600.0f, 640.0f}});
+        }
         for (const std::string& plain : s.plain) scene.layers.push_back({plain, {}, {}});
         if (s.id == 672) {
             scene.layers.push_back({"newcsr_lr_hit", {"sta", "end", "unact"}, {}});
             scene.layers.push_back({"newcsr_ud_hit", {"sta", "end", "unact"}, {}});
+            // The command list's entry backgrounds and cursors by line count.
+            for (const char* n : {"waza_head_bg_02", "waza_head_bg_03", "waza_head_bg_04", "waza_cursor_02",
+                                  "waza_cursor_03", "waza_cursor_04"})
+                scene.layers.push_back({n, {}, {}});
         }
         if (s.id == 675)
             scene.layers.push_back(

@@ -150,7 +150,7 @@ namespace {
 // Sets 306, 309, 320, 427 and 332 to 347 hold the characters' one-player loading art.
 constexpr int32_t kScreenSprSets[] = {10,  29,  33,  38,  68,  69,  109, 137, 299, 302, 306, 309, 320, 324, 326,
                                       332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346,
-                                      347, 350, 351, 352, 353, 413, 427, 611, 613, 614, 616, 617};
+                                      347, 350, 351, 352, 353, 413, 427, 611, 613, 614, 616, 617, 618};
 
 std::string screen_set_member(int32_t id) { return "spr_" + std::to_string(id) + ".bin"; }
 

@@ -12,6 +12,7 @@
 #include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/sound/sound.h"
 #include "arcade/src/training/trn_aet.h"
+#include "arcade/src/training/trn_ctrl_disp.h"
 #include "arcade/src/training/trn_frame_disp.h"
 #include "port/static_objects.h"
 
@@ -428,9 +429,9 @@ void set_trn_hud_player(int32_t player, bool lever_display, bool list)
     set_hud_of(g_tasks[player].get(), lever_display, list);
 }
 
-void set_demo_hud(TrnDispMenu* menu, int32_t player, bool on)
+void set_demo_hud(TrnCtrlDisp* menu, int32_t player, bool on)
 {
-    trn_disp_menu_store_player(menu, player);
+    if (menu) menu->player = uint32_t(player);
     TaskInputHist& demo = g_tasks[2].get();
     if (on) {
         set_trn_hud_player(player, false, false);
@@ -452,7 +453,7 @@ void set_demo_hud(TrnDispMenu* menu, int32_t player, bool on)
         kill_task(&demo);
         resume_task(g_tasks[0].ptr());
         resume_task(g_tasks[1].ptr());
-        trn_disp_menu_apply(menu);
+        if (menu) menu->apply();
     }
 }
 

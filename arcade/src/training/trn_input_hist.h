@@ -95,12 +95,10 @@ void open_input_history();
 void open_input_history_for(int32_t player);
 void close_trn_hud();
 void set_trn_hud_player(int32_t player, bool lever_display, bool list);
-struct TrnDispMenu;
-void set_demo_hud(TrnDispMenu* menu, int32_t player, bool on);
+class TrnCtrlDisp;
+// The demonstration's HUD on or off; the display settings menu keeps the player and, when the
+// demonstration ends, applies its committed settings again.
+void set_demo_hud(TrnCtrlDisp* menu, int32_t player, bool on);
 void reset_demo_history();
-
-// The display settings menu's committed settings applied to the HUD (the display menu's own).
-void trn_disp_menu_store_player(TrnDispMenu* menu, int32_t player);
-void trn_disp_menu_apply(TrnDispMenu* menu);
 
 void static_objects_trn_input_hist();

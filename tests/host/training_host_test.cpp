@@ -1,0 +1,214 @@
+// Free training run through the host session on the sample root: from the menu the training
+// starts (play mode 8), the select step takes both characters and the stage, the training
+// versus enters both fighters, the pause menu records a take of the dummy played with the
+// player's pad and plays it back pass after pass; ending from the pause menu ends the training.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "arcade/src/ctrl/rob_ctrl_handle.h"
+#include "arcade/src/ctrl/rob_ctrl_task.h"
+#include "arcade/src/training/trn_free_mng.h"
+#include "arcade/src/training/trn_free_pause.h"
+#include "arcade/src/training/trn_mng.h"
+#include "arcade/src/training/trn_vs.h"
+#include "host/host_media.h"
+#include "host/module_symbol.h"
+#include "tests/support/host_run.h"
+#include "tools/datagen/sample_root.h"
+
+namespace {
+
+struct TrainingTempRoot {
+    TrainingTempRoot()
+    {
+        char pattern[] = "/tmp/kovra_trn_XXXXXX";
+        if (mkdtemp(pattern)) dir = pattern;
+    }
+    ~TrainingTempRoot()
+    {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    std::string dir;
+};
+
+// Host pad bits.
+constexpr uint32_t kTrnHostDecide = 0x1;
+constexpr uint32_t kTrnHostCancel = 0x2;
+constexpr uint32_t kTrnHostMask8 = 0x4;  // pad button mask 0x8 (and the guard button)
+constexpr uint32_t kTrnHostStart = 0x100;
+constexpr uint32_t kTrnHostDown = 1u << 13;
+
+// The module's functions the test reaches.
+struct TrainingSymbols {
+    explicit TrainingSymbols(const HostSession& s)
+    {
+        const void* entry = reinterpret_cast<const void*>(s.start_function());
+        mode_name = reinterpret_cast<const char* (*)()>(module_symbol(entry, "_Z17get_cur_mode_namev"));
+        start_mode = reinterpret_cast<void (*)(int32_t, uint8_t)>(module_symbol(entry, "_Z19start_training_modeih"));
+        running = reinterpret_cast<bool (*)()>(module_symbol(entry, "_Z19is_training_runningv"));
+        vs = reinterpret_cast<TaskTrnVs* (*)()>(module_symbol(entry, "_Z15get_trn_vs_taskv"));
+        mng = reinterpret_cast<TaskTrnMng* (*)()>(module_symbol(entry, "_Z16get_trn_mng_taskv"));
+        pause = reinterpret_cast<TaskTrnFreePause* (*)()>(module_symbol(entry, "_Z23get_trn_free_pause_taskv"));
+        ctrl = reinterpret_cast<RobCtrlHandle* (*)(int32_t)>(module_symbol(entry, "_Z19get_rob_ctrl_handlei"));
+        impl = reinterpret_cast<TaskTrnImpl* (*)()>(module_symbol(entry, "_Z17get_trn_impl_taskv"));
+    }
+    bool found() const { return mode_name && start_mode && running && vs && mng && pause && ctrl && impl; }
+    const char* (*mode_name)() = nullptr;
+    void (*start_mode)(int32_t, uint8_t) = nullptr;
+    bool (*running)() = nullptr;
+    TaskTrnVs* (*vs)() = nullptr;
+    TaskTrnMng* (*mng)() = nullptr;
+    TaskTrnFreePause* (*pause)() = nullptr;
+    RobCtrlHandle* (*ctrl)(int32_t) = nullptr;
+    TaskTrnImpl* (*impl)() = nullptr;
+};
+
+bool is_task_alive_in(const Task* task) { return task && task->phase == TASK_PHASE_CTRL; }
+
+class TrainingHost : public HostRun {
+protected:
+    // One frame with both pads.
+    bool step(uint32_t pad0 = 0, uint32_t pad1 = 0)
+    {
+        session.frame_record().pad[0].buttons = pad0;
+        session.frame_record().pad[1].buttons = pad1;
+        ++frame;
+        return session.frame() != -1;
+    }
+    // Presses on one frame and lets go on the next.
+    bool press(uint32_t pad0, uint32_t pad1 = 0) { return step(pad0, pad1) && step(); }
+    // Runs frames until the condition holds; the presses on every `period`-th frame.
+    template <class Until>
+    bool run_until(Until until, int limit, uint32_t pad0 = 0, int period = 30)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (until()) return true;
+            if (!step(i % period == period - 1 ? pad0 : 0)) return false;
+        }
+        return until();
+    }
+    int frame = 0;
+};
+
+TEST_F(TrainingHost, FreeTrainingRecordsTheDummyAndPlaysTheTakeBackPassAfterPass)
+{
+    TrainingTempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    TrainingSymbols sym(session);
+    ASSERT_TRUE(sym.found());
+    ASSERT_EQ(session.start(root.dir, 0), 0);
+    // Failures are kept and reported after the run: the session captures the output.
+    std::string failure;
+    auto check = [&](bool ok, const std::string& what) {
+        if (!ok && failure.empty()) failure = what + " (frame " + std::to_string(frame) + ")";
+        return ok;
+    };
+
+    // Title and warning, up to the menu; then free training (play mode 8).
+    check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000,
+                    kTrnHostStart | kTrnHostDecide),
+          "no menu");
+    const size_t calls_at_start = session.media().calls().size();
+    sym.start_mode(8, 0);
+    check(run_until([&] { return sym.running(); }, 100), "the training did not start");
+    // The select step (the player's character, the dummy's, the stage), then the fight.
+    TaskTrnFreePause* pause = sym.pause();
+    TaskTrnVs* vs = sym.vs();
+    check(run_until([&] { return vs->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
+          "no fight");
+    const int32_t dummy = vs->partner_side;
+
+    // Pause, row 2, slot 0: record.
+    auto open_list = [&] {
+        press(kTrnHostStart);
+        return run_until([&] { return pause->state == 3; }, 200);
+    };
+    check(open_list(), "the pause list did not open");
+    press(kTrnHostDown);
+    press(kTrnHostDown);
+    check(pause->row == 2, "row 2 not reached");
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->record_menu.state == 2; }, 300), "no record page");
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->state == 11; }, 300), "the recording did not start");
+    TrnFreeMng* manager = pause->manager;
+    check(run_until([&] { return manager->record_mode == 1; }, 300), "no frame was recorded");
+    // 600 frames of the dummy played with pad 0: lever, P, K and G in turn.
+    const uint32_t moves[] = {1u << 15, 1u << 14, 1u << 12, 1u << 13, 0x1, 0x2, 0x4, 0x8};
+    for (int i = 0; i < 600; ++i) step(moves[(i / 15) % 8]);
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 9 && pause->record_menu.state == 2; }, 300),
+          "the record page did not reopen");
+    const TrnFreeRecWork& take = manager->takes[0];
+    check(take.holds_take() && take.run_index > 8, "the take holds too little");
+    // The recorded words, frame by frame.
+    std::vector<int32_t> recorded;
+    for (int32_t r = 0; r <= take.run_index && take.runs[r].frames > 0; ++r)
+        for (int32_t k = 0; k < take.runs[r].frames; ++k) recorded.push_back(take.runs[r].input);
+
+    // B on the slot: play back. Each pass plays the take through the dummy: its controller's
+    // word, built as a recorded frame is, equals the take's frame by frame.
+    auto dummy_word = [&] {
+        RobCtrlHandle* handle = sym.ctrl(dummy);
+        if (!handle) return 0;
+        return int32_t((handle->get_input() & 0xFFu) | (handle->get_input_flag2() ? 1u << 28 : 0u) |
+                       (handle->get_input_flag3() ? 1u << 29 : 0u) | (1u << 30));
+    };
+    press(kTrnHostMask8);
+    check(run_until([&] { return manager->state == 6; }, 600), "the playback did not start");
+    std::vector<std::vector<int32_t>> passes{{dummy_word()}};
+    for (int i = 0; i < int(recorded.size()) * 2 + 600 && passes.size() < 3; ++i) {
+        const int32_t before = manager->state;
+        step();
+        if (manager->state == 6) passes.back().push_back(dummy_word());
+        else if (before == 6) passes.emplace_back();
+    }
+    check(passes.size() == 3, "fewer than two passes");
+    for (size_t p = 0; p + 1 < passes.size(); ++p) {
+        check(passes[p].size() >= recorded.size(), "a pass shorter than the take");
+        for (size_t i = 0; i < recorded.size() && i < passes[p].size(); ++i)
+            if (!check(passes[p][i] == recorded[i], "pass " + std::to_string(p) + " frame " + std::to_string(i) +
+                                                            " differs from the take"))
+                break;
+    }
+
+    // The stage's music on stream port 0 since the training started.
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto bgm = reinterpret_cast<const char* (*)(int32_t, int32_t)>(module_symbol(entry, "_Z19stage_table_get_bgmii"));
+    const char* music = bgm ? bgm(vs->stage_number, 6) : nullptr;
+    bool music_played = false;
+    for (size_t i = calls_at_start; music && i < session.media().calls().size(); ++i)
+        music_played = music_played || session.media().calls()[i].find(music) != std::string::npos;
+    check(music_played, std::string("the stage music was not played: ") + (music ? music : "none"));
+
+    // Pause: back to the record page; cancel it; row 9, yes: the training ends.
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 9 && pause->record_menu.state == 2; }, 300),
+          "the record page did not reopen after the playback");
+    press(kTrnHostCancel);
+    check(run_until([&] { return pause->state == 3; }, 300), "the list did not reopen");
+    for (int i = 0; i < 9; ++i) press(kTrnHostDown);
+    check(pause->row == 9, "row 9 not reached");
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no end question");
+    press(1u << 12);  // up: yes
+    press(kTrnHostDecide);
+    check(run_until([&] { return !sym.running(); }, 600), "the training did not end");
+    check(sym.mng()->end_code == 1, "end code " + std::to_string(sym.mng()->end_code));
+    const std::string& out = finish();
+    EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    EXPECT_EQ(session.sdk_live_blocks(), 0u);
+    EXPECT_EQ(out.find("memory block leak"), std::string::npos);
+}
+
+}  // namespace
