@@ -146,9 +146,12 @@ std::vector<SprSpriteIn> sample_spr_sprites()
 
 namespace {
 
-// The ids of the sets a run asks for besides set 0, as the runs of the request log showed them.
-constexpr int32_t kScreenSprSets[] = {10,  29,  33,  38,  68,  69,  109, 137, 299, 302, 324,
-                                      326, 350, 351, 352, 353, 413, 611, 613, 614, 616, 617};
+// The ids of the sets a run asks for besides set 0, as the runs of the request log showed them,
+// and the customize screen's sets (one per character, and the common one, 619).
+constexpr int32_t kScreenSprSets[] = {10,  29,  33,  38,  45,  46,  47,  48,  49,  50,  51,  52,  53,
+                                      54,  55,  56,  57,  58,  59,  60,  61,  68,  69,  109, 137, 299,
+                                      302, 324, 326, 350, 351, 352, 353, 413, 455, 456, 611, 613, 614,
+                                      616, 617, 619};
 
 std::string screen_set_member(int32_t id) { return "spr_" + std::to_string(id) + ".bin"; }
 

@@ -11,10 +11,6 @@ void create_customize_menu_task() {}
 // PENDING(item): not built yet; nothing to destroy.
 void destroy_customize_menu_task() {}
 
-// PENDING(item): not built yet; nothing is created.
-void create_customize_mode() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_customize_mode() {}
 
 // PENDING(item): not built yet; nothing is created.
 void create_sel_part_menu_task() {}
@@ -44,8 +40,6 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-// PENDING(item): nothing constructed at load yet; to build: the customize::ItemMain task ("CUST_MAIN").
-void static_objects_customize() {}
 
 #include "arcade/src/item/rob_item.h"
 
@@ -57,12 +51,11 @@ void item_scratch_clear() {}
 
 #include "arcade/src/item/customize_mode.h"
 
-// PENDING(item): the customize mode is not built yet; it finishes at once.
-bool CustomizeMode::init() { return true; }
-// PENDING(item): the customize mode is not built yet; it finishes at once.
-bool CustomizeMode::ctrl() { return true; }
-// PENDING(item): the customize mode is not built yet; it finishes at once.
-bool CustomizeMode::dest() { return true; }
+// PENDING(item): no customize menus yet; nothing opens.
+void open_customize_menus() {}
+// PENDING(item): no customize menus yet; the editor counts as running.
+bool customize_menus_running() { return true; }
+
 #include "arcade/src/item/customize_card.h"
 
 // PENDING(item): no customize cards yet; none.
