@@ -18,6 +18,7 @@
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/module_symbol.h"
+#include "arcade/src/rob/rob_impl.h"
 #include "port/mode.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/sample_root.h"
@@ -48,6 +49,9 @@ struct CustomizeRun {
     bool main_alive_after = true;
     bool equip_alive_after = true;
     bool slots_used_after = true;
+    bool slot_used_after[2] = {true, true};
+    bool active[2] = {false, false};
+    int32_t fighter_slots[2] = {-1, -1};
     uint64_t leaks = 1;
     std::string out;
 };
@@ -70,7 +74,9 @@ protected:
         fs::remove_all(dir_);
     }
 
-    CustomizeRun run()
+    // `occupied`: how many fighter slots a display fighter of another owner holds before the
+    // visit (its registrations then fail and fall back).
+    CustomizeRun run(int32_t occupied = 0)
     {
         CustomizeRun r;
         HostSession session;
@@ -96,8 +102,13 @@ protected:
         auto robs = reinterpret_cast<RobManagement* (*)()>(symbol("_Z18get_rob_managementv"));
         auto slot_used = reinterpret_cast<bool (*)(const RobManagement*, int32_t)>(
             symbol("_ZNK13RobManagement12is_slot_usedEi"));
+        auto entry_rob = reinterpret_cast<int32_t (*)(RobManagement*, int32_t, const RobStartPos*, int32_t)>(
+            symbol("_ZN13RobManagement9entry_robEiPK11RobStartPosi"));
+        auto rob_active = reinterpret_cast<bool (*)(const RobManagement*, int32_t)>(
+            symbol("_ZNK13RobManagement13is_rob_activeEi"));
         const bool found = get_mode && get_main && get_items && get_record && request && request_sub && mode_state &&
-                           alive && interrupts && stream_busy && equip && point_over && robs && slot_used;
+                           alive && interrupts && stream_busy && equip && point_over && robs && slot_used && entry_rob &&
+                           rob_active;
         EXPECT_TRUE(found);
 
         int32_t entered = -1;
@@ -120,6 +131,9 @@ protected:
                     set[9] = 3;
                     set[10] = 4;
                 }
+                RobStartPos single;
+                single.kind = 3;
+                for (int32_t k = 0; k < occupied; ++k) EXPECT_EQ(entry_rob(robs(), 0, &single, 0), k);
                 mode->state = -1;
                 request(MODE_CS_TERM);
                 request_sub(SUB_CS_TERM_CUSTOMIZE);
@@ -141,6 +155,15 @@ protected:
                 r.point_over_mask = point_over(6);
                 r.point_over_hat = point_over(5);
                 r.front_before = mode->view.front;
+                for (int32_t slot = 0; slot < 2; ++slot) r.active[slot] = rob_active(robs(), slot);
+                r.fighter_slots[0] = mode->view.fighters[0].slot;
+                r.fighter_slots[1] = mode->view.fighters[1].slot;
+                if (occupied) {
+                    request(MODE_MENU);
+                    r.left = true;
+                    entered = frame;
+                    continue;
+                }
                 equip(5);
                 equip_asked = frame;
                 r.equip_states.push_back(mode->view.equipment.state);
@@ -162,6 +185,8 @@ protected:
                 r.main_alive_after = alive(main);
                 r.equip_alive_after = alive(&mode->view.equipment);
                 r.slots_used_after = slot_used(robs(), 0) || slot_used(robs(), 1);
+                r.slot_used_after[0] = slot_used(robs(), 0);
+                r.slot_used_after[1] = slot_used(robs(), 1);
                 break;
             }
         }
@@ -198,12 +223,40 @@ TEST_F(CustomizeHost, AVisitDressesTheFighterAndLeavesNothingBehind)
     EXPECT_EQ(r.equip_states, (std::vector<int32_t>{3, 1, 2, 3}));
     EXPECT_EQ(r.set0_slot0, 5);
     EXPECT_EQ(r.front_before, 0);
+    EXPECT_EQ(r.fighter_slots[0], 0);
+    EXPECT_EQ(r.fighter_slots[1], 1);
+    EXPECT_TRUE(r.active[0]);
+    EXPECT_FALSE(r.active[1]);
     EXPECT_EQ(r.front_after, 1);
     ASSERT_TRUE(r.left);
     EXPECT_FALSE(r.main_alive_after);
     EXPECT_FALSE(r.equip_alive_after);
     EXPECT_FALSE(r.slots_used_after);
     EXPECT_EQ(r.leaks, 0u) << r.out;
+}
+
+// With both slots held, both registrations fail and fall back to slots 0 and 1: the fighter of
+// slot 0 is shown all the same. With slot 0 held, the second registration fails and falls back
+// to the slot of the first: the view's fighters share slot 1, which leaving closes (once), and
+// the other owner's fighter stays.
+TEST_F(CustomizeHost, FailedRegistrationsFallBackToTheirSlots)
+{
+    const CustomizeRun both = run(2);
+    EXPECT_EQ(both.states, (std::vector<int32_t>{0, 1, 10, 11, 12})) << both.out;
+    EXPECT_EQ(both.fighter_slots[0], 0);
+    EXPECT_EQ(both.fighter_slots[1], 1);
+    EXPECT_TRUE(both.active[0]);
+    EXPECT_EQ(both.leaks, 0u);
+
+    const CustomizeRun one = run(1);
+    EXPECT_EQ(one.states, (std::vector<int32_t>{0, 1, 10, 11, 12})) << one.out;
+    EXPECT_EQ(one.fighter_slots[0], 1);
+    EXPECT_EQ(one.fighter_slots[1], 1);
+    EXPECT_TRUE(one.active[1]);
+    ASSERT_TRUE(one.left);
+    EXPECT_TRUE(one.slot_used_after[0]);
+    EXPECT_FALSE(one.slot_used_after[1]);
+    EXPECT_EQ(one.leaks, 0u);
 }
 
 }  // namespace

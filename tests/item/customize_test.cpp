@@ -12,6 +12,7 @@
 #include "arcade/src/item/item_systems.h"
 #include "arcade/src/item/item_table.h"
 #include "arcade/src/motion/motion.h"
+#include "cs/system_data.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/chritm_tables.h"
 #include "tools/datagen/item_writers.h"
@@ -182,10 +183,13 @@ protected:
     {
         root_.put_sample_files();
         ASSERT_TRUE(root_.start());
-        load_chritm_tables(
-            root_.root(),
-            datagen::chritm_archive_image({{datagen::chritm_member_name(0), datagen::chritm_table_image(customize_table())}}),
-            {0});
+        datagen::ChritmTableIn no_rows = customize_table();
+        no_rows.costume_rows.clear();
+        load_chritm_tables(root_.root(),
+                           datagen::chritm_archive_image(
+                               {{datagen::chritm_member_name(0), datagen::chritm_table_image(customize_table())},
+                                {datagen::chritm_member_name(2), datagen::chritm_table_image(no_rows)}}),
+                           {0, 2});
         MotionRoot::output();
     }
     MotionRoot root_;
@@ -295,6 +299,48 @@ TEST_F(CustomizeRules, TheCatalogueOfOwnedItemsAndTheirGroups)
     EXPECT_TRUE(slot.empty());
     get_slot_groups(&task, 0, 24, &slot);
     EXPECT_TRUE(slot.empty());
+}
+
+// A character without costume rows has no default items: a costume change keeps the set's
+// items and empties its required slots.
+TEST_F(CustomizeRules, ACostumeChangeWithoutCostumeRowsKeepsTheItems)
+{
+    PlayerRecord* record = customize_player_record();
+    ASSERT_NE(record, nullptr);
+    record->character = 2;
+    std::memset(record->equipment, 0, sizeof(record->equipment));
+    record->equipment[0][1] = 1;
+    record->equipment[0][19] = 2;
+    record->equipment[0][3] = 11;
+    set_costumes(0, 3, 4);
+    EXPECT_EQ(record->colour_costume[0], 3);
+    EXPECT_EQ(record->colour_costume[1], 4);
+    EXPECT_EQ(record->equipment[0][1], 0);
+    EXPECT_EQ(record->equipment[0][19], 0);
+    EXPECT_EQ(record->equipment[0][3], 11);
+    MotionRoot::output();
+    List list = list_of({{1, 4}, {19, 2}});
+    equip_rule_apply(2, 0, list.data(), 5);
+    EXPECT_EQ(list, list_of({{0, 5}, {19, 2}}));
+}
+
+// A fighter that cannot be registered (a character outside the roster) never loads: the visit
+// says so, allows interrupts and ends instead of waiting for it.
+TEST_F(CustomizeRules, AVisitWhoseFightersCannotBeRegisteredEnds)
+{
+    PlayerRecord* record = customize_player_record();
+    ASSERT_NE(record, nullptr);
+    record->character = 25;
+    ASSERT_TRUE(CustomizeMode::init());
+    EXPECT_FALSE(interrupt_allowed());
+    bool done = false;
+    for (int i = 0; i < 3 && !done; ++i) done = CustomizeMode::ctrl();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(get_customize_mode()->state, 40);
+    EXPECT_TRUE(interrupt_allowed());
+    EXPECT_NE(MotionRoot::output().find("CustomizeMode: no display fighter in slot 0"), std::string::npos);
+    EXPECT_TRUE(CustomizeMode::dest());
+    kill_all_tasks();
 }
 
 }  // namespace
