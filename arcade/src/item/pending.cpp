@@ -58,7 +58,5 @@ bool customize_menus_running() { return true; }
 
 #include "arcade/src/item/customize_card.h"
 
-// PENDING(item): no customize cards yet; none.
-const uint8_t* get_customize_card(int32_t, int32_t) { return nullptr; }
 // PENDING(item): no costume labels yet.
 int32_t item_text_id(int32_t, int32_t) { return 0; }
