@@ -6,27 +6,6 @@ void create_item_scratch() {}
 // PENDING(item): not built yet; nothing to destroy.
 void destroy_item_scratch() {}
 
-// PENDING(item): not built yet; nothing is created.
-void create_customize_menu_task() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_customize_menu_task() {}
-
-
-// PENDING(item): not built yet; nothing is created.
-void create_sel_part_menu_task() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_sel_part_menu_task() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_costume_menu_task() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_costume_menu_task() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_base_window_task() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_base_window_task() {}
-
 #include "arcade/src/item/input_hub_stub.h"
 
 // PENDING(item): the absent input source has nothing to set up.
@@ -40,21 +19,10 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-
-#include "arcade/src/item/rob_item.h"
-
-
 #include "arcade/src/item/rob_item.h"
 
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
-
-#include "arcade/src/item/customize_mode.h"
-
-// PENDING(item): no customize menus yet; nothing opens.
-void open_customize_menus() {}
-// PENDING(item): no customize menus yet; the editor counts as running.
-bool customize_menus_running() { return true; }
 
 #include "arcade/src/item/customize_card.h"
 
