@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "arcade/src/item/customize_card.h"
 #include "arcade/src/item/customize_mode.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
@@ -257,6 +258,131 @@ TEST_F(CustomizeHost, FailedRegistrationsFallBackToTheirSlots)
     EXPECT_TRUE(one.slot_used_after[0]);
     EXPECT_FALSE(one.slot_used_after[1]);
     EXPECT_EQ(one.leaks, 0u);
+}
+
+// The editor on the sample root: a card created for character 0 goes through the card menu's
+// row 0 into the customize sub-mode; decide three times equips the first listed item of the first
+// slot (the hat, item 5); start, down six times, decide, up and decide save the look into the
+// card and leave for the menu; the card menu's next visit wears the saved look.
+struct EditorRun {
+    std::vector<int32_t> modes_entered;  // sub-modes of CS_TERM seen
+    uint16_t worn_after_equip = 0;
+    uint32_t card_item_saved = 0;
+    int32_t card_costume_saved = -1;
+    bool left_for_menu = false;
+    uint16_t worn_next_visit = 0;
+    int32_t visits = 0;
+    uint64_t leaks = 1;
+    std::string out;
+};
+
+class CustomizeEditorHost : public CustomizeHost {
+protected:
+    EditorRun run_editor()
+    {
+        EditorRun r;
+        HostSession session;
+        std::string error;
+        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
+        if (!session.loaded()) return r;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(session.start((dir_ / "root").string(), 0x0200010100C7), 0);
+        const void* entry = reinterpret_cast<const void*>(session.start_function());
+        const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
+        auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
+        auto get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
+        auto get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(symbol("_ZN8ItemMain17get_player_recordEi"));
+        auto mode_state = reinterpret_cast<ModeState* (*)()>(symbol("_Z14get_mode_statev"));
+        auto create_card = reinterpret_cast<void (*)(int32_t, int32_t)>(symbol("_Z21customize_card_createii"));
+        auto set_value = reinterpret_cast<void (*)(int32_t)>(symbol("_Z24set_customize_menu_valuei"));
+        auto open_menu = reinterpret_cast<void* (*)()>(symbol("_Z19open_customize_menuv"));
+        auto get_card = reinterpret_cast<const customize::Card* (*)(int32_t)>(symbol("_Z18get_customize_cardi"));
+        const bool found = get_mode && get_items && get_record && mode_state && create_card && set_value && open_menu && get_card;
+        EXPECT_TRUE(found);
+
+        // Presses are scheduled as the run goes: (frame, host buttons of pad 0).
+        std::vector<std::pair<int, uint32_t>> presses;
+        auto press = [&](int frame, uint32_t buttons) {
+            presses.push_back({frame, buttons});
+            presses.push_back({frame + 1, 0});
+        };
+        int step = 0;
+        int mark = 0;
+        for (int frame = 0; found && frame < 6000 && step < 8; ++frame) {
+            uint32_t buttons = 0;
+            for (const auto& [at, bits] : presses)
+                if (at <= frame) buttons = bits;
+            session.frame_record().pad[0].buttons = buttons;
+            if (session.frame() == -1) break;
+            const ModeState* s = mode_state();
+            CustomizeMode* mode = get_mode();
+            const bool in_editor = s->mode == MODE_CS_TERM && s->sub_mode == SUB_CS_TERM_CUSTOMIZE && mode->state == 12;
+            switch (step) {
+            case 0:  // the console start is up: a card and the card menu
+                if (frame < 300) break;
+                create_card(0, 0);
+                set_value(0);
+                open_menu();
+                press(frame + 30, 0x1);
+                step = 1;
+                break;
+            case 1:  // the decide enters the editor
+                if (!in_editor) break;
+                ++r.visits;
+                mark = frame;
+                for (int k = 0; k < 3; ++k) press(frame + 30 + 30 * k, 0x1);
+                step = 2;
+                break;
+            case 2:  // the hat is worn once the equipment task has swapped it in
+                if (frame < mark + 150 || mode->view.equipment.state != 3) break;
+                r.worn_after_equip = get_record(get_items(), 0)->equipment[0][0];
+                mark = frame;
+                press(frame + 10, 0x100);
+                for (int k = 0; k < 6; ++k) press(frame + 40 + 10 * k, 0x2000);
+                press(frame + 110, 0x1);
+                press(frame + 150, 0x1000);
+                press(frame + 180, 0x1);
+                step = 3;
+                break;
+            case 3:  // saved, and back in the menu mode
+                if (s->mode != MODE_MENU) break;
+                r.left_for_menu = true;
+                r.card_item_saved = get_card(0)->items[0];
+                r.card_costume_saved = get_card(0)->costume;
+                get_record(get_items(), 0)->equipment[0][0] = 0;
+                set_value(0);
+                open_menu();
+                press(frame + 30, 0x1);
+                step = 4;
+                break;
+            case 4:  // the next visit wears the saved look
+                if (!in_editor) break;
+                ++r.visits;
+                r.worn_next_visit = get_record(get_items(), 0)->equipment[0][0];
+                step = 8;
+                break;
+            default: break;
+            }
+        }
+        EXPECT_EQ(session.stop(), 0);
+        session.unload();
+        r.leaks = session.end_sdk();
+        r.out = ::testing::internal::GetCapturedStdout();
+        return r;
+    }
+};
+
+TEST_F(CustomizeEditorHost, ALookIsEquippedSavedAndWornAgain)
+{
+    const EditorRun r = run_editor();
+    const std::string tail = r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+    EXPECT_EQ(r.worn_after_equip, 5) << tail;
+    EXPECT_TRUE(r.left_for_menu) << tail;
+    EXPECT_EQ(r.card_item_saved, 5u);
+    EXPECT_EQ(r.card_costume_saved, 0);
+    EXPECT_EQ(r.visits, 2);
+    EXPECT_EQ(r.worn_next_visit, 5);
+    EXPECT_EQ(r.leaks, 0u);
 }
 
 }  // namespace
