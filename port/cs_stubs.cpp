@@ -42,6 +42,7 @@ bool is_auto_mode() { return false; }
 int32_t auto_select_chara(int32_t) { return 0; }
 int32_t auto_select_value(int32_t) { return 0; }
 bool is_debug_unlock() { return false; }
+void terminal_menu_end() {}
 bool is_platform_busy() { return false; }
 void menu_player_note(int32_t) {}
 void menu_return_note() {}

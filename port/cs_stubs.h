@@ -40,6 +40,8 @@ void session_setup_note(int32_t value);
 
 // Menus, select screens and switches.
 bool is_terminal_menu();
+// The end of a terminal sequence; nothing to tell here.
+void terminal_menu_end();
 bool is_return_to_menu();
 void* create_online_task(int32_t a, int32_t kind, int32_t b);
 bool is_auto_mode();

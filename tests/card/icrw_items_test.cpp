@@ -50,7 +50,16 @@ protected:
 
 TEST_F(IcrwItems, ANewCardOwnsItsDefaultItemsBelow1488)
 {
-    icrw_make_new_card(0, 0);
+    // Through the new-card request, as the card task writes it (every device status 0 completes
+    // at once).
+    TaskIcrw* task = get_icrw_task(0);
+    ASSERT_NE(task, nullptr);
+    task->side = 0;
+    task->request = task->step = task->counter = 0;
+    task->reader_state = task->lamp = task->card_loaded = 1;
+    icrw_request_new_card(0, 0);
+    for (int i = 0; i < 20 && task->request != kIcrwNone; ++i) task->step_request();
+    EXPECT_EQ(task->result, 1);
     const CardRecord& r = record();
     EXPECT_EQ(r.item_set_a[1], 100);
     EXPECT_EQ(r.item_set_a[2], 1500);

@@ -52,9 +52,9 @@ TEST_F(ConsoleStates, TerminalReplayKindsRunTheReplayScore)
     EXPECT_TRUE(is_cs_term_state());
     EXPECT_FALSE(interrupt_allowed());
     EXPECT_FALSE(is_task_registered(get_game_score_task()));
-    // Customize (still a placeholder) is done at once: the menu follows.
-    for (int i = 0; i < 5 && s.mode == MODE_CS_TERM; ++i) step();
-    EXPECT_EQ(s.mode, MODE_MENU);
+    // Customize runs until its menus close: the mode stays.
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_EQ(s.mode, MODE_CS_TERM);
 
     change_mode(MODE_CS_TERM, SUB_CS_TERM_REPLAY_PLAY);
     ctrl_mode();  // the mode's init: the game in progress and, for a replay, the score task

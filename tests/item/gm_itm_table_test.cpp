@@ -76,7 +76,7 @@ TEST_F(GmItmTableText, TheSampleMembersFillEveryListOfCharacterZero)
     ASSERT_EQ(gm_itm_ex_count(0), 1);
     EXPECT_EQ(gm_itm_ex_list(0)[0].medal_kind, 1);
     EXPECT_EQ(gm_itm_ex_list(0)[0].base_id, 101);
-    ASSERT_EQ(gm_itm_group_count(0), 1);
+    ASSERT_EQ(gm_itm_group_count(0), 4);
     EXPECT_EQ(gm_itm_group_list(0)[0].g_id, 7);
     ASSERT_EQ(gm_itm_word_count(0), 1);
     ASSERT_EQ(gm_itm_word_list(0)[0].info.size(), 1u);

@@ -541,6 +541,7 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
         {520, "AET_MENU", {}},
         {522, "AET_TRN", {}},
+        {523, "AET_CUSTOMIZE", {}},
         };
         add_one_player_art(&list);
         return list;

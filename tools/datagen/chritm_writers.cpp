@@ -130,14 +130,14 @@ Bytes chritm_archive_image(const std::vector<std::pair<std::string, Bytes>>& mem
 ChritmTableIn sample_chritm_table()
 {
     ChritmTableIn t;
-    t.entries.resize(5);
-    const int32_t slots[5] = {-1, 1, 19, 9, 10};
-    for (int32_t i = 1; i < 5; ++i) {
+    t.entries.resize(7);
+    const int32_t slots[7] = {-1, 1, 19, 9, 10, 0, 2};
+    for (int32_t i = 1; i < 7; ++i) {
         ChritmEntryIn& e = t.entries[size_t(i)];
         e.flags = 2;  // listed
         e.name_id = i;
         e.slot = slots[i];
-        e.points = 1;
+        e.points = i == 6 ? 9 : 1;
         e.sort_key = i;
     }
     std::array<int32_t, 24> row = {};

@@ -69,9 +69,10 @@ std::string chritm_member_name(int32_t chara);
 Bytes chritm_archive_image(const std::vector<std::pair<std::string, Bytes>>& members);
 
 // The sample root's table of a character: item 0 empty, then hair (1, slot 1), trousers
-// (2, slot 19), inner (3, slot 9) and outer (4, slot 10), all worn without objects (kind 3),
-// listed and worth 1 point each; three costume rows wearing all four (the last one for
-// costume 12); slots 1 and 19 required.
+// (2, slot 19), inner (3, slot 9) and outer (4, slot 10), a hat (5, slot 0) and a mask worth 9
+// points (6, slot 2), all without objects (kind 3), listed and worth 1 point each but the mask;
+// three costume rows wearing the first four (the last one for costume 12); slots 1 and 19
+// required.
 ChritmTableIn sample_chritm_table();
 // Every character's member but 19's, each the sample table.
 Bytes sample_chritm_archive();

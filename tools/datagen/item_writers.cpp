@@ -78,7 +78,9 @@ std::vector<std::pair<std::string, Bytes>> sample_gm_itm_members()
     const std::string bits = std::string(1999, '0') + "1";
     std::vector<std::vector<std::vector<int32_t>>> color(1), group(1);
     color[0] = {{111, 2, 1, 0, 101, 1, 5}};
-    group[0] = {{112, 2, 1, 0, 7}};
+    // Character 0's groups: 112, then one group each for the hat, the hair and the mask of the
+    // sample character table (slots 0, 1 and 2), which the customize editor lists.
+    group[0] = {{112, 2, 1, 0, 7}, {5, 0, 10, 0, 20}, {1, 0, 11, 0, 21}, {6, 0, 12, 0, 22}};
     return {
         {"gm_itm_capsule.bin", tor_list({entry("101", "COMMON", "0"), entry("102", "RARE", "0"),
                                          entry("103", "MOTION", "0")})},

@@ -448,6 +448,9 @@ Bytes ScriptAssembler::image() const
 
 namespace {
 constexpr uint32_t kCommonFile = 24;
+// Character 0's customize motion and the file that holds it.
+constexpr uint32_t kCustomizeMotionFile = 200;
+constexpr uint32_t kCustomizeMotion = 18538;
 constexpr uint32_t kStand = 0x10;
 constexpr uint32_t kWalk = 0x11;
 constexpr uint32_t kAttack = kSampleAttackMotion;
@@ -491,8 +494,11 @@ MotionIn fighter_motion(uint16_t frames, float advance = 0.0f)
 Bytes sample_mot_db()
 {
     std::vector<MotDbFile> files = {{"cmn", kCommonFile, {{"CMN_STAND", kStand}, {"CMN_WALK", kWalk}, {"CMN_ATTACK", kAttack}}}};
-    for (uint32_t id : chara_mot_file_ids())
+    for (uint32_t id : chara_mot_file_ids()) {
         files.push_back({chara_mot_file_name(id), id, {{"CHR" + std::to_string(id) + "_STAND", chara_motion_id(id)}}});
+        // Character 0's second file also holds its customize motion.
+        if (id == kCustomizeMotionFile) files.back().motions.push_back({"CHR200_CUSTOMIZE", kCustomizeMotion});
+    }
     return mot_db_image(files, sample_bone_names());
 }
 
@@ -554,9 +560,15 @@ const std::vector<SampleMotionFile>& sample_motion_files()
         for (uint32_t id : chara_mot_file_ids()) {
             const std::string name = chara_mot_file_name(id);
             // The characters' files are written packed, as the format allows.
-            list.push_back({"rom/mot_" + name + ".bin",
-                            "motion file " + std::to_string(id) + ": one standing motion (packed)",
-                            [] { return mot_file_image({fighter_motion(30)}, true); }});
+            if (id == kCustomizeMotionFile)
+                list.push_back({"rom/mot_" + name + ".bin",
+                                "motion file " + std::to_string(id) + ": a standing motion and the customize motion " +
+                                    std::to_string(kCustomizeMotion) + " (packed)",
+                                [] { return mot_file_image({fighter_motion(30), fighter_motion(40)}, true); }});
+            else
+                list.push_back({"rom/mot_" + name + ".bin",
+                                "motion file " + std::to_string(id) + ": one standing motion (packed)",
+                                [] { return mot_file_image({fighter_motion(30)}, true); }});
             if (id < 200)
                 list.push_back({"rom/rob/mothead_" + name + ".bin",
                                 "motion headers of file " + std::to_string(id) + " (packed)",

@@ -23,8 +23,8 @@ void create_customize_mode();
 void destroy_customize_mode();
 void create_sel_part_menu_task();
 void destroy_sel_part_menu_task();
-void create_costume_menu_task();
-void destroy_costume_menu_task();
+void create_customize_menu2_task();
+void destroy_customize_menu2_task();
 void create_base_window_task();
 void destroy_base_window_task();
 

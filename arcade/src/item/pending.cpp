@@ -6,31 +6,6 @@ void create_item_scratch() {}
 // PENDING(item): not built yet; nothing to destroy.
 void destroy_item_scratch() {}
 
-// PENDING(item): not built yet; nothing is created.
-void create_customize_menu_task() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_customize_menu_task() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_customize_mode() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_customize_mode() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_sel_part_menu_task() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_sel_part_menu_task() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_costume_menu_task() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_costume_menu_task() {}
-
-// PENDING(item): not built yet; nothing is created.
-void create_base_window_task() {}
-// PENDING(item): not built yet; nothing to destroy.
-void destroy_base_window_task() {}
-
 #include "arcade/src/item/input_hub_stub.h"
 
 // PENDING(item): the absent input source has nothing to set up.
@@ -44,28 +19,12 @@ bool input_hub_stub_test(InputSourceRecord*, int32_t) { return false; }
 // PENDING(item): the absent input source answers no.
 bool input_extra_source_stub(uint32_t, int32_t) { return false; }
 
-// PENDING(item): nothing constructed at load yet; to build: the customize::ItemMain task ("CUST_MAIN").
-void static_objects_customize() {}
-
-#include "arcade/src/item/rob_item.h"
-
-
 #include "arcade/src/item/rob_item.h"
 
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
 
-#include "arcade/src/item/customize_mode.h"
-
-// PENDING(item): the customize mode is not built yet; it finishes at once.
-bool CustomizeMode::init() { return true; }
-// PENDING(item): the customize mode is not built yet; it finishes at once.
-bool CustomizeMode::ctrl() { return true; }
-// PENDING(item): the customize mode is not built yet; it finishes at once.
-bool CustomizeMode::dest() { return true; }
 #include "arcade/src/item/customize_card.h"
 
-// PENDING(item): no customize cards yet; none.
-const uint8_t* get_customize_card(int32_t, int32_t) { return nullptr; }
 // PENDING(item): no costume labels yet.
 int32_t item_text_id(int32_t, int32_t) { return 0; }

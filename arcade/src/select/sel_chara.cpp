@@ -222,10 +222,10 @@ void TaskSelChara::fix_side(int32_t side, int32_t chara, int32_t costume_main, i
 
 void TaskSelChara::apply_customize_card(int32_t side)
 {
-    const uint8_t* card = get_customize_card(side, data_selector_choice(side));
+    const customize::Card* card = get_customize_card(data_selector_choice(side));
     const int32_t chara = value_under_cursor(side);
     if (!card) return;
-    const uint8_t kind = card[4];
+    const uint8_t kind = card->costume;
     fix_side(side, chara, kind, kind);
     // A side without a card data record keeps its record; the choice stands all the same.
     if (uint8_t* record = card_get_record(side, true)) {
@@ -234,7 +234,7 @@ void TaskSelChara::apply_customize_card(int32_t side)
         record[0xE9] = kind;
         record[0xEA] = kind == 1 ? 0 : 1;
         for (int32_t i = 0; i < 24; ++i) {
-            const uint16_t value = card[8 + 4 * i];
+            const uint16_t value = uint16_t(card->items[i]);
             std::memcpy(record + 0x160 + 2 * i, &value, 2);
         }
         const int32_t* defaults = item_table(chara, kind);

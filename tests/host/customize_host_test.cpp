@@ -1,0 +1,388 @@
+// The customize mode as a host run meets it: once the console start is up, the customize player
+// record (character 0, every item owned) goes into the customize sub-mode of CS_TERM the way the
+// customize card menu will send it; the visit loads its fighters and stage, opens "CUST_MAIN"
+// with the music, takes an equipment change onto the hidden fighter and swaps it in, and leaving
+// for the menu ends its tasks and frees both fighters. In-process through the host session with
+// the module's own symbols.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "arcade/src/item/customize_card.h"
+#include "arcade/src/item/customize_mode.h"
+#include "host/host_media.h"
+#include "host/host_session.h"
+#include "host/module_symbol.h"
+#include "arcade/src/rob/rob_impl.h"
+#include "port/mode.h"
+#include "tests/support/build_paths.h"
+#include "tools/datagen/sample_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ItemMain;
+class RobManagement;
+
+struct CustomizeRun {
+    std::vector<int32_t> states;
+    int32_t frames_to_menus = -1;
+    bool ready = false;
+    bool main_alive = false;
+    bool interrupts_held_before_11 = true;
+    bool interrupts_at_12 = false;
+    bool stream_busy = false;
+    bool stream_file = false;
+    std::vector<int32_t> equip_states;
+    uint16_t set0_slot0 = 0;
+    int32_t front_before = -1;
+    int32_t front_after = -1;
+    bool point_over_mask = false;
+    bool point_over_hat = true;
+    bool left = false;
+    bool main_alive_after = true;
+    bool equip_alive_after = true;
+    bool slots_used_after = true;
+    bool slot_used_after[2] = {true, true};
+    bool active[2] = {false, false};
+    int32_t fighter_slots[2] = {-1, -1};
+    uint64_t leaks = 1;
+    std::string out;
+};
+
+class CustomizeHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("kovra-customize-host-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "cwd");
+        std::string error;
+        ASSERT_TRUE(datagen::write_root((dir_ / "root").string(), datagen::sample_root_files(), &error)) << error;
+        fs::current_path(dir_ / "cwd");
+    }
+    void TearDown() override
+    {
+        fs::current_path(saved_);
+        fs::remove_all(dir_);
+    }
+
+    // `occupied`: how many fighter slots a display fighter of another owner holds before the
+    // visit (its registrations then fail and fall back).
+    CustomizeRun run(int32_t occupied = 0)
+    {
+        CustomizeRun r;
+        HostSession session;
+        std::string error;
+        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
+        if (!session.loaded()) return r;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(session.start((dir_ / "root").string(), 0x0200010100C7), 0);
+        const void* entry = reinterpret_cast<const void*>(session.start_function());
+        const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
+        auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
+        auto get_main = reinterpret_cast<customize::ItemMain* (*)()>(symbol("_Z18get_customize_mainv"));
+        auto get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
+        auto get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(symbol("_ZN8ItemMain17get_player_recordEi"));
+        auto request = reinterpret_cast<void (*)(int32_t)>(symbol("_Z12request_modei"));
+        auto request_sub = reinterpret_cast<void (*)(int32_t)>(symbol("_Z16request_sub_modei"));
+        auto mode_state = reinterpret_cast<ModeState* (*)()>(symbol("_Z14get_mode_statev"));
+        auto alive = reinterpret_cast<bool (*)(const Task*)>(symbol("_Z13is_task_alivePK4Task"));
+        auto interrupts = reinterpret_cast<bool (*)()>(symbol("_Z17interrupt_allowedv"));
+        auto stream_busy = reinterpret_cast<bool (*)(int32_t)>(symbol("_Z20sound_stream_is_busyi"));
+        auto equip = reinterpret_cast<void (*)(int32_t)>(symbol("_Z10equip_itemi"));
+        auto point_over = reinterpret_cast<bool (*)(int32_t)>(symbol("_Z13is_point_overi"));
+        auto robs = reinterpret_cast<RobManagement* (*)()>(symbol("_Z18get_rob_managementv"));
+        auto slot_used = reinterpret_cast<bool (*)(const RobManagement*, int32_t)>(
+            symbol("_ZNK13RobManagement12is_slot_usedEi"));
+        auto entry_rob = reinterpret_cast<int32_t (*)(RobManagement*, int32_t, const RobStartPos*, int32_t)>(
+            symbol("_ZN13RobManagement9entry_robEiPK11RobStartPosi"));
+        auto rob_active = reinterpret_cast<bool (*)(const RobManagement*, int32_t)>(
+            symbol("_ZNK13RobManagement13is_rob_activeEi"));
+        const bool found = get_mode && get_main && get_items && get_record && request && request_sub && mode_state &&
+                           alive && interrupts && stream_busy && equip && point_over && robs && slot_used && entry_rob &&
+                           rob_active;
+        EXPECT_TRUE(found);
+
+        int32_t entered = -1;
+        int32_t equip_asked = -1;
+        for (int frame = 0; found && frame < 3000; ++frame) {
+            if (session.frame() == -1) break;
+            CustomizeMode* mode = get_mode();
+            customize::ItemMain* main = get_main();
+            if (entered < 0 && frame == 300) {
+                // Where the customize card menu will: the look into the customize player record,
+                // then CS_TERM with its customize sub-mode.
+                PlayerRecord* record = get_record(get_items(), 0);
+                record->character = 0;
+                std::memset(record->owned_items, 0xFF, sizeof(record->owned_items));
+                record->colour_costume[0] = record->colour_costume[1] = 0;
+                std::memset(record->equipment, 0, sizeof(record->equipment));
+                for (uint16_t (&set)[24] : record->equipment) {
+                    set[1] = 1;
+                    set[19] = 2;
+                    set[9] = 3;
+                    set[10] = 4;
+                }
+                RobStartPos single;
+                single.kind = 3;
+                for (int32_t k = 0; k < occupied; ++k) EXPECT_EQ(entry_rob(robs(), 0, &single, 0), k);
+                mode->state = -1;
+                request(MODE_CS_TERM);
+                request_sub(SUB_CS_TERM_CUSTOMIZE);
+                entered = frame;
+                continue;
+            }
+            if (entered < 0) continue;
+            const ModeState* s = mode_state();
+            const bool customizing = s->mode == MODE_CS_TERM && s->sub_mode == SUB_CS_TERM_CUSTOMIZE;
+            if (customizing && mode->state >= 0 && (r.states.empty() || r.states.back() != mode->state))
+                r.states.push_back(mode->state);
+            if (customizing && mode->state >= 0 && mode->state < 11 && interrupts()) r.interrupts_held_before_11 = false;
+            if (mode->state == 12 && r.frames_to_menus < 0) {
+                r.frames_to_menus = frame - entered;
+                r.ready = main->ready != 0;
+                r.main_alive = alive(main);
+                r.interrupts_at_12 = interrupts();
+                r.stream_busy = stream_busy(0);
+                r.point_over_mask = point_over(6);
+                r.point_over_hat = point_over(5);
+                r.front_before = mode->view.front;
+                for (int32_t slot = 0; slot < 2; ++slot) r.active[slot] = rob_active(robs(), slot);
+                r.fighter_slots[0] = mode->view.fighters[0].slot;
+                r.fighter_slots[1] = mode->view.fighters[1].slot;
+                if (occupied) {
+                    request(MODE_MENU);
+                    r.left = true;
+                    entered = frame;
+                    continue;
+                }
+                equip(5);
+                equip_asked = frame;
+                r.equip_states.push_back(mode->view.equipment.state);
+                continue;
+            }
+            if (equip_asked >= 0 && !r.left) {
+                const int32_t st = mode->view.equipment.state;
+                if (r.equip_states.back() != st) r.equip_states.push_back(st);
+                if (st == 3 && r.equip_states.size() > 1) {
+                    r.set0_slot0 = get_record(get_items(), 0)->equipment[0][0];
+                    r.front_after = mode->view.front;
+                    request(MODE_MENU);
+                    r.left = true;
+                    entered = frame;
+                }
+                continue;
+            }
+            if (r.left && frame - entered == 30) {
+                r.main_alive_after = alive(main);
+                r.equip_alive_after = alive(&mode->view.equipment);
+                r.slots_used_after = slot_used(robs(), 0) || slot_used(robs(), 1);
+                r.slot_used_after[0] = slot_used(robs(), 0);
+                r.slot_used_after[1] = slot_used(robs(), 1);
+                break;
+            }
+        }
+        const auto& calls = session.media().calls();
+        r.stream_file = std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+            return c.find("sound_player_set_file") != std::string::npos && c.find("xq5b_tad.adx") != std::string::npos;
+        });
+        EXPECT_EQ(session.stop(), 0);
+        session.unload();
+        r.leaks = session.end_sdk();
+        r.out = ::testing::internal::GetCapturedStdout();
+        return r;
+    }
+
+    fs::path saved_;
+    fs::path dir_;
+};
+
+TEST_F(CustomizeHost, AVisitDressesTheFighterAndLeavesNothingBehind)
+{
+    const CustomizeRun r = run();
+    EXPECT_EQ(r.states, (std::vector<int32_t>{0, 1, 10, 11, 12})) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+    ASSERT_GE(r.frames_to_menus, 0);
+    EXPECT_LT(r.frames_to_menus, 600);
+    EXPECT_TRUE(r.ready);
+    EXPECT_TRUE(r.main_alive);
+    EXPECT_TRUE(r.interrupts_held_before_11);
+    EXPECT_TRUE(r.interrupts_at_12);
+    EXPECT_TRUE(r.stream_busy);
+    EXPECT_TRUE(r.stream_file);
+    // The mask (9 points) takes the set of four 1-point items above 10; the hat does not.
+    EXPECT_TRUE(r.point_over_mask);
+    EXPECT_FALSE(r.point_over_hat);
+    EXPECT_EQ(r.equip_states, (std::vector<int32_t>{3, 1, 2, 3}));
+    EXPECT_EQ(r.set0_slot0, 5);
+    EXPECT_EQ(r.front_before, 0);
+    EXPECT_EQ(r.fighter_slots[0], 0);
+    EXPECT_EQ(r.fighter_slots[1], 1);
+    EXPECT_TRUE(r.active[0]);
+    EXPECT_FALSE(r.active[1]);
+    EXPECT_EQ(r.front_after, 1);
+    ASSERT_TRUE(r.left);
+    EXPECT_FALSE(r.main_alive_after);
+    EXPECT_FALSE(r.equip_alive_after);
+    EXPECT_FALSE(r.slots_used_after);
+    EXPECT_EQ(r.leaks, 0u) << r.out;
+}
+
+// With both slots held, both registrations fail and fall back to slots 0 and 1: the fighter of
+// slot 0 is shown all the same. With slot 0 held, the second registration fails and falls back
+// to the slot of the first: the view's fighters share slot 1, which leaving closes (once), and
+// the other owner's fighter stays.
+TEST_F(CustomizeHost, FailedRegistrationsFallBackToTheirSlots)
+{
+    const CustomizeRun both = run(2);
+    EXPECT_EQ(both.states, (std::vector<int32_t>{0, 1, 10, 11, 12})) << both.out;
+    EXPECT_EQ(both.fighter_slots[0], 0);
+    EXPECT_EQ(both.fighter_slots[1], 1);
+    EXPECT_TRUE(both.active[0]);
+    EXPECT_EQ(both.leaks, 0u);
+
+    const CustomizeRun one = run(1);
+    EXPECT_EQ(one.states, (std::vector<int32_t>{0, 1, 10, 11, 12})) << one.out;
+    EXPECT_EQ(one.fighter_slots[0], 1);
+    EXPECT_EQ(one.fighter_slots[1], 1);
+    EXPECT_TRUE(one.active[1]);
+    ASSERT_TRUE(one.left);
+    EXPECT_TRUE(one.slot_used_after[0]);
+    EXPECT_FALSE(one.slot_used_after[1]);
+    EXPECT_EQ(one.leaks, 0u);
+}
+
+// The editor on the sample root: a card created for character 0 goes through the card menu's
+// row 0 into the customize sub-mode; decide three times equips the first listed item of the first
+// slot (the hat, item 5); start, down six times, decide, up and decide save the look into the
+// card and leave for the menu; the card menu's next visit wears the saved look.
+struct EditorRun {
+    std::vector<int32_t> modes_entered;  // sub-modes of CS_TERM seen
+    uint16_t worn_after_equip = 0;
+    uint32_t card_item_saved = 0;
+    int32_t card_costume_saved = -1;
+    bool left_for_menu = false;
+    uint16_t worn_next_visit = 0;
+    int32_t visits = 0;
+    uint64_t leaks = 1;
+    std::string out;
+};
+
+class CustomizeEditorHost : public CustomizeHost {
+protected:
+    EditorRun run_editor()
+    {
+        EditorRun r;
+        HostSession session;
+        std::string error;
+        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
+        if (!session.loaded()) return r;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(session.start((dir_ / "root").string(), 0x0200010100C7), 0);
+        const void* entry = reinterpret_cast<const void*>(session.start_function());
+        const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
+        auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
+        auto get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
+        auto get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(symbol("_ZN8ItemMain17get_player_recordEi"));
+        auto mode_state = reinterpret_cast<ModeState* (*)()>(symbol("_Z14get_mode_statev"));
+        auto create_card = reinterpret_cast<void (*)(int32_t, int32_t)>(symbol("_Z21customize_card_createii"));
+        auto set_value = reinterpret_cast<void (*)(int32_t)>(symbol("_Z24set_customize_menu_valuei"));
+        auto open_menu = reinterpret_cast<void* (*)()>(symbol("_Z19open_customize_menuv"));
+        auto get_card = reinterpret_cast<const customize::Card* (*)(int32_t)>(symbol("_Z18get_customize_cardi"));
+        const bool found = get_mode && get_items && get_record && mode_state && create_card && set_value && open_menu && get_card;
+        EXPECT_TRUE(found);
+
+        // Presses are scheduled as the run goes: (frame, host buttons of pad 0).
+        std::vector<std::pair<int, uint32_t>> presses;
+        auto press = [&](int frame, uint32_t buttons) {
+            presses.push_back({frame, buttons});
+            presses.push_back({frame + 1, 0});
+        };
+        int step = 0;
+        int mark = 0;
+        for (int frame = 0; found && frame < 6000 && step < 8; ++frame) {
+            uint32_t buttons = 0;
+            for (const auto& [at, bits] : presses)
+                if (at <= frame) buttons = bits;
+            session.frame_record().pad[0].buttons = buttons;
+            if (session.frame() == -1) break;
+            const ModeState* s = mode_state();
+            CustomizeMode* mode = get_mode();
+            const bool in_editor = s->mode == MODE_CS_TERM && s->sub_mode == SUB_CS_TERM_CUSTOMIZE && mode->state == 12;
+            switch (step) {
+            case 0:  // the console start is up: a card and the card menu
+                if (frame < 300) break;
+                create_card(0, 0);
+                set_value(0);
+                open_menu();
+                press(frame + 30, 0x1);
+                step = 1;
+                break;
+            case 1:  // the decide enters the editor
+                if (!in_editor) break;
+                ++r.visits;
+                mark = frame;
+                for (int k = 0; k < 3; ++k) press(frame + 30 + 30 * k, 0x1);
+                step = 2;
+                break;
+            case 2:  // the hat is worn once the equipment task has swapped it in
+                if (frame < mark + 150 || mode->view.equipment.state != 3) break;
+                r.worn_after_equip = get_record(get_items(), 0)->equipment[0][0];
+                mark = frame;
+                press(frame + 10, 0x100);
+                for (int k = 0; k < 6; ++k) press(frame + 40 + 10 * k, 0x2000);
+                press(frame + 110, 0x1);
+                press(frame + 150, 0x1000);
+                press(frame + 180, 0x1);
+                step = 3;
+                break;
+            case 3:  // saved, and back in the menu mode
+                if (s->mode != MODE_MENU) break;
+                r.left_for_menu = true;
+                r.card_item_saved = get_card(0)->items[0];
+                r.card_costume_saved = get_card(0)->costume;
+                get_record(get_items(), 0)->equipment[0][0] = 0;
+                set_value(0);
+                open_menu();
+                press(frame + 30, 0x1);
+                step = 4;
+                break;
+            case 4:  // the next visit wears the saved look
+                if (!in_editor) break;
+                ++r.visits;
+                r.worn_next_visit = get_record(get_items(), 0)->equipment[0][0];
+                step = 8;
+                break;
+            default: break;
+            }
+        }
+        EXPECT_EQ(session.stop(), 0);
+        session.unload();
+        r.leaks = session.end_sdk();
+        r.out = ::testing::internal::GetCapturedStdout();
+        return r;
+    }
+};
+
+TEST_F(CustomizeEditorHost, ALookIsEquippedSavedAndWornAgain)
+{
+    const EditorRun r = run_editor();
+    const std::string tail = r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+    EXPECT_EQ(r.worn_after_equip, 5) << tail;
+    EXPECT_TRUE(r.left_for_menu) << tail;
+    EXPECT_EQ(r.card_item_saved, 5u);
+    EXPECT_EQ(r.card_costume_saved, 0);
+    EXPECT_EQ(r.visits, 2);
+    EXPECT_EQ(r.worn_next_visit, 5);
+    EXPECT_EQ(r.leaks, 0u);
+}
+
+}  // namespace
