@@ -8,6 +8,7 @@
 
 #include "arcade/src/sound/sound.h"
 #include "cs/cs_systems.h"
+#include "cs/licence_challenge.h"
 #include "port/cs_pad.h"
 #include "port/hook.h"
 #include "port/platform_system.h"
@@ -83,6 +84,7 @@ void user_data_reset(CsUserData* block)
     std::copy(std::begin(kArcadeDefaults), std::end(kArcadeDefaults), block->arcade_settings);
     block->sound_settings = UserSettings{5, 5, 0, 1};
     block->pad_settings = default_pad_settings();
+    lc_progress_reset(block->lc_progress);
 }
 
 UserSettings* get_user_settings() { return &g_data.users[0].sound_settings; }

@@ -597,7 +597,7 @@ void TaskGameVs::start_round()
     wait = kRoundIntroWait;
     stats = {};
     state = 7;
-    if (get_play_mode() == kPlayModeChallenge) lc_disp_judge_ready2();
+    if (get_play_mode() == kPlayModeChallenge) lc_disp_round_start();
 }
 
 void TaskGameVs::print_stats()
@@ -705,7 +705,7 @@ bool TaskGameVs::step_state()
                 skip_lock = 1;
                 skip_lock_timer = kSkipLockTime;
             }
-            lc_disp_advance2();
+            lc_disp_show_head();
         }
         intro_skipped = 0;
         state = 3;
