@@ -60,10 +60,6 @@ void create_lc_result_task() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_lc_result_task() {}
 
-// PENDING(cs): not built yet; nothing is created.
-void create_lc_disp_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_lc_disp_task() {}
 
 // PENDING(cs): not built yet; nothing is created.
 void create_online_error_window() {}
@@ -145,20 +141,6 @@ bool is_ranked_online_match() { return false; }
 
 #include "cs/licence_challenge.h"
 
-// PENDING(cs): no challenge display yet.
-void lc_disp_open() {}
-// PENDING(cs): no challenge display yet.
-void lc_close_disp() {}
-// PENDING(cs): no challenge display yet; no verdict.
-bool lc_disp_verdict() { return false; }
-// PENDING(cs): no challenge display yet; refused.
-bool lc_disp_show_head() { return false; }
-// PENDING(cs): no challenge display yet; refused.
-bool lc_disp_round_start() { return false; }
-// PENDING(cs): no challenge display yet; refused.
-bool lc_disp_advance() { return false; }
-// PENDING(cs): no challenge display yet; refused.
-bool lc_disp_winner() { return false; }
 // PENDING(cs): no challenge result screen yet; nothing starts.
 void lc_result_open() {}
 // PENDING(cs): no challenge result screen yet.

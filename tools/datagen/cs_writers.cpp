@@ -132,7 +132,8 @@ std::vector<SampleAetScene> sample_cs_scenes()
         {"p_txt_01_lt", 200.0f, 200.0f},       {"p_txt_02_rb", 1000.0f, 400.0f},
         {"p_txt_yes_01_lt", 560.0f, 420.0f},   {"p_txt_ok_01_lt", 600.0f, 420.0f},
         {"p_sousa_win_01_lt", 700.0f, 650.0f}, {"p_sousa_win_02_rb", 1200.0f, 690.0f},
-        {"p_small_head_lt", 100.0f, 60.0f},
+        {"p_small_head_lt", 100.0f, 60.0f},    {"p_class_icon_01_c", 760.0f, 300.0f},
+        {"p_class_icon_02_c", 520.0f, 300.0f},
     };
     const std::vector<std::string> phases = {"sta_s", "sta_e", "neu_s", "neu_e", "end_s", "end_e"};
     struct Scene {
@@ -152,7 +153,8 @@ std::vector<SampleAetScene> sample_cs_scenes()
           "wazalist_win", "tutorial_sel_win", "datasel_win", "tips_info_win", "disconnect_info_win",
           "howto_win_00_win", "howto_win_01_win", "howto_win_02_win", "howto_win_03_win", "ctrl_edit_win",
           "ctrl_check_win", "promotion_win", "demotion_win"},
-         {"cursor_tri_46", "charasel_csr", "board_cursor", "replay_csr", "save_icon", "loading"}},
+         {"cursor_tri_46", "charasel_csr", "board_cursor", "replay_csr", "save_icon", "loading", "clg_mes_success",
+          "clg_mes_failed"}},
         {675, "cs_menu",
          {"menu_pla", "main_head", "fade_black", "sp_kumite_win", "challenge_sel", "score_sel", "cong_win",
           "term_win"},

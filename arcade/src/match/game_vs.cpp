@@ -408,6 +408,7 @@ bool TaskGameVs::init()
     if (versus)
         play_info_start(versus->get_match_kind(), versus->get_run_kind(), versus->get_rounds_to_win(),
                         versus->get_chara(0), versus->get_chara(1));
+    if (get_play_mode() == kPlayModeChallenge) lc_disp_open();
     restore_music();
     hold_counters[0] = hold_counters[1] = 0;
     result_applied = 0;
