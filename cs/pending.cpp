@@ -55,10 +55,6 @@ void create_data_selector_pair() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_data_selector_pair() {}
 
-// PENDING(cs): not built yet; nothing is created.
-void create_lc_result_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_lc_result_task() {}
 
 
 // PENDING(cs): not built yet; nothing is created.
@@ -141,14 +137,6 @@ bool is_ranked_online_match() { return false; }
 
 #include "cs/licence_challenge.h"
 
-// PENDING(cs): no challenge result screen yet; nothing starts.
-void lc_result_open() {}
-// PENDING(cs): no challenge result screen yet.
-void lc_result_close() {}
-// PENDING(cs): no challenge result screen yet; ready at once.
-bool lc_result_ready() { return true; }
-// PENDING(cs): no challenge result screen yet; done at once.
-bool lc_result_done() { return true; }
 // PENDING(cs): no challenge fighter rules yet; never a type-16 step.
 bool lc_step_is_type16() { return false; }
 // PENDING(cs): no challenge fighter rules yet; never a type-15 step.

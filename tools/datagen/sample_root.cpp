@@ -86,6 +86,7 @@ const std::vector<SampleFile>& sample_root_files()
             {"kovra_media/rom/sound/bgm/kovra_jng_win_5.adx", "stream: the win jingle of 5 to 9 wins in a row"},
             {"kovra_media/rom/sound/bgm/kovra_jng_win_10.adx", "stream: the win jingle of 10 wins in a row"},
             {"kovra_media/rom/sound/bgm/kovra_jng_los.adx", "stream: the losing jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_kot_win_league.adx", "stream: the licence class-up music"},
             {"kovra_media/rom/sound/bgm/kovra_jng_ovr.adx", "stream: the game-over jingle"},
             {"kovra_media/rom/sound/bgm/kovra_jng_cha.adx", "stream: the newcomer's jingle"},
             {"kovra_media/rom/sound/bgm/kovra_lp_cnt.adx", "stream: the continue loop"},
