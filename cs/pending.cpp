@@ -137,14 +137,6 @@ bool is_ranked_online_match() { return false; }
 
 #include "cs/licence_challenge.h"
 
-// PENDING(cs): no challenge fighter rules yet; never a type-16 step.
-bool lc_step_is_type16() { return false; }
-// PENDING(cs): no challenge fighter rules yet; never a type-15 step.
-bool lc_step_is_type15() { return false; }
-// PENDING(cs): no challenge fighter rules yet; the scale of kind 0 for every kind.
-float lc_scale_factor(int32_t) { return 0.5f; }
-// PENDING(cs): no challenge fighter rules yet; no fighter check is flagged.
-bool lc_fighter_flag(int32_t) { return false; }
 
 
 #include "cs/sync_io.h"

@@ -1,4 +1,5 @@
 // Placeholders of the arcade front end until it exists.
+#include "arcade/src/aidata/gm_kot_dat.h"
 #include "arcade/src/select/select_systems.h"
 #include "arcade/src/select/selector.h"
 
@@ -59,3 +60,8 @@ bool is_last_team_member(int32_t) { return false; }
 bool team_course_finish(int32_t) { return false; }
 // PENDING(select): no built-in opponents yet; the profile stays blank.
 void make_kot_profile(ProfileRecord*, int32_t) {}
+// PENDING(select): no built-in opponent table yet; the record is only cleared (character 0).
+void make_builtin_opponent(KotEnemy* opponent, int32_t)
+{
+    if (opponent) kot_profile_clear(opponent);
+}

@@ -75,3 +75,7 @@ bool team_course_finish(int32_t member);
 struct ProfileRecord;
 // Fills a profile for built-in team-battle opponent number (up to 150).
 void make_kot_profile(ProfileRecord* profile, int32_t number);
+struct KotEnemy;
+// Clears the opponent record and fills it from the built-in opponent table's row (a row above
+// 150 reads row 0).
+void make_builtin_opponent(KotEnemy* opponent, int32_t row);
