@@ -26,14 +26,24 @@ struct UserPadSettings {
 static_assert(sizeof(UserPadSettings) == 24);
 static_assert(offsetof(UserPadSettings, actions) == 6);
 
+// The customize card store of a save block (19224 bytes at block offset 16): the customize
+// cards read and write it through `get_customize_card_store`; a block reset clears it whole.
+constexpr int32_t kCustomizeCardCount = 150;
+constexpr int32_t kCustomizeCardSize = 128;
+struct CustomizeCardStore {
+    uint8_t name_counters[21];  // one per character id 0 to 20
+    uint8_t reserved[3];
+    uint8_t cards[kCustomizeCardCount][kCustomizeCardSize];
+};
+static_assert(sizeof(CustomizeCardStore) == 19224);
+static_assert(offsetof(CustomizeCardStore, cards) == 24);
+
 // One user's save block: 20476 bytes, little-endian, saved and loaded whole.
 struct CsUserData {
     uint32_t unlock_bits;        // bits 0 to 11 are stored
     uint32_t unlock_high[2];     // bits 32 to 95, read only
     uint32_t user_flags;         // bit 0: the boss character is unlocked
-    uint8_t name_counters[21];   // customize
-    uint8_t padding0[3];
-    uint8_t item_cards[19200];   // customize: 150 cards of 128 bytes
+    CustomizeCardStore card_store;
     uint8_t courses_cleared[20];
     uint8_t lc_progress[1104];   // licence challenge progress
     int32_t best_score;          // -1 none
@@ -46,8 +56,8 @@ struct CsUserData {
 };
 static_assert(sizeof(CsUserData) == 20476);
 static_assert(offsetof(CsUserData, user_flags) == 12);
-static_assert(offsetof(CsUserData, name_counters) == 16);
-static_assert(offsetof(CsUserData, item_cards) == 40);
+static_assert(offsetof(CsUserData, card_store) == 16);
+static_assert(offsetof(CsUserData, card_store) + offsetof(CustomizeCardStore, cards) == 40);
 static_assert(offsetof(CsUserData, courses_cleared) == 19240);
 static_assert(offsetof(CsUserData, lc_progress) == 19260);
 static_assert(offsetof(CsUserData, best_score) == 20364);
@@ -80,6 +90,14 @@ CsSystemData* get_system_data();
 void user_data_reset(CsUserData* block);
 // Block 0's sound settings.
 UserSettings* get_user_settings();
+// Block 0's arcade, versus and course setting indices (16 words); the setter copies 64 bytes.
+int32_t* get_arcade_settings();
+void set_arcade_settings(const int32_t* settings);
+// Block 0's auto-save switch; the setter stores the value pointed at.
+int32_t* get_user_auto_save();
+void set_user_auto_save(const int32_t* value);
+// Block 0's customize card store.
+CustomizeCardStore* get_customize_card_store();
 // Copies the settings into block 0 and applies the volumes.
 void set_user_sound_settings(const UserSettings* settings);
 // Sound levels in tenths of a decibel of a factor: -960 for silence, else 200 log10(factor).
@@ -94,6 +112,10 @@ void system_data_poll();
 void system_data_unregister_events();
 // The pad settings of a player: block 0 for player 0; a copy of the pad layer's otherwise.
 UserPadSettings get_user_pad_config(int32_t player);
+// Changes a player's pad settings to the record's (a new preset refills the actions, a record
+// with all eight actions 99 takes its preset's), applies them and stores them in the player's
+// block unless the pad layer's settings are live; true when anything changed.
+bool set_user_pad_config(int32_t player, const UserPadSettings* record);
 // Player `player` gets block 0's pad settings, the other one the defaults.
 void apply_user_pad_config(int32_t player);
 // Saves a user's block to the platform storage (automatic saves only with auto-save on);
@@ -132,6 +154,8 @@ bool take_invite_accept();
 void system_data_on_user_change();
 // Whether the platform storage can be used at all for the current user.
 bool user_storage_ready();
+// The third row of the option screen's file menu: it does nothing.
+void user_data_file_action(int32_t user);
 // Loads a user's block from the platform storage (user -1: the primary user); false when the
 // user's data are not available.
 bool load_user_data(int32_t flag1, int32_t flag2, int32_t user);

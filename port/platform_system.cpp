@@ -1,7 +1,9 @@
 #include "port/platform_system.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 
@@ -94,9 +96,23 @@ struct PendingLoad {
     UserDataLoadDone done;
 };
 
+struct StoredReplay {
+    std::vector<uint8_t> bytes;
+    std::string title;
+};
+
+struct PendingRead {
+    int user;
+    uint8_t* buffer;
+    int capacity;
+};
+
 struct UserStore {
     bool on = false;
     std::map<int, StoredBlock> blocks;
+    std::map<int, StoredReplay> replays;
+    std::vector<PendingRead> reads;
+    size_t uploads = 0;
     std::vector<PendingLoad> loads;
     std::vector<int> unlocks;
 };
@@ -121,6 +137,9 @@ void platform_user_store_install(bool on)
     UserStore& store = user_store();
     store.on = on;
     store.blocks.clear();
+    store.replays.clear();
+    store.reads.clear();
+    store.uploads = 0;
     store.loads.clear();
     store.unlocks.clear();
 }
@@ -163,9 +182,55 @@ void platform_save_user_data(int user, const void* data, int size, bool)
     block.bytes.assign(p, p + size);
     block.checksum = block_checksum(block.bytes);
 }
-void platform_save_replay(int, const void*, int, const char*) {}
+void platform_save_replay(int user, const void* data, int size, const char* title)
+{
+    if (!user_store().on || !data || size <= 0) return;
+    StoredReplay& replay = user_store().replays[user];
+    const auto* p = static_cast<const uint8_t*>(data);
+    replay.bytes.assign(p, p + size);
+    replay.title = title ? title : "";
+}
+
+void platform_read_replay(int user, void* data, int capacity)
+{
+    if (user_store().on && data && capacity > 0)
+        user_store().reads.push_back({user, static_cast<uint8_t*>(data), capacity});
+}
+
+bool platform_read_replay_done(int32_t* length)
+{
+    if (length) *length = 0;
+    UserStore& store = user_store();
+    if (store.reads.empty()) return false;
+    const PendingRead read = store.reads.front();
+    store.reads.erase(store.reads.begin());
+    auto it = store.replays.find(read.user);
+    if (it == store.replays.end()) return true;
+    const size_t n = std::min(it->second.bytes.size(), size_t(read.capacity));
+    std::memcpy(read.buffer, it->second.bytes.data(), n);
+    if (length) *length = int32_t(it->second.bytes.size());
+    return true;
+}
+
+const uint8_t* platform_user_store_replay(int user, size_t* size, const char** title)
+{
+    auto it = user_store().replays.find(user);
+    const bool found = it != user_store().replays.end();
+    if (size) *size = found ? it->second.bytes.size() : 0;
+    if (title) *title = found ? it->second.title.c_str() : nullptr;
+    return found ? it->second.bytes.data() : nullptr;
+}
+
 void platform_upload_replay(int, const void*, int) {}
-bool platform_start_upload(int, const void*, int, const void*) { return false; }
+
+bool platform_start_upload(int, const void* values, int count, const void* data, int size)
+{
+    if (!user_store().on || !values || count <= 0 || !data || size <= 0) return false;
+    ++user_store().uploads;
+    return true;
+}
+
+size_t platform_uploads() { return user_store().uploads; }
 bool platform_poll_operation(void*, void*) { return true; }
 void platform_cancel_operation() {}
 bool platform_state_flag() { return false; }

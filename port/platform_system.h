@@ -62,9 +62,18 @@ const uint8_t* platform_user_store_block(int user, size_t* size);
 void platform_user_store_put(int user, const void* data, size_t size);
 // The unlock bits reported to the platform since the store was installed.
 const int* platform_reported_unlocks(size_t* count);
+// A user's stored replay: the save keeps the bytes and their description in the per-user store;
+// the read asks for them into the caller's buffer and the done query reports, once, the stored
+// length (which the caller checks against its capacity; only what fits is copied).
 void platform_save_replay(int user, const void* data, int size, const char* title);
+void platform_read_replay(int user, void* data, int capacity);
+bool platform_read_replay_done(int32_t* length);
+const uint8_t* platform_user_store_replay(int user, size_t* size, const char** title);
 void platform_upload_replay(int user, const void* data, int size);
-bool platform_start_upload(int kind, const void* values, int count, const void* data);
+// Starts an upload of count 32-bit values and the data; with the store installed it is kept
+// (platform_uploads) and accepted, else refused.
+bool platform_start_upload(int kind, const void* values, int count, const void* data, int size);
+size_t platform_uploads();
 bool platform_poll_operation(void* out1, void* out2);
 void platform_cancel_operation();
 bool platform_state_flag();

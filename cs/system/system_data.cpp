@@ -8,6 +8,7 @@
 
 #include "arcade/src/sound/sound.h"
 #include "cs/cs_systems.h"
+#include "cs/licence_challenge.h"
 #include "port/cs_pad.h"
 #include "port/hook.h"
 #include "port/platform_system.h"
@@ -83,9 +84,28 @@ void user_data_reset(CsUserData* block)
     std::copy(std::begin(kArcadeDefaults), std::end(kArcadeDefaults), block->arcade_settings);
     block->sound_settings = UserSettings{5, 5, 0, 1};
     block->pad_settings = default_pad_settings();
+    lc_progress_reset(block->lc_progress);
 }
 
 UserSettings* get_user_settings() { return &g_data.users[0].sound_settings; }
+
+int32_t* get_arcade_settings() { return g_data.users[0].arcade_settings; }
+
+void set_arcade_settings(const int32_t* settings)
+{
+    if (settings) std::memcpy(g_data.users[0].arcade_settings, settings, sizeof g_data.users[0].arcade_settings);
+}
+
+int32_t* get_user_auto_save() { return &g_data.users[0].sound_settings.auto_save; }
+
+void set_user_auto_save(const int32_t* value)
+{
+    if (value) g_data.users[0].sound_settings.auto_save = *value;
+}
+
+CustomizeCardStore* get_customize_card_store() { return &g_data.users[0].card_store; }
+
+void user_data_file_action(int32_t) {}
 
 void set_user_sound_settings(const UserSettings* settings)
 {
@@ -176,6 +196,44 @@ UserPadSettings get_user_pad_config(int32_t player)
     get_pad_config(player, &pad.preset, actions, &pad.pad_flag);
     for (int i = 0; i < 8; ++i) pad.actions[i] = uint16_t(actions[i]);
     return pad;
+}
+
+bool set_user_pad_config(int32_t player, const UserPadSettings* record)
+{
+    UserPadSettings pad = get_user_pad_config(player);
+    bool changed = false;
+    if ((player == 0 || player == 1) && record) {
+        if (record->preset != pad.preset) {
+            pad.preset = record->preset;
+            int32_t preset[8] = {};
+            get_button_preset(preset, pad.preset);
+            for (int i = 0; i < 8; ++i) pad.actions[i] = uint16_t(preset[i]);
+            changed = true;
+        }
+        if (record->pad_flag != pad.pad_flag) {
+            pad.pad_flag = record->pad_flag;
+            changed = true;
+        }
+        bool all_none = true;
+        for (int i = 0; i < 8; ++i) {
+            if (record->actions[i] != pad.actions[i]) {
+                pad.actions[i] = record->actions[i];
+                changed = true;
+            }
+            all_none = all_none && record->actions[i] == PAD_MAP_NONE;
+        }
+        if (all_none) {
+            int32_t preset[8] = {};
+            get_button_preset(preset, record->preset);
+            for (int i = 0; i < 8; ++i) pad.actions[i] = uint16_t(preset[i]);
+        }
+    }
+    apply_pad(player, pad);
+    if (!g_data.pad_live) {
+        if (player == 0) g_data.users[0].pad_settings = pad;
+        else if (player == 1 && g_data.user_ids[1] >= 0) g_data.users[1].pad_settings = pad;
+    }
+    return changed;
 }
 
 void apply_user_pad_config(int32_t player)

@@ -117,6 +117,71 @@ TEST_F(SystemData, UnlocksAreStoredBelowTwelveAndReported)
     EXPECT_EQ(get_system_data()->users[0].unlock_bits, 1u << 5);
 }
 
+TEST_F(SystemData, PadSettingsChangeApplyAndStore)
+{
+    int32_t preset3[8] = {};
+    get_button_preset(preset3, 3);
+    auto applied = [](int32_t player) {
+        int32_t preset = -1, actions[8] = {};
+        uint8_t flag = 0;
+        get_pad_config(player, &preset, actions, &flag);
+        return std::vector<int32_t>{preset, actions[0], actions[7], flag};
+    };
+
+    UserPadSettings same = get_user_pad_config(0);
+    EXPECT_FALSE(set_user_pad_config(0, &same));
+    EXPECT_FALSE(set_user_pad_config(0, nullptr));
+
+    // A new preset takes the record's actions where they differ from the preset's.
+    UserPadSettings r = same;
+    r.preset = 2;
+    r.actions[0] = 9;
+    r.pad_flag = 0;
+    EXPECT_TRUE(set_user_pad_config(0, &r));
+    const UserPadSettings& stored = get_system_data()->users[0].pad_settings;
+    EXPECT_EQ(stored.preset, 2);
+    EXPECT_EQ(stored.actions[0], 9);
+    EXPECT_EQ(stored.pad_flag, 0);
+    EXPECT_EQ(applied(0), (std::vector<int32_t>{2, 9, r.actions[7], 0}));
+
+    // All eight actions 99: the record's preset refills them, and it is a change.
+    UserPadSettings none = stored;
+    none.preset = 3;
+    for (uint16_t& a : none.actions) a = 99;
+    EXPECT_TRUE(set_user_pad_config(0, &none));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(stored.actions[i], preset3[i]) << i;
+
+    // Live pad settings are applied but not stored; player 1 has no user block to store into.
+    get_system_data()->pad_live = 1;
+    UserPadSettings live = get_user_pad_config(0);
+    live.actions[7] = 4;
+    EXPECT_TRUE(set_user_pad_config(0, &live));
+    EXPECT_EQ(applied(0)[2], 4);
+    EXPECT_EQ(stored.actions[7], preset3[7]);
+    get_system_data()->pad_live = 0;
+    UserPadSettings second = get_user_pad_config(1);
+    second.preset = 2;
+    EXPECT_TRUE(set_user_pad_config(1, &second));
+    EXPECT_EQ(applied(1)[0], 2);
+    EXPECT_EQ(get_system_data()->users[1].pad_settings.preset, 0);
+}
+
+TEST_F(SystemData, SettingsAccessorsReachBlockZero)
+{
+    int32_t settings[16];
+    for (int i = 0; i < 16; ++i) settings[i] = i * 3;
+    set_arcade_settings(settings);
+    EXPECT_EQ(get_arcade_settings(), get_system_data()->users[0].arcade_settings);
+    EXPECT_EQ(get_arcade_settings()[15], 45);
+    const int32_t off = 0;
+    set_user_auto_save(&off);
+    EXPECT_EQ(*get_user_auto_save(), 0);
+    EXPECT_EQ(get_system_data()->users[0].sound_settings.auto_save, 0);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(get_customize_card_store()) -
+                  reinterpret_cast<uint8_t*>(&get_system_data()->users[0]),
+              16);
+}
+
 // Host bits: start 0x100 is pad bit 9 (0x200); 0x200, 0x40 and 0x80 are pad bits 8, 6 and 7.
 TEST_F(SystemData, SoftResetChordOnPadZeroWaitsForTheSwitch)
 {
@@ -178,8 +243,8 @@ TEST_F(SystemDataStore, ABlockIsSavedAndLoadedWhole)
 {
     CsUserData& b = block();
     b.user_flags = 1;
-    b.name_counters[3] = 7;
-    b.item_cards[1000] = 0x5A;
+    b.card_store.name_counters[3] = 7;
+    b.card_store.cards[7][104] = 0x5A;
     b.courses_cleared[2] = 1;
     b.lc_progress[500] = 9;
     b.best_score = 123456;

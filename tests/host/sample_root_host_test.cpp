@@ -418,6 +418,13 @@ const Damage kDamages[] = {
      "File::load(): not found(rom/resident.farc).\n", true},
     {"ResidentArchiveDamaged", "kovra_data/rom/resident.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
      "rom/resident.farc: broken data, not an archive that fits the file\n", true},
+    // The licence challenge data are read when a challenge starts, not at boot: a missing or
+    // damaged file leaves the boot untouched.
+    {"LicenceChallengeMissing", "kovra_data/rom/licence_challenge.bin", nullptr, 1, "", true},
+    {"LicenceChallengeCut", "kovra_data/rom/licence_challenge.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); },
+     1, "", true},
+    {"LicenceChallengeTablePastTheEnd", "kovra_data/rom/licence_challenge.bin",
+     [](datagen::Bytes& b) { b[4] = b[5] = b[6] = b[7] = 0xFF; }, 1, "", true},
     {"StringMemberCutShort", "kovra_data/rom/string_array.farc",
      [](datagen::Bytes& b) { b = datagen::string_array_archive(5000); }, 1,
      "string_array_jp.bin: broken data, shorter than its offset list\n", true},

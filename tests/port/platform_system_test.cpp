@@ -86,7 +86,7 @@ TEST(PlatformServices, SingleLocalUserNeverOnline)
     EXPECT_FALSE(flag);
     EXPECT_FALSE(is_user_data_ready(-1));
     EXPECT_TRUE(platform_storage_ready());
-    EXPECT_FALSE(platform_start_upload(1, nullptr, 0, nullptr));
+    EXPECT_FALSE(platform_start_upload(1, nullptr, 0, nullptr, 0));
     EXPECT_TRUE(platform_poll_operation(nullptr, nullptr));
     bool allowed = true;
     EXPECT_FALSE(platform_check_parental(&allowed));

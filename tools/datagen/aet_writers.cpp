@@ -540,6 +540,7 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
         {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
         {520, "AET_MENU", {}},
+        {521, "AET_LC_RESULT", {}},
         {522, "AET_TRN", {}},
         {523, "AET_CUSTOMIZE", {}},
         };

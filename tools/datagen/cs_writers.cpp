@@ -57,6 +57,73 @@ Bytes sample_resident_archive()
     return {};
 }
 
+Bytes licence_challenge_file(const std::vector<LcChallengeIn>& challenges)
+{
+    Bytes out(8 + 48 * challenges.size(), 0);
+    auto put = [&out](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    auto append32 = [&out](uint32_t v) {
+        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(v >> (8 * k)));
+    };
+    put(0, uint32_t(challenges.size()));
+    put(4, 8);
+    // Stage codes go last; their offsets are patched once known.
+    std::vector<std::pair<size_t, std::string>> code_slots;
+    for (size_t r = 0; r < challenges.size(); ++r) {
+        const LcChallengeIn& c = challenges[r];
+        const size_t record = 8 + 48 * r;
+        put(record, c.id);
+        for (int w = 0; w < 11; ++w) {
+            const size_t count = w == 8 ? c.codes.size() : c.words[w].size();
+            const size_t descriptor = out.size();
+            put(record + 4 + 4 * size_t(w), uint32_t(descriptor));
+            append32(uint32_t(count));
+            append32(uint32_t(descriptor + 8));
+            for (size_t i = 0; i < count; ++i) {
+                if (w == 8) code_slots.push_back({out.size(), c.codes[i]});
+                append32(w == 8 ? 0 : uint32_t(c.words[w][i]));
+            }
+        }
+    }
+    for (const auto& [slot, code] : code_slots) {
+        put(slot, uint32_t(out.size()));
+        out.insert(out.end(), code.begin(), code.end());
+        out.push_back(0);
+    }
+    return out;
+}
+
+Bytes sample_licence_challenge_file()
+{
+    // The stage menu's order: the challenge id and step count of each stage.
+    constexpr uint32_t ids[50] = {28, 7,  6,  35, 43, 49, 32, 3,  42, 36, 20, 23, 38, 29, 17, 40, 10,
+                                  5,  8,  48, 16, 2,  26, 30, 19, 13, 4,  12, 14, 31, 9,  21, 1,  0,
+                                  44, 22, 34, 46, 41, 33, 15, 37, 25, 47, 11, 45, 27, 39, 24, 18};
+    constexpr int32_t steps[50] = {5, 5, 5, 5, 3, 5, 5, 3, 5, 6, 5, 5, 5, 5, 3, 5, 5,
+                                   3, 5, 7, 5, 5, 5, 5, 5, 5, 5, 4, 5, 8, 5, 5, 5, 5,
+                                   1, 5, 5, 4, 5, 9, 5, 5, 5, 5, 4, 5, 5, 4, 5, 10};
+    std::vector<LcChallengeIn> challenges;
+    for (int n = 0; n < 50; ++n) {
+        LcChallengeIn c;
+        c.id = ids[n];
+        const size_t count = size_t(steps[n]);
+        c.words[0].assign(count, 0);    // opponent row 0
+        c.words[1].assign(count, 220);  // life
+        c.words[2].assign(count, 1);    // one-second rounds
+        c.words[3].assign(count, 1);    // one round to win
+        c.words[4].assign(count, n == 0 ? 21 : -1);
+        c.words[5].assign(count, n == 0 ? 0 : -1);
+        c.words[6].assign(count, 2);
+        c.words[7].assign(count, 3);
+        c.codes.assign(count, "STGTST");
+        c.words[9].assign(count, 100);
+        c.words[10].assign(count, 50);
+        challenges.push_back(std::move(c));
+    }
+    return licence_challenge_file(challenges);
+}
+
 std::vector<SampleAetScene> sample_cs_scenes()
 {
     // The anchors of every frame: the text area, the answer and OK lines, the guide's edges
@@ -75,6 +142,7 @@ std::vector<SampleAetScene> sample_cs_scenes()
         {"p_txt_score_rc", 1100.0f, 340.0f},   {"p_txt_score_name_lt", 700.0f, 400.0f},
         {"p_icon_route_c", 760.0f, 460.0f},    {"p_term_chara_icon_c", 900.0f, 460.0f},
         {"p_cong_txt_ct", 640.0f, 300.0f},     {"p_txt_center_ct", 640.0f, 360.0f},
+        {"p_class_icon_01_c", 760.0f, 300.0f},   {"p_class_icon_02_c", 520.0f, 300.0f},
     };
     const std::vector<std::string> phases = {"sta_s", "sta_e", "neu_s", "neu_e", "end_s", "end_e"};
     struct Scene {
@@ -94,7 +162,8 @@ std::vector<SampleAetScene> sample_cs_scenes()
           "wazalist_win", "tutorial_sel_win", "datasel_win", "tips_info_win", "disconnect_info_win",
           "howto_win_00_win", "howto_win_01_win", "howto_win_02_win", "howto_win_03_win", "ctrl_edit_win",
           "ctrl_check_win", "promotion_win", "demotion_win"},
-         {"cursor_tri_46", "charasel_csr", "board_cursor", "replay_csr", "save_icon", "loading"}},
+         {"cursor_tri_46", "charasel_csr", "board_cursor", "replay_csr", "save_icon", "loading", "clg_mes_success",
+          "clg_mes_failed"}},
         {675, "cs_menu",
          {"menu_pla", "main_head", "fade_black", "sp_kumite_win", "challenge_sel", "score_sel", "cong_win",
           "term_win", "bg_base"},

@@ -31,6 +31,22 @@ Bytes string_array_archive(size_t keep = 0);
 // ("tor_body_obj.bin", stored), which a match's object loader then takes from memory.
 Bytes sample_resident_archive();
 
+// One challenge of "rom/licence_challenge.bin": its id and per step word the values in file
+// order (word 8 as stage codes); a word with fewer values than steps leaves the rest default.
+struct LcChallengeIn {
+    uint32_t id = 0;
+    std::vector<int32_t> words[11];     // word 8 unused: see codes
+    std::vector<std::string> codes;      // word 8: one stage code per value
+};
+// The file: count, table offset, 48-byte records, then each record's eleven descriptors and
+// their values, then the stage codes with their zeros.
+Bytes licence_challenge_file(const std::vector<LcChallengeIn>& challenges);
+// The sample file: the fifty challenges of the stage table with its step counts, every step one
+// round of one second on stage "STGTST" against opponent row 0, paying 100 win points and 50
+// condition points; stage 0's challenge (id 28) has five steps of kind 21 with target 0, so that
+// their condition is met from the first frame.
+Bytes sample_licence_challenge_file();
+
 // The console front end's layout scenes (671, 672, 675, 677 to 681) of the set the data boot
 // loads: every window frame with its phase markers ("sta_s" to "end_e") and the anchors its
 // texts are placed by, the window cursors, the arrows ("sta", "end", "unact") and the icons.

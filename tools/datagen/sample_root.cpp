@@ -86,6 +86,7 @@ const std::vector<SampleFile>& sample_root_files()
             {"kovra_media/rom/sound/bgm/kovra_jng_win_5.adx", "stream: the win jingle of 5 to 9 wins in a row"},
             {"kovra_media/rom/sound/bgm/kovra_jng_win_10.adx", "stream: the win jingle of 10 wins in a row"},
             {"kovra_media/rom/sound/bgm/kovra_jng_los.adx", "stream: the losing jingle"},
+            {"kovra_media/rom/sound/bgm/kovra_jng_kot_win_league.adx", "stream: the licence class-up music"},
             {"kovra_media/rom/sound/bgm/kovra_jng_ovr.adx", "stream: the game-over jingle"},
             {"kovra_media/rom/sound/bgm/kovra_jng_cha.adx", "stream: the newcomer's jingle"},
             {"kovra_media/rom/sound/bgm/kovra_lp_cnt.adx", "stream: the continue loop"},
@@ -167,6 +168,9 @@ const std::vector<SampleFile>& sample_root_files()
         list.push_back({std::string(kDataPathPrefix) + "rom/resident.farc",
                         "resident archive: the first character's body object file, served from memory",
                         sample_resident_archive});
+        list.push_back({std::string(kDataPathPrefix) + "rom/licence_challenge.bin",
+                        "licence challenge data: fifty challenges of one-second one-round steps, stage 0's of kind 21",
+                        sample_licence_challenge_file});
         list.push_back({std::string(kDataPathPrefix) + "rom/string_array.farc",
                         "UI string table: one member per language, every id's text", [] { return string_array_archive(); }});
         return list;

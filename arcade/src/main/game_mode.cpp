@@ -140,7 +140,7 @@ public:
     bool two_player_finish() override { return versus_->two_player_finish(); }
     bool is_final_stage() override { return state_->is_final_stage(); }
     bool is_run_cleared() override { return state_->is_course_complete(); }
-    bool challenge_idle() override { return !lc_disp_busy() && !lc_judge_active(); }
+    bool challenge_idle() override { return !lc_disp_verdict() && !lc_judge_active(); }
 
     void switch_entry_side() override { game_->switch_entry_side(); }
     void count_match() override { state_->count_win(); }
@@ -658,7 +658,7 @@ bool sub_gameover_ctrl()
 {
     set_information_kind(kInfoGameOver);
     if (replay_upload_is_alive() || vs_check_a() || vs_check_b() || vs_check_c()) return false;
-    if (get_play_mode() == kPlayModeChallenge && (!lc_result_alive() || lc_result_state() == 0)) return false;
+    if (get_play_mode() == kPlayModeChallenge && (!lc_result_ready() || !lc_result_done())) return false;
     return !is_ending_running() && !is_vs_finish_ending_running();
 }
 
@@ -752,7 +752,7 @@ void on_vs_judge(void*, void*)
         state->add_play_time(versus->get_fight_frames());
         versus->clear_fight_frames();
         const int32_t play_mode = get_play_mode();
-        if (play_mode == kPlayModeChallenge && won && lc_disp_start())
+        if (play_mode == kPlayModeChallenge && won && lc_condition_met())
             lc_store_result(2, lc_current_index(), state->get_stage_index());
         const bool final_match = state->is_last_stage();
         if (!won || final_match) {

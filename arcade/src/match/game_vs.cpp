@@ -408,6 +408,7 @@ bool TaskGameVs::init()
     if (versus)
         play_info_start(versus->get_match_kind(), versus->get_run_kind(), versus->get_rounds_to_win(),
                         versus->get_chara(0), versus->get_chara(1));
+    if (get_play_mode() == kPlayModeChallenge) lc_disp_open();
     restore_music();
     hold_counters[0] = hold_counters[1] = 0;
     result_applied = 0;
@@ -597,7 +598,7 @@ void TaskGameVs::start_round()
     wait = kRoundIntroWait;
     stats = {};
     state = 7;
-    if (get_play_mode() == kPlayModeChallenge) lc_disp_judge_ready2();
+    if (get_play_mode() == kPlayModeChallenge) lc_disp_round_start();
 }
 
 void TaskGameVs::print_stats()
@@ -705,7 +706,7 @@ bool TaskGameVs::step_state()
                 skip_lock = 1;
                 skip_lock_timer = kSkipLockTime;
             }
-            lc_disp_advance2();
+            lc_disp_show_head();
         }
         intro_skipped = 0;
         state = 3;

@@ -124,7 +124,7 @@ void TaskGameVs::show_winner()
         if (v) choose_win_pose(this);
         wait = kWinnerPause;
         winner_step = 1;
-        if (get_play_mode() == kPlayModeChallenge) lc_disp_judge_ready();
+        if (get_play_mode() == kPlayModeChallenge) lc_disp_winner();
         return;
     }
     if (wait > 0 || platform_busy()) return;

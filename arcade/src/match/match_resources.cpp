@@ -121,7 +121,7 @@ void match_special_release()
 void match_state_clear()
 {
     if (get_play_mode() == 2) {
-        lc_data_destroy2();
+        lc_data_destroy();
         lc_data_reload();
     }
     g_special_kind = 5;
@@ -195,8 +195,8 @@ bool trace_file_busy(VersusState* versus)
 bool lc_data_busy()
 {
     if (get_play_mode() != 2) return false;
-    if (lc_data_is_busy()) return true;
-    lc_data_complete();
+    if (lc_data_is_loading()) return true;
+    lc_data_parse();
     return false;
 }
 

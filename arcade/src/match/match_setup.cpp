@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "arcade/src/ai/ai_setup.h"
+#include "arcade/src/aidata/gm_kot_dat.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/card/operator_settings.h"
 #include "arcade/src/item/item_rewards.h"
@@ -15,10 +16,15 @@
 #include "arcade/src/score/game_score.h"
 #include "arcade/src/select/name_plate_text.h"
 #include "arcade/src/score/game_score_setting.h"
+#include "arcade/src/select/course_menu.h"
 #include "arcade/src/select/main_menu.h"
 #include "arcade/src/select/play_mode.h"
+#include "arcade/src/select/selector.h"
 #include "arcade/src/select/wait_screen.h"
 #include "cs/cs_state.h"
+#include "cs/licence/lc_data.h"
+#include "cs/licence/lc_fighter.h"
+#include "cs/licence_challenge.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
 #include "port/cs_stubs.h"
@@ -112,6 +118,29 @@ void ordinary_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t
     if (chara == 20) award_play_mode_unlock(3, 0);
 }
 
+// A challenge step's fight: its rules, the built-in opponent of its row with the step's AI
+// level, and its stage.
+void challenge_opponent(MatchSetup* s, int32_t other, int32_t stage_index)
+{
+    const lc::DB::SParameter step = lc_step_param(stage_index);
+    if (step.condition == 15) lc_reset_fighter_checks();
+    PlayModeRequest rules = *get_play_mode_rules();
+    rules.life_2p = static_cast<int16_t>(step.life);
+    rules.round_time = static_cast<uint8_t>(step.round_time);
+    rules.rounds = static_cast<uint8_t>(lc_judge_is(8) || step.condition == 8 ? 1 : step.round_points);
+    set_play_mode_chara(rules);
+    KotEnemy opponent;
+    make_builtin_opponent(&opponent, step.opponent);
+    s->chara[other] = opponent.chara;
+    s->costume[other] = opponent.costume1;
+    s->color[other] = 0;
+    s->option[other] = 0;
+    s->player_kind[other] = 1;
+    ai_setup_by_type(other, lc_step_ai_level(stage_index), opponent.chara);
+    // A stage code the stage table lacks (-1) fights on the fallback stage.
+    s->stage = step.stage < 0 || step.stage > 40 ? kStageNoHome : step.stage;
+}
+
 }  // namespace
 
 void setup_match_entries(GameSequence* game)
@@ -149,6 +178,8 @@ void setup_match_entries(GameSequence* game)
                                     state->get_plan_opponent_index(stage_index));
         } else if (kind == 0 && play_mode != kPlayModeChallenge) {
             ordinary_opponent(&s, game, entry, other, stage_index);
+        } else if (kind == 0) {
+            challenge_opponent(&s, other, stage_index);
         }
     }
     if (kind == 1) rules_from_settings(&s, WRAP_TIME_LIMIT_SINGLE_KT, WRAP_ENERGY_MAX_SINGLE_KT, WRAP_POINT_MAX_SINGLE_KT);

@@ -1,0 +1,180 @@
+// The licence challenge data: records parsed into steps with their defaults, the stage tables
+// and the current stage, the load through the file layer, and damaged files refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cs/licence/lc_data.h"
+#include "cs/licence_challenge.h"
+#include "tests/motion/motion_root.h"
+#include "tools/datagen/cs_writers.h"
+
+namespace {
+
+using datagen::LcChallengeIn;
+
+std::vector<int32_t> words(const lc::DB::SParameter& p)
+{
+    const int32_t* w = reinterpret_cast<const int32_t*>(&p);
+    return std::vector<int32_t>(w, w + 11);
+}
+
+const std::vector<int32_t> kDefaults = {0, 220, 45, 2, -1, -1, 2, 2, 0, 0, 0};
+
+class LicenceData : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        lc_data_destroy();
+        lc_set_current_index(0);
+    }
+    // The single instance parsed from the bytes, as the load would leave it.
+    static void adopt(const datagen::Bytes& bytes)
+    {
+        lc::DB::CLicenceChallengeData* d = lc::DB::get_data();
+        d->release();
+        d->parse_bytes(bytes.data(), bytes.size());
+        d->parsed = 1;
+    }
+    // Challenge 28 is stage 0's.
+    static LcChallengeIn three_steps(uint32_t id = 28)
+    {
+        LcChallengeIn c;
+        c.id = id;
+        c.words[0] = {4, 5, 6};
+        c.words[4] = {10};
+        c.words[5] = {3, 1, 2, 9};  // longer than the steps: only three are stored
+        c.codes = {"STGBAN", "NOPE"};
+        return c;
+    }
+};
+
+TEST_F(LicenceData, StepsTakeTheFileValuesOverTheDefaults)
+{
+    adopt(datagen::licence_challenge_file({three_steps()}));
+    EXPECT_EQ(lc::DB::get_data()->size(), 1u);
+    ASSERT_EQ(lc_step_count(), 3);
+    EXPECT_EQ(words(lc_step_param(0)), (std::vector<int32_t>{4, 220, 45, 2, 10, 3, 2, 2, 4, 0, 0}));
+    // Steps past an array keep the word's default; an unknown stage code stores -1.
+    EXPECT_EQ(words(lc_step_param(1)), (std::vector<int32_t>{5, 220, 45, 2, -1, 1, 2, 2, -1, 0, 0}));
+    EXPECT_EQ(words(lc_step_param(2)), (std::vector<int32_t>{6, 220, 45, 2, -1, 2, 2, 2, 0, 0, 0}));
+    EXPECT_TRUE(lc_step_has_condition(0));
+    EXPECT_FALSE(lc_step_has_condition(1));
+    EXPECT_TRUE(lc_step_has_target(2));
+    for (int32_t i : {-1, 3, 100}) EXPECT_EQ(words(lc_step_param(i)), kDefaults) << i;
+
+    // Another stage's challenge is not in the file: no steps, the default step.
+    lc_set_current_index(1);
+    EXPECT_EQ(lc_step_count(), 0);
+    EXPECT_EQ(words(lc_step_param(0)), kDefaults);
+
+    lc_data_destroy();
+    lc_set_current_index(0);
+    EXPECT_EQ(lc_step_count(), 0);
+    EXPECT_EQ(lc::DB::get_data()->size(), 0u);
+}
+
+TEST_F(LicenceData, TheFirstRecordOfAnIdWinsAndStageFiftyReadsChallengeZero)
+{
+    LcChallengeIn second = three_steps();
+    second.words[0] = {7};
+    LcChallengeIn zero = three_steps(0);
+    zero.words[0] = {9, 9};
+    adopt(datagen::licence_challenge_file({three_steps(), second, zero}));
+    EXPECT_EQ(lc::DB::get_data()->size(), 2u);
+    EXPECT_EQ(lc::DB::get_data()->find(28)->index, 0);
+    EXPECT_EQ(lc_step_count(), 3);
+    lc_set_current_index(50);
+    EXPECT_EQ(lc_challenge_id(50), 0);
+    EXPECT_EQ(lc_step_count(), 2);
+    EXPECT_EQ(lc_step_opponent(1), 9);
+    // The built-in tables.
+    EXPECT_EQ(lc_challenge_id(49), 18);
+    EXPECT_EQ(lc_stage_step_count(49), 10);
+    EXPECT_EQ(lc_stage_step_count(50), 0);
+    EXPECT_EQ(lc_stage_name_id(3), 22957);
+    EXPECT_EQ(lc_stage_name_id(50), 0);
+    EXPECT_EQ(lc_stage_name_id(-1), 0);
+}
+
+// A damaged record is left out (a good one beside it is kept); a damaged header leaves no map.
+TEST_F(LicenceData, DamagedFilesAreRefusedPartByPart)
+{
+    LcChallengeIn good = three_steps(7);
+    const datagen::Bytes base = datagen::licence_challenge_file({good, three_steps()});
+    auto put32 = [](datagen::Bytes& b, size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    auto get32 = [](const datagen::Bytes& b, size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    const size_t record0 = 8 + 48;  // challenge 28, the one damaged
+    const uint32_t word0 = get32(base, record0 + 4);
+    const uint32_t word8 = get32(base, record0 + 4 + 32);
+    struct Case {
+        const char* what;
+        std::function<void(datagen::Bytes&)> damage;
+        size_t challenges;
+    } cases[] = {
+        {"empty", [](datagen::Bytes& b) { b.clear(); }, 0},
+        {"header only", [](datagen::Bytes& b) { b.resize(8); }, 0},
+        {"table past the end", [&](datagen::Bytes& b) { put32(b, 4, 0xFFFFFFF0u); }, 0},
+        {"count past the end", [&](datagen::Bytes& b) { put32(b, 0, 0x10000000u); }, 0},
+        {"descriptor past the end", [&](datagen::Bytes& b) { put32(b, record0 + 8, uint32_t(b.size()) - 4); }, 1},
+        {"values past the end", [&](datagen::Bytes& b) { put32(b, word0 + 4, 0xFFFFFFFCu); }, 1},
+        {"count past the values", [&](datagen::Bytes& b) { put32(b, word0, 0x40000000u); }, 1},
+        {"eleven steps", [&](datagen::Bytes& b) { put32(b, word0, 11); }, 1},
+        {"stage code past the end", [&](datagen::Bytes& b) { put32(b, get32(b, word8 + 4), uint32_t(b.size())); }, 1},
+        {"stage code without its zero", [&](datagen::Bytes& b) { b.pop_back(); }, 1},
+        {"cut in half", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, 0},
+    };
+    for (const Case& c : cases) {
+        datagen::Bytes bytes = base;
+        c.damage(bytes);
+        adopt(bytes);
+        EXPECT_EQ(lc::DB::get_data()->size(), c.challenges) << c.what;
+        EXPECT_EQ(lc::DB::get_data()->find(28), nullptr) << c.what;
+    }
+}
+
+// Through the file layer: one request however often it is asked, parsed once loaded; a missing
+// file is reported and leaves a run without steps.
+TEST_F(LicenceData, TheFileLoadsOnceAndAMissingFileGivesNoSteps)
+{
+    for (bool present : {true, false}) {
+        MotionRoot root;
+        if (present) root.put("rom/licence_challenge.bin", datagen::licence_challenge_file({three_steps()}));
+        ASSERT_TRUE(root.start());
+        MotionRoot::output();
+        lc_data_destroy();
+        lc_data_reload();
+        const uint32_t requests = lc::DB::get_data()->request_count;
+        lc_data_reload();
+        EXPECT_EQ(lc::DB::get_data()->request_count, requests);
+        MotionRoot::settle([] { return lc_data_is_loading(); });
+        lc_data_parse();
+        EXPECT_EQ(lc::DB::get_data()->parsed, present ? 1 : 0);
+        EXPECT_EQ(lc_step_count(), present ? 3 : 0);
+        EXPECT_EQ(MotionRoot::output(), present ? "" : "File::load(): not found(rom/licence_challenge.bin).\n");
+        lc_data_destroy();
+    }
+}
+
+TEST_F(LicenceData, TheSampleFileHoldsEveryStage)
+{
+    adopt(datagen::sample_licence_challenge_file());
+    EXPECT_EQ(lc::DB::get_data()->size(), 50u);
+    for (int32_t n = 0; n < 50; ++n) {
+        lc_set_current_index(n);
+        EXPECT_EQ(lc_step_count(), lc_stage_step_count(n)) << n;
+        EXPECT_GE(lc_step_value8(0), 0) << n;
+    }
+    lc_set_current_index(0);
+    EXPECT_EQ(lc_step_type(4), 21);
+    EXPECT_EQ(lc_step_target(4), 0);
+}
+
+}  // namespace
