@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arcade/src/item/customize_card.h"
+
 // Block 0's sound settings (16 bytes of the save block).
 struct UserSettings {
     int32_t se_volume;   // 0 to 20
@@ -25,18 +27,6 @@ struct UserPadSettings {
 };
 static_assert(sizeof(UserPadSettings) == 24);
 static_assert(offsetof(UserPadSettings, actions) == 6);
-
-// The customize card store of a save block (19224 bytes at block offset 16): the customize
-// cards read and write it through `get_customize_card_store`; a block reset clears it whole.
-constexpr int32_t kCustomizeCardCount = 150;
-constexpr int32_t kCustomizeCardSize = 128;
-struct CustomizeCardStore {
-    uint8_t name_counters[21];  // one per character id 0 to 20
-    uint8_t reserved[3];
-    uint8_t cards[kCustomizeCardCount][kCustomizeCardSize];
-};
-static_assert(sizeof(CustomizeCardStore) == 19224);
-static_assert(offsetof(CustomizeCardStore, cards) == 24);
 
 // One user's save block: 20476 bytes, little-endian, saved and loaded whole.
 struct CsUserData {
@@ -96,8 +86,6 @@ void set_arcade_settings(const int32_t* settings);
 // Block 0's auto-save switch; the setter stores the value pointed at.
 int32_t* get_user_auto_save();
 void set_user_auto_save(const int32_t* value);
-// Block 0's customize card store.
-CustomizeCardStore* get_customize_card_store();
 // Copies the settings into block 0 and applies the volumes.
 void set_user_sound_settings(const UserSettings* settings);
 // Sound levels in tenths of a decibel of a factor: -960 for silence, else 200 log10(factor).

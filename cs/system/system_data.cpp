@@ -103,8 +103,6 @@ void set_user_auto_save(const int32_t* value)
     if (value) g_data.users[0].sound_settings.auto_save = *value;
 }
 
-CustomizeCardStore* get_customize_card_store() { return &g_data.users[0].card_store; }
-
 void user_data_file_action(int32_t) {}
 
 void set_user_sound_settings(const UserSettings* settings)

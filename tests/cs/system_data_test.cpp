@@ -177,7 +177,7 @@ TEST_F(SystemData, SettingsAccessorsReachBlockZero)
     set_user_auto_save(&off);
     EXPECT_EQ(*get_user_auto_save(), 0);
     EXPECT_EQ(get_system_data()->users[0].sound_settings.auto_save, 0);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(get_customize_card_store()) -
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(customize_card_store()) -
                   reinterpret_cast<uint8_t*>(&get_system_data()->users[0]),
               16);
 }
@@ -244,7 +244,7 @@ TEST_F(SystemDataStore, ABlockIsSavedAndLoadedWhole)
     CsUserData& b = block();
     b.user_flags = 1;
     b.card_store.name_counters[3] = 7;
-    b.card_store.cards[7][104] = 0x5A;
+    b.card_store.cards[7].name[0] = 0x5A;
     b.courses_cleared[2] = 1;
     b.lc_progress[500] = 9;
     b.best_score = 123456;

@@ -24,12 +24,12 @@
 #include "tests/support/build_paths.h"
 #include "tools/datagen/sample_root.h"
 
+class ItemMain;
+class RobManagement;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-class ItemMain;
-class RobManagement;
 
 struct CustomizeRun {
     std::vector<int32_t> states;

@@ -43,9 +43,7 @@ CustomizeCardStore* customize_card_store()
 {
     CsSystemData* data = get_system_data();
     if (!data) return nullptr;
-    // The store is the block's bytes 16 to 19239: the name counters and the 150 cards.
-    static_assert(offsetof(CsUserData, name_counters) == 16 && offsetof(CsUserData, item_cards) == 40);
-    return reinterpret_cast<CustomizeCardStore*>(data->users[0].name_counters);
+    return &data->users[0].card_store;
 }
 
 void customize_card_clear(customize::Card* card)
