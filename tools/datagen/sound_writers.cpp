@@ -36,7 +36,11 @@ Bytes system_sheet()
     for (int count = 1; count <= 9; ++count) cues.push_back("sy_" + std::to_string(count));
     return cue_sheet_image(cues);
 }
-Bytes fighter_sheet() { return cue_sheet_image({"fd_down0244", "xqx_wall2_building"}); }
+Bytes fighter_sheet()
+{
+    return cue_sheet_image({"fd_down0244", "xqx_wall2_building", "xq5r_s_swing01", "fd_xqv_new01_hit22",
+                            "ch_xqxse_damage_high_h"});
+}
 Bytes satellite_sheet() { return cue_sheet_image({"st_coin00", "st_start00"}); }
 Bytes console_sheet() { return cue_sheet_image({"button02_09", "button05_04", "button06_05"}); }
 Bytes tv_sheet() { return cue_sheet_image({"tv_cmn00"}); }
