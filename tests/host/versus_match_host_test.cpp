@@ -6,6 +6,7 @@
 // other and every round ends by knock-out, on stages of each kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -332,6 +333,45 @@ TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
     const float walked = distance();
     EXPECT_LT(walked, 1.2f) << placed;
     EXPECT_GT(walked, 0.3f);
+}
+
+// A knock-out by the sample attack is a special finish (the attack's header has a type-71 entry
+// whose first value is 0, and the lethal hit carries bit 8): the short replay after the round
+// marks the knock-out loop and plays it three times, so its window is longer by two loops.
+TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
+{
+    TempDir tmp;
+    ASSERT_FALSE(tmp.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    struct Cursors {
+        int32_t write_cursor, read_cursor, frames_recorded, play_start, play_end, loop_start, loop_end, loop_pass, mode;
+    };
+    auto cursors = reinterpret_cast<bool (*)(Cursors*)>(module_symbol(entry, "_Z24short_replay_get_cursorsP18ShortReplayCursors"));
+    auto loop_allowed = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z28short_replay_is_loop_allowedv"));
+    auto length = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z19short_replay_lengthv"));
+    ASSERT_TRUE(cursors && loop_allowed && length);
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    int32_t max_pass = 0, loop_frames = 0, window = 0;
+    bool allowed = false;
+    for (int frame = 0; frame < 2400; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+        Cursors c{};
+        if (loop_allowed() && cursors(&c) && c.loop_end != c.loop_start) {
+            allowed = true;
+            max_pass = std::max(max_pass, c.loop_pass);
+            loop_frames = (c.loop_end - c.loop_start + 720) % 720;  // the ring holds 720 frames
+            window = std::max(window, length());
+        }
+    }
+    EXPECT_TRUE(allowed);
+    EXPECT_EQ(loop_frames, 30);
+    EXPECT_GE(max_pass, 2);
+    EXPECT_GT(window, 2 * loop_frames);
 }
 
 }  // namespace

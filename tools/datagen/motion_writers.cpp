@@ -520,6 +520,9 @@ Bytes sample_mhd_file(bool packed)
     hit.kind = 1;
     hit.damage = 120;
     attack.blocks.push_back({3, 0, mhd_attack_payload(hit)});
+    // A type-71 entry whose first value is 0: a knock-out by this attack is a special finish,
+    // whose short replay loops the knock-out.
+    attack.blocks.push_back({71, 0, payload_s16({0, 0})});
     return mhd_file_image(kStand, kAttack, {{kStand, stand}, {kAttack, attack}}, script.image(), packed);
 }
 
