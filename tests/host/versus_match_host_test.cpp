@@ -292,18 +292,29 @@ INSTANTIATE_TEST_SUITE_P(Stages, VersusStageKindHost,
 // round's placement, both players hold the lever towards each other for 400 frames. The fighters
 // are placed about 2 m apart; the step forward plays the walking motion, whose root moves on, so
 // they walk in until the push between their bodies holds them apart.
-class VersusWalkHost : public HostRun {};
+class VersusWalkHost : public HostRun {
+protected:
+    void SetUp() override
+    {
+        HostRun::SetUp();
+        ASSERT_FALSE(tmp.dir.empty());
+        std::string error;
+        ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
+    }
+    // A function of the loaded module by its symbol name.
+    void* symbol(const char* name) const
+    {
+        return module_symbol(reinterpret_cast<const void*>(session.start_function()), name);
+    }
+    TempDir tmp;  // the sample root
+};
 
 TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 {
-    TempDir tmp;
-    ASSERT_FALSE(tmp.dir.empty());
+    auto manager = reinterpret_cast<const void* (*)()>(symbol("_Z18get_rob_managementv"));
+    auto root_pos =
+        reinterpret_cast<const float* (*)(const void*, int32_t)>(symbol("_ZNK13RobManagement16get_rob_root_posEi"));
     std::string error;
-    ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
-    const void* entry = reinterpret_cast<const void*>(session.start_function());
-    auto manager = reinterpret_cast<const void* (*)()>(module_symbol(entry, "_Z18get_rob_managementv"));
-    auto root_pos = reinterpret_cast<const float* (*)(const void*, int32_t)>(
-        module_symbol(entry, "_ZNK13RobManagement16get_rob_root_posEi"));
     ASSERT_TRUE(manager && root_pos);
     std::string presses;
     for (int f = 30; f < 1200; f += 60)
@@ -340,18 +351,14 @@ TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 // marks the knock-out loop and plays it three times, so its window is longer by two loops.
 TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
 {
-    TempDir tmp;
-    ASSERT_FALSE(tmp.dir.empty());
-    std::string error;
-    ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
-    const void* entry = reinterpret_cast<const void*>(session.start_function());
     struct Cursors {
         int32_t write_cursor, read_cursor, frames_recorded, play_start, play_end, loop_start, loop_end, loop_pass, mode;
     };
-    auto cursors = reinterpret_cast<bool (*)(Cursors*)>(module_symbol(entry, "_Z24short_replay_get_cursorsP18ShortReplayCursors"));
-    auto loop_allowed = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z28short_replay_is_loop_allowedv"));
-    auto length = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z19short_replay_lengthv"));
+    auto cursors = reinterpret_cast<bool (*)(Cursors*)>(symbol("_Z24short_replay_get_cursorsP18ShortReplayCursors"));
+    auto loop_allowed = reinterpret_cast<int32_t (*)()>(symbol("_Z28short_replay_is_loop_allowedv"));
+    auto length = reinterpret_cast<int32_t (*)()>(symbol("_Z19short_replay_lengthv"));
     ASSERT_TRUE(cursors && loop_allowed && length);
+    std::string error;
     PadScript pads;
     ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
     ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
