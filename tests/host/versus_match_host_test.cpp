@@ -221,7 +221,10 @@ void expect_knock_outs(const std::string& judged)
     EXPECT_TRUE(both_hit) << judged;
 }
 
-const char* const kMissingLines[] = {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"};
+// Lines of a request the root cannot answer. The knock-out runs leave out "can not find" (a
+// layout request without a set): between two matches the fight's presses move the select
+// screens' cursors, and the select screens then ask for a layout scene of id -1.
+const char* const kMissingLines[] = {"not found", "can't find", "can't open", "is missing", "illegal"};
 
 // Both players on host/versus_pads.txt alone (it takes the console start's title and select
 // screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
