@@ -6,6 +6,7 @@
 // other and every round ends by knock-out, on stages of each kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -220,7 +221,10 @@ void expect_knock_outs(const std::string& judged)
     EXPECT_TRUE(both_hit) << judged;
 }
 
-const char* const kMissingLines[] = {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"};
+// Lines of a request the root cannot answer. The knock-out runs leave out "can not find" (a
+// layout request without a set): between two matches the fight's presses move the select
+// screens' cursors, and the select screens then ask for a layout scene of id -1.
+const char* const kMissingLines[] = {"not found", "can't find", "can't open", "is missing", "illegal"};
 
 // Both players on host/versus_pads.txt alone (it takes the console start's title and select
 // screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
@@ -291,18 +295,29 @@ INSTANTIATE_TEST_SUITE_P(Stages, VersusStageKindHost,
 // round's placement, both players hold the lever towards each other for 400 frames. The fighters
 // are placed about 2 m apart; the step forward plays the walking motion, whose root moves on, so
 // they walk in until the push between their bodies holds them apart.
-class VersusWalkHost : public HostRun {};
+class VersusWalkHost : public HostRun {
+protected:
+    void SetUp() override
+    {
+        HostRun::SetUp();
+        ASSERT_FALSE(tmp.dir.empty());
+        std::string error;
+        ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
+    }
+    // A function of the loaded module by its symbol name.
+    void* symbol(const char* name) const
+    {
+        return module_symbol(reinterpret_cast<const void*>(session.start_function()), name);
+    }
+    TempDir tmp;  // the sample root
+};
 
 TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 {
-    TempDir tmp;
-    ASSERT_FALSE(tmp.dir.empty());
+    auto manager = reinterpret_cast<const void* (*)()>(symbol("_Z18get_rob_managementv"));
+    auto root_pos =
+        reinterpret_cast<const float* (*)(const void*, int32_t)>(symbol("_ZNK13RobManagement16get_rob_root_posEi"));
     std::string error;
-    ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
-    const void* entry = reinterpret_cast<const void*>(session.start_function());
-    auto manager = reinterpret_cast<const void* (*)()>(module_symbol(entry, "_Z18get_rob_managementv"));
-    auto root_pos = reinterpret_cast<const float* (*)(const void*, int32_t)>(
-        module_symbol(entry, "_ZNK13RobManagement16get_rob_root_posEi"));
     ASSERT_TRUE(manager && root_pos);
     std::string presses;
     for (int f = 30; f < 1200; f += 60)
@@ -332,6 +347,41 @@ TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
     const float walked = distance();
     EXPECT_LT(walked, 1.2f) << placed;
     EXPECT_GT(walked, 0.3f);
+}
+
+// A knock-out by the sample attack is a special finish (the attack's header has a type-71 entry
+// whose first value is 0, and the lethal hit carries bit 8): the short replay after the round
+// marks the knock-out loop and plays it three times, so its window is longer by two loops.
+TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
+{
+    struct Cursors {
+        int32_t write_cursor, read_cursor, frames_recorded, play_start, play_end, loop_start, loop_end, loop_pass, mode;
+    };
+    auto cursors = reinterpret_cast<bool (*)(Cursors*)>(symbol("_Z24short_replay_get_cursorsP18ShortReplayCursors"));
+    auto loop_allowed = reinterpret_cast<int32_t (*)()>(symbol("_Z28short_replay_is_loop_allowedv"));
+    auto length = reinterpret_cast<int32_t (*)()>(symbol("_Z19short_replay_lengthv"));
+    ASSERT_TRUE(cursors && loop_allowed && length);
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    int32_t max_pass = 0, loop_frames = 0, window = 0;
+    bool allowed = false;
+    for (int frame = 0; frame < 2400; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+        Cursors c{};
+        if (loop_allowed() && cursors(&c) && c.loop_end != c.loop_start) {
+            allowed = true;
+            max_pass = std::max(max_pass, c.loop_pass);
+            loop_frames = (c.loop_end - c.loop_start + 720) % 720;  // the ring holds 720 frames
+            window = std::max(window, length());
+        }
+    }
+    EXPECT_TRUE(allowed);
+    EXPECT_EQ(loop_frames, 30);
+    EXPECT_GE(max_pass, 2);
+    EXPECT_GT(window, 2 * loop_frames);
 }
 
 }  // namespace

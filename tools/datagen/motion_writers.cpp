@@ -517,15 +517,18 @@ Bytes sample_mhd_file(bool packed)
     stand.frames.push_back({3, 5, payload_s16({4, 0})});
     stand.commands.push_back({0, 20, 0});
     // The attack: a lunge of 1.2 m, live from frame 4 to 10, recovered at 20, hitting with the
-    // whole body for 120 (two hits knock a fighter of 199 out).
+    // whole body for 60 (four hits knock a fighter of 199 out); a hit stuns for 56 frames.
     MhdHeaderIn attack;
     attack.flags[0] = 0x3 | (1u << 14);  // busy (no stance request cuts it), attack
     attack.blocks.push_back({1, 0, payload_s16({4, 10, 20})});
     MhdAttackIn hit;
     hit.part = 37;
     hit.kind = 1;
-    hit.damage = 120;
+    hit.damage = 60;
     attack.blocks.push_back({3, 0, mhd_attack_payload(hit)});
+    // A type-71 entry whose first value is 0: a knock-out by this attack is a special finish,
+    // whose short replay loops the knock-out.
+    attack.blocks.push_back({71, 0, payload_s16({0, 0})});
     return mhd_file_image(kStand, kAttack, {{kStand, stand}, {kAttack, attack}}, script.image(), packed);
 }
 

@@ -105,17 +105,21 @@ CmnMotTblIn sample_cmn_mottbl()
 
 YarareIn sample_yarare()
 {
+    // Types of even number take the first record, whose variant number is 0 in every
+    // situation; odd ones the second, whose numbers (100 on) have no variant list. The one
+    // list gives the third record from the value 0 on: the reaction of common action 33 (a flag
+    // byte of 1 on each of its eight position entries), which stands.
     YarareIn table;
     YarareRecordIn light{};
     YarareRecordIn heavy{};
-    for (int32_t i = 0; i < 20; ++i) {
-        light[size_t(i)] = i;
-        heavy[size_t(i)] = 100 + i;
-    }
-    table.records = {light, heavy};
+    YarareRecordIn reaction{};
+    for (int32_t i = 0; i < 20; ++i) heavy[size_t(i)] = 100 + i;
+    for (int32_t i = 0; i < 8; ++i) reaction[size_t(i)] = 33;
+    reaction[8] = reaction[9] = 0x01010101;
+    table.records = {light, heavy, reaction};
     table.types.resize(108);
     for (size_t t = 0; t < table.types.size(); ++t) table.types[t] = {int32_t(t % 2), int32_t(t), false};
-    table.variants = {{{0, 0}, {10, 1}, {-1, 0}}};
+    table.variants = {{{0, 2}, {-1, -1}}};
     return table;
 }
 
