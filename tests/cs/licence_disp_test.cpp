@@ -13,29 +13,18 @@
 #include "cs/string_array.h"
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
-#include "tools/datagen/cs_writers.h"
+#include "tests/cs/licence_support.h"
 
 namespace {
 
-lc::va::MatchFacts g_facts;
-uint16_t g_counts[2][107];
-
-void fake_facts(lc::va::MatchFacts* f)
-{
-    *f = g_facts;
-    f->match_counts[0] = g_counts[0];
-    f->match_counts[1] = g_counts[1];
-}
+using namespace licence_test;
 
 class LicenceDisp : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(root_.start());
-        lc::va::set_match_facts_source(fake_facts);
-        g_facts = lc::va::MatchFacts{};
-        for (auto& side : g_counts)
-            for (uint16_t& v : side) v = 0;
+        use_facts();
         lc_reset_judge();
         lc_set_current_index(0);
         create_lc_disp_task();
@@ -53,18 +42,6 @@ protected:
         lc_reset_judge();
         lc_data_destroy();
         string_array_free();
-    }
-    static void step(int32_t kind, int32_t target)
-    {
-        datagen::LcChallengeIn c;
-        c.id = 28;
-        c.words[0] = {0};
-        c.words[4] = {kind};
-        c.words[5] = {target};
-        const datagen::Bytes bytes = datagen::licence_challenge_file({c});
-        lc::DB::get_data()->release();
-        lc::DB::get_data()->parse_bytes(bytes.data(), bytes.size());
-        lc::DB::get_data()->parsed = 1;
     }
     static lc::a2d::CDispTask& disp() { return *lc::a2d::get_disp_task(); }
     // One frame of the task manager; the display's state after it.
@@ -106,9 +83,9 @@ protected:
 
 TEST_F(LicenceDisp, AMatchRunsThroughTheStates)
 {
-    step(21, 1);
-    g_facts.winner = 1;  // the player loses the match
-    g_counts[0][90] = 1;
+    one_step(21, 1);
+    facts.winner = 1;  // the player loses the match
+    counts[0][90] = 1;
     bool refused = true;
     EXPECT_EQ(match(2, &refused), (std::vector<int32_t>{2, 3, 4, 6, 7, 8, 2, 6, 7, 8, 2, 9, 10, 11}));
     EXPECT_FALSE(refused);
@@ -126,8 +103,8 @@ TEST_F(LicenceDisp, AMatchRunsThroughTheStates)
 
 TEST_F(LicenceDisp, NothingToShowRefusesEveryRequest)
 {
-    step(-1, -1);
-    g_facts.winner = 0;
+    one_step(-1, -1);
+    facts.winner = 0;
     bool refused = false;
     const std::vector<int32_t> states = match(1, &refused);
     for (int32_t s : states) EXPECT_EQ(s, 1);
@@ -138,8 +115,8 @@ TEST_F(LicenceDisp, NothingToShowRefusesEveryRequest)
 
 TEST_F(LicenceDisp, KindTenShowsOneOverOneOnceReached)
 {
-    step(10, 2);
-    g_facts.winner = 0;
+    one_step(10, 2);
+    facts.winner = 0;
     lc_disp_open();
     frame();
     frame();
@@ -147,7 +124,7 @@ TEST_F(LicenceDisp, KindTenShowsOneOverOneOnceReached)
     frame();
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(disp().game.progress, " : 0/1");
-    g_counts[0][76] = 2;
+    counts[0][76] = 2;
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(disp().game.progress, " : 1/1");
     EXPECT_TRUE(lc_disp_verdict());
@@ -157,13 +134,13 @@ TEST_F(LicenceDisp, KindTenShowsOneOverOneOnceReached)
 // limit shows success and disarms the judgement.
 TEST_F(LicenceDisp, AMultiFightRunShowsItsMessageAtTheLimit)
 {
-    step(8, 2);
-    g_facts.winner = 0;
+    one_step(8, 2);
+    facts.winner = 0;
     match(1);
     EXPECT_FALSE(disp().end.object != 0 || disp().end.started);
     EXPECT_TRUE(lc_judge_running());
     lc_judge_count_up();
-    step(-1, -1);  // the next step has no condition of its own
+    one_step(-1, -1);  // the next step has no condition of its own
     match(1);
     EXPECT_TRUE(lc_judge_running());
     lc_judge_count_up();

@@ -7,26 +7,17 @@
 #include "cs/licence/lc_data.h"
 #include "cs/licence/lc_judge.h"
 #include "cs/licence_challenge.h"
-#include "tools/datagen/cs_writers.h"
+#include "tests/cs/licence_support.h"
 
 namespace {
 
-// The facts the analysis reads, set by each case.
-lc::va::MatchFacts g_facts;
-uint16_t g_counts[2][107];
-
-void fake_facts(lc::va::MatchFacts* f)
-{
-    *f = g_facts;
-    f->match_counts[0] = g_counts[0];
-    f->match_counts[1] = g_counts[1];
-}
+using namespace licence_test;
 
 class LicenceJudge : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        lc::va::set_match_facts_source(fake_facts);
+        use_facts();
         lc_reset_judge();
         lc_set_current_index(0);
     }
@@ -35,19 +26,6 @@ protected:
         lc::va::set_match_facts_source(nullptr);
         lc_reset_judge();
         lc_data_destroy();
-    }
-    // Stage 0's first step gets the kind and the target.
-    static void step(int32_t kind, int32_t target)
-    {
-        datagen::LcChallengeIn c;
-        c.id = 28;
-        c.words[0] = {0};
-        c.words[4] = {kind};
-        c.words[5] = {target};
-        const datagen::Bytes bytes = datagen::licence_challenge_file({c});
-        lc::DB::get_data()->release();
-        lc::DB::get_data()->parse_bytes(bytes.data(), bytes.size());
-        lc::DB::get_data()->parsed = 1;
     }
 };
 
@@ -97,13 +75,13 @@ TEST_F(LicenceJudge, EveryKindCountsItsCountersAndTestsTheWinner)
         {20, 3, {}, 0, false, -7, 3},
     };
     for (const Case& c : cases) {
-        step(c.kind, c.target);
-        g_facts = lc::va::MatchFacts{};
-        g_facts.player_side = 0;
-        g_facts.winner = c.winner;
-        for (auto& side : g_counts)
+        one_step(c.kind, c.target);
+        facts = lc::va::MatchFacts{};
+        facts.player_side = 0;
+        facts.winner = c.winner;
+        for (auto& side : counts)
             for (uint16_t& v : side) v = 0;
-        for (const Counter& k : c.counters) g_counts[k.side][k.n] = uint16_t(k.value);
+        for (const Counter& k : c.counters) counts[k.side][k.n] = uint16_t(k.value);
         auto analysis = lc::va::lc_analysis_create();
         ASSERT_NE(analysis, nullptr);
         EXPECT_TRUE(analysis->update());
@@ -125,43 +103,43 @@ TEST_F(LicenceJudge, KindsReadingTheMatchFacts)
         return analysis->judge(count, &target);
     };
     int32_t count = 0;
-    g_facts = lc::va::MatchFacts{};
-    g_facts.winner = 0;
-    step(6, 2);
-    g_facts.event_counter = 2;
+    facts = lc::va::MatchFacts{};
+    facts.winner = 0;
+    one_step(6, 2);
+    facts.event_counter = 2;
     EXPECT_TRUE(judge(&count));
-    step(22, 1);
-    g_facts.winner = 1;
-    g_facts.round_start_counter = 1;
+    one_step(22, 1);
+    facts.winner = 1;
+    facts.round_start_counter = 1;
     EXPECT_TRUE(judge(&count));
-    step(19, 12);
-    g_facts.winner = 2;
-    g_facts.opponent_chara = 3;
-    g_facts.opponent_drink = 12;
+    one_step(19, 12);
+    facts.winner = 2;
+    facts.opponent_chara = 3;
+    facts.opponent_drink = 12;
     EXPECT_TRUE(judge(&count));
     EXPECT_EQ(count, 12);
 
-    step(9, 50);
-    g_facts.winner = 0;
-    g_facts.player_max_life = 200;
-    g_facts.player_life = 170;
+    one_step(9, 50);
+    facts.winner = 0;
+    facts.player_max_life = 200;
+    facts.player_life = 170;
     auto analysis = lc::va::lc_analysis_create();
     analysis->on_round_end();  // 30 taken in round 1
-    g_facts.player_life = 185;  // 15 more in this round
+    facts.player_life = 185;  // 15 more in this round
     EXPECT_TRUE(analysis->judge(&count, nullptr));
     EXPECT_EQ(count, 45);
-    g_facts.player_life = 179;
+    facts.player_life = 179;
     EXPECT_FALSE(analysis->judge(&count, nullptr));
 
-    step(10, 1);
-    g_facts.player_side = 1;
-    g_facts.winner = 1;
-    for (auto& side : g_counts)
+    one_step(10, 1);
+    facts.player_side = 1;
+    facts.winner = 1;
+    for (auto& side : counts)
         for (uint16_t& v : side) v = 0;
-    g_counts[1][76] = 1;
+    counts[1][76] = 1;
     EXPECT_TRUE(judge(&count));
-    g_counts[1][76] = 0;
-    g_counts[0][76] = 1;
+    counts[1][76] = 0;
+    counts[0][76] = 1;
     EXPECT_FALSE(judge(&count));
 }
 
@@ -180,16 +158,16 @@ TEST_F(LicenceJudge, TheSpecialJudgementCountsWinsToItsLimit)
     EXPECT_FALSE(lc_judge_is(8));
 
     // A step without a condition is judged by the armed judgement.
-    step(-1, -1);
-    g_facts = lc::va::MatchFacts{};
-    g_facts.winner = 0;
+    one_step(-1, -1);
+    facts = lc::va::MatchFacts{};
+    facts.winner = 0;
     auto analysis = lc::va::lc_analysis_create();
     int32_t count = 0, target = 0;
     EXPECT_TRUE(analysis->judge(&count, &target));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(target, 3);
     EXPECT_TRUE(lc_condition_met());
-    g_facts.winner = 1;
+    facts.winner = 1;
     EXPECT_FALSE(analysis->judge(&count, &target));
     EXPECT_FALSE(lc_condition_met());
 
