@@ -14,6 +14,7 @@
 
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/ctrl/rob_ctrl_task.h"
+#include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_mng.h"
@@ -256,6 +257,14 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
     reach_fight(sym);
     TaskTrnFreePause* pause = sym.pause();
     TaskTrnImpl* impl = sym.impl();
+
+    // The dummy's vitality is refilled while its combo counter is below 1.
+    RobImpl* dummy = pause->manager->partner_detail ? pause->manager->partner_detail->rob : nullptr;
+    if (check(dummy != nullptr, "no dummy fighter")) {
+        dummy->vitality = 100;
+        step();
+        check(dummy->vitality == kTrnFullVitality, "the dummy was not refilled");
+    }
 
     press(0, kTrnHostStart);
     check(pause->pause_pad == 1, "the pause pad is not pad 1");

@@ -2,9 +2,12 @@
 // while no training runs.
 #include <gtest/gtest.h>
 
+#include "arcade/src/match/game_sequence.h"
 #include "arcade/src/training/training_start.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_mng.h"
+#include "arcade/src/training/trn_vs.h"
+#include "tests/support/console_screen.h"
 
 namespace {
 
@@ -51,6 +54,68 @@ TEST(TrnEntryPoints, NothingRunsOutsideATraining)
     EXPECT_EQ(get_training_stage(), -1);
     EXPECT_EQ(get_training_player_side(), 0);
     request_training_reset_position();  // no manager: nothing happens
+}
+
+// In a started module: the kinds' stages and entered sides, the versus' stage and the dummy of
+// a side not in the game.
+class TrnStart : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(screen.start()); }
+    void TearDown() override
+    {
+        cs_training_close();
+        screen.frames(10);
+    }
+    ConsoleScreen screen;
+};
+
+TEST_F(TrnStart, KindsTrainOnTheirStagesWithTheirSides)
+{
+    const struct {
+        int32_t kind;
+        bool option;
+        int32_t stage;
+        bool second_side;
+    } cases[] = {{1, true, 11, false}, {1, false, 39, false}, {2, false, -1, false}, {0, false, -1, true}};
+    for (const auto& c : cases) {
+        start_training_impl(c.kind, c.option);
+        screen.frame();
+        ASSERT_TRUE(is_training_running());
+        EXPECT_EQ(get_training_kind(), c.kind);
+        EXPECT_EQ(get_training_stage(), c.stage) << c.kind << c.option;
+        const GameSequence* game = get_game_sequence();
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->is_entered(0));
+        EXPECT_EQ(game->is_entered(1), c.second_side) << c.kind;
+        // The versus of this training: a stage outside 0..40 trains on 39; a side not in the
+        // game fights as character 20 in costume 0.
+        prepare_training_vs(c.stage, 0, false);
+        EXPECT_EQ(get_trn_vs_task()->stage_number, c.stage < 0 ? 39 : c.stage);
+        if (!c.second_side) {
+            EXPECT_EQ(get_trn_vs_task()->chara[1], 20);
+            EXPECT_EQ(get_trn_vs_task()->costume[1], 0);
+        }
+        EXPECT_EQ(get_training_vs_player_index(), 0);
+        cs_training_close();
+        for (int i = 0; i < 20 && is_training_running(); ++i) screen.frame();
+        EXPECT_FALSE(is_training_running());
+        EXPECT_EQ(get_game_sequence(), nullptr);
+    }
+    prepare_training_vs(41, 0, false);
+    EXPECT_EQ(get_trn_vs_task()->stage_number, 39);
+}
+
+// A pause task killed from outside without a code ends the training (code 1).
+TEST_F(TrnStart, AKilledPauseTaskEndsTheTraining)
+{
+    TrnFreePauseStrategy strategy;
+    TrnFreeMng manager;
+    ASSERT_TRUE(strategy.open(&manager));
+    screen.frame();
+    EXPECT_EQ(strategy.end_code(), 0);
+    strategy.close();
+    screen.frames(3);
+    EXPECT_EQ(strategy.end_code(), 1);
 }
 
 }  // namespace
