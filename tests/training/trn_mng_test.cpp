@@ -5,6 +5,7 @@
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/training/training_start.h"
 #include "arcade/src/training/trn_free_mng.h"
+#include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_mng.h"
 #include "arcade/src/training/trn_vs.h"
 #include "tests/support/console_screen.h"
@@ -116,6 +117,36 @@ TEST_F(TrnStart, AKilledPauseTaskEndsTheTraining)
     strategy.close();
     screen.frames(3);
     EXPECT_EQ(strategy.end_code(), 1);
+}
+
+// The free-training manager without fighters: slots are checked, a take with no frame at control
+// mode 4 holds nothing and is refused, and a full take tells the pause menu at once.
+TEST_F(TrnStart, FreeManagerSlotsAndTakes)
+{
+    TrnFreeMng m;
+    m.init();
+    EXPECT_FALSE(m.start_record(-1));
+    EXPECT_FALSE(m.start_record(3));
+    EXPECT_FALSE(m.start_play(-1, false));
+    ASSERT_TRUE(m.start_record(1));
+    EXPECT_EQ(m.current_take, &m.takes[1]);
+    m.record_mode = 1;
+    for (int i = 0; i < 10; ++i) m.ctrl();
+    EXPECT_FALSE(m.has_take(1));
+    EXPECT_FALSE(m.start_play(1, false));
+    EXPECT_FALSE(m.has_several_takes());
+
+    TaskTrnFreePause* pause = get_trn_free_pause_task();
+    ASSERT_NE(pause, nullptr);
+    pause->take_ended = 0;
+    for (int i = 0; i < 600; ++i) m.takes[1].record(i);
+    m.state = 3;
+    m.ctrl();
+    EXPECT_EQ(pause->take_ended, 1);
+    EXPECT_TRUE(m.has_take(1));
+    EXPECT_TRUE(m.start_play(1, true));
+    EXPECT_EQ(m.state, 4);
+    m.dest();
 }
 
 }  // namespace
