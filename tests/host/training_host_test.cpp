@@ -247,8 +247,8 @@ TEST_F(TrainingHost, FreeTrainingRecordsTheDummyAndPlaysTheTakeBackPassAfterPass
     EXPECT_EQ(out.find("memory block leak"), std::string::npos);
 }
 
-// The pause pressed on pad 1 opens that pad's options and closes the pause after them; yes on
-// row 8 goes back to the select step keeping the game sequence, yes on row 7 starts the training
+// The pause pressed on pad 1 opens that pad's options and closes the pause after them; row 3
+// shows the player's command list browse-only; yes on row 8 goes back to the select step keeping the game sequence, yes on row 7 starts the training
 // again with a new one.
 TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
 {
@@ -266,10 +266,37 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
         check(dummy->vitality == kTrnFullVitality, "the dummy was not refilled");
     }
 
+    // A fighter out of the free state: 181 frames later both are put back (state 2).
+    TaskTrnVs* vs = sym.vs();
+    vs->state = 5;
+    vs->free_count = 0;
+    int frames_to_reset = 0;
+    while (frames_to_reset < 300 && vs->state == 5) {
+        step();
+        ++frames_to_reset;
+    }
+    check(frames_to_reset == 181 && vs->state == 2, "reset after " + std::to_string(frames_to_reset) + " frames");
+    check(run_until([&] { return vs->state == 4; }, 100), "the fight did not resume");
+
     press(0, kTrnHostStart);
     check(pause->pause_pad == 1, "the pause pad is not pad 1");
     check(run_until([&] { return pause->state == 0; }, 100), "the options did not close the pause");
     check(!pause->manager->suspended, "the manager stays suspended");
+
+    // Row 3 opens the command list browse-only; cancel closes it and the list comes back.
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 3; }, 200), "the pause list did not open");
+    for (int i = 0; i < 3; ++i) press(kTrnHostDown);
+    check(pause->row == 3, "row 3 not reached");
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");
+    check(pause->command_list.browse_only == 1 && pause->command_list.category_count > 0,
+          "the command list is not the player's, browse-only");
+    check(!pause->command_list.visible.empty(), "the command list shows no entry");
+    press(kTrnHostCancel);
+    check(run_until([&] { return pause->state == 3; }, 300), "the pause list did not come back");
+    press(kTrnHostCancel);
+    check(run_until([&] { return pause->state == 0; }, 100), "the pause did not close");
 
     const void* sequence = sym.sequence();
     yes_on_row(pause, 8);
