@@ -2,7 +2,11 @@
 // while no training runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "arcade/src/match/game_sequence.h"
+#include "arcade/src/stage/stage_start_angles.h"
+#include "arcade/src/stage/stage_task.h"
 #include "arcade/src/training/training_start.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
@@ -147,6 +151,44 @@ TEST_F(TrnStart, FreeManagerSlotsAndTakes)
     EXPECT_TRUE(m.start_play(1, true));
     EXPECT_EQ(m.state, 4);
     m.dest();
+}
+
+// Start points from the position page: position 0 keeps the stage's points, 1 and 2 scale them
+// by 0.85 and move both by the ring distance along a start angle; swapping negates the points and
+// turns both angles half round.
+TEST_F(TrnStart, FreePositionsFromTheStagePoints)
+{
+    const float* points = get_stage_start_positions();
+    const uint16_t* angles = get_stage_start_angles();
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(angles, nullptr);
+    const float d = trn_free_ring_distance(stage_table_get_ring_type(get_stage_number()));
+    TrnFreeMng m;
+    const TaskTrnVs* vs = get_trn_vs_task();
+    const struct {
+        int32_t position;
+        bool swap;
+    } cases[] = {{0, false}, {0, true}, {1, false}, {2, true}};
+    for (const auto& c : cases) {
+        m.set_free_positions(c.position, c.swap);
+        const float scale = c.position == 0 ? 1.0f : 0.85f;
+        const uint16_t m_angle = c.position == 1 ? angles[1] : c.position == 2 ? angles[0] : 0;
+        const float r = float(m_angle) * 3.14159265358979323846f / 32768.0f;
+        const float dist = c.position == 0 ? 0.0f : d;
+        for (int32_t side = 0; side < 2; ++side) {
+            float x = points[side * 3] * scale + dist * std::sin(r);
+            float z = points[side * 3 + 2] * scale + dist * std::cos(r);
+            uint16_t a = angles[side];
+            if (c.swap) {
+                x = -x;
+                z = -z;
+                a = uint16_t(a + 0x8000);
+            }
+            EXPECT_FLOAT_EQ(vs->start[side].x, x) << c.position << c.swap << side;
+            EXPECT_FLOAT_EQ(vs->start[side].z, z) << c.position << c.swap << side;
+            EXPECT_EQ(uint16_t(vs->start[side].facing), a) << c.position << c.swap << side;
+        }
+    }
 }
 
 }  // namespace
