@@ -14,6 +14,7 @@
 
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/ctrl/rob_ctrl_task.h"
+#include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_mng.h"
@@ -44,6 +45,7 @@ constexpr uint32_t kTrnHostDecide = 0x1;
 constexpr uint32_t kTrnHostCancel = 0x2;
 constexpr uint32_t kTrnHostMask8 = 0x4;  // pad button mask 0x8 (and the guard button)
 constexpr uint32_t kTrnHostStart = 0x100;
+constexpr uint32_t kTrnHostReset = 0x200;
 constexpr uint32_t kTrnHostDown = 1u << 13;
 
 // The module's functions the test reaches.
@@ -59,8 +61,10 @@ struct TrainingSymbols {
         pause = reinterpret_cast<TaskTrnFreePause* (*)()>(module_symbol(entry, "_Z23get_trn_free_pause_taskv"));
         ctrl = reinterpret_cast<RobCtrlHandle* (*)(int32_t)>(module_symbol(entry, "_Z19get_rob_ctrl_handlei"));
         impl = reinterpret_cast<TaskTrnImpl* (*)()>(module_symbol(entry, "_Z17get_trn_impl_taskv"));
+        sequence = reinterpret_cast<void* (*)()>(module_symbol(entry, "_Z17get_game_sequencev"));
     }
-    bool found() const { return mode_name && start_mode && running && vs && mng && pause && ctrl && impl; }
+    bool found() const { return mode_name && start_mode && running && vs && mng && pause && ctrl && impl && sequence; }
+    void* (*sequence)() = nullptr;
     const char* (*mode_name)() = nullptr;
     void (*start_mode)(int32_t, uint8_t) = nullptr;
     bool (*running)() = nullptr;
@@ -95,37 +99,58 @@ protected:
         }
         return until();
     }
+    // The sample root, the console start, the menu, free training (play mode 8), the select
+    // step (the player's character, the dummy's, the stage) and the fight; the media calls made
+    // before the training.
+    size_t reach_fight(const TrainingSymbols& sym)
+    {
+        std::string error;
+        if (root.dir.empty() || !datagen::write_root(root.dir, datagen::sample_root_files(), &error)) {
+            check(false, "no root: " + error);
+            return 0;
+        }
+        if (!check(session.start(root.dir, 0) == 0, "the module did not start")) return 0;
+        check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000,
+                        kTrnHostStart | kTrnHostDecide),
+              "no menu");
+        const size_t calls = session.media().calls().size();
+        sym.start_mode(8, 0);
+        check(run_until([&] { return sym.running(); }, 100), "the training did not start");
+        check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(sym.pause()); }, 3000, kTrnHostDecide,
+                        40),
+              "no fight");
+        return calls;
+    }
+    // Failures are kept and reported after the run: the session captures the output.
+    bool check(bool ok, const std::string& what)
+    {
+        if (!ok && failure.empty()) failure = what + " (frame " + std::to_string(frame) + ")";
+        return ok;
+    }
+    // Opens the pause list and answers yes to the question of a row.
+    void yes_on_row(TaskTrnFreePause* pause, int32_t row)
+    {
+        if (pause->state == 0) press(kTrnHostStart);
+        check(run_until([&] { return pause->state == 3; }, 200), "the pause list did not open");
+        for (int i = 0; i < 10 && pause->row < row; ++i) press(kTrnHostDown);
+        press(kTrnHostDecide);
+        check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question");
+        press(1u << 12);  // up: yes
+        press(kTrnHostDecide);
+    }
+
+    TrainingTempRoot root;
+    std::string failure;
     int frame = 0;
 };
 
 TEST_F(TrainingHost, FreeTrainingRecordsTheDummyAndPlaysTheTakeBackPassAfterPass)
 {
-    TrainingTempRoot root;
-    ASSERT_FALSE(root.dir.empty());
-    std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
     TrainingSymbols sym(session);
     ASSERT_TRUE(sym.found());
-    ASSERT_EQ(session.start(root.dir, 0), 0);
-    // Failures are kept and reported after the run: the session captures the output.
-    std::string failure;
-    auto check = [&](bool ok, const std::string& what) {
-        if (!ok && failure.empty()) failure = what + " (frame " + std::to_string(frame) + ")";
-        return ok;
-    };
-
-    // Title and warning, up to the menu; then free training (play mode 8).
-    check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000,
-                    kTrnHostStart | kTrnHostDecide),
-          "no menu");
-    const size_t calls_at_start = session.media().calls().size();
-    sym.start_mode(8, 0);
-    check(run_until([&] { return sym.running(); }, 100), "the training did not start");
-    // The select step (the player's character, the dummy's, the stage), then the fight.
+    const size_t calls_at_start = reach_fight(sym);
     TaskTrnFreePause* pause = sym.pause();
     TaskTrnVs* vs = sym.vs();
-    check(run_until([&] { return vs->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
-          "no fight");
     const int32_t dummy = vs->partner_side;
 
     // Pause, row 2, slot 0: record.
@@ -182,6 +207,14 @@ TEST_F(TrainingHost, FreeTrainingRecordsTheDummyAndPlaysTheTakeBackPassAfterPass
                 break;
     }
 
+    // The reset button during playback starts the pass again from the start positions.
+    check(run_until([&] { return manager->state == 6; }, 700), "no third pass");
+    for (int i = 0; i < 20; ++i) step();
+    step(kTrnHostReset);
+    check(pause->state == 14 || pause->state == 15, "the reset did not restart the pass");
+    check(run_until([&] { return manager->state == 6; }, 600), "the restarted pass did not play");
+    check(dummy_word() == recorded[0], "the restarted pass does not start with the take's first frame");
+
     // The stage's music on stream port 0 since the training started.
     const void* entry = reinterpret_cast<const void*>(session.start_function());
     auto bgm = reinterpret_cast<const char* (*)(int32_t, int32_t)>(module_symbol(entry, "_Z19stage_table_get_bgmii"));
@@ -195,20 +228,92 @@ TEST_F(TrainingHost, FreeTrainingRecordsTheDummyAndPlaysTheTakeBackPassAfterPass
     press(kTrnHostStart);
     check(run_until([&] { return pause->state == 9 && pause->record_menu.state == 2; }, 300),
           "the record page did not reopen after the playback");
+    // A filled slot asks before it is overwritten (no: the page stays).
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->record_menu.dialog.message_window.is_open(); }, 300),
+          "no overwrite question");
+    check(pause->record_menu.dialog.text && std::string(pause->record_menu.dialog.text).find(" 1049") != std::string::npos,
+          "the overwrite question is not text 1049");
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->record_menu.state == 2; }, 300), "the page did not come back");
     press(kTrnHostCancel);
     check(run_until([&] { return pause->state == 3; }, 300), "the list did not reopen");
-    for (int i = 0; i < 9; ++i) press(kTrnHostDown);
-    check(pause->row == 9, "row 9 not reached");
-    press(kTrnHostDecide);
-    check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no end question");
-    press(1u << 12);  // up: yes
-    press(kTrnHostDecide);
+    yes_on_row(pause, 9);
     check(run_until([&] { return !sym.running(); }, 600), "the training did not end");
     check(sym.mng()->end_code == 1, "end code " + std::to_string(sym.mng()->end_code));
     const std::string& out = finish();
     EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
     EXPECT_EQ(session.sdk_live_blocks(), 0u);
     EXPECT_EQ(out.find("memory block leak"), std::string::npos);
+}
+
+// The pause pressed on pad 1 opens that pad's options and closes the pause after them; row 3
+// shows the player's command list browse-only; yes on row 8 goes back to the select step keeping the game sequence, yes on row 7 starts the training
+// again with a new one.
+TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
+{
+    TrainingSymbols sym(session);
+    ASSERT_TRUE(sym.found());
+    reach_fight(sym);
+    TaskTrnFreePause* pause = sym.pause();
+    TaskTrnImpl* impl = sym.impl();
+
+    // The dummy's vitality is refilled while its combo counter is below 1.
+    RobImpl* dummy = pause->manager->partner_detail ? pause->manager->partner_detail->rob : nullptr;
+    if (check(dummy != nullptr, "no dummy fighter")) {
+        dummy->vitality = 100;
+        step();
+        check(dummy->vitality == kTrnFullVitality, "the dummy was not refilled");
+    }
+
+    // A fighter out of the free state: 181 frames later both are put back (state 2).
+    TaskTrnVs* vs = sym.vs();
+    vs->state = 5;
+    vs->free_count = 0;
+    int frames_to_reset = 0;
+    while (frames_to_reset < 300 && vs->state == 5) {
+        step();
+        ++frames_to_reset;
+    }
+    check(frames_to_reset == 181 && vs->state == 2, "reset after " + std::to_string(frames_to_reset) + " frames");
+    check(run_until([&] { return vs->state == 4; }, 100), "the fight did not resume");
+
+    press(0, kTrnHostStart);
+    check(pause->pause_pad == 1, "the pause pad is not pad 1");
+    check(run_until([&] { return pause->state == 0; }, 100), "the options did not close the pause");
+    check(!pause->manager->suspended, "the manager stays suspended");
+
+    // Row 3 opens the command list browse-only; cancel closes it and the list comes back.
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 3; }, 200), "the pause list did not open");
+    for (int i = 0; i < 3; ++i) press(kTrnHostDown);
+    check(pause->row == 3, "row 3 not reached");
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");
+    check(pause->command_list.browse_only == 1 && pause->command_list.category_count > 0,
+          "the command list is not the player's, browse-only");
+    check(!pause->command_list.visible.empty(), "the command list shows no entry");
+    press(kTrnHostCancel);
+    check(run_until([&] { return pause->state == 3; }, 300), "the pause list did not come back");
+    press(kTrnHostCancel);
+    check(run_until([&] { return pause->state == 0; }, 100), "the pause did not close");
+
+    const void* sequence = sym.sequence();
+    yes_on_row(pause, 8);
+    check(run_until([&] { return sym.mng()->end_code == 3; }, 100), "row 8 gives no code 3");
+    check(run_until([&] { return impl->step == 1; }, 300), "no select step after row 8");
+    check(sym.sequence() == sequence, "row 8 made a new game sequence");
+    check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
+          "no second fight");
+
+    yes_on_row(pause, 7);
+    check(run_until([&] { return sym.mng()->end_code == 2; }, 100), "row 7 gives no code 2");
+    check(run_until([&] { return impl->step == 1 && is_task_alive_in(&*impl->select_step); }, 600),
+          "the training did not start again");
+    check(sym.running(), "the training ended");
+    const std::string& out = finish();
+    EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    EXPECT_EQ(session.sdk_live_blocks(), 0u);
 }
 
 }  // namespace

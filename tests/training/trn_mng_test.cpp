@@ -2,9 +2,17 @@
 // while no training runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "arcade/src/match/game_sequence.h"
+#include "arcade/src/stage/stage_start_angles.h"
+#include "arcade/src/stage/stage_task.h"
 #include "arcade/src/training/training_start.h"
 #include "arcade/src/training/trn_free_mng.h"
+#include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_mng.h"
+#include "arcade/src/training/trn_vs.h"
+#include "tests/support/console_screen.h"
 
 namespace {
 
@@ -51,6 +59,136 @@ TEST(TrnEntryPoints, NothingRunsOutsideATraining)
     EXPECT_EQ(get_training_stage(), -1);
     EXPECT_EQ(get_training_player_side(), 0);
     request_training_reset_position();  // no manager: nothing happens
+}
+
+// In a started module: the kinds' stages and entered sides, the versus' stage and the dummy of
+// a side not in the game.
+class TrnStart : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(screen.start()); }
+    void TearDown() override
+    {
+        cs_training_close();
+        screen.frames(10);
+    }
+    ConsoleScreen screen;
+};
+
+TEST_F(TrnStart, KindsTrainOnTheirStagesWithTheirSides)
+{
+    const struct {
+        int32_t kind;
+        bool option;
+        int32_t stage;
+        bool second_side;
+    } cases[] = {{1, true, 11, false}, {1, false, 39, false}, {2, false, -1, false}, {0, false, -1, true}};
+    for (const auto& c : cases) {
+        start_training_impl(c.kind, c.option);
+        screen.frame();
+        ASSERT_TRUE(is_training_running());
+        EXPECT_EQ(get_training_kind(), c.kind);
+        EXPECT_EQ(get_training_stage(), c.stage) << c.kind << c.option;
+        const GameSequence* game = get_game_sequence();
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->is_entered(0));
+        EXPECT_EQ(game->is_entered(1), c.second_side) << c.kind;
+        // The versus of this training: a stage outside 0..40 trains on 39; a side not in the
+        // game fights as character 20 in costume 0.
+        prepare_training_vs(c.stage, 0, false);
+        EXPECT_EQ(get_trn_vs_task()->stage_number, c.stage < 0 ? 39 : c.stage);
+        if (!c.second_side) {
+            EXPECT_EQ(get_trn_vs_task()->chara[1], 20);
+            EXPECT_EQ(get_trn_vs_task()->costume[1], 0);
+        }
+        EXPECT_EQ(get_training_vs_player_index(), 0);
+        cs_training_close();
+        for (int i = 0; i < 20 && is_training_running(); ++i) screen.frame();
+        EXPECT_FALSE(is_training_running());
+        EXPECT_EQ(get_game_sequence(), nullptr);
+    }
+    prepare_training_vs(41, 0, false);
+    EXPECT_EQ(get_trn_vs_task()->stage_number, 39);
+}
+
+// A pause task killed from outside without a code ends the training (code 1).
+TEST_F(TrnStart, AKilledPauseTaskEndsTheTraining)
+{
+    TrnFreePauseStrategy strategy;
+    TrnFreeMng manager;
+    ASSERT_TRUE(strategy.open(&manager));
+    screen.frame();
+    EXPECT_EQ(strategy.end_code(), 0);
+    strategy.close();
+    screen.frames(3);
+    EXPECT_EQ(strategy.end_code(), 1);
+}
+
+// The free-training manager without fighters: slots are checked, a take with no frame at control
+// mode 4 holds nothing and is refused, and a full take tells the pause menu at once.
+TEST_F(TrnStart, FreeManagerSlotsAndTakes)
+{
+    TrnFreeMng m;
+    m.init();
+    EXPECT_FALSE(m.start_record(-1));
+    EXPECT_FALSE(m.start_record(3));
+    EXPECT_FALSE(m.start_play(-1, false));
+    ASSERT_TRUE(m.start_record(1));
+    EXPECT_EQ(m.current_take, &m.takes[1]);
+    m.record_mode = 1;
+    for (int i = 0; i < 10; ++i) m.ctrl();
+    EXPECT_FALSE(m.has_take(1));
+    EXPECT_FALSE(m.start_play(1, false));
+    EXPECT_FALSE(m.has_several_takes());
+
+    TaskTrnFreePause* pause = get_trn_free_pause_task();
+    ASSERT_NE(pause, nullptr);
+    pause->take_ended = 0;
+    for (int i = 0; i < 600; ++i) m.takes[1].record(i);
+    m.state = 3;
+    m.ctrl();
+    EXPECT_EQ(pause->take_ended, 1);
+    EXPECT_TRUE(m.has_take(1));
+    EXPECT_TRUE(m.start_play(1, true));
+    EXPECT_EQ(m.state, 4);
+    m.dest();
+}
+
+// Start points from the position page: position 0 keeps the stage's points, 1 and 2 scale them
+// by 0.85 and move both by the ring distance along a start angle; swapping negates the points and
+// turns both angles half round.
+TEST_F(TrnStart, FreePositionsFromTheStagePoints)
+{
+    const float* points = get_stage_start_positions();
+    const uint16_t* angles = get_stage_start_angles();
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(angles, nullptr);
+    const float d = trn_free_ring_distance(stage_table_get_ring_type(get_stage_number()));
+    TrnFreeMng m;
+    const TaskTrnVs* vs = get_trn_vs_task();
+    const struct {
+        int32_t position;
+        bool swap;
+    } cases[] = {{0, false}, {0, true}, {1, false}, {2, true}};
+    for (const auto& c : cases) {
+        m.set_free_positions(c.position, c.swap);
+        const float scale = c.position == 0 ? 1.0f : 0.85f;
+        const uint16_t m_angle = c.position == 1 ? angles[1] : c.position == 2 ? angles[0] : 0;
+        const float r = float(m_angle) * 3.14159265358979323846f / 32768.0f;
+        const float dist = c.position == 0 ? 0.0f : d;
+        for (int32_t side = 0; side < 2; ++side) {
+            float x = points[side * 3] * scale + dist * std::sin(r);
+            float z = points[side * 3 + 2] * scale + dist * std::cos(r);
+            uint16_t a = angles[side];
+            if (c.swap) {
+                x = -x;
+                z = -z;
+                a = uint16_t(a + 0x8000);
+            }
+            EXPECT_FLOAT_EQ(vs->start[side].x, x) << c.position << c.swap << side;
+            EXPECT_FLOAT_EQ(vs->start[side].z, z) << c.position << c.swap << side;
+            EXPECT_EQ(uint16_t(vs->start[side].facing), a) << c.position << c.swap << side;
+        }
+    }
 }
 
 }  // namespace

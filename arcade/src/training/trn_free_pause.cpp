@@ -10,6 +10,7 @@
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_vs.h"
 #include "port/cs_pad.h"
+#include "port/pad.h"
 
 namespace {
 
@@ -612,11 +613,12 @@ bool TaskTrnFreePause::ctrl()
     const int32_t side = get_training_player_side();
     const int32_t own_pad = get_player_pad_row(side);
     set_pad_enable_mode(own_pad);
-    // The pause button counts on any pad.
+    // The pause button counts on any pad, assigned to a player or not.
     auto pause_pressed = [] {
-        set_pad_enable_mode(2);
-        const int32_t pad = get_pad_with_buttons(kFreePauseMask, false);
-        return pad;
+        const PadAdapter* pads = get_pad_adapter();
+        for (int32_t pad = 0; pads && pad < 2; ++pad)
+            if (pads->pad[pad].connected && (pads->pad[pad].pressed & kFreePauseMask)) return pad;
+        return -1;
     };
     bool finished = false;
     switch (state) {

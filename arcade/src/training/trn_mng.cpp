@@ -419,7 +419,12 @@ bool TrnFreePauseStrategy::open(TrnCommonMng* manager)
 
 void TrnFreePauseStrategy::close()
 {
-    if (TaskTrnFreePause* pause = get_trn_free_pause_task()) kill_task(pause);
+    TaskTrnFreePause* pause = get_trn_free_pause_task();
+    if (!pause) return;
+    kill_task(pause);
+    // The manager is freed right after: the pause task must not reach it on its way out.
+    pause->manager = nullptr;
+    pause->record_menu.manager = nullptr;
 }
 
 int32_t TrnFreePauseStrategy::end_code()

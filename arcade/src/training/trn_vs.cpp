@@ -6,10 +6,13 @@
 #include "arcade/src/ai/ai_rob.h"
 #include "arcade/src/ai/ai_setup.h"
 #include "arcade/src/auth3d/camera.h"
+#include "arcade/src/card/item_main.h"
 #include "arcade/src/effect/effect_task.h"
+#include "arcade/src/item/equip_rules.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/match/play_record.h"
+#include "arcade/src/match/player_record.h"
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/select/play_mode.h"
@@ -44,6 +47,21 @@ RobStartPos full_start()
     pos.facing = 0;
     pos.vitality = kTrnFullVitality;
     return pos;
+}
+
+// The player's items when the player record has them: the owned-items check of the colour slot
+// decides between the selection it fills and the set stored in the record.
+void trn_equip_player_items(RobManagement* robs, int32_t side, int32_t colour)
+{
+    ItemMain* items = get_item_main();
+    const PlayerRecord* record = items ? items->get_player_record(side) : nullptr;
+    if (!robs || !record || !record->has_card) return;
+    const int32_t slot = colour == 1 ? 1 : 0;
+    uint16_t selection[kItemIdListLength] = {};
+    const uint16_t* chosen = equip_check_owned(slot, record, selection) ? selection : record->equipment[slot];
+    int32_t ids[kItemIdListLength];
+    for (int32_t i = 0; i < kItemIdListLength; ++i) ids[i] = chosen[i];
+    robs->equip_items(side, ids, record);
 }
 
 }  // namespace
@@ -222,6 +240,7 @@ bool TaskTrnVs::init()
             entry.active = 0;
             rob_management->entry_rob(chara[side], &entry, costume[side]);
         }
+        trn_equip_player_items(rob_management, player_side, colour[player_side]);
         rob_management->reset_controllers();
     }
     camera_reset();
