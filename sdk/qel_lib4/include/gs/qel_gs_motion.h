@@ -1,17 +1,109 @@
-// Motions of "GSGT" files: the runtime form of one motion record.
+// Motions of "GSGT" files: the runtime form of one motion record (its own block of key-frame
+// tables, channels and keys), key cursors, and the evaluation of a node into a pose record
+// from 32 key formats with normalised-linear or spherical rotation interpolation.
 #pragma once
 
 #if KOVRA_OPTIMIZED
 
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/kovra_platform.h"
 
 namespace qel {
 
-class cgs_motion {
+class cgs_name_list;
+class cgs_gmt_header;
+class isl_allocator;
+
+class alignas(16) cgs_motion {
 public:
-    // Bytes of one key of a format (16 for format 8, whose records lie 20 bytes apart); 0 for
-    // a format above 31.
+    // A channel: descriptor (bits 0-7 pose slot in floats, 8-12 format, 13-15 kind), its
+    // key-frame table and a self-relative pointer to its first key.
+    struct channel_t {
+        uint16_t descriptor;
+        uint16_t table;
+        int32_t keys;
+    };
+    static_assert(sizeof(channel_t) == 8);
+    // A node's channel list: its index and channel count, then the channels.
+    struct node_t {
+        uint32_t index;
+        uint32_t count;
+        channel_t channels[1];
+    };
+    struct cursor_t {
+        uint32_t key;
+        float fraction;
+    };
+    struct data_t {
+        uint32_t attribute;
+        uint32_t table_count;
+        uint32_t node_count;
+        uint32_t frames;
+        uint32_t attribute_2;
+        cgs_name_list* names;
+        void* block;  // starts with the key-frame table pointers
+        node_t** nodes;
+    };
+    // The caller's cache of one evaluation time: cursors computed once per table.
+    struct player_t {
+        cgs_motion* motion;
+        float time;
+        uint32_t frame;
+        uint64_t* computed;   // one bit per key-frame table, cleared when the time changes
+        cursor_t* cursors;    // one per key-frame table
+    };
+    // The pose record: 128 bytes cleared per node, then 64 extra scalar slots.
+    struct pose_t {
+        uint32_t kind_mask;
+        uint32_t unused_04;
+        uint64_t extra_mask;
+        float vector[3];
+        uint32_t unused_1c;
+        float rotation[4];
+        uint8_t unused_30[16];
+        struct {
+            int16_t values[2];
+            float weight;
+        } pairs[4];
+        float scalars[8];
+        float extra[64];
+    };
+    static_assert(sizeof(pose_t) == 384);
+    static_assert(offsetof(pose_t, rotation) == 32);
+    static_assert(offsetof(pose_t, pairs) == 64);
+    static_assert(offsetof(pose_t, scalars) == 96);
+
+    int32_t reference_count;
+    data_t data;
+
+    // Bytes of one key of a format (16 for format 8, whose records lie 20 bytes apart).
     static uint32_t get_key_size(uint32_t format);
+
+    static HRESULT create_motion_data(data_t* out, const cgs_gmt_header* header, uint32_t index);
+    static cgs_motion* create(const cgs_gmt_header* header, uint32_t index);
+    static void construct(cgs_motion* motion);
+    static void clear_data(data_t* data);
+    static int32_t add_ref(cgs_motion* motion);
+    static int32_t release(cgs_motion* motion);
+    static HRESULT reload_from_file(cgs_motion* motion, const char* path, uint32_t index, isl_allocator* allocator);
+    static HRESULT reload(cgs_motion* motion, const cgs_gmt_header* header, uint64_t size, uint32_t index);
+    static HRESULT replace_data(cgs_motion* motion, const cgs_gmt_header* header, uint32_t index);
+    static void adopt_data(cgs_motion* motion, data_t* data);
+    static void release_data(data_t* data);
+    static void rebase(cgs_motion* motion, void* new_block);
+
+    static void calc_cursor(const uint16_t* table, cursor_t* cursor, uint32_t frame, float time);
+    static void calc_cursors(const cgs_motion* motion, cursor_t* cursors, float time);
+    static void eval_channels(const node_t* node, pose_t* pose, const cursor_t* cursors, uint32_t kind_mask);
+    static void eval_node(const cgs_motion* motion, pose_t* pose, uint32_t node, player_t* player, uint32_t kind_mask);
+    static void eval_node_at(const cgs_motion* motion, pose_t* pose, uint32_t node, float time, uint32_t kind_mask);
+    // 0 normalised-linear, 1 spherical rotation interpolation (the start); others ignored.
+    static void set_interpolation_mode(uint32_t mode);
+
+    // The key-frame table pointers (table_count + 1).
+    const uint16_t* const* tables() const { return static_cast<const uint16_t* const*>(data.block); }
 };
 
 }  // namespace qel

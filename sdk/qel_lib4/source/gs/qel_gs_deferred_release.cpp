@@ -10,6 +10,7 @@
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_mesh.h"
+#include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_rwb.h"
 #include "gs/qel_gs_texture.h"
 #include "sl/qel_sl.h"
@@ -94,10 +95,11 @@ void release_now(uint64_t entry)
     case 5: cgs_cb::release(static_cast<cgs_cb*>(object)); break;
 #if KOVRA_OPTIMIZED
     case 1: mesh_release(static_cast<cgs_mesh*>(object)); break;
+    case 6: cgs_motion::release(static_cast<cgs_motion*>(object)); break;
 #else
     case 1:
-#endif
     case 6:
+#endif
     case 7:
     case 8:
         // Motions of the content loaders (and meshes outside the Optimized configuration):

@@ -229,13 +229,6 @@ void swap_header(cgs_gmt_header* h)
 
 }  // namespace
 
-uint32_t cgs_motion::get_key_size(uint32_t format)
-{
-    static const uint8_t kSizes[32] = {4, 12, 8, 4, 4, 8, 12, 16, 16, 12, 8, 4, 2, 4, 6, 8,
-                                       8, 8,  8, 4, 4, 4, 8,  8,  8,  4, 4, 4, 4, 1, 4, 4};
-    return format < 32 ? kSizes[format] : 0;
-}
-
 HRESULT cgs_gmt_header::initialize(uint64_t block_size)
 {
     if (block_size < sizeof(cgs_gmt_header) || magic != kMagic) return E_FAIL;
