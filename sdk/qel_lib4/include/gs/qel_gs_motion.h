@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/kovra_platform.h"
+#include "sl/qel_sl_container.h"
 
 namespace qel {
 
@@ -104,6 +106,66 @@ public:
 
     // The key-frame table pointers (table_count + 1).
     const uint16_t* const* tables() const { return static_cast<const uint16_t* const*>(data.block); }
+};
+
+// The map from a mesh's bones to a motion's nodes by name, one per pair of name lists.
+class alignas(16) cgs_motion_linker {
+public:
+    struct key_t {
+        uint64_t mesh;    // identity of the mesh's bone name list
+        uint64_t motion;  // identity of the motion's node name list
+    };
+    int32_t reference_count;
+    key_t key;
+    avl_link node;
+    cgs_name_list* mesh_names;
+    cgs_name_list* motion_names;
+    uint16_t bone_count;
+    uint16_t map[1];  // bone_count entries: the node of each bone, 0xFFFF none
+
+    // Bytes of a linker for n bones.
+    static uint64_t size_of(uint32_t n) { return n <= 3 ? 64 : 58 + 2ull * n; }
+    static void construct(cgs_motion_linker* linker);
+    static HRESULT initialize(cgs_motion_linker* linker, cgs_name_list* mesh_names, cgs_name_list* motion_names);
+    static int32_t add_ref(cgs_motion_linker* linker);
+    static int32_t add_ref_locked(cgs_motion_linker* linker);
+    static int32_t release(cgs_motion_linker* linker);
+    static void finalize(cgs_motion_linker* linker);
+    // Key order: mesh words, then motion words, as unsigned numbers.
+    int compare_key(const key_t& other) const;
+};
+static_assert(offsetof(cgs_motion_linker, bone_count) == 56);
+static_assert(offsetof(cgs_motion_linker, map) == 58);
+
+namespace gs {
+// The linker of the two name lists with one more reference, made and registered when new;
+// null without memory or without a list.
+cgs_motion_linker* motion_linker_create(cgs_name_list* mesh_names, cgs_name_list* motion_names);
+cgs_motion_linker* motion_linker_registry_find(const cgs_motion_linker::key_t& key);
+bool motion_linker_registry_insert(cgs_motion_linker* linker);
+}  // namespace gs
+
+// A motion player sized from its motion: one cursor and one computed bit per key-frame table.
+class cgs_motion_player {
+public:
+    explicit cgs_motion_player(cgs_motion* motion)
+        : computed_((motion->data.table_count + 63) / 64 + 1, 0), cursors_(motion->data.table_count + 1)
+    {
+        player_ = {motion, 0.0f, 0, computed_.data(), cursors_.data()};
+    }
+    // A new time: the cursors are computed again as channels need them.
+    void set_time(float time)
+    {
+        player_.time = time >= 0.0f ? time : 0.0f;
+        player_.frame = uint32_t(player_.time);
+        for (uint64_t& w : computed_) w = 0;
+    }
+    cgs_motion::player_t* get() { return &player_; }
+
+private:
+    std::vector<uint64_t> computed_;
+    std::vector<cgs_motion::cursor_t> cursors_;
+    cgs_motion::player_t player_;
 };
 
 }  // namespace qel

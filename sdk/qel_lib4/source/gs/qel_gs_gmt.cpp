@@ -202,7 +202,7 @@ private:
             for (uint32_t t = first; t < first + count; ++t)
                 if (!track(at(h.tracks) + 16ull * t, key_counts, key_at, key_bytes)) return false;
         }
-        return track_total <= u32(r + 0x20);  // the runtime block holds the track count
+        return track_total == u32(r + 0x20);  // the runtime block is sized by the track count
     }
 
     bool track(uint64_t r, const std::vector<uint32_t>& key_counts, uint64_t part, uint64_t part_bytes)
