@@ -125,6 +125,7 @@ TEST(GsGmtFile, BothByteOrdersPrepareToTheSameBlock)
     const auto* frames = h->table<const uint16_t>(tables[motion->table + tracks[3].table]);
     EXPECT_EQ((std::vector<uint16_t>(frames, frames + 5)), (std::vector<uint16_t>{3, 0, 5, 10, 0xFFFF}));
     const auto* names = h->table<const uint8_t>(h->names);
+    EXPECT_STREQ(reinterpret_cast<const char*>(names + 2), "walk");
     EXPECT_STREQ(reinterpret_cast<const char*>(names + 2 * 32 + 2), "arm");
     // Runtime block: K = 2, N = 2, T = 4 and the two data parts.
     EXPECT_EQ(h->compute_motion_size(0), 48u + 48 + ((motion->frame_size + 15) & ~15u) + ((motion->key_size + 15) & ~15u));

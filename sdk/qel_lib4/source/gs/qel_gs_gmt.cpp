@@ -368,14 +368,16 @@ HRESULT cgs_gmt_buffer::create_from_file(cgs_gmt_buffer** slot, const char* path
     *slot = nullptr;
     auto* buffer = new cgs_gmt_buffer(flags | sl::BUFFER_NO_NAME, allocator, callback, context);
     if (!buffer) return E_FAIL;
+    // In the slot before the read starts: an asynchronous completion may take it from there.
+    *slot = buffer;
     HRESULT hr;
     if (flags & sl::BUFFER_ASYNC) hr = buffer->read_async(path);
     else if ((hr = buffer->read_sync(path)) >= 0) hr = buffer->prepare();
     if (hr < 0) {
+        *slot = nullptr;
         sl::buffer_release(buffer);
         return E_FAIL;
     }
-    *slot = buffer;
     return 0;
 }
 
