@@ -11,11 +11,14 @@
 
 #include "platform/kovra_platform.h"
 #include "sl/qel_sl_container.h"
+#include "sl/qel_sl_notify.h"
 
 namespace qel {
 
 class cgs_name_list;
 class cgs_gmt_header;
+class cgs_gmt_buffer;
+class cgs_mesh;
 class isl_allocator;
 
 class alignas(16) cgs_motion {
@@ -143,6 +146,85 @@ namespace gs {
 cgs_motion_linker* motion_linker_create(cgs_name_list* mesh_names, cgs_name_list* motion_names);
 cgs_motion_linker* motion_linker_registry_find(const cgs_motion_linker::key_t& key);
 bool motion_linker_registry_insert(cgs_motion_linker* linker);
+}  // namespace gs
+
+// The motions of one motion file, shared by the key of the file's name. A pack made from a
+// file in memory holds its motion array inline (72 + 8M bytes); a pack loading in the
+// background holds its pending buffer and the notify list of its waiters instead.
+class alignas(16) cgs_motion_pack {
+public:
+    int32_t reference_count;
+    uint32_t count;
+    cgs_name_list* names;  // the motions' names; null until the motions exist
+    avl_link node;
+    uint8_t key[32];
+    cgs_motion** motions;
+    cgs_gmt_buffer* pending;    // asynchronous form: the load in flight, null once done
+    sl::notify_list_t notify;   // asynchronous form: the waiters
+
+    static void construct(cgs_motion_pack* pack);
+    static HRESULT initialize(cgs_motion_pack* pack, const cgs_gmt_header* header, const uint8_t* key);
+    static int32_t add_ref(cgs_motion_pack* pack);
+    static int32_t add_ref_locked(cgs_motion_pack* pack);
+    static int32_t release(cgs_motion_pack* pack);
+    static void finalize(cgs_motion_pack* pack);
+    // Completion of a background load (result, buffer, pack).
+    static void on_loaded(int32_t result, cgs_gmt_buffer* buffer, void* pack);
+    static HRESULT reload(cgs_motion_pack* pack, const char* path, isl_allocator* allocator);
+    static HRESULT dbg_reload(const char* path, isl_allocator* allocator);
+    bool is_inline() const { return motions == reinterpret_cast<cgs_motion* const*>(&pending); }
+    bool is_completed() const;
+    bool is_valid() const { return names != nullptr; }
+    bool is_failed() const { return is_completed() && !names; }
+    int compare_key(const csl_hash& other) const;
+};
+static_assert(offsetof(cgs_motion_pack, motions) == 64);
+static_assert(offsetof(cgs_motion_pack, pending) == 72);
+
+// Motions bound to one mesh, each with the linker of the mesh's bones to its nodes.
+class cgs_motion_set {
+public:
+    struct entry_t {
+        cgs_motion* motion;
+        cgs_motion_linker* linker;
+    };
+    int32_t reference_count;
+    uint32_t count;
+    cgs_mesh* mesh;
+    entry_t entries[1];
+
+    static void construct(cgs_motion_set* set);
+    static HRESULT initialize(cgs_motion_set* set, cgs_mesh* mesh, uint32_t count);
+    // Binds a motion to an empty entry below the count; E_FAIL otherwise.
+    static HRESULT set_motion(cgs_motion_set* set, uint32_t index, cgs_motion* motion);
+    static HRESULT set_motions(cgs_motion_set* set, uint32_t first, const cgs_motion_pack* pack);
+    static HRESULT clear(cgs_motion_set* set, uint32_t index);
+    // The entry's linker for its motion's current node names (replaced when they changed);
+    // null for an index at or past the count or an empty entry.
+    static cgs_motion_linker* get_linker(cgs_motion_set* set, uint32_t index);
+    static int32_t add_ref(cgs_motion_set* set);
+    static int32_t release(cgs_motion_set* set);
+    static void finalize(cgs_motion_set* set);
+};
+static_assert(sizeof(cgs_motion_set) == 32);
+
+namespace gs {
+// Packs by path: found by the key of the path's base name, else loaded (at once, or in the
+// background with the notification attached, flag 0x10000); 0 or E_FAIL.
+HRESULT motion_pack_create(cgs_motion_pack** out, const char* path, uint32_t flags, isl_allocator* allocator,
+                           sl::handle_t notify);
+cgs_motion_pack* motion_pack_load(const char* path, uint32_t flags, isl_allocator* allocator);
+HRESULT motion_pack_create_async(cgs_motion_pack** out, const uint8_t* key, const char* path, uint32_t flags,
+                                 isl_allocator* allocator, sl::handle_t notify);
+cgs_motion_pack* motion_pack_create_from_gmt(cgs_gmt_header* header, uint64_t size);
+cgs_motion_pack* motion_pack_find(const uint8_t* key);
+cgs_motion_pack* motion_pack_registry_find(const uint8_t* key);
+bool motion_pack_registry_insert(cgs_motion_pack* pack);
+// Queued to the release thread off it (1), else released at once under the pack lock.
+int32_t motion_pack_release(cgs_motion_pack* pack);
+
+cgs_motion_set* motion_set_create(cgs_mesh* mesh, uint32_t count);
+cgs_motion_set* motion_set_create_from_pack(cgs_mesh* mesh, const cgs_motion_pack* pack);
 }  // namespace gs
 
 // A motion player sized from its motion: one cursor and one computed bit per key-frame table.

@@ -96,14 +96,15 @@ void release_now(uint64_t entry)
 #if KOVRA_OPTIMIZED
     case 1: mesh_release(static_cast<cgs_mesh*>(object)); break;
     case 6: cgs_motion::release(static_cast<cgs_motion*>(object)); break;
+    case 7: motion_pack_release(static_cast<cgs_motion_pack*>(object)); break;
+    case 8: cgs_motion_set::release(static_cast<cgs_motion_set*>(object)); break;
 #else
     case 1:
     case 6:
-#endif
     case 7:
     case 8:
-        // Motions of the content loaders (and meshes outside the Optimized configuration):
-        // nothing pushes them.
+#endif
+        // Meshes and motions outside the Optimized configuration: nothing pushes them.
         break;
     default: sl::break_to_debugger(); break;
     }
