@@ -11,6 +11,7 @@
 #include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_name_list.h"
 #include "gs_mesh_fixture.h"
+#include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_notify.h"
 #include "tools/datagen/gsgt_writer.h"
 
@@ -192,6 +193,44 @@ TEST_F(GsMotionSet, BackgroundLoadsNotifyEachWaiterOnce)
     EXPECT_EQ(qel::gs::motion_pack_release(none), 0);
     for (auto handle : h) qel::sl::notify_close(handle);
     qel::sl::notify_close(late);
+}
+
+TEST_F(GsMotionSet, ThreadsLoadFindAndReleasePacksInTheBackground)
+{
+    // Eight threads ask for a shared, a missing and a damaged pack, wait for their own
+    // notification and release what they got; every waiter hears exactly once.
+    constexpr int kThreads = 8;
+    static std::atomic<int> heard[kThreads][3];
+    for (auto& row : heard)
+        for (auto& n : row) n = 0;
+    datagen::Bytes damaged = datagen::gsgt_file(datagen::gsgt_sample());
+    damaged[0x30] = 0x77;  // motions past the file
+    const std::string paths[3] = {motion_file("shared", {"root"}), dir_ + "/missing.gsgt", write("damaged.gsgt", damaged)};
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 3; ++k) {
+                qel::sl::handle_t h = 0;
+                qel::sl::notify_create(
+                    &h, [](qel::sl::handle_t, uint32_t, uint64_t, uint64_t user) { ++heard[user / 3][user % 3]; },
+                    uint64_t(3 * t + k), nullptr);
+                cgs_motion_pack* pack = nullptr;
+                if (qel::gs::motion_pack_create(&pack, paths[k].c_str(), qel::sl::BUFFER_ASYNC, nullptr, h) < 0 || !pack) {
+                    ++failures;
+                    qel::sl::notify_close(h);
+                    continue;
+                }
+                for (int i = 0; i < 4000 && heard[t][k] == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                qel::sl::notify_close(h);
+                qel::gs::motion_pack_release(pack);
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures, 0);
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(heard[t][k], 1) << "thread " << t << " pack " << k;
+    EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 0u);
 }
 
 TEST_F(GsMotionSet, ReleasesFromOtherThreadsRunOnTheReleaseThread)
