@@ -212,6 +212,8 @@ TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
         {"scalar slot 8", [](GsgtFile& f) { f.motions[0].nodes[1][0].kind = 5 | 8u << 16; }, 0, 0},
         {"unknown kind", [](GsgtFile& f) { f.motions[0].nodes[1][0].kind = 7; }, 0, 0},
         {"motion track count", nullptr, 0, 0},
+        {"pair swapped past one-byte keys",
+         [](GsgtFile& f) { f.motions[0].nodes[1][0] = {1, 29, 4, Bytes(3, 0), {}}; }, 0, 0},
     };
     for (const Row& row : rows)
         for (bool big : {false, true}) {
