@@ -10,6 +10,7 @@
 #include "gs/qel_gs_gmt.h"
 #include "mm/qel_mm.h"
 #include "sl/qel_sl_file.h"
+#include "sl/qel_sl_log.h"
 #include "sl/qel_sl_memory.h"
 
 namespace qel {
