@@ -172,7 +172,11 @@ public:
     static void on_loaded(int32_t result, cgs_gmt_buffer* buffer, void* pack);
     static HRESULT reload(cgs_motion_pack* pack, const char* path, isl_allocator* allocator);
     static HRESULT dbg_reload(const char* path, isl_allocator* allocator);
-    bool is_inline() const { return motions == reinterpret_cast<cgs_motion* const*>(&pending); }
+    // Read atomically: a background completion sets the array while others ask.
+    bool is_inline() const
+    {
+        return __atomic_load_n(&motions, __ATOMIC_ACQUIRE) == reinterpret_cast<cgs_motion* const*>(&pending);
+    }
     bool is_completed() const;
     bool is_valid() const { return names != nullptr; }
     bool is_failed() const { return is_completed() && !names; }

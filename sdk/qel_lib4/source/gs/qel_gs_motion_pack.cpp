@@ -147,9 +147,10 @@ void cgs_motion_pack::on_loaded(int32_t result, cgs_gmt_buffer* buffer, void* co
     if (result >= 0) {
         const cgs_gmt_header* h = buffer->header();
         const uint32_t n = h->motion_count;
-        pack->motions = static_cast<cgs_motion**>(allocator()->allocate(8 * (n ? n : 1), 16));
-        if (pack->motions) {
-            std::memset(pack->motions, 0, 8ull * (n ? n : 1));
+        auto* array = static_cast<cgs_motion**>(allocator()->allocate(8 * (n ? n : 1), 16));
+        if (array) {
+            std::memset(array, 0, 8ull * (n ? n : 1));
+            __atomic_store_n(&pack->motions, array, __ATOMIC_RELEASE);
             pack->count = n;  // what finalize releases, also after a failure part way
             if (make_motions(pack, h) < 0) result = -1;
         } else {
