@@ -104,6 +104,8 @@ public:
     static void eval_channels(const node_t* node, pose_t* pose, const cursor_t* cursors, uint32_t kind_mask);
     static void eval_node(const cgs_motion* motion, pose_t* pose, uint32_t node, player_t* player, uint32_t kind_mask);
     static void eval_node_at(const cgs_motion* motion, pose_t* pose, uint32_t node, float time, uint32_t kind_mask);
+    // The whole frame of a time of at least 0 (times past 32 bits give the last frame).
+    static uint32_t frame_of(float time) { return time < 4294967040.0f ? uint32_t(time) : 0xFFFFFFFFu; }
     // 0 normalised-linear, 1 spherical rotation interpolation (the start); others ignored.
     static void set_interpolation_mode(uint32_t mode);
 
@@ -243,7 +245,7 @@ public:
     void set_time(float time)
     {
         player_.time = time >= 0.0f ? time : 0.0f;
-        player_.frame = uint32_t(player_.time);
+        player_.frame = cgs_motion::frame_of(player_.time);
         for (uint64_t& w : computed_) w = 0;
     }
     cgs_motion::player_t* get() { return &player_; }

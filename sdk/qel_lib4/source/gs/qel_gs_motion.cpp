@@ -534,7 +534,8 @@ void cgs_motion::calc_cursor(const uint16_t* table, cursor_t* cursor, uint32_t f
 {
     const uint32_t n = table[0];
     const uint16_t* f = table + 1;
-    const int32_t from_first = int32_t(frame) - f[0];
+    // Differences in wrapping 32-bit arithmetic, read as signed.
+    const int32_t from_first = int32_t(frame - f[0]);
     if (uint32_t(from_first) >= uint32_t(f[n - 1] - f[0])) {
         *cursor = {from_first < 0 ? 0u : n - 1, 0.0f};
         return;
@@ -543,7 +544,7 @@ void cgs_motion::calc_cursor(const uint16_t* table, cursor_t* cursor, uint32_t f
     while (hi > lo) {
         const uint32_t mid = (lo + hi) / 2;
         const int32_t d = int32_t(f[mid + 1]) - f[mid];
-        const int32_t from = int32_t(frame) - f[mid];
+        const int32_t from = int32_t(frame - f[mid]);
         if (uint32_t(from) < uint32_t(d)) {
             *cursor = {mid, (time - float(f[mid])) / float(d)};
             return;
@@ -557,7 +558,7 @@ void cgs_motion::calc_cursor(const uint16_t* table, cursor_t* cursor, uint32_t f
 void cgs_motion::calc_cursors(const cgs_motion* motion, cursor_t* cursors, float time)
 {
     if (!(time >= 0.0f)) time = 0.0f;
-    const uint32_t frame = uint32_t(time);
+    const uint32_t frame = frame_of(time);
     for (uint32_t i = 0; i < motion->data.table_count; ++i) calc_cursor(motion->tables()[i], &cursors[i], frame, time);
 }
 
@@ -616,7 +617,7 @@ void cgs_motion::eval_node_at(const cgs_motion* motion, pose_t* pose, uint32_t i
     const node_t* node = motion->data.nodes[index];
     if (node->count >= kLocalTables) sl::check_failed(sl::check_kind::ASSERT, kMotionPath, 320);
     if (!(time >= 0.0f)) time = 0.0f;
-    const uint32_t frame = uint32_t(time);
+    const uint32_t frame = frame_of(time);
     // The local arrays hold 1024 cursors and 128 distinct tables: channels of tables beyond
     // the cursors are not evaluated, and a full list only stops the sharing of cursors.
     std::vector<cursor_t> cursors(kLocalCursors);
