@@ -1,18 +1,22 @@
 // Motion files prepared in place: a file that preparation takes must have every table, group,
 // key-frame table and track's keys inside the block, so everything the motions read is
-// walked here (key-frame tables, every track's keys, the runtime block sizes); a refused
-// block is left as it was.
+// walked here (key-frame tables, every track's keys, the runtime block sizes), then every
+// motion is built and evaluated at a few times, cached and uncached, and a clip of the first
+// motion is written and must load again; a refused block is left as it was.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "fuzz/fuzz_common.h"
 #include "gs/qel_gs_gmt.h"
 #include "gs/qel_gs_motion.h"
+#include "gs/qel_gs_state.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
+    qel::gs::attach(nullptr);
     return 0;
 }
 
@@ -51,6 +55,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const uint32_t last = header + (n - 1) * step + qel::cgs_motion::get_key_size(tracks[i].format) - 1;
                 sink = sink + keys[0] + keys[last];
             }
+    }
+    // Every motion built and every node evaluated at a few times, cached and uncached.
+    for (uint32_t m = 0; motions && m < h->motion_count; ++m) {
+        qel::cgs_motion* motion = qel::cgs_motion::create(h, m);
+        if (!motion) continue;
+        qel::cgs_motion_player player(motion);
+        qel::cgs_motion::pose_t pose;
+        for (float t : {0.0f, 0.5f, motion->data.frames * 0.5f, float(motion->data.frames) + 1.0f}) {
+            player.set_time(t);
+            for (uint32_t n = 0; n < motion->data.node_count; ++n) {
+                qel::cgs_motion::eval_node(motion, &pose, n, player.get(), 0x7F);
+                qel::cgs_motion::eval_node_at(motion, &pose, n, t, 0x7F);
+                sink = sink + pose.kind_mask;
+            }
+        }
+        qel::cgs_motion::release(motion);
+    }
+    // The first motion's first half cut as a clip, which must load and prepare again.
+    if (motions && h->motion_count && motions[0].frames >= 2) {
+        static const std::string path = fuzz::scratch_dir() + "/clip.gsgt";
+        if (h->create_gmt_file(path.c_str(), 0, 0, motions[0].frames / 2) == 0) {
+            qel::cgs_gmt_buffer* clip = qel::cgs_gmt_buffer::create_from_file(path.c_str(), 0, nullptr);
+            if (!clip) std::abort();
+            qel::sl::buffer_release(clip);
+        }
     }
     (void)sink;
     return 0;

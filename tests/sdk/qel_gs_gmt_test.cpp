@@ -125,6 +125,7 @@ TEST(GsGmtFile, BothByteOrdersPrepareToTheSameBlock)
     const auto* frames = h->table<const uint16_t>(tables[motion->table + tracks[3].table]);
     EXPECT_EQ((std::vector<uint16_t>(frames, frames + 5)), (std::vector<uint16_t>{3, 0, 5, 10, 0xFFFF}));
     const auto* names = h->table<const uint8_t>(h->names);
+    EXPECT_STREQ(reinterpret_cast<const char*>(names + 2), "walk");
     EXPECT_STREQ(reinterpret_cast<const char*>(names + 2 * 32 + 2), "arm");
     // Runtime block: K = 2, N = 2, T = 4 and the two data parts.
     EXPECT_EQ(h->compute_motion_size(0), 48u + 48 + ((motion->frame_size + 15) & ~15u) + ((motion->key_size + 15) & ~15u));
@@ -181,7 +182,7 @@ TEST(GsGmtFile, PreparationEdgeCases)
     Block w(wrong);
     EXPECT_EQ(w.header()->initialize(w.size), E_FAIL);
     EXPECT_EQ(qel::cgs_motion::get_key_size(8), 16u);
-    EXPECT_EQ(qel::cgs_motion::get_key_size(32), 0u);
+    EXPECT_EQ(qel::cgs_motion::get_key_size(32), qel::cgs_motion::get_key_size(0));  // format & 31
 }
 
 TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
@@ -210,6 +211,9 @@ TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
          [](GsgtFile& f) { f.motions[0].nodes[1][0] = {1, 7, 6 | 63u << 16, Bytes(48, 0), {}}; }, 0, 0},
         {"scalar slot 8", [](GsgtFile& f) { f.motions[0].nodes[1][0].kind = 5 | 8u << 16; }, 0, 0},
         {"unknown kind", [](GsgtFile& f) { f.motions[0].nodes[1][0].kind = 7; }, 0, 0},
+        {"motion track count", nullptr, 0, 0},
+        {"pair swapped past one-byte keys",
+         [](GsgtFile& f) { f.motions[0].nodes[1][0] = {1, 29, 4, Bytes(3, 0), {}}; }, 0, 0},
     };
     for (const Row& row : rows)
         for (bool big : {false, true}) {
@@ -220,6 +224,12 @@ TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
             if (row.at) {
                 uint32_t v = big ? __builtin_bswap32(row.value) : row.value;
                 std::memcpy(&file[row.at], &v, 4);
+            }
+            if (std::string(row.what) == "motion track count") {
+                // More tracks than its nodes have: its runtime block would be sized by them.
+                const uint32_t motions = big ? __builtin_bswap32(word(file, 0x34)) : word(file, 0x34);
+                const uint32_t v = big ? __builtin_bswap32(0x7FFFFFFF) : 0x7FFFFFFF;
+                std::memcpy(&file[motions + 0x20], &v, 4);
             }
             if (std::string(row.what) == "motion name index") {
                 // A name index past the names.

@@ -128,7 +128,8 @@ Bytes gsgt_file(const GsgtFile& f)
                                  0, 0, 0, 0};
     for (int i = 0; i < 20; ++i) put32(b, 0x30 + 4 * i, header[i], big);
 
-    uint32_t table = 0, name = 0, group = 0, track = 0;
+    // The motions' names first (the first M name records), then each motion's node names.
+    uint32_t table = 0, name = uint32_t(f.motions.size()), group = 0, track = 0;
     size_t frame_at = frames_at, key_index = 0;
     for (size_t mi = 0; mi < f.motions.size(); ++mi) {
         const GsgtMotion& m = f.motions[mi];
@@ -143,10 +144,10 @@ Bytes gsgt_file(const GsgtFile& f)
             frame_at += 2 * t.size() + 4;
             if (!t.empty() && t.back() + 1u > last) last = t.back() + 1u;
         }
-        gsgm_put_name(b, names_at + 32 * name, m.name, big);
-        put16(b, name_groups_at + 4 * mi, uint16_t(name + 1), big);
+        gsgm_put_name(b, names_at + 32 * mi, m.name, big);
+        put16(b, name_groups_at + 4 * mi, uint16_t(name), big);
         put16(b, name_groups_at + 4 * mi + 2, uint16_t(m.node_names.size()), big);
-        for (size_t k = 0; k < m.node_names.size(); ++k) gsgm_put_name(b, names_at + 32 * (name + 1 + k), m.node_names[k], big);
+        for (size_t k = 0; k < m.node_names.size(); ++k) gsgm_put_name(b, names_at + 32 * (name + k), m.node_names[k], big);
         const uint32_t first_group = group;
         size_t key_start = 0, key_end = 0;
         for (const auto& n : m.nodes) {
@@ -172,13 +173,13 @@ Bytes gsgt_file(const GsgtFile& f)
                 ++motion_tracks;
             }
         }
-        const uint32_t words[16] = {m.attribute, m.frames ? m.frames : last, 0, m.attribute_2, name,
+        const uint32_t words[16] = {m.attribute, m.frames ? m.frames : last, 0, m.attribute_2, uint32_t(mi),
                                     uint32_t(mi), first_group, uint32_t(m.nodes.size()), motion_tracks,
                                     table - uint32_t(m.tables.size()), uint32_t(m.tables.size()),
                                     uint32_t(key_end - key_start), uint32_t(key_start),
                                     uint32_t(frame_at - frame_start), uint32_t(frame_start), 0};
         for (int k = 0; k < 16; ++k) put32(b, r + 4 * k, words[k], big);
-        name += 1 + uint32_t(m.node_names.size());
+        name += uint32_t(m.node_names.size());
     }
     return b;
 }

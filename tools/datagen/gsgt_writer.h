@@ -1,6 +1,6 @@
 // Writer of motion files ("GSGT"): the 128-byte header, then the motion records, the
 // key-frame table offsets, the key-frame data (each motion's tables back to back), the name
-// records, the name groups, the track groups, the track records and the key data (each
+// records (the motions' names first, then each motion's node names), the name groups, the track groups, the track records and the key data (each
 // motion's part, every track's keys on a 16-byte boundary, the range header in front of
 // format 30 and 31 rotation keys). Either byte order (the big-endian flag), several motions,
 // tracks sharing key-frame tables, any kind and format, so tests and fuzz seeds start from

@@ -194,6 +194,8 @@ public:
     static HRESULT reload(cgs_mesh* mesh, cgs_gmd_header* header, const void* resource, const char* folder,
                           isl_allocator* allocator);
     static HRESULT dbg_tex_reload(cgs_mesh* mesh, const char* folder, isl_allocator* allocator);
+    // The linker of the mesh's bone names and a motion's node names, one more reference.
+    static class cgs_motion_linker* get_motion_linker(const cgs_mesh* mesh, cgs_name_list* motion_names);
 #endif
 };
 static_assert(sizeof(cgs_mesh::bone_t) == 64);

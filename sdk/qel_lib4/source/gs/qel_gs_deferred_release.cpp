@@ -10,6 +10,7 @@
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_mesh.h"
+#include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_rwb.h"
 #include "gs/qel_gs_texture.h"
 #include "sl/qel_sl.h"
@@ -94,14 +95,16 @@ void release_now(uint64_t entry)
     case 5: cgs_cb::release(static_cast<cgs_cb*>(object)); break;
 #if KOVRA_OPTIMIZED
     case 1: mesh_release(static_cast<cgs_mesh*>(object)); break;
+    case 6: cgs_motion::release(static_cast<cgs_motion*>(object)); break;
+    case 7: motion_pack_release(static_cast<cgs_motion_pack*>(object)); break;
+    case 8: cgs_motion_set::release(static_cast<cgs_motion_set*>(object)); break;
 #else
     case 1:
-#endif
     case 6:
     case 7:
     case 8:
-        // Motions of the content loaders (and meshes outside the Optimized configuration):
-        // nothing pushes them.
+#endif
+        // Meshes and motions outside the Optimized configuration: nothing pushes them.
         break;
     default: sl::break_to_debugger(); break;
     }
