@@ -46,7 +46,21 @@ constexpr const char* kCallCpuCounter = "call_cpu";
 // One fighter's frame of the motion player (skeleton, matrices, head tracking, grounding).
 constexpr const char* kSkeletonEvaluation = "skeleton_evaluation";
 
+// Pictures of 1024 x 1024 decoded by the readers, and a mip chain built, against memcpy of
+// the same output bytes.
+constexpr const char* kPictureMemcpy = "picture_memcpy";
+constexpr const char* kPictureTgaRaw = "picture_tga_raw";
+constexpr const char* kPictureTgaRle = "picture_tga_rle";
+constexpr const char* kPictureBmp24 = "picture_bmp_24";
+constexpr const char* kPicturePic = "picture_pic_mixed";
+constexpr const char* kPicturePvr = "picture_pvr_twiddled";
+constexpr const char* kPictureMips = "picture_build_mips";
+
 void register_decompress_benchmarks();
+void register_picture_benchmarks();
+// Makes the host session (and with it the SDK library) if it is not there yet; false when it
+// cannot be made.
+bool host_sdk_ready();
 void register_skeleton_benchmarks();
 void register_startup_benchmarks();
 // Stops using the host session (unload, end of the host's SDK library).

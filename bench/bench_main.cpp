@@ -164,6 +164,32 @@ int print_figures(const Collector& c)
     f.decompression("SLLZ method 2, one-shot", kSllzChunksOneShot, p.sllz_chunks, 0, false);
     f.decompression("SLLZ method 2, streaming", kSllzChunksStreaming, p.sllz_chunks, 0, false);
 
+    // Pictures: output bytes per second of the thread's best repetition against memcpy.
+    const auto picture_rate = [&](const char* name) {
+        const Samples& s = f.get(name);
+        const double t = *std::min_element(s.cpu.begin(), s.cpu.end());
+        return t > 0 ? 1024.0 * 1024 * 4 / t / 1e6 : 0;
+    };
+    double copy_rate = 0;
+    if (f.usable("picture memcpy (yardstick)", kPictureMemcpy)) {
+        copy_rate = picture_rate(kPictureMemcpy);
+        std::printf("%-36s %8.1f MB/s  %5.2f of memcpy  (1024 x 1024 x 4 bytes out)\n", "picture memcpy (yardstick)",
+                    copy_rate, 1.0);
+    }
+    const struct {
+        const char* label;
+        const char* name;
+    } pictures[] = {{"TGA raw decode", kPictureTgaRaw},         {"TGA run-length decode", kPictureTgaRle},
+                    {"BMP 24-bit decode", kPictureBmp24},       {"PIC mixed run-length decode", kPicturePic},
+                    {"PVRT twiddled 5-6-5 decode", kPicturePvr}, {"mip chain build", kPictureMips}};
+    for (const auto& pic : pictures) {
+        if (!f.usable(pic.label, pic.name)) continue;
+        const double rate = picture_rate(pic.name);
+        std::printf("%-36s %8.1f MB/s", pic.label, rate);
+        if (copy_rate > 0) std::printf("  %5.3f of memcpy", rate / copy_rate);
+        std::printf("\n");
+    }
+
     // Start-up: wall-clock time (what a player waits for), with the processor time of the
     // whole process beside it (what a busy machine does not inflate).
     double first_frame_cpu = 0;
@@ -257,6 +283,7 @@ int main(int argc, char** argv)
     bench::register_decompress_benchmarks();
     bench::register_startup_benchmarks();
     bench::register_skeleton_benchmarks();
+    bench::register_picture_benchmarks();
     std::fprintf(stderr, "kovra-bench: preparing the payload\n");
     bench::payload();
 

@@ -362,6 +362,8 @@ void register_startup_benchmarks()
         ->Unit(benchmark::kMicrosecond);
 }
 
+bool host_sdk_ready() { return host().loaded; }
+
 void end_startup_benchmarks()
 {
     if (!g_host) return;

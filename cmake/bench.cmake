@@ -8,7 +8,7 @@ if(KOVRA_BENCH)
   file(GLOB KOVRA_BENCH_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
   add_executable(kovra-bench ${KOVRA_BENCH_SRC})
   target_link_libraries(kovra-bench PRIVATE
-    "$<LINK_LIBRARY:WHOLE_ARCHIVE,kovra_module>" kovra_host_core kovra_sdk kovra-platform
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,kovra_module>" kovra_host_core kovra_datagen kovra_sdk kovra-platform
     benchmark::benchmark ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
   add_dependencies(kovra-bench kovra_qel_module)
   target_compile_definitions(kovra-bench PRIVATE KOVRA_BENCH_VERSUS_PADS="${CMAKE_SOURCE_DIR}/host/versus_pads.txt")

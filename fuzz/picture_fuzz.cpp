@@ -8,20 +8,30 @@
 #include "gs/qel_gs_picture.h"
 #include "gs/qel_gs_state.h"
 #include "sl/qel_csl_buffer.h"
+#include "sl/qel_sl_memory.h"
 
 namespace {
+
+class capped_allocator : public qel::csl_allocator {
+public:
+    void* allocate(uint32_t size, uint32_t alignment) override
+    {
+        return size > (64u << 20) ? nullptr : qel::csl_allocator::allocate(size, alignment);
+    }
+};
+capped_allocator g_capped;
 
 template <class R>
 void read(const uint8_t* image, uint32_t size)
 {
-    R* r = R::create_from_memory(image, size, nullptr);
+    R* r = R::create_from_memory(image, size, &g_capped);
     if (!r) return;
     const uint32_t* p = r->get_pixels();
     volatile uint32_t sink = 0;
     for (uint64_t i = 0; i < uint64_t(r->get_width()) * r->get_height(); ++i) sink = sink + p[i];
     (void)sink;
     uint32_t levels = 0;
-    if (qel::csl_buffer* chain = qel::gs::pic_build_mips(&levels, p, r->get_width(), r->get_height(), nullptr))
+    if (qel::csl_buffer* chain = qel::gs::pic_build_mips(&levels, p, r->get_width(), r->get_height(), &g_capped))
         qel::sl::buffer_release(chain);
     r->release();
 }
