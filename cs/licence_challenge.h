@@ -59,3 +59,18 @@ void lc_disp_advance2();
 void lc_disp_judge_ready();
 void lc_disp_judge_ready2();
 void lc_close_disp();
+
+// The challenge standing as the stage menu reads it: the current stage, each stage's steps and
+// name, the user's progress block with its snapshot, cleared stages, the cleared count and the
+// class it reaches.
+void lc_set_current_index(int32_t stage);
+int32_t lc_stage_step_count(int32_t stage);
+int32_t lc_stage_name_id(int32_t stage);
+void lc_load_progress();
+const uint8_t* lc_progress_block();
+bool lc_stage_cleared(int32_t stage, int32_t count);
+bool lc_stage_unlocked(int32_t stage);
+int32_t lc_cleared_count(const uint8_t* block);
+int32_t lc_class_of_count(int32_t count);
+int32_t lc_class_value(int32_t count);
+int32_t lc_next_class_threshold();

@@ -270,3 +270,44 @@ int32_t data_selector_choice(int32_t) { return -1; }
 bool option_menu_is_open(int32_t) { return false; }
 // PENDING(cs): no option menus yet; nothing opens.
 void open_option_menu(int32_t, int32_t, int32_t) {}
+
+#include "cs/data_selector.h"
+
+// PENDING(cs): no card selector yet; it does not start.
+Task* open_card_selector(int32_t) { return nullptr; }
+// PENDING(cs): no card selector yet; never decided.
+int32_t card_selector_result() { return 1; }
+// PENDING(cs): no card selector yet; no card.
+int32_t card_selector_choice() { return -1; }
+// PENDING(cs): no card selector yet; nothing to clear.
+void reset_card_selector_decided() {}
+
+// PENDING(cs): no terminal replay buffer yet; it is empty.
+bool term_replay_available() { return false; }
+// PENDING(cs): no terminal replay buffer yet; nothing is read.
+void term_replay_read() {}
+// PENDING(cs): no terminal replay buffer yet; the read has ended.
+bool term_replay_load() { return false; }
+
+// PENDING(cs): no challenge data yet; nothing is kept.
+void lc_set_current_index(int32_t) {}
+// PENDING(cs): no challenge data yet; no steps.
+int32_t lc_stage_step_count(int32_t) { return 0; }
+// PENDING(cs): no challenge data yet; no name.
+int32_t lc_stage_name_id(int32_t) { return 23052; }
+// PENDING(cs): no challenge progress yet; no snapshot is taken.
+void lc_load_progress() {}
+// PENDING(cs): no challenge progress yet; no snapshot.
+const uint8_t* lc_progress_block() { return nullptr; }
+// PENDING(cs): no challenge progress yet; nothing is cleared.
+bool lc_stage_cleared(int32_t, int32_t) { return false; }
+// PENDING(cs): no challenge progress yet; only stage 0 is open.
+bool lc_stage_unlocked(int32_t stage) { return stage == 0; }
+// PENDING(cs): no challenge progress yet; nothing cleared.
+int32_t lc_cleared_count(const uint8_t*) { return 0; }
+// PENDING(cs): no challenge classes yet; class 0.
+int32_t lc_class_of_count(int32_t) { return 0; }
+// PENDING(cs): no challenge classes yet; no icon.
+int32_t lc_class_value(int32_t) { return 0; }
+// PENDING(cs): no challenge classes yet; no next class.
+int32_t lc_next_class_threshold() { return -1; }

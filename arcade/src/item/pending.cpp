@@ -69,3 +69,14 @@ bool CustomizeMode::dest() { return true; }
 const uint8_t* get_customize_card(int32_t, int32_t) { return nullptr; }
 // PENDING(item): no costume labels yet.
 int32_t item_text_id(int32_t, int32_t) { return 0; }
+
+#include "arcade/src/item/customize_mode.h"
+
+// PENDING(item): no customize menu yet; it does not start.
+Task* open_customize_menu() { return nullptr; }
+// PENDING(item): no customize menu yet; the entry is not kept.
+void set_customize_menu_value(int32_t) {}
+// PENDING(item): no customize menu yet; never decided.
+bool customize_menu_result() { return false; }
+// PENDING(item): no customize menu yet; nothing to clear.
+void reset_customize_menu_decided() {}

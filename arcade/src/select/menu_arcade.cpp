@@ -9,6 +9,7 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/select/course_menu.h"
 #include "arcade/src/select/menu_tree.h"
+#include "cs/licence_challenge.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
 #include "port/cs_pad.h"
@@ -69,6 +70,12 @@ void reset_arcade_menu(TaskMenuArcade* menu)
     menu->score_attack_menu.row = 0;
     menu->score_attack_menu.decided = 0;
     menu->normal_menu.seen_unlock = menu_boss_unlock_state() ? 1 : 0;
+    TaskMenuArcadeLicenceChallenge& licence = menu->licence_menu;
+    licence.row = 0;
+    licence.decided = 0;
+    licence.first_visible = 0;
+    licence.count_seen = -1;
+    lc_load_progress();
     reset_course_menus();
 }
 
@@ -89,6 +96,8 @@ bool TaskMenuArcade::init()
         if (start_task(&normal_menu, "NORMAL MENU")) child = &normal_menu;
     } else if (score_attack_menu.decided) {
         if (start_task(&score_attack_menu, "SCOREATTACK MENU")) child = &score_attack_menu;
+    } else if (licence_menu.decided) {
+        if (start_task(&licence_menu, "LICENCECHALLENGE MENU")) child = &licence_menu;
     } else if (course_team_result() == 2) {
         child = open_course_team_menu(course_request, course_level);
     }
@@ -159,10 +168,11 @@ void TaskMenuArcade::on_decide(int32_t pad)
         score_attack_menu.decided = 0;
         if (start_task(&score_attack_menu, "SCOREATTACK MENU")) child = &score_attack_menu;
         break;
-    case 3: child = open_course_setting_menu(); break;
-    default:
-        // The licence stages are not part of this tree yet.
+    case 2:
+        reset_licence_challenge_menu(&licence_menu);
+        if (start_task(&licence_menu, "LICENCECHALLENGE MENU")) child = &licence_menu;
         break;
+    default: child = open_course_setting_menu(); break;
     }
     if (child || row == 3) list_window.close();
     TaskCsMenu::on_decide(pad);
