@@ -28,8 +28,9 @@ protected:
         RobMatchFixture::SetUp();
         aet_open();
         // Set 1 is resident in a run (the data boot loads it): it holds the common scenes 672
-        // and 678 that the training HUD shares with the console screens.
-        for (const uint32_t set : {1u, 522u, 249u}) {
+        // and 678 that the training HUD shares with the console screens; the match HUD's main
+        // scenes are in the resident sets 300 (4:3) and 303 (wide).
+        for (const uint32_t set : {1u, 522u, 249u, 300u, 303u}) {
             aet_load_set(set);
             MotionRoot::settle([set] { return aet_is_set_loading(set); });
         }
