@@ -166,7 +166,15 @@ void platform_save_user_data(int user, const void* data, int size, bool)
 void platform_save_replay(int, const void*, int, const char*) {}
 void platform_upload_replay(int, const void*, int) {}
 bool platform_start_upload(int, const void*, int, const void*) { return false; }
-bool platform_poll_operation(void*, void*) { return true; }
+namespace {
+PlatformOperationPoll g_operation_poll = nullptr;
+}  // namespace
+void platform_set_operation_poll(PlatformOperationPoll hook) { g_operation_poll = hook; }
+bool platform_poll_operation(void* out1, void*)
+{
+    return g_operation_poll ? g_operation_poll(static_cast<uint8_t*>(out1)) : true;
+}
+bool is_upload_cancelled() { return false; }
 void platform_cancel_operation() {}
 bool platform_state_flag() { return false; }
 void platform_system_poll()

@@ -21,6 +21,8 @@
 #include "port/cs_pad.h"
 #include "port/platform_system.h"
 #include "tests/support/console_screen.h"
+#include "tests/motion/motion_root.h"
+#include "arcade/src/aet/aet_object.h"
 
 namespace {
 
@@ -530,6 +532,8 @@ TEST_F(MenuTree, StaffRollScrollsAndEnds)
     settle([&] { return !is_task_alive(roll); });
 
     ASSERT_NE(open_staffroll(2, 1), nullptr);
+    // The ending mode waits for its layout set.
+    MotionRoot::settle([] { return aet_is_set_loading(273); });
     settle([&] { return is_task_running(roll); });
     press(kHostCancel);
     EXPECT_TRUE(is_task_alive(roll));

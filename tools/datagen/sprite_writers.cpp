@@ -147,8 +147,9 @@ std::vector<SprSpriteIn> sample_spr_sprites()
 namespace {
 
 // The ids of the sets a run asks for besides set 0, as the runs of the request log showed them.
-// Sets 306, 309, 320, 427 and 332 to 347 hold the characters' one-player loading art.
-constexpr int32_t kScreenSprSets[] = {10,  29,  33,  38,  68,  69,  109, 137, 299, 302, 306, 309, 320, 324, 326,
+// Sets 306, 309, 320, 427 and 332 to 347 hold the characters' one-player loading art; 37 the
+// result sheet's.
+constexpr int32_t kScreenSprSets[] = {10,  29,  33,  37,  38,  68,  69,  109, 137, 299, 302, 306, 309, 320, 324, 326,
                                       332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346,
                                       347, 350, 351, 352, 353, 413, 427, 611, 613, 614, 616, 617};
 
