@@ -108,12 +108,8 @@ bool TaskMenuArcade::init()
 bool TaskMenuArcade::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed()) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed) {
         result = true;
         if (decided) {
             decided = 0;
@@ -182,9 +178,7 @@ void TaskMenuArcade::on_decide(int32_t pad)
 void TaskMenuArcade::on_cancel(int32_t pad)
 {
     TaskCsMenu::on_cancel(pad);
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     ending = 1;
     reset_arcade_menu(this);
 }
@@ -241,12 +235,8 @@ bool TaskMenuArcadeNormal::init()
 bool TaskMenuArcadeNormal::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed() && !is_task_registered(&unlock_window)) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed && !is_task_registered(&unlock_window)) {
         result = true;
         if (decided) {
             PlayModeRequest request;
@@ -282,9 +272,7 @@ bool TaskMenuArcadeNormal::on_cursor_h(int32_t delta)
 
 void TaskMenuArcadeNormal::close_all()
 {
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     kill_task(&unlock_window);
     arrows.release();
     ending = 1;
@@ -353,11 +341,8 @@ bool TaskMenuScoreAttack::init()
 bool TaskMenuScoreAttack::ctrl()
 {
     bool result = false;
-    head_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed()) {
+    const bool closed = menu_step_begin(this, &head_window, nullptr);
+    if (closed) {
         result = true;
         if (decided) {
             PlayModeRequest request;

@@ -105,10 +105,7 @@ void TaskMenuArcadeLicenceChallenge::close_all()
 bool TaskMenuArcadeLicenceChallenge::ctrl()
 {
     bool result = false;
-    head_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
+    const bool closed = menu_step_begin(this, &head_window, nullptr);
     refresh_locked();
     if (is_task_registered(&all_clear_window) && !all_clear_window.decided) {
         menu_pads_both();
@@ -122,7 +119,7 @@ bool TaskMenuArcadeLicenceChallenge::ctrl()
         }
         difficulty_open = 0;
     }
-    if (!windows_busy() && head_window.is_closed()) {
+    if (closed) {
         result = true;
         if (decided) {
             lc_set_current_index(row);
@@ -246,11 +243,8 @@ bool CTaskAllClearInfoWindow::init()
 
 bool CTaskAllClearInfoWindow::ctrl()
 {
-    window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    const bool result = !windows_busy() && window.is_closed() && decided;
+    const bool closed = menu_step_begin(this, &window, nullptr);
+    const bool result = closed && decided;
     if (!ending) {
         TaskCsMenu::ctrl();
         set_control_id(21);
@@ -314,12 +308,8 @@ bool CTaskDifficultyChangeWindow::init()
 
 bool CTaskDifficultyChangeWindow::ctrl()
 {
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    const bool result = !windows_busy() && head_window.is_closed() && list_window.is_closed();
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    const bool result = closed;
     if (result && decided) get_system_data()->users[0].lc_progress[1] = row == 1 ? 1 : 0;
     if (!ending) {
         TaskCsMenu::ctrl();
@@ -338,9 +328,7 @@ bool CTaskDifficultyChangeWindow::on_cursor_v(int32_t delta)
 void CTaskDifficultyChangeWindow::on_decide(int32_t pad)
 {
     TaskCsMenu::on_decide(pad);
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     ending = 1;
 }
 

@@ -80,12 +80,8 @@ bool TaskMenuTraining::init()
 bool TaskMenuTraining::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed()) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed) {
         result = true;
         if (decided) start_training_mode(kTrainingModes[row >= 0 && row <= 2 ? row : 2], 0);
     }
@@ -153,9 +149,7 @@ void TaskMenuTraining::on_decide(int32_t pad)
 void TaskMenuTraining::on_cancel(int32_t pad)
 {
     TaskCsMenu::on_cancel(pad);
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     ending = 1;
     row = 0;
     decided = 0;
@@ -206,12 +200,8 @@ bool TaskMenuCommandTraining::init()
 bool TaskMenuCommandTraining::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed()) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed) {
         result = true;
         if (decided) start_training_mode(7, value == 1 ? 1 : 0);
     }
@@ -245,9 +235,7 @@ bool TaskMenuCommandTraining::on_cursor_h(int32_t delta)
 
 void TaskMenuCommandTraining::close_all()
 {
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     arrows.release();
     ending = 1;
 }
@@ -312,12 +300,8 @@ bool TaskMenuTerminal::init()
 
 bool TaskMenuTerminal::ctrl()
 {
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    const bool result = !windows_busy() && head_window.is_closed() && list_window.is_closed();
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    const bool result = closed;
     if (!ending && child) {
         if (child_kind == kChildCardSelector && card_selector_result() == 2) {
             set_customize_menu_value(card_selector_choice());
@@ -382,9 +366,7 @@ void TaskMenuTerminal::on_decide(int32_t pad)
 void TaskMenuTerminal::on_cancel(int32_t pad)
 {
     TaskCsMenu::on_cancel(pad);
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     ending = 1;
     row = 0;
     decided = 0;
@@ -439,21 +421,15 @@ bool TaskMenuReplay::init()
 
 void TaskMenuReplay::close_all()
 {
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     ending = 1;
 }
 
 bool TaskMenuReplay::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed()) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed) {
         result = true;
         if (decided) {
             request_mode(MODE_CS_TERM);
