@@ -157,3 +157,14 @@ int32_t data_selector_choice(int32_t) { return -1; }
 bool option_menu_is_open(int32_t) { return false; }
 // PENDING(cs): no option menus yet; nothing opens.
 void open_option_menu(int32_t, int32_t, int32_t) {}
+
+#include "cs/data_selector.h"
+
+// PENDING(cs): no card selector yet; it does not start.
+Task* open_card_selector(int32_t) { return nullptr; }
+// PENDING(cs): no card selector yet; never decided.
+int32_t card_selector_result() { return 1; }
+// PENDING(cs): no card selector yet; no card.
+int32_t card_selector_choice() { return -1; }
+// PENDING(cs): no card selector yet; nothing to clear.
+void reset_card_selector_decided() {}

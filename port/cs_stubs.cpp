@@ -36,6 +36,8 @@ void session_match_begin() {}
 void session_setup_note(int32_t) {}
 
 bool is_terminal_menu() { return false; }
+bool platform_match_requested() { return false; }
+void platform_reset_player(int32_t) {}
 bool is_return_to_menu() { return false; }
 void* create_online_task(int32_t, int32_t, int32_t) { return nullptr; }
 bool is_auto_mode() { return false; }

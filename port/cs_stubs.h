@@ -42,6 +42,10 @@ void session_setup_note(int32_t value);
 bool is_terminal_menu();
 // The end of a terminal sequence; nothing to tell here.
 void terminal_menu_end();
+// The platform asked the main menu for a match of two local players; resets a player's platform
+// state for it.
+bool platform_match_requested();
+void platform_reset_player(int32_t side);
 bool is_return_to_menu();
 void* create_online_task(int32_t a, int32_t kind, int32_t b);
 bool is_auto_mode();

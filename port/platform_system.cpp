@@ -225,13 +225,21 @@ void platform_upload_replay(int, const void*, int) {}
 
 bool platform_start_upload(int, const void* values, int count, const void* data, int size)
 {
-    if (!user_store().on || !values || count <= 0 || !data || size <= 0) return false;
+    if (!user_store().on || !values || count <= 0 || size < 0 || (size > 0 && !data)) return false;
     ++user_store().uploads;
     return true;
 }
 
 size_t platform_uploads() { return user_store().uploads; }
-bool platform_poll_operation(void*, void*) { return true; }
+namespace {
+PlatformOperationPoll g_operation_poll = nullptr;
+}  // namespace
+void platform_set_operation_poll(PlatformOperationPoll hook) { g_operation_poll = hook; }
+bool platform_poll_operation(void* out1, void*)
+{
+    return g_operation_poll ? g_operation_poll(static_cast<uint8_t*>(out1)) : true;
+}
+bool is_upload_cancelled() { return false; }
 void platform_cancel_operation() {}
 bool platform_state_flag() { return false; }
 void platform_system_poll()

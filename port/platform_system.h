@@ -70,12 +70,18 @@ void platform_read_replay(int user, void* data, int capacity);
 bool platform_read_replay_done(int32_t* length);
 const uint8_t* platform_user_store_replay(int user, size_t* size, const char** title);
 void platform_upload_replay(int user, const void* data, int size);
-// Starts an upload of count 32-bit values and the data; with the store installed it is kept
+// Starts an upload of count 32-bit values and the data (none: null, 0); with the store installed it is kept
 // (platform_uploads) and accepted, else refused.
 bool platform_start_upload(int kind, const void* values, int count, const void* data, int size);
 size_t platform_uploads();
 bool platform_poll_operation(void* out1, void* out2);
 void platform_cancel_operation();
+// Tests script the operation poll: the hook answers whether the operation has ended and sets its
+// result byte (null: the stub, which ends at once with no result).
+using PlatformOperationPoll = bool (*)(uint8_t* result);
+void platform_set_operation_poll(PlatformOperationPoll hook);
+// An upload cancelled on the platform's side is still being wound up.
+bool is_upload_cancelled();
 bool platform_state_flag();
 void platform_system_poll();
 // Whether the platform plays its own music over the game's.

@@ -21,6 +21,8 @@
 #include "port/cs_pad.h"
 #include "port/platform_system.h"
 #include "tests/support/console_screen.h"
+#include "tests/motion/motion_root.h"
+#include "arcade/src/aet/aet_object.h"
 
 namespace {
 
@@ -530,11 +532,88 @@ TEST_F(MenuTree, StaffRollScrollsAndEnds)
     settle([&] { return !is_task_alive(roll); });
 
     ASSERT_NE(open_staffroll(2, 1), nullptr);
+    // The ending mode waits for its layout set.
+    MotionRoot::settle([] { return aet_is_set_loading(273); });
     settle([&] { return is_task_running(roll); });
     press(kHostCancel);
     EXPECT_TRUE(is_task_alive(roll));
     screen.frame(kHostMask512);
     settle([&] { return !is_task_alive(roll); });
+}
+
+// The licence stages with only stage 0 open: the cursor stays on it without a sound, the other
+// stages show "???", and the mask-8 button opens no area choice below class 11.
+TEST_F(MenuTree, LicenceStagesOnlyStageZeroOpen)
+{
+    open_main();
+    open_row(0, &main->arcade_menu);
+    TaskMenuArcadeLicenceChallenge& licence = main->arcade_menu.licence_menu;
+    main->arcade_menu.row = 2;
+    press(kHostDecide);
+    settle([&] { return licence.head_window.is_open(); });
+    screen.frames(2);
+    screen.frame(kHostDown);
+    EXPECT_EQ(licence.row, 0);
+    EXPECT_EQ(count("button02_09"), 0);
+    EXPECT_EQ(screen.printed("???").size(), 4u);
+    EXPECT_EQ(screen.printed("01.").size(), 1u);
+    screen.frame();
+    press(kHostMask8);
+    EXPECT_FALSE(is_task_registered(&licence.difficulty_window));
+    EXPECT_EQ(licence.control_id, 3);
+    // Decided: the challenge play mode starts on the stage.
+    press(kHostDecide);
+    settle([&] { return get_play_mode() == 2; });
+    EXPECT_EQ(get_play_mode_rules()->life_1p, 220);
+    EXPECT_EQ(get_play_mode_rules()->rounds, 2);
+}
+
+// The replay menu with an empty replay buffer: the last-match row is dimmed and the cursor steps
+// over it.
+TEST_F(MenuTree, ReplayMenuSkipsTheLastMatchWithoutAReplay)
+{
+    open_main();
+    open_row(4, &main->terminal_menu);
+    TaskMenuReplay& replay = main->terminal_menu.replay_menu;
+    main->terminal_menu.row = 1;
+    press(kHostDecide);
+    settle([&] { return is_task_running(&replay) && replay.list_window.is_open(); });
+    EXPECT_EQ(replay.row_state[1], 1);
+    screen.frames(2);
+    press(kHostDown);
+    EXPECT_EQ(replay.row, 2);
+    press(kHostUp);
+    EXPECT_EQ(replay.row, 0);
+    // Cancel goes back to the terminal list.
+    press(kHostCancel);
+    settle([&] { return !is_task_alive(&replay); });
+    settle([&] { return main->terminal_menu.list_window.is_open(); });
+}
+
+// Training: a command-training value from an earlier run outside 0 to 1 starts at 0; decided,
+// command training starts with option 4 from the value; cancel in the training menu clears it.
+TEST_F(MenuTree, TrainingMenuCommandTrainingValueAndCancel)
+{
+    open_main();
+    open_row(3, &main->training_menu);
+    TaskMenuTraining& training = main->training_menu;
+    training.command_menu.value = 5;
+    start_task(&training.command_menu, "COMMAND_TRAINING MENU");
+    training.child = &training.command_menu;
+    training.list_window.close();
+    settle([&] { return training.command_menu.list_window.is_open(); });
+    EXPECT_EQ(training.command_menu.value, 0);
+    screen.frames(2);
+    press(kHostRight);
+    EXPECT_EQ(training.command_menu.value, 1);
+    press(kHostCancel);
+    settle([&] { return !is_task_alive(&training.command_menu); });
+    settle([&] { return training.list_window.is_open(); });
+    screen.frames(2);
+    press(kHostCancel);
+    settle([&] { return !is_task_alive(&training); });
+    EXPECT_EQ(training.command_menu.value, 0);
+    EXPECT_EQ(training.row, 0);
 }
 
 }  // namespace

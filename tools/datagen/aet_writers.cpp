@@ -1,6 +1,8 @@
 // Writers of the 2D layout database and set files.
 #include "tools/datagen/aet_writers.h"
 
+#include <cstdio>
+
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -462,6 +464,73 @@ std::vector<SampleAetLayer> sel_start_layers()
 
 // The layout sets a run loads and the database scenes of each, in database order (a scene's key
 // is its set's index and its place in the set).
+// The score-attack result sheet (scenes 327 wide and 328): the background, the seven stage plates
+// with their portrait and digit anchors, the totals, the route, the player's character and name,
+// the rank stamps, the name-entry slots and countdown.
+std::vector<SampleAetLayer> result_sheet_layers()
+{
+    static const char* const kCodes[21] = {"tor", "nek", "hov", "ogu", "qil", "lik", "pem", "ris", "cim", "bre", "ynn",
+                                           "wek", "ilr", "fnc", "zed", "suv", "rok", "bnr", "gul", "rnd", "vxl"};
+    std::vector<std::string> chara_markers;
+    for (const char* code : kCodes) {
+        chara_markers.push_back(code);
+        chara_markers.push_back(std::string(code) + "_end");
+    }
+    auto masks = [](int n) {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i) {
+            std::string m(size_t(n), '0');
+            m[size_t(i)] = '1';
+            out.push_back(m);
+        }
+        return out;
+    };
+    auto number_anchors = [&](std::vector<SampleAetChild>* c, const std::string& prefix, float y) {
+        float x = 600.0f;
+        for (const std::string& m : masks(8)) c->push_back({prefix + m + "_lt", x += 24.0f, y});
+    };
+    auto time_anchors = [&](std::vector<SampleAetChild>* c, const std::string& prefix, float y) {
+        float x = 900.0f;
+        for (const std::string& m : masks(2)) {
+            c->push_back({prefix + m + "_00_00_lt", x += 24.0f, y});
+            c->push_back({prefix + "00_" + m + "_00_lt", x + 60.0f, y});
+            c->push_back({prefix + "00_00_" + m + "_lt", x + 120.0f, y});
+        }
+    };
+    std::vector<SampleAetLayer> l = {{"bg_deco", {"loop_start", "loop_end"}}, {"bg_base", {}}};
+    for (int n = 1; n <= 7; ++n) {
+        const std::string k = std::to_string(n);
+        std::vector<SampleAetChild> c = {{"p_stagepla_cha" + k + "_c", 200.0f, 80.0f * float(n)}};
+        number_anchors(&c, "p_score" + k + "_num", 80.0f * float(n));
+        time_anchors(&c, "p_time" + k + "_num", 80.0f * float(n));
+        l.push_back({n == 7 ? "pla_stage_final" : "pla_stage_" + k, {}, c});
+    }
+    std::vector<SampleAetChild> totals;
+    number_anchors(&totals, "p_total_score_num", 640.0f);
+    time_anchors(&totals, "p_total_time_num", 640.0f);
+    l.push_back({"total_score_time", {}, totals});
+    l.push_back({"p_name_pla_ringname_lt", {}, {{"p_name_pla_ringname_lt", 300.0f, 660.0f}}});
+    std::vector<SampleAetChild> eff;
+    for (const std::string& m : masks(5)) {
+        l.push_back({"p_entry_" + m + "_c", {}, {{"p_entry_" + m + "_c", 500.0f, 600.0f}}});
+        eff.push_back({"p_entry_eff_" + m + "_c", 500.0f, 600.0f});
+    }
+    l.push_back({"entry_eff", {}, eff});
+    for (const char* layer : {"route_a", "route_b", "route_c", "head_entry", "nintei_han", "ptcl_time", "ptcl_score"})
+        l.push_back({layer, {}});
+    for (int r = 1; r <= 10; ++r) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d", r);
+        l.push_back({std::string("rnk_time_") + name, {}});
+        l.push_back({std::string("rnk_score_") + name, {}});
+    }
+    for (const char* layer : {"stagepla_cha", "name_pla_cha_graph", "name_pla_cha_name"}) l.push_back({layer, chara_markers});
+    const std::vector<std::string> digits = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "end"};
+    l.push_back({"entry_time_01", digits});
+    l.push_back({"entry_time_10", digits});
+    return l;
+}
+
 // The one-player loading art of every character but the test character 19: one layout set each
 // with the picture "gamload_<code>" (and its "_e" variant) in a wide and a 4:3 scene. Characters
 // 0, 1, 18 and 20 have the sets and scenes of the tables; the others are numbered from 540 (sets)
@@ -543,6 +612,7 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {521, "AET_LC_RESULT", {}},
         {522, "AET_TRN", {}},
         {523, "AET_CUSTOMIZE", {}},
+        {273, "AET_RESULT", {{327, "result_wide", result_sheet_layers()}, {328, "result", result_sheet_layers()}}},
         };
         add_one_player_art(&list);
         return list;

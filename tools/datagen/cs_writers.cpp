@@ -143,6 +143,9 @@ std::vector<SampleAetScene> sample_cs_scenes()
         {"p_icon_route_c", 760.0f, 460.0f},    {"p_term_chara_icon_c", 900.0f, 460.0f},
         {"p_cong_txt_ct", 640.0f, 300.0f},     {"p_txt_center_ct", 640.0f, 360.0f},
         {"p_class_icon_01_c", 760.0f, 300.0f},   {"p_class_icon_02_c", 520.0f, 300.0f},
+        // the result screen's best-score window
+        {"p_txt_score_title_c", 640.0f, 250.0f}, {"p_txt_score_01_c", 640.0f, 330.0f},
+        {"p_txt_score_02_c", 640.0f, 400.0f},
     };
     const std::vector<std::string> phases = {"sta_s", "sta_e", "neu_s", "neu_e", "end_s", "end_e"};
     struct Scene {

@@ -98,11 +98,11 @@ bool TaskEnding::ctrl()
             return false;
         case 3:
             // A team-battle run hands its result to the platform, which accepts at once.
-            if (kind != 1) start_game_result();
+            if (kind != 1) start_result_screen();
             state = 4;
             continue;
         case 4:
-            if (kind != 1 && is_game_result_running()) return false;
+            if (kind != 1 && is_result_screen_alive()) return false;
             if (get_play_mode() == 1) {
                 state = 7;
                 return false;

@@ -133,7 +133,8 @@ GameScore* get_game_score();
 void game_score_reset();
 // A two-player match was won by the side that was not the player's: both streaks end.
 void game_score_clear_streak();
-// The end menu's choice: 0 continue with the same side, 1 back to the select screen, 2 none.
+// The end menu's choice (the result screen): 0 the same route again, 1 back to character select,
+// 2 the end (also before the end menu was decided).
 int32_t get_end_menu_choice();
 void clear_end_menu_choice();
 

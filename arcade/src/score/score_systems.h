@@ -9,6 +9,6 @@ void static_objects_game_score();
 // The stop's release of the score settings, which the data boot made.
 void static_objects_release_game_score();
 
-// The result screen "GAME_RESULT" shown after a run's ending movie.
-void start_game_result();
-bool is_game_result_running();
+// The result screen "GAME_RESULT" shown after a run's ending movie (result_screen.h).
+void start_result_screen();
+bool is_result_screen_alive();

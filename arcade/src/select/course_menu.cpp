@@ -298,12 +298,8 @@ bool TaskMenuSetting::init()
 
 bool TaskMenuSetting::ctrl()
 {
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    const bool result = !windows_busy() && head_window.is_closed() && list_window.is_closed();
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    const bool result = closed;
     if (!ending && list_window.is_open()) {
         TaskCsMenu::ctrl();
         set_explain_id(kSettingHelp[row]);
@@ -327,9 +323,7 @@ bool TaskMenuSetting::on_cursor_h(int32_t delta)
 
 void TaskMenuSetting::close_all()
 {
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     arrows.release();
     ending = 1;
 }
@@ -422,11 +416,7 @@ bool TaskMenuTeam::init()
 bool TaskMenuTeam::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
     if (notice_pending) {
         if (clear_window.message_window.is_open()) set_control_id(21);
         if (clear_window.get_answer() >= 0) {
@@ -434,7 +424,7 @@ bool TaskMenuTeam::ctrl()
             list_window.open(45);
         }
     } else {
-        if (!windows_busy() && head_window.is_closed() && list_window.is_closed()) {
+        if (closed) {
             result = true;
             if (decided) {
                 start_play_mode(3, request, uint8_t(level), false);
@@ -462,9 +452,7 @@ bool TaskMenuTeam::on_cursor_v(int32_t delta)
 
 void TaskMenuTeam::close_all()
 {
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     arrows.release();
     ending = 1;
 }

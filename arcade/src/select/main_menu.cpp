@@ -4,6 +4,10 @@
 #include "arcade/src/select/main_menu.h"
 
 #include "arcade/src/aet/aet_object.h"
+#include "arcade/src/card/icrw.h"
+#include "arcade/src/item/customize_menus.h"
+#include "arcade/src/item/customize_mode.h"
+#include "arcade/src/training/training_start.h"
 #include "arcade/src/select/course_menu.h"
 #include "arcade/src/select/menu_tree.h"
 #include "arcade/src/select/select_systems.h"
@@ -66,6 +70,8 @@ void reset_main_menu(TaskMenuMain* menu, bool clear_save)
     reset_arcade_menu(&menu->arcade_menu);
     menu->versus_menu.row = 0;
     menu->versus_menu.decided = 0;
+    reset_training_menu(&menu->training_menu);
+    reset_terminal_menu(&menu->terminal_menu);
 }
 
 void main_menu_return_from_online()
@@ -157,10 +163,15 @@ bool TaskMenuMain::init()
                 start_child(multi, "MULTI MENU");
             }
         } else if (arcade.decided || arcade.normal_menu.decided || arcade.score_attack_menu.decided ||
-                   course_setting_result() == 2 || course_team_result() == 2) {
+                   arcade.licence_menu.decided || course_setting_result() == 2 || course_team_result() == 2) {
             start_child(&arcade_menu, "ARCADE MENU");
         } else if (versus_menu.decided) {
             start_child(&versus_menu, "VERSUS MENU");
+        } else if (training_menu.decided || training_menu.command_menu.decided || tutorial_select_flag()) {
+            start_child(&training_menu, "TRAINING MENU");
+        } else if (terminal_menu.decided || card_selector_result() == 2 || customize_menu_result() ||
+                   terminal_menu.replay_menu.decided || terminal_menu.replay_menu.platform_pending) {
+            start_child(&terminal_menu, "TERMINAL MENU");
         } else if (reopen_online) {
             child = static_cast<Task*>(create_online_task(0, 0, 0));
         } else if (reopen_options) {
@@ -223,7 +234,15 @@ bool TaskMenuMain::ctrl()
         platform_set_presence(-1);
         if (!sound_stream_is_busy(0)) start_music();
     } else if (is_terminal_menu()) {
-        // The terminal menu is not part of this tree yet; the platform query reports false.
+        start_child(&terminal_menu, "TERMINAL MENU");
+    } else if (platform_match_requested()) {
+        PlayModeRequest request;
+        request.set(200, 200, 30, 1);
+        start_play_mode(9, request, 0, false);
+        for (int32_t side = 0; side < 2; ++side) {
+            icrw_set_card_loaded(side, 1);
+            platform_reset_player(side);
+        }
     }
 
     set_explain_id(kRowHelp[row]);
@@ -266,6 +285,14 @@ void TaskMenuMain::on_decide(int32_t pad)
             start_child(multi, "MULTI MENU");
         }
         break;
+    case 3:
+        reset_training_menu(&training_menu);
+        start_child(&training_menu, "TRAINING MENU");
+        break;
+    case 4:
+        reset_terminal_menu(&terminal_menu);
+        start_child(&terminal_menu, "TERMINAL MENU");
+        break;
     case 5: child = static_cast<Task*>(create_online_task(0, 0, 1)); break;
     case 6: platform_open_dialog_b(); break;
     case 7: open_option_menu(0, 0, 1); break;
@@ -278,9 +305,7 @@ void TaskMenuMain::on_decide(int32_t pad)
         exit_window.pads = 0;
         exit_window.guide_visible = 0;
         break;
-    default:
-        // Training and the terminal are not part of this tree yet.
-        break;
+    default: break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/select/course_menu.h"
 #include "arcade/src/select/menu_tree.h"
+#include "cs/licence_challenge.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
 #include "port/cs_pad.h"
@@ -69,6 +70,12 @@ void reset_arcade_menu(TaskMenuArcade* menu)
     menu->score_attack_menu.row = 0;
     menu->score_attack_menu.decided = 0;
     menu->normal_menu.seen_unlock = menu_boss_unlock_state() ? 1 : 0;
+    TaskMenuArcadeLicenceChallenge& licence = menu->licence_menu;
+    licence.row = 0;
+    licence.decided = 0;
+    licence.first_visible = 0;
+    licence.count_seen = -1;
+    lc_load_progress();
     reset_course_menus();
 }
 
@@ -89,6 +96,8 @@ bool TaskMenuArcade::init()
         if (start_task(&normal_menu, "NORMAL MENU")) child = &normal_menu;
     } else if (score_attack_menu.decided) {
         if (start_task(&score_attack_menu, "SCOREATTACK MENU")) child = &score_attack_menu;
+    } else if (licence_menu.decided) {
+        if (start_task(&licence_menu, "LICENCECHALLENGE MENU")) child = &licence_menu;
     } else if (course_team_result() == 2) {
         child = open_course_team_menu(course_request, course_level);
     }
@@ -99,12 +108,8 @@ bool TaskMenuArcade::init()
 bool TaskMenuArcade::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed()) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed) {
         result = true;
         if (decided) {
             decided = 0;
@@ -159,10 +164,11 @@ void TaskMenuArcade::on_decide(int32_t pad)
         score_attack_menu.decided = 0;
         if (start_task(&score_attack_menu, "SCOREATTACK MENU")) child = &score_attack_menu;
         break;
-    case 3: child = open_course_setting_menu(); break;
-    default:
-        // The licence stages are not part of this tree yet.
+    case 2:
+        reset_licence_challenge_menu(&licence_menu);
+        if (start_task(&licence_menu, "LICENCECHALLENGE MENU")) child = &licence_menu;
         break;
+    default: child = open_course_setting_menu(); break;
     }
     if (child || row == 3) list_window.close();
     TaskCsMenu::on_decide(pad);
@@ -172,9 +178,7 @@ void TaskMenuArcade::on_decide(int32_t pad)
 void TaskMenuArcade::on_cancel(int32_t pad)
 {
     TaskCsMenu::on_cancel(pad);
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     ending = 1;
     reset_arcade_menu(this);
 }
@@ -231,12 +235,8 @@ bool TaskMenuArcadeNormal::init()
 bool TaskMenuArcadeNormal::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed() && !is_task_registered(&unlock_window)) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed && !is_task_registered(&unlock_window)) {
         result = true;
         if (decided) {
             PlayModeRequest request;
@@ -272,9 +272,7 @@ bool TaskMenuArcadeNormal::on_cursor_h(int32_t delta)
 
 void TaskMenuArcadeNormal::close_all()
 {
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     kill_task(&unlock_window);
     arrows.release();
     ending = 1;
@@ -343,11 +341,8 @@ bool TaskMenuScoreAttack::init()
 bool TaskMenuScoreAttack::ctrl()
 {
     bool result = false;
-    head_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed()) {
+    const bool closed = menu_step_begin(this, &head_window, nullptr);
+    if (closed) {
         result = true;
         if (decided) {
             PlayModeRequest request;

@@ -44,6 +44,23 @@ void menu_open_head_over_list(CsWindow* head, CsWindow* list, uint32_t row)
 void menu_pads_primary() { set_pad_enable_mode(0); }
 void menu_pads_both() { set_pad_enable_mode(2); }
 
+bool menu_step_begin(TaskCsMenu* menu, CsWindow* first, CsWindow* second)
+{
+    first->update();
+    if (second) second->update();
+    menu_pads_primary();
+    menu->set_explain_id(kStringArrayNone);
+    menu->set_control_id(kStringArrayNone);
+    return !menu->windows_busy() && first->is_closed() && (!second || second->is_closed());
+}
+
+void menu_close_frames(TaskCsMenu* menu, CsWindow* first, CsWindow* second)
+{
+    menu->close_windows();
+    first->close();
+    if (second) second->close();
+}
+
 int32_t menu_value_highest(MenuValueKind kind)
 {
     switch (kind) {

@@ -16,6 +16,11 @@ void menu_open_head_over_list(CsWindow* head, CsWindow* list, uint32_t row);
 // `set_pad_enable_mode`: only pad 0 for a sub-menu's step, both pads again.
 void menu_pads_primary();
 void menu_pads_both();
+// The start of a sub-menu's step: its frames updated (the second may be null), only pad 0, help
+// line and guide cleared; whether the menu's window tasks are gone and its frames are closed.
+bool menu_step_begin(TaskCsMenu* menu, CsWindow* first, CsWindow* second);
+// The family's closing: the window tasks killed and both frames closed.
+void menu_close_frames(TaskCsMenu* menu, CsWindow* first, CsWindow* second);
 
 // The match settings edited with left and right: five rows, each an index into its value list.
 enum MenuValueKind : int32_t { MENU_VALUE_LEVEL, MENU_VALUE_ROUNDS, MENU_VALUE_TIME, MENU_VALUE_LIFE, MENU_VALUE_FLAG };

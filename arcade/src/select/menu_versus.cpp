@@ -50,12 +50,8 @@ bool TaskMenuVersus::init()
 bool TaskMenuVersus::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed()) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed) {
         result = true;
         if (decided) {
             PlayModeRequest request;
@@ -95,9 +91,7 @@ bool TaskMenuVersus::on_cursor_h(int32_t delta)
 
 void TaskMenuVersus::close_all()
 {
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     arrows.release();
     ending = 1;
 }
@@ -206,21 +200,15 @@ bool TaskMenuMulti::init()
 
 void TaskMenuMulti::close_all()
 {
-    close_windows();
-    head_window.close();
-    list_window.close();
+    menu_close_frames(this, &head_window, &list_window);
     kill_task(&info_window);
 }
 
 bool TaskMenuMulti::ctrl()
 {
     bool result = false;
-    head_window.update();
-    list_window.update();
-    menu_pads_primary();
-    set_explain_id(kStringArrayNone);
-    set_control_id(kStringArrayNone);
-    if (!windows_busy() && head_window.is_closed() && list_window.is_closed() && !is_task_registered(&info_window)) {
+    const bool closed = menu_step_begin(this, &head_window, &list_window);
+    if (closed && !is_task_registered(&info_window)) {
         result = true;
         if (decided) {
             open_wait_screen();

@@ -39,3 +39,18 @@ int32_t TaskTrnCmdPause::trn_cmd_pause_open_pos() { return -1; }
 int32_t TaskTrnCmdPause::trn_cmd_pause_item_none2() { return -1; }
 int32_t TaskTrnCmdPause::trn_cmd_pause_end_confirm2() { return -1; }
 int32_t TaskTrnCmdPause::trn_cmd_pause_end_confirm() { return -1; }
+
+#include "arcade/src/training/training_start.h"
+
+// PENDING(training): no tutorial select yet; it does not start.
+bool open_tutorial_select(int32_t) { return false; }
+// PENDING(training): no tutorial select yet.
+Task* get_tutorial_select() { return nullptr; }
+// PENDING(training): no tutorial select yet; nothing to reset.
+void tutorial_select_refresh() {}
+// PENDING(training): no tutorial select yet; the flag is not kept.
+void set_tutorial_select_flag(int32_t) {}
+// PENDING(training): no tutorial select yet; never set.
+int32_t tutorial_select_flag() { return 0; }
+// PENDING(training): no tutorial select yet; no kind.
+int32_t tutorial_kind() { return 0; }

@@ -20,3 +20,15 @@ int32_t get_training_stage();
 int32_t get_training_player_side();
 // Asks the running manager to put both fighters back to their start positions.
 void request_training_reset_position();
+
+class Task;
+// The tutorial select "TRN_OPE_SELECT" as the training menu opens it: started with the help line
+// and guide unframed when the flag is set (whether it started), its task, a reset of its state,
+// its return flag (set when a tutorial was started from it), and its kind (3 while it runs, then
+// 1 or 4 by its result, 4 a tutorial chosen; 0 otherwise).
+bool open_tutorial_select(int32_t unframed);
+Task* get_tutorial_select();
+void tutorial_select_refresh();
+void set_tutorial_select_flag(int32_t value);
+int32_t tutorial_select_flag();
+int32_t tutorial_kind();
