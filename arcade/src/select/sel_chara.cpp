@@ -7,6 +7,7 @@
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/item/customize_card.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/rob/rob_chara_data.h"
@@ -457,7 +458,7 @@ bool TaskSelChara::ctrl()
         if (cursor.is_settling()) break;
         kill_task(&cursor);
         for (int32_t side = 0; side < 2; ++side)
-            if (icrw_info_is_shown(side)) icrw_info_close_entry_effect(side);
+            if (icrw_info_base_shown(side)) icrw_info_base_close(side);
         play(7, "bg_light_change", 1, kSelHold);
         play(15, "deco_tit_chara_out_stage_in", 9, kSelHold, "cha_out_start", "cha_out_end");
         play(16, boss ? "chara_end_vxl" : "chara_end", 11, kSelHold);
@@ -475,7 +476,7 @@ bool TaskSelChara::ctrl()
             stop(20);
         }
         for (int32_t side = 0; side < 2; ++side)
-            if (icrw_info_is_shown(side) && !icrw_info_entry_effect_done(side)) return false;
+            if (icrw_info_alive(side) && !icrw_info_base_not_closing(side)) return false;
         if (done(15) && done(16) && done(17)) return true;
         break;
     }
