@@ -195,8 +195,12 @@ void TaskSelChara::show(int32_t side, int32_t shown)
 
 void TaskSelChara::refresh_side(int32_t side)
 {
-    sides[side].chara = value_under_cursor(side);
-    show(side, on_random_cell(side) ? kRandom : sides[side].chara);
+    if (side != 0 && side != 1) return;
+    const int32_t chara = value_under_cursor(side);
+    // Constant indices: GCC 12 takes the split-off part of this function for an access out of
+    // bounds otherwise.
+    (side == 0 ? sides[0] : sides[1]).chara = chara;
+    show(side, on_random_cell(side) ? kRandom : chara);
 }
 
 void TaskSelChara::decide_on(int32_t side, int32_t chara)
@@ -223,6 +227,7 @@ void TaskSelChara::fix_side(int32_t side, int32_t chara, int32_t costume_main, i
 
 void TaskSelChara::apply_customize_card(int32_t side)
 {
+    if (side != 0 && side != 1) return;
     const customize::Card* card = get_customize_card(data_selector_choice(side));
     const int32_t chara = value_under_cursor(side);
     if (!card) return;
@@ -250,6 +255,7 @@ void TaskSelChara::apply_customize_card(int32_t side)
 
 void TaskSelChara::side_step(int32_t side)
 {
+    if (side != 0 && side != 1) return;
     SideBlock& s = sides[side];
     SelCostumeChoice& c = g_choice[side];
     if (is_auto_mode()) {
