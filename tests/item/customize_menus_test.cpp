@@ -55,7 +55,9 @@ datagen::ChritmTableIn menus_table()
     row[19] = 2;
     row[9] = 4;
     row[10] = 3;
-    t.costume_rows = {row, row, row};
+    // Eleven rows: costumes 0 to 9 and the last; costume 1 and costumes 5 to 9 also wear the hat.
+    t.costume_rows.assign(11, row);
+    for (int32_t c : {1, 5, 6, 7, 8, 9}) t.costume_rows[size_t(c)][0] = 5;
     t.required_slots = 1u << 1 | 1u << 19;
     return t;
 }
@@ -383,6 +385,28 @@ TEST_F(CustomizeMenus, TheCardMenuLoadsItsCardWithThePresetOnButtonEight)
     EXPECT_EQ(get_mode_state()->next_sub_mode, SUB_CS_TERM_CUSTOMIZE);
     customize_card_store_clear(store);
     *get_mode_state() = saved_modes;
+}
+
+// The costume menu lists the available costume types and applies the type of the chosen entry:
+// with costume 1 and 5 to 9 out of reach (their hat is not owned), the entries are 0, 2, 3 and 4.
+TEST_F(CustomizeMenus, TheCostumeMenuAppliesTheEntrysType)
+{
+    record->owned_items[0] &= ~(uint64_t(1) << 5);
+    record->colour_costume[0] = 3;
+    TaskCostumeMenu& costumes = menu->costume_menu;
+    ASSERT_TRUE(start_task(&costumes, "COSTUME MENU"));
+    screen.frame();
+    ASSERT_EQ(costumes.count, 4);
+    EXPECT_EQ(std::vector<int32_t>(costumes.types, costumes.types + 4), (std::vector<int32_t>{0, 2, 3, 4}));
+    EXPECT_EQ(costumes.column, 2);  // the entry of costume 3
+    for (int i = 0; i < 120 && !costumes.window.is_open(); ++i) screen.frame();
+    press(kHostLeft);
+    EXPECT_EQ(costumes.column, 1);
+    press(kHostDecide);
+    answer_yes(costumes.question);
+    for (int i = 0; i < 300 && is_task_registered(&costumes); ++i) screen.frame();
+    EXPECT_EQ(record->colour_costume[0], 2);
+    EXPECT_EQ(record->colour_costume[1], 1);
 }
 
 }  // namespace

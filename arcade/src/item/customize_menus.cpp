@@ -848,7 +848,6 @@ bool TaskCostumeMenu::init()
     TaskCsMenu::init();
     last_row = 0;
     const PlayerRecord* r = record();
-    column = std::min<int32_t>(r ? r->colour_costume[0] : 0, 5);
     open_window(14, 64);
     closing = 0;
     count = 0;
@@ -862,6 +861,11 @@ bool TaskCostumeMenu::init()
         }
     last_column = std::max(count - 1, 0);
     wrap_columns = 0;
+    // The cursor starts on the entry of the costume worn (costumes 5 to 9 share the entry of 5).
+    const int32_t worn = std::min<int32_t>(r ? r->colour_costume[0] : 0, 5);
+    column = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (types[i] == worn) column = i;
     question.setup();
     return true;
 }
@@ -878,7 +882,7 @@ bool TaskCostumeMenu::ctrl()
             set_control_id(3);
         } else {
             question.setup();
-            set_costumes(0, column, 1);
+            set_costumes(0, column < count ? types[column] : 0, 1);
             if (g_part_menu) g_part_menu->refresh();
             close_all();
         }
@@ -906,8 +910,9 @@ void TaskCostumeMenu::disp()
     const CsLayerPos label = layer_pos(window, "p_txt_cos_type_c");
     const CsLayerPos icon = layer_pos(window, "p_cos_icon_c");
     for (int32_t i = 0; i < count; ++i) {
-        // The label and the applied costume follow the column, the icon the entry's type.
-        print_id(label.x + 123.0f * float(i), label.y, 24.0f, 18, kGrey, app::kPrintCentreCursor, 689 + i, label.opacity);
+        // Label, icon and the costume applied all follow the entry's costume type.
+        print_id(label.x + 123.0f * float(i), label.y, 24.0f, 18, kGrey, app::kPrintCentreCursor, 689 + types[i],
+                 label.opacity);
         draw_icon_sprite(costume_icon_sprite(types[i]), icon.x + 123.0f * float(i), icon.y, 16, false, 1.0f);
     }
     window.put_cursor(icon.x + 123.0f * float(column), icon.y);
