@@ -409,4 +409,30 @@ TEST_F(CustomizeMenus, TheCostumeMenuAppliesTheEntrysType)
     EXPECT_EQ(record->colour_costume[1], 1);
 }
 
+// Item numbers of 2000 and above are outside the ownership set: never listed. A slot without an
+// owned item lists nothing, and its decide equips nothing.
+TEST_F(CustomizeMenus, TheItemListTakesOwnedItemsBelow2000Only)
+{
+    customize::ItmEqTask& eq = mode->view.equipment;
+    eq.group_items[1012].push_back({1, 2040, 0});
+    open_editor();
+    TaskSelItemMenu& items = part->item_menu;
+    ASSERT_TRUE(start_task(&items, "SEL ITEM MENU"));
+    items.build_list(12);
+    EXPECT_EQ(items.items.size(), 41u);
+    EXPECT_EQ(std::count(items.items.begin(), items.items.end(), 2040), 0);
+
+    std::memset(record->owned_items, 0, sizeof(record->owned_items));
+    items.build_list(12);
+    EXPECT_TRUE(items.items.empty());
+    part->sub = &items;
+    screen.frames(3);
+    press(kHostDecide);
+    EXPECT_EQ(items.current_item(), 0);
+    EXPECT_EQ(eq.changed, 0);
+    EXPECT_FALSE(is_task_registered(&items.warning));
+    EXPECT_FALSE(is_task_registered(&items.notice));
+    EXPECT_EQ(base->item, 0);
+}
+
 }  // namespace
