@@ -148,6 +148,10 @@ TEST_F(CustomizeMenus, TheHeadStartsOnItsFirstListedSlotAndMovesOnlyAlongLinks)
     EXPECT_EQ(part->categories[0].current, 1);  // slot 0 has no group: the down link's slot 1
     EXPECT_EQ(base->guide, 37);
     EXPECT_EQ(base->item, 0);
+    for (int i = 0; i < 120 && !base->frames_open(); ++i) screen.frame();
+    screen.frame();
+    EXPECT_TRUE(printed_text(696));  // the title of the part menu, not the item menu's
+    EXPECT_FALSE(printed_text(697));
 
     screen.frame(kHostDecide);  // into the slots of the head, camera on slot 1
     EXPECT_FALSE(part->category_level);
