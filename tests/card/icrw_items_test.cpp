@@ -84,4 +84,13 @@ TEST_F(IcrwItems, TheDefaultItemsEditOwnsIdsBelow1000)
     EXPECT_EQ(card_get_data_header(0, kCardBlockWork, 0)->write_counter, 1);
 }
 
+// The select screens write a picked look into the side's card record: the working card.
+TEST_F(IcrwItems, TheCardRecordOfASideIsItsWorkingCard)
+{
+    EXPECT_EQ(card_get_record(0, true), reinterpret_cast<uint8_t*>(&record()));
+    EXPECT_EQ(card_get_record(0, false), reinterpret_cast<uint8_t*>(&card_get_payload(0, kCardBlockWork, 1)->record));
+    EXPECT_EQ(card_get_record(7, true), nullptr);
+    EXPECT_EQ(card_get_record(-1, true), nullptr);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "host/module_symbol.h"
 #include "host/pad_script.h"
 #include "tests/host/console_presses.h"
+#include "tests/host/sample_root_dir.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/backup_writers.h"
 #include "tools/datagen/card_writers.h"
@@ -45,23 +46,9 @@ struct CardRun {
     std::string out;
 };
 
-class CardHost : public ::testing::Test {
+class CardHost : public SampleRootDir {
 protected:
-    void SetUp() override
-    {
-        saved_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("kovra-card-host-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "cwd");
-        std::string error;
-        ASSERT_TRUE(datagen::write_root((dir_ / "root").string(), datagen::sample_root_files(), &error)) << error;
-        fs::current_path(dir_ / "cwd");
-    }
-    void TearDown() override
-    {
-        fs::current_path(saved_);
-        fs::remove_all(dir_);
-    }
+    CardHost() : SampleRootDir("kovra-card-host-") {}
 
     // One run of up to `frames` frames; with `insert` the card goes in once a game exists and
     // the run ends when the card is released.
@@ -77,7 +64,7 @@ protected:
         PadScript pads;
         EXPECT_TRUE(pads.load_text(presses, &error)) << error;
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(session.start((dir_ / "root").string(), 0x0200010100C7), 0);
+        EXPECT_EQ(session.start(root_path(), 0x0200010100C7), 0);
         const void* entry = reinterpret_cast<const void*>(session.start_function());
         const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
         auto get_state = reinterpret_cast<int32_t (*)(int32_t)>(symbol("_Z14icrw_get_statei"));
@@ -149,8 +136,6 @@ protected:
         return r;
     }
 
-    fs::path saved_;
-    fs::path dir_;
 };
 
 TEST_F(CardHost, BothReadersAreReadyAndACardGoesThroughAMatch)

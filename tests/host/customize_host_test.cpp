@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "arcade/src/item/customize_card.h"
 #include "arcade/src/item/customize_mode.h"
@@ -21,15 +19,14 @@
 #include "host/module_symbol.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "port/mode.h"
+#include "tests/host/sample_root_dir.h"
 #include "tests/support/build_paths.h"
-#include "tools/datagen/sample_root.h"
 
 class ItemMain;
 class RobManagement;
 
 namespace {
 
-namespace fs = std::filesystem;
 
 struct CustomizeRun {
     std::vector<int32_t> states;
@@ -57,22 +54,29 @@ struct CustomizeRun {
     std::string out;
 };
 
-class CustomizeHost : public ::testing::Test {
+class CustomizeHost : public SampleRootDir {
 protected:
-    void SetUp() override
+    CustomizeHost() : SampleRootDir("kovra-customize-host-") {}
+
+    // Loads and starts the module on the root with the console start's option word, output
+    // captured; the module's start function, null when it did not load.
+    const void* start_session(HostSession& session)
     {
-        saved_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("kovra-customize-host-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "cwd");
         std::string error;
-        ASSERT_TRUE(datagen::write_root((dir_ / "root").string(), datagen::sample_root_files(), &error)) << error;
-        fs::current_path(dir_ / "cwd");
+        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
+        if (!session.loaded()) return nullptr;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(session.start(root_path(), 0x0200010100C7), 0);
+        return reinterpret_cast<const void*>(session.start_function());
     }
-    void TearDown() override
+    // Stops and unloads the module; the SDK's leaked blocks and the captured output.
+    static uint64_t end_session(HostSession& session, std::string* out)
     {
-        fs::current_path(saved_);
-        fs::remove_all(dir_);
+        EXPECT_EQ(session.stop(), 0);
+        session.unload();
+        const uint64_t leaks = session.end_sdk();
+        *out = ::testing::internal::GetCapturedStdout();
+        return leaks;
     }
 
     // `occupied`: how many fighter slots a display fighter of another owner holds before the
@@ -81,12 +85,8 @@ protected:
     {
         CustomizeRun r;
         HostSession session;
-        std::string error;
-        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
-        if (!session.loaded()) return r;
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(session.start((dir_ / "root").string(), 0x0200010100C7), 0);
-        const void* entry = reinterpret_cast<const void*>(session.start_function());
+        const void* entry = start_session(session);
+        if (!entry) return r;
         const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
         auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
         auto get_main = reinterpret_cast<customize::ItemMain* (*)()>(symbol("_Z18get_customize_mainv"));
@@ -195,15 +195,10 @@ protected:
         r.stream_file = std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
             return c.find("sound_player_set_file") != std::string::npos && c.find("xq5b_tad.adx") != std::string::npos;
         });
-        EXPECT_EQ(session.stop(), 0);
-        session.unload();
-        r.leaks = session.end_sdk();
-        r.out = ::testing::internal::GetCapturedStdout();
+        r.leaks = end_session(session, &r.out);
         return r;
     }
 
-    fs::path saved_;
-    fs::path dir_;
 };
 
 TEST_F(CustomizeHost, AVisitDressesTheFighterAndLeavesNothingBehind)
@@ -282,12 +277,8 @@ protected:
     {
         EditorRun r;
         HostSession session;
-        std::string error;
-        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
-        if (!session.loaded()) return r;
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(session.start((dir_ / "root").string(), 0x0200010100C7), 0);
-        const void* entry = reinterpret_cast<const void*>(session.start_function());
+        const void* entry = start_session(session);
+        if (!entry) return r;
         const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
         auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
         auto get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
@@ -364,10 +355,7 @@ protected:
             default: break;
             }
         }
-        EXPECT_EQ(session.stop(), 0);
-        session.unload();
-        r.leaks = session.end_sdk();
-        r.out = ::testing::internal::GetCapturedStdout();
+        r.leaks = end_session(session, &r.out);
         return r;
     }
 };

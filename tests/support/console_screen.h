@@ -40,6 +40,8 @@ public:
     {
         for (int i = 0; i < n; ++i) frame();
     }
+    // The root the module was started on.
+    const BootRoot& root() const { return root_.root(); }
     // What the last frame printed, drew and sounded.
     std::vector<CsPrintRecord> prints;
     std::deque<SprArgs> sprites;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "arcade/src/card/card_systems.h"
+#include "arcade/src/card/icrw.h"
 #include "arcade/src/card/system_layer.h"
 #include "port/arcade_stubs.h"
 #include "port/static_objects.h"
@@ -405,3 +406,9 @@ void card_push_stamp(CardDataHeader* header, const CardStamp& stamp, bool sessio
 int64_t card_clock_now() { return g_card_clock ? g_card_clock() : static_cast<int64_t>(std::time(nullptr)); }
 
 void card_set_clock(int64_t (*clock)()) { g_card_clock = clock; }
+
+uint8_t* card_get_record(int32_t side, bool primary)
+{
+    CardPayload* payload = card_get_payload(side, kCardBlockWork, primary ? 0 : 1);
+    return payload ? reinterpret_cast<uint8_t*>(&payload->record) : nullptr;
+}

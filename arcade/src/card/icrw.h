@@ -119,13 +119,8 @@ int32_t icrw_request_copy(int32_t side, const uint8_t* source);
 // 5 clear, 6 mark, 7 stamp.
 int32_t icrw_request_edit(int32_t side, uint8_t kind, int32_t value = 0, uint8_t flag = 0);
 void icrw_fail_request(int32_t side);
-// The side's card information display holds its card-entry effect.
-bool icrw_info_is_shown(int32_t side);
-// Starts the closing of the side's card-entry effect.
-void icrw_info_close_entry_effect(int32_t side);
-// The side's card-entry effect has finished closing.
-bool icrw_info_entry_effect_done(int32_t side);
-// The side's card data record (the primary copy when primary); null without one.
+// The side's card data record in the card device's working block (the primary copy when
+// primary, else the second); null without one.
 uint8_t* card_get_record(int32_t side, bool primary);
 
 // Per-side accessors: a side outside 0 to 1 answers as a task that is not alive.

@@ -13,13 +13,3 @@ bool team_emblem_lookup(int32_t, int32_t* sprite_id, int32_t* set_id)
     return false;
 }
 
-#include "arcade/src/card/icrw.h"
-
-// PENDING(card): no card information display yet; no card-entry effect is shown.
-bool icrw_info_is_shown(int32_t) { return false; }
-// PENDING(card): no card information display yet; nothing to close.
-void icrw_info_close_entry_effect(int32_t) {}
-// PENDING(card): no card information display yet; the effect is done.
-bool icrw_info_entry_effect_done(int32_t) { return true; }
-// PENDING(card): no card data records yet; none.
-uint8_t* card_get_record(int32_t, bool) { return nullptr; }

@@ -325,6 +325,50 @@ void customize_camera_keys()
     if (pressed(0x400)) customize_toggle_view();
 }
 
+// ---- framed menus ----
+
+bool CustomizeWindowMenu::dest()
+{
+    TaskCsMenu::dest();
+    window.reset();
+    return true;
+}
+
+void CustomizeWindowMenu::close_all()
+{
+    close_windows();
+    window.close();
+    closing = 1;
+}
+
+bool CustomizeWindowMenu::begin_step()
+{
+    window.update();
+    set_pad_enable_mode(0);
+    set_explain_id(kNoText);
+    set_control_id(kNoText);
+    return windows_busy() || !window.is_closed();
+}
+
+bool CustomizeWindowMenu::end_step(bool busy)
+{
+    set_pad_enable_mode(2);
+    return !busy;
+}
+
+void CustomizeWindowMenu::print_title(int32_t text, bool layer_alpha)
+{
+    const CsLayerPos title = layer_pos(window, "p_small_head_lt");
+    print_id(title.x, title.y, 32.0f, 18, kOrange, 0, text, layer_alpha ? title.opacity : 1.0f);
+}
+
+void CustomizeWindowMenu::open_window(int32_t priority, uint32_t row)
+{
+    window.init();
+    window.set_priority(priority);
+    window.open(row);
+}
+
 // ---- help window ----
 
 bool TaskHelpWindow::init()
@@ -332,41 +376,25 @@ bool TaskHelpWindow::init()
     set_windows_framed(false);
     TaskCsMenu::init();
     closing = 0;
-    window.init();
-    window.set_priority(14);
-    window.open(70);
+    open_window(14, 70);
     window.get_layer_pos(nullptr, "p_txt_01_lt", true, "neu_s");
     return true;
 }
 
 bool TaskHelpWindow::ctrl()
 {
-    window.update();
-    set_pad_enable_mode(0);
-    set_explain_id(kNoText);
-    set_control_id(kNoText);
-    const bool busy = windows_busy() || !window.is_closed();
+    const bool busy = begin_step();
     if (!closing) {
         TaskCsMenu::ctrl();
         set_base_guide(6);
     }
-    set_pad_enable_mode(2);
-    return !busy;
-}
-
-bool TaskHelpWindow::dest()
-{
-    TaskCsMenu::dest();
-    window.reset();
-    return true;
+    return end_step(busy);
 }
 
 void TaskHelpWindow::on_cancel(int32_t pad)
 {
     TaskCsMenu::on_cancel(pad);
-    close_windows();
-    window.close();
-    closing = 1;
+    close_all();
 }
 
 void TaskHelpWindow::on_decide(int32_t) {}
@@ -375,8 +403,7 @@ void TaskHelpWindow::disp()
 {
     if (!window.is_open()) return;
     CsDrawLayer2 layer;
-    const CsLayerPos title = layer_pos(window, "p_small_head_lt");
-    print_id(title.x, title.y, 32.0f, 18, kOrange, 0, 699, title.opacity);
+    print_title(699, true);
     const CsLayerPos first = layer_pos(window, "p_txt_01_lt");
     const float step = 32.0f + 4.0f;
     float y = first.y;
@@ -498,39 +525,18 @@ bool TaskExclWarning::init()
     last_column = 0;
     last_row = 1;
     wrap_rows = 0;
-    window.init();
-    window.set_priority(14);
-    window.open(65);
+    open_window(14, 65);
     return true;
 }
 
 bool TaskExclWarning::ctrl()
 {
-    window.update();
-    set_pad_enable_mode(0);
-    set_explain_id(kNoText);
-    set_control_id(kNoText);
-    const bool busy = windows_busy() || !window.is_closed();
+    const bool busy = begin_step();
     if (!closing) {
         set_base_guide(3);
         TaskCsMenu::ctrl();
     }
-    set_pad_enable_mode(2);
-    return !busy;
-}
-
-bool TaskExclWarning::dest()
-{
-    TaskCsMenu::dest();
-    window.reset();
-    return true;
-}
-
-void TaskExclWarning::close_all()
-{
-    close_windows();
-    window.close();
-    closing = 1;
+    return end_step(busy);
 }
 
 void TaskExclWarning::on_decide(int32_t pad)
@@ -549,8 +555,7 @@ void TaskExclWarning::disp()
 {
     if (!window.is_open()) return;
     CsDrawLayer2 layer;
-    const CsLayerPos title = layer_pos(window, "p_small_head_lt");
-    print_id(title.x, title.y, 32.0f, 18, kOrange, 0, 710);
+    print_title(710, false);
     const CsLayerPos top_left = layer_pos(window, "p_txt_01_lt");
     const CsLayerPos bottom_right = layer_pos(window, "p_txt_02_rb");
     {
@@ -632,9 +637,7 @@ bool TaskSelItemMenu::init()
     row = 0;
     offset = page_start = 0;
     sub = nullptr;
-    window.init();
-    window.set_priority(8);
-    window.open(63);
+    open_window(8, 63);
     arrows.init();
     arrows.set_arrow(-1, page_start != 0);
     arrows.set_arrow(1, page_start + 40 < int32_t(items.size()));
@@ -646,24 +649,13 @@ bool TaskSelItemMenu::init()
     return true;
 }
 
-void TaskSelItemMenu::close_menu()
-{
-    close_windows();
-    window.close();
-    closing = 1;
-}
-
 bool TaskSelItemMenu::ctrl()
 {
-    window.update();
+    const bool busy = begin_step();
     if (title_object) {
         const CsLayerPos plate = layer_pos(window, "p_part_plt_lt");
         aet_set_object_position(title_object, plate.x, plate.y, 0.0f);
     }
-    set_pad_enable_mode(0);
-    set_explain_id(kNoText);
-    set_control_id(kNoText);
-    const bool busy = windows_busy() || !window.is_closed();
     if (!closing) {
         if (sub && is_task_registered(sub)) {
             set_base_guide(0);
@@ -676,13 +668,12 @@ bool TaskSelItemMenu::ctrl()
             const TaskCustomizeMenu* menu = g_custom_menu;
             if (menu && ((menu->decided && menu->exit) || (menu->row == 1 && menu->costume_menu.decided) ||
                          ((menu->row == 3 || menu->row == 4) && menu->decided)))
-                close_menu();
+                close_all();
             handle_input();
             if (!pressed(kCustStart)) TaskCsMenu::ctrl();
         }
     }
-    set_pad_enable_mode(2);
-    return !busy;
+    return end_step(busy);
 }
 
 void TaskSelItemMenu::handle_input()
@@ -786,12 +777,12 @@ void TaskSelItemMenu::equip_with_point_check(int32_t item)
 void TaskSelItemMenu::on_cancel(int32_t pad)
 {
     TaskCsMenu::on_cancel(pad);
-    close_menu();
+    close_all();
 }
 
 bool TaskSelItemMenu::dest()
 {
-    TaskCsMenu::dest();
+    CustomizeWindowMenu::dest();
     arrows.release();
     if (title_object) aet_free_object(title_object);
     title_object = 0;
@@ -857,10 +848,7 @@ bool TaskCostumeMenu::init()
     TaskCsMenu::init();
     last_row = 0;
     const PlayerRecord* r = record();
-    column = std::min<int32_t>(r ? r->colour_costume[0] : 0, 5);
-    window.init();
-    window.set_priority(14);
-    window.open(64);
+    open_window(14, 64);
     closing = 0;
     count = 0;
     const int32_t chara = customize_chara();
@@ -873,24 +861,19 @@ bool TaskCostumeMenu::init()
         }
     last_column = std::max(count - 1, 0);
     wrap_columns = 0;
+    // The cursor starts on the entry of the costume worn (costumes 5 to 9 share the entry of 5).
+    const int32_t worn = std::min<int32_t>(r ? r->colour_costume[0] : 0, 5);
+    column = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (types[i] == worn) column = i;
     question.setup();
     return true;
 }
 
-void TaskCostumeMenu::close_all()
-{
-    close_windows();
-    window.close();
-    closing = 1;
-}
-
 bool TaskCostumeMenu::ctrl()
 {
-    window.update();
-    set_pad_enable_mode(0);
+    const bool busy = begin_step();
     set_explain_id(235);
-    set_control_id(kNoText);
-    const bool busy = windows_busy() || !window.is_closed();
     if (!closing) {
         if (is_task_registered(&question)) {
             set_control_id(0);
@@ -899,20 +882,12 @@ bool TaskCostumeMenu::ctrl()
             set_control_id(3);
         } else {
             question.setup();
-            set_costumes(0, column, 1);
+            set_costumes(0, column < count ? types[column] : 0, 1);
             if (g_part_menu) g_part_menu->refresh();
             close_all();
         }
     }
-    set_pad_enable_mode(2);
-    return !busy;
-}
-
-bool TaskCostumeMenu::dest()
-{
-    TaskCsMenu::dest();
-    window.reset();
-    return true;
+    return end_step(busy);
 }
 
 void TaskCostumeMenu::on_decide(int32_t pad)
@@ -931,13 +906,13 @@ void TaskCostumeMenu::disp()
 {
     if (!window.is_open()) return;
     CsDrawLayer2 layer;
-    const CsLayerPos title = layer_pos(window, "p_small_head_lt");
-    print_id(title.x, title.y, 32.0f, 18, kOrange, 0, 683, title.opacity);
+    print_title(683, true);
     const CsLayerPos label = layer_pos(window, "p_txt_cos_type_c");
     const CsLayerPos icon = layer_pos(window, "p_cos_icon_c");
     for (int32_t i = 0; i < count; ++i) {
-        // The label and the applied costume follow the column, the icon the entry's type.
-        print_id(label.x + 123.0f * float(i), label.y, 24.0f, 18, kGrey, app::kPrintCentreCursor, 689 + i, label.opacity);
+        // Label, icon and the costume applied all follow the entry's costume type.
+        print_id(label.x + 123.0f * float(i), label.y, 24.0f, 18, kGrey, app::kPrintCentreCursor, 689 + types[i],
+                 label.opacity);
         draw_icon_sprite(costume_icon_sprite(types[i]), icon.x + 123.0f * float(i), icon.y, 16, false, 1.0f);
     }
     window.put_cursor(icon.x + 123.0f * float(column), icon.y);
@@ -954,17 +929,8 @@ bool TaskCustomizeMenu::init()
     last_column = 0;
     last_row = 6;
     wrap_rows = 0;
-    window.init();
-    window.set_priority(14);
-    window.open(69);
+    open_window(14, 69);
     return true;
-}
-
-void TaskCustomizeMenu::close_all()
-{
-    close_windows();
-    window.close();
-    closing = 1;
 }
 
 void TaskCustomizeMenu::ask(int32_t text)
@@ -992,11 +958,7 @@ void TaskCustomizeMenu::apply_row()
 
 bool TaskCustomizeMenu::ctrl()
 {
-    window.update();
-    set_pad_enable_mode(0);
-    set_explain_id(kNoText);
-    set_control_id(kNoText);
-    const bool busy = windows_busy() || !window.is_closed();
+    const bool busy = begin_step();
     if (!closing) {
         if (sub && is_task_registered(sub)) {
             if (sub == &question) set_control_id(0);
@@ -1025,8 +987,7 @@ bool TaskCustomizeMenu::ctrl()
             }
         }
     }
-    set_pad_enable_mode(2);
-    return !busy;
+    return end_step(busy);
 }
 
 void TaskCustomizeMenu::on_decide(int32_t pad)
@@ -1051,21 +1012,13 @@ void TaskCustomizeMenu::on_cancel(int32_t pad)
     TaskCsMenu::on_cancel(pad);
 }
 
-bool TaskCustomizeMenu::dest()
-{
-    TaskCsMenu::dest();
-    window.reset();
-    return true;
-}
-
 void TaskCustomizeMenu::disp()
 {
     const bool sub_open = sub && is_task_registered(sub);
     window.set_visible(!sub_open);
     if (sub_open || !window.is_open()) return;
     CsDrawLayer2 layer;
-    const CsLayerPos title = layer_pos(window, "p_small_head_lt");
-    print_id(title.x, title.y, 32.0f, 18, kOrange, 0, 681);
+    print_title(681, false);
     const CsLayerPos first = layer_pos(window, "p_txt_01_lt");
     const float step = 32.0f + 4.0f;
     float y = first.y;
@@ -1477,19 +1430,10 @@ bool TaskMenuCustomize::init()
     TaskCsMenu::init();
     row = 0;
     closing = rename_pending = 0;
-    window.reset();
-    window.set_priority(14);
-    window.open(49);
+    open_window(14, 49);
     last_row = 0;  // one row: the rename row is not offered
     wrap_rows = 0;
     return true;
-}
-
-void TaskMenuCustomize::close_all()
-{
-    close_windows();
-    window.close();
-    closing = 1;
 }
 
 namespace {
@@ -1504,10 +1448,7 @@ void request_customize_mode()
 
 bool TaskMenuCustomize::ctrl()
 {
-    window.update();
-    set_pad_enable_mode(0);
-    set_explain_id(kNoText);
-    set_control_id(kNoText);
+    const bool busy = begin_step();
     if (!closing && window.is_open()) {
         if (!rename_pending) {
             TaskCsMenu::ctrl();
@@ -1522,8 +1463,7 @@ bool TaskMenuCustomize::ctrl()
             request_customize_mode();
         }
     }
-    set_pad_enable_mode(2);
-    return window.is_closed() && !windows_busy();
+    return end_step(busy);
 }
 
 bool TaskMenuCustomize::on_cursor_v(int32_t delta) { return TaskCsMenu::on_cursor_v(delta); }
@@ -1561,19 +1501,11 @@ void TaskMenuCustomize::on_cancel(int32_t pad)
     decided = 0;
 }
 
-bool TaskMenuCustomize::dest()
-{
-    TaskCsMenu::dest();
-    window.reset();
-    return true;
-}
-
 void TaskMenuCustomize::disp()
 {
     if (!window.is_open()) return;
     CsDrawLayer2 layer;
-    const CsLayerPos title = layer_pos(window, "p_small_head_lt");
-    print_id(title.x, title.y, 32.0f, 18, kOrange, 0, 665, title.opacity);
+    print_title(665, true);
     const CsLayerPos first = layer_pos(window, "p_txt_01_lt");
     for (int32_t i = 0; i < 2; ++i) {
         const float y = first.y + 36.0f * float(i);

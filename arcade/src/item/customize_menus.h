@@ -22,19 +22,40 @@ constexpr uint32_t kCustStart = 0x200;
 // The direction pressed on pad 0: 0 up, 1 down, 2 left, 3 right, 4 none.
 int32_t pad_direction_pressed();
 
-// ---- help window ----
+// ---- what the editor's framed menus share ----
 
-class TaskHelpWindow : public TaskCsMenu {
+// A console menu with one framed window: its control step drives the window with pad 0 alone
+// and no help line or button guide; closing it closes both and the window.
+class CustomizeWindowMenu : public TaskCsMenu {
 public:
-    bool init() override;
-    bool ctrl() override;
     bool dest() override;
-    void disp() override;
-    void on_cancel(int32_t pad) override;
-    void on_decide(int32_t pad) override;
+
+    // Closes the help line, the button guide and the window, and sets closing.
+    void close_all();
 
     CsWindow window;
     uint8_t closing = 0;
+
+protected:
+    // Steps the window, enables pad 0 only, clears both texts; whether the menu is still busy.
+    bool begin_step();
+    // Both pads again; the control step's result.
+    static bool end_step(bool busy);
+    // Constructs the window and opens it on a row of the frame table.
+    void open_window(int32_t priority, uint32_t row);
+    // The title text at the window's heading, orange (with the heading's opacity when asked).
+    void print_title(int32_t text, bool layer_alpha);
+};
+
+// ---- help window ----
+
+class TaskHelpWindow : public CustomizeWindowMenu {
+public:
+    bool init() override;
+    bool ctrl() override;
+    void disp() override;
+    void on_cancel(int32_t pad) override;
+    void on_decide(int32_t pad) override;
 };
 
 // ---- base window ----
@@ -62,25 +83,19 @@ public:
 
 // ---- item selection menu ----
 
-class TaskExclWarning : public TaskCsMenu {
+class TaskExclWarning : public CustomizeWindowMenu {
 public:
     bool init() override;
     bool ctrl() override;
-    bool dest() override;
     void disp() override;
     void on_cancel(int32_t pad) override;
     void on_decide(int32_t pad) override;
 
     int32_t count = 0;
     int32_t items[6] = {};
-    CsWindow window;
-    uint8_t closing = 0;
-
-private:
-    void close_all();
 };
 
-class TaskSelItemMenu : public TaskCsMenu {
+class TaskSelItemMenu : public CustomizeWindowMenu {
 public:
     bool init() override;
     bool ctrl() override;
@@ -98,16 +113,13 @@ public:
     void draw_list();
     // The item under the cursor; 0 for an empty list.
     int32_t current_item() const;
-    void close_menu();
 
-    CsWindow window;
     TaskWindowInformation notice;
     TaskExclWarning warning;
     TaskHelpWindow help;
     Task* sub = nullptr;
     CsCursor arrows;
     uint32_t title_object = 0;
-    uint8_t closing = 0;
     int16_t slot = 0;
     std::vector<uint16_t> items;
     int32_t page_start = 0;
@@ -122,45 +134,35 @@ bool customize_size_display_on();
 
 // ---- customize menu and costume menu ----
 
-class TaskCostumeMenu : public TaskCsMenu {
+class TaskCostumeMenu : public CustomizeWindowMenu {
 public:
     bool init() override;
     bool ctrl() override;
-    bool dest() override;
     void disp() override;
     void on_cancel(int32_t pad) override;
     void on_decide(int32_t pad) override;
 
-    CsWindow window;
     TaskWindowInformation question;
-    uint8_t closing = 0;
     int32_t count = 0;
     int32_t types[6] = {};
-
-private:
-    void close_all();
 };
 
-class TaskCustomizeMenu : public TaskCsMenu {
+class TaskCustomizeMenu : public CustomizeWindowMenu {
 public:
     bool init() override;
     bool ctrl() override;
-    bool dest() override;
     void disp() override;
     void on_cancel(int32_t pad) override;
     void on_decide(int32_t pad) override;
 
-    CsWindow window;
     TaskCostumeMenu costume_menu;
     TaskWindowInformation question;
     Task* sub = nullptr;
-    uint8_t closing = 0;
     uint8_t exit = 0;
     int32_t saved_costume = 0;
     int32_t saved_items[24] = {};
 
 private:
-    void close_all();
     void ask(int32_t text);
     void apply_row();
 };
@@ -247,23 +249,17 @@ TaskBaseWindow* get_base_window();
 
 // ---- card menu ----
 
-class TaskMenuCustomize : public TaskCsMenu {
+class TaskMenuCustomize : public CustomizeWindowMenu {
 public:
     bool init() override;
     bool ctrl() override;
-    bool dest() override;
     void disp() override;
     bool on_cursor_v(int32_t delta) override;
     void on_cancel(int32_t pad) override;
     void on_decide(int32_t pad) override;
 
-    CsWindow window;
-    uint8_t closing = 0;
     int32_t card_index = -1;
     uint8_t rename_pending = 0;
-
-private:
-    void close_all();
 };
 
 TaskMenuCustomize* open_customize_menu();

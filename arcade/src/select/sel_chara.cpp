@@ -7,6 +7,7 @@
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/item/customize_card.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/rob/rob_chara_data.h"
@@ -194,8 +195,12 @@ void TaskSelChara::show(int32_t side, int32_t shown)
 
 void TaskSelChara::refresh_side(int32_t side)
 {
-    sides[side].chara = value_under_cursor(side);
-    show(side, on_random_cell(side) ? kRandom : sides[side].chara);
+    if (side != 0 && side != 1) return;
+    const int32_t chara = value_under_cursor(side);
+    // Constant indices: GCC 12 takes the split-off part of this function for an access out of
+    // bounds otherwise.
+    (side == 0 ? sides[0] : sides[1]).chara = chara;
+    show(side, on_random_cell(side) ? kRandom : chara);
 }
 
 void TaskSelChara::decide_on(int32_t side, int32_t chara)
@@ -222,6 +227,7 @@ void TaskSelChara::fix_side(int32_t side, int32_t chara, int32_t costume_main, i
 
 void TaskSelChara::apply_customize_card(int32_t side)
 {
+    if (side != 0 && side != 1) return;
     const customize::Card* card = get_customize_card(data_selector_choice(side));
     const int32_t chara = value_under_cursor(side);
     if (!card) return;
@@ -249,6 +255,7 @@ void TaskSelChara::apply_customize_card(int32_t side)
 
 void TaskSelChara::side_step(int32_t side)
 {
+    if (side != 0 && side != 1) return;
     SideBlock& s = sides[side];
     SelCostumeChoice& c = g_choice[side];
     if (is_auto_mode()) {
@@ -457,7 +464,7 @@ bool TaskSelChara::ctrl()
         if (cursor.is_settling()) break;
         kill_task(&cursor);
         for (int32_t side = 0; side < 2; ++side)
-            if (icrw_info_is_shown(side)) icrw_info_close_entry_effect(side);
+            if (icrw_info_base_shown(side)) icrw_info_base_close(side);
         play(7, "bg_light_change", 1, kSelHold);
         play(15, "deco_tit_chara_out_stage_in", 9, kSelHold, "cha_out_start", "cha_out_end");
         play(16, boss ? "chara_end_vxl" : "chara_end", 11, kSelHold);
@@ -475,7 +482,7 @@ bool TaskSelChara::ctrl()
             stop(20);
         }
         for (int32_t side = 0; side < 2; ++side)
-            if (icrw_info_is_shown(side) && !icrw_info_entry_effect_done(side)) return false;
+            if (icrw_info_alive(side) && !icrw_info_base_not_closing(side)) return false;
         if (done(15) && done(16) && done(17)) return true;
         break;
     }

@@ -8,6 +8,7 @@
 #include "arcade/src/aet/aet_obj_param.h"
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/select/select_systems.h"
 #include "port/module_entry.h"
@@ -175,7 +176,7 @@ void TaskSelCommon::update_plates(int32_t side)
     char end[16] = {};
     if (code) std::snprintf(end, sizeof end, "%s_end", code);
     bool name_played = false;
-    if (code && !icrw_info_is_shown(side)) {
+    if (code && !icrw_info_base_shown(side)) {
         if (side_slots[side][0] == 0 || changed) {
             play_side_layer(side, 0, scene, name, nullptr, 9, kSelHold, code, end);
             name_played = true;
