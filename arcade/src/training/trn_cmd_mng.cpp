@@ -126,6 +126,23 @@ void trncmd_mirror_glyphs(char16_t* text, int32_t length)
         }
 }
 
+bool trncmd_notation_text(const char* notation, bool mirror, std::string* out)
+{
+    if (!out) return false;
+    out->clear();
+    if (!notation) return false;
+    char16_t codes[kNotationUnits + 1] = {};
+    const int32_t n = prj::utf8_to_utf16(codes, notation, kNotationUnits, std::strlen(notation));
+    // A notation that is not UTF-8 is neither mirrored nor printed.
+    if (n < 0) return false;
+    if (mirror) trncmd_mirror_glyphs(codes, n);
+    for (int32_t i = 0; i < n; ++i) {
+        char bytes[4] = {};
+        out->append(bytes, size_t(prj::utf16_unit_to_utf8(bytes, codes[i])));
+    }
+    return true;
+}
+
 TrnCmdMng* get_trn_cmd_mng()
 {
     TaskTrnMng* mng = get_trn_mng_task();
@@ -562,18 +579,10 @@ void TrnCmdMng::draw_texts()
         at.position[1] = window->notation_rect2.y + window->notation_rect2.h - 24.0f;
         trn_aet_put_sprite(layer.get(), kRepeatSprite, &at, 9, kIconAttributes, 0, 0x00FFFFFF);
     }
-    // A notation that is not UTF-8 is neither mirrored nor printed.
-    char16_t codes[kNotationUnits + 1] = {};
-    const int32_t n = prj::utf8_to_utf16(codes, notation, kNotationUnits, std::strlen(notation));
-    if (n < 0) return;
     const uint8_t* side = player_detail ? player_detail->get_side_flags() : nullptr;
     const bool side_bit = side && (side[0] & 0x08);
-    if (bool(shown_command->judge_flags & 0x04) != side_bit) trncmd_mirror_glyphs(codes, n);
     std::string text;
-    for (int32_t i = 0; i < n; ++i) {
-        char bytes[4] = {};
-        text.append(bytes, size_t(prj::utf16_unit_to_utf8(bytes, codes[i])));
-    }
+    if (!trncmd_notation_text(notation, bool(shown_command->judge_flags & 0x04) != side_bit, &text)) return;
     const bool two = has_two_lines(notation);
     const TrnCmdRect& r = two ? window->notation_rect2 : window->notation_rect;
     CsTextPrinter printer(0, 0xFFFFFFFFu);

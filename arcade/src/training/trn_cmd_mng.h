@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "arcade/src/training/trn_aet.h"
@@ -39,6 +40,9 @@ struct TrnCmdDummySetup {
 };
 TrnCmdDummySetup trncmd_dummy_setup(const TrnCmdRecord* command);
 
+// The notation as printed: at most 256 16-bit codes, direction glyphs swapped when mirrored.
+// False (nothing printed) for a notation that is not UTF-8.
+bool trncmd_notation_text(const char* notation, bool mirror, std::string* out);
 // Swaps the direction glyphs of a converted notation (the other side's directions).
 void trncmd_mirror_glyphs(char16_t* text, int32_t length);
 
