@@ -351,7 +351,37 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
         return false;
     };
     check(run_until(cue_heard, 600, kTrnHostMask8, 20), "no success cue");
-    if (mng) check(mng->command_index == 1, "command 1 did not follow");
+    if (mng && check(mng->command_index == 1 && mng->window_step == 0 && mng->window_count == 1,
+                     "command 1 did not follow in the success frame")) {
+        // The finished command's window stays 15 frames; the effect goes 17 frames after.
+        check(mng->shown_command != mng->command && mng->layer->by_key.count(1) == 1, "no success effect");
+        for (int i = 0; i < 14; ++i) step();
+        check(mng->window_step == 0 && mng->shown_command != mng->command, "the next window came early");
+        step();
+        check(mng->window_step == 2 && mng->shown_command == mng->command, "no window of command 1");
+        step();
+        check(mng->window_step == 2, "the window steps ended early");
+        step();
+        check(mng->window_step == 3 && mng->layer->by_key.count(1) == 0, "the effect stays");
+    }
+
+    // With repeat set the pause opens the command list at once; its cancel goes back to practice
+    // ten frames later.
+    if (mng) mng->repeat = 1;
+    press(kTrnHostStart);
+    check(pause->state == 7 && mng && mng->suspended, "the repeat pause did not open the list");
+    check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");
+    check(pause->command_list.browse_only == 0, "the list is browse-only");
+    press(kTrnHostCancel);
+    check(run_until([&] { return pause->state == 16; }, 300), "the list's cancel did not close the pause");
+    int frames_to_practice = 0;
+    while (frames_to_practice < 30 && pause->state != 0) {
+        step();
+        ++frames_to_practice;
+    }
+    check(frames_to_practice == 9 && mng && !mng->suspended,
+          "practice came back after " + std::to_string(frames_to_practice) + " frames");
+    if (mng) mng->repeat = 0;
 
     // The pause's last row ends the training.
     press(kTrnHostStart);
