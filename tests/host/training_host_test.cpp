@@ -383,10 +383,29 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
           "practice came back after " + std::to_string(frames_to_practice) + " frames");
     if (mng) mng->repeat = 0;
 
-    // The pause's last row ends the training.
+    // A demonstration plays command 1's script on the player's own fighter until it is ended; a
+    // command without a script has none.
+    auto start_demo = reinterpret_cast<bool (*)(TrnCmdMng*, int32_t)>(module_symbol(entry, "_ZN9TrnCmdMng10start_demoEi"));
+    auto end_demo = reinterpret_cast<void (*)(TrnCmdMng*)>(module_symbol(entry, "_ZN9TrnCmdMng8end_demoEv"));
+    if (mng && check(start_demo && end_demo, "no demonstration entry points")) {
+        check(!start_demo(mng, 0), "command 0 has a demonstration");
+        check(start_demo(mng, 1) && mng->demo == 1 && mng->step == 2, "command 1's demonstration did not start");
+        check(run_until([&] { return mng->step == 5; }, 300), "the script was not handed to the player's dummy");
+        check(mng->layer->by_name.count("font_demo") == 1, "no demonstration caption");
+        end_demo(mng);
+        check(mng->step == 1 && mng->demo == 0 && mng->layer->by_name.count("font_demo") == 0,
+              "the demonstration did not end");
+    }
+
+    // "No" to an end question keeps the row; the last row's yes ends the training.
     press(kTrnHostStart);
     check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open");
-    for (int i = 0; i < 10 && pause->row < 7; ++i) press(kTrnHostDown);
+    for (int i = 0; i < 10 && pause->row < 6; ++i) press(kTrnHostDown);
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question on row 6");
+    press(kTrnHostDecide);  // the default answer: no
+    check(run_until([&] { return pause->state == 4; }, 300) && pause->row == 6, "no did not keep row 6");
+    press(kTrnHostDown);
     press(kTrnHostDecide);
     check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question");
     press(1u << 12);  // up: yes
