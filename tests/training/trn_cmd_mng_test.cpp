@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "arcade/src/rob/rob_hit_work.h"
+#include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/training/trn_cmd_file.h"
 #include "arcade/src/training/trn_cmd_mng.h"
 
@@ -61,6 +63,40 @@ TEST(TrnCmdNotation, ATextThatIsNotUtf8PrintsNothing)
     EXPECT_FALSE(trncmd_notation_text("P\xFF\xFE", true, &out));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(trncmd_notation_text(nullptr, false, &out));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrnCmdHitReport, KeepsTheReportsThatConcernThePractice)
+{
+    RobImpl player, partner;
+    player.player_index = 0;
+    partner.player_index = 1;
+    const struct {
+        int32_t kind;
+        RobImpl* defender;
+        uint8_t attacker_side;
+        int32_t want;
+    } cases[] = {
+        {9, &partner, 0, 9},   {9, &player, 1, 0},     // the player's own attack
+        {11, &player, 1, 11},  {11, &partner, 0, 0},   // the player is hit
+        {18, &player, 1, 18},  {19, &partner, 0, 0},
+        {1, &partner, 0, 1},   {1, &player, 1, 0},     // any other kind: the partner is hit
+    };
+    for (const auto& c : cases) {
+        auto* mng = new TrnCmdMng();
+        mng->player_side = 0;
+        HitEvent e;
+        e.kind = c.kind;
+        e.defender = c.defender;
+        e.attacker = c.defender == &player ? &partner : &player;
+        e.player = c.attacker_side;
+        TrnCmdMng::on_hit_report(mng, &e);
+        EXPECT_EQ(mng->last_event, c.want) << c.kind;
+        delete mng;
+    }
 }
 
 }  // namespace
