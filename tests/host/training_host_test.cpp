@@ -15,6 +15,8 @@
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/ctrl/rob_ctrl_task.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "arcade/src/training/trn_cmd_mng.h"
+#include "arcade/src/training/trn_cmd_pause.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_mng.h"
@@ -312,6 +314,105 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
           "the training did not start again");
     check(sym.running(), "the training ended");
     const std::string& out = finish();
+    EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    EXPECT_EQ(session.sdk_live_blocks(), 0u);
+}
+
+TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
+{
+    TrainingSymbols sym(session);
+    ASSERT_TRUE(sym.found());
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto cmd_pause = reinterpret_cast<TaskTrnCmdPause* (*)()>(module_symbol(entry, "_Z22get_trn_cmd_pause_taskv"));
+    auto stage = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z16get_stage_numberv"));
+    ASSERT_TRUE(cmd_pause && stage);
+    std::string error;
+    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_EQ(session.start(root.dir, 0), 0);
+    check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000, kTrnHostStart | kTrnHostDecide),
+          "no menu");
+    const size_t calls_at_start = session.media().calls().size();
+    sym.start_mode(7, 0);
+    TaskTrnCmdPause* pause = cmd_pause();
+    check(run_until([&] { return sym.running(); }, 100), "the training did not start");
+    check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
+          "no command training");
+    check(stage() == 39, "the stage is " + std::to_string(stage()));
+    auto* mng = dynamic_cast<TrnCmdMng*>(sym.mng()->manager.get());
+    if (check(mng != nullptr && pause->manager == mng, "no command-training manager bound to the pause")) {
+        check(mng->command_count > 0 && mng->command != nullptr && mng->not_gym == 0,
+              "no current command of " + std::to_string(mng->command_count));
+        check(mng->window != nullptr, "no command window");
+    }
+    // The player's pad plays the common motions; the standing motion is command 0.
+    const auto cue_heard = [&] {
+        for (size_t i = calls_at_start; i < session.media().calls().size(); ++i)
+            if (session.media().calls()[i].find("xq5r_deshi_charge") != std::string::npos) return true;
+        return false;
+    };
+    check(run_until(cue_heard, 600, kTrnHostMask8, 20), "no success cue");
+    if (mng && check(mng->command_index == 1 && mng->window_step == 0 && mng->window_count == 1,
+                     "command 1 did not follow in the success frame")) {
+        // The finished command's window stays 15 frames; the effect goes 17 frames after.
+        check(mng->shown_command != mng->command && mng->layer->by_key.count(1) == 1, "no success effect");
+        for (int i = 0; i < 14; ++i) step();
+        check(mng->window_step == 0 && mng->shown_command != mng->command, "the next window came early");
+        step();
+        check(mng->window_step == 2 && mng->shown_command == mng->command, "no window of command 1");
+        step();
+        check(mng->window_step == 2, "the window steps ended early");
+        step();
+        check(mng->window_step == 3 && mng->layer->by_key.count(1) == 0, "the effect stays");
+    }
+
+    // With repeat set the pause opens the command list at once; its cancel goes back to practice
+    // ten frames later.
+    if (mng) mng->repeat = 1;
+    press(kTrnHostStart);
+    check(pause->state == 7 && mng && mng->suspended, "the repeat pause did not open the list");
+    check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");
+    check(pause->command_list.browse_only == 0, "the list is browse-only");
+    press(kTrnHostCancel);
+    check(run_until([&] { return pause->state == 16; }, 300), "the list's cancel did not close the pause");
+    int frames_to_practice = 0;
+    while (frames_to_practice < 30 && pause->state != 0) {
+        step();
+        ++frames_to_practice;
+    }
+    check(frames_to_practice == 9 && mng && !mng->suspended,
+          "practice came back after " + std::to_string(frames_to_practice) + " frames");
+    if (mng) mng->repeat = 0;
+
+    // A demonstration plays command 1's script on the player's own fighter until it is ended; a
+    // command without a script has none.
+    auto start_demo = reinterpret_cast<bool (*)(TrnCmdMng*, int32_t)>(module_symbol(entry, "_ZN9TrnCmdMng10start_demoEi"));
+    auto end_demo = reinterpret_cast<void (*)(TrnCmdMng*)>(module_symbol(entry, "_ZN9TrnCmdMng8end_demoEv"));
+    if (mng && check(start_demo && end_demo, "no demonstration entry points")) {
+        check(!start_demo(mng, 0), "command 0 has a demonstration");
+        check(start_demo(mng, 1) && mng->demo == 1 && mng->step == 2, "command 1's demonstration did not start");
+        check(run_until([&] { return mng->step == 5; }, 300), "the script was not handed to the player's dummy");
+        check(mng->layer->by_name.count("font_demo") == 1, "no demonstration caption");
+        end_demo(mng);
+        check(mng->step == 1 && mng->demo == 0 && mng->layer->by_name.count("font_demo") == 0,
+              "the demonstration did not end");
+    }
+
+    // "No" to an end question keeps the row; the last row's yes ends the training.
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open");
+    for (int i = 0; i < 10 && pause->row < 6; ++i) press(kTrnHostDown);
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question on row 6");
+    press(kTrnHostDecide);  // the default answer: no
+    check(run_until([&] { return pause->state == 4; }, 300) && pause->row == 6, "no did not keep row 6");
+    press(kTrnHostDown);
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question");
+    press(1u << 12);  // up: yes
+    press(kTrnHostDecide);
+    check(run_until([&] { return sym.mng()->end_code == 1; }, 100), "the last row gives no code 1");
+    const std::string& out = finish();
+    EXPECT_EQ(out.find("### trn cmd data version error ###"), std::string::npos);
     EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
     EXPECT_EQ(session.sdk_live_blocks(), 0u);
 }

@@ -183,7 +183,7 @@ TEST(TrnPauseItems, RowsOfBothMenus)
     EXPECT_EQ(trn_cmd_pause_items[0].label_id, 391);
     EXPECT_EQ(trn_cmd_pause_items[0].help_id, 160);
     EXPECT_EQ(trn_cmd_pause_items[2].label_id, 548);
-    EXPECT_TRUE(trn_cmd_pause_items[2].action == &TaskTrnCmdPause::trn_cmd_pause_reset);
+    EXPECT_TRUE(trn_cmd_pause_items[2].action == &TaskTrnCmdPause::trn_cmd_pause_next_command);
     EXPECT_EQ(trn_cmd_pause_items[6].label_id, 401);
     EXPECT_TRUE(trn_cmd_pause_items[6].action == &TaskTrnCmdPause::trn_cmd_pause_end_confirm2);
     EXPECT_EQ(trn_cmd_pause_items[7].help_id, 170);

@@ -198,6 +198,19 @@ std::vector<SampleAetScene> sample_cs_scenes()
                                                     {{"p_record_win_01_ct", 600.0f, 240.0f},
                                                      {"p_record_win_02_ct", 600.0f, 290.0f},
                                                      {"p_record_win_03_ct", 600.0f, 340.0f}});
+            // The command window's name and notation boxes (the two-line boxes are taller).
+            if (frame == "waza_win_s" || frame == "waza_win_m" || frame == "waza_win_l") {
+                const float w = frame == "waza_win_s" ? 300.0f : frame == "waza_win_m" ? 500.0f : 900.0f;
+                scene.layers.back().children.insert(scene.layers.back().children.end(),
+                                                    {{"p_waza_win_hi_00_lt", 100.0f, 100.0f},
+                                                     {"p_waza_win_hi_00_rb", 100.0f + w, 140.0f},
+                                                     {"p_waza_win_hi_01_lt", 100.0f, 100.0f},
+                                                     {"p_waza_win_hi_01_rb", 100.0f + w, 160.0f},
+                                                     {"p_waza_win_low_00_lt", 100.0f, 150.0f},
+                                                     {"p_waza_win_low_00_rb", 100.0f + w, 190.0f},
+                                                     {"p_waza_win_low_01_lt", 100.0f, 150.0f},
+                                                     {"p_waza_win_low_01_rb", 100.0f + w, 210.0f}});
+            }
             if (frame == "wazalist_win")
                 scene.layers.back().children.insert(scene.layers.back().children.end(),
                                                     {{"p_win_edg_lt", 180.0f, 200.0f},
@@ -207,6 +220,11 @@ std::vector<SampleAetScene> sample_cs_scenes()
                                                      {"p_yaji_down_c", 600.0f, 640.0f}});
         }
         for (const std::string& plain : s.plain) scene.layers.push_back({plain, {}, {}});
+        if (s.id == 678) {
+            // The success effect and the demonstration's looping caption.
+            scene.layers.push_back({"eff_ok", {}, {}});
+            scene.layers.push_back({"font_demo", {"loop_st", "loop_en"}, {}});
+        }
         if (s.id == 672) {
             scene.layers.push_back({"newcsr_lr_hit", {"sta", "end", "unact"}, {}});
             scene.layers.push_back({"newcsr_ud_hit", {"sta", "end", "unact"}, {}});

@@ -504,6 +504,8 @@ public:
     int32_t get_ctrl_value() const;
     bool is_ctrl_busy() const;
     bool is_ctrl_training() const;
+    // The flag of the previous action slot, the 32-bit word at 0x44 of the state record.
+    int32_t get_word_44() const;
     void set_trn_stance(int32_t stance, bool flag);
     void set_trn_stand();
     void play_trn_action_72();

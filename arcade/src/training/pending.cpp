@@ -2,11 +2,6 @@
 #include "arcade/src/training/training_systems.h"
 
 // PENDING(training): not built yet; nothing is created.
-void create_trn_cmd_pause_task() {}
-// PENDING(training): not built yet; nothing to destroy.
-void destroy_trn_cmd_pause_task() {}
-
-// PENDING(training): not built yet; nothing is created.
 void create_tutorial_pause_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_tutorial_pause_task() {}
@@ -25,20 +20,6 @@ void destroy_tutorial_howto_task() {}
 void create_tutorial_end_task() {}
 // PENDING(training): not built yet; nothing to destroy.
 void destroy_tutorial_end_task() {}
-
-
-#include "arcade/src/training/trn_cmd_pause.h"
-
-// PENDING(training): the command-training pause actions are not built yet; each one closes the
-// menu (-1, taken as the closing state).
-int32_t TaskTrnCmdPause::trn_cmd_pause_item_none() { return -1; }
-int32_t TaskTrnCmdPause::trn_cmd_pause_open_list() { return -1; }
-int32_t TaskTrnCmdPause::trn_cmd_pause_reset() { return -1; }
-int32_t TaskTrnCmdPause::trn_cmd_pause_open_disp() { return -1; }
-int32_t TaskTrnCmdPause::trn_cmd_pause_open_pos() { return -1; }
-int32_t TaskTrnCmdPause::trn_cmd_pause_item_none2() { return -1; }
-int32_t TaskTrnCmdPause::trn_cmd_pause_end_confirm2() { return -1; }
-int32_t TaskTrnCmdPause::trn_cmd_pause_end_confirm() { return -1; }
 
 #include "arcade/src/training/training_start.h"
 

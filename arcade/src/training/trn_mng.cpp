@@ -13,6 +13,8 @@
 #include "arcade/src/stage/stage_task.h"
 #include "arcade/src/training/training_start.h"
 #include "arcade/src/training/training_systems.h"
+#include "arcade/src/training/trn_cmd_mng.h"
+#include "arcade/src/training/trn_cmd_pause.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_vs.h"
@@ -57,6 +59,7 @@ void start_training_impl(int32_t kind, bool option)
     impl->kind = kind;
     impl->stage = kind == 1 ? (option ? 11 : 39) : -1;
     reset_free_pause_menus();
+    reset_cmd_training_settings();
     start_task(impl, "TRAINING_IMPL");
 }
 
@@ -356,8 +359,12 @@ bool TaskTrnMng::ctrl()
             if (!manager) manager = std::make_unique<TrnFreeMng>();
             if (!strategy) strategy = std::make_unique<TrnFreePauseStrategy>();
             break;
+        case 1:
+            if (!manager) manager = std::make_unique<TrnCmdMng>();
+            if (!strategy) strategy = std::make_unique<TrnCmdPauseStrategy>();
+            break;
         default:
-            // Command training and the tutorial have no manager here yet; kind 3 has none.
+            // The tutorial has no manager here yet; kind 3 has none.
             break;
         }
         if (manager) manager->init();
@@ -434,3 +441,21 @@ int32_t TrnFreePauseStrategy::end_code()
     if (is_task_alive(pause) || pause->end_code != 0) return pause->end_code;
     return 1;
 }
+
+bool TrnCmdPauseStrategy::open(TrnCommonMng* manager)
+{
+    auto* cmd = dynamic_cast<TrnCmdMng*>(manager);
+    prj_assert(cmd != nullptr);
+    if (!cmd || !get_trn_cmd_pause_task()) return false;
+    trn_cmd_pause_open(cmd);
+    return true;
+}
+
+void TrnCmdPauseStrategy::close()
+{
+    trn_cmd_pause_close();
+    // The manager is freed right after: the pause task must not reach it on its way out.
+    if (TaskTrnCmdPause* pause = get_trn_cmd_pause_task()) pause->manager = nullptr;
+}
+
+int32_t TrnCmdPauseStrategy::end_code() { return trn_cmd_pause_end_code(); }

@@ -41,6 +41,13 @@ public:
     int32_t end_code() override;
 };
 
+class TrnCmdPauseStrategy : public IMenuStrategy {
+public:
+    bool open(TrnCommonMng* manager) override;
+    void close() override;
+    int32_t end_code() override;
+};
+
 // One recorded input take: at most 511 runs of at most 65535 frames each.
 class TrnRecWork {
 public:

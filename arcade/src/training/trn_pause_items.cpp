@@ -10,12 +10,12 @@ using Free = TaskTrnFreePause;
 }  // namespace
 
 constexpr TrnCmdPauseItem trn_cmd_pause_items[kTrnCmdPauseItemCount] = {
-    {391, 160, &Cmd::trn_cmd_pause_item_none, 0, 0},
+    {391, 160, &Cmd::trn_cmd_pause_item_close, 0, 0},
     {398, 161, &Cmd::trn_cmd_pause_open_list, 0, 0},
-    {548, 162, &Cmd::trn_cmd_pause_reset, 0, 0},
+    {548, 162, &Cmd::trn_cmd_pause_next_command, 0, 0},
     {549, 163, &Cmd::trn_cmd_pause_open_disp, 0, 0},
     {553, 167, &Cmd::trn_cmd_pause_open_pos, 0, 0},
-    {754, 242, &Cmd::trn_cmd_pause_item_none2, 0, 0},
+    {754, 242, &Cmd::trn_cmd_pause_option, 0, 0},
     {401, 168, &Cmd::trn_cmd_pause_end_confirm2, 0, 1},
     {397, 170, &Cmd::trn_cmd_pause_end_confirm, 0, 1},
 };

@@ -87,6 +87,8 @@ const float* RobDetail::get_trn_sub_record() const { return state->shape.wall_ra
 
 const uint8_t* RobDetail::get_side_flags() const { return &state->mot.motion_state_bits; }
 
+int32_t RobDetail::get_word_44() const { return state->action.slots[1].flag; }
+
 int32_t RobDetail::get_prev_stance() const { return prev_state->action.kamae; }
 
 int32_t RobDetail::get_ctrl_value() const
