@@ -228,6 +228,23 @@ TEST_F(GsGmtClip, BoundaryTablesAndRefusedClips)
     qel::gs::gmt_decode_quat32(back, k3);
     EXPECT_NEAR(back[0], 0.6f, 2e-3f);
 
+    // A track the clip cannot carry (Hermite keys) is written without keys; the clip loads.
+    GsgtFile hermite;
+    datagen::GsgtMotion hm;
+    hm.tables = {{0, 10}};
+    hm.node_names = {"n"};
+    hm.nodes = {{GsgtTrack{0, 8, 5, datagen::gsgt_float_keys(std::vector<float>(10, 1)), {}},
+                 GsgtTrack{0, 4, 5 | 1u << 16, datagen::gsgt_float_keys({0, 10}), {}}}};
+    hermite.motions = {hm};
+    Prepared h(datagen::gsgt_file(hermite));
+    ASSERT_TRUE(h.ok);
+    ASSERT_EQ(h.header()->create_gmt_file(path.c_str(), 0, 2, 6), 0);
+    Prepared hclip(read(path));
+    ASSERT_TRUE(hclip.ok);
+    const auto* ht = hclip.header()->table<const qel::gs_gmt_track_t>(hclip.header()->tracks);
+    EXPECT_EQ(ht[0].keys, 0);
+    EXPECT_NE(ht[1].keys, 0);
+
     // Refused: an index or range outside the motion, a path that cannot be created.
     log_.clear();
     EXPECT_EQ(src.header()->create_gmt_file(path.c_str(), 1, 0, 5), E_FAIL);
