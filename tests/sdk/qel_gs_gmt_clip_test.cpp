@@ -18,6 +18,7 @@
 #include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_state.h"
 #include "sl/qel_sl_relative_ptr.h"
+#include "tests/sdk/gs_file_block.h"
 #include "tests/sdk/sdk_log_capture.h"
 #include "tests/support/default_library.h"
 #include "tools/datagen/gsgt_writer.h"
@@ -30,16 +31,10 @@ using datagen::GsgtTrack;
 using qel::cgs_gmt_header;
 using qel::cgs_motion;
 
-struct Prepared {
-    explicit Prepared(const Bytes& bytes) : size(bytes.size()), storage(new uint64_t[bytes.size() / 8 + 2]())
-    {
-        std::memcpy(storage.get(), bytes.data(), bytes.size());
-        ok = header()->initialize(size) == 0;
-    }
-    cgs_gmt_header* header() const { return reinterpret_cast<cgs_gmt_header*>(storage.get()); }
-    size_t size;
-    std::unique_ptr<uint64_t[]> storage;
-    bool ok = false;
+// A motion file prepared in its block.
+struct Prepared : gs_test::FileBlock<qel::cgs_gmt_header> {
+    explicit Prepared(const Bytes& bytes) : FileBlock(bytes), ok(prepare()) {}
+    bool ok;
 };
 
 class GsGmtClip : public ::testing::Test {

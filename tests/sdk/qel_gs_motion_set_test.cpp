@@ -260,13 +260,7 @@ TEST_F(GsMotionSet, ReleasesFromOtherThreadsRunOnTheReleaseThread)
     const uint64_t* ring = qel::gs::current_state()->release_ring;
     EXPECT_EQ((std::vector<uint64_t>{ring[0] >> 48, ring[1] >> 48, ring[2] >> 48}), (std::vector<uint64_t>{6, 7, 8}));
     qel::gs::deferred_release_flush();
-    for (int i = 0; i < 2000; ++i) {
-        r.lock.lock();
-        const bool idle = r.batch_count == 0 && r.in_work == 0;
-        r.lock.unlock();
-        if (idle) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    settle_release_thread();
     qel::gs::deferred_release_stop();
     EXPECT_EQ(m->reference_count, 1);  // the set gave its reference back
     qel::gs::mesh_release(m);
