@@ -18,6 +18,7 @@
 #include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_state.h"
 #include "sl/qel_sl_relative_ptr.h"
+#include "tests/sdk/gs_file_block.h"
 #include "tests/sdk/sdk_log_capture.h"
 #include "tests/support/default_library.h"
 #include "tools/datagen/gsgt_writer.h"
@@ -30,16 +31,10 @@ using datagen::GsgtTrack;
 using qel::cgs_gmt_header;
 using qel::cgs_motion;
 
-struct Prepared {
-    explicit Prepared(const Bytes& bytes) : size(bytes.size()), storage(new uint64_t[bytes.size() / 8 + 2]())
-    {
-        std::memcpy(storage.get(), bytes.data(), bytes.size());
-        ok = header()->initialize(size) == 0;
-    }
-    cgs_gmt_header* header() const { return reinterpret_cast<cgs_gmt_header*>(storage.get()); }
-    size_t size;
-    std::unique_ptr<uint64_t[]> storage;
-    bool ok = false;
+// A motion file prepared in its block.
+struct Prepared : gs_test::FileBlock<qel::cgs_gmt_header> {
+    explicit Prepared(const Bytes& bytes) : FileBlock(bytes), ok(prepare()) {}
+    bool ok;
 };
 
 class GsGmtClip : public ::testing::Test {
@@ -227,6 +222,23 @@ TEST_F(GsGmtClip, BoundaryTablesAndRefusedClips)
     float back[4];
     qel::gs::gmt_decode_quat32(back, k3);
     EXPECT_NEAR(back[0], 0.6f, 2e-3f);
+
+    // A track the clip cannot carry (Hermite keys) is written without keys; the clip loads.
+    GsgtFile hermite;
+    datagen::GsgtMotion hm;
+    hm.tables = {{0, 10}};
+    hm.node_names = {"n"};
+    hm.nodes = {{GsgtTrack{0, 8, 5, datagen::gsgt_float_keys(std::vector<float>(10, 1)), {}},
+                 GsgtTrack{0, 4, 5 | 1u << 16, datagen::gsgt_float_keys({0, 10}), {}}}};
+    hermite.motions = {hm};
+    Prepared h(datagen::gsgt_file(hermite));
+    ASSERT_TRUE(h.ok);
+    ASSERT_EQ(h.header()->create_gmt_file(path.c_str(), 0, 2, 6), 0);
+    Prepared hclip(read(path));
+    ASSERT_TRUE(hclip.ok);
+    const auto* ht = hclip.header()->table<const qel::gs_gmt_track_t>(hclip.header()->tracks);
+    EXPECT_EQ(ht[0].keys, 0);
+    EXPECT_NE(ht[1].keys, 0);
 
     // Refused: an index or range outside the motion, a path that cannot be created.
     log_.clear();

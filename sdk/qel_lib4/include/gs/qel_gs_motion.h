@@ -175,6 +175,12 @@ public:
     static HRESULT reload(cgs_motion_pack* pack, const char* path, isl_allocator* allocator);
     static HRESULT dbg_reload(const char* path, isl_allocator* allocator);
     // Read atomically: a background completion sets the array while others ask.
+    // Sizes: the pack record with its array and name list; the motions' distinct name lists;
+    // the motions' blocks as the allocator counts them; all of it.
+    uint64_t get_header_size() const;
+    uint64_t get_name_list_size() const;
+    uint64_t get_motion_data_size() const;
+    uint64_t get_size() const;
     bool is_inline() const
     {
         return __atomic_load_n(&motions, __ATOMIC_ACQUIRE) == reinterpret_cast<cgs_motion* const*>(&pending);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gs/qel_gs_gmt.h"
+#include "gs/qel_gs_motion.h"
 #include "mm/qel_mm.h"
 #include "sl/qel_sl_file.h"
 #include "sl/qel_sl_log.h"
@@ -309,7 +310,10 @@ HRESULT cgs_gmt_header::create_gmt_file(const char* path, uint32_t index, uint32
         for (uint32_t i = group.first; i < uint32_t(group.first) + group.count; ++i) {
             const gs_gmt_track_t& t = src_tracks[i];
             const key_frame_info_t& info = infos[t.table];
-            const uint32_t m = get_key_size(t.kind, t.format), h = get_track_header_size(t.kind, t.format);
+            uint32_t m = get_key_size(t.kind, t.format), h = get_track_header_size(t.kind, t.format);
+            // A pair whose clip keys would not be the size the loader reads for its format is
+            // written without keys, as a track that evaluates to nothing.
+            if (m != cgs_motion::get_key_size(t.format) || t.format == 8) m = h = 0;
             const uint32_t count = uint32_t(info.frames.size());
             track_info_t out{&t, std::vector<uint8_t>(uint64_t(m) * count + h, 0)};
             const uint8_t* src = table<const uint8_t>(t.keys);
@@ -390,7 +394,8 @@ HRESULT cgs_gmt_header::create_gmt_file(const char* path, uint32_t index, uint32
     at = F;
     for (uint32_t i = 0; i < T; ++i) {
         const track_info_t& t = tracks_out[i];
-        const uint32_t words[4] = {t.source->table, uint32_t(at), t.source->format, t.source->kind};
+        const uint32_t words[4] = {t.source->table, t.block.empty() ? 0u : uint32_t(at), t.source->format,
+                                   t.source->kind};
         std::memcpy(image + E + 16ull * i, words, 16);
         if (!t.block.empty()) std::memcpy(image + at, t.block.data(), t.block.size());
         at += round_up(t.block.size(), 32);
