@@ -1,6 +1,6 @@
 // A licence challenge run in-process on the sample root: play mode 2 on stage 0 loads and
-// parses the challenge data, wins its five one-second steps (whose kind-21 condition with target
-// 0 is met from the first frame), enters them into the save, opens stage 1, pays the points once,
+// parses the challenge data, wins its five one-second steps at the bell against an opponent on
+// half life (their kind-21 condition with target 0 is met from the first frame), enters them into the save, opens stage 1, pays the points once,
 // shows the class-up on the result screen and returns to the menu; a second run pays nothing.
 #include <gtest/gtest.h>
 

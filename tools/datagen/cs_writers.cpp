@@ -109,7 +109,10 @@ Bytes sample_licence_challenge_file()
         c.id = ids[n];
         const size_t count = size_t(steps[n]);
         c.words[0].assign(count, 0);    // opponent row 0
-        c.words[1].assign(count, 220);  // life
+        // The opponent's life is half the player's: a one-second step ends at the bell, where the
+        // player, hit at most by a lunge or two, still has more life and wins without the
+        // sudden-death round that an attacking opponent on one life point would decide.
+        c.words[1].assign(count, 110);  // life
         c.words[2].assign(count, 1);    // one-second rounds
         c.words[3].assign(count, 1);    // one round to win
         c.words[4].assign(count, n == 0 ? 21 : -1);

@@ -170,7 +170,7 @@ const std::vector<SampleFile>& sample_root_files()
                         "resident archive: the first character's body object file, served from memory",
                         sample_resident_archive});
         list.push_back({std::string(kDataPathPrefix) + "rom/licence_challenge.bin",
-                        "licence challenge data: fifty challenges of one-second one-round steps, stage 0's of kind 21",
+                        "licence challenge data: fifty challenges of one-second one-round steps against an opponent on half life, stage 0's of kind 21",
                         sample_licence_challenge_file});
         list.push_back({std::string(kDataPathPrefix) + "rom/string_array.farc",
                         "UI string table: one member per language, every id's text", [] { return string_array_archive(); }});
