@@ -194,6 +194,7 @@ void TaskSelChara::show(int32_t side, int32_t shown)
 
 void TaskSelChara::refresh_side(int32_t side)
 {
+    if (side != 0 && side != 1) return;
     sides[side].chara = value_under_cursor(side);
     show(side, on_random_cell(side) ? kRandom : sides[side].chara);
 }
@@ -249,6 +250,7 @@ void TaskSelChara::apply_customize_card(int32_t side)
 
 void TaskSelChara::side_step(int32_t side)
 {
+    if (side != 0 && side != 1) return;
     SideBlock& s = sides[side];
     SelCostumeChoice& c = g_choice[side];
     if (is_auto_mode()) {
