@@ -4,9 +4,9 @@
 #include "platform/kovra_platform.h"
 #include "port/file.h"
 
-bool MotionRoot::start()
+bool MotionRoot::start(uint64_t options)
 {
-    const bool started = BootModule::start() == 0 && file_layer() != nullptr;
+    const bool started = BootModule::start(options) == 0 && file_layer() != nullptr;
     output();
     return started;
 }

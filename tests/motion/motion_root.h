@@ -16,7 +16,7 @@ public:
     const std::string& dir() const { return root().path(); }
     // Starts the module on the root (its boot loads the motion database); what it printed is
     // dropped.
-    bool start();
+    bool start(uint64_t options = 0);
 
     // Runs file control passes until `busy` answers false (at most `limit` passes).
     template <class Busy>

@@ -460,4 +460,32 @@ TEST_F(ResultScreen, NoBestAndZeroTotalMakesZeroTheBest)
     EXPECT_EQ(r.update.old_score, -1);
 }
 
+// On the home console the screen shows the sheet and waits for the bonus, then ends in state 6:
+// no best score, upload or end menu.
+TEST(ResultScreenHome, TheHomeConsoleEndsInStateSix)
+{
+    ConsoleScreen screen(true, 0x0000010000000000ull);
+    ASSERT_TRUE(screen.start());
+    ASSERT_TRUE(create_game_sequence(0));
+    CsUserData& user = get_system_data()->users[0];
+    user.best_score = -1;
+    TaskEdgResult& r = *get_result_screen();
+    start_result_screen();
+    for (int i = 0; i < 200 && r.state < 2; ++i) {
+        MotionRoot::settle([] { return aet_is_set_loading(273); });
+        screen.frame();
+    }
+    r.timer = 0;
+    int last = r.state;
+    for (int i = 0; i < 1400 && is_result_screen_alive(); ++i) {
+        last = r.state;
+        screen.frame();
+    }
+    EXPECT_FALSE(is_result_screen_alive());
+    EXPECT_EQ(last, 6);
+    EXPECT_EQ(user.best_score, -1);
+    EXPECT_FALSE(is_task_registered(&r.upload));
+    destroy_game_sequence();
+}
+
 }  // namespace

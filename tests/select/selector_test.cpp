@@ -8,6 +8,7 @@
 
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/select/play_mode.h"
+#include "arcade/src/select/sel_common.h"
 #include "arcade/src/select/sel_stage.h"
 #include "arcade/src/select/selector.h"
 #include "arcade/src/aet/aet_mgr.h"
@@ -139,6 +140,49 @@ TEST_F(Selector, CancelConfirmedInTheCharacterSelectLeaves)
     run(60);
     EXPECT_TRUE(TaskSelector::get_result_flag()) << ::testing::PrintToString(path);
     EXPECT_TRUE(passed({4, 17})) << ::testing::PrintToString(path);
+}
+
+// The home console counts the select time down: at 0 the undecided cursor decides where it stands
+// (character 18 for side 0) and the frame record gets the character report with flag 0x100.
+TEST(SelectorHome, AtTimeZeroTheCursorDecidesAndTheHostHearsTheCharacter)
+{
+    ConsoleScreen screen(true, 0x0000010000000000ull);
+    ASSERT_TRUE(screen.start());
+    PlayModeRequest request;
+    request.set(200, 200, 30, 1);
+    start_play_mode(0, request, 0, false);
+    TaskSelector::open();
+    ASSERT_TRUE(TaskSelector::player_entered(0));
+    TaskSelector* selector = get_selector_task();
+    auto pump = [] {
+        MotionRoot::settle([] {
+            for (uint32_t set : {274u, 275u, 277u, 301u, 304u})
+                if (aet_is_set_loading(set)) return true;
+            return false;
+        });
+    };
+    for (int i = 0; i < 100 && selector->state != 4; ++i) {
+        screen.frame();
+        pump();
+    }
+    ASSERT_EQ(selector->state, 4);
+    ASSERT_NE(get_sel_common(), nullptr);
+    get_sel_common()->set_time(0);
+    bool reported = false;
+    for (int i = 0; i < 30 && !reported; ++i) {
+        screen.record.flags = 0;
+        screen.frame();
+        reported = (screen.record.flags & FRAME_FLAG_CHARA_CHOSEN) != 0;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(selector->chara.sides[0].chara, 18);
+    // The report carries the game's side-0 character, which the GAME mode fills from the select
+    // only after the sequencer has ended.
+    EXPECT_EQ(screen.record.report_chara, uint8_t(get_game_sequence()->get_chara(0)));
+    TaskSelector::close();
+    screen.frames(30);
+    destroy_game_sequence();
+    reset_play_mode();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void keep_print(const CsPrintRecord& record) { g_screen->prints.push_back(record
 
 }  // namespace
 
-ConsoleScreen::ConsoleScreen(bool with_scenes) : with_scenes_(with_scenes) {}
+ConsoleScreen::ConsoleScreen(bool with_scenes, uint64_t options) : with_scenes_(with_scenes), options_(options) {}
 
 ConsoleScreen::~ConsoleScreen()
 {
@@ -50,7 +50,7 @@ bool ConsoleScreen::start()
     for (const auto& [path, bytes] : extra_files) root_.put(path, bytes);
     root_.root().put_under_root("kovra_media/.keep", {});
     root_.set_media(&media_);
-    if (!root_.start()) return false;
+    if (!root_.start(options_)) return false;
     init_sound();
     aet_open();
     aet_load_set(1);

@@ -27,7 +27,8 @@ constexpr uint32_t kHostRight = 1u << 15;
 
 class ConsoleScreen {
 public:
-    explicit ConsoleScreen(bool with_scenes = true);
+    // The module starts with the host option word given.
+    explicit ConsoleScreen(bool with_scenes = true, uint64_t options = 0);
     ~ConsoleScreen();
     ConsoleScreen(const ConsoleScreen&) = delete;
     ConsoleScreen& operator=(const ConsoleScreen&) = delete;
@@ -59,4 +60,5 @@ private:
     HostMedia media_;
     MotionRoot root_;
     bool with_scenes_;
+    uint64_t options_;
 };

@@ -107,11 +107,12 @@ constexpr int32_t kCoursesShown = 8;
 
 const TeamCourse& current_course_row() { return course_row(g_course.current_course & 0xFF); }
 
+// Copies the text cut to the field, with its terminating zero.
 void copy_text(char* out, size_t size, const char* text)
 {
-    if (!text) text = "";
-    std::strncpy(out, text, size - 1);
-    out[size - 1] = 0;
+    const size_t length = text ? strnlen(text, size - 1) : 0;
+    if (length) std::memcpy(out, text, length);
+    out[length] = 0;
 }
 
 bool all_courses_cleared()
