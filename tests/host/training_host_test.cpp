@@ -397,6 +397,32 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
               "the demonstration did not end");
     }
 
+    // With repeat a success keeps the command and forgets the history.
+    auto select_command =
+        reinterpret_cast<void (*)(TrnCmdMng*, int32_t)>(module_symbol(entry, "_ZN9TrnCmdMng14select_commandEi"));
+    if (mng && check(select_command != nullptr, "no select_command")) {
+        select_command(mng, 0);
+        mng->repeat = 1;
+        const size_t calls = session.media().calls().size();
+        const auto heard_again = [&] {
+            for (size_t i = calls; i < session.media().calls().size(); ++i)
+                if (session.media().calls()[i].find("xq5r_deshi_charge") != std::string::npos) return true;
+            return false;
+        };
+        check(run_until(heard_again, 600, kTrnHostMask8, 20), "no success with repeat");
+        check(mng->command_index == 0 && mng->history.write == mng->history.oldest,
+              "repeat moved on or kept the history");
+        mng->repeat = 0;
+    }
+
+    // The pause button inside the item window closes it as cancel does.
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open");
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 16; }, 200) && pause->decided == 0,
+          "the pause button did not close the window");
+    check(run_until([&] { return pause->state == 0; }, 30), "practice did not come back");
+
     // "No" to an end question keeps the row; the last row's yes ends the training.
     press(kTrnHostStart);
     check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open");
