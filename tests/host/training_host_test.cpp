@@ -415,6 +415,16 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
         mng->repeat = 0;
     }
 
+    // A data reload stops the fighters until the files are back and resumes at the same command.
+    if (mng) {
+        const int32_t index = mng->command_index;
+        mng->step = 6;
+        step();
+        check(mng->step == 7 && mng->command == nullptr, "the reload did not start");
+        check(run_until([&] { return mng->step == 1; }, 600), "the reload did not end");
+        check(mng->command_index == index && mng->command != nullptr, "the reload changed the command");
+    }
+
     // The pause button inside the item window closes it as cancel does.
     press(kTrnHostStart);
     check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open");
