@@ -441,7 +441,18 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
     check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question on row 6");
     press(kTrnHostDecide);  // the default answer: no
     check(run_until([&] { return pause->state == 4; }, 300) && pause->row == 6, "no did not keep row 6");
-    press(kTrnHostDown);
+    // Yes on row 6 ends with code 2: the training starts again and comes back to a command.
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no second question on row 6");
+    press(1u << 12);  // up: yes
+    press(kTrnHostDecide);
+    check(run_until([&] { return sym.mng()->end_code == 2; }, 100), "row 6 gives no code 2");
+    check(run_until([&] { return !is_task_alive_in(pause); }, 100), "the pause outlived the training run");
+    check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
+          "command training did not start again");
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open again");
+    for (int i = 0; i < 10 && pause->row < 7; ++i) press(kTrnHostDown);
     press(kTrnHostDecide);
     check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question");
     press(1u << 12);  // up: yes
