@@ -397,6 +397,42 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
               "the demonstration did not end");
     }
 
+    // With repeat a success keeps the command and forgets the history.
+    auto select_command =
+        reinterpret_cast<void (*)(TrnCmdMng*, int32_t)>(module_symbol(entry, "_ZN9TrnCmdMng14select_commandEi"));
+    if (mng && check(select_command != nullptr, "no select_command")) {
+        select_command(mng, 0);
+        mng->repeat = 1;
+        const size_t calls = session.media().calls().size();
+        const auto heard_again = [&] {
+            for (size_t i = calls; i < session.media().calls().size(); ++i)
+                if (session.media().calls()[i].find("xq5r_deshi_charge") != std::string::npos) return true;
+            return false;
+        };
+        check(run_until(heard_again, 600, kTrnHostMask8, 20), "no success with repeat");
+        check(mng->command_index == 0 && mng->history.write == mng->history.oldest,
+              "repeat moved on or kept the history");
+        mng->repeat = 0;
+    }
+
+    // A data reload stops the fighters until the files are back and resumes at the same command.
+    if (mng) {
+        const int32_t index = mng->command_index;
+        mng->step = 6;
+        step();
+        check(mng->step == 7 && mng->command == nullptr, "the reload did not start");
+        check(run_until([&] { return mng->step == 1; }, 600), "the reload did not end");
+        check(mng->command_index == index && mng->command != nullptr, "the reload changed the command");
+    }
+
+    // The pause button inside the item window closes it as cancel does.
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open");
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 16; }, 200) && pause->decided == 0,
+          "the pause button did not close the window");
+    check(run_until([&] { return pause->state == 0; }, 30), "practice did not come back");
+
     // "No" to an end question keeps the row; the last row's yes ends the training.
     press(kTrnHostStart);
     check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open");
@@ -405,7 +441,18 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
     check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question on row 6");
     press(kTrnHostDecide);  // the default answer: no
     check(run_until([&] { return pause->state == 4; }, 300) && pause->row == 6, "no did not keep row 6");
-    press(kTrnHostDown);
+    // Yes on row 6 ends with code 2: the training starts again and comes back to a command.
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no second question on row 6");
+    press(1u << 12);  // up: yes
+    press(kTrnHostDecide);
+    check(run_until([&] { return sym.mng()->end_code == 2; }, 100), "row 6 gives no code 2");
+    check(run_until([&] { return !is_task_alive_in(pause); }, 100), "the pause outlived the training run");
+    check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
+          "command training did not start again");
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open again");
+    for (int i = 0; i < 10 && pause->row < 7; ++i) press(kTrnHostDown);
     press(kTrnHostDecide);
     check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question");
     press(1u << 12);  // up: yes

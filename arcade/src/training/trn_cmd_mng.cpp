@@ -13,6 +13,7 @@
 #include "arcade/src/training/trn_ai.h"
 #include "arcade/src/training/trn_cmd_file.h"
 #include "arcade/src/training/trn_cmd_judge.h"
+#include "arcade/src/training/trn_cmd_list.h"
 #include "arcade/src/training/trn_cmd_pause.h"
 #include "arcade/src/training/trn_cmd_start_pos.h"
 #include "arcade/src/training/trn_cmn_2d.h"
@@ -42,15 +43,14 @@ constexpr uint32_t kIconAttributes = 0x400000;
 
 const char* const kWindowLayers[3] = {"waza_win_s", "waza_win_m", "waza_win_l"};
 
-// The window font: font 1, spacing type 2, glyph size 32, spacing 3 and 4; the two-line form
-// takes glyph size 24 and vertical spacing 2.
+// The window font: font 1, spacing type 2, glyph size 32, spacing 3 and 4; the two-line form is
+// the command list's font (glyph size 24, vertical spacing 2).
 void window_font(CsTextPrinter& printer, bool two_lines)
 {
-    printer.font.setFont(1);
-    printer.font.setSpacingType(2);
-    printer.font.setSize(two_lines ? 24.0f : 32.0f);
-    printer.font.character_spacing = 3.0f;
-    printer.font.line_spacing = two_lines ? 2.0f : 4.0f;
+    trn_cmd_list_font(printer);
+    if (two_lines) return;
+    printer.font.setSize(32.0f);
+    printer.font.line_spacing = 4.0f;
 }
 
 bool has_two_lines(const char* text)
@@ -230,13 +230,19 @@ void TrnCmdMng::dest()
     reset_fields();
 }
 
-void TrnCmdMng::reset_position()
+void TrnCmdMng::reset_attempt(bool keep)
 {
-    history.forget();
+    if (keep) history.keep_read();
+    else history.forget();
     last_event = 0;
     stall_count = 0;
     last_hit_count = 0;
     origin_motion = -1;
+}
+
+void TrnCmdMng::reset_position()
+{
+    reset_attempt(false);
     set_up_state_ctrl();
     place_fighters();
 }
@@ -298,8 +304,7 @@ bool TrnCmdMng::start_demo(int32_t index)
 void TrnCmdMng::end_demo()
 {
     show_trn_drink_counter(player_side, true);
-    if (RobImpl* rob = rob_management ? rob_management->get_rob(player_side) : nullptr)
-        rob->state.action.drank_point = saved_drink;
+    set_player_drink(saved_drink);
     saved_drink = 0;
     select_command(demo_return_index);
     demo_return_index = 0;
@@ -310,16 +315,17 @@ void TrnCmdMng::end_demo()
     step = 1;
 }
 
+void TrnCmdMng::set_player_drink(int32_t points)
+{
+    if (RobImpl* rob = rob_management ? rob_management->get_rob(player_side) : nullptr)
+        rob->state.action.drank_point = points;
+}
+
 void TrnCmdMng::take_command(bool keep)
 {
     previous_command = command;
     command = get_trncmd_record(player_side, command_index);
-    if (keep) history.keep_read();
-    else history.forget();
-    last_event = 0;
-    stall_count = 0;
-    last_hit_count = 0;
-    origin_motion = -1;
+    reset_attempt(keep);
     set_up_dummy();
     set_up_state_ctrl();
     show_window();
@@ -498,9 +504,7 @@ void TrnCmdMng::practice_step()
         reset_demo_history();
         trn_ai_set_mode(player_side, 12, 0, 0, 0, 0);
         restart_command();
-        if (chara == kDemoChara)
-            if (RobImpl* rob = rob_management ? rob_management->get_rob(player_side) : nullptr)
-                rob->state.action.drank_point = 10;
+        if (chara == kDemoChara) set_player_drink(10);
         step = 4;
         break;
     case 4: {

@@ -100,6 +100,10 @@ private:
     void build_windows();
     int32_t first_usable(int32_t from) const;
     void take_command(bool keep);
+    // The per-attempt values back to their start; the history keeps the records read last or
+    // forgets them all.
+    void reset_attempt(bool keep);
+    void set_player_drink(int32_t points);
     void set_up_dummy();
     void set_up_state_ctrl();
     void place_fighters();
