@@ -80,7 +80,7 @@ TrnCmdRect rect_of(const AetLayoutMap& layout, const char* lt, const char* rb, b
             b->position[1] - a->position[1]};
 }
 
-bool partner_has_attack_entry(int32_t motion) { return find_mot_head_entry(uint32_t(motion), 0, 3) != nullptr; }
+bool motion_has_attack_entry(int32_t motion) { return find_mot_head_entry(uint32_t(motion), 0, 3) != nullptr; }
 
 constexpr int32_t kDummyIndex[33] = {0,  0,  0,  0,  0,  76, 52, 23, 83, 25, 26, 51, 52, 56, 53, 57, 82,
                                      59, 61, 87, 84, 64, 65, 85, 67, 86, 69, 70, 71, 88, 27, 89, 90};
@@ -454,7 +454,7 @@ bool TrnCmdMng::judge()
     facts.partner_ctrl_flag_bit0 = partner_detail && partner_detail->get_ctrl_flag_bit0();
     facts.player_attack_phase = player_detail->get_attack_phase();
     facts.player_ctrl_busy = player_detail->is_ctrl_busy();
-    facts.has_attack_entry = &partner_has_attack_entry;
+    facts.has_attack_entry = &motion_has_attack_entry;
     return trncmd_judge(*command, &history, last_event, facts);
 }
 
