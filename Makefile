@@ -49,7 +49,7 @@ TSAN_SUITES := QelSlFile*:QelSlFileCache*:QelSlFindFile*:QelSlNotify*:QelSlThrea
   QelSlSid*:QelSlWatchpoint*:QelSlHandle*:QelSlLog*:QelCslBuffer*:QelSlLz*:ArchiveTest*:ArchiveFileTest*:\
   FarcTest*:FarcMemberTest*:FarcStream*:FileLayerTest*:FlptTest*:KovraPlatformThread*:KovraPlatformSync*:\
   KovraFsFile*:ModuleEntry*:ArcadeMainHost*:StartupHost*:DevtoolsTest*:GsFreeList*:GsDeviceContext*:GsBuffer*:\
-  GsShader*:GsEffect*:GsTex*:GsAsync*:GsDeferredRelease*:GsRwb*:GsQueryPool*:GsOcclusionQuery*:GsDebugText*:GsInit*
+  GsShader*:GsEffect*:GsTex*:GsAsync*:GsDeferredRelease*:GsRwb*:GsQueryPool*:GsOcclusionQuery*:GsDebugText*:GsInit*:GsMeshRegistry*:GsMotionSet*
 tsan: optimized-tsan
 	cd build/optimized-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 \
 	  suppressions=$(CURDIR)/tools/tsan.supp" ./kovra-tests --gtest_brief=1 \

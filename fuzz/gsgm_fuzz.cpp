@@ -1,16 +1,22 @@
 // Mesh files prepared in place: a file that preparation takes must have every table, range,
 // index and link inside the block, so everything the mesh build follows is read here; an
-// accepted block exports for a big-endian platform and prepares back to the same bytes.
+// accepted block exports for a big-endian platform and prepares back to the same bytes, then
+// its subsets are merged, its bone matrices laid out and a mesh is built from it (the
+// skeleton, and the full form as far as the graphics state without shaders takes it).
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "fuzz/fuzz_common.h"
+#include "gs/qel_gs_content.h"
 #include "gs/qel_gs_gmd.h"
+#include "gs/qel_gs_mesh.h"
+#include "gs/qel_gs_state.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
+    qel::gs::attach(nullptr);
     return 0;
 }
 
@@ -47,5 +53,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(prepared.get(), block, size);
     if (h->export_for_platform(1) != 0 || h->initialize(size) != 0) std::abort();
     if (std::memcmp(prepared.get(), block, size) != 0) std::abort();
+
+    // The rewrites and the build, with flags from the file's own first bytes.
+    uint32_t flags = 0;
+    std::memcpy(&flags, data + 0x0C, 4);
+    flags &= qel::MESH_FORCE_LIST | qel::MESH_NO_BONE_NAMES | qel::MESH_NO_BONE_BOUNDS | qel::MESH_STRIPS |
+             qel::MESH_MATRIX_RECORDS | qel::MESH_BONE_BOXES | qel::MESH_MERGE | qel::MESH_MATRIX_RESOURCE;
+    if (flags & qel::MESH_MERGE) h->merge_subsets();
+    qel::cgs_gmd_header::matrix_resource_info_t resource{};
+    if (h->create_matrix_resource_info(&resource) < 0) flags &= ~qel::MESH_MATRIX_RESOURCE;
+    for (uint32_t form : {uint32_t(qel::MESH_SKELETON), uint32_t(qel::MESH_NO_TEXTURES)}) {
+        const uint32_t size_bytes = sizeof(qel::cgs_mesh);
+        auto* mesh = static_cast<qel::cgs_mesh*>(qel::gs::current_state()->active_allocator->allocate(size_bytes, 64));
+        std::memset(static_cast<void*>(mesh), 0, size_bytes);
+        qel::cgs_mesh::construct(mesh);
+        uint32_t f = flags | form;
+        if (form == qel::MESH_SKELETON) f &= ~(qel::MESH_MERGE | qel::MESH_MATRIX_RESOURCE);
+        qel::cgs_mesh::build(mesh, h, &resource, f, "");
+        qel::cgs_mesh::finalize(mesh);
+        qel::cgs_mesh::destroy(mesh);
+    }
+    resource.release();
     return 0;
 }

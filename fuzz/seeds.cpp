@@ -37,6 +37,7 @@
 #include "tools/datagen/gct_writer.h"
 #include "tools/datagen/gsgm_writer.h"
 #include "tools/datagen/image_writers.h"
+#include "tools/datagen/gsgt_writer.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
 #include "tests/support/ai_chip_text.h"
@@ -445,6 +446,14 @@ void picture_seeds()
     seed("picture", "pvr_palette", datagen::pvr_file(p, {false, 6, 6}));
     seed("picture", "pvr_rect", datagen::pvr_file(datagen::make_picture(16, 4, [](uint32_t x, uint32_t) { return x * 0x1010101u; }),
                                                    {false, 13, 2}));
+// Motion files: the sample in both byte orders and one with only a header.
+void gsgt_seeds()
+{
+    datagen::GsgtFile f = datagen::gsgt_sample();
+    seed("gsgt", "walk", datagen::gsgt_file(f));
+    f.big_endian = true;
+    seed("gsgt", "walk_big", datagen::gsgt_file(f));
+    seed("gsgt", "bare", datagen::gsgt_file(datagen::GsgtFile{}));
 }
 
 void field_coli_seeds()
@@ -856,6 +865,7 @@ int main(int argc, char** argv)
     field_coli_seeds();
     gct_seeds();
     gsgm_seeds();
+    gsgt_seeds();
     aet_seeds();
     trace_seeds();
     wind_seeds();

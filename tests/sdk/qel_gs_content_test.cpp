@@ -31,10 +31,11 @@ TEST(GsContent, MeshBlockSizes)
     f.set(8, 0x10000).set(100, 2).set(124, 1).set(116, 3).set(252, 0xFFFFFFFF);
     // 16 + 8 + 12 + 2 + 8 bytes in one line, W(116) x 32 and W(124) x 32 rounded, and 256.
     EXPECT_EQ(qel::cgs_mesh::compute_size(f.bytes, nullptr, 0), 64u + 128 + 64 + 256);
-    // With bit 19 the second header's word at 8 is the variable block.
+    // With bit 19 the second header's word at 8 is the variable block, rounded to whole lines
+    // since the arrays after it start on a boundary.
     Header second;
     second.set(8, 100);
-    EXPECT_EQ(qel::cgs_mesh::compute_size(f.bytes, second.bytes, 1u << 19), 64u + 128 + 64 + 256 + 100);
+    EXPECT_EQ(qel::cgs_mesh::compute_size(f.bytes, second.bytes, 1u << 19), 64u + 128 + 64 + 256 + 128);
 
     // Sizes past 32 bits answer 0 instead of a cut size.
     Header big;

@@ -231,6 +231,7 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         {"vertices past the vertex data", nullptr,
          [](Bytes& b) { datagen::gsgm_put32(b, word(b, 0x60) + 0x14, 200, false); }},
         {"stride past the vertices", [](M& m) { m.vertex_buffers[0].stride = 52; }, nullptr},
+        {"vertices without a stride", [](M& m) { m.vertex_buffers[0].stride = 0; }, nullptr},
         {"format wider than the vertices", [](M& m) { m.vertex_buffers[0].fvf |= 1u << 13; }, nullptr},
         {"matrix list past the lists", nullptr,
          [](Bytes& b) { datagen::gsgm_put32(b, word(b, 0x38) + 0x0C, 12, false); }},

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "gs/qel_gs_buffer.h"
+#include "gs/qel_gs_content.h"
 #include "gs/qel_gs_mesh_attribute.h"
 #include "mm/qel_mm.h"
 #include "tests/sdk/gs_context_fixture.h"
@@ -142,6 +144,53 @@ TEST_F(GsMeshAttribute, AnimationsAreSharedByKey)
     EXPECT_EQ(cgs_mesh_attribute_anim::release(a), 1);
     EXPECT_EQ(cgs_mesh_attribute_anim::release(b), 0);
     EXPECT_EQ(qel::gs::current_state()->loader_trees[2], 0u);
+}
+
+TEST_F(GsMeshAttribute, AnimationsApplyOncePerRecordTimeAndOffsets)
+{
+    cgs_mesh_attribute_anim::key_t key{};
+    key.word = 1;  // channel 0 scrolls
+    key.channels[0][0] = 0.25f;
+    key.channels[0][4] = 0.5f;
+    key.make_key();
+    qel::cgs_mesh::material_t animated{};
+    animated.animation = cgs_mesh_attribute_anim::create(&key);
+    ASSERT_NE(animated.animation, nullptr);
+    ctx_.animation_time = 1;
+    EXPECT_EQ(cgs_mesh_attribute_anim::apply(&animated, &ctx_), 0x32D0020305ull);
+    EXPECT_EQ(ctx_.draw_values[0][0], 0.25f);
+    EXPECT_EQ(ctx_.draw_values[0][1], 0.5f);
+    EXPECT_NE(ctx_.draw_flags & 1ull << 58, 0u);
+    // The same record and time: nothing to do, the block untouched.
+    ctx_.draw_values[0][0] = 7;
+    EXPECT_EQ(cgs_mesh_attribute_anim::apply(&animated, &ctx_), 0u);
+    EXPECT_EQ(ctx_.draw_values[0][0], 7.0f);
+    // Offsets are part of what is cached.
+    const float first[4] = {1, 0, 0, 0}, second[4] = {0, 0, 0, 2};
+    EXPECT_EQ(cgs_mesh_attribute_anim::apply_with_offset(&animated, &ctx_, first, second), 0x32D0020305ull);
+    EXPECT_EQ(ctx_.draw_values[0][0], 1.25f);
+    EXPECT_EQ(ctx_.draw_values[1][3], 3.0f);
+    EXPECT_EQ(cgs_mesh_attribute_anim::apply_with_offset(&animated, &ctx_, first, second), 0u);
+
+    // Without an animation: the default buffer at slot 5, the still values, the bit cleared.
+    qel::cgs_cb* still = qel::gs::cb_create(64, 0x40A, 0, nullptr, nullptr);
+    void* const saved = qel::gs::current_state()->default_constant_buffer;
+    qel::gs::current_state()->default_constant_buffer = still;
+    const qel::cgs_mesh::material_t plain{};
+    EXPECT_EQ(cgs_mesh_attribute_anim::apply(&plain, &ctx_), 0u);
+    EXPECT_EQ(ctx_.applied_cb_record[0][5], still);
+    EXPECT_EQ(ctx_.applied_cb_record[1][5], still);
+    EXPECT_EQ(ctx_.draw_values[1][2], 1.0f);
+    EXPECT_EQ(ctx_.draw_values[0][0], 0.0f);
+    EXPECT_EQ(ctx_.draw_flags & 1ull << 58, 0u);
+    EXPECT_EQ(ctx_.draw_state, 0u);
+    EXPECT_EQ(ctx_.mesh_record, nullptr);
+    // After it the animation applies again.
+    EXPECT_EQ(cgs_mesh_attribute_anim::apply(&animated, &ctx_), 0x32D0020305ull);
+    qel::gs::current_state()->default_constant_buffer = saved;
+    qel::cgs_device_context::reset(&ctx_);
+    qel::cgs_cb::release(still);
+    EXPECT_EQ(cgs_mesh_attribute_anim::release(animated.animation), 0);
 }
 
 }  // namespace

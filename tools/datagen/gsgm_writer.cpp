@@ -286,7 +286,7 @@ GsgmMesh gsgm_sample(bool skinned, bool wide_palettes)
     m.materials[0].subset_count = 2;
     m.materials[0].textures[0] = 0;
     m.attributes.resize(1);
-    m.texture_names = {"tex_a.dds"};
+    m.texture_names = {"tex_a"};
     m.shader_names = {"shader_a"};
     GsgmMatrixTable t;
     t.bone = 0;

@@ -136,7 +136,7 @@ void gsgm_put_name(Bytes& out, size_t at, const std::string& name, bool big);
 Bytes gsgm_file(const GsgmMesh& mesh);
 
 // A small complete mesh: two bones (root and child), one material with its attribute, shader
-// "shader_a" and texture "tex_a.dds", one vertex buffer of 4 vertices (skinned when asked),
+// "shader_a" and texture "tex_a", one vertex buffer of 4 vertices (skinned when asked),
 // two subsets over 6 list indices and a 4-index strip, a palette per subset, a matrix table,
 // two bone matrices, the extensions and the 16-bit values.
 GsgmMesh gsgm_sample(bool skinned = false, bool wide_palettes = false);

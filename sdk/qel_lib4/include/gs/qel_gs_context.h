@@ -346,9 +346,18 @@ public:
     int32_t scissors[4][4];
     // End-of-frame members, never set here; checked empty by end.
     uint64_t frame_end_words[4];
-    // The mesh-drawing cache the bindings reset.
+    // The mesh-drawing cache the bindings reset: the material animation applied last and the
+    // time it was applied for.
     const void* mesh_record;
     float mesh_value;
+    // Material animation: the time draws evaluate at, the offsets applied with the cached
+    // record, and the per-draw block (two vectors of texture-coordinate values, a flag word
+    // whose bit 58 marks an animated material, a state word).
+    float animation_time;
+    float animation_offsets[8];
+    float draw_values[2][4];
+    uint64_t draw_flags;
+    uint64_t draw_state;
     statistics_t stats;
     ID3DUserDefinedAnnotation* annotation;
     // Push draw: the triangle and the line batch.

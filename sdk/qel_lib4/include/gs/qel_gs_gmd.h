@@ -131,6 +131,28 @@ public:
     // Graphics memory a mesh built from the block needs, in bytes.
     uint64_t estimate_gpu_size() const;
 
+    // The bone-matrix layout of a mesh whose shaders index one table of bone matrices: the
+    // block of final matrix tables, slot header and slot list, and the palettes widened to
+    // 16-bit entries behind one offset per subset. Starts zeroed; release frees both blocks.
+    struct matrix_resource_info_t {
+        void* data;
+        uint32_t size;
+        uint32_t count;  // final matrix tables
+        void* palette_block;
+        void release();
+    };
+    // Joins runs of neighbouring subsets that draw the same material from the same vertex
+    // range into one draw (8-bit palettes only); rewrites subsets, materials, matrix-table
+    // lists, indices, palettes and blend indices in place.
+    void merge_subsets();
+    // Lays the palettes' bones out in one slot list with a window of at most 256 slots per
+    // palette; rewrites subset palette references and blend indices. E_FAIL (the record
+    // left zeroed) when a palette cannot be laid out or memory runs out.
+    HRESULT create_matrix_resource_info(matrix_resource_info_t* result);
+    // The registered mesh of the header's name record (one more reference), or a new mesh
+    // built from the prepared header; null for a wrong magic or a failed build.
+    class cgs_mesh* create_mesh(const char* folder, uint32_t flags);
+
     // The table at its self-relative offset (prepared form), or null when absent.
     template <class T = uint8_t>
     T* table(const int32_t& field) const

@@ -73,6 +73,17 @@ public:
     static void evaluate(const cgs_mesh_attribute_anim* record, float x, float (&out)[8]);
     static void evaluate(const key_t& key, float x, float (&out)[8]);
 
+    // A mesh material's animation into the context's per-draw block at the context's time:
+    // the state word when the block changed, 0 when the same record, time and offsets are
+    // already there. A material without animation binds the default attribute buffer at slot
+    // 5 and writes the still values. `material` is a cgs_mesh::material_t.
+    static uint64_t apply(const void* material, cgs_device_context* context);
+    static uint64_t apply_with_offset(const void* material, cgs_device_context* context, const float (&first)[4],
+                                      const float (&second)[4]);
+    // The still values and the default buffer; forget only drops the cached record.
+    static void reset(cgs_device_context* context);
+    static void forget(cgs_device_context* context);
+
     int compare_key(const key_t& other) const;
 };
 static_assert(offsetof(cgs_mesh_attribute_anim, node) == 8);

@@ -296,6 +296,21 @@ public:
     static HRESULT dbg_reload(cgs_fx* effect, const void* container, uint64_t size);
 };
 
+namespace gs {
+
+// The shader-object helpers. shader_set_name: the debug name "<qel::shader>" for none,
+// attached to the device object when there is one and kept, cut to 31 characters, in the
+// record's name. shader_object_init: a stage shader record's initial state (one reference,
+// everything else empty, the spare word -1). shader_object_finalize: for a registered record,
+// the device object, instance slot and registry entry given back.
+void shader_set_name(ID3D11DeviceChild* object, char (&record)[32], const char* name);
+template <class Shader>
+void shader_object_init(Shader* shader);
+template <class Shader>
+void shader_object_finalize(Shader* shader);
+
+}  // namespace gs
+
 // What a program handle word's vertex and pixel shaders carry.
 struct program_desc_t {
     uint8_t present;  // bit 1 vertex shader, bit 2 pixel shader

@@ -2,11 +2,20 @@
 // order of vertex arrays.
 #include "gs/qel_gs_content.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <utility>
 
+#include "gs/qel_gs_state.h"
+#include "qel_gs_internal.h"
 #include "sl/qel_sl_log.h"
+#include "sl/qel_sl_memory.h"
+#if KOVRA_OPTIMIZED
+#include "gs/qel_gs_mesh.h"
+#endif
 #include "sl/qel_sl_thread.h"
 
 namespace qel {
@@ -44,7 +53,8 @@ uint64_t cgs_mesh::compute_size(const void* header, const void* second_header, u
         total += round64(W(68) * 32);
         uint64_t v = int32_t(word_at(header, 252)) >= 0 ? W(156) * 2 : W(156);
         if (flags & (1u << 19)) v = second_header ? word_at(second_header, 8) : 0;
-        total += v;
+        // The arrays after it start on a 64-byte boundary.
+        total += round64(v);
         total += (W(52) + 2 * W(76) + W(60)) * 64;
         if (flags & (1u << 11)) total += round64(W(60) * 16);
         if (W(156)) total += W(92) * 64;
@@ -53,11 +63,45 @@ uint64_t cgs_mesh::compute_size(const void* header, const void* second_header, u
         total += round64(W(92));
         total += round64(W(116) * 32);
         total += round64(W(124) * 32);
-        if ((flags & (1u << 14)) && W(156)) total += W(92) * 32;
+        if ((flags & (1u << 14)) && W(156)) total += round64(W(92) * 32);
         total += round64(W(76) * 4);
         total += 256;
     }
     return total > 0xFFFFFFFFu ? 0 : total;
+}
+
+void cgs_mesh::construct(cgs_mesh* mesh)
+{
+    const uint32_t kept = mesh->memory & 0xFF000000u;
+    std::memset(static_cast<void*>(mesh), 0, sizeof *mesh);
+    mesh->reference_count = 1;
+    mesh->memory = kept;
+    // The overflowing length of (FLT_MAX, FLT_MAX, FLT_MAX): an unbounded sphere.
+    const volatile float big = FLT_MAX;
+    mesh->sphere[3] = std::sqrt(big * big + big * big + big * big);
+    for (float& h : mesh->half_extents) h = FLT_MAX;
+    mesh->orientation[3] = 1.0f;
+}
+
+int32_t cgs_mesh::add_ref(cgs_mesh* mesh) { return gs::count_add(&mesh->reference_count); }
+
+void cgs_mesh::destroy(cgs_mesh* mesh)
+{
+    gs::shared_state* s = gs::current_state();
+#if KOVRA_OPTIMIZED
+    if (mesh->id) {
+        finalize(mesh);
+        gs::mesh_instance_free(mesh->id, mesh);
+        mesh->id = 0;
+        static const uint8_t kZeroKey[32] = {};
+        if (s && std::memcmp(mesh->key, kZeroKey, 32) != 0) gs::mesh_registry_erase(&s->mesh_trees[mesh->flags >> 28], mesh);
+    }
+#endif
+    if (s && mesh->block) s->active_allocator->free(mesh->block);
+    mesh->block = nullptr;
+    mesh->lock.~recursive_rwspinlock_t();  // reports a lock still held
+    new (&mesh->lock) recursive_rwspinlock_t();
+    if (s) s->active_allocator->free(mesh);
 }
 
 void t_relative_ptr::set(const void* target)

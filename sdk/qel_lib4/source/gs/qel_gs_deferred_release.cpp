@@ -9,6 +9,8 @@
 
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_buffer.h"
+#include "gs/qel_gs_mesh.h"
+#include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_rwb.h"
 #include "gs/qel_gs_texture.h"
 #include "sl/qel_sl.h"
@@ -91,11 +93,18 @@ void release_now(uint64_t entry)
     case 3: cgs_ib::release(static_cast<cgs_ib*>(object)); break;
     case 4: cgs_rwb::release(static_cast<cgs_rwb*>(object)); break;
     case 5: cgs_cb::release(static_cast<cgs_cb*>(object)); break;
+#if KOVRA_OPTIMIZED
+    case 1: mesh_release(static_cast<cgs_mesh*>(object)); break;
+    case 6: cgs_motion::release(static_cast<cgs_motion*>(object)); break;
+    case 7: motion_pack_release(static_cast<cgs_motion_pack*>(object)); break;
+    case 8: cgs_motion_set::release(static_cast<cgs_motion_set*>(object)); break;
+#else
     case 1:
     case 6:
     case 7:
     case 8:
-        // Meshes and motions of the content loaders: nothing in this library pushes them.
+#endif
+        // Meshes and motions outside the Optimized configuration: nothing pushes them.
         break;
     default: sl::break_to_debugger(); break;
     }

@@ -210,6 +210,8 @@ private:
             const uint64_t fvf = swap ? (uint64_t(u32(r + 8)) << 32 | u32(r + 12)) : (u32(r + 8) | uint64_t(u32(r + 12)) << 32);
             const uint64_t count = u32(r + 4), size = u32(r + 0x14);
             if (u32(r + 0x10) + size > data_size) return false;
+            // A zero stride would let any count pass and the byte-order walk run on for it.
+            if (count && !u32(r + 0x18)) return false;
             if (count * u32(r + 0x18) > size || count * gs::fvf_swap_bytes(fvf) > size) return false;
         }
         return true;

@@ -41,12 +41,40 @@ using stage_registry = gs::registry<T, csl_uuid, t_avl_tree_linker<T, csl_uuid, 
 
 }  // namespace
 
-template <class O, uint32_t L, uint32_t M>
-void cgs_stage_shader<O, L, M>::construct(cgs_stage_shader* shader)
+namespace gs {
+
+template <class Shader>
+void shader_object_init(Shader* shader)
 {
     std::memset(static_cast<void*>(shader), 0, sizeof *shader);
     shader->ref_count = 1;
     shader->spare = 0xFFFFFFFFu;
+}
+
+template <class Shader>
+void shader_object_finalize(Shader* shader)
+{
+    using K = kind_of<Shader>;
+    if (!shader->handle) return;
+    shared_state* s = current_state();
+    shader->object.reset();
+    table_give_back(&s->handle_tables[K::table], uint32_t(shader->handle >> Shader::lane) & 0xFFFF, shader);
+    stage_registry<Shader>::erase(&s->shader_trees[K::tree], shader, shader->id);
+}
+
+template void shader_object_init(cgs_gs*);
+template void shader_object_init(cgs_hs*);
+template void shader_object_init(cgs_ds*);
+template void shader_object_finalize(cgs_gs*);
+template void shader_object_finalize(cgs_hs*);
+template void shader_object_finalize(cgs_ds*);
+
+}  // namespace gs
+
+template <class O, uint32_t L, uint32_t M>
+void cgs_stage_shader<O, L, M>::construct(cgs_stage_shader* shader)
+{
+    gs::shader_object_init(shader);
 }
 
 template <class O, uint32_t L, uint32_t M>
@@ -107,11 +135,7 @@ uint64_t cgs_stage_shader<O, L, M>::initialize(cgs_stage_shader* shader, const v
 template <class O, uint32_t L, uint32_t M>
 void cgs_stage_shader<O, L, M>::set_name(cgs_stage_shader* shader, const char* name)
 {
-    if (KOVRA_RETAIL) return;  // no debug names in the Retail configuration
-    const char* n = name ? name : "<qel::shader>";
-    if (shader->object.shader) shader->object.shader->SetPrivateData(WKPDID_D3DDebugObjectName, UINT(std::strlen(n)), n);
-    std::strncpy(shader->name, n, 31);
-    shader->name[31] = 0;
+    gs::shader_set_name(shader->object.shader, shader->name, name);
 }
 
 template <class O, uint32_t L, uint32_t M>
@@ -123,12 +147,7 @@ int32_t cgs_stage_shader<O, L, M>::add_ref(cgs_stage_shader* shader)
 template <class O, uint32_t L, uint32_t M>
 void cgs_stage_shader<O, L, M>::finalize(cgs_stage_shader* shader)
 {
-    using K = kind_of<cgs_stage_shader>;
-    if (!shader->handle) return;
-    gs::shared_state* s = gs::current_state();
-    shader->object.reset();
-    gs::table_give_back(&s->handle_tables[K::table], uint32_t(shader->handle >> L) & 0xFFFF, shader);
-    stage_registry<cgs_stage_shader>::erase(&s->shader_trees[K::tree], shader, shader->id);
+    gs::shader_object_finalize(shader);
 }
 
 template <class O, uint32_t L, uint32_t M>

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "gs/qel_gs_buffer.h"
+#include "gs/qel_gs_content.h"
+#include "gs/qel_gs_context.h"
 #include "gs/qel_gs_mesh_attribute.h"
 #include "gs/qel_gs_state.h"
 #include "mm/qel_mm.h"
@@ -116,6 +119,75 @@ void cgs_mesh_attribute_anim::evaluate(const key_t& k, float x, float (&out)[8])
             out[6 + j] = (1 + wave((x + F[3]) * F[2], 0x4000)) / 2 * F[0] + F[1];
         }
 }
+
+namespace {
+
+constexpr uint64_t kAnimatedBit = 1ull << 58;
+constexpr uint64_t kAnimatedState = 0x32D0020305ull;
+
+// The still values (first and second offsets added) and the default attribute buffer.
+void apply_still(cgs_device_context* c, const float* first, const float* second)
+{
+    gs::shared_state* s = gs::current_state();
+    if (auto* cb = static_cast<cgs_cb*>(s ? s->default_constant_buffer : nullptr)) {
+        cgs_device_context::set_vs_cb(c, cb, 5);
+        cgs_device_context::set_ps_cb(c, cb, 5);
+    }
+    static const float kStill[2][4] = {{0, 0, 0, 0}, {0, 0, 1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        c->draw_values[0][k] = kStill[0][k] + (first ? first[k] : 0.0f);
+        c->draw_values[1][k] = kStill[1][k] + (second ? second[k] : 0.0f);
+    }
+    c->mesh_record = nullptr;
+    c->draw_flags &= ~kAnimatedBit;
+    c->draw_state = 0;
+}
+
+uint64_t apply_animation(const void* material, cgs_device_context* c, const float* first, const float* second)
+{
+    const auto* record = material ? static_cast<const cgs_mesh::material_t*>(material)->animation : nullptr;
+    if (!record) {
+        apply_still(c, first, second);
+        return 0;
+    }
+    float offsets[8] = {};
+    for (int k = 0; k < 4; ++k) {
+        offsets[k] = first ? first[k] : 0.0f;
+        offsets[4 + k] = second ? second[k] : 0.0f;
+    }
+    const float time = c->animation_time;
+    if (c->mesh_record == record && c->mesh_value == time && std::memcmp(offsets, c->animation_offsets, 32) == 0)
+        return 0;
+    c->mesh_record = record;
+    c->mesh_value = time;
+    std::memcpy(c->animation_offsets, offsets, 32);
+    float v[8];
+    cgs_mesh_attribute_anim::evaluate(record, time, v);
+    for (int k = 0; k < 4; ++k) {
+        c->draw_values[0][k] = v[k] + offsets[k];
+        c->draw_values[1][k] = v[4 + k] + offsets[4 + k];
+    }
+    c->draw_flags |= kAnimatedBit;
+    c->draw_state = kAnimatedState;
+    return kAnimatedState;
+}
+
+}  // namespace
+
+uint64_t cgs_mesh_attribute_anim::apply(const void* material, cgs_device_context* context)
+{
+    return apply_animation(material, context, nullptr, nullptr);
+}
+
+uint64_t cgs_mesh_attribute_anim::apply_with_offset(const void* material, cgs_device_context* context,
+                                                    const float (&first)[4], const float (&second)[4])
+{
+    return apply_animation(material, context, first, second);
+}
+
+void cgs_mesh_attribute_anim::reset(cgs_device_context* context) { apply_still(context, nullptr, nullptr); }
+
+void cgs_mesh_attribute_anim::forget(cgs_device_context* context) { context->mesh_record = nullptr; }
 
 }  // namespace qel
 

@@ -494,7 +494,9 @@ uint32_t tex_create_from_file_keyed(const char* path, const csl_hash* key, uint3
 
 uint32_t tex_create_from_file(const char* path, uint32_t flags, uint32_t notify)
 {
-    const csl_hash key(path ? path : "");
+    // Keyed by the file's base name, the name a mesh's texture slot looks up.
+    csl_hash key;
+    csl_hash::set(&key, path ? path : "");
     return tex_create_from_file_keyed(path, &key, flags, notify);
 }
 
@@ -613,7 +615,9 @@ HRESULT tex_reload_from_memory(uint32_t handle, const void* image, uint32_t size
 
 HRESULT dbg_tex_reload(const char* path, uint32_t flags, isl_allocator* allocator)
 {
-    const csl_hash key(path ? path : "");
+    // Keyed by the file's base name, the name a mesh's texture slot looks up.
+    csl_hash key;
+    csl_hash::set(&key, path ? path : "");
     const uint32_t handle = tex_find(&key, flags);
     const HRESULT hr = handle ? tex_reload_from_file(handle, path, allocator) : E_FAIL;
 #if !KOVRA_RETAIL

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kVsPath = "sdk/qel_lib4/source/gs/qel_gs_vs";
 constexpr const char* kPsPath = "sdk/qel_lib4/source/gs/qel_gs_ps";
-constexpr const char* kDefaultName = "<qel::shader>";
 constexpr const char* kStaticVectorPath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_container_static_vector";
 
 using vs_registry = gs::registry<cgs_vs, csl_uuid, t_avl_tree_linker<cgs_vs, csl_uuid, offsetof(cgs_vs, link)>>;
@@ -40,17 +39,6 @@ void read_vertex_blocks(const void* container, gs_signature_element_t (&signatur
 const uint8_t* code_of(const void* container, const gs_shader_header_t* h)
 {
     return static_cast<const uint8_t*>(container) + h->code_offset;
-}
-
-// The debug name on the device object and, cut to 31 characters, in the record.
-template <class I>
-void apply_name(I* object, char (&record)[32], const char* name)
-{
-    if (KOVRA_RETAIL) return;  // no debug names in the Retail configuration
-    const char* n = name ? name : kDefaultName;
-    if (object) object->SetPrivateData(WKPDID_D3DDebugObjectName, UINT(std::strlen(n)), n);
-    std::strncpy(record, n, 31);
-    record[31] = 0;
 }
 
 // Semantic ids of a byte code's outputs (or inputs), through the reflection interface.
@@ -194,7 +182,7 @@ uint32_t cgs_vs::initialize(cgs_vs* shader, const void* container, uint64_t size
         shader->input_layout_key = key;
     }
     reflect_semantics(code_of(container, h), h->code_size, false, &shader->output_semantics);
-    apply_name(shader->object.shader, shader->name, name);
+    gs::shader_set_name(shader->object.shader, shader->name, name);
     vs_registry::insert(&s->shader_trees[gs::TREE_VS], shader, shader->id);
     return handle;
 }
@@ -219,7 +207,7 @@ int32_t cgs_vs::release(cgs_vs* shader)
     return 0;
 }
 
-void cgs_vs::set_name(cgs_vs* shader, const char* name) { apply_name(shader->object.shader, shader->name, name); }
+void cgs_vs::set_name(cgs_vs* shader, const char* name) { gs::shader_set_name(shader->object.shader, shader->name, name); }
 
 HRESULT cgs_vs::dbg_reload(cgs_vs* shader, const void* container, uint64_t size)
 {
@@ -302,7 +290,7 @@ uint32_t cgs_ps::initialize(cgs_ps* shader, const void* container, uint64_t size
     reflect_semantics(code_of(container, h), h->code_size, true, &shader->input_semantics);
     if (shader->input_semantics.size() && shader->input_semantics[shader->input_semantics.size() - 1] == 1)
         shader->input_semantics.pop_back();
-    apply_name(shader->object.shader, shader->name, name);
+    gs::shader_set_name(shader->object.shader, shader->name, name);
     ps_registry::insert(&s->shader_trees[gs::TREE_PS], shader, shader->id);
     return shader->handle;
 }
@@ -324,7 +312,7 @@ int32_t cgs_ps::release(cgs_ps* shader)
     return 0;
 }
 
-void cgs_ps::set_name(cgs_ps* shader, const char* name) { apply_name(shader->object.shader, shader->name, name); }
+void cgs_ps::set_name(cgs_ps* shader, const char* name) { gs::shader_set_name(shader->object.shader, shader->name, name); }
 
 HRESULT cgs_ps::dbg_reload(cgs_ps* shader, const void* container, uint64_t size)
 {
@@ -476,6 +464,18 @@ HRESULT dbg_vs_reload_from_file(uint64_t handle, const char* path, isl_allocator
 HRESULT dbg_ps_reload_from_file(uint64_t handle, const char* path, isl_allocator* allocator)
 {
     return reload_from_file("gs::dbg_ps_reload_from_file", handle, path, allocator, dbg_ps_reload);
+}
+
+}  // namespace gs
+namespace gs {
+
+void shader_set_name(ID3D11DeviceChild* object, char (&record)[32], const char* name)
+{
+    if (KOVRA_RETAIL) return;  // no debug names in the Retail configuration
+    const char* n = name ? name : "<qel::shader>";
+    if (object) object->SetPrivateData(WKPDID_D3DDebugObjectName, UINT(std::strlen(n)), n);
+    std::strncpy(record, n, 31);
+    record[31] = 0;
 }
 
 }  // namespace gs

@@ -1,0 +1,76 @@
+// Motion files prepared in place: a file that preparation takes must have every table, group,
+// key-frame table and track's keys inside the block, so everything the motions read is
+// walked here (key-frame tables, every track's keys, the runtime block sizes), then every
+// motion is built and evaluated at a few times, cached and uncached; a refused block is left
+// as it was.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "fuzz/fuzz_common.h"
+#include "gs/qel_gs_gmt.h"
+#include "gs/qel_gs_motion.h"
+#include "gs/qel_gs_state.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::library_up();
+    qel::gs::attach(nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 0x7FFFFFFFu || size < sizeof(qel::cgs_gmt_header)) return 0;
+    // The block as a load buffer holds it: 16-byte aligned, exactly the input's size.
+    std::unique_ptr<uint64_t[]> storage(new uint64_t[size / 8 + 2]);
+    uint8_t* block = reinterpret_cast<uint8_t*>(storage.get());
+    std::memcpy(block, data, size);
+    auto* h = reinterpret_cast<qel::cgs_gmt_header*>(block);
+    if (h->initialize(size) != 0) {
+        if (h->prepared != 255 && std::memcmp(block, data, size) != 0) std::abort();  // refused blocks stay unchanged
+        return 0;
+    }
+    volatile uint32_t sink = 0;
+    const auto* motions = h->table<const qel::gs_gmt_motion_t>(h->motions);
+    const auto* groups = h->table<const qel::gs_gmt_group_t>(h->track_groups);
+    const auto* tracks = h->table<const qel::gs_gmt_track_t>(h->tracks);
+    const auto* tables = h->table<const int32_t>(h->tables);
+    for (uint32_t m = 0; motions && m < h->motion_count; ++m) {
+        const qel::gs_gmt_motion_t& r = motions[m];
+        sink = sink + uint32_t(h->compute_motion_size(m));
+        for (uint32_t t = 0; t < r.tables; ++t) {
+            const uint16_t* frames = h->table<const uint16_t>(tables[r.table + t]);
+            for (uint32_t k = 0; k <= frames[0] + 1u; ++k) sink = sink + frames[k];
+        }
+        for (uint32_t g = 0; g < r.nodes; ++g)
+            for (uint32_t i = groups[r.track_group + g].first; i < groups[r.track_group + g].first + groups[r.track_group + g].count;
+                 ++i) {
+                const uint8_t* keys = h->table<const uint8_t>(tracks[i].keys);
+                if (!keys) continue;
+                const uint16_t n = *h->table<const uint16_t>(tables[r.table + tracks[i].table]);
+                const uint32_t step = tracks[i].format == 8 ? 20 : qel::cgs_motion::get_key_size(tracks[i].format);
+                const uint32_t header = tracks[i].kind == 0 && tracks[i].format >= 30 ? 16 : 0;
+                const uint32_t last = header + (n - 1) * step + qel::cgs_motion::get_key_size(tracks[i].format) - 1;
+                sink = sink + keys[0] + keys[last];
+            }
+    }
+    // Every motion built and every node evaluated at a few times, cached and uncached.
+    for (uint32_t m = 0; motions && m < h->motion_count; ++m) {
+        qel::cgs_motion* motion = qel::cgs_motion::create(h, m);
+        if (!motion) continue;
+        qel::cgs_motion_player player(motion);
+        qel::cgs_motion::pose_t pose;
+        for (float t : {0.0f, 0.5f, motion->data.frames * 0.5f, float(motion->data.frames) + 1.0f}) {
+            player.set_time(t);
+            for (uint32_t n = 0; n < motion->data.node_count; ++n) {
+                qel::cgs_motion::eval_node(motion, &pose, n, player.get(), 0x7F);
+                qel::cgs_motion::eval_node_at(motion, &pose, n, t, 0x7F);
+                sink = sink + pose.kind_mask;
+            }
+        }
+        qel::cgs_motion::release(motion);
+    }
+    (void)sink;
+    return 0;
+}

@@ -1,0 +1,124 @@
+// The "GSGT" motion file: its header and records, the preparation of a loaded block for this
+// machine (byte order, self-relative offsets, keys) after every count, offset and index is
+// checked against the block, and the load buffer that reads such files.
+#pragma once
+
+#if KOVRA_OPTIMIZED
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sl/qel_csl_buffer.h"
+#include "sl/qel_sl.h"
+
+namespace qel {
+
+struct gs_gmt_motion_t {
+    uint32_t attribute;
+    uint32_t frames;
+    uint32_t reserved_08;
+    uint32_t attribute_2;
+    uint32_t name;          // name record index
+    uint32_t name_group;
+    uint32_t track_group;   // first
+    uint32_t nodes;
+    uint32_t tracks;
+    uint32_t table;         // first key-frame table
+    uint32_t tables;
+    uint32_t key_size;
+    int32_t key_offset;     // the motion's part of the key data
+    uint32_t frame_size;
+    int32_t frame_offset;   // the motion's part of the key-frame data
+    uint32_t reserved_3c;
+};
+static_assert(sizeof(gs_gmt_motion_t) == 64);
+static_assert(offsetof(gs_gmt_motion_t, key_offset) == 0x30);
+static_assert(offsetof(gs_gmt_motion_t, frame_offset) == 0x38);
+
+struct gs_gmt_track_t {
+    uint32_t table;   // from the motion's first key-frame table
+    int32_t keys;     // key data (formats 30 and 31 of kind 0: the range header before them)
+    uint32_t format;
+    uint32_t kind;
+};
+static_assert(sizeof(gs_gmt_track_t) == 16);
+
+// {first, count} of the name and track groups.
+struct gs_gmt_group_t {
+    uint16_t first;
+    uint16_t count;
+};
+
+class cgs_gmt_header {
+public:
+    uint32_t magic;  // "GSGT"
+    uint8_t platform;
+    uint8_t big_endian;
+    uint8_t unread_06;
+    uint8_t prepared;  // 255 prepared
+    uint32_t version;
+    uint32_t file_size;
+    uint8_t name[32];
+    uint32_t motion_count;
+    int32_t motions;
+    uint32_t table_count;
+    int32_t tables;       // one offset per key-frame table
+    uint32_t frame_size;
+    int32_t frames;       // key-frame data
+    uint32_t name_count;
+    int32_t names;
+    uint32_t name_group_count;
+    int32_t name_groups;
+    uint32_t track_group_count;
+    int32_t track_groups;
+    uint32_t track_count;
+    int32_t tracks;
+    uint32_t key_size;
+    int32_t keys;         // key data
+    uint32_t reserved[4];
+
+    // Prepares the block in place: 0, 1 when already prepared, E_FAIL for a wrong magic or a
+    // block whose tables, tracks and keys do not check out against its `block_size` bytes
+    // (nothing converted then).
+    HRESULT initialize(uint64_t block_size);
+    // Bytes of the runtime block of one motion.
+    uint64_t compute_motion_size(uint32_t motion) const;
+    // Byte-swaps the keys of every track of one motion.
+    void swap_motion_keys(gs_gmt_motion_t* motion);
+
+    // A table at its self-relative offset (prepared form), or null.
+    template <class T = uint8_t>
+    T* table(const int32_t& field) const
+    {
+        if (field == 0) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(&field) + uintptr_t(intptr_t(field)));
+    }
+};
+static_assert(sizeof(cgs_gmt_header) == 128);
+static_assert(offsetof(cgs_gmt_header, name) == 0x10);
+static_assert(offsetof(cgs_gmt_header, motions) == 0x34);
+static_assert(offsetof(cgs_gmt_header, keys) == 0x6C);
+
+// The load buffer of a motion file.
+class cgs_gmt_buffer : public csl_buffer {
+public:
+    using callback_t = void (*)(int32_t result, cgs_gmt_buffer* buffer, void* context);
+
+    cgs_gmt_buffer(uint32_t flags, isl_allocator* allocator, callback_t callback, void* context);
+
+    static HRESULT create_from_file(cgs_gmt_buffer** slot, const char* path, uint32_t flags, isl_allocator* allocator,
+                                    callback_t callback, void* context);
+    static cgs_gmt_buffer* create_from_file(const char* path, uint32_t flags, isl_allocator* allocator);
+    static int32_t on_loaded(int32_t result, cgs_gmt_buffer* buffer);
+    HRESULT prepare();
+    HRESULT initialize();
+
+    cgs_gmt_header* header() const { return static_cast<cgs_gmt_header*>(data); }
+
+    callback_t user_callback;
+    void* user_context;
+};
+
+}  // namespace qel
+
+#endif  // KOVRA_OPTIMIZED

@@ -1,0 +1,393 @@
+// The "GSGT" motion file: checking a loaded block before anything of it is converted,
+// preparation for this machine (byte order, self-relative offsets, keys) and the load buffer.
+#if KOVRA_OPTIMIZED
+#include "gs/qel_gs_gmt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "gs/qel_gs_gmd.h"
+#include "gs/qel_gs_motion.h"
+#include "sl/qel_sl_relative_ptr.h"
+
+namespace qel {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x54475347;  // "GSGT"
+constexpr uint32_t kPoseBytes = 384;
+
+void swap32(void* p, size_t words)
+{
+    auto* w = static_cast<uint32_t*>(p);
+    for (size_t i = 0; i < words; ++i) w[i] = __builtin_bswap32(w[i]);
+}
+void swap16(void* p, size_t values) { sl::endian_swap16(static_cast<uint16_t*>(p), uint32_t(values)); }
+
+bool range_header(uint32_t kind, uint32_t format) { return kind == 0 && (format == 30 || format == 31); }
+
+// Bytes between two keys; the width byte swapping treats.
+uint32_t key_step(uint32_t format) { return format == 8 ? 20 : cgs_motion::get_key_size(format); }
+uint32_t key_unit(uint32_t format)
+{
+    if (format == 0 || format == 29) return 1;
+    if (format == 2 || format == 10 || (format >= 12 && format <= 15) || (format >= 19 && format <= 21) ||
+        (format >= 25 && format <= 28))
+        return 2;
+    return format == 7 ? 16 : 4;
+}
+
+// Where a track's decoded value goes in the pose record and how many bytes it writes: the
+// slot must be one of its kind's (pair slots 0-3, scalar slots 0-7, extra slots 0-63) and the
+// value must end inside the 384-byte pose.
+bool pose_output_fits(uint32_t kind, uint32_t format)
+{
+    const uint32_t low = kind & 0xFFFF, k = kind >> 16;
+    uint64_t at = 0;
+    switch (low) {
+    case 0:
+        if (k > 3) return false;
+        at = 32;
+        break;
+    case 1:
+        if (k != 0 && k != 1 && k != 2 && k != 4) return false;
+        at = k == 2 ? 20 : k == 4 ? 24 : 16;
+        break;
+    case 4:
+        if (k > 3) return false;
+        at = 64 + 8ull * k;
+        break;
+    case 5:
+        if (k > 7) return false;
+        at = 96 + 4ull * k;
+        break;
+    case 6:
+        if (k > 63) return false;
+        at = 128 + 4ull * k;
+        break;
+    default: return false;
+    }
+    uint32_t bytes = 16;
+    if (format == 4 || format == 8 || format == 12 || format == 29) bytes = 4;
+    else if (format == 5 || format == 13 || format == 28) bytes = 8;
+    else if (format == 6 || format == 14) bytes = 12;
+    return at + bytes <= kPoseBytes;
+}
+
+// Reads the file form of a block before it is converted: every table inside the block and
+// apart from the others, every motion's groups, tables and parts inside theirs, every
+// key-frame table sound, every track's table, keys and pose output inside their bounds. `h`
+// is the header in this machine's byte order; the tables are still in the file's.
+class file_check {
+public:
+    file_check(const cgs_gmt_header& header, const uint8_t* block, uint64_t size)
+        : h(header), b(block), limit(size), swap(header.big_endian != 0)
+    {
+    }
+
+    bool run()
+    {
+        if (!table(h.motions, 64ull * h.motion_count, 4) || !table(h.tables, 4ull * h.table_count, 4) ||
+            !table(h.frames, h.frame_size, 2) || !table(h.names, 32ull * h.name_count, 2) ||
+            !table(h.name_groups, 4ull * h.name_group_count, 2) || !table(h.track_groups, 4ull * h.track_group_count, 2) ||
+            !table(h.tracks, 16ull * h.track_count, 4) || !table(h.keys, h.key_size, 4))
+            return false;
+        if (!apart()) return false;
+        for (uint32_t i = 0; i < h.name_group_count; ++i)
+            if (!inside(u16(at(h.name_groups) + 4 * i), u16(at(h.name_groups) + 4 * i + 2), h.name_count)) return false;
+        for (uint32_t i = 0; i < h.track_group_count; ++i)
+            if (!inside(u16(at(h.track_groups) + 4 * i), u16(at(h.track_groups) + 4 * i + 2), h.track_count))
+                return false;
+        for (uint32_t m = 0; m < h.motion_count; ++m)
+            if (!motion(at(h.motions) + 64 * m)) return false;
+        return !swap || keys_apart();
+    }
+
+private:
+    const cgs_gmt_header& h;
+    const uint8_t* b;
+    uint64_t limit;
+    bool swap;
+    std::vector<std::pair<uint64_t, uint64_t>> key_spans;
+
+    uint32_t u32(uint64_t at) const
+    {
+        uint32_t v;
+        std::memcpy(&v, b + at, 4);
+        return swap ? __builtin_bswap32(v) : v;
+    }
+    uint16_t u16(uint64_t at) const
+    {
+        uint16_t v;
+        std::memcpy(&v, b + at, 2);
+        return swap ? __builtin_bswap16(v) : v;
+    }
+    static uint64_t at(int32_t offset) { return uint32_t(offset); }
+    static bool inside(uint64_t first, uint64_t count, uint64_t total) { return first + count <= total; }
+    // Inside the block after the header and aligned; an absent table has no size.
+    bool table(int32_t offset, uint64_t bytes, uint32_t align) const
+    {
+        if (offset == 0) return bytes == 0;
+        return at(offset) % align == 0 && at(offset) >= sizeof(cgs_gmt_header) && at(offset) + bytes <= limit;
+    }
+    // The converted tables share no bytes (each is converted once).
+    bool apart() const
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> spans;
+        auto add = [&](int32_t offset, uint64_t bytes) {
+            if (offset && bytes) spans.emplace_back(at(offset), at(offset) + bytes);
+        };
+        add(h.motions, 64ull * h.motion_count);
+        add(h.tables, 4ull * h.table_count);
+        add(h.frames, h.frame_size);
+        add(h.names, 32ull * h.name_count);
+        add(h.name_groups, 4ull * h.name_group_count);
+        add(h.track_groups, 4ull * h.track_group_count);
+        add(h.tracks, 16ull * h.track_count);
+        add(h.keys, h.key_size);
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+            if (spans[i].first < spans[i - 1].second) return false;
+        return true;
+    }
+    // In a big-endian file every track's keys are swapped once: no two tracks share bytes.
+    bool keys_apart()
+    {
+        std::sort(key_spans.begin(), key_spans.end());
+        for (size_t i = 1; i < key_spans.size(); ++i)
+            if (key_spans[i].first < key_spans[i - 1].second) return false;
+        return true;
+    }
+
+    // A key-frame table: at least one key, frames strictly ascending, the terminator, all
+    // inside the motion's part of the key-frame data; its key count.
+    bool frame_table(uint64_t start, uint64_t part_end, uint32_t* keys) const
+    {
+        if (start % 2 || start + 2 > part_end) return false;
+        const uint32_t n = u16(start);
+        if (n == 0 || start + 2ull * n + 4 > part_end) return false;
+        for (uint32_t i = 1; i < n; ++i)
+            if (u16(start + 2 + 2 * i) <= u16(start + 2 * i)) return false;
+        *keys = n;
+        return u16(start + 2 + 2ull * n) == 0xFFFF;
+    }
+
+    bool motion(uint64_t r)
+    {
+        const uint32_t name = u32(r + 0x10), name_group = u32(r + 0x14), first_group = u32(r + 0x18);
+        const uint32_t nodes = u32(r + 0x1C), first_table = u32(r + 0x24), tables = u32(r + 0x28);
+        const uint32_t key_bytes = u32(r + 0x2C), key_at = u32(r + 0x30);
+        const uint32_t frame_bytes = u32(r + 0x34), frame_at = u32(r + 0x38);
+        if (name >= h.name_count || name_group >= h.name_group_count) return false;
+        if (!inside(first_group, nodes, h.track_group_count) || !inside(first_table, tables, h.table_count)) return false;
+        // The motion's parts inside the key and key-frame data.
+        if (key_bytes && (!h.keys || key_at < at(h.keys) || uint64_t(key_at) + key_bytes > at(h.keys) + h.key_size))
+            return false;
+        if (frame_bytes &&
+            (!h.frames || frame_at < at(h.frames) || uint64_t(frame_at) + frame_bytes > at(h.frames) + h.frame_size))
+            return false;
+        std::vector<uint32_t> key_counts(tables);
+        for (uint32_t t = 0; t < tables; ++t) {
+            const uint64_t start = u32(at(h.tables) + 4ull * (first_table + t));
+            if (!frame_bytes || start < frame_at || !frame_table(start, uint64_t(frame_at) + frame_bytes, &key_counts[t]))
+                return false;
+        }
+        uint32_t track_total = 0;
+        for (uint32_t g = 0; g < nodes; ++g) {
+            const uint64_t group = at(h.track_groups) + 4ull * (first_group + g);
+            const uint32_t first = u16(group), count = u16(group + 2);
+            track_total += count;
+            for (uint32_t t = first; t < first + count; ++t)
+                if (!track(at(h.tracks) + 16ull * t, key_counts, key_at, key_bytes)) return false;
+        }
+        return track_total == u32(r + 0x20);  // the runtime block is sized by the track count
+    }
+
+    bool track(uint64_t r, const std::vector<uint32_t>& key_counts, uint64_t part, uint64_t part_bytes)
+    {
+        const uint32_t table = u32(r), data = u32(r + 4), format = u32(r + 8), kind = u32(r + 12);
+        if (table >= key_counts.size() || format > 31 || !pose_output_fits(kind, format)) return false;
+        if (data == 0) return true;  // a track without keys
+        const uint64_t header = range_header(kind, format) ? 16 : 0;
+        const uint64_t n = key_counts[table];
+        const uint64_t bytes = header + (n - 1) * key_step(format) + cgs_motion::get_key_size(format);
+        if (data % (header ? 4 : key_unit(format)) || data < part || data + bytes > part + part_bytes) return false;
+        key_spans.emplace_back(data, data + bytes);
+        return true;
+    }
+};
+
+void swap_header(cgs_gmt_header* h)
+{
+    h->version = __builtin_bswap32(h->version);
+    h->file_size = __builtin_bswap32(h->file_size);
+    swap16(h->name, 1);
+    swap32(&h->motion_count, 19);
+}
+
+}  // namespace
+
+HRESULT cgs_gmt_header::initialize(uint64_t block_size)
+{
+    if (block_size < sizeof(cgs_gmt_header) || magic != kMagic) return E_FAIL;
+    if (prepared == 255) return 1;
+    // Checked on a copy: a refused block stays as it was.
+    cgs_gmt_header h;
+    std::memcpy(&h, this, sizeof h);
+    if (h.big_endian) swap_header(&h);
+    if (!file_check(h, reinterpret_cast<const uint8_t*>(this), block_size).run()) return E_FAIL;
+    std::memcpy(this, &h, sizeof h);
+
+    auto* base = reinterpret_cast<uint8_t*>(this);
+    for (int32_t* field : {&motions, &tables, &frames, &names, &name_groups, &track_groups, &tracks, &keys})
+        if (*field) sl::relative_ptr_set(field, base + uint32_t(*field));
+    const bool swap = big_endian != 0;
+    auto* m = table<gs_gmt_motion_t>(motions);
+    for (uint32_t i = 0; i < (m ? motion_count : 0); ++i) {
+        if (swap) swap32(&m[i], 16);
+        if (m[i].frame_offset) sl::relative_ptr_set(&m[i].frame_offset, base + uint32_t(m[i].frame_offset));
+        if (m[i].key_offset) sl::relative_ptr_set(&m[i].key_offset, base + uint32_t(m[i].key_offset));
+    }
+    if (auto* t = table<int32_t>(tables)) {
+        if (swap) swap32(t, table_count);
+        for (uint32_t i = 0; i < table_count; ++i)
+            if (t[i]) sl::relative_ptr_set(&t[i], base + uint32_t(t[i]));
+    }
+    if (swap) {
+        if (auto* f = table(frames)) swap16(f, frame_size / 2);
+        if (auto* n = table(names))
+            for (uint32_t i = 0; i < name_count; ++i) swap16(n + 32ull * i, 1);
+        if (auto* g = table(name_groups)) swap16(g, 2ull * name_group_count);
+        if (auto* g = table(track_groups)) swap16(g, 2ull * track_group_count);
+        if (auto* t = table(tracks)) swap32(t, 4ull * track_count);
+    }
+    auto* t = table<gs_gmt_track_t>(tracks);
+    for (uint32_t i = 0; i < (t ? track_count : 0); ++i)
+        if (t[i].keys) sl::relative_ptr_set(&t[i].keys, base + uint32_t(t[i].keys));
+    if (swap)
+        for (uint32_t i = 0; i < (m ? motion_count : 0); ++i) swap_motion_keys(&m[i]);
+    platform = 32;
+    big_endian = 0;
+    prepared = 255;
+    return 0;
+}
+
+void cgs_gmt_header::swap_motion_keys(gs_gmt_motion_t* motion)
+{
+    const auto* groups = table<const gs_gmt_group_t>(track_groups);
+    auto* t = table<gs_gmt_track_t>(tracks);
+    const auto* offsets = table<const int32_t>(tables);
+    for (uint32_t g = 0; g < motion->nodes; ++g) {
+        const gs_gmt_group_t& group = groups[motion->track_group + g];
+        for (uint32_t i = group.first; i < uint32_t(group.first) + group.count; ++i) {
+            gs_gmt_track_t& track = t[i];
+            auto* keys = table(track.keys);
+            if (!keys) continue;
+            const uint16_t n = *table<const uint16_t>(offsets[motion->table + track.table]);
+            const uint32_t low = track.kind & 0xFFFF, format = track.format;
+            const uint32_t step = key_step(format);
+            auto each = [&](void (*swap_one)(void*, size_t), size_t count) {
+                for (uint32_t k = 0; k < n; ++k) swap_one(keys + uint64_t(k) * step, count);
+            };
+            if (track.kind == 0) {
+                if (format == 1 || format == 9) each(swap32, 3);
+                else if (format == 2 || format == 10) each(swap16, 4);
+                else if (format == 3 || format == 11) each(swap32, 1);
+                else if (format == 30 || format == 31) {
+                    swap16(keys, 8);
+                    keys += 16;
+                    each(swap32, 1);
+                }
+            } else if (track.kind == 1) {
+                if (format == 6) each(swap32, 3);
+                else if (format == 14) each(swap16, 3);
+            } else if (low == 4 && (track.kind >> 16) <= 3) {
+                each(swap16, 2);
+            } else if (low == 0) {
+                if ((format >= 16 && format <= 18) || (format >= 22 && format <= 24)) each(swap32, 2);
+                else if ((format >= 19 && format <= 21) || (format >= 25 && format <= 27)) each(swap16, 2);
+            } else if (low == 1 || low == 5 || low == 6) {
+                if (format == 4) each(swap32, 1);
+                else if (format == 12) each(swap16, 1);
+            }
+        }
+    }
+}
+
+uint64_t cgs_gmt_header::compute_motion_size(uint32_t index) const
+{
+    const auto* m = table<const gs_gmt_motion_t>(motions);
+    if (!m || index >= motion_count) return 0;
+    auto up16 = [](uint64_t v) { return (v + 15) & ~uint64_t(15); };
+    const gs_gmt_motion_t& r = m[index];
+    return up16(8ull * (r.tables + 1 + r.nodes)) + up16(8ull * (r.nodes + r.tracks)) + up16(r.frame_size) +
+           up16(r.key_size);
+}
+
+// ---- the load buffer ----
+
+namespace {
+void buffer_loaded(int32_t result, csl_buffer* buffer, uint64_t)
+{
+    cgs_gmt_buffer::on_loaded(result, static_cast<cgs_gmt_buffer*>(buffer));
+}
+}  // namespace
+
+cgs_gmt_buffer::cgs_gmt_buffer(uint32_t flags, isl_allocator* allocator, callback_t callback, void* context)
+    : csl_buffer(flags, allocator, (flags & sl::BUFFER_ASYNC) ? buffer_loaded : nullptr, 0),
+      user_callback((flags & sl::BUFFER_ASYNC) ? callback : nullptr),
+      user_context((flags & sl::BUFFER_ASYNC) ? context : nullptr)
+{
+}
+
+int32_t cgs_gmt_buffer::on_loaded(int32_t result, cgs_gmt_buffer* buffer)
+{
+    if (result >= 0 && buffer->initialize() < 0) result = -1;
+    if (buffer->user_callback) buffer->user_callback(result, buffer, buffer->user_context);
+    return result;
+}
+
+HRESULT cgs_gmt_buffer::initialize()
+{
+    if (!data || size <= sizeof(cgs_gmt_header)) return E_FAIL;
+    return header()->initialize(size);
+}
+
+HRESULT cgs_gmt_buffer::prepare()
+{
+    const HRESULT hr = initialize();
+    result = hr < 0 ? RESULT_FAILED : RESULT_LOADED;
+    return hr;
+}
+
+HRESULT cgs_gmt_buffer::create_from_file(cgs_gmt_buffer** slot, const char* path, uint32_t flags,
+                                         isl_allocator* allocator, callback_t callback, void* context)
+{
+    *slot = nullptr;
+    auto* buffer = new cgs_gmt_buffer(flags | sl::BUFFER_NO_NAME, allocator, callback, context);
+    if (!buffer) return E_FAIL;
+    // In the slot before the read starts: an asynchronous completion may take it from there.
+    *slot = buffer;
+    HRESULT hr;
+    if (flags & sl::BUFFER_ASYNC) hr = buffer->read_async(path);
+    else if ((hr = buffer->read_sync(path)) >= 0) hr = buffer->prepare();
+    if (hr < 0) {
+        *slot = nullptr;
+        sl::buffer_release(buffer);
+        return E_FAIL;
+    }
+    return 0;
+}
+
+cgs_gmt_buffer* cgs_gmt_buffer::create_from_file(const char* path, uint32_t flags, isl_allocator* allocator)
+{
+    cgs_gmt_buffer* buffer = nullptr;
+    create_from_file(&buffer, path, flags, allocator, nullptr, nullptr);
+    return buffer;
+}
+
+}  // namespace qel
+
+#endif  // KOVRA_OPTIMIZED
