@@ -208,5 +208,61 @@ TEST_F(GsAsyncMesh, ATgaTextureIsFoundAfterAMissingDds)
     EXPECT_EQ(qel::gs::mesh_release(m), 0);
 }
 
+// Eight threads ask for 64 textures and 16 meshes (shared, distinct, missing, damaged) and let
+// half of them go at once, while they load: every caller hears once, in bounded time, and
+// nothing is left behind.
+TEST_F(GsAsyncMesh, ThreadsAskForAndReleaseTexturesAndMeshesWhileTheyLoad)
+{
+    for (const char* name : {"tex_a", "tex_b", "tex_c"}) write_dds(name);
+    write("bad.dds", std::vector<uint8_t>(300, 9));
+    GsgmMesh damaged = datagen::gsgm_sample(false);
+    damaged.subsets[0].vertex_count = 5;
+    write_mesh("damaged", damaged);
+    write_mesh("shared", with_textures({"tex_a", "tex_b"}));
+    for (int t = 0; t < 8; ++t) write_mesh("own" + std::to_string(t), with_textures({"tex_c", "absent", "tex_a"}));
+    constexpr int kThreads = 8, kTextures = 8, kMeshes = 2;
+    struct Asked {
+        Heard heard;
+        uint32_t texture = 0;
+        cgs_mesh* mesh = nullptr;
+    };
+    std::vector<std::unique_ptr<Asked>> asked(kThreads * (kTextures + kMeshes));
+    for (auto& a : asked) a = std::make_unique<Asked>();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kTextures + kMeshes; ++i) {
+                Asked& a = *asked[t * (kTextures + kMeshes) + i];
+                const bool keep = (i + t) % 2 == 1;
+                if (i < kTextures) {
+                    static const char* const kNames[] = {"tex_a", "tex_b", "tex_c", "missing", "bad"};
+                    const std::string file = dir_ + kNames[(i + t) % 5] + ".dds";
+                    a.texture = qel::gs::tex_create_from_file(file.c_str(), qel::MESH_ASYNC, a.heard.handle);
+                    if (!keep && a.texture) {
+                        qel::gs::tex_release(a.texture);
+                        a.texture = 0;
+                    }
+                } else {
+                    static const char* const kMeshNames[] = {"shared", "own", "none", "damaged"};
+                    std::string name = kMeshNames[(i + t) % 4];
+                    if (name == "own") name += std::to_string(t);
+                    a.mesh = request(dir_ + name + ".gsgm", a.heard.handle);
+                    if (!keep && a.mesh) {
+                        qel::gs::mesh_release(a.mesh);
+                        a.mesh = nullptr;
+                    }
+                }
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (size_t k = 0; k < asked.size(); ++k) EXPECT_EQ(asked[k]->heard.wait(), 1) << k;
+    wait_no_loads();
+    for (size_t k = 0; k < asked.size(); ++k) EXPECT_EQ(asked[k]->heard.calls(), 1) << k;
+    for (auto& a : asked) {
+        if (a->texture) qel::gs::tex_release(a->texture);
+        if (a->mesh) qel::gs::mesh_release(a->mesh);
+    }
+}
+
 }  // namespace
 #endif  // KOVRA_OPTIMIZED
