@@ -1,11 +1,12 @@
 // Motion files prepared in place: a file that preparation takes must have every table, group,
 // key-frame table and track's keys inside the block, so everything the motions read is
 // walked here (key-frame tables, every track's keys, the runtime block sizes), then every
-// motion is built and evaluated at a few times, cached and uncached; a refused block is left
-// as it was.
+// motion is built and evaluated at a few times, cached and uncached, and a clip of the first
+// motion is written and must load again; a refused block is left as it was.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "fuzz/fuzz_common.h"
 #include "gs/qel_gs_gmt.h"
@@ -70,6 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         qel::cgs_motion::release(motion);
+    }
+    // The first motion's first half cut as a clip, which must load and prepare again.
+    if (motions && h->motion_count && motions[0].frames >= 2) {
+        static const std::string path = fuzz::scratch_dir() + "/clip.gsgt";
+        if (h->create_gmt_file(path.c_str(), 0, 0, motions[0].frames / 2) == 0) {
+            qel::cgs_gmt_buffer* clip = qel::cgs_gmt_buffer::create_from_file(path.c_str(), 0, nullptr);
+            if (!clip) std::abort();
+            qel::sl::buffer_release(clip);
+        }
     }
     (void)sink;
     return 0;

@@ -4,10 +4,12 @@
 // that finds every mesh, registry entry, name list, material record and statistic given back.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -100,6 +102,20 @@ protected:
         datagen::DdsImage image;
         image.surfaces.assign(8, 0x11);
         return write(name + ".dds", datagen::dds_file(image));
+    }
+
+    // Waits (at most two seconds) until the release thread has worked off what it was handed.
+    static void settle_release_thread()
+    {
+        qel::gs::deferred_release_state_t& r = qel::gs::current_state()->release;
+        for (int i = 0; i < 2000; ++i) {
+            r.lock.lock();
+            const bool idle = r.batch_count == 0 && r.in_work == 0;
+            r.lock.unlock();
+            if (idle) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "the release thread did not finish";
     }
 
     // The bytes of a device buffer, through a staging copy.

@@ -9,6 +9,7 @@
 
 #include "gs/qel_gs_gmd.h"
 #include "gs/qel_gs_state.h"
+#include "tests/sdk/gs_file_block.h"
 #include "tests/sdk/sdk_log_capture.h"
 #include "tools/datagen/gsgm_writer.h"
 
@@ -19,13 +20,8 @@ using datagen::GsgmMesh;
 using qel::cgs_gmd_header;
 using qel::gs_gmd_subset_t;
 
-struct Prepared {
-    explicit Prepared(const Bytes& bytes) : size(bytes.size()), storage(new uint64_t[bytes.size() / 8 + 2]())
-    {
-        std::memcpy(storage.get(), bytes.data(), bytes.size());
-        ok = header()->initialize(size) == 0;
-    }
-    cgs_gmd_header* header() const { return reinterpret_cast<cgs_gmd_header*>(storage.get()); }
+struct Prepared : gs_test::FileBlock<cgs_gmd_header> {
+    explicit Prepared(const Bytes& bytes) : FileBlock(bytes), ok(prepare()) {}
     gs_gmd_subset_t* subsets() const { return header()->table<gs_gmd_subset_t>(header()->subsets.offset); }
     const uint8_t* palettes() const { return header()->table(header()->palettes.offset); }
     // Byte k of the blend indices of vertex v (vertices of 20 bytes).
@@ -34,14 +30,7 @@ struct Prepared {
         const auto* vb = header()->table<qel::gs_gmd_vb_t>(header()->vertex_buffers.offset);
         return header()->table(header()->vertex_data.offset)[vb->offset + 20 * v + 16 + k];
     }
-    Bytes bytes() const
-    {
-        const auto* p = reinterpret_cast<const uint8_t*>(storage.get());
-        return Bytes(p, p + size);
-    }
-    size_t size;
-    std::unique_ptr<uint64_t[]> storage;
-    bool ok = false;
+    bool ok;
 };
 
 // Skinned vertices of 20 bytes: a position, four weight bytes, four blend-index bytes.

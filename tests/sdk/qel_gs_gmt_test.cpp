@@ -16,6 +16,7 @@
 #include "gs/qel_gs_gmt.h"
 #include "gs/qel_gs_motion.h"
 #include "sl/qel_sl_handle.h"
+#include "tests/sdk/gs_file_block.h"
 #include "tests/sdk/sdk_log_capture.h"
 #include "tests/support/default_library.h"
 #include "tools/datagen/gsgt_writer.h"
@@ -27,20 +28,7 @@ using datagen::GsgtFile;
 using datagen::GsgtTrack;
 using qel::cgs_gmt_header;
 
-struct Block {
-    explicit Block(const Bytes& bytes) : size(bytes.size()), storage(new uint64_t[bytes.size() / 8 + 2]())
-    {
-        std::memcpy(storage.get(), bytes.data(), bytes.size());
-    }
-    cgs_gmt_header* header() const { return reinterpret_cast<cgs_gmt_header*>(storage.get()); }
-    Bytes bytes() const
-    {
-        const auto* p = reinterpret_cast<const uint8_t*>(storage.get());
-        return Bytes(p, p + size);
-    }
-    size_t size;
-    std::unique_ptr<uint64_t[]> storage;
-};
+using Block = gs_test::FileBlock<cgs_gmt_header>;
 
 uint32_t word(const Bytes& b, size_t at)
 {
@@ -212,6 +200,8 @@ TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
         {"scalar slot 8", [](GsgtFile& f) { f.motions[0].nodes[1][0].kind = 5 | 8u << 16; }, 0, 0},
         {"unknown kind", [](GsgtFile& f) { f.motions[0].nodes[1][0].kind = 7; }, 0, 0},
         {"motion track count", nullptr, 0, 0},
+        {"pair swapped past one-byte keys",
+         [](GsgtFile& f) { f.motions[0].nodes[1][0] = {1, 29, 4, Bytes(3, 0), {}}; }, 0, 0},
     };
     for (const Row& row : rows)
         for (bool big : {false, true}) {

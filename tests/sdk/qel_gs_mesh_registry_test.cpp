@@ -185,13 +185,7 @@ TEST_F(GsMeshRegistry, ReleasesFromOtherThreadsRunOnTheReleaseThread)
     EXPECT_EQ(m->reference_count, 1);  // nothing before the flush
     EXPECT_TRUE(registered("mesh"));
     qel::gs::deferred_release_flush();
-    for (int i = 0; i < 2000; ++i) {
-        r.lock.lock();
-        const bool idle = r.batch_count == 0 && r.in_work == 0;
-        r.lock.unlock();
-        if (idle) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    settle_release_thread();
     qel::gs::current_state()->mesh_lock.lock.lock();
     EXPECT_FALSE(registered("mesh"));
     qel::gs::current_state()->mesh_lock.lock.unlock();

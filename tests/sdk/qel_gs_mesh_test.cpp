@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gs/qel_gs_gmd.h"
 #include "gs/qel_gs_mesh.h"
 #include "gs/qel_gs_mesh_attribute.h"
 #include "gs/qel_gs_name_list.h"
@@ -306,6 +307,32 @@ TEST_F(GsMesh, MaterialsAnimationsBucketsAndBounds)
     EXPECT_EQ(m->sphere[3], 5.0f);
     EXPECT_EQ(m->orientation[3], 1.0f);
     qel::gs::mesh_release(m);
+}
+
+TEST_F(GsMesh, BuildsFromALoadedBufferAndIgnoresOverlongTexturePaths)
+{
+    // The asynchronous loader's way: a mesh allocated by its caller, built from a load buffer.
+    const std::string path = write_mesh("loaded", datagen::gsgm_sample(true));
+    qel::cgs_gmd_buffer* buffer = qel::cgs_gmd_buffer::create_from_file(path.c_str(), 0, nullptr);
+    ASSERT_NE(buffer, nullptr);
+    auto* m = static_cast<cgs_mesh*>(qel::gs::current_state()->active_allocator->allocate(sizeof(cgs_mesh), 64));
+    cgs_mesh::construct(m);
+    EXPECT_EQ(cgs_mesh::initialize_from_buffer(m, buffer, qel::MESH_NO_TEXTURES | qel::MESH_MERGE), 0) << log_.text();
+    EXPECT_EQ(m->subset_count, 1);  // the two subsets of one draw merged
+    EXPECT_EQ(m->textures[0], 4u);
+    qel::sl::buffer_release(buffer);
+    cgs_mesh::finalize(m);
+    cgs_mesh::destroy(m);
+
+    // A folder whose texture paths pass 1040 bytes names no file.
+    write_dds("tex_a");
+    const std::string folder = dir_ + std::string(1100, 'a') + "/";
+    log_.clear();
+    cgs_mesh* far = qel::gs::mesh_create(write_mesh("far", datagen::gsgm_sample(false)).c_str(), folder.c_str(), 0, 0);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->textures[0], 4u);
+    EXPECT_NE(log_.text().find("tex='tex_a' not found"), std::string::npos);
+    qel::gs::mesh_release(far);
 }
 
 TEST_F(GsMesh, BuildsThatCannotBeDoneFailWithALine)

@@ -103,6 +103,12 @@ TEST_F(GsMotionSet, PacksAreSharedAndSetsBindTheirMotions)
     EXPECT_TRUE(p->is_inline() && p->is_completed() && p->is_valid());
     const qel::csl_hash m1("m1");
     EXPECT_EQ(qel::cgs_name_list::find(p->names, &m1), 1);
+    // Both motions share one node-name list; the pack's own list names the two motions.
+    EXPECT_EQ(p->get_header_size(), qel::cgs_name_list::size_of(2) + 16 + 72);
+    EXPECT_EQ(p->get_name_list_size(), qel::cgs_name_list::size_of(2));
+    EXPECT_GE(p->get_motion_data_size(), 2 * p->motions[0]->data.frames);
+    EXPECT_EQ(p->get_size(), p->get_name_list_size() + qel::cgs_name_list::size_of(2) + 16 + 128 +
+                                 p->get_motion_data_size() + 72);
     EXPECT_EQ(qel::gs::motion_pack_release(p), 1);
     EXPECT_EQ(qel::gs::motion_pack_load((dir_ + "/none.gsgt").c_str(), 0, nullptr), nullptr);
 
@@ -254,13 +260,7 @@ TEST_F(GsMotionSet, ReleasesFromOtherThreadsRunOnTheReleaseThread)
     const uint64_t* ring = qel::gs::current_state()->release_ring;
     EXPECT_EQ((std::vector<uint64_t>{ring[0] >> 48, ring[1] >> 48, ring[2] >> 48}), (std::vector<uint64_t>{6, 7, 8}));
     qel::gs::deferred_release_flush();
-    for (int i = 0; i < 2000; ++i) {
-        r.lock.lock();
-        const bool idle = r.batch_count == 0 && r.in_work == 0;
-        r.lock.unlock();
-        if (idle) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    settle_release_thread();
     qel::gs::deferred_release_stop();
     EXPECT_EQ(m->reference_count, 1);  // the set gave its reference back
     qel::gs::mesh_release(m);

@@ -12,6 +12,7 @@
 #include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_name_list.h"
 #include "gs/qel_gs_state.h"
+#include "tests/sdk/gs_file_block.h"
 #include "tests/sdk/sdk_log_capture.h"
 #include "tools/datagen/gsgt_writer.h"
 
@@ -22,16 +23,10 @@ using datagen::GsgtFile;
 using datagen::GsgtTrack;
 using qel::cgs_motion;
 
-struct Prepared {
-    explicit Prepared(const Bytes& bytes) : size(bytes.size()), storage(new uint64_t[bytes.size() / 8 + 2]())
-    {
-        std::memcpy(storage.get(), bytes.data(), bytes.size());
-        ok = header()->initialize(size) == 0;
-    }
-    qel::cgs_gmt_header* header() const { return reinterpret_cast<qel::cgs_gmt_header*>(storage.get()); }
-    size_t size;
-    std::unique_ptr<uint64_t[]> storage;
-    bool ok = false;
+// A motion file prepared in its block.
+struct Prepared : gs_test::FileBlock<qel::cgs_gmt_header> {
+    explicit Prepared(const Bytes& bytes) : FileBlock(bytes), ok(prepare()) {}
+    bool ok;
 };
 
 class GsMotion : public ::testing::Test {

@@ -86,6 +86,20 @@ public:
     // Byte-swaps the keys of every track of one motion.
     void swap_motion_keys(gs_gmt_motion_t* motion);
 
+    // Cuts motion `index` to frames [start, end] and writes it as a motion file of its own at
+    // the path: boundary keys are interpolated in each track's format. 0, or E_FAIL with a
+    // line when the index or range is refused or the file could not be written.
+    HRESULT create_gmt_file(const char* path, uint32_t index, uint32_t start, uint32_t end) const;
+    // One key of a format between keys a and b at fraction t (nothing for unsupported pairs).
+    static void interpolate_key(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t kind, uint32_t format,
+                                float t);
+    static void interpolate_range_key(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t format, float t,
+                                      const float (&offsets)[4], const float (&extents)[4]);
+    // Bytes of one key by kind and format in a written clip, the range header in front of the
+    // keys and the unit byte swapping treats.
+    static uint32_t get_key_size(uint32_t kind, uint32_t format);
+    static uint32_t get_track_header_size(uint32_t kind, uint32_t format);
+
     // A table at its self-relative offset (prepared form), or null.
     template <class T = uint8_t>
     T* table(const int32_t& field) const
@@ -118,6 +132,20 @@ public:
     callback_t user_callback;
     void* user_context;
 };
+
+namespace gs {
+// 32-bit quaternion keys of formats 3 and 11, and of formats 30 and 31 against a range header
+// (offsets and extents already times 2^-15).
+uint32_t gmt_encode_quat32(const float (&q)[4]);
+void gmt_decode_quat32(float (&q)[4], uint32_t word);
+uint32_t gmt_encode_quat_range(const float (&q)[4], const float (&offsets)[4], const float (&extents)[4]);
+void gmt_decode_quat_range(float (&q)[4], uint32_t word, const float (&offsets)[4], const float (&extents)[4]);
+void gmt_range_header(const uint8_t* header, float (&offsets)[4], float (&extents)[4]);
+// Quaternion interpolation of the motions: normalised-linear (shorter arc) or spherical, then
+// normalised; a zero-length result is the identity.
+void quat_interpolate(float (&out)[4], const float (&a)[4], const float (&b)[4], float t, bool spherical);
+void quat_normalise(float (&q)[4]);
+}  // namespace gs
 
 }  // namespace qel
 

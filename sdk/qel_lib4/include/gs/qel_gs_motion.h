@@ -104,6 +104,8 @@ public:
     static void eval_channels(const node_t* node, pose_t* pose, const cursor_t* cursors, uint32_t kind_mask);
     static void eval_node(const cgs_motion* motion, pose_t* pose, uint32_t node, player_t* player, uint32_t kind_mask);
     static void eval_node_at(const cgs_motion* motion, pose_t* pose, uint32_t node, float time, uint32_t kind_mask);
+    // The whole frame of a time of at least 0 (times past 32 bits give the last frame).
+    static uint32_t frame_of(float time) { return time < 4294967040.0f ? uint32_t(time) : 0xFFFFFFFFu; }
     // 0 normalised-linear, 1 spherical rotation interpolation (the start); others ignored.
     static void set_interpolation_mode(uint32_t mode);
 
@@ -172,7 +174,17 @@ public:
     static void on_loaded(int32_t result, cgs_gmt_buffer* buffer, void* pack);
     static HRESULT reload(cgs_motion_pack* pack, const char* path, isl_allocator* allocator);
     static HRESULT dbg_reload(const char* path, isl_allocator* allocator);
-    bool is_inline() const { return motions == reinterpret_cast<cgs_motion* const*>(&pending); }
+    // Read atomically: a background completion sets the array while others ask.
+    // Sizes: the pack record with its array and name list; the motions' distinct name lists;
+    // the motions' blocks as the allocator counts them; all of it.
+    uint64_t get_header_size() const;
+    uint64_t get_name_list_size() const;
+    uint64_t get_motion_data_size() const;
+    uint64_t get_size() const;
+    bool is_inline() const
+    {
+        return __atomic_load_n(&motions, __ATOMIC_ACQUIRE) == reinterpret_cast<cgs_motion* const*>(&pending);
+    }
     bool is_completed() const;
     bool is_valid() const { return names != nullptr; }
     bool is_failed() const { return is_completed() && !names; }
@@ -239,7 +251,7 @@ public:
     void set_time(float time)
     {
         player_.time = time >= 0.0f ? time : 0.0f;
-        player_.frame = uint32_t(player_.time);
+        player_.frame = cgs_motion::frame_of(player_.time);
         for (uint64_t& w : computed_) w = 0;
     }
     cgs_motion::player_t* get() { return &player_; }

@@ -30,13 +30,31 @@ bool range_header(uint32_t kind, uint32_t format) { return kind == 0 && (format 
 
 // Bytes between two keys; the width byte swapping treats.
 uint32_t key_step(uint32_t format) { return format == 8 ? 20 : cgs_motion::get_key_size(format); }
-uint32_t key_unit(uint32_t format)
+
+// What byte swapping turns in one key, by kind and format: `count` values of `width` bytes
+// (none for the pairs it leaves alone).
+struct swap_rule {
+    uint32_t width;
+    uint32_t count;
+};
+swap_rule swap_rule_of(uint32_t kind, uint32_t format)
 {
-    if (format == 0 || format == 29) return 1;
-    if (format == 2 || format == 10 || (format >= 12 && format <= 15) || (format >= 19 && format <= 21) ||
-        (format >= 25 && format <= 28))
-        return 2;
-    return format == 7 ? 16 : 4;
+    const uint32_t low = kind & 0xFFFF;
+    if (kind == 0) {
+        if (format == 1 || format == 9) return {4, 3};
+        if (format == 2 || format == 10) return {2, 4};
+        if (format == 3 || format == 11 || format == 30 || format == 31) return {4, 1};
+        return {1, 0};
+    }
+    if (kind == 1) return format == 6 ? swap_rule{4, 3} : format == 14 ? swap_rule{2, 3} : swap_rule{1, 0};
+    if (low == 4 && (kind >> 16) <= 3) return {2, 2};
+    if (low == 0) {
+        if ((format >= 16 && format <= 18) || (format >= 22 && format <= 24)) return {4, 2};
+        if ((format >= 19 && format <= 21) || (format >= 25 && format <= 27)) return {2, 2};
+        return {1, 0};
+    }
+    if (low == 1 || low == 5 || low == 6) return format == 4 ? swap_rule{4, 1} : format == 12 ? swap_rule{2, 1} : swap_rule{1, 0};
+    return {1, 0};
 }
 
 // Where a track's decoded value goes in the pose record and how many bytes it writes: the
@@ -213,7 +231,11 @@ private:
         const uint64_t header = range_header(kind, format) ? 16 : 0;
         const uint64_t n = key_counts[table];
         const uint64_t bytes = header + (n - 1) * key_step(format) + cgs_motion::get_key_size(format);
-        if (data % (header ? 4 : key_unit(format)) || data < part || data + bytes > part + part_bytes) return false;
+        // Swapping stays inside each key and on its width; decoding reads through copies.
+        const swap_rule rule = swap_rule_of(kind, format);
+        if (uint64_t(rule.width) * rule.count > cgs_motion::get_key_size(format)) return false;
+        const uint32_t align = std::max(header ? 4u : rule.width, format == 7 ? 16u : 1u);
+        if (data % align || data < part || data + bytes > part + part_bytes) return false;
         key_spans.emplace_back(data, data + bytes);
         return true;
     }
@@ -286,31 +308,16 @@ void cgs_gmt_header::swap_motion_keys(gs_gmt_motion_t* motion)
             auto* keys = table(track.keys);
             if (!keys) continue;
             const uint16_t n = *table<const uint16_t>(offsets[motion->table + track.table]);
-            const uint32_t low = track.kind & 0xFFFF, format = track.format;
+            const uint32_t format = track.format;
             const uint32_t step = key_step(format);
-            auto each = [&](void (*swap_one)(void*, size_t), size_t count) {
-                for (uint32_t k = 0; k < n; ++k) swap_one(keys + uint64_t(k) * step, count);
-            };
-            if (track.kind == 0) {
-                if (format == 1 || format == 9) each(swap32, 3);
-                else if (format == 2 || format == 10) each(swap16, 4);
-                else if (format == 3 || format == 11) each(swap32, 1);
-                else if (format == 30 || format == 31) {
-                    swap16(keys, 8);
-                    keys += 16;
-                    each(swap32, 1);
-                }
-            } else if (track.kind == 1) {
-                if (format == 6) each(swap32, 3);
-                else if (format == 14) each(swap16, 3);
-            } else if (low == 4 && (track.kind >> 16) <= 3) {
-                each(swap16, 2);
-            } else if (low == 0) {
-                if ((format >= 16 && format <= 18) || (format >= 22 && format <= 24)) each(swap32, 2);
-                else if ((format >= 19 && format <= 21) || (format >= 25 && format <= 27)) each(swap16, 2);
-            } else if (low == 1 || low == 5 || low == 6) {
-                if (format == 4) each(swap32, 1);
-                else if (format == 12) each(swap16, 1);
+            if (range_header(track.kind, format)) {
+                swap16(keys, 8);
+                keys += 16;
+            }
+            const swap_rule rule = swap_rule_of(track.kind, format);
+            for (uint32_t k = 0; rule.count && k < n; ++k) {
+                if (rule.width == 4) swap32(keys + uint64_t(k) * step, rule.count);
+                else swap16(keys + uint64_t(k) * step, rule.count);
             }
         }
     }

@@ -86,41 +86,20 @@ T read(const uint8_t* p)
     return v;
 }
 
-// A 32-bit quaternion: bits 0-1 the dropped component, the other three from bits 2-11,
-// 12-21 and 22-31 in x, y, z, w order.
 quat quat32(uint32_t word)
 {
-    const float k = 0.87555277f / 512.0f;
-    const float c1 = (float((word >> 2) & 0x3FF) - 512.0f) * k;
-    const float c2 = (float((word >> 12) & 0x3FF) - 512.0f) * k;
-    const float c3 = (float((word >> 22) & 0x3FF) - 512.0f) * k;
-    const float d = dropped(c1, c2, c3);
-    switch (word & 3) {
-    case 0: return {d, c1, c2, c3};
-    case 1: return {c1, d, c2, c3};
-    case 2: return {c1, c2, d, c3};
-    default: return {c1, c2, c3, d};
-    }
+    float q[4];
+    gs::gmt_decode_quat32(q, word);
+    return {q[0], q[1], q[2], q[3]};
 }
 
-// A key against the range header 16 bytes before the first key: the first stored component
-// from bits 22-31, then 12-21, then 2-11, component r rebuilt.
+// A key against the range header 16 bytes before the first key.
 quat quat_ranged(const uint8_t* first_key, uint32_t word)
 {
-    const uint8_t* header = first_key - 16;
-    float c[4];
-    const uint32_t r = word & 3;
-    const uint32_t fields[3] = {(word >> 22) & 0x3FF, (word >> 12) & 0x3FF, (word >> 2) & 0x3FF};
-    float sum = 0;
-    for (uint32_t i = 0, f = 0; i < 4; ++i) {
-        if (i == r) continue;
-        const float offset = read<int16_t>(header + 2 * i) * (1.0f / 32768.0f);
-        const float extent = read<uint16_t>(header + 8 + 2 * i) * (1.0f / 32768.0f);
-        c[i] = offset + (float(fields[f++]) / 1024.0f) * extent;
-        sum += c[i] * c[i];
-    }
-    c[r] = std::sqrt(std::max(0.0f, 1.0f - sum));
-    return {c[0], c[1], c[2], c[3]};
+    float offsets[4], extents[4], q[4];
+    gs::gmt_range_header(first_key - 16, offsets, extents);
+    gs::gmt_decode_quat_range(q, word, offsets, extents);
+    return {q[0], q[1], q[2], q[3]};
 }
 
 // The rotation of one key of a quaternion format.
@@ -280,6 +259,62 @@ constexpr decoder_table kModes[2] = {make_table(false), make_table(true)};
 decoder_table g_active = kModes[1];
 
 }  // namespace
+
+namespace gs {
+
+void gmt_decode_quat32(float (&q)[4], uint32_t word)
+{
+    const float k = 0.87555277f / 512.0f;
+    const float c1 = (float((word >> 2) & 0x3FF) - 512.0f) * k;
+    const float c2 = (float((word >> 12) & 0x3FF) - 512.0f) * k;
+    const float c3 = (float((word >> 22) & 0x3FF) - 512.0f) * k;
+    const float d = dropped(c1, c2, c3);
+    const uint32_t r = word & 3;
+    const float stored[3] = {c1, c2, c3};
+    for (uint32_t i = 0, f = 0; i < 4; ++i) q[i] = i == r ? d : stored[f++];
+}
+
+void gmt_range_header(const uint8_t* header, float (&offsets)[4], float (&extents)[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        offsets[i] = read<int16_t>(header + 2 * i) * (1.0f / 32768.0f);
+        extents[i] = read<uint16_t>(header + 8 + 2 * i) * (1.0f / 32768.0f);
+    }
+}
+
+void gmt_decode_quat_range(float (&q)[4], uint32_t word, const float (&offsets)[4], const float (&extents)[4])
+{
+    const uint32_t r = word & 3;
+    const uint32_t fields[3] = {(word >> 22) & 0x3FF, (word >> 12) & 0x3FF, (word >> 2) & 0x3FF};
+    float sum = 0;
+    for (uint32_t i = 0, f = 0; i < 4; ++i) {
+        if (i == r) continue;
+        q[i] = offsets[i] + (float(fields[f++]) / 1024.0f) * extents[i];
+        sum += q[i] * q[i];
+    }
+    q[r] = std::sqrt(std::max(0.0f, 1.0f - sum));
+}
+
+void quat_interpolate(float (&out)[4], const float (&a)[4], const float (&b)[4], float t, bool spherical)
+{
+    const quat x{a[0], a[1], a[2], a[3]}, y{b[0], b[1], b[2], b[3]};
+    const quat q = spherical ? slerp(x, y, t) : nlerp(x, y, t);
+    out[0] = q.x;
+    out[1] = q.y;
+    out[2] = q.z;
+    out[3] = q.w;
+}
+
+void quat_normalise(float (&q)[4])
+{
+    const quat n = normalised({q[0], q[1], q[2], q[3]});
+    q[0] = n.x;
+    q[1] = n.y;
+    q[2] = n.z;
+    q[3] = n.w;
+}
+
+}  // namespace gs
 
 uint32_t cgs_motion::get_key_size(uint32_t format)
 {
@@ -499,7 +534,8 @@ void cgs_motion::calc_cursor(const uint16_t* table, cursor_t* cursor, uint32_t f
 {
     const uint32_t n = table[0];
     const uint16_t* f = table + 1;
-    const int32_t from_first = int32_t(frame) - f[0];
+    // Differences in wrapping 32-bit arithmetic, read as signed.
+    const int32_t from_first = int32_t(frame - f[0]);
     if (uint32_t(from_first) >= uint32_t(f[n - 1] - f[0])) {
         *cursor = {from_first < 0 ? 0u : n - 1, 0.0f};
         return;
@@ -508,7 +544,7 @@ void cgs_motion::calc_cursor(const uint16_t* table, cursor_t* cursor, uint32_t f
     while (hi > lo) {
         const uint32_t mid = (lo + hi) / 2;
         const int32_t d = int32_t(f[mid + 1]) - f[mid];
-        const int32_t from = int32_t(frame) - f[mid];
+        const int32_t from = int32_t(frame - f[mid]);
         if (uint32_t(from) < uint32_t(d)) {
             *cursor = {mid, (time - float(f[mid])) / float(d)};
             return;
@@ -522,7 +558,7 @@ void cgs_motion::calc_cursor(const uint16_t* table, cursor_t* cursor, uint32_t f
 void cgs_motion::calc_cursors(const cgs_motion* motion, cursor_t* cursors, float time)
 {
     if (!(time >= 0.0f)) time = 0.0f;
-    const uint32_t frame = uint32_t(time);
+    const uint32_t frame = frame_of(time);
     for (uint32_t i = 0; i < motion->data.table_count; ++i) calc_cursor(motion->tables()[i], &cursors[i], frame, time);
 }
 
@@ -581,7 +617,7 @@ void cgs_motion::eval_node_at(const cgs_motion* motion, pose_t* pose, uint32_t i
     const node_t* node = motion->data.nodes[index];
     if (node->count >= kLocalTables) sl::check_failed(sl::check_kind::ASSERT, kMotionPath, 320);
     if (!(time >= 0.0f)) time = 0.0f;
-    const uint32_t frame = uint32_t(time);
+    const uint32_t frame = frame_of(time);
     // The local arrays hold 1024 cursors and 128 distinct tables: channels of tables beyond
     // the cursors are not evaluated, and a full list only stops the sharing of cursors.
     std::vector<cursor_t> cursors(kLocalCursors);

@@ -2,7 +2,9 @@
 // the graphics state's pack registry, loaded at once or in the background with notifications;
 // and motion sets, which bind motions to a mesh through motion linkers.
 #if KOVRA_OPTIMIZED
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_content.h"
@@ -12,6 +14,7 @@
 #include "gs/qel_gs_name_list.h"
 #include "gs/qel_gs_state.h"
 #include "qel_gs_internal.h"
+#include "sl/qel_sl_memory.h"
 #include "sl/qel_sl_thread.h"
 
 namespace qel {
@@ -70,6 +73,38 @@ int cgs_motion_pack::compare_key(const csl_hash& other) const { return qel::comp
 bool cgs_motion_pack::is_completed() const
 {
     return is_inline() || __atomic_load_n(&pending, __ATOMIC_ACQUIRE) == nullptr;
+}
+
+namespace {
+uint64_t list_size(const cgs_name_list* list) { return list ? cgs_name_list::size_of(list->count) : 0; }
+}  // namespace
+
+uint64_t cgs_motion_pack::get_header_size() const { return list_size(names) + 8ull * count + 72; }
+
+uint64_t cgs_motion_pack::get_name_list_size() const
+{
+    std::vector<const cgs_name_list*> seen;
+    uint64_t total = 0;
+    for (uint32_t i = 0; motions && i < count; ++i) {
+        const cgs_name_list* list = motions[i] ? motions[i]->data.names : nullptr;
+        if (!list || std::find(seen.begin(), seen.end(), list) != seen.end()) continue;
+        seen.push_back(list);
+        total += list_size(list);
+    }
+    return total;
+}
+
+uint64_t cgs_motion_pack::get_motion_data_size() const
+{
+    uint64_t total = 0;
+    for (uint32_t i = 0; motions && i < count; ++i)
+        if (motions[i] && motions[i]->data.block) total += allocator()->get_size(motions[i]->data.block);
+    return total;
+}
+
+uint64_t cgs_motion_pack::get_size() const
+{
+    return get_name_list_size() + list_size(names) + 8ull * count + 64ull * count + get_motion_data_size() + 72;
 }
 
 void cgs_motion_pack::construct(cgs_motion_pack* pack)
@@ -147,9 +182,10 @@ void cgs_motion_pack::on_loaded(int32_t result, cgs_gmt_buffer* buffer, void* co
     if (result >= 0) {
         const cgs_gmt_header* h = buffer->header();
         const uint32_t n = h->motion_count;
-        pack->motions = static_cast<cgs_motion**>(allocator()->allocate(8 * (n ? n : 1), 16));
-        if (pack->motions) {
-            std::memset(pack->motions, 0, 8ull * (n ? n : 1));
+        auto* array = static_cast<cgs_motion**>(allocator()->allocate(8 * (n ? n : 1), 16));
+        if (array) {
+            std::memset(array, 0, 8ull * (n ? n : 1));
+            __atomic_store_n(&pack->motions, array, __ATOMIC_RELEASE);
             pack->count = n;  // what finalize releases, also after a failure part way
             if (make_motions(pack, h) < 0) result = -1;
         } else {
