@@ -456,6 +456,14 @@ void picture_seeds()
     seed("picture", "pvr_palette", datagen::pvr_file(p, {false, 6, 6}));
     seed("picture", "pvr_rect", datagen::pvr_file(datagen::make_picture(16, 4, [](uint32_t x, uint32_t) { return x * 0x1010101u; }),
                                                    {false, 13, 2}));
+// Motion files: the sample in both byte orders and one with only a header.
+void gsgt_seeds()
+{
+    datagen::GsgtFile f = datagen::gsgt_sample();
+    seed("gsgt", "walk", datagen::gsgt_file(f));
+    f.big_endian = true;
+    seed("gsgt", "walk_big", datagen::gsgt_file(f));
+    seed("gsgt", "bare", datagen::gsgt_file(datagen::GsgtFile{}));
 }
 
 void field_coli_seeds()

@@ -1,6 +1,6 @@
 // Meshes shared by name: creation by path and from a prepared file, references and release
-// (queued to the release thread from other threads), the asynchronous request without a
-// loader, damaged files, and the in-place reload with its bone-structure check.
+// (queued to the release thread from other threads), damaged files, and the in-place reload
+// with its bone-structure check.
 #if KOVRA_OPTIMIZED
 #include <gtest/gtest.h>
 
@@ -116,12 +116,6 @@ TEST_F(GsMeshRegistry, FailedCreationsRegisterNothing)
     }
     EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 0u);
 
-    // An asynchronous request: no loader takes it yet, so creation reports its failure.
-    log_.clear();
-    EXPECT_EQ(qel::gs::mesh_create(write_mesh("later", datagen::gsgm_sample(false)).c_str(), nullptr, qel::MESH_ASYNC, 0),
-              nullptr);
-    EXPECT_NE(log_.text().find("cgs_mesh::initialize_async() failed -later-"), std::string::npos) << log_.text();
-    EXPECT_FALSE(registered("later"));
 }
 
 TEST_F(GsMeshRegistry, ReloadRebuildsInPlaceUnlessTheBonesDiffer)

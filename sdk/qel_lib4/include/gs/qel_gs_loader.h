@@ -63,18 +63,6 @@ public:
     static uint32_t live_count();
 };
 
-// The asynchronous loader of a mesh: reads its file, builds the mesh and loads its textures,
-// then notifies every attached waiter.
-class cgs_async_resource_mesh {
-public:
-    virtual ~cgs_async_resource_mesh();
-    // The load of the mesh's file with the notify handle attached; null when it cannot start.
-    static cgs_async_resource_mesh* create(cgs_mesh* mesh, const char* path, const char* folder, uint32_t flags,
-                                           uint32_t notify);
-    // Adds a notify handle to those served when the load completes.
-    void attach_notify(uint32_t notify);
-};
-
 // The load of a texture: its extension while the file is read.
 class cgs_async_resource_tex : public cgs_async_resource {
 public:
@@ -101,5 +89,71 @@ public:
     recursive_spinlock_t lock;
     int32_t result;
 };
+
+#if KOVRA_OPTIMIZED
+
+class cgs_gmd_buffer;
+
+// The load of a mesh: reads its file, builds the mesh with every texture slot on the default
+// texture, then reads the missing textures one after another before it reports. The mesh
+// points to it (`async_resource`) until then.
+class cgs_async_resource_mesh : public cgs_async_resource {
+public:
+    // The textures of a build that are still to come, shared by the load and the completions
+    // of the texture reads; freed at its last reference.
+    struct texture_batch_t {
+        int32_t references = 0;   // the load's, and one per texture not yet complete
+        int32_t remaining = 0;    // textures not yet complete
+        recursive_rwspinlock_t lock;
+        uint16_t deferred = 0;    // completions that came while a read was being started
+        uint16_t busy = 0;        // reads being started
+        cgs_async_resource_mesh* owner = nullptr;  // null once the load is gone
+        struct {
+            uint32_t* items;
+            uint32_t capacity;
+            uint32_t count;
+        } handles{nullptr, 0, 0};  // the notifications of the reads started
+        int32_t pending = 0;       // reads started whose completion has not begun
+        uint32_t textures = 0;     // the mesh's texture count
+
+        // The capacity after growing from c: c + (c + 1) / 2 rounded up to 16, 16 when empty.
+        static uint32_t grown_capacity(uint32_t capacity);
+        // Appends a handle, growing when full; false (logged) when the block cannot be had.
+        bool push(uint32_t handle);
+    };
+
+    cgs_async_resource_mesh(cgs_mesh* mesh, uint32_t flags);
+    // Stops the read, takes a mesh that never completed out of its registry, detaches the
+    // batch (stopping its reads), tells the waiters still attached -1 and leaves the list.
+    ~cgs_async_resource_mesh() override;
+
+    // The load of the mesh's file with the caller's notification attached, stored in the
+    // mesh; null when the read cannot start. The caller holds the mesh registry lock.
+    static cgs_async_resource_mesh* create(cgs_mesh* mesh, const char* path, const char* folder, uint32_t flags,
+                                           uint32_t notify);
+    static HRESULT start(cgs_async_resource_mesh* load, const char* path, const char* folder, uint32_t notify);
+    // The completion of the file read (read result, buffer, the load); the result or -1.
+    static int32_t on_loaded(int32_t result, cgs_gmd_buffer* buffer, cgs_async_resource_mesh* load);
+    // Builds the mesh from the read file: -1 failed, 1 complete (reported), 0 textures to come.
+    static int32_t build(cgs_async_resource_mesh* load, cgs_gmd_buffer* buffer);
+    // Goes through the texture slots from the next one until one read is started; 0.
+    static int32_t load_texture_process(cgs_async_resource_mesh* load);
+    // The completion of a texture read (result, texture handle, batch).
+    static void on_texture_loaded(int32_t result, uint32_t texture, texture_batch_t* batch);
+    // Releases `count` textures of the batch (with `finish`, as complete: at the last one the
+    // mesh is reported complete and its load deleted); the references left, -1 for a count of 0.
+    static int32_t texture_batch_release(texture_batch_t* batch, int32_t count, bool finish);
+
+    recursive_rwspinlock_t lock;
+    recursive_spinlock_t texture_lock;
+    csl_buffer* buffer;  // owned; exchanged atomically
+    cgs_mesh* mesh;      // not owned
+    sl::notify_list_t notifications;
+    char* folder;  // owned
+    texture_batch_t* batch;
+    uint32_t next_texture;
+};
+
+#endif  // KOVRA_OPTIMIZED
 
 }  // namespace qel

@@ -923,9 +923,8 @@ void cgs_mesh::finalize(cgs_mesh* mesh)
     mesh->lock.lock();
     if (s && s->hooks[1]) s->hooks[1](mesh, nullptr, 0);
     if ((mesh->flags & MESH_ASYNC) && mesh->async_resource) {
-        cgs_async_resource_mesh* r = mesh->async_resource;
-        mesh->async_resource = nullptr;
-        delete r;
+        delete static_cast<cgs_async_resource_mesh*>(
+            __atomic_exchange_n(&mesh->async_resource, nullptr, __ATOMIC_ACQ_REL));
     }
     for (uint32_t i = 0; mesh->textures && i < mesh->texture_count; ++i) {
         if (mesh->textures[i] != 0 && mesh->textures[i] != 0xFFFFFFFFu) gs::tex_release(mesh->textures[i]);

@@ -184,7 +184,7 @@ cgs_mesh* mesh_create_async(const uint8_t* key, const char* path, const char* fo
         // Still loading: the notification joins the load's; built: it is sent at once.
         mesh->lock.lock();
         const bool attached = (mesh->flags & MESH_ASYNC) && mesh->async_resource;
-        if (attached) mesh->async_resource->attach_notify(notify);
+        if (attached) sl::notify_attach(&mesh->async_resource->notifications, notify);
         mesh->lock.unlock();
         if (!attached) sl::notify_send(notify, 1, reinterpret_cast<uint64_t>(mesh));
     }
