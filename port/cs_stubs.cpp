@@ -38,6 +38,7 @@ void session_setup_note(int32_t) {}
 bool is_terminal_menu() { return false; }
 bool is_return_to_menu() { return false; }
 void* create_online_task(int32_t, int32_t, int32_t) { return nullptr; }
+bool is_upload_cancelled() { return false; }
 bool is_auto_mode() { return false; }
 int32_t auto_select_chara(int32_t) { return 0; }
 int32_t auto_select_value(int32_t) { return 0; }

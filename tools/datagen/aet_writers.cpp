@@ -545,6 +545,8 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {523, "AET_CUSTOMIZE", {}},
         };
         add_one_player_art(&list);
+        // The options' information pages load their own layout set.
+        list.push_back({516, "AET_CS_INFO", {}});
         return list;
     }();
     return sets;
