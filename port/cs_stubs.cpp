@@ -40,7 +40,6 @@ bool platform_match_requested() { return false; }
 void platform_reset_player(int32_t) {}
 bool is_return_to_menu() { return false; }
 void* create_online_task(int32_t, int32_t, int32_t) { return nullptr; }
-bool is_upload_cancelled() { return false; }
 bool is_auto_mode() { return false; }
 int32_t auto_select_chara(int32_t) { return 0; }
 int32_t auto_select_value(int32_t) { return 0; }

@@ -48,8 +48,6 @@ bool platform_match_requested();
 void platform_reset_player(int32_t side);
 bool is_return_to_menu();
 void* create_online_task(int32_t a, int32_t kind, int32_t b);
-// Whether a platform screen or upload still holds the caller back: never.
-bool is_upload_cancelled();
 bool is_auto_mode();
 int32_t auto_select_chara(int32_t player);
 int32_t auto_select_value(int32_t player);
