@@ -282,7 +282,12 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
 
     press(0, kTrnHostStart);
     check(pause->pause_pad == 1, "the pause pad is not pad 1");
-    check(run_until([&] { return pause->state == 0; }, 100), "the options did not close the pause");
+    // The pause opens pad 1's button assignment; its decide on pad 1 closes it, and the pause.
+    for (int i = 0; i < 10 && pause->state != 0; ++i) {
+        press(0, kTrnHostDecide);
+        run_until([&] { return pause->state == 0; }, 40);
+    }
+    check(pause->state == 0, "the options did not close the pause: state " + std::to_string(pause->state));
     check(!pause->manager->suspended, "the manager stays suspended");
 
     // Row 3 opens the command list browse-only; cancel closes it and the list comes back.
