@@ -24,38 +24,9 @@ KOVRA_PENDING_STEPS(sub_online_game)
 KOVRA_PENDING_STEPS(sub_online_over)
 
 // PENDING(cs): not built yet; nothing is created.
-void create_option_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_option_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
-void create_option_control_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_option_control_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
 void create_sync_io_task() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_sync_io_task() {}
-
-
-
-// PENDING(cs): not built yet; nothing is created.
-void create_card_selector_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_card_selector_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
-void create_data_selector_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_data_selector_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
-void create_data_selector_pair() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_data_selector_pair() {}
-
-
 
 // PENDING(cs): not built yet; nothing is created.
 void create_online_error_window() {}
@@ -97,36 +68,11 @@ void create_multi_result_task() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_multi_result_task() {}
 
-// PENDING(cs): not built yet; nothing is created.
-void create_pause_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_pause_task() {}
 
 #include "cs/sync_io.h"
 
 // PENDING(cs): no online input exchange yet.
 void sync_io_input_hook() {}
-
-
-
-
-
-
-
-
-#include "cs/pause.h"
-
-// PENDING(cs): no pause menu yet; nothing starts.
-void open_pause() {}
-// PENDING(cs): no pause menu yet.
-void close_pause() {}
-// PENDING(cs): no pause menu yet; never up.
-bool pause_is_open() { return false; }
-
-
-
-// PENDING(cs): nothing constructed at load yet; to build: the data selector's PagerTest object, whose construction runs its self-test.
-void static_objects_data_select() {}
 
 #include "cs/cs_state.h"
 
@@ -137,34 +83,9 @@ bool is_ranked_online_match() { return false; }
 
 #include "cs/licence_challenge.h"
 
-
-
 #include "cs/sync_io.h"
 
 // PENDING(cs): the lock-step exchange is not built yet; it never runs.
 bool sync_io_alive() { return false; }
 bool sync_io_is_active() { return false; }
 int32_t sync_io_get_input(int32_t) { return 0; }
-#include "cs/data_selector.h"
-
-// PENDING(cs): no customize-card selector yet; nothing opens.
-void open_data_selector(int32_t, int32_t, int32_t) {}
-// PENDING(cs): no customize-card selector yet; it answers cancelled.
-int32_t data_selector_result(int32_t) { return 1; }
-// PENDING(cs): no customize-card selector yet; no choice.
-int32_t data_selector_choice(int32_t) { return -1; }
-// PENDING(cs): no option menus yet; none is open.
-bool option_menu_is_open(int32_t) { return false; }
-// PENDING(cs): no option menus yet; nothing opens.
-void open_option_menu(int32_t, int32_t, int32_t) {}
-
-#include "cs/data_selector.h"
-
-// PENDING(cs): no card selector yet; it does not start.
-Task* open_card_selector(int32_t) { return nullptr; }
-// PENDING(cs): no card selector yet; never decided.
-int32_t card_selector_result() { return 1; }
-// PENDING(cs): no card selector yet; no card.
-int32_t card_selector_choice() { return -1; }
-// PENDING(cs): no card selector yet; nothing to clear.
-void reset_card_selector_decided() {}

@@ -469,3 +469,13 @@ void pad_stop_rumble(int32_t s, int32_t motor)
         pad.rumble[1] = PadRumbleMotor{};
     }
 }
+
+void set_pad_vibration(int32_t player, int32_t mode)
+{
+    if (mode < 0) {
+        // Stop: every motor of both pads.
+        for (int32_t s = 0; s < kSlotCount; ++s) pad_stop_rumble(s, -1);
+        return;
+    }
+    if (valid_slot(player)) g_layer->slots[player].vibration = mode != 0 ? 1 : 0;
+}

@@ -94,3 +94,5 @@ uint32_t get_pad_spare_word(int32_t slot);
 // Rumble.
 void pad_rumble(int32_t slot, float strength, int32_t duration, int32_t priority, int32_t motor, bool force);
 void pad_stop_rumble(int32_t slot, int32_t motor);
+// A player's vibration mode (1 allows rumble); player 0 with mode -1 stops both pads at once.
+void set_pad_vibration(int32_t player, int32_t mode);

@@ -23,6 +23,7 @@ const char* get_root_path(int index)
 }
 
 uint32_t get_option_byte6() { return static_cast<uint8_t>(module_option_word() >> 48); }
+int32_t get_cabinet_kind() { return get_option_byte6() != 0 ? 2 : 0; }
 
 int get_region_code() { return get_option_byte6() != 0 ? 2 : 0; }
 

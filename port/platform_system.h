@@ -35,6 +35,9 @@ bool platform_get_user_name(int user, char* buffer, int size);
 bool is_online_capable();
 bool has_online_privilege();
 bool is_online_service_up();
+// The kind of machine the game presents itself as: 2 when byte 6 of the host option word is
+// set, else 0 (the home console).
+int32_t get_cabinet_kind();
 bool platform_check_online_result(bool* flag);
 bool platform_online_storage_read(void* buffer, int size, int id);
 bool platform_online_storage_write(const void* buffer, int size, int id);

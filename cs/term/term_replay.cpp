@@ -78,9 +78,6 @@ bool last_round_score(const TraceData& trace, int32_t* d, int32_t* e)
     return true;
 }
 
-// 2 when byte 6 of the host option word is set, else 0.
-int32_t get_cabinet_kind() { return get_option_byte6() != 0 ? 2 : 0; }
-
 void apply_display_mode(int32_t mode)
 {
     const bool first = mode == 1;

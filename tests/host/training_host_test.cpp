@@ -49,6 +49,7 @@ constexpr uint32_t kTrnHostMask8 = 0x4;  // pad button mask 0x8 (and the guard b
 constexpr uint32_t kTrnHostStart = 0x100;
 constexpr uint32_t kTrnHostReset = 0x200;
 constexpr uint32_t kTrnHostDown = 1u << 13;
+constexpr uint32_t kTrnHostRight = 1u << 15;
 
 // The module's functions the test reaches.
 struct TrainingSymbols {
@@ -280,15 +281,36 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
     check(frames_to_reset == 181 && vs->state == 2, "reset after " + std::to_string(frames_to_reset) + " frames");
     check(run_until([&] { return vs->state == 4; }, 100), "the fight did not resume");
 
+    // Pad 1 joins as the dummy's second pad: row 1, the last dummy mode, decide, start on pad 1.
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->state == 3; }, 200), "the pause list did not open");
+    press(kTrnHostDown);
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->state == 6 && pause->cpu_menu.state == 2; }, 300), "the dummy page did not open");
+    for (int i = 0; i < 6; ++i) press(kTrnHostRight);
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->cpu_menu.entry.message_window.is_open(); }, 300), "no entry window");
+    press(0, kTrnHostStart);
+    check(run_until([&] { return pause->state == 3; }, 300), "pad 1 did not join");
+    check(pause->cpu_menu.entry.joined == 1, "the entry window did not take pad 1");
+    press(kTrnHostCancel);
+    check(run_until([&] { return pause->state == 0; }, 100), "the pause did not close after the join");
+
     press(0, kTrnHostStart);
     check(pause->pause_pad == 1, "the pause pad is not pad 1");
-    check(run_until([&] { return pause->state == 0; }, 100), "the options did not close the pause");
+    // The pause opens pad 1's button assignment; its decide on pad 1 closes it, and the pause.
+    for (int i = 0; i < 10 && pause->state != 0; ++i) {
+        press(0, kTrnHostDecide);
+        run_until([&] { return pause->state == 0; }, 40);
+    }
+    check(pause->state == 0, "the options did not close the pause: state " + std::to_string(pause->state));
     check(!pause->manager->suspended, "the manager stays suspended");
 
     // Row 3 opens the command list browse-only; cancel closes it and the list comes back.
     press(kTrnHostStart);
     check(run_until([&] { return pause->state == 3; }, 200), "the pause list did not open");
-    for (int i = 0; i < 3; ++i) press(kTrnHostDown);
+    // The list keeps its row (1, from the join).
+    for (int i = 0; i < 10 && pause->row < 3; ++i) press(kTrnHostDown);
     check(pause->row == 3, "row 3 not reached");
     press(kTrnHostDecide);
     check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");

@@ -79,6 +79,7 @@ void ConsoleScreen::frame(uint32_t pad0, uint32_t pad1)
     record.pad[1].buttons = pad1;
     current_frame_record = &record;
     pad_layer_update();
+    if (after_pads) after_pads();
     ctrl_task();
     disp_task();
     disp2_task();

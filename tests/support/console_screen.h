@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     FrameRecord record{};
     // Files put into the root after the console's own (same path: replaces it), before start.
     std::vector<std::pair<std::string, datagen::Bytes>> extra_files;
+    // Called after the pads were read, before the task passes (null: none).
+    std::function<void()> after_pads;
 
 private:
     HostMedia media_;

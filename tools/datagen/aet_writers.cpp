@@ -615,6 +615,8 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {273, "AET_RESULT", {{327, "result_wide", result_sheet_layers()}, {328, "result", result_sheet_layers()}}},
         };
         add_one_player_art(&list);
+        // The options' information pages load their own layout set.
+        list.push_back({516, "AET_CS_INFO", {}});
         return list;
     }();
     return sets;

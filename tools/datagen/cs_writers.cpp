@@ -149,6 +149,12 @@ std::vector<SampleAetScene> sample_cs_scenes()
         // the result screen's best-score window
         {"p_txt_score_title_c", 640.0f, 250.0f}, {"p_txt_score_01_c", 640.0f, 330.0f},
         {"p_txt_score_02_c", 640.0f, 400.0f},
+        // the option pages and the data selector: the preset name, the button rows' cursor
+        // line, the key line, the how-to heading, the character name and the page arrows
+        {"p_ctrl_typesel_ct", 600.0f, 160.0f},   {"p_txt_00_lt", 200.0f, 160.0f},
+        {"p_ctrl_come_and_go_ct", 600.0f, 560.0f}, {"p_howto_head_c", 600.0f, 120.0f},
+        {"p_ds_charaname_ct", 600.0f, 140.0f},   {"p_yaji_left_c", 180.0f, 300.0f},
+        {"p_yaji_right_c", 1020.0f, 300.0f},
     };
     const std::vector<std::string> phases = {"sta_s", "sta_e", "neu_s", "neu_e", "end_s", "end_e"};
     struct Scene {
@@ -235,6 +241,21 @@ std::vector<SampleAetScene> sample_cs_scenes()
             for (const char* n : {"waza_head_bg_02", "waza_head_bg_03", "waza_head_bg_04", "waza_cursor_02",
                                   "waza_cursor_03", "waza_cursor_04"})
                 scene.layers.push_back({n, {}, {}});
+            // The options' anchors and the button assignment's test view; the data selector's
+            // anchors and page arrows.
+            scene.layers.push_back({"ctrl_point", {}, {{"p_ctrl_center_lt", 300.0f, 120.0f},
+                                                       {"p_ctrl_1p_lt", 60.0f, 120.0f},
+                                                       {"p_ctrl_2p_lt", 660.0f, 120.0f}}});
+            scene.layers.push_back({"datasel_point", {}, {{"p_charasel_lt", 300.0f, 100.0f},
+                                                          {"p_datasel_1p_lt", 60.0f, 100.0f},
+                                                          {"p_datasel_2p_lt", 660.0f, 100.0f}}});
+            scene.layers.push_back({"lever_ctrl", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, {}});
+            scene.layers.push_back({"lev_mark_eff_ctrl", {"loop_st", "loop_en"}, {}});
+            scene.layers.push_back({"lever_base_ctrl", {}, {}});
+            for (const char* n : {"p_on_ctrl", "k_on_ctrl", "p_hit_eff_ctrl", "k_hit_eff_ctrl"})
+                scene.layers.push_back({n, {"p_st", "p_stay"}, {}});
+            for (const char* n : {"g_on_ctrl", "g_hit_eff_ctrl"}) scene.layers.push_back({n, {"g_st", "g_stay"}, {}});
+            scene.layers.push_back({"newcsr_lr_large_hit", {"sta", "end", "unact"}, {}});
         }
         if (s.id == 675)
             scene.layers.push_back(

@@ -329,6 +329,9 @@ bool game_vs_is_in_match()
 
 bool game_vs_is_finished() { return g_game_vs && g_game_vs->finished; }
 bool game_vs_is_match_decided() { return g_game_vs && g_game_vs->decided; }
+bool game_vs_running() { return g_game_vs && is_task_alive(g_game_vs) && g_game_vs->phase == TASK_PHASE_CTRL; }
+bool game_vs_in_fight() { return g_game_vs && is_task_alive(g_game_vs) && g_game_vs->state == 8; }
+bool game_vs_match_over() { return game_vs_running() && g_game_vs->finished && g_game_vs->decided; }
 bool game_vs_is_fighting() { return g_game_vs && g_game_vs->state == 8; }
 bool game_vs_is_replaying() { return g_game_vs && (g_game_vs->state == 11 || g_game_vs->state == 12); }
 bool game_vs_is_in_round() { return g_game_vs && g_game_vs->state >= 8 && g_game_vs->state <= 12; }

@@ -20,6 +20,11 @@ void game_vs_finish_setup();
 bool game_vs_is_finished();
 bool game_vs_is_in_match();
 bool game_vs_is_match_decided();
+// The versus task runs its control step; it is in its fight state; it has finished a decided
+// match and waits in its post-match state.
+bool game_vs_running();
+bool game_vs_in_fight();
+bool game_vs_match_over();
 // The task is in its join-ending state (25).
 bool game_vs_is_join_ending();
 // The task's state is 8 to 14 (the post-process's temporal blend reads it).

@@ -14,6 +14,7 @@
 #include "arcade/src/select/wait_screen.h"
 #include "port/frame_timer.h"
 #include "arcade/src/sound/sound.h"
+#include "cs/data_select/data_select_task.h"
 #include "cs/data_selector.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"

@@ -3,6 +3,7 @@
 #include "arcade/src/item/customize_mode.h"
 #include "arcade/src/select/menu_tree.h"
 #include "arcade/src/training/training_start.h"
+#include "cs/data_select/data_select_task.h"
 #include "cs/data_selector.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"

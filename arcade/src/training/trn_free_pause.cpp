@@ -10,7 +10,6 @@
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_vs.h"
 #include "port/cs_pad.h"
-#include "port/pad.h"
 
 namespace {
 
@@ -613,12 +612,11 @@ bool TaskTrnFreePause::ctrl()
     const int32_t side = get_training_player_side();
     const int32_t own_pad = get_player_pad_row(side);
     set_pad_enable_mode(own_pad);
-    // The pause button counts on any pad, assigned to a player or not.
+    // The pause button counts on either player's pad. The index is a player slot: the options
+    // opened for it read that slot's pad, so a pad no player holds cannot open them.
     auto pause_pressed = [] {
-        const PadAdapter* pads = get_pad_adapter();
-        for (int32_t pad = 0; pads && pad < 2; ++pad)
-            if (pads->pad[pad].connected && (pads->pad[pad].pressed & kFreePauseMask)) return pad;
-        return -1;
+        set_pad_enable_mode(2);
+        return get_pad_with_buttons(kFreePauseMask, false);
     };
     bool finished = false;
     switch (state) {
