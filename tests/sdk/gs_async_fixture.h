@@ -102,7 +102,9 @@ protected:
         return p;
     }
 
-    DefaultLibraryUp library_{16};
+    // File records for the loads in flight: the eight-thread tests keep about 21 reads open at
+    // once when the workers fall behind (a refused open fails its load with -1).
+    DefaultLibraryUp library_{64};
     std::string dir_;
 };
 
