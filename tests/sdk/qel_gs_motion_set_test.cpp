@@ -11,6 +11,7 @@
 #include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_name_list.h"
 #include "gs_mesh_fixture.h"
+#include "sl/qel_sl_file.h"
 #include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_notify.h"
 #include "tools/datagen/gsgt_writer.h"
@@ -199,6 +200,37 @@ TEST_F(GsMotionSet, BackgroundLoadsNotifyEachWaiterOnce)
     EXPECT_EQ(qel::gs::motion_pack_release(none), 0);
     for (auto handle : h) qel::sl::notify_close(handle);
     qel::sl::notify_close(late);
+}
+
+TEST_F(GsMotionSet, AFailedBackgroundStartLeavesNoPack)
+{
+    // Every file record taken: the read cannot start. The caller gets E_FAIL and an empty
+    // slot, nothing stays registered or pending, and the waiter hears the failure once.
+    static std::atomic<int> calls{0};
+    static std::atomic<uint32_t> result{0};
+    calls = 0;
+    qel::sl::handle_t h = 0;
+    qel::sl::notify_create(
+        &h,
+        [](qel::sl::handle_t, uint32_t argument, uint64_t, uint64_t) {
+            result = argument;
+            ++calls;
+        },
+        0, nullptr);
+    const std::string held = write("held.bin", datagen::Bytes(16, 1));
+    std::vector<qel::sl::handle_t> open;
+    for (qel::sl::handle_t f; (f = qel::sl::file_open(held.c_str())) != 0;) open.push_back(f);
+    ASSERT_FALSE(open.empty());
+    cgs_motion_pack* pack = reinterpret_cast<cgs_motion_pack*>(uintptr_t(0x10));
+    EXPECT_EQ(qel::gs::motion_pack_create(&pack, (dir_ + "/none.gsgt").c_str(), qel::sl::BUFFER_ASYNC, nullptr, h),
+              E_FAIL);
+    EXPECT_EQ(pack, nullptr);
+    EXPECT_EQ(qel::gs::current_state()->loader_trees[3], 0u);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(int32_t(result), -1);
+    for (qel::sl::handle_t f : open) qel::sl::file_close(f);
+    qel::sl::notify_close(h);
+    EXPECT_EQ(qel::sl::handle_count_live(qel::sl::HANDLE_TYPE_BUFFER), 0u);
 }
 
 TEST_F(GsMotionSet, ThreadsLoadFindAndReleasePacksInTheBackground)

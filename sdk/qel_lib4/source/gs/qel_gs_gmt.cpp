@@ -375,17 +375,20 @@ HRESULT cgs_gmt_buffer::create_from_file(cgs_gmt_buffer** slot, const char* path
     *slot = nullptr;
     auto* buffer = new cgs_gmt_buffer(flags | sl::BUFFER_NO_NAME, allocator, callback, context);
     if (!buffer) return E_FAIL;
-    // In the slot before the read starts: an asynchronous completion may take it from there.
+    // In the slot before the read starts: an asynchronous completion may take it from there,
+    // even before the start returns (a start refused at once completes with the failure). The
+    // start holds a reference of its own so that the buffer outlives it either way.
     *slot = buffer;
+    buffer->add_ref();
     HRESULT hr;
     if (flags & sl::BUFFER_ASYNC) hr = buffer->read_async(path);
     else if ((hr = buffer->read_sync(path)) >= 0) hr = buffer->prepare();
     if (hr < 0) {
-        *slot = nullptr;
-        sl::buffer_release(buffer);
-        return E_FAIL;
+        // The slot's reference, unless a completion took the buffer out already.
+        if (cgs_gmt_buffer* left = __atomic_exchange_n(slot, nullptr, __ATOMIC_ACQ_REL)) sl::buffer_release(left);
     }
-    return 0;
+    sl::buffer_release(buffer);
+    return hr < 0 ? E_FAIL : 0;
 }
 
 cgs_gmt_buffer* cgs_gmt_buffer::create_from_file(const char* path, uint32_t flags, isl_allocator* allocator)
