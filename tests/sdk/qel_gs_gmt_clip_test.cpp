@@ -4,6 +4,7 @@
 #if KOVRA_OPTIMIZED
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,14 +73,15 @@ protected:
         cgs_motion::eval_node_at(m, &pose, node, time, 0x7F);
         return pose;
     }
-    // Tracks of float values and quaternions over keys at 0, 10 and 20 (and a second table).
+    // Tracks of float values and quaternions over keys at 0, 10 and 20 (and a second table);
+    // each rotation format on a node of its own, as rotations share one slot of the pose.
     static GsgtFile source()
     {
         GsgtFile f;
         datagen::GsgtMotion m;
         m.name = "src";
         m.tables = {{0, 10, 20}, {0, 4, 8, 12, 16, 20}};
-        m.node_names = {"root", "arm"};
+        m.node_names = {"root", "arm", "hand"};
         const float r = std::sqrt(0.5f);
         GsgtTrack slerp9{0, 9, 0, datagen::gsgt_float_keys({0, 0, 0, 0, r, 0, 0.6f, 0, 0}), {}};
         GsgtTrack vec{0, 6, 1, datagen::gsgt_float_keys({0, 1, 2, 10, 11, 12, -5, 0, 5}), {}};
@@ -96,7 +98,7 @@ protected:
                 q30.keys.push_back(uint8_t(k30 >> (8 * b)));
             }
         }
-        m.nodes = {{slerp9, vec}, {scalar, q3, q30}};
+        m.nodes = {{slerp9, vec}, {scalar, q3}, {q30}};
         f.motions = {m};
         return f;
     }
@@ -132,7 +134,7 @@ TEST_F(GsGmtClip, TheWholeRangeLoadsByItsOwnPathWithTheSourceKeys)
         const uint16_t* y = b->tables()[t];
         EXPECT_EQ(std::vector<uint16_t>(x, x + x[0] + 2), std::vector<uint16_t>(y, y + y[0] + 2));
     }
-    for (uint32_t n = 0; n < 2; ++n)
+    for (uint32_t n = 0; n < 3; ++n)
         for (uint32_t c = 0; c < a->data.nodes[n]->count; ++c) {
             const auto& ca = a->data.nodes[n]->channels[c];
             const auto& cb = b->data.nodes[n]->channels[c];
@@ -149,10 +151,15 @@ TEST_F(GsGmtClip, ACutClipPlaysTheSourcePoses)
     Prepared src(datagen::gsgt_file(source()));
     ASSERT_TRUE(src.ok);
     // The writer interpolates format 30 boundary keys normalised-linearly, as the evaluator
-    // does in mode 0 (format 9 stays spherical in both).
+    // does in mode 0 (format 9 stays spherical and format 3 normalised-linear in both).
     cgs_motion::set_interpolation_mode(0);
     struct Range {
         uint32_t s, e;
+    };
+    auto gap = [](const float* x, const float* y) {
+        float d = 0;
+        for (int i = 0; i < 4; ++i) d = std::max(d, std::fabs(x[i] - y[i]));
+        return d;
     };
     for (const Range range : {Range{3, 15}, Range{4, 16}, Range{1, 3}, Range{0, 21}}) {
         const std::string path = dir_ + "clip.gsgt";
@@ -165,19 +172,35 @@ TEST_F(GsGmtClip, ACutClipPlaysTheSourcePoses)
         ASSERT_TRUE(a && b);
         EXPECT_EQ(b->data.frames, range.e - range.s);
         for (uint32_t t = 0; t <= range.e - range.s; ++t)
-            for (uint32_t n = 0; n < 2; ++n) {
-                const cgs_motion::pose_t x = eval(a, n, float(range.s + t)), y = eval(b, n, float(t));
-                EXPECT_EQ(x.kind_mask, y.kind_mask);
-                for (int i = 0; i < 3; ++i) EXPECT_NEAR(x.vector[i], y.vector[i], 1e-5f) << range.s << " t " << t;
-                // Rotations: format 9 (spherical) within 1e-5 everywhere; format 30 within a
-                // step of its 10-bit fields at the re-encoded boundary keys (normalised-linear
-                // segments of a cut interval are not those of the whole one).
+            for (uint32_t n = 0; n < 3; ++n) {
+                const uint32_t f = range.s + t;
+                const cgs_motion::pose_t x = eval(a, n, float(f)), y = eval(b, n, float(t));
+                const std::string at = "clip " + std::to_string(range.s) + " node " + std::to_string(n) + " t " +
+                                       std::to_string(t);
+                EXPECT_EQ(x.kind_mask, y.kind_mask) << at;
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(x.vector[i], y.vector[i], 1e-5f) << at;
+                EXPECT_NEAR(x.scalars[0], y.scalars[0], 1e-5f) << at;
+                // Rotations: spherical ones (node 0) within 1e-5 everywhere; a kept key exactly;
+                // the re-encoded boundary keys of the 10-bit formats within a step.
                 const bool boundary = t == 0 || t == range.e - range.s;
-                if (n == 0 || boundary) {
-                    for (int i = 0; i < 4; ++i)
-                        EXPECT_NEAR(x.rotation[i], y.rotation[i], n == 0 ? 1e-5f : 2e-3f) << range.s << " t " << t;
+                const bool key = f % 10 == 0 && !boundary;
+                if (n == 0 || key) {
+                    EXPECT_LE(gap(x.rotation, y.rotation), n == 0 ? 1e-5f : 1e-6f) << at;
+                } else if (boundary) {
+                    EXPECT_LE(gap(x.rotation, y.rotation), 2e-3f) << at;
+                } else {
+                    // Between keys a normalised-linear segment of the cut interval runs along
+                    // the source's arc at its own pace (its ends are those of the shorter
+                    // interval), so the clip's rotation is a pose the source takes somewhere in
+                    // the same key interval, within a step.
+                    const uint32_t lo = f / 10 * 10;
+                    float nearest = 1;
+                    for (uint32_t k = 0; k <= 1280; ++k) {
+                        const cgs_motion::pose_t z = eval(a, n, float(lo) + float(k) / 128);
+                        nearest = std::min(nearest, gap(z.rotation, y.rotation));
+                    }
+                    EXPECT_LE(nearest, 2e-3f) << at;
                 }
-                EXPECT_NEAR(x.scalars[0], y.scalars[0], 1e-5f) << range.s << " t " << t;
             }
         cgs_motion::release(a);
         cgs_motion::release(b);

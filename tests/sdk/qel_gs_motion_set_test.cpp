@@ -4,8 +4,10 @@
 #if KOVRA_OPTIMIZED
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "gs/qel_gs_motion.h"
@@ -150,6 +152,40 @@ TEST_F(GsMotionSet, PacksAreSharedAndSetsBindTheirMotions)
     EXPECT_EQ(m->reference_count, 1);
     EXPECT_EQ(qel::gs::motion_pack_release(p), 0);
     qel::gs::mesh_release(m);
+}
+
+TEST_F(GsMotionSet, TheRegistryStaysBalancedAndLoadsCheckTheFileKey)
+{
+    // Forty packs: each found by its key, every node's balance tag equal to the difference of
+    // its subtrees' heights, the height that of a balanced tree; a registered key is refused.
+    std::vector<cgs_motion_pack*> packs;
+    for (int i = 0; i < 40; ++i) packs.push_back(load(motion_file("p" + std::to_string(i), {"root"})));
+    for (cgs_motion_pack* p : packs) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(qel::gs::motion_pack_registry_find(p->key), p);
+    }
+    std::function<int(const qel::avl_link*)> height = [&](const qel::avl_link* n) {
+        if (!n) return 0;
+        const int l = height(qel::avl::ptr(n->left)), r = height(qel::avl::ptr(n->right));
+        EXPECT_EQ(qel::avl::balance(n), l - r);
+        return 1 + std::max(l, r);
+    };
+    EXPECT_LE(height(qel::avl::ptr(qel::gs::current_state()->loader_trees[3])), 7);
+    EXPECT_FALSE(qel::gs::motion_pack_registry_insert(packs[7]));
+    for (cgs_motion_pack* p : packs) EXPECT_EQ(qel::gs::motion_pack_release(p), 0);
+
+    // A file named otherwise than its path loads, reported at the line of the call used.
+    datagen::GsgtFile other = datagen::gsgt_sample();
+    other.name = "other";
+    const std::string path = write("named.gsgt", datagen::gsgt_file(other));
+    for (const bool by_load : {false, true}) {
+        log_.clear();
+        cgs_motion_pack* p = by_load ? qel::gs::motion_pack_load(path.c_str(), 0, nullptr) : load(path);
+        ASSERT_NE(p, nullptr);
+        const std::string line = by_load ? "qel_gs_motion_pack(115)" : "qel_gs_motion_pack(160)";
+        EXPECT_NE(log_.text().find(line), std::string::npos) << log_.text();
+        EXPECT_EQ(qel::gs::motion_pack_release(p), 0);
+    }
 }
 
 TEST_F(GsMotionSet, BackgroundLoadsNotifyEachWaiterOnce)

@@ -172,6 +172,12 @@ public:
     static void finalize(cgs_motion_pack* pack);
     // Completion of a background load (result, buffer, pack).
     static void on_loaded(int32_t result, cgs_gmt_buffer* buffer, void* pack);
+    // The motion array, the motions and their name list from a loaded file: 0, or E_FAIL with
+    // what was made left for finalize.
+    static HRESULT initialize_from_buffer(cgs_motion_pack* pack, cgs_gmt_buffer* buffer);
+    // Takes the key, attaches the waiter and starts the background read into the pending slot.
+    static HRESULT load_async(cgs_motion_pack* pack, const uint8_t* key, const char* path, uint32_t flags,
+                              isl_allocator* allocator, sl::handle_t notify);
     static HRESULT reload(cgs_motion_pack* pack, const char* path, isl_allocator* allocator);
     static HRESULT dbg_reload(const char* path, isl_allocator* allocator);
     // Read atomically: a background completion sets the array while others ask.
@@ -230,7 +236,12 @@ HRESULT motion_pack_create_async(cgs_motion_pack** out, const uint8_t* key, cons
                                  isl_allocator* allocator, sl::handle_t notify);
 cgs_motion_pack* motion_pack_create_from_gmt(cgs_gmt_header* header, uint64_t size);
 cgs_motion_pack* motion_pack_find(const uint8_t* key);
+// The pack registry: a search that records its path, the rebalancing along the path of an
+// insertion, and an insertion that leaves a registered key alone (false).
+using motion_pack_trace_t = t_static_vector<avl_trace_entry, 16>;
+cgs_motion_pack* motion_pack_registry_trace(const uint8_t* key, motion_pack_trace_t* trace);
 cgs_motion_pack* motion_pack_registry_find(const uint8_t* key);
+void motion_pack_registry_rebalance(motion_pack_trace_t* trace);
 bool motion_pack_registry_insert(cgs_motion_pack* pack);
 // Queued to the release thread off it (1), else released at once under the pack lock.
 int32_t motion_pack_release(cgs_motion_pack* pack);

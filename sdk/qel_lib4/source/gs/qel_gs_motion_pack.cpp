@@ -25,8 +25,8 @@ constexpr const char* kPackPath = "sdk/qel_lib4/source/gs/qel_gs_motion_pack";
 constexpr const char* kSetPath = "sdk/qel_lib4/source/gs/qel_gs_motion_set";
 constexpr uint32_t kAsync = sl::BUFFER_ASYNC;
 
-using pack_registry =
-    gs::registry<cgs_motion_pack, csl_hash, t_avl_tree_linker<cgs_motion_pack, csl_hash, offsetof(cgs_motion_pack, node)>>;
+using pack_linker = t_avl_tree_linker<cgs_motion_pack, csl_hash, offsetof(cgs_motion_pack, node)>;
+using pack_registry = gs::registry<cgs_motion_pack, csl_hash, pack_linker>;
 
 recursive_rwspinlock_t& pack_lock() { return gs::current_state()->motion_pack_lock.lock; }
 recursive_rwspinlock_t& set_lock() { return gs::current_state()->motion_set_lock.lock; }
@@ -179,22 +179,30 @@ void cgs_motion_pack::on_loaded(int32_t result, cgs_gmt_buffer* buffer, void* co
             tries = 0;
         }
     }
-    if (result >= 0) {
-        const cgs_gmt_header* h = buffer->header();
-        const uint32_t n = h->motion_count;
-        auto* array = static_cast<cgs_motion**>(allocator()->allocate(8 * (n ? n : 1), 16));
-        if (array) {
-            std::memset(array, 0, 8ull * (n ? n : 1));
-            __atomic_store_n(&pack->motions, array, __ATOMIC_RELEASE);
-            pack->count = n;  // what finalize releases, also after a failure part way
-            if (make_motions(pack, h) < 0) result = -1;
-        } else {
-            result = -1;
-        }
-    }
+    if (result >= 0 && initialize_from_buffer(pack, buffer) < 0) result = -1;
     if (cgs_gmt_buffer* b = __atomic_exchange_n(&pack->pending, nullptr, __ATOMIC_ACQ_REL)) sl::buffer_release(b);
     sl::notify_list_send(&pack->notify, uint32_t(result));
     lock.unlock();
+}
+
+HRESULT cgs_motion_pack::initialize_from_buffer(cgs_motion_pack* pack, cgs_gmt_buffer* buffer)
+{
+    const cgs_gmt_header* h = buffer->header();
+    const uint32_t n = h->motion_count;
+    auto* array = static_cast<cgs_motion**>(allocator()->allocate(8 * (n ? n : 1), 16));
+    if (!array) return E_FAIL;
+    std::memset(array, 0, 8ull * (n ? n : 1));
+    __atomic_store_n(&pack->motions, array, __ATOMIC_RELEASE);
+    pack->count = n;  // what finalize releases, also after a failure part way
+    return make_motions(pack, h);
+}
+
+HRESULT cgs_motion_pack::load_async(cgs_motion_pack* pack, const uint8_t* key, const char* path, uint32_t flags,
+                                    isl_allocator* a, sl::handle_t notify)
+{
+    std::memcpy(pack->key, key, 32);
+    if (notify) sl::notify_attach(&pack->notify, notify);
+    return cgs_gmt_buffer::create_from_file(&pack->pending, path, flags, a, on_loaded, pack);
 }
 
 HRESULT cgs_motion_pack::reload(cgs_motion_pack* pack, const char* path, isl_allocator* a)
@@ -231,9 +239,39 @@ HRESULT cgs_motion_pack::dbg_reload(const char* path, isl_allocator* a)
 
 namespace gs {
 
-cgs_motion_pack* motion_pack_registry_find(const uint8_t* key) { return pack_registry::find(*pack_tree(), as_key(key)); }
+cgs_motion_pack* motion_pack_registry_trace(const uint8_t* key, motion_pack_trace_t* trace)
+{
+    avl_link* n = avl::find(*pack_tree(), &as_key(key), &pack_linker::compare, trace->header());
+    return n ? pack_linker::element(n) : nullptr;
+}
 
-bool motion_pack_registry_insert(cgs_motion_pack* pack) { return pack_registry::insert(pack_tree(), pack, as_key(pack->key)); }
+cgs_motion_pack* motion_pack_registry_find(const uint8_t* key)
+{
+    motion_pack_trace_t trace;
+    return motion_pack_registry_trace(key, &trace);
+}
+
+void motion_pack_registry_rebalance(motion_pack_trace_t* trace) { avl::rebalance_insert(pack_tree(), trace->header()); }
+
+bool motion_pack_registry_insert(cgs_motion_pack* pack)
+{
+    motion_pack_trace_t trace;
+    if (motion_pack_registry_trace(pack->key, &trace)) return false;  // that key is registered already
+    // The new leaf goes where the search ended: under the last node of the path, or at the
+    // root of an empty tree. A slot found taken means the path was deeper than the trace.
+    uint64_t* slot = pack_tree();
+    if (trace.count > 0) {
+        const avl_trace_entry& last = trace[trace.count - 1];
+        slot = last.direction() == 0 ? &last.node()->left : &last.node()->right;
+    }
+    if (avl::ptr(*slot)) return false;
+    avl_link* links = pack_linker::links(pack);
+    links->left = 0;
+    links->right = avl::make(nullptr, pack_linker::right_tag());
+    *slot = avl::make(links, trace.count > 0 ? avl::tag(*slot) : 0);
+    motion_pack_registry_rebalance(&trace);
+    return true;
+}
 
 cgs_motion_pack* motion_pack_find(const uint8_t* key)
 {
@@ -291,9 +329,7 @@ HRESULT motion_pack_create_async(cgs_motion_pack** out, const uint8_t* key, cons
     new (&pack->notify) sl::notify_list_t();
     sl::notify_list_init(&pack->notify, reinterpret_cast<uint64_t>(pack));
     if (!(flags & kAsync)) sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kPackPath, 238);
-    std::memcpy(pack->key, key, 32);
-    if (notify) sl::notify_attach(&pack->notify, notify);
-    if (cgs_gmt_buffer::create_from_file(&pack->pending, path, flags, a, cgs_motion_pack::on_loaded, pack) < 0) {
+    if (cgs_motion_pack::load_async(pack, key, path, flags, a, notify) < 0) {
         std::memset(pack->key, 0, 32);  // never registered
         cgs_motion_pack::release(pack);
         pack_lock().unlock();
@@ -305,8 +341,12 @@ HRESULT motion_pack_create_async(cgs_motion_pack** out, const uint8_t* key, cons
     return 0;
 }
 
-HRESULT motion_pack_create(cgs_motion_pack** out, const char* path, uint32_t flags, isl_allocator* a,
-                           sl::handle_t notify)
+namespace {
+
+// Finds the pack of the path or makes it: at once, or in the background for flag 0x10000. A
+// file whose key is not the path's is reported at `key_line` and loaded all the same.
+HRESULT find_or_load(cgs_motion_pack** out, const char* path, uint32_t flags, isl_allocator* a, sl::handle_t notify,
+                     uint32_t key_line)
 {
     *out = nullptr;
     if (!current_state() || !path) return E_FAIL;
@@ -326,16 +366,25 @@ HRESULT motion_pack_create(cgs_motion_pack** out, const char* path, uint32_t fla
     if (flags & kAsync) return motion_pack_create_async(out, key_bytes, path, flags, a, notify);
     cgs_gmt_buffer* buffer = cgs_gmt_buffer::create_from_file(path, flags, a);
     if (!buffer) return E_FAIL;
-    if (std::memcmp(buffer->header()->name, key_bytes, 32) != 0) sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kPackPath, 160);
+    if (std::memcmp(buffer->header()->name, key_bytes, 32) != 0)
+        sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kPackPath, key_line);
     *out = motion_pack_create_from_gmt(buffer->header(), buffer->size);
     sl::buffer_release(buffer);
     return *out ? 0 : E_FAIL;
 }
 
+}  // namespace
+
+HRESULT motion_pack_create(cgs_motion_pack** out, const char* path, uint32_t flags, isl_allocator* a,
+                           sl::handle_t notify)
+{
+    return find_or_load(out, path, flags, a, notify, 160);
+}
+
 cgs_motion_pack* motion_pack_load(const char* path, uint32_t flags, isl_allocator* a)
 {
     cgs_motion_pack* pack = nullptr;
-    motion_pack_create(&pack, path, flags & ~kAsync, a, 0);
+    find_or_load(&pack, path, flags, a, 0, 115);
     return pack;
 }
 
