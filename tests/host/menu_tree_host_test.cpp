@@ -17,6 +17,8 @@
 
 #include "host/host_media.h"
 #include "host/host_session.h"
+#include "host/module_symbol.h"
+#include "cs/menu/cs_menu.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/sample_root.h"
@@ -162,6 +164,11 @@ public:
     }
     uint64_t leaks() const { return leaks_; }
     const std::string& script() const { return script_; }
+    // The module's own copy of a function or object, by its symbol.
+    void* symbol(const char* name) const
+    {
+        return module_symbol(reinterpret_cast<const void*>(session_.start_function()), name);
+    }
 
 private:
     void note(int player, uint32_t buttons)
@@ -204,6 +211,13 @@ bool to_main_menu(MenuSession& s)
     return true;
 }
 
+// The console prints of the run whose text holds the character select's guide keys.
+std::vector<CsPrintRecord> g_guide_prints;
+void keep_guide_print(const CsPrintRecord& record)
+{
+    if (record.text.find("838") != std::string::npos) g_guide_prints.push_back(record);
+}
+
 TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
 {
     TempRoot root;
@@ -229,9 +243,19 @@ TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
     const size_t before_game = s.mark();
     s.press(0, kDecide);
     // The select screens: both decide where their cursors stand, then the second player, who
-    // chooses the stage, steps left and decides.
+    // chooses the stage, steps left and decides. On the arcade cabinet the character select
+    // shows its operation guide, centred under the title for two players.
+    auto set_print_hook = reinterpret_cast<void (*)(CsPrintHook)>(s.symbol("_Z17cs_set_print_hookPFvRK13CsPrintRecordE"));
+    ASSERT_NE(set_print_hook, nullptr);
+    g_guide_prints.clear();
+    set_print_hook(keep_guide_print);
     ASSERT_TRUE(s.until([&] { return s.sounded("kovra_bgm_sel.adx", before_game); }, 2000)) << s.finish();
     s.wait(120);
+    set_print_hook(nullptr);
+    ASSERT_FALSE(g_guide_prints.empty());
+    EXPECT_EQ(g_guide_prints.back().flags, 4u);
+    EXPECT_EQ(g_guide_prints.back().x, 640.0f);
+    EXPECT_EQ(g_guide_prints.back().y, 650.0f);
     s.step(kDecide, kDecide);
     s.step();
     s.wait(150);

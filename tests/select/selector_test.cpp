@@ -9,9 +9,13 @@
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/sel_common.h"
+#include "arcade/src/select/sel_chara.h"
 #include "arcade/src/select/sel_stage.h"
 #include "arcade/src/select/selector.h"
 #include "arcade/src/aet/aet_mgr.h"
+#include "cs/string_array.h"
+#include "port/input.h"
+#include "port/random_stream.h"
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/console_screen.h"
@@ -142,6 +146,97 @@ TEST_F(Selector, CancelConfirmedInTheCharacterSelectLeaves)
     EXPECT_TRUE(passed({4, 17})) << ::testing::PrintToString(path);
 }
 
+// The random cell: the large graphic shows its "rnd" segment until the side decides, and the
+// decided character is the side's roll, a regular character (never 20).
+TEST_F(Selector, TheRandomCellDecidesOnTheSidesRoll)
+{
+    for (const uint32_t seed : {7u, 1234u}) {
+        random_seed(seed, 0);
+        open(0, 0, false);
+        run(40);
+        ASSERT_EQ(selector->state, 4);
+        TaskSelChara& chara = selector->chara;
+        const int32_t roll = chara.sides[0].random_pick;
+        EXPECT_GE(roll, 0);
+        EXPECT_LE(roll, 18);
+        // From character 18 (row 0, column 0): left wraps to column 6, down twice to the cell.
+        // The select screens read directions from the game input, which this screen leaves
+        // to the test.
+        int32_t held = 0;
+        screen.after_pads = [&] {
+            get_input(0)->held = ActionSet{};
+            if (held) get_input(0)->held.set(held);
+        };
+        constexpr int32_t kLeft = 5, kDown = 4;  // the game input's direction actions
+        for (const int32_t move : {kLeft, kDown, kDown}) {
+            held = move;
+            screen.frame();
+            held = 0;
+            run(10);
+        }
+        screen.after_pads = nullptr;
+        ASSERT_EQ(chara.cursor.get_value(0), 19);
+        ASSERT_NE(chara.sides[0].graph_start, nullptr);
+        EXPECT_STREQ(chara.sides[0].graph_start, "rnd");
+        EXPECT_EQ(get_sel_common()->shown_chara[0][0], 19);
+        run(1, kHostDecide);
+        run(3);
+        EXPECT_EQ(chara.sides[0].chara, roll) << seed;
+        EXPECT_EQ(get_sel_costume_choice(0)->chara, roll);
+        EXPECT_EQ(get_sel_common()->shown_chara[0][0], roll);
+        EXPECT_STRNE(chara.sides[0].graph_start, "rnd");
+        TaskSelector::close();
+        screen.frames(30);
+        destroy_game_sequence();
+        reset_play_mode();
+        path.clear();
+    }
+}
+
+// The operation guide under the title, outside the home console: one player's at the guide
+// window's right edge with the option and pad set-up keys, both players' centred under the title.
+TEST_F(Selector, TheOperationGuideFollowsTheSidesTakingPart)
+{
+    // The button glyph, the option and pad set-up keys (string ids below 49 follow the confirm
+    // button's setting).
+    const std::string keys = "\xEE\x80\x83:jp 418/jp 838:jp 754";
+    const std::string setup = std::string("/") + string_array_get(6) + "/" + string_array_get(0);
+    struct Case {
+        int32_t play_mode;
+        bool both;
+        float x;
+        uint32_t flags;
+        std::string text;
+    } cases[] = {
+        {4, true, 640.0f, 4, keys},
+        {0, false, 1200.0f, 2, keys + setup},
+    };
+    for (const Case& c : cases) {
+        open(c.play_mode, 0, c.both);
+        run(40);
+        ASSERT_EQ(selector->state, 4) << c.play_mode;
+        run(1);
+        const std::vector<CsPrintRecord> guide = screen.printed(c.text);
+        ASSERT_EQ(guide.size(), 1u) << c.play_mode;
+        EXPECT_EQ(guide[0].x, c.x);
+        EXPECT_EQ(guide[0].y, 650.0f);
+        EXPECT_EQ(guide[0].flags, c.flags);
+        EXPECT_EQ(guide[0].color, 0xFFD0C8C6u);
+        EXPECT_EQ(guide[0].priority, 13);
+        if (!c.both) {
+            // The cancel question hides it.
+            run(1, kHostCancel);
+            run(5);
+            EXPECT_TRUE(screen.printed(c.text).empty());
+        }
+        TaskSelector::close();
+        screen.frames(30);
+        destroy_game_sequence();
+        reset_play_mode();
+        path.clear();
+    }
+}
+
 // The home console counts the select time down: at 0 the undecided cursor decides where it stands
 // (character 18 for side 0) and the frame record gets the character report with flag 0x100.
 TEST(SelectorHome, AtTimeZeroTheCursorDecidesAndTheHostHearsTheCharacter)
@@ -166,6 +261,9 @@ TEST(SelectorHome, AtTimeZeroTheCursorDecidesAndTheHostHearsTheCharacter)
         pump();
     }
     ASSERT_EQ(selector->state, 4);
+    // No operation guide on the home console.
+    screen.frame();
+    for (const CsPrintRecord& p : screen.prints) EXPECT_EQ(p.text.find("jp 838"), std::string::npos) << p.text;
     ASSERT_NE(get_sel_common(), nullptr);
     get_sel_common()->set_time(0);
     bool reported = false;

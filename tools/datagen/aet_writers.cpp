@@ -389,7 +389,8 @@ std::vector<SampleAetLayer> sel_common_layers()
     std::vector<SampleAetLayer> l;
     const std::vector<std::string> loop = {"loop_start", "loop_end"};
     for (const char* name : {"bg_light_in", "bg_light", "bg_light_change"}) l.push_back({name, loop});
-    l.push_back({"deco_tit_chara_in", {}, row({"p_sousa_win_01_lt", "p_sousa_win_02_rb"})});
+    // The guide line's edges under the title.
+    l.push_back({"deco_tit_chara_in", {}, {{"p_sousa_win_01_lt", 80.0f, 650.0f}, {"p_sousa_win_02_rb", 1200.0f, 690.0f}}});
     l.push_back({"deco_tit_chara_out_stage_in", {"cha_out_start", "cha_out_end", "stg_in_start", "stg_in_end"}});
     add_layers(&l, {"deco_tit_stage_out", "chara_icon_base_in", "chara_icon_base_in_vxl", "chara_icon_name_in",
                     "chara_icon_name_in_vxl", "chara_end", "chara_end_vxl", "chara_icon_name_out",

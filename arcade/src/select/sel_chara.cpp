@@ -2,7 +2,9 @@
 #include "arcade/src/select/sel_chara.h"
 
 #include <cstring>
+#include <string>
 
+#include "arcade/src/aet/aet_layout.h"
 #include "arcade/src/aet/aet_obj_param.h"
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/sprite.h"
@@ -13,7 +15,9 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/sel_common.h"
+#include "cs/data_select/data_select_task.h"
 #include "cs/data_selector.h"
+#include "cs/menu/cs_menu.h"
 #include "cs/string_array.h"
 #include "port/cs_pad.h"
 #include "port/cs_stubs.h"
@@ -270,7 +274,10 @@ void TaskSelChara::side_step(int32_t side)
     if (s.in_data_selector) {
         refresh_side(side);
         const int32_t result = data_selector_result(side);
-        if (result == 0) return;
+        if (result == 0) {
+            s.data_has_entries = data_selector_on_card(side) ? 1 : 0;
+            return;
+        }
         s.in_data_selector = 0;
         if (result == 2 && data_selector_choice(side) >= 0) {
             apply_customize_card(side);
@@ -489,6 +496,65 @@ bool TaskSelChara::ctrl()
     default: break;
     }
     return false;
+}
+
+void TaskSelChara::disp()
+{
+    if (state != 2 || is_task_registered(&caution) || module_option_home_console()) return;
+    // Anchors: the title's guide edges at the title's frame, the guide window's at "neu_s".
+    const TaskSelCommon* common = get_sel_common();
+    AetLayoutMap title, window;
+    aet_get_layout(&title, 332, "deco_tit_chara_in", 0, 9, nullptr, common ? common->layer_frame(15) : 0.0f);
+    aet_get_layout(&window, 672, "sousa_win", 0, 9, "neu_s", -1.0f);
+    const LayerStatus* title_lt = aet_layout_find(title, "p_sousa_win_01_lt");
+    const LayerStatus* title_rb = aet_layout_find(title, "p_sousa_win_02_rb");
+    const LayerStatus* window_lt = aet_layout_find(window, "p_sousa_win_01_lt");
+    const LayerStatus* window_rb = aet_layout_find(window, "p_sousa_win_02_rb");
+    if (!title_lt || !title_rb || !window_lt || !window_rb) return;
+    const float y = title_lt->position[1];
+    const auto text_of = [](int32_t id) { return std::string(string_array_get(id) ? string_array_get(id) : ""); };
+
+    const bool active[2] = {cursor.is_active(0), cursor.is_active(1)};
+    std::string text;
+    if ((active[0] && get_player_pad_row(0) >= 0) || (active[1] && get_player_pad_row(1) >= 0))
+        text = "\xEE\x80\x83:" + text_of(418) + "/";
+    text += text_of(838) + ":" + text_of(754);
+    float x = 0.0f;
+    uint32_t flags = 0;
+    if (active[0] != active[1]) {
+        const int32_t side = active[1] ? 1 : 0;
+        flags = side == 1 ? 1 : 2;
+        x = side == 1 ? window_lt->position[0] : window_rb->position[0];
+        if (sides[side].in_data_selector) {
+            text = text_of(sides[side].data_has_entries ? 3 : 6);
+        } else if (option_menu_is_open(0)) {
+            if (option_result(0)) return;
+            text = text_of(0);
+        } else {
+            text += "/";
+            if (!online_signed_in()) text += text_of(6) + "/";
+            text += text_of(0);
+        }
+    } else if (active[0]) {
+        flags = 4;
+        x = (title_lt->position[0] + title_rb->position[0]) * 0.5f;
+        if (get_play_mode() == 8) {
+            if (get_player_pad_row(1) >= 0) text = text_of(3);
+            if (sides[0].in_data_selector) {
+                text = text_of(sides[0].data_has_entries ? 3 : 6);
+            } else if (option_menu_is_open(0)) {
+                if (option_result(0)) return;
+                text = text_of(0);
+                const bool slot1 = find_player_by_pad_row(0) == 1;
+                flags = slot1 ? 1 : 2;
+                x = slot1 ? window_lt->position[0] : window_rb->position[0];
+            }
+        }
+    } else {
+        return;
+    }
+    CsTextPrinter printer(13, kCsColorNormal);
+    printer.print_at(x, y, flags, text.c_str());
 }
 
 bool TaskSelChara::dest()

@@ -42,6 +42,8 @@ public:
     bool init() override;
     bool ctrl() override;
     bool dest() override;
+    // The operation guide under the title, outside the home console.
+    void disp() override;
 
     // A live cursor on character 18 (side 0) or 17 (side 1) and 20 seconds; false when it has one.
     bool activate_side(int32_t side);
