@@ -14,6 +14,7 @@
 #include "arcade/src/item/customize_mode.h"
 #include "arcade/src/item/item_tex_size.h"
 #include "arcade/src/rob/rob_chara_data.h"
+#include "arcade/src/select/course_menu.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/chritm_tables.h"
 
@@ -120,6 +121,22 @@ TEST_F(CustomizeCards, TheOpponentSourceBuildsCardsOfTheIndex)
     EXPECT_STREQ(card->name, "KOT007");
     EXPECT_STREQ(get_customize_card(200)->name, "KOT000");
     EXPECT_STREQ(get_customize_card(-3)->name, "KOT000");
+    // An opponent whose two sets differ: source 1 carries the first set, source 2 the second.
+    int32_t row = 0;
+    const auto sets_differ = [](const BuiltinOpponent& o) {
+        return o.byte_a != o.byte_b || std::memcmp(o.equipment, o.equipment + 24, 48) != 0;
+    };
+    while (row < kBuiltinOpponentCount && !sets_differ(builtin_opponent(row))) ++row;
+    ASSERT_LT(row, kBuiltinOpponentCount);
+    const BuiltinOpponent& o = builtin_opponent(row);
+    for (const int32_t source : {1, 2}) {
+        set_customize_card_source(source);
+        const customize::Card* built = get_customize_card(row);
+        const int32_t set = source - 1;
+        EXPECT_EQ(built->chara, o.chara) << source;
+        EXPECT_EQ(built->costume, set == 0 ? o.byte_a : o.byte_b) << source;
+        for (int32_t i = 0; i < 24; ++i) EXPECT_EQ(built->items[i], o.equipment[24 * set + i]) << source << " " << i;
+    }
     set_customize_card_source(0);
     EXPECT_EQ(get_customize_card(200), &store_->cards[0]);
     EXPECT_EQ(get_customize_card(-1), &store_->cards[0]);

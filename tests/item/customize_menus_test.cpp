@@ -13,6 +13,7 @@
 #include "arcade/src/item/customize_card.h"
 #include "arcade/src/item/customize_menus.h"
 #include "arcade/src/item/customize_mode.h"
+#include "arcade/src/select/menu_tree.h"
 #include "cs/string_array.h"
 #include "port/mode.h"
 #include "tests/support/chritm_tables.h"
@@ -316,7 +317,10 @@ TEST_F(CustomizeMenus, CustomizeMenuRows)
     EXPECT_TRUE(menu->closing);
     until_menu_ended();
 
-    // Yes to row 4 right after opening: the look stays as it is.
+    // Yes to row 4 right after opening: the look stays as it is, and nothing asks for a save.
+    TaskMenuMain* main = get_main_menu();
+    ASSERT_NE(main, nullptr);
+    main->save_pending = 0;
     const PlayerRecord before = *record;
     open_menu();
     menu->row = 4;
@@ -328,8 +332,9 @@ TEST_F(CustomizeMenus, CustomizeMenuRows)
     EXPECT_EQ(std::memcmp(before.equipment, record->equipment, sizeof(before.equipment)), 0);
     EXPECT_EQ(record->colour_costume[0], before.colour_costume[0]);
     EXPECT_FALSE(menu->exit);
+    EXPECT_EQ(main->save_pending, 0);
 
-    // Yes to row 6 saves the look into the card being edited and leaves.
+    // Yes to row 6 saves the look into the card being edited, asks for a save and leaves.
     customize_card_create(0, 0);
     load_customize_card(0);
     record->colour_costume[0] = 1;
@@ -345,6 +350,20 @@ TEST_F(CustomizeMenus, CustomizeMenuRows)
     EXPECT_EQ(card->items[0], 5u);
     EXPECT_TRUE(menu->exit);
     EXPECT_TRUE(menu->decided);
+    EXPECT_EQ(main->save_pending, 1);
+
+    // Yes to row 6 with no card being edited saves nothing and asks for no save.
+    main->save_pending = 0;
+    load_customize_card(-1);
+    record->equipment[0][0] = 7;
+    open_menu();
+    menu->row = 6;
+    press(kHostDecide);
+    answer_yes(menu->question);
+    until_menu_ended();
+    EXPECT_TRUE(menu->exit);
+    EXPECT_EQ(main->save_pending, 0);
+    EXPECT_EQ(get_customize_card(0)->items[0], 5u);
 }
 
 TEST_F(CustomizeMenus, TheHelpWindowIgnoresDecide)
