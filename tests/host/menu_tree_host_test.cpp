@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,15 @@
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/module_symbol.h"
+#include "arcade/src/item/customize_card.h"
+#include "arcade/src/item/customize_mode.h"
 #include "cs/menu/cs_menu.h"
+#include "port/mode.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/sample_root.h"
+
+class ItemMain;
 
 namespace menu_tree_host {
 
@@ -333,6 +339,81 @@ TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
     EXPECT_EQ(s.script(), script_file("menu_score_attack_pads.txt"));
 }
 
+// From the title through the terminal menu into the customize editor: the terminal's first row
+// opens the card selector, whose character and new-card rows make a card of character 0 and open
+// the customize menu; its first row enters the editor. There decide three times equips the first
+// listed item of the first slot (the hat, item 5); start, down six times, decide, up and decide
+// save the look into the card and leave for the menu, which opens the card selector again with
+// its page kept; deciding the card and the customize menu's first row enter the editor again,
+// wearing the look.
+TEST(MenuTreeHost, ALookMadeFromTheTerminalMenuIsSavedAndWornAgain)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    MenuSession s(root.dir);
+    ASSERT_TRUE(s.start(&error)) << error;
+    auto mode_state = reinterpret_cast<ModeState* (*)()>(s.symbol("_Z14get_mode_statev"));
+    auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(s.symbol("_Z18get_customize_modev"));
+    auto get_items = reinterpret_cast<ItemMain* (*)()>(s.symbol("_Z13get_item_mainv"));
+    auto get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(s.symbol("_ZN8ItemMain17get_player_recordEi"));
+    auto get_card = reinterpret_cast<const customize::Card* (*)(int32_t)>(s.symbol("_Z18get_customize_cardi"));
+    ASSERT_TRUE(mode_state && get_mode && get_items && get_record && get_card);
+    const auto in_editor = [&] {
+        const ModeState* m = mode_state();
+        return m->mode == MODE_CS_TERM && m->sub_mode == SUB_CS_TERM_CUSTOMIZE && get_mode()->state == 12;
+    };
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    for (int i = 0; i < 4; ++i) s.press(0, kDown);
+    s.press(0, kDecide);  // the terminal menu
+    s.wait(40);
+    s.press(0, kDecide);  // customize: the card selector
+    s.wait(40);
+    s.press(0, kDecide);  // character 0
+    s.wait(20);
+    s.press(0, kDecide);  // a new card
+    s.wait(60);
+    s.press(0, kDecide);  // the customize menu's first row
+    ASSERT_TRUE(s.until(in_editor, 2000)) << s.finish();
+    s.wait(60);
+    for (int k = 0; k < 3; ++k) {
+        s.press(0, kDecide);
+        s.wait(28);
+    }
+    ASSERT_TRUE(s.until([&] { return get_mode()->view.equipment.state == 3; }, 600)) << s.finish();
+    s.wait(60);
+    const uint16_t worn = get_record(get_items(), 0)->equipment[0][0];
+    s.press(0, kStart);
+    s.wait(30);
+    for (int k = 0; k < 6; ++k) {
+        s.press(0, kDown);
+        s.wait(8);
+    }
+    s.press(0, kDecide);
+    s.wait(38);
+    s.press(0, kUp);
+    s.wait(28);
+    s.press(0, kDecide);
+    ASSERT_TRUE(s.until([&] { return mode_state()->mode == MODE_MENU; }, 2000)) << s.finish();
+    const uint32_t saved = get_card(0)->items[0];
+    s.wait(120);
+    s.press(0, kDecide);  // the card
+    s.wait(60);
+    s.press(0, kDecide);  // the customize menu's first row
+    ASSERT_TRUE(s.until(in_editor, 2000)) << s.finish();
+    const uint16_t worn_again = get_record(get_items(), 0)->equipment[0][0];
+    s.wait(30);
+    const std::string log = s.finish();
+    EXPECT_EQ(worn, 5);
+    EXPECT_EQ(saved, 5u);
+    EXPECT_EQ(worn_again, 5);
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(log.find("can not find"), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+    EXPECT_EQ(s.script(), script_file("customize_pads.txt"));
+}
+
 // The same sessions as pad scripts played by kovra-host.
 struct HostRun {
     int status = -1;
@@ -373,6 +454,27 @@ TEST(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
     EXPECT_NE(score.out.find("--- req  objset [NEK_BODY]"), std::string::npos) << score.out;
     EXPECT_NE(score.out.find("--- req  objset [STGTST]"), std::string::npos) << score.out;
     EXPECT_NE(score.out.find("judge: round 1"), std::string::npos) << score.out;
+    // The customize session, twice: the editor's second visit dresses the fighter in the saved
+    // hat (item 5) before its body is loaded, and both runs print the same equipment lines.
+    std::string equipped[2];
+    for (std::string& lines : equipped) {
+        const HostRun look =
+            run_host("--root '" + root.dir + "' --frames 1600 --pads '" + host + "customize_pads.txt'");
+        EXPECT_EQ(look.status, 0) << look.out;
+        const size_t second = look.out.find("--- free objset [TOR_BODY]");
+        ASSERT_NE(second, std::string::npos) << look.out;
+        EXPECT_NE(look.out.find("+++ equip (TOR) [  0,  1,"), std::string::npos) << look.out;
+        EXPECT_EQ(look.out.find("+++ equip (TOR) [", second), look.out.find("+++ equip (TOR) [  5,  1,", second))
+            << look.out;
+        EXPECT_NE(look.out.find("--- req  objset [TOR_BODY]", second), std::string::npos) << look.out;
+        EXPECT_NE(look.out.find("; 0 SDK blocks leaked"), std::string::npos) << look.out;
+        std::istringstream in(look.out);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("+++ equip", 0) == 0) lines += line + "\n";
+        EXPECT_EQ(look.out.find("not found."), std::string::npos) << look.out;
+        EXPECT_EQ(look.out.find("can not find"), std::string::npos) << look.out;
+    }
+    EXPECT_EQ(equipped[0], equipped[1]);
     for (const HostRun* r : {&versus, &score}) {
         EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
         EXPECT_EQ(r->out.find("can not find"), std::string::npos) << r->out;

@@ -229,6 +229,20 @@ std::vector<SampleAetScene> sample_cs_scenes()
                                                      {"p_yaji_down_c", 600.0f, 640.0f}});
         }
         for (const std::string& plain : s.plain) scene.layers.push_back({plain, {}, {}});
+        if (s.id == 679) {
+            // The editor's part window with its opening, closing and category loops (the part
+            // positions keep their defaults), the item list's category titles and the cursors.
+            std::vector<std::string> part_markers = phases;
+            for (const char* key : {"head", "face", "arm", "bust", "lower"}) {
+                part_markers.push_back(std::string(key) + "_s");
+                part_markers.push_back(std::string(key) + "_e");
+            }
+            scene.layers.push_back({"part_win", part_markers, {}});
+            for (const char* plain : {"itemsel_title_head", "itemsel_title_face", "itemsel_title_arm",
+                                      "itemsel_title_bust", "itemsel_title_lower", "sel_cursor_part",
+                                      "sel_cursor_category"})
+                scene.layers.push_back({plain, {}, {}});
+        }
         if (s.id == 678) {
             // The success effect and the demonstration's looping caption.
             scene.layers.push_back({"eff_ok", {}, {}});
