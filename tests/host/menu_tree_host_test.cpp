@@ -217,6 +217,19 @@ bool to_main_menu(MenuSession& s)
     return true;
 }
 
+// Each test on a sample root of its own, with a session on it (started by the test).
+class MenuTreeHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(root.dir.empty());
+        std::string error;
+        ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    }
+    TempRoot root;
+    MenuSession s{root.dir};
+};
+
 // The console prints of the run whose text holds the character select's guide keys.
 std::vector<CsPrintRecord> g_guide_prints;
 void keep_guide_print(const CsPrintRecord& record)
@@ -224,13 +237,9 @@ void keep_guide_print(const CsPrintRecord& record)
     if (record.text.find("838") != std::string::npos) g_guide_prints.push_back(record);
 }
 
-TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
+TEST_F(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
-    MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error)) << error;
     ASSERT_TRUE(to_main_menu(s)) << s.finish();
 
@@ -303,13 +312,9 @@ TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
     EXPECT_EQ(s.script(), script_file("menu_versus_pads.txt"));
 }
 
-TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
+TEST_F(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
-    MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error)) << error;
     ASSERT_TRUE(to_main_menu(s)) << s.finish();
     s.press(0, kDecide);  // arcade
@@ -346,13 +351,9 @@ TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
 // save the look into the card and leave for the menu, which opens the card selector again with
 // its page kept; deciding the card and the customize menu's first row enter the editor again,
 // wearing the look.
-TEST(MenuTreeHost, ALookMadeFromTheTerminalMenuIsSavedAndWornAgain)
+TEST_F(MenuTreeHost, ALookMadeFromTheTerminalMenuIsSavedAndWornAgain)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
-    MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error)) << error;
     auto mode_state = reinterpret_cast<ModeState* (*)()>(s.symbol("_Z14get_mode_statev"));
     auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(s.symbol("_Z18get_customize_modev"));
@@ -433,12 +434,8 @@ HostRun run_host(const std::string& arguments)
     return r;
 }
 
-TEST(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
+TEST_F(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
-    std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
     const std::string host = std::string(test_source_dir()) + "/host/";
 
     const HostRun versus = run_host("--root '" + root.dir + "' --frames 0 --pads '" + host + "menu_versus_pads.txt'");

@@ -321,14 +321,18 @@ TEST_F(CustomizeMenus, CustomizeMenuRows)
     TaskMenuMain* main = get_main_menu();
     ASSERT_NE(main, nullptr);
     main->save_pending = 0;
+    // A row's question answered yes, until the menu has ended.
+    const auto yes_to_row = [&](int32_t row) {
+        open_menu();
+        menu->row = row;
+        press(kHostDecide);
+        EXPECT_TRUE(is_task_registered(&menu->question)) << row;
+        answer_yes(menu->question);
+        until_menu_ended();
+        EXPECT_EQ(menu->question.get_answer(), 0) << row;
+    };
     const PlayerRecord before = *record;
-    open_menu();
-    menu->row = 4;
-    press(kHostDecide);
-    ASSERT_TRUE(is_task_registered(&menu->question));
-    answer_yes(menu->question);
-    until_menu_ended();
-    EXPECT_EQ(menu->question.get_answer(), 0);
+    yes_to_row(4);
     EXPECT_EQ(std::memcmp(before.equipment, record->equipment, sizeof(before.equipment)), 0);
     EXPECT_EQ(record->colour_costume[0], before.colour_costume[0]);
     EXPECT_FALSE(menu->exit);
@@ -339,12 +343,7 @@ TEST_F(CustomizeMenus, CustomizeMenuRows)
     load_customize_card(0);
     record->colour_costume[0] = 1;
     record->equipment[0][0] = 5;
-    open_menu();
-    menu->row = 6;
-    press(kHostDecide);
-    answer_yes(menu->question);
-    until_menu_ended();
-    EXPECT_EQ(menu->question.get_answer(), 0);
+    yes_to_row(6);
     const customize::Card* card = get_customize_card(0);
     EXPECT_EQ(card->costume, 1);
     EXPECT_EQ(card->items[0], 5u);
@@ -356,11 +355,7 @@ TEST_F(CustomizeMenus, CustomizeMenuRows)
     main->save_pending = 0;
     load_customize_card(-1);
     record->equipment[0][0] = 7;
-    open_menu();
-    menu->row = 6;
-    press(kHostDecide);
-    answer_yes(menu->question);
-    until_menu_ended();
+    yes_to_row(6);
     EXPECT_TRUE(menu->exit);
     EXPECT_EQ(main->save_pending, 0);
     EXPECT_EQ(get_customize_card(0)->items[0], 5u);
