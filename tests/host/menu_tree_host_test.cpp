@@ -15,8 +15,10 @@
 
 #include <unistd.h>
 
+#include "arcade/src/match/game_vs_task.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
+#include "host/module_symbol.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/sample_root.h"
@@ -64,9 +66,11 @@ class MenuSession {
 public:
     explicit MenuSession(const std::string& root) : root_(root) {}
 
-    bool start(std::string* error)
+    // `before_start` runs once the module is loaded, before `module_start`.
+    bool start(std::string* error, const std::function<void()>& before_start = {})
     {
         if (!session_.load(test_module_path(), error)) return false;
+        if (before_start) before_start();
         files_.observer.ops = &kFileLogOps;
         files_.observer.words[0] = reinterpret_cast<uint64_t>(&files_);
         qel::sl::file_log_set_observer(&files_.observer);
@@ -162,6 +166,11 @@ public:
     }
     uint64_t leaks() const { return leaks_; }
     const std::string& script() const { return script_; }
+    // The module's own copy of a function or object, by its symbol name.
+    void* symbol(const char* name) const
+    {
+        return module_symbol(reinterpret_cast<const void*>(session_.start_function()), name);
+    }
 
 private:
     void note(int player, uint32_t buttons)
@@ -309,6 +318,73 @@ TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
     EXPECT_EQ(s.script(), script_file("menu_score_attack_pads.txt"));
 }
 
+// The licence challenge from the arcade menu: stage 0's five one-second steps are won at the
+// bell, the result screen shows the class-up and decide goes back to the menu, which saves the
+// user block with the five steps won and met, stage 1 opened and the points paid.
+TEST(MenuTreeHost, LicenceStageZeroFromTheArcadeMenu)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    MenuSession s(root.dir);
+    using StoreBlock = const uint8_t* (*)(int, size_t*);
+    StoreBlock store_block = nullptr;
+    void (*install)(bool) = nullptr;
+    const char* (*mode_name)() = nullptr;
+    ASSERT_TRUE(s.start(&error, [&] {
+        // The platform's user storage keeps what the game saves.
+        install = reinterpret_cast<void (*)(bool)>(s.symbol("_Z27platform_user_store_installb"));
+        if (install) install(true);
+        store_block = reinterpret_cast<StoreBlock>(s.symbol("_Z25platform_user_store_blockiPm"));
+        mode_name = reinterpret_cast<const char* (*)()>(s.symbol("_Z17get_cur_mode_namev"));
+    })) << error;
+    ASSERT_TRUE(install && store_block && mode_name);
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    s.press(0, kDecide);  // arcade
+    s.wait(40);
+    s.press(0, kDown);
+    s.press(0, kDown);
+    s.press(0, kDecide);  // licence challenge
+    s.wait(60);
+    const size_t before_game = s.mark();
+    s.press(0, kDecide);  // stage 0
+    ASSERT_TRUE(s.until([&] { return std::string(mode_name()) == "GAME"; }, 600)) << s.finish();
+    // The fights, the result screen (decide through its windows) and back to the menu.
+    // Every 60 frames a press: start once a match has reached its winner (the caption waits for
+    // it), decide otherwise.
+    auto vs = reinterpret_cast<TaskGameVs* (*)()>(s.symbol("_Z11get_game_vsv"));
+    ASSERT_TRUE(vs);
+    bool menu = false;
+    for (int i = 0; i < 24000 && !menu && !s.ended(); ++i) {
+        const TaskGameVs* task = vs();
+        const uint32_t press = task && task->state >= 15 && task->state < 26 ? kStart : kDecide;
+        s.step(i % 60 == 59 ? press : 0);
+        menu = std::string(mode_name()) == "MENU";
+    }
+    const bool class_up = s.sounded("kovra_jng_kot_win_league.adx", before_game);
+    // The main menu opens and saves.
+    s.wait(120);
+    size_t size = 0;
+    const uint8_t* block = store_block(0, &size);
+    std::vector<uint8_t> saved(block, block + size);
+    install(false);
+    const std::string log = s.finish();
+    ASSERT_TRUE(menu) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_TRUE(class_up) << s.starts(before_game);
+    ASSERT_GE(saved.size(), 19260u + 1104u);
+    const uint8_t* progress = saved.data() + 19260;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(progress[4 + i], 15) << "step " << i;
+    EXPECT_EQ(progress[2], 1);  // stage 1 opened
+    EXPECT_EQ(progress[1004] | progress[1005] << 8, 5 * (100 + 50));
+    size_t judged = 0;
+    for (size_t at = log.find("judge: round 1"); at != std::string::npos; at = log.find("judge: round 1", at + 1)) ++judged;
+    EXPECT_EQ(judged, 5u) << log;
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+    EXPECT_EQ(s.script(), script_file("licence_pads.txt"));
+}
+
 // The same sessions as pad scripts played by kovra-host.
 struct HostRun {
     int status = -1;
@@ -353,6 +429,38 @@ TEST(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
         EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
         EXPECT_EQ(r->out.find("can not find"), std::string::npos) << r->out;
     }
+}
+
+// The judge lines of a run (each with its round's checksum).
+std::string judge_lines(const std::string& out)
+{
+    std::string lines;
+    for (size_t at = out.find("judge: "); at != std::string::npos; at = out.find("judge: ", at + 1))
+        lines += out.substr(at, out.find('\n', at) - at) + "\n";
+    return lines;
+}
+
+// The licence challenge's pad script, twice: five judged rounds, the same ones both times.
+TEST(MenuTreeHost, TheLicencePadsPlayTheSameRunTwice)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    const std::string arguments =
+        "--root '" + root.dir + "' --frames 6300 --pads '" + std::string(test_source_dir()) + "/host/licence_pads.txt'";
+    const HostRun first = run_host(arguments);
+    const HostRun second = run_host(arguments);
+    for (const HostRun* r : {&first, &second}) {
+        EXPECT_EQ(r->status, 0) << r->out;
+        EXPECT_NE(r->out.find("; 0 SDK blocks leaked"), std::string::npos) << r->out;
+        EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
+    }
+    const std::string judged = judge_lines(first.out);
+    size_t rounds = 0;
+    for (char c : judged) rounds += c == '\n';
+    EXPECT_EQ(rounds, 5u) << first.out;
+    EXPECT_EQ(judged, judge_lines(second.out));
 }
 
 }  // namespace menu_tree_host
