@@ -110,6 +110,20 @@ TEST_F(TrnStart, KindsTrainOnTheirStagesWithTheirSides)
     EXPECT_EQ(get_trn_vs_task()->stage_number, 39);
 }
 
+// "TRAINING_MNG" run while no training is alive (kind 3): no manager, no strategy, and the run
+// ends in its first run step with code 0.
+TEST_F(TrnStart, AKindThreeRunCreatesNothing)
+{
+    ASSERT_EQ(get_training_kind(), 3);
+    TaskTrnMng mng;
+    mng.step = 1;  // the versus is ready
+    EXPECT_TRUE(mng.ctrl());
+    EXPECT_EQ(mng.step, 2);
+    EXPECT_EQ(mng.manager, nullptr);
+    EXPECT_EQ(mng.strategy, nullptr);
+    EXPECT_EQ(mng.end_code, 0);
+}
+
 // A pause task killed from outside without a code ends the training (code 1).
 TEST_F(TrnStart, AKilledPauseTaskEndsTheTraining)
 {
@@ -150,6 +164,10 @@ TEST_F(TrnStart, FreeManagerSlotsAndTakes)
     EXPECT_TRUE(m.has_take(1));
     EXPECT_TRUE(m.start_play(1, true));
     EXPECT_EQ(m.state, 4);
+    // Random playback with one filled slot plays that slot every pass; with none, nothing.
+    for (int pass = 0; pass < 8; ++pass) EXPECT_EQ(m.pick_take(), &m.takes[1]) << pass;
+    m.takes[1].reset();
+    EXPECT_EQ(m.pick_take(), nullptr);
     m.dest();
 }
 
