@@ -290,9 +290,18 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
     for (int i = 0; i < 6; ++i) press(kTrnHostRight);
     press(kTrnHostDecide);
     check(run_until([&] { return pause->cpu_menu.entry.message_window.is_open(); }, 300), "no entry window");
+    // Without a second pad the entry window's cancel leaves the page open and mode 11 undecided.
+    press(kTrnHostCancel);
+    check(run_until([&] { return !is_task_alive_in(&pause->cpu_menu.entry); }, 300), "the entry window stays");
+    check(run_until([&] { return pause->cpu_menu.state == 2; }, 300), "the dummy page did not come back");
+    check(pause->state == 6 && pause->cpu_menu.item_committed_value(0) != 11,
+          "mode 11 was decided without a second pad");
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->cpu_menu.entry.message_window.is_open(); }, 300), "no second entry window");
     press(0, kTrnHostStart);
     check(run_until([&] { return pause->state == 3; }, 300), "pad 1 did not join");
     check(pause->cpu_menu.entry.joined == 1, "the entry window did not take pad 1");
+    check(pause->cpu_menu.item_committed_value(0) == 11, "mode 11 was not decided with the second pad");
     press(kTrnHostCancel);
     check(run_until([&] { return pause->state == 0; }, 100), "the pause did not close after the join");
 
@@ -329,6 +338,9 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
     check(sym.sequence() == sequence, "row 8 made a new game sequence");
     check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
           "no second fight");
+    // The new run starts with the dummy mode back on its first option.
+    check(pause->cpu_menu.item_committed_value(0) != 11 && pause->cpu_menu.item_committed_index(0) == 0,
+          "the new run kept dummy mode 11");
 
     yes_on_row(pause, 7);
     check(run_until([&] { return sym.mng()->end_code == 2; }, 100), "row 7 gives no code 2");

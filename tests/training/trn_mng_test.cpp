@@ -8,6 +8,7 @@
 #include "arcade/src/stage/stage_start_angles.h"
 #include "arcade/src/stage/stage_task.h"
 #include "arcade/src/training/training_start.h"
+#include "arcade/src/training/trn_cmn_2d.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_mng.h"
@@ -122,6 +123,31 @@ TEST_F(TrnStart, AKindThreeRunCreatesNothing)
     EXPECT_EQ(mng.manager, nullptr);
     EXPECT_EQ(mng.strategy, nullptr);
     EXPECT_EQ(mng.end_code, 0);
+}
+
+// The first reset of a training versus opens the HUD; later resets put the fighters back
+// without opening it again.
+TEST_F(TrnStart, OnlyTheFirstResetOpensTheHud)
+{
+    prepare_training_vs(39, 0, false);
+    TaskTrnCmn2d* hud = get_trn_cmn_2d_task();
+    ASSERT_FALSE(is_task_alive(hud));
+    training_vs_reset();
+    screen.frame();
+    EXPECT_TRUE(is_task_alive(hud));
+    close_trn_cmn_2d();
+    screen.frames(2);
+    ASSERT_FALSE(is_task_alive(hud));
+    training_vs_reset();
+    screen.frame();
+    EXPECT_FALSE(is_task_alive(hud));
+    // A new versus opens it again at its first reset.
+    prepare_training_vs(39, 0, false);
+    training_vs_reset();
+    screen.frame();
+    EXPECT_TRUE(is_task_alive(hud));
+    close_trn_cmn_2d();
+    screen.frames(2);
 }
 
 // A pause task killed from outside without a code ends the training (code 1).
