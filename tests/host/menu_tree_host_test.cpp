@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include "arcade/src/match/game_vs_task.h"
+#include "arcade/src/training/trn_free_mng.h"
+#include "arcade/src/training/trn_free_pause.h"
+#include "arcade/src/training/trn_vs.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/module_symbol.h"
@@ -318,6 +321,81 @@ TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
     EXPECT_EQ(s.script(), script_file("menu_score_attack_pads.txt"));
 }
 
+// Free training from the training menu: the select screens, a take of the dummy recorded with
+// the player's pad from the pause menu's record page, played back pass after pass, and the
+// pause menu's last row ending the training.
+TEST(MenuTreeHost, FreeTrainingFromTheTrainingMenu)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    MenuSession s(root.dir);
+    ASSERT_TRUE(s.start(&error)) << error;
+    auto pause_task = reinterpret_cast<TaskTrnFreePause* (*)()>(s.symbol("_Z23get_trn_free_pause_taskv"));
+    auto vs_task = reinterpret_cast<TaskTrnVs* (*)()>(s.symbol("_Z15get_trn_vs_taskv"));
+    auto running = reinterpret_cast<bool (*)()>(s.symbol("_Z19is_training_runningv"));
+    ASSERT_TRUE(pause_task && vs_task && running);
+    TaskTrnFreePause* pause = pause_task();
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    for (int i = 0; i < 3; ++i) s.press(0, kDown);
+    s.press(0, kDecide);  // training
+    s.wait(40);
+    s.press(0, kDown);
+    s.press(0, kDown);
+    const size_t before_training = s.mark();
+    s.press(0, kDecide);  // free training
+    // The select screens: decide every 40 frames until the fight runs with the pause task.
+    ASSERT_TRUE(s.until([&] { return running() && vs_task()->state == 4 && pause->phase == TASK_PHASE_CTRL; }, 4000,
+                        kDecide, 40))
+        << s.finish();
+    // Pause, row 2, slot 0: record 600 frames of the dummy played with the player's pad.
+    s.press(0, kStart);
+    ASSERT_TRUE(s.until([&] { return pause->state == 3; }, 200)) << s.finish();
+    s.press(0, kDown);
+    s.press(0, kDown);
+    s.press(0, kDecide);
+    ASSERT_TRUE(s.until([&] { return pause->record_menu.state == 2; }, 300)) << s.finish();
+    s.press(0, kDecide);
+    ASSERT_TRUE(s.until([&] { return pause->manager && pause->manager->record_mode == 1; }, 600)) << s.finish();
+    const uint32_t moves[] = {kRight, kLeft, kUp, kDown, 0x1, 0x2, 0x4, 0x8};
+    for (int i = 0; i < 600; ++i) s.step(moves[(i / 15) % 8]);
+    s.press(0, kStart);
+    ASSERT_TRUE(s.until([&] { return pause->state == 9 && pause->record_menu.state == 2; }, 300)) << s.finish();
+    // B on the slot: two playback passes.
+    s.press(0, 0x4);
+    TrnFreeMng* manager = pause->manager;
+    int passes = 0;
+    for (int i = 0; i < 3000 && passes < 2; ++i) {
+        const int32_t before = manager->state;
+        s.step();
+        if (before == 6 && manager->state != 6) ++passes;
+    }
+    EXPECT_EQ(passes, 2);
+    // Pause: the record page; cancel; the last row, yes: the training ends.
+    s.press(0, kStart);
+    ASSERT_TRUE(s.until([&] { return pause->state == 9 && pause->record_menu.state == 2; }, 300)) << s.finish();
+    s.press(0, kCancel);
+    ASSERT_TRUE(s.until([&] { return pause->state == 3; }, 300)) << s.finish();
+    for (int i = 0; i < 10 && pause->row < 9; ++i) s.press(0, kDown);
+    s.press(0, kDecide);
+    ASSERT_TRUE(s.until([&] { return pause->question.message_window.is_open(); }, 300)) << s.finish();
+    s.press(0, kUp);
+    s.press(0, kDecide);
+    const bool ended = s.until([&] { return !running(); }, 600);
+    s.wait(120);
+    // The stage's music on stream port 0.
+    auto bgm = reinterpret_cast<const char* (*)(int32_t, int32_t)>(s.symbol("_Z19stage_table_get_bgmii"));
+    const char* stage_music = bgm ? bgm(vs_task()->stage_number, 6) : nullptr;
+    const bool music = stage_music && s.sounded(stage_music, before_training);
+    const std::string log = s.finish();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(music) << s.starts(before_training);
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+    EXPECT_EQ(s.script(), script_file("training_pads.txt"));
+}
+
 // The licence challenge from the arcade menu: stage 0's five one-second steps are won at the
 // bell, the result screen shows the class-up and decide goes back to the menu, which saves the
 // user block with the five steps won and met, stage 1 opened and the points paid.
@@ -425,7 +503,13 @@ TEST(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
     EXPECT_NE(score.out.find("--- req  objset [NEK_BODY]"), std::string::npos) << score.out;
     EXPECT_NE(score.out.find("--- req  objset [STGTST]"), std::string::npos) << score.out;
     EXPECT_NE(score.out.find("judge: round 1"), std::string::npos) << score.out;
-    for (const HostRun* r : {&versus, &score}) {
+    const HostRun training =
+        run_host("--root '" + root.dir + "' --frames 3400 --pads '" + host + "training_pads.txt'");
+    EXPECT_EQ(training.status, 0) << training.out;
+    EXPECT_NE(training.out.find("--- req  objset [GUL_BODY]"), std::string::npos) << training.out;
+    EXPECT_NE(training.out.find("--- req  objset [BNR_BODY]"), std::string::npos) << training.out;
+    EXPECT_NE(training.out.find("; 0 SDK blocks leaked"), std::string::npos) << training.out;
+    for (const HostRun* r : {&versus, &score, &training}) {
         EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
         EXPECT_EQ(r->out.find("can not find"), std::string::npos) << r->out;
     }
