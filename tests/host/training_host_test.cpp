@@ -27,6 +27,7 @@
 #include "host/module_symbol.h"
 #include "port/input.h"
 #include "tests/support/host_run.h"
+#include "tests/training/trn_cmd_fixture.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -659,6 +660,57 @@ TEST_F(TrainingHost, CommandTrainingRulesInARun)
         pause->position_menu.set_item_choice(0, 0);
     }
     (void)calls_at_start;
+    const std::string& out = finish();
+    EXPECT_EQ(out.find("### trn cmd data version error ###"), std::string::npos);
+    EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    EXPECT_EQ(session.sdk_live_blocks(), 0u);
+}
+
+// On the fixture root the player's own presses make the success: P starts B from A, and the cue
+// reaches the host's sound engine.
+TEST_F(TrainingHost, CommandTrainingSucceedsOnThePlayersPresses)
+{
+    TrainingSymbols sym(session);
+    ASSERT_TRUE(sym.found());
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto stage = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z16get_stage_numberv"));
+    auto select_command =
+        reinterpret_cast<void (*)(TrnCmdMng*, int32_t)>(module_symbol(entry, "_ZN9TrnCmdMng14select_commandEi"));
+    auto restart_command = reinterpret_cast<void (*)(TrnCmdMng*)>(module_symbol(entry, "_ZN9TrnCmdMng15restart_commandEv"));
+    ASSERT_TRUE(stage && select_command && restart_command);
+    std::string error;
+    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, trn_cmd_fixture::root_files(), &error)) << error;
+    for (int side = 0; side < 2; ++side)
+        std::memcpy(session.frame_record().button_assign[side], trn_cmd_fixture::kButtonAssign, 8);
+    ASSERT_EQ(session.start(root.dir, 0), 0);
+    check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000, kTrnHostStart | kTrnHostDecide),
+          "no menu");
+    // What the training menu's command training starts.
+    sym.start_mode(7, 0);
+    check(run_until([&] { return sym.running(); }, 100), "the training did not start");
+    check(run_until([&] { return sym.vs()->state == 4 && sym.mng()->manager != nullptr; }, 3000, kTrnHostDecide, 40),
+          "no command training");
+    check(stage() == 39, "the stage is " + std::to_string(stage()));
+    auto* mng = dynamic_cast<TrnCmdMng*>(sym.mng()->manager.get());
+    if (check(mng != nullptr, "no command-training manager")) {
+        // Command 0 afresh once the select screens' presses (P on pad bit 0) have played out.
+        for (int i = 0; i < 60; ++i) step();
+        select_command(mng, 0);
+        restart_command(mng);
+        for (int i = 0; i < 60; ++i) step();
+        check(mng->command_index == 0, "command 0 succeeded without a press");
+        const size_t calls = session.media().calls().size();
+        const auto heard = [&] {
+            for (size_t i = calls; i < session.media().calls().size(); ++i)
+                if (session.media().calls()[i].rfind("sound_player_start ", 0) == 0 &&
+                    session.media().calls()[i].find("xq5r_deshi_charge") != std::string::npos)
+                    return true;
+            return false;
+        };
+        press(0x1);  // P
+        check(run_until(heard, 60), "P after standing did not succeed");
+        check(mng->command_index == 1, "command 1 did not follow");
+    }
     const std::string& out = finish();
     EXPECT_EQ(out.find("### trn cmd data version error ###"), std::string::npos);
     EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
