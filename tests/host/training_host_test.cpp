@@ -519,7 +519,8 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
 // last usable command the first follows with the history forgotten, as after a command with
 // cond_flags bit 5; a command chosen in the pause's list restarts practice there; character 3
 // practises a demonstration at 10 drink points, restored after; a success in a demonstration
-// neither sounds nor moves on; on stage 11 the mirrored position choice places unmirrored.
+// neither sounds nor moves on; a demonstration asked for a command without a script returns to
+// the list; on stage 11 the mirrored position choice places unmirrored.
 TEST_F(TrainingHost, CommandTrainingRulesInARun)
 {
     TrainingSymbols sym(session);
@@ -642,6 +643,32 @@ TEST_F(TrainingHost, CommandTrainingRulesInARun)
     mng->repeat = 0;
     let_go();
 
+    // A demonstration asked for a command without a script (command 2) returns to the list.
+    auto kill = reinterpret_cast<bool (*)(Task*)>(module_symbol(entry, "_Z9kill_taskP4Task"));
+    if (check(kill != nullptr, "no kill_task")) {
+        mng->repeat = 1;
+        press(kTrnHostStart);
+        check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");
+        // The list ends as if its demonstration had been asked for on command 2.
+        kill(&pause->command_list);
+        TrnCmdList& list = pause->command_list;
+        if (list.category >= 0 && size_t(list.category) < list.entry_per_category.size())
+            list.entry_per_category[size_t(list.category)] = 2;
+        list.exit_kind = TRN_CMD_LIST_DEMO;
+        check(run_until([&] { return pause->state == 7 && is_task_alive_in(&pause->command_list); }, 60),
+              "the list did not come back");
+        check(mng->demo == 0, "a demonstration without a script started");
+        // Its cancel goes back to the pause's list of items (repeat is off now), whose cancel
+        // closes the pause.
+        check(run_until([&] { return pause->command_list.state == 3; }, 300), "the list did not open again");
+        press(kTrnHostCancel);
+        check(run_until([&] { return pause->state == 4; }, 300), "the item window did not come back");
+        press(kTrnHostCancel);
+        check(run_until([&] { return pause->state == 0; }, 300), "the pause did not close");
+        mng->repeat = 0;
+        let_go();
+    }
+
     // End; the option's stage 11 with the mirrored position: the fighters stand as table B has
     // them, unmirrored.
     mng = nullptr;
@@ -651,9 +678,9 @@ TEST_F(TrainingHost, CommandTrainingRulesInARun)
     mng = start_command_training(1);
     check(stage() == 11, "the option trains on stage " + std::to_string(stage()));
     if (check(mng != nullptr && mng->command != nullptr, "no command on stage 11")) {
+        const TrnCmdStartRecord& row = tables->b[mng->command->situation];
         pause->position_menu.set_item_choice(0, 1);
         press(kTrnHostReset);
-        const TrnCmdStartRecord& row = tables->b[mng->command->situation];
         check(vs->start[mng->player_side].x == row.player.x && vs->start[mng->player_side].z == row.player.z &&
                   vs->start[mng->partner_side].x == row.partner.x,
               "the mirrored choice on stage 11 did not place as table B");
