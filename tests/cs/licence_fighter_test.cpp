@@ -153,12 +153,7 @@ TEST_F(LicenceFighter, TheFightersFrameRunsTheChainCheckInKindFifteenSteps)
     set_play_mode(2);
     ASSERT_TRUE(create_game_sequence(0));
     RobImpl a, b;
-    a.set_chara(0, 0);
-    b.set_chara(1, 0);
-    b.player_index = 1;
-    place_fighter(a, -1.0f, 0.0f, 0x4000);
-    place_fighter(b, 1.0f, 0.0f, int16_t(0xC000));
-    link_opponents(&a, &b);
+    place_pair(a, b);
     TaskRobBase base;
     base.robs = {&a};
     // An attack move just started: action kind 1, attack end 20, recover frame 40.

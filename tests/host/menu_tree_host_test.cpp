@@ -42,6 +42,13 @@ struct TempRoot {
     std::string dir;
 };
 
+// A temporary root holding the sample root.
+struct SampleTempRoot : TempRoot {
+    SampleTempRoot() { written = !dir.empty() && datagen::write_root(dir, datagen::sample_root_files(), &error); }
+    bool written = false;
+    std::string error;
+};
+
 // The files the module opened, as the SDK's file log reports them (from its file threads too).
 struct FileLog {
     qel::sl::file_log_observer_t observer{};
@@ -207,6 +214,15 @@ std::string script_file(const std::string& name)
     return out;
 }
 
+// A session that asked for nothing the root lacks, leaked nothing and pressed what the pad
+// script under host/ holds.
+void expect_clean_end(const MenuSession& s, const std::string& log, const std::string& pads)
+{
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+    EXPECT_EQ(s.script(), script_file(pads));
+}
+
 // From the start to the main menu: start on the title, then decide until the menu's music plays.
 bool to_main_menu(MenuSession& s)
 {
@@ -218,10 +234,9 @@ bool to_main_menu(MenuSession& s)
 
 TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
+    SampleTempRoot root;
+    ASSERT_TRUE(root.written) << root.error;
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
     MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error)) << error;
     ASSERT_TRUE(to_main_menu(s)) << s.finish();
@@ -287,10 +302,9 @@ TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
 
 TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
+    SampleTempRoot root;
+    ASSERT_TRUE(root.written) << root.error;
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
     MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error)) << error;
     ASSERT_TRUE(to_main_menu(s)) << s.finish();
@@ -326,10 +340,9 @@ TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
 // pause menu's last row ending the training.
 TEST(MenuTreeHost, FreeTrainingFromTheTrainingMenu)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
+    SampleTempRoot root;
+    ASSERT_TRUE(root.written) << root.error;
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
     MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error)) << error;
     auto pause_task = reinterpret_cast<TaskTrnFreePause* (*)()>(s.symbol("_Z23get_trn_free_pause_taskv"));
@@ -391,9 +404,7 @@ TEST(MenuTreeHost, FreeTrainingFromTheTrainingMenu)
     const std::string log = s.finish();
     EXPECT_TRUE(ended);
     EXPECT_TRUE(music) << s.starts(before_training);
-    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
-    EXPECT_EQ(s.leaks(), 0u);
-    EXPECT_EQ(s.script(), script_file("training_pads.txt"));
+    expect_clean_end(s, log, "training_pads.txt");
 }
 
 // The licence challenge from the arcade menu: stage 0's five one-second steps are won at the
@@ -401,10 +412,9 @@ TEST(MenuTreeHost, FreeTrainingFromTheTrainingMenu)
 // user block with the five steps won and met, stage 1 opened and the points paid.
 TEST(MenuTreeHost, LicenceStageZeroFromTheArcadeMenu)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
+    SampleTempRoot root;
+    ASSERT_TRUE(root.written) << root.error;
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
     MenuSession s(root.dir);
     using StoreBlock = const uint8_t* (*)(int, size_t*);
     StoreBlock store_block = nullptr;
@@ -458,9 +468,7 @@ TEST(MenuTreeHost, LicenceStageZeroFromTheArcadeMenu)
     size_t judged = 0;
     for (size_t at = log.find("judge: round 1"); at != std::string::npos; at = log.find("judge: round 1", at + 1)) ++judged;
     EXPECT_EQ(judged, 5u) << log;
-    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
-    EXPECT_EQ(s.leaks(), 0u);
-    EXPECT_EQ(s.script(), script_file("licence_pads.txt"));
+    expect_clean_end(s, log, "licence_pads.txt");
 }
 
 // The same sessions as pad scripts played by kovra-host.
@@ -484,10 +492,8 @@ HostRun run_host(const std::string& arguments)
 
 TEST(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
-    std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    SampleTempRoot root;
+    ASSERT_TRUE(root.written) << root.error;
     const std::string host = std::string(test_source_dir()) + "/host/";
 
     const HostRun versus = run_host("--root '" + root.dir + "' --frames 0 --pads '" + host + "menu_versus_pads.txt'");
@@ -527,10 +533,8 @@ std::string judge_lines(const std::string& out)
 // The licence challenge's pad script, twice: five judged rounds, the same ones both times.
 TEST(MenuTreeHost, TheLicencePadsPlayTheSameRunTwice)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
-    std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    SampleTempRoot root;
+    ASSERT_TRUE(root.written) << root.error;
     const std::string arguments =
         "--root '" + root.dir + "' --frames 6300 --pads '" + std::string(test_source_dir()) + "/host/licence_pads.txt'";
     const HostRun first = run_host(arguments);
