@@ -135,14 +135,11 @@ uint32_t block_checksum(const std::vector<uint8_t>& bytes)
 
 void platform_user_store_install(bool on)
 {
+    // A fresh store gives back every container's memory too (taken from the module heap, which
+    // does not outlive module_stop).
     UserStore& store = user_store();
+    store = UserStore{};
     store.on = on;
-    store.blocks.clear();
-    store.replays.clear();
-    store.reads.clear();
-    store.uploads = 0;
-    store.loads.clear();
-    store.unlocks.clear();
 }
 
 const uint8_t* platform_user_store_block(int user, size_t* size)

@@ -34,6 +34,7 @@
 #include "arcade/src/stage/stage_systems.h"
 #include "arcade/src/training/training_systems.h"
 #include "cs/cs_systems.h"
+#include "cs/licence_challenge.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/vecmath/prj_vecmath_test.h"
 #include "port/cs_pad.h"
@@ -144,6 +145,8 @@ constexpr void (*kReleaseSteps[])() = {
     string_array_free,
     font_image_cache_free,
     system_data_release,
+    // The challenge data parsed for a run that the module stops in.
+    lc_data_destroy,
     static_objects_release_rob_mot_tbl,
     static_objects_release_mot_db,
     static_objects_release_bone_data,

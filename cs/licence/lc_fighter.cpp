@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "arcade/src/match/game_sequence.h"
+#include "arcade/src/motion/mothead.h"
 #include "arcade/src/select/play_mode.h"
 #include "cs/licence_challenge.h"
 
@@ -25,9 +27,31 @@ bool fighting_kind(int32_t kind)
     return step < lc_step_count() && lc_step_type(step) == kind;
 }
 
+// The signed 16-bit field `index` of an entry's data, or -1 when the data do not hold it.
+int32_t data_field16(const void* data, uint64_t index)
+{
+    if (!data || mhd_payload_bytes(data) < (index + 1) * 2) return -1;
+    int16_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(data) + index * 2, sizeof(v));
+    return v;
+}
+
 }  // namespace
 
 namespace lc {
+
+void lc_read_chain_header(int32_t motion, ChainFighter* f)
+{
+    f->has_type6 = false;
+    f->type34_frame = -1;
+    f->type2_frame = -1;
+    const MhdHeader* header = get_mot_head(uint32_t(motion));
+    for (const MhdFrameItem* item = mhd_header_frames(header); item && item->type >= 0; ++item) {
+        if (item->type == 6) f->has_type6 = true;
+        if (item->type == 34) f->type34_frame = std::max(f->type34_frame, data_field16(mhd_frame_item_payload(item), 1));
+    }
+    f->type2_frame = data_field16(find_mot_head_entry(uint32_t(motion), 0, 2), 4);
+}
 
 SFighterCheck* fighter_check(int32_t side) { return valid(side) ? &g_checks[side] : nullptr; }
 

@@ -42,6 +42,10 @@ struct ChainFighter {
     int32_t move_class = 0;
 };
 
+// Fills the header part of a chain fighter from the header of `motion`: a type-6 entry of list 1,
+// the type-34 entries of list 1 and list 0's type-2 entry. An entry whose data are shorter than
+// the field counts as absent.
+void lc_read_chain_header(int32_t motion, ChainFighter* fighter);
 // Adds the fighter's move to its side's chain.
 void lc_record_move(const ChainFighter& fighter);
 // The check of a fighter that started a move: records it and, when the chain allows, gives the

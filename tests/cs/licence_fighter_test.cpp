@@ -2,8 +2,14 @@
 // three rules, and the slow scale of kind 16.
 #include <gtest/gtest.h>
 
+#include "arcade/src/match/game_sequence.h"
+#include "arcade/src/rob/rob_bits.h"
+#include "arcade/src/rob/rob_management.h"
+#include "arcade/src/select/play_mode.h"
 #include "cs/licence/lc_fighter.h"
 #include "cs/licence_challenge.h"
+#include "tests/cs/licence_support.h"
+#include "tests/support/rob_script.h"
 
 namespace {
 
@@ -137,6 +143,64 @@ TEST_F(LicenceFighter, SlowScaleFactors)
     // Outside a challenge game neither rule applies.
     EXPECT_FALSE(lc_step_is_type15());
     EXPECT_FALSE(lc_step_is_type16());
+}
+
+// In the fighters' frame: a fighter that starts an attack in action kind 1 during a kind-15
+// step gets the early recover frame before its other work; the chain ends once the motion frame
+// reaches the move's normal recover frame. Other kinds leave the recover frame alone.
+TEST_F(LicenceFighter, TheFightersFrameRunsTheChainCheckInKindFifteenSteps)
+{
+    set_play_mode(2);
+    ASSERT_TRUE(create_game_sequence(0));
+    RobImpl a, b;
+    place_pair(a, b);
+    TaskRobBase base;
+    base.robs = {&a};
+    // An attack move just started: action kind 1, attack end 20, recover frame 40.
+    const auto start_attack = [&] {
+        ScriptedMotion m;
+        m.attack_start = 10.0f;
+        m.attack_end = 20.0f;
+        m.recover = 40.0f;
+        script_motion(a, 10, m);
+        a.state.action.slots[0].kind = 1;
+        a.state.action.action_substate = 1;  // the attack runs: its handler starts nothing
+        a.state.mhd.has_attack = 1;
+        set_flag_of(a.state.mhd.head_flags, 14, true);
+        a.state.mot.motion_state_bits |= 0x10;
+    };
+    struct Case {
+        int32_t kind;
+        float recover;  // after the frame
+        int32_t moves;  // in side 0's chain
+    } cases[] = {{15, 21.0f, 1}, {16, 40.0f, 0}, {21, 40.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        lc_reset_fighter_checks();
+        licence_test::one_step(c.kind, 0);
+        start_attack();
+        EXPECT_EQ(lc_step_is_type15(), c.kind == 15);
+        base.ctrl();
+        EXPECT_FLOAT_EQ(a.state.mhd.recover_frame, c.recover);
+        EXPECT_EQ(lc_fighter_move_count(0), c.moves);
+        EXPECT_EQ(lc_fighter_flag(0), c.kind == 15);
+    }
+    // Kind 15: the chain stays while the move runs before its normal recovery, and ends at it.
+    licence_test::one_step(15, 0);
+    lc_reset_fighter_checks();
+    start_attack();
+    base.ctrl();
+    a.state.mot.motion_state_bits &= uint8_t(~0x10);
+    a.state.mot.motion_frame = 38.0f;
+    base.ctrl();
+    EXPECT_EQ(lc_fighter_move_count(0), 1);
+    a.state.mot.motion_frame = 40.0f;
+    base.ctrl();
+    EXPECT_EQ(lc_fighter_move_count(0), 0);
+    base.robs.clear();
+    destroy_game_sequence();
+    lc::DB::get_data()->release();
+    reset_play_mode();
 }
 
 }  // namespace

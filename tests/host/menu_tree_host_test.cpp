@@ -16,6 +16,10 @@
 
 #include <unistd.h>
 
+#include "arcade/src/match/game_vs_task.h"
+#include "arcade/src/training/trn_free_mng.h"
+#include "arcade/src/training/trn_free_pause.h"
+#include "arcade/src/training/trn_vs.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/module_symbol.h"
@@ -72,9 +76,11 @@ class MenuSession {
 public:
     explicit MenuSession(const std::string& root) : root_(root) {}
 
-    bool start(std::string* error)
+    // `before_start` runs once the module is loaded, before `module_start`.
+    bool start(std::string* error, const std::function<void()>& before_start = {})
     {
         if (!session_.load(test_module_path(), error)) return false;
+        if (before_start) before_start();
         files_.observer.ops = &kFileLogOps;
         files_.observer.words[0] = reinterpret_cast<uint64_t>(&files_);
         qel::sl::file_log_set_observer(&files_.observer);
@@ -206,6 +212,15 @@ std::string script_file(const std::string& name)
     while (std::getline(file, line))
         if (!line.empty() && line[0] != '#') out += line + "\n";
     return out;
+}
+
+// A session that asked for nothing the root lacks, leaked nothing and pressed what the pad
+// script under host/ holds.
+void expect_clean_end(const MenuSession& s, const std::string& log, const std::string& pads)
+{
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+    EXPECT_EQ(s.script(), script_file(pads));
 }
 
 // From the start to the main menu: start on the title, then decide until the menu's music plays.
@@ -415,6 +430,164 @@ TEST_F(MenuTreeHost, ALookMadeFromTheTerminalMenuIsSavedAndWornAgain)
     EXPECT_EQ(s.script(), script_file("customize_pads.txt"));
 }
 
+// Free training from the training menu: the select screens, a take of the dummy recorded with
+// the player's pad from the pause menu's record page, played back pass after pass, and the
+// pause menu's last row ending the training.
+TEST_F(MenuTreeHost, FreeTrainingFromTheTrainingMenu)
+{
+    std::string error;
+    ASSERT_TRUE(s.start(&error)) << error;
+    auto pause_task = reinterpret_cast<TaskTrnFreePause* (*)()>(s.symbol("_Z23get_trn_free_pause_taskv"));
+    auto vs_task = reinterpret_cast<TaskTrnVs* (*)()>(s.symbol("_Z15get_trn_vs_taskv"));
+    auto running = reinterpret_cast<bool (*)()>(s.symbol("_Z19is_training_runningv"));
+    ASSERT_TRUE(pause_task && vs_task && running);
+    TaskTrnFreePause* pause = pause_task();
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    for (int i = 0; i < 3; ++i) s.press(0, kDown);
+    s.press(0, kDecide);  // training
+    s.wait(40);
+    s.press(0, kDown);
+    s.press(0, kDown);
+    const size_t before_training = s.mark();
+    s.press(0, kDecide);  // free training
+    // The select screens: decide every 40 frames until the fight runs with the pause task.
+    ASSERT_TRUE(s.until([&] { return running() && vs_task()->state == 4 && pause->phase == TASK_PHASE_CTRL; }, 4000,
+                        kDecide, 40))
+        << s.finish();
+    // Pause, row 2, slot 0: record 600 frames of the dummy played with the player's pad.
+    s.press(0, kStart);
+    ASSERT_TRUE(s.until([&] { return pause->state == 3; }, 200)) << s.finish();
+    s.press(0, kDown);
+    s.press(0, kDown);
+    s.press(0, kDecide);
+    ASSERT_TRUE(s.until([&] { return pause->record_menu.state == 2; }, 300)) << s.finish();
+    s.press(0, kDecide);
+    ASSERT_TRUE(s.until([&] { return pause->manager && pause->manager->record_mode == 1; }, 600)) << s.finish();
+    const uint32_t moves[] = {kRight, kLeft, kUp, kDown, 0x1, 0x2, 0x4, 0x8};
+    for (int i = 0; i < 600; ++i) s.step(moves[(i / 15) % 8]);
+    s.press(0, kStart);
+    ASSERT_TRUE(s.until([&] { return pause->state == 9 && pause->record_menu.state == 2; }, 300)) << s.finish();
+    // B on the slot: two playback passes.
+    s.press(0, 0x4);
+    TrnFreeMng* manager = pause->manager;
+    int passes = 0;
+    for (int i = 0; i < 3000 && passes < 2; ++i) {
+        const int32_t before = manager->state;
+        s.step();
+        if (before == 6 && manager->state != 6) ++passes;
+    }
+    EXPECT_EQ(passes, 2);
+    // Pause: the record page; cancel; the last row, yes: the training ends.
+    s.press(0, kStart);
+    ASSERT_TRUE(s.until([&] { return pause->state == 9 && pause->record_menu.state == 2; }, 300)) << s.finish();
+    s.press(0, kCancel);
+    ASSERT_TRUE(s.until([&] { return pause->state == 3; }, 300)) << s.finish();
+    for (int i = 0; i < 10 && pause->row < 9; ++i) s.press(0, kDown);
+    s.press(0, kDecide);
+    ASSERT_TRUE(s.until([&] { return pause->question.message_window.is_open(); }, 300)) << s.finish();
+    s.press(0, kUp);
+    s.press(0, kDecide);
+    const bool ended = s.until([&] { return !running(); }, 600);
+    s.wait(120);
+    // The stage's music on stream port 0.
+    auto bgm = reinterpret_cast<const char* (*)(int32_t, int32_t)>(s.symbol("_Z19stage_table_get_bgmii"));
+    const char* stage_music = bgm ? bgm(vs_task()->stage_number, 6) : nullptr;
+    const bool music = stage_music && s.sounded(stage_music, before_training);
+    const std::string log = s.finish();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(music) << s.starts(before_training);
+    expect_clean_end(s, log, "training_pads.txt");
+}
+
+// The licence challenge from the arcade menu: stage 0's five one-second steps are won at the
+// bell, the result screen shows the class-up and decide goes back to the menu, which saves the
+// user block with the five steps won and met, stage 1 opened and the points paid.
+TEST_F(MenuTreeHost, LicenceStageZeroFromTheArcadeMenu)
+{
+    std::string error;
+    using StoreBlock = const uint8_t* (*)(int, size_t*);
+    StoreBlock store_block = nullptr;
+    void (*install)(bool) = nullptr;
+    const char* (*mode_name)() = nullptr;
+    ASSERT_TRUE(s.start(&error, [&] {
+        // The platform's user storage keeps what the game saves.
+        install = reinterpret_cast<void (*)(bool)>(s.symbol("_Z27platform_user_store_installb"));
+        if (install) install(true);
+        store_block = reinterpret_cast<StoreBlock>(s.symbol("_Z25platform_user_store_blockiPm"));
+        mode_name = reinterpret_cast<const char* (*)()>(s.symbol("_Z17get_cur_mode_namev"));
+    })) << error;
+    ASSERT_TRUE(install && store_block && mode_name);
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    s.press(0, kDecide);  // arcade
+    s.wait(40);
+    s.press(0, kDown);
+    s.press(0, kDown);
+    s.press(0, kDecide);  // licence challenge
+    s.wait(60);
+    const size_t before_game = s.mark();
+    s.press(0, kDecide);  // stage 0
+    ASSERT_TRUE(s.until([&] { return std::string(mode_name()) == "GAME"; }, 600)) << s.finish();
+    // The fights, the result screen (decide through its windows) and back to the menu.
+    // Every 60 frames a press: start once a match has reached its winner (the caption waits for
+    // it), decide otherwise.
+    auto vs = reinterpret_cast<TaskGameVs* (*)()>(s.symbol("_Z11get_game_vsv"));
+    ASSERT_TRUE(vs);
+    bool menu = false;
+    for (int i = 0; i < 24000 && !menu && !s.ended(); ++i) {
+        const TaskGameVs* task = vs();
+        const uint32_t press = task && task->state >= 15 && task->state < 26 ? kStart : kDecide;
+        s.step(i % 60 == 59 ? press : 0);
+        menu = std::string(mode_name()) == "MENU";
+    }
+    const bool class_up = s.sounded("kovra_jng_kot_win_league.adx", before_game);
+    // The main menu opens and saves.
+    s.wait(120);
+    size_t size = 0;
+    const uint8_t* block = store_block(0, &size);
+    std::vector<uint8_t> saved(block, block + size);
+    install(false);
+    const std::string log = s.finish();
+    ASSERT_TRUE(menu) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_TRUE(class_up) << s.starts(before_game);
+    ASSERT_GE(saved.size(), 19260u + 1104u);
+    const uint8_t* progress = saved.data() + 19260;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(progress[4 + i], 15) << "step " << i;
+    EXPECT_EQ(progress[2], 1);  // stage 1 opened
+    EXPECT_EQ(progress[1004] | progress[1005] << 8, 5 * (100 + 50));
+    size_t judged = 0;
+    for (size_t at = log.find("judge: round 1"); at != std::string::npos; at = log.find("judge: round 1", at + 1)) ++judged;
+    EXPECT_EQ(judged, 5u) << log;
+    expect_clean_end(s, log, "licence_pads.txt");
+}
+
+TEST_F(MenuTreeHost, WithoutASessionTheOnlineEntryComesBackToTheMenu)
+{
+    std::string error;
+    ASSERT_TRUE(s.start(&error)) << error;
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    // The multi-player row: without the online service its notice comes, and its answer leads
+    // back to the main menu; the online lobby never opens.
+    s.press(0, kDown);
+    s.press(0, kDown);
+    const size_t before = s.mark();
+    s.press(0, kDecide);
+    s.wait(60);
+    s.press(0, kDecide);
+    s.wait(60);
+    // The main menu answers again: its exit row, yes.
+    for (int i = 0; i < 6; ++i) s.press(0, kDown);
+    s.press(0, kDecide);
+    s.wait(40);
+    s.press(0, kUp);
+    s.press(0, kDecide);
+    EXPECT_TRUE(s.until([&] { return s.ended(); }, 600));
+    const std::string log = s.finish();
+    EXPECT_FALSE(s.sounded("xq5b_tti.adx", before));
+    EXPECT_FALSE(s.opened("rom/2d/aet_multi.bin")) << s.opened_list();
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+}
+
 // The same sessions as pad scripts played by kovra-host.
 struct HostRun {
     int status = -1;
@@ -451,6 +624,12 @@ TEST_F(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
     EXPECT_NE(score.out.find("--- req  objset [NEK_BODY]"), std::string::npos) << score.out;
     EXPECT_NE(score.out.find("--- req  objset [STGTST]"), std::string::npos) << score.out;
     EXPECT_NE(score.out.find("judge: round 1"), std::string::npos) << score.out;
+    const HostRun training =
+        run_host("--root '" + root.dir + "' --frames 3400 --pads '" + host + "training_pads.txt'");
+    EXPECT_EQ(training.status, 0) << training.out;
+    EXPECT_NE(training.out.find("--- req  objset [GUL_BODY]"), std::string::npos) << training.out;
+    EXPECT_NE(training.out.find("--- req  objset [BNR_BODY]"), std::string::npos) << training.out;
+    EXPECT_NE(training.out.find("; 0 SDK blocks leaked"), std::string::npos) << training.out;
     // The customize session, twice: the editor's second visit dresses the fighter in the saved
     // hat (item 5) before its body is loaded, and both runs print the same equipment lines.
     std::string equipped[2];
@@ -472,10 +651,38 @@ TEST_F(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
         EXPECT_EQ(look.out.find("can not find"), std::string::npos) << look.out;
     }
     EXPECT_EQ(equipped[0], equipped[1]);
-    for (const HostRun* r : {&versus, &score}) {
+    for (const HostRun* r : {&versus, &score, &training}) {
         EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
         EXPECT_EQ(r->out.find("can not find"), std::string::npos) << r->out;
     }
+}
+
+// The judge lines of a run (each with its round's checksum).
+std::string judge_lines(const std::string& out)
+{
+    std::string lines;
+    for (size_t at = out.find("judge: "); at != std::string::npos; at = out.find("judge: ", at + 1))
+        lines += out.substr(at, out.find('\n', at) - at) + "\n";
+    return lines;
+}
+
+// The licence challenge's pad script, twice: five judged rounds, the same ones both times.
+TEST_F(MenuTreeHost, TheLicencePadsPlayTheSameRunTwice)
+{
+    const std::string arguments =
+        "--root '" + root.dir + "' --frames 6300 --pads '" + std::string(test_source_dir()) + "/host/licence_pads.txt'";
+    const HostRun first = run_host(arguments);
+    const HostRun second = run_host(arguments);
+    for (const HostRun* r : {&first, &second}) {
+        EXPECT_EQ(r->status, 0) << r->out;
+        EXPECT_NE(r->out.find("; 0 SDK blocks leaked"), std::string::npos) << r->out;
+        EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
+    }
+    const std::string judged = judge_lines(first.out);
+    size_t rounds = 0;
+    for (char c : judged) rounds += c == '\n';
+    EXPECT_EQ(rounds, 5u) << first.out;
+    EXPECT_EQ(judged, judge_lines(second.out));
 }
 
 }  // namespace menu_tree_host

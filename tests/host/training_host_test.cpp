@@ -15,7 +15,9 @@
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/ctrl/rob_ctrl_task.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "arcade/src/training/trn_cmd_file.h"
 #include "arcade/src/training/trn_cmd_mng.h"
+#include "arcade/src/training/trn_cmd_start_pos.h"
 #include "arcade/src/training/trn_cmd_pause.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
@@ -23,7 +25,9 @@
 #include "arcade/src/training/trn_vs.h"
 #include "host/host_media.h"
 #include "host/module_symbol.h"
+#include "port/input.h"
 #include "tests/support/host_run.h"
+#include "tests/training/trn_cmd_fixture.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -135,6 +139,18 @@ protected:
     {
         if (pause->state == 0) press(kTrnHostStart);
         check(run_until([&] { return pause->state == 3; }, 200), "the pause list did not open");
+        for (int i = 0; i < 10 && pause->row < row; ++i) press(kTrnHostDown);
+        press(kTrnHostDecide);
+        check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question");
+        press(1u << 12);  // up: yes
+        press(kTrnHostDecide);
+    }
+
+    // Opens the command-training pause and answers yes to the end question of a row.
+    void yes_on_cmd_row(TaskTrnCmdPause* pause, int32_t row)
+    {
+        press(kTrnHostStart);
+        check(run_until([&] { return pause->state == 4; }, 200), "the pause did not open");
         for (int i = 0; i < 10 && pause->row < row; ++i) press(kTrnHostDown);
         press(kTrnHostDecide);
         check(run_until([&] { return pause->question.message_window.is_open(); }, 300), "no question");
@@ -290,9 +306,18 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
     for (int i = 0; i < 6; ++i) press(kTrnHostRight);
     press(kTrnHostDecide);
     check(run_until([&] { return pause->cpu_menu.entry.message_window.is_open(); }, 300), "no entry window");
+    // Without a second pad the entry window's cancel leaves the page open and mode 11 undecided.
+    press(kTrnHostCancel);
+    check(run_until([&] { return !is_task_alive_in(&pause->cpu_menu.entry); }, 300), "the entry window stays");
+    check(run_until([&] { return pause->cpu_menu.state == 2; }, 300), "the dummy page did not come back");
+    check(pause->state == 6 && pause->cpu_menu.item_committed_value(0) != 11,
+          "mode 11 was decided without a second pad");
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->cpu_menu.entry.message_window.is_open(); }, 300), "no second entry window");
     press(0, kTrnHostStart);
     check(run_until([&] { return pause->state == 3; }, 300), "pad 1 did not join");
     check(pause->cpu_menu.entry.joined == 1, "the entry window did not take pad 1");
+    check(pause->cpu_menu.item_committed_value(0) == 11, "mode 11 was not decided with the second pad");
     press(kTrnHostCancel);
     check(run_until([&] { return pause->state == 0; }, 100), "the pause did not close after the join");
 
@@ -329,6 +354,9 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
     check(sym.sequence() == sequence, "row 8 made a new game sequence");
     check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
           "no second fight");
+    // The new run starts with the dummy mode back on its first option.
+    check(pause->cpu_menu.item_committed_value(0) != 11 && pause->cpu_menu.item_committed_index(0) == 0,
+          "the new run kept dummy mode 11");
 
     yes_on_row(pause, 7);
     check(run_until([&] { return sym.mng()->end_code == 2; }, 100), "row 7 gives no code 2");
@@ -480,6 +508,236 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
     press(1u << 12);  // up: yes
     press(kTrnHostDecide);
     check(run_until([&] { return sym.mng()->end_code == 1; }, 100), "the last row gives no code 1");
+    const std::string& out = finish();
+    EXPECT_EQ(out.find("### trn cmd data version error ###"), std::string::npos);
+    EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    EXPECT_EQ(session.sdk_live_blocks(), 0u);
+}
+
+// Command training's rules in a run on the sample root: the reset button counts only on the
+// player's own pad; action 80 held with 75 pressed reloads the data at the same command; after the
+// last usable command the first follows with the history forgotten, as after a command with
+// cond_flags bit 5; a command chosen in the pause's list restarts practice there; character 3
+// practises a demonstration at 10 drink points, restored after; a success in a demonstration
+// neither sounds nor moves on; a demonstration asked for a command without a script returns to
+// the list; on stage 11 the mirrored position choice places unmirrored.
+TEST_F(TrainingHost, CommandTrainingRulesInARun)
+{
+    TrainingSymbols sym(session);
+    ASSERT_TRUE(sym.found());
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto cmd_pause = reinterpret_cast<TaskTrnCmdPause* (*)()>(module_symbol(entry, "_Z22get_trn_cmd_pause_taskv"));
+    auto stage = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z16get_stage_numberv"));
+    auto input = reinterpret_cast<InputState* (*)(int32_t)>(module_symbol(entry, "_Z9get_inputi"));
+    auto mng_ctrl = reinterpret_cast<bool (*)(TrnCmdMng*)>(module_symbol(entry, "_ZN9TrnCmdMng4ctrlEv"));
+    auto select_command =
+        reinterpret_cast<void (*)(TrnCmdMng*, int32_t)>(module_symbol(entry, "_ZN9TrnCmdMng14select_commandEi"));
+    auto next_command =
+        reinterpret_cast<void (*)(TrnCmdMng*, bool)>(module_symbol(entry, "_ZN9TrnCmdMng12next_commandEb"));
+    auto start_demo = reinterpret_cast<bool (*)(TrnCmdMng*, int32_t)>(module_symbol(entry, "_ZN9TrnCmdMng10start_demoEi"));
+    auto end_demo = reinterpret_cast<void (*)(TrnCmdMng*)>(module_symbol(entry, "_ZN9TrnCmdMng8end_demoEv"));
+    auto tables = reinterpret_cast<const TrnCmdStartTables*>(module_symbol(entry, "trncmd_start_tables"));
+    ASSERT_TRUE(cmd_pause && stage && input && mng_ctrl && select_command && next_command && start_demo && end_demo &&
+                tables);
+    std::string error;
+    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_EQ(session.start(root.dir, 0), 0);
+    check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000, kTrnHostStart | kTrnHostDecide),
+          "no menu");
+    TaskTrnCmdPause* pause = cmd_pause();
+    TaskTrnVs* vs = nullptr;
+    auto start_command_training = [&](uint8_t option) -> TrnCmdMng* {
+        sym.start_mode(7, option);
+        check(run_until([&] { return sym.running(); }, 100), "the training did not start");
+        check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(pause); }, 3000, kTrnHostDecide, 40),
+              "no command training");
+        vs = sym.vs();
+        return dynamic_cast<TrnCmdMng*>(sym.mng()->manager.get());
+    };
+    TrnCmdMng* mng = start_command_training(0);
+    ASSERT_TRUE(mng != nullptr) << finish();
+    const size_t calls_at_start = session.media().calls().size();
+    const auto cues_since = [&](size_t from) {
+        int n = 0;
+        for (size_t i = from; i < session.media().calls().size(); ++i)
+            n += session.media().calls()[i].find("xq5r_deshi_charge") != std::string::npos;
+        return n;
+    };
+    const auto let_go = [&] { run_until([&] { return vs->state == 4; }, 100); };
+
+    // The reset button: pad 1's does nothing, pad 0's puts both fighters back.
+    select_command(mng, 1);
+    let_go();
+    press(0, kTrnHostReset);
+    check(vs->state == 4, "pad 1's reset restarted the command");
+    press(kTrnHostReset);
+    check(vs->state == 2 || vs->state == 3, "pad 0's reset did not restart the command");
+    let_go();
+
+    // Action 80 held with 75 pressed: the data reload, back at the same command.
+    InputState* in = input(0);
+    in->held.set(80);
+    in->held.set(75);
+    in->pressed.set(75);
+    mng_ctrl(mng);
+    check(mng->step == 6, "80 with 75 did not start the reload");
+    check(run_until([&] { return mng->step == 1; }, 600), "the reload did not end");
+    check(mng->command_index == 1 && mng->command != nullptr, "the reload changed the command");
+    let_go();
+
+    // After the last usable command (1; command 2 has no sequence) the first, history forgotten.
+    next_command(mng, false);
+    check(mng->command_index == 0 && mng->history.write == mng->history.oldest, "no wrap to command 0");
+    let_go();
+
+    // A success on command 0 hands its matched motions on to command 1, unless the command has
+    // cond_flags bit 5.
+    for (const bool bit5 : {false, true}) {
+        select_command(mng, 0);
+        auto* record = const_cast<TrnCmdRecord*>(mng->command);
+        const uint8_t flags = record->cond_flags;
+        if (bit5) record->cond_flags = uint8_t(flags | 0x20);
+        const size_t before = session.media().calls().size();
+        check(run_until([&] { return cues_since(before) > 0; }, 600), "no success on command 0");
+        check(mng->command_index == 1, "command 1 did not follow");
+        check((mng->history.write == mng->history.oldest) == bit5,
+              bit5 ? "cond_flags bit 5 handed the history on" : "the matched motions were not handed on");
+        record->cond_flags = flags;
+        let_go();
+    }
+
+    // Character 3 demonstrates at 10 drink points; its own points come back after. A success
+    // during the demonstration neither sounds nor moves on.
+    RobImpl* player = mng->player_detail ? mng->player_detail->rob : nullptr;
+    if (check(player != nullptr, "no player fighter")) {
+        const int32_t chara = mng->chara;
+        mng->chara = 3;
+        player->state.action.drank_point = 7;
+        const size_t before = session.media().calls().size();
+        check(start_demo(mng, 1), "command 1's demonstration did not start");
+        check(run_until([&] { return mng->step == 5; }, 300), "the script was not handed on");
+        check(player->state.action.drank_point == 10, "the demonstration does not run at 10 drink points");
+        bool succeeded = false;
+        for (int i = 0; i < 300; ++i) {
+            step();
+            succeeded = succeeded || mng->window_step == 0;
+            check(mng->command_index == 1, "a success in the demonstration moved on");
+        }
+        check(succeeded, "the demonstration's motions never succeeded");
+        check(cues_since(before) == 0, "a success in the demonstration sounded");
+        end_demo(mng);
+        check(player->state.action.drank_point == 7, "the drink points were not restored");
+        mng->chara = chara;
+        let_go();
+    }
+
+    // The pause's list with repeat set: up to command 0 and decide: practice restarts there.
+    select_command(mng, 1);
+    mng->repeat = 1;
+    press(kTrnHostStart);
+    check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");
+    press(1u << 12);  // up
+    press(kTrnHostDecide);
+    check(run_until([&] { return pause->state == 0; }, 300), "the chosen command did not close the pause");
+    check(mng->command_index == 0 && !mng->suspended && mng->step == 1, "practice did not restart at command 0");
+    mng->repeat = 0;
+    let_go();
+
+    // A demonstration asked for a command without a script (command 2) returns to the list.
+    auto kill = reinterpret_cast<bool (*)(Task*)>(module_symbol(entry, "_Z9kill_taskP4Task"));
+    if (check(kill != nullptr, "no kill_task")) {
+        mng->repeat = 1;
+        press(kTrnHostStart);
+        check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");
+        // The list ends as if its demonstration had been asked for on command 2.
+        kill(&pause->command_list);
+        TrnCmdList& list = pause->command_list;
+        if (list.category >= 0 && size_t(list.category) < list.entry_per_category.size())
+            list.entry_per_category[size_t(list.category)] = 2;
+        list.exit_kind = TRN_CMD_LIST_DEMO;
+        check(run_until([&] { return pause->state == 7 && is_task_alive_in(&pause->command_list); }, 60),
+              "the list did not come back");
+        check(mng->demo == 0, "a demonstration without a script started");
+        // Its cancel goes back to the pause's list of items (repeat is off now), whose cancel
+        // closes the pause.
+        check(run_until([&] { return pause->command_list.state == 3; }, 300), "the list did not open again");
+        press(kTrnHostCancel);
+        check(run_until([&] { return pause->state == 4; }, 300), "the item window did not come back");
+        press(kTrnHostCancel);
+        check(run_until([&] { return pause->state == 0; }, 300), "the pause did not close");
+        mng->repeat = 0;
+        let_go();
+    }
+
+    // End; the option's stage 11 with the mirrored position: the fighters stand as table B has
+    // them, unmirrored.
+    mng = nullptr;
+    yes_on_cmd_row(pause, 7);
+    check(run_until([&] { return !sym.running(); }, 300), "the training did not end");
+    check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 600), "no menu after the training");
+    mng = start_command_training(1);
+    check(stage() == 11, "the option trains on stage " + std::to_string(stage()));
+    if (check(mng != nullptr && mng->command != nullptr, "no command on stage 11")) {
+        const TrnCmdStartRecord& row = tables->b[mng->command->situation];
+        pause->position_menu.set_item_choice(0, 1);
+        press(kTrnHostReset);
+        check(vs->start[mng->player_side].x == row.player.x && vs->start[mng->player_side].z == row.player.z &&
+                  vs->start[mng->partner_side].x == row.partner.x,
+              "the mirrored choice on stage 11 did not place as table B");
+        pause->position_menu.set_item_choice(0, 0);
+    }
+    (void)calls_at_start;
+    const std::string& out = finish();
+    EXPECT_EQ(out.find("### trn cmd data version error ###"), std::string::npos);
+    EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    EXPECT_EQ(session.sdk_live_blocks(), 0u);
+}
+
+// On the fixture root the player's own presses make the success: P starts B from A, and the cue
+// reaches the host's sound engine.
+TEST_F(TrainingHost, CommandTrainingSucceedsOnThePlayersPresses)
+{
+    TrainingSymbols sym(session);
+    ASSERT_TRUE(sym.found());
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto stage = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z16get_stage_numberv"));
+    auto select_command =
+        reinterpret_cast<void (*)(TrnCmdMng*, int32_t)>(module_symbol(entry, "_ZN9TrnCmdMng14select_commandEi"));
+    auto restart_command = reinterpret_cast<void (*)(TrnCmdMng*)>(module_symbol(entry, "_ZN9TrnCmdMng15restart_commandEv"));
+    ASSERT_TRUE(stage && select_command && restart_command);
+    std::string error;
+    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, trn_cmd_fixture::root_files(), &error)) << error;
+    for (int side = 0; side < 2; ++side)
+        std::memcpy(session.frame_record().button_assign[side], trn_cmd_fixture::kButtonAssign, 8);
+    ASSERT_EQ(session.start(root.dir, 0), 0);
+    check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000, kTrnHostStart | kTrnHostDecide),
+          "no menu");
+    // What the training menu's command training starts.
+    sym.start_mode(7, 0);
+    check(run_until([&] { return sym.running(); }, 100), "the training did not start");
+    check(run_until([&] { return sym.vs()->state == 4 && sym.mng()->manager != nullptr; }, 3000, kTrnHostDecide, 40),
+          "no command training");
+    check(stage() == 39, "the stage is " + std::to_string(stage()));
+    auto* mng = dynamic_cast<TrnCmdMng*>(sym.mng()->manager.get());
+    if (check(mng != nullptr, "no command-training manager")) {
+        // Command 0 afresh once the select screens' presses (P on pad bit 0) have played out.
+        for (int i = 0; i < 60; ++i) step();
+        select_command(mng, 0);
+        restart_command(mng);
+        for (int i = 0; i < 60; ++i) step();
+        check(mng->command_index == 0, "command 0 succeeded without a press");
+        const size_t calls = session.media().calls().size();
+        const auto heard = [&] {
+            for (size_t i = calls; i < session.media().calls().size(); ++i)
+                if (session.media().calls()[i].rfind("sound_player_start ", 0) == 0 &&
+                    session.media().calls()[i].find("xq5r_deshi_charge") != std::string::npos)
+                    return true;
+            return false;
+        };
+        press(0x1);  // P
+        check(run_until(heard, 60), "P after standing did not succeed");
+        check(mng->command_index == 1, "command 1 did not follow");
+    }
     const std::string& out = finish();
     EXPECT_EQ(out.find("### trn cmd data version error ###"), std::string::npos);
     EXPECT_EQ(failure, "") << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);

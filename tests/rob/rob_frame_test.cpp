@@ -12,6 +12,9 @@
 #include "arcade/src/rob/rob_bits.h"
 #include "fw/prj/prj_numeric.h"
 #include "port/hook.h"
+#include "arcade/src/match/game_sequence.h"
+#include "arcade/src/select/play_mode.h"
+#include "tests/cs/licence_support.h"
 #include "tests/support/rob_script.h"
 
 namespace {
@@ -20,12 +23,7 @@ class RobFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        a_.set_chara(0, 0);
-        b_.set_chara(1, 0);
-        b_.player_index = 1;
-        place_fighter(a_, -1.0f, 0.0f, 0x4000);
-        place_fighter(b_, 1.0f, 0.0f, int16_t(0xC000));
-        link_opponents(&a_, &b_);
+        place_pair(a_, b_);
         script_motion(a_, 10, ScriptedMotion{});
         script_motion(b_, 10, ScriptedMotion{});
     }
@@ -35,6 +33,23 @@ protected:
         rob.run_stop();
         rob.choose_speed();
         rob.step_frame();
+    }
+    // Fighter a takes off in action kind 7 towards b, standing `gap` away along x, over 27 air
+    // frames.
+    void rise_towards(float gap)
+    {
+        a_.state.flags0 &= uint8_t(~kRobAirborne);
+        RobActionSlot& cur = a_.state.action.slots[0];
+        cur = RobActionSlot{};
+        cur.kind = 7;
+        cur.request.flags = 0x10;
+        a_.state.action.action_substate = 0;
+        a_.state.frame.kind7_air_frames = 27.0f;
+        a_.state.results.opponent_distance = 1.0f;
+        std::memcpy(b_.prev_state.place.base_position, a_.state.place.base_position, 3 * sizeof(float));
+        b_.prev_state.place.base_position[0] += gap;
+        a_.state.results.opponent_angle = 0;
+        a_.state_kind7();
     }
     RobImpl a_;
     RobImpl b_;
@@ -632,18 +647,7 @@ TEST_F(RobFrameTest, RiseTowardsTheOpponent)
 {
     for (float gap : {0.0f, 2.0f}) {
         script_motion(a_, 10, ScriptedMotion{});
-        a_.state.flags0 &= uint8_t(~kRobAirborne);
-        RobActionSlot& cur = a_.state.action.slots[0];
-        cur = RobActionSlot{};
-        cur.kind = 7;
-        cur.request.flags = 0x10;
-        a_.state.action.action_substate = 0;
-        a_.state.frame.kind7_air_frames = 27.0f;
-        a_.state.results.opponent_distance = 1.0f;
-        std::memcpy(b_.prev_state.place.base_position, a_.state.place.base_position, 3 * sizeof(float));
-        b_.prev_state.place.base_position[0] += gap;
-        a_.state.results.opponent_angle = 0;
-        a_.state_kind7();
+        rise_towards(gap);
         EXPECT_EQ(a_.state.action.action_substate, 1);
         EXPECT_TRUE(a_.state.flags0 & kRobAirborne);
         // No direction to go in gives no horizontal speed (never a division by a zero length).
@@ -651,6 +655,34 @@ TEST_F(RobFrameTest, RiseTowardsTheOpponent)
         EXPECT_EQ(a_.state.place.velocity[2], 0.0f);
         EXPECT_TRUE(std::isfinite(a_.state.place.velocity[1]));
     }
+}
+
+// In a kind-16 challenge step a slow motion (motion flag 10) rises towards the opponent over half
+// the target length; a motion without the flag, and any other step, over the whole length.
+TEST_F(RobFrameTest, RiseTowardsTheOpponentInASlowChallengeStep)
+{
+    set_play_mode(2);
+    ASSERT_TRUE(create_game_sequence(0));
+    struct Case {
+        int32_t kind;
+        bool slow;
+        float speed;  // over 27 air frames, for a target 2 away
+    } cases[] = {{16, true, 1.0f / 27.0f}, {16, false, 2.0f / 27.0f}, {15, true, 2.0f / 27.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.slow);
+        licence_test::one_step(c.kind, 0);
+        script_motion(a_, 10, ScriptedMotion{});
+        set_mflag(a_.state, 10, c.slow);
+        rise_towards(2.0f);
+        EXPECT_FLOAT_EQ(a_.state.place.velocity[0], c.speed);
+        // Airborne, frame 0: the same length again over the frames from the push end.
+        a_.state_kind7();
+        EXPECT_FLOAT_EQ(a_.state.place.velocity[0] * (float(a_.state.head.air_frame_count) - a_.state.head.push_end),
+                        c.speed * 27.0f);
+    }
+    destroy_game_sequence();
+    lc::DB::get_data()->release();
+    reset_play_mode();
 }
 
 }  // namespace

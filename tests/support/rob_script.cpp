@@ -62,6 +62,16 @@ void place_fighter(RobImpl& rob, float x, float z, int16_t facing)
     rob.set_start_pos(&pos);
 }
 
+void place_pair(RobImpl& a, RobImpl& b)
+{
+    a.set_chara(0, 0);
+    b.set_chara(1, 0);
+    b.player_index = 1;
+    place_fighter(a, -1.0f, 0.0f, 0x4000);
+    place_fighter(b, 1.0f, 0.0f, int16_t(0xC000));
+    link_opponents(&a, &b);
+}
+
 std::vector<uint8_t> rob_state_bytes(const RobState& s)
 {
     Bytes b;

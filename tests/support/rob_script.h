@@ -24,5 +24,8 @@ struct ScriptedMotion {
 void script_motion(RobImpl& rob, int32_t motion_id, const ScriptedMotion& m);
 // Places a fighter at (x, 0, z) facing `facing`, without a floor search.
 void place_fighter(RobImpl& rob, float x, float z, int16_t facing);
+// Characters 0 and 1 as players 0 and 1, two metres apart facing each other, each the other's
+// opponent.
+void place_pair(RobImpl& a, RobImpl& b);
 // Every field of a fighter state in a fixed order.
 std::vector<uint8_t> rob_state_bytes(const RobState& s);

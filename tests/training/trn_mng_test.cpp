@@ -8,6 +8,7 @@
 #include "arcade/src/stage/stage_start_angles.h"
 #include "arcade/src/stage/stage_task.h"
 #include "arcade/src/training/training_start.h"
+#include "arcade/src/training/trn_cmn_2d.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_mng.h"
@@ -110,6 +111,45 @@ TEST_F(TrnStart, KindsTrainOnTheirStagesWithTheirSides)
     EXPECT_EQ(get_trn_vs_task()->stage_number, 39);
 }
 
+// "TRAINING_MNG" run while no training is alive (kind 3): no manager, no strategy, and the run
+// ends in its first run step with code 0.
+TEST_F(TrnStart, AKindThreeRunCreatesNothing)
+{
+    ASSERT_EQ(get_training_kind(), 3);
+    TaskTrnMng mng;
+    mng.step = 1;  // the versus is ready
+    EXPECT_TRUE(mng.ctrl());
+    EXPECT_EQ(mng.step, 2);
+    EXPECT_EQ(mng.manager, nullptr);
+    EXPECT_EQ(mng.strategy, nullptr);
+    EXPECT_EQ(mng.end_code, 0);
+}
+
+// The first reset of a training versus opens the HUD; later resets put the fighters back
+// without opening it again.
+TEST_F(TrnStart, OnlyTheFirstResetOpensTheHud)
+{
+    prepare_training_vs(39, 0, false);
+    TaskTrnCmn2d* hud = get_trn_cmn_2d_task();
+    ASSERT_FALSE(is_task_alive(hud));
+    training_vs_reset();
+    screen.frame();
+    EXPECT_TRUE(is_task_alive(hud));
+    close_trn_cmn_2d();
+    screen.frames(2);
+    ASSERT_FALSE(is_task_alive(hud));
+    training_vs_reset();
+    screen.frame();
+    EXPECT_FALSE(is_task_alive(hud));
+    // A new versus opens it again at its first reset.
+    prepare_training_vs(39, 0, false);
+    training_vs_reset();
+    screen.frame();
+    EXPECT_TRUE(is_task_alive(hud));
+    close_trn_cmn_2d();
+    screen.frames(2);
+}
+
 // A pause task killed from outside without a code ends the training (code 1).
 TEST_F(TrnStart, AKilledPauseTaskEndsTheTraining)
 {
@@ -150,6 +190,10 @@ TEST_F(TrnStart, FreeManagerSlotsAndTakes)
     EXPECT_TRUE(m.has_take(1));
     EXPECT_TRUE(m.start_play(1, true));
     EXPECT_EQ(m.state, 4);
+    // Random playback with one filled slot plays that slot every pass; with none, nothing.
+    for (int pass = 0; pass < 8; ++pass) EXPECT_EQ(m.pick_take(), &m.takes[1]) << pass;
+    m.takes[1].reset();
+    EXPECT_EQ(m.pick_take(), nullptr);
     m.dest();
 }
 

@@ -65,6 +65,7 @@ Bytes trn_cmd_file_image(const TrnCmdFileIn& in, TrnCmdPlaces* places)
         o.put<uint16_t>(a + 26, r.dummy_action);
         o.put<int16_t>(a + 28, r.kamae);
         for (uint64_t f = 30; f < 40; f += 2) o.put<int16_t>(a + f, -1);
+        o.put<int16_t>(a + 38, r.req_count);
         o.put<int32_t>(a + 40, -1);
         o.b[a + 45] = r.cond_flags;
         record_at.push_back(a);

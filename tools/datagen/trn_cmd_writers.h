@@ -22,6 +22,7 @@ struct TrnCmdRecordIn {
     uint16_t dummy_action = 0;
     int16_t kamae = 0;
     uint8_t cond_flags = 0;
+    int16_t req_count = -1;  // -1: not a counted command
     std::vector<std::pair<int32_t, int32_t>> demo;  // without its end entry
     int extra_offsets = 0;                          // how many of the three point at the record
 };

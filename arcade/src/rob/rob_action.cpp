@@ -13,6 +13,7 @@
 #include "arcade/src/rob/rob_mot_tbl.h"
 #include "arcade/src/sound/sound.h"
 #include "arcade/src/training/trn_ai.h"
+#include "cs/licence_challenge.h"
 #include "fw/prj/prj_numeric.h"
 #include "port/hook.h"
 #include "port/random_stream.h"
@@ -1158,14 +1159,15 @@ void RobImpl::state_kind7()
     RobFrameWork& w = s.frame;
     const float limit = chara_data && chara_data->params ? chara_data->params->p[6] : 0.0f;
     // The target vector scaled to a horizontal speed over `frames`; zero when there is no
-    // direction to go in.
+    // direction to go in. A slow motion of a kind-16 challenge step travels the scaled length.
     auto toward = [&](float frames, float* vx, float* vz) {
         float t[3];
         get_target_vector(t);
         const float length = std::sqrt(t[0] * t[0] + t[2] * t[2]);
         *vx = *vz = 0.0f;
         if (length <= 0.0f || frames <= 0.0f) return;
-        const float speed = std::fmin(length, limit) / frames;
+        const float travel = lc_step_is_type16() && mflag(s, 10) ? length * lc_scale_factor(0) : length;
+        const float speed = std::fmin(travel, limit) / frames;
         *vx = t[0] / length * speed;
         *vz = t[2] / length * speed;
     };

@@ -12,6 +12,7 @@
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/short_replay.h"
+#include "cs/licence/lc_fighter.h"
 #include "cs/licence_challenge.h"
 #include "fw/prj/prj_numeric.h"
 #include "port/hook.h"
@@ -43,6 +44,7 @@ bool TaskRobBase::ctrl()
     if (short_replay_get_state() != 0) return false;
     for (RobImpl* rob : robs) {
         rob->run_action_step();
+        if (lc_step_is_type15() && (rob->state.mot.motion_state_bits & 0x10)) rob->lc_special_check();
         rob->check_event_branch();
         if (rob->state.mot.motion_frame >= rob->state.mhd.frame_count) rob->on_motion_end();
         rob->update_attack_phase();
@@ -65,6 +67,28 @@ bool TaskRobBase::dest()
 }
 
 void RobImpl::reset_motion() { motion->reset(); }
+
+// What the chain rule reads of the fighter: the action state, the running motion and its
+// header's chain entries, the attack end as the earlier recovery frame and the recover frame as
+// the later one, whether the motion carries an attack, action flags 6 and 14 and the attack kind.
+void RobImpl::lc_special_check()
+{
+    const RobState& s = state;
+    lc::ChainFighter f;
+    f.side = player_index;
+    f.action_kind = s.action.slots[0].kind;
+    f.motion = s.mot.motion_id;
+    lc::lc_read_chain_header(f.motion, &f);
+    f.motion_frame = s.mot.motion_frame;
+    f.early_recovery = s.mhd.attack_end;
+    f.recover_frame = s.mhd.recover_frame;
+    f.attack_phase = s.mhd.has_attack;
+    f.state_bit6 = aflag(s, 6);
+    f.state_bit14 = aflag(s, 14);
+    f.move_class = s.mhd.attack_kind;
+    float frame = 0.0f;
+    if (lc::lc_special_check(f, &frame)) set_recover_frame(frame);
+}
 
 // ---- motion-level steps ----
 
@@ -445,6 +469,8 @@ void RobImpl::post_update()
     rsr.motion_id = s.mot.motion_id;
     update_state_flags();
     hook_call(kHookBaseDone, this);
+    // A chain ends once its last move has run out to its normal recovery.
+    if (lc_step_is_type15()) lc_chain_end_check(player_index, s.mot.motion_frame);
 }
 
 // ---- derived flags ----

@@ -653,6 +653,9 @@ public:
     void update_guard_level();
     void post_update();
     void reset_motion();
+    // The challenge's chain check on a fighter that started a move this frame (kind-15 steps):
+    // records the move and may bring its recover frame forward.
+    void lc_special_check();
     // Facing turn.
     void turn_by_kind(int16_t target, int32_t kind);
     void turn_to_target();

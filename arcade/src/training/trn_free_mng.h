@@ -43,11 +43,14 @@ public:
     TrnFreeRecWork* current_take = nullptr;
     uint8_t random_play = 0;
 
+    // The take of the next playback pass: `current_take`, or with `random_play` a filled slot
+    // drawn at random (null when none is filled).
+    TrnFreeRecWork* pick_take();
+
 private:
     void reset_fields();
     void record_frame();
     bool fighters_ready() const;
-    TrnFreeRecWork* pick_take();
 };
 
 // The start distance of a ring kind.

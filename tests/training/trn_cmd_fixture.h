@@ -1,0 +1,57 @@
+// The command-training fixture of the in-process and host runs: on the sample root the player's
+// pad starts the attack (B) from the standing motion (A); the command file asks for B after A.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/motion_writers.h"
+#include "tools/datagen/sample_root.h"
+#include "tools/datagen/trn_cmd_writers.h"
+
+namespace trn_cmd_fixture {
+
+constexpr int32_t kMotionA = 0x10;  // the standing motion
+constexpr int32_t kMotionB = int32_t(datagen::kSampleAttackMotion);
+
+// Command 0 {B, A}; command 1 plain; a counted command; a command with a demonstration.
+inline datagen::Bytes command_file()
+{
+    datagen::TrnCmdFileIn in;
+    datagen::TrnCmdRecordIn ba;
+    ba.motion_seqs = {{kMotionB, kMotionA}};
+    datagen::TrnCmdRecordIn plain;
+    plain.text_index = 1;
+    plain.group_pos = 1;
+    plain.motion_seqs = {{0x11}};
+    datagen::TrnCmdRecordIn counted;
+    counted.text_index = 2;
+    counted.group_pos = 2;
+    counted.motion_seqs = {{kMotionB}};
+    counted.req_count = 3;
+    datagen::TrnCmdRecordIn demo;
+    demo.text_index = 3;
+    demo.group_pos = 3;
+    demo.motion_seqs = {{0x11}};
+    demo.demo = {{0x100, 10}, {0x0, 5}};
+    in.records = {ba, plain, counted, demo};
+    in.aux_entries = 1;
+    in.aux_block_entries = 1;
+    return datagen::trn_cmd_file_image(in);
+}
+
+// The sample root with every character's command file replaced by the fixture's.
+inline std::vector<datagen::SampleFile> root_files()
+{
+    std::vector<datagen::SampleFile> files = datagen::sample_root_files();
+    for (datagen::SampleFile& f : files)
+        if (f.path.find("rom/training/trn_cmd_") != std::string::npos) f.write = command_file;
+    return files;
+}
+
+// The console's first preset as the host's button assignment: codes 2, 3, 4 give P, K and G on
+// pad bits 0, 1 and 3.
+inline constexpr uint8_t kButtonAssign[8] = {2, 3, 4, 2, 5, 6, 7, 8};
+
+}  // namespace trn_cmd_fixture
