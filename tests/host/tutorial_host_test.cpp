@@ -118,11 +118,27 @@ protected:
     // One frame with both pads; the prints of the frame are kept.
     bool step(uint32_t pad0 = 0, uint32_t pad1 = 0)
     {
-        session.frame_record().pad[0].buttons = pad0;
-        session.frame_record().pad[1].buttons = pad1;
+        note(0, pad0);
+        note(1, pad1);
+        FrameRecord& record = session.frame_record();
+        record.pad[0].buttons = pad0;
+        record.pad[1].buttons = pad1;
+        record.flags = 0;
         ++frame;
         g_ope_prints.clear();
-        return session.frame() != -1;
+        const bool going = session.frame() != -1;
+        const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
+        if ((record.flags & title) == title) title_accepted = true;
+        return going;
+    }
+    // The presses in the pad-script form of kovra-host.
+    void note(int player, uint32_t buttons)
+    {
+        if (held[player] == buttons) return;
+        held[player] = buttons;
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %d 0x%X\n", frame, player, buttons);
+        script += line;
     }
     bool press(uint32_t pad0) { return step(pad0) && step(); }
     template <class Until>
@@ -218,6 +234,9 @@ protected:
     TutorialTempRoot root;
     std::string failure;
     int frame = 0;
+    bool title_accepted = false;
+    uint32_t held[2] = {};
+    std::string script;
     const TutorialSymbols* sym_ = nullptr;
 };
 
@@ -339,6 +358,9 @@ TEST_F(TutorialHost, LessonZeroNeedsBothGoalsAndThePauseRetriesAndEnds)
     }
     check(m->goal_b_done == 5 && m->succeeded == 1, "both goals did not end the lesson");
     check(run_until([&] { return ope_alive(sym.end()) && sym.end()->state == 2; }, 600), "no after-lesson menu");
+    // The pause is refused at the lesson's end.
+    press(kOpePause);
+    check(pause->state == 0 && !m->suspended, "the pause opened at the lesson's end");
     // Lesson select from the after-lesson menu; cancel comes back to the menu.
     press(kOpeDown);
     press(kOpeDown);
@@ -400,6 +422,76 @@ TEST_F(TutorialHost, TheLessonOfAnotherDummyStartsANewRun)
     check(m->succeeded == 1 && m->state == 12, "not free: no success");
     const std::string out = report();
     EXPECT_EQ(failure, "") << out;
+}
+
+// The script lines of host/tutorial_pads.txt (comments dropped).
+std::string ope_pad_file()
+{
+    std::ifstream file(std::string(test_source_dir()) + "/host/tutorial_pads.txt");
+    std::string out, line;
+    while (std::getline(file, line))
+        if (!line.empty() && line[0] != '#') out += line + "\n";
+    return out;
+}
+
+// From the title to the console main menu, TRAINING MENU row 0, lesson 1 of the lesson select,
+// the select step, the pages, ready and go: the session kovra-host plays from
+// host/tutorial_pads.txt.
+TEST_F(TutorialHost, FromTheTrainingMenuALessonRunsAsThePadScriptPlaysIt)
+{
+    TutorialSymbols sym(session);
+    ASSERT_TRUE(sym.found());
+    sym_ = &sym;
+    std::string error;
+    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_EQ(session.start(root.dir, 0), 0);
+    const auto sounded = [&](const std::string& what, size_t from) {
+        const auto& calls = session.media().calls();
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].rfind("sound_player_start ", 0) == 0 && calls[i].find(what) != std::string::npos) return true;
+        return false;
+    };
+    check(run_until([&] { return title_accepted; }, 3000, kOpePause, 20), "the title did not start");
+    check(run_until([&] { return sounded("xq5b_tkv.adx", 0); }, 3000, kOpeDecide, 60), "no menu music");
+    for (int i = 0; i < 40; ++i) step();
+    for (int i = 0; i < 3; ++i) press(kOpeDown);
+    press(kOpeDecide);  // TRAINING MENU
+    for (int i = 0; i < 40; ++i) step();
+    press(kOpeDecide);  // its row 0: the lesson select
+    TaskTrnOpeSelect* select = sym.select();
+    check(run_until([&] { return ope_alive(select) && select->state == 2; }, 300), "no lesson select");
+    for (int i = 0; i < 10; ++i) step();
+    press(kOpeDown);
+    const size_t before = mark();
+    press(kOpeDecide);
+    check(run_until([&] { return sym.running(); }, 300), "the decided lesson did not start the tutorial");
+    check(run_until([&] { return ope_alive(sym.howto()) && sym.ope() != nullptr; }, 3000, kOpeDecide),
+          "no how-to");
+    check(sym.howto()->lesson == 1 && sym.ope()->lesson == 1, "not lesson 1");
+    read_pages(sym);
+    ready_go(sym, before);
+    for (int i = 0; i < 30; ++i) step();
+    const int frames = frame;
+    const std::string out = report();
+    EXPECT_EQ(failure, "") << out;
+    EXPECT_EQ(script, ope_pad_file());
+
+    const std::string command = std::string(test_host_path()) + " --root '" + root.dir + "' --frames " +
+                                std::to_string(frames) + " --pads '" + test_source_dir() +
+                                "/host/tutorial_pads.txt' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string host_out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) host_out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << host_out;
+    EXPECT_NE(host_out.find("; 0 SDK blocks leaked"), std::string::npos) << host_out;
+    // The tutorial's versus on the gym stage with the dummy, character 20; nothing the root lacks.
+    EXPECT_NE(host_out.find("--- req  objset [STGGYM]"), std::string::npos) << host_out;
+    EXPECT_NE(host_out.find("--- req  objset [VXL_BODY]"), std::string::npos) << host_out;
+    EXPECT_EQ(host_out.find("not found"), std::string::npos) << host_out;
+    EXPECT_EQ(host_out.find("can't find"), std::string::npos) << host_out;
 }
 
 }  // namespace
