@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "arcade/src/ai/ai_brain.h"
 #include "arcade/src/match/play_record.h"
 #include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_impl.h"
@@ -413,6 +414,9 @@ TEST_F(TutorialHost, TheLessonOfAnotherDummyStartsANewRun)
     ready_go(sym, pages);
     const TrnAIMain* dummy = sym.dummy(m->partner_side);
     check(dummy && dummy->mode == 18 && dummy->sequence_index == 2, "the dummy is not in mode 18 at level index 2");
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto brain = reinterpret_cast<AiBrain* (*)(int32_t)>(module_symbol(entry, "_Z8ai_braini"));
+    check(brain && brain(m->partner_side) && brain(m->partner_side)->level == 16, "the dummy's brain is not at level 16");
     check(m->goal_a_required == -1 && m->goal_b_required == -1 && m->goal_window.state == CS_WINDOW_CLOSED,
           "lesson 15 has goals");
     step();
