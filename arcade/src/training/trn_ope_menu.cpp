@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "arcade/src/aet/aet_object.h"
 #include "arcade/src/training/training_start.h"
 #include "arcade/src/training/training_systems.h"
 #include "arcade/src/training/trn_ope_lesson.h"
