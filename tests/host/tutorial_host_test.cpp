@@ -291,8 +291,8 @@ TEST_F(TutorialHost, ALessonFromItsPagesThroughItsGoalsToTheNextLesson)
 
 // Lesson 0 counts goal A from counters 85 and 86 of the player's play record and goal B from 87
 // and 88; A met five times does not end it while B is short; counts past five are silent. The
-// pause retries keeping the counts, the dummy out of stance is set up again, and the last row of
-// the pause ends the tutorial.
+// pause retries keeping the counts, the dummy out of stance is set up again; the pause shows the
+// command list, changes the lesson from its lesson select, and its last row ends the tutorial.
 TEST_F(TutorialHost, LessonZeroNeedsBothGoalsAndThePauseRetriesAndEnds)
 {
     TutorialSymbols sym(session);
@@ -376,6 +376,36 @@ TEST_F(TutorialHost, LessonZeroNeedsBothGoalsAndThePauseRetriesAndEnds)
     press(kOpeCancel);
     check(run_until([&] { return m->state == 7; }, 300), "the lesson does not run again");
     check(m->goal_a_done == 0 && m->goal_b_done == 0, "a new attempt kept the counts");
+
+    // Pause, the command list browse-only; its cancel brings the list back, whose cancel closes
+    // the pause.
+    press(kOpePause);
+    check(run_until([&] { return pause->pause_base.state == 2; }, 200), "the pause list did not open");
+    for (int i = 0; i < 6 && pause->pause_base.row < 3; ++i) press(kOpeDown);
+    press(kOpeDecide);
+    check(run_until([&] { return pause->command_list.state == 3; }, 300), "the command list did not open");
+    check(pause->command_list.browse_only == 1, "the command list is not browse-only");
+    press(kOpeCancel);
+    check(run_until([&] { return pause->state == 3 && pause->pause_base.state == 2; }, 300),
+          "the pause list did not come back");
+    press(kOpeCancel);
+    check(run_until([&] { return pause->state == 0 && !m->suspended; }, 100), "the pause did not close");
+
+    // Pause, the lesson select on the current lesson: lesson 1 decided, its pages come.
+    press(kOpePause);
+    check(run_until([&] { return pause->pause_base.state == 2; }, 200), "the pause list did not open");
+    press(kOpeUp);
+    press(kOpeDecide);
+    check(run_until([&] { return pause->state == 4 && sym.select()->state == 2; }, 300), "no lesson select");
+    check(sym.select()->row == 0 && sym.select()->explain_framed == 1, "the select is not on lesson 0, framed");
+    press(kOpeDown);
+    press(kOpeDecide);
+    check(run_until([&] { return ope_alive(sym.howto()) && sym.howto()->lesson == 1; }, 300),
+          "the decided lesson's pages did not come");
+    check(m->lesson == 1 && m->goal_a_required == 15, "the manager is not at lesson 1");
+    check(run_until([&] { return sym.howto()->text_window.is_open(); }, 300), "no page");
+    press(kOpeCancel);
+    check(run_until([&] { return m->state == 7; }, 300), "lesson 1 does not run");
 
     // Pause, the last row, yes: code 1, the training ends.
     press(kOpePause);
