@@ -187,6 +187,9 @@ const SampleA3d& sample_a3d()
             t.categories.push_back(stage.code);
             t.categories.push_back("EFF" + stage.code);
         }
+        // Character 20, the training's dummy: its categories without scenes.
+        t.categories.push_back(kSampleCharaCodes[19]);
+        t.categories.push_back(std::string("NAGE_") + kSampleCharaCodes[19]);
         int32_t last = 0;
         for (const auto& row : kCharaSceneUids)
             for (int32_t uid : row) last = std::max(last, uid);

@@ -450,7 +450,8 @@ Bytes texture_set_image(const std::vector<TexEntryIn>& entries)
 namespace {
 
 // The object sets a match loads beyond the boot's: each character's body set (1000 + its asset
-// number, parts 0 to 14) and each stage's set with the objects the stage draws.
+// number, parts 0 to 14; characters 0 to 18 and 20) and each stage's set with the objects the
+// stage draws.
 struct SampleObjset {
     std::string name;
     uint32_t id;
@@ -464,6 +465,8 @@ const std::vector<SampleObjset>& sample_match_objsets()
         std::vector<uint32_t> parts;
         for (uint32_t k = 0; k < 15; ++k) parts.push_back(k);
         for (uint32_t n = 0; n < 19; ++n) list.push_back({std::string(kSampleCharaCodes[n]) + "_BODY", 1000 + n, parts});
+        // Character 20, the training's dummy (asset 20).
+        list.push_back({std::string(kSampleCharaCodes[19]) + "_BODY", 1020, parts});
         for (const SampleStage& stage : sample_stages()) list.push_back({stage.code, stage.objset, stage.objects});
         return list;
     }();

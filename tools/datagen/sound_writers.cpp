@@ -24,14 +24,15 @@ Bytes stream_file_image()
 
 namespace {
 // The system sounds: the title's, menu's and select screens', and the match's announcer (round numbers, the
-// calls of a round's start and end), continue countdown and command training's success.
+// calls of a round's start and end), continue countdown, command training's success and the
+// tutorial's lesson success.
 Bytes system_sheet()
 {
     std::vector<std::string> cues = {"sy_charin00st", "sy_select00", "sy_cancel00", "sy_cursor_move", "sy_select_kettei_B"};
     for (int round = 0; round <= 9; ++round) cues.push_back("sy_kovra_round0" + std::to_string(round));
     for (const char* cue : {"sy_kovra_ready", "sy_kovra_go", "sy_kovra_draw", "sy_kovra_excellent", "sy_kovra_game_over",
                             "sy_kovra_knockout", "sy_kovra_ringout", "sy_kovra_sudden_death", "sy_kovra_times_up",
-                            "sy_xqxse_continue_count", "xq5r_deshi_charge"})
+                            "sy_xqxse_continue_count", "xq5r_deshi_charge", "kovra_soudatsu_box_g"})
         cues.push_back(cue);
     for (int count = 1; count <= 9; ++count) cues.push_back("sy_" + std::to_string(count));
     return cue_sheet_image(cues);

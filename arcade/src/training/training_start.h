@@ -22,11 +22,11 @@ int32_t get_training_player_side();
 void request_training_reset_position();
 
 class Task;
-// The tutorial select "TRN_OPE_SELECT" as the training menu opens it: started with the help line
-// and guide unframed when the flag is set (whether it started), its task, a reset of its state,
-// its return flag (set when a tutorial was started from it), and its kind (3 while it runs, then
-// 1 or 4 by its result, 4 a tutorial chosen; 0 otherwise).
-bool open_tutorial_select(int32_t unframed);
+// The tutorial's lesson select "TRN_OPE_SELECT" as the training menu opens it: started with the
+// help line and guide unframed when `plain` is set (whether it started), its task, a reset of its
+// rows, its flag byte kept for the training menu, and its outcome (0 while it runs, 4 when a
+// lesson was decided, 1 when it was left otherwise).
+bool open_tutorial_select(int32_t plain);
 Task* get_tutorial_select();
 void tutorial_select_refresh();
 void set_tutorial_select_flag(int32_t value);

@@ -17,6 +17,8 @@
 #include "arcade/src/training/trn_cmd_pause.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
+#include "arcade/src/training/trn_ope_mng.h"
+#include "arcade/src/training/trn_ope_pause.h"
 #include "arcade/src/training/trn_vs.h"
 #include "cs/system_data.h"
 #include "port/cs_pad.h"
@@ -60,6 +62,7 @@ void start_training_impl(int32_t kind, bool option)
     impl->stage = kind == 1 ? (option ? 11 : 39) : -1;
     reset_free_pause_menus();
     reset_cmd_training_settings();
+    reset_tutorial_pause_menus();
     start_task(impl, "TRAINING_IMPL");
 }
 
@@ -306,6 +309,7 @@ bool TrnImplSelect::dest()
 
 bool TrnImplMenu::init()
 {
+    apply_tutorial_character();
     open_wait_screen();
     return true;
 }
@@ -363,8 +367,12 @@ bool TaskTrnMng::ctrl()
             if (!manager) manager = std::make_unique<TrnCmdMng>();
             if (!strategy) strategy = std::make_unique<TrnCmdPauseStrategy>();
             break;
+        case 2:
+            if (!manager) manager = std::make_unique<TrnOpeMng>();
+            if (!strategy) strategy = std::make_unique<TrnOpePauseStrategy>();
+            break;
         default:
-            // The tutorial has no manager here yet; kind 3 has none.
+            // Kind 3 has none.
             break;
         }
         if (manager) manager->init();

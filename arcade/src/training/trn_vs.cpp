@@ -88,12 +88,13 @@ void prepare_training_vs(int32_t stage, int32_t player_side, bool field_flag)
     t->player_side = player_side;
     t->partner_side = player_side == 0 ? 1 : 0;
     for (int32_t side = 0; side < 2; ++side) {
-        const bool entered = game && game->is_entered(side) && game->get_chara(side) >= 0 && game->get_chara(side) <= 20;
-        // A side not in the game (the dummy of command training and the tutorial) fights as
-        // character 20 in costume 0: character 21 would be refused by the fighter manager.
-        t->chara[side] = entered ? game->get_chara(side) : 20;
-        t->costume[side] = entered ? game->get_costume(side) : 0;
-        t->colour[side] = entered ? game->get_color(side) : 0;
+        // A side without a character chosen (the dummy of command training) fights as character
+        // 20 in costume 0: character 21 would be refused by the fighter manager. The tutorial's
+        // menu step chooses its dummy for a side not in the game.
+        const bool chosen = game && game->get_chara(side) >= 0 && game->get_chara(side) <= 20;
+        t->chara[side] = chosen ? game->get_chara(side) : 20;
+        t->costume[side] = chosen ? game->get_costume(side) : 0;
+        t->colour[side] = chosen ? game->get_color(side) : 0;
         t->is_dummy[side] = side != player_side ? 1 : 0;
         t->start[side] = full_start();
     }
