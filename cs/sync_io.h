@@ -11,7 +11,7 @@ class TaskSyncIo;
 void sync_io_input_hook();
 
 // Opens the exchange for a match: local side 0 or 1 (2: an observer) and the player count.
-void sync_io_open(int32_t side, uint32_t participants);
+void sync_io_open(int32_t side, int32_t participants);
 void sync_io_close();
 // Arms the next round (last: the arming after the deciding round); nothing when not alive.
 void sync_io_next_round(bool last);

@@ -530,11 +530,12 @@ void destroy_sync_io_task()
     g_task = nullptr;
 }
 
-void sync_io_open(int32_t side, uint32_t participants)
+void sync_io_open(int32_t side, int32_t participants)
 {
     if (!g_task) return;
     g_task->side = side == 0 || side == 1 ? side : 2;
-    g_task->participants = std::clamp<uint32_t>(participants, 1, 2);
+    // The rings hold two players.
+    g_task->participants = uint32_t(std::clamp(participants, 1, 2));
     start_task_pri(g_task, "SYNC_IO", 0);
     hook_add(kSessionEventPacket, on_packet, g_task, 0);
     hook_add(kSessionEventHistory, on_history, g_task, 0);
