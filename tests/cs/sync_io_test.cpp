@@ -446,6 +446,36 @@ TEST_F(SyncIoExchange, AnnouncedDelayIsTakenByTheGuestOnly)
     }
 }
 
+// The host measures the round trip at every history packet and announces a changed delay in
+// it; in the low-rate mode it keeps the delay it started with.
+TEST_F(SyncIoExchange, HostAnnouncesTheDelayOfTheRoundTrip)
+{
+    for (const bool low_rate : {false, true}) {
+        SCOPED_TRACE(low_rate ? "low rate" : "full rate");
+        session.answers.low_rate = low_rate;
+        session.answers.rtt_ms = 100;  // 4 frames
+        ScriptedPeer other(session, 1, script_b);
+        other.send_interval = low_rate ? 4 : 1;
+        open_and_begin(0);
+        EXPECT_EQ(task->delay, 10);
+        frames(120);
+        const auto histories = sent(kSessionEventHistory, other);
+        ASSERT_FALSE(histories.empty());
+        uint32_t header;
+        std::memcpy(&header, histories[0].data() + 4, 4);
+        if (low_rate) {
+            EXPECT_EQ(task->delay, 10);
+            EXPECT_EQ(header & 0x100u, 0u);
+        } else {
+            EXPECT_EQ(task->delay, 4);
+            EXPECT_EQ(header, 0x100u | 4u << 9 | uint32_t(task->sync_id) << 3);
+        }
+        sync_io_close();
+        frames(3);
+        session.peer = &peer;
+    }
+}
+
 // After the last arming no time-out shows the window; before it, 180 frames without a consumed
 // frame abort the exchange, show string 1023 for 180 frames and leave it failed.
 TEST_F(SyncIoExchange, SilentPeerTimesOutUnlessClosing)
