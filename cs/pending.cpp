@@ -24,11 +24,6 @@ KOVRA_PENDING_STEPS(sub_online_game)
 KOVRA_PENDING_STEPS(sub_online_over)
 
 // PENDING(cs): not built yet; nothing is created.
-void create_sync_io_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_sync_io_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
 void create_online_error_window() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_online_error_window() {}
@@ -69,10 +64,6 @@ void create_multi_result_task() {}
 void destroy_multi_result_task() {}
 
 
-#include "cs/sync_io.h"
-
-// PENDING(cs): no online input exchange yet.
-void sync_io_input_hook() {}
 
 #include "cs/cs_state.h"
 
@@ -83,9 +74,3 @@ bool is_ranked_online_match() { return false; }
 
 #include "cs/licence_challenge.h"
 
-#include "cs/sync_io.h"
-
-// PENDING(cs): the lock-step exchange is not built yet; it never runs.
-bool sync_io_alive() { return false; }
-bool sync_io_is_active() { return false; }
-int32_t sync_io_get_input(int32_t) { return 0; }
