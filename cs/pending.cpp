@@ -34,26 +34,6 @@ void create_online_error_window() {}
 void destroy_online_error_window() {}
 
 // PENDING(cs): not built yet; nothing is created.
-void create_multi_bg_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_multi_bg_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
-void create_multi_warning_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_multi_warning_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
-void create_multi_menu_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_multi_menu_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
-void create_multi_sel_chara_task() {}
-// PENDING(cs): not built yet; nothing to destroy.
-void destroy_multi_sel_chara_task() {}
-
-// PENDING(cs): not built yet; nothing is created.
 void create_multi_observer_task() {}
 // PENDING(cs): not built yet; nothing to destroy.
 void destroy_multi_observer_task() {}
