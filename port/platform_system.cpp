@@ -9,6 +9,7 @@
 
 #include "arcade/src/main/arcade_main.h"
 #include "port/app.h"
+#include "port/cs_stubs.h"
 #include "port/module_entry.h"
 #include "sl/qel_sl_thread.h"
 #include "sl/qel_sl_time.h"
@@ -61,8 +62,16 @@ void platform_sleep(int microseconds)
 }
 
 int get_primary_user() { return 0; }
-bool is_user_signed_in(int) { return false; }
-bool is_user_online(int) { return false; }
+bool is_user_signed_in(int)
+{
+    const LoopbackSession* session = session_installed();
+    return session && session->answers.signed_in;
+}
+bool is_user_online(int)
+{
+    const LoopbackSession* session = session_installed();
+    return session && session->answers.user_online;
+}
 int platform_get_signin_pad() { return -1; }
 void platform_set_primary_pad(int) {}
 void platform_set_pad_user(int, int) {}
@@ -70,11 +79,31 @@ void platform_signin_start() {}
 bool platform_signin_done() { return true; }
 int platform_get_user_state() { return 0; }
 void platform_user_changed_hook() {}
-bool platform_get_user_name(int, char*, int) { return false; }
+bool platform_get_user_name(int, char* buffer, int size)
+{
+    const LoopbackSession* session = session_installed();
+    if (!session || session->answers.display_name.empty() || !buffer || size <= 0) return false;
+    const size_t n = std::min(session->answers.display_name.size(), size_t(size) - 1);
+    std::memcpy(buffer, session->answers.display_name.data(), n);
+    buffer[n] = '\0';
+    return true;
+}
 
-bool is_online_capable() { return false; }
-bool has_online_privilege() { return false; }
-bool is_online_service_up() { return false; }
+bool is_online_capable()
+{
+    const LoopbackSession* session = session_installed();
+    return session && session->answers.online_capable;
+}
+bool has_online_privilege()
+{
+    const LoopbackSession* session = session_installed();
+    return session && session->answers.online_privilege;
+}
+bool is_online_service_up()
+{
+    const LoopbackSession* session = session_installed();
+    return session && session->answers.service_up;
+}
 bool platform_check_online_result(bool*) { return true; }
 bool platform_online_storage_read(void*, int, int) { return true; }
 bool platform_online_storage_write(const void*, int, int) { return true; }
@@ -257,7 +286,7 @@ void platform_system_poll()
             std::memcpy(load.buffer, it->second.bytes.data(), it->second.bytes.size());
             load.done(load.user, true, true);
         }
-    }
+    }    if (LoopbackSession* session = session_installed()) session->poll();
 }
 bool platform_plays_own_music() { return false; }
 
