@@ -70,6 +70,13 @@ void print_text(float x, float y, uint32_t color, float opacity, uint32_t flags,
 
 }  // namespace
 
+const char* online_rank_anm_layer(uint32_t flags)
+{
+    if (flags & kMemberPromoted) return "prom_rank_anm";
+    if (flags & kMemberDemoted) return "dem_rank_anm";
+    return nullptr;
+}
+
 void online_time_digits(int32_t frames, int32_t* seconds, int32_t* hundredths)
 {
     if (frames > 5999) {
@@ -102,10 +109,17 @@ void draw_time_counter(int32_t frames, int32_t priority)
 
 // ---- the result menu -------------------------------------------------------------------------
 
+const OnlineMember* TaskMultiResult::member(int32_t index) const
+{
+    static const OnlineMember kNone{};
+    if (!members || index < 0 || index >= members->count || index >= kOnlineMemberMax) return &kNone;
+    return &members->members[index];
+}
+
 const OnlineMember* TaskMultiResult::opponent() const
 {
     const int32_t local = members ? members->local_index : 0;
-    return online_member(local == 0 ? 1 : 0);
+    return member(local == 0 ? 1 : 0);
 }
 
 bool TaskMultiResult::init()
@@ -133,12 +147,11 @@ bool TaskMultiResult::init()
     if (is_ranked_online_match() && count >= 2) {
         for (int32_t m = 0; m < 2; ++m)
             objects[kDan1 + m] =
-                hidden_object(kMatchingScene, dan_icon_layer_name(m), 18, dan_get_name_text(online_member(m)->record.dan));
+                hidden_object(kMatchingScene, dan_icon_layer_name(m), 18, dan_get_name_text(member(m)->record.dan));
     }
     for (int32_t m = 0; m < 2 && m < count; ++m) {
-        const uint32_t flags = online_member(m)->result_flags;
-        if (flags & kMemberPromoted) objects[kRank1 + m] = hidden_object(kRankScene, "prom_rank_anm", 18);
-        else if (flags & kMemberDemoted) objects[kRank1 + m] = hidden_object(kRankScene, "dem_rank_anm", 18);
+        if (const char* layer = online_rank_anm_layer(member(m)->result_flags))
+            objects[kRank1 + m] = hidden_object(kRankScene, layer, 18);
     }
     objects[kTimeGadget] = hidden_object(kTimeScene, "time_gadget", 25);
     countdown = 600;
@@ -198,8 +211,8 @@ void TaskMultiResult::on_decide(int32_t pad)
     TaskCsMenu::on_decide(pad);
     switch (row) {
     case 0: net_member_view(opponent()); break;
-    case 1: net_member_view(online_member(0)); break;
-    case 2: net_member_view(online_member(1)); break;
+    case 1: net_member_view(member(0)); break;
+    case 2: net_member_view(member(1)); break;
     case 3: net_member_action(opponent()); break;
     case 4: term_replay_save(); break;
     default: leave(); return;
@@ -227,7 +240,7 @@ void TaskMultiResult::disp()
     const bool ranked = is_ranked_online_match();
     CsDrawLayer2 layer;
     for (int32_t m = 0; m < 2 && m < count; ++m) {
-        const OnlineMember& member = *online_member(m);
+        const OnlineMember& shown = *member(m);
         char name[32];
         std::snprintf(name, sizeof name, "matching_%dp", m + 1);
         AetLayoutMap layout;
@@ -242,7 +255,7 @@ void TaskMultiResult::disp()
             spr_get_size(sprite, &width, &height);
             put_sprite(sprite, x, y - 301.0f, 16, 1.0f, SPR_ANCHOR_TL);
             put_sprite(sprite, x + 2.0f * width - 2.0f, y - 301.0f, 16, 1.0f, SPR_ANCHOR_TL | SPR_FLIP_X);
-            print_text(x + 43.0f, y - 294.0f, kColorWhite, opacity, 0, member.name, 1, 24.0f, 24.0f, 0);
+            print_text(x + 43.0f, y - 294.0f, kColorWhite, opacity, 0, shown.name, 1, 24.0f, 24.0f, 0);
             if (objects[kBar1 + m]) aet_set_object_visible(objects[kBar1 + m], true);
             if (const uint32_t dan = objects[kDan1 + m]) {
                 aet_set_object_position(dan, x + 292.0f, y - 283.0f, 0.0f);
@@ -253,7 +266,7 @@ void TaskMultiResult::disp()
                 aet_set_object_visible(rank, true);
             }
             print_text(x + 233.0f, y - 335.0f, kColorWhite, opacity, app::kPrintCentreCursor,
-                       (member.result_flags & kMemberWinner) ? "WINNER" : "LOSER", 2, 48.0f, 40.8f);
+                       (shown.result_flags & kMemberWinner) ? "WINNER" : "LOSER", 2, 48.0f, 40.8f);
         }
         if (!ranked) continue;
         std::snprintf(name, sizeof name, "h_info_txt_%dp_lt", m + 1);
@@ -261,9 +274,9 @@ void TaskMultiResult::disp()
             const float x = txt->position[0];
             const float y = txt->position[1];
             char text[32];
-            std::snprintf(text, sizeof text, "%dpt(s)", member.record.points);
+            std::snprintf(text, sizeof text, "%dpt(s)", shown.record.points);
             print_text(x + 306.0f, y - 281.0f, kColorWhite, txt->opacity, app::kPrintRight, text, 2, 24.0f, 36.0f);
-            std::snprintf(text, sizeof text, "+%d", int32_t((member.result_flags >> 1) & 7));
+            std::snprintf(text, sizeof text, "+%d", int32_t((shown.result_flags >> 1) & 7));
             print_text(x + 372.0f, y - 281.0f, kCsColorTitle, txt->opacity, 0, text, 2, 24.0f, 36.0f);
         }
     }

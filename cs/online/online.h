@@ -180,6 +180,10 @@ bool multi_observer_alive();
 bool multi_observer_exit_chosen();
 void kill_multi_observer();
 
+// The rank animation of a member's result flags: "prom_rank_anm" for a promotion (bit 4, also with
+// bit 5), "dem_rank_anm" for a demotion, null for neither.
+const char* online_rank_anm_layer(uint32_t result_flags);
+
 // The countdown of the result menu in seconds and hundredths (99.99 above 5999 frames).
 void online_time_digits(int32_t frames, int32_t* seconds, int32_t* hundredths);
 

@@ -135,6 +135,9 @@ public:
     int32_t countdown = 0;
     OnlineMemberTable* members = nullptr;
 
+    // A member of the stored table; an index at or beyond its count gives an all-zero record.
+    const OnlineMember* member(int32_t index) const;
+
 private:
     void leave();
     const OnlineMember* opponent() const;
