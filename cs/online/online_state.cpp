@@ -413,7 +413,13 @@ bool sub_online_startup_init()
         return false;
     case 1: {
         const int32_t state = online_connection_state();
-        if (state == 0) return false;
+        if (state == 0) {
+            // Without the online service the connection never comes: back to the menu rather
+            // than waiting for ever.
+            if (is_online_service_up()) return false;
+            request_mode(MODE_MENU);
+            return true;
+        }
         if (state < 0) {
             request_mode(MODE_MENU);
             return true;
