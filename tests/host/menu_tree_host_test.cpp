@@ -309,6 +309,38 @@ TEST(MenuTreeHost, ScoreAttackRouteAFromTheArcadeMenu)
     EXPECT_EQ(s.script(), script_file("menu_score_attack_pads.txt"));
 }
 
+TEST(MenuTreeHost, WithoutASessionTheOnlineEntryComesBackToTheMenu)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    MenuSession s(root.dir);
+    ASSERT_TRUE(s.start(&error)) << error;
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    // The multi-player row: without the online service its notice comes, and its answer leads
+    // back to the main menu; the online lobby never opens.
+    s.press(0, kDown);
+    s.press(0, kDown);
+    const size_t before = s.mark();
+    s.press(0, kDecide);
+    s.wait(60);
+    s.press(0, kDecide);
+    s.wait(60);
+    // The main menu answers again: its exit row, yes.
+    for (int i = 0; i < 6; ++i) s.press(0, kDown);
+    s.press(0, kDecide);
+    s.wait(40);
+    s.press(0, kUp);
+    s.press(0, kDecide);
+    EXPECT_TRUE(s.until([&] { return s.ended(); }, 600));
+    const std::string log = s.finish();
+    EXPECT_FALSE(s.sounded("xq5b_tti.adx", before));
+    EXPECT_FALSE(s.opened("rom/2d/aet_multi.bin")) << s.opened_list();
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+}
+
 // The same sessions as pad scripts played by kovra-host.
 struct HostRun {
     int status = -1;
