@@ -534,8 +534,9 @@ bool sub_online_menu_init()
         request_sub_mode(SUB_ONLINE_MATCHING);
         return true;
     }
+    // The lobby's character change reports its choice through event 59, so its handler stays
+    // enabled while the lobby runs.
     open_multi_menu(&g_online.local);
-    hook_disable(kEventSelection, online_on_selection, nullptr);
     prepare_error_window();
     return true;
 }
@@ -557,7 +558,6 @@ bool sub_online_menu_dest()
 {
     if (error_window_registered()) return false;
     kill_multi_menu();
-    hook_enable(kEventSelection, online_on_selection, nullptr);
     return true;
 }
 

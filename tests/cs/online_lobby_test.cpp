@@ -10,9 +10,12 @@
 
 #include "arcade/src/select/menu_tree.h"
 #include "arcade/src/sound/sound.h"
+#include "cs/data_select/data_select_task.h"
 #include "cs/online/online_tasks.h"
 #include "cs/string_array.h"
 #include "port/cs_stubs.h"
+#include "port/hook.h"
+#include "port/mode_steps.h"
 #include "port/task.h"
 #include "tests/support/boot_root.h"
 #include "tests/support/console_screen.h"
@@ -209,6 +212,34 @@ TEST_F(OnlineLobby, CancelAsksAndYesLeavesWithoutADecision)
     press(kHostDecide);
     ASSERT_TRUE(run_until([&] { return !multi_menu_alive(); }));
     EXPECT_FALSE(multi_menu_decided());
+}
+
+TEST_F(OnlineLobby, TheCharacterChangeReachesTheLocalSelection)
+{
+    set_multi_menu_choice(1);
+    online_local_entry()->selection.chara = 0;
+    hook_add(kEventSelection, online_on_selection, nullptr, 0);
+    open_multi_bg();
+    ASSERT_TRUE(run_until([&] { return multi_bg_running(); }));
+    ASSERT_TRUE(sub_online_menu_init());
+    ASSERT_TRUE(run_until([&] { return menu().main_window.is_open(); }));
+    screen.frame();
+    for (int i = 0; i < 3; ++i) press(kHostDown);
+    ASSERT_EQ(menu().row, 4);
+    press(kHostDecide);
+    ASSERT_TRUE(run_until([&] { return is_task_alive(get_char_selector()); }));
+    screen.frames(20);
+    press(kHostRight);
+    press(kHostRight);
+    press(kHostDecide);
+    screen.frames(10);
+    press(kHostDecide);
+    ASSERT_TRUE(run_until([&] { return !is_task_alive(get_multi_sel_chara_task()); }));
+    hook_remove(kEventSelection, online_on_selection, nullptr);
+    EXPECT_EQ(online_selection_chara(online_local_entry()->selection), 2);
+    EXPECT_EQ(online_local_entry()->selection.costume[1], 1);
+    // Back in the lobby, which shows the new character.
+    ASSERT_TRUE(run_until([&] { return menu().main_window.is_open(); }));
 }
 
 TEST_F(OnlineLobby, TheMusicPlayerWrapsThroughSilence)
