@@ -69,7 +69,20 @@ void play_music(int32_t index)
     else stop_sound_stream(0);
 }
 
-void put_sprite(int32_t id, float x, float y, int32_t priority, float opacity, uint32_t flags = SPR_ANCHOR_C)
+// One text at a layer of a window, moved by (dx, dy).
+void print_at_layer(CsWindow& window, const char* layer, float dx, float dy, uint32_t color, uint32_t flags,
+                    const char* text, float size = 32.0f, int32_t spacing = 2, int32_t priority = 18, int32_t font = 1)
+{
+    CsLayerPos pos{};
+    if (!text || !window.get_layer_pos(&pos, layer, false, nullptr)) return;
+    online_print(pos.x + dx, pos.y + dy, {color, pos.opacity, flags, font, size, size, spacing, priority}, text);
+}
+
+}  // namespace
+
+int32_t online_choice() { return get_multi_menu_choice(); }
+
+void online_put_sprite(int32_t id, float x, float y, int32_t priority, float opacity, uint32_t flags)
 {
     SprArgs args;
     args.id = id;
@@ -81,22 +94,14 @@ void put_sprite(int32_t id, float x, float y, int32_t priority, float opacity, u
     spr_put(args);
 }
 
-// One text at a layer of a window, moved by (dx, dy).
-void print_at_layer(CsWindow& window, const char* layer, float dx, float dy, uint32_t color, uint32_t flags,
-                    const char* text, float size = 32.0f, int32_t spacing = 2, int32_t priority = 18, int32_t font = 1)
+void online_print(float x, float y, const OnlineTextStyle& style, const char* text)
 {
-    CsLayerPos pos{};
-    if (!text || !window.get_layer_pos(&pos, layer, false, nullptr)) return;
-    CsTextPrinter printer(priority, color, pos.opacity);
-    printer.font.setFont(font);
-    printer.font.setSpacingType(spacing);
-    printer.font.setSize(size);
-    printer.print_at(pos.x + dx, pos.y + dy, flags, text);
+    CsTextPrinter printer(style.priority, style.color, style.opacity);
+    printer.font.setFont(style.font);
+    printer.font.setSpacingType(style.spacing);
+    printer.font.setSizeWH(style.width, style.height);
+    printer.print_at(x, y, style.flags, text);
 }
-
-}  // namespace
-
-int32_t online_choice() { return get_multi_menu_choice(); }
 
 const char* online_music_file(int32_t index)
 {
@@ -241,9 +246,7 @@ bool TaskMultiMenuRule::dest()
 
 void TaskMultiMenuRule::close_all()
 {
-    close_windows();
-    main_window.close();
-    header_window.close();
+    menu_close_frames(this, &main_window, &header_window);
     arrows.release();
     closed = 1;
 }
@@ -391,7 +394,8 @@ void TaskMultiWarning::disp()
                                           "p_disconnect_icon04_c"};
     for (int32_t i = 0; i < 4; ++i) {
         CsLayerPos at{};
-        if (window.get_layer_pos(&at, kIcons[i], false, nullptr)) put_sprite(54887 + i, at.x, at.y, 12, at.opacity);
+        if (window.get_layer_pos(&at, kIcons[i], false, nullptr))
+            online_put_sprite(54887 + i, at.x, at.y, 12, at.opacity, SPR_ANCHOR_C);
     }
 }
 
@@ -605,7 +609,7 @@ void TaskMultiMenu::disp()
                        get_chara_upper_name(chara), 24.0f, 2, 18, 2);
         CsLayerPos graph{};
         if (main_window.get_layer_pos(&graph, "p_chara_graph_c", false, nullptr))
-            put_sprite(online_chara_sprite(chara), graph.x, graph.y, 18, graph.opacity);
+            online_put_sprite(online_chara_sprite(chara), graph.x, graph.y, 18, graph.opacity, SPR_ANCHOR_C);
     }
     if (player_window.is_open()) {
         CsDrawLayer2 layer;

@@ -46,26 +46,10 @@ uint32_t hidden_object(int32_t scene, const char* layer, int32_t priority, const
     return id;
 }
 
-void put_sprite(int32_t id, float x, float y, int32_t priority, float opacity, uint32_t flags)
-{
-    SprArgs args;
-    args.id = id;
-    args.position[0] = x;
-    args.position[1] = y;
-    args.flags = flags;
-    args.priority = priority;
-    args.color = (uint32_t(opacity * 255.0f) << 24) | 0xFFFFFFu;
-    spr_put(args);
-}
-
 void print_text(float x, float y, uint32_t color, float opacity, uint32_t flags, const char* text, int32_t font,
                 float width, float height, int32_t spacing = 2)
 {
-    CsTextPrinter printer(18, color, opacity);
-    printer.font.setFont(font);
-    printer.font.setSpacingType(spacing);
-    printer.font.setSizeWH(width, height);
-    printer.print_at(x, y, flags, text);
+    online_print(x, y, {color, opacity, flags, font, width, height, spacing, 18}, text);
 }
 
 }  // namespace
@@ -104,7 +88,7 @@ void draw_time_counter(int32_t frames, int32_t priority)
                    {"time_count_small_right02_c", 1342 + h % 10}};
     for (const auto& d : digits)
         if (const LayerStatus* at = aet_layout_find(layout, d.layer))
-            put_sprite(d.sprite, at->position[0], at->position[1], priority, at->opacity, SPR_ANCHOR_C);
+            online_put_sprite(d.sprite, at->position[0], at->position[1], priority, at->opacity, SPR_ANCHOR_C);
 }
 
 // ---- the result menu -------------------------------------------------------------------------
@@ -253,8 +237,8 @@ void TaskMultiResult::disp()
             const int32_t sprite = m == 0 ? 29 : 31;
             float width = 0.0f, height = 0.0f;
             spr_get_size(sprite, &width, &height);
-            put_sprite(sprite, x, y - 301.0f, 16, 1.0f, SPR_ANCHOR_TL);
-            put_sprite(sprite, x + 2.0f * width - 2.0f, y - 301.0f, 16, 1.0f, SPR_ANCHOR_TL | SPR_FLIP_X);
+            online_put_sprite(sprite, x, y - 301.0f, 16, 1.0f, SPR_ANCHOR_TL);
+            online_put_sprite(sprite, x + 2.0f * width - 2.0f, y - 301.0f, 16, 1.0f, SPR_ANCHOR_TL | SPR_FLIP_X);
             print_text(x + 43.0f, y - 294.0f, kColorWhite, opacity, 0, shown.name, 1, 24.0f, 24.0f, 0);
             if (objects[kBar1 + m]) aet_set_object_visible(objects[kBar1 + m], true);
             if (const uint32_t dan = objects[kDan1 + m]) {

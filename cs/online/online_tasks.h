@@ -177,5 +177,21 @@ TaskMultiResult* get_multi_result_task();
 TaskMultiRnkChg* get_multi_rnkchg_task();
 TaskMultiObserver* get_multi_observer_task();
 
+// How an online screen prints a text: colour word, opacity, print flags, font, glyph size,
+// spacing type, print priority.
+struct OnlineTextStyle {
+    uint32_t color;
+    float opacity;
+    uint32_t flags;
+    int32_t font;
+    float width;
+    float height;
+    int32_t spacing;
+    int32_t priority;
+};
+void online_print(float x, float y, const OnlineTextStyle& style, const char* text);
+// One sprite at (x, y) with the draw flags; the opacity becomes its alpha.
+void online_put_sprite(int32_t id, float x, float y, int32_t priority, float opacity, uint32_t flags);
+
 // Draws the countdown of the result menu from layout scene 271 at the priority.
 void draw_time_counter(int32_t frames, int32_t priority);
