@@ -427,6 +427,8 @@ const InputSourceRecord* get_pad_action_sets(int32_t slot)
     return valid_slot(slot) ? &g_layer->slots[slot].input : nullptr;
 }
 
+InputSourceRecord* pad_slot_input(int32_t slot) { return valid_slot(slot) ? &g_layer->slots[slot].input : nullptr; }
+
 void set_pad_forced_action(int32_t slot, int32_t action)
 {
     if (valid_slot(slot)) g_layer->slots[slot].forced_action = action;

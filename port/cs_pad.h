@@ -85,6 +85,8 @@ void get_button_preset(int32_t* actions, int32_t preset);
 void set_button_config(int32_t slot, int32_t preset, const int32_t* actions, const uint8_t* vibration);
 void get_pad_config(int32_t slot, int32_t* preset, int32_t* actions, uint8_t* vibration);
 const InputSourceRecord* get_pad_action_sets(int32_t slot);
+// The same sets for the lock-step exchange, which writes the received input into them.
+InputSourceRecord* pad_slot_input(int32_t slot);
 void set_pad_forced_action(int32_t slot, int32_t action);
 void clear_pad_forced_action(int32_t slot);
 void pad_default_flag(uint8_t* flag);

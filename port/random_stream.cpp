@@ -110,6 +110,8 @@ uint32_t random_get_seed(int32_t stream)
     return r ? r->seed : 0;
 }
 
+const RandState* random_get_state(int32_t stream) { return stream_at(stream); }
+
 uint32_t random_u32(int32_t stream)
 {
     RandState* r = stream_at(stream);

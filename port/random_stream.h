@@ -36,6 +36,8 @@ void random_streams_destroy();
 void random_seed(uint32_t value, int32_t stream);
 void random_reset_stream(int32_t stream);
 uint32_t random_get_seed(int32_t stream);
+// A stream's generator as it stands (null outside 0 to 5 or before the streams exist).
+const RandState* random_get_state(int32_t stream);
 uint32_t random_u32(int32_t stream);
 uint32_t random_range(uint32_t low, uint32_t high, int32_t stream);
 float random_float(int32_t stream);

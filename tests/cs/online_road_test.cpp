@@ -15,6 +15,7 @@
 #include "cs/cs_state.h"
 #include "cs/online/online.h"
 #include "cs/string_array.h"
+#include "cs/sync_io.h"
 #include "cs/window_information.h"
 #include "cs/system_data.h"
 #include "port/cs_stubs.h"
@@ -24,6 +25,7 @@
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/scripted_peer.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -58,6 +60,7 @@ protected:
         a.room_rules[9] = 0;
         a.room_rules[10] = 0;
         a.room_rules[11] = static_cast<uint8_t>(get_stage_number_by_name("STGDJO"));
+        a.rtt_ms = 0xFFFF;
         members = {make_member("LOCAL", 0), make_member("REMOTE", 1)};
         MotionRoot::output();
     }
@@ -127,6 +130,8 @@ protected:
     BootModule module{false};
     FrameRecord frame{};
     LoopbackSession session;
+    // The other console: side 1, holding nothing.
+    ScriptedPeer peer{session, 1, [](int32_t, int32_t) { return uint8_t(0); }};
     std::vector<OnlineMember> members;
     uint8_t local_index = 0;
     int32_t matchings = 0;
@@ -145,6 +150,11 @@ TEST_F(OnlineRoad, AnUnrankedMatchGoesBackToMatching)
     EXPECT_EQ(session.count("keep"), 1);
     EXPECT_EQ(session.count("leave"), 0);
     EXPECT_FALSE(is_ranked_online_match());
+    // The match was played in lock-step with the other console to its decision.
+    EXPECT_NE(log.find("judge: round 1"), std::string::npos) << log;
+    const auto packets = std::count_if(peer.received.begin(), peer.received.end(),
+                                       [](const ScriptedPeer::Received& r) { return r.kind == kSessionEventPacket; });
+    EXPECT_GT(packets, 100);
     // Unranked: both results reported with no points, nothing uploaded.
     ASSERT_EQ(session.reports.size(), 2u);
     EXPECT_TRUE(session.uploads.empty());
@@ -239,6 +249,7 @@ TEST_F(OnlineRoad, AnObserverGetsTheOverlayAndADroppedSessionEndsTheMatch)
     start_online(1);
     ASSERT_TRUE(run_until([&] { return multi_observer_alive(); }, 20000, [&] { answer_matching(); })) << walk();
     EXPECT_TRUE(in(SUB_ONLINE_GAME));
+    EXPECT_EQ(sync_io_local_side(), 2);
     session.answers.online_busy = false;
     session.answers.match_ready = false;
     ASSERT_TRUE(run_until([&] { return in(SUB_ONLINE_OVER) || in_menu_mode(); }, 600)) << walk();

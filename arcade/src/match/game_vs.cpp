@@ -45,9 +45,11 @@
 #include "arcade/src/stage/stage.h"
 #include "cs/cs_state.h"
 #include "cs/licence_challenge.h"
+#include "cs/sync_io.h"
 #include "fw/prj/prj_assert.h"
 #include "port/arcade_stubs.h"
 #include "port/cs_pad.h"
+#include "port/cs_stubs.h"
 #include "port/fade.h"
 #include "port/frame_timer.h"
 #include "port/gl/ktgl.h"
@@ -72,6 +74,14 @@ constexpr int16_t kDefaultVitality = 221;
 constexpr int32_t kTimeWarning = 600;
 
 constexpr int32_t kPlayModeChallenge = 2;
+constexpr int32_t kPlayModeOnline = 5;
+// Fade of the online round change.
+constexpr int32_t kOnlineFadeFrames = 120;
+// The replay of an online match may be cut once its wait is at most this.
+constexpr int32_t kOnlineReplayCut = 179;
+
+// An online versus match: played in lock-step over the input exchange.
+bool online_match() { return get_play_mode() == kPlayModeOnline; }
 
 int32_t other_of(int32_t side) { return other_side_of(side); }
 RobStartPos start_record(int32_t kind, uint8_t active) { return game_vs_start_record(kind, active); }
@@ -498,11 +508,18 @@ void TaskGameVs::prepare()
     case 8:
         if (platform_busy() || information_is_busy() || ai_files_loading()) return;
         ai_files_release();
-        // The online versus match (play mode 5) waits for its lock-step exchange here; this
-        // module does not carry the exchange.
-        prep_step = 10;
+        prep_step = 9;
         [[fallthrough]];
     case 9:
+        if (online_match()) {
+            if (wait > 0 || !session_sync_ready()) return;
+            // Both consoles draw the side parity from the shared seed.
+            random_seed(session_random_seed(), 5);
+            sync_io_next_round(false);
+            wait = 0;
+        }
+        prep_step = 10;
+        [[fallthrough]];
     case 10: {
         if (wait > 0) return;
         stop_sound_ports_1_4();
@@ -550,7 +567,7 @@ bool TaskGameVs::check_intro_skip()
         fired = skip_pressed(versus->get_player_side());
     } else if (kind == 1) {
         if (locked()) return false;
-        fired = skip_pressed(0) || skip_pressed(1);
+        fired = skip_pressed(0) || skip_pressed(1) || (online_match() && !sync_io_is_active());
     } else if (kind == 2) {
         fired = (is_pad_enabled(0) && skip_pressed(0)) || (is_pad_enabled(1) && skip_pressed(1));
     }
@@ -578,7 +595,8 @@ void TaskGameVs::start_round()
     start_child_task(&round_no, this, "DISP_ROUND_NO");
     TraceRecorder* recorder = versus ? versus->get_trace_recorder() : nullptr;
     if (recorder) trace_play_round_start();
-    uint32_t seed = random_u32(0);
+    // Both consoles of an online match take the session's shared seed.
+    uint32_t seed = online_match() ? session_random_seed() : random_u32(0);
     if (recorder) trace_get_round_seed(&seed);
     random_seed(seed, 1);
     random_seed(seed, 4);
@@ -761,8 +779,17 @@ bool TaskGameVs::step_state()
         game_score_match_start();
         hook_call(4, nullptr);
         state = 6;
+        if (online_match()) {
+            sync_io_next_round(false);
+            start_fade(4, kOnlineFadeFrames, false);
+        }
         [[fallthrough]];
     case 6:
+        // An online round starts once the exchange runs in lock-step (or has failed).
+        if (online_match() && !sync_io_failed() && !sync_io_is_active()) {
+            if (sync_io_connected()) sync_io_begin_round();
+            return false;
+        }
         start_round();
         return false;
     case 7:
@@ -845,6 +872,7 @@ bool TaskGameVs::step_state()
             case 2: cut = (is_pad_enabled(0) && skip_pressed(0)) || (is_pad_enabled(1) && skip_pressed(1)); break;
             default: break;
             }
+            if (online_match()) cut = !sync_io_is_active() || (wait <= kOnlineReplayCut && cut);
             if (cut) {
                 wait = 0;
                 short_replay_reset();
@@ -858,9 +886,14 @@ bool TaskGameVs::step_state()
             start_fade(4, 44, true);
             state = 15;
             winner_step = 0;
+            if (online_match() && sync_io_local_side() < 2) sync_io_next_round(true);
         } else {
             if (versus) versus->next_round();
             state = 6;
+            if (online_match()) {
+                sync_io_next_round(false);
+                start_fade(4, kOnlineFadeFrames, false);
+            }
         }
         return false;
     }

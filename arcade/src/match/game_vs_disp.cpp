@@ -17,6 +17,7 @@
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/sound/sound.h"
 #include "cs/cs_state.h"
+#include "cs/sync_io.h"
 #include "port/cs_pad.h"
 #include "port/frame_timer.h"
 #include "port/hook.h"
@@ -30,6 +31,7 @@ constexpr uint32_t kSceneMatch = 280;
 constexpr uint32_t kSceneGameOver = 279;
 constexpr int32_t kCaptionFlags = 0x20000;
 constexpr int32_t kReplayFlags = 0x10000;
+constexpr int32_t kPlayModeOnline = 5;
 
 VersusState* current_versus()
 {
@@ -206,13 +208,19 @@ bool TaskGameVsWinner::init()
     const VersusState* v = current_versus();
     const char* layer = nullptr;
     const int32_t kind = v ? v->get_match_kind() : 5;
+    const bool online = get_play_mode() == kPlayModeOnline;
     if (kind == 0) layer = v->get_run_kind() == 1 ? "winner" : winner == shown ? "youwin" : "youlose";
+    else if (kind == 1 && online && sync_io_local_side() < 2) layer = sync_io_local_side() == winner ? "youwin" : "youlose";
     else if (kind == 1 || kind == 2 || kind == 3) layer = "winner";
-    // The online match's local-side captions need the lock-step exchange, which is not carried.
     caption = layer ? aet_create_object_simple(kSceneMatch, layer, 3, kCaptionFlags, nullptr, nullptr) : 0;
     int32_t record[1] = {1};
     hook_call(25, record);
     effect_command_by_id(2, 0, 2);
+    // The winner's input is held back for a second in an online two-player match.
+    if (online && kind == 1) {
+        online_hold = 1;
+        online_hold_timer = 60;
+    }
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "arcade/src/stage/stage.h"
 #include "cs/cs_state.h"
 #include "cs/licence_challenge.h"
+#include "cs/sync_io.h"
 #include "arcade/src/aet/aet_object.h"
 #include "port/fade.h"
 #include "port/hook.h"
@@ -40,6 +41,7 @@ constexpr int32_t kWinnerPause = 20;
 constexpr int32_t kPlayModeChallenge = 2;
 constexpr int32_t kPlayModeTeamCourse = 3;
 constexpr int32_t kPlayModeVersus = 4;
+constexpr int32_t kPlayModeOnline = 5;
 constexpr int32_t kWinPoseAction11 = 850;
 
 int32_t other_of(int32_t side) { return other_side_of(side); }
@@ -114,6 +116,8 @@ void TaskGameVs::show_winner()
     VsWorld* world = vs_world();
     VersusState* v = versus;
     if (winner_step == 0) {
+        // The lock-step exchange of an online match ends with the match.
+        if (get_play_mode() == kPlayModeOnline) sync_io_finish();
         hook_call(15, nullptr);
         effect_clear_all();
         camera_set_near(0.2f);
