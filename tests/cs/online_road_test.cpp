@@ -155,6 +155,10 @@ TEST_F(OnlineRoad, AnUnrankedMatchGoesBackToMatching)
     const auto packets = std::count_if(peer.received.begin(), peer.received.end(),
                                        [](const ScriptedPeer::Received& r) { return r.kind == kSessionEventPacket; });
     EXPECT_GT(packets, 100);
+    // Every file, layer and marker the screens asked for is in the sample root.
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("can not find"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is missing"), std::string::npos) << log;
     // Unranked: both results reported with no points, nothing uploaded.
     ASSERT_EQ(session.reports.size(), 2u);
     EXPECT_TRUE(session.uploads.empty());
@@ -209,6 +213,8 @@ TEST_F(OnlineRoad, ARankedMatchUploadsAtStartAndEndAndUnlocks)
     EXPECT_EQ(start.points, 50);
     EXPECT_NE(log.find("UPLOAD LIVE STORAGE(START)"), std::string::npos);
     EXPECT_NE(log.find("UPLOAD LIVE STORAGE(END)"), std::string::npos);
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("can not find"), std::string::npos) << log;
 
     // The decided match: 4 points to the winner, 2 or 1 to the loser, flags to match.
     const OnlineMemberTable& t = *online_member_table();
