@@ -258,7 +258,7 @@ TEST_F(OnlineRoad, AnObserverGetsTheOverlayAndADroppedSessionEndsTheMatch)
     EXPECT_EQ(sync_io_local_side(), 2);
     session.answers.online_busy = false;
     session.answers.match_ready = false;
-    ASSERT_TRUE(run_until([&] { return in(SUB_ONLINE_OVER) || in_menu_mode(); }, 600)) << walk();
+    ASSERT_TRUE(run_until([&] { return in(SUB_ONLINE_OVER); }, 600)) << walk();
     EXPECT_FALSE(multi_observer_alive());
     ASSERT_TRUE(run_until([&] { return in(SUB_ONLINE_MENU); }, 600)) << walk();
 }
