@@ -242,6 +242,9 @@ std::vector<SampleAetLayer> hud_layers()
                     "sake_count10_1p_c", "sake_count10_2p_c", "sake_count01_1p_c", "sake_count01_2p_c",
                     "dan_icon_1p_c", "dan_icon_2p_c", "team_icon_1p_c", "team_icon_2p_c", "tok_icon_1p_c",
                     "tok_icon_2p_c"});
+    // The online result's countdown gadget and its digits.
+    add_layers(&l, {"time_gadget", "time_count_lerge_left02_c", "time_count_lerge_right02_c",
+                    "time_count_small_left02_c", "time_count_small_right02_c"});
     add_layers(&l, {"win_ball_base_1p", "win_ball_base_2p"}, {"win_1", "win_2", "win_3", "win_4", "win_5"});
     for (const char* side : {"1p", "2p"})
         for (int k = 1; k <= 5; ++k)
@@ -577,7 +580,19 @@ const std::vector<SampleAetSet>& sample_aet_sets()
              }
              scenes.push_back({4, "wait", {{"load02", {}}}});
              // The versus result's panels.
-             scenes.push_back({5, "vs_result", {{"game_start_1p", {}}, {"game_start_2p", {}}}});
+             // The versus result's panels, and the online screens' player bars and dan icons.
+             std::vector<SampleAetLayer> panels = {{"game_start_1p", {}}, {"game_start_2p", {}}};
+             std::vector<std::string> dans;
+             for (int d = 0; d <= 45; ++d) dans.push_back(std::to_string(d));
+             for (const char* side : {"1p", "2p"}) {
+                 const float y = std::string(side) == "1p" ? 420.0f : 520.0f;
+                 panels.push_back({std::string("matching_") + side, {},
+                                   {{std::string("h_info_bar_") + side + "_lt", 100.0f, y},
+                                    {std::string("h_info_txt_") + side + "_lt", 100.0f, y}}});
+                 panels.push_back({std::string("dan_icon") + side, dans});
+                 panels.push_back({std::string("dan_icon") + side + "_e", dans});
+             }
+             scenes.push_back({5, "vs_result", panels});
              return scenes;
          }()},
         {241, "AET_GAME_PLATE",
@@ -618,6 +633,8 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         add_one_player_art(&list);
         // The options' information pages load their own layout set.
         list.push_back({516, "AET_CS_INFO", {}});
+        // The online lobby's set, loaded with its background.
+        list.push_back({524, "AET_MULTI", {}});
         return list;
     }();
     return sets;

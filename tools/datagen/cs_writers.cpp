@@ -220,6 +220,24 @@ std::vector<SampleAetScene> sample_cs_scenes()
                                                      {"p_waza_win_low_01_lt", 100.0f, 150.0f},
                                                      {"p_waza_win_low_01_rb", 100.0f + w, 210.0f}});
             }
+            // The online lobby's menu and player frames, the rank-change notices and the
+            // disconnection warning.
+            if (s.id == 680 && (frame == "menu_win" || frame == "menu_rank_personal_pla"))
+                scene.layers.back().children.insert(scene.layers.back().children.end(),
+                                                    {{"p_chara_name_rt", 1000.0f, 520.0f},
+                                                     {"p_chara_graph_c", 900.0f, 420.0f},
+                                                     {"p_mytag_lt", 200.0f, 560.0f},
+                                                     {"p_personal_info_lt", 200.0f, 600.0f},
+                                                     {"p_personal_info_rt", 700.0f, 600.0f}});
+            if (frame == "promotion_win" || frame == "demotion_win")
+                scene.layers.back().children.insert(scene.layers.back().children.end(),
+                                                    {{"p_txt_01_ct", 640.0f, 300.0f}, {"p_rank_icon_c", 640.0f, 400.0f}});
+            if (frame == "disconnect_info_win")
+                scene.layers.back().children.insert(scene.layers.back().children.end(),
+                                                    {{"p_disconnect_icon01_c", 400.0f, 500.0f},
+                                                     {"p_disconnect_icon02_c", 500.0f, 500.0f},
+                                                     {"p_disconnect_icon03_c", 600.0f, 500.0f},
+                                                     {"p_disconnect_icon04_c", 700.0f, 500.0f}});
             if (frame == "wazalist_win")
                 scene.layers.back().children.insert(scene.layers.back().children.end(),
                                                     {{"p_win_edg_lt", 180.0f, 200.0f},
@@ -270,6 +288,9 @@ std::vector<SampleAetScene> sample_cs_scenes()
                 scene.layers.push_back({n, {"p_st", "p_stay"}, {}});
             for (const char* n : {"g_on_ctrl", "g_hit_eff_ctrl"}) scene.layers.push_back({n, {"g_st", "g_stay"}, {}});
             scene.layers.push_back({"newcsr_lr_large_hit", {"sta", "end", "unact"}, {}});
+            // The online result's rank animations.
+            scene.layers.push_back({"prom_rank_anm", {}, {}});
+            scene.layers.push_back({"dem_rank_anm", {}, {}});
         }
         if (s.id == 675)
             scene.layers.push_back(

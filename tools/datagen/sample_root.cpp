@@ -95,6 +95,7 @@ const std::vector<SampleFile>& sample_root_files()
             {"kovra_media/rom/sound/bgm/xq5b_tkv.adx", "stream: the main menu's music"},
             {"kovra_media/rom/sound/bgm/xq5b_tad.adx", "stream: the customize music"},
             {"kovra_media/rom/sound/bgm/kovra_lp_nam.adx", "stream: the result screen's music"},
+            {"kovra_media/rom/sound/bgm/xq5b_tti.adx", "stream: the online lobby's first music"},
         };
         for (const auto& stream : kMatchStreams) list.push_back({stream[0], stream[1], stream_file_image});
 

@@ -147,10 +147,11 @@ std::vector<SprSpriteIn> sample_spr_sprites()
 namespace {
 
 // The ids of the sets a run asks for besides set 0, as the runs of the request log showed them,
-// and the customize screen's sets (one per character, and the common one, 619).
+// and the customize screen's sets (one per character, and the common one, 619); 620 the online
+// lobby's.
 // Sets 306, 309, 320, 427 and 332 to 347 hold the characters' one-player loading art; 37 the
 // result sheet's.
-constexpr int32_t kScreenSprSets[] = {10, 29, 33, 37, 38, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 68, 69, 109, 137, 299, 302, 306, 309, 320, 324, 326, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346, 347, 350, 351, 352, 353, 413, 427, 455, 456, 611, 613, 614, 616, 617, 618, 619, 612};
+constexpr int32_t kScreenSprSets[] = {10, 29, 33, 37, 38, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 68, 69, 109, 137, 299, 302, 306, 309, 320, 324, 326, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346, 347, 350, 351, 352, 353, 413, 427, 455, 456, 611, 613, 614, 616, 617, 618, 619, 612, 620};
 
 std::string screen_set_member(int32_t id) { return "spr_" + std::to_string(id) + ".bin"; }
 
