@@ -89,3 +89,8 @@ bool is_ranked_online_match() { return false; }
 bool sync_io_alive() { return false; }
 bool sync_io_is_active() { return false; }
 int32_t sync_io_get_input(int32_t) { return 0; }
+
+#include "cs/cs_state.h"
+
+// PENDING(cs): no online rooms yet; there is no rank line to print.
+void disp_online_rank_info(int32_t, float, float, int32_t, float) {}
