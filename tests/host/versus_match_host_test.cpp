@@ -17,7 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "gs/qel_gs.h"
+#include "gs/qel_gs_state.h"
 #include "host/module_symbol.h"
+#include "platform/kovra_d3d11.h"
 #include "host/pad_script.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
@@ -382,6 +385,45 @@ TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
     EXPECT_EQ(loop_frames, 30);
     EXPECT_GE(max_pass, 2);
     EXPECT_GT(window, 2 * loop_frames);
+}
+
+// The fighters' hits emit sparks, and every frame with live sparks reaches the device with one
+// point draw of exactly that many points (the effect draw after the translucent lists).
+TEST_F(VersusWalkHost, HitSparksReachTheDeviceAsPointDraws)
+{
+    struct Spark {  // the pool's record as the module lays it out
+        float position[4], velocity[4], angle[3], spin[4], color[4];
+        uint8_t live;
+        float life;
+    };
+    auto pool = reinterpret_cast<const Spark* (*)()>(symbol("_Z14hit_spark_poolv"));
+    ASSERT_NE(pool, nullptr);
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
+    ASSERT_NE(immediate, nullptr);
+    std::vector<KP_D3D11_DRAW> draws(8192);
+    int32_t spark_frames = 0, drawn_frames = 0;
+    for (int frame = 0; frame < 2400; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        kp_d3d11_clear_record(immediate);
+        ASSERT_NE(session.frame(), -1);
+        const Spark* sparks = pool();
+        UINT live = 0;
+        for (int32_t i = 0; sparks && i < 256; ++i) live += sparks[i].live != 0;
+        if (live == 0) continue;
+        ++spark_frames;
+        const UINT n = kp_d3d11_draws(immediate, draws.data(), UINT(draws.size()));
+        for (UINT i = 0; i < n; ++i)
+            if (draws[i].topology == D3D11_PRIMITIVE_TOPOLOGY(1) && draws[i].count == live) {
+                ++drawn_frames;
+                break;
+            }
+    }
+    EXPECT_GT(spark_frames, 10);
+    EXPECT_EQ(drawn_frames, spark_frames);
 }
 
 }  // namespace
