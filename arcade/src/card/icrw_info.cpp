@@ -129,6 +129,13 @@ bool layer_position(int32_t scene, const std::string& layer, float frame, float 
     return true;
 }
 
+// An alpha of 0 to 1 as a byte.
+uint32_t alpha_byte(float alpha)
+{
+    if (!(alpha > 0.0f)) return 0;
+    return alpha >= 1.0f ? 255u : static_cast<uint32_t>(alpha * 255.0f);
+}
+
 // One sprite by database id, resolution mode 9.
 void put_sprite(int32_t sprite, float x, float y, int32_t priority, float scale_x = 1.0f, uint32_t flags = 0,
                 float alpha = 1.0f)
@@ -141,7 +148,7 @@ void put_sprite(int32_t sprite, float x, float y, int32_t priority, float scale_
     args.priority = priority;
     args.flags = flags;
     args.resolution_mode = 9;
-    args.color = (uint32_t(alpha * 255.0f) << 24) | 0x00FFFFFFu;
+    args.color = (alpha_byte(alpha) << 24) | 0x00FFFFFFu;
     spr_put(args);
 }
 
@@ -161,7 +168,7 @@ void print_text(const char* text, float x, float y, int32_t priority, float alph
     gc.font = &font;
     gc.priority = priority;
     gc.resolution_mode = 9;
-    gc.color[3] = static_cast<uint8_t>(alpha * 255.0f);
+    gc.color[3] = static_cast<uint8_t>(alpha_byte(alpha));
     gc.cursor_x = gc.line_x = x;
     gc.cursor_y = gc.line_y = y;
     gc.printString(0, text, -1);
