@@ -8,6 +8,7 @@
 
 #include "arcade/src/card/card_device.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/item_main.h"
 #include "tests/support/chritm_tables.h"
 #include "tools/datagen/card_writers.h"
 
@@ -91,6 +92,25 @@ TEST_F(IcrwItems, TheCardRecordOfASideIsItsWorkingCard)
     EXPECT_EQ(card_get_record(0, false), reinterpret_cast<uint8_t*>(&card_get_payload(0, kCardBlockWork, 1)->record));
     EXPECT_EQ(card_get_record(7, true), nullptr);
     EXPECT_EQ(card_get_record(-1, true), nullptr);
+}
+
+// Two equal costumes in a merge become the character's costumes 0 and 1 with its default items
+// (costume rows 0 and 1 of its item table).
+TEST_F(IcrwItems, MergingEqualCostumesTakesTheDefaultItemSets)
+{
+    ItemMain items;
+    PlayerRecord older, newer, merged;
+    older.character = newer.character = 0;
+    older.colour_costume[0] = older.colour_costume[1] = 2;
+    newer.colour_costume[0] = 6, newer.colour_costume[1] = 7;  // both in 5 to 9
+    for (const PlayerRecord* r : {&older, &newer}) {
+        items.merge_player_records(*r, *r, &merged);
+        EXPECT_EQ(merged.colour_costume[0], 0);
+        EXPECT_EQ(merged.colour_costume[1], 1);
+        EXPECT_EQ(merged.equipment[0][1], 100);
+        EXPECT_EQ(merged.equipment[0][2], 1500);
+        EXPECT_EQ(merged.equipment[1][3], 1200);
+    }
 }
 
 }  // namespace

@@ -419,6 +419,52 @@ TEST(ItemMainRecords, CharaItemBits)
     EXPECT_EQ(items.get_chara_item_bits(21), nullptr);
 }
 
+// Two records of one card merged: the newer record's fields, each dated group from the later
+// date (the newer on a tie), the older record's items outside the character's item set; two
+// equal costumes without a network time keep their dates, with the error line.
+TEST(ItemMainRecords, MergingTwoRecordsOfOneCard)
+{
+    ItemMain items;
+    items.set_chara_item_bits(0, "10000000");  // character 0's set holds item 7
+    PlayerRecord older, newer, merged;
+    older.character = newer.character = 0;
+    copy_record_text(older.name, "OLD", sizeof older.name);
+    copy_record_text(newer.name, "NEW", sizeof newer.name);
+    older.name_time = 200, newer.name_time = 100;  // the older name is later
+    older.card_time_c = newer.card_time_c = 100;   // a tie: the newer texts
+    copy_record_text(older.card_text_d, "OLD D", sizeof older.card_text_d);
+    copy_record_text(newer.card_text_d, "NEW D", sizeof newer.card_text_d);
+    older.card_value_pairs[0][0] = 1, older.card_time_d = 300;
+    newer.card_value_pairs[0][0] = 2, newer.card_time_d = 400;
+    older.colour_costume[0] = 2, older.equipment[0][0] = 77, older.card_times_e[0] = 50;
+    newer.colour_costume[0] = 3, newer.equipment[0][0] = 88, newer.card_times_e[0] = 40;
+    older.colour_costume[1] = 4, older.card_times_e[1] = 10;
+    newer.colour_costume[1] = 6, newer.card_times_e[1] = 20;
+    older.wins = 3, newer.wins = 12;
+    older.owned_items[0] = (1u << 5) | (1u << 7);
+    newer.owned_items[0] = 1u << 9;
+    items.merge_player_records(older, newer, &merged);
+    EXPECT_STREQ(merged.name, "OLD");
+    EXPECT_EQ(merged.name_time, 200);
+    EXPECT_STREQ(merged.card_text_d, "NEW D");
+    EXPECT_EQ(merged.card_value_pairs[0][0], 2);
+    EXPECT_EQ(merged.colour_costume[0], 2);
+    EXPECT_EQ(merged.equipment[0][0], 77);
+    EXPECT_EQ(merged.card_times_e[0], 50);
+    EXPECT_EQ(merged.colour_costume[1], 6);
+    EXPECT_EQ(merged.wins, 12u);
+    EXPECT_EQ(merged.owned_items[0], (1u << 5) | (1u << 9));
+
+    older.colour_costume[1] = 2, older.card_times_e[1] = 30;  // costumes 2 and 2
+    ::testing::internal::CaptureStdout();
+    items.merge_player_records(older, newer, &merged);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR : ItemMain : time stamp error !!\n");
+    EXPECT_EQ(merged.colour_costume[0], 0);
+    EXPECT_EQ(merged.colour_costume[1], 1);
+    EXPECT_EQ(merged.card_times_e[0], 50);
+    EXPECT_EQ(merged.card_times_e[1], 30);
+}
+
 TEST_F(Icrw, ExportWritesTheCardsOfCardedSidesOnly)
 {
     ItemMain items;

@@ -17,7 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "gs/qel_gs.h"
+#include "gs/qel_gs_state.h"
 #include "host/module_symbol.h"
+#include "platform/kovra_d3d11.h"
 #include "host/pad_script.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
@@ -382,6 +385,115 @@ TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
     EXPECT_EQ(loop_frames, 30);
     EXPECT_GE(max_pass, 2);
     EXPECT_GT(window, 2 * loop_frames);
+}
+
+// The fighters' hits emit sparks, and every frame with live sparks reaches the device with one
+// point draw of exactly that many points (the effect draw after the translucent lists).
+TEST_F(VersusWalkHost, HitSparksReachTheDeviceAsPointDraws)
+{
+    struct Spark {  // the pool's record as the module lays it out
+        float position[4], velocity[4], angle[3], spin[4], color[4];
+        uint8_t live;
+        float life;
+    };
+    auto pool = reinterpret_cast<const Spark* (*)()>(symbol("_Z14hit_spark_poolv"));
+    ASSERT_NE(pool, nullptr);
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
+    ASSERT_NE(immediate, nullptr);
+    std::vector<KP_D3D11_DRAW> draws(8192);
+    int32_t spark_frames = 0, drawn_frames = 0;
+    for (int frame = 0; frame < 2400; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        kp_d3d11_clear_record(immediate);
+        ASSERT_NE(session.frame(), -1);
+        const Spark* sparks = pool();
+        UINT live = 0;
+        for (int32_t i = 0; sparks && i < 256; ++i) live += sparks[i].live != 0;
+        if (live == 0) continue;
+        ++spark_frames;
+        const UINT n = kp_d3d11_draws(immediate, draws.data(), UINT(draws.size()));
+        for (UINT i = 0; i < n; ++i)
+            if (draws[i].topology == D3D11_PRIMITIVE_TOPOLOGY(1) && draws[i].count == live) {
+                ++drawn_frames;
+                break;
+            }
+    }
+    EXPECT_GT(spark_frames, 10);
+    EXPECT_EQ(drawn_frames, spark_frames);
+}
+
+// On the snow stage (16, its set carrying the snow texture) the snow reaches the device each
+// frame of the fight: the flakes and the static cloud as point draws of their row's counts
+// (6144 flakes, 32768 cloud points). The stage select's random pick lands on stage 16 when the
+// decide presses from frame 400 on come 4 frames later than in host/versus_pads.txt.
+TEST_F(VersusWalkHost, SnowReachesTheDeviceOnTheSnowStage)
+{
+    std::string text;
+    {
+        std::ifstream in(std::string(test_source_dir()) + "/host/versus_pads.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const int frame = std::atoi(line.c_str());
+            if (frame >= 400 && frame < 1200) line = std::to_string(frame + 4) + line.substr(line.find(' '));
+            text += line + "\n";
+        }
+    }
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_text(text, &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
+    ASSERT_NE(immediate, nullptr);
+    std::vector<KP_D3D11_DRAW> draws(8192);
+    int32_t flake_frames = 0, cloud_frames = 0;
+    for (int frame = 0; frame < 1600; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        kp_d3d11_clear_record(immediate);
+        ASSERT_NE(session.frame(), -1);
+        const UINT n = kp_d3d11_draws(immediate, draws.data(), UINT(draws.size()));
+        bool flakes = false, cloud = false;
+        for (UINT i = 0; i < n; ++i) {
+            if (draws[i].topology != D3D11_PRIMITIVE_TOPOLOGY(1)) continue;
+            flakes |= draws[i].count == 6144;
+            cloud |= draws[i].count == 32768;
+        }
+        flake_frames += flakes;
+        cloud_frames += cloud;
+    }
+    const std::string& out = finish();
+    ASSERT_NE(out.find("--- req  objset [STGYUK]"), std::string::npos);
+    EXPECT_GT(flake_frames, 100);
+    EXPECT_EQ(cloud_frames, flake_frames);
+}
+
+// The play records of a host versus match count what the fighters did: by the last frame of the
+// match both sides' match counts hold the first hits of their lunges by class (58, 59), the
+// combo damage (4) and the hits of an attack whose header marks a special finish (105).
+TEST_F(VersusWalkHost, ThePlayRecordsCountTheMatch)
+{
+    auto match_counts = reinterpret_cast<const uint16_t* (*)(int32_t)>(symbol("_Z19get_play_info_matchi"));
+    ASSERT_NE(match_counts, nullptr);
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    constexpr int32_t kCounts = 107;
+    uint16_t last[2][kCounts] = {};
+    for (int frame = 0; frame < 2400; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+        for (int32_t side = 0; side < 2; ++side)
+            if (const uint16_t* counts = match_counts(side)) std::copy(counts, counts + kCounts, last[side]);
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_GT(last[side][4], 0) << side;                       // combo damage
+        EXPECT_GT(last[side][58] + last[side][59], 0) << side;     // first hits by class
+        EXPECT_GT(last[side][105], 0) << side;
+    }
 }
 
 }  // namespace

@@ -539,6 +539,74 @@ std::vector<SampleAetLayer> result_sheet_layers()
 // with the picture "gamload_<code>" (and its "_e" variant) in a wide and a 4:3 scene. Characters
 // 0, 1, 18 and 20 have the sets and scenes of the tables; the others are numbered from 540 (sets)
 // and 600 (scenes), as the loading screen numbers them.
+// The card information display's layers: the game-start plates, the name plate's rank icon and
+// the generic base plate (scene 5), the card icon (scene 3), the rank gauge and rank messages
+// (scene 283) and the card base phases with their text anchors (scenes 331 and 332).
+std::vector<SampleAetLayer> card_plate_layers()
+{
+    std::vector<SampleAetLayer> l;
+    for (const char* p : {"1p", "2p"}) {
+        const std::string s = p;
+        for (const char* stem : {"game_start_", "game_start_main_"}) {
+            l.push_back({stem + s, {"out"}});
+            l.push_back({stem + s + "_star", {"out"}});
+        }
+        add_layers(&l, {"star_eff_" + s, "card_txt_" + s + "_lt"});
+        std::vector<std::string> ranks;
+        for (int32_t dan = 0; dan <= 45; ++dan) ranks.push_back(std::to_string(dan));
+        add_layers(&l, {"dan_icon" + s, "dan_icon" + s + "_e"}, ranks);
+    }
+    add_layers(&l, {"gen_base"}, {"0", "1", "2", "3", "4", "5", "6"});
+    return l;
+}
+
+std::vector<SampleAetLayer> card_gauge_layers()
+{
+    std::vector<SampleAetLayer> l;
+    for (const char* p : {"1p", "2p"}) {
+        const std::string s = p;
+        for (const char* e : {"", "_e"}) {
+            l.push_back({"dan_gauge_win" + s + "_in" + e, {"in_start", "in_end"}});
+            l.push_back({"dan_gauge_win" + s + "_out" + e, {"out_start", "out_end"}});
+        }
+        l.push_back({"dan_mess_win" + s + "_in", {"in_start", "in_end"}});
+        l.push_back({"dan_mess_win" + s + "_out", {"out_start", "out_end"}});
+        add_layers(&l, {"dan_gauge_bar_" + s + "_l", "dan_waku_hendou_" + s, "dan_eff_down_" + s,
+                        "dan_flash_white_" + s, "dan_flash_red_" + s, "dan_mess_txt_" + s + "_c"});
+    }
+    add_layers(&l, {"dan_eff_up_1p"});
+    return l;
+}
+
+std::vector<SampleAetLayer> card_base_layers()
+{
+    std::vector<SampleAetLayer> l;
+    for (const char* p : {"1p", "2p"}) {
+        const std::string s = p;
+        for (const char* phase : {"_open_in", "_close_in", "_out", "_close_out", "_stg"}) {
+            add_layers(&l, {"card_base_" + s + phase, "card_base_" + s + phase + "_star"});
+        }
+        for (const char* v : {"_open", "_close"})
+            add_layers(&l, {"star_eff_card_entry_" + s + v, "star_eff_card_loop_" + s + v});
+        for (const char* t : {"in", "out", "stg"}) {
+            const std::string o = std::string(t) == "stg" ? "" : "opn_";
+            add_layers(&l, {"card_txt_kachi" + s + "_" + t + "_l", "card_name_pla_" + s + "_" + o + t + "_lt",
+                            "card_cha_name_" + s + "_pst_" + t + "_c", "card_prd_" + s + "_" + o + t + "_lt",
+                            "card_prd_" + s + "_" + o + t + "_btm_lt"});
+        }
+        for (const char* t : {"cls_in", "cls_out"})
+            add_layers(&l, {"card_txt_kachi" + s + "_" + t + "_l", "card_name_pla_" + s + "_" + t + "_lt",
+                            "card_cha_name_" + s + "_pst_" + t + "_c"});
+    }
+    return l;
+}
+
+std::vector<SampleAetLayer> with_layers(std::vector<SampleAetLayer> l, const std::vector<SampleAetLayer>& more)
+{
+    l.insert(l.end(), more.begin(), more.end());
+    return l;
+}
+
 void add_one_player_art(std::vector<SampleAetSet>* sets)
 {
     static const char* const kCodes[21] = {"tor", "nek", "hov", "ogu", "qil", "lik", "pem", "ris", "cim", "bre", "ynn",
@@ -579,20 +647,18 @@ const std::vector<SampleAetSet>& sample_aet_sets()
                  scene.layers.insert(scene.layers.end(), more.begin(), more.end());
              }
              scenes.push_back({4, "wait", {{"load02", {}}}});
-             // The versus result's panels.
-             // The versus result's panels, and the online screens' player bars and dan icons.
-             std::vector<SampleAetLayer> panels = {{"game_start_1p", {}}, {"game_start_2p", {}}};
-             std::vector<std::string> dans;
-             for (int d = 0; d <= 45; ++d) dans.push_back(std::to_string(d));
+             // The card information display's scenes; the versus result scene also holds the
+             // online screens' player bars (its dan icons are the card display's).
+             std::vector<SampleAetLayer> panels = card_plate_layers();
              for (const char* side : {"1p", "2p"}) {
                  const float y = std::string(side) == "1p" ? 420.0f : 520.0f;
                  panels.push_back({std::string("matching_") + side, {},
                                    {{std::string("h_info_bar_") + side + "_lt", 100.0f, y},
                                     {std::string("h_info_txt_") + side + "_lt", 100.0f, y}}});
-                 panels.push_back({std::string("dan_icon") + side, dans});
-                 panels.push_back({std::string("dan_icon") + side + "_e", dans});
              }
              scenes.push_back({5, "vs_result", panels});
+             scenes.push_back({3, "card_icon", {{"card_icon1p_c", {}}, {"card_icon2p_c", {}}}});
+             scenes.push_back({283, "dan_gauge", card_gauge_layers()});
              return scenes;
          }()},
         {241, "AET_GAME_PLATE",
@@ -614,8 +680,8 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {302, "AET_GAME_SEL", {}},
         {274, "AET_SEL_CHARA", {{329, "graph", sel_graph_layers()}, {330, "graph_wide", sel_graph_layers()}}},
         {275, "AET_SEL_CMN",
-         {{331, "sel", sel_common_layers()},
-          {332, "sel_wide", sel_common_layers()},
+         {{331, "sel", with_layers(sel_common_layers(), card_base_layers())},
+          {332, "sel_wide", with_layers(sel_common_layers(), card_base_layers())},
           {362, "start", sel_start_layers()},
           {365, "start_wide", sel_start_layers()}}},
         {277, "AET_SEL_STAGE", {{335, "stage", sel_stage_layers()}, {336, "stage_wide", sel_stage_layers()}}},

@@ -481,11 +481,15 @@ std::string lower_case_name(std::string text)
 
 // One quad object of each number, textured with the set's one texture, its material drawn with
 // `shader` (none named: the material has no shader of its own).
+// The texture id of a set's one texture: set * 16, except for the sets of the snow stages (16,
+// set 50, and 21, set 30), whose texture is the one their snow draws with.
+uint32_t set_texture_id(uint32_t set) { return set == 50 ? 15553 : set == 30 ? 15648 : set * 16; }
+
 Bytes objset_file_of(uint32_t set, const std::vector<uint32_t>& numbers, const std::string& shader = "")
 {
     ObjFileIn file = obj_simple_file(numbers.empty() ? 0 : numbers[0], 4);
-    file.texture_ids = {set * 16};
-    file.objects[0].materials[0].textures[0] = set * 16;
+    file.texture_ids = {set_texture_id(set)};
+    file.objects[0].materials[0].textures[0] = set_texture_id(set);
     file.objects[0].materials[0].shader = shader;
     for (size_t k = 1; k < numbers.size(); ++k) {
         file.objects.push_back(file.objects[0]);

@@ -151,9 +151,16 @@ namespace {
 // lobby's.
 // Sets 306, 309, 320, 427 and 332 to 347 hold the characters' one-player loading art; 37 the
 // result sheet's.
-constexpr int32_t kScreenSprSets[] = {10, 29, 33, 37, 38, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 68, 69, 109, 137, 299, 302, 306, 309, 320, 324, 326, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346, 347, 350, 351, 352, 353, 413, 427, 455, 456, 611, 613, 614, 616, 617, 618, 619, 612, 620};
+// The card information display's sprites, in a set of their own: the name plates, the rank bar's
+// three kinds and its blink, the rank messages and their alternatives.
+constexpr int32_t kCardInfoSprSet = 621;
+constexpr int32_t kCardInfoSprites[] = {29, 31, 1439, 1440, 1441, 1445, 1446, 1447, 13953, 55108, 55109, 55110};
+std::string card_sprite_name(int32_t id) { return "CARD_INFO_" + std::to_string(id); }
+
+constexpr int32_t kScreenSprSets[] = {10, 29, 33, 37, 38, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 68, 69, 109, 137, 299, 302, 306, 309, 320, 324, 326, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346, 347, 350, 351, 352, 353, 413, 427, 455, 456, 611, 613, 614, 616, 617, 618, 619, 612, 620, kCardInfoSprSet};
 
 std::string screen_set_member(int32_t id) { return "spr_" + std::to_string(id) + ".bin"; }
+
 
 }  // namespace
 
@@ -169,6 +176,12 @@ Bytes sample_spr_db()
     for (int32_t id : kScreenSprSets) {
         const std::string name = "SPR_SET_" + std::to_string(id);
         sets.push_back({id, name, screen_set_member(id), index});
+        if (id == kCardInfoSprSet) {
+            for (size_t k = 0; k < std::size(kCardInfoSprites); ++k)
+                sprites.push_back({kCardInfoSprites[k], card_sprite_name(kCardInfoSprites[k]), (index << 16) + int32_t(k)});
+            ++index;
+            continue;
+        }
         // Sprite and texture ids of their own, above the sample set's.
         sprites.push_back({100000 + id, name + "_A", index << 16});
         sprites.push_back({200000 + id, name + "_TEX", (index << 16) + 0x10000000});
@@ -183,7 +196,8 @@ const std::vector<SampleSprSetFile>& sample_spr_set_files()
         std::vector<SampleSprSetFile> list;
         for (int32_t id : kScreenSprSets)
             list.push_back({id, "rom/2d/spr_" + std::to_string(id) + ".farc",
-                            "sprite set " + std::to_string(id) + ": one 4 x 4 texture and one sprite"});
+                            "sprite set " + std::to_string(id) + ": one 4 x 4 texture and " +
+                                (id == kCardInfoSprSet ? "the card information display's sprites" : "one sprite")});
         return list;
     }();
     return files;
@@ -192,6 +206,11 @@ const std::vector<SampleSprSetFile>& sample_spr_set_files()
 Bytes sample_spr_set_farc_of(int32_t id)
 {
     const std::string name = "SPR_SET_" + std::to_string(id);
+    if (id == kCardInfoSprSet) {
+        std::vector<SprSpriteIn> sprites;
+        for (int32_t sprite : kCardInfoSprites) sprites.push_back({card_sprite_name(sprite), 0, 0.0f, 0.0f, 4.0f, 4.0f, 0, 9});
+        return spr_set_farc(screen_set_member(id), spr_set_image({{name + "_TEX", 4, 4, 0xFFFFFFFFu}}, sprites));
+    }
     return spr_set_farc(screen_set_member(id),
                         spr_set_image({{name + "_TEX", 4, 4, 0xFFFFFFFFu}},
                                       {{name + "_A", 0, 0.0f, 0.0f, 4.0f, 4.0f, 0, 9}}));

@@ -1,6 +1,7 @@
 #include "arcade/src/card/item_main.h"
 
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "arcade/src/card/card_convert.h"
@@ -8,7 +9,9 @@
 #include "arcade/src/card/icrw.h"
 #include "arcade/src/card/profile_record.h"
 #include "arcade/src/card/system_layer.h"
+#include "arcade/src/item/item_table.h"
 #include "arcade/src/match/game_sequence.h"
+#include "arcade/src/rob/rob_chara_data.h"
 #include "fw/prj/prj_assert.h"
 #include "port/arcade_stubs.h"
 
@@ -173,4 +176,62 @@ void ItemMain::export_records_to_card()
 void ItemMain::promote_pending_values()
 {
     for (PlayerRecord& record : player_) item_counters_promote(&record.item_counters);
+}
+
+void ItemMain::store_pupil_record(const PupilRecord* source, int32_t side)
+{
+    if (source && is_record_side(side)) pupil_[side].assign(*source);
+}
+
+void ItemMain::merge_player_records(const PlayerRecord& older, const PlayerRecord& newer, PlayerRecord* result)
+{
+    if (!result) return;
+    PlayerRecord merged;
+    merged.assign(newer);
+    // Each dated group from the record with the later date; the newer one on a tie.
+    if (older.name_time > newer.name_time) {
+        copy_record_text(merged.name, older.name, sizeof merged.name);
+        merged.name_time = older.name_time;
+    }
+    if (older.card_time_c > newer.card_time_c) {
+        copy_record_text(merged.card_text_d, older.card_text_d, sizeof merged.card_text_d);
+        copy_record_text(merged.card_text_e, older.card_text_e, sizeof merged.card_text_e);
+        merged.card_time_c = older.card_time_c;
+    }
+    if (older.card_time_d > newer.card_time_d) {
+        std::memcpy(merged.card_value_pairs, older.card_value_pairs, sizeof merged.card_value_pairs);
+        merged.card_time_d = older.card_time_d;
+    }
+    for (int32_t k = 0; k < 2; ++k) {
+        if (older.card_times_e[k] <= newer.card_times_e[k]) continue;
+        merged.colour_costume[k] = older.colour_costume[k];
+        copy_item_set(merged.equipment[k], older.equipment[k]);
+        merged.card_times_e[k] = older.card_times_e[k];
+    }
+    // The older record's items outside the character's set, and the newer record's items.
+    const int32_t chara = newer.character;
+    if (const char* text = gm_itm_net_attr_bits(chara)) set_chara_item_bits(chara, text);
+    const std::bitset<kOwnedItemCount>* chara_set = get_chara_item_bits(chara);
+    for (int32_t id = 0; id < kOwnedItemCount; ++id) {
+        const uint64_t bit = uint64_t{1} << (id % 64);
+        const bool keep_older = (older.owned_items[id / 64] & bit) && !(chara_set && chara_set->test(size_t(id)));
+        if (keep_older) merged.owned_items[id / 64] |= bit;
+    }
+    const uint8_t a = merged.colour_costume[0], b = merged.colour_costume[1];
+    if (a == b || (a >= 5 && a <= 9 && b >= 5 && b <= 9)) {
+        for (int32_t k = 0; k < 2; ++k) {
+            merged.colour_costume[k] = static_cast<uint8_t>(k);
+            if (const int32_t* row = item_table(chara, k))
+                for (int32_t slot = 0; slot < kItemIdListLength; ++slot)
+                    merged.equipment[k][slot] = static_cast<uint16_t>(row[slot]);
+        }
+        std::tm now;
+        if (get_network_time(&now) == 0) {
+            now.tm_isdst = -1;
+            merged.card_times_e[0] = merged.card_times_e[1] = static_cast<int64_t>(std::mktime(&now));
+        } else {
+            prj::print("ERROR : ItemMain : time stamp error !!\n");
+        }
+    }
+    result->assign(merged);
 }

@@ -37,6 +37,14 @@ public:
     void export_records_to_card();
     // Promotes the pending item counter values of both side records.
     void promote_pending_values();
+    // Copies a pupil record into the side's one.
+    void store_pupil_record(const PupilRecord* source, int32_t side);
+    // One record from two records of the same card: the newer one's fields, except the dated
+    // groups (name, the two texts, the byte pairs, each costume with its item set), which come
+    // from the record with the later date (the newer on a tie), and the item bits, which keep the
+    // older record's bits outside the character's item set. Two equal costumes, or two in 5 to
+    // 9, become costumes 0 and 1 with the character's default item sets, dated now.
+    void merge_player_records(const PlayerRecord& older, const PlayerRecord& newer, PlayerRecord* result);
 
 private:
     // absent, has_card and domestic of a side.

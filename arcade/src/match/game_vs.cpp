@@ -348,6 +348,7 @@ bool game_vs_is_in_round() { return g_game_vs && g_game_vs->state >= 8 && g_game
 bool game_vs_is_join_ending() { return g_game_vs && g_game_vs->state == 25; }
 
 bool game_vs_state_in_8_to_14() { return g_game_vs && g_game_vs->state >= 8 && g_game_vs->state <= 14; }
+bool game_vs_in_replay_state() { return g_game_vs && (g_game_vs->state == 11 || g_game_vs->state == 12); }
 
 bool game_vs_allows_effects()
 {

@@ -29,6 +29,8 @@ bool game_vs_match_over();
 bool game_vs_is_join_ending();
 // The task's state is 8 to 14 (the post-process's temporal blend reads it).
 bool game_vs_state_in_8_to_14();
+// The task's state is 11 or 12 (the replay of a decided round).
+bool game_vs_in_replay_state();
 // 0 to 6 from the task's phase: 1 a challenger may join, 2 and 3 a continue is offered.
 int32_t game_vs_get_join_window();
 // Stores a join request (1 a newcomer, 2 a player continuing); logs "join requested %d\n".
