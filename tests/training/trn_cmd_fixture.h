@@ -1,5 +1,6 @@
 // The command-training fixture of the in-process and host runs: on the sample root the player's
-// pad starts the attack (B) from the standing motion (A); the command file asks for B after A.
+// pad starts B (the attack motion, here a plain move) from the standing motion (A); the command
+// file asks for B after A.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +42,33 @@ inline datagen::Bytes command_file()
     return datagen::trn_cmd_file_image(in);
 }
 
-// The sample root with every character's command file replaced by the fixture's.
+// The common motion headers of the sample root with B made a plain move: the attack's timing
+// without its attack entry, so the judgement takes B on the frame after it starts.
+inline datagen::Bytes motion_headers()
+{
+    datagen::ScriptAssembler script;
+    script.op(datagen::sop::pushi, 1).op(datagen::sop::pop, 0).op(datagen::sop::halt);
+    datagen::MhdHeaderIn stand;
+    stand.flags[0] = 0x2;
+    stand.blocks.push_back({1, 0, datagen::payload_s16({2, 10, 20})});
+    stand.frames.push_back({3, 5, datagen::payload_s16({4, 0})});
+    stand.commands.push_back({0, 20, 0});
+    datagen::MhdHeaderIn b;
+    b.flags[0] = 0x3;
+    b.blocks.push_back({1, 0, datagen::payload_s16({4, 10, 20})});
+    return datagen::mhd_file_image(uint32_t(kMotionA), uint32_t(kMotionB), {{uint32_t(kMotionA), stand}, {uint32_t(kMotionB), b}},
+                                   script.image());
+}
+
+// The sample root with every character's command file and the common motion headers replaced
+// by the fixture's.
 inline std::vector<datagen::SampleFile> root_files()
 {
     std::vector<datagen::SampleFile> files = datagen::sample_root_files();
-    for (datagen::SampleFile& f : files)
+    for (datagen::SampleFile& f : files) {
         if (f.path.find("rom/training/trn_cmd_") != std::string::npos) f.write = command_file;
+        if (f.path.find("rom/rob/mothead_cmn.bin") != std::string::npos) f.write = motion_headers;
+    }
     return files;
 }
 

@@ -1,8 +1,8 @@
 // Command training in-process on the sample root with a command file of the test's own: the
-// player's pad starts the sample's attack (B) from the standing motion (A), and command 0 asks
-// for B after A. The pad's press makes the success once B's attack phase has begun: the cue
-// once, the effect under key 1, the next command's window 15 frames later and the effect gone 17
-// frames after the success.
+// player's pad starts B (the sample's attack motion, without its attack entry) from the standing
+// motion (A), and command 0 asks for B after A. The pad's press makes the success on the frame
+// after the manager sees B start: the cue once, the effect under key 1, the next command's
+// window 15 frames later and the effect gone 17 frames after the success.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ using trn_cmd_fixture::kMotionA;
 using trn_cmd_fixture::kMotionB;
 constexpr uint32_t kHostP = 0x1;  // pad bit 0: action 7 (P) by assignment code 2
 
-TEST(TrnCmdRoad, ThePadsPressSucceedsWithBAfterA)
+TEST(TrnCmdRoad, ThePadsPressSucceedsOnTheFrameAfterBStarts)
 {
     HostMedia media;  // outlives the module
     BootModule module(false);
@@ -78,15 +78,11 @@ TEST(TrnCmdRoad, ThePadsPressSucceedsWithBAfterA)
     ASSERT_EQ(player->state.mot.motion_id, kMotionB) << "P did not start B";
     EXPECT_EQ(cues(), 0);
     EXPECT_EQ(mng->command_index, 0);
-    // B is an attack: the judgement waits for its attack phase, and decides in the frame after
-    // the one in which the phase began.
-    while (player->state.mot.attack_phase < 1 && player->state.mot.motion_id == kMotionB) {
-        EXPECT_EQ(cues(), 0);
-        EXPECT_EQ(mng->command_index, 0);
-        step(0);
-    }
-    ASSERT_EQ(player->state.mot.motion_id, kMotionB);
+    // The manager runs before the fighters: it sees B starting in the next frame and takes the
+    // command in the frame after that.
+    step(0);
     EXPECT_EQ(cues(), 0);
+    EXPECT_EQ(mng->command_index, 0);
     step(0);
     EXPECT_EQ(cues(), 1);
     EXPECT_EQ(mng->command_index, 1);
