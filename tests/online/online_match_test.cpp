@@ -64,7 +64,8 @@ uint64_t mix_float(uint64_t h, float f)
     return mix(h, bits);
 }
 
-// Both fighters (position, vitality, motion frame, combo) and the random streams the match
+// Both fighters (position, vitality, motion frame, combo), the round (number, wins, time left)
+// and the random streams the match
 // seeds from the session's shared seed or never touches (1 to 5: the next draws of a copy of
 // each generator). Stream 0 is each console's own: the menus before the match draw from it.
 uint64_t state_checksum()
@@ -77,6 +78,12 @@ uint64_t state_checksum()
         h = mix(h, uint64_t(uint16_t(robs->get_vitality(slot))));
         h = mix(h, uint64_t(uint16_t(robs->get_combo_count(slot))));
         if (Motion* motion = robs->get_motion(slot)) h = mix_float(h, motion->get_frame());
+    }
+    if (GameSequence* game = get_game_sequence()) {
+        const VersusState* v = game->get_versus_state();
+        h = mix(h, uint64_t(v->get_round_number()));
+        h = mix(h, uint64_t(v->get_round_wins(0)) << 8 | uint64_t(v->get_round_wins(1)));
+        h = mix(h, uint64_t(uint32_t(v->get_round_state()->get_time_left())));
     }
     for (int32_t stream = 1; stream < kRandomStreamCount; ++stream) {
         if (const RandState* state = random_get_state(stream)) {
@@ -156,11 +163,17 @@ protected:
         // stage 12.
         PlayModeRequest rules;
         rules.set(220, 220, 4, 2);
-        for (int32_t f = 0; f < 600 && get_mode_state()->mode != MODE_GAME; ++f) {
-            if (f % 60 == 0) start_play_mode(4, rules, 0, false);
-            module_.frame(&frame_);
+        // From the title the game goes straight in, as the online mode would take it there; the
+        // title's own start (play mode 0) is not taken.
+        for (int32_t attempt = 0; attempt < 10 && (get_mode_state()->mode != MODE_GAME || get_play_mode() != 4);
+             ++attempt) {
+            start_play_mode(4, rules, 0, false);
+            if (get_mode_state()->mode != MODE_GAME) change_mode(MODE_GAME, SUB_SELECTOR);
+            for (int32_t f = 0; f < 3; ++f) module_.frame(&frame_);
         }
         EXPECT_EQ(get_mode_state()->mode, MODE_GAME);
+        EXPECT_EQ(get_play_mode(), 4);
+        EXPECT_EQ(get_play_mode_rules()->rounds, 2);
         GameSequence* game = get_game_sequence();
         for (int32_t side = 0; side < 2; ++side) {
             game->enter_player(side, 1, 0);
@@ -209,7 +222,7 @@ protected:
         request_mode(MODE_STARTUP);
         request_sub_mode(SUB_CS_TITLE);
         for (int32_t f = 0; f < 6000 && get_mode_state()->sub_mode != SUB_CS_TITLE; ++f) {
-            frame_.pad[0].buttons = f % 60 == 30 ? 0x1 : 0;
+            frame_.pad[0].buttons = 0;
             frame_.pad[1].buttons = 0;
             module_.frame(&frame_);
         }
