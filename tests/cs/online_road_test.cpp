@@ -49,6 +49,8 @@ protected:
         std::string error;
         ASSERT_TRUE(datagen::write_root(module.root().path(), datagen::sample_root_files(), &error)) << error;
         ASSERT_EQ(module.start(0x0100010100C7ull), 0);
+        // The mode manager's record outlives a module: the first frame starts it afresh.
+        step(1);
         for (int32_t f = 0; f < 1200 && get_mode_state()->sub_mode != SUB_CS_TITLE; ++f) step(1);
         ASSERT_EQ(get_mode_state()->sub_mode, SUB_CS_TITLE);
         platform_user_store_install(true);
