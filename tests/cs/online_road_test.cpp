@@ -66,6 +66,7 @@ protected:
         a.rtt_ms = 0xFFFF;
         members = {make_member("LOCAL", 0), make_member("REMOTE", 1)};
         MotionRoot::output();
+        log.clear();
     }
     void TearDown() override
     {
