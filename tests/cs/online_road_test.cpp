@@ -19,6 +19,7 @@
 #include "cs/window_information.h"
 #include "cs/system_data.h"
 #include "port/cs_stubs.h"
+#include "port/hook.h"
 #include "port/host_record.h"
 #include "port/mode.h"
 #include "port/platform_system.h"
@@ -48,6 +49,8 @@ protected:
         std::string error;
         ASSERT_TRUE(datagen::write_root(module.root().path(), datagen::sample_root_files(), &error)) << error;
         ASSERT_EQ(module.start(0x0100010100C7ull), 0);
+        // The mode manager's record outlives a module: the first frame starts it afresh.
+        step(1);
         for (int32_t f = 0; f < 1200 && get_mode_state()->sub_mode != SUB_CS_TITLE; ++f) step(1);
         ASSERT_EQ(get_mode_state()->sub_mode, SUB_CS_TITLE);
         platform_user_store_install(true);
@@ -63,6 +66,7 @@ protected:
         a.rtt_ms = 0xFFFF;
         members = {make_member("LOCAL", 0), make_member("REMOTE", 1)};
         MotionRoot::output();
+        log.clear();
     }
     void TearDown() override
     {
@@ -289,6 +293,24 @@ TEST_F(OnlineRoad, StartUpFailuresGoBackToTheMenuOnceAnswered)
         EXPECT_EQ(walked.front(), "ONLINE_STARTUP");
         ASSERT_TRUE(run_until([&] { return get_mode_state()->sub_mode == SUB_MENU_MAIN; }, 600));
     }
+}
+
+TEST_F(OnlineRoad, TheLobbyTakesASoftResetAndAnInvitation)
+{
+    // An invitation while the lobby waits, without a signed-in user: back to the menu.
+    start_online(1);
+    ASSERT_TRUE(run_until([&] { return in(SUB_ONLINE_MENU) && multi_menu_alive(); }, 20000)) << walk();
+    hook_call(kEventInviteAccepted, nullptr);
+    ASSERT_TRUE(run_until([&] { return in_menu_mode(); }, 600)) << walk();
+    EXPECT_NE(log.find("*** INVITE ACCEPT ***"), std::string::npos);
+    ASSERT_TRUE(run_until([&] { return get_mode_state()->sub_mode == SUB_MENU_MAIN; }, 600));
+
+    // A soft reset there: the title.
+    start_online(1);
+    ASSERT_TRUE(run_until([&] { return in(SUB_ONLINE_MENU) && multi_menu_alive(); }, 20000)) << walk();
+    hook_call(kEventSoftReset, nullptr);
+    ASSERT_TRUE(run_until([&] { return get_mode_state()->sub_mode == SUB_CS_TITLE; }, 600)) << walk();
+    EXPECT_NE(log.find("*** SOFT RESET ***"), std::string::npos);
 }
 
 TEST_F(OnlineRoad, WithoutASessionOnlineGoesBackToTheMenu)
