@@ -6,6 +6,7 @@
 #include "arcade/src/aet/debug_text.h"
 #include "cs/cs_systems.h"
 #include "cs/menu/cs_menu.h"
+#include "cs/online/online.h"
 #include "cs/online/sync_io_task.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
@@ -455,6 +456,7 @@ void TaskSyncIo::disp2()
     if (timeout_count > 0) --timeout_count;
     if (armed && !closing && timeout_count == 0) {
         net_sync_abort();
+        kill_multi_observer();
         reset();
         error_window.set_priority(14);
         error_window.open(0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "arcade/src/match/game_vs_task.h"
+#include "arcade/src/training/trn_cmd_mng.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
 #include "arcade/src/training/trn_vs.h"
@@ -29,6 +31,7 @@
 #include "port/mode.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
+#include "tests/training/trn_cmd_fixture.h"
 #include "tools/datagen/sample_root.h"
 
 class ItemMain;
@@ -176,6 +179,11 @@ public:
     }
     uint64_t leaks() const { return leaks_; }
     const std::string& script() const { return script_; }
+    // The button assignment the host hands in every frame, row 0 and row 1 alike.
+    void assign_buttons(const uint8_t* codes)
+    {
+        for (int row = 0; row < 2; ++row) std::memcpy(session_.frame_record().button_assign[row], codes, 8);
+    }
     // The module's own copy of a function or object, by its symbol.
     void* symbol(const char* name) const
     {
@@ -497,6 +505,53 @@ TEST_F(MenuTreeHost, FreeTrainingFromTheTrainingMenu)
     EXPECT_TRUE(ended);
     EXPECT_TRUE(music) << s.starts(before_training);
     expect_clean_end(s, log, "training_pads.txt");
+}
+
+// Command training from the training menu on the command-training fixture's root, with the
+// console's first button preset handed in: the menu's second row and its command-training
+// window start it on the gym stage, and the player's P after standing is command 0's success.
+// (On a root of its own: a suite of its own.)
+TEST(MenuTreeCmdHost, CommandTrainingFromTheTrainingMenu)
+{
+    TempRoot root;
+    std::string error;
+    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, trn_cmd_fixture::root_files(), &error)) << error;
+    MenuSession s(root.dir);
+    ASSERT_TRUE(s.start(&error)) << error;
+    s.assign_buttons(trn_cmd_fixture::kButtonAssign);
+    auto get_mng = reinterpret_cast<TrnCmdMng* (*)()>(s.symbol("_Z15get_trn_cmd_mngv"));
+    auto vs_task = reinterpret_cast<TaskTrnVs* (*)()>(s.symbol("_Z15get_trn_vs_taskv"));
+    auto stage = reinterpret_cast<int32_t (*)()>(s.symbol("_Z16get_stage_numberv"));
+    auto select_command =
+        reinterpret_cast<void (*)(TrnCmdMng*, int32_t)>(s.symbol("_ZN9TrnCmdMng14select_commandEi"));
+    auto restart_command = reinterpret_cast<void (*)(TrnCmdMng*)>(s.symbol("_ZN9TrnCmdMng15restart_commandEv"));
+    ASSERT_TRUE(get_mng && vs_task && stage && select_command && restart_command);
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    for (int i = 0; i < 3; ++i) s.press(0, kDown);
+    s.press(0, kDecide);  // training
+    s.wait(40);
+    s.press(0, kDown);
+    s.press(0, kDecide);  // command training
+    s.wait(40);
+    s.press(0, kDecide);  // its window: the gym
+    ASSERT_TRUE(s.until([&] { return get_mng() != nullptr && vs_task()->state == 4; }, 4000, kDecide, 40))
+        << s.finish();
+    EXPECT_EQ(stage(), 39);
+    // Command 0 afresh once the select screens' decide presses (P on pad bit 0) have played out.
+    TrnCmdMng* mng = get_mng();
+    s.wait(60);
+    select_command(mng, 0);
+    restart_command(mng);
+    s.wait(60);
+    EXPECT_EQ(mng->command_index, 0);
+    const size_t before = s.mark();
+    s.press(0, 0x1);  // P
+    EXPECT_TRUE(s.until([&] { return s.sounded("xq5r_deshi_charge", before); }, 60));
+    EXPECT_EQ(mng->command_index, 1);
+    const std::string log = s.finish();
+    EXPECT_EQ(log.find("### trn cmd data version error ###"), std::string::npos);
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
 }
 
 // The licence challenge from the arcade menu: stage 0's five one-second steps are won at the
