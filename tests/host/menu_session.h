@@ -1,0 +1,232 @@
+// A console session through the stand-in host, driven frame by frame from a test: the pads of
+// both players, the sound calls and the files opened so far, and every press made, written in
+// the pad-script form that kovra-host plays; with the helpers the menu sessions share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/host_media.h"
+#include "host/host_session.h"
+#include "host/module_symbol.h"
+#include "sl/qel_sl_file.h"
+#include "tests/support/build_paths.h"
+
+namespace menu_session {
+
+struct TempRoot {
+    TempRoot()
+    {
+        char pattern[] = "/tmp/kovra_menu_XXXXXX";
+        if (mkdtemp(pattern)) dir = pattern;
+    }
+    ~TempRoot()
+    {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    std::string dir;
+};
+
+// The files the module opened, as the SDK's file log reports them (from its file threads too).
+struct FileLog {
+    qel::sl::file_log_observer_t observer{};
+    std::mutex lock;
+    std::vector<std::string> opened;
+};
+
+inline void on_file_log(qel::sl::file_log_observer_t* self, const qel::sl::handle_t&, const char* const& name,
+                 const uint32_t&, const char* const& path)
+{
+    auto* log = reinterpret_cast<FileLog*>(self->words[0]);
+    if (!name || std::string(name).rfind("open", 0) != 0) return;
+    std::lock_guard<std::mutex> hold(log->lock);
+    log->opened.push_back(path ? path : "");
+}
+
+const qel::sl::file_log_observer_t::ops_t kFileLogOps{on_file_log};
+
+constexpr uint32_t kDecide = 0x1, kCancel = 0x2, kStart = 0x100, kUp = 0x1000, kDown = 0x2000, kLeft = 0x4000,
+                   kRight = 0x8000;
+
+// A host session driven frame by frame: the pads of both players, the sound calls seen so far and
+// the script of every press made, in the pad-script form of kovra-host.
+class MenuSession {
+public:
+    explicit MenuSession(const std::string& root) : root_(root) {}
+
+    bool start(std::string* error)
+    {
+        if (!session_.load(test_module_path(), error)) return false;
+        files_.observer.ops = &kFileLogOps;
+        files_.observer.words[0] = reinterpret_cast<uint64_t>(&files_);
+        qel::sl::file_log_set_observer(&files_.observer);
+        ::testing::internal::CaptureStdout();
+        capturing_ = true;
+        return session_.start(root_, 0) == 0;
+    }
+    // One frame with the buttons held; false once the game has ended.
+    bool step(uint32_t pad0 = 0, uint32_t pad1 = 0)
+    {
+        if (ended_) return false;
+        note(0, pad0);
+        note(1, pad1);
+        FrameRecord& frame = session_.frame_record();
+        frame.pad[0].buttons = pad0;
+        frame.pad[1].buttons = pad1;
+        frame.flags = 0;
+        if (session_.frame() == -1) ended_ = true;
+        const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
+        if ((frame.flags & title) == title) title_accepted_ = true;
+        HostMedia& media = session_.media();
+        for (const std::string& call : media.calls()) calls_.push_back(call);
+        media.clear_calls();
+        ++frame_;
+        return !ended_;
+    }
+    // A press of one frame and a frame without it.
+    void press(int player, uint32_t buttons)
+    {
+        step(player == 0 ? buttons : 0, player == 1 ? buttons : 0);
+        step();
+    }
+    void wait(int frames)
+    {
+        for (int i = 0; i < frames; ++i) step();
+    }
+    // Runs frames (pressing `buttons` of player 0 every `period` frames) until the predicate
+    // holds; false when it did not within the limit.
+    bool until(const std::function<bool()>& done, int limit, uint32_t buttons = 0, int period = 20)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (ended_) return false;
+            step(buttons && i % period == period - 1 ? buttons : 0);
+        }
+        return done();
+    }
+    // The sound calls since `from` (an index into the calls) name the cue or stream.
+    bool sounded(const std::string& what, size_t from = 0) const
+    {
+        for (size_t i = from; i < calls_.size(); ++i)
+            if (calls_[i].rfind("sound_player_start ", 0) == 0 && calls_[i].find(what) != std::string::npos) return true;
+        return false;
+    }
+    size_t mark() const { return calls_.size(); }
+    std::string opened_list()
+    {
+        std::lock_guard<std::mutex> hold(files_.lock);
+        std::string out;
+        for (const std::string& path : files_.opened) out += path + "\n";
+        return out;
+    }
+    // The module opened a file whose path ends so.
+    bool opened(const std::string& tail)
+    {
+        std::lock_guard<std::mutex> hold(files_.lock);
+        for (const std::string& path : files_.opened)
+            if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0) return true;
+        return false;
+    }
+    // The streams and cues started since `from`, a line each (for failure messages).
+    std::string starts(size_t from) const
+    {
+        std::string out;
+        for (size_t i = from; i < calls_.size(); ++i)
+            if (calls_[i].rfind("sound_player_start ", 0) == 0) out += calls_[i] + "\n";
+        return out;
+    }
+    bool title_accepted() const { return title_accepted_; }
+    bool ended() const { return ended_; }
+    int frame() const { return frame_; }
+    // Stops the module; the log of the run.
+    std::string finish()
+    {
+        session_.stop();
+        session_.unload();
+        std::string log;
+        if (capturing_) log = ::testing::internal::GetCapturedStdout();
+        capturing_ = false;
+        qel::sl::file_log_set_observer(nullptr);
+        leaks_ = session_.end_sdk();
+        return log;
+    }
+    uint64_t leaks() const { return leaks_; }
+    // The module's own copy of a function or object by its symbol (null when it has none).
+    template <typename T>
+    T* symbol(const char* name)
+    {
+        return reinterpret_cast<T*>(module_symbol(reinterpret_cast<const void*>(session_.start_function()), name));
+    }
+    const std::string& script() const { return script_; }
+
+private:
+    void note(int player, uint32_t buttons)
+    {
+        if (held_[player] == buttons) return;
+        held_[player] = buttons;
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %d 0x%X\n", frame_, player, buttons);
+        script_ += line;
+    }
+    std::string root_;
+    FileLog files_;
+    HostSession session_;
+    std::vector<std::string> calls_;
+    std::string script_;
+    uint32_t held_[2] = {};
+    int frame_ = 0;
+    bool ended_ = false;
+    bool title_accepted_ = false;
+    bool capturing_ = false;
+    uint64_t leaks_ = ~0ull;
+};
+
+// The script lines of a pad file under host/ (comments dropped).
+inline std::string script_file(const std::string& name)
+{
+    std::ifstream file(std::string(test_source_dir()) + "/host/" + name);
+    std::string out, line;
+    while (std::getline(file, line))
+        if (!line.empty() && line[0] != '#') out += line + "\n";
+    return out;
+}
+
+// From the start to the main menu: start on the title, then decide until the menu's music plays.
+inline bool to_main_menu(MenuSession& s)
+{
+    if (!s.until([&] { return s.title_accepted(); }, 3000, kStart)) return false;
+    if (!s.until([&] { return s.sounded("xq5b_tkv.adx"); }, 3000, kDecide, 60)) return false;
+    s.wait(40);  // the frames open
+    return true;
+}
+
+// kovra-host run with the arguments given: its exit status and everything it printed.
+struct HostRun {
+    int status = -1;
+    std::string out;
+};
+
+inline HostRun run_host(const std::string& arguments)
+{
+    HostRun r;
+    const std::string command = std::string(test_host_path()) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) r.out.append(buffer, n);
+    r.status = pclose(pipe);
+    return r;
+}
+
+}  // namespace menu_session
