@@ -55,6 +55,9 @@ inline void on_file_log(qel::sl::file_log_observer_t* self, const qel::sl::handl
 
 const qel::sl::file_log_observer_t::ops_t kFileLogOps{on_file_log};
 
+// The master volume kovra-host hands in by default.
+constexpr uint8_t kHostVolume = 5;
+
 constexpr uint32_t kDecide = 0x1, kCancel = 0x2, kStart = 0x100, kUp = 0x1000, kDown = 0x2000, kLeft = 0x4000,
                    kRight = 0x8000;
 
@@ -84,6 +87,7 @@ public:
         frame.pad[0].buttons = pad0;
         frame.pad[1].buttons = pad1;
         frame.flags = 0;
+        frame.volume = kHostVolume;
         if (session_.frame() == -1) ended_ = true;
         const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
         if ((frame.flags & title) == title) title_accepted_ = true;

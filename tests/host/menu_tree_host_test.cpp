@@ -11,7 +11,19 @@
 
 namespace menu_tree_host {
 
-using namespace menu_session;
+using menu_session::HostRun;
+using menu_session::kCancel;
+using menu_session::kDecide;
+using menu_session::kDown;
+using menu_session::kLeft;
+using menu_session::kRight;
+using menu_session::kStart;
+using menu_session::kUp;
+using menu_session::MenuSession;
+using menu_session::run_host;
+using menu_session::script_file;
+using menu_session::TempRoot;
+using menu_session::to_main_menu;
 
 TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
 {
