@@ -74,7 +74,11 @@ bool platform_get_user_name(int, char*, int) { return false; }
 
 bool is_online_capable() { return false; }
 bool has_online_privilege() { return false; }
-bool is_online_service_up() { return false; }
+namespace {
+bool g_online_service_up = false;
+}  // namespace
+bool is_online_service_up() { return g_online_service_up; }
+void platform_set_online_service_up(bool up) { g_online_service_up = up; }
 bool platform_check_online_result(bool*) { return true; }
 bool platform_online_storage_read(void*, int, int) { return true; }
 bool platform_online_storage_write(const void*, int, int) { return true; }
@@ -224,24 +228,35 @@ const uint8_t* platform_user_store_replay(int user, size_t* size, const char** t
 
 void platform_upload_replay(int, const void*, int) {}
 
+namespace {
+PlatformOperationPoll g_operation_poll = nullptr;
+bool g_operation_cancelled = false;
+}  // namespace
 bool platform_start_upload(int, const void* values, int count, const void* data, int size)
 {
+    g_operation_cancelled = false;
     if (!user_store().on || !values || count <= 0 || size < 0 || (size > 0 && !data)) return false;
     ++user_store().uploads;
     return true;
 }
 
 size_t platform_uploads() { return user_store().uploads; }
-namespace {
-PlatformOperationPoll g_operation_poll = nullptr;
-}  // namespace
-void platform_set_operation_poll(PlatformOperationPoll hook) { g_operation_poll = hook; }
+void platform_set_operation_poll(PlatformOperationPoll hook)
+{
+    g_operation_poll = hook;
+    g_operation_cancelled = false;
+}
 bool platform_poll_operation(void* out1, void*)
 {
+    // A cancelled operation ends at the next poll, its outputs untouched.
+    if (g_operation_cancelled) {
+        g_operation_cancelled = false;
+        return true;
+    }
     return g_operation_poll ? g_operation_poll(static_cast<uint8_t*>(out1)) : true;
 }
 bool is_upload_cancelled() { return false; }
-void platform_cancel_operation() {}
+void platform_cancel_operation() { g_operation_cancelled = true; }
 bool platform_state_flag() { return false; }
 void platform_system_poll()
 {
