@@ -118,6 +118,7 @@ struct UserStore {
     std::map<int, StoredReplay> replays;
     std::vector<PendingRead> reads;
     size_t uploads = 0;
+    size_t saves = 0;
     std::vector<PendingLoad> loads;
     std::vector<int> unlocks;
 };
@@ -145,6 +146,7 @@ void platform_user_store_install(bool on)
     store.replays.clear();
     store.reads.clear();
     store.uploads = 0;
+    store.saves = 0;
     store.loads.clear();
     store.unlocks.clear();
 }
@@ -182,6 +184,7 @@ void platform_load_user_data(int user, void* buffer, int size, UserDataLoadDone 
 void platform_save_user_data(int user, const void* data, int size, bool)
 {
     if (!user_store().on || !data || size <= 0) return;
+    ++user_store().saves;
     StoredBlock& block = user_store().blocks[user];
     const auto* p = static_cast<const uint8_t*>(data);
     block.bytes.assign(p, p + size);
@@ -241,6 +244,7 @@ bool platform_start_upload(int, const void* values, int count, const void* data,
 }
 
 size_t platform_uploads() { return user_store().uploads; }
+size_t platform_user_store_saves() { return user_store().saves; }
 void platform_set_operation_poll(PlatformOperationPoll hook)
 {
     g_operation_poll = hook;

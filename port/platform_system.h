@@ -65,6 +65,8 @@ void platform_save_user_data(int user, const void* data, int size, bool automati
 void platform_user_store_install(bool on);
 const uint8_t* platform_user_store_block(int user, size_t* size);
 void platform_user_store_put(int user, const void* data, size_t size);
+// The user blocks saved since the store was installed.
+size_t platform_user_store_saves();
 // The unlock bits reported to the platform since the store was installed.
 const int* platform_reported_unlocks(size_t* count);
 // A user's stored replay: the save keeps the bytes and their description in the per-user store;
