@@ -67,7 +67,7 @@ class MenuSession {
 public:
     explicit MenuSession(const std::string& root) : root_(root) {}
 
-    bool start(std::string* error)
+    bool start(std::string* error, uint64_t options = 0)
     {
         if (!session_.load(test_module_path(), error)) return false;
         files_.observer.ops = &kFileLogOps;
@@ -75,7 +75,7 @@ public:
         qel::sl::file_log_set_observer(&files_.observer);
         ::testing::internal::CaptureStdout();
         capturing_ = true;
-        return session_.start(root_, 0) == 0;
+        return session_.start(root_, options) == 0;
     }
     // One frame with the buttons held; false once the game has ended.
     bool step(uint32_t pad0 = 0, uint32_t pad1 = 0)
@@ -86,11 +86,13 @@ public:
         FrameRecord& frame = session_.frame_record();
         frame.pad[0].buttons = pad0;
         frame.pad[1].buttons = pad1;
-        frame.flags = 0;
+        // As kovra-host: the system lets the game start.
+        frame.flags = FRAME_FLAG_START_ALLOWED;
         frame.volume = kHostVolume;
         if (session_.frame() == -1) ended_ = true;
         const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
         if ((frame.flags & title) == title) title_accepted_ = true;
+        if (frame.flags & FRAME_FLAG_RESULT_REPORT) results_.push_back({frame.report_chara, frame.report_stage});
         HostMedia& media = session_.media();
         for (const std::string& call : media.calls()) calls_.push_back(call);
         media.clear_calls();
@@ -150,6 +152,8 @@ public:
         return out;
     }
     bool title_accepted() const { return title_accepted_; }
+    // The results the frames reported: character and stage of each.
+    const std::vector<std::pair<int, int>>& results() const { return results_; }
     bool ended() const { return ended_; }
     int frame() const { return frame_; }
     // Stops the module; the log of the run.
@@ -186,6 +190,7 @@ private:
     FileLog files_;
     HostSession session_;
     std::vector<std::string> calls_;
+    std::vector<std::pair<int, int>> results_;
     std::string script_;
     uint32_t held_[2] = {};
     int frame_ = 0;
