@@ -219,6 +219,55 @@ inline bool to_main_menu(MenuSession& s)
     return true;
 }
 
+// On the main menu's versus row: the versus menu with the second pad joined, one round of 30 s
+// with the stage select; the select screens, where both decide where their cursors stand and the
+// second player, who chooses the stage, steps left and decides. False when the select screens did
+// not come.
+inline bool versus_to_the_match(MenuSession& s)
+{
+    s.press(0, kDecide);
+    s.wait(40);
+    s.press(1, kDecide);
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 5; ++i) s.press(0, kLeft);
+        s.press(0, kDown);
+    }
+    s.press(0, kDown);
+    s.press(0, kDown);
+    s.press(0, kRight);
+    const size_t before_game = s.mark();
+    s.press(0, kDecide);
+    if (!s.until([&] { return s.sounded("kovra_bgm_sel.adx", before_game); }, 2000)) return false;
+    s.wait(120);
+    s.step(kDecide, kDecide);
+    s.step();
+    s.wait(150);
+    s.press(1, kLeft);
+    s.wait(10);
+    s.press(1, kDecide);
+    return true;
+}
+
+// Back in the MENU mode after a versus game: the versus menu is open again, its cancel has a sound
+// (the main menu's has none); then the main menu's exit row, yes. Whether the cancel sounded and
+// the game ended.
+inline bool versus_menu_then_quit(MenuSession& s)
+{
+    const size_t back = s.mark();
+    if (!s.until([&] { return s.sounded("xq5b_tkv.adx", back); }, 2000)) return false;
+    s.wait(60);
+    const size_t cancelled = s.mark();
+    s.press(0, kCancel);
+    const bool cancel_sounded = s.sounded("button06_05", cancelled);
+    s.wait(40);
+    for (int i = 0; i < 8; ++i) s.press(0, kDown);
+    s.press(0, kDecide);
+    s.wait(40);
+    s.press(0, kUp);
+    s.press(0, kDecide);
+    return s.until([&] { return s.ended(); }, 600) && cancel_sounded;
+}
+
 // kovra-host run with the arguments given: its exit status and everything it printed.
 struct HostRun {
     int status = -1;

@@ -23,6 +23,8 @@ using menu_session::MenuSession;
 using menu_session::run_host;
 using menu_session::script_file;
 using menu_session::TempRoot;
+using menu_session::versus_menu_then_quit;
+using menu_session::versus_to_the_match;
 using menu_session::to_main_menu;
 
 TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
@@ -35,30 +37,9 @@ TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
     ASSERT_TRUE(s.start(&error)) << error;
     ASSERT_TRUE(to_main_menu(s)) << s.finish();
 
-    // Versus: the second pad joins; one round of 30 s with the stage select.
+    // Versus, to the match.
     s.press(0, kDown);
-    s.press(0, kDecide);
-    s.wait(40);
-    s.press(1, kDecide);
-    for (int row = 0; row < 2; ++row) {
-        for (int i = 0; i < 5; ++i) s.press(0, kLeft);
-        s.press(0, kDown);
-    }
-    s.press(0, kDown);
-    s.press(0, kDown);
-    s.press(0, kRight);
-    const size_t before_game = s.mark();
-    s.press(0, kDecide);
-    // The select screens: both decide where their cursors stand, then the second player, who
-    // chooses the stage, steps left and decides.
-    ASSERT_TRUE(s.until([&] { return s.sounded("kovra_bgm_sel.adx", before_game); }, 2000)) << s.finish();
-    s.wait(120);
-    s.step(kDecide, kDecide);
-    s.step();
-    s.wait(150);
-    s.press(1, kLeft);
-    s.wait(10);
-    s.press(1, kDecide);
+    ASSERT_TRUE(versus_to_the_match(s)) << s.finish();
     // The match, its winner (start skips the caption), then the versus result: its last row,
     // quit.
     const size_t before_match = s.mark();
@@ -69,22 +50,8 @@ TEST(MenuTreeHost, VersusFromTheMenuAndBackToTheVersusMenuThenQuit)
     }
     for (int i = 0; i < 4; ++i) s.press(0, kDown);
     s.press(0, kDecide);
-    // Back in the menu, the versus menu is open again: its cancel has a sound (the main menu's
-    // has none).
-    const size_t back = s.mark();
-    ASSERT_TRUE(s.until([&] { return s.sounded("xq5b_tkv.adx", back); }, 2000)) << s.finish();
-    s.wait(60);
-    const size_t cancelled = s.mark();
-    s.press(0, kCancel);
-    EXPECT_TRUE(s.sounded("button06_05", cancelled));
-    s.wait(40);
-    // The exit row, yes.
-    for (int i = 0; i < 8; ++i) s.press(0, kDown);
-    s.press(0, kDecide);
-    s.wait(40);
-    s.press(0, kUp);
-    s.press(0, kDecide);
-    EXPECT_TRUE(s.until([&] { return s.ended(); }, 600));
+    // Back in the versus menu, then quit.
+    EXPECT_TRUE(versus_menu_then_quit(s));
     const std::string log = s.finish();
     EXPECT_NE(log.find("--- req  objset [STGDJO]"), std::string::npos) << log;
     EXPECT_NE(log.find("judge: round 1"), std::string::npos) << log;

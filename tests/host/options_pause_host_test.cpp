@@ -27,6 +27,8 @@ using menu_session::MenuSession;
 using menu_session::run_host;
 using menu_session::script_file;
 using menu_session::TempRoot;
+using menu_session::versus_menu_then_quit;
+using menu_session::versus_to_the_match;
 using menu_session::to_main_menu;
 
 // What the test reads of the module while it runs: its own functions, found by symbol.
@@ -105,29 +107,10 @@ TEST(OptionsPauseHost, EffectVolumeThenAVersusMatchPausedAndEndedBackToTheVersus
     EXPECT_EQ(m.settings()->se_volume, kHostVolume + 3);
     EXPECT_EQ(m.settings()->bgm_volume, kHostVolume);
 
-    // Versus (row 1): the second pad joins; one round of 30 s with the stage select.
+    // Versus (row 1), to the match.
     for (int i = 0; i < 6; ++i) s.press(0, kUp);
-    s.press(0, kDecide);
-    s.wait(40);
-    s.press(1, kDecide);
-    for (int row = 0; row < 2; ++row) {
-        for (int i = 0; i < 5; ++i) s.press(0, kLeft);
-        s.press(0, kDown);
-    }
-    s.press(0, kDown);
-    s.press(0, kDown);
-    s.press(0, kRight);
-    const size_t before_game = s.mark();
-    s.press(0, kDecide);
-    ASSERT_TRUE(s.until([&] { return s.sounded("kovra_bgm_sel.adx", before_game); }, 2000)) << s.finish();
+    ASSERT_TRUE(versus_to_the_match(s)) << s.finish();
     EXPECT_EQ(m.play_mode(), 4);
-    s.wait(120);
-    s.step(kDecide, kDecide);
-    s.step();
-    s.wait(150);
-    s.press(1, kLeft);
-    s.wait(10);
-    s.press(1, kDecide);
 
     // The fight, then the pause button: the pause opens and holds the fight.
     ASSERT_TRUE(s.until([&] { return m.in_fight(); }, 3000)) << s.finish();
@@ -147,22 +130,8 @@ TEST(OptionsPauseHost, EffectVolumeThenAVersusMatchPausedAndEndedBackToTheVersus
     ASSERT_TRUE(s.until([&] { return std::string(m.mode()) == "MENU"; }, 600)) << s.finish();
     EXPECT_FALSE(m.pause_open());
 
-    // Back in the menu the versus menu is open again: its cancel has a sound (the main menu's has
-    // none).
-    const size_t back = s.mark();
-    ASSERT_TRUE(s.until([&] { return s.sounded("xq5b_tkv.adx", back); }, 2000)) << s.finish();
-    s.wait(60);
-    const size_t cancelled = s.mark();
-    s.press(0, kCancel);
-    EXPECT_TRUE(s.sounded("button06_05", cancelled));
-    s.wait(40);
-    // The exit row, yes.
-    for (int i = 0; i < 8; ++i) s.press(0, kDown);
-    s.press(0, kDecide);
-    s.wait(40);
-    s.press(0, kUp);
-    s.press(0, kDecide);
-    EXPECT_TRUE(s.until([&] { return s.ended(); }, 600));
+    // Back in the versus menu, then quit.
+    EXPECT_TRUE(versus_menu_then_quit(s));
     const std::string log = s.finish();
     EXPECT_EQ(log.find("judge: round"), std::string::npos) << log;  // the match was left unjudged
     EXPECT_EQ(log.find("not found."), std::string::npos) << log;
