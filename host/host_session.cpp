@@ -193,7 +193,19 @@ void SdkPairSettings::restore(qel::sl::shared_state* s, qel::sl::debug_table* d)
     _mm_setcsr(float_control);
 }
 
-HostSession::HostSession() : frame_(new FrameRecord{}), blocks_(new Blocks{}) {}
+namespace {
+
+// The button assignment a console host hands in with every frame until its user changes it: the
+// codes of the first preset (punch, kick, guard, punch, punch and guard, all three, punch and
+// kick, kick and guard) for the eight assignable buttons of both pads.
+constexpr uint8_t kDefaultButtonCodes[8] = {2, 3, 4, 2, 5, 6, 7, 8};
+
+}  // namespace
+
+HostSession::HostSession() : frame_(new FrameRecord{}), blocks_(new Blocks{})
+{
+    for (auto& pad : frame_->button_assign) std::memcpy(pad, kDefaultButtonCodes, sizeof(kDefaultButtonCodes));
+}
 
 HostSession::~HostSession()
 {

@@ -99,11 +99,16 @@ bool has_online_privilege()
     const LoopbackSession* session = session_installed();
     return session && session->answers.online_privilege;
 }
+namespace {
+bool g_online_service_up = false;
+}  // namespace
+// An installed session answers; otherwise the switch the tests set.
 bool is_online_service_up()
 {
     const LoopbackSession* session = session_installed();
-    return session && session->answers.service_up;
+    return session ? session->answers.service_up : g_online_service_up;
 }
+void platform_set_online_service_up(bool up) { g_online_service_up = up; }
 bool platform_check_online_result(bool*) { return true; }
 bool platform_online_storage_read(void*, int, int) { return true; }
 bool platform_online_storage_write(const void*, int, int) { return true; }
@@ -143,6 +148,7 @@ struct UserStore {
     std::map<int, StoredReplay> replays;
     std::vector<PendingRead> reads;
     size_t uploads = 0;
+    size_t saves = 0;
     std::vector<PendingLoad> loads;
     std::vector<int> unlocks;
 };
@@ -204,6 +210,7 @@ void platform_load_user_data(int user, void* buffer, int size, UserDataLoadDone 
 void platform_save_user_data(int user, const void* data, int size, bool)
 {
     if (!user_store().on || !data || size <= 0) return;
+    ++user_store().saves;
     StoredBlock& block = user_store().blocks[user];
     const auto* p = static_cast<const uint8_t*>(data);
     block.bytes.assign(p, p + size);
@@ -250,24 +257,36 @@ const uint8_t* platform_user_store_replay(int user, size_t* size, const char** t
 
 void platform_upload_replay(int, const void*, int) {}
 
+namespace {
+PlatformOperationPoll g_operation_poll = nullptr;
+bool g_operation_cancelled = false;
+}  // namespace
 bool platform_start_upload(int, const void* values, int count, const void* data, int size)
 {
+    g_operation_cancelled = false;
     if (!user_store().on || !values || count <= 0 || size < 0 || (size > 0 && !data)) return false;
     ++user_store().uploads;
     return true;
 }
 
 size_t platform_uploads() { return user_store().uploads; }
-namespace {
-PlatformOperationPoll g_operation_poll = nullptr;
-}  // namespace
-void platform_set_operation_poll(PlatformOperationPoll hook) { g_operation_poll = hook; }
+size_t platform_user_store_saves() { return user_store().saves; }
+void platform_set_operation_poll(PlatformOperationPoll hook)
+{
+    g_operation_poll = hook;
+    g_operation_cancelled = false;
+}
 bool platform_poll_operation(void* out1, void*)
 {
+    // A cancelled operation ends at the next poll, its outputs untouched.
+    if (g_operation_cancelled) {
+        g_operation_cancelled = false;
+        return true;
+    }
     return g_operation_poll ? g_operation_poll(static_cast<uint8_t*>(out1)) : true;
 }
 bool is_upload_cancelled() { return false; }
-void platform_cancel_operation() {}
+void platform_cancel_operation() { g_operation_cancelled = true; }
 bool platform_state_flag() { return false; }
 void platform_system_poll()
 {

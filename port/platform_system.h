@@ -35,6 +35,8 @@ bool platform_get_user_name(int user, char* buffer, int size);
 bool is_online_capable();
 bool has_online_privilege();
 bool is_online_service_up();
+// Tests bring the online service up (it is down unless they do).
+void platform_set_online_service_up(bool up);
 // The kind of machine the game presents itself as: 2 when byte 6 of the host option word is
 // set, else 0 (the home console).
 int32_t get_cabinet_kind();
@@ -63,6 +65,8 @@ void platform_save_user_data(int user, const void* data, int size, bool automati
 void platform_user_store_install(bool on);
 const uint8_t* platform_user_store_block(int user, size_t* size);
 void platform_user_store_put(int user, const void* data, size_t size);
+// The user blocks saved since the store was installed.
+size_t platform_user_store_saves();
 // The unlock bits reported to the platform since the store was installed.
 const int* platform_reported_unlocks(size_t* count);
 // A user's stored replay: the save keeps the bytes and their description in the per-user store;
@@ -80,7 +84,8 @@ size_t platform_uploads();
 bool platform_poll_operation(void* out1, void* out2);
 void platform_cancel_operation();
 // Tests script the operation poll: the hook answers whether the operation has ended and sets its
-// result byte (null: the stub, which ends at once with no result).
+// result byte (null: the stub, which ends at once with no result). A cancel ends the operation at
+// the next poll with no result, whatever the hook would answer.
 using PlatformOperationPoll = bool (*)(uint8_t* result);
 void platform_set_operation_poll(PlatformOperationPoll hook);
 // An upload cancelled on the platform's side is still being wound up.

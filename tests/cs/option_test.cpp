@@ -8,6 +8,7 @@
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/render/render_pass.h"
+#include "arcade/src/select/main_menu.h"
 #include "cs/option/option.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
@@ -381,6 +382,34 @@ TEST_F(OptionScreen, ButtonAssignmentStoresTheLastPresetWithItsActions)
     press(kHostDecide);
     ASSERT_TRUE(until_gone(&page));
     EXPECT_FALSE(stored());
+}
+
+// Opened from the pause, a changed assignment is stored as the page closes and saved only when
+// the main menu opens next.
+TEST_F(OptionScreen, ButtonAssignmentFromThePauseIsSavedWhenTheMainMenuOpens)
+{
+    get_mode_state()->mode = MODE_GAME;
+    TaskOptionControl& page = hub().control;
+    page.pad = 0;
+    page.open_mode = 1;
+    open_page(&page, "OPTION CONTROL", 1, [&] { return page.edit_window.is_open(); });
+    press(kHostRight);
+    EXPECT_EQ(page.preset, 1);
+    press(kHostDecide);
+    ASSERT_TRUE(until_gone(&page));
+    EXPECT_EQ(get_user_pad_config(0).preset, 1);
+    screen.frames(30);
+    EXPECT_FALSE(stored());
+
+    get_mode_state()->mode = MODE_MENU;
+    ASSERT_TRUE(open_main_menu());
+    screen.frames(2);
+    EXPECT_TRUE(stored());
+    size_t size = 0;
+    const auto* block = reinterpret_cast<const CsUserData*>(platform_user_store_block(0, &size));
+    ASSERT_EQ(size, sizeof(CsUserData));
+    EXPECT_EQ(block->pad_settings.preset, 1);
+    main_menu_close();
 }
 
 // Apply shows the test view at once: the lever and the P mark follow the pad's player; back

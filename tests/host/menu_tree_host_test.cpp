@@ -30,6 +30,7 @@
 #include "cs/menu/cs_menu.h"
 #include "port/mode.h"
 #include "sl/qel_sl_file.h"
+#include "tests/host/menu_session.h"
 #include "tests/support/build_paths.h"
 #include "tests/training/trn_cmd_fixture.h"
 #include "tools/datagen/sample_root.h"
@@ -38,189 +39,19 @@ class ItemMain;
 
 namespace menu_tree_host {
 
-struct TempRoot {
-    TempRoot()
-    {
-        char pattern[] = "/tmp/kovra_menu_XXXXXX";
-        if (mkdtemp(pattern)) dir = pattern;
-    }
-    ~TempRoot()
-    {
-        std::error_code ignored;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-    }
-    std::string dir;
-};
-
-// The files the module opened, as the SDK's file log reports them (from its file threads too).
-struct FileLog {
-    qel::sl::file_log_observer_t observer{};
-    std::mutex lock;
-    std::vector<std::string> opened;
-};
-
-void on_file_log(qel::sl::file_log_observer_t* self, const qel::sl::handle_t&, const char* const& name,
-                 const uint32_t&, const char* const& path)
-{
-    auto* log = reinterpret_cast<FileLog*>(self->words[0]);
-    if (!name || std::string(name).rfind("open", 0) != 0) return;
-    std::lock_guard<std::mutex> hold(log->lock);
-    log->opened.push_back(path ? path : "");
-}
-
-const qel::sl::file_log_observer_t::ops_t kFileLogOps{on_file_log};
-
-constexpr uint32_t kDecide = 0x1, kCancel = 0x2, kStart = 0x100, kUp = 0x1000, kDown = 0x2000, kLeft = 0x4000,
-                   kRight = 0x8000;
-
-// A host session driven frame by frame: the pads of both players, the sound calls seen so far and
-// the script of every press made, in the pad-script form of kovra-host.
-class MenuSession {
-public:
-    explicit MenuSession(const std::string& root) : root_(root) {}
-
-    // `before_start` runs once the module is loaded, before `module_start`.
-    bool start(std::string* error, const std::function<void()>& before_start = {})
-    {
-        if (!session_.load(test_module_path(), error)) return false;
-        if (before_start) before_start();
-        files_.observer.ops = &kFileLogOps;
-        files_.observer.words[0] = reinterpret_cast<uint64_t>(&files_);
-        qel::sl::file_log_set_observer(&files_.observer);
-        ::testing::internal::CaptureStdout();
-        capturing_ = true;
-        return session_.start(root_, 0) == 0;
-    }
-    // One frame with the buttons held; false once the game has ended.
-    bool step(uint32_t pad0 = 0, uint32_t pad1 = 0)
-    {
-        if (ended_) return false;
-        note(0, pad0);
-        note(1, pad1);
-        FrameRecord& frame = session_.frame_record();
-        frame.pad[0].buttons = pad0;
-        frame.pad[1].buttons = pad1;
-        frame.flags = 0;
-        if (session_.frame() == -1) ended_ = true;
-        const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
-        if ((frame.flags & title) == title) title_accepted_ = true;
-        HostMedia& media = session_.media();
-        for (const std::string& call : media.calls()) calls_.push_back(call);
-        media.clear_calls();
-        ++frame_;
-        return !ended_;
-    }
-    // A press of one frame and a frame without it.
-    void press(int player, uint32_t buttons)
-    {
-        step(player == 0 ? buttons : 0, player == 1 ? buttons : 0);
-        step();
-    }
-    void wait(int frames)
-    {
-        for (int i = 0; i < frames; ++i) step();
-    }
-    // Runs frames (pressing `buttons` of player 0 every `period` frames) until the predicate
-    // holds; false when it did not within the limit.
-    bool until(const std::function<bool()>& done, int limit, uint32_t buttons = 0, int period = 20)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (ended_) return false;
-            step(buttons && i % period == period - 1 ? buttons : 0);
-        }
-        return done();
-    }
-    // The sound calls since `from` (an index into the calls) name the cue or stream.
-    bool sounded(const std::string& what, size_t from = 0) const
-    {
-        for (size_t i = from; i < calls_.size(); ++i)
-            if (calls_[i].rfind("sound_player_start ", 0) == 0 && calls_[i].find(what) != std::string::npos) return true;
-        return false;
-    }
-    size_t mark() const { return calls_.size(); }
-    std::string opened_list()
-    {
-        std::lock_guard<std::mutex> hold(files_.lock);
-        std::string out;
-        for (const std::string& path : files_.opened) out += path + "\n";
-        return out;
-    }
-    // The module opened a file whose path ends so.
-    bool opened(const std::string& tail)
-    {
-        std::lock_guard<std::mutex> hold(files_.lock);
-        for (const std::string& path : files_.opened)
-            if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0) return true;
-        return false;
-    }
-    // The streams and cues started since `from`, a line each (for failure messages).
-    std::string starts(size_t from) const
-    {
-        std::string out;
-        for (size_t i = from; i < calls_.size(); ++i)
-            if (calls_[i].rfind("sound_player_start ", 0) == 0) out += calls_[i] + "\n";
-        return out;
-    }
-    bool title_accepted() const { return title_accepted_; }
-    bool ended() const { return ended_; }
-    int frame() const { return frame_; }
-    // Stops the module; the log of the run.
-    std::string finish()
-    {
-        session_.stop();
-        session_.unload();
-        std::string log;
-        if (capturing_) log = ::testing::internal::GetCapturedStdout();
-        capturing_ = false;
-        qel::sl::file_log_set_observer(nullptr);
-        leaks_ = session_.end_sdk();
-        return log;
-    }
-    uint64_t leaks() const { return leaks_; }
-    const std::string& script() const { return script_; }
-    // The button assignment the host hands in every frame, row 0 and row 1 alike.
-    void assign_buttons(const uint8_t* codes)
-    {
-        for (int row = 0; row < 2; ++row) std::memcpy(session_.frame_record().button_assign[row], codes, 8);
-    }
-    // The module's own copy of a function or object, by its symbol.
-    void* symbol(const char* name) const
-    {
-        return module_symbol(reinterpret_cast<const void*>(session_.start_function()), name);
-    }
-
-private:
-    void note(int player, uint32_t buttons)
-    {
-        if (held_[player] == buttons) return;
-        held_[player] = buttons;
-        char line[64];
-        std::snprintf(line, sizeof line, "%d %d 0x%X\n", frame_, player, buttons);
-        script_ += line;
-    }
-    std::string root_;
-    FileLog files_;
-    HostSession session_;
-    std::vector<std::string> calls_;
-    std::string script_;
-    uint32_t held_[2] = {};
-    int frame_ = 0;
-    bool ended_ = false;
-    bool title_accepted_ = false;
-    bool capturing_ = false;
-    uint64_t leaks_ = ~0ull;
-};
-
-// The script lines of a pad file under host/ (comments dropped).
-std::string script_file(const std::string& name)
-{
-    std::ifstream file(std::string(test_source_dir()) + "/host/" + name);
-    std::string out, line;
-    while (std::getline(file, line))
-        if (!line.empty() && line[0] != '#') out += line + "\n";
-    return out;
-}
+using menu_session::HostRun;
+using menu_session::kCancel;
+using menu_session::kDecide;
+using menu_session::kDown;
+using menu_session::kLeft;
+using menu_session::kRight;
+using menu_session::kStart;
+using menu_session::kUp;
+using menu_session::MenuSession;
+using menu_session::run_host;
+using menu_session::script_file;
+using menu_session::TempRoot;
+using menu_session::to_main_menu;
 
 // A session that asked for nothing the root lacks, leaked nothing and pressed what the pad
 // script under host/ holds.
@@ -229,15 +60,6 @@ void expect_clean_end(const MenuSession& s, const std::string& log, const std::s
     EXPECT_EQ(log.find("not found."), std::string::npos) << log;
     EXPECT_EQ(s.leaks(), 0u);
     EXPECT_EQ(s.script(), script_file(pads));
-}
-
-// From the start to the main menu: start on the title, then decide until the menu's music plays.
-bool to_main_menu(MenuSession& s)
-{
-    if (!s.until([&] { return s.title_accepted(); }, 3000, kStart)) return false;
-    if (!s.until([&] { return s.sounded("xq5b_tkv.adx"); }, 3000, kDecide, 60)) return false;
-    s.wait(40);  // the frames open
-    return true;
 }
 
 // Each test on a sample root of its own, with a session on it (started by the test).
@@ -564,7 +386,7 @@ TEST_F(MenuTreeHost, LicenceStageZeroFromTheArcadeMenu)
     StoreBlock store_block = nullptr;
     void (*install)(bool) = nullptr;
     const char* (*mode_name)() = nullptr;
-    ASSERT_TRUE(s.start(&error, [&] {
+    ASSERT_TRUE(s.start(&error, 0, [&] {
         // The platform's user storage keeps what the game saves.
         install = reinterpret_cast<void (*)(bool)>(s.symbol("_Z27platform_user_store_installb"));
         if (install) install(true);
@@ -644,24 +466,6 @@ TEST_F(MenuTreeHost, WithoutASessionTheOnlineEntryComesBackToTheMenu)
 }
 
 // The same sessions as pad scripts played by kovra-host.
-struct HostRun {
-    int status = -1;
-    std::string out;
-};
-
-HostRun run_host(const std::string& arguments)
-{
-    HostRun r;
-    const std::string command = std::string(test_host_path()) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) r.out.append(buffer, n);
-    r.status = pclose(pipe);
-    return r;
-}
-
 TEST_F(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
 {
     const std::string host = std::string(test_source_dir()) + "/host/";

@@ -232,7 +232,7 @@ const char* const kMissingLines[] = {"not found", "can't find", "can't open", "i
 // Both players on host/versus_pads.txt alone (it takes the console start's title and select
 // screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
 // one-second rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts
-// start the attack motion on the pads' buttons, its hits deal damage on both sides, and every
+// start the attack motion on the pads' lever input, its hits deal damage on both sides, and every
 // round ends by knock-out; two runs give the same judge lines, checksums included.
 TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
 {

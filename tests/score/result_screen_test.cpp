@@ -325,7 +325,8 @@ TEST_F(ResultScreen, UploadEndsAtOnceFailedOrSucceeded)
     EXPECT_FALSE(is_task_registered(&r.upload.information));
 }
 
-// Cancel on the 599th frame is not seen; after the 600th it cancels with its sound.
+// Cancel on the 599th frame is not seen; after the 600th it cancels with its sound, which ends the
+// pending upload at once without the "UPLOAD NG" notice.
 TEST_F(ResultScreen, UploadCancelOnlyAfterSixHundredFrames)
 {
     TaskEdgResult& r = *get_result_screen();
@@ -339,11 +340,11 @@ TEST_F(ResultScreen, UploadCancelOnlyAfterSixHundredFrames)
     EXPECT_EQ(screen.sounded("button06_05"), 0);
     screen.frame();
     screen.frame(kHostCancel);
-    EXPECT_EQ(r.upload.state, 1);
+    EXPECT_EQ(r.upload.state, 3);
     EXPECT_EQ(screen.sounded("button06_05"), 1);
-    g_poll_steps = 0;
     screen.frames(3);
     EXPECT_FALSE(is_task_alive(&r.upload));
+    EXPECT_FALSE(is_task_registered(&r.upload.information));
 }
 
 // The end menu: rows 0 to 2 without wrap, cancel silent, decide on row 1 gives choice 1.

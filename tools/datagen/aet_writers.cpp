@@ -666,7 +666,7 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {242, "AET_GAME_CMN", {}},
         {246, "AET_GAME_CAPTION",
          {{280, "match", caption_layers()},
-          {279, "gameover", {{"gameover_scene", {}}}}}},
+          {279, "gameover", {{"gameover_scene", {}}, {"gameover_scene_bg", {}}}}}},
         {247, "AET_GAME_SCORE", {{281, "score", score_layers()}}},
         {2, "AET_WAIT", {{8, "load_wide", loading_layers()}, {9, "load", loading_layers()}}},
         {3, "AET_LOAD_TOR", {{485, "vs", {{"1p", {}}, {"2p", {}}}}, {486, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},

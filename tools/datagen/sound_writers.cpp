@@ -37,10 +37,25 @@ Bytes system_sheet()
     for (int count = 1; count <= 9; ++count) cues.push_back("sy_" + std::to_string(count));
     return cue_sheet_image(cues);
 }
+// The fighters' common sounds: a fall, a wall, and every swing, guard, hit and damage cue that the
+// fighters' sound sets give a punch or a kick (normal and counter hits, by build).
 Bytes fighter_sheet()
 {
-    return cue_sheet_image({"fd_down0244", "xqx_wall2_building", "xq5r_s_swing01", "fd_xqv_new01_hit22",
-                            "ch_xqxse_damage_high_h"});
+    std::vector<std::string> cues = {"fd_down0244", "xqx_wall2_building", "xq5r_s_swing01", "fd_xqv_new01_hit22",
+                                     "ch_xqxse_damage_high_h"};
+    for (const char* cue :
+         {"xq5r_swing01", "xq5r_swing02", "ch_xqxse_kaze_hand", "ch_xqxse_kaze_foot", "ch_xqxse_guard_hand",
+          "ch_xqxse_guard_foot", "kovra_guard23", "xq5r_guard06", "fd_xqv_hit_pierce", "ch_xqxse_punch_ka",
+          "ch_xqxse_punch", "kovra_attack11", "fd_xqv_new02_hit4", "ch_xqxse_punch_counter_ka", "ch_xqxse_punch_counter",
+          "fd_xqv_new01_hit31", "fd_xqv_new02_hit1", "fd_xqv_new04_hit36", "ch_xqxse_kick_ka", "ch_xqxse_kick",
+          "fd_xqv_new02_hit35", "ch_xqxse_kick_counter_ka", "ch_xqxse_kick_counter", "fd_xqv_new02_hit22"})
+        cues.push_back(cue);
+    for (const char* height : {"high", "mid", "low"})
+        for (const char* build : {"_l", "_m", "_h", "_ka", "", "_c", "_v"}) {
+            const std::string cue = std::string("ch_xqxse_damage_") + height + build;
+            if (cue != "ch_xqxse_damage_high_h") cues.push_back(cue);
+        }
+    return cue_sheet_image(cues);
 }
 Bytes satellite_sheet() { return cue_sheet_image({"st_coin00", "st_start00"}); }
 Bytes console_sheet() { return cue_sheet_image({"button02_09", "button05_04", "button06_05"}); }

@@ -176,7 +176,7 @@ bool TaskMenuMain::init()
         } else if (reopen_online) {
             child = static_cast<Task*>(create_online_task(0, 0, 0));
         } else if (reopen_options) {
-            open_option_menu(0, 0, 0);
+            child = open_option_menu(0, 0, 0);
         }
     }
     reopen_online = 0;
@@ -296,7 +296,7 @@ void TaskMenuMain::on_decide(int32_t pad)
         break;
     case 5: child = static_cast<Task*>(create_online_task(0, 0, 1)); break;
     case 6: platform_open_dialog_b(); break;
-    case 7: open_option_menu(0, 0, 1); break;
+    case 7: child = open_option_menu(0, 0, 1); break;
     case kExitRow:
         exit_window.setup();
         start_task(&exit_window, "EXIT_CAUTION");
