@@ -134,6 +134,11 @@ std::string judge_lines(const std::string& out)
     return lines;
 }
 
+// Lines of a request the root cannot answer, layout requests without a set or scene among them:
+// between two matches the fight's presses reach the select screens too (punch and guard open a
+// side's data selector, kick closes it, the lever moves the cursors).
+const char* const kMissingLines[] = {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"};
+
 // Two runs of the console-start match on decide presses only (the fighters stand, so the
 // one-second rounds end by time): every round is judged with its kind, nothing the match asks
 // for is missing from the sample root, and the two runs give the same judge lines, checksums
@@ -158,8 +163,7 @@ TEST(VersusMatchHost, DecidePressesGiveTheSameJudgedRoundsTwice)
     for (const HostOutput* r : {&first, &second}) {
         ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
         EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
-        for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
-            EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
+        for (const char* missing : kMissingLines) EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
     }
     const std::string judged = judge_lines(first.out);
     EXPECT_GE(count_of(judged, "judge: round "), 2u) << first.out;
@@ -220,11 +224,6 @@ void expect_knock_outs(const std::string& judged)
     }
     EXPECT_TRUE(both_hit) << judged;
 }
-
-// Lines of a request the root cannot answer. The knock-out runs leave out "can not find" (a
-// layout request without a set): between two matches the fight's presses move the select
-// screens' cursors, and the select screens then ask for a layout scene of id -1.
-const char* const kMissingLines[] = {"not found", "can't find", "can't open", "is missing", "illegal"};
 
 // Both players on host/versus_pads.txt alone (it takes the console start's title and select
 // screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
