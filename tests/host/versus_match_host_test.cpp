@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arcade/src/aet/aet_mgr.h"
 #include "host/module_symbol.h"
 #include "host/pad_script.h"
 #include "tests/support/build_paths.h"
@@ -381,6 +383,58 @@ TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
     EXPECT_EQ(loop_frames, 30);
     EXPECT_GE(max_pass, 2);
     EXPECT_GT(window, 2 * loop_frames);
+}
+
+// The 2D layouts of a match, watched in the module's layout manager while the versus pads fight a
+// one-round match: the HUD's main scene and both name plates are shown through the fight, and
+// the round's captions (round number, ready, knock-out, replay, winner) play one after another.
+TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
+{
+    auto manager = reinterpret_cast<const AetMgr* (*)()>(symbol("_Z11get_aet_mgrv"));
+    ASSERT_TRUE(manager);
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    // Per "scene/layer": the frames it was shown on, and whether its frame moved while shown.
+    struct Shown {
+        int frames = 0;
+        bool moved = false;
+    };
+    std::map<std::string, Shown> shown;
+    std::map<uint32_t, float> last_frame;
+    for (int frame = 0; frame < 3000; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+        const AetMgr* mgr = manager();
+        ASSERT_TRUE(mgr);
+        std::map<uint32_t, float> now;
+        for (const auto& [id, object] : mgr->objects) {
+            now[id] = object.frame;
+            if (!object.scene || (object.flags & AET_HIDE)) continue;
+            Shown& s = shown[std::string(aet_name(object.scene->name)) + "/" +
+                             (object.layer ? aet_name(object.layer->name) : "")];
+            ++s.frames;
+            const auto seen = last_frame.find(id);
+            s.moved = s.moved || (seen != last_frame.end() && seen->second != object.frame);
+        }
+        last_frame.swap(now);
+    }
+    std::string listing;
+    for (const auto& [name, s] : shown) listing += name + " " + std::to_string(s.frames) + (s.moved ? " moved\n" : "\n");
+    // The HUD (the host's window is wide): its bases play in and hold, the plates hold their
+    // characters' keys.
+    for (const char* name : {"main_wide/main_base_01", "main_wide/main_base_02", "main_wide/win_ball_base_1p",
+                             "main_wide/win_ball_base_2p", "chara_plate_wide/chara_plate_1p",
+                             "chara_plate_wide/chara_plate_2p", "chara_plate_wide/chara_name_1p",
+                             "chara_plate_wide/chara_name_2p"})
+        EXPECT_GT(shown[name].frames, 600) << name << "\n" << listing;
+    EXPECT_TRUE(shown["main_wide/main_base_01"].moved) << listing;
+    for (const char* name : {"match/round1", "match/ready", "match/ko", "match/replay", "match/winner"}) {
+        EXPECT_GT(shown[name].frames, 30) << name << "\n" << listing;
+        EXPECT_TRUE(shown[name].moved) << name << "\n" << listing;
+    }
+    EXPECT_NE(finish().find("judge: round 1: knock-out"), std::string::npos);
 }
 
 }  // namespace
