@@ -193,7 +193,17 @@ void SdkPairSettings::restore(qel::sl::shared_state* s, qel::sl::debug_table* d)
     _mm_setcsr(float_control);
 }
 
-HostSession::HostSession() : frame_(new FrameRecord{}), blocks_(new Blocks{}) {}
+HostSession::HostSession() : frame_(new FrameRecord{}), blocks_(new Blocks{})
+{
+    // The button assignment a console host hands from its settings, here its default for both
+    // players: punch, kick and guard on the pad's punch, kick and guard buttons (codes 2, 3 and
+    // 4 on entries 0 to 2), no action on the other five entries.
+    for (auto& row : frame_->button_assign) {
+        row[0] = 2;
+        row[1] = 3;
+        row[2] = 4;
+    }
+}
 
 HostSession::~HostSession()
 {

@@ -23,6 +23,7 @@
 #include "host/pad_script.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
+#include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -435,6 +436,51 @@ TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
         EXPECT_TRUE(shown[name].moved) << name << "\n" << listing;
     }
     EXPECT_NE(finish().find("judge: round 1: knock-out"), std::string::npos);
+}
+
+// A throw lands: on the versus pads' punch and guard pressed together the sample control script
+// throws (the grab reaches, its follow-up row starts the throw motion), the throw motion's entry
+// gives the other fighter the thrown motion at the same time, and the thrown fighter takes the
+// throw's damage when it lands.
+TEST_F(VersusWalkHost, PunchAndGuardThrow)
+{
+    auto manager = reinterpret_cast<void* (*)()>(symbol("_Z18get_rob_managementv"));
+    auto detail = reinterpret_cast<const void* (*)(void*, int32_t)>(symbol("_ZN13RobManagement14get_rob_detailEi"));
+    auto motion_id = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail13get_motion_idEv"));
+    auto vitality = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail12get_vitalityEv"));
+    ASSERT_TRUE(manager && detail && motion_id && vitality);
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    int throws = 0, landed = 0;
+    int32_t motions[2] = {-1, -1};
+    int32_t at_start = -1;  // the thrown fighter's vitality as the throw began
+    for (int frame = 0; frame < 2400; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+        void* m = manager();
+        const void* d[2] = {m ? detail(m, 0) : nullptr, m ? detail(m, 1) : nullptr};
+        if (!d[0] || !d[1]) continue;
+        for (int side = 0; side < 2; ++side) {
+            const int32_t now = motion_id(d[side]);
+            const int32_t other = motion_id(d[1 - side]);
+            if (now == int32_t(datagen::kSampleThrowMotion) && motions[side] != now) {
+                ++throws;
+                // Both motions start in the same frame.
+                EXPECT_EQ(other, int32_t(datagen::kSampleThrownMotion)) << frame;
+                at_start = vitality(d[1 - side]);
+            }
+            // The thrown motion played out: the fighter took the throw's damage as it landed.
+            if (motions[side] == int32_t(datagen::kSampleThrownMotion) && now != motions[side] && at_start > 0) {
+                if (vitality(d[side]) == std::max(at_start - int32_t(datagen::kSampleThrowDamage), 0)) ++landed;
+                at_start = -1;
+            }
+            motions[side] = now;
+        }
+    }
+    EXPECT_GE(throws, 1);
+    EXPECT_GE(landed, 1);
 }
 
 }  // namespace
