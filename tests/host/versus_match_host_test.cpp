@@ -438,11 +438,12 @@ TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
     EXPECT_NE(finish().find("judge: round 1: knock-out"), std::string::npos);
 }
 
-// A throw lands: on the versus pads' punch and guard pressed together the sample control script
-// throws (the grab reaches, its follow-up row starts the throw motion), the throw motion's entry
-// gives the other fighter the thrown motion at the same time, and the thrown fighter takes the
-// throw's damage when it lands.
-TEST_F(VersusWalkHost, PunchAndGuardThrow)
+// The fight's own motions on the versus pads: a throw lands (on punch and guard pressed together
+// the sample control script throws, the grab reaches, its follow-up row starts the throw motion,
+// the throw motion's entry gives the other fighter the thrown motion at the same time, and the
+// thrown fighter takes the throw's damage when it lands); a fighter that is hit plays the hit
+// reaction, and the fighter knocked out goes down.
+TEST_F(VersusWalkHost, ThrowsHitReactionsAndDownsPlayTheirMotions)
 {
     auto manager = reinterpret_cast<void* (*)()>(symbol("_Z18get_rob_managementv"));
     auto detail = reinterpret_cast<const void* (*)(void*, int32_t)>(symbol("_ZN13RobManagement14get_rob_detailEi"));
@@ -453,7 +454,7 @@ TEST_F(VersusWalkHost, PunchAndGuardThrow)
     PadScript pads;
     ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
     ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
-    int throws = 0, landed = 0;
+    int throws = 0, landed = 0, reactions = 0, downs = 0;
     int32_t motions[2] = {-1, -1};
     int32_t at_start = -1;  // the thrown fighter's vitality as the throw began
     for (int frame = 0; frame < 2400; ++frame) {
@@ -476,11 +477,15 @@ TEST_F(VersusWalkHost, PunchAndGuardThrow)
                 if (vitality(d[side]) == std::max(at_start - int32_t(datagen::kSampleThrowDamage), 0)) ++landed;
                 at_start = -1;
             }
+            if (now != motions[side] && now == int32_t(datagen::kSampleReactionMotion)) ++reactions;
+            if (now != motions[side] && now == int32_t(datagen::kSampleDownMotion) && vitality(d[side]) == 0) ++downs;
             motions[side] = now;
         }
     }
     EXPECT_GE(throws, 1);
     EXPECT_GE(landed, 1);
+    EXPECT_GE(reactions, 1);
+    EXPECT_GE(downs, 1);
 }
 
 }  // namespace
