@@ -352,8 +352,9 @@ TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 }
 
 // A knock-out by the sample attack is a special finish (the attack's header has a type-71 entry
-// whose first value is 0, and the lethal hit carries bit 8): the short replay after the round
-// marks the knock-out loop and plays it three times, so its window is longer by two loops.
+// whose first value is 0, and the lethal hit carries bit 8): on the versus pads without their
+// throws, the short replay after the round marks the knock-out loop and plays it three times, so
+// its window is longer by two loops.
 TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
 {
     struct Cursors {
@@ -363,13 +364,24 @@ TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
     auto loop_allowed = reinterpret_cast<int32_t (*)()>(symbol("_Z28short_replay_is_loop_allowedv"));
     auto length = reinterpret_cast<int32_t (*)()>(symbol("_Z19short_replay_lengthv"));
     ASSERT_TRUE(cursors && loop_allowed && length);
-    std::string error;
+    // The versus pads without their throws, so that the knock-out comes from the attack, and
+    // without their presses for the screens between matches (decide, start), which would skip
+    // the replay.
+    std::ifstream file(std::string(test_source_dir()) + "/host/versus_pads.txt");
+    std::string text, line, error;
+    while (std::getline(file, line)) {
+        const size_t at = line.rfind(' ');
+        const std::string buttons = at == std::string::npos ? "" : line.substr(at + 1);
+        if (line[0] != '#' && std::atoi(line.c_str()) >= 1200 && (buttons == "0xC" || buttons == "0x1" || buttons == "0x100"))
+            line = line.substr(0, at) + " 0x0";
+        text += line + "\n";
+    }
     PadScript pads;
-    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_TRUE(pads.load_text(text, &error)) << error;
     ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
     int32_t max_pass = 0, loop_frames = 0, window = 0;
     bool allowed = false;
-    for (int frame = 0; frame < 2400; ++frame) {
+    for (int frame = 0; frame < 4800; ++frame) {
         pads.apply(uint64_t(frame), session.frame_record().pad);
         ASSERT_NE(session.frame(), -1);
         Cursors c{};
@@ -404,7 +416,7 @@ TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
     };
     std::map<std::string, Shown> shown;
     std::map<uint32_t, float> last_frame;
-    for (int frame = 0; frame < 3000; ++frame) {
+    for (int frame = 0; frame < 4000; ++frame) {
         pads.apply(uint64_t(frame), session.frame_record().pad);
         ASSERT_NE(session.frame(), -1);
         const AetMgr* mgr = manager();
@@ -457,7 +469,7 @@ TEST_F(VersusWalkHost, ThrowsHitReactionsAndDownsPlayTheirMotions)
     int throws = 0, landed = 0, reactions = 0, downs = 0;
     int32_t motions[2] = {-1, -1};
     int32_t at_start = -1;  // the thrown fighter's vitality as the throw began
-    for (int frame = 0; frame < 2400; ++frame) {
+    for (int frame = 0; frame < 3600; ++frame) {
         pads.apply(uint64_t(frame), session.frame_record().pad);
         ASSERT_NE(session.frame(), -1);
         void* m = manager();
@@ -472,9 +484,11 @@ TEST_F(VersusWalkHost, ThrowsHitReactionsAndDownsPlayTheirMotions)
                 EXPECT_EQ(other, int32_t(datagen::kSampleThrownMotion)) << frame;
                 at_start = vitality(d[1 - side]);
             }
-            // The thrown motion played out: the fighter took the throw's damage as it landed.
+            // The thrown motion played out: the fighter took the throw's damage as it landed (scaled
+            // down when it comes in a combo).
             if (motions[side] == int32_t(datagen::kSampleThrownMotion) && now != motions[side] && at_start > 0) {
-                if (vitality(d[side]) == std::max(at_start - int32_t(datagen::kSampleThrowDamage), 0)) ++landed;
+                const int32_t taken = at_start - vitality(d[side]);
+                if (taken > 0 && taken <= int32_t(datagen::kSampleThrowDamage)) ++landed;
                 at_start = -1;
             }
             if (now != motions[side] && now == int32_t(datagen::kSampleReactionMotion)) ++reactions;
@@ -487,5 +501,71 @@ TEST_F(VersusWalkHost, ThrowsHitReactionsAndDownsPlayTheirMotions)
     EXPECT_GE(reactions, 1);
     EXPECT_GE(downs, 1);
 }
+
+// Guarding blocks the attack: after the round's placement the first player walks in to within
+// reach and punches while the second stands or holds guard. Standing, the second takes the
+// attack's damage and plays the hit reaction; guarding, it plays the standing guard and takes no
+// damage.
+class VersusGuardHost : public VersusWalkHost, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VersusGuardHost, AGuardBlocksThePunch)
+{
+    const bool guard = GetParam();
+    auto manager = reinterpret_cast<void* (*)()>(symbol("_Z18get_rob_managementv"));
+    auto detail = reinterpret_cast<const void* (*)(void*, int32_t)>(symbol("_ZN13RobManagement14get_rob_detailEi"));
+    auto motion_id = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail13get_motion_idEv"));
+    auto vitality = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail12get_vitalityEv"));
+    auto root_pos =
+        reinterpret_cast<const float* (*)(const void*, int32_t)>(symbol("_ZNK13RobManagement16get_rob_root_posEi"));
+    ASSERT_TRUE(manager && detail && motion_id && vitality && root_pos);
+    std::string presses, error;
+    for (int f = 30; f < 1200; f += 60)
+        presses += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
+                   std::to_string(f + 1) + " 1 0\n";
+    PadScript pads;
+    ASSERT_TRUE(pads.load_text(presses, &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    auto distance = [&] {
+        const float* a = root_pos(manager(), 0);
+        const float* b = root_pos(manager(), 1);
+        return a && b ? std::hypot(a[0] - b[0], a[2] - b[2]) : -1.0f;
+    };
+    // Up to the round's placement, then the round's start.
+    int frame = 0;
+    for (; frame < 3000 && distance() < 1.8f; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+    }
+    for (int i = 0; i < 300; ++i) ASSERT_NE(session.frame(), -1);
+    const void* defender = detail(manager(), 1);
+    ASSERT_TRUE(defender);
+    HostPad* pad = session.frame_record().pad;
+    // The first player walks in to within reach, then punches.
+    for (int i = 0; i < 600 && distance() > 1.3f; ++i) {
+        pad[0].buttons = 0x8000;
+        pad[1].buttons = guard ? 0x4 : 0;
+        ASSERT_NE(session.frame(), -1);
+    }
+    ASSERT_LE(distance(), 1.3f);
+    const int32_t before = vitality(defender);
+    bool reacted = false, guarded = false;
+    for (int i = 0; i < 90; ++i) {
+        pad[0].buttons = i < 3 ? 0x8 : 0;
+        pad[1].buttons = guard ? 0x4 : 0;
+        ASSERT_NE(session.frame(), -1);
+        reacted = reacted || motion_id(defender) == int32_t(datagen::kSampleReactionMotion);
+        guarded = guarded || motion_id(defender) == int32_t(datagen::kSampleGuardMotion);
+    }
+    if (guard) {
+        EXPECT_EQ(vitality(defender), before);
+        EXPECT_TRUE(guarded);
+    } else {
+        EXPECT_LT(vitality(defender), before);
+        EXPECT_TRUE(reacted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Guard, VersusGuardHost, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "guarding" : "standing"; });
 
 }  // namespace

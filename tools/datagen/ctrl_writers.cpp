@@ -8,8 +8,9 @@ Bytes sample_ctrl_file()
     // The run reason (status view word 0) to data address 0; on a button press (reason 0) the
     // script reads the newly pressed buttons (command 29) to address 4: with punch and guard
     // together (G 0x1, P 0x2) it throws (command 46: the grab motion, not mirrored, the throw
-    // motion, no request flags, no side, no command bit), with any other button it sets
-    // (command 2) a move of type 1: the common attack motion.
+    // motion, no request flags, no side, no command bit), with any other press (a button, or the
+    // lever, whose newly pressed bits also run the scripts with reason 0) it sets (command 2) a
+    // move of type 1: the common attack motion.
     ScriptAssembler script;
     script.op(sop::pushi, 0).op(sop::pushi, int32_t(0u << 19 | 32u)).op(sop::pushi, 0x10002).op(sop::call_pse, 38);
     script.op(sop::pop, 0);

@@ -502,7 +502,8 @@ Bytes sample_mot_db()
                                       {"CMN_THROW", kSampleThrowMotion},
                                       {"CMN_THROWN", kSampleThrownMotion},
                                       {"CMN_REACTION", kSampleReactionMotion},
-                                      {"CMN_DOWN", kSampleDownMotion}}}};
+                                      {"CMN_DOWN", kSampleDownMotion},
+                                      {"CMN_GUARD", kSampleGuardMotion}}}};
     for (uint32_t id : chara_mot_file_ids()) {
         files.push_back({chara_mot_file_name(id), id, {{"CHR" + std::to_string(id) + "_STAND", chara_motion_id(id)}}});
         // Character 0's second file also holds its customize motion.
@@ -513,11 +514,11 @@ Bytes sample_mot_db()
 
 Bytes sample_mot_file(bool packed)
 {
-    // Stand, walk, attack, grab (a short reach), throw, thrown, hit reaction (a step back) and
-    // down (crouched low).
+    // Stand, walk, attack, grab (a short reach), throw, thrown, hit reaction (a step back), down
+    // (crouched low) and guard.
     return mot_file_image({fighter_motion(30), fighter_motion(40, 0.6f), fighter_motion(24, 1.2f),
                            fighter_motion(24, 0.3f), fighter_motion(60), fighter_motion(60, 0.0f, true),
-                           fighter_motion(30, -0.2f), fighter_motion(40, 0.0f, true)},
+                           fighter_motion(30, -0.2f), fighter_motion(40, 0.0f, true), fighter_motion(30)},
                           packed);
 }
 
@@ -582,15 +583,19 @@ Bytes sample_mhd_file(bool packed)
     MhdHeaderIn thrown;
     thrown.flags[0] = 0x3 | (1u << 20);
     thrown.blocks.push_back({46, 0, payload_s16({40, 6, 0})});
+    // The standing guard: motion flag 32, a guard that blocks standing.
+    MhdHeaderIn guard = stand;
+    guard.flags[1] = 0x1;
     // The hit reaction and the down play as standing does.
-    return mhd_file_image(kStand, kSampleDownMotion,
+    return mhd_file_image(kStand, kSampleGuardMotion,
                           {{kStand, stand},
                            {kAttack, attack},
                            {kSampleGrabMotion, grab},
                            {kSampleThrowMotion, thrower},
                            {kSampleThrownMotion, thrown},
                            {kSampleReactionMotion, stand},
-                           {kSampleDownMotion, stand}},
+                           {kSampleDownMotion, stand},
+                           {kSampleGuardMotion, guard}},
                           script.image(), packed);
 }
 
@@ -614,10 +619,11 @@ const std::vector<SampleMotionFile>& sample_motion_files()
 {
     static const std::vector<SampleMotionFile> files = [] {
         std::vector<SampleMotionFile> list = {
-            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with eight motions and the characters' files",
+            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with nine motions and the characters' files",
              sample_mot_db},
             {"rom/mot_cmn.bin",
-             "common motion file: key data of its motions (stand, walk, attack, grab, throw, thrown, hit reaction, down) "
+             "common motion file: key data of its motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, "
+             "guard) "
              "over the fighter skeleton",
              [] { return sample_mot_file(); }},
             {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", [] { return sample_mhd_file(); }},

@@ -244,11 +244,13 @@ inline constexpr uint32_t kSampleThrownMotion = 0x15;
 // The hit reaction and the down that the sample motion table gives the fighters.
 inline constexpr uint32_t kSampleReactionMotion = 0x16;
 inline constexpr uint32_t kSampleDownMotion = 0x17;
+// The standing guard.
+inline constexpr uint32_t kSampleGuardMotion = 0x18;
 // The damage of the sample throw.
 inline constexpr uint16_t kSampleThrowDamage = 50;
 
 // The sample root's motion data: a database with the common motion file (id 24, "cmn") of
-// eight motions (stand, walk, attack, grab, throw, thrown, hit reaction, down) and the
+// nine motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, guard) and the
 // characters' own files (ids 100 + n and 200 + n for the character's asset
 // number n, one standing motion each), the motion files (every motion over the whole fighter
 // skeleton), the motion-header files of the common file and of each character's first file

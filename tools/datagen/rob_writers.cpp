@@ -99,10 +99,12 @@ CmnMotTblIn sample_cmn_mottbl()
         table.rows[1][size_t(action)] = 0x10;
     }
     // The hit stun hold (33) plays the hit reaction; the downs of a knock-out (72, 73) and the
-    // fall after a throw (74) play the down.
+    // fall after a throw (74) play the down; the standing guard (5, 6) plays the guard.
     for (std::vector<int32_t>& row : table.rows) {
         row[33] = int32_t(kSampleReactionMotion);
         for (int32_t action : {72, 73, 74}) row[size_t(action)] = int32_t(kSampleDownMotion);
+        // The standing guard as it starts and as it holds.
+        for (int32_t action : {5, 6}) row[size_t(action)] = int32_t(kSampleGuardMotion);
     }
     table.charas.resize(21);
     table.charas[0].stance_rows = {0, 1};
