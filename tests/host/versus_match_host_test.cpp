@@ -311,34 +311,53 @@ protected:
     {
         return module_symbol(reinterpret_cast<const void*>(session.start_function()), name);
     }
+    // Finds the fighters' functions the tests read; false when one is missing.
+    bool find_fighter_functions()
+    {
+        manager = reinterpret_cast<void* (*)()>(symbol("_Z18get_rob_managementv"));
+        detail = reinterpret_cast<const void* (*)(void*, int32_t)>(symbol("_ZN13RobManagement14get_rob_detailEi"));
+        motion_id = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail13get_motion_idEv"));
+        vitality = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail12get_vitalityEv"));
+        root_pos =
+            reinterpret_cast<const float* (*)(const void*, int32_t)>(symbol("_ZNK13RobManagement16get_rob_root_posEi"));
+        return manager && detail && motion_id && vitality && root_pos;
+    }
+    // The distance between the fighters' roots on the floor, -1 without fighters.
+    float distance()
+    {
+        const float* a = root_pos(manager(), 0);
+        const float* b = root_pos(manager(), 1);
+        return a && b ? std::hypot(a[0] - b[0], a[2] - b[2]) : -1.0f;
+    }
+    // Starts the console start's one-round match and runs it on decide presses of both players
+    // every 60 frames up to the round's placement (the fighters placed about 2 m apart).
+    void start_and_place()
+    {
+        std::string presses, error;
+        for (int f = 30; f < 1200; f += 60)
+            presses += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) +
+                       " 0 0\n" + std::to_string(f + 1) + " 1 0\n";
+        PadScript pads;
+        ASSERT_TRUE(pads.load_text(presses, &error)) << error;
+        ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+        for (int frame = 0; frame < 3000 && distance() < 1.8f; ++frame) {
+            pads.apply(uint64_t(frame), session.frame_record().pad);
+            ASSERT_NE(session.frame(), -1);
+        }
+    }
     TempDir tmp;  // the sample root
+    void* (*manager)() = nullptr;
+    const void* (*detail)(void*, int32_t) = nullptr;
+    int32_t (*motion_id)(const void*) = nullptr;
+    int32_t (*vitality)(const void*) = nullptr;
+    const float* (*root_pos)(const void*, int32_t) = nullptr;
 };
 
 TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 {
-    auto manager = reinterpret_cast<const void* (*)()>(symbol("_Z18get_rob_managementv"));
-    auto root_pos =
-        reinterpret_cast<const float* (*)(const void*, int32_t)>(symbol("_ZNK13RobManagement16get_rob_root_posEi"));
-    std::string error;
-    ASSERT_TRUE(manager && root_pos);
-    std::string presses;
-    for (int f = 30; f < 1200; f += 60)
-        presses += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
-                   std::to_string(f + 1) + " 1 0\n";
-    PadScript pads;
-    ASSERT_TRUE(pads.load_text(presses, &error)) << error;
-    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
-    auto distance = [&] {
-        const float* a = root_pos(manager(), 0);
-        const float* b = root_pos(manager(), 1);
-        return a && b ? std::hypot(a[0] - b[0], a[2] - b[2]) : -1.0f;
-    };
+    ASSERT_TRUE(find_fighter_functions());
     // Up to the round's placement, then 400 frames of both holding the lever forward.
-    int frame = 0;
-    for (; frame < 3000 && distance() < 1.8f; ++frame) {
-        pads.apply(uint64_t(frame), session.frame_record().pad);
-        ASSERT_NE(session.frame(), -1);
-    }
+    ASSERT_NO_FATAL_FAILURE(start_and_place());
     const float placed = distance();
     EXPECT_GT(placed, 1.8f);
     for (int i = 0; i < 400; ++i) {
@@ -457,11 +476,7 @@ TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
 // reaction, and the fighter knocked out goes down.
 TEST_F(VersusWalkHost, ThrowsHitReactionsAndDownsPlayTheirMotions)
 {
-    auto manager = reinterpret_cast<void* (*)()>(symbol("_Z18get_rob_managementv"));
-    auto detail = reinterpret_cast<const void* (*)(void*, int32_t)>(symbol("_ZN13RobManagement14get_rob_detailEi"));
-    auto motion_id = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail13get_motion_idEv"));
-    auto vitality = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail12get_vitalityEv"));
-    ASSERT_TRUE(manager && detail && motion_id && vitality);
+    ASSERT_TRUE(find_fighter_functions());
     std::string error;
     PadScript pads;
     ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
@@ -511,31 +526,9 @@ class VersusGuardHost : public VersusWalkHost, public ::testing::WithParamInterf
 TEST_P(VersusGuardHost, AGuardBlocksThePunch)
 {
     const bool guard = GetParam();
-    auto manager = reinterpret_cast<void* (*)()>(symbol("_Z18get_rob_managementv"));
-    auto detail = reinterpret_cast<const void* (*)(void*, int32_t)>(symbol("_ZN13RobManagement14get_rob_detailEi"));
-    auto motion_id = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail13get_motion_idEv"));
-    auto vitality = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail12get_vitalityEv"));
-    auto root_pos =
-        reinterpret_cast<const float* (*)(const void*, int32_t)>(symbol("_ZNK13RobManagement16get_rob_root_posEi"));
-    ASSERT_TRUE(manager && detail && motion_id && vitality && root_pos);
-    std::string presses, error;
-    for (int f = 30; f < 1200; f += 60)
-        presses += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
-                   std::to_string(f + 1) + " 1 0\n";
-    PadScript pads;
-    ASSERT_TRUE(pads.load_text(presses, &error)) << error;
-    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
-    auto distance = [&] {
-        const float* a = root_pos(manager(), 0);
-        const float* b = root_pos(manager(), 1);
-        return a && b ? std::hypot(a[0] - b[0], a[2] - b[2]) : -1.0f;
-    };
+    ASSERT_TRUE(find_fighter_functions());
     // Up to the round's placement, then the round's start.
-    int frame = 0;
-    for (; frame < 3000 && distance() < 1.8f; ++frame) {
-        pads.apply(uint64_t(frame), session.frame_record().pad);
-        ASSERT_NE(session.frame(), -1);
-    }
+    ASSERT_NO_FATAL_FAILURE(start_and_place());
     for (int i = 0; i < 300; ++i) ASSERT_NE(session.frame(), -1);
     const void* defender = detail(manager(), 1);
     ASSERT_TRUE(defender);
