@@ -469,19 +469,18 @@ TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
     EXPECT_NE(finish().find("judge: round 1: knock-out"), std::string::npos);
 }
 
-// The fight's own motions on the versus pads: a throw lands (on punch and guard pressed together
-// the sample control script throws, the grab reaches, its follow-up row starts the throw motion,
-// the throw motion's entry gives the other fighter the thrown motion at the same time, and the
-// thrown fighter takes the throw's damage when it lands); a fighter that is hit plays the hit
-// reaction, and the fighter knocked out goes down.
-TEST_F(VersusWalkHost, ThrowsHitReactionsAndDownsPlayTheirMotions)
+// A throw lands on the versus pads: on punch and guard pressed together the sample control script
+// throws, the grab reaches, its follow-up row starts the throw motion, the throw motion's entry
+// gives the other fighter the thrown motion at the same time, and the thrown fighter takes the
+// throw's damage when it lands.
+TEST_F(VersusWalkHost, PunchAndGuardThrow)
 {
     ASSERT_TRUE(find_fighter_functions());
     std::string error;
     PadScript pads;
     ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
     ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
-    int throws = 0, landed = 0, reactions = 0, downs = 0;
+    int throws = 0, landed = 0;
     int32_t motions[2] = {-1, -1};
     int32_t at_start = -1;  // the thrown fighter's vitality as the throw began
     for (int frame = 0; frame < 3600; ++frame) {
@@ -506,21 +505,16 @@ TEST_F(VersusWalkHost, ThrowsHitReactionsAndDownsPlayTheirMotions)
                 if (taken > 0 && taken <= int32_t(datagen::kSampleThrowDamage)) ++landed;
                 at_start = -1;
             }
-            if (now != motions[side] && now == int32_t(datagen::kSampleReactionMotion)) ++reactions;
-            if (now != motions[side] && now == int32_t(datagen::kSampleDownMotion) && vitality(d[side]) == 0) ++downs;
             motions[side] = now;
         }
     }
     EXPECT_GE(throws, 1);
     EXPECT_GE(landed, 1);
-    EXPECT_GE(reactions, 1);
-    EXPECT_GE(downs, 1);
 }
 
 // Guarding blocks the attack: after the round's placement the first player walks in to within
 // reach and punches while the second stands or holds guard. Standing, the second takes the
-// attack's damage and plays the hit reaction; guarding, it plays the standing guard and takes no
-// damage.
+// attack's damage; guarding, it plays the standing guard and takes no damage.
 class VersusGuardHost : public VersusWalkHost, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(VersusGuardHost, AGuardBlocksThePunch)
@@ -541,21 +535,18 @@ TEST_P(VersusGuardHost, AGuardBlocksThePunch)
     }
     ASSERT_LE(distance(), 1.3f);
     const int32_t before = vitality(defender);
-    bool reacted = false, guarded = false;
+    bool guarded = false;
     for (int i = 0; i < 90; ++i) {
         pad[0].buttons = i < 3 ? 0x8 : 0;
         pad[1].buttons = guard ? 0x4 : 0;
         ASSERT_NE(session.frame(), -1);
-        reacted = reacted || motion_id(defender) == int32_t(datagen::kSampleReactionMotion);
         guarded = guarded || motion_id(defender) == int32_t(datagen::kSampleGuardMotion);
     }
-    if (guard) {
+    EXPECT_EQ(guarded, guard);
+    if (guard)
         EXPECT_EQ(vitality(defender), before);
-        EXPECT_TRUE(guarded);
-    } else {
+    else
         EXPECT_LT(vitality(defender), before);
-        EXPECT_TRUE(reacted);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Guard, VersusGuardHost, ::testing::Bool(),

@@ -241,7 +241,7 @@ inline constexpr uint32_t kSampleAttackMotion = 0x12;
 inline constexpr uint32_t kSampleGrabMotion = 0x13;
 inline constexpr uint32_t kSampleThrowMotion = 0x14;
 inline constexpr uint32_t kSampleThrownMotion = 0x15;
-// The hit reaction and the down that the sample motion table gives the fighters.
+// A hit reaction and a down (the sample motion table does not give them to the fighters yet).
 inline constexpr uint32_t kSampleReactionMotion = 0x16;
 inline constexpr uint32_t kSampleDownMotion = 0x17;
 // The standing guard.

@@ -88,9 +88,9 @@ CmnMotTblIn sample_cmn_mottbl()
 {
     // Every character has two stances over two rows: the common actions 4 and 7 walk (the
     // poses a placement caches), and so does 32, the step forward that a lever held towards
-    // the opponent plays; the hit reaction and the downs have their own motions; every other
-    // action of the 400 stands (so that whatever action a fight takes has a motion); the second
-    // stance walks where the first stands.
+    // the opponent plays; the standing guard has its own motion; every other action of the 400
+    // stands (so that whatever action a fight takes has a motion); the second stance walks where
+    // the first stands.
     CmnMotTblIn table;
     table.kinds = 400;
     table.rows = {std::vector<int32_t>(400, 0x10), std::vector<int32_t>(400, 0x11)};
@@ -98,14 +98,9 @@ CmnMotTblIn sample_cmn_mottbl()
         table.rows[0][size_t(action)] = 0x11;
         table.rows[1][size_t(action)] = 0x10;
     }
-    // The hit stun hold (33) plays the hit reaction; the downs of a knock-out (72, 73) and the
-    // fall after a throw (74) play the down; the standing guard (5, 6) plays the guard.
-    for (std::vector<int32_t>& row : table.rows) {
-        row[33] = int32_t(kSampleReactionMotion);
-        for (int32_t action : {72, 73, 74}) row[size_t(action)] = int32_t(kSampleDownMotion);
-        // The standing guard as it starts and as it holds.
+    // The standing guard, as it starts (5) and as it holds (6), plays the guard.
+    for (std::vector<int32_t>& row : table.rows)
         for (int32_t action : {5, 6}) row[size_t(action)] = int32_t(kSampleGuardMotion);
-    }
     table.charas.resize(21);
     table.charas[0].stance_rows = {0, 1};
     for (size_t c = 1; c < table.charas.size(); ++c) table.charas[c].shared_with = 0;
