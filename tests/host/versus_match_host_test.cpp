@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "arcade/src/aet/aet_mgr.h"
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_state.h"
 #include "host/module_symbol.h"
@@ -24,6 +26,7 @@
 #include "host/pad_script.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
+#include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -137,6 +140,11 @@ std::string judge_lines(const std::string& out)
     return lines;
 }
 
+// Lines of a request the root cannot answer, layout requests without a set or scene among them:
+// between two matches the fight's presses reach the select screens too (punch and guard open a
+// side's data selector, kick closes it, the lever moves the cursors).
+const char* const kMissingLines[] = {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"};
+
 // Two runs of the console-start match on decide presses only (the fighters stand, so the
 // one-second rounds end by time): every round is judged with its kind, nothing the match asks
 // for is missing from the sample root, and the two runs give the same judge lines, checksums
@@ -161,8 +169,7 @@ TEST(VersusMatchHost, DecidePressesGiveTheSameJudgedRoundsTwice)
     for (const HostOutput* r : {&first, &second}) {
         ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
         EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
-        for (const char* missing : {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"})
-            EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
+        for (const char* missing : kMissingLines) EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
     }
     const std::string judged = judge_lines(first.out);
     EXPECT_GE(count_of(judged, "judge: round "), 2u) << first.out;
@@ -224,15 +231,10 @@ void expect_knock_outs(const std::string& judged)
     EXPECT_TRUE(both_hit) << judged;
 }
 
-// Lines of a request the root cannot answer. The knock-out runs leave out "can not find" (a
-// layout request without a set): between two matches the fight's presses move the select
-// screens' cursors, and the select screens then ask for a layout scene of id -1.
-const char* const kMissingLines[] = {"not found", "can't find", "can't open", "is missing", "illegal"};
-
 // Both players on host/versus_pads.txt alone (it takes the console start's title and select
 // screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
 // one-second rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts
-// start the attack motion on the pads' lever input, its hits deal damage on both sides, and every
+// start the attack motion on the pads' buttons, its hits deal damage on both sides, and every
 // round ends by knock-out; two runs give the same judge lines, checksums included.
 TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
 {
@@ -312,34 +314,53 @@ protected:
     {
         return module_symbol(reinterpret_cast<const void*>(session.start_function()), name);
     }
+    // Finds the fighters' functions the tests read; false when one is missing.
+    bool find_fighter_functions()
+    {
+        manager = reinterpret_cast<void* (*)()>(symbol("_Z18get_rob_managementv"));
+        detail = reinterpret_cast<const void* (*)(void*, int32_t)>(symbol("_ZN13RobManagement14get_rob_detailEi"));
+        motion_id = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail13get_motion_idEv"));
+        vitality = reinterpret_cast<int32_t (*)(const void*)>(symbol("_ZNK9RobDetail12get_vitalityEv"));
+        root_pos =
+            reinterpret_cast<const float* (*)(const void*, int32_t)>(symbol("_ZNK13RobManagement16get_rob_root_posEi"));
+        return manager && detail && motion_id && vitality && root_pos;
+    }
+    // The distance between the fighters' roots on the floor, -1 without fighters.
+    float distance()
+    {
+        const float* a = root_pos(manager(), 0);
+        const float* b = root_pos(manager(), 1);
+        return a && b ? std::hypot(a[0] - b[0], a[2] - b[2]) : -1.0f;
+    }
+    // Starts the console start's one-round match and runs it on decide presses of both players
+    // every 60 frames up to the round's placement (the fighters placed about 2 m apart).
+    void start_and_place()
+    {
+        std::string presses, error;
+        for (int f = 30; f < 1200; f += 60)
+            presses += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) +
+                       " 0 0\n" + std::to_string(f + 1) + " 1 0\n";
+        PadScript pads;
+        ASSERT_TRUE(pads.load_text(presses, &error)) << error;
+        ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+        for (int frame = 0; frame < 3000 && distance() < 1.8f; ++frame) {
+            pads.apply(uint64_t(frame), session.frame_record().pad);
+            ASSERT_NE(session.frame(), -1);
+        }
+    }
     TempDir tmp;  // the sample root
+    void* (*manager)() = nullptr;
+    const void* (*detail)(void*, int32_t) = nullptr;
+    int32_t (*motion_id)(const void*) = nullptr;
+    int32_t (*vitality)(const void*) = nullptr;
+    const float* (*root_pos)(const void*, int32_t) = nullptr;
 };
 
 TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 {
-    auto manager = reinterpret_cast<const void* (*)()>(symbol("_Z18get_rob_managementv"));
-    auto root_pos =
-        reinterpret_cast<const float* (*)(const void*, int32_t)>(symbol("_ZNK13RobManagement16get_rob_root_posEi"));
-    std::string error;
-    ASSERT_TRUE(manager && root_pos);
-    std::string presses;
-    for (int f = 30; f < 1200; f += 60)
-        presses += std::to_string(f) + " 0 0x1\n" + std::to_string(f) + " 1 0x1\n" + std::to_string(f + 1) + " 0 0\n" +
-                   std::to_string(f + 1) + " 1 0\n";
-    PadScript pads;
-    ASSERT_TRUE(pads.load_text(presses, &error)) << error;
-    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
-    auto distance = [&] {
-        const float* a = root_pos(manager(), 0);
-        const float* b = root_pos(manager(), 1);
-        return a && b ? std::hypot(a[0] - b[0], a[2] - b[2]) : -1.0f;
-    };
+    ASSERT_TRUE(find_fighter_functions());
     // Up to the round's placement, then 400 frames of both holding the lever forward.
-    int frame = 0;
-    for (; frame < 3000 && distance() < 1.8f; ++frame) {
-        pads.apply(uint64_t(frame), session.frame_record().pad);
-        ASSERT_NE(session.frame(), -1);
-    }
+    ASSERT_NO_FATAL_FAILURE(start_and_place());
     const float placed = distance();
     EXPECT_GT(placed, 1.8f);
     for (int i = 0; i < 400; ++i) {
@@ -353,8 +374,9 @@ TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 }
 
 // A knock-out by the sample attack is a special finish (the attack's header has a type-71 entry
-// whose first value is 0, and the lethal hit carries bit 8): the short replay after the round
-// marks the knock-out loop and plays it three times, so its window is longer by two loops.
+// whose first value is 0, and the lethal hit carries bit 8): on the versus pads without their
+// throws, the short replay after the round marks the knock-out loop and plays it three times, so
+// its window is longer by two loops.
 TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
 {
     struct Cursors {
@@ -364,13 +386,24 @@ TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
     auto loop_allowed = reinterpret_cast<int32_t (*)()>(symbol("_Z28short_replay_is_loop_allowedv"));
     auto length = reinterpret_cast<int32_t (*)()>(symbol("_Z19short_replay_lengthv"));
     ASSERT_TRUE(cursors && loop_allowed && length);
-    std::string error;
+    // The versus pads without their throws, so that the knock-out comes from the attack, and
+    // without their presses for the screens between matches (decide, start), which would skip
+    // the replay.
+    std::ifstream file(std::string(test_source_dir()) + "/host/versus_pads.txt");
+    std::string text, line, error;
+    while (std::getline(file, line)) {
+        const size_t at = line.rfind(' ');
+        const std::string buttons = at == std::string::npos ? "" : line.substr(at + 1);
+        if (line[0] != '#' && std::atoi(line.c_str()) >= 1200 && (buttons == "0xC" || buttons == "0x1" || buttons == "0x100"))
+            line = line.substr(0, at) + " 0x0";
+        text += line + "\n";
+    }
     PadScript pads;
-    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_TRUE(pads.load_text(text, &error)) << error;
     ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
     int32_t max_pass = 0, loop_frames = 0, window = 0;
     bool allowed = false;
-    for (int frame = 0; frame < 2400; ++frame) {
+    for (int frame = 0; frame < 4800; ++frame) {
         pads.apply(uint64_t(frame), session.frame_record().pad);
         ASSERT_NE(session.frame(), -1);
         Cursors c{};
@@ -386,6 +419,141 @@ TEST_F(VersusWalkHost, AKnockOutStartsTheShortReplaysLoop)
     EXPECT_GE(max_pass, 2);
     EXPECT_GT(window, 2 * loop_frames);
 }
+
+// The 2D layouts of a match, watched in the module's layout manager while the versus pads fight a
+// one-round match: the HUD's main scene and both name plates are shown through the fight, and
+// the round's captions (round number, ready, knock-out, replay, winner) play one after another.
+TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
+{
+    auto manager = reinterpret_cast<const AetMgr* (*)()>(symbol("_Z11get_aet_mgrv"));
+    ASSERT_TRUE(manager);
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    // Per "scene/layer": the frames it was shown on, and whether its frame moved while shown.
+    struct Shown {
+        int frames = 0;
+        bool moved = false;
+    };
+    std::map<std::string, Shown> shown;
+    std::map<uint32_t, float> last_frame;
+    for (int frame = 0; frame < 4000; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+        const AetMgr* mgr = manager();
+        ASSERT_TRUE(mgr);
+        std::map<uint32_t, float> now;
+        for (const auto& [id, object] : mgr->objects) {
+            now[id] = object.frame;
+            if (!object.scene || (object.flags & AET_HIDE)) continue;
+            Shown& s = shown[std::string(aet_name(object.scene->name)) + "/" +
+                             (object.layer ? aet_name(object.layer->name) : "")];
+            ++s.frames;
+            const auto seen = last_frame.find(id);
+            s.moved = s.moved || (seen != last_frame.end() && seen->second != object.frame);
+        }
+        last_frame.swap(now);
+    }
+    std::string listing;
+    for (const auto& [name, s] : shown) listing += name + " " + std::to_string(s.frames) + (s.moved ? " moved\n" : "\n");
+    // The HUD (the host's window is wide): its bases play in and hold, the plates hold their
+    // characters' keys.
+    for (const char* name : {"main_wide/main_base_01", "main_wide/main_base_02", "main_wide/win_ball_base_1p",
+                             "main_wide/win_ball_base_2p", "chara_plate_wide/chara_plate_1p",
+                             "chara_plate_wide/chara_plate_2p", "chara_plate_wide/chara_name_1p",
+                             "chara_plate_wide/chara_name_2p"})
+        EXPECT_GT(shown[name].frames, 600) << name << "\n" << listing;
+    EXPECT_TRUE(shown["main_wide/main_base_01"].moved) << listing;
+    for (const char* name : {"match/round1", "match/ready", "match/ko", "match/replay", "match/winner"}) {
+        EXPECT_GT(shown[name].frames, 30) << name << "\n" << listing;
+        EXPECT_TRUE(shown[name].moved) << name << "\n" << listing;
+    }
+    EXPECT_NE(finish().find("judge: round 1: knock-out"), std::string::npos);
+}
+
+// A throw lands on the versus pads: on punch and guard pressed together the sample control script
+// throws, the grab reaches, its follow-up row starts the throw motion, the throw motion's entry
+// gives the other fighter the thrown motion at the same time, and the thrown fighter takes the
+// throw's damage when it lands.
+TEST_F(VersusWalkHost, PunchAndGuardThrow)
+{
+    ASSERT_TRUE(find_fighter_functions());
+    std::string error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    int throws = 0, landed = 0;
+    int32_t motions[2] = {-1, -1};
+    int32_t at_start = -1;  // the thrown fighter's vitality as the throw began
+    for (int frame = 0; frame < 3600; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1);
+        void* m = manager();
+        const void* d[2] = {m ? detail(m, 0) : nullptr, m ? detail(m, 1) : nullptr};
+        if (!d[0] || !d[1]) continue;
+        for (int side = 0; side < 2; ++side) {
+            const int32_t now = motion_id(d[side]);
+            const int32_t other = motion_id(d[1 - side]);
+            if (now == int32_t(datagen::kSampleThrowMotion) && motions[side] != now) {
+                ++throws;
+                // Both motions start in the same frame.
+                EXPECT_EQ(other, int32_t(datagen::kSampleThrownMotion)) << frame;
+                at_start = vitality(d[1 - side]);
+            }
+            // The thrown motion played out: the fighter took the throw's damage as it landed (scaled
+            // down when it comes in a combo).
+            if (motions[side] == int32_t(datagen::kSampleThrownMotion) && now != motions[side] && at_start > 0) {
+                const int32_t taken = at_start - vitality(d[side]);
+                if (taken > 0 && taken <= int32_t(datagen::kSampleThrowDamage)) ++landed;
+                at_start = -1;
+            }
+            motions[side] = now;
+        }
+    }
+    EXPECT_GE(throws, 1);
+    EXPECT_GE(landed, 1);
+}
+
+// Guarding blocks the attack: after the round's placement the first player walks in to within
+// reach and punches while the second stands or holds guard. Standing, the second takes the
+// attack's damage; guarding, it plays the standing guard and takes no damage.
+class VersusGuardHost : public VersusWalkHost, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VersusGuardHost, AGuardBlocksThePunch)
+{
+    const bool guard = GetParam();
+    ASSERT_TRUE(find_fighter_functions());
+    // Up to the round's placement, then the round's start.
+    ASSERT_NO_FATAL_FAILURE(start_and_place());
+    for (int i = 0; i < 300; ++i) ASSERT_NE(session.frame(), -1);
+    const void* defender = detail(manager(), 1);
+    ASSERT_TRUE(defender);
+    HostPad* pad = session.frame_record().pad;
+    // The first player walks in to within reach, then punches.
+    for (int i = 0; i < 600 && distance() > 1.3f; ++i) {
+        pad[0].buttons = 0x8000;
+        pad[1].buttons = guard ? 0x4 : 0;
+        ASSERT_NE(session.frame(), -1);
+    }
+    ASSERT_LE(distance(), 1.3f);
+    const int32_t before = vitality(defender);
+    bool guarded = false;
+    for (int i = 0; i < 90; ++i) {
+        pad[0].buttons = i < 3 ? 0x8 : 0;
+        pad[1].buttons = guard ? 0x4 : 0;
+        ASSERT_NE(session.frame(), -1);
+        guarded = guarded || motion_id(defender) == int32_t(datagen::kSampleGuardMotion);
+    }
+    EXPECT_EQ(guarded, guard);
+    if (guard)
+        EXPECT_EQ(vitality(defender), before);
+    else
+        EXPECT_LT(vitality(defender), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guard, VersusGuardHost, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "guarding" : "standing"; });
 
 // The fighters' hits emit sparks, and every frame with live sparks reaches the device with one
 // point draw of exactly that many points (the effect draw after the translucent lists).

@@ -52,8 +52,9 @@ TEST_F(MotDbTest, LookupsByIdNameAndFile)
     EXPECT_EQ(get_mot_file_id_of_index(41), kNone);
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 1), 0x11u);
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 2), 0x12u);
-    EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 3), kNone);
-    EXPECT_EQ(get_mot_count_in_file(kCmn), 3u);
+    EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 8), 0x18u);
+    EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 9), kNone);
+    EXPECT_EQ(get_mot_count_in_file(kCmn), 9u);
     // The two blocks of the small skeletons, the fighter's blocks and the root values' names.
     ASSERT_EQ(get_mot_bone_name_count(), uint32_t(datagen::kFighterBlocks + 4));
     const Unaligned<int32_t>* bones = get_mot_bone_name_table();
@@ -119,12 +120,14 @@ TEST_F(MotDbTest, ArchiveFormIsPreferred)
     EXPECT_EQ(get_mot_frame_count(0x11), 40.0f);
 }
 
-// The database lists a fourth motion that the file does not hold, and a file id with no file
+// The database lists a tenth motion that the file does not hold, and a file id with no file
 // entry behind it: both answer neutrally.
 TEST_F(MotDbTest, EntriesBeyondWhatTheyIndexAnswerNeutrally)
 {
-    Bytes db = datagen::mot_db_image({{"cmn", kCmn, {{"A", 0x10}, {"B", 0x11}, {"X", 0x12}, {"C", 0x13}}}, {"gone", 30, {{"D", 0x20}}}},
-                                     {});
+    std::vector<datagen::MotDbMotion> motions;
+    for (uint32_t id = 0x10; id <= 0x18; ++id) motions.push_back({"M" + std::to_string(id), id});
+    motions.push_back({"C", 0x19});
+    Bytes db = datagen::mot_db_image({{"cmn", kCmn, motions}, {"gone", 30, {{"D", 0x20}}}}, {});
     // End the file list after the first entry: the file id table keeps two ids.
     uint32_t list;
     std::memcpy(&list, db.data() + 4, 4);
@@ -133,9 +136,9 @@ TEST_F(MotDbTest, EntriesBeyondWhatTheyIndexAnswerNeutrally)
     start();
     load(kCmn);
     EXPECT_NE(get_mot_data(0x11), nullptr);
-    EXPECT_EQ(get_mot_data(0x13), nullptr);
-    EXPECT_FALSE(is_mot_on_memory(0x13));
-    EXPECT_STREQ(get_mot_name(0x13), "C");
+    EXPECT_EQ(get_mot_data(0x19), nullptr);
+    EXPECT_FALSE(is_mot_on_memory(0x19));
+    EXPECT_STREQ(get_mot_name(0x19), "C");
     EXPECT_EQ(get_mot_file_name(30), nullptr);
     request_load_mot_file(30);
     EXPECT_FALSE(is_mot_file_busy(30));

@@ -9,7 +9,8 @@
 
 namespace datagen {
 
-// The sample control script: on a button press it starts the common attack motion; else it ends.
+// The sample control script: on a button press it starts the common attack motion, on punch and
+// guard together the throw; else it ends.
 Bytes sample_ctrl_file();
 
 struct SampleCtrlFile {

@@ -482,9 +482,9 @@ std::vector<std::string> sample_bone_names()
 }
 
 // A fighter motion of the sample files: every fighter block, then the root values.
-MotionIn fighter_motion(uint16_t frames, float advance = 0.0f)
+MotionIn fighter_motion(uint16_t frames, float advance = 0.0f, bool crouch = false)
 {
-    MotionIn motion{fighter_motion_key_data(frames, false, advance), {}};
+    MotionIn motion{fighter_motion_key_data(frames, crouch, advance), {}};
     for (uint16_t n = 2; n < uint16_t(kFighterBlocks + 4); ++n) motion.bone_list.push_back(n);
     return motion;
 }
@@ -493,7 +493,17 @@ MotionIn fighter_motion(uint16_t frames, float advance = 0.0f)
 
 Bytes sample_mot_db()
 {
-    std::vector<MotDbFile> files = {{"cmn", kCommonFile, {{"CMN_STAND", kStand}, {"CMN_WALK", kWalk}, {"CMN_ATTACK", kAttack}}}};
+    std::vector<MotDbFile> files = {{"cmn",
+                                     kCommonFile,
+                                     {{"CMN_STAND", kStand},
+                                      {"CMN_WALK", kWalk},
+                                      {"CMN_ATTACK", kAttack},
+                                      {"CMN_GRAB", kSampleGrabMotion},
+                                      {"CMN_THROW", kSampleThrowMotion},
+                                      {"CMN_THROWN", kSampleThrownMotion},
+                                      {"CMN_REACTION", kSampleReactionMotion},
+                                      {"CMN_DOWN", kSampleDownMotion},
+                                      {"CMN_GUARD", kSampleGuardMotion}}}};
     for (uint32_t id : chara_mot_file_ids()) {
         files.push_back({chara_mot_file_name(id), id, {{"CHR" + std::to_string(id) + "_STAND", chara_motion_id(id)}}});
         // Character 0's second file also holds its customize motion.
@@ -504,7 +514,12 @@ Bytes sample_mot_db()
 
 Bytes sample_mot_file(bool packed)
 {
-    return mot_file_image({fighter_motion(30), fighter_motion(40, 0.6f), fighter_motion(24, 1.2f)}, packed);
+    // Stand, walk, attack, grab (a short reach), throw, thrown, hit reaction (a step back), down
+    // (crouched low) and guard.
+    return mot_file_image({fighter_motion(30), fighter_motion(40, 0.6f), fighter_motion(24, 1.2f),
+                           fighter_motion(24, 0.3f), fighter_motion(60), fighter_motion(60, 0.0f, true),
+                           fighter_motion(30, -0.2f), fighter_motion(40, 0.0f, true), fighter_motion(30)},
+                          packed);
 }
 
 Bytes sample_mhd_file(bool packed)
@@ -529,7 +544,59 @@ Bytes sample_mhd_file(bool packed)
     // A type-71 entry whose first value is 0: a knock-out by this attack is a special finish,
     // whose short replay loops the knock-out.
     attack.blocks.push_back({71, 0, payload_s16({0, 0})});
-    return mhd_file_image(kStand, kAttack, {{kStand, stand}, {kAttack, attack}}, script.image(), packed);
+    // The grab: a throw attack (kind 8, no damage) live from frame 3 to 8 that reaches 0.3 m;
+    // when it takes hold, its follow-up row (type 49: taken on a hit that is not a counter)
+    // starts the throw.
+    MhdHeaderIn grab;
+    grab.flags[0] = 0x3 | (1u << 14);
+    grab.blocks.push_back({1, 0, payload_s16({3, 8, 18})});
+    MhdAttackIn hold;
+    hold.part = 37;
+    hold.kind = 8;
+    grab.blocks.push_back({3, 0, mhd_attack_payload(hold)});
+    {
+        ByteWriter row;
+        row.u32(0x31);  // a follow-up row, taken on a hit, without a counter hit
+        row.f32(0.0f);
+        row.u32(kSampleThrowMotion);
+        row.u32(0);  // not mirrored
+        row.u32(0);  // request flags
+        grab.blocks.push_back({49, 0, row.bytes});
+    }
+    // The throw (a throw motion, flag 19): it brings the thrower to its partner by frame 6, gives
+    // the thrown fighter its motion and the throw's damage, and recovers at frame 50.
+    MhdHeaderIn thrower;
+    thrower.flags[0] = 0x3 | (1u << 19);
+    thrower.blocks.push_back({1, 0, payload_s16({6, 40, 50})});
+    {
+        ByteWriter throw_entry;
+        throw_entry.u32(kSampleThrownMotion);
+        throw_entry.u32(0);  // the thrown fighter's side flag
+        throw_entry.u16(kSampleThrowDamage);
+        throw_entry.u16(uint16_t(-1));  // the throw frame: the attack start
+        throw_entry.s32(-1);            // no side-dependent motion
+        throw_entry.u32(0);
+        throw_entry.u32(0);
+        thrower.blocks.push_back({45, 0, throw_entry.bytes});
+    }
+    // Thrown (a being-thrown motion, flag 20): the fighter lands and takes the damage at frame 40.
+    MhdHeaderIn thrown;
+    thrown.flags[0] = 0x3 | (1u << 20);
+    thrown.blocks.push_back({46, 0, payload_s16({40, 6, 0})});
+    // The standing guard: motion flag 32, a guard that blocks standing.
+    MhdHeaderIn guard = stand;
+    guard.flags[1] = 0x1;
+    // The hit reaction and the down play as standing does.
+    return mhd_file_image(kStand, kSampleGuardMotion,
+                          {{kStand, stand},
+                           {kAttack, attack},
+                           {kSampleGrabMotion, grab},
+                           {kSampleThrowMotion, thrower},
+                           {kSampleThrownMotion, thrown},
+                           {kSampleReactionMotion, stand},
+                           {kSampleDownMotion, stand},
+                           {kSampleGuardMotion, guard}},
+                          script.image(), packed);
 }
 
 namespace {
@@ -552,9 +619,12 @@ const std::vector<SampleMotionFile>& sample_motion_files()
 {
     static const std::vector<SampleMotionFile> files = [] {
         std::vector<SampleMotionFile> list = {
-            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with three motions and the characters' files",
+            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with nine motions and the characters' files",
              sample_mot_db},
-            {"rom/mot_cmn.bin", "common motion file: key data of its motions (stand, walk, attack) over the fighter skeleton",
+            {"rom/mot_cmn.bin",
+             "common motion file: key data of its motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, "
+             "guard) "
+             "over the fighter skeleton",
              [] { return sample_mot_file(); }},
             {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", [] { return sample_mhd_file(); }},
             {"rom/bone_data.bin", "bone database: four skeletons, the fourth the full fighter body",

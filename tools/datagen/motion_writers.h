@@ -237,9 +237,21 @@ constexpr uint8_t nop = 0, store_c = 1, store = 2, store_d = 3, add = 4, add_d =
 
 // The common motion file's attack motion, which the sample control scripts start on a button.
 inline constexpr uint32_t kSampleAttackMotion = 0x12;
+// Its throw: the reach that grabs, the thrower's motion and the thrown fighter's.
+inline constexpr uint32_t kSampleGrabMotion = 0x13;
+inline constexpr uint32_t kSampleThrowMotion = 0x14;
+inline constexpr uint32_t kSampleThrownMotion = 0x15;
+// A hit reaction and a down (the sample motion table does not give them to the fighters yet).
+inline constexpr uint32_t kSampleReactionMotion = 0x16;
+inline constexpr uint32_t kSampleDownMotion = 0x17;
+// The standing guard.
+inline constexpr uint32_t kSampleGuardMotion = 0x18;
+// The damage of the sample throw.
+inline constexpr uint16_t kSampleThrowDamage = 50;
 
 // The sample root's motion data: a database with the common motion file (id 24, "cmn") of
-// three motions (stand, walk, attack) and the characters' own files (ids 100 + n and 200 + n for the character's asset
+// nine motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, guard) and the
+// characters' own files (ids 100 + n and 200 + n for the character's asset
 // number n, one standing motion each), the motion files (every motion over the whole fighter
 // skeleton), the motion-header files of the common file and of each character's first file
 // (with a script module), and a bone database of four skeletons: three of two blocks and the

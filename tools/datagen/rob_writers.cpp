@@ -88,8 +88,9 @@ CmnMotTblIn sample_cmn_mottbl()
 {
     // Every character has two stances over two rows: the common actions 4 and 7 walk (the
     // poses a placement caches), and so does 32, the step forward that a lever held towards
-    // the opponent plays; every other action of the 400 stands (so that whatever action a
-    // fight takes has a motion); the second stance walks where the first stands.
+    // the opponent plays; the standing guard has its own motion; every other action of the 400
+    // stands (so that whatever action a fight takes has a motion); the second stance walks where
+    // the first stands.
     CmnMotTblIn table;
     table.kinds = 400;
     table.rows = {std::vector<int32_t>(400, 0x10), std::vector<int32_t>(400, 0x11)};
@@ -97,6 +98,9 @@ CmnMotTblIn sample_cmn_mottbl()
         table.rows[0][size_t(action)] = 0x11;
         table.rows[1][size_t(action)] = 0x10;
     }
+    // The standing guard, as it starts (5) and as it holds (6), plays the guard.
+    for (std::vector<int32_t>& row : table.rows)
+        for (int32_t action : {5, 6}) row[size_t(action)] = int32_t(kSampleGuardMotion);
     table.charas.resize(21);
     table.charas[0].stance_rows = {0, 1};
     for (size_t c = 1; c < table.charas.size(); ++c) table.charas[c].shared_with = 0;
