@@ -472,7 +472,7 @@ TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
     EXPECT_NE(finish().find("judge: round 1: knock-out"), std::string::npos);
 }
 
-// A throw lands on the versus pads: on punch and guard pressed together the sample control script
+// A throw lands on the throw pads (host/versus_throw_pads.txt): on punch and guard pressed together the sample control script
 // throws, the grab reaches, its follow-up row starts the throw motion, the throw motion's entry
 // gives the other fighter the thrown motion at the same time, and the thrown fighter takes the
 // throw's damage when it lands.
@@ -481,7 +481,7 @@ TEST_F(VersusWalkHost, PunchAndGuardThrow)
     ASSERT_TRUE(find_fighter_functions());
     std::string error;
     PadScript pads;
-    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_throw_pads.txt", &error)) << error;
     ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
     int throws = 0, landed = 0;
     int32_t motions[2] = {-1, -1};
