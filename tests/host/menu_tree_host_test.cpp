@@ -405,14 +405,18 @@ TEST_F(MenuTreeHost, LicenceStageZeroFromTheArcadeMenu)
     s.press(0, kDecide);  // stage 0
     ASSERT_TRUE(s.until([&] { return std::string(mode_name()) == "GAME"; }, 600)) << s.finish();
     // The fights, the result screen (decide through its windows) and back to the menu.
-    // Every 60 frames a press: start once a match has reached its winner (the caption waits for
+    // Every 60 frames a press: none from the round's call to its replay (decide is a real
+    // button in the fight), start once a match has reached its winner (the caption waits for
     // it), decide otherwise.
     auto vs = reinterpret_cast<TaskGameVs* (*)()>(s.symbol("_Z11get_game_vsv"));
     ASSERT_TRUE(vs);
     bool menu = false;
     for (int i = 0; i < 24000 && !menu && !s.ended(); ++i) {
         const TaskGameVs* task = vs();
-        const uint32_t press = task && task->state >= 15 && task->state < 26 ? kStart : kDecide;
+        const uint32_t press = !task                                ? kDecide
+                               : task->state >= 15 && task->state < 26 ? kStart
+                               : task->state >= 7 && task->state <= 14 ? 0u
+                                                                       : kDecide;
         s.step(i % 60 == 59 ? press : 0);
         menu = std::string(mode_name()) == "MENU";
     }
