@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cs/online/online.h"
 #include "cs/online/sync_io_task.h"
 #include "cs/string_array.h"
 #include "cs/sync_io.h"
@@ -496,6 +497,10 @@ TEST_F(SyncIoExchange, SilentPeerTimesOutUnlessClosing)
     ScriptedPeer fresh(session, 1, script_b);
     open_and_begin(0);
     frames(30);
+    // The observer screen, were it shown, goes with the time-out.
+    open_multi_observer(false);
+    frames(2);
+    EXPECT_TRUE(multi_observer_alive());
     fresh.silent_from = fresh.polls;
     const std::string text = string_array_get(kSyncIoErrorText);
     int32_t stalled = 0;
@@ -516,6 +521,7 @@ TEST_F(SyncIoExchange, SilentPeerTimesOutUnlessClosing)
     EXPECT_TRUE(sync_io_failed());
     EXPECT_EQ(window, 180);
     EXPECT_GT(shown, 150);
+    EXPECT_FALSE(multi_observer_alive());
     frames(30);
     EXPECT_TRUE(screen.printed(text).empty());
     EXPECT_EQ(session.count("abort"), 1);
