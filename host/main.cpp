@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/host_media.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
@@ -48,6 +49,20 @@ void report_outputs(uint64_t frame, FrameRecord& record)
                 text.c_str());
     std::fflush(stdout);  // in order with the module's log
     record.flags &= ~out;
+}
+
+// Prints the sounds the module started in a frame (cues and streams by name), then lets the
+// media stand-in's call log go for the next frame.
+void report_sounds(uint64_t frame, HostMedia& media)
+{
+    bool printed = false;
+    for (const std::string& call : media.calls()) {
+        if (call.rfind("sound_player_start ", 0) != 0) continue;
+        std::printf("kovra-host: frame %llu: %s\n", static_cast<unsigned long long>(frame), call.c_str());
+        printed = true;
+    }
+    if (printed) std::fflush(stdout);  // in order with the module's log
+    media.clear_calls();
 }
 
 }  // namespace
@@ -101,6 +116,7 @@ int main(int argc, char** argv)
             else record.flags |= FRAME_FLAG_START_ALLOWED;
             frame_result = session.frame();
             report_outputs(frame, record);
+            report_sounds(frame, session.media());
             ++frames_run;
             if (frame_result == -1) break;  // the game has ended
             if (session.data_error()) {

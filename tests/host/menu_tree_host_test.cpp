@@ -329,6 +329,25 @@ TEST_F(MenuTreeHost, FreeTrainingFromTheTrainingMenu)
     expect_clean_end(s, log, "training_pads.txt");
 }
 
+// From the start to command training: the main menu's training row, the training menu's second
+// row and its window (the gym), then decide (P under the host's preset) every 40 frames through
+// the select screens until the fight runs. The manager then, or null when it did not come.
+TrnCmdMng* to_command_training(MenuSession& s)
+{
+    auto get_mng = reinterpret_cast<TrnCmdMng* (*)()>(s.symbol("_Z15get_trn_cmd_mngv"));
+    auto vs_task = reinterpret_cast<TaskTrnVs* (*)()>(s.symbol("_Z15get_trn_vs_taskv"));
+    if (!get_mng || !vs_task || !to_main_menu(s)) return nullptr;
+    for (int i = 0; i < 3; ++i) s.press(0, kDown);
+    s.press(0, kDecide);  // training
+    s.wait(40);
+    s.press(0, kDown);
+    s.press(0, kDecide);  // command training
+    s.wait(40);
+    s.press(0, kDecide);  // its window: the gym
+    if (!s.until([&] { return get_mng() != nullptr && vs_task()->state == 4; }, 4000, kDecide, 40)) return nullptr;
+    return get_mng();
+}
+
 // Command training from the training menu on the command-training fixture's root, with the
 // console's first button preset handed in: the menu's second row and its command-training
 // window start it on the gym stage, and the player's P after standing is command 0's success.
@@ -341,26 +360,15 @@ TEST(MenuTreeCmdHost, CommandTrainingFromTheTrainingMenu)
     MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error)) << error;
     s.assign_buttons(trn_cmd_fixture::kButtonAssign);
-    auto get_mng = reinterpret_cast<TrnCmdMng* (*)()>(s.symbol("_Z15get_trn_cmd_mngv"));
-    auto vs_task = reinterpret_cast<TaskTrnVs* (*)()>(s.symbol("_Z15get_trn_vs_taskv"));
     auto stage = reinterpret_cast<int32_t (*)()>(s.symbol("_Z16get_stage_numberv"));
     auto select_command =
         reinterpret_cast<void (*)(TrnCmdMng*, int32_t)>(s.symbol("_ZN9TrnCmdMng14select_commandEi"));
     auto restart_command = reinterpret_cast<void (*)(TrnCmdMng*)>(s.symbol("_ZN9TrnCmdMng15restart_commandEv"));
-    ASSERT_TRUE(get_mng && vs_task && stage && select_command && restart_command);
-    ASSERT_TRUE(to_main_menu(s)) << s.finish();
-    for (int i = 0; i < 3; ++i) s.press(0, kDown);
-    s.press(0, kDecide);  // training
-    s.wait(40);
-    s.press(0, kDown);
-    s.press(0, kDecide);  // command training
-    s.wait(40);
-    s.press(0, kDecide);  // its window: the gym
-    ASSERT_TRUE(s.until([&] { return get_mng() != nullptr && vs_task()->state == 4; }, 4000, kDecide, 40))
-        << s.finish();
+    ASSERT_TRUE(stage && select_command && restart_command);
+    TrnCmdMng* mng = to_command_training(s);
+    ASSERT_TRUE(mng) << s.finish();
     EXPECT_EQ(stage(), 39);
     // Command 0 afresh once the select screens' decide presses (P on pad bit 0) have played out.
-    TrnCmdMng* mng = get_mng();
     s.wait(60);
     select_command(mng, 0);
     restart_command(mng);
@@ -374,6 +382,41 @@ TEST(MenuTreeCmdHost, CommandTrainingFromTheTrainingMenu)
     EXPECT_EQ(log.find("### trn cmd data version error ###"), std::string::npos);
     EXPECT_EQ(log.find("not found."), std::string::npos) << log;
     EXPECT_EQ(s.leaks(), 0u);
+}
+
+// Command training on the sample root with the host's own button preset: title, main menu, the
+// training menu's second row and its window start it on the gym stage, where command 0 (the
+// sample root's standing motion) is met once the fighter stands after the start: its charge cue
+// sounds and the list moves on to command 1. The same session as host/cmd_training_pads.txt,
+// which kovra-host plays with the cue in its log.
+TEST_F(MenuTreeHost, CommandTrainingFromThePadsMeetsCommandZero)
+{
+    std::string error;
+    ASSERT_TRUE(s.start(&error)) << error;
+    auto stage = reinterpret_cast<int32_t (*)()>(s.symbol("_Z16get_stage_numberv"));
+    ASSERT_TRUE(stage);
+    TrnCmdMng* mng = to_command_training(s);
+    ASSERT_TRUE(mng) << s.finish();
+    EXPECT_EQ(stage(), 39);
+    EXPECT_EQ(mng->command_index, 0);
+    const size_t before = s.mark();
+    const bool met = s.until([&] { return s.sounded("xq5r_deshi_charge", before); }, 600);
+    const int32_t next = mng->command_index;
+    s.wait(60);
+    const int frames = s.frame();
+    const std::string log = s.finish();
+    EXPECT_TRUE(met);
+    EXPECT_EQ(next, 1);
+    expect_clean_end(s, log, "cmd_training_pads.txt");
+
+    const HostRun r = run_host("--root '" + root.dir + "' --frames " + std::to_string(frames) + " --pads '" +
+                               std::string(test_source_dir()) + "/host/cmd_training_pads.txt'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("--- req  objset [STGGYM]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": sound_player_start xq5r_deshi_charge\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 0 SDK blocks leaked"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("can not find"), std::string::npos) << r.out;
 }
 
 // The licence challenge from the arcade menu: stage 0's five one-second steps are won at the
