@@ -67,6 +67,7 @@ TEST(TeamCourseHost, TheFirstCourseFightsItsFirstMemberAndTracesTheTeamValues)
     EXPECT_NE(log.find("judge: round 1"), std::string::npos) << log;
     EXPECT_EQ(log.find("trace data error"), std::string::npos) << log;
     EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(log.find("can not find [load_stage_"), std::string::npos) << log;  // the course progress
     EXPECT_EQ(s.leaks(), 0u);
 }
 
