@@ -267,7 +267,8 @@ TEST_F(GameSequenceTest, StagesStopAtTheCourseLimit)
         int32_t kind;
         int32_t limit;
     };
-    for (const Case& c : {Case{0, 8}, Case{1, 10}, Case{2, 8}}) {
+    // The team-battle course last: the checks below run at its stage index 10.
+    for (const Case& c : {Case{0, 8}, Case{2, 8}, Case{1, 10}}) {
         state()->reset();
         state()->set_game_kind(c.kind);
         for (int32_t i = 0; i < 15; ++i) state()->advance_stage();

@@ -1,6 +1,8 @@
 // Writers of the console front end's files.
 #include "tools/datagen/cs_writers.h"
 
+#include <cstdio>
+
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/objset_writers.h"
 
@@ -288,6 +290,19 @@ std::vector<SampleAetScene> sample_cs_scenes()
                 scene.layers.push_back({n, {"p_st", "p_stay"}, {}});
             for (const char* n : {"g_on_ctrl", "g_hit_eff_ctrl"}) scene.layers.push_back({n, {"g_st", "g_stay"}, {}});
             scene.layers.push_back({"newcsr_lr_large_hit", {"sta", "end", "unact"}, {}});
+            // The loading screen's course progress, a layer per course length with the start and
+            // end marker of each position.
+            static const char* const kOrdinals[10] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th"};
+            for (int n = 1; n <= 10; ++n) {
+                char name[24];
+                std::snprintf(name, sizeof name, "load_stage_%02d", n);
+                std::vector<std::string> markers;
+                for (int p = 0; p < n; ++p) {
+                    markers.push_back(std::string(kOrdinals[p]) + "_s");
+                    markers.push_back(std::string(kOrdinals[p]) + "_e");
+                }
+                scene.layers.push_back({name, markers, {}});
+            }
             // The online result's rank animations.
             scene.layers.push_back({"prom_rank_anm", {}, {}});
             scene.layers.push_back({"dem_rank_anm", {}, {}});

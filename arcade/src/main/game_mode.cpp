@@ -578,7 +578,10 @@ bool sub_vs_init()
     TaskRobLoad::reset_requests();
     if (vs_mode_init_block()) return false;
     GameSequence* game = get_game_sequence();
-    if (game) game->load_match_records();
+    if (game) {
+        game->load_match_records();
+        game->setup_kotrial_opponent();
+    }
     // The playing sides' records would go to two platform record hooks here.
     bookkeep_match_selection();
     start_game_vs("GAME_VS", game ? game->get_versus_state() : nullptr);

@@ -420,6 +420,7 @@ void GameState::prepare_kotrial_stage()
     if (entry->area_kind == 11) entry->stage_number = 25;
     else if (entry->area_kind == 8) entry->stage_number = 22;
     else entry->stage_number = pick_kotrial_stage(stage_index_);
+    entry->opponent_type = team_course_kind();
     entry->opponent_index = static_cast<uint16_t>(team_course_value(stage_index_));
 }
 

@@ -2,6 +2,7 @@
 // (fight, judge and short replay). The winner phase, the hand-over and the joins are in
 // game_vs_end.cpp.
 #include "arcade/src/match/game_vs.h"
+#include "arcade/src/select/name_plate_text.h"
 
 #include <new>
 
@@ -131,8 +132,14 @@ void VsWorld::set_match_option(int32_t side, int32_t option)
 void VsWorld::equip(int32_t side, const int32_t* items, const PlayerRecord* record, bool simple)
 {
     if (!robs()) return;
-    if (simple) robs()->equip_items_simple(side, items, record);
-    else robs()->equip_items(side, items, record);
+    if (simple) {
+        // The plate texts come from the record; the simple equip takes them ready-made.
+        NamePlateText plate;
+        plate.set_from_player_info(record);
+        robs()->equip_items_simple(side, items, &plate);
+    } else {
+        robs()->equip_items(side, items, record);
+    }
 }
 void VsWorld::set_active(int32_t side, bool active)
 {

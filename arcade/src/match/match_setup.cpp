@@ -4,6 +4,8 @@
 
 #include "arcade/src/ai/ai_setup.h"
 #include "arcade/src/aidata/gm_kot_dat.h"
+#include "arcade/src/aidata/kot_tables.h"
+#include "arcade/src/card/profile_record.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/card/operator_settings.h"
 #include "arcade/src/item/item_rewards.h"
@@ -141,6 +143,38 @@ void challenge_opponent(MatchSetup* s, int32_t other, int32_t stage_index)
     s->stage = step.stage < 0 || step.stage > 40 ? kStageNoHome : step.stage;
 }
 
+// A team-battle step's fight: the enemy of the step's NPC type and index from the run's opponent
+// lists (NPC types 6 to 9), else the built-in opponent of the index; and the step's stage.
+void kotrial_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t other, int32_t stage_index)
+{
+    GameState* state = game->get_game_state();
+    const int32_t type = state->get_plan_opponent_type(stage_index);
+    const int32_t index = state->get_plan_opponent_index(stage_index);
+    prj::print("NPC_TYPE %d\n", type);
+    const InputState* input = get_input(entry);
+    const bool second_look = input_held(input, 2) && input_held(input, 8);
+    const int32_t level = state->get_kot_value_b() == 9 ? -1 : kot_level_for_option();
+    const uint8_t* record = type >= 6 && type <= 9 ? state->get_kotrial_entry(index, type) : nullptr;
+    if (record) {
+        const ProfileRecord* profile = reinterpret_cast<const ProfileRecord*>(record);
+        s->chara[other] = profile->chara;
+        s->costume[other] = profile->costume[second_look ? 1 : 0];
+        s->color[other] = second_look ? 1 : 0;
+        s->player_kind[other] = 1;
+        ai_setup_with_level(other, level, record);
+    } else {
+        KotEnemy opponent;
+        make_builtin_opponent(&opponent, index);
+        const bool second = play_mode_continued() || second_look;
+        s->chara[other] = opponent.chara;
+        s->costume[other] = second ? opponent.costume2 : opponent.costume1;
+        s->color[other] = second ? 1 : 0;
+        s->player_kind[other] = 1;
+        ai_setup_from_profile(other, level, opponent.fileid, &opponent.ai);
+    }
+    s->stage = state->get_plan_stage_number(stage_index);
+}
+
 }  // namespace
 
 void setup_match_entries(GameSequence* game)
@@ -164,12 +198,7 @@ void setup_match_entries(GameSequence* game)
         if (kind == 1) {
             // The team-battle step's opponent from the run's stage plan.
             state->prepare_kotrial_stage();
-            prj::print("NPC_TYPE %d\n", state->get_plan_opponent_type(stage_index));
-            s.chara[other] = state->get_plan_opponent_chara(stage_index);
-            s.costume[other] = 0;
-            s.color[other] = 0;
-            s.player_kind[other] = 1;
-            s.stage = state->get_plan_stage_number(stage_index);
+            kotrial_opponent(&s, game, entry, other, stage_index);
             // The team-battle status starts the match with the course's two values and the plan
             // entry: the trace and the upload read them.
             if (KoTrialStatus* status = get_kotrial_status())

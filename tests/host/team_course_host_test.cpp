@@ -1,0 +1,74 @@
+// A team course from the console arcade menu through the stand-in host: its first match is
+// fought to a judged round against the course's first member, and the replay trace carries the
+// team-battle values.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "arcade/src/match/game_sequence.h"
+#include "arcade/src/match/trace_recorder.h"
+#include "arcade/src/select/course_menu.h"
+#include "tests/host/menu_session.h"
+#include "tools/datagen/sample_root.h"
+
+namespace team_course_host {
+
+using menu_session::kDecide;
+using menu_session::kDown;
+using menu_session::MenuSession;
+using menu_session::TempRoot;
+using menu_session::to_main_menu;
+
+// Arcade, the team-course row, the course settings and the first course; the select screen's
+// character; then the fight.
+TEST(TeamCourseHost, TheFirstCourseFightsItsFirstMemberAndTracesTheTeamValues)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    MenuSession s{root.dir};
+    const char* (*mode_name)() = nullptr;
+    GameSequence* (*game)() = nullptr;
+    ASSERT_TRUE(s.start(&error, 0, [&] {
+        mode_name = reinterpret_cast<const char* (*)()>(s.symbol("_Z17get_cur_mode_namev"));
+        game = reinterpret_cast<GameSequence* (*)()>(s.symbol("_Z17get_game_sequencev"));
+    })) << error;
+    ASSERT_TRUE(mode_name && game);
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    s.press(0, kDecide);  // arcade
+    s.wait(40);
+    for (int i = 0; i < 3; ++i) s.press(0, kDown);
+    const size_t before_game = s.mark();
+    ASSERT_TRUE(s.until([&] { return std::string(mode_name()) == "GAME"; }, 600, kDecide, 60)) << s.finish();
+    ASSERT_TRUE(s.until([&] { return s.sounded("kovra_bgm_sel.adx", before_game); }, 2000)) << s.finish();
+    s.wait(120);
+    s.press(0, kDecide);
+    const size_t before_match = s.mark();
+    ASSERT_TRUE(s.until([&] { return s.sounded("sy_kovra_go", before_match); }, 4000))
+        << s.starts(before_game) << s.finish();
+    s.wait(3000);
+
+    // The first member of course 0, a built-in opponent of the course's kind.
+    const TeamCourse& course = course_row(0);
+    const int32_t member = course.members[0];
+    GameSequence* running = game();
+    ASSERT_NE(running, nullptr);
+    VersusState* versus = running->get_versus_state();
+    const int32_t opponent = running->get_entry_side() == 0 ? 1 : 0;
+    EXPECT_EQ(versus->get_run_kind(), 1);
+    EXPECT_EQ(versus->get_chara(opponent), builtin_opponent(member).chara);
+    const TraceHeader& h = versus->get_trace_recorder()->header.header;
+    EXPECT_NE(h.match_flags & kTraceTeamBattle, 0u);
+    EXPECT_EQ(h.kot_npc_type, team_course_kind());
+    EXPECT_EQ(h.kot_enemy_index, member);
+
+    const std::string log = s.finish();
+    EXPECT_NE(log.find("judge: round 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("trace data error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(log.find("can not find [load_stage_"), std::string::npos) << log;  // the course progress
+    EXPECT_EQ(s.leaks(), 0u);
+}
+
+}  // namespace team_course_host
