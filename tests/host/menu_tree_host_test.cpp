@@ -350,7 +350,8 @@ TrnCmdMng* to_command_training(MenuSession& s)
 
 // Command training from the training menu on the command-training fixture's root, with the
 // console's first button preset handed in: the menu's second row and its command-training
-// window start it on the gym stage, and the player's P after standing is command 0's success.
+// window start it on the gym stage, and the player's P and then K (motions A and B) are command
+// 0's success.
 // (On a root of its own: a suite of its own.)
 TEST(MenuTreeCmdHost, CommandTrainingFromTheTrainingMenu)
 {
@@ -375,7 +376,10 @@ TEST(MenuTreeCmdHost, CommandTrainingFromTheTrainingMenu)
     s.wait(60);
     EXPECT_EQ(mng->command_index, 0);
     const size_t before = s.mark();
-    s.press(0, 0x1);  // P
+    s.press(0, 0x1);  // P: A
+    s.wait(5);
+    EXPECT_EQ(mng->command_index, 0);
+    s.press(0, 0x2);  // K: B
     EXPECT_TRUE(s.until([&] { return s.sounded("xq5r_deshi_charge", before); }, 60));
     EXPECT_EQ(mng->command_index, 1);
     const std::string log = s.finish();

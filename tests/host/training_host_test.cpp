@@ -693,8 +693,9 @@ TEST_F(TrainingHost, CommandTrainingRulesInARun)
     EXPECT_EQ(session.sdk_live_blocks(), 0u);
 }
 
-// On the fixture root the player's own presses make the success: P starts B from A, and the cue
-// reaches the host's sound engine.
+// On the fixture root the player's own presses make the success: P plays A, K plays B from A,
+// and on the frame after B starts the cue reaches the host's sound engine once, with the effect;
+// command 1's window follows 15 frames after the success and the effect goes 17 frames after it.
 TEST_F(TrainingHost, CommandTrainingSucceedsOnThePlayersPresses)
 {
     TrainingSymbols sym(session);
@@ -727,16 +728,41 @@ TEST_F(TrainingHost, CommandTrainingSucceedsOnThePlayersPresses)
         for (int i = 0; i < 60; ++i) step();
         check(mng->command_index == 0, "command 0 succeeded without a press");
         const size_t calls = session.media().calls().size();
-        const auto heard = [&] {
+        const auto cues = [&] {
+            int n = 0;
             for (size_t i = calls; i < session.media().calls().size(); ++i)
-                if (session.media().calls()[i].rfind("sound_player_start ", 0) == 0 &&
-                    session.media().calls()[i].find("xq5r_deshi_charge") != std::string::npos)
-                    return true;
-            return false;
+                n += session.media().calls()[i].rfind("sound_player_start ", 0) == 0 &&
+                     session.media().calls()[i].find("xq5r_deshi_charge") != std::string::npos;
+            return n;
         };
-        press(0x1);  // P
-        check(run_until(heard, 60), "P after standing did not succeed");
-        check(mng->command_index == 1, "command 1 did not follow");
+        RobImpl* player = mng->player_detail ? mng->player_detail->rob : nullptr;
+        if (check(player != nullptr, "no player fighter")) {
+            const auto plays = [&](int32_t motion) {
+                return [player, motion] { return player->state.mot.motion_id == motion; };
+            };
+            step(0x1);  // P
+            check(run_until(plays(trn_cmd_fixture::kMotionA), 30), "P did not play A");
+            for (int i = 0; i < 5; ++i) step();
+            step(0x2);  // K
+            check(run_until(plays(trn_cmd_fixture::kMotionB), 30), "K did not play B from A");
+            check(cues() == 0 && mng->command_index == 0, "the command succeeded before B started");
+            // The manager runs before the fighters: it sees B start in the next frame and takes
+            // the command in the frame after that.
+            step();
+            check(cues() == 0 && mng->command_index == 0, "the command succeeded as B started");
+            step();
+            check(cues() == 1 && mng->command_index == 1, "no success on the frame after B started");
+            check(mng->layer->by_key.count(1) == 1, "no success effect");
+            for (int i = 0; i < 14; ++i) step();
+            check(mng->shown_command != mng->command, "the next window came early");
+            step();
+            check(mng->shown_command == mng->command, "no window of command 1 15 frames after");
+            step();
+            step();
+            check(mng->layer->by_key.count(1) == 0, "the effect stays 17 frames after");
+            for (int i = 0; i < 120; ++i) step();
+            check(cues() == 1, "the cue sounded again");
+        }
     }
     const std::string& out = finish();
     EXPECT_EQ(out.find("### trn cmd data version error ###"), std::string::npos);

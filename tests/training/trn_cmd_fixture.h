@@ -1,6 +1,6 @@
 // The command-training fixture of the in-process and host runs: on the sample root the player's
-// pad starts B (the attack motion, here a plain move) from the standing motion (A); the command
-// file asks for B after A.
+// P plays motion A from the standing motion and K plays motion B from A, through the command
+// lists of the motion headers; the command file asks for B after A.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,9 @@
 
 namespace trn_cmd_fixture {
 
-constexpr int32_t kMotionA = 0x10;  // the standing motion
-constexpr int32_t kMotionB = int32_t(datagen::kSampleAttackMotion);
+// Two common motions that neither the sample's control script nor its motion table starts.
+constexpr int32_t kMotionA = int32_t(datagen::kSampleThrowMotion);
+constexpr int32_t kMotionB = int32_t(datagen::kSampleReactionMotion);
 
 // Command 0 {B, A}; command 1 plain; a counted command; a command with a demonstration.
 inline datagen::Bytes command_file()
@@ -42,21 +43,43 @@ inline datagen::Bytes command_file()
     return datagen::trn_cmd_file_image(in);
 }
 
-// The common motion headers of the sample root with B made a plain move: the attack's timing
-// without its attack entry, so the judgement takes B on the frame after it starts.
+// The common motion headers of the sample root as plain moves: the standing motion's command
+// list starts A on a newly pressed P, A's starts B on a newly pressed K (input-condition rows 18
+// and 19, windows to the end of the motion), each through a script of the header file that sets
+// a move of type 1. B keeps the attack's timing without its attack entry, so the judgement takes
+// B on the frame after it starts.
 inline datagen::Bytes motion_headers()
 {
+    namespace op = datagen::sop;
     datagen::ScriptAssembler script;
-    script.op(datagen::sop::pushi, 1).op(datagen::sop::pop, 0).op(datagen::sop::halt);
+    script.op(op::pushi, 1).op(op::pop, 0).op(op::halt);
+    const auto set_move = [&](int32_t motion) {
+        const int32_t entry = script.here();
+        script.op(op::pushi, 1).op(op::pushi, motion).op(op::pushi, 0).op(op::pushi, 0).op(op::pushi, 0);
+        script.op(op::pushi, 5).op(op::call_pse, 2).op(op::halt);
+        return entry;
+    };
+    const int32_t to_a = set_move(kMotionA), to_b = set_move(kMotionB);
+    datagen::MhdComdIn on_p;
+    on_p.cm_start = 9999;
+    on_p.entry = to_a;
+    on_p.condition_a = 18;  // P newly pressed alone
+    datagen::MhdComdIn on_k = on_p;
+    on_k.entry = to_b;
+    on_k.condition_a = 19;  // K newly pressed alone
     datagen::MhdHeaderIn stand;
     stand.flags[0] = 0x2;
     stand.blocks.push_back({1, 0, datagen::payload_s16({2, 10, 20})});
     stand.frames.push_back({3, 5, datagen::payload_s16({4, 0})});
-    stand.commands.push_back({0, 20, 0});
+    stand.commands.push_back(on_p);
     datagen::MhdHeaderIn b;
     b.flags[0] = 0x3;
     b.blocks.push_back({1, 0, datagen::payload_s16({4, 10, 20})});
-    return datagen::mhd_file_image(uint32_t(kMotionA), uint32_t(kMotionB), {{uint32_t(kMotionA), stand}, {uint32_t(kMotionB), b}},
+    datagen::MhdHeaderIn a = b;
+    a.commands = {on_k};
+    constexpr int32_t kStand = 0x10;
+    return datagen::mhd_file_image(uint32_t(kStand), uint32_t(datagen::kSampleGuardMotion),
+                                   {{uint32_t(kStand), stand}, {uint32_t(kMotionA), a}, {uint32_t(kMotionB), b}},
                                    script.image());
 }
 

@@ -1,8 +1,7 @@
-// Command training in-process on the sample root with a command file of the test's own: the
-// player's pad starts B (the sample's attack motion, without its attack entry) from the standing
-// motion (A), and command 0 asks for B after A. The pad's press makes the success on the frame
-// after the manager sees B start: the cue once, the effect under key 1, the next command's
-// window 15 frames later and the effect gone 17 frames after the success.
+// Command training in-process on the fixture root: the player's P plays A from the standing
+// motion, K plays B from A, and command 0 asks for B after A. The presses make the success on
+// the frame after the manager sees B start: the cue once, the effect under key 1, the next
+// command's window 15 frames later and the effect gone 17 frames after the success.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +27,9 @@ namespace {
 
 using trn_cmd_fixture::kMotionA;
 using trn_cmd_fixture::kMotionB;
-constexpr uint32_t kHostP = 0x1;  // pad bit 0: action 7 (P) by assignment code 2
+constexpr uint32_t kHostP = 0x1;  // pad bit 0: P by assignment code 2
+constexpr uint32_t kHostK = 0x2;  // pad bit 1: K by assignment code 3
+constexpr int32_t kStand = 0x10;
 
 TEST(TrnCmdRoad, ThePadsPressSucceedsOnTheFrameAfterBStarts)
 {
@@ -60,7 +61,7 @@ TEST(TrnCmdRoad, ThePadsPressSucceedsOnTheFrameAfterBStarts)
     mng->select_command(0);
     mng->restart_command();
     for (int f = 0; f < 60; ++f) step(0);
-    ASSERT_EQ(player->state.mot.motion_id, kMotionA);
+    ASSERT_EQ(player->state.mot.motion_id, kStand);
     ASSERT_EQ(mng->command_index, 0);  // standing alone is not the command
 
     const auto cues = [&] {
@@ -69,13 +70,16 @@ TEST(TrnCmdRoad, ThePadsPressSucceedsOnTheFrameAfterBStarts)
         });
     };
     media.clear_calls();
-    step(kHostP);
-    int frames_to_b = 0;
-    while (frames_to_b < 30 && player->state.mot.motion_id != kMotionB) {
-        step(0);
-        ++frames_to_b;
-    }
-    ASSERT_EQ(player->state.mot.motion_id, kMotionB) << "P did not start B";
+    const auto press_until = [&](uint32_t pad, int32_t motion) {
+        step(pad);
+        for (int f = 0; f < 30 && player->state.mot.motion_id != motion; ++f) step(0);
+        return player->state.mot.motion_id == motion;
+    };
+    ASSERT_TRUE(press_until(kHostP, kMotionA)) << "P did not start A";
+    for (int f = 0; f < 5; ++f) step(0);
+    EXPECT_EQ(cues(), 0);
+    EXPECT_EQ(mng->command_index, 0);
+    ASSERT_TRUE(press_until(kHostK, kMotionB)) << "K did not start B";
     EXPECT_EQ(cues(), 0);
     EXPECT_EQ(mng->command_index, 0);
     // The manager runs before the fighters: it sees B starting in the next frame and takes the
