@@ -574,7 +574,10 @@ TEST_F(TrainingHost, CommandTrainingRulesInARun)
     check(vs->state == 2 || vs->state == 3, "pad 0's reset did not restart the command");
     let_go();
 
-    // Action 80 held with 75 pressed: the data reload, back at the same command.
+    // Action 80 held with 75 pressed: the data reload, back at the same command. No input source
+    // of the module can hold these keyboard actions: the host hands no key events over (the
+    // frame record carries pads only) and the modifier word behind 80 (Alt) is always 0, so the
+    // run sets them in the hub's record of player 0 and gives the manager one step.
     InputState* in = input(0);
     in->held.set(80);
     in->held.set(75);
