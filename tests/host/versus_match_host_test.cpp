@@ -296,6 +296,25 @@ INSTANTIATE_TEST_SUITE_P(Stages, VersusStageKindHost,
                          ::testing::Values(StageKind{"walls", 18, "STGJIN"}, StageKind{"open_edge", 16, "STGBAR"}),
                          [](const ::testing::TestParamInfo<StageKind>& info) { return std::string(info.param.kind); });
 
+// A ring-out on the open-edge stage (host/versus_ringout_pads.txt, 99-second rounds): the first
+// player walks into the second, who stands, and pushes its body back until it is over the ground
+// past the ring's edge; it goes out of the fight and the round is judged a ring-out for the first.
+TEST(VersusMatchHost, PushedOverTheOpenEdgeTheRoundEndsByRingOut)
+{
+    TempDir tmp;
+    const std::string root = written_root(tmp);
+    ASSERT_FALSE(root.empty());
+    const HostOutput r = run_host("--root '" + root + "' --options 0x0200630100C7 --frames 5200 --pads '" +
+                                  std::string(test_source_dir()) + "/host/versus_ringout_pads.txt'");
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+    EXPECT_NE(r.out.find("--- req  objset [STGBAR]"), std::string::npos) << r.out;
+    for (const char* missing : kMissingLines) EXPECT_EQ(r.out.find(missing), std::string::npos) << missing << "\n" << r.out;
+    const std::string judged = judge_lines(r.out);
+    EXPECT_EQ(count_of(judged, "judge: "), 1u) << judged;
+    EXPECT_NE(judged.find("judge: round 1: ring out, winner 0, vitality 200 200"), std::string::npos) << judged;
+}
+
 // Walking closes the distance: on the sample root's console start, after decide presses up to the
 // round's placement, both players hold the lever towards each other for 400 frames. The fighters
 // are placed about 2 m apart; the step forward plays the walking motion, whose root moves on, so
