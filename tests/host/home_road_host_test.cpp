@@ -21,9 +21,10 @@ using menu_session::TempRoot;
 constexpr uint32_t kPunch = 0x8;
 
 // The title takes start and its end starts play mode 0 by itself; the character select decides
-// where the cursor stands; in each fight the player walks in punching and wins at the bell, and
-// the frame record reports the result of each won match, stage by stage; after the seventh the
-// cleared run ends on the result screen, and the game over leads back to the home title.
+// where the cursor stands; in each fight the player walks in punching (a lost fight is continued
+// by the start presses between fights), and the frame record reports the result of each won
+// match, stage by stage; after the eighth, the road's last stage, the cleared run ends on the
+// result screen, and the game over leads back to the home title.
 TEST(HomeRoadHost, TheTitleStartsPlayModeZeroWhoseClearedRunEndsOnTheResultScreen)
 {
     TempRoot root;
@@ -57,13 +58,13 @@ TEST(HomeRoadHost, TheTitleStartsPlayModeZeroWhoseClearedRunEndsOnTheResultScree
 
     // One report per stage, in order, all of the chosen character, the last before the screen.
     const std::vector<std::pair<int, int>>& results = s.results();
-    ASSERT_EQ(results.size(), 7u) << log;
-    EXPECT_EQ(results_at_screen, 7u);
-    for (int stage = 0; stage < 7; ++stage) {
+    ASSERT_EQ(results.size(), 8u) << log;
+    EXPECT_EQ(results_at_screen, 8u);
+    for (int stage = 0; stage < 8; ++stage) {
         EXPECT_EQ(results[stage].first, results[0].first);
         EXPECT_EQ(results[stage].second, stage);
     }
-    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
     EXPECT_EQ(log.find("can not find"), std::string::npos) << log;
     EXPECT_EQ(s.leaks(), 0u);
 }

@@ -296,6 +296,25 @@ INSTANTIATE_TEST_SUITE_P(Stages, VersusStageKindHost,
                          ::testing::Values(StageKind{"walls", 18, "STGJIN"}, StageKind{"open_edge", 16, "STGBAR"}),
                          [](const ::testing::TestParamInfo<StageKind>& info) { return std::string(info.param.kind); });
 
+// A ring-out on the open-edge stage (host/versus_ringout_pads.txt, 99-second rounds): the first
+// player walks into the second, who stands, and pushes its body back until it is over the ground
+// past the ring's edge; it goes out of the fight and the round is judged a ring-out for the first.
+TEST(VersusMatchHost, PushedOverTheOpenEdgeTheRoundEndsByRingOut)
+{
+    TempDir tmp;
+    const std::string root = written_root(tmp);
+    ASSERT_FALSE(root.empty());
+    const HostOutput r = run_host("--root '" + root + "' --options 0x0200630100C7 --frames 5200 --pads '" +
+                                  std::string(test_source_dir()) + "/host/versus_ringout_pads.txt'");
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+    EXPECT_NE(r.out.find("--- req  objset [STGBAR]"), std::string::npos) << r.out;
+    for (const char* missing : kMissingLines) EXPECT_EQ(r.out.find(missing), std::string::npos) << missing << "\n" << r.out;
+    const std::string judged = judge_lines(r.out);
+    EXPECT_EQ(count_of(judged, "judge: "), 1u) << judged;
+    EXPECT_NE(judged.find("judge: round 1: ring out, winner 0, vitality 200 200"), std::string::npos) << judged;
+}
+
 // Walking closes the distance: on the sample root's console start, after decide presses up to the
 // round's placement, both players hold the lever towards each other for 400 frames. The fighters
 // are placed about 2 m apart; the step forward plays the walking motion, whose root moves on, so
@@ -348,7 +367,26 @@ protected:
             ASSERT_NE(session.frame(), -1);
         }
     }
+    // Starts the console start's one-round match on a pad script of host/.
+    void start_on_pads(const std::string& name)
+    {
+        std::string error;
+        ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/" + name, &error)) << error;
+        ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    }
+    // One frame on the pads; false when the module ends the run. `d` gets both fighters' views,
+    // null while there are no fighters.
+    bool pad_frame(int frame, const void* d[2])
+    {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        if (session.frame() == -1) return false;
+        void* m = manager();
+        d[0] = m ? detail(m, 0) : nullptr;
+        d[1] = m ? detail(m, 1) : nullptr;
+        return true;
+    }
     TempDir tmp;  // the sample root
+    PadScript pads;
     void* (*manager)() = nullptr;
     const void* (*detail)(void*, int32_t) = nullptr;
     int32_t (*motion_id)(const void*) = nullptr;
@@ -479,18 +517,13 @@ TEST_F(VersusWalkHost, TheHudAndTheRoundCaptionsPlayAsLayouts)
 TEST_F(VersusWalkHost, PunchAndGuardThrow)
 {
     ASSERT_TRUE(find_fighter_functions());
-    std::string error;
-    PadScript pads;
-    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_throw_pads.txt", &error)) << error;
-    ASSERT_EQ(session.start(tmp.dir, 0x02001E0100C7), 0);
+    ASSERT_NO_FATAL_FAILURE(start_on_pads("versus_throw_pads.txt"));
     int throws = 0, landed = 0;
     int32_t motions[2] = {-1, -1};
     int32_t at_start = -1;  // the thrown fighter's vitality as the throw began
     for (int frame = 0; frame < 3600; ++frame) {
-        pads.apply(uint64_t(frame), session.frame_record().pad);
-        ASSERT_NE(session.frame(), -1);
-        void* m = manager();
-        const void* d[2] = {m ? detail(m, 0) : nullptr, m ? detail(m, 1) : nullptr};
+        const void* d[2];
+        ASSERT_TRUE(pad_frame(frame, d));
         if (!d[0] || !d[1]) continue;
         for (int side = 0; side < 2; ++side) {
             const int32_t now = motion_id(d[side]);
@@ -513,6 +546,59 @@ TEST_F(VersusWalkHost, PunchAndGuardThrow)
     }
     EXPECT_GE(throws, 1);
     EXPECT_GE(landed, 1);
+}
+
+// The fight's reactions on the versus pads: every hit of the attack puts the fighter that takes
+// it into the hit reaction (the sample reaction table's common action 33) within two frames, and
+// the fighter knocked out lies down in the down motion (common action 72) before the round is
+// judged.
+TEST_F(VersusWalkHost, AHitPlaysTheReactionAndAKnockOutTheDown)
+{
+    ASSERT_TRUE(find_fighter_functions());
+    ASSERT_NO_FATAL_FAILURE(start_on_pads("versus_pads.txt"));
+    const int32_t reaction = int32_t(datagen::kSampleReactionMotion);
+    const int32_t down = int32_t(datagen::kSampleDownMotion);
+    int hits[2] = {0, 0}, reacted[2] = {0, 0};
+    int32_t last_vitality[2] = {-1, -1}, last_motion[2] = {-1, -1};
+    int pending[2] = {-1, -1};  // frame of a hit whose reaction is still awaited
+    int knocked_out = -1, down_at = -1;
+    std::string late;  // hits without a reaction
+    for (int frame = 0; frame < 3000 && down_at < 0; ++frame) {
+        const void* d[2];
+        ASSERT_TRUE(pad_frame(frame, d));
+        if (!d[0] || !d[1]) continue;
+        for (int side = 0; side < 2; ++side) {
+            const int32_t now = motion_id(d[side]);
+            const int32_t v = vitality(d[side]);
+            // Damage outside a throw (the thrown fighter takes it as it lands) is a hit; the round's
+            // placement brings the entry's vitality of 221 down to the match's.
+            if (last_vitality[side] > v && last_vitality[side] < 221 &&
+                last_motion[side] != int32_t(datagen::kSampleThrownMotion)) {
+                ++hits[side];
+                pending[side] = frame;
+            }
+            if (pending[side] >= 0 && now == reaction) {
+                ++reacted[side];
+                pending[side] = -1;
+            }
+            if (pending[side] >= 0 && frame - pending[side] > 2) {
+                late += "side " + std::to_string(side) + " hit at frame " + std::to_string(pending[side]) + "\n";
+                pending[side] = -1;
+            }
+            if (v == 0 && knocked_out < 0) knocked_out = side;
+            if (knocked_out == side && now == down) down_at = frame;
+            last_vitality[side] = v;
+            last_motion[side] = now;
+        }
+    }
+    finish();  // the output captured so far goes, so that failures show
+    EXPECT_EQ(late, "");
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GE(hits[side], 1) << side;
+        EXPECT_EQ(reacted[side], hits[side]) << side;
+    }
+    ASSERT_GE(knocked_out, 0);
+    EXPECT_GE(down_at, 0);
 }
 
 // Guarding blocks the attack: after the round's placement the first player walks in to within

@@ -132,6 +132,9 @@ const int32_t kCharaSceneUids[kSceneCharas][11] = {
     {1991, 1982, 2004, 3278, 1978, 2008, 2006, 2007, 1990, 1971, 3250},
 };
 
+// Character 20's scenes (entries and wins), the opponent of the last stage of a road.
+const int32_t kChara20SceneUids[] = {3414, 3415, 3416, 3418, 143, 144, 145};
+
 // The effect scenes of the resident effect category: the hit spark, the poison cloud and the
 // footprints on the floor.
 const std::pair<int32_t, const char*> kEffectScenes[] = {
@@ -187,12 +190,13 @@ const SampleA3d& sample_a3d()
             t.categories.push_back(stage.code);
             t.categories.push_back("EFF" + stage.code);
         }
-        // Character 20, the training's dummy: its categories without scenes.
+        // Character 20: its categories, its scenes in the first.
         t.categories.push_back(kSampleCharaCodes[19]);
         t.categories.push_back(std::string("NAGE_") + kSampleCharaCodes[19]);
         int32_t last = 0;
         for (const auto& row : kCharaSceneUids)
             for (int32_t uid : row) last = std::max(last, uid);
+        for (int32_t uid : kChara20SceneUids) last = std::max(last, uid);
         for (const auto& e : kEffectScenes) last = std::max(last, e.first);
         for (const SampleStage& stage : sample_stages())
             for (int32_t uid : stage.scenes) last = std::max(last, uid);
@@ -205,6 +209,9 @@ const SampleA3d& sample_a3d()
             for (int32_t uid : kCharaSceneUids[c])
                 t.uids[size_t(uid)] = {std::string(kSampleCharaCodes[c]) + "_" + std::to_string(uid), kSampleCharaCodes[c],
                                        120.0f};
+        for (int32_t uid : kChara20SceneUids)
+            t.uids[size_t(uid)] = {std::string(kSampleCharaCodes[19]) + "_" + std::to_string(uid), kSampleCharaCodes[19],
+                                   120.0f};
         for (const auto& [uid, name] : kEffectScenes) t.uids[size_t(uid)] = {name, "EFFEFFCMN", 60.0f};
         // A stage's introduction scenes, in the category of the first stage that plays them.
         for (const SampleStage& stage : sample_stages())
@@ -234,9 +241,8 @@ Bytes sample_auth3d_category(const std::string& category)
 {
     std::vector<std::pair<std::string, std::string>> scenes;
     // A character's scenes hold the camera and the fighters they bind (charas 0 and 1).
-    const bool chara =
-        std::find(std::begin(kSampleCharaCodes), std::begin(kSampleCharaCodes) + kSceneCharas, category) !=
-        std::begin(kSampleCharaCodes) + kSceneCharas;
+    const bool chara = std::find(std::begin(kSampleCharaCodes), std::end(kSampleCharaCodes), category) !=
+                       std::end(kSampleCharaCodes);
     for (const A3dUidIn& u : sample_a3d().uids) {
         if (!u.enabled || u.category != category) continue;
         std::string text = a3da_camera_scene(u.size, -2.0f, 2.0f);

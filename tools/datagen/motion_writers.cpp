@@ -586,7 +586,10 @@ Bytes sample_mhd_file(bool packed)
     // The standing guard: motion flag 32, a guard that blocks standing.
     MhdHeaderIn guard = stand;
     guard.flags[1] = 0x1;
-    // The hit reaction and the down play as standing does.
+    // The down: a fighter lying on the floor (motion flags 10 and 11), that does not turn (12).
+    MhdHeaderIn down = stand;
+    down.flags[0] |= (1u << 10) | (1u << 11) | (1u << 12);
+    // The hit reaction plays as standing does.
     return mhd_file_image(kStand, kSampleGuardMotion,
                           {{kStand, stand},
                            {kAttack, attack},
@@ -594,7 +597,7 @@ Bytes sample_mhd_file(bool packed)
                            {kSampleThrowMotion, thrower},
                            {kSampleThrownMotion, thrown},
                            {kSampleReactionMotion, stand},
-                           {kSampleDownMotion, stand},
+                           {kSampleDownMotion, down},
                            {kSampleGuardMotion, guard}},
                           script.image(), packed);
 }

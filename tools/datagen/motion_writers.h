@@ -241,7 +241,7 @@ inline constexpr uint32_t kSampleAttackMotion = 0x12;
 inline constexpr uint32_t kSampleGrabMotion = 0x13;
 inline constexpr uint32_t kSampleThrowMotion = 0x14;
 inline constexpr uint32_t kSampleThrownMotion = 0x15;
-// A hit reaction and a down (the sample motion table does not give them to the fighters yet).
+// The hit reaction (a step back) and the down (lying on the floor).
 inline constexpr uint32_t kSampleReactionMotion = 0x16;
 inline constexpr uint32_t kSampleDownMotion = 0x17;
 // The standing guard.

@@ -98,9 +98,14 @@ CmnMotTblIn sample_cmn_mottbl()
         table.rows[0][size_t(action)] = 0x11;
         table.rows[1][size_t(action)] = 0x10;
     }
-    // The standing guard, as it starts (5) and as it holds (6), plays the guard.
-    for (std::vector<int32_t>& row : table.rows)
+    // The standing guard, as it starts (5) and as it holds (6), plays the guard. The reaction of
+    // the sample reaction table (33) plays the hit reaction, and a fighter that lies on the floor
+    // for good (72, and 73 for the other side) plays the down; it gets up (74, 75) standing.
+    for (std::vector<int32_t>& row : table.rows) {
         for (int32_t action : {5, 6}) row[size_t(action)] = int32_t(kSampleGuardMotion);
+        row[33] = int32_t(kSampleReactionMotion);
+        for (int32_t action : {72, 73}) row[size_t(action)] = int32_t(kSampleDownMotion);
+    }
     table.charas.resize(21);
     table.charas[0].stance_rows = {0, 1};
     for (size_t c = 1; c < table.charas.size(); ++c) table.charas[c].shared_with = 0;

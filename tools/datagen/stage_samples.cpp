@@ -76,21 +76,26 @@ Bytes stage_field_coli(StageFloor floor, float ring_size)
     const float e = ring_size * 0.5f;
     FieldColiFileIn file;
     file.polygons.push_back(field_floor(0, 0x4000, 0.0f, 0.0f, e, 0.0f));
-    if (floor == StageFloor::Water) {
-        // The bed of the water round the ring, half a unit lower: four strips.
+    // Four strips round the ring, 4 units wide, of the given kind and height.
+    auto surround = [&](uint32_t flags, float y) {
         const float w = e + 4.0f;
         auto strip = [&](int32_t id, float x0, float z0, float x1, float z1) {
             FieldPolygonIn p;
             p.id = id;
-            p.flags = 0x4000;
-            p.corners = {{x0, -0.5f, z0}, {x0, -0.5f, z1}, {x1, -0.5f, z1}, {x1, -0.5f, z0}};
+            p.flags = flags;
+            p.corners = {{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}};
             file.polygons.push_back(p);
         };
         strip(1, -w, e, w, w);
         strip(2, -w, -w, w, -e);
         strip(3, -w, -e, -e, e);
         strip(4, e, -e, w, e);
-    }
+    };
+    // The bed of the water round the ring, half a unit lower.
+    if (floor == StageFloor::Water) surround(0x4000, -0.5f);
+    // Past the open edge, the ground a unit below the ring, of a kind that is no fighting floor
+    // (bit 10): a fighter whose body is over it is out of the ring.
+    if (floor == StageFloor::OpenEdge) surround(0x400, -1.0f);
     if (floor == StageFloor::Walls) {
         // Walls facing the centre, two units high.
         auto wall = [&](int32_t id, std::array<float, 3> n, std::array<float, 3> a, std::array<float, 3> b) {
@@ -126,8 +131,9 @@ std::vector<SampleStageFile> sample_stage_files()
         const SampleStage& s = sample_stages()[n];
         const std::string which = "stage " + std::to_string(n) + " (" + s.code + ")";
         if (taken.insert(s.collision).second) {
-            const char* kind = s.floor == StageFloor::Walls ? "a walled floor"
-                               : s.floor == StageFloor::Water ? "a floor in shallow water" : "a floor with an open edge";
+            const char* kind = s.floor == StageFloor::Walls   ? "a walled floor"
+                               : s.floor == StageFloor::Water ? "a floor in shallow water"
+                                                              : "a floor with an open edge over lower ground";
             // The test stage keeps the sample floor of 20 x 20 with its four walls.
             files.push_back({data + s.collision, "field collision of " + which + ": " + kind,
                              n == 0 ? std::function<Bytes()>(sample_field_coli)
