@@ -19,12 +19,15 @@
 #include <unistd.h>
 
 #include "arcade/src/aet/aet_mgr.h"
+#include "arcade/src/match/game_sequence.h"
+#include "arcade/src/match/trace_recorder.h"
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_state.h"
 #include "host/module_symbol.h"
 #include "platform/kovra_d3d11.h"
 #include "host/pad_script.h"
 #include "tests/support/build_paths.h"
+#include "tests/host/menu_session.h"
 #include "tests/support/host_run.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sample_root.h"
@@ -751,3 +754,70 @@ TEST_F(VersusWalkHost, ThePlayRecordsCountTheMatch)
 }
 
 }  // namespace
+
+namespace versus_streak_host {
+
+using menu_session::kDecide;
+using menu_session::kDown;
+using menu_session::kStart;
+using menu_session::MenuSession;
+using menu_session::TempRoot;
+using menu_session::to_main_menu;
+using menu_session::versus_to_the_match;
+
+// A decided two-player match ends the two-player game: its winner's win streak (the side's finish
+// flag) is set by the judge, so no challenger may join after it. On the versus result screen the
+// first row plays the match again: the winner becomes the entry side, the run counts the match it
+// won, and the rematch starts with that count as the winner's win streak, which the replay trace
+// of the rematch carries in the winner's block.
+TEST(VersusStreakHost, ARematchCarriesTheWinnersStreakIntoTheTrace)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    MenuSession s{root.dir};
+    GameSequence* (*game)() = nullptr;
+    ASSERT_TRUE(s.start(&error, 0, [&] { game = reinterpret_cast<GameSequence* (*)()>(s.symbol("_Z17get_game_sequencev")); }))
+        << error;
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    s.press(0, kDown);  // versus
+    ASSERT_TRUE(versus_to_the_match(s)) << s.finish();
+    const size_t before_match = s.mark();
+    ASSERT_TRUE(s.until([&] { return s.sounded("kovra_jng_win.adx", before_match); }, 8000)) << s.finish();
+    VersusState* versus = game()->get_versus_state();
+    const int32_t winner = versus->get_winner_side();
+    ASSERT_TRUE(winner == 0 || winner == 1);
+    EXPECT_EQ(versus->get_win_streak(winner), 1);
+    EXPECT_TRUE(versus->has_streak_winner());
+    EXPECT_EQ(game()->get_game_state()->get_win_count(), 0);
+
+    // The winner's caption skipped, the result screen's first row: play again.
+    for (int i = 0; i < 3; ++i) {
+        s.press(0, kStart);
+        s.wait(120);
+    }
+    const size_t before_rematch = s.mark();
+    s.press(0, kDecide);
+    ASSERT_TRUE(s.until([&] { return s.sounded("sy_kovra_go", before_rematch); }, 4000)) << s.starts(before_rematch) << s.finish();
+    GameSequence* running = game();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->get_entry_side(), winner);
+    EXPECT_EQ(running->get_game_state()->get_win_count(), 1);
+    versus = running->get_versus_state();
+    EXPECT_EQ(versus->get_match_kind(), 1);
+    EXPECT_EQ(versus->get_win_streak(winner), 1);
+    EXPECT_FALSE(versus->has_streak_winner());  // undecided
+    const TraceData& trace = versus->get_trace_recorder()->header;
+    ASSERT_EQ(trace.charas.size(), 2u);
+    EXPECT_EQ(trace.charas[winner].win_streak, 1);
+    EXPECT_EQ(trace.charas[1 - winner].win_streak, 0);
+
+    const std::string log = s.finish();
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(log.find("trace data error"), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+}
+
+}  // namespace versus_streak_host

@@ -130,6 +130,12 @@ TEST_F(VsResult, DecidingNeedsAPadAndAWinningSideOneBecomesTheEntrySide)
     vs_result_decide();
     EXPECT_EQ(game->get_entry_side(), 1);
     EXPECT_EQ(vs_result_get_wins(1), 0);
+    // The run of the new entry side starts afresh and counts the match it won; a second win of
+    // the same side counts on.
+    EXPECT_EQ(game->get_game_state()->get_win_count(), 1);
+    vs_result_decide();
+    EXPECT_EQ(game->get_entry_side(), 1);
+    EXPECT_EQ(game->get_game_state()->get_win_count(), 2);
 }
 
 TEST(VsResultMissing, EveryQueryIsNeutralWithoutTheObject)

@@ -203,6 +203,8 @@ void vs_result_decide()
     VersusState* v = game->get_versus_state();
     const int32_t winner = v->get_winner_side();
     if ((winner == 0 || winner == 1) && winner != game->get_entry_side()) game->switch_entry_side();
+    // The run's win count is the next match's win streak of the entry side (now the winner).
+    game->get_game_state()->count_win();
     switch (item) {
     case 0:
         setup_versus_match(game, get_stage_number(), 0);
