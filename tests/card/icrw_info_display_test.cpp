@@ -208,6 +208,14 @@ TEST_F(IcrwInfoDisplay, TheGameStartPlate)
     EXPECT_EQ(info->plate_state, 0);
     EXPECT_EQ(held, 61);
     EXPECT_EQ(info->plate_object, 0u);
+
+    // Stopping a plate that is still playing frees it at once.
+    icrw_info_start_game_start(2);
+    frame();
+    ASSERT_NE(info->plate_object, 0u);
+    icrw_info_stop_game_start();
+    EXPECT_EQ(info->plate_object, 0u);
+    EXPECT_EQ(info->plate_state, 0);
 }
 
 // After a ranked match that promoted the player: the gauge window comes in, the bar (sprite of the
@@ -253,6 +261,17 @@ TEST_F(IcrwInfoDisplay, TheRankGaugeAndMessageAfterAMatch)
     for (int i = 0; i < 100 && info->dan_message_state != 0; ++i) frame();
     EXPECT_EQ(info->dan_message_state, 0);
     EXPECT_EQ(info->dan_message_window, 0u);
+
+    // Resetting the side's rank displays while they show frees their windows at once.
+    icrw_info_show_dan();
+    frame();
+    ASSERT_NE(info->gauge_window, 0u);
+    ASSERT_NE(info->dan_message_window, 0u);
+    icrw_info_reset_dan(0);
+    EXPECT_EQ(info->gauge_window, 0u);
+    EXPECT_EQ(info->dan_message_window, 0u);
+    frame();
+    EXPECT_EQ(info->gauge_state, 0);
 }
 
 // The generic base plate lives while it is asked for each frame, at the asked marker modulo 7.

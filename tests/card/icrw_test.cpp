@@ -145,10 +145,10 @@ TEST_F(Icrw, ARefusedCardFailsEveryWrite)
 
 TEST_F(Icrw, AnErrorStatusUndoesThePreparation)
 {
-    // Each write: the device answers an error once the image is selected (step 4).
-    const auto fail_at_select = [&] {
-        for (int i = 0; i < 10 && task->request != kIcrwNone; ++i) {
-            if (task->step == 4) get_card_device()->slots[0].status = 3;
+    // Each write: the device answers an error once the image (0, or 1 of a move) is selected.
+    const auto fail_at_select = [&](int32_t image = 0) {
+        for (int i = 0; i < 20 && task->request != kIcrwNone; ++i) {
+            if (task->step == 4 && task->counter == image) get_card_device()->slots[0].status = 3;
             task->step_request();
         }
         get_card_device()->slots[0].status = 0;
@@ -182,6 +182,21 @@ TEST_F(Icrw, AnErrorStatusUndoesThePreparation)
     icrw_request_move_open(0);
     EXPECT_EQ(fail_at_select(), 2);
     EXPECT_EQ(work(0).payload.record.flags_a & 1u, 0u);
+
+    // The second image of a move failing: the blank card's own preparation is undone, the old
+    // card stays marked as moved.
+    for (const int32_t request : {kIcrwMoveOpen, kIcrwMove}) {
+        put(kCardBlockWork, 0, old_card);
+        put(kCardBlockWork, 1, blank);
+        if (request == kIcrwMove) icrw_request_move(0);
+        else icrw_request_move_open(0);
+        EXPECT_EQ(fail_at_select(1), 2) << request;
+        const CardRecord& moved = work(1).payload.record;
+        EXPECT_EQ(work(0).payload.record.flags_a & 1u, 1u) << request;
+        EXPECT_EQ(moved.play_count, 0) << request;
+        EXPECT_EQ(work(1).header.lock & 1u, 0u) << request;
+        EXPECT_EQ(moved.flags_b & 0xA0, 0) << request;
+    }
 
     put(kCardBlockWork, 0, old_card);
     put(kCardBlockWork, 1, blank);

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "arcade/src/aet/aet_data.h"
+#include "arcade/src/aet/aet_mgr.h"
 #include "arcade/src/select/menu_tree.h"
 #include "arcade/src/stage/stage_task.h"
 #include "cs/cs_state.h"
@@ -84,6 +87,10 @@ protected:
         const ModeState* m = get_mode_state();
         const std::string name = m->mode == MODE_ONLINE ? get_cur_sub_mode_name() : get_cur_mode_name();
         if (walked.empty() || walked.back() != name) walked.push_back(name);
+        if (const AetMgr* mgr = get_aet_mgr())
+            for (const auto& [id, object] : mgr->objects)
+                if (object.scene && object.layer && !(object.flags & AET_HIDE))
+                    ++shown[std::string(aet_name(object.scene->name)) + "/" + aet_name(object.layer->name)];
     }
     // The platform's side of matchmaking: once asked, the session and the room come up; once the
     // session is left or kept for another match, the opponent is gone.
@@ -115,6 +122,24 @@ protected:
         }
         return done();
     }
+    // The frames shown of every layer whose "scene/layer" name begins with the text.
+    int32_t shown_of(const std::string& prefix) const
+    {
+        int32_t frames = 0;
+        for (const auto& [name, count] : shown)
+            if (name.compare(0, prefix.size(), prefix) == 0) frames += count;
+        return frames;
+    }
+    // Whether a layout object of the card displays (plates, rank gauge, rank messages) is alive.
+    static bool card_display_alive()
+    {
+        for (const auto& [id, object] : get_aet_mgr()->objects) {
+            const std::string layer = object.layer ? aet_name(object.layer->name) : "";
+            if (layer.rfind("game_start_", 0) == 0 || layer.rfind("dan_gauge_", 0) == 0 || layer.rfind("dan_mess_", 0) == 0)
+                return true;
+        }
+        return false;
+    }
     bool in(int32_t sub_mode) const { return get_mode_state()->mode == MODE_ONLINE && get_mode_state()->sub_mode == sub_mode; }
     bool in_menu_mode() const { return get_mode_state()->mode == MODE_MENU; }
     std::string walk() const
@@ -142,6 +167,8 @@ protected:
     int32_t sessions_ended = 0;
     std::vector<std::string> walked;
     std::string log;
+    // Per "scene id/layer": the frames a layout object of it was shown on.
+    std::map<std::string, int32_t> shown;
 };
 
 TEST_F(OnlineRoad, AnUnrankedMatchGoesBackToMatching)
@@ -175,6 +202,8 @@ TEST_F(OnlineRoad, AnUnrankedMatchGoesBackToMatching)
     EXPECT_EQ(session.matching_rules[0][30], 0);
     EXPECT_EQ(session.matching_rules[0][28], 1);
     EXPECT_EQ(session.matching_rules[0][29], 1);
+    // Unranked: no card display of either side ever shows.
+    for (const char* display : {"vs_result/game_start_", "dan_gauge/"}) EXPECT_EQ(shown_of(display), 0) << display;
 }
 
 TEST_F(OnlineRoad, ARankedMatchUploadsAtStartAndEndAndUnlocks)
@@ -189,6 +218,8 @@ TEST_F(OnlineRoad, ARankedMatchUploadsAtStartAndEndAndUnlocks)
     members[0].record.points = 50;
     members[0].record.matches = 9;
     members[0].record.start_count = 0;
+    // A win promotes the local player (dan 0, 60 of 100 points): the rank message says so.
+    members[0].record.experience = 60;
     members[1].record.points = 30;
     start_online(0);
     bool over_posted = false;
@@ -207,6 +238,17 @@ TEST_F(OnlineRoad, ARankedMatchUploadsAtStartAndEndAndUnlocks)
         << walk();
     ASSERT_EQ(session.matching_rules.size(), 1u);
     EXPECT_EQ(session.matching_rules[0][30], 1);
+    // The card displays of a ranked match: each side's game-start plate, each side's rank gauge
+    // coming in and going out, the first side's promotion chance flashing white on its gauge and
+    // its rank message, gone once the match was decided; the second side, with nothing at stake,
+    // gets no message. None is left once the match is over.
+    for (const char* layer : {"game_start_1p", "game_start_2p"})
+        EXPECT_GT(shown_of(std::string("vs_result/") + layer), 0) << layer;
+    for (const char* layer : {"dan_gauge_win1p_in", "dan_gauge_win1p_out", "dan_gauge_win2p_in", "dan_gauge_win2p_out",
+                              "dan_flash_white_1p", "dan_mess_win1p_in", "dan_mess_win1p_out"})
+        EXPECT_GT(shown_of(std::string("dan_gauge/") + layer), 0) << layer;
+    EXPECT_EQ(shown_of("dan_gauge/dan_mess_win2p"), 0);
+    EXPECT_FALSE(card_display_alive());
 
     // The start upload: the stored record with one match and one start more.
     ASSERT_EQ(session.uploads.size(), 2u) << log;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "arcade/src/match/game_sequence.h"
@@ -109,6 +110,13 @@ TEST_F(Selector, OnePlayerEndsThroughTwelveAndSeventeen)
     open(0, 0, false);
     run(40);
     ASSERT_TRUE(passed({0, 3, 4})) << ::testing::PrintToString(path);
+    // The costume icon carries the costume plates of the main and the sub colour as its labels.
+    const AetObj* icon = nullptr;
+    for (const auto& [id, object] : get_aet_mgr()->objects)
+        if (object.layer && std::string(aet_name(object.layer->name)) == "col_1p_iconmove") icon = &object;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->sprite_by_name.at("col_txt_main_1p_pt_c"), 34);
+    EXPECT_EQ(icon->sprite_by_name.at("col_txt_sub_1p_pt_c"), 39);
     run(3, kHostDecide);
     run(60);
     // 12 ends a frame; 17 passes on into 18 in the next.

@@ -547,9 +547,10 @@ std::vector<SampleAetLayer> card_plate_layers()
     std::vector<SampleAetLayer> l;
     for (const char* p : {"1p", "2p"}) {
         const std::string s = p;
+        // The second side's plate stops at frame 60: the plates play on past it.
         for (const char* stem : {"game_start_", "game_start_main_"}) {
-            l.push_back({stem + s, {"out"}});
-            l.push_back({stem + s + "_star", {"out"}});
+            l.push_back({stem + s, {"out"}, {}, 120.0f});
+            l.push_back({stem + s + "_star", {"out"}, {}, 120.0f});
         }
         add_layers(&l, {"star_eff_" + s, "card_txt_" + s + "_lt"});
         std::vector<std::string> ranks;
@@ -659,6 +660,9 @@ const std::vector<SampleAetSet>& sample_aet_sets()
              scenes.push_back({5, "vs_result", panels});
              scenes.push_back({3, "card_icon", {{"card_icon1p_c", {}}, {"card_icon2p_c", {}}}});
              scenes.push_back({283, "dan_gauge", card_gauge_layers()});
+             // The opening caption of a match that can change a rank (wide and 4:3).
+             scenes.push_back({272, "dan_opening_wide", {{"opening", {}}, {"opening_e", {}}}});
+             scenes.push_back({273, "dan_opening", {{"opening", {}}, {"opening_e", {}}}});
              return scenes;
          }()},
         {241, "AET_GAME_PLATE",
@@ -720,6 +724,7 @@ AetSceneIn sample_scene(const std::string& name, const std::vector<SampleAetLaye
         layer.name = l.name;
         layer.item_type = 1;
         layer.item = 0;
+        layer.end = l.length;
         if (!l.children.empty()) {
             std::string key;
             for (const SampleAetChild& c : l.children) key += c.name + "@" + std::to_string(c.x) + "," + std::to_string(c.y) + ";";

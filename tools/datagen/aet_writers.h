@@ -115,6 +115,7 @@ struct SampleAetLayer {
     std::string name;
     std::vector<std::string> markers;
     std::vector<SampleAetChild> children = {};
+    float length = 60.0f;  // frames the layer plays (its markers stay spread over the first 60)
 };
 struct SampleAetScene {
     uint32_t id;

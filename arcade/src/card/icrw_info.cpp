@@ -689,8 +689,13 @@ void icrw_info_start_game_start_records(int32_t value)
 
 void icrw_info_stop_game_start()
 {
-    for (int32_t side = 0; side < 2; ++side)
-        if (TaskIcrwInfo* task = info_task(side)) task->plate_state = 0;
+    for (int32_t side = 0; side < 2; ++side) {
+        TaskIcrwInfo* task = info_task(side);
+        if (!task) continue;
+        free_object(task->plate_object);
+        free_object(task->star_object);
+        task->plate_state = 0;
+    }
 }
 
 void icrw_info_hide_unused()
@@ -732,6 +737,9 @@ void icrw_info_show_dan()
 void icrw_info_reset_dan(int32_t side)
 {
     if (TaskIcrwInfo* task = info_task(side)) {
+        for (uint32_t* id : {&task->gauge_window, &task->gauge_frame_object, &task->gauge_effect, &task->gauge_flash,
+                             &task->dan_message_window})
+            free_object(*id);
         task->gauge_state = task->gauge_phase = 0;
         task->dan_message_state = 0;
         task->dan_message_active = 0;

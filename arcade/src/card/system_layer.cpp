@@ -1,4 +1,5 @@
 #include "arcade/src/card/system_layer.h"
+#include "arcade/src/card/system_check.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,16 @@ const char* sys_get_serial_text(char* buffer)
 }
 
 bool sys_information_busy() { return false; }
+// The cabinet raises no system check: the title's start prompt is never held back.
+int32_t sys_get_system_check() { return 0; }
+
+// The cabinet knows no team emblems.
+bool team_emblem_lookup(int32_t, int32_t* sprite_id, int32_t* set_id)
+{
+    if (sprite_id) *sprite_id = -1;
+    if (set_id) *set_id = -1;
+    return false;
+}
 void sys_wait_screen_notify(int32_t) {}
 void sys_frame_stats_hook() {}
 bool sys_databank_clear_hook_a() { return false; }

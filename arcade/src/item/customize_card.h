@@ -73,6 +73,3 @@ uint32_t customize_card_texture_size(int32_t index);
 int32_t customize_dump_all_cards();
 int32_t customize_card_dump_file(int32_t index);
 int32_t customize_dump_item_sizes();
-
-// The sprite of the label of a costume choice.
-int32_t item_text_id(int32_t which, int32_t kind);

@@ -10,8 +10,3 @@ void destroy_item_scratch() {}
 
 // PENDING(item): no item scratch yet.
 void item_scratch_clear() {}
-
-#include "arcade/src/item/customize_card.h"
-
-// PENDING(item): no costume labels yet.
-int32_t item_text_id(int32_t, int32_t) { return 0; }

@@ -10,6 +10,7 @@
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/card/icrw.h"
 #include "arcade/src/card/icrw_info.h"
+#include "arcade/src/item/chritm_table.h"
 #include "arcade/src/item/customize_card.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/rob/rob_chara_data.h"
@@ -341,8 +342,9 @@ void TaskSelChara::update_plate(int32_t side)
         c.costume_main = 0;
         c.costume_sub = 1;
     }
-    const int32_t main_label = item_text_id(0, 0);
-    const int32_t sub_label = item_text_id(1, 1);
+    // The labels are the costume plates of the main and the sub colour.
+    const int32_t main_label = costume_plate_sprite(0, 0);
+    const int32_t sub_label = costume_plate_sprite(1, 1);
     if (main_label != c.label_main || sub_label != c.label_sub) {
         c.label_main = main_label;
         c.label_sub = sub_label;
