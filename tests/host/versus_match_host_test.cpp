@@ -683,8 +683,7 @@ using menu_session::versus_to_the_match;
 // A console session on a sample root of its own (started by each test).
 class VersusStreakHost : public menu_session::SampleRootSessionTest {};
 
-// A decided two-player match ends the two-player game: its winner's win streak (the side's finish
-// flag) is set by the judge, so no challenger may join after it. On the versus result screen the
+// A decided two-player match counts its winner's win streak. On the versus result screen the
 // first row plays the match again: the winner becomes the entry side, the run counts the match it
 // won, and the rematch starts with that count as the winner's win streak, which the replay trace
 // of the rematch carries in the winner's block.
