@@ -21,6 +21,7 @@
 #include "host/module_symbol.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
+#include "tools/datagen/sample_root.h"
 
 namespace menu_session {
 
@@ -217,6 +218,19 @@ inline std::string script_file(const std::string& name)
         if (!line.empty() && line[0] != '#') out += line + "\n";
     return out;
 }
+
+// Each test on a sample root of its own, with a session on it (started by the test).
+class SampleRootSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(root.dir.empty());
+        std::string error;
+        ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    }
+    TempRoot root;
+    MenuSession s{root.dir};
+};
 
 // From the start to the main menu: start on the title, then decide until the menu's music plays.
 inline bool to_main_menu(MenuSession& s)

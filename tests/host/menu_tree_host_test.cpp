@@ -63,17 +63,7 @@ void expect_clean_end(const MenuSession& s, const std::string& log, const std::s
 }
 
 // Each test on a sample root of its own, with a session on it (started by the test).
-class MenuTreeHost : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(root.dir.empty());
-        std::string error;
-        ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
-    }
-    TempRoot root;
-    MenuSession s{root.dir};
-};
+class MenuTreeHost : public menu_session::SampleRootSessionTest {};
 
 // The console prints of the run whose text holds the character select's guide keys.
 std::vector<CsPrintRecord> g_guide_prints;

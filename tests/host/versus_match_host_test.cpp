@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include <sys/wait.h>
@@ -20,7 +21,9 @@
 
 #include "arcade/src/aet/aet_mgr.h"
 #include "arcade/src/match/game_sequence.h"
+#include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/match/trace_recorder.h"
+#include "arcade/src/training/trn_vs.h"
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_state.h"
 #include "host/module_symbol.h"
@@ -760,23 +763,19 @@ namespace versus_streak_host {
 using menu_session::kDecide;
 using menu_session::kDown;
 using menu_session::kStart;
-using menu_session::MenuSession;
-using menu_session::TempRoot;
 using menu_session::to_main_menu;
 using menu_session::versus_to_the_match;
 
-// A decided two-player match ends the two-player game: its winner's win streak (the side's finish
-// flag) is set by the judge, so no challenger may join after it. On the versus result screen the
+// A console session on a sample root of its own (started by each test).
+class VersusStreakHost : public menu_session::SampleRootSessionTest {};
+
+// A decided two-player match counts its winner's win streak. On the versus result screen the
 // first row plays the match again: the winner becomes the entry side, the run counts the match it
 // won, and the rematch starts with that count as the winner's win streak, which the replay trace
 // of the rematch carries in the winner's block.
-TEST(VersusStreakHost, ARematchCarriesTheWinnersStreakIntoTheTrace)
+TEST_F(VersusStreakHost, ARematchCarriesTheWinnersStreakIntoTheTrace)
 {
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
-    MenuSession s{root.dir};
     GameSequence* (*game)() = nullptr;
     ASSERT_TRUE(s.start(&error, 0, [&] { game = reinterpret_cast<GameSequence* (*)()>(s.symbol("_Z17get_game_sequencev")); }))
         << error;
@@ -817,6 +816,62 @@ TEST(VersusStreakHost, ARematchCarriesTheWinnersStreakIntoTheTrace)
     const std::string log = s.finish();
     EXPECT_EQ(log.find("not found."), std::string::npos) << log;
     EXPECT_EQ(log.find("trace data error"), std::string::npos) << log;
+    EXPECT_EQ(s.leaks(), 0u);
+}
+
+// In free training the evade indicator runs beside the fight: the player's kick and guard
+// together start the sample low attack (kind 3, attribute bit 0), whose arrow is "up", seen from the right of the dummy
+// "down"; the punch's attack carries no evade attribute and gives none.
+TEST_F(VersusStreakHost, TheEvadeIndicatorGivesTheLowAttacksSide)
+{
+    std::string error;
+    void (*start_mode)(int32_t, uint8_t) = nullptr;
+    TaskTrnVs* (*trn_vs)() = nullptr;
+    TaskGameYokeDisp* (*yoke)() = nullptr;
+    void* (*manager)() = nullptr;
+    const void* (*detail)(void*, int32_t) = nullptr;
+    int32_t (*motion_id)(const void*) = nullptr;
+    ASSERT_TRUE(s.start(&error, 0, [&] {
+        start_mode = reinterpret_cast<void (*)(int32_t, uint8_t)>(s.symbol("_Z19start_training_modeih"));
+        trn_vs = reinterpret_cast<TaskTrnVs* (*)()>(s.symbol("_Z15get_trn_vs_taskv"));
+        yoke = reinterpret_cast<TaskGameYokeDisp* (*)()>(s.symbol("_Z18get_game_yoke_dispv"));
+        manager = reinterpret_cast<void* (*)()>(s.symbol("_Z18get_rob_managementv"));
+        detail = reinterpret_cast<const void* (*)(void*, int32_t)>(s.symbol("_ZN13RobManagement14get_rob_detailEi"));
+        motion_id = reinterpret_cast<int32_t (*)(const void*)>(s.symbol("_ZNK9RobDetail13get_motion_idEv"));
+    })) << error;
+    ASSERT_TRUE(start_mode && trn_vs && yoke && manager && detail && motion_id) << s.finish();
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    start_mode(8, 0);  // free training
+    ASSERT_TRUE(s.until([&] { return trn_vs()->state == 4; }, 3000, kDecide, 40)) << s.finish();
+    s.wait(120);
+    const int32_t side = trn_vs()->player_side;
+    ASSERT_TRUE(side == 0 || side == 1) << s.finish();
+    const YokeIndicator& indicator = yoke()->indicators[side];
+    // Presses a button on the player's pad and watches the indicator while the motion it started
+    // plays: per frame the kind it gave, counted against the side the player stood on (the
+    // lunge may carry the player past the dummy on screen).
+    std::set<int32_t> seen;
+    auto watch = [&](uint32_t button, uint32_t motion) {
+        std::map<std::pair<int32_t, bool>, int> kinds;  // (kind, on the right): frames
+        if (side == 0) s.step(button, 0); else s.step(0, button);
+        for (int i = 0; i < 60; ++i) {
+            s.step();
+            seen.insert(motion_id(detail(manager(), side)));
+            if (uint32_t(motion_id(detail(manager(), side))) != motion) continue;
+            ++kinds[{indicator.kind, indicator.on_right != 0}];
+        }
+        return kinds;
+    };
+    const auto punch = watch(0x1, datagen::kSampleAttackMotion);
+    s.wait(60);
+    const auto low = watch(0x2 | 0x4, datagen::kSampleLowAttackMotion);  // kick and guard
+    const std::string log = s.finish();
+    ASSERT_FALSE(punch.empty()) << ::testing::PrintToString(seen);
+    ASSERT_FALSE(low.empty()) << ::testing::PrintToString(seen);
+    for (const auto& [kind_side, frames] : punch) EXPECT_EQ(kind_side.first, -1) << frames;
+    // Attribute bit 0: up on the left of the dummy, down on its right.
+    for (const auto& [kind_side, frames] : low) EXPECT_EQ(kind_side.first, kind_side.second ? 1 : 0) << frames;
+    EXPECT_EQ(log.find("not found."), std::string::npos) << log;
     EXPECT_EQ(s.leaks(), 0u);
 }
 

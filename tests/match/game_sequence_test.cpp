@@ -212,39 +212,32 @@ TEST_F(GameSequenceTest, ADecidedTwoPlayerMatchCountsTheWinnersStreak)
     EXPECT_EQ(versus()->get_loser_side(), 0);
 }
 
-// The two-player game ends with a decided two-player match whose winner has a win streak; the
-// judge counts the winner's streak, so a judged two-player match ends it whatever the streak was.
-TEST_F(GameSequenceTest, TheTwoPlayerGameEndsWithADecidedMatchOfAStreakWinner)
+TEST_F(GameSequenceTest, TheTwoPlayerGameEndsOnlyByTheDecidedSidesFinishFlag)
 {
     struct Case {
         int32_t match_kind;
-        int32_t player_side;
-        int32_t streak;  // the player side's, from the set-up; the other side starts at 0
         int32_t winner;
-        bool ends;
+        int32_t flagged_side;
+        bool finish;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, true}, {1, 1, 3, 1, true}, {1, 0, 1, 1, false}, {1, 0, 0, 0, false},
-        {1, 0, 1, 2, false}, {0, 0, 1, 0, false}, {2, 0, 1, 0, false},
+        {1, 0, 0, true}, {1, 1, 1, true}, {1, 1, 0, false}, {1, 2, 0, false}, {0, 0, 0, false}, {1, 0, -1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.match_kind << " " << c.player_side << " " << c.streak << " " << c.winner);
+        SCOPED_TRACE(testing::Message() << c.match_kind << " " << c.winner << " " << c.flagged_side);
         MatchSetup setup = one_player_setup(1);
         setup.match_kind = c.match_kind;
-        setup.player_side = c.player_side;
-        setup.win_streak = c.streak;
         versus()->setup(setup);
         versus()->set_winner(c.winner);
-        EXPECT_EQ(versus()->has_streak_winner(), c.ends);
+        versus()->set_finish_flag(c.flagged_side, 1);
+        EXPECT_EQ(versus()->two_player_finish(), c.finish);
     }
-    MatchSetup setup = one_player_setup(1);
-    setup.match_kind = 1;
-    setup.win_streak = 0;
-    versus()->setup(setup);
-    versus()->start_round();
-    EXPECT_FALSE(versus()->has_streak_winner());
-    EXPECT_TRUE(versus()->judge_round(false, true, false, false, 0, 50));
-    EXPECT_TRUE(versus()->has_streak_winner());
+    // A side above 1 is neither stored nor read; reset clears both flags.
+    versus()->set_finish_flag(2, 1);
+    EXPECT_EQ(versus()->get_finish_flag(2), 0);
+    versus()->set_finish_flag(1, 1);
+    versus()->reset();
+    EXPECT_EQ(versus()->get_finish_flag(1), 0);
 }
 
 TEST_F(GameSequenceTest, TheFinalStageOfAnOrdinaryCourseAddsToItsSlotOnly)

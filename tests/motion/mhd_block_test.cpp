@@ -263,6 +263,8 @@ TEST_F(MhdBlockTest, AttackBlockPlainAndMirrored)
         EXPECT_EQ(work().attack_kind2, flip ? 2 : 1);
         EXPECT_EQ(work().attack_angle, flip ? 0xF000 : 0x1000);
         EXPECT_EQ(work().attack_flags, flip ? 0x2 : 0x1);
+        // The attribute set: the flag word low, the value word (13) high.
+        EXPECT_EQ(s.head.attack.attribute, (uint64_t(13) << 32) | (flip ? 0x2u : 0x1u));
         EXPECT_EQ(s.action.prev_hit_class, 0x55u);
         EXPECT_EQ(s.action.prev_hit_flags, 0x10u);
         EXPECT_EQ(s.action.hit_class, 0u);

@@ -503,7 +503,8 @@ Bytes sample_mot_db()
                                       {"CMN_THROWN", kSampleThrownMotion},
                                       {"CMN_REACTION", kSampleReactionMotion},
                                       {"CMN_DOWN", kSampleDownMotion},
-                                      {"CMN_GUARD", kSampleGuardMotion}}}};
+                                      {"CMN_GUARD", kSampleGuardMotion},
+                                      {"CMN_LOW_ATTACK", kSampleLowAttackMotion}}}};
     for (uint32_t id : chara_mot_file_ids()) {
         files.push_back({chara_mot_file_name(id), id, {{"CHR" + std::to_string(id) + "_STAND", chara_motion_id(id)}}});
         // Character 0's second file also holds its customize motion.
@@ -515,10 +516,11 @@ Bytes sample_mot_db()
 Bytes sample_mot_file(bool packed)
 {
     // Stand, walk, attack, grab (a short reach), throw, thrown, hit reaction (a step back), down
-    // (crouched low) and guard.
+    // (crouched low), guard and the low attack (a crouched lunge).
     return mot_file_image({fighter_motion(30), fighter_motion(40, 0.6f), fighter_motion(24, 1.2f),
                            fighter_motion(24, 0.3f), fighter_motion(60), fighter_motion(60, 0.0f, true),
-                           fighter_motion(30, -0.2f), fighter_motion(40, 0.0f, true), fighter_motion(30)},
+                           fighter_motion(30, -0.2f), fighter_motion(40, 0.0f, true), fighter_motion(30),
+                           fighter_motion(24, 1.2f, true)},
                           packed);
 }
 
@@ -589,8 +591,17 @@ Bytes sample_mhd_file(bool packed)
     // The down: a fighter lying on the floor (motion flags 10 and 11), that does not turn (12).
     MhdHeaderIn down = stand;
     down.flags[0] |= (1u << 10) | (1u << 11) | (1u << 12);
+    // The low attack: the lunge's frames and damage, of kind 3 (low), with attribute bit 0 (the
+    // flag word's bit 0), which gives its evade direction.
+    MhdHeaderIn low = attack;
+    low.blocks.clear();
+    low.blocks.push_back({1, 0, payload_s16({4, 10, 20})});
+    MhdAttackIn sweep = hit;
+    sweep.kind = 3;
+    sweep.flags = 0x1;
+    low.blocks.push_back({3, 0, mhd_attack_payload(sweep)});
     // The hit reaction plays as standing does.
-    return mhd_file_image(kStand, kSampleGuardMotion,
+    return mhd_file_image(kStand, kSampleLowAttackMotion,
                           {{kStand, stand},
                            {kAttack, attack},
                            {kSampleGrabMotion, grab},
@@ -598,7 +609,8 @@ Bytes sample_mhd_file(bool packed)
                            {kSampleThrownMotion, thrown},
                            {kSampleReactionMotion, stand},
                            {kSampleDownMotion, down},
-                           {kSampleGuardMotion, guard}},
+                           {kSampleGuardMotion, guard},
+                           {kSampleLowAttackMotion, low}},
                           script.image(), packed);
 }
 
@@ -622,11 +634,11 @@ const std::vector<SampleMotionFile>& sample_motion_files()
 {
     static const std::vector<SampleMotionFile> files = [] {
         std::vector<SampleMotionFile> list = {
-            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with nine motions and the characters' files",
+            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with ten motions and the characters' files",
              sample_mot_db},
             {"rom/mot_cmn.bin",
              "common motion file: key data of its motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, "
-             "guard) "
+             "guard, low attack) "
              "over the fighter skeleton",
              [] { return sample_mot_file(); }},
             {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", [] { return sample_mhd_file(); }},

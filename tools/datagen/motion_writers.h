@@ -248,9 +248,12 @@ inline constexpr uint32_t kSampleDownMotion = 0x17;
 inline constexpr uint32_t kSampleGuardMotion = 0x18;
 // The damage of the sample throw.
 inline constexpr uint16_t kSampleThrowDamage = 50;
+// A low attack (kind 3: a standing guard does not stop it) that sweeps from the attacker's side
+// of attribute bit 0, which the control scripts start on kick and guard together.
+inline constexpr uint32_t kSampleLowAttackMotion = 0x19;
 
 // The sample root's motion data: a database with the common motion file (id 24, "cmn") of
-// nine motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, guard) and the
+// ten motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, guard, low attack) and the
 // characters' own files (ids 100 + n and 200 + n for the character's asset
 // number n, one standing motion each), the motion files (every motion over the whole fighter
 // skeleton), the motion-header files of the common file and of each character's first file

@@ -137,7 +137,7 @@ public:
     bool is_joined(int32_t side) override { return is_side(side) && game_->is_entered(side); }
     int32_t game_kind() override { return state_->get_game_kind(); }
     int32_t play_mode() override { return get_play_mode(); }
-    bool two_player_finish() override { return versus_->has_streak_winner(); }
+    bool two_player_finish() override { return versus_->two_player_finish(); }
     bool is_final_stage() override { return state_->is_final_stage(); }
     bool is_run_cleared() override { return state_->is_course_complete(); }
     bool challenge_idle() override { return !lc_disp_verdict() && !lc_judge_active(); }
@@ -295,7 +295,7 @@ void take_joins(const GameRecords& r)
     const int32_t window = game_vs_get_join_window();
     if (window < 1 || window > 3) return;
     VersusState* versus = r.versus;
-    const bool finishing = versus->has_streak_winner();
+    const bool finishing = versus->two_player_finish();
     const bool decided = game_vs_is_match_decided();
     const bool one_player = versus->get_match_kind() == 0;
     const bool human_won = versus->get_winner_side() == versus->get_player_side();
@@ -744,7 +744,7 @@ void on_vs_judge(void*, void*)
         versus->record_match_result();
         icrw_info_hide_unused();
     } else if (match_kind == 1) {
-        if ((versus->side_has_card(human) && versus->has_streak_winner()) || !won || event)
+        if ((versus->side_has_card(human) && versus->two_player_finish()) || !won || event)
             record_update(versus, state, game_kind);
         if (!won) game_score_clear_streak();
         versus->record_match_result();
@@ -813,7 +813,7 @@ void on_vs_winner(void*, void*)
     };
 
     if (match_kind == 1) {
-        if (!versus->has_streak_winner() && handle && closing_idle) offer_continue(1);
+        if (!versus->two_player_finish() && handle && closing_idle) offer_continue(1);
         if (get_play_mode() != kPlayModeVersus) r.game->leave_player(loser);
         bookkeep_match_end();
     } else if (match_kind == 0) {

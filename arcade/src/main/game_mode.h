@@ -20,7 +20,7 @@ public:
     virtual bool is_joined(int32_t side) = 0;
     virtual int32_t game_kind() = 0;   // 0 ordinary run, 1 team battle; -1 none
     virtual int32_t play_mode() = 0;
-    virtual bool two_player_finish() = 0;  // the decided two-player match ends the two-player game
+    virtual bool two_player_finish() = 0;
     virtual bool is_final_stage() = 0;
     virtual bool is_run_cleared() = 0;
     virtual bool challenge_idle() = 0;  // the challenge display and its judge are idle

@@ -523,6 +523,7 @@ void VersusState::reset()
         entry_scene_[side] = 0;
         name_display_[side] = 1;
         opt_out_[side] = 0;
+        finish_[side] = 0;
         player_records_[side].reset();
         pupil_records_[side].reset();
         round_wins_[side] = 0;
@@ -750,6 +751,15 @@ void VersusState::set_opted_out(int32_t side)
 }
 
 bool VersusState::is_result_excluded() const { return match_kind_ == 1 && opt_out_[0] && opt_out_[1]; }
+
+bool VersusState::two_player_finish() const { return match_kind_ == 1 && is_side(winner_) && finish_[winner_]; }
+
+uint8_t VersusState::get_finish_flag(int32_t side) const { return is_side(side) ? finish_[side] : 0; }
+
+void VersusState::set_finish_flag(int32_t side, uint8_t value)
+{
+    if (is_side(side)) finish_[side] = value;
+}
 
 void VersusState::cancel_dan_match()
 {

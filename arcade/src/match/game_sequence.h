@@ -311,9 +311,12 @@ public:
     bool opted_out(int32_t side) const;
     void set_opted_out(int32_t side);
     bool is_result_excluded() const;
+    // A two-player match after which the two-player game ends: the decided side's finish flag.
+    bool two_player_finish() const;
+    // Per side: the side's play ends with this match (0 after reset; the platform's to set).
+    uint8_t get_finish_flag(int32_t side) const;
+    void set_finish_flag(int32_t side, uint8_t value);
     void cancel_dan_match();
-    // A decided two-player match whose winner has a win streak: the two-player game ends with it
-    // (the judge counts the streak, so every decided two-player match ends it).
     bool has_streak_winner() const;
     bool side_is_profile_opponent(int32_t side) const;
     bool side_has_card(int32_t side) const;
@@ -373,6 +376,7 @@ private:
     uint8_t opt_out_[2];
     uint8_t presentation_flag_;
     uint8_t reserved_;
+    uint8_t finish_[2];
     PlayerRecord player_records_[2];
     PupilRecord pupil_records_[2];
     int32_t round_number_;

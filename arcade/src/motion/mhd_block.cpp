@@ -133,6 +133,9 @@ void block_attack(Ctx* c, const void* p, const MhdBlockItem*)
         const int32_t f = w.attack_flags;
         w.attack_flags = (f & ~3) | ((f & 1) << 1) | ((f >> 1) & 1);
     }
+    // The fighter's 64-bit attack attribute set is the flag word and the value word after it
+    // (mirrored, bits 0 and 1 trade places as the flag word's do).
+    s.head.attack.attribute = uint64_t(uint32_t(w.attack_flags)) | uint64_t(uint32_t(w.attack_value)) << 32;
     w.attack_count += 1;
 }
 
