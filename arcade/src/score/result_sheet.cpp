@@ -5,7 +5,7 @@
 
 #include "arcade/src/aet/aet_obj_param.h"
 #include "arcade/src/aet/aet_object.h"
-#include "arcade/src/aet/print_gc.h"
+#include "arcade/src/aet/print.h"
 #include "arcade/src/aet/spr_args.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/player_record.h"
@@ -256,18 +256,13 @@ void TaskEdgResult::draw_sheet()
             const PlayerRecord* record = game->get_versus_state()->get_player_record(side);
             text = record ? record->name : "";
         }
-        app::PrintGCFont font;
-        font.setFont(60);
-        app::PrintGC gc;
-        gc.font = &font;
-        gc.priority = 9;
-        gc.resolution_mode = 9;
-        gc.color[0] = gc.color[1] = gc.color[2] = 255;
-        gc.color[3] = uint8_t(at->opacity * 255.0f);
-        gc.area_set = 0;
-        gc.cursor_x = gc.line_x = at->position[0];
-        gc.cursor_y = gc.line_y = at->position[1];
-        gc.printString(0, text, -1);
+        // Print font 60 of the global printer (selecting it resets colour and priority).
+        print_set_font(60);
+        print_set_priority(9);
+        print_set_alpha(at->opacity);
+        print_locate(at->position[0], at->position[1], 9);
+        print_printf("%s", text);
+        print_set_alpha(1.0f);
     }
 }
 
