@@ -66,6 +66,7 @@ TEST(HomeRoadHost, TheTitleStartsPlayModeZeroWhoseClearedRunEndsOnTheResultScree
     }
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
     EXPECT_EQ(log.find("can not find"), std::string::npos) << log;
+    EXPECT_EQ(log.find("font_id invalid"), std::string::npos) << log;
     EXPECT_EQ(s.leaks(), 0u);
 }
 
