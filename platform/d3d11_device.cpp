@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <sched.h>
 #include <strings.h>
 #include <limits>
 #include <type_traits>
@@ -721,21 +720,6 @@ private:
     size_t first_ = 0, size_ = 0;
 };
 
-// The lock of a context's record: held for a few instructions by the context's thread on every
-// call and now and then by a reader of the record, so it spins rather than sleeps.
-class RecordLock {
-public:
-    void lock()
-    {
-        while (held_.exchange(true, std::memory_order_acquire))
-            while (held_.load(std::memory_order_relaxed)) sched_yield();
-    }
-    void unlock() { held_.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> held_{false};
-};
-
 std::atomic<bool> g_annotation{true};
 std::atomic<UINT> g_quality_levels{0};
 std::atomic<uint32_t> g_failing_maps{0};
@@ -932,13 +916,11 @@ public:
         ULONG Release() override { return c->Release(); }
         INT BeginEvent(const char16_t* name) override
         {
-            std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
             c->markers.push() = {1, c->marker_name(name ? name : u"")};
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
-            std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
             c->markers.push() = {2, u""};  // an end carries no name
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
@@ -951,9 +933,10 @@ public:
     PrivateData priv;
     bool deferred = false;
 
-    // The record the tests read.
+    // The record the tests read. Like the bindings, it is written by the thread that calls the
+    // context and read the same way: a context is used by one thread at a time, so the record
+    // takes no lock (ThreadSanitizer reports a caller that breaks the rule).
     KP_D3D11_DRAW pipe{};
-    RecordLock record_lock;
     // Calls per method in a table open-addressed by the address of the method's name (a
     // literal of the stand-in; kp_d3d11_call_count adds up the entries of one name).
     static constexpr size_t kCountSlots = 256;
@@ -983,11 +966,6 @@ public:
 
     void count(const char* method)
     {
-        std::lock_guard<RecordLock> hold(record_lock);
-        count_held(method);
-    }
-    void count_held(const char* method)
-    {
         bump(work.calls, 1);
         size_t i = (reinterpret_cast<uintptr_t>(method) >> 3) % kCountSlots;
         for (size_t probe = 0; probe < kCountSlots; ++probe, i = (i + 1) % kCountSlots) {
@@ -1000,8 +978,7 @@ public:
     }
     void call(const char* method, UINT start, UINT n)
     {
-        std::lock_guard<RecordLock> hold(record_lock);
-        count_held(method);
+        count(method);
         calls.push() = {method, start, n};
     }
     template <class T>
@@ -1024,8 +1001,7 @@ public:
     {
         if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
         bump(work.draws, 1);
-        std::lock_guard<RecordLock> hold(record_lock);
-        count_held(method);
+        count(method);
         KP_D3D11_DRAW& d = draws.push();
         d = pipe;
         d.kind = kind;
@@ -1075,7 +1051,6 @@ public:
     void materialise(ResourceBase* r, uint32_t index);
     void clear_record()
     {
-        std::lock_guard<RecordLock> hold(record_lock);
         counts.fill({nullptr, 0});
         calls.clear();
         draws.clear();
@@ -2675,12 +2650,8 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
     count("FinishCommandList");
     if (!deferred) return DXGI_ERROR_INVALID_CALL;
     if (!list) return dev->refuse("FinishCommandList: null output");
-    UINT n = 0;
-    {
-        std::lock_guard<RecordLock> hold(record_lock);
-        n = list_draws;
-        list_draws = 0;
-    }
+    const UINT n = list_draws;
+    list_draws = 0;
     *list = new CommandList(dev, n);
     if (!restore) {
         pipe = KP_D3D11_DRAW{};
@@ -2705,7 +2676,6 @@ KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* me
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c || !method) return 0;
-    std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
     uint64_t n = 0;
     for (const auto& e : c->counts)
         if (e.first && std::strcmp(e.first, method) == 0) n += e.second;
@@ -2716,7 +2686,6 @@ KP_API UINT kp_d3d11_calls(ID3D11DeviceContext* context, KP_D3D11_CALL* calls, U
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
     for (UINT i = 0; calls && i < capacity && i < c->calls.size(); ++i) calls[i] = c->calls[i];
     return UINT(c->calls.size());
 }
@@ -2725,7 +2694,6 @@ KP_API UINT kp_d3d11_draws(ID3D11DeviceContext* context, KP_D3D11_DRAW* draws, U
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
     for (UINT i = 0; draws && i < capacity && i < c->draws.size(); ++i) draws[i] = c->draws[i];
     return UINT(c->draws.size());
 }
@@ -2734,7 +2702,6 @@ KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* mark
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    std::lock_guard<kp3d::RecordLock> hold(c->record_lock);
     for (UINT i = 0; markers && i < capacity && i < c->markers.size(); ++i)
         markers[i] = KP_D3D11_MARKER{c->markers[i].kind, c->markers[i].name};
     return UINT(c->markers.size());

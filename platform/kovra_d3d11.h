@@ -1094,7 +1094,9 @@ KP_API uint64_t kp_d3d11_live_objects();
 // them); the count, and at most `capacity` of them copied out.
 KP_API UINT kp_d3d11_input_layout_elements(ID3D11InputLayout* layout, D3D11_INPUT_ELEMENT_DESC* elements,
                                            UINT capacity);
-// What a context recorded (immediate or deferred). Stage order VS, PS, GS, HS, DS, CS.
+// What a context recorded (immediate or deferred). Stage order VS, PS, GS, HS, DS, CS. The
+// record follows the context's own rule: it is read (and cleared) on the thread that calls the
+// context, or once those calls are over; only kp_d3d11_work may be read from any thread.
 struct KP_D3D11_DRAW {
     UINT kind;  // 1 Draw, 2 DrawIndexed, 3 DrawInstanced, 4 DrawIndexedInstanced, 5 Dispatch
     UINT count;  // vertices or indices (Dispatch: x)

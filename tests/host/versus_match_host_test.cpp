@@ -3,7 +3,8 @@
 // fighters stand through their rounds (a one-second round ends by time, a draw, and the
 // sudden-death round goes to the player's side), and after the winner phase the game goes
 // through the select screen into the next match; on host/versus_pads.txt they walk in, hit each
-// other and every round ends by knock-out, on stages of each kind.
+// other and every round ends by knock-out, on stages of each kind, in two matches one after the
+// other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,13 +242,15 @@ void expect_knock_outs(const std::string& judged)
 // screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
 // one-second rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts
 // start the attack motion on the pads' buttons, its hits deal damage on both sides, and every
-// round ends by knock-out; two runs give the same judge lines, checksums included.
+// round ends by knock-out; the select screens between the matches take the pads' presses, so a
+// second match is fought and judged the same way; two runs give the same judge lines, checksums
+// included.
 TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
 {
     TempDir tmp;
     const std::string root = written_root(tmp);
     ASSERT_FALSE(root.empty());
-    const std::string arguments = "--root '" + root + "' --options 0x02001E0300C7 --frames 6000 --pads '" +
+    const std::string arguments = "--root '" + root + "' --options 0x02001E0300C7 --frames 9600 --pads '" +
                                   std::string(test_source_dir()) + "/host/versus_pads.txt'";
     const HostOutput first = run_host(arguments);
     const HostOutput second = run_host(arguments);
@@ -260,6 +263,14 @@ TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
     const std::string judged = judge_lines(first.out);
     expect_knock_outs(judged);
     EXPECT_EQ(judged, judge_lines(second.out));
+    // The select screen's music after the first judged round starts the screens between the
+    // matches; each match's rounds are judged on their own side of it.
+    const size_t between = first.out.find("kovra_bgm_sel.adx", first.out.find("judge: round "));
+    ASSERT_NE(between, std::string::npos) << first.out;
+    expect_knock_outs(judge_lines(first.out.substr(0, between)));
+    const std::string second_match = first.out.substr(between);
+    EXPECT_NE(second_match.find("--- req  objset [STG"), std::string::npos) << second_match;
+    expect_knock_outs(judge_lines(second_match));
 }
 
 // The same fight on a stage with walls and on one with an open edge. The console start's stage

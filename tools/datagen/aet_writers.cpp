@@ -632,6 +632,21 @@ void add_one_player_art(std::vector<SampleAetSet>* sets)
     }
 }
 
+// The versus loading art of the characters 2 to 16, which the select screens give when their
+// cursors move: one layout set each (50 + character) with the sides' layers "1p" and "2p" in a
+// 4:3 scene (700 + 2 x character) and a wide one (the next), as the loading screen numbers them.
+// Characters 0, 1, 17 and 18 have the sets of the tables above.
+void add_versus_art(std::vector<SampleAetSet>* sets)
+{
+    static const char* const kCodes[15] = {"HOV", "OGU", "QIL", "LIK", "PEM", "RIS", "CIM", "BRE",
+                                           "YNN", "WEK", "ILR", "FNC", "ZED", "SUV", "ROK"};
+    for (uint32_t c = 2; c <= 16; ++c) {
+        const std::vector<SampleAetLayer> sides = {{"1p", {}}, {"2p", {}}};
+        sets->push_back({50 + c, std::string("AET_LOAD_") + kCodes[c - 2],
+                         {{700 + 2 * c, "vs", sides}, {701 + 2 * c, "vs_wide", sides}}});
+    }
+}
+
 const std::vector<SampleAetSet>& sample_aet_sets()
 {
     static const std::vector<SampleAetSet> sets = [] {
@@ -705,6 +720,7 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         list.push_back({516, "AET_CS_INFO", {}});
         // The online lobby's set, loaded with its background.
         list.push_back({524, "AET_MULTI", {}});
+        add_versus_art(&list);
         return list;
     }();
     return sets;

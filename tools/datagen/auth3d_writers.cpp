@@ -146,8 +146,8 @@ struct SampleA3d {
 };
 
 // The effect scenes of the stages the select screens give (their introduction, down, move,
-// wall, breath and ring-out splash scenes), by stage number; each lies in the stage's effect
-// category.
+// wall, breath, thunder and ring-out splash scenes), by stage number; each lies in the stage's
+// effect category.
 const std::pair<int32_t, std::vector<int32_t>> kStageEffectScenes[] = {
     {4, {1169, 1170, 1171, 1974, 3295, 3317}},
     {5, {1279, 1280, 1282, 1283, 1284, 1285, 3313}},
@@ -158,7 +158,7 @@ const std::pair<int32_t, std::vector<int32_t>> kStageEffectScenes[] = {
     {10, {1261, 1262, 1263, 1932, 1933, 1934, 3308}},
     {11, {1190, 1191, 1192, 1193, 1194, 3297}},
     {12, {1286, 1287, 1288, 1289, 1290, 1291, 1292, 1977, 3314, 3361, 3378, 3379}},
-    {13, {1199, 1201, 1207, 2013, 3304, 3366, 3377}},
+    {13, {1199, 1201, 1207, 1208, 1209, 1210, 1211, 1234, 1235, 1236, 2013, 3304, 3366, 3377}},
     {14, {1157, 1158, 1159, 1160, 3293}},
     {15, {1265, 1266, 1268, 1269, 3309}},
     {16, {1293, 1294, 1295, 1296, 1930, 1931, 3315}},
@@ -169,7 +169,7 @@ const std::pair<int32_t, std::vector<int32_t>> kStageEffectScenes[] = {
     {21, {1980, 1981, 2087, 3298}},
     {22, {1963, 1984, 1985, 3299, 3393}},
     {23, {1951, 1952, 1953, 1986, 1987, 3300}},
-    {24, {1988, 1989, 3301}},
+    {24, {1954, 1955, 1956, 1957, 1959, 1960, 1961, 1988, 1989, 3301}},
     {25, {3363, 3364, 3365}},
     {39, {1937, 1938, 1966, 1967, 1968, 1969, 1970, 3303}},
     {40, {1992, 2029, 2033, 2036, 3310}},
