@@ -150,7 +150,8 @@ std::string judge_lines(const std::string& out)
 // Lines of a request the root cannot answer, layout requests without a set or scene among them:
 // between two matches the fight's presses reach the select screens too (punch and guard open a
 // side's data selector, kick closes it, the lever moves the cursors).
-const char* const kMissingLines[] = {"not found", "can't find", "can't open", "can not find", "is missing", "illegal"};
+const char* const kMissingLines[] = {"not found",  "can't find", "can't open", "can not find",
+                                     "is missing", "illegal",    "Not XQ5_IBL"};
 
 // Two runs of the console-start match on decide presses only (the fighters stand, so the
 // one-second rounds end by time): every round is judged with its kind, nothing the match asks

@@ -67,6 +67,8 @@ const std::vector<SampleStage>& sample_stages()
 std::string stage_light_code(const std::string& code)
 {
     std::string light = code.rfind("STG", 0) == 0 ? code.substr(3) : code;
+    // The five VX stages share the lighting names "du1" to "du5".
+    if (light.size() == 3 && light.compare(0, 2, "VX") == 0) light = "du" + light.substr(2);
     for (char& c : light) c = char(std::tolower(static_cast<unsigned char>(c)));
     return light;
 }

@@ -33,7 +33,8 @@ struct SampleStage {
 // Stages 0 to 40 in the stage table's order.
 const std::vector<SampleStage>& sample_stages();
 
-// The code of a stage's lighting files: its code without "STG", in lower case ("tst").
+// The code of a stage's lighting files: its code without "STG", in lower case ("tst"); the VX
+// stages' are "du1" to "du5".
 std::string stage_light_code(const std::string& code);
 
 // The collision file of a floor kind around a ring of the given side.
