@@ -38,19 +38,7 @@
 
 namespace {
 
-struct TempDir {
-    TempDir()
-    {
-        char pattern[] = "/tmp/kovra_vs_XXXXXX";
-        if (mkdtemp(pattern)) dir = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-    }
-    std::string dir;
-};
+using TempDir = menu_session::TempRoot;
 
 struct HostOutput {
     int status = -1;

@@ -17,6 +17,7 @@
 #include "arcade/src/training/trn_cmd_pause.h"
 #include "arcade/src/training/trn_cmd_start_pos.h"
 #include "arcade/src/training/trn_cmn_2d.h"
+#include "arcade/src/training/trn_fighters.h"
 #include "arcade/src/training/trn_input_hist.h"
 #include "arcade/src/training/trn_state_ctrl.h"
 #include "arcade/src/training/trn_vs.h"
@@ -183,14 +184,7 @@ void TrnCmdMng::reset_fields()
 void TrnCmdMng::init()
 {
     reset_fields();
-    player_side = get_training_vs_player_index();
-    partner_side = player_side == 0 ? 1 : 0;
-    rob_management = get_rob_management();
-    if (rob_management) {
-        player_detail = rob_management->get_rob_detail(player_side);
-        partner_detail = rob_management->get_rob_detail(partner_side);
-        if (player_detail) chara = player_detail->get_chara_id();
-    }
+    trn_find_fighters(*this, get_training_vs_player_index());
     stage_number = get_stage_number();
     not_gym = stage_number != kGymStage ? 1 : 0;
     if (!layer) layer = std::make_unique<TrnAet>(kScene);

@@ -17,6 +17,7 @@
 #include "arcade/src/training/trn_ai.h"
 #include "arcade/src/training/trn_cmd_judge.h"
 #include "arcade/src/training/trn_cmn_2d.h"
+#include "arcade/src/training/trn_fighters.h"
 #include "arcade/src/training/trn_frame_disp.h"
 #include "arcade/src/training/trn_input_hist.h"
 #include "arcade/src/training/trn_ope_lesson.h"
@@ -363,14 +364,7 @@ void TrnOpeMng::reset_fields()
 void TrnOpeMng::init()
 {
     reset_fields();
-    player_side = get_training_player_side();
-    partner_side = player_side == 0 ? 1 : 0;
-    rob_management = get_rob_management();
-    if (rob_management) {
-        player_detail = rob_management->get_rob_detail(player_side);
-        partner_detail = rob_management->get_rob_detail(partner_side);
-        if (player_detail) chara = player_detail->get_chara_id();
-    }
+    trn_find_fighters(*this, get_training_player_side());
     if (!message_layer) message_layer = std::make_unique<TrnAet>(672);
     if (!ready_layer) ready_layer = std::make_unique<TrnAet>(280);
     goal_window.init();
