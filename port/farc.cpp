@@ -8,6 +8,14 @@
 
 namespace {
 
+// FNV-1a over the name's bytes: the slot of the lookup table.
+uint64_t name_hash(const char* name)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const auto* p = reinterpret_cast<const uint8_t*>(name); *p; ++p) hash = (hash ^ *p) * 0x100000001B3ull;
+    return hash;
+}
+
 uint32_t read_be32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -60,6 +68,8 @@ void FarcList::clear()
     count = capacity = 0;
     entries = nullptr;
     block = nullptr;
+    slots = nullptr;
+    slot_mask = 0;
 }
 
 void FarcList::reset() { clear(); }
@@ -85,10 +95,18 @@ bool FarcList::parse(const void* image_bytes, uint64_t size)
     }
 
     FarcEntry* array = nullptr;
+    int32_t* table = nullptr;
+    uint64_t table_size = 0;
     if (entry_count > 0) {
+        // The lookup table at least twice the entries, so that probes stay short.
+        table_size = 16;
+        while (table_size < uint64_t(entry_count) * 2) table_size *= 2;
+        const size_t entry_bytes = sizeof(FarcEntry) * size_t(entry_count);
         array = static_cast<FarcEntry*>(
-            module_heap_alloc(1, sizeof(FarcEntry) * size_t(entry_count), "FARC_LIST", 0));
+            module_heap_alloc(1, entry_bytes + sizeof(int32_t) * size_t(table_size), "FARC_LIST", 0));
         if (!array) return false;
+        table = reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(array) + entry_bytes);
+        std::memset(table, 0xFF, sizeof(int32_t) * size_t(table_size));
     }
 
     // Filling walk over the same, already checked, entries.
@@ -106,6 +124,14 @@ bool FarcList::parse(const void* image_bytes, uint64_t size)
         entry.size = read_be32(tail + 4);
         entry.original_size = found_magic == kFarcMagic ? read_be32(tail + 8) : 0;
         entry.data = nullptr;
+        // A later entry of the same name stays out of the table: find answers the first.
+        for (uint64_t slot = name_hash(entry.name) & (table_size - 1);; slot = (slot + 1) & (table_size - 1)) {
+            if (table[slot] < 0) {
+                table[slot] = int32_t(i);
+                break;
+            }
+            if (std::strcmp(array[table[slot]].name, entry.name) == 0) break;
+        }
     }
 
     image = bytes;
@@ -116,6 +142,8 @@ bool FarcList::parse(const void* image_bytes, uint64_t size)
     count = capacity = entry_count;
     entries = array;
     block = array;
+    slots = table;
+    slot_mask = uint32_t(table_size ? table_size - 1 : 0);
     return true;
 }
 
@@ -125,10 +153,17 @@ int64_t FarcList::get_count() const { return count; }
 
 int64_t FarcList::find(const char* name) const
 {
-    if (!name) return -1;
-    for (int64_t i = 0; i < count; ++i)
-        if (std::strcmp(entries[i].name, name) == 0) return i;
-    return -1;
+    if (!name || count <= 0) return -1;
+    if (!slots) {
+        for (int64_t i = 0; i < count; ++i)
+            if (std::strcmp(entries[i].name, name) == 0) return i;
+        return -1;
+    }
+    for (uint64_t slot = name_hash(name) & slot_mask;; slot = (slot + 1) & slot_mask) {
+        const int32_t index = slots[slot];
+        if (index < 0) return -1;
+        if (index < count && std::strcmp(entries[index].name, name) == 0) return index;
+    }
 }
 
 const FarcEntry* FarcList::get_entry(int64_t index) const

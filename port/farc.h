@@ -39,6 +39,10 @@ struct FarcList {
     int64_t capacity;
     FarcEntry* entries;
     void* block;  // module heap, kind 1, "FARC_LIST"
+    // The name lookup of find: an open-addressing table of entry indices (-1 free) in the same
+    // block after the entries, its size a power of two (mask + 1); null for an empty index.
+    int32_t* slots;
+    uint32_t slot_mask;
 
     FarcList();
 

@@ -110,6 +110,22 @@ TEST_F(FarcTest, LongNamesAreCutTo127Characters)
     EXPECT_EQ(list_.find("next"), 1);  // the walk stepped over the whole stored name
 }
 
+// A large index with repeated names: every name finds its first entry, the cut long name only as
+// cut, and names that are no entry's (a prefix, another case, the empty name) find none.
+TEST_F(FarcTest, EveryNameFindsItsFirstEntry)
+{
+    std::vector<test_support::FarcInput> inputs;
+    for (int i = 0; i < 300; ++i) inputs.push_back({"file_" + std::to_string(i % 250) + ".bin", {uint8_t(i)}, false});
+    inputs.push_back({std::string(130, 'L'), {1}, false});
+    const FarcImage image = farc_image(inputs);
+    ASSERT_TRUE(list_.parse(image.bytes.data(), image.bytes.size()));
+    ASSERT_EQ(list_.get_count(), 301);
+    for (int i = 0; i < 250; ++i) EXPECT_EQ(list_.find(("file_" + std::to_string(i) + ".bin").c_str()), i) << i;
+    EXPECT_EQ(list_.find(std::string(127, 'L').c_str()), 300);
+    EXPECT_EQ(list_.find(std::string(130, 'L').c_str()), -1);
+    for (const char* name : {"file_1", "FILE_1.bin", "", "file_250.bin"}) EXPECT_EQ(list_.find(name), -1) << name;
+}
+
 // Images cut or altered so that a field points outside the image: every one is refused
 // (or, for entry data, unreadable) and nothing is read out of bounds.
 TEST_F(FarcTest, CorruptImagesAreRefused)

@@ -277,6 +277,101 @@ TEST(QelCslHeap, MoveSlidesIntoTheFreeNeighbour)
     EXPECT_EQ(h.status().largest_free, 4064u);
 }
 
+// The region reads as filled with 0xFF from the heap's creation on, though the fill is written
+// only where the heap reaches. Two heaps run the same random operations: one over a region
+// filled with 0xFF beforehand (the fill written at once), one over a region of other bytes;
+// every block reads the same in both, and a large heap leaves the chunks no block reached as
+// they were.
+TEST(QelCslHeap, TheRegionReadsAsFilledWhereverTheHeapReaches)
+{
+    constexpr uint64_t kSize = 1 << 20;  // sixteen fill chunks
+    Heap eager(kSize), lazy(kSize);
+    delete eager.heap;
+    delete lazy.heap;
+    std::memset(eager.base(), 0xFF, kSize);
+    std::memset(lazy.base(), 0x5A, kSize);
+    eager.heap = csl_heap::create(kSize, 0, eager.base());
+    lazy.heap = csl_heap::create(kSize, 0, lazy.base());
+    ASSERT_TRUE(eager.heap && lazy.heap);
+    EXPECT_EQ(lazy.base()[kSize / 2], 0x5A);  // nothing written between the two sentinels
+
+    std::mt19937 random(7);
+    std::vector<std::pair<uint8_t*, uint64_t>> blocks;  // offset in the region, size
+    // Block headers left in reused memory hold their heap's address in their first eight bytes,
+    // which differ between the two heaps; every other byte must be the same.
+    auto same = [&](const char* what) {
+        for (const auto& [block, size] : blocks) {
+            const uint64_t offset = uint64_t(block - eager.base());
+            for (uint64_t i = 0; i < size; ++i) {
+                if ((offset + i) % 16 >= 8 && block[i] != lazy.base()[offset + i]) {
+                    FAIL() << what << " at " << offset << " + " << i;
+                }
+            }
+        }
+    };
+    for (int step = 0; step < 400; ++step) {
+        const uint32_t op = random() % 8;
+        const uint64_t size = 16 + random() % (op == 0 ? 90000 : 3000);
+        const uint32_t word = (random() % 2 ? 0x80000000u : 0) | (16u << (random() % 4));
+        if (op < 4 || blocks.empty()) {
+            auto* a = static_cast<uint8_t*>(eager.heap->alloc(size, word));
+            auto* b = static_cast<uint8_t*>(lazy.heap->alloc(size, word));
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (!a) continue;
+            ASSERT_EQ(a - eager.base(), b - lazy.base());
+            blocks.push_back({a, size});
+            same("fresh block");
+            // The caller's data, the same in both.
+            for (uint64_t i = 0; i < size; i += 7) a[i] = b[i] = uint8_t(step + i);
+            continue;
+        }
+        const size_t pick = random() % blocks.size();
+        uint8_t* a = blocks[pick].first;
+        uint8_t* b = lazy.base() + (a - eager.base());
+        if (op < 6) {
+            csl_heap::free(a);
+            csl_heap::free(b);
+            blocks.erase(blocks.begin() + long(pick));
+        } else if (op == 6) {
+            auto* ra = static_cast<uint8_t*>(eager.heap->realloc(a, size, 16));
+            auto* rb = static_cast<uint8_t*>(lazy.heap->realloc(b, size, 16));
+            ASSERT_EQ(ra == nullptr, rb == nullptr);
+            if (!ra) continue;
+            ASSERT_EQ(ra - eager.base(), rb - lazy.base());
+            blocks[pick] = {ra, size};
+            same("reallocated block");
+        } else {
+            auto* ma = static_cast<uint8_t*>(eager.heap->move(a, word));
+            auto* mb = static_cast<uint8_t*>(lazy.heap->move(b, word));
+            ASSERT_EQ(ma - eager.base(), mb - lazy.base());
+            blocks[pick].first = ma;
+            same("moved block");
+        }
+        ASSERT_EQ(lazy.heap->check(), S_OK);
+    }
+    for (const auto& [offset, size] : blocks) {
+        csl_heap::free(offset);
+        csl_heap::free(lazy.base() + (offset - eager.base()));
+    }
+    blocks.clear();
+
+    // A large heap touches only the chunks its blocks reach.
+    constexpr uint64_t kLarge = 64 << 20;
+    Heap large(kLarge);
+    delete large.heap;
+    std::memset(large.base(), 0x5A, kLarge);
+    large.heap = csl_heap::create(kLarge, 0, large.base());
+    auto* low = static_cast<uint8_t*>(large.heap->alloc(100000, 16));
+    auto* high = static_cast<uint8_t*>(large.heap->alloc(100, 0x80000010u));
+    ASSERT_TRUE(low && high);
+    // Past the free header the block was carved from (its first 16 bytes), all fill.
+    for (uint64_t i = 16; i < 100000; ++i) ASSERT_EQ(low[i], 0xFF) << i;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(high[i], 0xFF) << i;
+    EXPECT_EQ(large.base()[kLarge / 2], 0x5A);
+    csl_heap::free(low);
+    csl_heap::free(high);
+}
+
 TEST(QelCslHeap, SortingTheLargestClassOfAnUnsortedHeap)
 {
     Heap h(1 << 20, csl_heap::FLAG_UNSORTED);

@@ -127,6 +127,7 @@ private:
     mem_block_header_t* make_free(uint8_t* at, mem_block_header_t* prev, mem_block_header_t* next);
     void absorb_next(mem_block_header_t* block);
     void count_used(int64_t units);
+    void fill_range(uint8_t* from, uint8_t* to);
 
     mem_block_header_t* first_;  // the low sentinel
     mem_block_header_t* last_;   // the high sentinel
@@ -140,6 +141,11 @@ private:
     CRITICAL_SECTION section_;
     uint64_t nonempty_[2];
     free_list_t lists_[kClassCount];
+    // The region reads as filled with 0xFF from the start; the fill is written a chunk at a
+    // time, before the heap first writes into or hands out a part of the chunk, so that pages
+    // no block ever reaches are never touched. A set bit: the chunk is filled.
+    static constexpr uint64_t kFillChunk = 0x10000;
+    uint64_t filled_[kMaxRegion / kFillChunk / 64];
 };
 
 }  // namespace qel

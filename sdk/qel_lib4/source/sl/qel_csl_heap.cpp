@@ -169,7 +169,8 @@ csl_heap::csl_heap()
       flags_(0),
       used_units_(0),
       section_{},
-      nonempty_{0, 0}
+      nonempty_{0, 0},
+      filled_{}
 {
     sl::critical_section_initialize(&section_);
 }
@@ -228,9 +229,12 @@ HRESULT csl_heap::initialize(uint64_t size, uint32_t flags, void* region)
         if (!region) return E_FAIL;
         owned_ = region;
     }
-    std::memset(region, 0xFF, size);
+    // The whole region reads 0xFF from here on: filled chunk by chunk as the heap reaches it.
     base_ = static_cast<uint8_t*>(region);
     size_ = size;
+    std::memset(filled_, 0, sizeof filled_);
+    fill_range(base_, base_ + 48);
+    fill_range(base_ + size - 16, base_ + size);
     first_ = reinterpret_cast<header_t*>(base_);
     last_ = reinterpret_cast<header_t*>(base_ + size - 16);
     header_t* block = reinterpret_cast<header_t*>(base_ + 16);
@@ -321,6 +325,26 @@ void csl_heap::count_used(int64_t units)
 {
     used_units_ = static_cast<uint32_t>(int64_t(used_units_) + units);
     if (used_units_ > peak_units_) peak_units_ = used_units_;
+}
+
+// Writes the 0xFF fill of every chunk that [from, to) reaches and that is not filled yet.
+// Nothing of the heap lies in a chunk before it is filled, so a whole chunk is written.
+void csl_heap::fill_range(uint8_t* from, uint8_t* to)
+{
+    if (from < base_) from = base_;
+    if (to > base_ + size_) to = base_ + size_;
+    if (from >= to) return;
+    const uint64_t first = uint64_t(from - base_) / kFillChunk;
+    const uint64_t last = uint64_t(to - base_ - 1) / kFillChunk;
+    for (uint64_t chunk = first; chunk <= last; ++chunk) {
+        uint64_t& word = filled_[chunk / 64];
+        const uint64_t bit = uint64_t(1) << (chunk % 64);
+        if (word & bit) continue;
+        const uint64_t start = chunk * kFillChunk;
+        const uint64_t length = size_ - start < kFillChunk ? size_ - start : kFillChunk;
+        std::memset(base_ + start, 0xFF, length);
+        word |= bit;
+    }
 }
 
 // ---- placing ----
@@ -421,6 +445,8 @@ void* csl_heap::place(free_mem_block_header_t* block, uint8_t* user, uint64_t si
     list_remove(block);
     header_t* next = next_of(start);
     header_t* used = reinterpret_cast<header_t*>(user - 16);
+    // The used header, the payload handed out and the free header after it.
+    fill_range(bytes(used), user + size + 32 < bytes(next) ? user + size + 32 : bytes(next));
     if (used != start) {
         // The part before the used header stays a free block.
         set_header(used, this, TAG_USED);
@@ -546,6 +572,7 @@ void* csl_heap::realloc(void* block, uint64_t size, uint32_t alignment_word)
             list_remove(as_free(next));
             set_tag(next, TAG_ABSORBED);
             uint8_t* end = bytes(block) + need;
+            fill_range(bytes(next), end + 32 < bytes(after) ? end + 32 : bytes(after));
             if (end < bytes(after)) {
                 list_insert(as_free(make_free(end, h, after)));
             } else {
@@ -581,6 +608,7 @@ void* csl_heap::move(void* block, uint32_t alignment_word)
         if (used >= h) return block;
         header_t* before = prev_of(prev);
         list_remove(as_free(prev));
+        fill_range(bytes(used), user + payload + 32 < bytes(next) ? user + payload + 32 : bytes(next));
         std::memmove(user, block, payload);
         set_header(used, this, TAG_USED);
         if (used != prev) {
@@ -601,6 +629,7 @@ void* csl_heap::move(void* block, uint32_t alignment_word)
     if (used <= h) return block;
     header_t* prev = prev_of(h);
     list_remove(as_free(next));
+    fill_range(bytes(used), user + payload + 32 < bytes(after) ? user + payload + 32 : bytes(after));
     std::memmove(user, block, payload);
     set_header(used, this, TAG_USED);
     if (user + payload < bytes(after)) {

@@ -80,12 +80,10 @@ void* kernel_memory_alloc_core(uint64_t size, uint32_t flags)
     return address;
 }
 
-void* kernel_memory_alloc(uint64_t size, uint32_t flags)
-{
-    void* address = kernel_memory_alloc_core(size, flags);
-    if (address && (flags & KERNEL_MEMORY_BORROW)) std::memset(address, 0, size);
-    return address;
-}
+// The zero-filling form. Every block it hands out is committed by this call (fresh OS pages,
+// or a lending range whose pages were decommitted when it was last given back), and committed
+// pages read zero, so the fill has nothing to write: writing it anyway only touches every page.
+void* kernel_memory_alloc(uint64_t size, uint32_t flags) { return kernel_memory_alloc_core(size, flags); }
 
 uint64_t kernel_memory_size(void* address)
 {
