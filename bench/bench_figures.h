@@ -21,6 +21,8 @@ constexpr const char* kSllzChunksStreaming = "sllz_method2_streaming";
 
 // Start-up through the host session.
 constexpr const char* kStartToFirstFrame = "module_start_to_first_frame";
+// The same in a fresh process: kovra-host --frames 1 from exec to exit, its processor time.
+constexpr const char* kFreshProcessStart = "fresh_process_start_to_first_frame";
 constexpr const char* kStartStopCycle = "module_start_stop_cycle";
 constexpr const char* kHeapCreation = "module_heap_creation";
 // Per iteration: minor page faults, and processor time of the whole process in seconds.
@@ -31,9 +33,11 @@ constexpr const char* kProcessCpuCounter = "process_cpu";
 // processor time of the thread that runs the frames, in seconds per frame.
 constexpr const char* kVersusFrame = "versus_frame";
 constexpr const char* kFrameCpuCounter = "frame_cpu";
-// The console-start run that plays matches one after another (one-second rounds, the winner,
-// the select screen, the next match) from module start, per frame.
-constexpr const char* kConsoleMatchFrame = "console_match_frame";
+// The 99th percentile of the same frames' processor time, in seconds.
+constexpr const char* kFrameP99Counter = "frame_cpu_p99";
+// The console start from module start with start presses alone: the title and the character
+// select waiting for its decide press (menu frames, no match), per frame.
+constexpr const char* kConsoleSelectFrame = "console_select_frame";
 // Per frame: the time the graphics stand-in spent writing bytes, in seconds, and the calls made
 // of it (each recorded for the tests).
 constexpr const char* kStandInCounter = "stand_in_cpu";

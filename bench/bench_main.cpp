@@ -26,6 +26,7 @@ struct Samples {
     std::vector<double> faults;
     std::vector<double> process_cpu;  // seconds of all the process's threads
     std::vector<double> frame_cpu;    // seconds of the frame thread per frame
+    std::vector<double> frame_p99;    // its 99th percentile over the run's frames
     std::vector<double> stand_in;     // seconds of the graphics stand-in's byte work per frame
     std::vector<double> calls;        // calls of the stand-in per frame
     std::vector<double> call_cpu;     // seconds per recorded call of the stand-in (the yardstick)
@@ -64,6 +65,8 @@ public:
             if (cpu != run.counters.end()) s.process_cpu.push_back(cpu->second.value);
             const auto frame = run.counters.find(kFrameCpuCounter);
             if (frame != run.counters.end()) s.frame_cpu.push_back(frame->second.value);
+            const auto p99 = run.counters.find(kFrameP99Counter);
+            if (p99 != run.counters.end()) s.frame_p99.push_back(p99->second.value);
             const auto stand_in = run.counters.find(kStandInCounter);
             if (stand_in != run.counters.end()) s.stand_in.push_back(stand_in->second.value);
             const auto calls = run.counters.find(kStandInCallsCounter);
@@ -203,6 +206,16 @@ int print_figures(const Collector& c)
                     "module start to first frame", wall, wall / 0.25, first_frame_cpu, median(s.faults),
                     verdict(met));
     }
+    // In a fresh process, as a player meets it: processor time against 0.1 s.
+    if (f.usable("fresh process to first frame", kFreshProcessStart)) {
+        const Samples& s = f.get(kFreshProcessStart);
+        const double cpu = median(s.process_cpu);
+        const bool met = cpu <= 0.1;
+        if (!met) ++f.missed;
+        std::printf("%-36s %8.3f s     %5.2f of goal  (wall %.3f s, %.0f page faults; kovra-host --frames 1, exec to "
+                    "exit)  goal <= 0.100 s: %s\n",
+                    "fresh process to first frame (cpu)", cpu, cpu / 0.1, median(s.real), median(s.faults), verdict(met));
+    }
     // The other two as shares of the start to the first frame, in processor time.
     const auto share = [&](const char* label, const char* name) {
         if (!f.usable(label, name)) return;
@@ -237,15 +250,20 @@ int print_figures(const Collector& c)
         per_call = median(f.get(kStandInCall).call_cpu);
         std::printf("%-36s %8.1f ns\n", "stand-in call (yardstick)", per_call * 1e9);
     }
-    const auto frame_figure = [&](const char* label, const char* name) {
+    // `goal` and `p99_goal` in seconds: the mean and the 99th percentile of the frames.
+    const auto frame_figure = [&](const char* label, const char* name, double goal, double p99_goal) {
         if (!f.usable(label, name)) return;
         const Samples& s = f.get(name);
         const double t = median(s.frame_cpu);
-        const double frame_goal = (1.0 / 60.0) / 16.0;
-        const bool met = t <= frame_goal;
+        const bool met = t <= goal;
         if (!met) ++f.missed;
-        std::printf("%-36s %8.1f us    %5.2f of the goal (1/16 of the 16.7 ms frame; wall %.1f us)  goal <= 1.00: %s\n",
-                    label, t * 1e6, t / frame_goal, median(s.real) * 1e6, verdict(met));
+        std::printf("%-36s %8.1f us    %5.2f of goal  (wall %.1f us)  goal <= %.0f us: %s\n", label, t * 1e6, t / goal,
+                    median(s.real) * 1e6, goal * 1e6, verdict(met));
+        const double p99 = median(s.frame_p99);
+        const bool p99_met = p99 <= p99_goal;
+        if (!p99_met) ++f.missed;
+        std::printf("%-36s %8.1f us    %5.2f of goal  goal <= %.0f us: %s\n", "  its 99th percentile frame", p99 * 1e6,
+                    p99 / p99_goal, p99_goal * 1e6, verdict(p99_met));
         const double bytes = median(s.stand_in), calls = median(s.calls);
         const double stand_in = bytes + calls * per_call;
         const double share = t > 0 ? stand_in / t : 0;
@@ -254,8 +272,10 @@ int print_figures(const Collector& c)
         std::printf("%-36s %8.1f us    %5.2f of the frame (bytes %.1f us, %.0f calls)  goal < 0.10: %s\n",
                     "  of it the graphics stand-in", stand_in * 1e6, share, bytes * 1e6, calls, verdict(share_met));
     };
-    frame_figure("versus frame, two fighters", kVersusFrame);
-    frame_figure("console-start matches, per frame", kConsoleMatchFrame);
+    // The fight frame: two skinned fighters, a stage, effects and a HUD in 0.15 ms on average
+    // and 0.3 ms at the 99th percentile; the menu frames against a sixteenth of the frame.
+    frame_figure("versus frame, two fighters", kVersusFrame, 0.15e-3, 0.3e-3);
+    frame_figure("console start, title and select", kConsoleSelectFrame, (1.0 / 60.0) / 16.0, (1.0 / 60.0) / 8.0);
 
     if (f.failures || f.missed)
         std::printf("kovra-bench: %d figure(s) failed, %d goal(s) missed\n", f.failures, f.missed);

@@ -2,15 +2,21 @@
 // as kovra-host drives it, with the module's log silenced so that only the figures print.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_figures.h"
 #include "host/build_paths.h"
@@ -19,6 +25,8 @@
 #include "host/pad_script.h"
 #include "platform/kovra_d3d11.h"
 #include "port/module_heap.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -180,12 +188,18 @@ struct FrameRun {
     // Adds this run of `frames` frames to the sums; sets the iteration's time.
     // Per-frame sums of a run.
     struct Sums {
-        double frame_cpu = 0, stand_in = 0, calls = 0;
+        double frame_cpu = 0, frame_p99 = 0, stand_in = 0, calls = 0;
     };
-    void end(benchmark::State& state, HostSession& session, int frames, Sums* sums) const
+    // `each`: the processor time of every frame of the run.
+    void end(benchmark::State& state, HostSession& session, int frames, std::vector<double> each, Sums* sums) const
     {
         state.SetIterationTime(seconds_since(start) / frames);
         sums->frame_cpu += (thread_cpu() - cpu_start) / frames;
+        if (!each.empty()) {
+            const size_t at = std::min(each.size() - 1, size_t(double(each.size()) * 0.99));
+            std::nth_element(each.begin(), each.begin() + long(at), each.end());
+            sums->frame_p99 += each[at];
+        }
         sums->stand_in += double(session.frame_work().busy_ns - busy_start) / 1e9 / frames;
         sums->calls += double(session.frame_work().calls - calls_start) / frames;
     }
@@ -194,6 +208,7 @@ struct FrameRun {
 void report_frames(benchmark::State& state, const FrameRun::Sums& sums)
 {
     state.counters[kFrameCpuCounter] = benchmark::Counter(sums.frame_cpu, benchmark::Counter::kAvgIterations);
+    state.counters[kFrameP99Counter] = benchmark::Counter(sums.frame_p99, benchmark::Counter::kAvgIterations);
     state.counters[kStandInCounter] = benchmark::Counter(sums.stand_in, benchmark::Counter::kAvgIterations);
     state.counters[kStandInCallsCounter] = benchmark::Counter(sums.calls, benchmark::Counter::kAvgIterations);
 }
@@ -285,6 +300,8 @@ void match_frames(benchmark::State& state, const MatchRun& m)
             fighting = fight_started(session.media());
         }
         // The presses stop with the fight: the fight's pads take over.
+        std::vector<double> each;
+        each.reserve(size_t(m.frames));
         const FrameRun run(session);
         int ran = 0;
         for (; (fighting || !m.to_fight) && ran < m.frames; ++ran) {
@@ -292,9 +309,12 @@ void match_frames(benchmark::State& state, const MatchRun& m)
                 fight.apply(kVersusPadsFight + uint64_t(ran), session.frame_record().pad);
             else
                 pads.apply(uint64_t(ran), session.frame_record().pad);
-            if (session.frame() == -1) break;
+            const double before = thread_cpu();
+            const int32_t result = session.frame();
+            each.push_back(thread_cpu() - before);
+            if (result == -1) break;
         }
-        run.end(state, session, m.frames, &sums);
+        run.end(state, session, m.frames, std::move(each), &sums);
         const int32_t stopped = session.stop();
         if (m.to_fight && !fighting) failure = "no fight of the versus match began";
         else if (ran != m.frames || stopped != 0) failure = "the match does not run or stop";
@@ -307,11 +327,45 @@ void match_frames(benchmark::State& state, const MatchRun& m)
 void versus_frames(benchmark::State& state) { match_frames(state, MatchRun{kVersusOptions, true, kVersusFrames}); }
 
 // The console start with one-second rounds (kovra-host --options 0x0200010100C7 and player 1
-// pressing start every 120 frames), from module start over 3,000 frames: the title, the matches
-// with their winner captions and the select screen between them.
-void console_match_frames(benchmark::State& state) { match_frames(state, MatchRun{0x0200010100C7, false, 3000}); }
+// pressing start every 120 frames, no decide), from module start over 3,000 frames: the title
+// and the character select, which waits for a decide press: the menu frames, no match.
+void console_select_frames(benchmark::State& state) { match_frames(state, MatchRun{0x0200010100C7, false, 3000}); }
 
 void start_to_first_frame(benchmark::State& state) { session_runs(state, true); }
+
+// The start as a player meets it: `kovra-host --frames 1 --quiet` (the host beside the module)
+// in a fresh process, from its exec to its exit: the SDK library, the module load,
+// module_start, the first frame, the stop. Per iteration the child's processor time (user and
+// system, as the kernel accounts it) and minor page faults.
+void fresh_process_start(benchmark::State& state)
+{
+    const std::string host = (std::filesystem::path(host_default_module()).parent_path() / "kovra-host").string();
+    std::string frames_flag = "--frames", frames = "1", quiet = "--quiet", root_flag = "--root",
+                root = host_default_root(), module_flag = "--module", module = host_default_module();
+    std::string program = host;
+    char* argv[] = {program.data(), frames_flag.data(), frames.data(), quiet.data(), root_flag.data(), root.data(),
+                    module_flag.data(), module.data(), nullptr};
+    Totals totals;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const Clock::time_point start = Clock::now();
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return state.SkipWithError(("kovra-host cannot be started: " + host).c_str());
+        int status = 0;
+        rusage child{};
+        if (wait4(pid, &status, 0, &child) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return state.SkipWithError("kovra-host --frames 1 does not run cleanly");
+        state.SetIterationTime(seconds_since(start));
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        totals.add(Usage{0, 0}, Usage{child.ru_minflt, seconds(child.ru_utime) + seconds(child.ru_stime)});
+    }
+    totals.report(state);
+}
 void start_stop_cycle(benchmark::State& state) { session_runs(state, false); }
 
 // The module heap's creation (page memory and its fill) on the host's SDK pair, the way
@@ -347,6 +401,7 @@ void define(const char* name, void (*fn)(benchmark::State&), int iterations)
 void register_startup_benchmarks()
 {
     define(kStartToFirstFrame, start_to_first_frame, 2);
+    define(kFreshProcessStart, fresh_process_start, 2);
     define(kStartStopCycle, start_stop_cycle, 2);
     define(kHeapCreation, module_heap_creation, 2);
     benchmark::RegisterBenchmark(kVersusFrame, versus_frames)
@@ -355,7 +410,7 @@ void register_startup_benchmarks()
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kStandInCall, stand_in_call)->Repetitions(kVersusRepetitions);
-    benchmark::RegisterBenchmark(kConsoleMatchFrame, console_match_frames)
+    benchmark::RegisterBenchmark(kConsoleSelectFrame, console_select_frames)
         ->Repetitions(kVersusRepetitions)
         ->Iterations(1)
         ->UseManualTime()
