@@ -248,7 +248,23 @@ bool HostSession::load(const std::string& module_path, std::string* error)
         unload();
         return false;
     }
+    mode_name_fn_ = reinterpret_cast<NameFn>(
+        module_symbol(reinterpret_cast<const void*>(start_fn_), "_Z17get_cur_mode_namev"));
+    sub_mode_name_fn_ = reinterpret_cast<NameFn>(
+        module_symbol(reinterpret_cast<const void*>(start_fn_), "_Z21get_cur_sub_mode_namev"));
     return true;
+}
+
+std::string HostSession::mode_name() const
+{
+    const char* name = callback_ && mode_name_fn_ ? mode_name_fn_() : nullptr;
+    return name ? name : "";
+}
+
+std::string HostSession::sub_mode_name() const
+{
+    const char* name = callback_ && sub_mode_name_fn_ ? sub_mode_name_fn_() : nullptr;
+    return name ? name : "";
 }
 
 int32_t HostSession::start(const std::string& root, uint64_t options)
@@ -329,4 +345,6 @@ void HostSession::unload()
     start_fn_ = nullptr;
     stop_fn_ = nullptr;
     callback_ = nullptr;
+    mode_name_fn_ = nullptr;
+    sub_mode_name_fn_ = nullptr;
 }

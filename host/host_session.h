@@ -78,6 +78,11 @@ public:
     // frame end included): calls, draws, clears, resolves, copies, patterns written out, bytes
     // moved and the time spent moving them.
     const KP_D3D11_WORK& frame_work() const { return frame_work_; }
+    // The names of the mode and sub-mode the module's mode manager is in, asked of the module's
+    // own name functions (found in its symbol table, as a debugger finds them; the module logs no
+    // mode change itself). Empty when the module has no such functions or is not started.
+    std::string mode_name() const;
+    std::string sub_mode_name() const;
     // Live blocks of the host's allocation tracker (the module's allocations included).
     uint64_t sdk_live_blocks() const;
     // Ends the host's SDK library (after module_stop and unload) and reports the blocks still
@@ -89,6 +94,9 @@ private:
     ModuleStartFn start_fn_ = nullptr;
     ModuleStopFn stop_fn_ = nullptr;
     ModuleFrameCallback callback_ = nullptr;
+    using NameFn = const char* (*)();
+    NameFn mode_name_fn_ = nullptr;
+    NameFn sub_mode_name_fn_ = nullptr;
     HostRecord host_{};
     std::string root_;
     std::string data_error_path_;

@@ -65,6 +65,19 @@ void report_sounds(uint64_t frame, HostMedia& media)
     media.clear_calls();
 }
 
+// Prints the mode and sub-mode the module entered in a frame, when they changed: the road a run
+// takes, one line per change.
+void report_mode(uint64_t frame, const HostSession& session, std::string* last)
+{
+    const std::string mode = session.mode_name();
+    if (mode.empty()) return;
+    const std::string now = mode + ", sub-mode " + session.sub_mode_name();
+    if (now == *last) return;
+    *last = now;
+    std::printf("kovra-host: frame %llu: mode %s\n", static_cast<unsigned long long>(frame), now.c_str());
+    std::fflush(stdout);  // in order with the module's log
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -107,6 +120,7 @@ int main(int argc, char** argv)
     const int32_t start_result = session.start(opt.root, opt.options);
     uint64_t frames_run = 0;
     int32_t frame_result = 0;
+    std::string last_mode;
     if (start_result == 0 && session.callback()) {
         for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && !g_interrupted; ++frame) {
             FrameRecord& record = session.frame_record();
@@ -117,6 +131,7 @@ int main(int argc, char** argv)
             frame_result = session.frame();
             report_outputs(frame, record);
             report_sounds(frame, session.media());
+            report_mode(frame, session, &last_mode);
             ++frames_run;
             if (frame_result == -1) break;  // the game has ended
             if (session.data_error()) {
@@ -130,6 +145,7 @@ int main(int argc, char** argv)
         }
     }
     // Asked while the module still runs.
+    const std::string ended = last_mode.empty() ? std::string() : "; ended in mode " + last_mode;
     const bool collision_held = start_result == 0 && session.module_holds_collision_state();
     const int32_t stop_result = session.stop();
     session.unload();
@@ -153,14 +169,14 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
                  "kovra-host: %s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
                  "%llu SDK blocks leaked%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
-                 "materialisations %.1f, bytes moved %.0f, calls %.0f; the host's collision state %s\n",
+                 "materialisations %.1f, bytes moved %.0f, calls %.0f; the host's collision state %s%s\n",
                  failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run),
                  frames_run == 1 ? "frame" : "frames",
                  g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
                  static_cast<unsigned long long>(leaks), data_error.c_str(), double(work.draws) / frames, double(work.clears) / frames,
                  double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
                  double(work.bytes_moved) / frames, double(work.calls) / frames,
-                 collision_held ? "held by the module" : "not held by the module");
+                 collision_held ? "held by the module" : "not held by the module", ended.c_str());
     if (failed) return 1;
     return g_interrupted ? 128 + SIGINT : 0;
 }

@@ -1,6 +1,9 @@
 #include "host/pad_script.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -21,25 +24,39 @@ bool PadScript::load_text(const std::string& text, std::string* error)
         std::string frame_s, player_s, buttons_s;
         if (!(fields >> frame_s)) continue;
         PadScriptEntry e{};
+        // The first field that is wrong, named with what it may be.
+        const char* wrong = nullptr;
         char* end = nullptr;
+        errno = 0;
         e.frame = std::strtoull(frame_s.c_str(), &end, 0);
-        bool ok = *end == '\0' && frame_s[0] != '-' && (fields >> player_s >> buttons_s);
-        if (ok) {
+        if (*end != '\0' || frame_s[0] == '-' || errno != 0) {
+            wrong = "FRAME must be a frame number from 0 (decimal or 0x hex)";
+        } else if (!(fields >> player_s)) {
+            wrong = "PLAYER is missing (0 or 1)";
+        } else {
             e.player = static_cast<int>(std::strtol(player_s.c_str(), &end, 0));
-            ok = *end == '\0' && (e.player == 0 || e.player == 1);
+            if (*end != '\0' || (e.player != 0 && e.player != 1)) wrong = "PLAYER must be 0 or 1";
         }
-        if (ok) {
-            e.buttons = static_cast<uint32_t>(std::strtoul(buttons_s.c_str(), &end, 0));
-            ok = *end == '\0';
+        if (!wrong && !(fields >> buttons_s)) wrong = "BUTTONS is missing (the host button word, 0 to 0xFFFFFFFF)";
+        if (!wrong) {
+            errno = 0;
+            const unsigned long long buttons = std::strtoull(buttons_s.c_str(), &end, 0);
+            if (*end != '\0' || buttons_s[0] == '-' || errno != 0 || buttons > 0xFFFFFFFFull)
+                wrong = "BUTTONS must be the host button word, 0 to 0xFFFFFFFF";
+            e.buttons = static_cast<uint32_t>(buttons);
         }
-        for (int i = 0; ok && i < 4; ++i) {
+        static const char* const kStickWrong[4] = {"LX must be a number from -1 to 1", "LY must be a number from -1 to 1",
+                                                   "RX must be a number from -1 to 1", "RY must be a number from -1 to 1"};
+        for (int i = 0; !wrong && i < 4; ++i) {
             std::string v;
             if (!(fields >> v)) break;
             e.stick[i] = std::strtof(v.c_str(), &end);
-            ok = *end == '\0' && e.stick[i] >= -1.0f && e.stick[i] <= 1.0f;
+            if (*end != '\0' || !(e.stick[i] >= -1.0f && e.stick[i] <= 1.0f)) wrong = kStickWrong[i];
         }
-        if (!ok) {
-            *error = "pad script line " + std::to_string(line_no) + ": expected FRAME PLAYER BUTTONS [LX LY RX RY]";
+        std::string extra;
+        if (!wrong && (fields >> extra)) wrong = "too many fields: FRAME PLAYER BUTTONS [LX LY RX RY]";
+        if (wrong) {
+            *error = "pad script line " + std::to_string(line_no) + ": " + wrong;
             entries_.clear();
             return false;
         }
@@ -52,6 +69,13 @@ bool PadScript::load_text(const std::string& text, std::string* error)
 
 bool PadScript::load_file(const std::string& path, std::string* error)
 {
+    // A directory opens as a stream that reads nothing: only a regular file is a script.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        *error = "cannot read pad script " + path + ": " +
+                 (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
+        return false;
+    }
     std::ifstream f(path);
     if (!f) {
         *error = "cannot read pad script " + path;

@@ -1,9 +1,12 @@
-// The stand-in host's command line as a user meets it: a root or module that is not there is
-// refused before anything starts, with one line and a non-zero status; an interrupt (SIGINT)
-// during an endless run stops the module cleanly and prints the summary.
+// The stand-in host's command line as a user meets it: a root, module or pad script that is not
+// there or not right is refused before anything starts, with one line and a non-zero status; an
+// interrupt (SIGINT) during an endless run stops the module cleanly and prints the summary; each
+// start path of the README reaches the mode it names, shown in the host's mode lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +102,131 @@ struct RefusedCase {
     std::vector<std::string> arguments;
     const char* line;
 };
+
+// A scratch directory of the test, removed with it.
+struct ScratchDir {
+    ScratchDir()
+    {
+        char pattern[] = "/tmp/kovra_cmdline_XXXXXX";
+        if (mkdtemp(pattern)) dir = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        const std::string path = dir + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        FILE* f = std::fopen(path.c_str(), "w");
+        if (f) {
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    std::string dir;
+};
+
+// Roots and pad scripts that cannot serve a run: the first line the host prints names the
+// problem (the data archive when it is the archive that is missing, the field of a pad-script
+// line with what it may hold), nothing is started, and the status is 2.
+TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string empty_root = scratch.dir + "/empty";
+    std::filesystem::create_directories(empty_root);
+    // A root with its media but without its data archive.
+    scratch.write("no_archive/kovra_media/rom/sound/voice/orsen441.adx", "x");
+    const std::string no_archive = scratch.dir + "/no_archive";
+    const std::string bad_player = scratch.write("bad_player.txt", "# comment\n10 0 0x1\n20 2 0x1\n");
+    const std::string bad_stick = scratch.write("bad_stick.txt", "10 0 0x1 0.5 1.5\n");
+    const std::string bad_buttons = scratch.write("bad_buttons.txt", "10 1 0x100000000\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string first_line;
+    };
+    const Case cases[] = {
+        {"empty directory", {"--root", empty_root},
+         "kovra-host: the root " + empty_root + " is no game root: its data archive " + empty_root +
+             "/kovra_data.par is missing"},
+        {"missing archive", {"--root", no_archive},
+         "kovra-host: the root " + no_archive + " is no game root: its data archive " + no_archive +
+             "/kovra_data.par is missing"},
+        {"pad script that is a directory", {"--pads", scratch.dir},
+         "kovra-host: cannot read pad script " + scratch.dir + ": not a regular file"},
+        {"pad script player", {"--pads", bad_player}, "kovra-host: pad script line 3: PLAYER must be 0 or 1"},
+        {"pad script stick", {"--pads", bad_stick}, "kovra-host: pad script line 1: LY must be a number from -1 to 1"},
+        {"pad script buttons", {"--pads", bad_buttons},
+         "kovra-host: pad script line 1: BUTTONS must be the host button word, 0 to 0xFFFFFFFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostProcess host(c.arguments);
+        ASSERT_TRUE(host.started());
+        const int status = host.finish(std::chrono::seconds(10));
+        ASSERT_TRUE(WIFEXITED(status)) << host.out();
+        EXPECT_EQ(WEXITSTATUS(status), 2) << host.out();
+        EXPECT_EQ(host.out().rfind(c.first_line, 0), 0u) << host.out();
+        EXPECT_LT(std::count(host.out().begin(), host.out().end(), '\n'), 20) << host.out();
+        EXPECT_EQ(host.out().find("Module Start"), std::string::npos) << host.out();
+    }
+}
+
+// The README's start paths, each with its ready command: the run reaches the mode and sub-mode
+// its row names, as the host's mode lines show (the arcade row is `make run`: the title, the
+// notice "WARNING" and the main menu, where the run ends). Each runs only until its mode is
+// reached.
+TEST(HostCommandLine, EveryStartPathOfTheReadmeReachesItsMode)
+{
+    const std::string pads = std::string(test_source_dir()) + "/host/";
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> lines;  // in this order
+    };
+    const Row rows[] = {
+        {"arcade (make run)",
+         {"--frames", "900", "--pads", pads + "run_pads.txt"},
+         {"mode STARTUP, sub-mode CS_TITLE", "start accepted on the title", "mode STARTUP, sub-mode WARNING",
+          "mode MENU, sub-mode MENU_MAIN", "ended in mode MENU, sub-mode MENU_MAIN"}},
+        {"console start", {"--options", "0x02001E0300C7", "--frames", "600", "--pads", pads + "versus_pads.txt"},
+         {"mode GAME, sub-mode SELECTOR", "mode GAME, sub-mode VS"}},
+        {"home console", {"--options", "0x010000000000", "--frames", "680", "--pads", pads + "home_pads.txt"},
+         {"mode STARTUP, sub-mode CS_TITLE", "mode GAME, sub-mode SELECTOR", "mode GAME, sub-mode VS"}},
+        {"versus", {"--frames", "1100", "--pads", pads + "menu_versus_pads.txt"},
+         {"mode MENU, sub-mode MENU_MAIN", "mode GAME, sub-mode SELECTOR", "mode GAME, sub-mode VS"}},
+        {"training", {"--frames", "640", "--pads", pads + "training_pads.txt"},
+         {"mode MENU, sub-mode MENU_MAIN", "mode CS_TRAINING, sub-mode CS_TRAINING"}},
+        {"command training", {"--frames", "680", "--pads", pads + "cmd_training_pads.txt"},
+         {"mode MENU, sub-mode MENU_MAIN", "mode CS_TRAINING, sub-mode CS_TRAINING"}},
+        {"tutorial", {"--frames", "660", "--pads", pads + "tutorial_pads.txt"},
+         {"mode MENU, sub-mode MENU_MAIN", "mode CS_TRAINING, sub-mode CS_TRAINING"}},
+        {"customize", {"--frames", "750", "--pads", pads + "customize_pads.txt"},
+         {"mode MENU, sub-mode MENU_MAIN", "mode CS_TERM, sub-mode CS_TERM_CUSTOMIZE"}},
+        {"licence", {"--frames", "880", "--pads", pads + "licence_pads.txt"},
+         {"mode MENU, sub-mode MENU_MAIN", "mode GAME, sub-mode SELECTOR", "mode GAME, sub-mode VS"}},
+        {"score attack", {"--frames", "680", "--pads", pads + "menu_score_attack_pads.txt"},
+         {"mode MENU, sub-mode MENU_MAIN", "mode GAME, sub-mode SELECTOR"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HostProcess host(row.arguments);
+        ASSERT_TRUE(host.started());
+        const int status = host.finish(std::chrono::seconds(240));
+        ASSERT_TRUE(WIFEXITED(status)) << host.out();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << host.out();
+        size_t at = 0;
+        for (const std::string& line : row.lines) {
+            const size_t found = host.out().find(line, at);
+            EXPECT_NE(found, std::string::npos) << "no \"" << line << "\" after offset " << at << ":\n" << host.out();
+            if (found != std::string::npos) at = found + line.size();
+        }
+    }
+}
 
 TEST(HostCommandLine, WhatIsNotThereIsRefusedAtOnceInOneLine)
 {
