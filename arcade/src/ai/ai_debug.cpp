@@ -53,7 +53,7 @@ void set_condition(AiMonitor* monitor, bool on)
 // (nothing changed) while a file of the manager is pending.
 bool queue_selected_file(AiBrain* b)
 {
-    if (ai_file_mng_busy()) return false;
+    if (ai_file_mng_forward5()) return false;
     ai_file_mng_clear();
     ai_file_load_into(0, b, b->monitor ? b->monitor->selected_file : 0);
     return true;
@@ -131,7 +131,7 @@ void ai_debug_load(AiMonitor* monitor)
     AiBrain* b = brain_of_monitor(monitor);
     if (!b || !queue_selected_file(b)) return;
     const bool requested = ai_file_mng_request();
-    for (int32_t i = 0; i < kLoadStepLimit && ai_file_mng_loading(); ++i) ai_file_mng_step();
+    for (int32_t i = 0; i < kLoadStepLimit && ai_file_mng_loading(); ++i) ai_file_mng_debug_a();
     ai_file_mng_release();
     ai_file_mng_clear();
     say(b, requested ? "LOADED" : "LOAD FAILED");
@@ -141,7 +141,7 @@ void ai_debug_save(AiMonitor* monitor)
 {
     AiBrain* b = brain_of_monitor(monitor);
     if (!b || !queue_selected_file(b)) return;
-    ai_file_mng_save();
+    ai_file_mng_debug_b();
     ai_file_mng_release();
     ai_file_mng_clear();
     say(b, "SAVED");
