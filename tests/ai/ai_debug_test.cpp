@@ -1,5 +1,5 @@
-// The brain's debug actions, each through the monitor of brain 0 with brain 1 as the other brain
-// (its effect and the message it leaves), the developer save through them, and the accessors of
+// The brain's debug actions, each through the monitor of either brain with the other brain as
+// the source (its effect and the message it leaves), the developer save through them, and the accessors of
 // the instruction board.
 #include <gtest/gtest.h>
 
@@ -84,10 +84,11 @@ TEST_F(AiDebugActions, EachActionsEffectAndItsMessage)
          },
          ""},
     };
+    for (int32_t player = 0; player < 2; ++player)
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        AiBrain& self = brain(0);
-        AiBrain& other = brain(1);
+        SCOPED_TRACE(std::string(row.name) + " by brain " + std::to_string(player));
+        AiBrain& self = brain(player);
+        AiBrain& other = brain(1 - player);
         self.reset_learned();
         other.reset_learned();
         self.combos.learned = {combo(10)};
@@ -98,8 +99,9 @@ TEST_F(AiDebugActions, EachActionsEffectAndItsMessage)
         other.learn.rows[1][6].counts[0] = 9;
         self.mode_override.active = 1;
         AiMonitor* m = self.monitor;
-        ASSERT_EQ(m, get_combo_record(0));
+        ASSERT_EQ(m, get_combo_record(player));
         m->message = "";
+        other.monitor->message = "";
         m->combo_selector = 0;
         m->combo_view = &self.combos.learned.front();
         m->selected_condition = 3;
