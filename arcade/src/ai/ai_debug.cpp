@@ -120,8 +120,8 @@ void ai_debug_erase_combo(AiMonitor* monitor)
 {
     AiBrain* b = brain_of_monitor(monitor);
     if (!b) return;
-    if (monitor->combo_selector < b->combos.learned.size() && monitor->combo_view != &monitor->default_combo)
-        monitor->combo_view = &monitor->default_combo;
+    // The monitor's view of the erased combo falls back to its own record.
+    if (b->combos.at(monitor->combo_selector) == monitor->combo_view) monitor->combo_view = &monitor->default_combo;
     b->combos.erase_at(monitor->combo_selector);
     say(b, "CLEARED");
 }
