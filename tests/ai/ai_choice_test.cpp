@@ -1,5 +1,9 @@
 // The choices from learned data: the weighted draws, the shift and floors, and the draws over the
 // learned habit counters.
+#include <gtest/gtest.h>
+
+#include <vector>
+
 #include "arcade/src/ai/ai_board.h"
 #include "arcade/src/ai/ai_choice.h"
 #include "arcade/src/ai/ai_learn.h"
@@ -255,6 +259,60 @@ TEST_F(AiChoice, AttacksFromTheLearnedLists)
     b.learn.lists.far[0] = {{0, 1}};
     a_.state.results.opponent_distance = 3.5f;  // far: the far list
     EXPECT_EQ(ai_choose_attack(&b), 0);
+}
+
+// The defence choice's single-purpose forms: the board's level 1 and 2 adjustments on an entry,
+// the response marks, the allow table, the step-11 tests and the two size tests.
+TEST_F(AiChoice, SinglePurposeFormsOfTheDefenceSteps)
+{
+    int32_t w[7] = {10, 10, 0, 0, 10, 0, 40};
+    ai_defence_level1(w, 0.5f, 3, false);  // half of the attack counter, a quarter into each guard
+    EXPECT_EQ((std::vector<int32_t>(w, w + 7)), (std::vector<int32_t>{20, 20, 0, 0, 10, 0, 20}));
+    ai_defence_level1(w, 0.5f, 0, false);  // bucket 0 keeps the counters
+    ai_defence_level1(w, 0.5f, 3, true);   // so does a common motion 205 or 206
+    ai_defence_level1(w, 0.05f, 3, false);
+    EXPECT_EQ(w[6], 20);
+    ai_defence_level1(w, -0.5f, 0, false);  // the guards and the evade into the attack
+    EXPECT_EQ((std::vector<int32_t>(w, w + 7)), (std::vector<int32_t>{10, 10, 0, 0, 5, 0, 45}));
+    ai_defence_level2(w, 0.5f);
+    EXPECT_EQ(w[0], 5);
+    EXPECT_EQ(w[1], 15);
+    ai_defence_level2(w, -1.0f);
+    EXPECT_EQ(w[0], 20);
+    EXPECT_EQ(w[1], 0);
+
+    const int32_t marks[9] = {0, 0, 2, -1, -1, -1, 1, -1, -1};
+    for (int32_t t = 0; t < 9; ++t) EXPECT_EQ(ai_response_mark(t), marks[t]) << t;
+    EXPECT_FALSE(ai_response_allowed(0, 0));
+    EXPECT_FALSE(ai_response_allowed(5, 4));
+    EXPECT_TRUE(ai_response_allowed(4, 6));
+    EXPECT_TRUE(ai_response_allowed(0, -1));
+    EXPECT_TRUE(ai_response_allowed(1, 7));
+
+    AiBrain& b = brain(0);
+    b_.state.mhd.flags[0] = 1u << 17;
+    b_.state.mhd.head_flags[0] = 1u << 14;
+    EXPECT_TRUE(ai_defence_forward_to_guard(&b, 2, 3, 1));
+    EXPECT_FALSE(ai_defence_forward_to_guard(&b, 1, 3, 1));
+    EXPECT_FALSE(ai_defence_forward_to_guard(&b, 2, 3, 2));
+    EXPECT_FALSE(ai_defence_forward_to_guard(&b, 2, 4, 1));
+    b.params.level.p[9] = 100;  // every draw below the throw-start percentage
+    EXPECT_TRUE(ai_defence_evade_to_throw(&b, 4));
+    EXPECT_FALSE(ai_defence_evade_to_throw(&b, 3));
+    b.params.level.p[9] = 0;
+    EXPECT_FALSE(ai_defence_evade_to_throw(&b, 4));
+    b.params.level.p[9] = 100;
+    b_.state.mhd.head_flags[2] = 1u << 17;
+    EXPECT_FALSE(ai_defence_evade_to_throw(&b, 4));
+
+    const struct {
+        int32_t a, b, sign;
+        bool sum;
+    } sizes[] = {{19, 10, 0, true}, {21, 10, 1, true}, {0, 10, -1, true}, {4, 5, 0, false}, {-5, -5, 0, true}, {-9, 0, 0, false}};
+    for (const auto& c : sizes) {
+        EXPECT_EQ(ai_sign_beyond_9(c.a, c.b), c.sign) << c.a << " " << c.b;
+        EXPECT_EQ(ai_sum_beyond_9(c.a, c.b), c.sum) << c.a << " " << c.b;
+    }
 }
 
 }  // namespace

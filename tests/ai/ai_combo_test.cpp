@@ -71,6 +71,44 @@ TEST(AiComboKeys, PackingPlayBackAndTheRing)
     EXPECT_FALSE(store.next_input(&out));  // a combo without keys does not play
 }
 
+// The record helpers that the store's find and commit stand on, and the count and bit helpers
+// beside them.
+TEST(AiComboStore, RecordHelpers)
+{
+    ai_cmb::ComboData a = combo_of({10, 11});
+    EXPECT_TRUE(ai_cmb::same_sequence(a, combo_of({10, 11})));
+    EXPECT_FALSE(ai_cmb::same_sequence(a, combo_of({10, 11}, 3)));  // another hit count
+    EXPECT_FALSE(ai_cmb::same_sequence(a, combo_of({10})));
+    ai_cmb::ComboData marks = combo_of({10, 11});
+    marks.motnum[1].flag = 1;
+    EXPECT_FALSE(ai_cmb::same_sequence(a, marks));
+    EXPECT_FALSE(ai_cmb::same_sequence(ai_cmb::ComboData(), ai_cmb::ComboData()));  // no motions
+
+    ai_cmb::ComboData w = combo_of({10, 11});
+    w.cmbdmg = 40;
+    w.kver = 0;
+    w.input = {{0x4, 2}};
+    w.cond = 0x300;
+    w.add_count(7, 1, 3);
+    a.cond = 0x1;
+    a.add_count(7, 1, 65534);
+    ai_cmb::merge_into(&a, w);
+    EXPECT_EQ(a.cmbdmg, 40);
+    EXPECT_EQ(a.kver, 0);
+    EXPECT_EQ(a.input.front().first, 0x4);
+    EXPECT_EQ(a.cond, 0x301u);
+    EXPECT_EQ(a.get_count(7, 1), 65535);
+    EXPECT_TRUE(ai_cmb::has_count(a, 7, 1));
+    EXPECT_FALSE(ai_cmb::has_count(a, 7, 0));
+    EXPECT_TRUE(ai_cmb::has_count_either(a, 7));
+    EXPECT_FALSE(ai_cmb::has_count_either(a, 8));
+    EXPECT_FALSE(ai_cmb::has_count_either(a, 21));
+    EXPECT_EQ(ai_cmb::bit_count32(0xF0F0000Fu), 12);
+    EXPECT_EQ(ai_cmb::cond_bit_count(a), 3);
+    EXPECT_EQ(ai_cmb::add_saturated16(65000, 600), 65535);
+    EXPECT_EQ(ai_cmb::add_saturated16(1, 2), 3);
+}
+
 TEST(AiComboStore, CommitMergesToTheFrontAndReplacesAtSixtyFour)
 {
     AI_AICombo store;

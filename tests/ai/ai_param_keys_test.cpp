@@ -2,7 +2,12 @@
 // application to the learned memory (presets, attack weights of strikes and throws, pairs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "arcade/src/ai/ai_brain.h"
+#include "arcade/src/ai/ai_learn.h"
+#include "arcade/src/ai/ai_param.h"
 #include "arcade/src/select/play_mode.h"
 #include "fw/prj/prj_properties.h"
 #include "tests/rob/cmn_header_root.h"
@@ -117,6 +122,71 @@ TEST_F(AiParamKeys, MotionParametersPresetsAndOtherModes)
     EXPECT_EQ(b_->learn.guards.stand.yes, 70);
     EXPECT_EQ(b_->learn.escapes.yes[2], 3);
     EXPECT_EQ(b_->learn.start_stance[0], 60);
+}
+
+// The override's forms that nothing fills, on preset 0's first groups (0, 0, 0, 0, 0, 0, 100) and
+// (0, 0, 20, 20, 0, 0, 500): deltas keep a 0 counter at 0 unless positive and keep the rest within
+// 1..500; the three-way split and the single-value pairs clamp as the parameter record says.
+TEST(AiParamForms, DeltasThreeWayAndSingleValues)
+{
+    AiLearnedMemory m;
+    ai_learned_clear(&m);
+    const uint16_t* preset = ai_defence_preset(0);
+    for (int32_t k = 0; k < 7; ++k) {
+        m.defence.entries[0][0][0].counts[k] = preset[k];
+        m.defence.entries[0][0][1].counts[k] = preset[7 + k];
+    }
+    EXPECT_EQ(m.defence.entries[0][0][0].counts[6], 100);
+    EXPECT_EQ(m.defence.entries[0][0][1].counts[6], 500);
+    AiParamOverride o;
+    ai_param_override_clear(&o);
+    const int16_t deltas[7] = {5, -3, -30, 0, 0, 0, 450};
+    std::copy(std::begin(deltas), std::end(deltas), o.deltas);
+    ai_override_add_deltas(&m, o);
+    const uint16_t group0[7] = {5, 0, 0, 0, 0, 0, 500};
+    const uint16_t group1[7] = {5, 0, 1, 20, 0, 0, 500};
+    for (int32_t k = 0; k < 7; ++k) {
+        EXPECT_EQ(m.defence.entries[0][0][0].counts[k], group0[k]) << k;
+        EXPECT_EQ(m.defence.entries[0][0][1].counts[k], group1[k]) << k;
+    }
+    EXPECT_EQ(m.rows[1][6].counts[0], 5);  // the extra rows too
+    EXPECT_EQ(m.rows[1][6].counts[1], 0);
+
+    const struct {
+        int16_t a, b;
+        uint16_t counts[3];
+    } splits[] = {{30, 50, {30, 50, 20}}, {0, 100, {1, 100, 1}}, {600, -5, {500, 1, 1}}};
+    for (const auto& c : splits) {
+        o.three_way[0] = c.a;
+        o.three_way[1] = c.b;
+        ai_override_split_three_way(&m, o);
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(m.three_way.counts[k], c.counts[k]) << c.a << " " << c.b << " " << k;
+    }
+
+    const struct {
+        int32_t percent;
+        uint16_t yes, no;
+    } pairs[] = {{40, 40, 60}, {-10, 0, 100}, {130, 100, 0}};
+    for (const auto& c : pairs) {
+        ai_param_set_return_counter(&m, c.percent);
+        ai_param_set_stand_guard(&m, c.percent);
+        ai_param_set_crouch_guard(&m, c.percent);
+        ai_param_set_escape(&m, 5, c.percent);
+        ai_param_set_rising(&m, c.percent);
+        ai_param_set_start_stance(&m, c.percent);
+        for (const AiYesNo& pair : {m.attack.returns, m.guards.stand, m.guards.crouch, m.rising_pair.pair,
+                                    AiYesNo{m.escapes.yes[5], m.escapes.no[5]}, AiYesNo{m.start_stance[0], m.start_stance[1]}}) {
+            EXPECT_EQ(pair.yes, c.yes) << c.percent;
+            EXPECT_EQ(pair.no, c.no) << c.percent;
+        }
+    }
+    ai_param_set_escape(&m, 6, 70);  // slot 6 has no override value
+    EXPECT_EQ(m.escapes.yes[6], 0);
+    uint16_t counter = 490;
+    ai_param_add_counter(&counter, 30);
+    EXPECT_EQ(counter, 500);
+    ai_param_add_counter(&counter, -9000);
+    EXPECT_EQ(counter, 0);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "arcade/src/ai/ai_brain.h"
+#include "arcade/src/ai/ai_debug.h"
+#include "arcade/src/ctrl/combo_data.h"
 #include "arcade/src/ai/ai_setup.h"
 #include "arcade/src/aidata/ai_data_record.h"
 #include "arcade/src/aidata/ai_file_mng.h"
@@ -305,6 +307,42 @@ TEST(AiTextFile, WritingWithoutAFighterAndReadingBack)
     EXPECT_EQ(to.combos.learned.size(), 1u);
 }
 
+// The "ai_intr" group, which no file carries: reading its 42 keys and writing them back gives
+// the same text; the file operations neither read nor write it.
+TEST(AiTextFile, TheIntrGroupRoundTrip)
+{
+    std::string text;
+    for (int k = 0; k < 14; ++k)
+        text += "ai_intr." + std::to_string(k) + ".count_none=" + std::to_string(k * 3) + "\nai_intr." + std::to_string(k) +
+                ".count_down=" + std::to_string(k * 3 + 1) + "\nai_intr." + std::to_string(k) + ".count_jump=" +
+                std::to_string(500 - k) + "\n";
+    Properties in;
+    std::istringstream stream(text);
+    in.load(stream);
+    AiCounterMoves moves{};
+    ai_text_read_intr(&moves, &in);
+    EXPECT_EQ(moves.counts[13][0], 39);
+    EXPECT_EQ(moves.counts[0][1], 1);
+    EXPECT_EQ(moves.counts[13][2], 487);
+    Properties out;
+    ai_text_write_intr(moves, &out);
+    std::ostringstream a, b;
+    in.store(a, "intr", "now");
+    out.store(b, "intr", "now");
+    EXPECT_EQ(b.str(), a.str());
+    EXPECT_EQ(out.property_names().size(), 42u);
+
+    AiBrain brain;
+    brain.learn.counter_moves.counts[2][1] = 9;
+    Properties file;
+    ai_file_write_text(&brain, &file);
+    EXPECT_EQ(file.get_property("ai_intr.2.count_down"), nullptr);
+    ::testing::internal::CaptureStdout();
+    ai_file_read_text(&brain, &in);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(brain.learn.counter_moves.counts[13][0], 0);
+}
+
 // ---- the file manager ----
 
 TEST(AiFileMng, PathsAndRestoresByContent)
@@ -380,6 +418,8 @@ protected:
         for (const datagen::AiSampleFile& f : datagen::ai_sample_files())
             if (f.number == 2560 || f.number == 2500 || f.number == 2730)
                 module_.root().put(ai_file_path(1, f.number, 4), datagen::ai_sample_file(f));
+        for (const datagen::AiSampleFile& f : datagen::ai_sample_files())
+            if (f.number == 2730) module_.root().put("dev_ram/rob_ai/ai_data_2730.txt", datagen::ai_sample_file(f));
         ASSERT_EQ(module_.start(), 0);
     }
     // Loads the queued files; what the module printed meanwhile.
@@ -434,6 +474,52 @@ TEST_F(AiFilesInProcess, TwoEntriesForOneBrainAndAMissingFile)
     const std::string out = load();
     EXPECT_NE(out.find("ai_data_2600.txt"), std::string::npos) << out;
     EXPECT_EQ(b->loaded_file, 0u);
+}
+
+// Entries added by number or by plain path on a manager of their own load and restore as the
+// global one's do; a plain path records -1; the debug load of a brain reads its monitor's file
+// of the developer directory.
+TEST_F(AiFilesInProcess, AddedEntriesLoadOnTheirManager)
+{
+    ai_clear_all();
+    AiBrain* a = ai_brain(0);
+    AiBrain* b = ai_brain(1);
+    a->loaded_file = b->loaded_file = 0;
+    AiFileMng own;
+    own.add_number(1, a, 2730);
+    ai_file_add_path(b, ai_file_path(1, 2560, 4).c_str(), &own);
+    ASSERT_EQ(own.files.size(), 2u);
+    EXPECT_EQ(own.files.front().path, "rom/rob_ai/ai_data_2730.txt");
+    EXPECT_EQ(own.files.back().number, -1);
+    EXPECT_EQ(ai_file_mng_count(), 0);  // the global list is another one
+    EXPECT_TRUE(own.request_all());
+    for (int i = 0; i < 100000 && own.loading(); ++i) BootModule::file_pass();
+    own.release_all();
+    EXPECT_EQ(a->loaded_file, 2730u);
+    EXPECT_EQ(a->learn.lists.near[0][3].size(), 3u);
+    EXPECT_EQ(b->loaded_file, uint32_t(-1));
+    EXPECT_EQ(b->last_chara, 9);
+    EXPECT_FALSE(own.any_pending());
+    own.clear();
+    ai_file_add_path(a, "x.txt");
+    EXPECT_EQ(ai_file_mng_count(), 1);
+    ai_file_mng_clear();
+}
+
+TEST_F(AiFilesInProcess, TheDebugLoadReadsTheSelectedFile)
+{
+    ai_clear_all();
+    AiBrain* a = ai_brain(0);
+    a->monitor = get_combo_record(0);
+    a->monitor->selected_file = 2730;
+    a->loaded_file = 0;
+    ::testing::internal::CaptureStdout();
+    ai_debug_load(a->monitor);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(a->monitor->message), "LOADED");
+    EXPECT_EQ(a->loaded_file, 2730u);
+    EXPECT_EQ(a->learn.lists.near[0][3].size(), 3u);
+    EXPECT_EQ(ai_file_mng_count(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "arcade/src/aidata/gm_kot_dat.h"
 #include "arcade/src/aidata/kot_data.h"
 #include "arcade/src/aidata/kot_tables.h"
+#include "arcade/src/card/card_time.h"
+#include "arcade/src/card/profile_record.h"
 #include "arcade/src/match/team_emblem.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/select/play_mode.h"
@@ -97,6 +99,61 @@ TEST_F(KotParse, EnemiesAreFilledOnlyWithAllTheirKeys)
     EXPECT_EQ(store().enemy(2)->chara, 21);  // the code in another case matches no row
     EXPECT_EQ(store().enemy(2)->title, 3);
     EXPECT_EQ(store().enemy(3), nullptr);
+}
+
+// A profile from a fixture enemy: kind 3, the enemy's name twice, its character, texts, costumes
+// and sets, dated 2008-06-01 02:00:00; the pupil-type enemy shows its master, its pupil look and
+// the intruder team's name.
+TEST_F(KotParse, ProfilesFromEnemies)
+{
+    KotDataIn in;
+    in.enemies.resize(2);
+    in.enemies[0].chara = get_chara_file_code(4);
+    in.enemies[0].costume1 = 2;
+    in.enemies[0].costume2 = 6;
+    in.enemies[0].equip1 = "11,12";
+    in.enemies[0].equip2 = "21";
+    in.enemies[1].pupil_2d_chara = 3;
+    in.enemies[1].pupil_2d_color = 5;
+    in.intruder_length = 1;
+    in.intruder_team_name = "night crew";
+    parse(in);
+    int64_t date = 0;
+    ASSERT_EQ(parse_time_text(&date, "2008-06-01 02:00:00"), 0);
+
+    ProfileRecord p;
+    p.exp = 7;
+    kot_profile_from_enemy(&p, store().enemy(0));
+    EXPECT_EQ(p.kind, 3);
+    EXPECT_STREQ(p.display_name, "enemy");
+    EXPECT_STREQ(p.name, "enemy");
+    EXPECT_EQ(p.chara, 4);
+    EXPECT_STREQ(p.pr1, store().enemy(0)->pr1);
+    EXPECT_STREQ(p.pr2, "enemy second line");
+    EXPECT_EQ(p.costume[0], 2);
+    EXPECT_EQ(p.costume[1], 6);
+    EXPECT_EQ(p.equip[0][1], 12);
+    EXPECT_EQ(p.equip[1][0], 21);
+    EXPECT_EQ(p.equip[1][1], 0);
+    EXPECT_EQ(p.date, date);
+    EXPECT_EQ(p.look_chara, 0);
+    EXPECT_STREQ(p.long_name, "NO-NAME");
+    EXPECT_EQ(p.level, 1);
+    EXPECT_EQ(p.exp, 7);  // the reset leaves it
+    EXPECT_EQ(p.date_ai, get_default_time());
+
+    kot_profile_from_enemy(&p, store().enemy(1));
+    EXPECT_STREQ(p.display_name, "master");
+    EXPECT_STREQ(p.name, "enemy");
+    EXPECT_EQ(p.look_chara, 3);
+    EXPECT_EQ(p.look_color, 5);
+    EXPECT_STREQ(p.long_name, "night crew");
+    EXPECT_EQ(p.level, 1);
+
+    ProfileRecord untouched;
+    untouched.kind = 9;
+    kot_profile_from_enemy(&untouched, nullptr);
+    EXPECT_EQ(untouched.kind, 9);
 }
 
 TEST_F(KotParse, TeamsLinkTheirEnemiesAndTheLaterTeamWins)

@@ -12,6 +12,7 @@
 #include "arcade/src/card/backup_records.h"
 #include "arcade/src/card/card_systems.h"
 #include "arcade/src/card/operator_settings.h"
+#include "arcade/src/card/system_layer.h"
 #include "tools/datagen/backup_writers.h"
 
 namespace {
@@ -267,6 +268,99 @@ TEST_F(BackupBlocks, SavesChangeTheImageAndWritesCommitOnce)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "sys_kt backup [PrimaryData] write... success.\n");
     EXPECT_EQ(primary.state(), 0);
     EXPECT_FALSE(fs::exists(dir_ / "ram"));
+}
+
+// The routines without callers: the MiscData header queries, the closing-time steps and reads,
+// the default fillers, the extra statistics record through the system layer's fill.
+TEST(BackupRecordParts, HeaderQueriesTimeValuesFillersAndTheExtraRecord)
+{
+    MiscData& m = misc_data();
+    const MiscData saved = m;
+    reset_misc_data(&m);
+    m.settings[12 - 8] = 7;
+    m.settings[20 - 8] = 8;
+    m.settings[13 - 8] = 9;
+    EXPECT_EQ(misc_get_byte12(), 7);
+    EXPECT_EQ(misc_get_byte20(), 8);
+    EXPECT_EQ(misc_get_byte13(), 9);  // start-up mode 0 (satellite) keeps it
+    EXPECT_EQ(misc_get_fixed32(), 32);
+    EXPECT_EQ(misc_get_net_setting(), 1);
+
+    uint8_t settings[64];
+    std::memset(settings, 0xAA, sizeof(settings));
+    reset_misc_settings(settings);
+    const uint8_t head[8] = {3, 6, 1, 0, 1, 1, 0, 0};
+    EXPECT_EQ(std::memcmp(settings, head, 8), 0);
+    EXPECT_EQ(settings[63], 0);
+    m.extension[20124] = 5;
+    clear_misc_extension(m.extension);
+    EXPECT_EQ(m.extension[20124], 0);
+    m.version = 1;
+    m.size = 2;
+    m.statistics.player_end_count = 4;
+    reset_misc_statistics(&m);
+    EXPECT_EQ(m.version, kMiscDataVersion);
+    EXPECT_EQ(m.size, 41820u);
+    EXPECT_EQ(m.statistics.player_end_count, 0u);
+    uint16_t time_word = 0;
+    reset_close_time(&time_word);
+    EXPECT_EQ(time_word, 0x0018);
+    uint64_t word = ~uint64_t{0};
+    clear_backup_word64(&word);
+    EXPECT_EQ(word, 0u);
+    m = saved;
+
+    const struct {
+        uint8_t hour;
+        int32_t step;
+        uint8_t result;
+    } hours[] = {{30, 1, 31}, {31, 1, 18}, {18, -1, 31}, {24, -3, 21}, {20, 20, 18}};
+    for (const auto& c : hours) {
+        CloseTime t{c.hour, 0};
+        close_time_step_hour(&t, c.step);
+        EXPECT_EQ(t.hour, c.result) << int(c.hour) << " " << c.step;
+    }
+    const struct {
+        uint8_t minute;
+        int32_t step;
+        uint8_t result;
+    } minutes[] = {{58, 1, 59}, {59, 1, 0}, {0, -1, 59}, {3, -5, 55}, {30, -10, 20}};
+    for (const auto& c : minutes) {
+        CloseTime t{24, c.minute};
+        close_time_step_minute(&t, c.step);
+        EXPECT_EQ(t.minute, c.result) << int(c.minute) << " " << c.step;
+    }
+    const struct {
+        int8_t offset;
+        int32_t step;
+        int8_t result;
+    } offsets[] = {{-1, 1, 0}, {0, 1, -15}, {-15, -1, 0}, {-10, -3, -13}};
+    for (const auto& c : offsets) {
+        CloseData d{};
+        d.offset_minutes = c.offset;
+        close_step_offset(&d, c.step);
+        EXPECT_EQ(d.offset_minutes, c.result) << int(c.offset) << " " << c.step;
+    }
+    const CloseTime t{25, 30};
+    EXPECT_EQ(close_time_hour(&t), 25);
+    EXPECT_EQ(close_time_minute(&t), 30);
+    EXPECT_EQ(close_time_seconds(&t), 25 * 3600 + 30 * 60);
+    EXPECT_FALSE(close_time_is_last_hour(&t));
+    const CloseTime last{31, 0};
+    EXPECT_TRUE(close_time_is_last_hour(&last));
+    CloseData d;
+    reset_close_data(&d);
+    close_set_byte5(reinterpret_cast<uint8_t*>(&d));
+    EXPECT_EQ(d.times[0].hour, 24);
+    EXPECT_EQ(d.times[0].minute, 1);  // byte 5 is the first time's minute
+
+    ExtraStatistics* extra = get_extra_statistics();
+    ASSERT_NE(extra, nullptr);
+    extra->bytes[3] = 42;
+    EXPECT_EQ(sys_fill_extra_record(extra), 0);
+    EXPECT_EQ(get_extra_statistics(), extra);
+    EXPECT_EQ(extra->bytes[3], 42);  // the fill leaves the record as it is
+    extra->bytes[3] = 0;
 }
 
 }  // namespace

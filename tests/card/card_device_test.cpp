@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "arcade/src/card/card_device.h"
 #include "tools/datagen/card_writers.h"
@@ -233,6 +234,49 @@ TEST_F(CardDeviceTest, SwapsExchangeOnlyTwoImageBlocks)
     work->count = 1;
     card_swap_block(0, 1);
     EXPECT_EQ(work->images[0].reader.serial, 2u);
+}
+
+// The header parts the accessors hand out are views of the image's own bytes (a packed image
+// written by the card writer), and the text field copy bounds and zero-fills.
+TEST_F(CardDeviceTest, HeaderPartsViewTheImageBytes)
+{
+    for (int32_t block : {0, 1, 2}) {
+        CardImage* image = card_get_image(0, block, 1);
+        ASSERT_NE(image, nullptr);
+        datagen::CardImageDesc desc;
+        desc.serial = 31234u + uint32_t(block);
+        put(image, desc);
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(image);
+        bytes[0] = 0x5A;
+        CardReaderIdPart* id = card_get_reader_id_part(0, block, 1);
+        ASSERT_EQ(reinterpret_cast<uint8_t*>(id), bytes + 24);
+        EXPECT_EQ(id->serial, 31234u + uint32_t(block));
+        EXPECT_EQ(id->product_code, image->reader.product_code);
+        EXPECT_EQ(id->maker_code, 0x9571);
+        CardKindPart* kind = card_get_kind_part(0, block, 1);
+        ASSERT_EQ(reinterpret_cast<uint8_t*>(kind), bytes + 80 + 16);
+        EXPECT_EQ(kind->kind, 0x0302);
+        EXPECT_EQ(kind->payload_size, 1768u);
+        CardLockPart* lock = card_get_lock_part(0, block, 1);
+        ASSERT_EQ(reinterpret_cast<uint8_t*>(lock), bytes + 80 + 48);
+        lock->lock = 0x1235;
+        lock->write_counter = 9;
+        EXPECT_EQ(image->header.lock, 0x1235);
+        EXPECT_EQ(image->header.write_counter, 9);
+        EXPECT_EQ(card_get_image_head(0, block, 1), bytes);
+        EXPECT_EQ(card_get_image_head(0, block, 1)[0], 0x5A);
+    }
+    EXPECT_EQ(card_get_lock_part(3, 0, 0), nullptr);
+    EXPECT_EQ(card_get_kind_part(0, 5, 0), nullptr);
+    EXPECT_EQ(card_get_reader_id_part(-1, 0, 0), nullptr);
+    EXPECT_EQ(card_get_image_head(0, 7, 0), nullptr);
+
+    char field[5];
+    std::memset(field, 'x', sizeof(field));
+    copy_text_field(field, "abcdefg", sizeof(field));
+    EXPECT_EQ(std::string(field, sizeof(field)), std::string("abcd\0", 5));
+    copy_text_field(field, "ab", sizeof(field));
+    EXPECT_EQ(std::string(field, sizeof(field)), std::string("ab\0\0\0", 5));
 }
 
 }  // namespace

@@ -113,4 +113,49 @@ TEST_F(IcrwItems, MergingEqualCostumesTakesTheDefaultItemSets)
     }
 }
 
+// The copies between records with no caller, and the item codes: bits 5 and 6 are the two flags,
+// and a code the table of codes does not hold (the table holds none here) decodes to index 0.
+TEST(ItemMainCopies, PupilMergePlayerCopyAndItemCodes)
+{
+    ItemMain items;
+    PupilRecord older, newer, merged;
+    copy_record_text(older.name, "OLD", sizeof older.name);
+    copy_record_text(newer.name, "NEW", sizeof newer.name);
+    newer.level = 12;
+    items.merge_pupil_records(older, newer, &merged);
+    EXPECT_STREQ(merged.name, "NEW");
+    EXPECT_EQ(merged.level, 12);
+    items.merge_pupil_records(older, newer, nullptr);
+
+    PlayerRecord from, to;
+    from.character = 7;
+    copy_record_text(from.name, "SOMEONE", sizeof from.name);
+    from.equipment[1][4] = 321;
+    items.copy_player_fields(&to, &from);
+    EXPECT_EQ(to.character, 7);
+    EXPECT_STREQ(to.name, "SOMEONE");
+    EXPECT_EQ(to.equipment[1][4], 321);
+    items.copy_player_fields(&to, nullptr);
+    EXPECT_EQ(to.character, 7);
+
+    const struct {
+        uint32_t code;
+        bool a, b;
+    } codes[] = {{0x00, false, false}, {0x20, true, false}, {0x40, false, true}, {0x1E7, true, true}, {0x19F, false, false}};
+    for (const auto& c : codes) {
+        int32_t index = -5;
+        bool a = !c.a, b = !c.b;
+        item_code_decode(c.code, &index, &a, &b);
+        EXPECT_EQ(a, c.a) << c.code;
+        EXPECT_EQ(b, c.b) << c.code;
+        EXPECT_EQ(index, 0) << c.code;
+    }
+    // The search the decoder runs, on a table of its own: the position, 0 when not found.
+    const uint32_t table[] = {0x101, 0x187, 0x11F};
+    EXPECT_EQ(item_code_index(table, 3, 0x187), 1);
+    EXPECT_EQ(item_code_index(table, 3, 0x11F), 2);
+    EXPECT_EQ(item_code_index(table, 3, 0x1E7), 0);
+    EXPECT_EQ(item_code_index(nullptr, 3, 0x101), 0);
+}
+
 }  // namespace

@@ -154,4 +154,85 @@ TEST(PupilPortraits, Ids)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Unknown pupil chara id !\nUnknown pupil color id !\n");
 }
 
+// A stored user card record into a profile and the profile's summary back: the version, the kind
+// from the source byte, the strength as thousandths, the 19 flags, the dates broken down.
+TEST(UserCardProfile, FromTheRecordAndBackToItsSummary)
+{
+    UserCardRecord r{};
+    r.source = 2;
+    r.card_value_32 = 32;
+    r.card_state = -4;
+    r.card_value_200 = 200;
+    copy_record_text(r.display_name, "PLAYER", sizeof r.display_name);
+    copy_record_text(r.name, "PUPIL", sizeof r.name);
+    copy_record_text(r.pr1, "first", sizeof r.pr1);
+    copy_record_text(r.affiliation, "CLUB", sizeof r.affiliation);
+    copy_record_text(r.long_name, "LONG", sizeof r.long_name);
+    r.chara = 5;
+    r.costume[0] = 3;
+    r.costume[1] = 4;
+    r.equip[1][23] = 777;
+    r.strength = 1250;
+    r.flag_word = (1u << 0) | (1u << 18) | (1u << 19);  // bit 19 lies outside the 19 flags
+    ASSERT_EQ(parse_time_text(&r.date_progress, "2009-02-03 04:05:06"), 0);
+    ASSERT_EQ(parse_time_text(&r.date_reset, "2010-12-31 23:59:00"), 0);
+    r.date_ai = get_default_time();
+    r.date_points = r.date_reset;
+    r.level = 33;
+    r.points = 4567;
+    r.slots[2] = PupilSlot{1, r.date_reset};
+    r.pairs[1] = 0x0102;
+    r.tail[6] = 9;
+
+    ProfileRecord p;
+    profile_from_user_record(&p, &r);
+    EXPECT_EQ(p.version, 0x10051416u);
+    EXPECT_EQ(p.kind, 2);
+    EXPECT_EQ(p.date, get_default_time());  // no network time here
+    EXPECT_EQ(p.card_value_32, 32);
+    EXPECT_EQ(p.card_state, -4);
+    EXPECT_EQ(p.card_value_200, 200);
+    EXPECT_STREQ(p.display_name, "PLAYER");
+    EXPECT_STREQ(p.name, "PUPIL");
+    EXPECT_STREQ(p.pr1, "first");
+    EXPECT_STREQ(p.affiliation, "CLUB");
+    EXPECT_STREQ(p.long_name, "LONG");
+    EXPECT_EQ(p.chara, 5);
+    EXPECT_EQ(p.costume[1], 4);
+    EXPECT_EQ(p.equip[1][23], 777);
+    EXPECT_FLOAT_EQ(p.strength, 1.25f);
+    EXPECT_EQ(p.flag_bits[0], 1);
+    EXPECT_EQ(p.flag_bits[1], 0);
+    EXPECT_EQ(p.flag_bits[18], 1);
+    EXPECT_EQ(p.date_progress, r.date_progress);
+    EXPECT_EQ(p.level, 33);
+    EXPECT_EQ(p.points, 4567);
+    EXPECT_EQ(p.slots[2].time, r.date_reset);
+    EXPECT_EQ(p.pairs[1], 0x0102);
+    EXPECT_EQ(p.tail[6], 9);
+    for (uint8_t source : {0, 1, 3, 255}) {
+        r.source = source;
+        profile_from_user_record(&p, &r);
+        EXPECT_EQ(p.kind, source <= 1 ? int32_t(source) : -1) << int(source);
+    }
+
+    ProfileSummary s{};
+    r.source = 2;
+    profile_from_user_record(&p, &r);
+    profile_summary(&p, &s);
+    EXPECT_EQ(s.version, 0x10050700u);
+    EXPECT_EQ(s.kind, 2);
+    EXPECT_EQ(s.card_value_32, 32);
+    EXPECT_EQ(s.card_state, -4);
+    EXPECT_EQ(s.flags, (1u << 0) | (1u << 18));
+    EXPECT_EQ(s.strength, 1250);
+    EXPECT_EQ(s.date_progress.tm_year, 109);
+    EXPECT_EQ(s.date_progress.tm_mon, 1);
+    EXPECT_EQ(s.date_progress.tm_mday, 3);
+    EXPECT_EQ(s.date_progress.tm_sec, 6);
+    EXPECT_EQ(s.date_reset.tm_hour, 23);
+    EXPECT_EQ(s.date_ai.tm_year, 105);
+    EXPECT_EQ(s.date_ai.tm_yday, 0);
+}
+
 }  // namespace

@@ -142,8 +142,10 @@ int32_t examined_motion(const AiBrain* b, uint16_t number)
     return e->first != -1 ? e->first : e->main;
 }
 
+}  // namespace
+
 // Strikes against throws (level 3), high throws against low (level 4) and the selected height.
-void board_weighting(AiBrain* b, std::vector<AI_AIAttackData>* candidates)
+void ai_board_weighting(AiBrain* b, std::vector<AI_AIAttackData>* candidates)
 {
     const float u = ai_board_level(&b->board, 3);
     const float v = ai_board_level(&b->board, 4);
@@ -174,7 +176,7 @@ void board_weighting(AiBrain* b, std::vector<AI_AIAttackData>* candidates)
 }
 
 // Personal value 7 favours the strikes that start in time at the current advantage.
-void reach_reweight(AiBrain* b, std::vector<AI_AIAttackData>* candidates, float advantage)
+void ai_reach_reweight(AiBrain* b, std::vector<AI_AIAttackData>* candidates, float advantage)
 {
     const float r = float(b->params.personal(6)) / 100.0f;
     if (r == 0.0f) return;
@@ -189,6 +191,16 @@ void reach_reweight(AiBrain* b, std::vector<AI_AIAttackData>* candidates, float 
     }
 }
 
+void ai_board_feedback(AiBrain* b, uint16_t number)
+{
+    const float u = ai_board_level(&b->board, 3);
+    const bool is_throw = ai_is_throw_motion(examined_motion(b, number));
+    if (u > 0.1f && is_throw) ai_board_highlight(&b->board, 3, 1);
+    if (u < -0.1f && !is_throw) ai_board_highlight(&b->board, 3, 0);
+}
+
+namespace {
+
 // Draws among the candidates; the chosen entry's motion ids are remembered and the board hears
 // whether a strike or a throw was taken.
 uint16_t draw_attack(AiBrain* b, const std::vector<AI_AIAttackData>& candidates, bool feedback)
@@ -200,11 +212,7 @@ uint16_t draw_attack(AiBrain* b, const std::vector<AI_AIAttackData>& candidates,
         b->attack_first = e->first;
         b->attack_main = e->main;
     }
-    if (!feedback) return number;
-    const float u = ai_board_level(&b->board, 3);
-    const bool is_throw = ai_is_throw_motion(examined_motion(b, number));
-    if (u > 0.1f && is_throw) ai_board_highlight(&b->board, 3, 1);
-    if (u < -0.1f && !is_throw) ai_board_highlight(&b->board, 3, 0);
+    if (feedback) ai_board_feedback(b, number);
     return number;
 }
 
@@ -226,7 +234,7 @@ uint16_t ai_choose_return_counter(AiBrain* b)
         const AiMotionEntry* entry = e.index == kAiNoEntry ? nullptr : ai_motion_entry(b, e.index);
         if (entry && ai_motion_reaches(b, entry->first, advantage) && ai_motion_usable(b, e.index)) candidates.push_back(e);
     }
-    board_weighting(b, &candidates);
+    ai_board_weighting(b, &candidates);
     return draw_attack(b, candidates, true);
 }
 
@@ -250,8 +258,8 @@ uint16_t ai_choose_attack(AiBrain* b)
     std::vector<AI_AIAttackData> candidates;
     for (const AI_AIAttackData& e : *list)
         if (e.index != kAiNoEntry && ai_motion_usable(b, e.index)) candidates.push_back(e);
-    board_weighting(b, &candidates);
-    reach_reweight(b, &candidates, advantage);
+    ai_board_weighting(b, &candidates);
+    ai_reach_reweight(b, &candidates, advantage);
     const uint16_t number = draw_attack(b, candidates, true);
     if (number == kAiNoEntry && b->monitor) {
         b->monitor->message = "NO ATTACK!";
@@ -399,6 +407,87 @@ constexpr uint8_t AiResponseAllow[7][7] = {
     {1, 1, 1, 1, 0, 0, 1}, {1, 1, 1, 1, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1},
 };
 
+}  // namespace
+
+bool ai_response_allowed(int32_t candidate, int32_t previous)
+{
+    if (candidate < 0 || candidate >= 7 || previous < 0 || previous >= 7) return true;
+    return AiResponseAllow[candidate][previous] != 0;
+}
+
+int32_t ai_response_mark(int32_t response)
+{
+    switch (response) {
+    case 0: case 1: return 0;
+    case 2: return 2;
+    case 6: return 1;
+    default: return -1;
+    }
+}
+
+void ai_defence_level1(int32_t* w, float v, int32_t bucket, bool common)
+{
+    if (std::fabs(v) < 0.1f) return;
+    if (v > 0.0f) {
+        if (bucket == 0 || common) return;
+        const int32_t h = w[6];
+        w[6] -= int32_t(float(h) * v);
+        const int32_t gain = int32_t(float(h) * v * 0.5f);
+        w[0] += gain;
+        w[1] += gain;
+        return;
+    }
+    int32_t sum = 0;
+    for (int32_t j : {0, 1, 4}) {
+        const int32_t d = int32_t(float(w[j]) * -v);
+        w[j] -= d;
+        sum += d;
+    }
+    w[6] += sum;
+}
+
+void ai_defence_level2(int32_t* w, float lw)
+{
+    if (lw >= 0.1f) {
+        const int32_t d = int32_t(float(w[0]) * lw);
+        w[0] -= d;
+        w[1] += d;
+    } else if (lw <= -0.1f) {
+        const int32_t d = int32_t(float(w[1]) * -lw);
+        w[1] -= d;
+        w[0] += d;
+    }
+}
+
+bool ai_defence_forward_to_guard(const AiBrain* b, int32_t oc, int32_t t, int32_t c)
+{
+    const RobDetail* o = b->op();
+    return o && oc == 2 && t == 3 && c < 2 && (o->get_motion_flags()[0] & (1u << 17)) && ai_test_bit(o->get_action_flags(), 14);
+}
+
+bool ai_defence_evade_to_throw(const AiBrain* b, int32_t t)
+{
+    const RobDetail* o = b->op();
+    if (!o || t != 4) return false;
+    const uint32_t* oa = o->get_action_flags();
+    return ai_test_bit(oa, 14) && !ai_test_bit(oa, 64 + 17) && !(o->get_motion_frame() > o->get_attack_start_frame()) &&
+           int32_t(random_u32(0) % 100) < b->params.level.p[9];
+}
+
+int32_t ai_sign_beyond_9(int32_t a, int32_t b)
+{
+    const int64_t d = int64_t(a) - int64_t(b);
+    return d > 9 ? 1 : d < -9 ? -1 : 0;
+}
+
+bool ai_sum_beyond_9(int32_t a, int32_t b)
+{
+    const int64_t s = int64_t(a) + int64_t(b);
+    return s > 9 || s < -9;
+}
+
+namespace {
+
 // Moves the integer part of counter x t from every counter but one into that one (capped).
 void move_into(int32_t* w, int32_t target, float t)
 {
@@ -448,35 +537,8 @@ int32_t ai_choose_defence(AiBrain* b)
     for (int32_t j = 0; j < 7; ++j) w[j] = entry.counts[j];
 
     const float v = ai_board_level(&b->board, 1);
-    if (std::fabs(v) >= 0.1f) {
-        if (v > 0.0f) {
-            if (bucket != 0 && !ai_own_motion_is_common(b, 205, 206)) {
-                const int32_t h = w[6];
-                w[6] -= int32_t(float(h) * v);
-                const int32_t gain = int32_t(float(h) * v * 0.5f);
-                w[0] += gain;
-                w[1] += gain;
-            }
-        } else {
-            int32_t sum = 0;
-            for (int32_t j : {0, 1, 4}) {
-                const int32_t d = int32_t(float(w[j]) * -v);
-                w[j] -= d;
-                sum += d;
-            }
-            w[6] += sum;
-        }
-    }
-    const float lw = ai_board_level(&b->board, 2);
-    if (lw >= 0.1f) {
-        const int32_t d = int32_t(float(w[0]) * lw);
-        w[0] -= d;
-        w[1] += d;
-    } else if (lw <= -0.1f) {
-        const int32_t d = int32_t(float(w[1]) * -lw);
-        w[1] -= d;
-        w[0] += d;
-    }
+    ai_defence_level1(w, v, bucket, v > 0.0f && ai_own_motion_is_common(b, 205, 206));
+    ai_defence_level2(w, ai_board_level(&b->board, 2));
     const float z = ai_board_level(&b->board, 0);
     if (std::fabs(z) >= 0.1f) {
         const float n = distance <= 1.5f ? -1.0f : std::min(1.0f, 2.0f * (distance - 1.5f) / 3.5f - 1.0f);
@@ -494,7 +556,7 @@ int32_t ai_choose_defence(AiBrain* b)
     const int32_t p = m.stand.last_response;
     int32_t total = 0;
     for (int32_t j = 0; j < 7; ++j) {
-        if ((j == 2 && own->get_wall_distance() < 2.0f) || (p >= 0 && p < 7 && !AiResponseAllow[j][p])) w[j] = 0;
+        if ((j == 2 && own->get_wall_distance() < 2.0f) || !ai_response_allowed(j, p)) w[j] = 0;
         total += w[j];
     }
     const float f7 = float(b->params.level.p[3]) / 50.0f;
@@ -510,17 +572,11 @@ int32_t ai_choose_defence(AiBrain* b)
         marked = adapt_guard(b, &t, 1, 2, 1);
     else if (t == 1)
         marked = adapt_guard(b, &t, 0, 3, 0);
-    if (!marked) {
-        if (t == 0 || t == 1) ai_board_mark(&b->board, 0);
-        if (t == 2) ai_board_mark(&b->board, 2);
-        if (t == 6) ai_board_mark(&b->board, 1);
-    }
+    if (!marked && ai_response_mark(t) >= 0) ai_board_mark(&b->board, ai_response_mark(t));
 
-    const uint32_t* oa = o->get_action_flags();
-    if (oc == 2 && t == 3 && c < 2 && (o->get_motion_flags()[0] & (1u << 17)) && ai_test_bit(oa, 14))
+    if (ai_defence_forward_to_guard(b, oc, t, c))
         t = int32_t(random_u32(0) % 2);
-    else if (t == 4 && ai_test_bit(oa, 14) && !ai_test_bit(oa, 64 + 17) && !(o->get_motion_frame() > o->get_attack_start_frame()) &&
-             int32_t(random_u32(0) % 100) < b->params.level.p[9])
+    else if (ai_defence_evade_to_throw(b, t))
         t = 7;
     const int32_t result = t == 8 ? 0 : t;
     m.stand.last_response = result;

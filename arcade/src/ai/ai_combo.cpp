@@ -22,7 +22,7 @@ void ComboData::add_count(int32_t chara, int32_t relation, uint32_t n)
     if (chara < 0 || chara >= kComboCharaCount) return;
     std::vector<uint16_t>& table = relation ? chr_mirror : chr_normal;
     if (table.size() < size_t(kComboCharaCount)) table.resize(size_t(kComboCharaCount));
-    table[size_t(chara)] = uint16_t(std::min<uint32_t>(65535u, uint32_t(table[size_t(chara)]) + n));
+    table[size_t(chara)] = add_saturated16(table[size_t(chara)], n);
 }
 
 uint16_t ComboData::get_count(int32_t chara, int32_t relation) const
@@ -36,6 +36,39 @@ bool ComboData::has_counts(int32_t relation) const
 {
     const std::vector<uint16_t>& table = relation ? chr_mirror : chr_normal;
     return std::any_of(table.begin(), table.end(), [](uint16_t c) { return c != 0; });
+}
+
+uint16_t add_saturated16(uint16_t value, uint32_t n) { return uint16_t(std::min<uint64_t>(65535u, uint64_t(value) + n)); }
+
+int32_t bit_count32(uint32_t value)
+{
+    int32_t n = 0;
+    for (; value != 0; value &= value - 1) ++n;
+    return n;
+}
+
+int32_t cond_bit_count(const ComboData& combo) { return bit_count32(combo.cond); }
+
+bool has_count(const ComboData& combo, int32_t chara, int32_t relation) { return combo.get_count(chara, relation) != 0; }
+
+bool has_count_either(const ComboData& combo, int32_t chara) { return has_count(combo, chara, 0) || has_count(combo, chara, 1); }
+
+bool same_sequence(const ComboData& a, const ComboData& b)
+{
+    if (a.motnum.empty() || a.motnum.size() != b.motnum.size() || a.cmbcnt != b.cmbcnt) return false;
+    for (size_t i = 0; i < a.motnum.size(); ++i)
+        if (a.motnum[i].motion != b.motnum[i].motion || a.motnum[i].flag != b.motnum[i].flag) return false;
+    return true;
+}
+
+void merge_into(ComboData* into, const ComboData& from)
+{
+    into->cmbdmg = from.cmbdmg;
+    into->input = from.input;
+    into->kver = from.kver;
+    into->cond |= from.cond;
+    for (int32_t c = 0; c < kComboCharaCount; ++c)
+        for (int32_t r = 0; r < 2; ++r) into->add_count(c, r, from.get_count(c, r));
 }
 
 }  // namespace ai_cmb
@@ -153,13 +186,8 @@ const ai_cmb::ComboData* AI_AICombo::at(uint64_t n) const
 
 ai_cmb::ComboData* AI_AICombo::find(const ai_cmb::ComboData& w)
 {
-    for (ai_cmb::ComboData& c : learned) {
-        if (c.motnum.empty() || c.motnum.size() != w.motnum.size() || c.cmbcnt != w.cmbcnt) continue;
-        bool same = true;
-        for (size_t i = 0; i < c.motnum.size() && same; ++i)
-            same = c.motnum[i].motion == w.motnum[i].motion && c.motnum[i].flag == w.motnum[i].flag;
-        if (same) return &c;
-    }
+    for (ai_cmb::ComboData& c : learned)
+        if (ai_cmb::same_sequence(c, w)) return &c;
     return nullptr;
 }
 
@@ -169,12 +197,7 @@ void AI_AICombo::commit(const ai_cmb::ComboData& w)
     playing = nullptr;
     frames_left = 0;
     if (ai_cmb::ComboData* found = find(w)) {
-        found->cmbdmg = w.cmbdmg;
-        found->input = w.input;
-        found->kver = w.kver;
-        found->cond |= w.cond;
-        for (int32_t c = 0; c < ai_cmb::kComboCharaCount; ++c)
-            for (int32_t r = 0; r < 2; ++r) found->add_count(c, r, w.get_count(c, r));
+        ai_cmb::merge_into(found, w);
         auto it = std::find_if(learned.begin(), learned.end(), [&](const ai_cmb::ComboData& c) { return &c == found; });
         learned.splice(learned.begin(), learned, it);
         return;

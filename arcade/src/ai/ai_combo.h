@@ -70,6 +70,23 @@ struct AI_AICombo {
     const ai_cmb::ComboData* at(uint64_t n) const;
 };
 
+namespace ai_cmb {
+
+// The further helpers of a combo record: the same motion sequence (at least one motion, the same
+// hit count, the same motion ids and hit marks in order); a combo merged into its learned twin
+// (damage, keys and key version taken over, conditions united, counts added); a non-zero count of
+// a character in either table or in one; the set bits of a 32-bit word and of a combo's
+// conditions; a 16-bit add saturating at 65535.
+bool same_sequence(const ComboData& a, const ComboData& b);
+void merge_into(ComboData* into, const ComboData& from);
+bool has_count_either(const ComboData& combo, int32_t chara);
+bool has_count(const ComboData& combo, int32_t chara, int32_t relation);
+int32_t bit_count32(uint32_t value);
+int32_t cond_bit_count(const ComboData& combo);
+uint16_t add_saturated16(uint16_t value, uint32_t n);
+
+}  // namespace ai_cmb
+
 // A fighter input word and its two option bytes as a 16-bit key, and back.
 uint16_t ai_combo_pack_key(int32_t input, uint8_t option1, uint8_t option2);
 

@@ -75,6 +75,26 @@ struct AiParamOverride {
     int32_t percents[5];
 };
 
+struct AiLearnedMemory;
+struct AiYesNo;
+
+// The forms of the override that nothing fills: the seven response deltas added to every defence
+// entry (table and both extra rows; a 0 counter stays 0 unless its delta is positive, results kept
+// within 1..500), and the two three-way values split into the three-way group (first share,
+// second share, the rest of 100; each member kept within 1..500).
+void ai_override_add_deltas(AiLearnedMemory* memory, const AiParamOverride& o);
+void ai_override_split_three_way(AiLearnedMemory* memory, const AiParamOverride& o);
+// The single-value forms of the pairs step: a pair to p and 100 - p (p clamped to 0..100), each
+// pair of the learned memory on its own, and an amount added to a counter (kept within 0..500).
+void ai_param_set_pair(AiYesNo* pair, int32_t percent);
+void ai_param_set_return_counter(AiLearnedMemory* memory, int32_t percent);
+void ai_param_set_stand_guard(AiLearnedMemory* memory, int32_t percent);
+void ai_param_set_crouch_guard(AiLearnedMemory* memory, int32_t percent);
+void ai_param_set_escape(AiLearnedMemory* memory, int32_t slot, int32_t percent);
+void ai_param_set_rising(AiLearnedMemory* memory, int32_t percent);
+void ai_param_set_start_stance(AiLearnedMemory* memory, int32_t percent);
+void ai_param_add_counter(uint16_t* counter, int32_t amount);
+
 // Reads the keys prefix + ".ai_attack_param" and the others into the record; always true.
 bool ai_param_read(AiProfileParams* record, Properties* properties, const std::string& prefix);
 void ai_param_override_clear(AiParamOverride* o);

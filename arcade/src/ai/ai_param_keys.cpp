@@ -27,13 +27,6 @@ void read_scalar(Properties* p, const std::string& key, int32_t* field, uint8_t*
         *all = 0;
 }
 
-void set_pair(AiYesNo* pair, int32_t percent)
-{
-    const int32_t p = std::clamp(percent, 0, 100);
-    pair->yes = uint16_t(p);
-    pair->no = uint16_t(100 - p);
-}
-
 uint16_t scaled(uint16_t weight, float factor) { return uint16_t(std::min(500.0f, float(weight) * factor)); }
 
 }  // namespace
@@ -59,6 +52,63 @@ bool ai_param_read(AiProfileParams* r, Properties* p, const std::string& prefix)
     for (int32_t k = 0; k < 6; ++k) read_scalar(p, prefix + ".ai_nagenuke" + std::to_string(k + 1), &r->escapes[k], &all);
     r->all_present = all;
     return true;
+}
+
+void ai_param_set_pair(AiYesNo* pair, int32_t percent)
+{
+    const int32_t p = std::clamp(percent, 0, 100);
+    pair->yes = uint16_t(p);
+    pair->no = uint16_t(100 - p);
+}
+
+void ai_param_set_return_counter(AiLearnedMemory* m, int32_t percent) { ai_param_set_pair(&m->attack.returns, percent); }
+void ai_param_set_stand_guard(AiLearnedMemory* m, int32_t percent) { ai_param_set_pair(&m->guards.stand, percent); }
+void ai_param_set_crouch_guard(AiLearnedMemory* m, int32_t percent) { ai_param_set_pair(&m->guards.crouch, percent); }
+
+void ai_param_set_escape(AiLearnedMemory* m, int32_t slot, int32_t percent)
+{
+    if (slot < 0 || slot >= 6) return;
+    AiYesNo pair;
+    ai_param_set_pair(&pair, percent);
+    m->escapes.yes[slot] = pair.yes;
+    m->escapes.no[slot] = pair.no;
+}
+
+void ai_param_set_rising(AiLearnedMemory* m, int32_t percent) { ai_param_set_pair(&m->rising_pair.pair, percent); }
+
+void ai_param_set_start_stance(AiLearnedMemory* m, int32_t percent)
+{
+    AiYesNo pair;
+    ai_param_set_pair(&pair, percent);
+    m->start_stance[0] = uint8_t(pair.yes);
+    m->start_stance[1] = uint8_t(pair.no);
+}
+
+void ai_param_add_counter(uint16_t* counter, int32_t amount)
+{
+    *counter = uint16_t(std::clamp(int32_t(*counter) + std::clamp(amount, -500, 500), 0, 500));
+}
+
+void ai_override_add_deltas(AiLearnedMemory* m, const AiParamOverride& o)
+{
+    const auto add = [&](AiDefenceEntry& e) {
+        for (int32_t k = 0; k < 7; ++k) {
+            uint16_t& c = e.counts[k];
+            if (c == 0 && o.deltas[k] <= 0) continue;
+            c = uint16_t(std::clamp(int32_t(c) + o.deltas[k], 1, 500));
+        }
+    };
+    for (auto& by_class : m->defence.entries)
+        for (auto& by_bucket : by_class)
+            for (AiDefenceEntry& e : by_bucket) add(e);
+    for (auto& row : m->rows)
+        for (AiDefenceEntry& e : row) add(e);
+}
+
+void ai_override_split_three_way(AiLearnedMemory* m, const AiParamOverride& o)
+{
+    const int32_t shares[3] = {o.three_way[0], o.three_way[1], 100 - o.three_way[0] - o.three_way[1]};
+    for (int32_t k = 0; k < 3; ++k) m->three_way.counts[k] = uint16_t(std::clamp(shares[k], 1, 500));
 }
 
 void ai_param_override_clear(AiParamOverride* o)
@@ -131,18 +181,10 @@ void AiBrain::finish_load()
         for (AiAttackList& list : row) reweight(list);
     for (AiAttackList& list : m.lists.far) reweight(list);
 
-    set_pair(&m.attack.returns, o.return_counter);
-    set_pair(&m.guards.stand, o.guard_stand);
-    set_pair(&m.guards.crouch, o.guard_crouch);
-    for (int32_t k = 0; k < 6; ++k) {
-        AiYesNo pair;
-        set_pair(&pair, o.escapes[k]);
-        m.escapes.yes[k] = pair.yes;
-        m.escapes.no[k] = pair.no;
-    }
-    set_pair(&m.rising_pair.pair, o.rising);
-    AiYesNo stance;
-    set_pair(&stance, o.start_stance);
-    m.start_stance[0] = uint8_t(stance.yes);
-    m.start_stance[1] = uint8_t(stance.no);
+    ai_param_set_return_counter(&m, o.return_counter);
+    ai_param_set_stand_guard(&m, o.guard_stand);
+    ai_param_set_crouch_guard(&m, o.guard_crouch);
+    for (int32_t k = 0; k < 6; ++k) ai_param_set_escape(&m, k, o.escapes[k]);
+    ai_param_set_rising(&m, o.rising);
+    ai_param_set_start_stance(&m, o.start_stance);
 }

@@ -164,14 +164,24 @@ void destroy_ai_file_mng()
     g_mng = nullptr;
 }
 
+void AiFileMng::add_file(AiBrain* brain, const char* path)
+{
+    if (path) add(brain, path, -1);
+}
+
+void AiFileMng::add_number(int32_t mode, AiBrain* brain, int32_t number)
+{
+    add(brain, ai_file_path(mode, number, number < 1000 ? 3 : 4), number);
+}
+
 // Without a manager every operation is neutral.
 void ai_file_load_into(int32_t mode, AiBrain* brain, int32_t number)
 {
-    if (g_mng) g_mng->add(brain, ai_file_path(mode, number, number < 1000 ? 3 : 4), number);
+    if (g_mng) g_mng->add_number(mode, brain, number);
 }
-void ai_file_add_path(AiBrain* brain, const char* path)
+void ai_file_add_path(AiBrain* brain, const char* path, AiFileMng* manager)
 {
-    if (g_mng && path) g_mng->add(brain, path, -1);
+    if (AiFileMng* m = manager ? manager : g_mng) m->add_file(brain, path);
 }
 void ai_file_mng_clear()
 {
@@ -183,12 +193,12 @@ void ai_file_mng_release()
 {
     if (g_mng) g_mng->release_all();
 }
-bool ai_file_mng_busy() { return g_mng && g_mng->any_pending(); }
-void ai_file_mng_step()
+bool ai_file_mng_forward5() { return g_mng && g_mng->any_pending(); }
+void ai_file_mng_debug_a()
 {
     if (g_mng) g_mng->exec_all();
 }
-void ai_file_mng_save()
+void ai_file_mng_debug_b()
 {
     if (g_mng) g_mng->save_all();
 }

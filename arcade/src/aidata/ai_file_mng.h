@@ -41,6 +41,9 @@ public:
     virtual ~AiFileMng() { clear(); }
 
     void add(AiBrain* brain, const std::string& path, int32_t number) { files.emplace_back(brain, path, number); }
+    // An entry for the brain from a plain path (number -1), or from AI file N of a path mode.
+    void add_file(AiBrain* brain, const char* path);
+    void add_number(int32_t mode, AiBrain* brain, int32_t number);
     bool request_all();
     bool loading() const;
     void release_all();
@@ -59,7 +62,8 @@ std::string ai_file_path(int32_t mode, int32_t number, int32_t digits);
 // Appends AI file N, bound to the brain, to the manager's list (read by the next request); an
 // entry from a plain path has number -1.
 void ai_file_load_into(int32_t mode, AiBrain* brain, int32_t number);
-void ai_file_add_path(AiBrain* brain, const char* path);
+// The same on a given manager, or the global one when it is null.
+void ai_file_add_path(AiBrain* brain, const char* path, AiFileMng* manager = nullptr);
 // Empties the list, closing every request first.
 void ai_file_mng_clear();
 // Starts every entry's load (true when every entry had a brain and started); any load busy;
@@ -69,7 +73,7 @@ bool ai_file_mng_loading();
 void ai_file_mng_release();
 // The developer operations: any entry pending, one step of every request, the save of every
 // entry under its path.
-bool ai_file_mng_busy();
-void ai_file_mng_step();
-void ai_file_mng_save();
+bool ai_file_mng_forward5();
+void ai_file_mng_debug_a();
+void ai_file_mng_debug_b();
 int32_t ai_file_mng_count();

@@ -52,6 +52,8 @@ void each_cell(int32_t stances, F&& f)
             }
 }
 
+}  // namespace
+
 void ai_text_read_entry(Properties* p, const std::string& prefix, AiAttackList* list)
 {
     list->push_back({uint16_t(get_int(p, prefix + "index")), uint16_t(get_int(p, prefix + "count"))});
@@ -62,6 +64,8 @@ void ai_text_write_entry(Properties* p, const std::string& prefix, const AI_AIAt
     set_int(p, prefix + "index", e.index);
     set_int(p, prefix + "count", e.weight);
 }
+
+namespace {
 
 // A list of up to `cap` elements under a name: "<name>.length" and "<name>.<k>.index/count".
 void read_list(Properties* p, const std::string& name, uint32_t cap, AiAttackList* list)
@@ -84,6 +88,8 @@ void write_list(Properties* p, const std::string& name, size_t cap, const AiAtta
 
 std::string near_name(int32_t s, int32_t r) { return "ai_atak.near.km" + N(s) + ".fd" + N(r); }
 std::string far_name(int32_t s) { return "ai_atak.far.km" + N(s); }
+
+}  // namespace
 
 void ai_text_read_stnd(AiLearnedMemory* l, Properties* p, int32_t stances)
 {
@@ -117,6 +123,8 @@ void ai_text_write_stnd(const AiLearnedMemory& l, Properties* p, int32_t stances
     set_int(p, "ai_stnd.stkm1", l.start_stance[1]);
 }
 
+namespace {
+
 // The eight short lists: rp_fr, rp_bk, ex 0 to 7 and cancel (the brain's "EX" 8).
 template <class F>
 void each_short_list(F&& f)
@@ -131,6 +139,8 @@ AiAttackList* short_list(AiLearnedMemory* l, int32_t which)
 {
     return which == -1 ? &l->lists.rp_fr : which == -2 ? &l->lists.rp_bk : &l->lists.ex[which];
 }
+
+}  // namespace
 
 void ai_text_read_atak(AiLearnedMemory* l, Properties* p, int32_t stances)
 {
@@ -156,28 +166,106 @@ void ai_text_write_atak(const AiLearnedMemory& l, Properties* p, int32_t stances
     set_int(p, "ai_atak.counter_failed", l.attack.returns.no);
 }
 
-// The counter blocks, one table: key and the counter it holds.
-template <class L, class F>
-void each_counter(L& l, F&& f)
+namespace {
+
+// The counter blocks: each block's keys and the counters they hold, shared by its reader (a
+// missing key reads 0) and its writer.
+template <class B, class F>
+void defs_keys(B& d, F&& f)
 {
-    f("ai_defs.guard_ta", l.guards.stand.yes);
-    f("ai_defs.guard_sy", l.guards.crouch.yes);
-    f("ai_defs.damage_mid", l.guards.stand.no);
-    f("ai_defs.damage_low", l.guards.crouch.no);
+    f("ai_defs.guard_ta", d.stand.yes);
+    f("ai_defs.guard_sy", d.crouch.yes);
+    f("ai_defs.damage_mid", d.stand.no);
+    f("ai_defs.damage_low", d.crouch.no);
+}
+
+template <class B, class F>
+void nuke_keys(B& n, F&& f)
+{
     for (int32_t k = 0; k < 7; ++k) {
-        f("ai_nuke." + N(k) + ".nuke_count", l.escapes.yes[k]);
-        f("ai_nuke." + N(k) + ".miss_count", l.escapes.no[k]);
-    }
-    f("ai_ukmi.ukemi_count", l.rising_pair.pair.yes);
-    f("ai_ukmi.no_count", l.rising_pair.pair.no);
-    f("ai_rise.no_attack", l.three_way.counts[0]);
-    f("ai_rise.middle", l.three_way.counts[1]);
-    f("ai_rise.low", l.three_way.counts[2]);
-    for (int32_t k = 0; k < 3; ++k) {
-        f("ai_rpwk." + N(k) + ".fr_count", l.rising.counters[1][k]);
-        f("ai_rpwk." + N(k) + ".bk_count", l.rising.counters[0][k]);
+        f("ai_nuke." + N(k) + ".nuke_count", n.yes[k]);
+        f("ai_nuke." + N(k) + ".miss_count", n.no[k]);
     }
 }
+
+template <class B, class F>
+void ukmi_keys(B& u, F&& f)
+{
+    f("ai_ukmi.ukemi_count", u.pair.yes);
+    f("ai_ukmi.no_count", u.pair.no);
+}
+
+template <class B, class F>
+void rise_keys(B& r, F&& f)
+{
+    f("ai_rise.no_attack", r.counts[0]);
+    f("ai_rise.middle", r.counts[1]);
+    f("ai_rise.low", r.counts[2]);
+}
+
+template <class B, class F>
+void rpwk_keys(B& r, F&& f)
+{
+    for (int32_t k = 0; k < 3; ++k) {
+        f("ai_rpwk." + N(k) + ".fr_count", r.counters[1][k]);
+        f("ai_rpwk." + N(k) + ".bk_count", r.counters[0][k]);
+    }
+}
+
+template <class B, class F>
+void intr_keys(B& c, F&& f)
+{
+    for (int32_t k = 0; k < 14; ++k) {
+        f("ai_intr." + N(k) + ".count_none", c.counts[k][0]);
+        f("ai_intr." + N(k) + ".count_down", c.counts[k][1]);
+        f("ai_intr." + N(k) + ".count_jump", c.counts[k][2]);
+    }
+}
+
+auto reader(Properties* p)
+{
+    return [p](const std::string& key, uint16_t& v) { v = uint16_t(get_int(p, key)); };
+}
+
+auto writer(Properties* p)
+{
+    return [p](const std::string& key, const uint16_t& v) { set_int(p, key, v); };
+}
+
+void set_float(Properties* p, const std::string& key, float v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%f", double(v));
+    p->set_property(key, text);
+}
+
+}  // namespace
+
+void ai_text_read_defs(AiGuardPairs* d, Properties* p) { defs_keys(*d, reader(p)); }
+void ai_text_write_defs(const AiGuardPairs& d, Properties* p) { defs_keys(d, writer(p)); }
+void ai_text_read_nuke(AiThrowEscapes* n, Properties* p) { nuke_keys(*n, reader(p)); }
+void ai_text_write_nuke(const AiThrowEscapes& n, Properties* p) { nuke_keys(n, writer(p)); }
+void ai_text_read_ukmi(AiRisingPair* u, Properties* p) { ukmi_keys(*u, reader(p)); }
+void ai_text_write_ukmi(const AiRisingPair& u, Properties* p) { ukmi_keys(u, writer(p)); }
+void ai_text_read_rise(AiThreeWay* r, Properties* p) { rise_keys(*r, reader(p)); }
+void ai_text_write_rise(const AiThreeWay& r, Properties* p) { rise_keys(r, writer(p)); }
+
+void ai_text_read_rpwk(AiRisingRecord* r, Properties* p)
+{
+    r->distance_sum[1] = get_float(p, "ai_rpwk.fr_ttl_len");
+    r->distance_sum[0] = get_float(p, "ai_rpwk.bk_ttl_len");
+    rpwk_keys(*r, reader(p));
+}
+
+void ai_text_write_rpwk(const AiRisingRecord& r, Properties* p)
+{
+    set_float(p, "ai_rpwk.fr_ttl_len", r.distance_sum[1]);
+    set_float(p, "ai_rpwk.bk_ttl_len", r.distance_sum[0]);
+    rpwk_keys(r, writer(p));
+}
+
+void ai_text_read_intr(AiCounterMoves* c, Properties* p) { intr_keys(*c, reader(p)); }
+void ai_text_write_intr(const AiCounterMoves& c, Properties* p) { intr_keys(c, writer(p)); }
 
 void ai_text_read_hinp(AiMovePairs* m, Properties* p)
 {
@@ -222,8 +310,6 @@ void ai_text_write_cancel(const AiReservedPair* pairs, Properties* p)
     }
 }
 
-}  // namespace
-
 void ai_file_read_text(AiBrain* b, Properties* p)
 {
     const int32_t version = get_int(p, "version");
@@ -236,10 +322,12 @@ void ai_file_read_text(AiBrain* b, Properties* p)
     ai_combo_read(&b->combos, p);
     ai_text_read_stnd(&l, p, stances);
     ai_text_read_atak(&l, p, stances);
-    each_counter(l, [&](const std::string& key, uint16_t& v) { v = uint16_t(get_int(p, key)); });
+    ai_text_read_defs(&l.guards, p);
+    ai_text_read_nuke(&l.escapes, p);
+    ai_text_read_ukmi(&l.rising_pair, p);
+    ai_text_read_rise(&l.three_way, p);
     ai_text_read_hinp(&l.move_pairs, p);
-    l.rising.distance_sum[1] = get_float(p, "ai_rpwk.fr_ttl_len");
-    l.rising.distance_sum[0] = get_float(p, "ai_rpwk.bk_ttl_len");
+    ai_text_read_rpwk(&l.rising, p);
     for (AiReservedPair& r : l.reserved) r.first = -1;
     ai_text_read_cancel(l.reserved, p);
 
@@ -260,12 +348,11 @@ void ai_file_write_text(const AiBrain* b, Properties* p)
     ai_combo_write(&b->combos, p);
     ai_text_write_stnd(l, p, stances);
     ai_text_write_atak(l, p, stances);
-    each_counter(l, [&](const std::string& key, const uint16_t& v) { set_int(p, key, v); });
+    ai_text_write_defs(l.guards, p);
+    ai_text_write_nuke(l.escapes, p);
+    ai_text_write_ukmi(l.rising_pair, p);
+    ai_text_write_rise(l.three_way, p);
     ai_text_write_hinp(l.move_pairs, p);
-    char text[64];
-    std::snprintf(text, sizeof(text), "%f", double(l.rising.distance_sum[1]));
-    p->set_property("ai_rpwk.fr_ttl_len", text);
-    std::snprintf(text, sizeof(text), "%f", double(l.rising.distance_sum[0]));
-    p->set_property("ai_rpwk.bk_ttl_len", text);
+    ai_text_write_rpwk(l.rising, p);
     ai_text_write_cancel(l.reserved, p);
 }

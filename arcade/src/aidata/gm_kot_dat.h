@@ -42,6 +42,12 @@ struct KotEnemy {
 // Puts an enemy record into its cleared state.
 void kot_profile_clear(KotEnemy* enemy);
 
+struct ProfileRecord;
+// A profile of kind 3 from an enemy: its name in both name fields, character, texts, costumes and
+// equipment, dated 2008-06-01 02:00:00; a pupil-type enemy shows its master's name, takes its
+// pupil look and the intruder team's name as the long name, and its level word is 1.
+void kot_profile_from_enemy(ProfileRecord* profile, const KotEnemy* enemy);
+
 struct KotSpTeamEntry {
     const char* name_view = nullptr;
     uint8_t emblem = 0;

@@ -1,5 +1,7 @@
 // The team-battle enemy data store: its load request, the parse of the key/value text into
 // enemies, teams, areas, zones, the intruder team and the wanderers, and its reset.
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <string>
@@ -9,6 +11,9 @@
 #include "arcade/src/aidata/aidata_systems.h"
 #include "arcade/src/aidata/gm_kot_dat.h"
 #include "arcade/src/aidata/kot_data.h"
+#include "arcade/src/card/card_time.h"
+#include "arcade/src/card/profile_record.h"
+#include "arcade/src/match/player_record.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_string.h"
@@ -344,3 +349,27 @@ void kot_data_reset()
 }
 
 void kot_data_reset2() { kot_data_reset(); }
+
+void kot_profile_from_enemy(ProfileRecord* profile, const KotEnemy* e)
+{
+    if (!profile || !e) return;
+    reset_profile_record(profile);
+    profile->kind = 3;
+    copy_record_text(profile->display_name, e->name, sizeof(profile->display_name));
+    copy_record_text(profile->name, e->name, sizeof(profile->name));
+    profile->chara = e->chara;
+    copy_record_text(profile->pr1, e->pr1, sizeof(profile->pr1));
+    copy_record_text(profile->pr2, e->pr2, sizeof(profile->pr2));
+    profile->costume[0] = e->costume1;
+    profile->costume[1] = e->costume2;
+    std::copy(std::begin(e->equip1), std::end(e->equip1), profile->equip[0]);
+    std::copy(std::begin(e->equip2), std::end(e->equip2), profile->equip[1]);
+    parse_time_text(&profile->date, "2008-06-01 02:00:00");
+    if (e->pupil_2d_chara == 0) return;
+    copy_record_text(profile->display_name, e->master_name, sizeof(profile->display_name));
+    profile->look_chara = e->pupil_2d_chara;
+    profile->look_color = e->pupil_2d_color;
+    const GmKotDat* store = get_gm_kot_dat();
+    copy_record_text(profile->long_name, store ? store->intruder_team_name() : "", sizeof(profile->long_name));
+    profile->level = 1;
+}

@@ -17,6 +17,7 @@ PrimaryData g_primary_data;
 CloseData g_close_data;
 CalibData g_calib_data;
 MiscData g_misc_data;
+ExtraStatistics g_extra_statistics;
 
 constexpr uint8_t kMiscSettingsDefaults[6] = {3, 6, 1, 0, 1, 1};
 
@@ -41,14 +42,34 @@ void reset_calib_data(CalibData* data)
     sys_calib_defaults(data->bytes);
 }
 
-void reset_misc_data(MiscData* data)
+void reset_misc_settings(uint8_t* settings)
 {
+    std::memset(settings, 0, sizeof(MiscData::settings));
+    std::memcpy(settings, kMiscSettingsDefaults, sizeof(kMiscSettingsDefaults));
+}
+
+void clear_misc_extension(uint8_t* extension) { std::memset(extension, 0, sizeof(MiscData::extension)); }
+
+void reset_close_time(uint16_t* value)
+{
+    const CloseTime time{24, 0};
+    std::memcpy(value, &time, sizeof(time));
+}
+
+void clear_backup_word64(uint64_t* value) { *value = 0; }
+
+void reset_misc_statistics(MiscData* data)
+{
+    reset_statistics();
     data->version = kMiscDataVersion;
     data->size = sizeof(MiscData);
-    std::memset(data->settings, 0, sizeof(data->settings));
-    std::memcpy(data->settings, kMiscSettingsDefaults, sizeof(kMiscSettingsDefaults));
-    std::memset(data->extension, 0, sizeof(data->extension));
-    reset_statistics();
+}
+
+void reset_misc_data(MiscData* data)
+{
+    reset_misc_settings(data->settings);
+    clear_misc_extension(data->extension);
+    reset_misc_statistics(data);
 }
 
 void reset_backup_records()
@@ -98,9 +119,7 @@ void check_loaded_records()
         if (g_misc_data.version < kMiscDataKeepVersion) {
             reset_misc_data(&g_misc_data);
         } else {
-            reset_statistics();
-            g_misc_data.version = kMiscDataVersion;
-            g_misc_data.size = sizeof(MiscData);
+            reset_misc_statistics(&g_misc_data);
         }
     }
 }
@@ -127,6 +146,52 @@ uint8_t* get_misc_extension() { return g_misc_data.extension; }
 Statistics* get_statistics() { return &g_misc_data.statistics; }
 CourseResults* get_course_results() { return &g_misc_data.statistics.courses; }
 uint8_t misc_get_net_setting() { return g_misc_data.settings[2]; }
+
+ExtraStatistics* get_extra_statistics()
+{
+    sys_fill_extra_record(&g_extra_statistics);
+    return &g_extra_statistics;
+}
+
+// Offsets within MiscData: the settings bytes start at 8.
+uint8_t misc_get_byte12() { return g_misc_data.settings[12 - 8]; }
+uint8_t misc_get_byte20() { return g_misc_data.settings[20 - 8]; }
+
+uint8_t misc_get_byte13()
+{
+    switch (sys_get_start_up_mode()) {
+    case 1: return 0;
+    case 2: return 80;
+    case 3: return 90;
+    default: return g_misc_data.settings[13 - 8];
+    }
+}
+
+int32_t misc_get_fixed32() { return 32; }
+
+void close_time_step_hour(CloseTime* time, int32_t step)
+{
+    const int32_t hour = int32_t(time->hour) + step;
+    time->hour = uint8_t(hour >= 32 ? 18 : hour < 18 ? 31 : hour);
+}
+
+void close_time_step_minute(CloseTime* time, int32_t step)
+{
+    const int32_t minute = int32_t(time->minute) + step;
+    time->minute = uint8_t(minute >= 60 ? 0 : minute < 0 ? 60 + step : minute);
+}
+
+void close_step_offset(CloseData* data, int32_t step)
+{
+    const int32_t offset = int32_t(data->offset_minutes) + step;
+    data->offset_minutes = int8_t(offset > 0 ? -15 : offset < -15 ? 0 : offset);
+}
+
+int32_t close_time_hour(const CloseTime* time) { return time->hour; }
+int32_t close_time_minute(const CloseTime* time) { return time->minute; }
+int32_t close_time_seconds(const CloseTime* time) { return time->hour * 3600 + time->minute * 60; }
+bool close_time_is_last_hour(const CloseTime* time) { return time->hour == 31; }
+void close_set_byte5(uint8_t* record) { record[5] = 1; }
 
 int32_t clear_databank()
 {

@@ -201,6 +201,41 @@ void reset_close_data(CloseData* data);
 void reset_calib_data(CalibData* data);
 // Version, size, settings bytes, zero extension block and reset statistics.
 void reset_misc_data(MiscData* data);
+// The 64 settings bytes {3, 6, 1, 0, 1, 1, then zero}; the extension block zero; a time value of
+// 24 hours ({24, 0}) in a 16-bit value; a 64-bit value zero.
+void reset_misc_settings(uint8_t* settings);
+void clear_misc_extension(uint8_t* extension);
+void reset_close_time(uint16_t* value);
+void clear_backup_word64(uint64_t* value);
+// The play statistics reset, and MiscData's version and size set.
+void reset_misc_statistics(MiscData* data);
+
+// The working record kept behind MiscData, not saved; its accessor lets the platform fill it.
+struct ExtraStatistics {
+    uint8_t bytes[64];
+};
+ExtraStatistics* get_extra_statistics();
+
+// MiscData's header queries: byte 12; byte 20; byte 13, which start-up modes 1, 2 and 3 override
+// with 0, 80 and 90; and 32.
+uint8_t misc_get_byte12();
+uint8_t misc_get_byte20();
+uint8_t misc_get_byte13();
+int32_t misc_get_fixed32();
+
+// The time values of the closing times {hour, minute}: the hour stepped within 18..31 (32 or
+// more gives 18, below 18 gives 31); the minute stepped within 0..59 (60 or more gives 0, below 0
+// gives 60 plus the step); the offset stepped within -15..0 (above 0 gives -15, below -15 gives
+// 0); the hour, the minute, the seconds of the time, whether the hour is 31; byte 5 of a record
+// set to 1.
+void close_time_step_hour(CloseTime* time, int32_t step);
+void close_time_step_minute(CloseTime* time, int32_t step);
+void close_step_offset(CloseData* data, int32_t step);
+int32_t close_time_hour(const CloseTime* time);
+int32_t close_time_minute(const CloseTime* time);
+int32_t close_time_seconds(const CloseTime* time);
+bool close_time_is_last_hour(const CloseTime* time);
+void close_set_byte5(uint8_t* record);
 
 // Accessors of the records' parts.
 CloseData* get_close_data();

@@ -59,7 +59,7 @@ struct FieldSync {
     void text(char (&card)[C], char (&record)[R]) const
     {
         if (to_record) copy_record_text(record, card, R);
-        else copy_record_text(card, record, C);
+        else copy_text_field(card, record, C);
     }
     // Bits [shift, shift + width) of a card word and one record field.
     template <class C, class R>

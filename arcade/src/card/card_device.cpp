@@ -1,5 +1,7 @@
 #include "arcade/src/card/card_device.h"
 
+#include "arcade/src/match/player_record.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -184,6 +186,32 @@ CardReaderHeader* card_get_reader_header(int32_t slot, int32_t block, int32_t in
     CardImage* image = card_get_image(slot, block, index);
     return image ? &image->reader : nullptr;
 }
+
+CardReaderIdPart* card_get_reader_id_part(int32_t slot, int32_t block, int32_t index)
+{
+    CardImage* image = card_get_image(slot, block, index);
+    return image ? reinterpret_cast<CardReaderIdPart*>(reinterpret_cast<uint8_t*>(&image->reader) + 24) : nullptr;
+}
+
+CardKindPart* card_get_kind_part(int32_t slot, int32_t block, int32_t index)
+{
+    CardImage* image = card_get_image(slot, block, index);
+    return image ? reinterpret_cast<CardKindPart*>(reinterpret_cast<uint8_t*>(&image->header) + 16) : nullptr;
+}
+
+CardLockPart* card_get_lock_part(int32_t slot, int32_t block, int32_t index)
+{
+    CardImage* image = card_get_image(slot, block, index);
+    return image ? reinterpret_cast<CardLockPart*>(reinterpret_cast<uint8_t*>(&image->header) + 48) : nullptr;
+}
+
+uint8_t* card_get_image_head(int32_t slot, int32_t block, int32_t index)
+{
+    CardImage* image = card_get_image(slot, block, index);
+    return image ? image->reader.reserved_0 : nullptr;
+}
+
+void copy_text_field(char* field, const char* text, size_t size) { copy_record_text(field, text, size); }
 
 CardDataHeader* card_get_data_header(int32_t slot, int32_t block, int32_t index)
 {

@@ -94,6 +94,47 @@ static_assert(offsetof(CardDataHeader, session_stamp) == 56);
 static_assert(offsetof(CardDataHeader, history) == 64);
 static_assert(offsetof(CardDataHeader, reserved_88) == 88);
 
+// Views of parts of the two headers, as the accessors hand them out: the reader header from its
+// byte 24 (the card's identity), the data header from its byte 16 (kind and size) and from its
+// byte 48 (lock word, write counter and stamps).
+struct CardReaderIdPart {
+    uint16_t product_code;
+    uint16_t maker_code;
+    uint8_t reserved_4[16];
+    uint32_t serial;
+    uint8_t reserved_24[8];
+    char card_number[24];
+};
+static_assert(sizeof(CardReaderIdPart) == sizeof(CardReaderHeader) - 24);
+static_assert(offsetof(CardReaderIdPart, maker_code) == 26 - 24);
+static_assert(offsetof(CardReaderIdPart, serial) == 44 - 24);
+static_assert(offsetof(CardReaderIdPart, card_number) == 56 - 24);
+
+struct CardKindPart {
+    uint16_t reserved_0;
+    uint16_t kind;
+    uint32_t reserved_4;
+    uint32_t payload_size;
+    uint8_t reserved_12[20];
+};
+static_assert(sizeof(CardKindPart) == 48 - 16);
+static_assert(offsetof(CardKindPart, kind) == 18 - 16);
+static_assert(offsetof(CardKindPart, payload_size) == 24 - 16);
+
+struct CardLockPart {
+    uint8_t reserved_0[4];
+    uint16_t lock;
+    uint16_t write_counter;
+    CardStamp session_stamp;
+    CardStamp history[3];
+    uint8_t reserved_40[16];
+};
+static_assert(sizeof(CardLockPart) == sizeof(CardDataHeader) - 48);
+static_assert(offsetof(CardLockPart, lock) == 52 - 48);
+static_assert(offsetof(CardLockPart, write_counter) == 54 - 48);
+static_assert(offsetof(CardLockPart, session_stamp) == 56 - 48);
+static_assert(offsetof(CardLockPart, history) == 64 - 48);
+
 struct CardDatedSlot {
     PackedDate date;
     uint16_t id;
@@ -355,6 +396,14 @@ CardImage* card_get_image(int32_t slot, int32_t block, int32_t index);
 CardReaderHeader* card_get_reader_header(int32_t slot, int32_t block, int32_t index);
 CardDataHeader* card_get_data_header(int32_t slot, int32_t block, int32_t index);
 CardPayload* card_get_payload(int32_t slot, int32_t block, int32_t index);
+// The header parts from reader header byte 24, data header byte 16 and data header byte 48, and
+// the first 8 bytes of an image.
+CardReaderIdPart* card_get_reader_id_part(int32_t slot, int32_t block, int32_t index);
+CardKindPart* card_get_kind_part(int32_t slot, int32_t block, int32_t index);
+CardLockPart* card_get_lock_part(int32_t slot, int32_t block, int32_t index);
+uint8_t* card_get_image_head(int32_t slot, int32_t block, int32_t index);
+// A text into a fixed field: the field zero-filled, at most its size minus one bytes copied.
+void copy_text_field(char* field, const char* text, size_t size);
 // Block 0 (the card as read): the image status, reader value and serial number.
 int32_t card_image_status(int32_t slot, int32_t index);
 uint32_t card_reader_value(int32_t slot, int32_t index);

@@ -36,14 +36,14 @@ void take_network_ids(CardRecord& r, bool new_card)
     char id_text[12] = {};
     const bool ready = card_system_ready() == 1;
     if (ready) {
-        copy_record_text(r.place_id, get_place_id(), sizeof(r.place_id));
+        copy_text_field(r.place_id, get_place_id(), sizeof(r.place_id));
         r.flags_b |= 0x40;
     } else if (new_card) {
-        copy_record_text(r.place_id, "ffff", sizeof(r.place_id));
+        copy_text_field(r.place_id, "ffff", sizeof(r.place_id));
     }
     const bool got_id = ready && net_get_card_code(id_text) == 0;
     if (got_id) r.flags_a |= 0x80;
-    copy_record_text(r.id_text, got_id ? id_text : "", sizeof(r.id_text));
+    copy_text_field(r.id_text, got_id ? id_text : "", sizeof(r.id_text));
 }
 
 // The blank player of a new or reset card.
@@ -52,8 +52,8 @@ void blank_player(CardRecord& r, uint8_t chara)
     r.value_32 = 0;
     r.rank = 0;
     r.chara = chara;
-    copy_record_text(r.name, kNewCardName, sizeof(r.name));
-    copy_record_text(r.affiliation, kNewCardAffiliation, sizeof(r.affiliation));
+    copy_text_field(r.name, kNewCardName, sizeof(r.name));
+    copy_text_field(r.affiliation, kNewCardAffiliation, sizeof(r.affiliation));
     r.value_233 = 0;
     r.value_234 = 1;
     std::memset(r.text_830, 0, sizeof(r.text_830));
@@ -116,12 +116,12 @@ bool icrw_prepare_session(int32_t side, int32_t kind, uint8_t* parked)
     if (kind != 0 && kind != 3) return false;
     CardRecord& r = image->payload.record;
     if (!(r.flags_b & 0x40) && card_system_ready() == 1) {
-        copy_record_text(r.place_id, get_place_id(), sizeof(r.place_id));
+        copy_text_field(r.place_id, get_place_id(), sizeof(r.place_id));
         r.flags_b |= 0x40;
     }
     char id_text[12] = {};
     if (!(r.flags_a & 0x80) && card_system_ready() == 1 && net_get_card_code(id_text) == 0) {
-        copy_record_text(r.id_text, id_text, sizeof(r.id_text));
+        copy_text_field(r.id_text, id_text, sizeof(r.id_text));
         r.flags_a |= 0x80;
     }
     if (kind == 0) ++r.play_count;

@@ -235,3 +235,36 @@ void ItemMain::merge_player_records(const PlayerRecord& older, const PlayerRecor
     }
     result->assign(merged);
 }
+
+void ItemMain::merge_pupil_records(const PupilRecord&, const PupilRecord& newer, PupilRecord* result)
+{
+    if (result) result->assign(newer);
+}
+
+void ItemMain::copy_player_fields(PlayerRecord* destination, const PlayerRecord* source)
+{
+    if (destination && source) destination->assign(*source);
+}
+
+namespace {
+
+// The fixed table of item codes: its codes are not known to this module, so every code decodes
+// to index 0.
+constexpr const uint32_t* kItemCodes = nullptr;
+constexpr size_t kItemCodeCount = 0;
+
+}  // namespace
+
+int32_t item_code_index(const uint32_t* codes, size_t count, uint32_t code)
+{
+    for (size_t i = 0; codes && i < count; ++i)
+        if (codes[i] == code) return int32_t(i);
+    return 0;
+}
+
+void item_code_decode(uint32_t code, int32_t* index, bool* flag_a, bool* flag_b)
+{
+    if (flag_a) *flag_a = (code & 0x20u) != 0;
+    if (flag_b) *flag_b = (code & 0x40u) != 0;
+    if (index) *index = item_code_index(kItemCodes, kItemCodeCount, code & ~0x60u);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     // older record's bits outside the character's item set. Two equal costumes, or two in 5 to
     // 9, become costumes 0 and 1 with the character's default item sets, dated now.
     void merge_player_records(const PlayerRecord& older, const PlayerRecord& newer, PlayerRecord* result);
+    // The pupil counterpart: pupils carry no dated groups, so the result is the newer record.
+    void merge_pupil_records(const PupilRecord& older, const PupilRecord& newer, PupilRecord* result);
+    // Copies every field of a player record into another.
+    void copy_player_fields(PlayerRecord* destination, const PlayerRecord* source);
 
 private:
     // absent, has_card and domestic of a side.
@@ -58,3 +63,9 @@ private:
 // The singleton made by the start-up list; null before it or when its allocation failed.
 ItemMain* get_item_main();
 void copy_item_set(uint16_t* destination, const uint16_t* source);
+
+// An item code: flag a is its bit 5, flag b its bit 6, and the index the position of the code with
+// both bits cleared in the fixed table of codes (0 when it is not there). The index of a code in a
+// given table, 0 when it is not there.
+void item_code_decode(uint32_t code, int32_t* index, bool* flag_a, bool* flag_b);
+int32_t item_code_index(const uint32_t* codes, size_t count, uint32_t code);

@@ -213,3 +213,62 @@ void records_from_profile(PupilRecord* pupil, PlayerRecord* player, const Profil
     std::memcpy(pupil->marks, profile->marks, sizeof(pupil->marks));
     std::memcpy(pupil->tail, profile->tail, sizeof(pupil->tail));
 }
+
+void profile_from_user_record(ProfileRecord* profile, const UserCardRecord* r)
+{
+    if (!profile || !r) return;
+    reset_profile_record(profile);
+    profile->version = kUserProfileVersion;
+    profile->kind = r->source <= 2 ? int32_t(r->source) : -1;
+    char text[32] = {};
+    int64_t date = 0;
+    if (get_network_time_text(text, int32_t(sizeof(text))) == 0 && parse_time_text(&date, text) == 0) profile->date = date;
+    profile->card_value_32 = r->card_value_32;
+    profile->card_state = r->card_state;
+    profile->card_value_200 = r->card_value_200;
+    copy_record_text(profile->display_name, r->display_name, sizeof(profile->display_name));
+    copy_record_text(profile->pr1, r->pr1, sizeof(profile->pr1));
+    copy_record_text(profile->pr2, r->pr2, sizeof(profile->pr2));
+    copy_record_text(profile->affiliation, r->affiliation, sizeof(profile->affiliation));
+    copy_record_text(profile->name, r->name, sizeof(profile->name));
+    copy_record_text(profile->long_name, r->long_name, sizeof(profile->long_name));
+    profile->chara = r->chara;
+    profile->extra_byte = r->extra_byte;
+    profile->look_chara = r->look_chara;
+    profile->look_color = r->look_color;
+    profile->extra_value = r->extra_value;
+    profile->option_a = r->option_a;
+    profile->option_b = r->option_b;
+    profile->flags = r->flags;
+    profile->count_a = r->count_a;
+    profile->count_b = r->count_b;
+    std::memcpy(profile->costume, r->costume, sizeof(profile->costume));
+    std::memcpy(profile->equip, r->equip, sizeof(profile->equip));
+    profile->strength = float(r->strength) / 1000.0f;
+    for (int32_t i = 0; i < 19; ++i) profile->flag_bits[i] = uint8_t(r->flag_word >> i & 1u);
+    profile->date_ai = r->date_ai;
+    profile->date_progress = r->date_progress;
+    profile->date_reset = r->date_reset;
+    profile->date_points = r->date_points;
+    profile->level = r->level;
+    profile->points = r->points;
+    std::memcpy(profile->slots, r->slots, sizeof(profile->slots));
+    std::memcpy(profile->pairs, r->pairs, sizeof(profile->pairs));
+    std::memcpy(profile->tail, r->tail, sizeof(profile->tail));
+}
+
+void profile_summary(const ProfileRecord* profile, ProfileSummary* out)
+{
+    if (!profile || !out) return;
+    to_local_time(profile->date_progress, &out->date_progress);
+    to_local_time(profile->date_reset, &out->date_reset);
+    to_local_time(profile->date_ai, &out->date_ai);
+    out->card_value_32 = profile->card_value_32;
+    out->card_state = profile->card_state;
+    out->kind = profile->kind;
+    out->flags = 0;
+    for (int32_t i = 0; i < 19; ++i)
+        if (profile->flag_bits[i]) out->flags |= 1u << i;
+    out->strength = int32_t(profile->strength * 1000.0f);
+    out->version = kProfileSummaryVersion;
+}

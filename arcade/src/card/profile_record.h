@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #include "arcade/src/card/pupil_record.h"
 
@@ -102,3 +103,64 @@ void pupil_from_profile(int32_t side, const ProfileRecord* profile, PupilRecord*
 void pupil_to_profile(int32_t side, const PupilRecord* pupil, const PlayerRecord* player, ProfileRecord* profile);
 // Fills an opponent's pupil and player records from a profile; nothing when any is null.
 void records_from_profile(PupilRecord* pupil, PlayerRecord* player, const ProfileRecord* profile);
+
+// The stored user card record of the console customize cards, as the profile conversions read
+// it: its source byte, values, texts, look, equipment, strength as an integer ratio x 1000, the
+// 19 flags as bits 0 to 18, dates and progress.
+struct UserCardRecord {
+    uint8_t source;  // 0, 1 or 2; any other value: no kind
+    int32_t card_value_32;
+    int32_t card_state;
+    int32_t card_value_200;
+    char display_name[31];
+    char pr1[40];
+    char pr2[40];
+    char affiliation[31];
+    char name[31];
+    char long_name[121];
+    uint8_t chara;
+    uint8_t extra_byte;
+    uint8_t look_chara;
+    uint8_t look_color;
+    uint8_t extra_value;
+    uint8_t option_a;
+    uint8_t option_b;
+    int32_t flags;
+    int32_t count_a;
+    int32_t count_b;
+    uint8_t costume[2];
+    uint16_t equip[2][24];
+    int32_t strength;
+    uint32_t flag_word;
+    int64_t date_ai;
+    int64_t date_progress;
+    int64_t date_reset;
+    int64_t date_points;
+    int16_t level;
+    int32_t points;
+    PupilSlot slots[3];
+    int16_t pairs[3];
+    uint8_t tail[7];
+};
+
+// What a profile gives back to the stored record: three broken-down local dates, its values and
+// kind, the 19 flags as bits 0 to 18, the strength x 1000 and the summary version 0x10050700.
+struct ProfileSummary {
+    std::tm date_progress;
+    std::tm date_reset;
+    std::tm date_ai;
+    int32_t card_value_32;
+    int32_t card_state;
+    int32_t kind;
+    uint32_t flags;
+    int32_t strength;
+    uint32_t version;
+};
+
+constexpr uint32_t kUserProfileVersion = 0x10051416u;
+constexpr uint32_t kProfileSummaryVersion = 0x10050700u;
+
+// A profile from a stored user card record: reset, version 0x10051416, the kind from the source
+// byte, the date from the network time text when there is one, then the record's fields.
+void profile_from_user_record(ProfileRecord* profile, const UserCardRecord* record);
+void profile_summary(const ProfileRecord* profile, ProfileSummary* out);

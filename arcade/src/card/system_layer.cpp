@@ -45,6 +45,7 @@ void sys_frame_stats_hook() {}
 bool sys_databank_clear_hook_a() { return false; }
 bool sys_databank_clear_hook_b() { return false; }
 int32_t sys_statistics_reset_hook() { return 0; }
+int32_t sys_fill_extra_record(void*) { return 0; }
 
 uint8_t io_get_flag(const uint8_t* flags, int32_t side) { return side == 0 || side == 1 ? flags[side] : 0; }
 

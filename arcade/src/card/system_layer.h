@@ -35,6 +35,8 @@ bool sys_databank_clear_hook_a();
 bool sys_databank_clear_hook_b();
 // Told after the play statistics were reset; 0.
 int32_t sys_statistics_reset_hook();
+// The platform's fill of the extra statistics record: 0, the record unchanged.
+int32_t sys_fill_extra_record(void* record);
 // Per-side enable flags: flags[side] for side 0 or 1, else 0.
 uint8_t io_get_flag(const uint8_t* flags, int32_t side);
 void io_set_flag(uint8_t* flags, int32_t side);

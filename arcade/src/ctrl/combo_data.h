@@ -138,6 +138,10 @@ struct AiMonitor {
     int16_t personal_override[7] = {-1, -1, -1, -1, -1, -1, -1};
     int32_t selected_combo = 0;
     uint8_t selected_condition = 0;
+    // The debug tools' selections: the AI file their load and save act on and the 31 values
+    // their preset copy takes over (the override's deltas to its three-way values).
+    int32_t selected_file = 0;
+    int16_t preset_values[31] = {};
     uint8_t tail[62] = {};
     const char* message = "";
 };
