@@ -67,7 +67,7 @@ TEST(CtMotion, RewindMatrixFollowsItsDefinition)
         // Moving straight: no turn, the translation is t times the velocity.
         {"straight", {{1, 2, 3, 0}, {0, 0, 0, 1}, {4, -5, 6, flag_word(1)}, {0, 0, 0, 0}}, 0.5f},
         // Turning and moving at once.
-        {"turning", {{-2, 0.5f, 7, 0}, {0.1f, half, -0.2f, 0.66f}, {1, 3, -2, flag_word(3)}, {0.3f, -1.2f, 2}}, 1 / 60.0f},
+        {"turning", {{-2, 0.5f, 7, 0}, {0.1f, half, -0.2f, 0.66f}, {1, 3, -2, flag_word(3)}, {0.3f, -1.2f, 2, 0}}, 1 / 60.0f},
     };
     for (const auto& c : cases) {
         const mm::float4x4 m = c.record.rewind_matrix(c.t);
