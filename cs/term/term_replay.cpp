@@ -11,6 +11,7 @@
 #include "arcade/src/main/game_mode.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
+#include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_load.h"
@@ -52,9 +53,14 @@ struct TermReplayBuffer {
 };
 
 TermReplayBuffer g_buffer;
-int32_t g_display_mode = 0;
-uint8_t g_guide_visible = 1;
-uint8_t g_hidden_for_pause = 0;
+// The playback state: the display mode, the guide window's visibility to restore, and whether
+// the guide is hidden because the pause screen is up.
+struct PlaybackState {
+    int32_t display_mode = 0;
+    uint8_t guide_visible = 1;
+    uint8_t hidden_for_pause = 0;
+};
+PlaybackState g_playback;
 std::unique_ptr<TaskWindowControl> g_guide;
 
 // A fresh recorder with the buffer loaded; null when the buffer is empty or does not parse.
@@ -86,6 +92,7 @@ void apply_display_mode(int32_t mode)
         set_frame_disp_player(player, first);
     }
     set_hit_hist_enabled(first);
+    set_yoke_disp_enable(first);
 }
 
 void term_replay_on_match_decided(void*, void*)
@@ -272,13 +279,14 @@ bool term_replay_setup_match()
     return true;
 }
 
-int32_t term_replay_display_mode() { return g_display_mode; }
-bool term_replay_guide_visible() { return g_guide_visible != 0; }
+int32_t term_replay_display_mode() { return g_playback.display_mode; }
+bool term_replay_guide_visible() { return g_playback.guide_visible != 0; }
 
 void reset_training_displays()
 {
     close_trn_hud();
     close_frame_displays();
+    close_game_yoke_disp();
 }
 
 void open_replay_displays()
@@ -287,7 +295,8 @@ void open_replay_displays()
     if (!game || game->get_versus_state()->get_match_kind() != 2) return;
     open_input_history();
     open_frame_displays(0);
-    apply_display_mode(g_display_mode);
+    start_game_yoke_disp();
+    apply_display_mode(g_playback.display_mode);
     if (g_guide) start_task(g_guide.get(), "REPLAY");
 }
 
@@ -303,9 +312,9 @@ bool term_replay_play_init()
     }
     set_task_kind(information_task(), 3);
     TaskRobLoad::reset_requests();
-    g_display_mode = 0;
-    g_guide_visible = 1;
-    g_hidden_for_pause = 0;
+    g_playback.display_mode = 0;
+    g_playback.guide_visible = 1;
+    g_playback.hidden_for_pause = 0;
     start_game_vs("REPLAY_VS", get_game_sequence()->get_versus_state());
     open_pause();
     if (g_guide) {
@@ -320,23 +329,23 @@ bool term_replay_play_ctrl()
     set_task_kind(information_task(), 3);
     set_interrupt_allowed(game_vs_is_in_match() ? 1 : 0);
     if (pause_is_open()) {
-        if (!g_hidden_for_pause) {
-            g_guide_visible = g_guide && g_guide->is_visible() ? 1 : 0;
+        if (!g_playback.hidden_for_pause) {
+            g_playback.guide_visible = g_guide && g_guide->is_visible() ? 1 : 0;
             if (g_guide) g_guide->set_visible(false);
-            g_hidden_for_pause = 1;
+            g_playback.hidden_for_pause = 1;
         }
         return false;
     }
-    if (g_hidden_for_pause) {
-        g_hidden_for_pause = 0;
-        if (g_guide && g_guide_visible) g_guide->set_visible(true);
+    if (g_playback.hidden_for_pause) {
+        g_playback.hidden_for_pause = 0;
+        if (g_guide && g_playback.guide_visible) g_guide->set_visible(true);
     }
     if (get_pad_with_buttons(kButtonDisplayMode, false) >= 0) {
-        g_display_mode = (g_display_mode + 1) % 4;
-        apply_display_mode(g_display_mode);
+        g_playback.display_mode = (g_playback.display_mode + 1) % 4;
+        apply_display_mode(g_playback.display_mode);
     } else if (get_pad_with_buttons(kButtonGuide, false) >= 0 && g_guide && is_task_alive(g_guide.get())) {
-        g_guide_visible = g_guide_visible ? 0 : 1;
-        g_guide->set_visible(g_guide_visible != 0);
+        g_playback.guide_visible = g_playback.guide_visible ? 0 : 1;
+        g_guide->set_visible(g_playback.guide_visible != 0);
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "arcade/src/match/game_vs.h"
+#include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/select/play_mode.h"
 #include "cs/pause/pause_task.h"
 #include "cs/term_replay.h"
@@ -80,16 +81,45 @@ TEST(TermReplayRoad, AVersusMatchIsKeptAndPlayedBack)
     // As the terminal menu asks for it: the mode, then its replay sub-mode.
     request_mode(MODE_CS_TERM);
     request_sub_mode(SUB_CS_TERM_LAST_PLAY);
+    // While the yoke task runs pad 0 presses the display-mode button (host bit 0x4) every 15
+    // frames: the indicators of both players are on exactly in display mode 1.
     std::string replay_log;
     bool replaying = false;
+    int32_t yoke_frames[4] = {};
+    int32_t yoke_mismatches = 0;
+    TaskGameYokeDisp* yoke = get_game_yoke_disp();
+    ASSERT_NE(yoke, nullptr);
+    int32_t alive_frames = 0;
     for (int32_t g = 0; g < 8000; ++g) {
-        step(g);
+        if (is_task_alive(yoke) && ++alive_frames % 15 == 0) {
+            frame.flags = FRAME_FLAG_START_ALLOWED;
+            frame.pad[0].buttons = 0x4;
+            frame.pad[1].buttons = 0;
+            module.frame(&frame);
+        } else {
+            step(g);
+        }
         replaying = replaying || get_mode_state()->sub_mode == SUB_CS_TERM_LAST_PLAY;
         replay_log += MotionRoot::output();
+        if (is_task_alive(yoke)) {
+            const int32_t mode = term_replay_display_mode();
+            ++yoke_frames[mode];
+            for (const YokeIndicator& i : yoke->indicators) yoke_mismatches += (i.enabled != 0) != (mode == 1);
+        }
         if (g % 100 == 99 && judged_rounds(replay_log).size() >= original.size()) break;
     }
     EXPECT_TRUE(replaying);
     EXPECT_EQ(judged_rounds(replay_log), original) << replay_log;
+    EXPECT_GT(yoke_frames[0], 0);
+    EXPECT_GT(yoke_frames[1], 0) << yoke_frames[0] << " " << alive_frames;
+    EXPECT_GT(yoke_frames[2], 0);
+    EXPECT_EQ(yoke_mismatches, 0) << yoke_frames[0] << " " << yoke_frames[1] << " " << yoke_frames[2] << " "
+                                  << yoke_frames[3];
+    // Leaving the playback for the menu closes the yoke task.
+    request_mode(MODE_MENU);
+    for (int32_t g = 0; g < 120; ++g) step(g);
+    EXPECT_NE(get_mode_state()->sub_mode, SUB_CS_TERM_LAST_PLAY);
+    EXPECT_FALSE(is_task_alive(yoke));
     module.stop();
 }
 

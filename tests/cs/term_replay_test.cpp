@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "arcade/src/match/game_sequence.h"
+#include "arcade/src/match/game_yoke_disp.h"
+#include "arcade/src/match/match_systems.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "cs/cs_systems.h"
@@ -174,13 +176,19 @@ TEST_F(TermReplay, TheDisplayModeButtonCyclesFourModes)
         pad_layer_update();
         term_replay_play_ctrl();
     };
+    if (!get_game_yoke_disp()) static_objects_yoke_disp();
+    TaskGameYokeDisp* yoke = get_game_yoke_disp();
+    ASSERT_NE(yoke, nullptr);
     std::vector<int32_t> modes;
+    std::vector<int32_t> yoke_on;
     // Pad bit 0x8 is host bit 2 (0x4); pad bit 0x1 is host bit 3 (0x8).
     for (int i = 0; i < 4; ++i) {
         press(0x4);
         modes.push_back(term_replay_display_mode());
+        yoke_on.push_back(yoke->indicators[0].enabled + yoke->indicators[1].enabled);
     }
     EXPECT_EQ(modes, (std::vector<int32_t>{1, 2, 3, 0}));
+    EXPECT_EQ(yoke_on, (std::vector<int32_t>{2, 0, 0, 0}));  // both indicators, in mode 1 only
     // The guide button does nothing while the guide window is not up.
     press(0x8);
     EXPECT_TRUE(term_replay_guide_visible());

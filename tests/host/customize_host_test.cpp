@@ -17,6 +17,8 @@
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/module_symbol.h"
+#include "arcade/src/motion/motion.h"
+#include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "port/mode.h"
 #include "tests/host/sample_root_dir.h"
@@ -41,6 +43,12 @@ struct CustomizeRun {
     uint16_t set0_slot0 = 0;
     int32_t front_before = -1;
     int32_t front_after = -1;
+    bool spoiled = false;              // the hidden fighter's display was blanked before the change
+    bool disp_skeleton = false;        // after it: the motion's nodes and counts
+    int32_t disp_shadow = -2;
+    int32_t disp_flags = -1;
+    int32_t disp_ready = -1;           // the character light
+    int32_t entry_vitality = 0;        // placed from the single-display entry
     bool point_over_mask = false;
     bool point_over_hat = true;
     bool left = false;
@@ -107,9 +115,14 @@ protected:
             symbol("_ZN13RobManagement9entry_robEiPK11RobStartPosi"));
         auto rob_active = reinterpret_cast<bool (*)(const RobManagement*, int32_t)>(
             symbol("_ZNK13RobManagement13is_rob_activeEi"));
+        auto rob_disp = reinterpret_cast<RobDisp* (*)(RobManagement*, int32_t)>(
+            symbol("_ZN13RobManagement12get_rob_dispEi"));
+        auto rob_motion = reinterpret_cast<Motion* (*)(RobManagement*, int32_t)>(
+            symbol("_ZN13RobManagement10get_motionEi"));
+        auto get_rob = reinterpret_cast<RobImpl* (*)(RobManagement*, int32_t)>(symbol("_ZN13RobManagement7get_robEi"));
         const bool found = get_mode && get_main && get_items && get_record && request && request_sub && mode_state &&
                            alive && interrupts && stream_busy && equip && point_over && robs && slot_used && entry_rob &&
-                           rob_active;
+                           rob_active && rob_disp && rob_motion && get_rob;
         EXPECT_TRUE(found);
 
         int32_t entered = -1;
@@ -165,6 +178,15 @@ protected:
                     entered = frame;
                     continue;
                 }
+                // The hidden fighter's display blanked: the change must bind it again.
+                const int32_t hidden = mode->view.fighters[mode->view.back].slot;
+                if (RobDisp* d = rob_disp(robs(), hidden)) {
+                    d->set_skeleton(nullptr, 0, 0);
+                    d->shadow_slot = -1;
+                    d->disp_flags = 0;
+                    r.spoiled = true;
+                }
+                if (const RobImpl* rob = get_rob(robs(), hidden)) r.entry_vitality = rob->vitality;
                 equip(5);
                 equip_asked = frame;
                 r.equip_states.push_back(mode->view.equipment.state);
@@ -176,6 +198,16 @@ protected:
                 if (st == 3 && r.equip_states.size() > 1) {
                     r.set0_slot0 = get_record(get_items(), 0)->equipment[0][0];
                     r.front_after = mode->view.front;
+                    const int32_t shown = mode->view.fighters[mode->view.front].slot;
+                    const RobDisp* d = rob_disp(robs(), shown);
+                    const Motion* m = rob_motion(robs(), shown);
+                    if (d && m) {
+                        r.disp_skeleton = d->nodes && d->nodes == const_cast<Motion*>(m)->nodes() &&
+                                          d->node_count == m->node_count() && d->matrix_count == m->get_matrix_count();
+                        r.disp_shadow = d->shadow_slot;
+                        r.disp_flags = d->disp_flags;
+                    }
+                    if (const RobImpl* rob = get_rob(robs(), shown)) r.disp_ready = rob->disp_ready;
                     request(MODE_MENU);
                     r.left = true;
                     entered = frame;
@@ -224,6 +256,14 @@ TEST_F(CustomizeHost, AVisitDressesTheFighterAndLeavesNothingBehind)
     EXPECT_TRUE(r.active[0]);
     EXPECT_FALSE(r.active[1]);
     EXPECT_EQ(r.front_after, 1);
+    // The changed fighter's display holds its motion's skeleton, its slot's shadow and display
+    // flags 5 again; its character light is off; its entry placed it at vitality 221.
+    EXPECT_TRUE(r.spoiled);
+    EXPECT_TRUE(r.disp_skeleton);
+    EXPECT_EQ(r.disp_shadow, 1);
+    EXPECT_EQ(r.disp_flags, 5);
+    EXPECT_EQ(r.disp_ready, 0);
+    EXPECT_EQ(r.entry_vitality, 221);
     ASSERT_TRUE(r.left);
     EXPECT_FALSE(r.main_alive_after);
     EXPECT_FALSE(r.equip_alive_after);

@@ -108,8 +108,10 @@ protected:
     }
     // The sample root, the console start, the menu, free training (play mode 8), the select
     // step (the player's character, the dummy's, the stage) and the fight; the media calls made
-    // before the training.
-    size_t reach_fight(const TrainingSymbols& sym)
+    // before the training. The versus takes `field_flag` as its field option (the training
+    // manager gives 0; the run sets 1 between the preparation and the fighters' entry) and
+    // leaves the stage's field collision, which its load puts in state 1, in that state.
+    size_t reach_fight(const TrainingSymbols& sym, uint8_t field_flag = 0)
     {
         std::string error;
         if (root.dir.empty() || !datagen::write_root(root.dir, datagen::sample_root_files(), &error)) {
@@ -123,9 +125,21 @@ protected:
         const size_t calls = session.media().calls().size();
         sym.start_mode(8, 0);
         check(run_until([&] { return sym.running(); }, 100), "the training did not start");
-        check(run_until([&] { return sym.vs()->state == 4 && is_task_alive_in(sym.pause()); }, 3000, kTrnHostDecide,
-                        40),
+        TaskTrnVs* vs = sym.vs();
+        check(run_until(
+                  [&] {
+                      if (vs->loaded && vs->state == 0 && !vs->rob_management) vs->field_flag = field_flag;
+                      return vs->state == 4 && is_task_alive_in(sym.pause());
+                  },
+                  3000, kTrnHostDecide, 40),
               "no fight");
+        const void* entry = reinterpret_cast<const void*>(session.start_function());
+        auto loaded = reinterpret_cast<bool (*)()>(module_symbol(entry, "_Z20field_coli_is_loadedv"));
+        auto state = reinterpret_cast<uint8_t (*)()>(module_symbol(entry, "_Z20field_coli_get_statev"));
+        check(loaded && state && loaded(), "no field collision loaded");
+        check(vs->field_flag == field_flag && state && state() == field_flag,
+              "field collision state " + std::to_string(state ? state() : -1) + " for the field option " +
+                  std::to_string(field_flag));
         return calls;
     }
     // Failures are kept and reported after the run: the session captures the output.
@@ -167,7 +181,7 @@ TEST_F(TrainingHost, FreeTrainingRecordsTheDummyAndPlaysTheTakeBackPassAfterPass
 {
     TrainingSymbols sym(session);
     ASSERT_TRUE(sym.found());
-    const size_t calls_at_start = reach_fight(sym);
+    const size_t calls_at_start = reach_fight(sym, 1);
     TaskTrnFreePause* pause = sym.pause();
     TaskTrnVs* vs = sym.vs();
     const int32_t dummy = vs->partner_side;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -403,6 +404,37 @@ TEST_F(CustomizeMenus, TheCardMenuLoadsItsCardWithThePresetOnButtonEight)
     EXPECT_EQ(get_mode_state()->next_sub_mode, SUB_CS_TERM_CUSTOMIZE);
     customize_card_store_clear(store);
     *get_mode_state() = saved_modes;
+}
+
+// The card menu's rename row (its cursor keeps to row 0, so the row is set here): deciding it
+// opens the platform's text entry on the card's name; the entered name (at most 20 characters)
+// becomes the card's; an empty entry leaves the name.
+TEST_F(CustomizeMenus, TheCardMenuRenamesItsCardThroughTheTextEntry)
+{
+    CustomizeCardStore* store = customize_card_store();
+    ASSERT_NE(store, nullptr);
+    customize_card_store_clear(store);
+    customize_card_create(0, 0);
+    const std::string before = store->cards[0].name;
+    set_customize_menu_value(0);
+    for (const char* entered : {"", "A NAME OF TWENTY CHARS AND MORE"}) {
+        TaskMenuCustomize* card_menu = open_customize_menu();
+        ASSERT_NE(card_menu, nullptr);
+        for (int i = 0; i < 120 && !card_menu->window.is_open(); ++i) screen.frame();
+        card_menu->row = 1;
+        screen.frame(kHostDecide);
+        ASSERT_EQ(card_menu->rename_pending, 1);
+        EXPECT_EQ(std::string(card_menu->rename_text), before);
+        // What the platform's entry writes back.
+        std::snprintf(card_menu->rename_text, sizeof card_menu->rename_text, "%s", entered);
+        screen.frame();
+        screen.frame();
+        EXPECT_EQ(card_menu->rename_pending, 0);
+        EXPECT_EQ(std::string(store->cards[0].name), *entered ? std::string(entered).substr(0, 20) : before);
+        card_menu->on_cancel(0);
+        for (int i = 0; i < 120 && is_task_alive(card_menu); ++i) screen.frame();
+    }
+    customize_card_store_clear(store);
 }
 
 // The costume menu lists the available costume types and applies the type of the chosen entry:

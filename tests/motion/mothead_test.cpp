@@ -6,6 +6,7 @@
 #include <string>
 
 #include "arcade/src/ctrl/mono_stm.h"
+#include "arcade/src/motion/mhd_work.h"
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"
 #include "tests/motion/motion_root.h"
@@ -98,6 +99,32 @@ TEST_F(MotheadTest, ASharedHeaderIsConvertedOnce)
     ASSERT_NE(follow2, nullptr);
     EXPECT_EQ(follow2[1], 10);
     EXPECT_EQ(find_mot_head_frame(0x11, 3), 5);
+}
+
+// The throw-escape block (type 47) is taken with its 8 bytes in the file, at any byte: its kind,
+// value and 32-bit lever word read back; one whose record runs past the end of the file (a
+// 6-byte payload at the end of a packed file) is disabled and never found.
+TEST_F(MotheadTest, ThrowEscapeBlocksAreTakenWhole)
+{
+    root_.put_sample_files();
+    datagen::ByteWriter whole;
+    whole.u16(1);
+    whole.u16(7);
+    whole.u32(0x200000);
+    std::map<uint32_t, MhdHeaderIn> headers;
+    headers[0x10].blocks = {{1, 0, payload_s16({3, 4, 5})}, {47, 0, whole.bytes}};
+    headers[0x11].no_frames = true;
+    headers[0x11].blocks = {{47, 0, payload_s16({1, 0, 0x20})}};  // the file's last 6 bytes
+    root_.put("rom/rob/mothead_cmn.bin", datagen::mhd_file_image(0x10, 0x11, headers, {}, true));
+    start();
+    load(kCmn);
+    const auto* escape = static_cast<const MhdNagenuke*>(find_mot_head_entry(0x10, 0, 47));
+    ASSERT_NE(escape, nullptr);
+    EXPECT_EQ(mhd_nagenuke_kind(escape), 1);
+    EXPECT_EQ(mhd_nagenuke_value(escape), 7);
+    EXPECT_EQ(mhd_nagenuke_lever(escape), 0x200000u);
+    EXPECT_EQ(find_mot_head_entry(0x11, 0, 47), nullptr);
+    EXPECT_EQ(mhd_block_payload_size(47), 8u);
 }
 
 TEST_F(MotheadTest, ReferenceCounts)

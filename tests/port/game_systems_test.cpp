@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/item/rob_item.h"
 #include "port/game_systems.h"
 #include "port/task.h"
 
@@ -78,13 +79,18 @@ TEST(GameSystemLists, EveryCreatorHasOneDestroyer)
 TEST(GameSystems, TaskManagerLivesBetweenCreateAndDestroy)
 {
     ASSERT_FALSE(game_systems_exist());
+    ASSERT_EQ(item_scratch(), nullptr);
     game_systems_create();
     EXPECT_TRUE(game_systems_exist());
+    // The item scratch is made zeroed with the lists and freed with them.
+    ASSERT_NE(item_scratch(), nullptr);
+    for (uint32_t i = 0; i < kItemScratchSize; ++i) EXPECT_EQ(item_scratch()[i], 0) << i;
     Task task;
     EXPECT_TRUE(start_task(&task, "PROBE"));
     EXPECT_EQ(get_task_count(), 1u);
     game_systems_destroy();
     EXPECT_FALSE(game_systems_exist());
+    EXPECT_EQ(item_scratch(), nullptr);
     EXPECT_EQ(get_task_count(), 0u);  // the manager is gone with the last reference
     game_systems_destroy();           // nothing left to destroy
 }

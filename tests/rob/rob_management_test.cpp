@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/item/rob_item.h"
 #include "arcade/src/motion/mot_db.h"
+#include "arcade/src/motion/motion.h"
+#include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_load.h"
 #include "arcade/src/rob/rob_management.h"
 #include "port/frame_timer.h"
@@ -168,8 +171,13 @@ TEST_F(RobManagementTest, EquipItems)
     ASSERT_EQ(robs_->entry_rob(6, &single, 0), 0);
     load_chritm_tables(root_.root(), datagen::sample_chritm_archive(), {6});
     int32_t items[24] = {};
+    // Every list offered clears the item scratch first, a refused one too.
+    uint8_t* scratch = item_scratch();
+    ASSERT_NE(scratch, nullptr);
+    std::memset(scratch, 0xA5, kItemScratchSize);
     robs_->equip_items(0, items, nullptr);  // an all-zero list is refused
     EXPECT_EQ(robs_->get_rob_item(0)->item_ids[1], 0);
+    for (uint32_t i = 0; i < kItemScratchSize; ++i) ASSERT_EQ(scratch[i], 0) << i;
     // The list is repaired by the equip rules before it is stored: an item beyond the table
     // and the missing trousers come from the costume row.
     items[0] = 501;
@@ -186,6 +194,34 @@ TEST_F(RobManagementTest, EquipItems)
     robs_->equip_items_simple(0, items, nullptr);
     EXPECT_EQ(robs_->get_rob_item(0)->item_ids[1], 1);
     robs_->equip_items(5, items, nullptr);  // no such slot: nothing
+}
+
+// The customize screens' re-bind: the display takes the motion's skeleton, the slot's shadow and
+// display flags 5; a free slot is left alone.
+TEST_F(RobManagementTest, ItemMotionRebindsTheDisplay)
+{
+    RobStartPos single;
+    single.kind = 3;
+    ASSERT_EQ(robs_->entry_rob(6, &single, 0), 0);
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        RobDisp* disp = robs_->get_rob_disp(slot);
+        ASSERT_NE(disp, nullptr);
+        disp->set_skeleton(nullptr, 0, 0);
+        disp->shadow_slot = -1;
+        disp->disp_flags = 0;
+        robs_->set_rob_item_motion(slot);
+    }
+    const RobDisp* disp = robs_->get_rob_disp(0);
+    Motion* motion = robs_->get_motion(0);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(disp->nodes, motion->nodes());
+    EXPECT_EQ(disp->node_count, motion->node_count());
+    EXPECT_EQ(disp->matrix_count, motion->get_matrix_count());
+    EXPECT_EQ(disp->shadow_slot, 0);
+    EXPECT_EQ(disp->disp_flags, 5);
+    EXPECT_EQ(robs_->get_rob_disp(1)->shadow_slot, -1);
+    EXPECT_EQ(robs_->get_rob_disp(1)->disp_flags, 0);
+    robs_->set_rob_item_motion(7);  // no such slot: nothing
 }
 
 TEST_F(RobManagementTest, LoaderRequestsAndEnd)

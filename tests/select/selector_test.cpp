@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/item/customize_card.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/sel_common.h"
@@ -16,6 +17,7 @@
 #include "arcade/src/aet/aet_mgr.h"
 #include "cs/string_array.h"
 #include "port/input.h"
+#include "port/port_stubs.h"
 #include "port/random_stream.h"
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
@@ -110,13 +112,29 @@ TEST_F(Selector, OnePlayerEndsThroughTwelveAndSeventeen)
     open(0, 0, false);
     run(40);
     ASSERT_TRUE(passed({0, 3, 4})) << ::testing::PrintToString(path);
-    // The costume icon carries the costume plates of the main and the sub colour as its labels.
+    // The costume icon carries the labels `item_text_id` gives the main and the sub colour; it
+    // has none, so neither label picture is drawn.
     const AetObj* icon = nullptr;
     for (const auto& [id, object] : get_aet_mgr()->objects)
         if (object.layer && std::string(aet_name(object.layer->name)) == "col_1p_iconmove") icon = &object;
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->sprite_by_name.at("col_txt_main_1p_pt_c"), 34);
-    EXPECT_EQ(icon->sprite_by_name.at("col_txt_sub_1p_pt_c"), 39);
+    ASSERT_EQ(item_text_id(0, 0), kNoItemText);
+    ASSERT_EQ(item_text_id(1, 1), kNoItemText);
+    EXPECT_EQ(icon->sprite_by_name.count("col_txt_main_1p_pt_c"), 0u);
+    EXPECT_EQ(icon->sprite_by_name.count("col_txt_sub_1p_pt_c"), 0u);
+    // While the debug costume task runs the labels are its two pictures.
+    DbgSpecialCostumeCtrl* debug = get_debug_costume_task();
+    ASSERT_NE(debug, nullptr);
+    ASSERT_TRUE(start_task(debug, "DbgSpecialCostumeCtrl"));
+    run(2);
+    for (const auto& [id, object] : get_aet_mgr()->objects)
+        if (object.layer && std::string(aet_name(object.layer->name)) == "col_1p_iconmove") icon = &object;
+    EXPECT_EQ(icon->sprite_by_name.count("col_txt_main_1p_pt_c") ? icon->sprite_by_name.at("col_txt_main_1p_pt_c") : 0,
+              kDebugCostumeMain);
+    EXPECT_EQ(icon->sprite_by_name.count("col_txt_sub_1p_pt_c") ? icon->sprite_by_name.at("col_txt_sub_1p_pt_c") : 0,
+              kDebugCostumeSub);
+    kill_task(debug);
+    run(2);
     run(3, kHostDecide);
     run(60);
     // 12 ends a frame; 17 passes on into 18 in the next.

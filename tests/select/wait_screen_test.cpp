@@ -5,6 +5,10 @@
 #include <string>
 
 #include "arcade/src/aet/aet_mgr.h"
+#include "arcade/src/card/card_systems.h"
+#include "arcade/src/card/item_main.h"
+#include "arcade/src/match/game_sequence.h"
+#include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/sel_common.h"
 #include "arcade/src/select/wait_screen.h"
 #include "port/task.h"
@@ -27,13 +31,16 @@ protected:
         put_set("aet_a.bin",
                 {scene_of({video_layer("load02")}),
                  scene_of({video_layer("load"), marked("stage_name", {"next_stage", "final_stage", "bonus_stage"}),
-                           video_layer("loop"), video_layer("match")}),
-                 scene_of({video_layer("gamload_lik"), video_layer("1p"), video_layer("2p")})});
+                           video_layer("loop"), video_layer("match"), video_layer("p_cos_icon_1p_lt"),
+                           video_layer("p_cos_icon_2p_lt")}),
+                 scene_of({video_layer("gamload_lik"), video_layer("1p"), video_layer("2p")}),
+                 scene_of({video_layer("matching_1p"), video_layer("matching_2p")})});
         // Scene 4 the plain picture; 8 and 9 the loading layers; character 5's one-player art and
         // character 0's versus art in the third scene.
         ASSERT_TRUE(start(datagen::aet_db_image({{kSetA, "AET_A", "aet_a.bin", 0, kSpriteSetA}},
                                                 {{4, "wait", 0}, {8, "load_w", 1}, {9, "load", 1},
-                                                 {610, "lik_w", 2}, {611, "lik", 2}, {485, "tor", 2}, {486, "tor_w", 2}})));
+                                                 {610, "lik_w", 2}, {611, "lik", 2}, {485, "tor", 2}, {486, "tor_w", 2},
+                                                 {5, "match_plate", 3}})));
         load(kSetA);
         wait = get_wait_screen();
         ASSERT_NE(wait, nullptr);
@@ -46,7 +53,8 @@ protected:
     {
         AetObj* o = get_aet_mgr()->get_object(wait->slots[slot]);
         if (!o || !o->layer) return "";
-        for (const char* name : {"load02", "load", "stage_name", "loop", "match", "gamload_lik", "1p", "2p"})
+        for (const char* name : {"load02", "load", "stage_name", "loop", "match", "gamload_lik", "1p", "2p",
+                                 "p_cos_icon_1p_lt", "p_cos_icon_2p_lt", "matching_1p", "matching_2p"})
             if (aet_find_layer(o->scene, name) == o->layer) return name;
         return "?";
     }
@@ -85,6 +93,76 @@ TEST_F(WaitScreen, TheVersusScreenShowsBothSidesAndReopeningKeepsThePicture)
     EXPECT_EQ(wait->slots[0], 0u);
     ctrl_task();
     EXPECT_FALSE(wait_screen_busy());
+}
+
+// With a game in progress each side's costume icon shows the label of its colour and costume
+// (none is known, so its picture stays empty) and is played again when the costume changes.
+TEST_F(WaitScreen, TheCostumeIconFollowsTheMatchCostume)
+{
+    ASSERT_TRUE(create_game_sequence(0));
+    VersusState* versus = get_game_sequence()->get_versus_state();
+    MatchSetup setup{};
+    setup.chara[0] = 0;
+    setup.chara[1] = 7;
+    setup.costume[0] = 3;
+    setup.costume[1] = 1;
+    setup.color[1] = 1;
+    versus->setup(setup);
+    open_wait_screen_vs(0, 7, 1);
+    ctrl_task();
+    ASSERT_EQ(wait->state, 2);
+    EXPECT_EQ(layer_of(8), "p_cos_icon_1p_lt");
+    EXPECT_EQ(layer_of(13), "p_cos_icon_2p_lt");
+    EXPECT_EQ(wait->shown_costume[0], 3);
+    EXPECT_EQ(wait->shown_costume[1], 1);
+    const AetObj* icon = get_aet_mgr()->get_object(wait->slots[8]);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->sprite_by_name.empty());
+    const uint32_t first = wait->slots[8];
+    const uint32_t other = wait->slots[13];
+    ctrl_task();  // the same costume: the icon stays
+    EXPECT_EQ(wait->slots[8], first);
+    setup.costume[0] = 4;
+    versus->setup(setup);
+    ctrl_task();
+    EXPECT_EQ(wait->shown_costume[0], 4);
+    EXPECT_NE(wait->slots[8], first);
+    EXPECT_EQ(wait->slots[13], other);
+    close_wait_screen();
+    destroy_game_sequence();
+}
+
+// In an online versus (play mode 5) a side's matching plate is shown when byte 1 of its card
+// player record is set; a played-back match (kind 2) shows none.
+TEST_F(WaitScreen, TheOnlineVersusPlateFollowsTheCardRecord)
+{
+    const bool made = !get_item_main();
+    if (made) create_item_ownership();
+    ItemMain* items = get_item_main();
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(create_game_sequence(0));
+    VersusState* versus = get_game_sequence()->get_versus_state();
+    reinterpret_cast<uint8_t*>(items->get_player_record(0))[1] = 1;
+    reinterpret_cast<uint8_t*>(items->get_player_record(1))[1] = 0;
+    set_play_mode(5);
+    for (int32_t kind : {0, 2}) {
+        MatchSetup setup{};
+        setup.match_kind = kind;
+        setup.chara[0] = 0;
+        setup.chara[1] = 7;
+        versus->setup(setup);
+        open_wait_screen_vs(0, 7, 1);
+        ctrl_task();
+        ASSERT_EQ(wait->state, 2);
+        EXPECT_EQ(layer_of(6), kind == 0 ? "matching_1p" : "") << kind;
+        EXPECT_EQ(wait->slots[11], 0u) << kind;
+        close_wait_screen();
+        ctrl_task();
+    }
+    reset_play_mode();
+    reinterpret_cast<uint8_t*>(items->get_player_record(0))[1] = 0;
+    destroy_game_sequence();
+    if (made) destroy_item_ownership();
 }
 
 }  // namespace

@@ -323,13 +323,15 @@ std::vector<SampleAetLayer> score_layers()
     return l;
 }
 
-// The waiting screen's loading layers (scenes 8 wide and 9 4:3).
+// The waiting screen's loading layers (scenes 8 wide and 9 4:3), with the costume icons.
 std::vector<SampleAetLayer> loading_layers()
 {
     return {{"load", {}},
             {"stage_name", {"next_stage", "final_stage", "bonus_stage", "special_stage"}},
             {"loop", {}},
-            {"match", {}}};
+            {"match", {}},
+            {"p_cos_icon_1p_lt", {}},
+            {"p_cos_icon_2p_lt", {}}};
 }
 
 // Children laid out in a row, 40 apart.

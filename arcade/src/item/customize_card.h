@@ -52,8 +52,17 @@ int32_t customize_card_count_free();
 // The card of an index (one outside 0-149 reads as 0): the user's card with source 0, else a card
 // built from the team-battle opponent of that index (its first set with source 1, else its second).
 const customize::Card* get_customize_card(int32_t index);
-void set_customize_card_source(int32_t source);
-int32_t get_customize_card_source();
+// The dump mode `get_customize_card` reads: 0 the user's cards, 1 and 2 the developer dumps.
+void set_customize_dump_mode(int32_t mode);
+int32_t get_customize_dump_mode();
+// The sprite of the costume label picture of a colour (0 main, 1 sub) and a costume, from two
+// 6-entry tables (the second for the option word's byte 6). Neither table is known, so every
+// colour and costume answers kNoItemText: no label, and the label is not drawn.
+constexpr int32_t kNoItemText = -1;
+// The label pictures of colour 0 and 1 while the debug costume task runs.
+constexpr int32_t kDebugCostumeMain = 44493;
+constexpr int32_t kDebugCostumeSub = 44494;
+int32_t item_text_id(int32_t colour, int32_t costume);
 void customize_card_clear(customize::Card* card);
 void customize_card_store_clear(CustomizeCardStore* store);
 // The card's name, read to the end of its field when it is not terminated.

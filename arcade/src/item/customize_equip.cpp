@@ -323,6 +323,7 @@ bool customize::ItmEqTask::ctrl()
             robs->set_costume(slot, costume);
             if (const int32_t* defaults = item_table(chara, costume)) robs->equip_items_simple(slot, defaults, &plate);
             robs->equip_items(slot, items, record);
+            robs->set_rob_item_motion(slot);
             TaskRobLoad::request_player(slot, robs->get_rob(slot));
         }
         state = 2;
@@ -339,6 +340,7 @@ bool customize::ItmEqTask::ctrl()
                 store_items(applied);
             }
             robs->request_rob_reset(slot);
+            if (RobImpl* rob = robs->get_rob(slot)) rob->disp_ready = 0;  // the character light off
         }
         if (owner) owner->swap(owner->back);
         set_interrupt_allowed(1);

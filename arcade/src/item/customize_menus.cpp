@@ -25,6 +25,7 @@
 #include "port/cs_pad.h"
 #include "port/cs_stubs.h"
 #include "port/mode.h"
+#include "port/platform_system.h"
 #include "port/random_stream.h"
 
 namespace {
@@ -153,7 +154,7 @@ struct Preset {
     int32_t costume;
     std::vector<std::pair<int32_t, int32_t>> pairs;
 };
-const std::vector<Preset>& presets()
+const std::vector<Preset>& customize_preset_table()
 {
     static const std::vector<Preset> table = {
         {2, 3, {{33, 10}, {17, 17}, {627, 20}, {681, 19}, {480, 1}, {499, 18}}},
@@ -1427,6 +1428,7 @@ int32_t customize_card_chara()
 
 bool TaskMenuCustomize::init()
 {
+    set_windows_framed(false);  // the help line and the button guide open without a frame
     TaskCsMenu::init();
     row = 0;
     closing = rename_pending = 0;
@@ -1455,6 +1457,15 @@ bool TaskMenuCustomize::ctrl()
             set_explain_id(row == 0 ? 232 : 233);
             if (user_storage_ready()) set_control_id(3);
             else if (row == 0) set_control_id(0);
+        } else if (platform_text_input_done()) {
+            // The entered name (at most 20 characters) becomes the card's and is saved.
+            rename_text[sizeof rename_text - 1] = '\0';
+            CustomizeCardStore* store = customize_card_store();
+            if (rename_text[0] && store && card_index >= 0 && card_index < kCustomizeCardCount) {
+                std::memcpy(store->cards[card_index].name, rename_text, sizeof rename_text);
+                save_user_data(true, -1);
+            }
+            rename_pending = 0;
         }
         if (is_terminal_menu()) {
             const int32_t pick = int32_t(random_range(0, kCustomizeCardCount - 1, 3));
@@ -1470,6 +1481,17 @@ bool TaskMenuCustomize::on_cursor_v(int32_t delta) { return TaskCsMenu::on_curso
 
 void TaskMenuCustomize::on_decide(int32_t pad)
 {
+    if (row == 1) {
+        // Renaming the card through the platform's text entry, while user storage is ready.
+        if (!user_storage_ready()) return;
+        TaskCsMenu::on_decide(pad);
+        rename_pending = 1;
+        std::memset(rename_text, 0, sizeof rename_text);
+        if (const customize::Card* card = get_customize_card(card_index))
+            std::snprintf(rename_text, sizeof rename_text, "%s", card->name);
+        platform_show_keyboard(get_primary_user(), 20, rename_text, string_array_get(1063));
+        return;
+    }
     if (row != 0) return;
     TaskCsMenu::on_decide(pad);
     close_all();
@@ -1477,7 +1499,7 @@ void TaskMenuCustomize::on_decide(int32_t pad)
     CustomizeCardStore* store = customize_card_store();
     if (store && held(8)) {
         const customize::Card& card = store->cards[card_index];
-        for (const Preset& preset : presets()) {
+        for (const Preset& preset : customize_preset_table()) {
             if (preset.chara != card.chara) continue;
             customize::Card& edited = store->cards[card_index];
             edited.costume = uint8_t(preset.costume);

@@ -260,6 +260,8 @@ public:
 
     int32_t card_index = -1;
     uint8_t rename_pending = 0;
+    // The platform text entry's buffer: the card's name when it opens, the entered name after.
+    char rename_text[21] = {};
 };
 
 TaskMenuCustomize* open_customize_menu();

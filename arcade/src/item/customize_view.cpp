@@ -170,8 +170,9 @@ void CustomizeView::load()
     entry.active = 0;
     entry.start_option = entry.clear_drank = 0;
     entry.x = entry.y = entry.z = 0.0f;
+    // The entry's last word 0xDD0000 is its facing 0 and its start vitality 221 (0xDD).
     entry.facing = 0;
-    entry.vitality = 0;
+    entry.vitality = 0xDD;
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t slot = rm->entry_rob(record->character, &entry, costume);
         fighters[i].slot = slot < 0 ? i : slot;
@@ -211,6 +212,7 @@ bool CustomizeView::poll_load()
             f.motion->set_frame(frame);
         }
         rm->request_rob_reset(f.slot);
+        if (RobImpl* rob = rm->get_rob(f.slot)) rob->disp_ready = 0;  // the character light off
         f.loaded = 1;
     }
     if (!fighters[0].loaded || !fighters[1].loaded) return true;

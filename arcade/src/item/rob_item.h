@@ -155,3 +155,7 @@ std::string pad_word_text(const char* text, int32_t width, bool centred);
 
 // Clears the item scratch before an equipment list is checked.
 void item_scratch_clear();
+// The item scratch (made by the start-up list, null before it and after the teardown), and its
+// size in bytes.
+constexpr uint32_t kItemScratchSize = 16;
+uint8_t* item_scratch();

@@ -603,8 +603,10 @@ bool TaskGameVs2d::dest()
 
 void TaskGameVs2d::show()
 {
-    // Each show rebuilds the units from the current state.
-    hide();
+    // Each show rebuilds the units from the current state. Only units already shown are taken
+    // down first: the player unit's dest also closes the yoke display, which a playback opens
+    // just before the round start shows the units.
+    if (energy_shown || player_shown || owner_shown) hide();
     energy.init();
     energy_shown = 1;
     player.init();

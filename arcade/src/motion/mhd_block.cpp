@@ -3,6 +3,7 @@
 #include "arcade/src/motion/mhd_block.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
@@ -226,6 +227,7 @@ void block_throw2(Ctx* c, const void* p, const MhdBlockItem*)
 
 void block_nagenuke(Ctx* c, const void* p, const MhdBlockItem*)
 {
+    if (!p) return;
     c->work->nagenuke.push_back(static_cast<const MhdNagenuke*>(p));
 }
 
@@ -490,6 +492,27 @@ void block_83(Ctx* c, const void* p, const MhdBlockItem*)
 }
 
 }  // namespace
+
+int16_t mhd_nagenuke_kind(const MhdNagenuke* entry)
+{
+    int16_t v = 0;
+    if (entry) std::memcpy(&v, reinterpret_cast<const uint8_t*>(entry) + offsetof(MhdNagenuke, kind), sizeof v);
+    return v;
+}
+
+uint16_t mhd_nagenuke_value(const MhdNagenuke* entry)
+{
+    uint16_t v = 0;
+    if (entry) std::memcpy(&v, reinterpret_cast<const uint8_t*>(entry) + offsetof(MhdNagenuke, value), sizeof v);
+    return v;
+}
+
+uint32_t mhd_nagenuke_lever(const MhdNagenuke* entry)
+{
+    uint32_t v = 0;
+    if (entry) std::memcpy(&v, reinterpret_cast<const uint8_t*>(entry) + offsetof(MhdNagenuke, lever), sizeof v);
+    return v;
+}
 
 const MhdBlockHandler mhd_block_table[kMhdBlockTypes] = {
     block_next, block_follow2, block_move, block_attack, block_speed, block_windows3,

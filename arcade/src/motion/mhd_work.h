@@ -13,7 +13,19 @@
 class RobImpl;
 struct MhdFrameItem;
 struct MhdBlockItem;
-struct MhdNagenuke;     // the payload of a throw-escape block (type 47)
+// The payload of a throw-escape block (type 47), 8 bytes: the escape kind (16-bit), a 16-bit
+// value, and from byte 4 the lever word (fighter input bits; the training dummy reads 32 bits of
+// it, the AI and the play record its low 16). The loader takes a block only with all 8 bytes in
+// the file; a payload lies at any byte, so it is read through the readers below.
+struct MhdNagenuke {
+    int16_t kind;
+    uint16_t value;
+    uint32_t lever;
+};
+static_assert(sizeof(MhdNagenuke) == 8);
+int16_t mhd_nagenuke_kind(const MhdNagenuke* entry);
+uint16_t mhd_nagenuke_value(const MhdNagenuke* entry);
+uint32_t mhd_nagenuke_lever(const MhdNagenuke* entry);
 struct MhdAttackSound;  // the payload of an attack-sound block (type 65)
 
 // One frame window {value, start, end}; -1 is "not set" for start and end.

@@ -27,13 +27,14 @@ constexpr int32_t kBlockFollow2 = 1;
 constexpr int32_t kNextNage = 4;
 constexpr int16_t kEndOfMotion = 9999;
 
-// Bytes each header block reads from its payload, by type. Block 58 is the motion's own push
-// record (48 bytes), which the hits read in place; block 49 has 16 bytes and an optional fifth
-// word (its reader asks mhd_payload_bytes); block 65 is the attack sound the sound task reads.
+// Bytes each header block reads from its payload, by type. Block 47 is the throw-escape record
+// (8 bytes); block 58 is the motion's own push record (48 bytes), which the hits read in place;
+// block 49 has 16 bytes and an optional fifth word (its reader asks mhd_payload_bytes); block 65
+// is the attack sound the sound task reads.
 constexpr uint8_t kBlockPayload[kMhdBlockTypes] = {
     24, 6,  20, 30, 8,  18, 6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 0-20
     6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 21-41
-    6,  8,  16, 24, 6,  0,  16, 16, 16, 12, 10, 8,  2,  16, 10, 16, 48, 2,  40, 0,  8,   // 42-62
+    6,  8,  16, 24, 6,  8,  16, 16, 16, 12, 10, 8,  2,  16, 10, 16, 48, 2,  40, 0,  8,   // 42-62
     12, 4,  10, 4,  2,  28, 4,  4,  4,  12, 9,  4,  2,  20, 20, 20, 20, 8,  24, 4,  8,   // 63-83
 };
 

@@ -9,6 +9,7 @@
 #include "arcade/src/item/equip_rules.h"
 #include "arcade/src/item/rob_item.h"
 #include "arcade/src/motion/mothead.h"
+#include "arcade/src/motion/motion.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_disp.h"
 #include "arcade/src/rob/rob_load.h"
@@ -277,6 +278,17 @@ void RobManagement::set_costume(int32_t slot, int32_t costume)
 void RobManagement::set_rob_option(int32_t slot, uint8_t value)
 {
     if (valid_slot(slot)) rob_of(slot)->disp->time_stop = value;
+}
+void RobManagement::set_rob_item_motion(int32_t slot)
+{
+    if (!valid_slot(slot) || !is_slot_used(slot)) return;
+    RobImpl* rob = rob_of(slot);
+    RobDisp* disp = rob->disp;
+    Motion* motion = rob->motion;
+    if (!disp || !motion) return;
+    disp->set_skeleton(motion->nodes(), motion->node_count(), motion->get_matrix_count());
+    disp->set_shadow_slot(slot);
+    disp->disp_flags = 5;
 }
 void RobManagement::set_rob_active(int32_t slot, bool on)
 {

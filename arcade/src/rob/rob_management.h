@@ -202,6 +202,9 @@ public:
     void request_motion(int32_t slot, int32_t value);
     void set_rob_root_offset(int32_t slot, float x, float y, float z);
     void set_rob_angle(int32_t slot, const int16_t* angle);
+    // The customize screens' re-bind after an equipment change: the fighter's display takes its
+    // motion's skeleton, the slot as its shadow slot and display flags 5; nothing for a free slot.
+    void set_rob_item_motion(int32_t slot);
     void set_control_mode(int32_t mode);
     void set_cpu_mode();
     void reset_controllers();

@@ -26,6 +26,7 @@
 #include "port/mode.h"
 #include "port/module_entry.h"
 #include "port/platform_system.h"
+#include "port/port_stubs.h"
 #include "port/random_stream.h"
 
 namespace {
@@ -145,6 +146,7 @@ bool TaskSelChara::init()
     for (SideBlock& s : sides) s.random_pick = int32_t(random_range(0, 18, 0));
     for (SideBlock& s : sides) s.in_data_selector = 0;
     caution.setup();
+    set_customize_dump_mode(0);
     return true;
 }
 
@@ -296,11 +298,13 @@ void TaskSelChara::side_step(int32_t side)
         const int32_t pressed_customize = get_pad_with_buttons(0x1, false);
         const int32_t pressed_edit = get_pad_with_buttons(0x8, false);
         if (pressed_customize == pad && chara <= 18) {
+            set_customize_dump_mode(side == 0 ? 1 : 2);  // the developer card dumps
             open_data_selector(side, chara, pad);
             s.in_data_selector = 1;
             return;
         }
         if (pressed_edit == pad && chara <= 18) {
+            set_customize_dump_mode(0);
             open_data_selector(side, chara, pad);
             s.in_data_selector = 1;
             play_decide_sound();
@@ -339,12 +343,36 @@ void TaskSelChara::update_plate(int32_t side)
 {
     SelCostumeChoice& c = g_choice[side];
     if (icrw_is_guest(side)) {
+        // The developer keys pick other costumes: action 11 on the side's own input, or player
+        // 0's actions 27 or 52 (side 0), 28 or 58 (side 1); then player 0's action 40, 42 or 45.
+        const InputState* own = get_input(side);
+        const InputState* first = get_input(0);
+        const bool developer = input_held(own, 11) ||
+                               (side == 0 ? input_held(first, 27) || input_held(first, 52)
+                                          : input_held(first, 28) || input_held(first, 58));
         c.costume_main = 0;
         c.costume_sub = 1;
+        if (developer) {
+            if (input_held(first, 40)) {
+                c.costume_main = 4;
+                c.costume_sub = 3;
+            } else if (input_held(first, 42)) {
+                c.costume_main = 5;
+                c.costume_sub = 1;
+            } else if (input_held(first, 45)) {
+                c.costume_main = 0;
+                c.costume_sub = 5;
+            } else {
+                c.costume_main = 2;
+                c.costume_sub = 3;
+            }
+        }
     }
-    // The labels are the costume plates of the main and the sub colour.
-    const int32_t main_label = costume_plate_sprite(0, 0);
-    const int32_t sub_label = costume_plate_sprite(1, 1);
+    // The labels of the main and the sub colour (the debug costume pictures while the debug
+    // costume task runs).
+    const bool debug_costume = is_task_alive(get_debug_costume_task());
+    const int32_t main_label = debug_costume ? kDebugCostumeMain : item_text_id(0, 0);
+    const int32_t sub_label = debug_costume ? kDebugCostumeSub : item_text_id(1, 1);
     if (main_label != c.label_main || sub_label != c.label_sub) {
         c.label_main = main_label;
         c.label_sub = sub_label;
@@ -384,8 +412,11 @@ void TaskSelChara::update_plate(int32_t side)
         request.start_marker = kMarkers[c.anim][0];
         request.end_marker = kMarkers[c.anim][1];
     }
-    request.sprite_by_name[side == 0 ? "col_txt_main_1p_pt_c" : "col_txt_main_2p_pt_c"] = c.label_main;
-    request.sprite_by_name[side == 0 ? "col_txt_sub_1p_pt_c" : "col_txt_sub_2p_pt_c"] = c.label_sub;
+    // A colour without a label picture leaves its layer empty.
+    if (c.label_main != kNoItemText)
+        request.sprite_by_name[side == 0 ? "col_txt_main_1p_pt_c" : "col_txt_main_2p_pt_c"] = c.label_main;
+    if (c.label_sub != kNoItemText)
+        request.sprite_by_name[side == 0 ? "col_txt_sub_1p_pt_c" : "col_txt_sub_2p_pt_c"] = c.label_sub;
     if (TaskSelCommon* common = get_sel_common()) common->set_side_layer(side, 4, &request);
     c.dirty = 0;
 }
@@ -571,5 +602,6 @@ bool TaskSelChara::dest()
     aet_unload_set(kLayoutSet);
     spr_unload_set(kSpriteSet);
     state = 0;
+    set_customize_dump_mode(0);
     return true;
 }

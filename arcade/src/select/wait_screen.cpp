@@ -8,7 +8,11 @@
 #include "arcade/src/aet/aet_obj_param.h"
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/sprite.h"
+#include "arcade/src/aet/print.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info_draw.h"
+#include "arcade/src/card/item_main.h"
+#include "arcade/src/item/customize_card.h"
 #include "arcade/src/card/system_layer.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/player_record.h"
@@ -19,6 +23,7 @@
 #include "arcade/src/sound/sound.h"
 #include "cs/licence_challenge.h"
 #include "port/platform_system.h"
+#include "port/port_stubs.h"
 #include "port/static_objects.h"
 
 namespace {
@@ -228,6 +233,11 @@ void TaskWaitScreen::matching_plates()
             texts[1] = record->card_text_e;
         } else if (play_mode == 3 && record) {
             plate = reinterpret_cast<const uint8_t*>(record)[0] != 0;
+        } else if (play_mode == 5 && versus && versus->get_match_kind() != 2) {
+            // Online versus: the side's card player record tells.
+            ItemMain* items = get_item_main();
+            const PlayerRecord* card = items ? items->get_player_record(side) : nullptr;
+            plate = card && reinterpret_cast<const uint8_t*>(card)[1] != 0;
         }
         if (!plate) continue;
         const float shift = sel_wide_screen() ? 0.0f : (side == 0 ? 128.0f : -128.0f);
@@ -263,7 +273,33 @@ void TaskWaitScreen::read_anchors()
             take(map, side == 0 ? "h_pr_txt_1p_up_lt" : "h_pr_txt_2p_up_lt", &plate_anchor[side][0], 0.0f);
             take(map, side == 0 ? "h_pr_txt_1p_low_lt" : "h_pr_txt_2p_low_lt", &plate_anchor[side][1], 0.0f);
         }
+        costume_icon(side);
     }
+}
+
+void TaskWaitScreen::costume_icon(int32_t side)
+{
+    if (sys_get_start_up_mode() == 2) return;
+    GameSequence* game = get_game_sequence();
+    if (!game) return;
+    const VersusState* versus = game->get_versus_state();
+    const int32_t costume = versus->get_costume(side);
+    if (costume == shown_costume[side]) return;
+    shown_costume[side] = costume;
+    const int32_t colour = versus->get_color(side);
+    const int32_t label = is_task_alive(get_debug_costume_task()) ? (colour == 0 ? kDebugCostumeMain : kDebugCostumeSub)
+                                                                  : item_text_id(colour, costume);
+    const char* layer = side == 0 ? "p_cos_icon_1p_lt" : "p_cos_icon_2p_lt";
+    const int32_t slot = side == 0 ? 8 : 13;
+    free_slot(slot);
+    AetObjParam request;
+    request.scene_id = sel_wide_screen() ? 8 : 9;
+    request.layer_name = layer;
+    request.priority = kPriority;
+    request.flags = kSelHold;
+    // Without a label picture the icon's picture stays empty.
+    if (label != kNoItemText) request.sprite_by_name[layer] = label;
+    slots[slot] = aet_create_object(request);
 }
 
 bool TaskWaitScreen::ctrl()
@@ -312,8 +348,33 @@ bool TaskWaitScreen::ctrl()
 
 void TaskWaitScreen::disp()
 {
-    // The card information bars and the platform's plate printer are not drawn here: the card
-    // displays answer through their placeholders.
+    if (state != 2 || mode < 3 || mode > 5) return;
+    GameSequence* game = get_game_sequence();
+    if (!game) return;
+    const VersusState* versus = game->get_versus_state();
+    ItemMain* items = get_item_main();
+    const bool card_records = mode == 4 && sys_get_start_up_mode() != 3 && versus->get_match_kind() != 2;
+    for (int32_t side = 0; side < 2; ++side) {
+        const PlayerRecord* record =
+            card_records ? (items ? items->get_player_record(side) : nullptr) : versus->get_player_record(side);
+        print_set_font(56);
+        print_set_priority(22);
+        const bool card = versus->side_has_card(side);
+        if (const Anchor& a = info_anchor[2 + side]; a.found)
+            icrw_info_draw_bar(side, a.x, a.y, 22, a.opacity, card);
+        if (const Anchor& a = info_anchor[side]; a.found) icrw_info_draw_text(side, a.x, a.y, 22, a.opacity);
+        for (int32_t line = 0; line < 2 && record; ++line) {
+            const Anchor& a = plate_anchor[side][line];
+            if (!a.found) continue;
+            print_locate(a.x, a.y, a.mode);
+            print_set_color(0xFFFFFFFFu);
+            print_set_alpha(a.opacity);
+            print_printf("%s", line == 0 ? record->card_text_d : record->card_text_e);
+        }
+        print_set_color(0xFFFFFFFFu);
+        // Modes 4 and 5 hand the side's plate text to the platform's plate printer, which this
+        // platform does not have.
+    }
 }
 
 bool TaskWaitScreen::dest()

@@ -60,6 +60,8 @@ private:
     void versus_layers();
     void matching_plates();
     void read_anchors();
+    // The costume icon of a side: played again when the side's costume in the match changed.
+    void costume_icon(int32_t side);
 };
 
 // The resident task; null before the start-up list made it.

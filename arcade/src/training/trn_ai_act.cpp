@@ -438,10 +438,8 @@ int32_t TrnAIActCtx::run(int32_t n)
         }
         const std::vector<const MhdNagenuke*>& list = own->get_mhd_work()->nagenuke;
         if (list.empty() || !list.front()) break;
-        int16_t type = 0;
-        uint32_t lever = 0;
-        std::memcpy(&type, list.front(), sizeof(type));
-        std::memcpy(&lever, reinterpret_cast<const uint8_t*>(list.front()) + 4, sizeof(lever));
+        const int16_t type = mhd_nagenuke_kind(list.front());
+        uint32_t lever = mhd_nagenuke_lever(list.front());
         uint32_t buttons = 0;
         switch (type) {
         case 0:

@@ -6,6 +6,7 @@
 #include "arcade/src/ai/ai_rob.h"
 #include "arcade/src/ai/ai_setup.h"
 #include "arcade/src/auth3d/camera.h"
+#include "arcade/src/cloth/field_coli.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/effect/effect_task.h"
 #include "arcade/src/item/equip_rules.h"
@@ -219,6 +220,7 @@ bool TaskTrnVs::init()
     if (is_trncmd_file_loading()) return false;
     if (with_ai) ai_files_release();
 
+    field_coli_set_state(field_flag ? 1 : 0);
     effect_command_by_id(2, 2, field_flag ? 2 : 3);
     TaskRobLoad::start();
     const float* points = get_stage_start_positions();

@@ -24,6 +24,13 @@ struct float4x4 {
 };
 static_assert(sizeof(float4x4) == 64 && alignof(float4x4) == 16);
 
+// Four 32-bit lanes as bit patterns (the lane masks of the vector kernels).
+struct alignas(16) uint4 {
+    uint32_t x, y, z, w;
+};
+// The lane mask of w: all bits set in w, zero in x, y and z.
+uint4 mask_w();
+
 }  // namespace mm
 
 namespace ct {
@@ -125,6 +132,12 @@ struct alignas(16) motion_t {
     mm::float4 rotation;
     mm::float4 velocity;
     mm::float4 angular_velocity;
+
+    // The move of the last `t` of time: the matrix that carries a point moving with the body
+    // from where it was t earlier to where it is now (rows: the rotated axes, then the
+    // translation). The earlier pose is rotation (x) (-t/2 angular velocity, 1), not
+    // renormalised, and position - t velocity. The identity while the record is not moving.
+    mm::float4x4 rewind_matrix(float t) const;
 };
 static_assert(sizeof(motion_t) == 64);
 
