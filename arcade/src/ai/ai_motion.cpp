@@ -269,7 +269,7 @@ bool ai_is_low_throw(int32_t motion)
     const void* link = find_mot_head_entry(uint32_t(motion), 0, 45);
     if (!link) return false;
     const int32_t linked = int32_t(u16_at(link, 0) | uint32_t(u16_at(link, 2)) << 16);
-    // The loader checks no bytes of a type-47 block; without its value it counts as missing.
+    // A type-47 block is taken only whole (its 8-byte record); without one the motion is no low throw.
     if (mhd_block_payload_size(47) < 2) return false;
     const void* kind = find_mot_head_entry(uint32_t(linked), 0, 47);
     if (!kind) return false;
