@@ -336,7 +336,7 @@ TEST(CtPrimitiveBase, SegmentBoxSeparatingAxes)
     };
     for (const Case& c : cases) {
         ct::segment_t s = seg(c.a, c.b);
-        EXPECT_EQ(qel::ct_test_segment_aabox(s, box), c.hits_box) << c.name;
+        EXPECT_EQ(qel::ct::overlap_aabox_segment(s, box), c.hits_box) << c.name;
         EXPECT_EQ(qel::ct_test_orbox_segment(same, s), c.hits_box) << c.name;
         EXPECT_EQ(qel::ct_test_orbox_segment(turned, s), c.hits_turned) << c.name;
     }

@@ -54,7 +54,11 @@ bool ct_hit_segment_sphere(mm::float4* out, const ct::sphere_t& sphere, const ct
 bool ct_hit_segment_capsule(mm::float4* out, const ct::segment_t& s, const ct::capsule_t& c);
 // Separating-axis tests of a segment (start to end) and a box.
 bool ct_test_orbox_segment(const ct::orbox_t& box, const ct::segment_t& s);
-bool ct_test_segment_aabox(const ct::segment_t& s, const ct::aabox_t& box);
+namespace ct {
+// The segment (start and end) against the axis-aligned box: the separating-axis test with the
+// half segment widened by 2^-16, the bounds test of every node's segment queries.
+bool overlap_aabox_segment(const segment_t& s, const aabox_t& box);
+}  // namespace ct
 // The ray hit of the segment's start and direction, kept when it lies within the segment.
 bool ct_hit_segment_aabox_within(mm::float4* out, const ct::segment_t& s, const ct::aabox_t& box);
 bool ct_hit_segment_orbox_within(mm::float4* out, const ct::segment_t& s, const ct::orbox_t& box);

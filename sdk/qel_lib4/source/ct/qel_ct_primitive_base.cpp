@@ -378,7 +378,8 @@ bool ct_test_orbox_segment(const ct::orbox_t& box, const ct::segment_t& s)
     return base_segment_box_sat(m, h, box.extent, box.extent);
 }
 
-bool ct_test_segment_aabox(const ct::segment_t& s, const ct::aabox_t& box)
+// The shared bounds test of segment queries (every node class, and the kernels for edges).
+bool ct::overlap_aabox_segment(const ct::segment_t& s, const ct::aabox_t& box)
 {
     v4 m = (s.start + s.end) * 0.5f - box.center;
     v4 h = (s.end - s.start) * 0.5f;

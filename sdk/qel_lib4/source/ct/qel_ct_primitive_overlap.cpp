@@ -92,7 +92,7 @@ bool overlap_aabox_polygon(const ct::aabox_t& box, const P& poly)
     polygon_bounds(poly, &pc, &ph);
     if (!within3(pc - c, e + ph)) return false;
     for (int i = 0; i < n; ++i)
-        if (ct_test_segment_aabox(make_segment(poly.v[i], poly.v[(i + 1) % n]), box)) return true;
+        if (ct::overlap_aabox_segment(make_segment(poly.v[i], poly.v[(i + 1) % n]), box)) return true;
     static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {6, 7}, {4, 5}, {0, 2}, {1, 3},
                                           {5, 7}, {4, 6}, {0, 4}, {2, 6}, {3, 7}, {1, 5}};
     v4 k[8];

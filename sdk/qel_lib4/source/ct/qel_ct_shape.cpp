@@ -383,7 +383,7 @@ uint32_t ct_shape_triangle::initialize(const ct::triangle_t& t, uint32_t attribu
 bool ct_shape_aabox::intersect(const ct::quadrangle_t& q) const { return ct_test_aabox_quadrangle(geometry.aabox, q); }
 bool ct_shape_aabox::intersect(const ct::triangle_t& t) const { return ct_test_aabox_triangle(geometry.aabox, t); }
 bool ct_shape_aabox::intersect(const ct::capsule_t& c) const { return ct_test_aabox_capsule(geometry.aabox, c); }
-bool ct_shape_aabox::intersect(const ct::segment_t& s) const { return ct_test_segment_aabox(s, geometry.aabox); }
+bool ct_shape_aabox::intersect(const ct::segment_t& s) const { return ct::overlap_aabox_segment(s, geometry.aabox); }
 bool ct_shape_aabox::intersect(const ct::orbox_t& b) const { return ct_test_aabox_orbox(geometry.aabox, b); }
 bool ct_shape_aabox::intersect(const ct::aabox_t& b) const
 {

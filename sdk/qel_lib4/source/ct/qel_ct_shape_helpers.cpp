@@ -22,7 +22,7 @@ bool bounds_pretest(const aabox_t& box, const sphere_t& q)
 }
 bool bounds_pretest(const aabox_t& box, const aabox_t& q) { return within3(box.center - q.center, box.extent + q.extent); }
 bool bounds_pretest(const aabox_t& box, const capsule_t& q) { return ct_test_aabox_capsule(box, q); }
-bool bounds_pretest(const aabox_t& box, const segment_t& q) { return ct_test_segment_aabox(q, box); }
+bool bounds_pretest(const aabox_t& box, const segment_t& q) { return overlap_aabox_segment(q, box); }
 bool bounds_pretest(const aabox_t& box, const orbox_t& q) { return ct_test_aabox_orbox(box, q); }
 bool bounds_pretest(const aabox_t& box, const quadrangle_t& q) { return ct_test_aabox_quadrangle(box, q); }
 bool bounds_pretest(const aabox_t& box, const triangle_t& q) { return ct_test_aabox_triangle(box, q); }
