@@ -107,7 +107,8 @@ Bytes gsgt_file(const GsgtFile& f)
     for (const auto& m : f.motions)
         for (const auto& n : m.nodes)
             for (const auto& t : n) {
-                at = align(at + t.range.size(), 16) - t.range.size();
+                if (!f.packed || t.format == 7) at = align(at + t.range.size(), 16) - t.range.size();
+                else at += at % 2 ? 2 : 1;
                 key_at.push_back(at + t.range.size());
                 at += t.range.size() + t.keys.size();
             }
