@@ -238,9 +238,6 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         {"matrix list entries past the lists", nullptr, [](Bytes& b) { b[word(b, 0x90)] = 3; }},
         {"matrix list subset index", [](M& m) { m.matrix_tables[0].entries[1][1] = 2; }, nullptr},
         {"second extensions past the end", nullptr, poke(0xE0, 0x7FFFFFF0)},
-        {"tables sharing bytes", nullptr, [](Bytes& b) { datagen::gsgm_put32(b, 0xD8, word(b, 0x88), false); }},
-        {"vertex buffer over a table", nullptr,
-         [](Bytes& b) { datagen::gsgm_put32(b, 0x68, word(b, 0x68) - 16, false); }},
     };
     for (bool big : {false, true})
         for (const Row& row : rows) {
@@ -264,6 +261,51 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
             EXPECT_EQ(block.header()->initialize(block.size), E_FAIL) << row.what << " big " << big;
             EXPECT_EQ(block.bytes(), file) << row.what;
         }
+}
+
+// Tables and vertex buffers that share bytes: a file in this machine's byte order, which
+// preparing leaves as it is, reads, and its shared tables answer as the separate copies of its
+// twin do; a big-endian one, whose conversion would swap the shared bytes twice, is refused
+// unchanged, with shared tables as with vertex data over a table.
+TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
+{
+    auto uword = [](const Bytes& b, size_t at, bool big) { return big ? __builtin_bswap32(word(b, at)) : word(b, at); };
+    // The 16-bit values on the first indices (0x88 indices, 0xD8 the values).
+    GsgmMesh twin_mesh = datagen::gsgm_sample(true);
+    twin_mesh.values16.assign(twin_mesh.indices.begin(), twin_mesh.indices.begin() + 3);
+    Block twin(datagen::gsgm_file(twin_mesh));
+    ASSERT_EQ(twin.header()->initialize(twin.size), 0);
+    for (const bool big : {false, true}) {
+        GsgmMesh mesh = datagen::gsgm_sample(true);
+        if (big) mesh.platform = 3;
+        Bytes shared = datagen::gsgm_file(mesh);
+        datagen::gsgm_put32(shared, 0xD8, uword(shared, 0x88, big), big);
+        Block b(shared);
+        if (big) {
+            EXPECT_EQ(b.header()->initialize(b.size), E_FAIL);
+            EXPECT_EQ(b.bytes(), shared);
+            continue;
+        }
+        ASSERT_EQ(b.header()->initialize(b.size), 0);
+        const cgs_gmd_header* h = b.header();
+        const auto* values = h->table<const uint16_t>(h->values16.offset);
+        const auto* twin_values = twin.header()->table<const uint16_t>(twin.header()->values16.offset);
+        EXPECT_EQ(h->table<const uint16_t>(h->indices.offset), values);
+        EXPECT_EQ(std::vector<uint16_t>(values, values + 3), std::vector<uint16_t>(twin_values, twin_values + 3));
+    }
+    // The vertex data moved 16 bytes back, over the end of the table before it.
+    for (const uint8_t platform : {uint8_t(32), uint8_t(3)}) {
+        GsgmMesh mesh = datagen::gsgm_sample(true);
+        mesh.platform = platform;
+        Bytes file = datagen::gsgm_file(mesh);
+        const bool big = platform == 3;
+        datagen::gsgm_put32(file, 0x68, uword(file, 0x68, big) - 16, big);
+        Block b(file);
+        EXPECT_EQ(b.header()->initialize(b.size), big ? E_FAIL : 0) << int(platform);
+        if (big) {
+            EXPECT_EQ(b.bytes(), file);
+        }
+    }
 }
 
 class GsGmdBuffer : public ::testing::Test {

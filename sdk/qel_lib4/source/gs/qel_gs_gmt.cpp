@@ -166,11 +166,7 @@ private:
     // other (what the check read would change under it); tables left as they are may share.
     bool rewritten_apart() const
     {
-        struct span {
-            uint64_t begin, end;
-            bool rewritten;
-        };
-        std::vector<span> spans;
+        std::vector<gs::file_span_t> spans;
         auto add = [&](int32_t offset, uint64_t bytes, bool rewritten) {
             if (offset && bytes) spans.push_back({at(offset), at(offset) + bytes, rewritten || swap});
         };
@@ -182,12 +178,7 @@ private:
         add(h.track_groups, 4ull * h.track_group_count, false);
         add(h.tracks, 16ull * h.track_count, true);
         add(h.keys, h.key_size, false);
-        for (size_t i = 0; i < spans.size(); ++i)
-            for (size_t j = i + 1; j < spans.size(); ++j)
-                if ((spans[i].rewritten || spans[j].rewritten) && spans[i].begin < spans[j].end &&
-                    spans[j].begin < spans[i].end)
-                    return false;
-        return true;
+        return gs::rewritten_spans_apart(spans.data(), spans.size());
     }
     // In a big-endian file every track's keys are swapped once: no two tracks share bytes.
     bool keys_apart()
