@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "arcade/src/motion/motion.h"
 #include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/rob/rob_management.h"
@@ -130,8 +129,8 @@ TEST(RobModifierStep, PostAdjustmentSetsFlagsCBit1)
         {"motion flag 123 alone", 0, 0.0f, 0, true, true},
     };
     for (const Case& c : cases) {
-        RobImpl rob;
-        rob.motion = new Motion;  // the fighter's, freed with it
+        RobImpl rob;  // with its motion player
+        ASSERT_NE(rob.motion, nullptr);
         RobState& s = rob.state;
         s.action.slots[0].kind = c.kind;
         s.mot.motion_frame = c.frame;
