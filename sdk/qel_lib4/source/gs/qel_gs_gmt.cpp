@@ -193,9 +193,9 @@ private:
     // inside the motion's part of the key-frame data; its key count.
     bool frame_table(uint64_t start, uint64_t part_start, uint64_t part_end, uint32_t* keys) const
     {
-        // The tables lie back to back in the part: each an even number of bytes from its start
-        // (the motion's copy of the part is read as 16-bit words).
-        if ((start - part_start) % 2 || start + 2 > part_end) return false;
+        // Read as 16-bit words in place and in the motion's copy of the part (the tables lie
+        // back to back in it): on an even offset, an even number of bytes from the part's start.
+        if (start % 2 || (start - part_start) % 2 || start + 2 > part_end) return false;
         const uint32_t n = u16(start);
         if (n == 0 || start + 2ull * n + 4 > part_end) return false;
         for (uint32_t i = 1; i < n; ++i)
