@@ -254,6 +254,7 @@ TEST_F(GsMotion, PackedFilesEvaluateLikeTheirPaddedTwins)
         const uint32_t tracks = big ? __builtin_bswap32(word(packed_bytes, 0x64)) : word(packed_bytes, 0x64);
         const uint32_t first_keys = big ? __builtin_bswap32(word(packed_bytes, tracks + 4)) : word(packed_bytes, tracks + 4);
         EXPECT_EQ(first_keys % 2, 1u);
+        EXPECT_EQ((big ? __builtin_bswap32(word(packed_bytes, 0x6C)) : word(packed_bytes, 0x6C)) % 2, 1u);  // the block
         cgs_motion* a = cgs_motion::create(padded.header(), 0);
         cgs_motion* b = cgs_motion::create(packed.header(), 0);
         ASSERT_TRUE(a && b);

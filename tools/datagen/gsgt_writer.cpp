@@ -101,6 +101,7 @@ Bytes gsgt_file(const GsgtFile& f)
     at = align(at + 4 * groups, 16);
     const size_t tracks_at = tracks ? at : 0;
     at = align(at + 16 * tracks, 16);
+    if (f.packed) ++at;  // the key data block at an odd offset too
     const size_t keys_at = at;
     // Each track's keys on a 16-byte boundary.
     std::vector<size_t> key_at;

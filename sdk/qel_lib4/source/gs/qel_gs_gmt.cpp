@@ -120,7 +120,7 @@ public:
         if (!table(h.motions, 64ull * h.motion_count, 4) || !table(h.tables, 4ull * h.table_count, 4) ||
             !table(h.frames, h.frame_size, 2) || !table(h.names, 32ull * h.name_count, 2) ||
             !table(h.name_groups, 4ull * h.name_group_count, 2) || !table(h.track_groups, 4ull * h.track_group_count, 2) ||
-            !table(h.tracks, 16ull * h.track_count, 4) || !table(h.keys, h.key_size, 4))
+            !table(h.tracks, 16ull * h.track_count, 4) || !table(h.keys, h.key_size, 1))
             return false;
         if (!rewritten_apart()) return false;
         for (uint32_t i = 0; i < h.name_group_count; ++i)
@@ -154,7 +154,8 @@ private:
     }
     static uint64_t at(int32_t offset) { return uint32_t(offset); }
     static bool inside(uint64_t first, uint64_t count, uint64_t total) { return first + count <= total; }
-    // Inside the block after the header and aligned; an absent table has no size.
+    // Inside the block after the header and aligned as its records are read in place (the key
+    // data, read through copies, at any offset); an absent table has no size.
     bool table(int32_t offset, uint64_t bytes, uint32_t align) const
     {
         if (offset == 0) return bytes == 0;
