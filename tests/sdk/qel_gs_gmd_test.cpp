@@ -293,6 +293,28 @@ TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
         EXPECT_EQ(h->table<const uint16_t>(h->indices.offset), values);
         EXPECT_EQ(std::vector<uint16_t>(values, values + 3), std::vector<uint16_t>(twin_values, twin_values + 3));
     }
+    // One name table for the textures and the shaders (0x70 and 0x78) when they name the same.
+    for (const bool big : {false, true}) {
+        GsgmMesh mesh = datagen::gsgm_sample(true);
+        mesh.shader_names = mesh.texture_names;
+        if (big) mesh.platform = 3;
+        const Bytes separate = datagen::gsgm_file(mesh);
+        Bytes shared = separate;
+        datagen::gsgm_put32(shared, 0x78, uword(shared, 0x70, big), big);
+        Block a(separate), b(shared);
+        ASSERT_EQ(a.header()->initialize(a.size), 0);
+        if (big) {
+            EXPECT_EQ(b.header()->initialize(b.size), E_FAIL);
+            EXPECT_EQ(b.bytes(), shared);
+            continue;
+        }
+        ASSERT_EQ(b.header()->initialize(b.size), 0);
+        const cgs_gmd_header* h = b.header();
+        EXPECT_EQ(h->table<const uint8_t>(h->shader_names.offset), h->table<const uint8_t>(h->texture_names.offset));
+        EXPECT_EQ(std::memcmp(h->table<const uint8_t>(h->shader_names.offset),
+                              a.header()->table<const uint8_t>(a.header()->shader_names.offset), 32),
+                  0);
+    }
     // The vertex data moved 16 bytes back, over the end of the table before it.
     for (const uint8_t platform : {uint8_t(32), uint8_t(3)}) {
         GsgmMesh mesh = datagen::gsgm_sample(true);
