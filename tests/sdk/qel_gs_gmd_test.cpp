@@ -270,51 +270,42 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
 TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
 {
     auto uword = [](const Bytes& b, size_t at, bool big) { return big ? __builtin_bswap32(word(b, at)) : word(b, at); };
-    // The 16-bit values on the first indices (0x88 indices, 0xD8 the values).
-    GsgmMesh twin_mesh = datagen::gsgm_sample(true);
-    twin_mesh.values16.assign(twin_mesh.indices.begin(), twin_mesh.indices.begin() + 3);
-    Block twin(datagen::gsgm_file(twin_mesh));
-    ASSERT_EQ(twin.header()->initialize(twin.size), 0);
-    for (const bool big : {false, true}) {
-        GsgmMesh mesh = datagen::gsgm_sample(true);
-        if (big) mesh.platform = 3;
-        Bytes shared = datagen::gsgm_file(mesh);
-        datagen::gsgm_put32(shared, 0xD8, uword(shared, 0x88, big), big);
-        Block b(shared);
-        if (big) {
-            EXPECT_EQ(b.header()->initialize(b.size), E_FAIL);
-            EXPECT_EQ(b.bytes(), shared);
-            continue;
+    // A table's offset (header field `field`) set to another's (`onto`); the twin keeps its own
+    // copy of the same bytes, of which the first `compared` are compared.
+    struct Case {
+        const char* what;
+        size_t field, onto, compared;
+    };
+    const Case cases[] = {
+        {"16-bit values on the indices", 0xD8, 0x88, 6},
+        {"shader names on the texture names", 0x78, 0x70, 32},
+    };
+    for (const Case& c : cases)
+        for (const bool big : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (big ? " big-endian" : ""));
+            GsgmMesh mesh = datagen::gsgm_sample(true);
+            mesh.values16.assign(mesh.indices.begin(), mesh.indices.begin() + 3);
+            mesh.shader_names = mesh.texture_names;
+            if (big) mesh.platform = 3;
+            const Bytes separate = datagen::gsgm_file(mesh);
+            Bytes shared = separate;
+            datagen::gsgm_put32(shared, c.field, uword(shared, c.onto, big), big);
+            Block twin(separate), b(shared);
+            ASSERT_EQ(twin.header()->initialize(twin.size), 0);
+            if (big) {
+                EXPECT_EQ(b.header()->initialize(b.size), E_FAIL);
+                EXPECT_EQ(b.bytes(), shared);
+                continue;
+            }
+            ASSERT_EQ(b.header()->initialize(b.size), 0);
+            // The prepared header's field at the same place: its table lies on the other one.
+            auto table_of = [](const Block& k, size_t field) {
+                const auto* f = reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(k.header()) + field);
+                return k.header()->table<const uint8_t>(*f);
+            };
+            EXPECT_EQ(table_of(b, c.field), table_of(b, c.onto));
+            EXPECT_EQ(std::memcmp(table_of(b, c.field), table_of(twin, c.field), c.compared), 0);
         }
-        ASSERT_EQ(b.header()->initialize(b.size), 0);
-        const cgs_gmd_header* h = b.header();
-        const auto* values = h->table<const uint16_t>(h->values16.offset);
-        const auto* twin_values = twin.header()->table<const uint16_t>(twin.header()->values16.offset);
-        EXPECT_EQ(h->table<const uint16_t>(h->indices.offset), values);
-        EXPECT_EQ(std::vector<uint16_t>(values, values + 3), std::vector<uint16_t>(twin_values, twin_values + 3));
-    }
-    // One name table for the textures and the shaders (0x70 and 0x78) when they name the same.
-    for (const bool big : {false, true}) {
-        GsgmMesh mesh = datagen::gsgm_sample(true);
-        mesh.shader_names = mesh.texture_names;
-        if (big) mesh.platform = 3;
-        const Bytes separate = datagen::gsgm_file(mesh);
-        Bytes shared = separate;
-        datagen::gsgm_put32(shared, 0x78, uword(shared, 0x70, big), big);
-        Block a(separate), b(shared);
-        ASSERT_EQ(a.header()->initialize(a.size), 0);
-        if (big) {
-            EXPECT_EQ(b.header()->initialize(b.size), E_FAIL);
-            EXPECT_EQ(b.bytes(), shared);
-            continue;
-        }
-        ASSERT_EQ(b.header()->initialize(b.size), 0);
-        const cgs_gmd_header* h = b.header();
-        EXPECT_EQ(h->table<const uint8_t>(h->shader_names.offset), h->table<const uint8_t>(h->texture_names.offset));
-        EXPECT_EQ(std::memcmp(h->table<const uint8_t>(h->shader_names.offset),
-                              a.header()->table<const uint8_t>(a.header()->shader_names.offset), 32),
-                  0);
-    }
     // The vertex data moved 16 bytes back, over the end of the table before it.
     for (const uint8_t platform : {uint8_t(32), uint8_t(3)}) {
         GsgmMesh mesh = datagen::gsgm_sample(true);
