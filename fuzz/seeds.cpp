@@ -394,6 +394,9 @@ void gct_seeds()
     scene.version = 0x10003;
     seed("gct", "old", datagen::gct_image(scene));
     seed("gct", "flat", datagen::gct_image(datagen::gct_scene(8, 9, 0, 2.0f)));
+    scene.version = 0x10008;
+    scene.packed = true;
+    seed("gct", "packed", datagen::gct_image(scene));
 }
 
 // Mesh files: plain and skinned, 8- and 16-bit palettes, big-endian, an old version and one
@@ -418,6 +421,8 @@ void gsgt_seeds()
     seed("gsgt", "walk", datagen::gsgt_file(f));
     f.big_endian = true;
     seed("gsgt", "walk_big", datagen::gsgt_file(f));
+    f.packed = true;
+    seed("gsgt", "walk_big_packed", datagen::gsgt_file(f));
     seed("gsgt", "bare", datagen::gsgt_file(datagen::GsgtFile{}));
 }
 
@@ -440,6 +445,8 @@ void picture_seeds()
     rle8.bits = 8;
     rle8.compression = 1;
     seed("picture", "bmp_rle8", datagen::bmp_file(p, rle8));
+    rle8.runs_fill_padding = true;
+    seed("picture", "bmp_rle8_padding_runs", datagen::bmp_file(p, rle8));
     datagen::BmpOptions masks;
     masks.bits = 16;
     masks.compression = 3;

@@ -52,7 +52,8 @@ void wait_for_file_work()
 {
     if (!qel::sl::file_work_in_flight()) return;
     const uint64_t start = qel::sl::performance_counter();
-    while (qel::sl::file_work_in_flight()) {
+    // Two looks in a row find nothing: a callback that starts the next read is seen by one.
+    for (int idle = 0; idle < 2; idle = qel::sl::file_work_in_flight() ? 0 : idle + 1) {
         if (qel::sl::counter_to_milliseconds(qel::sl::performance_counter() - start) > 10000) {
             qel::sl::print("kovra-host: file reads still on their way after 10 s at the frame's end\n");
             return;

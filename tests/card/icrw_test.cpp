@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "arcade/src/card/card_convert.h"
 #include "arcade/src/card/card_device.h"
@@ -378,20 +380,42 @@ TEST_F(Icrw, MessagePrioritiesAndPages)
     info->take_message(6);
     info->take_message(3);
     EXPECT_EQ(info->message_current, 3);  // 2 replaces 1
+    // Each page shows for frames + 1 frames, the first as every later one: the frames each
+    // (row, page) stays current, one message step a frame from the request on.
+    struct Case {
+        int32_t row;
+        std::vector<std::pair<int32_t, int32_t>> pages;  // (page, frames) in the order shown
+    };
+    const Case cases[] = {
+        {5, {{0, 121}, {1, 121}, {2, 121}}},           // three pages of 120, not repeating: then none
+        {3, {{0, 61}, {1, 61}, {0, 61}, {1, 61}}},     // two pages of 60, repeating
+    };
+    for (const Case& c : cases) {
+        info->init();
+        info->take_message(c.row);
+        std::vector<std::pair<int32_t, int32_t>> shown;
+        for (int f = 0; f < 500 && info->message_current >= 0 && shown.size() <= c.pages.size(); ++f) {
+            info->step_message();
+            if (info->message_current < 0) break;
+            if (shown.empty() || shown.back().first != info->message_page) shown.push_back({info->message_page, 0});
+            ++shown.back().second;
+        }
+        if (c.row == 5) {
+            EXPECT_EQ(info->message_current, -1);
+        } else {
+            shown.resize(c.pages.size());  // the page still showing when the count stops
+        }
+        EXPECT_EQ(shown, c.pages) << "row " << c.row;
+    }
+    // A repeating one-page row shows its page again after 61 frames: the counter restarts.
     info->init();
-    info->take_message(6);  // repeating, one page of 60 frames
+    info->take_message(6);
     for (int i = 0; i < 61; ++i) info->step_message();
     EXPECT_EQ(info->message_frames, 61);
     info->step_message();
-    EXPECT_EQ(info->message_frames, 0);
+    EXPECT_EQ(info->message_frames, 1);
     EXPECT_EQ(info->message_current, 6);
-    info->init();
-    info->take_message(5);  // three pages of 120 frames, not repeating
-    for (int i = 0; i < 3 * 122 - 1; ++i) info->step_message();
-    EXPECT_EQ(info->message_current, 5);
-    EXPECT_EQ(info->message_page, 2);
-    info->step_message();
-    EXPECT_EQ(info->message_current, -1);
+    EXPECT_EQ(info->message_page, 0);
 }
 
 TEST_F(Icrw, RankDisplaysOnlyInRankedOnlineMatches)

@@ -198,7 +198,7 @@ TEST_F(CtGct, RelocationConvertsOnceAndUpgrades)
     for (uint32_t i = 0; i < 4; ++i) {
         const GctShapeIn& in = little.shapes[layout.order[i]];
         EXPECT_EQ(o.header()->shapes()[i].attribute, in.attribute);
-        EXPECT_EQ(o.header()->shape_bounds()[i].mask, in.mask | 0x80000000u);
+        EXPECT_EQ(o.header()->shape_bound(i).mask, in.mask | 0x80000000u);
         EXPECT_EQ(s.header()->shapes()[i].word, in.kind | (i << 4) | (in.group << 22));
         EXPECT_EQ(a.header()->shapes()[i].word, s.header()->shapes()[i].word);
     }
@@ -236,7 +236,7 @@ TEST_F(CtGct, MakeShapeBuildsEachKind)
         EXPECT_EQ(shape->attribute(), s.attribute);
         EXPECT_EQ(shape->mask, s.mask);
         EXPECT_EQ(shape->owner(), 0u);
-        const qel::gct_bounds_t& b = a.header()->shape_bounds()[i];
+        const qel::gct_bounds_t b = a.header()->shape_bound(i);
         EXPECT_EQ(shape->bounds.center.x, b.center[0]);
         EXPECT_EQ(shape->bounds.extent.z, b.extent[2]);
         const auto& g = shape->geometry;
@@ -333,6 +333,89 @@ TEST_F(CtGct, DamagedFilesAreRefused)
     Bytes stub(100, 0);
     std::memcpy(stub.data(), "GCTD", 4);
     EXPECT_EQ(ct::node_create_from_file(&h, write("stub.gct", stub).c_str()), nullptr);
+}
+
+// A packed file (every table but the shape records at an odd offset, the group matrices among
+// them, the last vertex's 16-byte load reading into the first group key) loads and answers as
+// its padded twin, in either byte order: the same shapes, bounds, masks and group matrices, and
+// the same hits. Without groups and without the 4 bytes after the last vertex it is refused.
+TEST_F(CtGct, PackedFilesAnswerAsTheirPaddedTwins)
+{
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        GctFileIn padded_in = four_kinds();
+        padded_in.big_endian = big;
+        GctFileIn packed_in = padded_in;
+        packed_in.packed = true;
+        GctLayout layout;
+        const Bytes packed_bytes = datagen::gct_image(packed_in, &layout);
+        for (uint32_t at : {layout.tree, layout.tree_bounds, layout.shape_bounds, layout.matrices, layout.vertices})
+            EXPECT_EQ(at % 2, 1u) << at;
+        EXPECT_EQ(layout.shapes % 16, 0u);
+        EXPECT_EQ(layout.vertices + 12 * layout.vertex_count, layout.keys);  // the last load reads a key
+        Aligned padded(datagen::gct_image(padded_in));
+        qel::sl::handle_t hp = 0, hk = 0;
+        ASSERT_NE(ct::node_create_from_memory(&hp, padded.block, padded.size), nullptr);
+        packed_in.name = "four packed";  // a key of its own: another node
+        Aligned packed_named(datagen::gct_image(packed_in));
+        ASSERT_NE(ct::node_create_from_memory(&hk, packed_named.block, packed_named.size), nullptr);
+        const cct_gct_header* a = padded.header();
+        const cct_gct_header* b = packed_named.header();
+        for (uint32_t i = 0; i < 4; ++i) {
+            alignas(16) unsigned char sa[128], sb[128];
+            ASSERT_NE(a->make_shape(sa, a->shapes() + i), nullptr);
+            ASSERT_NE(b->make_shape(sb, b->shapes() + i), nullptr);
+            EXPECT_EQ(std::memcmp(sa, sb, 128), 0) << i;
+            const qel::gct_bounds_t ba = a->shape_bound(i), bb = b->shape_bound(i);
+            EXPECT_EQ(std::memcmp(&ba, &bb, sizeof ba), 0) << i;
+        }
+        for (uint32_t g = 0; g < 2; ++g) {
+            const mm::float4x4 ma = a->group_matrix(g), mb = b->group_matrix(g);
+            EXPECT_EQ(std::memcmp(&ma, &mb, sizeof ma), 0) << g;
+        }
+        for (uint32_t n = 0; n < layout.tree_nodes; ++n) {
+            const qel::gct_tree_node_t ta = a->tree_node(n), tb = b->tree_node(n);
+            const qel::gct_bounds_t ba = a->tree_bound(n), bb = b->tree_bound(n);
+            EXPECT_EQ(std::memcmp(&ta, &tb, sizeof ta), 0) << n;
+            EXPECT_EQ(std::memcmp(&ba, &bb, sizeof ba), 0) << n;
+        }
+        const ct::segment_t rays[] = {seg(P(-1, 0, 5), P(14, 0, -5)), seg(P(4, 0, 5), P(4, 0, -5)),
+                                      seg(P(12, 0, 5), P(12, 0, -5)), seg(P(8, 3, 0), P(8, -3, 0))};
+        for (const ct::segment_t& ray : rays) {
+            for (uint64_t exclude : {uint64_t(0), ~uint64_t(2)}) {
+                ct::hit_t ha, hb;
+                const bool hit_a = ct::node_from_handle(&hp)->collision_segment_hit_excl(&ha, &ray, exclude, 1);
+                const bool hit_b = ct::node_from_handle(&hk)->collision_segment_hit_excl(&hb, &ray, exclude, 1);
+                EXPECT_EQ(hit_a, hit_b);
+                EXPECT_EQ(ha.attribute, hb.attribute);
+                EXPECT_EQ(std::memcmp(&ha.position, &hb.position, sizeof ha.position), 0);
+            }
+        }
+        EXPECT_EQ(ct::node_release(&hp), 0);
+        EXPECT_EQ(ct::node_release(&hk), 0);
+        // Read from a file, the packed twin loads as well.
+        qel::cct_gct_buffer* buffer = qel::cct_gct_buffer::create_from_file(write("packed.gct", packed_bytes).c_str(),
+                                                                           qel::sl::BUFFER_DIRECT, nullptr, nullptr, 0);
+        ASSERT_NE(buffer, nullptr);
+        qel::sl::buffer_release(buffer);
+    }
+    // Without groups the 4 bytes after the last vertex end the file; a file without them, or one
+    // whose last vertex lies in the group keys, is refused.
+    GctFileIn flat = four_kinds();
+    flat.group_count = 0;
+    flat.packed = true;
+    const Bytes with_tail = datagen::gct_image(flat);
+    EXPECT_TRUE(ct::gct_check(Aligned(with_tail).block, with_tail.size(), nullptr));
+    flat.vertex_tail = false;
+    const Bytes without_tail = datagen::gct_image(flat);
+    EXPECT_FALSE(ct::gct_check(Aligned(without_tail).block, without_tail.size(), nullptr));
+    GctFileIn grouped = four_kinds();
+    grouped.packed = true;
+    GctLayout layout;
+    Bytes into_keys = datagen::gct_image(grouped, &layout);
+    const uint32_t shifted = layout.vertices + 4;  // the last vertex's last 4 bytes in the first key
+    std::memcpy(&into_keys[40], &shifted, 4);
+    EXPECT_FALSE(ct::gct_check(Aligned(into_keys).block, into_keys.size(), nullptr));
 }
 
 // ---- the file node --------------------------------------------------------------------------------

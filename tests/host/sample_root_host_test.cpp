@@ -68,6 +68,8 @@ struct RunResult {
     int32_t data_path = 2;  // the archive registry's answer for a file of the data path
     int32_t stop = -2;
     uint64_t leaks = ~0ull;
+    // The host's shared state after the run kept its reserved bytes 0x758 to 0x77F at 0.
+    bool reserved_758_zero = false;
     std::string log;
     // The host's sound engine: every call of the run, and what it still held after the stop.
     std::vector<std::string> sound_calls;
@@ -147,6 +149,9 @@ RunResult run_on(const std::string& root, int frames = kFrames, const std::strin
             if (session.frame() != 0) break;
         if (session.data_error()) r.data_error = session.data_error_path() + ": " + session.data_error_reason();
     }
+    const auto* state = reinterpret_cast<const uint8_t*>(
+        static_cast<const qel::sl::library_record_t*>(session.sdk_library_record())->shared_state);
+    r.reserved_758_zero = std::all_of(state + 0x758, state + 0x780, [](uint8_t b) { return b == 0; });
     r.stop = session.stop();
     if (const auto* media = static_cast<const HostMedia*>(session.host_record().media)) {
         r.sound_calls = media->calls();
@@ -176,6 +181,7 @@ TEST(SampleRootHost, FreshRootRunsThroughTheDataBootToTheTitle)
     EXPECT_EQ(r.title_frame % kPressPeriod, 0) << r.log;
     // The score settings are of the data-link version: no version lines.
     EXPECT_EQ(r.log.find("game_score.txt"), std::string::npos) << r.log;
+    EXPECT_TRUE(r.reserved_758_zero);  // the data boot's asynchronous reads counted nothing there
     EXPECT_EQ(r.stop, 0);
     EXPECT_EQ(r.leaks, 0u) << r.log;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -672,24 +673,28 @@ TEST_F(MotionPlayerTest, FloorStepBlendsOverSixUpdates)
     EXPECT_EQ(n->blocks()[128].leaf[1]->y, end.y);
 }
 
-// The post-adjustment the fighters ask for of a lying pose: mode 0 places the blocks' leaves and
-// lifts the pose by the character skeleton's height offset over the standard one (the root
-// matrix, which no leaf placement moves, by exactly that); another mode leaves the pose.
-TEST_F(MotionPlayerTest, PostAdjustShiftsThePoseByTheSkeletonsHeight)
+// The post-adjustment the fighters ask for of a lying pose leaves the evaluated pose as it is, in
+// mode 0 as in any other; the ground shift, which no game path calls, places the blocks' leaves
+// and lifts the pose by the character skeleton's height offset over the standard one (the root
+// matrix, which no leaf placement moves, by exactly that).
+TEST_F(MotionPlayerTest, PostAdjustLeavesThePoseAndTheGroundShiftLiftsIt)
 {
     auto m = fighter(4);
     pose(*m);
     const uint32_t n = m->get_matrix_count();
     ASSERT_GT(n, 137u);
-    std::vector<float> before(n);
-    for (uint32_t i = 0; i < n; ++i) before[i] = m->get_bone_matrix(i)->m[7];
-    motion_post_adjust(m.get(), 1);
-    for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(m->get_bone_matrix(i)->m[7], before[i]) << i;
+    std::vector<MotMat4> before(n);
+    for (uint32_t i = 0; i < n; ++i) before[i] = *m->get_bone_matrix(i);
+    for (int32_t mode : {0, 1}) {
+        motion_post_adjust(m.get(), mode);
+        for (uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(m->get_bone_matrix(i), &before[i], sizeof(MotMat4)), 0) << mode << " " << i;
+    }
+    motion_post_adjust(nullptr, 0);  // no player: nothing
     const float shift = get_skeleton_height_offset(4) - get_skeleton_height_offset(0);
     ASSERT_NE(shift, 0.0f);
-    motion_post_adjust(m.get(), 0);
-    EXPECT_FLOAT_EQ(m->get_bone_matrix(0)->m[7], before[0] + shift);
-    motion_post_adjust(nullptr, 0);  // no player: nothing
+    m->shift_to_ground();
+    EXPECT_FLOAT_EQ(m->get_bone_matrix(0)->m[7], before[0].m[7] + shift);
 }
 
 TEST_F(MotionPlayerTest, RetargetLimb)

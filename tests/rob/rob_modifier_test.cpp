@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "arcade/src/rob/rob_management.h"
 #include "arcade/src/rob/rob_modifier.h"
 
 namespace {
@@ -103,6 +105,44 @@ TEST(RobModifierLookAt, WhoLooksWhere)
     b.state.mhd.limbs[0] = row(0, 0, 0);
     EXPECT_FALSE(b.apply_modifier_row(0));
     EXPECT_FALSE(b.apply_modifier_row(4));
+}
+
+// The modifier step's post-adjustment: a fighter lying at the end of a reaction (action kind 8
+// past its push end with flags0 bit 1 or 7) or with motion flag 123 has it run and flags_c bit 1
+// set; any other fighter has the bit cleared. No row applies without a skeleton.
+TEST(RobModifierStep, PostAdjustmentSetsFlagsCBit1)
+{
+    struct Case {
+        const char* name;
+        int32_t kind;
+        float frame;
+        uint8_t flags0;
+        bool flag123;
+        bool set;
+    };
+    const Case cases[] = {
+        {"lying, flags0 bit 1", 8, 30.0f, 0x02, false, true},
+        {"lying, flags0 bit 7", 8, 20.0f, 0x80, false, true},
+        {"before the push end", 8, 19.0f, 0x02, false, false},
+        {"action kind 8 without either flag", 8, 30.0f, 0x01, false, false},
+        {"another action kind", 7, 30.0f, 0x02, false, false},
+        {"motion flag 123 alone", 0, 0.0f, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        RobImpl rob;  // with its motion player
+        ASSERT_NE(rob.motion, nullptr);
+        RobState& s = rob.state;
+        s.action.slots[0].kind = c.kind;
+        s.mot.motion_frame = c.frame;
+        s.head.push_end = 20.0f;
+        s.flags0 = c.flags0;
+        set_mflag(s, 123, c.flag123);
+        s.results.rsr.flags_c = c.set ? 0x01 : 0x03;
+        TaskRobMotionModifier task;
+        task.robs.push_back(&rob);
+        task.ctrl();
+        EXPECT_EQ(s.results.rsr.flags_c, c.set ? 0x03 : 0x01) << c.name;
+    }
 }
 
 }  // namespace

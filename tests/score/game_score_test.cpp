@@ -140,13 +140,76 @@ TEST_F(GameScoreRules, TheFirstDamagingHitTakesTheFirstAttackWhoeverDealtIt)
     EXPECT_EQ(versus()->get_match_score(), 30);
     EXPECT_EQ(versus()->get_score_event(0), 0);
 
+}
+
+// A strike that deals no damage takes no first attack, but otherwise scores as any strike: the
+// damage score of 0 (10 in the sample rows), the combo side latch, the combo's hit count and its
+// plate. Each row is one round of the player's strikes (damage, combo hits, combo damage, side
+// flag), and what the round holds after them.
+TEST_F(GameScoreRules, AStrikeWithoutDamageTakesNoFirstAttackButCountsInTheCombo)
+{
+    struct Hit {
+        int16_t damage, hits, combo_damage;
+        uint8_t side_flag;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Hit> hits;
+        bool first_taken;
+        std::vector<int32_t> kinds;
+        int32_t match_score;
+        int32_t combo_hits;
+        bool combo_side;
+        int32_t combo_points;  // the last plate's points (-1: no combo plate)
+    };
+    const Case cases[] = {
+        {"a first strike of no damage", {{0, 1, 0, 1}}, false, {}, 10, 1, true, -1},
+        {"then one of damage: its first attack and a combo of two",
+         {{0, 1, 0, 1}, {25, 2, 25, 0}},
+         true,
+         {SCORE_KIND_FIRST, SCORE_KIND_COMBO},
+         10 + 30,
+         2,
+         true,
+         50 + 2 * 150},
+        {"a fifth hit of no damage",
+         {{10, 1, 10, 0}, {10, 2, 20, 0}, {10, 3, 30, 0}, {10, 4, 40, 0}, {0, 5, 40, 0}},
+         true,
+         {SCORE_KIND_FIRST, SCORE_KIND_COMBO},
+         5 * 10,
+         5,
+         false,
+         200 + 5 * 100},
+    };
+    for (const Case& c : cases) {
+        game_score_round_start();
+        score()->combo_side = false;
+        const int32_t start = versus()->get_match_score();
+        for (const Hit& h : c.hits) {
+            HitEvent e = strike(0, h.damage, h.hits, h.combo_damage, h.side_flag);
+            hook_call(21, &e);
+        }
+        EXPECT_EQ(score()->first_attack_taken, c.first_taken) << c.name;
+        EXPECT_EQ(kinds(), c.kinds) << c.name;
+        EXPECT_EQ(versus()->get_match_score() - start, c.match_score) << c.name;
+        EXPECT_EQ(score()->combo_hits, c.combo_hits) << c.name;
+        EXPECT_EQ(score()->combo_side, c.combo_side) << c.name;
+        if (c.combo_points >= 0) {
+            ASSERT_FALSE(score()->items.empty()) << c.name;
+            EXPECT_EQ(score()->items.back().hits, c.combo_hits) << c.name;
+            EXPECT_EQ(score()->items.back().points, c.combo_points) << c.name;
+        }
+    }
+    // The CPU's strike of no damage leaves the first attack to the player's damaging one.
     game_score_round_start();
-    HitEvent blank = strike(0, 0, 1, 0);
-    hook_call(21, &blank);  // no damage: nothing taken
+    const int32_t counted = versus()->get_score_event(0);
+    HitEvent cpu = strike(1, 0, 1, 0);
+    hook_call(21, &cpu);
+    HitEvent mine = strike(0, 25, 1, 25);
     hook_call(21, &mine);
     EXPECT_EQ(kinds(), std::vector<int32_t>{SCORE_KIND_FIRST});
     EXPECT_EQ(score()->items.front().points, 500);
-    EXPECT_EQ(versus()->get_score_event(0), 1);
+    EXPECT_EQ(versus()->get_score_event(0), counted + 1);
 }
 
 TEST_F(GameScoreRules, ACombosHitsUpdateOnePlateAndItsEndStartsAnother)

@@ -238,9 +238,6 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         {"matrix list entries past the lists", nullptr, [](Bytes& b) { b[word(b, 0x90)] = 3; }},
         {"matrix list subset index", [](M& m) { m.matrix_tables[0].entries[1][1] = 2; }, nullptr},
         {"second extensions past the end", nullptr, poke(0xE0, 0x7FFFFFF0)},
-        {"tables sharing bytes", nullptr, [](Bytes& b) { datagen::gsgm_put32(b, 0xD8, word(b, 0x88), false); }},
-        {"vertex buffer over a table", nullptr,
-         [](Bytes& b) { datagen::gsgm_put32(b, 0x68, word(b, 0x68) - 16, false); }},
     };
     for (bool big : {false, true})
         for (const Row& row : rows) {
@@ -264,6 +261,64 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
             EXPECT_EQ(block.header()->initialize(block.size), E_FAIL) << row.what << " big " << big;
             EXPECT_EQ(block.bytes(), file) << row.what;
         }
+}
+
+// Tables and vertex buffers that share bytes: a file in this machine's byte order, which
+// preparing leaves as it is, reads, and its shared tables answer as the separate copies of its
+// twin do; a big-endian one, whose conversion would swap the shared bytes twice, is refused
+// unchanged, with shared tables as with vertex data over a table.
+TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
+{
+    auto uword = [](const Bytes& b, size_t at, bool big) { return big ? __builtin_bswap32(word(b, at)) : word(b, at); };
+    // A table's offset (header field `field`) set to another's (`onto`); the twin keeps its own
+    // copy of the same bytes, of which the first `compared` are compared.
+    struct Case {
+        const char* what;
+        size_t field, onto, compared;
+    };
+    const Case cases[] = {
+        {"16-bit values on the indices", 0xD8, 0x88, 6},
+        {"shader names on the texture names", 0x78, 0x70, 32},
+    };
+    for (const Case& c : cases)
+        for (const bool big : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (big ? " big-endian" : ""));
+            GsgmMesh mesh = datagen::gsgm_sample(true);
+            mesh.values16.assign(mesh.indices.begin(), mesh.indices.begin() + 3);
+            mesh.shader_names = mesh.texture_names;
+            if (big) mesh.platform = 3;
+            const Bytes separate = datagen::gsgm_file(mesh);
+            Bytes shared = separate;
+            datagen::gsgm_put32(shared, c.field, uword(shared, c.onto, big), big);
+            Block twin(separate), b(shared);
+            ASSERT_EQ(twin.header()->initialize(twin.size), 0);
+            if (big) {
+                EXPECT_EQ(b.header()->initialize(b.size), E_FAIL);
+                EXPECT_EQ(b.bytes(), shared);
+                continue;
+            }
+            ASSERT_EQ(b.header()->initialize(b.size), 0);
+            // The prepared header's field at the same place: its table lies on the other one.
+            auto table_of = [](const Block& k, size_t field) {
+                const auto* f = reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(k.header()) + field);
+                return k.header()->table<const uint8_t>(*f);
+            };
+            EXPECT_EQ(table_of(b, c.field), table_of(b, c.onto));
+            EXPECT_EQ(std::memcmp(table_of(b, c.field), table_of(twin, c.field), c.compared), 0);
+        }
+    // The vertex data moved 16 bytes back, over the end of the table before it.
+    for (const uint8_t platform : {uint8_t(32), uint8_t(3)}) {
+        GsgmMesh mesh = datagen::gsgm_sample(true);
+        mesh.platform = platform;
+        Bytes file = datagen::gsgm_file(mesh);
+        const bool big = platform == 3;
+        datagen::gsgm_put32(file, 0x68, uword(file, 0x68, big) - 16, big);
+        Block b(file);
+        EXPECT_EQ(b.header()->initialize(b.size), big ? E_FAIL : 0) << int(platform);
+        if (big) {
+            EXPECT_EQ(b.bytes(), file);
+        }
+    }
 }
 
 class GsGmdBuffer : public ::testing::Test {

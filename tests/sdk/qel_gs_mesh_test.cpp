@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,51 @@ TEST_F(GsMesh, BoneStackKindsMasksAndRanges)
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(cgs_mesh::get_bone_range(m, &first, &count, "nobody"), E_FAIL);
     EXPECT_EQ(count, 0u);
+    qel::gs::mesh_release(m);
+}
+
+// The bone range of a branching skeleton is each bone's subtree, whatever its shape:
+//   b0 - b1 - b2
+//      |    b3 - b4
+//      |       | b5
+//      |    b6 - b7 - b8
+//      |            b9
+// (b1, b3 and b6 are b0's children; b4 and b5 b3's; b7 and b9 b6's; b8 b7's).
+TEST_F(GsMesh, BoneRangesAreSubtreesOfABranchingSkeleton)
+{
+    GsgmMesh file = datagen::gsgm_sample(false);
+    struct Bone {
+        uint32_t child, sibling;
+        uint32_t first, count;  // the range
+        HRESULT result;         // 1: it reaches the last bone matrix
+    };
+    constexpr uint32_t kNone = 0xFFFF;
+    const Bone bones[] = {
+        {1, kNone, 0, 10, 1}, {2, 3, 1, 2, 0},     {kNone, kNone, 2, 1, 0}, {4, 6, 3, 3, 0},
+        {kNone, 5, 4, 1, 0},  {kNone, kNone, 5, 1, 0}, {7, kNone, 6, 4, 1}, {8, 9, 7, 2, 0},
+        {kNone, kNone, 8, 1, 0}, {kNone, kNone, 9, 1, 1},
+    };
+    const uint32_t n = uint32_t(std::size(bones));
+    file.bones.resize(n);
+    file.bone_names.resize(n);
+    file.bone_matrices.resize(n, file.bone_matrices[0]);
+    for (uint32_t i = 0; i < n; ++i) {
+        file.bones[i] = {};
+        file.bones[i].index = i;
+        file.bones[i].name = i;
+        file.bones[i].child = bones[i].child;
+        file.bones[i].sibling = bones[i].sibling;
+        file.bone_names[i] = "b" + std::to_string(i);
+    }
+    cgs_mesh* m = create(file, qel::MESH_NO_TEXTURES);
+    ASSERT_NE(m, nullptr) << log_.text();
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t first = 99, count = 99;
+        EXPECT_EQ(cgs_mesh::get_bone_range(m, &first, &count, ("b" + std::to_string(i)).c_str()), bones[i].result)
+            << "b" << i;
+        EXPECT_EQ(first, bones[i].first) << "b" << i;
+        EXPECT_EQ(count, bones[i].count) << "b" << i;
+    }
     qel::gs::mesh_release(m);
 }
 

@@ -220,6 +220,64 @@ TEST_F(GsMotion, BigEndianFilesEvaluateLikeTheirTwins)
     cgs_motion::release(b);
 }
 
+uint32_t word(const Bytes& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+
+// A packed file (each track's keys at an odd offset, format 7's on 16 as the format asks)
+// prepares in either byte order and evaluates as its padded twin; format-7 keys off their
+// 16-byte boundary are still refused.
+TEST_F(GsMotion, PackedFilesEvaluateLikeTheirPaddedTwins)
+{
+    GsgtFile f = datagen::gsgt_sample();
+    GsgtTrack q2{0, 2, 0, datagen::gsgt_u16_keys({0, 0, 0, 16384, 0, 8000, 0, 14000}), {}};
+    GsgtTrack q30{0, 30, 0, datagen::gsgt_u16_keys({0x1234, 0x5678, 0x2345, 0x6789}),
+                  datagen::gsgt_u16_keys({0xF000, 0xF000, 0xF000, 0, 0x8000, 0x8000, 0x8000, 0x8000})};
+    GsgtTrack four{0, 7, 6 | 1u << 16, datagen::gsgt_float_keys({1, 2, 3, 4, 5, 6, 7, 8}), {}};
+    f.motions[0].node_names.push_back("more");
+    f.motions[0].nodes.push_back({q2, q30});
+    f.motions[0].node_names.push_back("four");
+    f.motions[0].nodes.push_back({four});
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        f.big_endian = big;
+        f.packed = false;
+        Prepared padded(datagen::gsgt_file(f));
+        f.packed = true;
+        const Bytes packed_bytes = datagen::gsgt_file(f);
+        Prepared packed(packed_bytes);
+        ASSERT_TRUE(padded.ok && packed.ok) << log_.text();
+        // The keys of the first track lie at an odd offset in the packed file.
+        const uint32_t tracks = big ? __builtin_bswap32(word(packed_bytes, 0x64)) : word(packed_bytes, 0x64);
+        const uint32_t first_keys = big ? __builtin_bswap32(word(packed_bytes, tracks + 4)) : word(packed_bytes, tracks + 4);
+        EXPECT_EQ(first_keys % 2, 1u);
+        EXPECT_EQ((big ? __builtin_bswap32(word(packed_bytes, 0x6C)) : word(packed_bytes, 0x6C)) % 2, 1u);  // the block
+        cgs_motion* a = cgs_motion::create(padded.header(), 0);
+        cgs_motion* b = cgs_motion::create(packed.header(), 0);
+        ASSERT_TRUE(a && b);
+        for (uint32_t node = 0; node < 4; ++node)
+            for (float t = 0; t <= 11; t += 0.5f) {
+                const cgs_motion::pose_t x = eval(a, node, t), y = eval(b, node, t);
+                EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << node << " at " << t;
+            }
+        cgs_motion::release(a);
+        cgs_motion::release(b);
+    }
+    // Format-7 keys moved off their 16-byte boundary are refused.
+    f.big_endian = false;
+    Bytes bad = datagen::gsgt_file(f);
+    const uint32_t tracks = word(bad, 0x64);
+    const uint32_t last = tracks + 16 * 6 + 4;  // the format-7 track, the seventh
+    ASSERT_EQ(word(bad, last + 4), 7u);
+    const uint32_t moved = word(bad, last) - 4;
+    std::memcpy(&bad[last], &moved, 4);
+    Prepared refused(bad);
+    EXPECT_FALSE(refused.ok);
+}
+
 TEST_F(GsMotion, UncachedEvaluationKeepsToItsLocalArrays)
 {
     // 1100 key-frame tables; the node's channel uses table 1050.

@@ -3,6 +3,7 @@
 // words and the file-access log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -679,6 +680,61 @@ TEST_F(QelSlFile, CancelDropsACallbackAlreadyQueued)
     EXPECT_EQ(file_get_status(h2), 0x40100u);  // the read itself finished
     EXPECT_EQ(file_close(h1), 0);
     EXPECT_EQ(file_close(h2), 0);
+}
+
+// A read whose callback holds the callback thread until told, then starts the next read.
+struct Chain {
+    Blocker hold;
+    handle_t next = 0;
+    uint8_t buffer[16] = {};
+    Completion done;
+};
+
+void hold_then_read_on(handle_t, uint32_t, uint64_t value)
+{
+    auto* c = reinterpret_cast<Chain*>(value);
+    block_in_callback(0, 0, value_of(&c->hold));
+    file_read_async(c->next, c->buffer, 16, on_complete, value_of(&c->done), 0);
+}
+
+// The work in flight is read from the queues and records the shared state already describes:
+// a read held on its worker counts, then its callback held on the callback thread, then the
+// read that callback starts; two looks in a row that find nothing come only after the chain's
+// last callback. The shared state's reserved bytes 0x758 to 0x77F stay 0 throughout.
+TEST_F(QelSlFile, WorkInFlightIsReadFromTheQueuesAndTheReservedBytesStayZero)
+{
+    const std::string name = path("small.bin");
+    write_file(name, bytes_of(16, 21));
+    auto* gated = new GatedAccess;
+    isl_file_access* previous = file_access_set(gated);
+    const handle_t h1 = file_open(name.c_str()), h2 = file_open(name.c_str());
+    ASSERT_TRUE(h1 && h2);
+    const uint8_t* reserved = reinterpret_cast<const uint8_t*>(current_state()) + 0x758;
+    auto reserved_zero = [&] { return std::all_of(reserved, reserved + 0x28, [](uint8_t b) { return b == 0; }); };
+    EXPECT_EQ(file_work_in_flight(), 0u);
+
+    Chain chain;
+    chain.next = h2;
+    uint8_t buffer[16];
+    ASSERT_EQ(file_read_async(h1, buffer, 16, hold_then_read_on, value_of(&chain), 0), 0);
+    gated->wait_reads(1);
+    EXPECT_GT(file_work_in_flight(), 0u);  // on the worker
+    EXPECT_TRUE(reserved_zero());
+    gated->release();
+    ASSERT_TRUE(eventually([&] { return chain.hold.entered.load(); }));
+    EXPECT_GT(file_work_in_flight(), 0u);  // in its callback
+    EXPECT_TRUE(reserved_zero());
+    chain.hold.go = true;
+    ASSERT_TRUE(eventually([&] { return file_work_in_flight() == 0 && file_work_in_flight() == 0; }));
+    EXPECT_EQ(chain.done.calls.load(), 1);
+    EXPECT_EQ(chain.done.status.load(), 0x40100u);
+    EXPECT_EQ(std::vector<uint8_t>(chain.buffer, chain.buffer + 16), bytes_of(16, 21));
+    EXPECT_TRUE(reserved_zero());
+    for (handle_t h : {h1, h2}) EXPECT_EQ(file_close(h), 0);
+    EXPECT_EQ(file_work_in_flight(), 0u);
+    EXPECT_TRUE(reserved_zero());
+    EXPECT_EQ(file_access_set(previous), gated);
+    delete gated;
 }
 
 struct Closer {

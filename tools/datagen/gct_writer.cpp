@@ -266,10 +266,17 @@ Bytes gct_image(const GctFileIn& file, GctLayout* layout)
     img.alloc(256, 16);
     const uint32_t node_count = uint32_t(b.nodes.size());
     const uint32_t n = uint32_t(shapes.size());
-    const uint32_t tree = img.alloc(16 * size_t(node_count), 16);
-    const uint32_t tree_bounds = img.alloc(32 * size_t(node_count), 16);
+    // A table of the packed layout starts one byte past the end of the one before, so at an odd
+    // offset when that one ends on an even one.
+    auto table = [&](size_t bytes) {
+        if (!file.packed) return img.alloc(bytes, 16);
+        if (img.out.size() % 2 == 0) img.out.push_back(0xA5);
+        return img.alloc(bytes, 1);
+    };
+    const uint32_t tree = table(16 * size_t(node_count));
+    const uint32_t tree_bounds = table(32 * size_t(node_count));
     const uint32_t records = img.alloc(32 * size_t(n), 16);
-    const uint32_t shape_bounds = img.alloc(32 * size_t(n), 16);
+    const uint32_t shape_bounds = table(32 * size_t(n));
 
     auto write_bounds = [&](uint32_t at, const Box& box) {
         float c[3] = {0, 0, 0}, h[3] = {0, 0, 0};
@@ -327,17 +334,29 @@ Bytes gct_image(const GctFileIn& file, GctLayout* layout)
         }
         if (int32_t(r) == file.kind_shape) img.u32(at, (img.get(at) & ~15u) | (file.kind_value & 15));
     }
-    // The vertices, with the four bytes a 16-byte load at the last one reads.
-    const uint32_t vertex_at = img.alloc(12 * vertices.size() + 4, 16);
+    auto write_matrices = [&](uint32_t at) {
+        for (uint32_t g = 0; g < groups; ++g)
+            for (int k = 0; k < 16; ++k) {
+                const float identity = (k % 5 == 0) ? 1.0f : 0.0f;
+                img.f32(at + 64 * g + 4 * k, g < file.group_matrices.size() ? file.group_matrices[g][k] : identity);
+            }
+    };
+    uint32_t matrices = 0;
+    if (file.packed) {
+        matrices = table(64 * size_t(groups));
+        write_matrices(matrices);
+    }
+    // The vertices, with the four bytes a 16-byte load at the last one reads (packed: those of
+    // the first group key, or none with vertex_tail off).
+    const size_t tail = file.packed && (groups > 0 || !file.vertex_tail) ? 0 : 4;
+    const uint32_t vertex_at = file.packed ? table(12 * vertices.size() + tail) : img.alloc(12 * vertices.size() + 4, 16);
     for (uint32_t i = 0; i < vertices.size(); ++i)
         for (int k = 0; k < 3; ++k) img.f32(vertex_at + 12 * i + 4 * k, vertices[i][k]);
-    const uint32_t matrices = img.alloc(64 * size_t(groups), 16);
-    for (uint32_t g = 0; g < groups; ++g)
-        for (int k = 0; k < 16; ++k) {
-            const float identity = (k % 5 == 0) ? 1.0f : 0.0f;
-            img.f32(matrices + 64 * g + 4 * k, g < file.group_matrices.size() ? file.group_matrices[g][k] : identity);
-        }
-    const uint32_t keys = img.alloc(32 * size_t(groups), 16);
+    if (!file.packed) {
+        matrices = img.alloc(64 * size_t(groups), 16);
+        write_matrices(matrices);
+    }
+    const uint32_t keys = img.alloc(32 * size_t(groups), file.packed ? 1 : 16);
     for (uint32_t g = 0; g < groups; ++g)
         write_key(img, keys + 32 * g, g < file.group_names.size() ? file.group_names[g] : "group" + std::to_string(g));
 

@@ -4,7 +4,7 @@
 // axis-aligned and oriented boxes with an attribute, a mask and a group; each group below the
 // group count gets a subtree of its own whose root index is in the header. Knobs write either
 // byte order, an older version, the relocated mark, any header word, a child index or a kind,
-// for the tests of a reader's checks.
+// for the tests of a reader's checks, and a packed layout (tables at odd offsets) for its twins.
 #pragma once
 
 #include <array>
@@ -49,6 +49,13 @@ struct GctFileIn {
     uint32_t child_value = 0;
     int32_t kind_shape = -1;   // this shape record's kind bits get `kind_value`
     uint32_t kind_value = 0;
+    // Packed: every table but the shape records at an odd byte offset (the records on the next
+    // multiple of 16), the group matrices before the vertices and the vertex table ending where
+    // the group keys begin, so the 16-byte load at the last vertex reads 4 bytes of the first
+    // key (with no groups the 4 bytes after it end the file). `vertex_tail` = false leaves the
+    // 4 bytes out without groups: a file the format forbids.
+    bool packed = false;
+    bool vertex_tail = true;
 };
 
 // Where the writer put things (little-endian offsets), for tests that patch the image.

@@ -101,13 +101,15 @@ Bytes gsgt_file(const GsgtFile& f)
     at = align(at + 4 * groups, 16);
     const size_t tracks_at = tracks ? at : 0;
     at = align(at + 16 * tracks, 16);
+    if (f.packed) ++at;  // the key data block at an odd offset too
     const size_t keys_at = at;
     // Each track's keys on a 16-byte boundary.
     std::vector<size_t> key_at;
     for (const auto& m : f.motions)
         for (const auto& n : m.nodes)
             for (const auto& t : n) {
-                at = align(at + t.range.size(), 16) - t.range.size();
+                if (!f.packed || t.format == 7) at = align(at + t.range.size(), 16) - t.range.size();
+                else at += at % 2 ? 2 : 1;
                 key_at.push_back(at + t.range.size());
                 at += t.range.size() + t.keys.size();
             }

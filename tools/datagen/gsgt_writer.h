@@ -39,6 +39,10 @@ struct GsgtFile {
     uint8_t platform = 33;
     uint32_t version = 0x00020002;
     std::vector<GsgtMotion> motions;
+    // Packed: the key data block at an odd offset, and each track's key data (its range header
+    // first) one or two bytes past the end of the one before, at odd offsets, but format 7's on
+    // a multiple of 16 as the format asks.
+    bool packed = false;
 };
 
 // Bytes of one key of a format as the file stores it (format 8: 20).

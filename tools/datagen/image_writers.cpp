@@ -201,7 +201,9 @@ std::vector<uint8_t> bmp_file(const Picture& picture, const BmpOptions& o)
     for (uint32_t sr = 0; sr < h; ++sr) {
         const uint32_t y = o.top_first ? sr : h - 1 - sr;
         if (indexed && (o.compression == 1 || o.compression == 2)) {
-            bmp_rle_row(pixels, &indices[size_t(y) * w], w, o.bits);
+            std::vector<uint32_t> row(indices.begin() + ptrdiff_t(size_t(y) * w), indices.begin() + ptrdiff_t(size_t(y + 1) * w));
+            if (o.runs_fill_padding) row.resize(stride * 8 / o.bits, row.back());
+            bmp_rle_row(pixels, row.data(), uint32_t(row.size()), o.bits);
             put16(pixels, 0);  // end of the row
             continue;
         }

@@ -52,6 +52,10 @@ struct BmpOptions {
                                 // 0xFF000000 or 0xFF0000 (32 bits)
     uint32_t alpha_mask = 0;
     uint32_t colours_used = 0;  // 0: the palette has 2^bits entries
+    // RLE8 and RLE4: each row is coded at its padded length (a multiple of 4 bytes), the last
+    // pixel repeated into the padding, so the row's last run runs past its end, as common
+    // image tools write them.
+    bool runs_fill_padding = false;
 };
 std::vector<uint8_t> bmp_file(const Picture& picture, const BmpOptions& options = {});
 

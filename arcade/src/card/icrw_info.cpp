@@ -249,7 +249,8 @@ void TaskIcrwInfo::step_message()
     const CardInfoMessage& row = kCardInfoMessages[message_current];
     const int32_t before = message_frames++;
     if (before <= row.frames) return;
-    message_frames = 0;
+    // This frame is the next page's first: every page shows for frames + 1 frames.
+    message_frames = 1;
     ++message_page;
     if (message_page < 3 && row.pages[message_page]) return;
     message_page = 0;

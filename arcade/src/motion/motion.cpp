@@ -417,9 +417,6 @@ void Motion::shift_to_ground()
     for (uint32_t i = 0; i < matrix_count; ++i) main_matrices[i].m[7] += shift;
 }
 
-// Mode 0, the only one the fighters ask for: the evaluated pose is placed on the ground by the
-// height offset of the character's own skeleton.
-void motion_post_adjust(Motion* motion, int32_t mode)
-{
-    if (motion && mode == 0) motion->shift_to_ground();
-}
+// The fighters ask for mode 0 only. Nothing is known of what the adjustment did to the pose, so
+// the evaluated pose stays as it is in every mode; the modifier step still decides when it runs.
+void motion_post_adjust(Motion*, int32_t) {}

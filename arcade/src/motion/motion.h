@@ -367,6 +367,5 @@ prj::vecmath::Quaternion<float> quat_from_axis_angle(const MotVec3& axis, float 
 // translation stays.
 void rotate_matrix_axis_angle(MotMat4& m, const MotVec3& axis, float angle);
 // The per-character post-adjustment of the evaluated pose (a fighter lying at the end of a
-// reaction): mode 0 shifts the pose to the ground (Motion::shift_to_ground); other modes do
-// nothing.
+// reaction): it leaves the pose unchanged in every mode (what it adjusted is not known).
 void motion_post_adjust(Motion* motion, int32_t mode);

@@ -208,7 +208,8 @@ void GameScore::add_hit(int32_t side, int32_t damage, int32_t hits, int32_t comb
 {
     VersusState* versus = versus_state();
     if (match_kind != 0 || round_over || !versus) return;
-    if (!first_attack_taken) {
+    // Only a hit that deals damage takes the round's first attack (a strike may deal none).
+    if (!first_attack_taken && damage != 0) {
         first_attack_taken = true;
         if (side == scoring_side) {
             add_item(SCORE_KIND_FIRST, get_first_score(), 0, 0);
@@ -420,7 +421,8 @@ void GameScore::hook_strike_hit(void* self, void* record)
 {
     GameScore* score = listening(self);
     const auto* e = static_cast<const HitEvent*>(record);
-    if (!score || !e || e->damage == 0) return;
+    // A strike that dealt no damage still counts in the combo.
+    if (!score || !e) return;
     score->add_hit(e->player, e->damage, e->combo[0], e->combo[1], e->side_hit);
 }
 

@@ -69,8 +69,8 @@ public:
     // final stage, in a play mode that scores.
     bool is_active() const;
 
-    // A damaging event credited to `side`; `strike_flag` is the hit's side flag for a strike
-    // (hook 21) and -1 for the other events.
+    // A hit credited to `side` (only one that deals damage takes the round's first attack);
+    // `strike_flag` is the hit's side flag for a strike (hook 21) and -1 for the other events.
     void add_hit(int32_t side, int32_t damage, int32_t combo_hits, int32_t combo_damage, int32_t strike_flag);
     void add_item(int32_t kind, int32_t points, int32_t hits, int32_t serial);
     void award_round();

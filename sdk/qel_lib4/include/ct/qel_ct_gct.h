@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "ct/qel_ct_records.h"
 #include "platform/kovra_platform.h"
@@ -58,13 +59,15 @@ public:
     ct_shape* make_shape(void* out, const gct_shape_record_t* record) const;
 
     const char* bytes() const { return reinterpret_cast<const char*>(this); }
-    const gct_tree_node_t* tree() const { return reinterpret_cast<const gct_tree_node_t*>(bytes() + tree_offset); }
-    const gct_bounds_t* tree_bounds() const { return reinterpret_cast<const gct_bounds_t*>(bytes() + tree_bounds_offset); }
+    // The shape records, 16-byte aligned as the format requires.
     const gct_shape_record_t* shapes() const { return reinterpret_cast<const gct_shape_record_t*>(bytes() + shape_offset); }
-    const gct_bounds_t* shape_bounds() const { return reinterpret_cast<const gct_bounds_t*>(bytes() + shape_bounds_offset); }
+    // The other tables may lie at any byte offset: each entry is copied out.
+    gct_tree_node_t tree_node(uint32_t i) const { return entry<gct_tree_node_t>(tree_offset, i); }
+    gct_bounds_t tree_bound(uint32_t i) const { return entry<gct_bounds_t>(tree_bounds_offset, i); }
+    gct_bounds_t shape_bound(uint32_t i) const { return entry<gct_bounds_t>(shape_bounds_offset, i); }
+    mm::float4x4 group_matrix(uint32_t i) const { return entry<mm::float4x4>(group_matrix_offset, i); }
     // 16 bytes at vertex i, the fourth lane replaced by 0.
     mm::float4 vertex(uint32_t i) const;
-    const mm::float4x4* group_matrices() const { return reinterpret_cast<const mm::float4x4*>(bytes() + group_matrix_offset); }
 
     uint32_t magic;                // 0
     uint8_t reserved4;             // 4
@@ -92,6 +95,15 @@ public:
     uint32_t reserved108[13];      // 108
     uint8_t group_roots[64];       // 160
     csl_hash key;                  // 224
+
+private:
+    template <class T>
+    T entry(uint32_t offset, uint32_t i) const
+    {
+        T out;
+        std::memcpy(&out, bytes() + offset + uint64_t{sizeof(T)} * i, sizeof(T));
+        return out;
+    }
 };
 static_assert(sizeof(cct_gct_header) == 256);
 static_assert(offsetof(cct_gct_header, byte_order) == 5 && offsetof(cct_gct_header, relocated) == 7);
@@ -112,8 +124,9 @@ constexpr uint32_t kGctMaxWalk = 256;
 
 // Whether `size` loaded bytes hold a usable file, read in the header's own byte order (before
 // relocation, or after it): magic and a 256-byte header; a size word from 256 + groups x 32 up
-// to `size`; every table inside it; kinds 1 to 4; 16 readable bytes at every vertex a record
-// names; at most 64 groups; group roots, child indices and shape runs inside their tables; no
+// to `size`; every table from byte 256 on and before the group keys, the shape records on a
+// multiple of 16, the others at any byte; kinds 1 to 4; every vertex a record names before the
+// group keys with 4 bytes of the file after it (its 16-byte load); at most 64 groups; group roots, child indices and shape runs inside their tables; no
 // walk from node 0 or a group root meeting a node twice, none needing more than kGctMaxWalk.
 // The walk's need goes to `walk_need` when the file passes.
 bool gct_check(const void* data, uint64_t size, uint32_t* walk_need);

@@ -201,6 +201,19 @@ public:
     void* owner;
 };
 
+namespace gs {
+
+// A stretch of a file that preparing reads, and whether preparing rewrites it in place.
+struct file_span_t {
+    uint64_t begin, end;
+    bool rewritten;
+};
+// Whether no rewritten stretch shares a byte with any other (the others may share among
+// themselves); sorts the stretches.
+bool rewritten_spans_apart(file_span_t* spans, size_t count);
+
+}  // namespace gs
+
 }  // namespace qel
 
 #endif  // KOVRA_OPTIMIZED

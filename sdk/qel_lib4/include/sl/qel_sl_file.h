@@ -279,10 +279,12 @@ struct file_request_info_t {
     char path[kFilePathSize];
 };
 HRESULT file_get_current_request(file_request_info_t* out, bool archive_worker);
-// The asynchronous work not yet done: requests queued or being served by either worker, and
-// completions waiting for or inside their callback. 0 means no read is on its way and every
-// status reads as final; a host that waits for 0 at each frame's end has every read finish in
-// the frame that asked for it, whatever the machine's load.
+// The asynchronous work not yet done, as the shared state shows it: records busy or with a
+// callback pending or running, requests out of either worker's free list and completions in
+// the callback queue (one piece of work may be counted more than once). 0 means no read is on
+// its way and every status reads as final; a host that waits for 0 at each frame's end has
+// every read finish in the frame that asked for it, whatever the machine's load. Nothing is
+// counted in the shared state itself.
 uint32_t file_work_in_flight();
 
 void file_log_enable(bool enable);

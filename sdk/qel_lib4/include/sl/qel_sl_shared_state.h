@@ -92,8 +92,7 @@ struct alignas(64) shared_state {
     uint8_t handle_free_list[0x6D8 - 0x6C0];  // 0x6C0
     uint8_t reserved_6d8[0x700 - 0x6D8];
     uint8_t file_callback_thread[0x758 - 0x700];  // 0x700
-    uint32_t file_work_in_flight;        // 0x758 worker requests out and completions not yet called
-    uint8_t reserved_75c[0x780 - 0x75C];
+    uint8_t reserved_758[0x780 - 0x758];
     uint8_t file_cache_780[0x7C4 - 0x780];  // 0x780
     uint8_t reserved_7c4[0x800 - 0x7C4];
     char handle_type_names[256][16];     // 0x800
@@ -116,7 +115,6 @@ struct alignas(64) shared_state {
 };
 
 static_assert(sizeof(shared_state) == 0xF000);
-static_assert(offsetof(shared_state, file_work_in_flight) == 0x758);
 static_assert(offsetof(shared_state, magic) == 0x000);
 static_assert(offsetof(shared_state, version) == 0x004);
 static_assert(offsetof(shared_state, size) == 0x008);

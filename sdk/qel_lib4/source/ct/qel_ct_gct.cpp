@@ -34,32 +34,66 @@ void swap_half(char* at)
     at[1] = t;
 }
 
-// Reads the file in its own byte order.
+// Reads the file as relocation leaves it: a big-endian file's bytes as the conversion will have
+// moved them (header words 8..159 and the body up to the group keys swapped as aligned 32-bit
+// words, the key's sum and each group key's first half word swapped), so that a table at any
+// byte offset is checked as it will be read.
 class file_view {
 public:
     file_view(const void* data, uint64_t size)
         : bytes_(static_cast<const unsigned char*>(data)), size_(size),
-          swapped_(size >= 8 && bytes_[5] != 0 && bytes_[7] != 0xFF)
+          swapped_(size >= 256 && bytes_[5] != 0 && bytes_[7] != 0xFF)
     {
+        if (!swapped_) return;
+        const uint64_t file = raw_swapped(12), groups = raw_swapped(96);
+        // Relocation swaps (file - 256 - keys) / 4 body words; the keys end the file.
+        keys_ = file >= 256 + 32 * groups ? file - 32 * groups : 256;
+        body_end_ = 256 + (keys_ - 256) / 4 * 4;
     }
     uint32_t word(uint64_t at) const
     {
         uint32_t v;
-        std::memcpy(&v, bytes_ + at, 4);
-        return swapped_ ? swap32(v) : v;
+        if (!swapped_) {
+            std::memcpy(&v, bytes_ + at, 4);
+            return v;
+        }
+        v = 0;
+        for (uint64_t k = 0; k < 4; ++k) v |= uint32_t(byte(at + k)) << (8 * k);
+        return v;
     }
     // Whether [at, at + bytes) lies inside the first `limit` bytes.
     static bool inside(uint64_t at, uint64_t bytes, uint64_t limit) { return at <= limit && bytes <= limit - at; }
     uint64_t size() const { return size_; }
 
 private:
+    uint32_t raw_swapped(uint64_t at) const
+    {
+        uint32_t v;
+        std::memcpy(&v, bytes_ + at, 4);
+        return swap32(v);
+    }
+    unsigned char byte(uint64_t at) const
+    {
+        if ((at >= 8 && at < 160) || (at >= 256 && at < body_end_)) return bytes_[(at & ~uint64_t{3}) + 3 - (at & 3)];
+        if (at == 224 || at == 225) return bytes_[at ^ 1];
+        if (at >= keys_) {
+            const uint64_t in_key = (at - keys_) % 32;
+            if (in_key == 0) return bytes_[at + 1];
+            if (in_key == 1) return bytes_[at - 1];
+        }
+        return bytes_[at];
+    }
+
     const unsigned char* bytes_;
     uint64_t size_;
     bool swapped_;
+    uint64_t keys_ = 0, body_end_ = 0;
 };
 
-// The vertex words a record names, by kind (offsets within the record).
-bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, uint64_t vertices, uint64_t limit)
+// The vertex words a record names, by kind (offsets within the record): each vertex before
+// `limit` (the group keys), its 16-byte load before `end` (the file's end).
+bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, uint64_t vertices, uint64_t limit,
+                            uint64_t end)
 {
     static const uint32_t triangle[] = {8, 12, 16, 24};
     static const uint32_t quadrangle[] = {8, 12, 16, 20, 24};
@@ -74,8 +108,12 @@ bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, 
     case 4: at = orbox, n = 3; break;
     default: return false;
     }
-    for (size_t i = 0; i < n; ++i)
-        if (!file_view::inside(vertices + 12ull * f.word(record + at[i]), 16, limit)) return false;
+    // A vertex lies before the group keys; its 16-byte load may run into them, as long as it
+    // stays inside the file.
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t vertex = vertices + 12ull * f.word(record + at[i]);
+        if (!file_view::inside(vertex, 12, limit) || !file_view::inside(vertex, 16, end)) return false;
+    }
     return true;
 }
 
@@ -117,13 +155,11 @@ bool gct_check(const void* data, uint64_t loaded, uint32_t* walk_need)
     const uint64_t groups = f.word(96);
     const uint64_t size = f.word(12);
     if (groups > 64 || size < 256 + 32 * groups || size > loaded) return false;
-    // Tables lie after the header and before the group keys; records are 16-byte aligned,
-    // every other table 4-byte aligned.
+    // Tables lie after the header and before the group keys; the shape records are 16-byte
+    // aligned, every other table may begin at any byte.
     const uint64_t limit = size - 32 * groups;
     const uint64_t tree = f.word(16), shapes_at = f.word(24), count = f.word(28), tree_bounds = f.word(32),
                    shape_bounds = f.word(36), vertices = f.word(40), matrices = f.word(104);
-    for (uint64_t at : {tree, tree_bounds, shape_bounds, vertices, matrices})
-        if (at % 4) return false;
     if (shapes_at % 16 || tree < 256 || tree_bounds < 256 || shapes_at < 256 || shape_bounds < 256 || vertices < 256)
         return false;
     if (!file_view::inside(shapes_at, 32 * count, limit) || !file_view::inside(shape_bounds, 32 * count, limit) ||
@@ -133,7 +169,7 @@ bool gct_check(const void* data, uint64_t loaded, uint32_t* walk_need)
     if (groups && (matrices < 256 || !file_view::inside(matrices, 64 * groups, limit))) return false;
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t record = shapes_at + 32 * i;
-        if (!record_vertices_inside(f, record, f.word(record) & 15, vertices, limit)) return false;
+        if (!record_vertices_inside(f, record, f.word(record) & 15, vertices, limit, size)) return false;
     }
     // The tree: node i is usable when its record lies inside the tree table's part of the file.
     std::vector<uint8_t> seen((limit - tree) / 16);
@@ -170,13 +206,16 @@ HRESULT cct_gct_header::relocate()
         byte_order = 0;
     }
     gct_shape_record_t* records = reinterpret_cast<gct_shape_record_t*>(base + shape_offset);
-    gct_bounds_t* bounds = reinterpret_cast<gct_bounds_t*>(base + shape_bounds_offset);
     if (version < 0x10004)
         for (uint32_t i = 0; i < shape_count; ++i) {
-            // Older files kept the mask in the record and the attribute in the bounds.
-            const uint32_t in_record = records[i].attribute;
-            records[i].attribute = bounds[i].mask & 0x7FFFFFFFu;
-            bounds[i].mask = in_record | 0x80000000u;
+            // Older files kept the mask in the record and the attribute in the bounds (a table
+            // at any byte offset: its word is copied).
+            char* mask_at = base + shape_bounds_offset + 32ull * i + offsetof(gct_bounds_t, mask);
+            uint32_t in_bounds;
+            std::memcpy(&in_bounds, mask_at, 4);
+            const uint32_t in_record = records[i].attribute | 0x80000000u;
+            records[i].attribute = in_bounds & 0x7FFFFFFFu;
+            std::memcpy(mask_at, &in_record, 4);
         }
     if (shape_count > kMaxShapes) sl::print("%s() shape num overflow %d\n", "qel::cct_gct_header::relocate", int(shape_count));
     if (version < 0x10008)
@@ -196,7 +235,7 @@ mm::float4 cct_gct_header::vertex(uint32_t i) const
 ct_shape* cct_gct_header::make_shape(void* out, const gct_shape_record_t* record) const
 {
     const uint32_t index = uint32_t(record - shapes());
-    const gct_bounds_t& b = shape_bounds()[index];
+    const gct_bounds_t b = shape_bound(index);
     const uint32_t* d = record->data;  // the record's words 2 to 7
     auto word_float = [](uint32_t u) {
         float f;

@@ -161,7 +161,7 @@ HRESULT ct_node_bone_instance::set_matrices(const mm::float4x4* matrices, const 
     for (uint32_t i = 0; i < bone_count; ++i) {
         const uint32_t m = bone_map ? bone_map[i] : (bone_source ? i : 0);
         mm::float4x4 placed;
-        if (bone_source) mm::matrix_multiply(&placed, h->group_matrices()[i], matrices[m]);
+        if (bone_source) mm::matrix_multiply(&placed, h->group_matrix(i), matrices[m]);
         else placed = matrices[m];
         // A matrix with a value that is no number leaves the bone where it was.
         bool finite = true;
@@ -179,7 +179,7 @@ HRESULT ct_node_bone_instance::set_matrices(const mm::float4x4* matrices, const 
         v4 center, extent;
         uint32_t bone_mask;
         if (bone_source) {
-            const gct_bounds_t& b = h->tree_bounds()[h->group_roots[i]];
+            const gct_bounds_t b = h->tree_bound(h->group_roots[i]);
             center = {b.center[0], b.center[1], b.center[2], 0.0f};
             extent = {b.extent[0], b.extent[1], b.extent[2], 0.0f};
             bone_mask = b.mask;

@@ -207,10 +207,7 @@ int ct_node_gct::walk(const Q& q, uint64_t exclude, uint32_t query_mask, Visit&&
         if (g >= header->group_count) return 1;
         start = header->group_roots[g];
     }
-    const gct_tree_node_t* tree = header->tree();
-    const gct_bounds_t* tree_bounds = header->tree_bounds();
     const gct_shape_record_t* records = header->shapes();
-    const gct_bounds_t* shape_bounds = header->shape_bounds();
     uint32_t stack[ct::kGctMaxWalk];
     uint32_t top = 0;
     stack[top++] = kSentinel;
@@ -218,16 +215,16 @@ int ct_node_gct::walk(const Q& q, uint64_t exclude, uint32_t query_mask, Visit&&
     for (;;) {
         const uint32_t n = stack[--top];
         if (n == kSentinel) return 0;
-        const gct_bounds_t& nb = tree_bounds[n];
+        const gct_bounds_t nb = header->tree_bound(n);
         if (!(nb.mask & query_mask) || !overlaps(nb, q)) continue;
-        const gct_tree_node_t& t = tree[n];
+        const gct_tree_node_t t = header->tree_node(n);
         // The check bounded the stack by walk_need, which is at most kGctMaxWalk.
         if (t.child[0]) stack[top++] = t.child[0];
         if (t.child[1]) stack[top++] = t.child[1];
         for (uint32_t i = t.first_shape, end = t.first_shape + t.shape_count; i < end; ++i) {
             const gct_shape_record_t& r = records[i];
             if ((exclude >> ((r.word >> 22) & 63)) & 1) continue;
-            const gct_bounds_t& sb = shape_bounds[i];
+            const gct_bounds_t sb = header->shape_bound(i);
             if (!(sb.mask & query_mask) || !overlaps(sb, q)) continue;
             if (visit(i, r)) return 2;
         }
@@ -313,7 +310,7 @@ HRESULT ct_node_gct::get_shape_info(uint32_t* attribute, uint32_t* shape_mask, u
 {
     if (index >= shape_count) return E_FAIL;
     if (attribute) *attribute = header->shapes()[index].attribute;
-    if (shape_mask) *shape_mask = header->shape_bounds()[index].mask;
+    if (shape_mask) *shape_mask = header->shape_bound(index).mask;
     return 0;
 }
 

@@ -170,17 +170,20 @@ private:
         }
         return true;
     }
-    // No two tables (nor two vertex buffers, nor a vertex buffer and a table) share bytes: the
-    // conversion of one would change what was checked of another.
+    // Tables and vertex buffers may share bytes, except where preparing rewrites them (the
+    // conversion of one would change what was checked of another): in a swapped file every
+    // table and vertex buffer; otherwise the subsets of a version that gets their lowest vertex
+    // written, and the vertex buffers of a big-endian platform, whose vertices are swapped. A
+    // rewritten span shares no byte with any other.
     bool apart() const
     {
-        std::vector<std::pair<uint64_t, uint64_t>> spans;
-        auto add = [&](int32_t offset, uint64_t bytes) {
-            if (offset && bytes) spans.emplace_back(uint32_t(offset), uint32_t(offset) + bytes);
+        std::vector<gs::file_span_t> spans;
+        auto add = [&](int32_t offset, uint64_t bytes, bool rewritten = false) {
+            if (offset && bytes) spans.push_back({uint32_t(offset), uint32_t(offset) + bytes, rewritten || swap});
         };
         add(h.bones.offset, 128ull * h.bones.count);
         add(h.matrix_tables.offset, 64ull * h.matrix_tables.count);
-        add(h.subsets.offset, 64ull * h.subsets.count);
+        add(h.subsets.offset, 64ull * h.subsets.count, h.version < kLowestVertexVersion);
         add(h.materials.offset, 128ull * h.materials.count);
         add(h.attributes.offset, 16ull * h.attributes.count);
         add(h.bone_matrices.offset, 64ull * h.bone_matrices.count);
@@ -194,12 +197,9 @@ private:
         if (h.version >= kEx2Version) add(h.material_ex2, 128ull * h.material_ex.count);
         for (uint32_t i = 0; i < h.vertex_buffers.count; ++i) {
             const uint32_t r = at(h.vertex_buffers) + i * 32;
-            add(int32_t(at(h.vertex_data) + u32(r + 0x10)), u32(r + 0x14));
+            add(int32_t(at(h.vertex_data) + u32(r + 0x10)), u32(r + 0x14), big_platform(h.platform));
         }
-        std::sort(spans.begin(), spans.end());
-        for (size_t i = 1; i < spans.size(); ++i)
-            if (spans[i].first < spans[i - 1].second) return false;
-        return true;
+        return gs::rewritten_spans_apart(spans.data(), spans.size());
     }
     bool vertex_buffers() const
     {
@@ -264,6 +264,20 @@ private:
 };
 
 }  // namespace
+
+bool gs::rewritten_spans_apart(file_span_t* spans, size_t count)
+{
+    std::sort(spans, spans + count, [](const file_span_t& a, const file_span_t& b) { return a.begin < b.begin; });
+    // A stretch overlaps one that begins no later when it begins before that one's end.
+    uint64_t any_end = 0, rewritten_end = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const file_span_t& s = spans[i];
+        if (s.begin < (s.rewritten ? any_end : rewritten_end)) return false;
+        any_end = std::max(any_end, s.end);
+        if (s.rewritten) rewritten_end = std::max(rewritten_end, s.end);
+    }
+    return true;
+}
 
 const char* gs_gmd_name_t::copy(char (&out)[31]) const
 {

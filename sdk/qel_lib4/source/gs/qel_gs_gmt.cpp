@@ -19,12 +19,22 @@ namespace {
 constexpr uint32_t kMagic = 0x54475347;  // "GSGT"
 constexpr uint32_t kPoseBytes = 384;
 
+// Byte swaps through copies: keys may lie at any offset.
 void swap32(void* p, size_t words)
 {
-    auto* w = static_cast<uint32_t*>(p);
-    for (size_t i = 0; i < words; ++i) w[i] = __builtin_bswap32(w[i]);
+    auto* b = static_cast<uint8_t*>(p);
+    for (size_t i = 0; i < words; ++i) {
+        uint32_t v;
+        std::memcpy(&v, b + 4 * i, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(b + 4 * i, &v, 4);
+    }
 }
-void swap16(void* p, size_t values) { sl::endian_swap16(static_cast<uint16_t*>(p), uint32_t(values)); }
+void swap16(void* p, size_t values)
+{
+    auto* b = static_cast<uint8_t*>(p);
+    for (size_t i = 0; i < values; ++i) std::swap(b[2 * i], b[2 * i + 1]);
+}
 
 bool range_header(uint32_t kind, uint32_t format) { return kind == 0 && (format == 30 || format == 31); }
 
@@ -110,9 +120,9 @@ public:
         if (!table(h.motions, 64ull * h.motion_count, 4) || !table(h.tables, 4ull * h.table_count, 4) ||
             !table(h.frames, h.frame_size, 2) || !table(h.names, 32ull * h.name_count, 2) ||
             !table(h.name_groups, 4ull * h.name_group_count, 2) || !table(h.track_groups, 4ull * h.track_group_count, 2) ||
-            !table(h.tracks, 16ull * h.track_count, 4) || !table(h.keys, h.key_size, 4))
+            !table(h.tracks, 16ull * h.track_count, 4) || !table(h.keys, h.key_size, 1))
             return false;
-        if (!apart()) return false;
+        if (!rewritten_apart()) return false;
         for (uint32_t i = 0; i < h.name_group_count; ++i)
             if (!inside(u16(at(h.name_groups) + 4 * i), u16(at(h.name_groups) + 4 * i + 2), h.name_count)) return false;
         for (uint32_t i = 0; i < h.track_group_count; ++i)
@@ -144,31 +154,32 @@ private:
     }
     static uint64_t at(int32_t offset) { return uint32_t(offset); }
     static bool inside(uint64_t first, uint64_t count, uint64_t total) { return first + count <= total; }
-    // Inside the block after the header and aligned; an absent table has no size.
+    // Inside the block after the header and aligned as its records are read in place (the key
+    // data, read through copies, at any offset); an absent table has no size.
     bool table(int32_t offset, uint64_t bytes, uint32_t align) const
     {
         if (offset == 0) return bytes == 0;
         return at(offset) % align == 0 && at(offset) >= sizeof(cgs_gmt_header) && at(offset) + bytes <= limit;
     }
-    // The converted tables share no bytes (each is converted once).
-    bool apart() const
+    // Tables may share bytes, except where preparing rewrites them: the motion records, the
+    // key-frame table offsets and the track records get their offsets converted in place, and
+    // in a big-endian file every table is swapped. A rewritten table shares no byte with any
+    // other (what the check read would change under it); tables left as they are may share.
+    bool rewritten_apart() const
     {
-        std::vector<std::pair<uint64_t, uint64_t>> spans;
-        auto add = [&](int32_t offset, uint64_t bytes) {
-            if (offset && bytes) spans.emplace_back(at(offset), at(offset) + bytes);
+        std::vector<gs::file_span_t> spans;
+        auto add = [&](int32_t offset, uint64_t bytes, bool rewritten) {
+            if (offset && bytes) spans.push_back({at(offset), at(offset) + bytes, rewritten || swap});
         };
-        add(h.motions, 64ull * h.motion_count);
-        add(h.tables, 4ull * h.table_count);
-        add(h.frames, h.frame_size);
-        add(h.names, 32ull * h.name_count);
-        add(h.name_groups, 4ull * h.name_group_count);
-        add(h.track_groups, 4ull * h.track_group_count);
-        add(h.tracks, 16ull * h.track_count);
-        add(h.keys, h.key_size);
-        std::sort(spans.begin(), spans.end());
-        for (size_t i = 1; i < spans.size(); ++i)
-            if (spans[i].first < spans[i - 1].second) return false;
-        return true;
+        add(h.motions, 64ull * h.motion_count, true);
+        add(h.tables, 4ull * h.table_count, true);
+        add(h.frames, h.frame_size, false);
+        add(h.names, 32ull * h.name_count, false);
+        add(h.name_groups, 4ull * h.name_group_count, false);
+        add(h.track_groups, 4ull * h.track_group_count, false);
+        add(h.tracks, 16ull * h.track_count, true);
+        add(h.keys, h.key_size, false);
+        return gs::rewritten_spans_apart(spans.data(), spans.size());
     }
     // In a big-endian file every track's keys are swapped once: no two tracks share bytes.
     bool keys_apart()
@@ -181,9 +192,11 @@ private:
 
     // A key-frame table: at least one key, frames strictly ascending, the terminator, all
     // inside the motion's part of the key-frame data; its key count.
-    bool frame_table(uint64_t start, uint64_t part_end, uint32_t* keys) const
+    bool frame_table(uint64_t start, uint64_t part_start, uint64_t part_end, uint32_t* keys) const
     {
-        if (start % 2 || start + 2 > part_end) return false;
+        // Read as 16-bit words in place and in the motion's copy of the part (the tables lie
+        // back to back in it): on an even offset, an even number of bytes from the part's start.
+        if (start % 2 || (start - part_start) % 2 || start + 2 > part_end) return false;
         const uint32_t n = u16(start);
         if (n == 0 || start + 2ull * n + 4 > part_end) return false;
         for (uint32_t i = 1; i < n; ++i)
@@ -209,7 +222,7 @@ private:
         std::vector<uint32_t> key_counts(tables);
         for (uint32_t t = 0; t < tables; ++t) {
             const uint64_t start = u32(at(h.tables) + 4ull * (first_table + t));
-            if (!frame_bytes || start < frame_at || !frame_table(start, uint64_t(frame_at) + frame_bytes, &key_counts[t]))
+            if (!frame_bytes || start < frame_at || !frame_table(start, frame_at, uint64_t(frame_at) + frame_bytes, &key_counts[t]))
                 return false;
         }
         uint32_t track_total = 0;
@@ -234,8 +247,9 @@ private:
         // Swapping stays inside each key and on its width; decoding reads through copies.
         const swap_rule rule = swap_rule_of(kind, format);
         if (uint64_t(rule.width) * rule.count > cgs_motion::get_key_size(format)) return false;
-        const uint32_t align = std::max(header ? 4u : rule.width, format == 7 ? 16u : 1u);
-        if (data % align || data < part || data + bytes > part + part_bytes) return false;
+        // Keys are read through copies at any offset; the format asks 16-byte alignment of
+        // format 7 only.
+        if ((format == 7 && data % 16) || data < part || data + bytes > part + part_bytes) return false;
         key_spans.emplace_back(data, data + bytes);
         return true;
     }

@@ -1047,11 +1047,13 @@ HRESULT cgs_mesh::get_bone_range(const cgs_mesh* mesh, uint32_t* first, uint32_t
         *count = b[bone].sibling - uint32_t(bone);
         return 0;
     }
-    // The last bone of the subtree: down first children, else next siblings.
+    // The last bone of the subtree (bones are stored parent first, children in order): from the
+    // first child along the next siblings to the last one, then down to its first child, and so
+    // on. Every step goes to a higher index, so the walk ends.
     uint32_t last = uint32_t(bone);
     for (uint32_t next = b[bone].child; next != 0xFFFF && next > last && next < mesh->bone_count;) {
         last = next;
-        next = b[next].child != 0xFFFF ? b[next].child : b[next].sibling;
+        next = b[next].sibling != 0xFFFF ? b[next].sibling : b[next].child;
     }
     *count = last - uint32_t(bone) + 1;
     return *first + *count == mesh->bone_matrix_count ? 1 : 0;

@@ -1,6 +1,7 @@
 // Picture readers (TGA, BMP, Softimage PIC, PVRT) and the mip-chain builder.
 #include "gs/qel_gs_picture.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -332,8 +333,10 @@ void cgs_pic_bmp::decode_direct(uint32_t* out, const uint8_t* row, uint32_t widt
 
 namespace {
 
-// Expands RLE4 or RLE8 data into one palette index per pixel (stored row order); false when a
-// run, a literal or a delta leaves its row or the image, or the data ends inside a packet.
+// Expands RLE4 or RLE8 data into one palette index per pixel (stored row order). A run or a
+// literal that begins inside its row and goes on past its end is cut at the row's end (image
+// tools fill a row's padding with the last run); false when one begins at or past the row's
+// end, a delta leaves the row or the image, or the data ends inside a packet.
 bool bmp_expand_rle(uint8_t* indices, const uint8_t* q, const uint8_t* end, uint32_t w, uint32_t h, uint32_t bits)
 {
     uint64_t x = 0, y = 0;
@@ -341,9 +344,10 @@ bool bmp_expand_rle(uint8_t* indices, const uint8_t* q, const uint8_t* end, uint
         const uint32_t c = q[0], d = q[1];
         q += 2;
         if (c) {
-            if (y >= h || x + c > w) return false;
+            if (y >= h || x >= w) return false;
             uint8_t* out = indices + y * w + x;
-            for (uint32_t i = 0; i < c; ++i) out[i] = uint8_t(bits == 8 ? d : (i & 1 ? d & 15 : d >> 4));
+            const uint64_t kept = std::min<uint64_t>(c, w - x);
+            for (uint32_t i = 0; i < kept; ++i) out[i] = uint8_t(bits == 8 ? d : (i & 1 ? d & 15 : d >> 4));
             x += c;
         } else if (d == 0) {
             x = 0;
@@ -358,9 +362,10 @@ bool bmp_expand_rle(uint8_t* indices, const uint8_t* q, const uint8_t* end, uint
             if (x > w || y >= h) return false;
         } else {
             const uint32_t bytes = bits == 8 ? d : (d + 1) / 2, padded = (bytes + 1) & ~1u;
-            if (uint64_t(end - q) < padded || y >= h || x + d > w) return false;
+            if (uint64_t(end - q) < padded || y >= h || x >= w) return false;
             uint8_t* out = indices + y * w + x;
-            for (uint32_t i = 0; i < d; ++i) out[i] = uint8_t(bits == 8 ? q[i] : (i & 1 ? q[i / 2] & 15 : q[i / 2] >> 4));
+            const uint64_t kept = std::min<uint64_t>(d, w - x);
+            for (uint32_t i = 0; i < kept; ++i) out[i] = uint8_t(bits == 8 ? q[i] : (i & 1 ? q[i / 2] & 15 : q[i / 2] >> 4));
             q += padded;
             x += d;
         }

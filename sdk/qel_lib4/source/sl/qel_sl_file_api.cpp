@@ -674,7 +674,29 @@ HRESULT file_get_current_request(file_request_info_t* out, bool archive_worker)
 uint32_t file_work_in_flight()
 {
     const file_system_view fs = file_system();
-    return fs.record_block() ? __atomic_load_n(&fs.work_in_flight(), __ATOMIC_ACQUIRE) : 0;
+    if (!fs.record_block()) return 0;
+    // Read from what the shared state already describes, in the order a chain moves on, so
+    // that no step slips between two looks: an operation marks its record busy before it takes
+    // a request; its completion marks the callback pending under the same lock that clears
+    // busy, and a callback that starts another operation marks that record busy before its own
+    // pending mark is cleared. A close frees its record before its request goes back to the
+    // free list, so the workers are looked at after the records.
+    uint32_t work = 0;
+    constexpr uint32_t kUnderWay = FILE_FLAG_BUSY | FILE_FLAG_CALLBACK_PENDING | FILE_FLAG_IN_CALLBACK;
+    for (uint32_t i = 0; i < fs.record_count(); ++i)
+        if (file_flags(fs.record(i)) & kUnderWay) ++work;
+    for (file_async_worker* worker : {fs.primary_worker(), fs.archive_worker()}) {
+        if (!worker) continue;
+        // Requests taken from the free list and not yet given back.
+        worker->free_list.lock.lock();
+        const uint64_t free = worker->free_list.count;
+        worker->free_list.lock.unlock();
+        work += uint32_t(worker->request_count() - free);
+    }
+    fs.callback_lock().lock();
+    work += fs.callback_count();
+    fs.callback_lock().unlock();
+    return work;
 }
 
 }  // namespace sl

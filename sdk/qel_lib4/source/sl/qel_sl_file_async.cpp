@@ -56,13 +56,6 @@ double milliseconds_now()
 
 int worker_loop(void* argument);
 
-// A request served or dropped goes back to the free list, and leaves the work in flight.
-void give_back(file_async_worker* worker, file_request_t* request)
-{
-    list_append(&worker->free_list, request);
-    file_work_end();
-}
-
 // The handle being served, read by file_get_current_request on other threads.
 void set_current(file_async_worker* worker, handle_t handle)
 {
@@ -151,7 +144,6 @@ void file_async_worker::request(handle_t handle, uint32_t operation, uint32_t pr
             backoff.pause();
         }
     }
-    file_work_begin();
     const uint32_t status = file_status(operation, FILE_STATE_PENDING, 0);
     request->lock.lock();
     request->handle = handle;
@@ -349,19 +341,19 @@ int worker_loop(void* argument)
         LeaveCriticalSection(&worker->section);
 
         if ((old >> 8 & 0xFF) == FILE_STATE_ABORT) {
-            give_back(worker, request);
+            list_append(&worker->free_list, request);
             continue;
         }
         file_handle_internal_t* record = file_handle_lookup(handle);
         if (cancelled) {
             set_current(worker, 0);
             abort_request(record, handle, operation);
-            give_back(worker, request);
+            list_append(&worker->free_list, request);
             continue;
         }
         set_current(worker, handle);
         if (!record) {
-            give_back(worker, request);
+            list_append(&worker->free_list, request);
             continue;
         }
         isl_file_access* access = *worker->access;
@@ -460,7 +452,7 @@ int worker_loop(void* argument)
         if (aborted) {
             set_current(worker, 0);
             abort_request(record, handle, operation);
-            give_back(worker, request);
+            list_append(&worker->free_list, request);
             continue;
         }
         if (continues) {
@@ -469,7 +461,7 @@ int worker_loop(void* argument)
                 request->lock.unlock();
                 set_current(worker, 0);
                 abort_request(record, handle, operation);
-                give_back(worker, request);
+                list_append(&worker->free_list, request);
                 continue;
             }
             request->status = file_status(operation, FILE_STATE_PENDING, 0);
@@ -499,7 +491,7 @@ int worker_loop(void* argument)
             record->lock.unlock_read();
             if (still_ours) file_handle_release(record);
         }
-        give_back(worker, request);
+        list_append(&worker->free_list, request);
     }
 }
 

@@ -101,10 +101,6 @@ struct file_system_view {
     file_callback_t*& callback_last() const { return at<file_callback_t*>(0x748); }
     spinlock_t& callback_lock() const { return at<spinlock_t>(0x750); }
     uint32_t& callback_count() const { return at<uint32_t>(0x754); }
-    // Requests taken from a worker's free list and not yet given back, and completions queued
-    // for the callback thread and not yet called: each step of a chain counts the next before
-    // it lets go of its own, so the count reads 0 only when no read is on its way.
-    uint32_t& work_in_flight() const { return at<uint32_t>(0x758); }
     spinlock_t& free_lock() const { return at<spinlock_t>(0x1C00); }
     file_handle_internal_t**& free_slots() const { return at<file_handle_internal_t**>(0x1C08); }
     uint32_t& free_last_index() const { return at<uint32_t>(0x1C10); }
@@ -118,9 +114,6 @@ struct file_system_view {
 };
 
 inline file_system_view file_system() { return file_system_view(current_state()); }
-
-inline void file_work_begin() { __atomic_fetch_add(&file_system().work_in_flight(), 1u, __ATOMIC_ACQ_REL); }
-inline void file_work_end() { __atomic_fetch_sub(&file_system().work_in_flight(), 1u, __ATOMIC_ACQ_REL); }
 
 // A record's flags change under its lock on the workers and the callback thread, and are
 // read from any thread: every access is atomic (the word keeps its place in the record).

@@ -292,7 +292,6 @@ void callback_append(const file_system_view& fs, file_callback_t* entry)
     fs.callback_last() = entry;
     ++fs.callback_count();
     fs.callback_lock().unlock();
-    file_work_begin();
     semaphore_release(fs.callback_semaphore(), 1);
 }
 
@@ -323,7 +322,6 @@ int callback_thread_loop(void*)
         file_callback_t* entry = callback_take(fs);
         if (entry->handle == 0) {
             file_callback_push(entry);
-            file_work_end();
             return 0;
         }
         if (file_handle_internal_t* record = file_handle_lookup(entry->handle)) {
@@ -348,7 +346,6 @@ int callback_thread_loop(void*)
             if (release) file_handle_release(record);
         }
         file_callback_push(entry);
-        file_work_end();
     }
 }
 
@@ -523,7 +520,6 @@ HRESULT file_system_initialize(uint32_t record_count, uint64_t cache_size)
     fs.callback_first() = nullptr;
     fs.callback_last() = nullptr;
     fs.callback_count() = 0;
-    fs.work_in_flight() = 0;
     for (uint32_t i = 0; i < entry_count; ++i) file_callback_push(&entries[i]);
 
     semaphore_create(&fs.callback_semaphore(), 0);
