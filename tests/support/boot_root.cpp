@@ -1,6 +1,9 @@
 // A temporary root for the module, and the module started on it.
 #include "tests/support/boot_root.h"
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,5 +80,11 @@ void BootModule::settle_files()
             if (file->is_busy()) return true;
         return false;
     };
-    for (int i = 0; i < 100000 && busy(); ++i) file_pass();
+    // Bounded by time, not by a count of passes: on a busy machine the file threads may take
+    // longer than any fixed count of passes lasts.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; busy() && (i < 100000 || std::chrono::steady_clock::now() < until); ++i) {
+        file_pass();
+        if (i >= 100000) std::this_thread::yield();
+    }
 }
