@@ -156,6 +156,9 @@ public:
 
     void reset() override;
     void draw_debug() override;
+    // The head tracking's debug record of this player (target and its four matrices) and the
+    // frames of nodes 74 and 104, as debug shapes.
+    void draw_look_debug();
     void clear() override;
     void evaluate() override;
     void compute_matrices(const MotMat4* root) override;
