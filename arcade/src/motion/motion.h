@@ -23,6 +23,11 @@ constexpr uint8_t kNoSkeleton = 0xFF;
 constexpr uint32_t kNoBlendTarget = 21;
 constexpr uint32_t kNoCharacter = 21;
 
+// The module's debug drawing option that MotBase::draw_debug hands to each block's debug
+// drawing (the position set whose bone lengths it draws; 1 at start, above 1 draws nothing).
+void set_mot_debug_draw_option(uint32_t option);
+uint32_t get_mot_debug_draw_option();
+
 class MotBase {
 public:
     MotBase();
