@@ -786,16 +786,17 @@ TEST(RobSpeedValues, DividedByTheScaleValueInTheScaledModeOnly)
     RobImpl rob;
     rob.state.mot.height_ratio = 1.2f;
     rob.state.mot.base_ratio = 0.9f;
+    Motion* motion = rob.motion;
+    ASSERT_NE(motion, nullptr);
+    rob.motion = nullptr;
     EXPECT_FLOAT_EQ(rob.get_speed_value_a(), 1.2f);  // no motion player
-    Motion motion;
-    rob.motion = &motion;
+    rob.motion = motion;
     EXPECT_FLOAT_EQ(rob.get_speed_value_b(), 0.9f);
-    motion.set_scaled_mode(1, 1.5f);
+    motion->set_scaled_mode(1, 1.5f);
     EXPECT_FLOAT_EQ(rob.get_speed_value_a(), 0.8f);
     EXPECT_FLOAT_EQ(rob.get_speed_value_b(), 0.6f);
-    motion.set_scaled_mode(2, 1.5f);  // only 1 is the scaled mode
+    motion->set_scaled_mode(2, 1.5f);  // only 1 is the scaled mode
     EXPECT_FLOAT_EQ(rob.get_speed_value_a(), 1.2f);
-    rob.motion = nullptr;
 }
 
 }  // namespace

@@ -111,9 +111,8 @@ TEST_F(GsQueryPool, CurrentFramePredicationTakesTheSlotsPredicate)
     EXPECT_EQ(kp_d3d11_call_count(context_, "SetPredication"), 0u);
     pool_.release();
 
-    ASSERT_EQ(pool_.create_predicate(), S_OK);
-    ASSERT_GE(pool_.count, 1u);
-    ASSERT_GE(pool_.begin_current(context_), 0);
+    ASSERT_EQ(pool_.create(2, D3D11_QUERY_OCCLUSION_PREDICATE, 0), S_OK);
+    ASSERT_GE(pool_.begin_current(context_), 0);  // slot 0 without a device object
     draw(2);
     pool_.end_current(context_);
     pool_.set_predication_current(context_, 1);

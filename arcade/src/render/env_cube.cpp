@@ -8,6 +8,7 @@
 
 #include "arcade/src/aet/spr_args.h"
 #include "arcade/src/render/image_filter.h"
+#include "arcade/src/render/light.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/texture.h"
@@ -304,7 +305,7 @@ void envmap_copy_to_face(TEXTURE* cube, int32_t face)
 
 void envmap_reload_correction(int32_t which)
 {
-    const char* code = stage_table_get_code(get_stage_number());
+    const char* code = light_stage_code(get_stage_number());
     const std::string path = std::string(which ? "media/rom/light_param/envmap_correct_" : "media/ram/light_param/envmap_correct_") +
                              (code ? code : "") + ".txt";
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -101,6 +101,9 @@ void light_set_apply(int32_t n, bool with_specular);
 // GL lights 0 to 7 and lighting off.
 void lights_disable();
 
+// The code that names a stage's lighting files (stage 0 to 40), or null.
+const char* light_stage_code(int32_t stage);
+
 // Developer tools, called by nothing in the game: move the light's position with player 1's
 // mouse while the left (two axes) or right (depth) button is held, scaled by the light's depth
 // times 0.0025 (at most 1); a screen marker at its projected position; its debug shapes (a
