@@ -777,6 +777,8 @@ public:
         count("ClearState");
         pipe = KP_D3D11_DRAW{};
         pipe.sample_mask = 0xFFFFFFFFu;
+        predication = nullptr;
+        predication_value = 0;
     }
 
 #define KP_STAGE_METHODS(P, I)                                                                       \
@@ -898,10 +900,13 @@ public:
     }
     void Dispatch(UINT x, UINT, UINT) override { draw("Dispatch", 5, x, 1, 0, 0, 0); }
     HRESULT FinishCommandList(BOOL restore, ID3D11CommandList** list) override;
-    void ExecuteCommandList(ID3D11CommandList* list, BOOL) override
+    void ExecuteCommandList(ID3D11CommandList* list, BOOL restore) override;
+    // The predicate and the value it is compared with; recorded, never evaluated.
+    void SetPredication(ID3D11Predicate* predicate, BOOL value) override
     {
-        count("ExecuteCommandList");
-        if (deferred || !list) dev->refuse("ExecuteCommandList: not on a deferred context, nor without a list");
+        count("SetPredication");
+        predication = predicate;
+        predication_value = value;
     }
     D3D11_DEVICE_CONTEXT_TYPE GetType() override
     {
@@ -963,6 +968,10 @@ public:
     }
     INT marker_depth = 0;
     UINT list_draws = 0;  // draws since the last command list
+    // A deferred context's draws since the last command list, in order, for its execution.
+    std::vector<KP_D3D11_DRAW> list_record;
+    ID3D11Predicate* predication = nullptr;
+    BOOL predication_value = 0;
 
     void count(const char* method)
     {
@@ -1011,6 +1020,7 @@ public:
         d.base_vertex = base;
         d.start_instance = start_instance;
         ++list_draws;
+        if (deferred) list_record.push_back(d);
     }
     static uint64_t primitive_count(D3D11_PRIMITIVE_TOPOLOGY topology, UINT n)
     {
@@ -1848,10 +1858,13 @@ HRESULT DeviceImpl::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc
     return make_state(this, *desc, out);
 }
 
-// A command list: how many draws its context recorded.
+// A command list: the draws its context recorded, in order.
 class CommandList final : public Child<CommandList, ID3D11CommandList> {
 public:
-    CommandList(DeviceImpl* d, UINT n) : Child<CommandList, ID3D11CommandList>(d), draws(n) {}
+    CommandList(DeviceImpl* d, std::vector<KP_D3D11_DRAW> recorded)
+        : Child<CommandList, ID3D11CommandList>(d), draws(UINT(recorded.size())), record(std::move(recorded))
+    {
+    }
     HRESULT QueryInterface(const IID& iid, void** out) override
     {
         if (!out) return E_POINTER;
@@ -1865,6 +1878,7 @@ public:
     }
     UINT GetContextFlags() override { return 0; }
     UINT draws;
+    std::vector<KP_D3D11_DRAW> record;
 };
 
 // ---- the context ---------------------------------------------------------------------------------
@@ -2650,14 +2664,35 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
     count("FinishCommandList");
     if (!deferred) return DXGI_ERROR_INVALID_CALL;
     if (!list) return dev->refuse("FinishCommandList: null output");
-    const UINT n = list_draws;
     list_draws = 0;
-    *list = new CommandList(dev, n);
+    *list = new CommandList(dev, std::move(list_record));
+    list_record.clear();
     if (!restore) {
         pipe = KP_D3D11_DRAW{};
         pipe.sample_mask = 0xFFFFFFFFu;
     }
     return S_OK;
+}
+
+// The list's draws enter this context's record in their order, as if drawn here; without
+// restore the context's state is cleared afterwards, as the list leaves it.
+void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
+{
+    count("ExecuteCommandList");
+    auto* l = list ? dynamic_cast<CommandList*>(list) : nullptr;
+    if (deferred || !l) {
+        dev->refuse("ExecuteCommandList: not on the immediate context, or not a command list");
+        return;
+    }
+    for (const KP_D3D11_DRAW& d : l->record) {
+        if (d.kind != 5) primitives += primitive_count(d.topology, d.count) * d.instances;
+        bump(work.draws, 1);
+        draws.push() = d;
+    }
+    if (!restore) {
+        pipe = KP_D3D11_DRAW{};
+        pipe.sample_mask = 0xFFFFFFFFu;
+    }
 }
 
 }  // namespace kp3d
@@ -2731,6 +2766,13 @@ KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list)
 {
     auto* l = dynamic_cast<kp3d::CommandList*>(list);
     return l ? l->draws : 0;
+}
+
+KP_API ID3D11Predicate* kp_d3d11_predication(ID3D11DeviceContext* context, BOOL* value)
+{
+    auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
+    if (value) *value = c ? c->predication_value : 0;
+    return c ? c->predication : nullptr;
 }
 
 KP_API void kp_d3d11_set_quality_levels(UINT levels) { kp3d::g_quality_levels = levels; }

@@ -151,6 +151,7 @@ public:
         return S_OK;
     }
     BOOL IsCurrent() override { return 1; }
+    HRESULT CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swap_chain) override;
 
 private:
     HWND window_ = nullptr;
@@ -338,6 +339,25 @@ KP_API HRESULT D3D11CreateDeviceAndSwapChain(IDXGIAdapter1* adapter, D3D_DRIVER_
     else ctx->Release();
     if (device) *device = dev;
     else dev->Release();
+    return S_OK;
+}
+
+HRESULT Factory::CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swap_chain)
+{
+    if (swap_chain) *swap_chain = nullptr;
+    if (!device || !desc || !swap_chain) return DXGI_ERROR_INVALID_CALL;
+    if (*swap_chain_fault(*desc)) return DXGI_ERROR_INVALID_CALL;
+    ID3D11Device* dev = nullptr;
+    if (device->QueryInterface(IID_ID3D11Device, reinterpret_cast<void**>(&dev)) != S_OK || !dev)
+        return DXGI_ERROR_INVALID_CALL;
+    auto* sc = new SwapChain(dev, *desc);
+    dev->Release();
+    const HRESULT r = sc->make_buffer();
+    if (r != S_OK) {
+        sc->Release();
+        return r;
+    }
+    *swap_chain = sc;
     return S_OK;
 }
 

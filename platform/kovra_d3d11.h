@@ -774,8 +774,10 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
     // Deferred contexts only (DXGI_ERROR_INVALID_CALL otherwise): hands over what was recorded
     // since the last list and starts a new recording.
     virtual HRESULT FinishCommandList(BOOL restore_state, ID3D11CommandList** list) = 0;
-    // Immediate context only.
+    // Immediate context only: the list's draws are recorded here in their order.
     virtual void ExecuteCommandList(ID3D11CommandList* list, BOOL restore_state) = 0;
+    // Draws are predicated on the predicate's result compared with value (null: none).
+    virtual void SetPredication(ID3D11Predicate* predicate, BOOL value) = 0;
     virtual D3D11_DEVICE_CONTEXT_TYPE GetType() = 0;
 
 protected:
@@ -952,11 +954,15 @@ protected:
     ~IDXGIAdapter1() = default;
 };
 
+struct IDXGISwapChain;
+
 struct IDXGIFactory1 : IUnknown {
     virtual HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) = 0;
     virtual HRESULT MakeWindowAssociation(HWND window, UINT flags) = 0;
     virtual HRESULT GetWindowAssociation(HWND* window) = 0;
     virtual BOOL IsCurrent() = 0;
+    // A swap chain on an existing device (the ID3D11Device) for another window.
+    virtual HRESULT CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swap_chain) = 0;
 
 protected:
     ~IDXGIFactory1() = default;
@@ -1173,6 +1179,8 @@ KP_API void kp_d3d11_set_annotation(BOOL available);
 KP_API void kp_d3d11_fail_maps(UINT count);
 // The number of draws a command list holds.
 KP_API UINT kp_d3d11_command_list_draws(ID3D11CommandList* list);
+// The context's predicate in force (null when none) and its comparison value.
+KP_API ID3D11Predicate* kp_d3d11_predication(ID3D11DeviceContext* context, BOOL* value);
 // The quality levels CheckMultisampleQualityLevels answers for a supported multisample count
 // (default 4n + 1 for n samples; 0 gives the default back).
 KP_API void kp_d3d11_set_quality_levels(UINT levels);

@@ -108,29 +108,29 @@ int32_t CVersusAnalysisInfo::counter(int32_t side, int32_t n) const
     return match_current[side][n - kFirstCounter];
 }
 
-bool CVersusAnalysisInfo::judge(int32_t* count_out, int32_t* target_out)
+bool lc_check_kind(int32_t kind, const CVersusAnalysisInfo& analysis, int32_t* count_out, int32_t* target_out,
+                   int32_t side)
 {
-    const DB::SParameter step = lc_step_param(lc_fought_step());
     MatchFacts f;
     read_match_facts(&f);
-    const int32_t p = f.player_side == 1 ? 1 : 0;
+    const int32_t p = side == 1 ? 1 : 0;
     const int32_t o = 1 - p;
-    const bool player_wins = f.winner == f.player_side;
+    const bool player_wins = f.winner == side;
     const bool opponent_not_winner = f.winner != o;
-    const int32_t t = step.target;
     int32_t dummy_count = 0, dummy_target = 0;
     int32_t& count = count_out ? *count_out : dummy_count;
     int32_t& target = target_out ? *target_out : dummy_target;
-    target = t;
+    const int32_t t = target;
 
-    auto sum = [this](int32_t side, std::initializer_list<int32_t> ns) {
+    auto counter = [&analysis](int32_t s, int32_t n) { return analysis.counter(s, n); };
+    auto sum = [&](int32_t s, std::initializer_list<int32_t> ns) {
         int32_t total = 0;
-        for (int32_t n : ns) total += counter(side, n);
+        for (int32_t n : ns) total += counter(s, n);
         return total;
     };
-    auto range = [this](int32_t side, int32_t from, int32_t to) {
+    auto range = [&](int32_t s, int32_t from, int32_t to) {
         int32_t total = 0;
-        for (int32_t n = from; n <= to; ++n) total += counter(side, n);
+        for (int32_t n = from; n <= to; ++n) total += counter(s, n);
         return total;
     };
     // Reaching the target; the count shown never passes it.
@@ -148,7 +148,7 @@ bool CVersusAnalysisInfo::judge(int32_t* count_out, int32_t* target_out)
         return wins;
     };
 
-    switch (step.condition) {
+    switch (kind) {
     case 0: return reach(sum(p, {58, 59, 60, 63, 64, 65, 68, 69, 70}), player_wins);
     case 1: return reach(sum(p, {59, 64, 69}), player_wins);
     case 2: return reach(sum(p, {60, 65, 70}), player_wins);
@@ -162,7 +162,7 @@ bool CVersusAnalysisInfo::judge(int32_t* count_out, int32_t* target_out)
     case 25: return win_flag(player_wins);
     case 8:
     case 20: return false;  // the special judgement decides
-    case 9: return below(damage_taken + f.player_max_life - f.player_life, player_wins);
+    case 9: return below(analysis.damage_taken + f.player_max_life - f.player_life, player_wins);
     case 10: return reach(counter(p, 76), player_wins);
     case 11: return reach(counter(p, 77), player_wins);
     case 12: return reach(counter(p, 25) + range(p, 27, 33) + sum(p, {41, 42}) + range(p, 45, 48) + sum(p, {53, 54}),
@@ -179,12 +179,25 @@ bool CVersusAnalysisInfo::judge(int32_t* count_out, int32_t* target_out)
     case 22: return reach(f.round_start_counter, true);
     case 23: return reach(counter(p, 91), true);
     case 24: return reach(counter(p, 89), true);
-    default: break;
+    default: return false;
     }
+}
+
+bool CVersusAnalysisInfo::judge(int32_t* count_out, int32_t* target_out)
+{
+    const DB::SParameter step = lc_step_param(lc_fought_step());
+    MatchFacts f;
+    read_match_facts(&f);
+    int32_t dummy_count = 0, dummy_target = 0;
+    int32_t& count = count_out ? *count_out : dummy_count;
+    int32_t& target = target_out ? *target_out : dummy_target;
+    target = step.target;
+    if (step.condition >= 0 && step.condition <= 25)
+        return lc_check_kind(step.condition, *this, &count, &target, f.player_side);
     if (!armed()) return false;
     count = g_judgement.count;
     target = g_judgement.limit;
-    return g_judgement.count >= g_judgement.limit && player_wins;
+    return g_judgement.count >= g_judgement.limit && f.winner == f.player_side;
 }
 
 void CVersusAnalysisInfo::on_round_end()

@@ -86,6 +86,11 @@ using MatchFactsSource = void (*)(MatchFacts* facts);
 void set_match_facts_source(MatchFactsSource source);
 void read_match_facts(MatchFacts* facts);
 
+// One row of the kind table (0 to 25) as its own checker: the counters of the analysis read for
+// the player of the given side, the target given in *target (the win-flag kinds set it to 1),
+// the count shown in *count; the row's verdict. Other kinds answer false.
+bool lc_check_kind(int32_t kind, const CVersusAnalysisInfo& analysis, int32_t* count, int32_t* target, int32_t side);
+
 // A new analysis after its reset; null when memory runs out.
 std::unique_ptr<CVersusAnalysisInfoIF> lc_analysis_create();
 

@@ -89,7 +89,32 @@ TEST_F(LicenceJudge, EveryKindCountsItsCountersAndTestsTheWinner)
         EXPECT_EQ(analysis->judge(&count, &target), c.verdict) << "kind " << c.kind << " target " << c.target;
         EXPECT_EQ(count, c.count) << "kind " << c.kind;
         EXPECT_EQ(target, c.target_out) << "kind " << c.kind;
+        // The row's own checker gives the same for the player's side.
+        if (c.kind < 0 || c.kind > 25) continue;
+        const auto& info = static_cast<const lc::va::CVersusAnalysisInfo&>(*analysis);
+        int32_t own_count = -7, own_target = c.target;
+        EXPECT_EQ(lc::va::lc_check_kind(c.kind, info, &own_count, &own_target, 0), c.verdict) << "kind " << c.kind;
+        EXPECT_EQ(own_count, c.count) << "kind " << c.kind;
+        EXPECT_EQ(own_target, c.target_out) << "kind " << c.kind;
     }
+    // The checker of the other side reads that side's counters.
+    one_step(1, 2);
+    facts = lc::va::MatchFacts{};
+    facts.winner = 1;
+    for (auto& side : counts)
+        for (uint16_t& v : side) v = 0;
+    counts[1][59] = 2;
+    auto analysis = lc::va::lc_analysis_create();
+    ASSERT_TRUE(analysis->update());
+    const auto& info = static_cast<const lc::va::CVersusAnalysisInfo&>(*analysis);
+    int32_t count = 0, target = 2;
+    EXPECT_TRUE(lc::va::lc_check_kind(1, info, &count, &target, 1));
+    EXPECT_EQ(count, 2);
+    target = 2;
+    EXPECT_FALSE(lc::va::lc_check_kind(1, info, &count, &target, 0));
+    EXPECT_EQ(count, 0);
+    target = 2;
+    EXPECT_FALSE(lc::va::lc_check_kind(26, info, &count, &target, 0));
 }
 
 // Kind 6 counts the versus counter, 22 the round-start counter, 9 the damage over the match's

@@ -240,6 +240,33 @@ TEST_F(RobItemDressTest, ObjsetsFollowTheEquipment)
     EXPECT_EQ(work_.requested[1], 0);
 }
 
+TEST_F(RobItemDressTest, CancelsCloseThePendingLoads)
+{
+    wear({{1, kHair}, {10, kOuter}});
+    work_.request_objsets();
+    ASSERT_TRUE(work_.poll_objsets());  // both sets in flight
+    // The hair's set A is closed; the outer garment's set B still loads.
+    work_.cancel_item(kHair);
+    EXPECT_FALSE(work_.poll_item(kHair));
+    EXPECT_TRUE(work_.poll_item(kOuter));
+    work_.cancel_all();
+    EXPECT_FALSE(work_.poll_objsets());
+    for (int i = 0; i < 200; ++i) BootModule::file_pass();
+    EXPECT_FALSE(work_.poll_objsets());  // nothing finishes behind the cancel
+    objset_output();
+    work_.release_all();
+    EXPECT_NE(objset_output().find("--- free objset [ITEM_SET_B]\n"), std::string::npos);
+
+    // Freed and asked again, the sets load as before.
+    work_.request_objsets();
+    EXPECT_TRUE(work_.poll_objsets());
+    for (int i = 0; i < 20000 && work_.poll_objsets(); ++i) BootModule::file_pass();
+    EXPECT_FALSE(work_.poll_objsets());
+    work_.cancel_all();  // nothing pending: nothing to close
+    EXPECT_FALSE(work_.poll_objsets());
+    work_.release_all();
+}
+
 TEST_F(RobItemDressTest, SingleItemsGoToTheirSlots)
 {
     work_.put_item(0, kPants, nullptr);

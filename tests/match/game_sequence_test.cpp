@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "arcade/src/aidata/ai_data_record.h"
+#include "arcade/src/card/card_systems.h"
+#include "arcade/src/card/item_main.h"
+#include "arcade/src/card/profile_record.h"
 #include "arcade/src/match/game_sequence.h"
 #include "port/port_stubs.h"
 #include "tests/support/module_heap_suite.h"
@@ -446,6 +449,49 @@ TEST_F(KotrialDataTest, PlayerAiDataIsCopiedOnceAndFreed)
     EXPECT_EQ(game->get_player_ai_data(2), nullptr);
     game->free_player_ai_data(1);
     EXPECT_EQ(game->get_player_ai_data(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A profile makes the side a profile-built, carded team opponent with the profile's team name;
+// the pupil copy takes the card layer's pupil into the side's record and names the pupil.
+TEST_F(GameSequenceTest, ProfileOpponentAndThePupilCopy)
+{
+    ProfileRecord profile;
+    reset_profile_record(&profile);
+    std::strcpy(profile.affiliation, "RIVER SIDE");
+    std::strcpy(profile.name, "KAZE");
+    versus()->set_profile_opponent(1, &profile);
+    versus()->set_profile_opponent(2, &profile);  // no such side: nothing
+    versus()->set_profile_opponent(0, nullptr);
+    const PlayerRecord* r = versus()->get_player_record(1);
+    EXPECT_EQ(r->profile_opponent, 1);
+    EXPECT_EQ(r->team_opponent, 1);
+    EXPECT_EQ(r->has_card, 1);
+    EXPECT_STREQ(r->team_text, "RIVER SIDE");
+    EXPECT_EQ(versus()->get_player_record(0)->profile_opponent, 0);
+
+    const bool made = !get_item_main();
+    if (made) create_item_ownership();
+    ASSERT_NE(get_item_main(), nullptr);
+    PupilRecord* card_pupil = get_item_main()->get_pupil_record(0);
+    ASSERT_NE(card_pupil, nullptr);
+    std::strcpy(card_pupil->pr1, "first line");
+    card_pupil->chara = 7;
+    card_pupil->costume[1] = 3;
+    card_pupil->equip[0][5] = 1234;
+    PlayerRecord* record = versus()->get_player_record(0);
+    std::strcpy(record->name, "OWNER");
+    versus()->copy_pupil_to_record(0);
+    EXPECT_EQ(record->has_card, 1);
+    EXPECT_STREQ(record->card_text_d, "first line");
+    EXPECT_EQ(record->character, 7);
+    EXPECT_EQ(record->colour_costume[1], 3);
+    EXPECT_EQ(record->equipment[0][5], 1234);
+    EXPECT_STREQ(versus()->get_pupil_record(0)->name, "OWNER");
+    if (made) destroy_item_ownership();
 }
 
 }  // namespace

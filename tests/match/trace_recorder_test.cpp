@@ -7,6 +7,7 @@
 
 #include "arcade/src/match/trace_recorder.h"
 #include "port/hook.h"
+#include "tests/support/boot_root.h"
 #include "tools/datagen/trace_writer.h"
 
 namespace {
@@ -345,6 +346,63 @@ TEST_F(TraceRecorderTest, TheRecorderQueriesReadTheHeaderCopy)
     EXPECT_FALSE(trace_get_data(&none, nullptr));
     none.begin_match();
     none.end_match();
+}
+
+// A trace file loaded by path through the file layer of a started module: the completion keeps
+// the file's bytes as they are and plays the recorded inputs back frame for frame.
+TEST_F(TraceRecorderTest, ATraceLoadedByPathPlaysBackAsRecorded)
+{
+    recorder.begin_match();
+    add_blocks();
+    open_round(1);
+    std::vector<int32_t> recorded;
+    for (int32_t f = 0; f < 40; ++f) {
+        const int32_t input = (f * 7) % 5 == 0 ? 3 : (f / 6) % 4;
+        recorder.count_frame();
+        trace_record_input(&recorder, 0, input, f % 3 == 0);
+        trace_record_input(&recorder, 1, 0, 0);
+        recorded.push_back(input | (f % 3 == 0 ? 0x100 : 0));
+    }
+    end_match();
+    const std::vector<uint8_t> image = data();
+    ASSERT_FALSE(image.empty());
+
+    BootModule module(false);
+    ASSERT_EQ(module.start(), 0);
+    module.root().put("rom/replay/saved.trc", image);
+    TraceRecorder player;
+    player.init(2, 10);
+    trace_load_file(&player, nullptr);  // no path: nothing
+    EXPECT_FALSE(trace_is_file_busy(&player));
+    trace_load_file(&player, "rom/replay/saved.trc");
+    EXPECT_TRUE(trace_is_file_busy(&player));
+    trace_load_file(&player, "rom/replay/other.trc");  // in flight: refused
+    BootModule::settle_files();
+    EXPECT_FALSE(trace_is_file_busy(&player));
+    ASSERT_EQ(trace_get_file_copy_size(&player), int32_t(image.size()));
+    const auto* copy = static_cast<const uint8_t*>(trace_get_file_copy(&player));
+    EXPECT_EQ(std::vector<uint8_t>(copy, copy + image.size()), image);
+    ASSERT_TRUE(trace_is_playing(&player));
+
+    player.begin_match();
+    player.next_round();
+    std::vector<int32_t> played;
+    for (int32_t f = 0; f < 40; ++f) {
+        player.count_frame();
+        int32_t in = -1;
+        uint8_t facing = 0;
+        ASSERT_TRUE(trace_play_input(&player, 0, &in, &facing));
+        played.push_back(in | (facing ? 0x100 : 0));
+    }
+    EXPECT_EQ(played, recorded);
+
+    // The status's own data handed back to the layer under a path (writes are refused there).
+    trace_attach_file(&recorder, "rom/replay/out.trc");
+    EXPECT_FALSE(trace_is_file_busy(&recorder));
+    player.release();
+    EXPECT_EQ(trace_get_file_copy(&player), nullptr);
+    recorder.release();
+    module.stop();
 }
 
 }  // namespace

@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "arcade/src/auth3d/camera.h"
+#include "arcade/src/cloth/field_coli.h"
+#include "arcade/src/motion/motion.h"
+#include "arcade/src/render/light.h"
+#include "arcade/src/rob/rob_disp.h"
+#include "arcade/src/rob/rob_impl.h"
+#include "port/input.h"
 #include "arcade/src/main/arcade_main.h"
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/render/debug_draw.h"
@@ -242,7 +248,7 @@ protected:
     void SetUp() override
     {
         datagen::ObjFileIn file = datagen::obj_simple_file(0);
-        for (uint32_t number : {1u, 3u, 5u}) {
+        for (uint32_t number : {1u, 3u, 4u, 5u}) {
             datagen::ObjObjectIn o = file.objects[0];
             o.number = number;
             file.objects.push_back(o);
@@ -319,6 +325,103 @@ TEST_F(DebugDrawTest, ColoursOfTheDebugShapes)
     dbg_get_color(c);
     EXPECT_EQ(c[2], 1.0f);  // blue, the last axis
     EXPECT_EQ(c[0], 0.0f);
+}
+
+// The developer drawings of the fighters, the head tracking, the lights and the stage
+// collision, each through the debug shapes and markers.
+TEST_F(DebugDrawTest, TheDevelopersMarkersOfFightersPolygonsAndLights)
+{
+    auto translation = [](const ObjectData* d) { return std::vector<float>{d->matrix.m[3], d->matrix.m[7], d->matrix.m[11]}; };
+
+    // The polygon's marker sits at the mean of its first four vertices, turned to its normal.
+    prj::FieldCollision polygon{};
+    const float corners[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}};
+    std::memcpy(polygon.vertices, corners, sizeof(corners));
+    polygon.normal[0] = 1.0f;  // along +X: no turn
+    field_coli_debug_draw_polygon(&polygon);
+    field_coli_debug_draw_polygon(nullptr);
+    std::vector<const ObjectData*> r = records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(translation(r[0]), (std::vector<float>{1, 0, 1}));
+    EXPECT_FLOAT_EQ(r[0]->matrix.m[0], 1.0f);
+    reset_object_lists();
+
+    // The fighter's turn marker only with the header's switch byte; the facing markers three times.
+    RobImpl rob;
+    rob.state.place.base_position[0] = 3.0f;
+    rob_debug_mark_turn(&rob);
+    EXPECT_EQ(object_list_count(0), 0);
+    rob.state.mhd.b57_byte = 1;
+    rob.state.mhd.turn_angle = 0x4000;  // a quarter turn: +Z becomes +X
+    rob_debug_mark_turn(&rob);
+    r = records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NEAR(r[0]->matrix.m[3], 3.8f, 1e-5f);
+    EXPECT_NEAR(r[0]->matrix.m[7], 0.3f, 1e-5f);
+    const float* m = r[0]->matrix.m;
+    EXPECT_NEAR(m[0] * m[0] + m[4] * m[4] + m[8] * m[8], 0.16f, 1e-5f);  // scaled by 0.4
+    EXPECT_NEAR(m[0], 0.0f, 1e-5f);
+    reset_object_lists();
+    rob.state.place.position[2] = 1.0f;
+    rob_debug_mark_facing(&rob);
+    r = records();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(translation(r[0]), (std::vector<float>{0, 0, 1}));
+    EXPECT_NEAR(r[1]->matrix.m[0], 0.7f, 1e-6f);
+    EXPECT_EQ(translation(r[2]), (std::vector<float>{0, 0, 0}));
+    EXPECT_NEAR(r[2]->matrix.m[0], 0.5f, 1e-6f);
+    reset_object_lists();
+
+    // The head tracking's record: the target's sphere (the axes are screen lines).
+    Motion motion;
+    motion.draw_look_debug();
+    r = records();
+    ASSERT_EQ(r.size(), 1u);
+    const LookDebugRecord* look = get_look_debug_record(0);
+    EXPECT_EQ(translation(r[0]), (std::vector<float>{look->target.x, look->target.y, look->target.z}));
+    reset_object_lists();
+
+    // A light: its sphere, the line and the bone to the origin in its diffuse colour; a spot
+    // light below 90 degrees adds its cone.
+    Light light;
+    light_set_type(&light, 2);
+    light_set_position(&light, 0.0f, 2.0f, 0.0f);
+    light_set_diffuse(&light, 2.0f, 0.5f, 0.0f, 0.3f);
+    light_debug_draw(&light);
+    const int32_t point_shapes = object_list_count(0);
+    EXPECT_EQ(point_shapes, 5);  // sphere, line, bone with its two caps
+    float c[4];
+    dbg_get_color(c);
+    EXPECT_EQ(std::vector<float>(c, c + 4), (std::vector<float>{1.0f, 0.5f, 0.0f, 1.0f}));
+    reset_object_lists();
+    light_set_type(&light, 3);
+    light_set_spot_angle(&light, 30.0f);
+    light_debug_draw(&light);
+    EXPECT_EQ(object_list_count(0) + object_list_count(1), point_shapes + 1);
+    reset_object_lists();
+    light_set_spot_angle(&light, 90.0f);
+    light_debug_draw(&light);
+    EXPECT_EQ(object_list_count(0) + object_list_count(1), point_shapes);
+    reset_object_lists();
+    light_debug_marker(&light);
+
+    // Moving: nothing without a button; the left button moves it across the view.
+    InputState* pad = get_input(0);
+    const InputState saved = *pad;
+    pad->analog[10] = 40;
+    camera_reset();
+    camera_set_pose(CameraPose{{0.0f, 1.0f, 10.0f}, {0.0f, 1.0f, 0.0f}, 0.7f, 0.0f});
+    camera_update();
+    light_set_position(&light, 50.0f, 60.0f, 70.0f);  // away from the camera: a depth to scale by
+    light_debug_move(&light);
+    float p[3];
+    light_get_position(&light, p);
+    EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{50.0f, 60.0f, 70.0f}));
+    pad->held.set(ACTION_MOUSE_LEFT);
+    light_debug_move(&light);
+    light_get_position(&light, p);
+    EXPECT_NE(std::vector<float>(p, p + 3), (std::vector<float>{50.0f, 60.0f, 70.0f}));
+    *pad = saved;
 }
 
 TEST_F(DebugDrawTest, BlinnMaterialsBindTheShaderOfTheirLightingKind)

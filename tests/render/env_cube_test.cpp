@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "arcade/src/stage/stage_systems.h"
 #include "arcade/src/stage/stage_task.h"
@@ -119,6 +123,57 @@ TEST_F(EnvCubeTest, CorrectionFileGivesNineValuesFromItsOwnBytes)
     EXPECT_EQ(c.contrast, 1.0f);
     EXPECT_EQ(c.hue, 0.0f);
     EXPECT_EQ(c.invert, 0);
+}
+
+TEST_F(EnvCubeTest, OneFaceAndTheCopyIntoAFace)
+{
+    open();
+    envmap_render_face(2, cube_);
+    EXPECT_EQ(cube_max_level(), 2);
+    set_cube_max_level(5);
+    envmap_render_face(6, cube_);  // no such face
+    EXPECT_EQ(cube_max_level(), 5);
+    // Only a cube texture and a face 0 to 5 are copied into.
+    while (glGetError() != 0) {
+    }
+    envmap_copy_to_face(cube_, 6);
+    envmap_copy_to_face(nullptr, 0);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+// The developer reload reads the stage's file from the ram or the rom folder and says which.
+TEST_F(EnvCubeTest, ReloadingTheCorrectionSaysWhatItRead)
+{
+    open();
+    get_task_stage()->stage_number = 4;  // "ban"
+    char pattern[] = "/tmp/kovra_envmap_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(std::string(dir) + "/media/rom/light_param");
+    std::ofstream(std::string(dir) + "/media/rom/light_param/envmap_correct_ban.txt") << "2 2 2 0.5 0 0 1 0 1";
+    std::filesystem::current_path(dir);
+
+    ::testing::internal::CaptureStdout();
+    envmap_reload_correction(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Load : media/rom/light_param/envmap_correct_ban.txt\n");
+    ImgfColorToneParams c{};
+    envmap_get_correction(&c);
+    EXPECT_EQ(c.gain[1], 2.0f);
+    EXPECT_EQ(c.offset[0], 0.5f);
+    EXPECT_EQ(c.contrast, 1.0f);
+
+    ::testing::internal::CaptureStdout();
+    envmap_reload_correction(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "ERROR : can not open media/ram/light_param/envmap_correct_ban.txt\n");
+    envmap_get_correction(&c);
+    EXPECT_EQ(c.gain[1], 2.0f);  // kept
+
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(dir);
+    envmap_reset_correction(&c);
+    EXPECT_EQ(c.brightness, -0.8f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arcade/src/cloth/field_coli.h"
+#include "arcade/src/motion/motion.h"
 #include "arcade/src/rob/rob_bits.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_coli.h"
@@ -772,6 +773,30 @@ TEST(RobColiShape, ChainOpeningChecksEachFighter)
     EXPECT_EQ(out, a_name + " HIT COLLI CHECK\nWarning CB_KOSI X:-0.070000 != 0.0f\n" + a_name +
                        " PUSH COLLI CHECK\n OK!\n" + b_name + " HIT COLLI CHECK\nWarning CB_KOSI X:-0.030000 != 0.0f\n" +
                        b_name + " PUSH COLLI CHECK\nWarning CB_KOSI X:-0.030000 != 0.0f\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The two speed values: the motion record's height and base ratios, divided by the motion
+// player's scale value only in its scaled mode.
+TEST(RobSpeedValues, DividedByTheScaleValueInTheScaledModeOnly)
+{
+    RobImpl rob;
+    rob.state.mot.height_ratio = 1.2f;
+    rob.state.mot.base_ratio = 0.9f;
+    Motion* motion = rob.motion;
+    ASSERT_NE(motion, nullptr);
+    rob.motion = nullptr;
+    EXPECT_FLOAT_EQ(rob.get_speed_value_a(), 1.2f);  // no motion player
+    rob.motion = motion;
+    EXPECT_FLOAT_EQ(rob.get_speed_value_b(), 0.9f);
+    motion->set_scaled_mode(1, 1.5f);
+    EXPECT_FLOAT_EQ(rob.get_speed_value_a(), 0.8f);
+    EXPECT_FLOAT_EQ(rob.get_speed_value_b(), 0.6f);
+    motion->set_scaled_mode(2, 1.5f);  // only 1 is the scaled mode
+    EXPECT_FLOAT_EQ(rob.get_speed_value_a(), 1.2f);
 }
 
 }  // namespace

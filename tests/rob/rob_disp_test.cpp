@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "arcade/src/motion/frame_command_table.h"
 #include "arcade/src/motion/motion.h"
@@ -129,7 +130,9 @@ TEST(RobDispTask, FramesAreClampedAndNullFightersSkipped)
 {
     RobImpl rob;
     TaskRobDisp task;
-    task.robs = {nullptr, &rob};
+    const std::vector<RobImpl*> list = {nullptr, &rob};
+    task.set_robs(list);
+    EXPECT_EQ(task.robs, list);  // the null entry is kept
     EXPECT_TRUE(task.init());
     EXPECT_EQ(rob.disp_ready, 1);
     rob.motion->set_frame(-3.0f);

@@ -229,6 +229,33 @@ TEST_F(ResultSheet, NumbersAndTimesLandOnTheirDigitLayers)
     EXPECT_EQ(digits, "2147483647");
 }
 
+TEST_F(ResultSheet, TheEightDigitNumberIsSpacePaddedAndCapped)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        std::string mask(8, '0');
+        mask[size_t(i)] = '1';
+        names.push_back("p_total_score_num" + mask + "_lt");
+    }
+    put(names);
+    struct Case {
+        int32_t value;
+        std::string digits;
+        const char* first_layer;
+    };
+    for (const Case& c : {Case{4021, "4021", "p_total_score_num00001000_lt"},
+                          Case{123456789, "99999999", "p_total_score_num10000000_lt"},
+                          Case{-5, "0", "p_total_score_num00000001_lt"}}) {
+        g_sprites.clear();
+        r.draw_number8(c.value, "p_total_score_num", "_lt", kResultStageDigits);
+        std::string digits;
+        for (const SprArgs& s : g_sprites) digits += char('0' + s.id - 1619);
+        EXPECT_EQ(digits, c.digits) << c.value;
+        ASSERT_FALSE(g_sprites.empty());
+        EXPECT_EQ(g_sprites[0].position[0], x_of(c.first_layer)) << c.value;
+    }
+}
+
 TEST_F(ResultSheet, RankStampsAndLetterSlots)
 {
     struct Rank {

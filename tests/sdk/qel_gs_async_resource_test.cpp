@@ -234,3 +234,24 @@ TEST_F(GsAsyncTexture, ThreadsAskForAndReleaseTexturesWhileTheyLoad)
 }
 
 }  // namespace
+
+namespace {
+
+// Clearing the instance list frees its nodes and leaves the loads alone: a load deleted
+// afterwards finds no node and frees nothing twice.
+TEST_F(GsAsyncTexture, ClearingTheInstanceListFreesItsNodes)
+{
+    const uint32_t before = qel::cgs_async_resource::live_count();
+    ASSERT_EQ(before, 0u);
+    auto* a = new qel::cgs_async_resource(qel::cgs_async_resource::KIND_TEXTURE, 0);
+    auto* b = new qel::cgs_async_resource(qel::cgs_async_resource::KIND_MESH, 0);
+    ASSERT_EQ(qel::cgs_async_resource::live_count(), before + 2);
+    qel::cgs_async_resource::clear_and_free_list();
+    EXPECT_EQ(qel::cgs_async_resource::live_count(), 0u);
+    delete a;
+    delete b;
+    EXPECT_EQ(qel::cgs_async_resource::live_count(), 0u);
+    qel::cgs_async_resource::clear_and_free_list();  // an empty list: nothing
+}
+
+}  // namespace

@@ -319,6 +319,42 @@ TEST_F(GsDeviceContext, OwnedContextsTakeAndGiveBackTheirPools)
     for (ctx* x : {&a, &b, &c}) ctx::finalize(x);
 }
 
+TEST_F(GsDeviceContext, ADeferredContextsDrawsExecuteOnTheImmediateContextInOrder)
+{
+    add_pools(1);
+    ctx* deferred = qel::gs::context_create();
+    ASSERT_NE(deferred, nullptr);
+    ASSERT_NE(deferred->owned_context, nullptr);
+    EXPECT_EQ(qel::gs::context_execute(deferred), E_INVALIDARG);  // nothing recorded yet
+    ctx::begin(deferred);
+    ASSERT_NE(deferred->d3d_context, nullptr);
+    deferred->d3d_context->IASetPrimitiveTopology(4);  // triangle list
+    deferred->d3d_context->Draw(3, 0);
+    deferred->d3d_context->DrawIndexed(6, 2, 1);
+    deferred->d3d_context->DrawInstanced(4, 5, 0, 0);
+    ctx::end(deferred, 0);
+    kp_d3d11_clear_record(context_);
+    EXPECT_EQ(kp_d3d11_draws(context_, nullptr, 0), 0u);  // nothing reached the immediate context yet
+
+    ASSERT_EQ(qel::gs::context_execute(deferred), S_OK);
+    KP_D3D11_DRAW draws[3];
+    ASSERT_EQ(kp_d3d11_draws(context_, draws, 3), 3u);
+    EXPECT_EQ(draws[0].kind, 1u);
+    EXPECT_EQ(draws[0].count, 3u);
+    EXPECT_EQ(draws[0].topology, D3D11_PRIMITIVE_TOPOLOGY(4));
+    EXPECT_EQ(draws[1].kind, 2u);
+    EXPECT_EQ(draws[1].start, 2u);
+    EXPECT_EQ(draws[1].base_vertex, 1);
+    EXPECT_EQ(draws[2].kind, 3u);
+    EXPECT_EQ(draws[2].instances, 5u);
+    EXPECT_EQ(kp_d3d11_call_count(context_, "ExecuteCommandList"), 1u);
+    // The list is used once.
+    EXPECT_EQ(deferred->owned_context->command_list, nullptr);
+    EXPECT_EQ(qel::gs::context_execute(deferred), E_INVALIDARG);
+    EXPECT_EQ(kp_d3d11_draws(context_, nullptr, 0), 3u);
+    ctx::destroy(deferred);
+}
+
 TEST_F(GsDeviceContext, ResetLeavesOnlyTheSystemBlocksPending)
 {
     flush();

@@ -103,6 +103,27 @@ TEST_F(GsQueryPool, ModeOneReplacesTheQueryAndWaitEndsOnZero)
     EXPECT_EQ(pool_.entries[0].state, pool_t::kTaken);
 }
 
+TEST_F(GsQueryPool, CurrentFramePredicationTakesTheSlotsPredicate)
+{
+    // Only a predicate pool predicates: an occlusion pool is refused and nothing is set.
+    ASSERT_EQ(pool_.create_occlusion(1), S_OK);
+    pool_.set_predication_current(context_, 1);
+    EXPECT_EQ(kp_d3d11_call_count(context_, "SetPredication"), 0u);
+    pool_.release();
+
+    ASSERT_EQ(pool_.create(2, D3D11_QUERY_OCCLUSION_PREDICATE, 0), S_OK);
+    ASSERT_GE(pool_.begin_current(context_), 0);  // slot 0 without a device object
+    draw(2);
+    pool_.end_current(context_);
+    pool_.set_predication_current(context_, 1);
+    BOOL value = 0;
+    EXPECT_EQ(kp_d3d11_predication(context_, &value), static_cast<ID3D11Predicate*>(pool_.entries[0].query));
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(pool_.entries[0].state, pool_t::kTaken);
+    context_->ClearState();
+    EXPECT_EQ(kp_d3d11_predication(context_, nullptr), nullptr);
+}
+
 TEST_F(GsQueryPool, TimestampsFollowThePerformanceCounter)
 {
     ASSERT_EQ(pool_.create_timestamp(2), S_OK);

@@ -313,6 +313,12 @@ TEST_F(GsSurface, ExplicitRecordsClearCopyAndFillTheRecord)
     vemo::clear_bound_own_colors_depth_stencil(context_, 0);
     EXPECT_EQ(count("ClearRenderTargetView"), 2u);
     EXPECT_EQ(count("ClearDepthStencilView"), 0u);
+    // Colours from the caller's array, then depth and stencil together.
+    vemo::fill_targets(&targets_, views, 2, colours, static_cast<ID3D11DepthStencilView*>(depth.view), 8, 8, 0.5f);
+    kp_d3d11_clear_record(context_);
+    vemo::clear_bound_colors_depth_stencil(context_, colours, 3);
+    EXPECT_EQ(count("ClearRenderTargetView"), 2u);
+    EXPECT_EQ(count("ClearDepthStencilView"), 1u);
     context_->ClearState();
     for (surface_t* s : {&a, &b, &small, &depth}) qel::gs::surface_release(s);
 }

@@ -219,6 +219,14 @@ TEST(QelAvlTree, FindRecordsItsPathAndRejectsDuplicates)
     EXPECT_EQ(t.leftmost(&trace), &n[0]);
     ASSERT_EQ(trace.count, 3u);
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(trace[i].direction(), 0);
+
+    // The walk ends quietly after the last element; advancing it again is reported.
+    sdk_test::LogCapture log;
+    for (Node* e = t.leftmost(&trace); e; e = t.next(&trace)) {
+    }
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(t.next(&trace), nullptr);
+    EXPECT_EQ(log.text(), "[!qel_lib         !]qel::t_tree_iterator_base::increment() cannot increment\n");
 }
 
 TEST(QelAvlTree, RandomInsertAndEraseKeepBalanceAndOrder)

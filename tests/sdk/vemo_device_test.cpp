@@ -79,6 +79,43 @@ TEST_F(VemoDevice, SizeWordGivesSizeColourAndDepth)
     EXPECT_EQ(create(0x0021B3BF), CO_E_ALREADYINITIALIZED);
 }
 
+TEST_F(VemoDevice, AFurtherSwapChainForAnotherWindowSharesTheDevice)
+{
+    alignas(16) static vemo::cdevice other;
+    HWND second = CreateWindowExW(0, u"vemo-test", u"second", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    EXPECT_EQ(other.create_swap_chain(second, 639u | (359u << 12), 0x100), E_INVALIDARG);  // no device yet
+    ASSERT_EQ(create(0x0021B3BF), S_OK);
+    uint32_t chains = 0;
+    vemo::device_binding_t b{};
+    vemo::get_device_binding(&b);
+    b.swap_chain_count = &chains;
+    vemo::set_device_binding(&b);
+    const uint64_t clears = kp_d3d11_call_count(device_.context(), "ClearState");
+
+    ASSERT_EQ(other.create_swap_chain(second, 639u | (359u << 12) | (1u << 25), 0x100 | (1u << 24)), S_OK);
+    EXPECT_EQ(other.swap_chain_desc().BufferDesc.Width, 640u);
+    EXPECT_EQ(other.swap_chain_desc().BufferDesc.Height, 360u);
+    EXPECT_EQ(other.swap_chain_desc().OutputWindow, second);
+    EXPECT_EQ(other.swap_chain_desc().SwapEffect, DXGI_SWAP_EFFECT_SEQUENTIAL);
+    EXPECT_NE(other.swap_chain(), device_.swap_chain());
+    EXPECT_NE(other.back_buffer_view(), nullptr);
+    EXPECT_NE(other.depth_view(), nullptr);
+    EXPECT_EQ(other.context(), device_.context());
+    EXPECT_EQ(chains, 1u);
+    EXPECT_EQ(vemo::device_binding().current, &device_);  // the globals keep the main device
+    EXPECT_EQ(other.create_swap_chain(second, 639u | (359u << 12), 0x100), CO_E_ALREADYINITIALIZED);
+    EXPECT_EQ(other.present(0), S_OK);
+
+    other.destroy();
+    EXPECT_EQ(chains, 0u);
+    EXPECT_EQ(kp_d3d11_call_count(device_.context(), "ClearState"), clears);  // the shared context is left alone
+    EXPECT_NE(vemo::device_binding().device, nullptr);
+    b.swap_chain_count = nullptr;
+    vemo::set_device_binding(&b);
+    DestroyWindow(second);
+}
+
 TEST_F(VemoDevice, DepthFormatsAndTheirViews)
 {
     // 640x480, B8G8R8A8 (bit 24), D32F S8X24 (code 2).

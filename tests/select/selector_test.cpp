@@ -310,3 +310,18 @@ TEST(SelectorHome, AtTimeZeroTheCursorDecidesAndTheHostHearsTheCharacter)
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed answers of the removed course module and its hooks, whatever they are given.
+TEST(SelectorFixedAnswers, EachGivesItsValue)
+{
+    for (int32_t side : {0, 1, 7}) EXPECT_FALSE(selector_wait_query(side));
+    EXPECT_EQ(team_course_start_value(), 0);
+    EXPECT_EQ(team_course_id_a(), -1);
+    EXPECT_EQ(team_course_id_b(), -1);
+    arcade_frame_hook();
+    arcade_init_hook();
+}
+
+}  // namespace

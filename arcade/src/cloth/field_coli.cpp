@@ -8,8 +8,10 @@
 
 #include "arcade/src/cloth/cloth_systems.h"
 #include "arcade/src/motion/data_reloc.h"
+#include "arcade/src/render/object_manager.h"
 #include "fw/prj/prj_assert.h"
 #include "port/file.h"
+#include "port/gl/ktgl.h"
 
 namespace {
 
@@ -600,4 +602,20 @@ void field_coli_restore_walls()
 {
     if (!g_field) return;
     for (FieldWallState& w : g_field->walls) field_coli_wall_restore(&w);
+}
+
+void field_coli_debug_draw_polygon(const prj::FieldCollision* p)
+{
+    if (!p) return;
+    float centre[3] = {};
+    for (int32_t v = 0; v < 4; ++v)
+        for (int32_t k = 0; k < 3; ++k) centre[k] += p->vertices[v][k] * 0.25f;
+    const float* n = p->normal;
+    constexpr float kToDegrees = 57.29578f;
+    glPushMatrix();
+    glTranslatef(centre[0], centre[1], centre[2]);
+    glRotatef(std::atan2(n[1], n[0]) * kToDegrees, 0.0f, 0.0f, 1.0f);
+    glRotatef(std::atan2(-n[2], std::sqrt(n[0] * n[0] + n[1] * n[1])) * kToDegrees, 0.0f, 1.0f, 0.0f);
+    entry_object_id(0x10001);
+    glPopMatrix();
 }

@@ -107,6 +107,8 @@ float field_coli_floor_height_ex(const float p[3], float offset, int32_t* index,
 float field_coli_floor_height_any(const float p[3], float offset, int32_t* index);
 const prj::FieldCollision* field_coli_get_polygon(int32_t n);
 int32_t field_coli_polygon_count();
+// The marker object 0x10001 at the mean of vertices 0 to 3, turned to the polygon's normal.
+void field_coli_debug_draw_polygon(const prj::FieldCollision* p);
 bool field_coli_hit_polygon(float out[3], float* depth, const float a[3], const float b[3], float radius,
                             uint32_t mask, int32_t n);
 void field_coli_pair_weight(FieldPairRecord* a, const FieldPairRecord* b);

@@ -240,6 +240,14 @@ bool RobItemWork::poll_item(int32_t item)
     return busy;
 }
 
+void RobItemWork::cancel_item(int32_t item) { each_objset(request_chara, item, objset_cancel_load); }
+
+void RobItemWork::cancel_all()
+{
+    for (int32_t item : requested)
+        if (item != 0) cancel_item(item);
+}
+
 bool RobItemWork::request_item_patch(int32_t item)
 {
     bool done = true;

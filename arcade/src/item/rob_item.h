@@ -88,6 +88,10 @@ public:
     void release_all();
     void request_item(int32_t item);
     bool poll_item(int32_t item);
+    // Close the pending file loads of the item's objsets, or of every requested item's; the
+    // references stay until the items are released.
+    void cancel_item(int32_t item);
+    void cancel_all();
     // Starts the patch files of the item's objsets; true when nothing more is to be done.
     bool request_item_patch(int32_t item);
     bool request_patches();

@@ -19,6 +19,7 @@
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/screenshot.h"
 #include "arcade/src/render/texture.h"
+#include "arcade/src/select/selector.h"
 #include "arcade/src/sound/sound.h"
 #include "cs/system_data.h"
 #include "fw/prj/prj_assert.h"
@@ -363,6 +364,7 @@ void arcade_init()
     if (options.screenshot) (void)screenshot_init(options.screenshot_4x ? 1 : 0);
     if (o) o->continuous_capture = 0;
 
+    arcade_init_hook();
     set_idle_func(idle_func);
     set_display_func(display_func);
     set_reshape_func(reshape_func);
@@ -429,6 +431,7 @@ void main_ctrl()
     frame_timer_begin();
     frame_timer_stats();
     input_update();
+    arcade_frame_hook();
     const InputState* p0 = get_input(0);
     const InputState* p1 = get_input(1);
 

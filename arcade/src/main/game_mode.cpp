@@ -541,6 +541,7 @@ bool sub_mode_selector_ctrl()
     GameRecords r;
     get_game_records(&r);
     if (g_setup_stage == 1) {
+        if (selector_wait_query(0)) return false;
         if (setup_checks_busy(r.versus, get_play_mode())) return false;
         g_setup_stage = 2;
     }

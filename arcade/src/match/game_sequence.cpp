@@ -822,6 +822,41 @@ void VersusState::set_side_records(int32_t side, const PlayerRecord& record, con
     pupil_records_[side].assign(pupil);
 }
 
+void VersusState::set_profile_opponent(int32_t side, const ProfileRecord* profile)
+{
+    if (!is_side(side) || !profile) return;
+    PlayerRecord& record = player_records_[side];
+    record.profile_opponent = 1;
+    record.team_opponent = 1;
+    record.has_card = 1;
+    records_from_profile(&pupil_records_[side], &record, profile);
+    copy_record_text(record.team_text, profile->affiliation, sizeof(record.team_text));
+}
+
+void VersusState::copy_pupil_to_record(int32_t side)
+{
+    if (!is_side(side)) return;
+    PlayerRecord& record = player_records_[side];
+    PupilRecord& pupil = pupil_records_[side];
+    ItemMain* items = get_item_main();
+    if (items) items->load_pupil_record(&pupil, side);
+    record.has_card = 1;
+    copy_record_text(record.card_text_d, pupil.pr1, sizeof(record.card_text_d));
+    copy_record_text(record.card_text_e, pupil.pr2, sizeof(record.card_text_e));
+    record.character = pupil.chara;
+    for (int32_t c = 0; c < 2; ++c) {
+        record.colour_costume[c] = pupil.costume[c];
+        for (int32_t i = 0; i < kItemIdListLength; ++i) record.equipment[c][i] = pupil.equip[c][i];
+    }
+    if (const PlayerRecord* card = items ? items->get_player_record(side) : nullptr) {
+        std::memcpy(record.owned_items, card->owned_items, sizeof(record.owned_items));
+        copy_record_text(record.team_text, card->team_text, sizeof(record.team_text));
+        std::memcpy(record.dated_flags_a, card->dated_flags_a, sizeof(record.dated_flags_a));
+        std::memcpy(record.dated_flags_b, card->dated_flags_b, sizeof(record.dated_flags_b));
+    }
+    copy_record_text(pupil.name, record.name, sizeof(pupil.name));
+}
+
 void VersusState::resolve_mirror_costume()
 {
     auto acceptable = [this](int32_t side) {

@@ -324,6 +324,13 @@ public:
 
     void load_side_record(int32_t side);
     void set_side_records(int32_t side, const PlayerRecord& record, const PupilRecord& pupil);
+    // Makes the side a profile-built opponent (profile, team opponent and carded) from the
+    // profile: both records converted from it, the profile's team name in the record.
+    void set_profile_opponent(int32_t side, const ProfileRecord* profile);
+    // Reloads the side's pupil from the card layer and copies it into the side's record (its
+    // texts, character, costumes and equipment, with the card layer's owned items, team text
+    // and dated flags); the record's name goes into the pupil.
+    void copy_pupil_to_record(int32_t side);
     void resolve_mirror_costume();
     int32_t costume_for_colour(int32_t side);
     bool check_costume(int32_t side);

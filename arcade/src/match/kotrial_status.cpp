@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <vector>
 
+#include "arcade/src/aidata/gm_kot_dat.h"
+#include "arcade/src/aidata/kot_queries.h"
 #include "arcade/src/aidata/kot_tables.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/card/pupil_record.h"
@@ -12,6 +15,7 @@
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/select/play_mode.h"
 #include "cs/cs_state.h"
+#include "port/random_stream.h"
 #include "port/arcade_stubs.h"
 
 namespace {
@@ -230,6 +234,7 @@ int32_t KoTrialStatus::apply_match_result(int32_t side, PlayerRecord* record)
                 result_marks_[kResult3or4] = 1;
                 add_reward(9, 5, record, 0);
                 break;
+            case 7: add_wanderer_reward(record); break;
             case 8:
                 result_marks_[kResult8] = 1;
                 add_reward(9, 25, record, 0);
@@ -393,6 +398,61 @@ void KoTrialStatus::add_rewards_from_table(PlayerRecord* record, const KotDefeat
     }
 }
 
+void KoTrialStatus::add_wanderer_reward(PlayerRecord* record)
+{
+    const GmKotDat* data = get_gm_kot_dat();
+    if (!data || enemy_id_ < 0) return;
+    const KotWanderer* w = data->wanderer(kot_find_wanderer_by_enemy(static_cast<uint16_t>(enemy_id_)));
+    if (!w) return;
+    if (w->reward >= 0 && w->reward <= 3) add_reward(item_counter_kind(w->reward), w->reward_val, record, 0);
+    else if (w->reward == 4 && !add_costume_reward(record)) add_reward(9, w->reward_val, record, 0);
+}
+
+bool KoTrialStatus::wanderer_condition(int32_t index, int32_t course_kind) const
+{
+    const GmKotDat* data = get_gm_kot_dat();
+    if (!data || index < 0 || static_cast<uint32_t>(index) >= data->wanderer_count()) return false;
+    const KotWanderer* w = data->wanderer(static_cast<uint16_t>(index));
+    GameSequence* game = get_game_sequence();
+    if (course_kind < 0 || course_kind > 5 || w->cond < 0 || w->cond > 16 || !game) return false;
+    if (std::find(w->areas.begin(), w->areas.end(), course_kind) == w->areas.end()) return false;
+    const int32_t n = w->cond_param0;
+    if (n < 0 && w->cond != 14) return false;
+    const GameState* course = game->get_game_state();
+    // The play-counter totals, numbered from 1.
+    auto total = [course](int32_t i) { return static_cast<int32_t>(course->get_play_counter_total(i - 1)); };
+    const int32_t side = game->get_entry_side();
+    switch (w->cond) {
+    case 0: return kot_count_cleared_teams(defeated_, false) >= n;
+    case 1: return n <= 150 && kot_set_test(defeated_, n);
+    case 2: return n <= 1 && kot_zone_cleared(cleared_, static_cast<uint32_t>(n), false);
+    case 3: return mark_a_ >= n;
+    case 4: return kot_count_defeated_wanderers(cleared_) >= n;
+    case 5: return kot_set_test(cleared_, n);
+    case 6: return n <= kKotSetBits && kot_count_bits24(cleared_) >= n;
+    case 7: return total(1) >= n;
+    case 8: return static_cast<int64_t>(course->get_distinct_ids().size()) >= n;
+    case 9: return total(5) && total(6) && total(7) && total(5) + total(6) + total(7) >= n;
+    case 10: return total(2) && total(3) && total(4) && total(2) + total(3) + total(4) >= n;
+    case 11: return game->get_versus_state()->get_dan(side) >= n;
+    case 12: {
+        std::tm now{};
+        if (get_network_time(&now) != 0) return false;  // the calendar is unreachable here
+        const int32_t d = now.tm_mday;
+        return d >= 1 && d <= 31 && (d % 3 == 0 || d % 10 == 3 || d / 10 == 3);
+    }
+    case 13: {
+        if (n > 9) return false;
+        const int32_t costume = game->get_costume(side);
+        return n < 5 ? costume == n : costume >= n;
+    }
+    case 14: return n < 0 || kot_set_test(cleared_, n);
+    case 15: return true;
+    case 16: return kot_count_cleared_areas(defeated_, false) >= n;
+    default: return false;
+    }
+}
+
 int32_t KoTrialStatus::get_reward_kind(int32_t index) const
 {
     return index >= 0 && index < reward_count_ ? reward_kind_[index] : -1;
@@ -467,4 +527,141 @@ KotGameRecord* get_kot_game_record()
     view.flags = 0;
     view.enemy_index = static_cast<uint16_t>(g_status->get_enemy_id());
     return &view;
+}
+
+// ---- The opponent pickers ----
+
+namespace {
+
+constexpr uint64_t kTeamPickerChance = 1288490188;
+
+int32_t planned_stages(int32_t count) { return std::clamp(count, 0, 10); }
+
+bool is_planned(const StagePlanEntry* plan, int32_t count, uint16_t id)
+{
+    for (int32_t i = 0; i < planned_stages(count); ++i)
+        if (plan[i].opponent_index == id) return true;
+    return false;
+}
+
+// A member of the first list, else of the second, else 0xFFFF.
+uint16_t draw_candidate(const std::vector<uint16_t>& first, const std::vector<uint16_t>& second)
+{
+    const std::vector<uint16_t>& list = !first.empty() ? first : second;
+    if (list.empty()) return kKotNoOpponent;
+    return list[random_range(0, static_cast<uint32_t>(list.size() - 1), 0)];
+}
+
+// The course kind of the stage being planned.
+int32_t next_course_kind(int32_t count) { return kot_rank_table(0, static_cast<uint32_t>(planned_stages(count))); }
+
+// Sorts the wanderers a picker may take into the two lists.
+void collect_wanderers(const StagePlanEntry* plan, int32_t count, bool allow_cond14, bool allow_cond15,
+                       std::vector<uint16_t>* first, std::vector<uint16_t>* second)
+{
+    const GmKotDat* data = get_gm_kot_dat();
+    const KoTrialStatus* status = get_kotrial_status();
+    if (!data || !status || !plan) return;
+    const int32_t kind = next_course_kind(count);
+    const int32_t stages = planned_stages(count);
+    for (uint32_t i = 0; i < data->wanderer_count(); ++i) {
+        const KotWanderer* w = data->wanderer(static_cast<uint16_t>(i));
+        if (!status->wanderer_condition(static_cast<int32_t>(i), kind)) continue;
+        if ((w->cond == 14 && !allow_cond14) || (w->cond == 15 && !allow_cond15)) continue;
+        if (is_planned(plan, count, w->enemy)) continue;
+        if (stages < w->stage[0] || stages > w->stage[1]) continue;
+        if (!status->is_defeated(w->enemy)) first->push_back(w->enemy);
+        else if (w->defeated) second->push_back(w->enemy);
+    }
+}
+
+}  // namespace
+
+uint16_t pick_kotrial_wanderer(const StagePlanEntry* plan, int32_t count, bool allow_cond14, bool allow_cond15)
+{
+    std::vector<uint16_t> first, second;
+    collect_wanderers(plan, count, allow_cond14, allow_cond15, &first, &second);
+    return draw_candidate(first, second);
+}
+
+uint16_t pick_kotrial_team(const StagePlanEntry* plan, int32_t count)
+{
+    const GmKotDat* data = get_gm_kot_dat();
+    const KoTrialStatus* status = get_kotrial_status();
+    if (!data || !status || !plan) return kKotNoOpponent;
+    std::vector<uint16_t> first, second;
+    const uint64_t* defeated = status->defeated_set();
+    for (uint32_t t = 0; t < data->team_count(); ++t) {
+        if (kot_team_cleared(defeated, t, false)) continue;
+        const KotSpTeamEntry* team = data->team(static_cast<uint16_t>(t));
+        for (uint16_t member : team->members) {
+            if (is_planned(plan, count, member)) continue;
+            (status->is_defeated(member) ? second : first).push_back(member);
+        }
+        if (kot_team_boss_ready(defeated, t) && !is_planned(plan, count, team->boss)) first.push_back(team->boss);
+    }
+    return draw_candidate(first, second);
+}
+
+uint16_t pick_kotrial_none(int32_t* out_kind)
+{
+    if (out_kind) *out_kind = -1;
+    return kKotNoOpponent;
+}
+
+uint16_t pick_kotrial_opponent(const StagePlanEntry* plan, int32_t count, int32_t* out_kind)
+{
+    uint16_t id = pick_kotrial_wanderer(plan, count, true, true);
+    if (id != kKotNoOpponent) {
+        if (out_kind) *out_kind = 4;
+        return id;
+    }
+    if (random_chance(kTeamPickerChance, 0)) {
+        id = pick_kotrial_team(plan, count);
+        if (out_kind) *out_kind = id != kKotNoOpponent ? 0 : -1;
+        return id;
+    }
+    return pick_kotrial_none(out_kind);
+}
+
+bool kotrial_cond15_wanderer_available(const StagePlanEntry* plan, int32_t count)
+{
+    const GmKotDat* data = get_gm_kot_dat();
+    const KoTrialStatus* status = get_kotrial_status();
+    if (!data || !status || !plan) return false;
+    const uint16_t index = kot_find_wanderer_cond15();
+    const KotWanderer* w = data->wanderer(index);
+    return w && status->wanderer_condition(index, next_course_kind(count)) && !is_planned(plan, count, w->enemy);
+}
+
+bool kotrial_cond14_wanderer_available(const StagePlanEntry* plan, int32_t count)
+{
+    std::vector<uint16_t> first, second;
+    collect_wanderers(plan, count, true, false, &first, &second);
+    const GmKotDat* data = get_gm_kot_dat();
+    auto cond14 = [data](uint16_t enemy) {
+        const KotWanderer* w = data->wanderer(kot_find_wanderer_by_enemy(enemy));
+        return w && w->cond == 14;
+    };
+    return std::any_of(first.begin(), first.end(), cond14) || std::any_of(second.begin(), second.end(), cond14);
+}
+
+uint16_t kotrial_zone_leader(int32_t zone)
+{
+    const GmKotDat* data = get_gm_kot_dat();
+    const KotZone* z = data && zone >= 0 && zone <= 3 ? data->zone(zone) : nullptr;
+    const KotArea* area = z ? data->area(z->boss_area) : nullptr;
+    return area ? area->boss : kKotNoOpponent;
+}
+
+int32_t count_planned_wanderers(const StagePlanEntry* plan, int32_t count)
+{
+    const GmKotDat* data = get_gm_kot_dat();
+    if (!data || !plan) return 0;
+    int32_t n = 0;
+    for (uint32_t i = 0; i < data->wanderer_count(); ++i) {
+        const KotWanderer* w = data->wanderer(static_cast<uint16_t>(i));
+        if ((w->cond == 14 || w->cond == 15) && is_planned(plan, count, w->enemy)) ++n;
+    }
+    return n;
 }

@@ -90,6 +90,7 @@ public:
     bool is_kind3or4() const;
     bool is_kind9() const;
 
+    const uint64_t* defeated_set() const { return defeated_; }
     bool is_defeated(int32_t enemy_id) const { return kot_set_test(defeated_, enemy_id); }
     bool is_cleared(int32_t id) const { return kot_set_test(cleared_, id); }
     bool is_new_defeated(int32_t enemy_id) const { return kot_set_test(new_defeated_, enemy_id); }
@@ -98,6 +99,9 @@ public:
     // At most two rewards a match, for a carded record while the card system is ready.
     bool add_reward(int32_t kind, int32_t value, PlayerRecord* record, uint8_t flag);
     bool add_costume_reward(PlayerRecord* record);
+    // The wanderer reward of the current enemy: reward types 0 to 3 give counter kinds 6 to 9
+    // with the entry's amount; type 4 the costume, or else (9, amount).
+    void add_wanderer_reward(PlayerRecord* record);
     // A reward of a defeat: counter kind and amount.
     struct KotDefeatBonus {
         int32_t kind;
@@ -119,6 +123,9 @@ public:
     // The result kind of a course parameter, plan type and enemy id, without storing it.
     int32_t result_kind_for(int32_t course_parameter, int32_t plan_type, int32_t enemy_id) const;
     void mark_defeated(int32_t enemy_id);
+    // Whether wanderer index may appear on a course of the given kind (0 to 5): its course list
+    // holds the kind and its condition (types 0 to 16, with its parameter) holds.
+    bool wanderer_condition(int32_t index, int32_t course_kind) const;
 
     // The two ending flags handed to the run's ending after a cleared course, and whether the
     // course result goes to the platform in place of the card display.
@@ -181,6 +188,31 @@ private:
 void create_kotrial_status();
 void destroy_kotrial_status();
 KoTrialStatus* get_kotrial_status();
+
+struct StagePlanEntry;
+
+// The opponent pickers: each builds two candidate lists of enemy ids (the second holds the ones
+// already defeated) from the enemy data, leaving out the opponents of the first count stages of
+// the plan, and draws one of the first list, else of the second, else gives 0xFFFF.
+constexpr uint16_t kKotNoOpponent = 0xFFFF;
+// The wanderer picker first (out kind 4); else, with a chance of 1288490188 in 2^32, the team
+// picker (out kind 0); else 0xFFFF with out kind -1.
+uint16_t pick_kotrial_opponent(const StagePlanEntry* plan, int32_t count, int32_t* out_kind);
+// A wanderer whose condition holds on the course kind of the next stage, of condition 14 only
+// with allow_cond14 and of condition 15 only with allow_cond15, not planned, whose member count
+// limits hold the planned stages; defeated ones (only with their defeated flag) go second.
+uint16_t pick_kotrial_wanderer(const StagePlanEntry* plan, int32_t count, bool allow_cond14, bool allow_cond15);
+// The members of the teams not yet cleared and the bosses whose team is ready.
+uint16_t pick_kotrial_team(const StagePlanEntry* plan, int32_t count);
+// The placeholder picker: 0xFFFF with out kind -1.
+uint16_t pick_kotrial_none(int32_t* out_kind);
+// Whether the first wanderer of condition 15, or any of condition 14, may be picked.
+bool kotrial_cond15_wanderer_available(const StagePlanEntry* plan, int32_t count);
+bool kotrial_cond14_wanderer_available(const StagePlanEntry* plan, int32_t count);
+// The leader (the boss of the boss area) of zone 0 to 3, or 0xFFFF.
+uint16_t kotrial_zone_leader(int32_t zone);
+// The wanderers of condition 14 or 15 whose enemy is among the first count planned opponents.
+int32_t count_planned_wanderers(const StagePlanEntry* plan, int32_t count);
 
 // The team-battle game record of the match against the CPU as the replay trace and the upload
 // read it: a view of the status's current match (its presentation byte as the shown flag, the

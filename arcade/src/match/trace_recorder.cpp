@@ -2,11 +2,15 @@
 // recording and playing status, and the recorder the versus state owns.
 #include "arcade/src/match/trace_recorder.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "arcade/src/match/game_sequence.h"
+#include "fw/prj/prj_assert.h"
+#include "port/arcade_stubs.h"
+#include "port/module_heap.h"
 
 // ---- units -------------------------------------------------------------------------------
 
@@ -210,7 +214,8 @@ void TraceStatus::clear()
     rob_infos.clear();
     free_data(this);
     file_in_use = 0;
-    delete[] file_copy;
+    file.close(false);
+    if (file_copy) module_heap_free(0, file_copy);
     file_copy = nullptr;
     file_copy_size = 0;
 }
@@ -568,7 +573,56 @@ TraceRobInfo* trace_get_record_rob_info(TraceRecorder* recorder, int32_t fighter
 }
 
 // This system loads no trace file by path: no request is ever in flight.
-bool trace_is_file_busy(const TraceRecorder*) { return false; }
+bool trace_is_file_busy(const TraceRecorder* recorder)
+{
+    return recorder && recorder->status && recorder->status->file.is_busy();
+}
+
+void trace_load_file(TraceRecorder* recorder, const char* path)
+{
+    TraceStatus* status = recorder ? recorder->status : nullptr;
+    if (!status || !path || status->file.is_busy()) return;
+    status->file.close(false);
+    if (status->file_copy) module_heap_free(0, status->file_copy);
+    status->file_copy = nullptr;
+    status->file_copy_size = 0;
+    status->file_in_use = 1;
+    status->file.load_file(path, 0);
+    status->file.set_callback(kFileCallbackFinished, trace_on_file_loaded, status);
+}
+
+void trace_on_file_loaded(void* user, void*)
+{
+    auto* status = static_cast<TraceStatus*>(user);
+    if (!status) return;
+    const void* buffer = status->file_in_use ? status->file.get_data() : nullptr;
+    int64_t size = status->file_in_use ? static_cast<int64_t>(status->file.get_size()) : 0;
+    void* deciphered = nullptr;
+    int32_t deciphered_size = 0;
+    if (buffer && size > 0 && size <= INT32_MAX && trace_is_enciphered(buffer) &&
+        trace_decipher(buffer, static_cast<int32_t>(size), &deciphered, &deciphered_size)) {
+        prj::print("### This replay is AES file ###\n");
+        buffer = deciphered;
+        size = deciphered_size;
+    }
+    if (buffer && size > 0) {
+        if (auto* copy = static_cast<uint8_t*>(module_heap_alloc(0, static_cast<size_t>(size), "TRACE_STATUS_FAKE_FILE", 0))) {
+            std::memcpy(copy, buffer, static_cast<size_t>(size));
+            status->file_copy = copy;
+            status->file_copy_size = size;
+        }
+    }
+    status->load(buffer, size);
+    if (deciphered) trace_release_deciphered(deciphered);
+}
+
+void trace_attach_file(TraceRecorder* recorder, const char* path)
+{
+    TraceStatus* status = recorder ? recorder->status : nullptr;
+    if (!status || status->file.is_busy()) return;
+    status->file.close(false);
+    if (status->data && status->size > 0) status->file.attach_memory(path, status->data, static_cast<uint64_t>(status->size));
+}
 bool trace_play_round_over(const TraceRecorder*) { return false; }
 bool trace_play_hook(const TraceRecorder*) { return false; }
 void trace_poll(TraceRecorder*) {}

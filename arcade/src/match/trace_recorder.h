@@ -9,6 +9,7 @@
 
 #include "arcade/src/match/trace_data.h"
 #include "arcade/src/match/trace_sub.h"
+#include "port/file.h"
 
 constexpr int32_t kTraceUnitWords = 36000;
 constexpr uint16_t kTraceEnd = 0xFFFF;
@@ -81,7 +82,9 @@ public:
     int16_t current_round = 0;
     uint8_t* data = nullptr;
     int32_t size = 0;
+    File file;
     uint8_t file_in_use = 0;
+    // A module-heap copy of a trace loaded by path.
     uint8_t* file_copy = nullptr;
     int64_t file_copy_size = 0;
     TraceData trace;
@@ -146,6 +149,13 @@ int32_t trace_get_current_round_frames(const TraceRecorder* recorder);
 TraceRobInfo* trace_get_play_rob_info(TraceRecorder* recorder, int32_t fighter);
 TraceRobInfo* trace_get_record_rob_info(TraceRecorder* recorder, int32_t fighter);
 bool trace_is_file_busy(const TraceRecorder* recorder);
+// Loads a trace file by path through the file layer; its completion keeps a copy of the file
+// and loads it into the status (nothing while a request is in flight or without a path).
+void trace_load_file(TraceRecorder* recorder, const char* path);
+// The completion of trace_load_file (user: the status).
+void trace_on_file_loaded(void* user, void* data);
+// Hands the serialized trace to the file layer under a path (a write request).
+void trace_attach_file(TraceRecorder* recorder, const char* path);
 bool trace_play_round_over(const TraceRecorder* recorder);
 bool trace_play_hook(const TraceRecorder* recorder);
 void trace_poll(TraceRecorder* recorder);

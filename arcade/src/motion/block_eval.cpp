@@ -62,10 +62,14 @@ MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
     return out;
 }
 
+// A node receives the whole transform record: translation, rotation, and scale and the fourth
+// triple at 1.
 void place_node(Node& node, const MotVec3& translation, const MotVec3& rotation)
 {
     node.transform.translation = translation;
     node.transform.rotation = rotation;
+    node.transform.scale.set(1.0f, 1.0f, 1.0f);
+    node.transform.acc_scale.set(1.0f, 1.0f, 1.0f);
 }
 
 }  // namespace

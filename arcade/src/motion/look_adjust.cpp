@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "arcade/src/motion/motion.h"
+#include "arcade/src/render/debug_draw.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/stage/stage_floor.h"
 #include "port/frame_timer.h"
@@ -96,6 +97,21 @@ void static_objects_motion()
 }
 
 const LookDebugRecord* get_look_debug_record(uint32_t player) { return player < 2 ? &g_look_debug[player] : nullptr; }
+
+void Motion::draw_look_debug()
+{
+    if (const LookDebugRecord* r = get_look_debug_record(player_index)) {
+        const float target[3] = {r->target.x, r->target.y, r->target.z};
+        dbg_draw_sphere_at(target, 0.02f);
+        for (const MotMat4& m : r->matrices) dbg_draw_axes(&m);
+    }
+    for (int32_t node : {74, 104}) {
+        MotMat4 m;
+        m.set_identity();
+        get_node_matrix(node, &m);
+        dbg_draw_axes(&m);
+    }
+}
 
 float wrap_angle_diff(float a, float b)
 {

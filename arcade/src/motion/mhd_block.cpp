@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/motion/mhd_state.h"
@@ -40,16 +41,16 @@ void block_next(Ctx* c, const void*, const MhdBlockItem* entry)
         const void* payload;
         uint32_t weight_sum;
     };
-    Candidate candidates[64];
-    int32_t count = 0;
+    std::vector<Candidate> candidates;
     uint32_t sum = 0;
-    for (const MhdBlockItem* e = entry; e->type >= 0 && count < 64; ++e) {
+    for (const MhdBlockItem* e = entry; e->type >= 0; ++e) {
         if (e->type != 0) continue;
         const void* p = mhd_block_item_payload(e);
         if (!p) continue;
         sum += u16(p, 22);
-        candidates[count++] = Candidate{p, sum};
+        candidates.push_back(Candidate{p, sum});
     }
+    const int32_t count = int32_t(candidates.size());
     if (sum == 0) return;
     const void* chosen = candidates[0].payload;
     if (count > 1) {

@@ -41,10 +41,17 @@ MotBase::~MotBase()
 
 void MotBase::reset() { clear(); }
 
+namespace {
+uint32_t g_debug_draw_option = 1;
+}  // namespace
+
+void set_mot_debug_draw_option(uint32_t option) { g_debug_draw_option = option; }
+uint32_t get_mot_debug_draw_option() { return g_debug_draw_option; }
+
 void MotBase::draw_debug()
 {
     for (uint16_t b : block_list) {
-        if (b < block_count) block_array[b].draw_debug(1);
+        if (b < block_count) block_array[b].draw_debug(g_debug_draw_option);
     }
 }
 

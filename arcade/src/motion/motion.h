@@ -23,6 +23,11 @@ constexpr uint8_t kNoSkeleton = 0xFF;
 constexpr uint32_t kNoBlendTarget = 21;
 constexpr uint32_t kNoCharacter = 21;
 
+// The module's debug drawing option that MotBase::draw_debug hands to each block's debug
+// drawing (the position set whose bone lengths it draws; 1 at start, above 1 draws nothing).
+void set_mot_debug_draw_option(uint32_t option);
+uint32_t get_mot_debug_draw_option();
+
 class MotBase {
 public:
     MotBase();
@@ -156,6 +161,9 @@ public:
 
     void reset() override;
     void draw_debug() override;
+    // The head tracking's debug record of this player (target and its four matrices) and the
+    // frames of nodes 74 and 104, as debug shapes.
+    void draw_look_debug();
     void clear() override;
     void evaluate() override;
     void compute_matrices(const MotMat4* root) override;
@@ -222,6 +230,14 @@ public:
     float get_upper_ratio() const { return upper_ratio; }
     float get_arm_ratio() const { return arm_ratio; }
     float get_param_a() const { return height_ratio; }
+    // The scaled mode (1 = scaled) and its scale value; the fighter core leaves the mode off.
+    bool is_scaled_mode() const { return scaled_mode == 1; }
+    float get_scale_value() const { return scale_value; }
+    void set_scaled_mode(uint8_t mode, float value)
+    {
+        scaled_mode = mode;
+        scale_value = value;
+    }
     float get_vertical_scale() const { return vertical_scale; }
     float get_horizontal_scale() const { return horizontal_scale; }
     uint32_t get_prev_position_set() const { return prev_position_set; }
@@ -308,6 +324,8 @@ private:
     float upper_ratio = 1.0f;
     float arm_ratio = 1.0f;
     float height_ratio = 1.0f;
+    uint8_t scaled_mode = 0;
+    float scale_value = 1.0f;
     float vertical_scale = 1.0f;
     float horizontal_scale = 1.0f;
     MotVec3 scale_centre;

@@ -162,6 +162,9 @@ int32_t request_objset(uint32_t id, int32_t heap_kind);
 bool check_objset_loaded(uint32_t id, bool release_file);
 // Drops one reference; the last one frees the set.
 void free_objset(uint32_t id);
+// Closes the set's pending file requests: the set is given up (not loading, not ready) until
+// its last reference is freed and it is requested again.
+void objset_cancel_load(uint32_t id);
 // The prefetch of a "_patch" set into the resident cache.
 int32_t request_objset_patch(uint32_t id);
 bool check_objset_patch(uint32_t id, bool* resident);

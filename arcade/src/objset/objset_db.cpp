@@ -226,6 +226,7 @@ void objset_release(ObjsetInfo* info)
     info->object_data = nullptr;
     info->object_size = 0;
     info->object_failed = false;
+    info->load_cancelled = false;
     info->texture_reread = false;
     close_texture_file(info);
     info->object_file.close(true);
@@ -437,6 +438,7 @@ int32_t request_objset(uint32_t id, int32_t heap_kind)
 
     info->compact = heap_kind != 0;
     info->object_failed = false;
+    info->load_cancelled = false;
     info->texture_reread = false;
     start_file(info->object_file, entry, object_file, heap_kind);
     const bool streamed = !resident_cache_has(texture_file) && text_of(entry->archive_file);
@@ -464,6 +466,7 @@ bool check_objset_loaded(uint32_t id, bool release_file)
         if (first_report_of_unknown(id)) prj::print("can't find objset [%d] in objdb !!\n", int32_t(id));
         return false;
     }
+    if (info->load_cancelled) return false;
     bool busy = true;
     if (!info->object_ready && (info->object_failed || !info->object_file.is_busy())) {
         void* data = info->object_failed ? nullptr : info->object_file.get_data();
@@ -524,6 +527,18 @@ bool check_objset_loaded(uint32_t id, bool release_file)
     return busy;
 }
 
+
+void objset_cancel_load(uint32_t id)
+{
+    ObjsetInfo* info = find_objset_info(id);
+    if (!info || info->ref_count == 0) return;
+    const bool object_pending = !info->object_ready;
+    const bool textures_pending = !info->textures_ready;
+    if (!object_pending && !textures_pending) return;
+    if (object_pending) info->object_file.close(true);
+    if (textures_pending) close_texture_file(info);
+    info->load_cancelled = true;
+}
 
 void free_objset(uint32_t id)
 {

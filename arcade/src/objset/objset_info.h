@@ -48,6 +48,9 @@ struct ObjsetInfo {
     bool patch_pending = false;
     // The object phase gave up on this request: it is not tried again on the same data.
     bool object_failed = false;
+    // The pending file loads of this request were closed (objset_cancel_load): the set counts
+    // as given up until it is freed and requested again.
+    bool load_cancelled = false;
     // A streamed texture header came before the object data: the set is read again whole.
     bool texture_reread = false;
 };

@@ -1,11 +1,14 @@
 // The environment cube map: the task "ENVMAP" draws the stage from just above its origin into the
 // six faces of the cube texture (and six previews), blurred and colour-corrected, once per stage.
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <sstream>
 #include <string>
 
 #include "arcade/src/aet/spr_args.h"
 #include "arcade/src/render/image_filter.h"
+#include "arcade/src/render/light.h"
 #include "arcade/src/render/render_pass.h"
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/texture.h"
@@ -58,7 +61,9 @@ public:
 
 TaskEnvmap* g_envmap = nullptr;
 
-void reset_correction(ImgfColorToneParams* c)
+}  // namespace
+
+void envmap_reset_correction(ImgfColorToneParams* c)
 {
     *c = ImgfColorToneParams{};
     c->gain[0] = c->gain[1] = c->gain[2] = 1.0f;
@@ -66,6 +71,8 @@ void reset_correction(ImgfColorToneParams* c)
     c->brightness = -0.8f;
     c->contrast = 0.4f;
 }
+
+namespace {
 
 void load_face_camera(const FaceRow& face)
 {
@@ -91,7 +98,7 @@ void TaskEnvmap::reset()
     show_previews = 0;
     blur_passes = 5;
     last_stage = -1;
-    reset_correction(&correction);
+    envmap_reset_correction(&correction);
 }
 
 bool TaskEnvmap::init()
@@ -279,4 +286,37 @@ void envmap_set_show_previews(uint8_t on)
 void envmap_reset()
 {
     if (g_envmap) g_envmap->reset();
+}
+
+void envmap_render_face(int32_t face, TEXTURE* cube)
+{
+    if (g_envmap && face >= 0 && face < 6) g_envmap->render_face(face, cube);
+}
+
+void envmap_copy_to_face(TEXTURE* cube, int32_t face)
+{
+    if (!cube || face < 0 || face >= 6) return;
+    int32_t viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube->gl_name);
+    glCopyTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + uint32_t(face), 0, 0, 0, 0, 0, viewport[2], viewport[3]);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+void envmap_reload_correction(int32_t which)
+{
+    const char* code = light_stage_code(get_stage_number());
+    const std::string path = std::string(which ? "media/rom/light_param/envmap_correct_" : "media/ram/light_param/envmap_correct_") +
+                             (code ? code : "") + ".txt";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        prj::print("ERROR : can not open %s\n", path.c_str());
+        return;
+    }
+    std::vector<char> text;
+    char chunk[512];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.insert(text.end(), chunk, chunk + n);
+    std::fclose(file);
+    prj::print("Load : %s\n", path.c_str());
+    envmap_load_correction(text.data(), text.size());
 }

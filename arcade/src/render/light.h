@@ -101,6 +101,18 @@ void light_set_apply(int32_t n, bool with_specular);
 // GL lights 0 to 7 and lighting off.
 void lights_disable();
 
+// The code that names a stage's lighting files (stage 0 to 40), or null.
+const char* light_stage_code(int32_t stage);
+
+// Developer tools, called by nothing in the game: move the light's position with player 1's
+// mouse while the left (two axes) or right (depth) button is held, scaled by the light's depth
+// times 0.0025 (at most 1); a screen marker at its projected position; its debug shapes (a
+// sphere, a line and a bone to the origin, and the cone of a spot light below 90 degrees) in
+// its diffuse colour.
+void light_debug_move(Light* light);
+void light_debug_marker(const Light* light);
+void light_debug_draw(const Light* light);
+
 // The loader of a stage's lighting: the image-based lighting file and the light, fog, glow, wind
 // and environment-map correction texts under "./rom/ibl" and "./rom/light_param", named after the
 // stage's three-letter code. One static object; all members are static.

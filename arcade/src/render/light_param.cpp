@@ -227,6 +227,11 @@ void LightTableProc::request_stage(int32_t stage)
     set_stage(kStageCodes[stage]);
 }
 
+const char* light_stage_code(int32_t stage)
+{
+    return static_cast<uint32_t>(stage) <= 40u ? kStageCodes[stage] : nullptr;
+}
+
 void LightTableProc::set_stage(const char* code)
 {
     LightTable* t = table();

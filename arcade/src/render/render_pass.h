@@ -168,3 +168,12 @@ int32_t envmap_get_last_stage();
 uint8_t envmap_get_show_previews();
 void envmap_set_show_previews(uint8_t on);
 void envmap_reset();
+// The correction defaults.
+void envmap_reset_correction(ImgfColorToneParams* c);
+// The drawing of one face (0 to 5) into a given cube texture.
+void envmap_render_face(int32_t face, TEXTURE* cube);
+// Copies the current target's full size into level 0 of a cube face (0 to 5) of the texture.
+void envmap_copy_to_face(TEXTURE* cube, int32_t face);
+// Reads the stage's correction file again: 0 from "media/ram/light_param/", 1 from
+// "media/rom/light_param/", and prints what was read or that it could not be opened.
+void envmap_reload_correction(int32_t which);

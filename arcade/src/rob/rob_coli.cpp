@@ -365,7 +365,18 @@ float RobImpl::get_coli_matrix(int32_t n, Matrix4f* out) const
     return 0.0f;
 }
 
-float RobImpl::get_speed_value_a() const { return state.mot.height_ratio; }
+// The motion record's ratios, as the motion player in its scaled mode sees them: divided by the
+// player's scale value there.
+namespace {
+float speed_value(const Motion* motion, float ratio)
+{
+    return motion && motion->is_scaled_mode() && motion->get_scale_value() != 0.0f ? ratio / motion->get_scale_value()
+                                                                                    : ratio;
+}
+}  // namespace
+
+float RobImpl::get_speed_value_a() const { return speed_value(motion, state.mot.height_ratio); }
+float RobImpl::get_speed_value_b() const { return speed_value(motion, state.mot.base_ratio); }
 
 // ---- between the fighters ----
 

@@ -761,3 +761,47 @@ void TaskRobDisp::disp()
         if (rob->disp) rob->disp->disp();
     }
 }
+
+// ---- debug markers ----
+
+namespace {
+
+constexpr int32_t kRobMarkerObject = 0x10004;
+
+float facing_degrees(int32_t angle) { return float(angle) * 180.0f / 32768.0f; }
+
+void rob_marker_at(const float* at, float degrees, float scale)
+{
+    glPushMatrix();
+    glTranslatef(at[0], at[1], at[2]);
+    glRotatef(degrees, 0.0f, 1.0f, 0.0f);
+    glScalef(scale, scale, scale);
+    entry_object_id(kRobMarkerObject);
+    glPopMatrix();
+}
+
+}  // namespace
+
+void rob_debug_mark_turn(const RobImpl* rob)
+{
+    if (!rob) return;
+    const RobState& s = rob->state;
+    if (!s.mhd.b57_byte) return;
+    glPushMatrix();
+    glTranslatef(s.place.base_position[0], s.place.base_position[1], s.place.base_position[2]);
+    glRotatef(facing_degrees(s.place.facing) + facing_degrees(int16_t(s.mhd.turn_angle)), 0.0f, 1.0f, 0.0f);
+    glTranslatef(0.0f, 0.3f, 0.8f);
+    glScalef(0.4f, 0.4f, 0.4f);
+    entry_object_id(kRobMarkerObject);
+    glPopMatrix();
+}
+
+void rob_debug_mark_facing(const RobImpl* rob)
+{
+    if (!rob) return;
+    const RobPlacement& p = rob->state.place;
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    rob_marker_at(p.position, facing_degrees(p.facing), 0.3f);
+    rob_marker_at(p.base_position, facing_degrees(p.effective_facing), 0.7f);
+    rob_marker_at(origin, 0.0f, 0.5f);
+}

@@ -184,3 +184,11 @@ void remap_skin_bones(int32_t object, int32_t skeleton);
 // Fighter objects are entered with entry flag 0x100 while the first byte is set and 0x400 while
 // the second is (the loaded stage shows fighters in its reflection or refraction).
 void rob_disp_set_stage_entry_bytes(uint8_t flag100, uint8_t flag400);
+
+class RobImpl;
+// Debug markers of the display code (the marker object 0x10004 in a pushed GL matrix): the
+// motion's turn, drawn while the motion-header work's block-57 switch byte is set, at the base
+// position turned by the facing plus the header's turn angle; and the three facings (the
+// position by the facing, the base position by the effective facing, the origin unturned).
+void rob_debug_mark_turn(const RobImpl* rob);
+void rob_debug_mark_facing(const RobImpl* rob);

@@ -741,6 +741,7 @@ public:
     float get_coli_matrix(int32_t n, prj::vecmath::Matrix4f* out) const;
     // The height ratio and the base ratio, divided by the motion's scale in its scaled mode.
     float get_speed_value_a() const;
+    float get_speed_value_b() const;
     // Relative information.
     void update_info();
     void update_relation();

@@ -513,7 +513,7 @@ void TaskRobVersus::open_chain()
     };
     int32_t n = 0;
     for (const Link& link : chain) {
-        link.task->robs = rob_list;
+        link.task->set_robs(rob_list);
         start_task_pri(link.task, link.name, 2);
         set_task_multi_step(link.task, link.multi_step);
         if (++n == 2) {
@@ -606,7 +606,7 @@ bool TaskRobSingle::ctrl()
         rob->release_opponent();
         rob->set_start_pos(entry);
         rob_list = {rob};
-        disp_task.robs = rob_list;
+        disp_task.set_robs(rob_list);
         start_task(&disp_task, "ROB_DISP_SINGLE");
         state = 4;
         break;

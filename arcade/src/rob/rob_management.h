@@ -19,6 +19,9 @@ public:
     bool dest() override { return true; }
     void disp() override {}
 
+    // The task's list becomes a copy of the given list's entries, in order (null ones kept).
+    void set_robs(const std::vector<RobImpl*>& list) { robs = list; }
+
     std::vector<RobImpl*> robs;
 };
 

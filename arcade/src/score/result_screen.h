@@ -121,6 +121,9 @@ public:
     void draw_number(int32_t value, int32_t digits, const std::string& prefix, const std::string& suffix,
                      const int32_t* sprites, bool zero_padding);
     void draw_time(int32_t frames, const std::string& prefix, const std::string& suffix, const int32_t* sprites);
+    // The same with 8 digits and space padding; the layout's update then the sheet.
+    void draw_number8(int32_t value, const std::string& prefix, const std::string& suffix, const int32_t* sprites);
+    void draw_layout_and_sheet();
 
     int32_t state = 0;
     RsltAet* layout = nullptr;

@@ -215,6 +215,18 @@ void TaskEdgResult::draw_number(int32_t value, int32_t digits, const std::string
     }
 }
 
+void TaskEdgResult::draw_number8(int32_t value, const std::string& prefix, const std::string& suffix,
+                                 const int32_t* sprites)
+{
+    draw_number(value, 8, prefix, suffix, sprites, false);
+}
+
+void TaskEdgResult::draw_layout_and_sheet()
+{
+    if (layout) layout->update_layout();
+    draw_sheet();
+}
+
 void TaskEdgResult::draw_time(int32_t frames, const std::string& prefix, const std::string& suffix,
                               const int32_t* sprites)
 {

@@ -335,3 +335,6 @@ bool TaskSelector::dest()
 int32_t team_course_start_value() { return 0; }
 int32_t team_course_id_a() { return -1; }
 int32_t team_course_id_b() { return -1; }
+bool selector_wait_query(int32_t) { return false; }
+void arcade_frame_hook() {}
+void arcade_init_hook() {}

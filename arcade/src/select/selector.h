@@ -65,3 +65,9 @@ bool is_team_course_mode();
 int32_t team_course_start_value();
 int32_t team_course_id_a();
 int32_t team_course_id_b();
+// Whether "MODE_SELECTOR" must still wait before its set-up: never (the argument is ignored).
+bool selector_wait_query(int32_t side);
+// The per-frame hook of the arcade main control step and the hook of the arcade
+// initialisation: both empty.
+void arcade_frame_hook();
+void arcade_init_hook();

@@ -44,6 +44,8 @@ void clear_bound_colors(ID3D11DeviceContext* context, const float color[4]);
 void clear_bound_colors_each(ID3D11DeviceContext* context, const float (*colors)[4]);
 void clear_bound_own_colors(ID3D11DeviceContext* context);
 void clear_bound_own_colors_depth_stencil(ID3D11DeviceContext* context, uint8_t stencil);
+// View i with colours[i] (the default colour when null), then depth and stencil together.
+void clear_bound_colors_depth_stencil(ID3D11DeviceContext* context, const float (*colors)[4], uint8_t stencil);
 void clear_bound_depth(ID3D11DeviceContext* context);
 void clear_bound_depth_stencil(ID3D11DeviceContext* context, uint8_t stencil);
 void clear_bound_stencil(ID3D11DeviceContext* context, uint8_t stencil);
@@ -564,5 +566,14 @@ public:
     static void begin_event(cgs_device_context* context, const char* name);
     static void end_event(cgs_device_context* context);
 };
+
+namespace gs {
+// A device context over a deferred Direct3D context of its own (from the graphics allocator;
+// cgs_device_context::destroy frees it); null when it cannot be made.
+cgs_device_context* context_create();
+// Executes the command list that a deferred context's end recorded on the device's immediate
+// context, then lets the list go; E_INVALIDARG without a recorded list.
+HRESULT context_execute(cgs_device_context* context);
+}  // namespace gs
 
 }  // namespace qel

@@ -61,6 +61,8 @@ public:
     uint32_t read_flags() const;
     // Live loads (the instance list's length).
     static uint32_t live_count();
+    // Empties the instance list and frees its nodes (the loads themselves are not touched).
+    static void clear_and_free_list();
 };
 
 // The load of a texture: its extension while the file is read.

@@ -102,6 +102,10 @@ class alignas(16) cdevice {
 public:
     // Device, swap chain, views and defaults; the given allocator becomes global 6.
     HRESULT create(const create_params_t* params, allocator_t* allocator);
+    // A further swap chain on the existing device for another window (this object is its
+    // device object): size-and-format word as create takes it, flags bit 8 windowed, bit 24
+    // the sequential swap effect. It counts among the additional swap chains until destroy.
+    HRESULT create_swap_chain(HWND window, uint32_t size_format, uint32_t flags);
     // Presents with the sync interval (0-4) and advances the present slot.
     HRESULT present(uint32_t sync_interval);
     // Once per frame on the render thread: present and count the frame.

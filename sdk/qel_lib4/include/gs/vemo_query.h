@@ -54,6 +54,9 @@ public:
     // Begin (mode 2) and end on the entry of the current device's present slot.
     HRESULT begin_current(ID3D11DeviceContext* context);
     void end_current(ID3D11DeviceContext* context);
+    // Predicates the context's draws on the current slot's predicate (a predicate pool only)
+    // and marks the entry taken.
+    void set_predication_current(ID3D11DeviceContext* context, BOOL value);
 };
 static_assert(sizeof(cquery_pool::entry_t) == 16);
 static_assert(sizeof(cquery_pool) == 16);

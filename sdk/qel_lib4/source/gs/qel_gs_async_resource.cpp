@@ -64,6 +64,16 @@ struct instance_list_t {
         else first() = node->next;
         if (node->next) node->next->previous = node->previous;
         else last() = node->previous;
+        node->previous = node->next = nullptr;
+    }
+    // Takes the nodes from the front until the list is empty, returning each to the graphics
+    // allocator (the loads stay: they no longer find a node).
+    void clear_and_free()
+    {
+        while (instance_node_t* node = first()) {
+            unlink(node);
+            gs::free(node);
+        }
     }
 };
 
@@ -101,6 +111,11 @@ cgs_async_resource::~cgs_async_resource()
 uint32_t cgs_async_resource::read_flags() const
 {
     return 0x80010000u | (2 + (flags >> 26 & 3)) << sl::BUFFER_PRIORITY_SHIFT;
+}
+
+void cgs_async_resource::clear_and_free_list()
+{
+    if (gs::debug_table* d = gs::current_debug()) instance_list_t(d).clear_and_free();
 }
 
 uint32_t cgs_async_resource::live_count()

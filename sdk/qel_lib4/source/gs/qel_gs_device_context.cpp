@@ -610,6 +610,33 @@ void cgs_device_context::destroy(cgs_device_context* c)
     gs::free(c);
 }
 
+cgs_device_context* gs::context_create()
+{
+    auto* c = static_cast<cgs_device_context*>(gs::alloc(sizeof(cgs_device_context)));
+    if (!c) return nullptr;
+    cgs_device_context::construct(c);
+    if (cgs_device_context::initialize(c, nullptr) < 0) {
+        cgs_device_context::destroy(c);
+        return nullptr;
+    }
+    return c;
+}
+
+HRESULT gs::context_execute(cgs_device_context* c)
+{
+    vemo::owned_context_t* owned = c ? c->owned_context : nullptr;
+    ID3D11Device* device = vemo::device_binding().device;
+    if (!owned || !owned->command_list || !device) return E_INVALIDARG;
+    ID3D11DeviceContext* immediate = nullptr;
+    device->GetImmediateContext(&immediate);
+    if (!immediate) return E_FAIL;
+    immediate->ExecuteCommandList(owned->command_list, 0);
+    immediate->Release();
+    owned->command_list->Release();
+    owned->command_list = nullptr;
+    return S_OK;
+}
+
 void cgs_device_context::reset(cgs_device_context* c, bool unbind)
 {
     reset_rasterizer_state(c);

@@ -77,6 +77,14 @@ void clear_bound_own_colors_depth_stencil(ID3D11DeviceContext* context, uint8_t 
     }
 }
 
+void clear_bound_colors_depth_stencil(ID3D11DeviceContext* context, const float (*colors)[4], uint8_t stencil)
+{
+    if (const context_targets_t* r = get_targets(context)) {
+        clear_colors(context, r, colors, false, nullptr);
+        clear_depth(context, r, 3, stencil);
+    }
+}
+
 void clear_bound_depth(ID3D11DeviceContext* context)
 {
     if (const context_targets_t* r = get_targets(context)) clear_depth(context, r, 1, 0);

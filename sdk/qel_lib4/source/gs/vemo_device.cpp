@@ -390,6 +390,63 @@ HRESULT cdevice::create(const create_params_t* params, allocator_t* allocator)
     return S_OK;
 }
 
+namespace {
+// Marks the device object of an additional swap chain in its flags word.
+constexpr uint32_t kAdditionalChain = 1u << 31;
+}  // namespace
+
+HRESULT cdevice::create_swap_chain(HWND window, uint32_t size_format, uint32_t flags)
+{
+    ID3D11Device* device = g_binding.device;
+    const uint32_t depth_code = (size_format >> 25) & 7;
+    if (!device || !window || depth_code > 4) {
+        debug_break();
+        return E_INVALIDARG;
+    }
+    if (swap_chain_ || context_) {
+        debug_break();
+        return CO_E_ALREADYINITIALIZED;
+    }
+    const uint32_t color = (size_format >> 24) & 1;
+    flags_ = (flags & ~kAdditionalChain) | kAdditionalChain;
+    color_format_ = kColorWords[color];
+    depth_format_ = kDepthWords[depth_code];
+    const cdevice* main = g_binding.main;
+    chain_desc_ = DXGI_SWAP_CHAIN_DESC{};
+    chain_desc_.BufferDesc = DXGI_MODE_DESC{(size_format & 0xFFF) + 1, ((size_format >> 12) & 0xFFF) + 1,
+                                            main ? main->refresh_ : DXGI_RATIONAL{60, 1}, kColorFormats[color], 0, 0};
+    chain_desc_.SampleDesc = DXGI_SAMPLE_DESC{1, 0};
+    chain_desc_.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    chain_desc_.BufferCount = 3;
+    chain_desc_.OutputWindow = window;
+    chain_desc_.Windowed = (flags & 0x100) ? 1 : 0;
+    chain_desc_.SwapEffect = (flags & (1u << 24)) ? DXGI_SWAP_EFFECT_SEQUENTIAL : DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
+    chain_desc_.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
+    IDXGIFactory1* factory = nullptr;
+    HRESULT r = CreateDXGIFactory1(IID_IDXGIFactory1, reinterpret_cast<void**>(&factory));
+    if (r != S_OK) return r;
+    r = factory->CreateSwapChain(device, &chain_desc_, &swap_chain_);
+    factory->Release();
+    if (r != S_OK) return r;
+    device->GetImmediateContext(&context_);
+    if ((r = create_views(depth_code)) != S_OK) {
+        destroy();
+        return r;
+    }
+    refresh_ = chain_desc_.BufferDesc.RefreshRate;
+    buffer_count_ = uint8_t(chain_desc_.BufferCount);
+    swap_effect_ = uint8_t(chain_desc_.SwapEffect);
+    present_slot_ = 0;
+    max_latency_ = main ? main->max_latency_ : 3;
+    window_.window = window;
+    window_.client_width = chain_desc_.BufferDesc.Width;
+    window_.client_height = chain_desc_.BufferDesc.Height;
+    const float default_clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    set_clear_color(default_clear);
+    if (g_binding.swap_chain_count) ++*g_binding.swap_chain_count;
+    return S_OK;
+}
+
 HRESULT cdevice::present(uint32_t sync_interval)
 {
     if (!swap_chain_ || sync_interval > 4) {
@@ -619,7 +676,8 @@ void cdevice::wait_idle()
 
 void cdevice::destroy()
 {
-    if (context_) {
+    // An additional swap chain shares the immediate context: its state stays as it is.
+    if (context_ && !(flags_ & kAdditionalChain)) {
         context_->ClearState();
         wait_idle();
         context_->SetPrivateData(kTargetsGuid, 0, nullptr);
@@ -641,6 +699,8 @@ void cdevice::destroy()
     }
     release(swap_chain_);
     release(context_);
+    if ((flags_ & kAdditionalChain) && g_binding.swap_chain_count && *g_binding.swap_chain_count) --*g_binding.swap_chain_count;
+    flags_ &= ~kAdditionalChain;
     if (g_binding.current == this) {
         // Released until the count reaches zero: nothing of the device stays behind.
         if (ID3D11Device* device = g_binding.device) {

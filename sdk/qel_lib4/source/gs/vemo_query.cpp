@@ -246,4 +246,17 @@ void cquery_pool::end_current(ID3D11DeviceContext* context)
     end(context, device ? device->present_slot() : 0);
 }
 
+void cquery_pool::set_predication_current(ID3D11DeviceContext* context, BOOL value)
+{
+    cdevice* device = device_binding().current;
+    const uint32_t index = device ? device->present_slot() : 0;
+    if (!context || !entries || index >= count || type != D3D11_QUERY_OCCLUSION_PREDICATE) {
+        debug_break();
+        return;
+    }
+    entry_t& e = entries[index];
+    context->SetPredication(static_cast<ID3D11Predicate*>(e.query), value);
+    e.state = kTaken;
+}
+
 }  // namespace vemo

@@ -14,6 +14,7 @@ namespace mm {
 namespace {
 
 const char* const kXq128Source = "sdk/qel_lib4/include/mm/implement/qel_mm_xq128_implement";
+const char* const kImplementSource = "sdk/qel_lib4/include/mm/implement/qel_mm_implement";
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
@@ -799,6 +800,7 @@ HRESULT fit_box(fit_box_t* out, const void* points, uint32_t count, uint32_t str
         return E_FAIL;
     }
     float inv = 1.0f / float(count);
+    if (!std::isfinite(inv)) sl::support::check(sl::support::nretail_assert, kImplementSource, 0);
     float mean[3] = {0x1p-16f, 0x1p-16f, 0x1p-16f};
     for (uint32_t i = 0; i < count; ++i) {
         const float* p = point_at(points, i, stride);

@@ -371,8 +371,11 @@ avl_link* leftmost(uint64_t root, static_vector_header* trace)
 avl_link* next(static_vector_header* trace)
 {
     // The last entry is the current element; an entry of direction 0 above it is an
-    // ancestor whose left subtree is being walked.
-    if (trace->count == 0) return nullptr;
+    // ancestor whose left subtree is being walked. An empty trace is a finished walk.
+    if (trace->count == 0) {
+        qel::sl::print("[!qel_lib         !]%s() cannot increment\n", "qel::t_tree_iterator_base::increment");
+        return nullptr;
+    }
     avl_trace_entry* t = entries(trace);
     avl_link* cur = t[trace->count - 1].node();
     if (avl_link* n = right(cur)) {
