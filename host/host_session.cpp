@@ -79,6 +79,7 @@ struct HostSession::Blocks {
     bool ended = false;
     // Given back at the session's end.
     SdkPairSettings saved;
+    GsRecordSettings saved_graphics;
     // The host's sound engine and movie player.
     HostMedia media;
     // The host's graphics: the library initialised on the host's window, its immediate
@@ -126,6 +127,7 @@ HostSession::Blocks::Blocks()
     graphics.width = 960;
     graphics.height = 540;
     graphics.use_window_size = 0;
+    saved_graphics = GsRecordSettings::take();
     device_ready = qel::gs::initialize(&graphics) >= 0;
     if (!device_ready) {
         print("kovra-host: the graphics device could not be created\n");
@@ -145,6 +147,7 @@ uint64_t HostSession::Blocks::end()
         ended = true;
         // Finalisation lists the meshes and textures still alive.
         if (device_ready) qel::gs::finalize();
+        saved_graphics.put();
         device_ready = false;
         context = nullptr;
         if (window) DestroyWindow(window);
@@ -192,6 +195,53 @@ void SdkPairSettings::restore(qel::sl::shared_state* s, qel::sl::debug_table* d)
     d->console = console;
     d->break_callback = break_callback;
     _mm_setcsr(float_control);
+}
+
+GsRecordSettings GsRecordSettings::take()
+{
+    const qel::gs::shared_state* s = qel::gs::builtin_state();
+    GsRecordSettings v;
+    v.device_flags = s->device_flags;
+    v.frames_in_flight = s->frames_in_flight;
+    v.configured_count = s->configured_count;
+    v.adapter_vendor = s->adapter_vendor;
+    v.external_option = s->external_option;
+    v.width = s->back_buffer_width;
+    v.height = s->back_buffer_height;
+    v.format = s->back_buffer_format;
+    v.mode = s->back_buffer_mode;
+    v.gamma = s->gamma;
+    v.loader_switch = s->file_loader_switch;
+    v.chain = s->swap_chain_desc;
+    v.allocators[0] = s->base_allocator;
+    v.allocators[1] = s->active_allocator;
+    v.allocators[2] = s->resource_allocator;
+    v.debug.assign(reinterpret_cast<const char*>(qel::gs::builtin_debug()), sizeof(qel::gs::debug_table));
+    v.device.assign(reinterpret_cast<const char*>(&s->device), sizeof s->device);
+    return v;
+}
+
+void GsRecordSettings::put() const
+{
+    qel::gs::shared_state* s = qel::gs::builtin_state();
+    s->device_flags = device_flags;
+    s->frames_in_flight = frames_in_flight;
+    s->configured_count = configured_count;
+    s->adapter_vendor = adapter_vendor;
+    s->external_option = external_option;
+    s->back_buffer_width = width;
+    s->back_buffer_height = height;
+    s->back_buffer_format = format;
+    s->back_buffer_mode = mode;
+    s->gamma = gamma;
+    s->file_loader_switch = loader_switch;
+    s->swap_chain_desc = chain;
+    s->base_allocator = static_cast<qel::isl_allocator*>(allocators[0]);
+    s->active_allocator = static_cast<qel::isl_allocator*>(allocators[1]);
+    s->resource_allocator = static_cast<qel::isl_allocator*>(allocators[2]);
+    if (debug.size() == sizeof(qel::gs::debug_table))
+        std::memcpy(static_cast<void*>(qel::gs::builtin_debug()), debug.data(), debug.size());
+    if (device.size() == sizeof s->device) std::memcpy(static_cast<void*>(&s->device), device.data(), device.size());
 }
 
 namespace {

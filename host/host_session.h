@@ -35,6 +35,26 @@ struct SdkPairSettings {
     bool (*break_callback)() = nullptr;
 };
 
+// The fields of the graphics library's built-in record and debug table that its initialisation
+// sets and its finalisation keeps (display, device and timer values, the allocators): taken
+// before qel::gs::initialize on that record and put back after qel::gs::finalize, so that a
+// record initialised and finalised again in a process (the tests do it many times) reads as
+// constructed.
+struct GsRecordSettings {
+    static GsRecordSettings take();
+    void put() const;
+
+    uint32_t device_flags = 0, frames_in_flight = 0, configured_count = 0, adapter_vendor = 0, external_option = 0;
+    uint32_t width = 0, height = 0, format = 0, mode = 0;
+    float gamma = 0.0f;
+    uint8_t loader_switch = 0;
+    DXGI_SWAP_CHAIN_DESC chain{};
+    void* allocators[3] = {};
+    // The debug table's bytes, and the device record's: destroyed, it keeps the values it read
+    // from the device.
+    std::string debug, device;
+};
+
 class HostMedia;
 
 class HostSession {

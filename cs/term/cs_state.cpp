@@ -35,7 +35,9 @@ bool mode_cs_term_init()
         start_task(get_game_score_task(), "REPLAY_SCORE");
     TaskRobLoad::start();
     create_game_sequence(0);
-    if (GameSequence* game = get_game_sequence()) game->enter_player(1, 1, 0);
+    // Side 1 joins as a plain entry: these states play no versus game, and one opened here
+    // would never be ended.
+    if (GameSequence* game = get_game_sequence()) game->enter_player(1, 0, 0);
     bookkeep_player_end(0);
     bookkeep_player_end(1);
     g_term_game_ready = true;

@@ -846,7 +846,7 @@ TEST_P(CtGctEndToEnd, WalkAnswersAsTheLoopOverEveryShape)
     std::mt19937 g(77);
     auto point = [&](float r) { return P(uniform(g, -r, r), uniform(g, -r, r), uniform(g, -r, r)); };
     uint32_t hits = 0, grazing = 0, compared = 0, sweeps_compared = 0;
-    std::vector<std::string> grazing_cases, polygon_sweeps;
+    std::vector<std::string> grazing_cases;
     for (int i = 0; i < 120; ++i) {
         SCOPED_TRACE(i);
         const uint32_t mask = 1 + g() % 7;
@@ -905,12 +905,9 @@ TEST_P(CtGctEndToEnd, WalkAnswersAsTheLoopOverEveryShape)
             const qel::ct_shape* shape = node->get_shape(slot, index);
             bool graze = false;
             const double t = reference_sweep(*shape, sweep, sweep.end.w, &graze);
-            // Sweeps against polygons are listed, not compared: the polygon sweep's first
-            // contact near an edge is not exact (seeded case 114 lands 4e-3 late).
-            if (shape->kind() <= 2) {
-                polygon_sweeps.push_back("sweep " + std::to_string(i) + " shape " + std::to_string(index) + " reference " +
-                                         std::to_string(t) + " got " + std::to_string(got.position.w));
-            } else if (graze || t < 0) {
+            // Every kind against the reference, the polygons' edges too: a touch of an edge is
+            // the first one along the path, not the one whose contact point lies nearest the start.
+            if (graze || t < 0) {
                 ++grazing;
                 grazing_cases.push_back("sweep " + std::to_string(i) + " shape " + std::to_string(index));
             } else {
@@ -958,7 +955,6 @@ TEST_P(CtGctEndToEnd, WalkAnswersAsTheLoopOverEveryShape)
     EXPECT_GT(sweeps_compared, 5u);
     // Grazing cases are counted and listed, not compared.
     for (const std::string& c : grazing_cases) RecordProperty("grazing", c);
-    for (const std::string& c : polygon_sweeps) RecordProperty("polygon_sweep", c);
     EXPECT_LT(grazing, (hits + sweeps_compared) / 4 + 2);
     EXPECT_EQ(ct::node_release(&h), 0);
 }

@@ -273,6 +273,22 @@ TEST(CtPrimitiveSweepSphere, Polygons)
     EXPECT_EQ(qel::ct_sweep_sphere_triangle_edges(&center, &contact,
                                                   capsule(P(0.6f, 0.6f, 2), P(0.6f, 0.6f, -2), 0.25f), t),
               1);
+
+    // Past a corner of a tilted quadrangle: the sphere touches the edge v3-v0 first, while the
+    // edge v0-v1, touched later, has its contact point nearer the start. The first touch is
+    // the one kept: 5.3175907 along the path (the exact touch of the sphere and that edge).
+    const ct::quadrangle_t tilted = quad(P(7.12186098f, 19.6442146f, -27.6562862f), P(8.15300751f, 19.1734962f, -26.7819767f),
+                                         P(9.70055771f, 21.6963844f, -27.2488346f), P(8.66941071f, 22.1671028f, -28.1231441f));
+    const float4 from = P(4.52648544f, 26.3188438f, -29.266037f);
+    const ct::capsule_t past = capsule(from, P(15.4895325f, 14.311039f, -25.3859901f), 0.736746013f);
+    const auto travelled = [&] {
+        const float4 d = P(center.x - from.x, center.y - from.y, center.z - from.z);
+        return std::sqrt(dot3(d, d));
+    };
+    ASSERT_EQ(qel::ct_sweep_sphere_quadrangle(&center, &contact, past, tilted), 1);
+    EXPECT_NEAR(travelled(), 5.3175907f, 2e-5f);
+    ASSERT_EQ(qel::ct_sweep_sphere_quadrangle_edges(&center, &contact, past, tilted), 1);
+    EXPECT_NEAR(travelled(), 5.3175907f, 2e-5f);
 }
 
 TEST(CtPrimitiveSweepSphere, SegmentsStartingInside)

@@ -62,3 +62,26 @@ TEST_F(GlHost, TenStartsAndStopsLeaveNothingAllocated)
 }
 
 }  // namespace
+
+namespace {
+
+// A host session initialises the graphics library on the process's built-in record and
+// finalises it at its end; the record and its debug table then read as before the session, so
+// a later suite of the same process finds them as constructed.
+TEST(GlHostRecord, ASessionGivesTheBuiltInRecordBackAsItFoundIt)
+{
+    const GsRecordSettings before = GsRecordSettings::take();
+    {
+        HostSession session;
+        EXPECT_NE(qel::gs::builtin_state()->resource_allocator, before.allocators[2]);
+        EXPECT_EQ(session.end_sdk(), 0u);
+    }
+    const GsRecordSettings after = GsRecordSettings::take();
+    EXPECT_EQ(after.allocators[2], before.allocators[2]);
+    EXPECT_EQ(after.allocators[0], before.allocators[0]);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.debug, before.debug);
+    EXPECT_EQ(after.device, before.device);
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "tests/support/build_paths.h"
+#include "tests/support/host_log_check.h"
 
 extern char** environ;
 
@@ -255,6 +256,20 @@ TEST(HostCommandLine, WhatIsNotThereIsRefusedAtOnceInOneLine)
             EXPECT_EQ(host.out(), "kovra-host: the root " + std::string(test_host_path()) + " is not a directory\n");
         }
     }
+}
+
+// The README's `kovra-host --help`: the options, at once, status 0, and no fault line.
+TEST(HostCommandLine, HelpListsTheOptions)
+{
+    HostProcess host({"--help"});
+    ASSERT_TRUE(host.started());
+    const int status = host.finish(std::chrono::seconds(10));
+    ASSERT_TRUE(WIFEXITED(status)) << host.out();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << host.out();
+    EXPECT_EQ(host.out().rfind("usage: kovra-host [options]\n", 0), 0u) << host.out();
+    for (const char* option : {"--root DIR", "--frames N", "--options WORD", "--pads FILE", "--quiet", "--help"})
+        EXPECT_NE(host.out().find(option), std::string::npos) << option;
+    EXPECT_EQ(unexpected_log_lines(host.out()), "");
 }
 
 TEST(HostCommandLine, AnInterruptStopsAnEndlessRunCleanlyWithTheSummary)

@@ -32,6 +32,7 @@
 #include "sl/qel_sl_file.h"
 #include "tests/host/menu_session.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/host_log_check.h"
 #include "tests/training/trn_cmd_fixture.h"
 #include "tools/datagen/sample_root.h"
 
@@ -58,6 +59,7 @@ using menu_session::to_main_menu;
 void expect_clean_end(const MenuSession& s, const std::string& log, const std::string& pads)
 {
     EXPECT_EQ(log.find("not found."), std::string::npos) << log;
+    EXPECT_EQ(unexpected_log_lines(log), "") << pads;
     EXPECT_EQ(s.leaks(), 0u);
     EXPECT_EQ(s.script(), script_file(pads));
 }
@@ -411,6 +413,7 @@ TEST_F(MenuTreeHost, CommandTrainingFromThePadsMeetsCommandZero)
     EXPECT_NE(r.out.find("; 0 SDK blocks leaked"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("can not find"), std::string::npos) << r.out;
+    EXPECT_EQ(unexpected_log_lines(r.out), "");
 }
 
 // The licence challenge from the arcade menu: stage 0's five one-second steps are won at the
@@ -549,11 +552,14 @@ TEST_F(MenuTreeHost, ThePadScriptsPlayTheSameSessionsInKovraHost)
             if (line.rfind("+++ equip", 0) == 0) lines += line + "\n";
         EXPECT_EQ(look.out.find("not found."), std::string::npos) << look.out;
         EXPECT_EQ(look.out.find("can not find"), std::string::npos) << look.out;
+        // The editor is entered twice: its states open no versus game, so none is started twice.
+        EXPECT_EQ(unexpected_log_lines(look.out), "");
     }
     EXPECT_EQ(equipped[0], equipped[1]);
     for (const HostRun* r : {&versus, &score, &training}) {
         EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
         EXPECT_EQ(r->out.find("can not find"), std::string::npos) << r->out;
+        EXPECT_EQ(unexpected_log_lines(r->out), "");
     }
 }
 
@@ -577,6 +583,7 @@ TEST_F(MenuTreeHost, TheLicencePadsPlayTheSameRunTwice)
         EXPECT_EQ(r->status, 0) << r->out;
         EXPECT_NE(r->out.find("; 0 SDK blocks leaked"), std::string::npos) << r->out;
         EXPECT_EQ(r->out.find("not found."), std::string::npos) << r->out;
+        EXPECT_EQ(unexpected_log_lines(r->out), "");
     }
     const std::string judged = judge_lines(first.out);
     size_t rounds = 0;

@@ -11,6 +11,7 @@
 #include "cs/system_data.h"
 #include "tests/host/menu_session.h"
 #include "tools/datagen/sample_root.h"
+#include "tests/support/host_log_check.h"
 
 namespace options_pause_host {
 
@@ -136,6 +137,7 @@ TEST(OptionsPauseHost, EffectVolumeThenAVersusMatchPausedAndEndedBackToTheVersus
     EXPECT_EQ(log.find("judge: round"), std::string::npos) << log;  // the match was left unjudged
     EXPECT_EQ(log.find("not found."), std::string::npos) << log;
     EXPECT_EQ(log.find("can not find"), std::string::npos) << log;
+    EXPECT_EQ(unexpected_log_lines(log), "");
     EXPECT_EQ(s.leaks(), 0u);
     EXPECT_EQ(s.script(), script_file("options_pause_pads.txt"));
 
@@ -148,6 +150,7 @@ TEST(OptionsPauseHost, EffectVolumeThenAVersusMatchPausedAndEndedBackToTheVersus
     EXPECT_NE(r.out.find("the last frame returned -1 (the game ended)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("; 0 SDK blocks leaked"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("not found."), std::string::npos) << r.out;
+    EXPECT_EQ(unexpected_log_lines(r.out), "");
 }
 
 }  // namespace options_pause_host

@@ -25,6 +25,7 @@
 #include "tests/host/console_presses.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/host_log_check.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -328,6 +329,7 @@ TEST(ConsoleWindowHost, TheWarningWaitsForDecideAndTheMenuFollows)
     ASSERT_EQ(decided.start, 0) << decided.text;
     EXPECT_TRUE(decided.title_accepted) << decided.text;
     EXPECT_EQ(decided.text.find("not found"), std::string::npos) << decided.text;
+    EXPECT_EQ(unexpected_log_lines(decided.text), "");
     EXPECT_TRUE(decided.has("cue", "button05_04")) << decided.listing();
     EXPECT_TRUE(decided.has("file", "rom/2d/aet_menu.bin")) << decided.listing();
     EXPECT_TRUE(decided.refused().empty()) << decided.listing();

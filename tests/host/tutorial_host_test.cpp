@@ -29,6 +29,7 @@
 #include "host/module_symbol.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
+#include "tests/support/host_log_check.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -526,6 +527,7 @@ TEST_F(TutorialHost, FromTheTrainingMenuALessonRunsAsThePadScriptPlaysIt)
     EXPECT_NE(host_out.find("--- req  objset [VXL_BODY]"), std::string::npos) << host_out;
     EXPECT_EQ(host_out.find("not found"), std::string::npos) << host_out;
     EXPECT_EQ(host_out.find("can't find"), std::string::npos) << host_out;
+    EXPECT_EQ(unexpected_log_lines(host_out), "");
 }
 
 }  // namespace

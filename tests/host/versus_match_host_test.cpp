@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "arcade/src/aet/aet_mgr.h"
+#include "arcade/src/card/backup_records.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_yoke_disp.h"
 #include "arcade/src/match/trace_recorder.h"
@@ -32,6 +33,7 @@
 #include "host/pad_script.h"
 #include "tests/support/build_paths.h"
 #include "tests/host/menu_session.h"
+#include "tests/support/host_log_check.h"
 #include "tests/support/host_run.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sample_root.h"
@@ -55,6 +57,7 @@ HostOutput run_host(const std::string& arguments)
     size_t n;
     while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) r.out.append(buffer, n);
     r.status = pclose(pipe);
+    EXPECT_EQ(unexpected_log_lines(r.out), "") << arguments;
     return r;
 }
 
@@ -227,41 +230,6 @@ void expect_knock_outs(const std::string& judged)
     EXPECT_TRUE(both_hit) << judged;
 }
 
-// Both players on host/versus_pads.txt alone (it takes the console start's title and select
-// screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
-// one-second rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts
-// start the attack motion on the pads' buttons, its hits deal damage on both sides, and every
-// round ends by knock-out; the select screens between the matches take the pads' presses, so a
-// second match is fought and judged the same way; two runs give the same judge lines, checksums
-// included.
-TEST(VersusMatchHost, TheVersusPadsKnockOutTheSameTwice)
-{
-    TempDir tmp;
-    const std::string root = written_root(tmp);
-    ASSERT_FALSE(root.empty());
-    const std::string arguments = "--root '" + root + "' --options 0x02001E0300C7 --frames 9600 --pads '" +
-                                  std::string(test_source_dir()) + "/host/versus_pads.txt'";
-    const HostOutput first = run_host(arguments);
-    const HostOutput second = run_host(arguments);
-    for (const HostOutput* r : {&first, &second}) {
-        ASSERT_TRUE(WIFEXITED(r->status)) << r->out;
-        EXPECT_EQ(WEXITSTATUS(r->status), 0) << r->out;
-        for (const char* missing : kMissingLines) EXPECT_EQ(r->out.find(missing), std::string::npos) << missing << "\n" << r->out;
-    }
-    EXPECT_NE(first.out.find("--- req  objset [STGBAN]"), std::string::npos) << first.out;  // water round the ring
-    const std::string judged = judge_lines(first.out);
-    expect_knock_outs(judged);
-    EXPECT_EQ(judged, judge_lines(second.out));
-    // The select screen's music after the first judged round starts the screens between the
-    // matches; each match's rounds are judged on their own side of it.
-    const size_t between = first.out.find("kovra_bgm_sel.adx", first.out.find("judge: round "));
-    ASSERT_NE(between, std::string::npos) << first.out;
-    expect_knock_outs(judge_lines(first.out.substr(0, between)));
-    const std::string second_match = first.out.substr(between);
-    EXPECT_NE(second_match.find("--- req  objset [STG"), std::string::npos) << second_match;
-    expect_knock_outs(judge_lines(second_match));
-}
-
 // The same fight on a stage with walls and on one with an open edge. The console start's stage
 // cursor rests on the random stage, which the decide press resolves by the frame count: the
 // decide presses from frame 400 on come `shift` frames later than in host/versus_pads.txt.
@@ -399,6 +367,80 @@ protected:
     int32_t (*vitality)(const void*) = nullptr;
     const float* (*root_pos)(const void*, int32_t) = nullptr;
 };
+
+// Both players on host/versus_pads.txt alone (it takes the console start's title and select
+// screens too) with 30-second rounds and three rounds to win (byte 3 = 0x1E, byte 2 = 3; the
+// one-second rounds of 0x0200010100C7 end by time before a fighter is down): the control scripts
+// start the attack motion on the pads' buttons, its hits deal damage on both sides, and every
+// round ends by knock-out; the select screens between the matches take the pads' presses, so a
+// second match is fought and judged the same way. The run of the module in this process and
+// the README's kovra-host command give the same judge lines, checksums included; the operator
+// statistics of the run hold its two matches and its rounds, and nothing else.
+TEST_F(VersusWalkHost, TheVersusPadsKnockOutTheSameTwice)
+{
+    auto statistics = reinterpret_cast<const Statistics* (*)()>(symbol("_Z14get_statisticsv"));
+    ASSERT_NE(statistics, nullptr);
+    std::string error;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ASSERT_EQ(session.start(tmp.dir, 0x02001E0300C7), 0);
+    const Statistics before = *statistics();
+    for (int frame = 0; frame < 9600; ++frame) {
+        pads.apply(uint64_t(frame), session.frame_record().pad);
+        ASSERT_NE(session.frame(), -1) << frame;
+    }
+    const Statistics after = *statistics();
+    const std::string in_process = finish();
+    EXPECT_EQ(unexpected_log_lines(in_process), "");
+    for (const char* missing : kMissingLines) EXPECT_EQ(in_process.find(missing), std::string::npos) << missing;
+
+    const HostOutput host = run_host("--root '" + tmp.dir + "' --options 0x02001E0300C7 --frames 9600 --pads '" +
+                                     std::string(test_source_dir()) + "/host/versus_pads.txt'");
+    ASSERT_TRUE(WIFEXITED(host.status)) << host.out;
+    EXPECT_EQ(WEXITSTATUS(host.status), 0) << host.out;
+    for (const char* missing : kMissingLines) EXPECT_EQ(host.out.find(missing), std::string::npos) << missing << "\n" << host.out;
+    EXPECT_NE(host.out.find("--- req  objset [STGBAN]"), std::string::npos) << host.out;  // water round the ring
+    const std::string judged = judge_lines(host.out);
+    expect_knock_outs(judged);
+    EXPECT_EQ(judged, judge_lines(in_process));
+    // The select screen's music after the first judged round starts the screens between the
+    // matches; each match's rounds are judged on their own side of it.
+    const size_t between = host.out.find("kovra_bgm_sel.adx", host.out.find("judge: round "));
+    ASSERT_NE(between, std::string::npos) << host.out;
+    const std::string first_match = judge_lines(host.out.substr(0, between));
+    expect_knock_outs(first_match);
+    const std::string second_match = host.out.substr(between);
+    EXPECT_NE(second_match.find("--- req  objset [STG"), std::string::npos) << second_match;
+    expect_knock_outs(judge_lines(second_match));
+
+    // The statistics: two versus games of the judged rounds, each with its loser's play ended.
+    const uint32_t rounds = uint32_t(count_of(judged, "judge: round "));
+    const uint32_t first_rounds = uint32_t(count_of(first_match, "judge: round "));
+    ASSERT_GT(first_rounds, 0u);
+    uint32_t events = 0, stage_games = 0, stage_events = 0, versus_games = 0, wins = 0;
+    for (int i = 0; i < 10; ++i) events += after.event_buckets[i] - before.event_buckets[i];
+    for (int i = 0; i < 32; ++i) {
+        stage_games += after.vs_stages[i].games - before.vs_stages[i].games;
+        stage_events += after.vs_stages[i].events - before.vs_stages[i].events;
+    }
+    for (int c = 0; c < 24; ++c) {
+        versus_games += after.vs_rows[c].games - before.vs_rows[c].games;
+        for (int o = 0; o < 24; ++o) wins += after.vs_rows[c].wins_over[o] - before.vs_rows[c].wins_over[o];
+    }
+    std::printf("statistics of the run: %u rounds (%u + %u), versus games %u, events %u, stage games %u, "
+                "stage events %u, game lengths %u, player ends %u, character games %u, wins %u\n",
+                rounds, first_rounds, rounds - first_rounds, after.vs_game_count - before.vs_game_count, events,
+                stage_games, stage_events, after.vs_length.count - before.vs_length.count,
+                after.player_end_count - before.player_end_count, versus_games, wins);
+    EXPECT_EQ(after.vs_game_count - before.vs_game_count, 2u);
+    EXPECT_EQ(after.vs_length.count - before.vs_length.count, 2u);
+    EXPECT_EQ(events, rounds);
+    EXPECT_EQ(stage_games, 2u);
+    EXPECT_EQ(stage_events, rounds);
+    EXPECT_EQ(after.player_end_count - before.player_end_count, 2u);  // each match's loser
+    EXPECT_EQ(versus_games, 4u);                                        // winner and loser of each
+    EXPECT_EQ(wins, 2u);
+}
+
 
 TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 {
@@ -552,6 +594,7 @@ TEST_F(VersusWalkHost, PunchAndGuardThrow)
     }
     EXPECT_GE(throws, 1);
     EXPECT_GE(landed, 1);
+    EXPECT_EQ(unexpected_log_lines(finish()), "");
 }
 
 // The fight's reactions on the versus pads: every hit of the attack puts the fighter that takes

@@ -103,8 +103,7 @@ public:
         if (!ObjsetRoot::start()) return false;
         // The set's textures by name, for the word items.
         put("tex_db.bin", datagen::tex_db_image({{0x123, "ITEM_TEX_A"}, {0x456, "ITEM_TEX_B"}}));
-        texdb_request();
-        for (int i = 0; i < 20000 && texdb_poll(); ++i) file_pass();
+        if (!load_texture_database()) return false;
         chritm_tables_set_names();
         chritm_table_request_one(0, 0);
         for (int i = 0; i < 100000 && chritm_tables_parse(); ++i) file_pass();

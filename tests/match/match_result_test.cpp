@@ -1,7 +1,10 @@
 // The match result in the players' records, and the bookkeeping entry points of a match.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "arcade/src/card/backup_records.h"
+#include "arcade/src/card/bookkeeping.h"
 #include "arcade/src/card/card_time.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/kotrial_status.h"
@@ -16,6 +19,11 @@ protected:
         // The operator settings at their defaults, as a first start leaves them.
         reset_backup_records();
         ASSERT_TRUE(create_game_sequence(0));
+        setup_match();
+    }
+    // A two-player match of two rounds to win on stage 4.
+    void setup_match()
+    {
         MatchSetup setup = {};
         setup.match_kind = 1;
         setup.rounds_to_win = 2;
@@ -157,6 +165,52 @@ TEST_F(MatchResultTest, BookkeepingRunsWithAndWithoutAGame)
     bookkeep_match_end();
     bookkeep_entry_end();
     EXPECT_EQ(get_game_sequence(), nullptr);
+}
+
+// Two matches of one two-player game: the first match's end closes its loser's play and the
+// versus game; the loser stays joined, and the booking of the next match starts both again, so
+// the second end closes what it should and the statistics hold both games.
+TEST_F(MatchResultTest, ALoserWhoStaysJoinedPlaysTheNextMatchAnew)
+{
+    ASSERT_TRUE(get_game_sequence()->enter_player(1, 1, 0));
+    const Statistics before = *get_statistics();
+    ::testing::internal::CaptureStdout();
+    for (int match = 0; match < 2; ++match) {
+        setup_match();
+        bookkeep_match_selection();
+        EXPECT_TRUE(bookkeep_is_active(0) && bookkeep_is_active(1)) << match;
+        ASSERT_NE(bookkeep_get_game_vs(), nullptr) << match;
+        play_to_a_win();
+        bookkeep_match_events();
+        bookkeep_match_end();
+        EXPECT_FALSE(bookkeep_is_active(1)) << match;
+        EXPECT_EQ(bookkeep_get_game_vs(), nullptr) << match;
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    const Statistics& after = *get_statistics();
+    EXPECT_EQ(after.vs_game_count - before.vs_game_count, 2u);
+    EXPECT_EQ(after.player_end_count - before.player_end_count, 2u);  // the loser's two plays
+    EXPECT_EQ(after.vs_stages[4].games - before.vs_stages[4].games, 2u);
+}
+
+// The game going away (a soft reset, the end of an online match, a select screen left) ends
+// every play and the versus game still open, once: a new game then starts without a second start.
+TEST_F(MatchResultTest, DestroyingTheGameEndsWhatIsStillOpen)
+{
+    ASSERT_TRUE(get_game_sequence()->enter_player(1, 1, 0));
+    const Statistics before = *get_statistics();
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(destroy_game_sequence());
+    EXPECT_FALSE(bookkeep_is_active(0) || bookkeep_is_active(1));
+    EXPECT_EQ(bookkeep_get_game_vs(), nullptr);
+    ASSERT_TRUE(create_game_sequence(0));
+    EXPECT_TRUE(bookkeep_is_active(0));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    const Statistics& after = *get_statistics();
+    EXPECT_EQ(after.player_end_count - before.player_end_count, 2u);
+    EXPECT_EQ(after.vs_game_count - before.vs_game_count, 1u);
 }
 
 TEST(PlatformNotices, NoConditionReportsSoNothingIsPending)

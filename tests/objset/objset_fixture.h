@@ -33,18 +33,32 @@ class ObjsetRoot : public BootModule {
 public:
     ObjsetRoot() : BootModule(false) {}
 
+    // Requests the texture database and waits for it, a file pass between polls, by time (at most
+    // 30 seconds): a set makes its textures only once the database is there, and a count of passes
+    // ran out on a busy machine before the read had come in. Whether it loaded.
+    static bool load_texture_database()
+    {
+        texdb_request();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (texdb_poll() && std::chrono::steady_clock::now() < until) {
+            file_pass();
+            std::this_thread::yield();
+        }
+        return texdb_get_data() != nullptr;
+    }
+
     // A file under "rom/objset/".
     void put(const std::string& name, const datagen::Bytes& bytes) const { root().put("rom/objset/" + name, bytes); }
     // Starts the module with a texture database (what the boot reads before any set) and the
-    // texture manager of the first frame, which these tests do not run.
+    // texture manager of the first frame, which these tests do not run; false unless the
+    // database loaded.
     bool start()
     {
         put("tex_db.bin", datagen::tex_db_image({{0x10, "OBJSET_TEST_TEX"}}));
-        const bool started = BootModule::start() == 0;
+        bool started = BootModule::start() == 0;
         if (started) {
             init_texture_manager();
-            texdb_request();
-            for (int i = 0; i < 20000 && texdb_poll(); ++i) file_pass();
+            started = load_texture_database();
         }
         objset_output();
         return started;

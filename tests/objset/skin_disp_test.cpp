@@ -235,8 +235,7 @@ public:
         root().put("rom/bone_data.bin", bone_data());
         if (BootModule::start() != 0) return false;
         init_texture_manager();
-        texdb_request();
-        for (int i = 0; i < 20000 && texdb_poll(); ++i) file_pass();
+        if (!ObjsetRoot::load_texture_database()) return false;
         request_load_bone_data();
         for (int i = 0; i < 20000 && check_bone_data_loaded(); ++i) file_pass();
         request_objset(kSet, 0);

@@ -76,6 +76,8 @@ private:
 
 class AsyncFixture : public TexFixture {
 protected:
+    // The file layer's records: the default holds every read that eight threads keep open.
+    explicit AsyncFixture(uint32_t file_records = 64) : library_(file_records) {}
     void SetUp() override
     {
         ASSERT_TRUE(library_.ok);
@@ -104,7 +106,7 @@ protected:
 
     // File records for the loads in flight: the eight-thread tests keep about 21 reads open at
     // once when the workers fall behind (a refused open fails its load with -1).
-    DefaultLibraryUp library_{64};
+    DefaultLibraryUp library_;
     std::string dir_;
 };
 

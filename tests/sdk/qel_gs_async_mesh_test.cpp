@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -174,6 +176,86 @@ TEST_F(GsAsyncMesh, ReleasingAMeshWhileItsFileIsPendingDeletesTheLoad)
     EXPECT_EQ(a.calls(), 1);
     qel::sl::file_access_set(previous);
     EXPECT_EQ(qel::gs::tex_release(hx), 0);
+}
+
+// Holds the device reads of ".dds" files while shut; the others pass.
+class TextureGate : public qel::csl_file_access {
+public:
+    int64_t read_at(qel::sl::handle_t handle, void* buffer, uint32_t count, uint64_t position) override
+    {
+        const char* path = qel::sl::file_get_path(handle);
+        const std::string name = path ? path : "";
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dds") == 0) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !shut_; });
+        }
+        return csl_file_access::read_at(handle, buffer, count, position);
+    }
+    // Waits (at most 10 s) until n reads are held; whether they are.
+    bool wait_held(int n)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return held_ >= n; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shut_ = false;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool shut_ = true;
+    int held_ = 0;
+};
+
+// A mesh whose file is read and built lets go of its load while two texture reads are under
+// way (its own first texture, held in the worker, and its second one, which another caller
+// asked for meanwhile): both of the mesh's waiters hear once, with -1; the other caller's
+// texture still loads and tells it once; nothing is told again when the reads complete.
+TEST_F(GsAsyncMesh, ReleasingAMeshWhileTwoTextureReadsArePendingTellsEachWaiterOnce)
+{
+    const std::string tex_b = write_dds("tex_b");
+    write_dds("tex_a");
+    const std::string path = write_mesh("mesh", with_textures({"tex_a", "tex_b"}));
+    TextureGate gate;
+    qel::isl_file_access* previous = qel::sl::file_access_set(&gate);
+    Heard other, a, b;
+    cgs_mesh* m = request(path, a.handle);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(request(path, b.handle), m);
+    // The mesh's file is read and built; the worker is held in the read of its first texture,
+    // and the other caller's read of the second waits behind it.
+    ASSERT_TRUE(gate.wait_held(1));
+    const uint32_t kept = qel::gs::tex_create_from_file(tex_b.c_str(), qel::MESH_ASYNC, other.handle);
+    ASSERT_NE(kept, 0u);
+    EXPECT_EQ(qel::cgs_async_resource::live_count(), 3u);
+    EXPECT_EQ(a.calls() + b.calls() + other.calls(), 0);
+    // The release waits for the texture read under way, so it runs beside the gate.
+    std::thread releaser([&] {
+        EXPECT_EQ(qel::gs::mesh_release(m), 1);
+        EXPECT_EQ(qel::gs::mesh_release(m), 0);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.open();
+    releaser.join();
+    for (Heard* n : {&a, &b}) {
+        EXPECT_EQ(n->wait(), 1);
+        EXPECT_EQ(n->result(), -1);
+    }
+    EXPECT_EQ(other.wait(), 1);
+    EXPECT_EQ(other.result(), 1);
+    wait_no_loads();
+    qel::sl::file_access_set(previous);
+    EXPECT_EQ(a.calls(), 1);
+    EXPECT_EQ(b.calls(), 1);
+    EXPECT_EQ(other.calls(), 1);
+    EXPECT_GT(qel::gs::tex_get(kept)->width(), 0u);
+    EXPECT_EQ(qel::gs::tex_release(kept), 0);
 }
 
 TEST_F(GsAsyncMesh, TheHandleVectorGrowsBySixteens)

@@ -31,6 +31,7 @@ std::vector<uint8_t> bc1_image()
 
 class GsAsyncTexture : public gs_test::AsyncFixture {
 protected:
+    explicit GsAsyncTexture(uint32_t file_records = 64) : AsyncFixture(file_records) {}
     void SetUp() override
     {
         AsyncFixture::SetUp();
@@ -231,6 +232,52 @@ TEST_F(GsAsyncTexture, ThreadsAskForAndReleaseTexturesWhileTheyLoad)
     }
     for (uint32_t h : handles)
         if (h) qel::gs::tex_release(h);
+}
+
+// The file layer with its default 16 records and 64 loads asked for at once, from one thread:
+// an open that finds every record in use is refused at once, so its load fails and its waiter
+// hears -1 with a line that names the file; the loads that found a record complete. Every
+// waiter hears once.
+class GsAsyncTextureFewRecords : public GsAsyncTexture {
+protected:
+    GsAsyncTextureFewRecords() : GsAsyncTexture(16) {}
+};
+
+TEST_F(GsAsyncTextureFewRecords, LoadsBeyondTheFileRecordsFailWithAMessage)
+{
+    const std::vector<uint8_t> good = bc1_image();
+    constexpr int kLoads = 64;
+    std::vector<std::unique_ptr<Heard>> heard(kLoads);
+    std::vector<uint32_t> handles(kLoads);
+    for (int i = 0; i < kLoads; ++i) {
+        heard[i] = std::make_unique<Heard>();
+        const std::string name = "t" + std::to_string(i);
+        handles[i] = request(write(name + ".dds", good), name.c_str(), heard[i]->handle);
+        ASSERT_NE(handles[i], 0u) << i;
+    }
+    int loaded = 0, failed = 0;
+    for (int i = 0; i < kLoads; ++i) {
+        EXPECT_EQ(heard[i]->wait(), 1) << i;
+        (heard[i]->result() == 1 ? loaded : failed) += 1;
+    }
+    wait_no_loads();
+    std::printf("%d of %d loads found a file record, %d failed\n", loaded, kLoads, failed);
+    EXPECT_GE(loaded, 15);
+    // Each failed load says which file it could not read.
+    const std::string log = log_.text();
+    int named = 0;
+    for (int i = 0; i < kLoads; ++i) {
+        const std::string line = "[!qel_lib         !]qel::cgs_async_resource_tex::start() the read of '" +
+                                 path("t" + std::to_string(i) + ".dds") + "' could not start: the load fails\n";
+        if (log.find(line) == std::string::npos) continue;
+        ++named;
+        EXPECT_EQ(heard[i]->result(), -1) << i;
+    }
+    EXPECT_EQ(named, failed) << log;
+    for (int i = 0; i < kLoads; ++i) {
+        EXPECT_EQ(heard[i]->calls(), 1) << i;
+        EXPECT_EQ(qel::gs::tex_release(handles[i]), 0) << i;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gs/qel_gs_init.h"
 #include "gs/qel_gs_state.h"
 #include "gs/qel_gs_texture.h"
+#include "host/host_session.h"
 #include "platform/kovra_d3d11.h"
 #include "sl/qel_sl_thread.h"
 #include "sdk/qel_lib4/source/gs/qel_gs_internal.h"
@@ -28,7 +29,7 @@ protected:
         qel::gs::detach();
         // Finalisation leaves the statistics and display fields of the built-in record as
         // they were; the other suites expect them as constructed.
-        saved_ = Saved::take();
+        saved_ = GsRecordSettings::take();
         log_.clear();
     }
     void TearDown() override
@@ -47,50 +48,7 @@ protected:
         return uint32_t(held.size());
     }
 
-    struct Saved {
-        uint32_t device_flags, frames_in_flight, configured_count, adapter_vendor, external_option;
-        uint32_t width, height, format, mode;
-        float gamma;
-        uint8_t loader_switch;
-        DXGI_SWAP_CHAIN_DESC chain;
-        qel::gs::debug_table debug;
-        qel::isl_allocator* allocators[3];
-        // The device record's bytes: destroyed, it keeps the values it read from the device.
-        alignas(16) uint8_t device[sizeof(vemo::cdevice)];
-        static Saved take()
-        {
-            const qel::gs::shared_state* s = qel::gs::builtin_state();
-            Saved v{s->device_flags, s->frames_in_flight, s->configured_count, s->adapter_vendor,
-                    s->external_option, s->back_buffer_width, s->back_buffer_height, s->back_buffer_format,
-                    s->back_buffer_mode, s->gamma, s->file_loader_switch, s->swap_chain_desc, *qel::gs::builtin_debug(),
-                    {s->base_allocator, s->active_allocator, s->resource_allocator}, {}};
-            std::memcpy(v.device, static_cast<const void*>(&s->device), sizeof v.device);
-            return v;
-        }
-        void put() const
-        {
-            qel::gs::shared_state* s = qel::gs::builtin_state();
-            s->device_flags = device_flags;
-            s->frames_in_flight = frames_in_flight;
-            s->configured_count = configured_count;
-            s->adapter_vendor = adapter_vendor;
-            s->external_option = external_option;
-            s->back_buffer_width = width;
-            s->back_buffer_height = height;
-            s->back_buffer_format = format;
-            s->back_buffer_mode = mode;
-            s->gamma = gamma;
-            s->file_loader_switch = loader_switch;
-            s->swap_chain_desc = chain;
-            *qel::gs::builtin_debug() = debug;
-            s->base_allocator = allocators[0];
-            s->active_allocator = allocators[1];
-            s->resource_allocator = allocators[2];
-            std::memcpy(static_cast<void*>(&s->device), device, sizeof device);
-        }
-    };
-
-    Saved saved_{};
+    GsRecordSettings saved_;
     uint64_t live_ = 0;
     vemo::device_binding_t saved_binding_{};
     sdk_test::LogCapture log_;

@@ -14,6 +14,7 @@
 #include "gs/qel_gs_loader.h"
 #include "gs/qel_gs_picture.h"
 #include "gs/qel_gs_tex_file.h"
+#include "platform/kovra_d3d11.h"
 #include "tests/sdk/gs_tex_fixture.h"
 #include "tests/support/default_library.h"
 
@@ -190,6 +191,38 @@ TEST_F(GsPictureWrite, FilesHoldTheDocumentedBytes)
     EXPECT_FALSE(std::filesystem::exists(path("x.pfm")) || std::filesystem::exists(path("x.dds")) ||
                  std::filesystem::exists(path("x.tga")));
     for (uint32_t t : {bgra, rgba, cube, hdr}) EXPECT_EQ(qel::gs::tex_release(t), 0);
+}
+
+// Textures the CPU cannot read (sampled textures, render targets) are written through a staging
+// copy of the subresource: the same files as from a staging texture of the same texels, and
+// the copy goes again.
+TEST_F(GsPictureWrite, TexturesWithoutCpuAccessAreWrittenThroughACopy)
+{
+    const qel::csl_hash key = qel::gs::tex_unnamed_key();
+    const Bytes data = texels(3, 2);
+    const uint32_t readable = staging(qel::kTex2d, 3, 2, kBgra8, data);
+    const uint32_t cube_readable = staging(qel::kTexCube, 2, 2, kBgra8, texels(2, 12));
+    ASSERT_EQ(qel::gs::pic_write_bmp(path("s.bmp").c_str(), readable, nullptr), S_OK);
+    ASSERT_EQ(qel::gs::pic_write_tga(path("s.tga").c_str(), readable, nullptr, false), S_OK);
+    ASSERT_EQ(qel::gs::pic_write_dds(path("s.dds").c_str(), cube_readable), S_OK);
+    const uint64_t live = kp_d3d11_live_objects();
+    for (uint32_t usage : {uint32_t(qel::kTexUsageSampled), uint32_t(qel::kTexUsageTarget)}) {
+        SCOPED_TRACE(usage);
+        const uint32_t plain = qel::gs::tex_create(qel::kTex2d, 3, 2, 1, 1, kBgra8, usage, &key, 0, data.data());
+        const uint32_t cube = qel::gs::tex_create(qel::kTexCube, 2, 2, 1, 1, kBgra8, usage, &key, 0, texels(2, 12).data());
+        ASSERT_NE(plain, 0u);
+        ASSERT_NE(cube, 0u);
+        ASSERT_EQ(qel::gs::pic_write_bmp(path("d.bmp").c_str(), plain, nullptr), S_OK);
+        ASSERT_EQ(qel::gs::pic_write_tga(path("d.tga").c_str(), plain, nullptr, false), S_OK);
+        ASSERT_EQ(qel::gs::pic_write_dds(path("d.dds").c_str(), cube), S_OK);
+        EXPECT_EQ(read_file(path("d.bmp")), read_file(path("s.bmp")));
+        EXPECT_EQ(read_file(path("d.tga")), read_file(path("s.tga")));
+        EXPECT_EQ(read_file(path("d.dds")), read_file(path("s.dds")));
+        EXPECT_EQ(qel::gs::tex_release(plain), 0);
+        EXPECT_EQ(qel::gs::tex_release(cube), 0);
+    }
+    EXPECT_EQ(kp_d3d11_live_objects(), live);
+    for (uint32_t t : {readable, cube_readable}) EXPECT_EQ(qel::gs::tex_release(t), 0);
 }
 
 TEST_F(GsPictureWrite, FloatImagesInMemory)

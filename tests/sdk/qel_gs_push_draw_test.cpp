@@ -203,4 +203,45 @@ TEST_F(GsPushDraw, MatrixGoesToTheWorldAndTheMatrixTable)
     EXPECT_TRUE(qel::gs::uniform_pending(r, 10));
 }
 
+// Lines and triangles pushed before a different matrix are drawn before it takes over, under the
+// matrix they were pushed with; the batches stay open for what follows.
+TEST_F(GsPushDraw, ANewMatrixDrawsWhatWasPushedUnderTheOldOne)
+{
+    float old_matrix[16] = {}, new_matrix[16] = {};
+    for (int i = 0; i < 16; ++i) {
+        old_matrix[i] = float(i);
+        new_matrix[i] = float(100 + i);
+    }
+    pd::set_matrix(&ctx_, old_matrix);
+    pd::begin_lines(&ctx_, kLineKey);
+    pd::begin_triangles(&ctx_, kKey);
+    pd::push_lines(&ctx_, v(), 4);
+    pd::push_triangles(&ctx_, v(), 3);
+    ASSERT_TRUE(draws().empty());
+    pd::set_matrix(&ctx_, new_matrix);
+    auto d = draws();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].count, 3u);  // the triangles, then the lines
+    EXPECT_EQ(d[0].topology, 4u);
+    EXPECT_EQ(d[1].count, 4u);
+    EXPECT_EQ(d[1].topology, 2u);
+    EXPECT_EQ(ctx_.push_lines.count, 0u);
+    EXPECT_EQ(ctx_.push_lines.key, kLineKey);
+    EXPECT_EQ(0, std::memcmp(ctx_.uniforms->world, new_matrix, sizeof new_matrix));
+    pd::push_lines(&ctx_, v(), 2);
+    pd::end_lines(&ctx_);
+    pd::end_triangles(&ctx_);
+    d = draws();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[2].count, 2u);
+    // The same matrix again keeps what is pending; a new one with nothing pending draws nothing.
+    pd::begin_lines(&ctx_, kLineKey);
+    pd::push_lines(&ctx_, v(), 2);
+    pd::set_matrix(&ctx_, new_matrix);
+    EXPECT_EQ(ctx_.push_lines.count, 2u);
+    pd::end_lines(&ctx_);
+    pd::set_matrix(&ctx_, old_matrix);
+    EXPECT_EQ(draws().size(), 4u);
+}
+
 }  // namespace

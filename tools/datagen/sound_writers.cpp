@@ -58,7 +58,8 @@ Bytes fighter_sheet()
     return cue_sheet_image(cues);
 }
 Bytes satellite_sheet() { return cue_sheet_image({"st_coin00", "st_start00"}); }
-Bytes console_sheet() { return cue_sheet_image({"button02_09", "button05_04", "button06_05"}); }
+// The menu sounds, and the rank letters' cue of the course menu and the result windows.
+Bytes console_sheet() { return cue_sheet_image({"button02_09", "button05_04", "button06_05", "kovra_dani_moji01"}); }
 Bytes tv_sheet() { return cue_sheet_image({"tv_cmn00"}); }
 Bytes terminal_sheet() { return cue_sheet_image({"terminal00"}); }
 }  // namespace

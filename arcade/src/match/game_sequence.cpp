@@ -13,6 +13,7 @@
 #include "arcade/src/match/game_continue.h"
 #include "arcade/src/match/dan.h"
 #include "arcade/src/match/kotrial_status.h"
+#include "arcade/src/match/match_bookkeeping.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/select/selector.h"
@@ -1169,6 +1170,9 @@ bool create_kept_game_sequence()
 bool destroy_game_sequence()
 {
     if (!g_game || g_game->get_kind() != 0) return false;
+    // No play outlives its game: a soft reset, the online select screen and the end of an
+    // online match leave plays open that nothing else ends.
+    bookkeep_close_plays();
     continue_destroy();
     delete g_game;
     g_game = nullptr;

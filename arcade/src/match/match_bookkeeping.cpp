@@ -50,6 +50,12 @@ void bookkeep_match_selection()
     if (kind == 0) {
         if (is_side(game->get_entry_side())) book_selection(game, versus, game->get_entry_side());
     } else if (kind == 1) {
+        // The end of a two-player match ended its loser's play and the versus game; a loser
+        // who stays joined for the next match (a rematch, or the select screen again) plays
+        // anew, and so does the versus game.
+        for (int32_t side = 0; side < 2; ++side)
+            if (game->is_entered(side) && !bookkeep_is_active(side)) bookkeep_player_start(side);
+        if (game->is_entered(0) && game->is_entered(1) && !bookkeep_get_game_vs()) bookkeep_game_vs_start();
         book_selection(game, versus, 0);
         book_selection(game, versus, 1);
     }
@@ -105,6 +111,21 @@ void bookkeep_entry_end()
         bookkeep_player_end(entry);
     }
     save_backup_records();
+}
+
+void bookkeep_close_plays()
+{
+    bool closed = false;
+    for (int32_t side = 0; side < 2; ++side) {
+        if (!bookkeep_is_active(side)) continue;
+        bookkeep_player_end(side);
+        closed = true;
+    }
+    if (bookkeep_get_game_vs()) {
+        bookkeep_game_vs_end();
+        closed = true;
+    }
+    if (closed) save_backup_records();
 }
 
 void platform_notices_raise()

@@ -6,6 +6,7 @@
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/game_vs_task.h"
+#include "arcade/src/match/match_bookkeeping.h"
 #include "arcade/src/match/match_systems.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/select/wait_screen.h"
@@ -209,6 +210,8 @@ void vs_result_decide()
     case 0:
         setup_versus_match(game, get_stage_number(), 0);
         game_vs_reset();
+        // The rematch runs in the same VS, whose start booked the first match only.
+        bookkeep_match_selection();
         break;
     case 1:
         for (int32_t side = 0; side < 2; ++side) {

@@ -114,8 +114,9 @@ int sweep_box(v4* center, v4* contact, const ct::capsule_t& m, v4 c, v4 h)
     return 1;
 }
 
-// The polygon's edges as capsules of the sphere's radius: the hit whose contact is nearest
-// the start, 2 when that contact lies at the start.
+// The polygon's edges as capsules of the sphere's radius: the first touch along the path, that is
+// the hit whose centre is nearest the start (a contact point nearer the start can belong to a
+// later touch), 2 when that centre is the start.
 template <class P>
 int sweep_polygon_edges(v4* center, v4* contact, const ct::capsule_t& m, const P& poly)
 {
@@ -123,14 +124,16 @@ int sweep_polygon_edges(v4* center, v4* contact, const ct::capsule_t& m, const P
     const ct::segment_t path = sweep_path(m);
     const v4 s = m.start;
     bool found = false;
-    float best = 0.0f;
+    float best = 0.0f, best_contact = 0.0f;
     for (int i = 0; i < n; ++i) {
         v4 hc, hk;
         if (!sweep_edge(&hc, &hk, path, poly.v[i], poly.v[(i + 1) % n], s.w)) continue;
-        float d = len_sq(hk - s);
-        if (!found || d < best) {
+        // Two edges touched at once (a start on both): the contact nearer the start.
+        float d = len_sq(hc - s), dk = len_sq(hk - s);
+        if (!found || d < best || (d == best && dk < best_contact)) {
             found = true;
             best = d;
+            best_contact = dk;
             *center = hc;
             *contact = hk;
         }

@@ -162,6 +162,8 @@ void drop_buffer(csl_buffer** holder)
     }
 }
 
+constexpr const char* kTexStart = "qel::cgs_async_resource_tex::start";
+
 }  // namespace
 
 // ---- the texture load ----
@@ -201,6 +203,10 @@ HRESULT cgs_async_resource_tex::start(cgs_async_resource_tex* load, const char* 
         &made, path, load->read_flags(), s ? s->resource_allocator : nullptr,
         [](int32_t r, csl_buffer* b, uint64_t value) { on_loaded(r, b, reinterpret_cast<cgs_async_resource_tex*>(value)); },
         reinterpret_cast<uint64_t>(load));
+    // A read that cannot start (the file layer refuses the open when every one of its file
+    // records is in use) fails the load at once: said here with the file's name, as the file
+    // layer's own line cannot name it.
+    if (hr < 0) sl::print(QEL_SL_TAG "%s() the read of '%s' could not start: the load fails\n", kTexStart, path);
     // The completion takes the load away under the texture table lock, which the caller holds.
     if (made) {
         if (__atomic_load_n(&texture->extension, __ATOMIC_ACQUIRE) == load) __atomic_store_n(&load->buffer, made, __ATOMIC_RELEASE);

@@ -4,6 +4,7 @@
 
 #if KOVRA_OPTIMIZED
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -43,23 +44,52 @@ cgs_tex* accepted(uint32_t handle, std::initializer_list<uint32_t> formats)
     return nullptr;
 }
 
-// One mapped subresource for the length of a scope.
+// A staging texture holding a copy of one subresource of a texture the CPU cannot read (a
+// default-usage texture, a render target): 0 when it cannot be made.
+uint32_t staging_copy(cgs_device_context* context, const cgs_tex* t, uint32_t selector)
+{
+    const gs_texture_resource* r = t->resource;
+    const uint32_t level = selector & 0xFF;
+    if (!r || !r->resource || !context->d3d_context || r->is_view() || r->dimension() == 3 || level >= r->mips() ||
+        ((selector >> 8) & 0xFFFF) >= r->array_size() || (r->is_cube() && (selector >> 24) >= 6))
+        return 0;
+    const uint32_t w = std::max<uint32_t>(r->width >> level, 1), h = std::max<uint32_t>(r->height >> level, 1);
+    const uint32_t copy = tex_create(kTex2d, w, h, 1, 1, t->format, kTexUsageStaging, &tex_unnamed_key(), 0, nullptr);
+    if (!copy) return 0;
+    context->d3d_context->CopySubresourceRegion(tex_get(copy)->resource->resource, 0, 0, 0, 0, r->resource,
+                                                r->subresource(selector), nullptr);
+    return copy;
+}
+
+// One mapped subresource for the length of a scope; a texture the CPU cannot read is mapped
+// through a staging copy of that subresource.
 struct mapping_t {
     cgs_device_context* context;
     uint32_t handle;
     uint32_t selector;
+    uint32_t copy = 0;
     gs_tex_mapped_t mapped{};
-    bool ok;
+    bool ok = false;
     mapping_t(uint32_t handle_, uint32_t selector_)
         : context(current_state() ? static_cast<cgs_device_context*>(current_state()->immediate_context) : nullptr),
           handle(handle_),
-          selector(selector_),
-          ok(context && cgs_device_context::tex_map_read(context, &mapped, handle, kMapRead, &selector))
+          selector(selector_)
     {
+        if (!context) return;
+        const cgs_tex* t = tex_get(handle);
+        const bool readable = t && t->resource && ((t->resource->flags >> 4) & 1);
+        if (t && !readable) {
+            copy = staging_copy(context, t, selector);
+            if (!copy) return;
+            handle = copy;
+            selector = 0;
+        }
+        ok = cgs_device_context::tex_map_read(context, &mapped, handle, kMapRead, &selector) != nullptr;
     }
     ~mapping_t()
     {
         if (ok) cgs_device_context::tex_unmap(context, handle, &selector);
+        if (copy) tex_release(copy);
     }
     mapping_t(const mapping_t&) = delete;
     mapping_t& operator=(const mapping_t&) = delete;

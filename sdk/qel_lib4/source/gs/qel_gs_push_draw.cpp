@@ -227,6 +227,12 @@ void cgs_push_draw::set_matrix(ctx* c, const float matrix[16])
 {
     gs::uniform_record_t* r = c->uniforms;
     if (!r) return;
+    // What the batches hold was pushed under the matrix now in place: it is drawn with it
+    // before a different one takes over. The batches stay open.
+    if (std::memcmp(r->world, matrix, sizeof r->world) != 0) {
+        flush(c, &c->push_triangles);
+        flush(c, &c->push_lines);
+    }
     std::memcpy(r->world, matrix, sizeof r->world);
     float rows[12];
     for (int j = 0; j < 3; ++j)
