@@ -8,8 +8,6 @@
 //   --target NAME replays that target only
 // A target stopped by a sanitizer or a signal ends the program; the target and the input are
 // named first. A target with no input under any root fails the run.
-#include <sanitizer/common_interface_defs.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -25,6 +23,10 @@
 
 #include "fuzz/fuzz_replay_targets.h"
 #include "fuzz/seeds.h"
+
+// The sanitizers' run-time calls it before it ends the program on a finding; absent from a
+// build without them.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
 
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
             roots.push_back(arg);
         }
     }
-    __sanitizer_set_death_callback(say_running);
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(say_running);
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, on_signal);
 
     int failed = 0, replayed = 0;
