@@ -89,8 +89,9 @@ target_link_libraries(kovra-fuzz-replay PRIVATE kovra_host_core kovra_datagen ko
 if(NOT KOVRA_TSAN)
   target_link_options(kovra-fuzz-replay PRIVATE -no-pie)
 endif()
-# The seed writer is fixture code, compiled as the writers are.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/seeds.cpp PROPERTIES COMPILE_OPTIONS "-O0;-g1")
+# The seed writer is fixture code, compiled as the writers are (no instrumentation).
+set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/seeds.cpp PROPERTIES COMPILE_OPTIONS
+  "-O0;-g1;-fno-sanitize=all")
 
 set(KOVRA_FUZZ_REPLAY_DIR ${CMAKE_BINARY_DIR}/fuzz-replay)
 add_test(NAME FuzzReplay

@@ -136,6 +136,7 @@ int main(int argc, char** argv)
             ++failed;
         }
         std::printf("%-22s %4zu inputs\n", target.name, count);
+        std::fflush(stdout);
         total += count;
     }
     if (!only.empty() && replayed == 0) {
