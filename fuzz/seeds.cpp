@@ -1,5 +1,7 @@
-// Writes the seed inputs of every fuzz target, one folder per target under the given
-// directory, from the writers that build the tests' fixtures.
+// The seed inputs of every fuzz target, one folder per target, from the writers that build the
+// tests' fixtures.
+#include "fuzz/seeds.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -140,8 +142,6 @@ void text_seeds()
     seed("scanf", "numbers", std::string("%d %x %o %i %u %n", 17) + std::string("\0-12 ff 17 0x1f 9", 18));
     seed("scanf", "strings", std::string("%s %5c %[a-z] %*d %hhd %lld %f", 30) + std::string("\0word abcde xyz 3 7 -9 1.5e3", 28));
 }
-
-}  // namespace
 
 // The motion data target takes a kind byte before the file: 0 database, 1 motion file, 2 bone
 // database, 3 motion-header file.
@@ -463,14 +463,6 @@ void picture_seeds()
     seed("picture", "pvr_palette", datagen::pvr_file(p, {false, 6, 6}));
     seed("picture", "pvr_rect", datagen::pvr_file(datagen::make_picture(16, 4, [](uint32_t x, uint32_t) { return x * 0x1010101u; }),
                                                    {false, 13, 2}));
-// Motion files: the sample in both byte orders and one with only a header.
-void gsgt_seeds()
-{
-    datagen::GsgtFile f = datagen::gsgt_sample();
-    seed("gsgt", "walk", datagen::gsgt_file(f));
-    f.big_endian = true;
-    seed("gsgt", "walk_big", datagen::gsgt_file(f));
-    seed("gsgt", "bare", datagen::gsgt_file(datagen::GsgtFile{}));
 }
 
 void field_coli_seeds()
@@ -867,13 +859,36 @@ void game_score_seeds()
     seed("game_score_setting", "lengths", game_score_text(lengths));
 }
 
-int main(int argc, char** argv)
+// The challenge file: the sample, one challenge of two steps with every word set, a step count
+// over ten, and a stage code without its zero at the end of the file.
+void licence_challenge_seeds()
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s SEED_DIRECTORY\n", argv[0]);
-        return 2;
-    }
-    g_root = argv[1];
+    using datagen::LcChallengeIn;
+    seed("licence_challenge", "sample", datagen::sample_licence_challenge_file());
+    LcChallengeIn two;
+    two.id = 7;
+    for (int w = 0; w < 11; ++w)
+        if (w != 8) two.words[w] = {w, -1};
+    two.codes = {"STGTST", "STG01"};
+    seed("licence_challenge", "two_steps", datagen::licence_challenge_file({two}));
+    LcChallengeIn many;
+    many.id = 3;
+    many.words[0] = std::vector<int32_t>(11, 21);
+    seed("licence_challenge", "eleven_steps", datagen::licence_challenge_file({many}));
+    LcChallengeIn code;
+    code.id = 1;
+    code.words[0] = {21};
+    code.codes = {"STGTST"};
+    Bytes cut = datagen::licence_challenge_file({code});
+    cut.pop_back();
+    seed("licence_challenge", "unterminated_code", cut);
+}
+
+}  // namespace
+
+void write_fuzz_seeds(const std::filesystem::path& root)
+{
+    g_root = root;
     parc_seeds();
     sllz_seeds();
     farc_seeds();
@@ -906,5 +921,5 @@ int main(int argc, char** argv)
     card_seeds();
     picture_seeds();
     game_score_seeds();
-    return 0;
+    licence_challenge_seeds();
 }

@@ -166,13 +166,6 @@ void static_objects_release_file() { g_idle_request->close(true); }
 
 // ---- request ----
 
-File::File()
-    : kind(kFileKindNone), priority(3), state(kFileStateClosed), archive_name(nullptr), name(nullptr),
-      path(nullptr), alloc_kind(0), callback{}, callback_user{}, source(0), fd(0), size(0), data(nullptr),
-      user_size(0), full_size(0), prefetch(0), whole_archive(0), optional(0)
-{
-}
-
 File::~File() { close(true); }
 
 void File::free_names()

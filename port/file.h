@@ -55,7 +55,13 @@ struct File {
     // ends this request in state 15 and the layer goes on, as for a prefetch. Kept across loads.
     uint8_t optional;
 
-    File();
+    // Constant: a File may be a global that the load pass reaches.
+    constexpr File()
+        : kind(kFileKindNone), priority(3), state(kFileStateClosed), archive_name(nullptr), name(nullptr),
+          path(nullptr), alloc_kind(0), callback{}, callback_user{}, source(0), fd(0), size(0), data(nullptr),
+          user_size(0), full_size(0), prefetch(0), whole_archive(0), optional(0)
+    {
+    }
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;

@@ -79,7 +79,8 @@ bool parse_record(const uint8_t* data, size_t size, uint64_t at, lc::DB::SUnique
     return true;
 }
 
-lc::DB::CLicenceChallengeData g_data;
+// Constant-initialised: the load pass empties it (static_objects_licence_challenge).
+constinit lc::DB::CLicenceChallengeData g_data;
 
 }  // namespace
 

@@ -43,7 +43,7 @@ struct SUniqueData {
 
 class CLicenceChallengeData {
 public:
-    CLicenceChallengeData() = default;
+    constexpr CLicenceChallengeData() = default;
     virtual ~CLicenceChallengeData() { release(); }
     CLicenceChallengeData(const CLicenceChallengeData&) = delete;
     CLicenceChallengeData& operator=(const CLicenceChallengeData&) = delete;

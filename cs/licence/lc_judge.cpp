@@ -14,7 +14,7 @@
 
 namespace {
 
-lc::sp::CSpecialJudgement g_judgement;
+constinit lc::sp::CSpecialJudgement g_judgement;
 
 bool armed() { return g_judgement.kind == 8 || g_judgement.kind == 20; }
 

@@ -9,18 +9,18 @@ namespace lc::sp {
 
 class CSpecialJudgement {
 public:
-    CSpecialJudgement() { reset(); }
+    constexpr CSpecialJudgement() { reset(); }
     virtual ~CSpecialJudgement() = default;
-    void reset()
+    constexpr void reset()
     {
         kind = -1;
         limit = count = carried_life = 0;
     }
 
-    int32_t kind;
-    int32_t limit;
-    int32_t count;
-    int32_t carried_life;
+    int32_t kind = -1;
+    int32_t limit = 0;
+    int32_t count = 0;
+    int32_t carried_life = 0;
 };
 
 CSpecialJudgement* get_judgement();

@@ -41,7 +41,7 @@ const Face kFaces[4] = {
 };
 
 FontImageCaches g_caches;
-File g_face_file;
+constinit File g_face_file;
 uint8_t g_loaded = 0;
 const uint8_t kEmptyGlyph[kFullBytes] = {};
 

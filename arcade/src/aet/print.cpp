@@ -22,8 +22,8 @@ constexpr size_t kFormatSize = 512;
 
 // Bearing and advance of codes 0 to 126 of font 2.
 struct WidthTable {
-    uint8_t entries[127 * 2];
-    WidthTable()
+    uint8_t entries[127 * 2] = {};
+    constexpr WidthTable()
     {
         for (int32_t c = 0; c < 127; ++c) set(c, c <= 32 ? 0 : 1, c <= 32 ? 16 : 15);
         set('#', 0, 16);
@@ -41,13 +41,13 @@ struct WidthTable {
         set('"', 1, 12);
         for (char c : std::string_view("',.")) set(c, 1, 7);
     }
-    void set(int32_t code, uint8_t bearing, uint8_t advance)
+    constexpr void set(int32_t code, uint8_t bearing, uint8_t advance)
     {
         entries[code * 2] = bearing;
         entries[code * 2 + 1] = advance;
     }
 };
-const WidthTable kWidthTable;
+constexpr WidthTable kWidthTable;
 
 const int32_t kPagesA[20] = {440, 441, 422, 423, 424, 425, 426, 427, 428, 429,
                              430, 431, 432, 433, 434, 435, 436, 437, 438, 439};
@@ -61,12 +61,12 @@ constexpr PrintFontDesc row(int32_t sprite, int16_t w, int16_t h, int16_t first)
     return PrintFontDesc{sprite, nullptr, w, h, w, h, first, 0, 8, nullptr};
 }
 
-PrintFontDesc page_row(int16_t w, int16_t h, int16_t dw, int16_t dh, const PrintPageLayout* layout)
+constexpr PrintFontDesc page_row(int16_t w, int16_t h, int16_t dw, int16_t dh, const PrintPageLayout* layout)
 {
     return PrintFontDesc{-1, nullptr, w, h, dw, dh, 0, 0, 16, layout};
 }
 
-const PrintFontDesc kFonts[kPrintFontCount] = {
+constinit const PrintFontDesc kFonts[kPrintFontCount] = {
     row(401, 8, 12, 0),      row(399, 10, 16, 0),     {400, kWidthTable.entries, 16, 24, 16, 24, 0, 0, 8, nullptr},
     row(400, 16, 24, 0),     row(880, 10, 20, 32),    row(881, 16, 32, 32),    row(537, 70, 90, 48),
     row(892, 52, 62, 48),    row(679, 16, 22, 48),    row(825, 30, 52, 48),    row(826, 32, 44, 48),

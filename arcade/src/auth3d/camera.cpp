@@ -21,9 +21,9 @@ constexpr float kRadToDeg = 180.0f / kPi;
 // The far distance of both 2D perspective projections.
 constexpr double kFar2d = 3000.0;
 
-Camera g_current;
-Camera g_override;
-Camera g_saved;
+constinit Camera g_current{};
+constinit Camera g_override{};
+constinit Camera g_saved{};
 int32_t g_override_depth = 0;
 uint8_t g_override_flag = 0;
 

@@ -192,27 +192,26 @@ struct CameraSway {
     void step();
 };
 
+// The values it holds from load until the first reset are constant, as the global is.
 class ReplayCamera {
 public:
-    ReplayCamera();
-
-    float history[12][2][3];
-    int64_t history_index;
-    uint8_t initialised;
-    float grid[9][2];
-    CameraSway sway;
-    int32_t frame_counter;
-    uint8_t reselect;
-    uint8_t near_centre;
-    int32_t side;
-    float centre_radius;
-    float grid_spacing;
-    float eye[3];
-    float look[3];
-    float fov;
-    float fov_target;
-    int32_t fov_hold;
-    bool continuous;
+    float history[12][2][3] = {};
+    int64_t history_index = 0;
+    uint8_t initialised = 0;
+    float grid[9][2] = {};
+    CameraSway sway{0.0f, 0.0f, 0.05f, 0.03f, 0.045f, 0.1f, 0.0f, 0.0f, 0.0f};
+    int32_t frame_counter = 0;
+    uint8_t reselect = 1;
+    uint8_t near_centre = 0;
+    int32_t side = 0;
+    float centre_radius = 1.0f;
+    float grid_spacing = 0.5f;
+    float eye[3] = {1.0f, 1.0f, 1.0f};
+    float look[3] = {0.0f, 1.0f, 0.0f};
+    float fov = 0.0f;
+    float fov_target = 0.0f;
+    int32_t fov_hold = 0;
+    bool continuous = false;
 
     void reset(bool continuous);
     void update(const float* p0, const float* p1);

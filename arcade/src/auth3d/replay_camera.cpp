@@ -14,7 +14,7 @@ namespace {
 // The smallest fighter separation that the field of view is computed with.
 constexpr float kMinSeparation = 2.0f;
 
-ReplayCamera g_replay_camera;
+constinit ReplayCamera g_replay_camera;
 
 float distance3(const float* a, const float* b)
 {
@@ -38,29 +38,6 @@ void CameraSway::step()
     x = std::sin(phase_a) * amplitude_a;
     z = std::cos(phase_a) * amplitude_a;
     phase_a += step_a;
-}
-
-// The values the record holds from load until the first reset.
-ReplayCamera::ReplayCamera()
-{
-    std::memset(history, 0, sizeof history);
-    history_index = 0;
-    initialised = 0;
-    std::memset(grid, 0, sizeof grid);
-    sway = CameraSway{0.0f, 0.0f, 0.05f, 0.03f, 0.045f, 0.1f, 0.0f, 0.0f, 0.0f};
-    frame_counter = 0;
-    reselect = 1;
-    near_centre = 0;
-    side = 0;
-    centre_radius = 1.0f;
-    grid_spacing = 0.5f;
-    eye[0] = eye[1] = eye[2] = 1.0f;
-    look[0] = 0.0f;
-    look[1] = 1.0f;
-    look[2] = 0.0f;
-    fov = fov_target = 0.0f;
-    fov_hold = 0;
-    continuous = false;
 }
 
 void ReplayCamera::reset(bool keep_swapping)

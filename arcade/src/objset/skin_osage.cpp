@@ -9,7 +9,7 @@
 
 namespace {
 
-OsageColiShape g_shapes[kExShapeCapacity];
+constinit OsageColiShape g_shapes[kExShapeCapacity]{};
 
 constexpr uint32_t kMaxCopiedShapes = kExShapeCapacity - 1;
 

@@ -10,33 +10,35 @@ void ibl_init();
 
 // One light (132 bytes, every field 32 bits).
 struct Light {
-    int32_t type;  // 0 off, 1 directional, 2 point, 3 spot
-    float ambient[4];
-    float diffuse[4];
-    float specular[4];
-    float position[4];  // w 0: directional (xyz towards the light), 1: point and spot
-    float spot_direction[3];
-    float spot_exponent;
-    float spot_angle;  // cut-off in degrees
-    float constant_attenuation;
-    float linear_attenuation;
-    float quadratic_attenuation;
-    float lit_color[4];   // colour scale of the image-based lighting
-    float lit_color2[4];  // second scale, light 0 only, with its specular term
-
-    Light();
+    int32_t type = 0;  // 0 off, 1 directional, 2 point, 3 spot
+    float ambient[4] = {0, 0, 0, 1};
+    float diffuse[4] = {};
+    float specular[4] = {};
+    float position[4] = {0, 0, 1, 0};  // w 0: directional (xyz towards the light), 1: point and spot
+    float spot_direction[3] = {0, 0, -1};
+    float spot_exponent = 0;
+    float spot_angle = 180;  // cut-off in degrees
+    float constant_attenuation = 1;
+    float linear_attenuation = 0;
+    float quadratic_attenuation = 0;
+    float lit_color[4] = {};   // colour scale of the image-based lighting
+    float lit_color2[4] = {};  // second scale, light 0 only, with its specular term
 };
 static_assert(sizeof(Light) == 132);
 static_assert(offsetof(Light, position) == 52);
 static_assert(offsetof(Light, spot_angle) == 84);
 static_assert(offsetof(Light, lit_color) == 100);
 
+// Constant-constructed: the light set is a global that the load pass builds.
 struct LightSet {
     Light lights[8];
-    float global_ambient[4];
-    float irradiance[3][16];  // red, green, blue
+    float global_ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+    float irradiance[3][16] = {};  // red, green, blue
 
-    LightSet();
+    constexpr LightSet()
+    {
+        for (int i = 0; i < 4; ++i) lights[0].diffuse[i] = lights[0].specular[i] = 1;
+    }
 };
 static_assert(sizeof(LightSet) == 1264);
 static_assert(offsetof(LightSet, global_ambient) == 1056);

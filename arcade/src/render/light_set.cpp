@@ -9,7 +9,7 @@
 
 namespace {
 
-LightSet g_light_sets[1];
+constinit LightSet g_light_sets[1];
 
 void copy4(float* dst, const float* src) { std::memcpy(dst, src, 4 * sizeof(float)); }
 void set4(float* dst, float a, float b, float c, float d)
@@ -59,33 +59,6 @@ void env(uint32_t target, uint32_t index, const float* v)
 }
 
 }  // namespace
-
-Light::Light()
-{
-    type = 0;
-    set4(ambient, 0, 0, 0, 1);
-    set4(diffuse, 0, 0, 0, 0);
-    set4(specular, 0, 0, 0, 0);
-    set4(position, 0, 0, 1, 0);
-    spot_direction[0] = 0;
-    spot_direction[1] = 0;
-    spot_direction[2] = -1;
-    spot_exponent = 0;
-    spot_angle = 180;
-    constant_attenuation = 1;
-    linear_attenuation = 0;
-    quadratic_attenuation = 0;
-    set4(lit_color, 0, 0, 0, 0);
-    set4(lit_color2, 0, 0, 0, 0);
-}
-
-LightSet::LightSet()
-{
-    set4(lights[0].diffuse, 1, 1, 1, 1);
-    set4(lights[0].specular, 1, 1, 1, 1);
-    set4(global_ambient, 0.2f, 0.2f, 0.2f, 1);
-    std::memset(irradiance, 0, sizeof irradiance);
-}
 
 LightSet* get_light_set(int32_t n) { return n == 0 ? &g_light_sets[0] : nullptr; }
 

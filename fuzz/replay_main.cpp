@@ -1,0 +1,148 @@
+// The fuzz targets without the fuzzer: every target of fuzz/ is linked into this one program,
+// its entry points renamed per target (see cmake/fuzz_replay.cmake), and each is fed every file
+// of its folder under each corpus root, as libFuzzer would replay a corpus: initialised once,
+// then called with an empty input and with each file's bytes in a block of their exact size.
+//
+// usage: kovra-fuzz-replay [--seeds DIR] [--target NAME] ROOT...
+//   --seeds DIR   writes the targets' seeds into DIR first and replays DIR as a root
+//   --target NAME replays that target only
+// A target stopped by a sanitizer or a signal ends the program; the target and the input are
+// named first. A target with no input under any root fails the run.
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "fuzz/fuzz_replay_targets.h"
+#include "fuzz/seeds.h"
+
+// The sanitizers' run-time calls it before it ends the program on a finding; absent from a
+// build without them.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What runs now, for the report of a target that stops the program.
+char g_running[512] = "";
+
+void say_running()
+{
+    if (!g_running[0]) return;
+    const char prefix[] = "fuzz replay: stopped in ";
+    (void)!write(2, prefix, sizeof prefix - 1);
+    (void)!write(2, g_running, std::strlen(g_running));
+    (void)!write(2, "\n", 1);
+}
+
+void on_signal(int sig)
+{
+    say_running();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+std::vector<fs::path> inputs_of(const fs::path& dir)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file(ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool read_all(const fs::path& path, std::vector<uint8_t>* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+void feed(const FuzzReplayTarget& target, const uint8_t* bytes, size_t size)
+{
+    // A block of exactly the input's size, so that a read past its end is caught.
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[size ? size : 1]);
+    if (size) std::memcpy(copy.get(), bytes, size);
+    target.one_input(copy.get(), size);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<fs::path> roots;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--seeds" || arg == "--target") && i + 1 < argc) {
+            if (arg == "--seeds") {
+                write_fuzz_seeds(argv[++i]);
+                roots.push_back(argv[i]);
+            } else {
+                only = argv[++i];
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "usage: %s [--seeds DIR] [--target NAME] ROOT...\n", argv[0]);
+            return 2;
+        } else {
+            roots.push_back(arg);
+        }
+    }
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(say_running);
+    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, on_signal);
+
+    int failed = 0, replayed = 0;
+    size_t total = 0;
+    for (const FuzzReplayTarget& target : fuzz_replay_targets()) {
+        if (!only.empty() && only != target.name) continue;
+        ++replayed;
+        std::snprintf(g_running, sizeof g_running, "%s (initialisation)", target.name);
+        if (target.initialize) {
+            int target_argc = 1;
+            char** target_argv = argv;
+            target.initialize(&target_argc, &target_argv);
+        }
+        std::snprintf(g_running, sizeof g_running, "%s (empty input)", target.name);
+        feed(target, nullptr, 0);
+        size_t count = 0;
+        for (const fs::path& root : roots) {
+            for (const fs::path& file : inputs_of(root / target.name)) {
+                std::vector<uint8_t> bytes;
+                if (!read_all(file, &bytes)) {
+                    std::fprintf(stderr, "fuzz replay: %s: cannot read %s\n", target.name, file.c_str());
+                    ++failed;
+                    continue;
+                }
+                std::snprintf(g_running, sizeof g_running, "%s on %s", target.name, file.c_str());
+                feed(target, bytes.data(), bytes.size());
+                ++count;
+            }
+        }
+        g_running[0] = 0;
+        if (count == 0) {
+            std::fprintf(stderr, "fuzz replay: %s has no input under any root\n", target.name);
+            ++failed;
+        }
+        std::printf("%-22s %4zu inputs\n", target.name, count);
+        std::fflush(stdout);
+        total += count;
+    }
+    if (!only.empty() && replayed == 0) {
+        std::fprintf(stderr, "fuzz replay: no target %s\n", only.c_str());
+        return 2;
+    }
+    std::printf("fuzz replay: %d targets, %zu inputs, %d failures\n", replayed, total, failed);
+    return failed ? 1 : 0;
+}
