@@ -31,3 +31,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kovra_root ALL DEPENDS ${KOVRA_ROOT_DIR}/kovra_data.par)
 add_dependencies(kovra-host kovra_root)
+if(TARGET kovra-host_plain)
+  add_dependencies(kovra-host_plain kovra_root)
+endif()
