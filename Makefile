@@ -4,7 +4,7 @@ FRAMES ?= 900
 CMAKE_GEN := -G Ninja
 space := $(subst ,, )
 
-.PHONY: all test run optimized release retail optimized-asan optimized-tsan tsan smoke clean
+.PHONY: all test run optimized release retail release-retail optimized-asan optimized-tsan tsan smoke clean
 
 all: optimized
 
@@ -18,6 +18,10 @@ build/release/build.ninja:
 	cmake -S . -B build/release $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF
 build/retail/build.ninja:
 	cmake -S . -B build/retail $(CMAKE_GEN) -DKOVRA_CONFIG=Retail -DKOVRA_TESTS=OFF
+# Release and Retail in one tree (Retail in retail/), each object that reads neither's
+# definitions compiled once for both: the tree of `make test`.
+build/release-retail/build.ninja:
+	cmake -S . -B build/release-retail $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_WITH_RETAIL=ON -DKOVRA_TESTS=OFF
 
 optimized-asan: build/optimized-asan/build.ninja
 	cmake --build build/optimized-asan -j $(JOBS)
@@ -29,19 +33,21 @@ release: build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 retail: build/retail/build.ninja
 	cmake --build build/retail -j $(JOBS)
+release-retail: build/release-retail/build.ninja
+	cmake --build build/release-retail -j $(JOBS)
 
 # The Optimized configuration with the sanitizers and every test (each test a ctest test of
 # its own, as many at once as there are jobs; a failure is named in the closing lines), then
-# Release and Retail built and each run through the host for a few frames.
+# Release and Retail built (in one tree) and each run through the host for a few frames.
 test: optimized-asan
 	cd build/optimized-asan && { ctest --output-on-failure --no-tests=error -j $(JOBS) || \
 	  { echo "Failed tests:"; sed -n 's/^\[  FAILED  \] \([^ ]*\.[^ ]*\).*/  \1/p' \
 	      Testing/Temporary/LastTest.log | sort -u; exit 1; }; }
-	$(MAKE) release retail
+	$(MAKE) release-retail
 	bash tools/check_exports.sh build/optimized-asan/kovra-qel-w64-Optimized.so \
-	     build/release/kovra-qel-w64-Release.so build/retail/kovra-qel-w64-Retail.so
-	./build/release/kovra-host --frames 120 --quiet
-	./build/retail/kovra-host --frames 120 --quiet
+	     build/release-retail/kovra-qel-w64-Release.so build/release-retail/retail/kovra-qel-w64-Retail.so
+	./build/release-retail/kovra-host --frames 120 --quiet
+	./build/release-retail/retail/kovra-host --frames 120 --quiet
 
 # The suites that run threads beside the caller's (file workers, callback thread,
 # preload, log window, host runs), built with ThreadSanitizer; any report fails the run.

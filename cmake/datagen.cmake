@@ -30,4 +30,8 @@ add_custom_command(
   COMMENT "Writing the sample root ${KOVRA_ROOT_DIR}"
   VERBATIM)
 add_custom_target(kovra_root ALL DEPENDS ${KOVRA_ROOT_DIR}/kovra_data.par)
-add_dependencies(kovra-host kovra_root)
+foreach(host kovra-host kovra-host_plain kovra-host_retail)
+  if(TARGET ${host})
+    add_dependencies(${host} kovra_root)
+  endif()
+endforeach()

@@ -8,7 +8,8 @@ add_executable(kovra-tests ${KOVRA_TEST_COMPILED} ${KOVRA_GENERATED_DIR}/test_bu
 target_link_libraries(kovra-tests PRIVATE
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,kovra_module>" kovra_host_core kovra_datagen kovra_sdk kovra-platform
   GTest::gtest GTest::gtest_main ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
-add_dependencies(kovra-tests kovra_qel_module kovra-host kovra-mkroot)
+add_dependencies(kovra-tests kovra_qel_module kovra-host kovra-mkroot kovra_root
+                 kovra_qel_module${KOVRA_RUN_SUFFIX} kovra-host${KOVRA_RUN_SUFFIX})
 # ctest starts the program once per suite: linked at a fixed address it has no relocations
 # to apply at each start. (ThreadSanitizer's run-time wants a position-independent program.)
 if(NOT KOVRA_TSAN)
@@ -20,8 +21,11 @@ file(GENERATE OUTPUT ${KOVRA_GENERATED_DIR}/test_build_paths.cpp CONTENT
 "#include \"tests/support/build_paths.h\"
 const char* test_module_path() { return \"$<TARGET_FILE:kovra_qel_module>\"; }
 const char* test_host_path() { return \"$<TARGET_FILE:kovra-host>\"; }
+const char* test_run_module_path() { return \"$<TARGET_FILE:kovra_qel_module${KOVRA_RUN_SUFFIX}>\"; }
+const char* test_run_host_path() { return \"$<TARGET_FILE:kovra-host${KOVRA_RUN_SUFFIX}>\"; }
 const char* test_source_dir() { return \"${CMAKE_SOURCE_DIR}\"; }
 const char* test_mkroot_path() { return \"$<TARGET_FILE:kovra-mkroot>\"; }
+const char* test_sample_root_path() { return \"${KOVRA_ROOT_DIR}\"; }
 ")
 
 # Test sources: the test code itself runs little, so it is compiled without optimisation,

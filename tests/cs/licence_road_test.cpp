@@ -18,6 +18,7 @@
 #include "port/mode.h"
 #include "port/task.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST(LicenceRoad, StageZeroIsClearedPaidOnceAndLiftsTheClass)
 {
     BootModule module(false);
     std::string error;
-    ASSERT_TRUE(datagen::write_root(module.root().path(), datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(module.root().path(), &error)) << error;
     ASSERT_EQ(module.start(0x0100010100C7ull), 0);
     FrameRecord frame{};
     for (int32_t f = 0; f < 1200 && get_mode_state()->sub_mode != SUB_CS_TITLE; ++f) {

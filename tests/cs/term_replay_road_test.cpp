@@ -18,6 +18,7 @@
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -48,7 +49,7 @@ void step_deciding(BootModule& module, FrameRecord& frame, int32_t f)
 std::string record_match(BootModule& module, FrameRecord& frame)
 {
     std::string error;
-    if (!datagen::write_root(module.root().path(), datagen::sample_root_files(), &error)) return "";
+    if (!copy_sample_root(module.root().path(), &error)) return "";
     if (module.start(0x0100010100C7ull) != 0) return "";
     auto step = [&](int32_t f) { step_deciding(module, frame, f); };
     for (int32_t f = 0; f < 1200 && get_mode_state()->sub_mode != SUB_CS_TITLE; ++f) step(1);

@@ -23,6 +23,7 @@
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
 #include "host/module_symbol.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -98,7 +99,7 @@ auto in_second_session(Run&& run)
 {
     HostSession second;
     std::string error;
-    EXPECT_TRUE(second.load(test_module_path(), &error)) << error;
+    EXPECT_TRUE(second.load(test_run_module_path(), &error)) << error;
     ::testing::internal::CaptureStdout();
     auto result = run(second);
     EXPECT_EQ(second.stop(), 0);
@@ -184,7 +185,7 @@ TEST_F(AiHost, BothBrainsDriveWithTheDriveOverrideAndTwoSessionsGiveTheSameWords
     AiTempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     constexpr int kFrames = 2400;
     const FightRun first = run_fight(session, root.dir, kFrames);
     ASSERT_EQ(first.failure, "");
@@ -287,7 +288,7 @@ TEST_F(AiHost, WatchingBrainsLearnAndDrawFromWhatTheyLearned)
     AiTempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     const LearnRun first = run_learning(session, root.dir, 600, 300, false);
     ASSERT_EQ(first.failure, "");
     finish();
@@ -313,7 +314,7 @@ TEST_F(AiHost, QueuedAiFilesLoadBeforeTheFirstRoundAndDriveTheBrains)
     AiTempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     const LearnRun first = run_learning(session, root.dir, 60, 900, true);
     ASSERT_EQ(first.failure, "");
     const std::string& out = finish();

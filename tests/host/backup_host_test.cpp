@@ -54,7 +54,7 @@ protected:
     {
         HostSession session;
         std::string error;
-        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
+        EXPECT_TRUE(session.load(test_run_module_path(), &error)) << error;
         if (!session.loaded()) return {};
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(session.start("/nonexistent-root", 0), 0);

@@ -57,7 +57,7 @@ protected:
         CardRun r;
         HostSession session;
         std::string error;
-        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
+        EXPECT_TRUE(session.load(test_run_module_path(), &error)) << error;
         if (!session.loaded()) return r;
         std::string presses;
         presses += start_presses(120, frames);

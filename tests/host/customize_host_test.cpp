@@ -71,7 +71,7 @@ protected:
     const void* start_session(HostSession& session)
     {
         std::string error;
-        EXPECT_TRUE(session.load(test_module_path(), &error)) << error;
+        EXPECT_TRUE(session.load(test_run_module_path(), &error)) << error;
         if (!session.loaded()) return nullptr;
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(session.start(root_path(), 0x0200010100C7), 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/host/menu_session.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace home_road_host {
@@ -30,7 +31,7 @@ TEST(HomeRoadHost, TheTitleStartsPlayModeZeroWhoseClearedRunEndsOnTheResultScree
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error, 0x0100010100C7ull)) << error;
     auto mode = s.symbol<const char*()>("_Z17get_cur_mode_namev");

@@ -21,6 +21,7 @@
 #include "host/module_symbol.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace menu_session {
@@ -72,7 +73,7 @@ public:
     // `before_start` runs once the module is loaded, before `module_start`.
     bool start(std::string* error, uint64_t options = 0, const std::function<void()>& before_start = {})
     {
-        if (!session_.load(test_module_path(), error)) return false;
+        if (!session_.load(test_run_module_path(), error)) return false;
         if (before_start) before_start();
         files_.observer.ops = &kFileLogOps;
         files_.observer.words[0] = reinterpret_cast<uint64_t>(&files_);
@@ -226,7 +227,7 @@ protected:
     {
         ASSERT_FALSE(root.dir.empty());
         std::string error;
-        ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+        ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     }
     TempRoot root;
     MenuSession s{root.dir};
@@ -299,7 +300,7 @@ struct HostRun {
 inline HostRun run_host(const std::string& arguments)
 {
     HostRun r;
-    const std::string command = std::string(test_host_path()) + " " + arguments + " 2>&1";
+    const std::string command = std::string(test_run_host_path()) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];

@@ -10,6 +10,7 @@
 #include "arcade/src/select/menu_tree.h"
 #include "cs/system_data.h"
 #include "tests/host/menu_session.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 #include "tests/support/host_log_check.h"
 
@@ -70,7 +71,7 @@ TEST(OptionsPauseHost, EffectVolumeThenAVersusMatchPausedAndEndedBackToTheVersus
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     MenuSession s(root.dir);
     ASSERT_TRUE(s.start(&error)) << error;
     ModuleView m(s);

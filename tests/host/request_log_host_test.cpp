@@ -26,6 +26,7 @@
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_log_check.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -146,7 +147,7 @@ RunLog run_logged(const std::string& root, uint64_t options, const std::string& 
     HostSession session;
     std::string error;
     PadScript pads;
-    if (!session.load(test_module_path(), &error) || !pads.load_text(script, &error)) {
+    if (!session.load(test_run_module_path(), &error) || !pads.load_text(script, &error)) {
         r.text = error;
         return r;
     }
@@ -262,7 +263,7 @@ TEST_P(RequestLogHost, EveryRequestOfTheRunIsAnsweredByTheSampleRoot)
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
 
     const RunLog r = run_logged(root.dir, path.options, start_presses(20, path.frames, path.title), path.frames);
     ASSERT_EQ(r.start, 0) << r.text;
@@ -314,7 +315,7 @@ TEST(ConsoleWindowHost, TheWarningWaitsForDecideAndTheMenuFollows)
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
 
     const RunLog waiting = run_logged(root.dir, 0, start_presses(20, 1200, false, false), 1200);
     ASSERT_EQ(waiting.start, 0) << waiting.text;
@@ -345,7 +346,7 @@ TEST(StageSelectHost, TheSecondPlayerChoosesTheStageAndTheMatchIsJudgedOnIt)
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     const int frames = 3000;
     std::string script = start_presses(120, frames);
     // The stage select opens after the characters are decided (frame 541).
@@ -371,10 +372,10 @@ TEST(HomeConsoleDemoHost, RefusedStartsThenTheDemo)
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     HostSession session;
     PadScript pads;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
+    ASSERT_TRUE(session.load(test_run_module_path(), &error)) << error;
     ASSERT_TRUE(pads.load_text(start_presses(120, 2400), &error)) << error;
     ::testing::internal::CaptureStdout();
     ASSERT_EQ(session.start(root.dir, 0x0100010100C7ull), 0);

@@ -17,6 +17,7 @@
 #include "tests/host/console_presses.h"
 #include "tests/support/host_run.h"
 #include "host/module_symbol.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(RobCtrlHost, BothControlTasksStepEveryFrameOfTheFight)
     CtrlTempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     const void* entry = reinterpret_cast<const void*>(session.start_function());
     using TaskOf = TaskRobCtrl* (*)(int32_t);
     auto task_of = reinterpret_cast<TaskOf>(module_symbol(entry, "_Z17get_rob_ctrl_taski"));

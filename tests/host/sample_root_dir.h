@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "tools/datagen/sample_root.h"
+#include "tests/support/sample_root_copy.h"
 
 class SampleRootDir : public ::testing::Test {
 protected:
@@ -23,7 +23,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "cwd");
         std::string error;
-        ASSERT_TRUE(datagen::write_root((dir_ / "root").string(), datagen::sample_root_files(), &error)) << error;
+        ASSERT_TRUE(copy_sample_root((dir_ / "root").string(), &error)) << error;
         fs::current_path(dir_ / "cwd");
     }
     void TearDown() override

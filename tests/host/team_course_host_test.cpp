@@ -9,6 +9,7 @@
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/select/course_menu.h"
 #include "tests/host/menu_session.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace team_course_host {
@@ -26,7 +27,7 @@ TEST(TeamCourseHost, TheFirstCourseFightsItsFirstMemberAndTracesTheTeamValues)
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
     MenuSession s{root.dir};
     const char* (*mode_name)() = nullptr;
     GameSequence* (*game)() = nullptr;

@@ -27,6 +27,7 @@
 #include "host/module_symbol.h"
 #include "port/input.h"
 #include "tests/support/host_run.h"
+#include "tests/support/sample_root_copy.h"
 #include "tests/training/trn_cmd_fixture.h"
 #include "tools/datagen/sample_root.h"
 
@@ -114,7 +115,7 @@ protected:
     size_t reach_fight(const TrainingSymbols& sym, uint8_t field_flag = 0)
     {
         std::string error;
-        if (root.dir.empty() || !datagen::write_root(root.dir, datagen::sample_root_files(), &error)) {
+        if (root.dir.empty() || !copy_sample_root(root.dir, &error)) {
             check(false, "no root: " + error);
             return 0;
         }
@@ -391,7 +392,7 @@ TEST_F(TrainingHost, CommandTrainingJudgesThePlayersMotionsOnTheGymStage)
     auto stage = reinterpret_cast<int32_t (*)()>(module_symbol(entry, "_Z16get_stage_numberv"));
     ASSERT_TRUE(cmd_pause && stage);
     std::string error;
-    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(!root.dir.empty() && copy_sample_root(root.dir, &error)) << error;
     ASSERT_EQ(session.start(root.dir, 0), 0);
     check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000, kTrnHostStart | kTrnHostDecide),
           "no menu");
@@ -554,7 +555,7 @@ TEST_F(TrainingHost, CommandTrainingRulesInARun)
     ASSERT_TRUE(cmd_pause && stage && input && mng_ctrl && select_command && next_command && start_demo && end_demo &&
                 tables);
     std::string error;
-    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(!root.dir.empty() && copy_sample_root(root.dir, &error)) << error;
     ASSERT_EQ(session.start(root.dir, 0), 0);
     check(run_until([&] { return std::strcmp(sym.mode_name(), "MENU") == 0; }, 3000, kTrnHostStart | kTrnHostDecide),
           "no menu");

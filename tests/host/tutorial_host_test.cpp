@@ -30,6 +30,7 @@
 #include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
 #include "tests/support/host_log_check.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -179,7 +180,7 @@ protected:
     {
         sym_ = &sym;
         std::string error;
-        if (!check(!root.dir.empty() && datagen::write_root(root.dir, datagen::sample_root_files(), &error),
+        if (!check(!root.dir.empty() && copy_sample_root(root.dir, &error),
                    "no root: " + error))
             return false;
         if (!check(session.start(root.dir, 0) == 0, "the module did not start")) return false;
@@ -478,7 +479,7 @@ TEST_F(TutorialHost, FromTheTrainingMenuALessonRunsAsThePadScriptPlaysIt)
     ASSERT_TRUE(sym.found());
     sym_ = &sym;
     std::string error;
-    ASSERT_TRUE(!root.dir.empty() && datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(!root.dir.empty() && copy_sample_root(root.dir, &error)) << error;
     ASSERT_EQ(session.start(root.dir, 0), 0);
     const auto sounded = [&](const std::string& what, size_t from) {
         const auto& calls = session.media().calls();
@@ -511,7 +512,7 @@ TEST_F(TutorialHost, FromTheTrainingMenuALessonRunsAsThePadScriptPlaysIt)
     EXPECT_EQ(failure, "") << out;
     EXPECT_EQ(script, ope_pad_file());
 
-    const std::string command = std::string(test_host_path()) + " --root '" + root.dir + "' --frames " +
+    const std::string command = std::string(test_run_host_path()) + " --root '" + root.dir + "' --frames " +
                                 std::to_string(frames) + " --pads '" + test_source_dir() +
                                 "/host/tutorial_pads.txt' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");

@@ -35,6 +35,7 @@
 #include "tests/host/menu_session.h"
 #include "tests/support/host_log_check.h"
 #include "tests/support/host_run.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sample_root.h"
 
@@ -50,7 +51,7 @@ struct HostOutput {
 HostOutput run_host(const std::string& arguments)
 {
     HostOutput r;
-    const std::string command = std::string(test_host_path()) + " " + arguments + " 2>&1";
+    const std::string command = std::string(test_run_host_path()) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];
@@ -300,7 +301,7 @@ protected:
         HostRun::SetUp();
         ASSERT_FALSE(tmp.dir.empty());
         std::string error;
-        ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error)) << error;
+        ASSERT_TRUE(copy_sample_root(tmp.dir, &error)) << error;
     }
     // A function of the loaded module by its symbol name.
     void* symbol(const char* name) const

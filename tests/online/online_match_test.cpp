@@ -29,6 +29,7 @@
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/sample_root_copy.h"
 #include "tests/support/scripted_peer.h"
 #include "tools/datagen/sample_root.h"
 
@@ -122,7 +123,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(datagen::write_root(module_.root().path(), datagen::sample_root_files(), &error)) << error;
+        ASSERT_TRUE(copy_sample_root(module_.root().path(), &error)) << error;
         ASSERT_EQ(module_.start(0x0100010100C7ull), 0);
         // P, K and G on the face buttons of both pads.
         for (auto& row : frame_.button_assign) {

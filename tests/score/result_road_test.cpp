@@ -26,6 +26,7 @@
 #include "port/platform_system.h"
 #include "port/task.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/sample_root_copy.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(datagen::write_root(module.root().path(), datagen::sample_root_files(), &error)) << error;
+        ASSERT_TRUE(copy_sample_root(module.root().path(), &error)) << error;
         module.set_media(&media);
         // The host's button assignment: the first preset's codes.
         const uint8_t codes[8] = {2, 3, 4, 2, 5, 6, 7, 8};

@@ -5,5 +5,13 @@
 
 const char* test_module_path();
 const char* test_host_path();
+// The module and host that whole runs play (the host tests' sessions and kovra-host runs): in the
+// sanitizer tree the same configuration built without the sanitizers, at a third of the time (the
+// unit suites and the module code linked into the tests keep every check); elsewhere, and with
+// -DKOVRA_PLAIN_RUNS=OFF, the two above.
+const char* test_run_module_path();
+const char* test_run_host_path();
 const char* test_source_dir();
 const char* test_mkroot_path();
+// The sample root the build writes with kovra-mkroot (see sample_root_copy.h).
+const char* test_sample_root_path();

@@ -5,7 +5,7 @@
 void HostRun::SetUp()
 {
     std::string error;
-    ASSERT_TRUE(session.load(test_module_path(), &error)) << error;
+    ASSERT_TRUE(session.load(test_run_module_path(), &error)) << error;
     ::testing::internal::CaptureStdout();
     capturing_ = true;
 }
