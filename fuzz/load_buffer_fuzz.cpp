@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = fuzz::scratch_dir() + "/load.bin";
     if (!fuzz::write_file(path, in.data, in.size)) std::abort();
 
-    uint32_t flags = (pick & 1) ? qel::sl::BUFFER_UNPACK : 0;
+    uint32_t flags = (pick & 1) ? uint32_t(qel::sl::BUFFER_UNPACK) : 0u;
     flags |= uint32_t((pick >> 1) & 3) << 20;  // no conversion, UTF-8, UTF-16, code page
     if (pick & 8) flags |= qel::sl::BUFFER_ONE_NUL;
     if (pick & 16) flags |= qel::sl::BUFFER_TWO_NULS;

@@ -192,6 +192,26 @@ TEST_F(Bookkeeping, MisorderedCallsLogAndChangeNothing)
     EXPECT_EQ(quiet([] { bookkeep_game_vs_start(); }), "Error: bookkeep_game_vs_start: twice\n");
 }
 
+// The slot's two spare flags: set and cleared only on an active slot, cleared with the slot's
+// end, and changing no statistic.
+TEST_F(Bookkeeping, TheSpareSlotFlagsLiveWithTheirSlot)
+{
+    bookkeep_set_slot_flag_a(0, 1);  // no play yet: nothing to set
+    EXPECT_EQ(bookkeep_slot_flags(0), 0u);
+    bookkeep_player_start(0);
+    bookkeep_set_slot_flag_a(0, 5);
+    EXPECT_EQ(bookkeep_slot_flags(0), 1u);
+    bookkeep_set_slot_flag_b(0, 1);
+    bookkeep_set_slot_flag_b(2, 1);  // no such side
+    EXPECT_EQ(bookkeep_slot_flags(0), 3u);
+    EXPECT_EQ(bookkeep_slot_flags(1), 0u);
+    bookkeep_set_slot_flag_a(0, 0);
+    EXPECT_EQ(bookkeep_slot_flags(0), 2u);
+    bookkeep_player_end(0);
+    EXPECT_EQ(bookkeep_slot_flags(0), 0u);
+    EXPECT_EQ(s.player_end_count, 1u);
+}
+
 TEST_F(Bookkeeping, AVersusGameCountsItsResultStageEventsAndLength)
 {
     bookkeep_game_vs_start();

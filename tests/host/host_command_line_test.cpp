@@ -26,10 +26,11 @@ extern char** environ;
 
 namespace {
 
-// The host started with the given arguments, its standard output and error in one pipe.
+// The host started with the given arguments, its standard output and error in one pipe: the
+// sanitized host, or for a whole run the host that whole runs play.
 class HostProcess {
 public:
-    explicit HostProcess(const std::vector<std::string>& arguments)
+    explicit HostProcess(const std::vector<std::string>& arguments, const char* program = test_host_path())
     {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -38,7 +39,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> args = {test_host_path()};
+        std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -215,7 +216,7 @@ TEST(HostCommandLine, EveryStartPathOfTheReadmeReachesItsMode)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        HostProcess host(row.arguments);
+        HostProcess host(row.arguments, test_run_host_path());
         ASSERT_TRUE(host.started());
         const int status = host.finish(std::chrono::seconds(240));
         ASSERT_TRUE(WIFEXITED(status)) << host.out();

@@ -35,6 +35,7 @@ struct PlayerSlot {
     uint8_t flag_c;
     int32_t end_kind;
     int32_t fighter_values[4];
+    uint8_t spare_flags[2];  // set by their two setters, read by no step
 };
 
 PlayerSlot g_slots[2];
@@ -288,6 +289,22 @@ void bookkeep_set_fighter_maxima(int32_t side, int32_t a, int32_t b, int32_t c, 
 }
 
 bool bookkeep_is_active(int32_t side) { return active_slot(side) != nullptr; }
+
+void bookkeep_set_slot_flag_a(int32_t side, int32_t value)
+{
+    if (PlayerSlot* slot = active_slot(side)) slot->spare_flags[0] = uint8_t(value != 0);
+}
+
+void bookkeep_set_slot_flag_b(int32_t side, int32_t value)
+{
+    if (PlayerSlot* slot = active_slot(side)) slot->spare_flags[1] = uint8_t(value != 0);
+}
+
+uint32_t bookkeep_slot_flags(int32_t side)
+{
+    if (side != 0 && side != 1) return 0;
+    return uint32_t(g_slots[side].spare_flags[0]) | uint32_t(g_slots[side].spare_flags[1]) << 1;
+}
 
 // ---- the statistics of one play ----------------------------------------------------------
 

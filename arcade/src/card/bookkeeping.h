@@ -57,6 +57,11 @@ int32_t bookkeep_player_end(int32_t side);
 // The statistics of one play (final: the end of the play itself).
 void bookkeep_player_end_internal(int32_t side, bool final);
 bool bookkeep_is_active(int32_t side);
+// The two byte flags of a slot that no step reads: set (non-zero value) or cleared on an active
+// slot, cleared with the slot; bookkeep_slot_flags gives them as bits 0 and 1.
+void bookkeep_set_slot_flag_a(int32_t side, int32_t value);
+void bookkeep_set_slot_flag_b(int32_t side, int32_t value);
+uint32_t bookkeep_slot_flags(int32_t side);
 
 void bookkeep_game_vs_start();
 // One final round's result kind and length; at most ten are kept.
