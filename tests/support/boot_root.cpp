@@ -6,10 +6,15 @@
 #include <filesystem>
 
 #include "port/file.h"
+#include "port/platform_system.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
+#include "tools/datagen/aet_writers.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/objset_writers.h"
+#include "tools/datagen/rob_writers.h"
+#include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
 
@@ -18,6 +23,13 @@ BootRoot::BootRoot(bool with_boot_files)
     char pattern[] = "/tmp/kovra_boot_XXXXXX";
     const char* made = mkdtemp(pattern);
     path_ = made ? made : "/tmp/kovra_boot";
+    // The databases the boot loaders read, empty: without them the run ends in the fatal data
+    // error. A test puts its own over them.
+    put("rom/mot_db.bin", datagen::mot_db_image({}, {}));
+    put("rom/objset/obj_db.bin", datagen::objset_db_image({}));
+    put("rom/2d/spr_db.bin", datagen::spr_db_image({}, {}));
+    put("rom/2d/aet_db.bin", datagen::aet_db_image({}, {}));
+    put("rom/rob/rob_mot_tbl.bin", datagen::sample_rob_mot_tbl());
     if (with_boot_files) put_boot_files();
 }
 
@@ -66,6 +78,15 @@ void BootModule::file_pass()
         layer->last_frame = -1;
         ctrl_file();
     }
+}
+
+std::string BootModule::take_data_error()
+{
+    const char* path = platform_data_error_path();
+    const std::string taken = path ? path : "";
+    platform_data_error_clear();
+    if (FileLayer* layer = file_layer()) layer->stopped = 0;
+    return taken;
 }
 
 void BootModule::settle_files()

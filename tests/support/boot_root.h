@@ -63,6 +63,9 @@ public:
     // Control passes until no request of the file layer is in flight (bounded): a frame of a
     // test that does not depend on how long the reads take.
     static void settle_files();
+    // The file of the fatal data error recorded since the last call ("" for none), and the
+    // file layer let go on, so that a test can try the next case of a loader on the same run.
+    static std::string take_data_error();
 
 private:
     BootRoot root_;

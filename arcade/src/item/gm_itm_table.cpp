@@ -422,7 +422,8 @@ void item_table_request()
         if (file_exists(kArchivePath)) {
             load_member(slot, kArchivePath, kMemberNames[s]);
         } else {
-            prj::print(">>>> not exist %s\n", kArchivePath);
+            // Said once for the archive, not once per member.
+            if (s == 0) prj::print(">>>> not exist %s\n", kArchivePath);
             slot.finished = 1;
         }
     }
@@ -451,6 +452,11 @@ bool item_table_poll()
             continue;
         }
         slot.finished = 1;
+        // The lists of a member that cannot be read stay empty, and the member is named.
+        if (failed) {
+            const std::string asked = slot.file.asked_path();
+            prj::print("%s: broken data, member not read\n", asked.rfind("./", 0) == 0 ? asked.c_str() + 2 : asked.c_str());
+        }
         parse_slot(*g_table, s, static_cast<uint8_t*>(slot.file.get_data()), size_t(slot.file.get_size()));
         slot.file.close(true);
         return true;

@@ -7,6 +7,7 @@
 
 #include "arcade/src/sound/sound_systems.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 #include "port/module_entry.h"
 #include "port/module_heap.h"
 
@@ -122,6 +123,14 @@ void complete_cuesheet(SoundCueSheetSlot& c)
         if (c.data) {
             std::memcpy(c.data, bytes, size);
             const int32_t work_size = m->sound_cuesheet_work_size(c.data, int32_t(size), nullptr, 0);
+            if (work_size <= 0) {
+                // The engine does not take the sheet: the file is named and the run ends, as
+                // for one that is missing.
+                std::string asked = c.file.asked_path();
+                if (asked.rfind("./", 0) == 0) asked.erase(0, 2);
+                prj::print("%s: broken data, cue sheet refused\n", asked.c_str());
+                file_fatal_data_error(asked.c_str(), "refused: not a cue sheet the sound engine takes");
+            }
             c.work = work_size > 0 ? m->media_alloc(work_size, kAlignment) : nullptr;
             if (c.work) c.cuesheet = m->sound_cuesheet_register(c.data, int32_t(size), nullptr, 0, c.work, work_size);
         }
