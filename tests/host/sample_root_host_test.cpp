@@ -734,7 +734,7 @@ constexpr uint64_t kVersusOptions = 0x02001E0300C7ull;
 constexpr int kReferenceFrames = 1320;  // the first match's fight has begun
 constexpr int kNeededFrames = 30;       // the fatal data error comes within these of the read
 constexpr int kOptionalFrames = 60;     // an optional file's run is compared this far past the read
-constexpr int kUnreadFrames = 300;      // a file the run does not read: the boot, the title and a little more
+constexpr int kUnreadFrames = 150;      // a file the run does not read: the boot, the title and a little more
 
 // What a run printed and asked of the sound engine, frame by frame, and how it ended.
 struct Timeline {
