@@ -18,18 +18,32 @@
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
 
+void put_boot_databases(const std::string& root)
+{
+    const std::pair<const char*, datagen::Bytes> files[] = {
+        {"rom/mot_db.bin", datagen::mot_db_image({}, {})},
+        {"rom/objset/obj_db.bin", datagen::objset_db_image({})},
+        {"rom/2d/spr_db.bin", datagen::spr_db_image({}, {})},
+        {"rom/2d/aet_db.bin", datagen::aet_db_image({}, {})},
+        {"rom/rob/rob_mot_tbl.bin", datagen::sample_rob_mot_tbl()},
+    };
+    for (const auto& [path, bytes] : files) {
+        const std::filesystem::path target = std::filesystem::path(root) / "kovra_data" / path;
+        if (std::filesystem::exists(target)) continue;
+        std::filesystem::create_directories(target.parent_path());
+        if (FILE* f = std::fopen(target.c_str(), "wb")) {
+            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+}
+
 BootRoot::BootRoot(bool with_boot_files)
 {
     char pattern[] = "/tmp/kovra_boot_XXXXXX";
     const char* made = mkdtemp(pattern);
     path_ = made ? made : "/tmp/kovra_boot";
-    // The databases the boot loaders read, empty: without them the run ends in the fatal data
-    // error. A test puts its own over them.
-    put("rom/mot_db.bin", datagen::mot_db_image({}, {}));
-    put("rom/objset/obj_db.bin", datagen::objset_db_image({}));
-    put("rom/2d/spr_db.bin", datagen::spr_db_image({}, {}));
-    put("rom/2d/aet_db.bin", datagen::aet_db_image({}, {}));
-    put("rom/rob/rob_mot_tbl.bin", datagen::sample_rob_mot_tbl());
+    put_boot_databases(path_);
     if (with_boot_files) put_boot_files();
 }
 

@@ -12,6 +12,10 @@
 #include "tests/support/default_library.h"
 #include "tests/support/in_process_module.h"
 
+// Writes the databases the boot loaders read, empty, into a root: without them a start ends in
+// the fatal data error. A test that needs one of them puts its own over it.
+void put_boot_databases(const std::string& root);
+
 class BootRoot {
 public:
     explicit BootRoot(bool with_boot_files = true);

@@ -340,7 +340,7 @@ void AetDb::load()
     if (!file_exists(path.c_str())) {
         // Without the database no screen's layout is known: its line, then the fatal data error.
         prj::print("File::load(): not found(%s).\n", path.c_str() + 2);
-        file_fatal_data_error(path.c_str() + 2, "missing from the data path");
+        file_report_missing(path.c_str());
         return;
     }
     if (file.load_file(path.c_str(), 0)) {
@@ -478,7 +478,7 @@ void AetSet::load(const char* path)
         shown = std::strncmp(shown, "./", 2) == 0 ? shown + 2 : shown;
         prj::print("File::load(): not found(%s).\n", shown);
         // A set that is never ready leaves its screen out: the run ends, naming the file.
-        if (path) file_fatal_data_error(shown, "missing from the data path");
+        if (path) file_report_missing(path);
         return;
     }
     file.load_file(path, 0);

@@ -77,7 +77,7 @@ void SprDb::load()
         // Asking the file layer for a missing file would stop it for every later request.
         // Without the database no sprite set is known: its line, then the fatal data error.
         prj::print("SprDb::load(): %s is missing.\n", kSprDbPath);
-        file_fatal_data_error(kSprDbPath + 2, "missing from the data path");
+        file_report_missing(kSprDbPath);
         return;
     }
     if (!file_.load_file(kSprDbPath, 1)) return;

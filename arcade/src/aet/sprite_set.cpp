@@ -146,7 +146,7 @@ void SPRSET::load(const char* name)
         // A set that is never ready leaves its screens without their pictures: the run ends.
         prj::print("SPRSET::load(): %s is missing.\n", path.c_str());
         refused_ = 1;
-        file_fatal_data_error(sprset_file(file_name).c_str(), "missing from the data path");
+        file_report_missing(sprset_file(file_name).c_str());
     }
     ready = 0;
 }

@@ -422,8 +422,7 @@ void item_table_request()
         if (file_exists(kArchivePath)) {
             load_member(slot, kArchivePath, kMemberNames[s]);
         } else {
-            // Said once for the archive, not once per member.
-            if (s == 0) prj::print(">>>> not exist %s\n", kArchivePath);
+            prj::print(">>>> not exist %s\n", kArchivePath);
             slot.finished = 1;
         }
     }

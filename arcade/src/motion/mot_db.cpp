@@ -200,7 +200,7 @@ void load_mot_db_now()
         // Asking the file layer for a missing file would stop it for every later request. No
         // fighter can move without the database: its own line, then the fatal data error.
         prj::print("load_mot_db(): mot_db.bin not found.\n");
-        file_fatal_data_error("rom/mot_db.bin", "missing from the data path");
+        file_report_missing("rom/mot_db.bin");
     }
     if (!started) return;  // the database stays empty
     request.wait();

@@ -155,7 +155,7 @@ bool objset_db_start()
     prj::strlcat(path, "obj_db.bin", sizeof path);
     if (!file_exists(path)) {
         prj::print("File::load(): not found(%s).\n", path);
-        objset_db_failed("missing from the data path");
+        file_report_missing(path);
         return false;
     }
     return g_manager->file.load_file(path, 0);

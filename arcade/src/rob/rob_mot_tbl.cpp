@@ -257,7 +257,7 @@ void request_load_rob_mot_tbl()
     // Asking the file layer for a missing file would stop it for every later request: a
     // missing file leaves both tables absent, which no fighter can do without.
     if (!file_exists(kPath)) {
-        file_fatal_data_error(kPath + 2, "missing from the data path");
+        file_report_missing(kPath);
         return;
     }
     if (!tbl.file.load_file(kPath, 0)) return;
