@@ -1175,15 +1175,20 @@ void run_damage_group(const std::string& group)
                     if (!line) why << "no line names the file; ";
                 }
             }
-            // No line of the log repeats more than a few times beyond what the undamaged run repeats.
-            std::map<std::string, int> counts, ref_counts;
-            for (const auto& e : ref.events) ++ref_counts[e.second];
-            for (const auto& e : t.events) ++counts[e.second];
-            for (const auto& [line, n] : counts)
-                if (line.rfind("log: ", 0) == 0 && n > std::max(ref_counts[line], 4) && !timing_line(line)) {
-                    why << "a line repeats " << n << " times: " << line << "; ";
+            // No line of the log comes back on more than a few frames beyond what the undamaged run
+            // repeats (a loader that names its file once per member, as the item table's does, says
+            // it in one frame).
+            std::map<std::string, std::set<int>> frames_of_line, ref_frames_of_line;
+            for (const auto& e : ref.events) ref_frames_of_line[e.second].insert(e.first);
+            for (const auto& e : t.events) frames_of_line[e.second].insert(e.first);
+            for (const auto& [line, on] : frames_of_line) {
+                const int n = int(on.size());
+                if (line.rfind("log: ", 0) == 0 && n > std::max(int(ref_frames_of_line[line].size()), 4) &&
+                    !timing_line(line)) {
+                    why << "a line comes back on " << n << " frames: " << line << "; ";
                     break;
                 }
+            }
         }
         const std::string verdict = why.str();
         failures[i] = verdict;
