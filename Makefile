@@ -80,6 +80,20 @@ bench:
 clean:
 	rm -rf build
 
+# Every file of the sample root removed or damaged in each of five ways (docs/data-files.md
+# says what each must give): the groups of the list one after another (a line as each ends),
+# DAMAGE_JOBS rows of a group at once, then the rows and the time. Not part of `make test`,
+# which runs a seeded share of each group, the groups side by side.
+DAMAGE_JOBS ?= 4
+.PHONY: damage
+damage: optimized-asan
+	@cd build/optimized-asan && start=$$(date +%s); status=0; \
+	  KOVRA_DAMAGE_ROWS=all KOVRA_DAMAGE_JOBS=$(DAMAGE_JOBS) ctest -R '^DamagedRoot' --timeout 3600 \
+	    --output-on-failure || status=1; \
+	  awk '/^[A-Za-z]+: [0-9]+ rows in [0-9]+ s, [0-9]+ failed$$/ { rows += $$2; failed += $$(NF-1) } \
+	    END { printf "damaged roots: %d rows, %d failed", rows, failed }' Testing/Temporary/LastTest.log; \
+	  echo " in $$(( $$(date +%s) - start )) s on $(DAMAGE_JOBS) jobs"; exit $$status
+
 # libFuzzer targets (fuzz/), one per reader of data files, built with clang 16 in build/fuzz
 # and run FUZZ_SECONDS each (FUZZ_PARALLEL at a time); not part of `make test`.
 .PHONY: fuzz

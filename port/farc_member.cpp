@@ -88,6 +88,13 @@ void find_member(File& member, FarcMemberContext& context)
     if (!*context.whole_archive && !flpt_get_fsize(context.archive->fd, &archive_size)) archive_size = 0;
     if (uint64_t(found->offset) + found->size > archive_size)
         return member_fail(member, "the member lies outside its archive");
+    // An index that places any member outside the archive is damaged: the archive's members
+    // are refused from the first one asked for, not one by one as each is reached.
+    for (int64_t i = 0; i < index.get_count(); ++i) {
+        const FarcEntry* other = index.get_entry(i);
+        if (uint64_t(other->offset) + other->size > archive_size)
+            return member_fail(member, "its archive's index places a member outside the archive");
+    }
     if (original != 0 && original > uint64_t(stored) * kFarcMaxInflateRatio + 64)
         return member_fail(member, "the member's sizes do not fit together");
     member.size = size;

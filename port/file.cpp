@@ -581,6 +581,14 @@ void file_fatal_data_error(const char* asked, const char* reason)
     platform_file_hook(asked, reason);
 }
 
+void file_report_missing(const char* path)
+{
+    File request;
+    request.load_file(path, 1);
+    request.wait();
+    request.close(true);
+}
+
 bool file_exists(const char* file_path)
 {
     std::string full;

@@ -144,6 +144,10 @@ void ctrl_file();
 // refused by its loader. The layer stops (every request in flight ends failed and gives back
 // its buffer), and the platform is told the file as the game asked for it and the reason.
 void file_fatal_data_error(const char* asked, const char* reason);
+// A file the game needs that a loader found missing before asking for it: asked of the layer
+// now, which reports it as it reports every missing file (the fatal data error, its reason
+// saying where it was looked for).
+void file_report_missing(const char* path);
 // True when the path names a file under one of the roots; a leading "./" is ignored.
 bool file_exists(const char* path);
 // The root of that index: 0 the data path, 1 the media path, else null.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "arcade/src/render/screen_mode.h"
+#include "arcade/src/render/shader.h"
 #include "arcade/src/sound/sound.h"
 #include "cs/system_data.h"
 #include "ct/qel_ct.h"
@@ -254,7 +255,10 @@ int32_t module_frame_callback(uint64_t code, FrameRecord* record)
         if (gl) gl->device_context = record->device_context;
         if (g_module.app->poll()) {
             g_module.app->begin_frame();
-            g_module.app->draw();
+            // A fatal data error in the frame's game work: nothing of it is drawn (a draw
+            // without what the file would have given fails once per draw call).
+            ask_missing_shader_archive();
+            if (!platform_data_error_path()) g_module.app->draw();
             g_module.app->end_frame();
         } else {
             result = -1;

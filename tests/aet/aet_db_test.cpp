@@ -121,13 +121,14 @@ TEST_F(AetSetLoad, AnEmptySceneTableMakesAReadySetWithoutScenes)
     EXPECT_EQ(get_aet_mgr()->get_set(0)->get_scene(0), nullptr);
 }
 
-TEST_F(AetSetLoad, AMissingFileIsNotAskedForAndTheSetStaysNotReady)
+TEST_F(AetSetLoad, AMissingFileIsNotAskedForAndIsTheFatalDataErrorNamingIt)
 {
     ASSERT_TRUE(start());
     load(kSetB);
     EXPECT_FALSE(aet_get_set_ready(kSetB));
     EXPECT_NE(MotionRoot::output().find("File::load(): not found(rom/2d/aet_b.bin)"), std::string::npos);
-    // The file layer goes on: another set still loads.
+    EXPECT_EQ(BootModule::take_data_error(), "rom/2d/aet_b.bin");
+    // It was not asked of the file layer: once let go on, another set still loads.
     put_set("aet_a.bin", {scene_of({video_layer("l")})});
     load(kSetA);
     EXPECT_TRUE(aet_get_set_ready(kSetA));

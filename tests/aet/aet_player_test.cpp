@@ -108,6 +108,9 @@ TEST_F(AetPlayer, RequestsThatDoNotResolveAreRefusedWithTheirMessage)
         EXPECT_EQ(create(c.scene, c.layer, 0, c.start, c.end), 0u) << c.message;
         EXPECT_NE(MotionRoot::output().find(c.message), std::string::npos) << c.message;
     }
+    // A screen asks again every frame: each request is named once, not every time.
+    for (const Case& c : cases) EXPECT_EQ(create(c.scene, c.layer, 0, c.start, c.end), 0u) << c.message;
+    EXPECT_EQ(MotionRoot::output(), "");
     // A set that is not loaded has no scene to give.
     aet_unload_set(kSetB);
     EXPECT_EQ(create(kSceneB0), 0u);

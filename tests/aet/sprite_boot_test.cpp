@@ -2,11 +2,15 @@
 // loaded by the data boot, and the lists emptied every frame.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "arcade/src/aet/spr_args.h"
 #include "arcade/src/aet/spr_mgr.h"
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/aet/sprite_db.h"
 #include "tests/support/boot_root.h"
+#include "tools/datagen/sample_root.h"
 #include "tools/datagen/sprite_writers.h"
 
 namespace {
@@ -15,6 +19,10 @@ TEST(SpriteBoot, TheBootReadsTheDatabaseAndLoadsAResidentSet)
 {
     BootModule module;
     module.root().put("rom/2d/spr_db.bin", datagen::sample_spr_db());
+    // Every sprite set of the sample root: a set the boot asks for that is missing ends the run.
+    const std::string sets = std::string(datagen::kDataPathPrefix) + "rom/2d/spr_";
+    for (const datagen::SampleFile& f : datagen::sample_root_files())
+        if (f.path.rfind(sets, 0) == 0) module.root().put(f.path.substr(datagen::kDataPathPrefix.size()), f.write());
     module.root().put("rom/2d/spr_sample.farc", datagen::sample_spr_set_farc());
     ASSERT_EQ(module.start(), 0);
     ASSERT_NE(get_spr_db(), nullptr);

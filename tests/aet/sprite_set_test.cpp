@@ -276,6 +276,9 @@ TEST_F(SpriteSetTest, BrokenFilesLeaveTheSetNotReadyInBothForms)
             EXPECT_NE(log.find("SPRSET::load(): spr_"), std::string::npos) << c.name << " " << id << "\n" << log;
             EXPECT_FALSE(spr_is_set_loading(uint32_t(id))) << c.name << " " << id;
             EXPECT_EQ(put_sprite(id == kPlainSet ? 100 : 300), nullptr) << c.name << " " << id;
+            // A set that is never ready is the fatal data error naming its file.
+            EXPECT_EQ(BootModule::take_data_error(), "rom/2d/" + (id == kPlainSet ? plain : "spr_s" + std::to_string(n - 1) + ".farc"))
+                << c.name << " " << id;
             spr_unload_set(uint32_t(id));
         }
     }
@@ -287,6 +290,8 @@ TEST_F(SpriteSetTest, AMissingFileOrAnUnknownSetIsNotWaitedFor)
     EXPECT_NE(MotionRoot::output().find("spr_gone.bin is missing"), std::string::npos);
     EXPECT_FALSE(spr_is_set_loading(kMissingSet));
     EXPECT_FALSE(get_spr_mgr()->is_set_ready(3));
+    // Not asked of the file layer, and the fatal data error naming it.
+    EXPECT_EQ(BootModule::take_data_error(), "rom/2d/spr_gone.farc");
     spr_unload_set(kMissingSet);
     spr_load_set(4711);
     EXPECT_FALSE(spr_is_set_loading(4711));

@@ -72,11 +72,12 @@ TEST_F(A3dManager, UnknownAndNullNames)
     EXPECT_EQ(output(), "");
 }
 
-TEST_F(A3dManager, AnArchiveThatFailsCountsAsLoadedAndEmpty)
+TEST_F(A3dManager, AnArchiveThatFailsIsTheFatalDataErrorNamingIt)
 {
-    // "CAT_MISSING" is in the database but has no archive.
+    // "CAT_MISSING" is in the database but has no archive: its scenes would play empty.
     int32_t h = load_handle("SCENE_GONE");
     EXPECT_TRUE(a3d::category_load_is_done("CAT_MISSING"));
+    EXPECT_EQ(BootModule::take_data_error(), "rom/auth_3d/CAT_MISSING.farc");
     ASSERT_TRUE(a3d::handle_is_loaded(h));
     EXPECT_EQ(a3d::handle_get_last_frame(h), 0.0f);
     // Other loads go on.

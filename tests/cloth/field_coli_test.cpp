@@ -404,6 +404,8 @@ TEST_F(FieldColiTest, DamagedFilesAreRefusedAsEmptyFields)
         EXPECT_NE(load(c.bytes).find("broken data"), std::string::npos) << c.name;
         EXPECT_EQ(field_coli_polygon_count(), 0) << c.name;
         EXPECT_EQ(floor_at_point({1, 5, 1}), kFieldNoFloor) << c.name;
+        // A stage without its ground: the fatal data error naming the file.
+        EXPECT_NE(BootModule::take_data_error(), "") << c.name;
     }
 }
 

@@ -317,17 +317,36 @@ TEST_F(RobCtrlTaskTest, TheBlockGoesBeforeTheFilesItPointsInto)
     EXPECT_EQ(task->block, nullptr);
 }
 
-TEST_F(RobCtrlTaskTest, ADamagedControlFileLeavesTheMainMachineStopped)
+// A damaged control file is refused as its load ends: the file is named and the run ends in
+// the fatal data error (one that does not fit its header leaves the main machine stopped).
+class DamagedCtrlFileTest : public RobCtrlTaskTest {
+protected:
+    RobCtrlHandle* expect_refused(datagen::Bytes bytes)
+    {
+        root_.put("rom/rob/ctrl_HOV.bin", bytes);
+        start_match();
+        RobCtrlHandle* handle = get_rob_ctrl_handle(1);
+        EXPECT_NE(handle->controller, nullptr);
+        robs_->set_control_mode(4);
+        run(5);
+        EXPECT_EQ(BootModule::take_data_error(), "rom/rob/ctrl_HOV.bin");
+        return handle;
+    }
+};
+
+TEST_F(DamagedCtrlFileTest, ACutShortFileIsRefused)
 {
     datagen::Bytes cut = datagen::sample_ctrl_file();
     cut.resize(8);
-    root_.put("rom/rob/ctrl_HOV.bin", cut);
-    start_match();
-    RobCtrlHandle* handle = get_rob_ctrl_handle(1);
-    ASSERT_NE(handle->controller, nullptr);
-    robs_->set_control_mode(4);
-    run(5);
-    EXPECT_TRUE(handle->is_vm_halted());
+    EXPECT_TRUE(expect_refused(cut)->is_vm_halted());
+}
+
+TEST_F(DamagedCtrlFileTest, AnInstructionTheMachineDoesNotKnowIsRefused)
+{
+    // 16 bytes inverted over the code: two opcodes beyond the machine's set.
+    datagen::Bytes bytes = datagen::sample_ctrl_file();
+    for (size_t i = 24; i < 40 && i < bytes.size(); ++i) bytes[i] = uint8_t(~bytes[i]);
+    expect_refused(bytes);
 }
 
 }  // namespace

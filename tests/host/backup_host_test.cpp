@@ -12,6 +12,7 @@
 
 #include "arcade/src/card/backup_records.h"
 #include "host/host_session.h"
+#include "tests/support/boot_root.h"
 #include "tests/support/build_paths.h"
 #include "host/module_symbol.h"
 #include "tools/datagen/backup_writers.h"
@@ -57,7 +58,9 @@ protected:
         EXPECT_TRUE(session.load(test_run_module_path(), &error)) << error;
         if (!session.loaded()) return {};
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(session.start("/nonexistent-root", 0), 0);
+        // A root with nothing but the databases the boot loaders need (empty).
+        const BootRoot root(false);
+        EXPECT_EQ(session.start(root.path(), 0), 0);
         for (int frame = 0; frame < 5; ++frame) session.frame();
         using PrimaryFn = PrimaryData& (*)();
         auto module_primary =

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
+#include <thread>
 
 #include "host/host_media.h"
 #include "host/module_symbol.h"
@@ -310,17 +316,17 @@ const Damage kDamages[] = {
     {"BoneDataMissing", "kovra_data/rom/bone_data.bin", nullptr, 1, "", false},
     {"BoneDataWrongVersion", "kovra_data/rom/bone_data.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x22180405); }, 1, "Illegal bone data version !!\n", false},
-    // A cue sheet the engine refuses is loaded without a sheet: the boot goes on, and the
-    // sheet's cues are not heard. A missing one is the fatal data error.
-    {"CueSheetDamaged", "kovra_data/rom/adx2_/se_system.acb", [](datagen::Bytes& b) { b.resize(6); }, 1, "", true},
+    // A cue sheet the engine refuses is named and is the fatal data error, as a missing one is.
+    {"CueSheetDamaged", "kovra_data/rom/adx2_/se_system.acb", [](datagen::Bytes& b) { b.resize(6); }, 1,
+     "rom/adx2_/se_system.acb: broken data, cue sheet refused\n", false},
     {"CueSheetMissing", "kovra_data/rom/adx2_/se_cs.acb", nullptr, 1,
      "File::exec_open(): can't open file(rom/adx2_/se_cs.acb): missing from the data archive", false},
     // A missing boot voice is reported once; the boot goes on.
     {"BootVoiceMissing", "kovra_media/rom/sound/voice/orsen441.adx", nullptr, 1,
      "Error: [rom/sound/voice/orsen441.adx] not found.\n", true},
-    {"FighterMotionTableMissing", "kovra_data/rom/rob/rob_mot_tbl.bin", nullptr, 1, "", true},
+    {"FighterMotionTableMissing", "kovra_data/rom/rob/rob_mot_tbl.bin", nullptr, 1, "", false},
     {"FighterMotionTableDamaged", "kovra_data/rom/rob/rob_mot_tbl.bin", break_cmn_mottbl, 1,
-     "rob_cmn_mottbl.bin: broken data, character table", true},
+     "rob_cmn_mottbl.bin: broken data, character table", false},
     // A character item table that does not fit its member is refused; that character has no
     // items and the boot goes on. Without the archive the first member's read fails: the fatal
     // data error.
@@ -351,39 +357,37 @@ const Damage kDamages[] = {
     // refused object file gives its set up; the boot goes on without them. An archive cut
     // short fails the read of its last member: the fatal data error.
     {"ObjsetDatabaseDamaged", "kovra_data/rom/objset/obj_db.bin",
-     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "obj_db.bin: broken data", true},
-    {"ObjsetDatabaseMissing", "kovra_data/rom/objset/obj_db.bin", nullptr, 1, "can't find objset [1] in objdb !!\n",
-     true},
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "obj_db.bin: broken data", false},
+    {"ObjsetDatabaseMissing", "kovra_data/rom/objset/obj_db.bin", nullptr, 1,
+     "File::load(): not found(./rom/objset/obj_db.bin).\n", false},
     {"ObjsetFileDamaged", "kovra_data/rom/objset/cmn_obj.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, 1,
-     "Illegal object data version !!\n", true},
+     "Illegal object data version !!\n", false},
     {"ObjsetArchiveCutShort", "kovra_data/rom/objset/effcmn.farc", [](datagen::Bytes& b) { b.resize(b.size() - 40); },
      1, "", false},
     // The 2D layout database is read at boot: a missing one is not asked of the file layer (which
-    // would stop for every later read), a broken one is refused; either leaves it empty.
+    // would stop for every later read), a broken one is refused; either is named and ends the run.
     {"LayoutDatabaseMissing", "kovra_data/rom/2d/aet_db.bin", nullptr, 1, "File::load(): not found(rom/2d/aet_db.bin)",
-     true},
+     false},
     {"LayoutDatabaseDamaged", "kovra_data/rom/2d/aet_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "aet_db.bin: broken data, set table",
-     true},
-    // A broken sprite database is refused and the database stays empty; a set whose file is
-    // refused stays not ready, and the boot does not wait for it.
+     false},
+    // A broken sprite database, or a sprite set whose file is refused, is named and ends the run.
     {"SpriteDatabaseDamaged", "kovra_data/rom/2d/spr_db.bin", [](datagen::Bytes& b) { b.resize(20); }, 1,
-     "SprDb::load(): ./rom/2d/spr_db.bin is broken.\n", true},
+     "SprDb::load(): ./rom/2d/spr_db.bin is broken.\n", false},
     {"SpriteSetDamaged", "kovra_data/rom/2d/spr_sample.farc",
      [](datagen::Bytes& b) {
          datagen::Bytes set = datagen::spr_set_image(datagen::sample_spr_textures(), datagen::sample_spr_sprites());
          set[8] = 0;  // no texture
          b = datagen::spr_set_farc("spr_sample.bin", set);
      },
-     1, "SPRSET::load(): spr_sample.bin: bad header.\n", true},
-    // An authored-scene database with a bad header loads empty: the resident categories are
-    // then unknown and count as loaded. A resident category's archive that is missing or not
-    // an archive counts as loaded and empty.
+     1, "SPRSET::load(): spr_sample.bin: bad header.\n", false},
+    // An authored-scene database with a bad header is named and ends the run; so does a
+    // resident category's archive that is missing or not an archive.
     {"Auth3dDatabaseDamaged", "kovra_data/rom/auth_3d/auth_3d_db.bin", [](datagen::Bytes& b) { b[15] = 'x'; }, 1,
-     "Error: a3d::UidDBInfo::load: bad format [rom/auth_3d/auth_3d_db.bin]\n", true},
-    {"Auth3dCategoryMissing", "kovra_data/rom/auth_3d/STGCMN.farc", nullptr, 1, "", true},
-    {"Auth3dCategoryDamaged", "kovra_data/rom/auth_3d/EFFEFFCMN.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1, "",
-     true},
+     "Error: a3d::UidDBInfo::load: bad format [rom/auth_3d/auth_3d_db.bin]\n", false},
+    {"Auth3dCategoryMissing", "kovra_data/rom/auth_3d/STGCMN.farc", nullptr, 1, "", false},
+    {"Auth3dCategoryDamaged", "kovra_data/rom/auth_3d/EFFEFFCMN.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
+     "rom/auth_3d/EFFEFFCMN.farc: broken data, not an archive that fits the file\n", false},
     // The font map is read at boot; without it, or with a header of another kind, the fonts keep
     // their built-in tables and the boot goes on.
     {"FontMapMissing", "kovra_data/rom/fontmap.bin", nullptr, 1, "File::load(): not found(rom/fontmap.bin).\n", true},
@@ -578,14 +582,17 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
 
 // ---- Every file of the sample root, damaged in each of five ways ----
 //
-// Each row writes the sample root with one file harmed (the data archive rebuilt around it) and
-// runs the module to the title. The run must either give the file's documented answer and
-// reach the title, or report the fatal data error naming that file; never run out of frames,
-// crash, trip a sanitizer, leak at the stop, blame another file, or repeat a line every frame.
-// A run takes seconds under the sanitizers, so each test run takes a share of the rows, picked
-// with a seed it prints; rows run in child processes, several at once. KOVRA_DAMAGE_SEED=S
-// takes another share (=daily: one that changes every day), KOVRA_DAMAGE_ROWS=all (or a count) its size,
-// KOVRA_DAMAGE_JOBS the children at once, KOVRA_DAMAGE_ONLY=text keeps the rows naming the text.
+// docs/data-files.md lists every file the game reads: needed (missing or refused, the run ends
+// in the fatal data error naming it) or optional (missing or refused, the loader's own answer,
+// one line naming the file, and the run otherwise as it was). Each row writes the sample root
+// with one file harmed (the data archive rebuilt around it) and runs the module on the versus
+// pads (host/versus_pads.txt: the title, the select screens, the loading of a match and its
+// fight) until the file's read, as an undamaged run makes it, plus the frames the row allows.
+// Every group of the list is a test of its own, so that ctest runs the groups side by side;
+// each prints a line per row as it goes. A plain run takes a share of each group picked with a
+// seed it prints (KOVRA_DAMAGE_SEED=S another share, =daily one that changes every day);
+// KOVRA_DAMAGE_ROWS=all (or a count per group) its size, KOVRA_DAMAGE_JOBS the rows at once in
+// a group, KOVRA_DAMAGE_ONLY=text keeps the rows naming the text. `make damage` runs them all.
 
 enum class Harm { Removed, CutToHalf, CutToZero, Inverted, AllOnes };
 constexpr Harm kHarms[] = {Harm::Removed, Harm::CutToHalf, Harm::CutToZero, Harm::Inverted, Harm::AllOnes};
@@ -601,32 +608,6 @@ const char* harm_name(Harm h)
     }
     return "";
 }
-
-// Files on the way to the title whose loader has its own answer for a missing file (defaults,
-// an empty list, not loaded, loaded and empty): without one the run reaches the title.
-const std::set<std::string> kOptionalFiles = {
-    "kovra_data/rom/mot_db.bin", "kovra_data/rom/rob/rob_mot_tbl.bin", "kovra_data/rom/objset/obj_db.bin",
-    "kovra_data/rom/objset/tex_db.bin", "kovra_data/rom/2d/aet_db.bin",
-    "kovra_data/rom/2d/spr_db.bin", "kovra_data/rom/2d/spr_sample.farc", "kovra_data/rom/fontmap.bin",
-    "kovra_data/rom/font_image/font_kanteiryu.bin", "kovra_data/rom/ibl/tst.ibl",
-    "kovra_data/rom/light_param/light_tst.txt", "kovra_data/rom/light_param/fog_tst.txt",
-    "kovra_data/rom/light_param/glow_tst.txt", "kovra_data/rom/light_param/wind_tst.txt",
-    "kovra_data/rom/light_param/envmap_correct_tst.txt", "kovra_data/rom/gm_itm_tbl.farc",
-    "kovra_data/rom/game_score.txt", "kovra_data/rom/auth_3d/STGCMN.farc", "kovra_data/rom/auth_3d/EFFEFFCMN.farc",
-    "kovra_data/rom/auth_3d/NAGE_XQ4.farc", "kovra_media/rom/sound/voice/orsen441.adx",
-};
-
-// Files the way to the title needs: without one the run ends in the fatal data error naming
-// it. The rest (a character's motion, header and control files, the stage's files, the match
-// music) are read only once a match loads them.
-const std::set<std::string> kNeededFiles = {
-    "kovra_data/rom/bone_data.bin", "kovra_data/rom/mot_cmn.bin", "kovra_data/rom/rob/mothead_cmn.bin",
-    "kovra_data/rom/objset/cmn_obj.bin", "kovra_data/rom/objset/cmn_tex.bin", "kovra_data/rom/objset/effcmn.farc",
-    "kovra_data/rom/chritm_tbl.farc", "kovra_data/rom/auth_3d/auth_3d_db.bin",
-    "kovra_data/rom/auth_3d/auth_3d_setting.bin", "kovra_data/rom/adx2_/se_system.acb",
-    "kovra_data/rom/adx2_/se_cs.acb", "kovra_data/rom/adx2_/se_fd.acb", "kovra_data/rom/adx2_/se_satellite.acb",
-    "kovra_data/w64/shader_qel_w64.farc", "kovra_data.par",
-};
 
 // The same number every run for a path: where the inverted bytes lie.
 uint32_t path_hash(const std::string& path)
@@ -692,59 +673,335 @@ bool harm_file(const std::string& path, Harm h, datagen::Bytes& b)
     return true;
 }
 
+// ---- The list of files and the undamaged run ----
+
+struct ListedFile {
+    std::string pattern;  // under the root; '*' stands for any characters but '/'
+    std::string group;    // the test the file's rows run in
+    bool needed = false;
+    std::string answer;   // an optional file's answer
+};
+
+bool glob_match(const char* p, const char* s)
+{
+    if (*p == '\0') return *s == '\0';
+    if (*p == '*') {
+        for (const char* t = s;; ++t) {
+            if (glob_match(p + 1, t)) return true;
+            if (*t == '\0' || *t == '/') return false;
+        }
+    }
+    return *p == *s && glob_match(p + 1, s + 1);
+}
+
+std::string trim(const std::string& text)
+{
+    size_t a = 0, b = text.size();
+    while (a < b && (text[a] == ' ' || text[a] == '`')) ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '`')) --b;
+    return text.substr(a, b - a);
+}
+
+// The rows of the list's table: | `file` | group | needed or optional | where | answer |.
+std::vector<ListedFile> listed_files(std::string* error)
+{
+    std::vector<ListedFile> list;
+    std::ifstream in(std::string(test_source_dir()) + "/docs/data-files.md");
+    if (!in) {
+        *error = "docs/data-files.md cannot be read";
+        return list;
+    }
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| `", 0) != 0) continue;
+        std::vector<std::string> cells;
+        for (size_t at = 1; at < line.size();) {
+            const size_t bar = line.find('|', at);
+            if (bar == std::string::npos) break;
+            cells.push_back(trim(line.substr(at, bar - at)));
+            at = bar + 1;
+        }
+        if (cells.size() < 5 || (cells[2] != "needed" && cells[2] != "optional")) {
+            *error = "docs/data-files.md: a row that is not | file | group | needed or optional | where | answer |: " + line;
+            return list;
+        }
+        list.push_back({cells[0], cells[1], cells[2] == "needed", cells[4]});
+    }
+    return list;
+}
+
+const ListedFile* listing_of(const std::vector<ListedFile>& list, const std::string& path)
+{
+    for (const ListedFile& f : list)
+        if (glob_match(f.pattern.c_str(), path.c_str())) return &f;
+    return nullptr;
+}
+
+constexpr uint64_t kVersusOptions = 0x02001E0300C7ull;
+constexpr int kReferenceFrames = 1320;  // the first match's fight has begun
+constexpr int kNeededFrames = 30;       // the fatal data error comes within these of the read
+constexpr int kOptionalFrames = 60;     // an optional file's run is compared this far past the read
+constexpr int kUnreadFrames = 150;      // a file the run does not read: the boot, the title and a little more
+
+// What a run printed and asked of the sound engine, frame by frame, and how it ended.
+struct Timeline {
+    int32_t start = -2, stop = -2;
+    uint64_t leaks = ~0ull;
+    int frames = 0;
+    int title_frame = -1;
+    int error_frame = -1;
+    int request_frame = -1;
+    std::string error;
+    std::vector<std::pair<int, std::string>> events;  // frame, "log: line" or "media: call"
+    std::map<std::string, int> opens;                 // path opened, first frame
+};
+
+struct OpenLog {
+    qel::sl::file_log_observer_t observer{};
+    std::mutex lock;
+    std::atomic<int> frame{0};
+    std::map<std::string, int> opens;
+};
+
+void on_any_open(qel::sl::file_log_observer_t* self, const qel::sl::handle_t&, const char* const& name,
+                 const uint32_t&, const char* const& path)
+{
+    auto* log = reinterpret_cast<OpenLog*>(self->words[0]);
+    if (!name || !path || std::string(name).rfind("open", 0) != 0) return;
+    std::lock_guard<std::mutex> hold(log->lock);
+    log->opens.emplace(path, log->frame.load());
+}
+
+const qel::sl::file_log_observer_t::ops_t kOpenLogOps{on_any_open};
+
+// Lines that differ between two runs of the same root: how long a read took, the file threads'
+// handles.
+bool timing_line(const std::string& line)
+{
+    return line.find("elapsed time") != std::string::npos || line.find("sl::thread '") != std::string::npos;
+}
+
+// The text with every occurrence of the root written as "<root>".
+std::string without_root(std::string text, const std::string& root)
+{
+    for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+        text.replace(at, root.size(), "<root>");
+    return text;
+}
+
+// Runs the module on the versus pads for `frames` frames or up to a fatal data error, in this
+// (child) process: standard output goes to `log_path`, and the timeline is kept per frame.
+Timeline run_versus(const std::string& root, int frames, const std::string& log_path)
+{
+    Timeline t;
+    OpenLog opens;
+    opens.observer.ops = &kOpenLogOps;
+    opens.observer.words[0] = reinterpret_cast<uint64_t>(&opens);
+    qel::sl::file_log_set_observer(&opens.observer);
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int fd = ::open(log_path.c_str(), O_CREAT | O_TRUNC | O_RDWR, 0644);
+    dup2(fd, 1);
+    ::close(fd);
+    std::vector<off_t> marks;  // the log's length after each frame
+    size_t calls_seen = 0;
+    HostSession session;
+    PadScript pads;
+    std::string error;
+    if (session.load(test_module_path(), &error) &&
+        pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) {
+        t.start = session.start(root, kVersusOptions);
+        FrameRecord& frame = session.frame_record();
+        std::fflush(stdout);
+        marks.push_back(lseek(1, 0, SEEK_CUR));
+        for (int f = 0; t.start == 0 && f < frames; ++f) {
+            pads.apply(static_cast<uint64_t>(f), frame.pad);
+            frame.flags = 0;
+            t.frames = f + 1;
+            opens.frame.store(f);
+            const int32_t result = session.frame();
+            std::fflush(stdout);
+            marks.push_back(lseek(1, 0, SEEK_CUR));
+            const auto& calls = session.media().calls();
+            for (; calls_seen < calls.size(); ++calls_seen) t.events.push_back({f, "media: " + without_root(calls[calls_seen], root)});
+            const uint32_t title = FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_TITLE;
+            if (t.title_frame < 0 && (frame.flags & title) == title) t.title_frame = f;
+            if (session.data_error()) {
+                t.error = session.data_error_path() + ": " + session.data_error_reason();
+                t.error_frame = f;
+                break;
+            }
+            if (result != 0) break;
+        }
+        t.stop = session.stop();
+        session.unload();
+    }
+    std::fflush(stdout);
+    qel::sl::file_log_set_observer(nullptr);
+    t.leaks = session.end_sdk();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    ::close(saved);
+    {
+        std::lock_guard<std::mutex> hold(opens.lock);
+        t.opens = opens.opens;
+    }
+    // The log's lines by the frame that printed them (-1: the start; frames past the last: the stop).
+    std::ifstream in(log_path);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    for (size_t m = 0; m <= marks.size(); ++m) {
+        const size_t end = m < marks.size() ? std::min(all.size(), size_t(marks[m])) : all.size();
+        const int f = int(m) - 1;
+        while (at < end) {
+            size_t nl = all.find('\n', at);
+            if (nl == std::string::npos || nl >= end) nl = end;
+            const std::string line = all.substr(at, nl - at);
+            if (!line.empty()) t.events.push_back({m < marks.size() ? f : t.frames, "log: " + without_root(line, root)});
+            at = nl + 1;
+        }
+    }
+    std::stable_sort(t.events.begin(), t.events.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!error.empty()) t.error = "the session: " + error;
+    return t;
+}
+
+void write_timeline(const Timeline& t, const std::string& out)
+{
+    std::ofstream o(out);
+    o << "start " << t.start << "\nstop " << t.stop << "\nleaks " << t.leaks << "\nframes " << t.frames
+      << "\ntitle " << t.title_frame << "\nerror_frame " << t.error_frame << "\nrequest_frame "
+      << t.request_frame << "\nerror " << t.error << "\n";
+    for (const auto& [path, frame] : t.opens) o << "open " << frame << " " << path << "\n";
+    for (const auto& [frame, text] : t.events) o << "event " << frame << " " << text << "\n";
+}
+
+bool read_timeline(const std::string& in_path, Timeline* t)
+{
+    std::ifstream in(in_path);
+    if (!in) return false;
+    bool any = false;
+    for (std::string line; std::getline(in, line);) {
+        const size_t sp = line.find(' ');
+        if (sp == std::string::npos) continue;
+        const std::string key = line.substr(0, sp), value = line.substr(sp + 1);
+        const long n = std::strtol(value.c_str(), nullptr, 10);
+        any = true;
+        if (key == "start") t->start = int32_t(n);
+        else if (key == "stop") t->stop = int32_t(n);
+        else if (key == "leaks") t->leaks = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "frames") t->frames = int(n);
+        else if (key == "title") t->title_frame = int(n);
+        else if (key == "error_frame") t->error_frame = int(n);
+        else if (key == "request_frame") t->request_frame = int(n);
+        else if (key == "error") t->error = value;
+        else if (key == "open" || key == "event") {
+            const size_t sp2 = value.find(' ');
+            if (sp2 == std::string::npos) continue;
+            if (key == "open") t->opens.emplace(value.substr(sp2 + 1), int(n));
+            else t->events.push_back({int(n), value.substr(sp2 + 1)});
+        }
+    }
+    return any;
+}
+
+// Runs `work` in a child process that writes its timeline to `out`; how the child ended when
+// not normally, else "".
+std::string in_child(const std::function<Timeline()>& work, const std::string& out, std::chrono::seconds limit)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        write_timeline(work(), out);
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() - started > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return "the run took longer than its limit";
+        }
+        usleep(10000);
+    }
+    if (WIFSIGNALED(status)) return "the run ended on signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0)
+        return "the run exited with " + std::to_string(WEXITSTATUS(status)) + " (a sanitizer report: see the output)";
+    return "";
+}
+
+// The undamaged run, made once for every group: kept beside the module (keyed by its time and
+// size) behind a lock, so that groups run side by side wait for the first one's.
+bool reference_timeline(Timeline* t, std::string* error)
+{
+    struct stat module{};
+    if (stat(test_module_path(), &module) != 0) {
+        *error = "the module cannot be found";
+        return false;
+    }
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    const std::string key = std::to_string(uint64_t(module.st_mtime)) + "_" + std::to_string(uint64_t(module.st_size)) +
+                            "_" + std::to_string(path_hash(test_module_path()));
+    const std::string path = dir + "/kovra_damage_reference_" + key;
+    const int lock = ::open((path + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    bool ok = read_timeline(path, t);
+    if (!ok) {
+        TempRoot root;
+        std::string written;
+        if (root.dir.empty() || !datagen::write_root(root.dir, datagen::sample_root_files(), &written)) {
+            *error = "the sample root cannot be written: " + written;
+        } else {
+            const std::string tmp = path + ".part";
+            const std::string failure = in_child(
+                [&] { return run_versus(root.dir, kReferenceFrames, root.dir + "/log"); }, tmp, std::chrono::seconds(600));
+            if (!failure.empty()) *error = "the undamaged run: " + failure;
+            else if (std::rename(tmp.c_str(), path.c_str()) == 0) ok = read_timeline(path, t);
+        }
+    }
+    if (lock >= 0) {
+        flock(lock, LOCK_UN);
+        ::close(lock);
+    }
+    if (ok && (!t->error.empty() || t->frames != kReferenceFrames)) {
+        *error = "the undamaged run did not run its frames without an error: " + t->error;
+        return false;
+    }
+    return ok;
+}
+
+// The first frame the undamaged run opened the file on, or handed it to the sound engine
+// (-1: never).
+int read_frame(const Timeline& ref, const std::string& path)
+{
+    if (path == datagen::kDataArchiveName) return 0;
+    const std::string asked = asked_name(path);
+    int first = -1;
+    for (const auto& [opened, frame] : ref.opens)
+        if (opened.size() >= asked.size() && opened.compare(opened.size() - asked.size(), std::string::npos, asked) == 0)
+            if (first < 0 || frame < first) first = frame;
+    const std::string streamed = "media: sound_player_set_file <root>/" + path;
+    for (const auto& [frame, text] : ref.events)
+        if (text == streamed && (first < 0 || frame < first)) first = frame;
+    return first;
+}
+
+// The name a line about the file carries: its name without the folders.
+std::string base_name(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 struct HarmRow {
     std::string path;
     Harm harm;
     std::string label() const { return path + ", " + harm_name(harm); }
-};
-
-std::vector<HarmRow> all_harm_rows()
-{
-    std::vector<HarmRow> rows;
-    std::vector<std::string> paths{datagen::kDataArchiveName};
-    for (const datagen::SampleFile& f : datagen::sample_root_files()) paths.push_back(f.path);
-    for (const std::string& p : paths)
-        for (Harm h : kHarms) rows.push_back({p, h});
-    return rows;
-}
-
-// Runs one row in this (child) process; the outcome goes to `out` as "key value" lines and
-// the run's log beside it.
-void run_harm_row(const HarmRow& row, const std::string& out)
-{
-    TempRoot root;
-    std::string error;
-    RunResult r;
-    if (!root.dir.empty() &&
-        datagen::write_root(root.dir, datagen::sample_root_files(), &error,
-                            [&](const std::string& path, datagen::Bytes& bytes) {
-                                return path != row.path || harm_file(path, row.harm, bytes);
-                            }))
-        r = run_on(root.dir, 8 * kPressPeriod + 10, asked_name(row.path));
-    else
-        r.log = error;
-    const auto most = most_repeated_line(r.log);
-    std::ofstream o(out);
-    o << "start " << r.start << "\nstop " << r.stop << "\nleaks " << r.leaks << "\ntitle " << r.title_frame
-      << "\nframes " << r.frames << "\nerror_frame " << r.data_error_frame << "\nrequest_frame " << r.request_frame << "\nrepeats " << most.second
-      << "\nerror " << r.data_error << "\nrepeated " << most.first << "\n";
-    std::ofstream(out + ".log") << r.log;
-}
-
-struct RowOutcome {
-    std::map<std::string, std::string> fields;
-    std::string log;
-    std::string failure;  // how the child itself ended, when not normally
-    long num(const char* key) const
-    {
-        auto it = fields.find(key);
-        return it == fields.end() ? -99 : std::strtol(it->second.c_str(), nullptr, 10);
-    }
-    std::string text(const char* key) const
-    {
-        auto it = fields.find(key);
-        return it == fields.end() ? std::string() : it->second;
-    }
 };
 
 uint64_t env_number(const char* name, uint64_t fallback)
@@ -755,131 +1012,284 @@ uint64_t env_number(const char* name, uint64_t fallback)
     return std::strtoull(v, nullptr, 10);
 }
 
-TEST(SampleRootDamageMatrix, EveryFileRemovedOrDamagedGetsItsAnswerOrTheFatalDataError)
+// The texts an optional file's answer may print (the answer's quoted parts, "..." standing for
+// any text): lines holding one are part of the answer, not of the run.
+std::vector<std::string> answer_texts(const std::string& answer)
 {
-    std::vector<HarmRow> rows = all_harm_rows();
-    // KOVRA_DAMAGE_ONLY=text keeps the rows whose label holds the text (a path, or a harm).
+    std::vector<std::string> texts;
+    for (size_t a = answer.find('"'); a != std::string::npos; a = answer.find('"', a + 1)) {
+        const size_t b = answer.find('"', a + 1);
+        if (b == std::string::npos) break;
+        const std::string quoted = answer.substr(a + 1, b - a - 1);
+        for (size_t at = 0; at <= quoted.size();) {
+            size_t dots = quoted.find("...", at);
+            if (dots == std::string::npos) dots = quoted.size();
+            if (dots > at) texts.push_back(quoted.substr(at, dots - at));
+            at = dots + 3;
+        }
+        a = b;
+    }
+    return texts;
+}
+
+// The events of a timeline up to a frame, without the lines that differ from run to run, the
+// sound layer's stops and pauses of its voices (made every frame), and the lines of the file's
+// answer.
+std::vector<std::pair<int, std::string>> comparable(const Timeline& t, int last_frame, const std::string& named,
+                                                    const std::vector<std::string>& answer)
+{
+    std::vector<std::pair<int, std::string>> out;
+    for (const auto& e : t.events) {
+        if (e.first > last_frame || timing_line(e.second) || e.second == "media: sound_player_stop" ||
+            e.second.rfind("media: sound_player_pause", 0) == 0)
+            continue;
+        if (!named.empty() && e.second.find(named) != std::string::npos) continue;
+        if (std::any_of(answer.begin(), answer.end(), [&](const std::string& a) { return e.second.find(a) != std::string::npos; }))
+            continue;
+        out.push_back(e);
+    }
+    return out;
+}
+
+// A file that is missing (or refused early) is done with sooner than one that is read whole,
+// and what follows it in the boot comes that much sooner (the item table's thirteen members take
+// about 40 frames): the run is the same when the same things happen in the same order, each
+// within these frames of the undamaged run's.
+constexpr int kDriftFrames = 45;
+
+void run_damage_group(const std::string& group)
+{
+    std::string error;
+    const std::vector<ListedFile> list = listed_files(&error);
+    ASSERT_TRUE(error.empty()) << error;
+    Timeline ref;
+    ASSERT_TRUE(reference_timeline(&ref, &error)) << error;
+
+    std::vector<std::string> paths{datagen::kDataArchiveName};
+    for (const datagen::SampleFile& f : datagen::sample_root_files()) paths.push_back(f.path);
+    std::vector<HarmRow> rows;
+    for (const std::string& p : paths) {
+        const ListedFile* l = listing_of(list, p);
+        ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
+        if (l->group != group) continue;
+        for (Harm h : kHarms) rows.push_back({p, h});
+    }
+    ASSERT_FALSE(rows.empty()) << "no file of the sample root is in the group " << group;
     if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const HarmRow& r) { return r.label().find(only) == std::string::npos; }),
                    rows.end());
-    // The share of a plain run is fixed (seed 11); KOVRA_DAMAGE_SEED=daily takes a share that
-    // changes every day, any other number that share.
     const uint64_t day = uint64_t(std::chrono::duration_cast<std::chrono::hours>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count() / 24);
     const char* seed_text = std::getenv("KOVRA_DAMAGE_SEED");
     const uint64_t seed = seed_text && std::string(seed_text) == "daily" ? day : env_number("KOVRA_DAMAGE_SEED", 11);
-    const size_t share = size_t(std::min<uint64_t>(env_number("KOVRA_DAMAGE_ROWS", 24), rows.size()));
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", std::min(3u, std::max(1u, cores / 2)))));
-    std::mt19937_64 pick(seed);
+    const size_t all_rows = rows.size();
+    const size_t share = size_t(std::min<uint64_t>(env_number("KOVRA_DAMAGE_ROWS", 1), rows.size()));
+    std::mt19937_64 pick(seed ^ path_hash(group));
     std::shuffle(rows.begin(), rows.end(), pick);
     rows.resize(share);
-    std::printf("damaged-root rows: %zu of %zu, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them, "
-                "KOVRA_DAMAGE_SEED=daily takes the day's share; KOVRA_DAMAGE_ROWS=all runs every row)\n",
-                share, all_harm_rows().size(), static_cast<unsigned long long>(seed), jobs,
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 1)));
+    std::printf("%s: %zu of %zu rows, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them; "
+                "KOVRA_DAMAGE_ROWS=all runs every row)\n",
+                group.c_str(), share, all_rows, static_cast<unsigned long long>(seed), jobs,
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);
 
     TempRoot work;
     ASSERT_FALSE(work.dir.empty());
-    struct Child {
+    struct Running {
         pid_t pid;
         size_t row;
+        int limit_frames;
         std::chrono::steady_clock::time_point started;
     };
-    std::vector<Child> running;
-    std::vector<RowOutcome> outcomes(rows.size());
-    constexpr auto kRowLimit = std::chrono::seconds(240);
-    size_t next = 0;
+    // Each row's frames: a file read in the undamaged run up to its read and the frames allowed
+    // past it; a file it never reads up to the title and a few frames more.
+    auto frames_of = [&](const HarmRow& row, const ListedFile& l) {
+        const int read = read_frame(ref, row.path);
+        if (read < 0) return kUnreadFrames;
+        return std::min(kReferenceFrames, read + (l.needed ? kNeededFrames + 1 : kOptionalFrames));
+    };
+    std::vector<std::string> failures(rows.size());
+    std::vector<Running> running;
+    size_t next = 0, finished = 0;
+    const auto group_started = std::chrono::steady_clock::now();
+    auto check_row = [&](size_t i, const std::string& failure) {
+        const HarmRow& row = rows[i];
+        const ListedFile& l = *listing_of(list, row.path);
+        const std::string out = work.dir + "/row" + std::to_string(i);
+        Timeline t;
+        const bool read = failure.empty() && read_timeline(out, &t);
+        std::ifstream log_in(out + ".log");
+        const std::string log((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
+        const int read_at = read_frame(ref, row.path);
+        const int last = frames_of(row, l) - 1;
+        std::ostringstream why;
+        if (!failure.empty()) why << failure << "; ";
+        else if (!read) why << "the row wrote no outcome; ";
+        if (read) {
+            if (t.start != 0) why << "module_start returned " << t.start << "; ";
+            if (t.stop != 0) why << "module_stop returned " << t.stop << "; ";
+            if (t.leaks != 0) why << t.leaks << " SDK blocks leaked; ";
+            const bool fatal = !t.error.empty();
+            const std::string named = row.path == datagen::kDataArchiveName
+                                          ? (row.harm == Harm::Removed ? "missing from the data path" : "")
+                                          : asked_name(row.path);
+            if (l.needed && read_at >= 0) {
+                if (!fatal) why << "a needed file read at frame " << read_at << ": no fatal data error by frame " << last << "; ";
+                else if (t.error.find(named) == std::string::npos) why << "the fatal data error names another file: " << t.error << "; ";
+                else if (t.error_frame > read_at + kNeededFrames)
+                    why << "the fatal data error came at frame " << t.error_frame << ", the file is read at " << read_at << "; ";
+            } else if (fatal) {
+                why << (l.needed ? "a needed file the run does not read" : "an optional file") << ": fatal data error " << t.error << "; ";
+            } else {
+                // The run otherwise the same as the undamaged one, and (where the file is read) a
+                // line naming it.
+                const std::string stem = base_name(row.path);
+                const std::vector<std::string> answer = answer_texts(l.answer);
+                // The damaged run may stop up to the drift earlier than the undamaged one's
+                // events it is compared with.
+                auto a = comparable(ref, last, stem, answer);
+                const auto b = comparable(t, last, stem, answer);
+                size_t k = 0;
+                while (k < a.size() && k < b.size() && a[k].second == b[k].second &&
+                       std::abs(a[k].first - b[k].first) <= kDriftFrames)
+                    ++k;
+                const bool tail = k == b.size() && std::all_of(a.begin() + std::ptrdiff_t(k), a.end(), [&](const auto& e) {
+                                      return e.first > last - kDriftFrames;
+                                  });
+                const bool short_tail = k == a.size() && std::all_of(b.begin() + std::ptrdiff_t(k), b.end(), [&](const auto& e) {
+                                            return e.first > last - kDriftFrames;
+                                        });
+                if (!tail && !short_tail) {
+                    why << "the run differs from the undamaged one at ";
+                    if (k < b.size()) why << "frame " << b[k].first << ": " << b[k].second;
+                    else why << "the end";
+                    if (k < a.size()) why << " (undamaged: frame " << a[k].first << ": " << a[k].second << ")";
+                    why << "; ";
+                }
+                if (!l.needed && read_at >= 0 && row.harm == Harm::Removed) {
+                    bool line = false;
+                    // The file's name, or the answer's own words for it.
+                    for (const auto& e : t.events) {
+                        if (e.first > last || e.second.rfind("log: ", 0) != 0) continue;
+                        line = line || e.second.find(stem) != std::string::npos ||
+                               std::any_of(answer.begin(), answer.end(),
+                                           [&](const std::string& a) { return e.second.find(a) != std::string::npos; });
+                    }
+                    if (!line) why << "no line names the file; ";
+                }
+            }
+            // No line of the log comes back on more than a few frames beyond what the undamaged run
+            // repeats (a loader that names its file once per member, as the item table's does, says
+            // it in one frame).
+            std::map<std::string, std::set<int>> frames_of_line, ref_frames_of_line;
+            for (const auto& e : ref.events) ref_frames_of_line[e.second].insert(e.first);
+            for (const auto& e : t.events) frames_of_line[e.second].insert(e.first);
+            for (const auto& [line, on] : frames_of_line) {
+                const int n = int(on.size());
+                if (line.rfind("log: ", 0) == 0 && n > std::max(int(ref_frames_of_line[line].size()), 4) &&
+                    !timing_line(line)) {
+                    why << "a line comes back on " << n << " frames: " << line << "; ";
+                    break;
+                }
+            }
+        }
+        const std::string verdict = why.str();
+        failures[i] = verdict;
+        ++finished;
+        std::printf("  [%s %zu/%zu] %s (%s, read at %d, run %d frames): %s\n", group.c_str(), finished, rows.size(),
+                    row.label().c_str(), l.needed ? "needed" : "optional", read_at, t.frames,
+                    !verdict.empty() ? ("FAILED: " + verdict).c_str()
+                    : !t.error.empty() ? ("fatal data error at frame " + std::to_string(t.error_frame) + ": " + t.error).c_str()
+                                       : "ran on as the undamaged run");
+        std::fflush(stdout);
+        if (!verdict.empty()) ADD_FAILURE() << row.label() << ": " << verdict << "\n" << log;
+    };
     while (next < rows.size() || !running.empty()) {
         while (next < rows.size() && running.size() < jobs) {
+            const HarmRow row = rows[next];
+            const ListedFile& l = *listing_of(list, row.path);
+            const int frames = frames_of(row, l);
             const std::string out = work.dir + "/row" + std::to_string(next);
             std::fflush(nullptr);
             const pid_t pid = fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
-                run_harm_row(rows[next], out);
+                Timeline t;
+                TempRoot root;
+                std::string written;
+                if (!root.dir.empty() &&
+                    datagen::write_root(root.dir, datagen::sample_root_files(), &written,
+                                        [&](const std::string& path, datagen::Bytes& bytes) {
+                                            return path != row.path || harm_file(path, row.harm, bytes);
+                                        })) {
+                    t = run_versus(root.dir, frames, out + ".log");
+                    const std::string asked = row.path == datagen::kDataArchiveName ? row.path : asked_name(row.path);
+                    for (const auto& [opened, frame] : t.opens)
+                        if (opened.size() >= asked.size() &&
+                            opened.compare(opened.size() - asked.size(), std::string::npos, asked) == 0 &&
+                            (t.request_frame < 0 || frame < t.request_frame))
+                            t.request_frame = frame;
+                } else {
+                    t.error = "the root cannot be written: " + written;
+                }
+                write_timeline(t, out);
+                std::fflush(nullptr);
                 _exit(0);
             }
-            running.push_back({pid, next, std::chrono::steady_clock::now()});
+            running.push_back({pid, next, frames, std::chrono::steady_clock::now()});
             ++next;
         }
         for (size_t i = 0; i < running.size();) {
             int status = 0;
             const pid_t done = waitpid(running[i].pid, &status, WNOHANG);
-            RowOutcome& o = outcomes[running[i].row];
-            if (done == 0 && std::chrono::steady_clock::now() - running[i].started > kRowLimit) {
+            std::string failure;
+            if (done == 0 && std::chrono::steady_clock::now() - running[i].started > std::chrono::seconds(300)) {
                 kill(running[i].pid, SIGKILL);
                 waitpid(running[i].pid, &status, 0);
-                o.failure = "the run took longer than its limit";
+                failure = "the run took longer than its limit";
             } else if (done == 0) {
                 ++i;
                 continue;
             } else if (WIFSIGNALED(status)) {
-                o.failure = "the run ended on signal " + std::to_string(WTERMSIG(status));
+                failure = "the run ended on signal " + std::to_string(WTERMSIG(status));
             } else if (WEXITSTATUS(status) != 0) {
-                o.failure = "the run exited with " + std::to_string(WEXITSTATUS(status)) +
-                            " (a sanitizer report: see the output)";
+                failure = "the run exited with " + std::to_string(WEXITSTATUS(status)) + " (a sanitizer report: see the output)";
             }
-            const std::string out = work.dir + "/row" + std::to_string(running[i].row);
-            std::ifstream in(out);
-            for (std::string line; std::getline(in, line);) {
-                const size_t sp = line.find(' ');
-                if (sp != std::string::npos) o.fields[line.substr(0, sp)] = line.substr(sp + 1);
-            }
-            std::ifstream log(out + ".log");
-            o.log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+            check_row(running[i].row, failure);
             running.erase(running.begin() + std::ptrdiff_t(i));
         }
-        if (!running.empty()) usleep(20000);
+        if (!running.empty()) usleep(10000);
     }
-
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const HarmRow& row = rows[i];
-        const RowOutcome& o = outcomes[i];
-        SCOPED_TRACE(row.label());
-        std::printf("  %s: %s\n", row.label().c_str(),
-                    !o.failure.empty()      ? o.failure.c_str()
-                    : !o.text("error").empty() ? ("fatal data error at frame " + o.text("error_frame") + " (requested at " +
-                                                  o.text("request_frame") + "): " +
-                                                  o.text("error")).c_str()
-                    : o.num("title") > 0    ? "the title"
-                                            : "neither the title nor a fatal data error");
-        ASSERT_TRUE(o.failure.empty()) << o.failure << "\n" << o.log;
-        EXPECT_EQ(o.num("start"), 0) << o.log;
-        EXPECT_EQ(o.num("stop"), 0) << o.log;
-        EXPECT_EQ(o.num("leaks"), 0) << o.log;
-        const std::string error = o.text("error");
-        const bool fatal = !error.empty();
-        const bool title = o.num("title") > 0;
-        EXPECT_TRUE(fatal || title) << "neither the title nor a fatal data error in " << o.num("frames")
-                                    << " frames\n" << o.log;
-        if (fatal) {
-            // It names the harmed file (a refused data archive: every file of the data path).
-            // A data archive that is missing leaves every file of the data path missing; a
-            // damaged one is refused (its files then missing) or serves a file that is not whole.
-            const std::string named = row.path != datagen::kDataArchiveName ? asked_name(row.path)
-                                      : row.harm == Harm::Removed ? "missing from the data path"
-                                                                  : "";
-            EXPECT_NE(error.find(named), std::string::npos) << error << "\n" << o.log;
-            EXPECT_NE(o.log.find("Fatal data error: "), std::string::npos) << o.log;
-            // Reported within 30 frames of the file's request (where the file was opened at all:
-            // a file missing from the root may be refused before any open).
-            if (o.num("request_frame") >= 0) {
-                EXPECT_LE(o.num("error_frame") - o.num("request_frame"), 30) << "requested at frame "
-                                                                             << o.num("request_frame") << "\n" << o.log;
-            }
-        }
-        if (row.harm == Harm::Removed && kOptionalFiles.count(row.path)) {
-            EXPECT_FALSE(fatal) << "an optional file: " << error << "\n" << o.log;
-        }
-        if (row.harm == Harm::Removed && kNeededFiles.count(row.path)) {
-            EXPECT_TRUE(fatal) << "a needed file" << "\n" << o.log;
-        }
-        EXPECT_LT(o.num("repeats"), 60) << "repeated line: " << o.text("repeated") << "\n" << o.log;
-    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - group_started).count();
+    size_t failed = 0;
+    for (const std::string& f : failures) failed += f.empty() ? 0 : 1;
+    std::printf("%s: %zu rows in %.0f s, %zu failed\n", group.c_str(), rows.size(), seconds, failed);
 }
+
+// The list's groups, each a test of its own (its suite a ctest test): registered as the test
+// program starts, from the list as it stands in the tree.
+class DamagedRootGroup : public ::testing::Test {
+public:
+    explicit DamagedRootGroup(std::string group) : group_(std::move(group)) {}
+    void TestBody() override { run_damage_group(group_); }
+
+private:
+    std::string group_;
+};
+
+const bool kDamageGroupsRegistered = [] {
+    std::string error;
+    std::vector<std::string> groups;
+    for (const ListedFile& f : listed_files(&error))
+        if (std::find(groups.begin(), groups.end(), f.group) == groups.end()) groups.push_back(f.group);
+    for (const std::string& g : groups)
+        ::testing::RegisterTest(("DamagedRoot" + g).c_str(), "EveryFileOfTheGroupRemovedOrDamaged", nullptr, nullptr,
+                                __FILE__, __LINE__, [g]() -> ::testing::Test* { return new DamagedRootGroup(g); });
+    return true;
+}();
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and archives that do not hold what their index says.
 #include <gtest/gtest.h>
 
+#include "tests/support/boot_root.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -77,6 +79,9 @@ protected:
     void start()
     {
         module_.start(root_);
+        // The root is bare: the databases the boot reads are missing, the fatal data error.
+        // The layer is let go on for the requests these tests make.
+        BootModule::take_data_error();
         ASSERT_NE(file_layer(), nullptr);
     }
     static void settle(File& f)

@@ -2,6 +2,8 @@
 // roots and missing ones, the failure rule, the list order and the per-frame control.
 #include <gtest/gtest.h>
 
+#include "tests/support/boot_root.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +59,9 @@ protected:
         library_ = std::make_unique<DefaultLibraryUp>();
         ASSERT_TRUE(library_->ok);
         module_.start(root_);
+        // The root is bare: the databases the boot reads are missing, the fatal data error.
+        // The layer is let go on for the requests these tests make.
+        BootModule::take_data_error();
         ASSERT_NE(file_layer(), nullptr);
     }
     void TearDown() override

@@ -1,6 +1,8 @@
 // The module entry in-process: paths, options, suspension, volume and result reports.
 #include <gtest/gtest.h>
 
+#include "tests/support/boot_root.h"
+
 #include <cstring>
 #include <string>
 
@@ -26,6 +28,9 @@ protected:
     void start(const std::string& root, uint64_t options = 0)
     {
         ASSERT_EQ(module_.start(root, options), 0);
+        // The roots are not there: the databases the boot reads are missing, the fatal data
+        // error; the layer and the frames are let go on for the entry points these tests try.
+        BootModule::take_data_error();
         ASSERT_EQ(module_.callback, &module_frame_callback);
         g_idle_calls = 0;
     }
@@ -159,7 +164,7 @@ TEST_F(ModuleEntry, ResultReportOnlyInTheHomeConsolePresentation)
             EXPECT_EQ(frame_.report_chara, 7);
             EXPECT_EQ(frame_.report_stage, 33);
         } else {
-            EXPECT_EQ(frame_.flags, 0u);
+            EXPECT_EQ(frame_.flags & FRAME_FLAG_RESULT_REPORT, 0u);
             EXPECT_EQ(frame_.report_chara, 0);
             EXPECT_EQ(frame_.report_stage, 0);
         }

@@ -3,6 +3,8 @@
 // a missing or broken member stays absent, and the file loaded by the module's boot.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -207,6 +209,7 @@ protected:
     {
         root_.put_sample_files();
         if (!file.empty()) root_.put("rom/rob/rob_mot_tbl.bin", file);
+        else std::filesystem::remove(root_.dir() + "/kovra_data/rom/rob/rob_mot_tbl.bin");
         ASSERT_TRUE(root_.start());
         MotionRoot::settle([] { return is_rob_mot_tbl_loading(); });
     }
@@ -233,10 +236,12 @@ TEST_F(RobMotTblLoad, SampleFileLoadedAtBoot)
 
 TEST_F(RobMotTblLoad, MissingFileOrMemberLeavesTablesAbsent)
 {
+    // No fighter moves or reacts without the tables: a missing file ends the run, named.
     start_with({});
     EXPECT_FALSE(is_rob_mot_tbl_loading());
     EXPECT_EQ(get_cmn_kamae_count(0), 0);
     EXPECT_EQ(get_yarare_entry(0, 0), nullptr);
+    EXPECT_EQ(BootModule::take_data_error(), "rom/rob/rob_mot_tbl.bin");
 
     const Bytes yarare = datagen::yarare_image(datagen::sample_yarare());
     const Bytes cmn = datagen::cmn_mottbl_image(datagen::sample_cmn_mottbl());

@@ -190,7 +190,8 @@ TEST_F(SoundLayer, CueSheetsAreReadUnderTheirFileNamesAndReleaseSilencesAll)
     // Only the first "/sound/" is replaced.
     load_sheet("rom/sound/a/sound/b.csb", "rom/adx2_/a/sound/b.acb", {"deep"});
     EXPECT_NE(get_sound_cuesheet_handle(1), nullptr);
-    // A damaged sheet is loaded without an engine sheet, holding nothing.
+    // A damaged sheet is loaded without an engine sheet, holding nothing, and is the fatal data
+    // error naming it (let go on here for the rest of the test).
     const size_t blocks = media_.live_blocks();
     root_.put("rom/adx2_/bad.acb", {'j', 'u', 'n', 'k'});
     ASSERT_TRUE(load_sound_cuesheet("rom/sound/bad.csb"));
@@ -198,6 +199,7 @@ TEST_F(SoundLayer, CueSheetsAreReadUnderTheirFileNamesAndReleaseSilencesAll)
     EXPECT_TRUE(get_sound_cuesheet_loaded(2));
     EXPECT_EQ(get_sound_cuesheet_handle(2), nullptr);
     EXPECT_EQ(media_.live_blocks(), blocks);
+    EXPECT_EQ(BootModule::take_data_error(), "rom/adx2_/bad.acb");
 
     // Sixteen slots.
     for (int i = 3; i < kSoundCueSheetCount; ++i) {

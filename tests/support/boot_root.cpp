@@ -9,18 +9,44 @@
 #include <filesystem>
 
 #include "port/file.h"
+#include "port/platform_system.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
+#include "tools/datagen/aet_writers.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/objset_writers.h"
+#include "tools/datagen/rob_writers.h"
+#include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/render_writers.h"
 #include "tools/datagen/sound_writers.h"
+
+void put_boot_databases(const std::string& root)
+{
+    const std::pair<const char*, datagen::Bytes> files[] = {
+        {"rom/mot_db.bin", datagen::mot_db_image({}, {})},
+        {"rom/objset/obj_db.bin", datagen::objset_db_image({})},
+        {"rom/2d/spr_db.bin", datagen::spr_db_image({}, {})},
+        {"rom/2d/aet_db.bin", datagen::aet_db_image({}, {})},
+        {"rom/rob/rob_mot_tbl.bin", datagen::sample_rob_mot_tbl()},
+    };
+    for (const auto& [path, bytes] : files) {
+        const std::filesystem::path target = std::filesystem::path(root) / "kovra_data" / path;
+        if (std::filesystem::exists(target)) continue;
+        std::filesystem::create_directories(target.parent_path());
+        if (FILE* f = std::fopen(target.c_str(), "wb")) {
+            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+}
 
 BootRoot::BootRoot(bool with_boot_files)
 {
     char pattern[] = "/tmp/kovra_boot_XXXXXX";
     const char* made = mkdtemp(pattern);
     path_ = made ? made : "/tmp/kovra_boot";
+    put_boot_databases(path_);
     if (with_boot_files) put_boot_files();
 }
 
@@ -69,6 +95,15 @@ void BootModule::file_pass()
         layer->last_frame = -1;
         ctrl_file();
     }
+}
+
+std::string BootModule::take_data_error()
+{
+    const char* path = platform_data_error_path();
+    const std::string taken = path ? path : "";
+    platform_data_error_clear();
+    if (FileLayer* layer = file_layer()) layer->stopped = 0;
+    return taken;
 }
 
 void BootModule::settle_files()

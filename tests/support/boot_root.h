@@ -12,6 +12,10 @@
 #include "tests/support/default_library.h"
 #include "tests/support/in_process_module.h"
 
+// Writes the databases the boot loaders read, empty, into a root: without them a start ends in
+// the fatal data error. A test that needs one of them puts its own over it.
+void put_boot_databases(const std::string& root);
+
 class BootRoot {
 public:
     explicit BootRoot(bool with_boot_files = true);
@@ -63,6 +67,9 @@ public:
     // Control passes until no request of the file layer is in flight (bounded): a frame of a
     // test that does not depend on how long the reads take.
     static void settle_files();
+    // The file of the fatal data error recorded since the last call ("" for none), and the
+    // file layer let go on, so that a test can try the next case of a loader on the same run.
+    static std::string take_data_error();
 
 private:
     BootRoot root_;

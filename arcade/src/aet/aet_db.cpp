@@ -338,12 +338,15 @@ void AetDb::load()
     const std::string path = std::string(kAetDbDir) + kAetDbName;
     // Asking the file layer for a missing file would stop it for every later request.
     if (!file_exists(path.c_str())) {
+        // Without the database no screen's layout is known: its line, then the fatal data error.
         prj::print("File::load(): not found(%s).\n", path.c_str() + 2);
+        file_report_missing(path.c_str());
         return;
     }
     if (file.load_file(path.c_str(), 0)) {
         file.wait();
-        if (void* data = file.get_data()) read(data, file.get_size());
+        if (void* data = file.get_data(); data && !read(data, file.get_size()))
+            file_fatal_data_error(path.c_str() + 2, "refused: broken 2D layout database");
     }
     file.close(true);
 }
@@ -472,7 +475,10 @@ void AetSet::load(const char* path)
     // A missing file is not asked for: the file layer would stop for every later request.
     if (!path || !file_exists(path)) {
         const char* shown = path ? path : "";
-        prj::print("File::load(): not found(%s).\n", std::strncmp(shown, "./", 2) == 0 ? shown + 2 : shown);
+        shown = std::strncmp(shown, "./", 2) == 0 ? shown + 2 : shown;
+        prj::print("File::load(): not found(%s).\n", shown);
+        // A set that is never ready leaves its screen out: the run ends, naming the file.
+        if (path) file_report_missing(path);
         return;
     }
     file.load_file(path, 0);
@@ -506,7 +512,10 @@ bool AetSet::relocate()
     if (!loaded) return false;
     uint32_t count = 0;
     if (!aet_set_relocate(loaded, file.get_size(), file.get_name() ? file.get_name() : "", &count)) {
-        // A refused file is not checked again: its data goes, and the set stays not ready.
+        // A refused file is not checked again: its data goes, the set stays not ready, and the
+        // run ends, naming the file.
+        const char* name = file.get_name() ? file.get_name() : "";
+        file_fatal_data_error(std::strncmp(name, "./", 2) == 0 ? name + 2 : name, "refused: broken 2D layout set");
         file.close(true);
         return false;
     }

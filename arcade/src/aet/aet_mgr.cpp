@@ -181,29 +181,35 @@ bool AetMgr::is_set_loading(uint32_t index)
 
 // ---- objects ----
 
+bool AetMgr::first_failed_request(uint32_t key, const std::string& what)
+{
+    return failed_requests_.insert({key, what}).second;
+}
+
 bool AetMgr::setup_object(AetObj& object, const AetObjParam& request)
 {
     const uint32_t key = uint32_t(request.scene_id);
     AetSet* set = get_set(key >> 16);
     if (!set) {
-        prj::print("can not find set form request id\n");
+        if (first_failed_request(key, "set")) prj::print("can not find set form request id\n");
         return false;
     }
     const AetScene* scene = set->get_scene(key);
     if (!scene) {
-        prj::print("can not find scene form request id\n");
+        if (first_failed_request(key, "scene")) prj::print("can not find scene form request id\n");
         return false;
     }
     const AetComp* root = aet_root_comp(scene);
     if (!root) {
-        prj::print("can not find root comp\n");
+        if (first_failed_request(key, "root")) prj::print("can not find root comp\n");
         return false;
     }
     const AetLayer* layer = nullptr;
     if (request.layer_name) {
         layer = aet_find_layer(scene, request.layer_name);
         if (!layer) {
-            prj::print("can not find [%s] layer\n", request.layer_name);
+            if (first_failed_request(key, std::string("layer ") + request.layer_name))
+                prj::print("can not find [%s] layer\n", request.layer_name);
             return false;
         }
     }
@@ -211,7 +217,8 @@ bool AetMgr::setup_object(AetObj& object, const AetObjParam& request)
     if (request.start_marker) {
         start_marker = aet_find_marker(layer, request.start_marker);
         if (!start_marker) {
-            prj::print("can not find [%s] marker\n", request.start_marker);
+            if (first_failed_request(key, std::string("marker ") + request.start_marker))
+                prj::print("can not find [%s] marker\n", request.start_marker);
             return false;
         }
     }
@@ -219,7 +226,8 @@ bool AetMgr::setup_object(AetObj& object, const AetObjParam& request)
     if (request.end_marker) {
         end_marker = aet_find_marker(layer, request.end_marker);
         if (!end_marker) {
-            prj::print("can not find [%s] marker\n", request.end_marker);
+            if (first_failed_request(key, std::string("marker ") + request.end_marker))
+                prj::print("can not find [%s] marker\n", request.end_marker);
             return false;
         }
     }

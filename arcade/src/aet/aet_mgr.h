@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,10 @@ private:
     void drop_set_objects(uint32_t index);
     // The scene of a key through its set's checks, or null.
     const AetScene* scene_of(uint32_t key);
+    // True the first time a request for this scene id cannot be answered for this reason: a
+    // screen that asks every frame is named once, not every frame.
+    bool first_failed_request(uint32_t key, const std::string& what);
+    std::set<std::pair<uint32_t, std::string>> failed_requests_;
 };
 
 // The manager singleton, null outside the module's life.

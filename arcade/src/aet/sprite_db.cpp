@@ -75,12 +75,15 @@ void SprDb::load()
     file_.close(true);
     if (!file_exists(kSprDbPath)) {
         // Asking the file layer for a missing file would stop it for every later request.
+        // Without the database no sprite set is known: its line, then the fatal data error.
         prj::print("SprDb::load(): %s is missing.\n", kSprDbPath);
+        file_report_missing(kSprDbPath);
         return;
     }
     if (!file_.load_file(kSprDbPath, 1)) return;
     file_.wait();
-    if (void* data = file_.get_data()) parse(data, file_.get_size());
+    if (void* data = file_.get_data(); data && !parse(data, file_.get_size()))
+        file_fatal_data_error(kSprDbPath + 2, "refused: broken sprite database");
     file_.close(true);
 }
 

@@ -9,6 +9,7 @@
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 #include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -82,6 +83,19 @@ void cb_texture(void* user, void* data) { static_cast<SPRSET*>(user)->on_texture
 void cb_finished(void* user, void* data) { static_cast<SPRSET*>(user)->on_whole_file(data); }
 void cb_txhd(void* user, void*) { static_cast<SPRSET*>(user)->on_txhd(); }
 
+// The file a set is read from, as the data path names it: its archive where there is one (or
+// where neither is there), else the loose file.
+std::string sprset_file(const std::string& file_name)
+{
+    std::string path = std::string(kSprDir) + file_name;
+    const size_t bin = path.find(".bin");
+    if (bin != std::string::npos) {
+        const std::string archive = path.substr(0, bin) + ".farc" + path.substr(bin + 4);
+        if (file_exists(archive.c_str()) || !file_exists(path.c_str())) path = archive;
+    }
+    return path.rfind("./", 0) == 0 ? path.substr(2) : path;
+}
+
 }  // namespace
 
 SPRSET::SPRSET(uint32_t set_index)
@@ -129,8 +143,10 @@ void SPRSET::load(const char* name)
         if (!file.load_file(path.c_str(), 1)) refused_ = 1;
     } else {
         // Asking the file layer for a missing file would stop it for every later request.
+        // A set that is never ready leaves its screens without their pictures: the run ends.
         prj::print("SPRSET::load(): %s is missing.\n", path.c_str());
         refused_ = 1;
+        file_report_missing(sprset_file(file_name).c_str());
     }
     ready = 0;
 }
@@ -331,6 +347,7 @@ bool SPRSET::is_loading()
     if (refused_ || !complete_) {
         // A missing or refused file leaves the set not ready, and nobody waits for it.
         if (!refused_) prj::print("SPRSET::load(): %s: incomplete.\n", file_name.c_str());
+        file_fatal_data_error(sprset_file(file_name).c_str(), "refused: broken sprite set");
         release_textures();
         if (header) module_heap_free(header_kind_, header);
         header = nullptr;

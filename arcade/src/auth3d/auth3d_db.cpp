@@ -6,6 +6,7 @@
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/stage/stage_task.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 #include "fw/prj/prj_string.h"
 
 namespace a3d {
@@ -43,6 +44,8 @@ void UidDBInfo::load(const void* data, uint64_t size)
     CanonicalProperties::swap_clear(properties);
     if (!header_ok(data, size)) {
         prj::print("Error: %s: bad format [%s]\n", kLoadName, DB_FILE);
+        // No scene of the game is known without it: the run ends, naming the file.
+        file_fatal_data_error(DB_FILE, "refused: not a scene database");
         return;
     }
     properties.load(static_cast<const char*>(data), size_t(size));

@@ -7,6 +7,7 @@
 #include "arcade/src/render/texture.h"
 #include "arcade/src/sound/sound.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 
 namespace a3d {
 namespace {

@@ -6,6 +6,7 @@
 #include "arcade/src/auth3d/auth3d_systems.h"
 #include "arcade/src/card/system_layer.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 #include "port/frame_timer.h"
 #include "port/input.h"
 #include "port/static_objects.h"
@@ -58,7 +59,12 @@ void parse_archive(void* user, void* data)
     c->load_state = 2;
     c->data = data;
     c->size = c->file.get_size();
-    c->farc.parse(c->data, c->size);
+    // The match waits for its scenes: an archive that does not hold together ends the run, named.
+    if (!c->farc.parse(c->data, c->size)) {
+        const std::string path = std::string("rom/auth_3d/") + c->name + ".farc";
+        prj::print("%s: broken data, not an archive that fits the file\n", path.c_str());
+        file_fatal_data_error(path.c_str(), "refused: broken scene archive");
+    }
 }
 
 // Walks a copy, so that a scene that creates or releases handles cannot disturb the walk.
@@ -264,7 +270,10 @@ void CategoryData::load()
     // An archive that cannot be loaded counts as loaded and empty: its scenes load with
     // nothing in them instead of keeping their pollers waiting. The request is made so that
     // its failure does not stop the file layer's other loads.
-    if (!file.load(nullptr, path.c_str(), 0, false, true)) mark_empty();
+    if (!file.load(nullptr, path.c_str(), 0, false, true)) {
+        file_fatal_data_error(path.c_str(), "missing or unreadable");
+        mark_empty();
+    }
 }
 
 void CategoryData::mark_empty()
@@ -277,6 +286,10 @@ void CategoryData::mark_empty()
 bool CategoryData::is_loaded()
 {
     if (load_state == 1 && file.state == kFileStateFailed) {
+        // Its scenes would play with nothing in them: a missing or unreadable archive ends the
+        // run, named.
+        const std::string path = std::string("rom/auth_3d/") + name + ".farc";
+        file_fatal_data_error(path.c_str(), "missing or unreadable");
         file.close(true);
         mark_empty();
     }

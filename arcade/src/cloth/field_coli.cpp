@@ -316,14 +316,21 @@ void field_coli_build(void* data, uint64_t size, const char* name)
     g_field->loaded = 1;
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (!data) return;
+    // A stage without its ground is no stage to fight on: a refused file is named and the run
+    // ends, as for a missing one.
+    const char* asked = name && std::strncmp(name, "./", 2) == 0 ? name + 2 : name;
     if (size >= 8 && read_at<uint32_t>(bytes, 4) != kFieldColiVersion) {
         prj::print("Invalid Field-Collision data.(data ver %d | valid ver %d)\n", read_at<int32_t>(bytes, 4),
                    int32_t(kFieldColiVersion));
+        file_fatal_data_error(asked, "refused: not field collision of this version");
         return;
     }
     int32_t count = 0;
     const int64_t records = relocate_field_coli(data, size, name, &count);
-    if (records < 0) return;
+    if (records < 0) {
+        file_fatal_data_error(asked, "refused: broken field collision");
+        return;
+    }
 
     for (int32_t i = 0; i < kFieldWallCount; ++i) reset_wall(g_field->walls[i], i);
     g_field->polygons.reserve(size_t(count));
@@ -353,6 +360,8 @@ bool field_coli_check_loaded()
     if (g_field->file.is_busy()) return true;
     if (g_field->loaded) return false;
     const char* name = g_field->file.get_name();
+    if (name && (!g_field->file.get_data() || g_field->file.get_size() == 0))
+        file_fatal_data_error(std::strncmp(name, "./", 2) == 0 ? name + 2 : name, "refused: an empty file");
     field_coli_build(g_field->file.get_data(), g_field->file.get_size(), name ? name : "field collision");
     g_field->file.close(true);
     return false;

@@ -6,6 +6,7 @@
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 
 namespace {
 
@@ -22,6 +23,26 @@ CtrlFile* find_file(int32_t chara_id)
     if (!g_map) return nullptr;
     const auto it = g_map->find(chara_id);
     return it == g_map->end() ? nullptr : it->second.get();
+}
+
+// A loaded script the machines can run: its header fits the file, its entry lies in its code,
+// and every instruction is one the machine knows. A fighter without its script does not fight,
+// so a refused one is named and ends the run, as a missing one does.
+bool check_ctrl_script(const CtrlFile& entry)
+{
+    const auto* image = static_cast<const ScriptImage*>(entry.file.get_data());
+    const uint64_t size = entry.file.get_size();
+    bool sound = image && script_image_check(image, size) && image->entry >= 0 &&
+                 (image->entry < image->code_count || image->code_count == 0);
+    if (sound) {
+        const auto* code = reinterpret_cast<const ScriptInstr*>(reinterpret_cast<const uint8_t*>(image) + image->code_offset);
+        for (int32_t i = 0; sound && i < image->code_count; ++i) sound = code[i].op < kScriptOpcodeCount;
+    }
+    if (!sound) {
+        prj::print("%s: broken data, control script refused\n", entry.path.c_str());
+        file_fatal_data_error(entry.path.c_str() + 2, "refused: broken control script");
+    }
+    return sound;
 }
 
 CtrlFile* player_file(int32_t player)
@@ -134,9 +155,6 @@ const ScriptImage* get_ctrl_file_data(int32_t player)
 {
     const CtrlFile* entry = player_file(player);
     const auto* image = entry ? static_cast<const ScriptImage*>(entry->file.get_data()) : nullptr;
-    // Asked once when a fighter is bound: a file the machines will refuse is named here.
-    if (image && !script_image_check(image, entry->file.get_size()))
-        prj::print("%s: broken data, control script refused\n", entry->path.c_str());
     return image;
 }
 
@@ -149,10 +167,17 @@ uint64_t get_ctrl_file_size(int32_t player)
 bool is_ctrl_file_loading()
 {
     if (!g_map) return false;
+    bool loading = false;
     for (const auto& [chara, entry] : *g_map) {
-        if (entry->file.is_busy()) return true;
+        if (entry->file.is_busy()) {
+            loading = true;
+        } else if (entry->file.get_data() && entry->checked != entry->file.get_data()) {
+            // The load has just ended: the script is checked once.
+            entry->checked = entry->file.get_data();
+            check_ctrl_script(*entry);
+        }
     }
-    return false;
+    return loading;
 }
 
 void reload_ctrl_files()

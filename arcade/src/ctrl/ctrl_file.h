@@ -37,6 +37,7 @@ public:
     int32_t chara_id = -1;
     std::string path;
     File file;
+    const void* checked = nullptr;  // the loaded image last checked (a refused one ends the run)
     int32_t ref_count = 0;
 };
 

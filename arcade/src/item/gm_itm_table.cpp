@@ -451,6 +451,11 @@ bool item_table_poll()
             continue;
         }
         slot.finished = 1;
+        // The lists of a member that cannot be read stay empty, and the member is named.
+        if (failed) {
+            const std::string asked = slot.file.asked_path();
+            prj::print("%s: broken data, member not read\n", asked.rfind("./", 0) == 0 ? asked.c_str() + 2 : asked.c_str());
+        }
         parse_slot(*g_table, s, static_cast<uint8_t*>(slot.file.get_data()), size_t(slot.file.get_size()));
         slot.file.close(true);
         return true;

@@ -197,8 +197,10 @@ void load_mot_db_now()
     } else if (file_exists("rom/mot_db.bin")) {
         started = request.load_file("rom/mot_db.bin", 0);
     } else {
-        // Asking the file layer for a missing file would stop it for every later request.
+        // Asking the file layer for a missing file would stop it for every later request. No
+        // fighter can move without the database: its own line, then the fatal data error.
         prj::print("load_mot_db(): mot_db.bin not found.\n");
+        file_report_missing("rom/mot_db.bin");
     }
     if (!started) return;  // the database stays empty
     request.wait();

@@ -139,6 +139,13 @@ void objset_db_build_indexes()
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
+// Without the database every set is unknown and none is ever ready: a database that is missing
+// or refused ends the run, named.
+void objset_db_failed(const char* reason)
+{
+    file_fatal_data_error("rom/objset/obj_db.bin", reason);
+}
+
 // Asks the file layer for the database; false when it is not there (asking for a missing file
 // would stop the layer for every later request).
 bool objset_db_start()
@@ -146,7 +153,11 @@ bool objset_db_start()
     char path[kPathSize];
     prj::strlcpy(path, kObjsetDir, sizeof path);
     prj::strlcat(path, "obj_db.bin", sizeof path);
-    if (!file_exists(path)) return false;
+    if (!file_exists(path)) {
+        prj::print("File::load(): not found(%s).\n", path);
+        file_report_missing(path);
+        return false;
+    }
     return g_manager->file.load_file(path, 0);
 }
 
@@ -301,11 +312,22 @@ Set* buffer_set(int32_t object_id, Set* ObjsetInfo::*main, Set* ObjsetInfo::*vec
 // ---- singletons ----
 
 // Takes the finished database file in: relocated, indexed, loaded.
+void objset_file_refused(const File& file, const char* reason)
+{
+    std::string asked = file.asked_path();
+    if (asked.rfind("./", 0) == 0) asked.erase(0, 2);
+    file_fatal_data_error(asked.c_str(), reason);
+}
+
 bool objset_db_take(void* data, uint64_t size)
 {
     if (!g_manager) return false;
     ObjsetManager& m = *g_manager;
-    if (!data || !objset_db_relocate(data, size)) return false;
+    if (!data) return false;
+    if (!objset_db_relocate(data, size)) {
+        objset_db_failed("refused: broken object-set database");
+        return false;
+    }
     m.data = static_cast<const ObjsetDbHeader*>(data);
     objset_db_build_indexes();
     m.objset_count = m.data->objset_count;
@@ -498,6 +520,9 @@ bool check_objset_loaded(uint32_t id, bool release_file)
             }
         }
         if (!made) {
+            // A set whose object file is refused is never ready: the file is named and the run
+            // ends, as for one that is missing.
+            if (data && !info->object_failed) objset_file_refused(info->object_file, "refused: broken object data");
             info->object_failed = data != nullptr || info->object_failed;
             busy = false;
         }

@@ -62,6 +62,8 @@ int32_t objset_get_db_index(uint32_t id);
 // Takes a finished database image in: checked, relocated and indexed; false leaves the
 // database unloaded.
 bool objset_db_take(void* data, uint64_t size);
+// A set's object file or texture set refused by its reader: the fatal data error naming it.
+void objset_file_refused(const File& file, const char* reason);
 
 // ---- object file: check, relocation and shrink ----
 

@@ -232,8 +232,11 @@ int32_t objset_create_textures(ObjsetInfo* info)
             count = available;
         }
         info->texture_count = int32_t(count);
-        if (!whole || !create_textures_from_txhd(set, size_t(size), &info->texture_records, texture_ids_of(info)))
+        if (!whole || !create_textures_from_txhd(set, size_t(size), &info->texture_records, texture_ids_of(info))) {
             info->texture_records = alloc_texture_list(count);
+            // A set without its textures is not what the game draws: named, and the run ends.
+            objset_file_refused(info->texture_file, "refused: broken texture set");
+        }
     }
     const uint32_t* ids = texture_ids_of(info);
     for (uint32_t i = 0; i < count; ++i) {

@@ -257,7 +257,13 @@ bool LightTableProc::update(bool wait)
         for (int i = 0; i < kLightFileCount; ++i) {
             // A file that does not exist is read as empty: no request is made for it, so the
             // file layer's rule for a missing file (it stops) does not apply to optional files.
-            if (file_exists(t->paths[i])) t->files[i].load_file(t->paths[i], 1);
+            // It is named once, and the set keeps its defaults.
+            if (file_exists(t->paths[i])) {
+                t->files[i].load_file(t->paths[i], 1);
+            } else {
+                const char* path = t->paths[i];
+                prj::print("File::load(): not found(%s).\n", std::strncmp(path, "./", 2) == 0 ? path + 2 : path);
+            }
         }
         t->state = 2;
         return true;

@@ -300,20 +300,22 @@ int32_t select_shader_variant(ShaderEntry* entry, int32_t sub_id)
     return 0;
 }
 
+void ask_missing_shader_archive()
+{
+    // Nothing can be drawn without the archive: it is asked of the file layer once, which
+    // reports it missing the way it reports every missing file, as the fatal data error (the
+    // game does no more work after it).
+    if (!g_no_shader_archive || g_shader_archive_asked) return;
+    g_shader_archive_asked = true;
+    File request;
+    request.load_file(kShaderArchive, 1);
+    request.wait();
+    request.close(true);
+}
+
 void bind_shader(int32_t id)
 {
-    if (g_no_shader_archive && id != 0) {
-        // Nothing can be drawn without the archive: it is asked of the file layer once, which
-        // reports it missing the way it reports every missing file, as the fatal data error
-        // (the game does no more work after it; the bind itself is recorded as ever).
-        if (!g_shader_archive_asked) {
-            g_shader_archive_asked = true;
-            File request;
-            request.load_file(kShaderArchive, 1);
-            request.wait();
-            request.close(true);
-        }
-    }
+    if (id != 0) ask_missing_shader_archive();
     if (!g_binder.built || id == 0) {
         unbind_shader();
         return;

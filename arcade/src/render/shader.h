@@ -69,6 +69,9 @@ struct ShaderEntry {
 
 // Builds the table and loads the preloaded programs; nothing when it is built.
 void init_shader_table();
+// Without the shader archive (init_shader_table found none), asks it of the file layer once:
+// the fatal data error naming it. Before a frame's drawing, so that no draw is made without it.
+void ask_missing_shader_archive();
 // Zeroes the parameters, forgets the current programs, sets the neutral colour scale and offset
 // and captures the GL state cache.
 void reset_shader_state();

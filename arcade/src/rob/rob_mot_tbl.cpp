@@ -58,6 +58,9 @@ void on_loaded(void*, void* data)
 {
     RobMotTbl& tbl = g_tbl.get();
     rob_mot_tbl_install(data, tbl.file.get_size());
+    // Without its common motions and hit reactions a fighter neither moves nor reacts: a file
+    // that does not give both tables ends the run, named, as a missing one does.
+    if (!tbl.tables.cmn || !tbl.tables.yarare) file_fatal_data_error(kPath + 2, "refused: broken motion tables");
 }
 
 // A stance list walked for one character; characters that share it walk only the stances
@@ -252,8 +255,11 @@ void request_load_rob_mot_tbl()
     tbl.tables.forget();
     tbl.file.close(true);
     // Asking the file layer for a missing file would stop it for every later request: a
-    // missing file leaves both tables absent.
-    if (!file_exists(kPath)) return;
+    // missing file leaves both tables absent, which no fighter can do without.
+    if (!file_exists(kPath)) {
+        file_report_missing(kPath);
+        return;
+    }
     if (!tbl.file.load_file(kPath, 0)) return;
     tbl.file.set_callback(kFileCallbackFinished, &on_loaded, nullptr);
 }

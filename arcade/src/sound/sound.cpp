@@ -7,8 +7,10 @@
 
 #include "arcade/src/sound/sound_systems.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 #include "port/module_entry.h"
 #include "port/module_heap.h"
+#include "port/platform_system.h"
 
 namespace {
 
@@ -110,18 +112,45 @@ void release_cuesheet_slot(SoundCueSheetSlot& c)
     c.file.close(true);
 }
 
+// A sheet the engine cannot take: the file is named and the run ends, as for a missing one.
+void refuse_cuesheet(const SoundCueSheetSlot& c, const char* reason)
+{
+    if (platform_data_error_path()) return;  // said once, when the read ended
+    std::string asked = c.file.asked_path();
+    if (asked.rfind("./", 0) == 0) asked.erase(0, 2);
+    prj::print("%s: broken data, cue sheet refused\n", asked.c_str());
+    file_fatal_data_error(asked.c_str(), reason);
+}
+
+// As the read ends (the boot may poll its sheets much later): a file the engine will not take
+// is refused then.
+void check_loaded_cuesheet(void* user, void* data)
+{
+    const auto& c = *static_cast<const SoundCueSheetSlot*>(user);
+    MediaInterface* m = media();
+    const uint64_t size = c.file.get_size();
+    if (!m) return;
+    if (!data || size == 0) return refuse_cuesheet(c, "refused: an empty file");
+    if (size <= uint64_t(std::numeric_limits<int32_t>::max()) &&
+        m->sound_cuesheet_work_size(data, int32_t(size), nullptr, 0) <= 0)
+        refuse_cuesheet(c, "refused: not a cue sheet the sound engine takes");
+}
+
 // Registers the sheet from a copy of the file's bytes; without a sheet when anything fails.
 void complete_cuesheet(SoundCueSheetSlot& c)
 {
     const void* bytes = c.file.get_data();
     const uint64_t size = c.file.get_size();
     MediaInterface* m = media();
+    // An empty file is no cue sheet.
+    if (m && (!bytes || size == 0) && c.file.state != kFileStateFailed) refuse_cuesheet(c, "refused: an empty file");
     // The engine takes 32-bit sizes: a larger file stays without a sheet.
     if (m && bytes && size > 0 && size <= uint64_t(std::numeric_limits<int32_t>::max())) {
         c.data = module_heap_alloc(kFileAllocKind, size, "sound_cuesheet", kAlignment);
         if (c.data) {
             std::memcpy(c.data, bytes, size);
             const int32_t work_size = m->sound_cuesheet_work_size(c.data, int32_t(size), nullptr, 0);
+            if (work_size <= 0) refuse_cuesheet(c, "refused: not a cue sheet the sound engine takes");
             c.work = work_size > 0 ? m->media_alloc(work_size, kAlignment) : nullptr;
             if (c.work) c.cuesheet = m->sound_cuesheet_register(c.data, int32_t(size), nullptr, 0, c.work, work_size);
         }
@@ -508,6 +537,7 @@ bool load_sound_cuesheet(const char* name)
         c.name = name;
         c.loaded = 0;
         c.file.load_file(cuesheet_path(c.name).c_str(), kFileAllocKind);
+        c.file.set_callback(kFileCallbackFinished, check_loaded_cuesheet, &c);
         return true;
     }
     prj::print("load_sound_cuesheet(): port empty.(%s)\n", name);
