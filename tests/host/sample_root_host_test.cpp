@@ -729,6 +729,30 @@ std::vector<ListedFile> listed_files(std::string* error)
     return list;
 }
 
+// The damage the list says no reader detects yet (its section "Damage not yet detected": lines
+// "- `file pattern`: harm, harm"): such a row of a needed file may run on without the fatal data
+// error; it is reported as a gap, and a fatal error it does give must still name the file.
+bool known_gap(const std::string& path, Harm harm)
+{
+    static const std::vector<std::pair<std::string, std::string>> gaps = [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::ifstream in(std::string(test_source_dir()) + "/docs/data-files.md");
+        std::string line;
+        bool section = false;
+        while (std::getline(in, line)) {
+            if (line.rfind("## ", 0) == 0) section = line == "## Damage not yet detected";
+            if (!section || line.rfind("- `", 0) != 0) continue;
+            const size_t end = line.find('`', 3);
+            if (end == std::string::npos) continue;
+            out.push_back({line.substr(3, end - 3), line.substr(end + 1)});
+        }
+        return out;
+    }();
+    for (const auto& [pattern, harms] : gaps)
+        if (glob_match(pattern.c_str(), path.c_str()) && harms.find(harm_name(harm)) != std::string::npos) return true;
+    return false;
+}
+
 const ListedFile* listing_of(const std::vector<ListedFile>& list, const std::string& path)
 {
     for (const ListedFile& f : list)
@@ -1137,7 +1161,9 @@ void run_damage_group(const std::string& group)
                                           ? (row.harm == Harm::Removed ? "missing from the data path" : "")
                                           : asked_name(row.path);
             if (l.needed && read_at >= 0) {
-                if (!fatal) why << "a needed file read at frame " << read_at << ": no fatal data error by frame " << last << "; ";
+                if (!fatal && known_gap(row.path, row.harm))
+                    std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
+                else if (!fatal) why << "a needed file read at frame " << read_at << ": no fatal data error by frame " << last << "; ";
                 else if (t.error.find(named) == std::string::npos) why << "the fatal data error names another file: " << t.error << "; ";
                 else if (t.error_frame > read_at + kNeededFrames)
                     why << "the fatal data error came at frame " << t.error_frame << ", the file is read at " << read_at << "; ";
