@@ -330,6 +330,25 @@ TEST_F(GsTex, AOneLevelTextureTurnsAnAnisotropicSamplerIntoItsDeclaredFilter)
     EXPECT_EQ(qel::gs::tex_release(chain), 0);
 }
 
+// A staging texture (usage 59) is the invalid state for binding: its device record is asked for
+// through the record's accessor, which asserts first; the slot then holds it with no view.
+TEST_F(GsTex, BindingAStagingTextureAsserts)
+{
+    const uint32_t staging = make_2d(4, 4, 1, kRgba8, qel::kTexUsageStaging);
+    const uint32_t sampled = make_2d(4, 4, 1);
+    log_.clear();
+    ctx::set_texture(&ctx_, sampled, 1);
+    EXPECT_EQ(log_.text(), "");
+    ctx::set_texture(&ctx_, staging, 1);
+    EXPECT_NE(log_.text().find("sdk/qel_lib4/include/gs/implement/qel_cgs_tex_implement(116): (ASSERT)"),
+              std::string::npos)
+        << log_.text();
+    EXPECT_EQ(ctx_.texture_record[1][1], qel::gs::tex_get_resource(staging));
+    ctx::set_texture(&ctx_, 0, 1);
+    EXPECT_EQ(qel::gs::tex_release(staging), 0);
+    EXPECT_EQ(qel::gs::tex_release(sampled), 0);
+}
+
 // Threads that make, find and release the same named texture and textures of their own: the
 // counts stay exact under the table lock and every slot is given back.
 TEST_F(GsTex, ThreadsShareNamedTextures)

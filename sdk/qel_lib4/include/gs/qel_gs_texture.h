@@ -213,6 +213,9 @@ public:
     uint32_t array_size() const { return (size_b >> 15) & 0x1FFF; }
     uint32_t type() const { return size_b >> 28; }
     uint32_t category() const { return flags >> 28; }
+    // The device record. A texture of usage 59 (staging: copied to and read back, never bound)
+    // is the invalid state for it: asked anyway, the record is given after the assertion.
+    gs_texture_resource* get_resource() const;
     int compare_key(const csl_hash& k) const;
 
     // Count 1, everything zero, the unnamed key, the last word -1.

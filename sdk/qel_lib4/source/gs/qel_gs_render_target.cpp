@@ -42,13 +42,14 @@ uint64_t& texture_dirty(ctx* c, uint32_t b, uint32_t* shift)
 void bind_texture(ctx* c, uint32_t b, uint32_t slot, uint32_t handle)
 {
     cgs_tex* tex = handle ? gs::tex_get(handle) : nullptr;
+    gs_texture_resource* r = tex ? tex->get_resource() : nullptr;
     c->texture_handle[b][slot] = handle;
-    c->texture_record[b][slot] = tex ? tex->resource : nullptr;
+    c->texture_record[b][slot] = r;
     ++c->stats.texture_binds[b];
     uint32_t shift = 0;
     uint64_t& word = texture_dirty(c, b, &shift);
     word |= uint64_t(1) << (shift + slot);
-    ctx::bind_texture_view(c, b, slot, tex && tex->resource ? tex->resource->srv : nullptr);
+    ctx::bind_texture_view(c, b, slot, r ? r->srv : nullptr);
 }
 
 // Row 28 or 29 of the per-scene block.

@@ -471,6 +471,17 @@ HRESULT tex_get_info(gs_tex_info_t* info, uint32_t handle)
     return t ? 0 : E_FAIL;
 }
 
+}  // namespace gs
+
+gs_texture_resource* cgs_tex::get_resource() const
+{
+    if (usage == kTexUsageStaging)
+        sl::check_failed(sl::check_kind::ASSERT, "sdk/qel_lib4/include/gs/implement/qel_cgs_tex_implement", 116);
+    return resource;
+}
+
+namespace gs {
+
 gs_texture_resource* tex_get_resource(uint32_t handle)
 {
     cgs_tex* t = tex_get(handle);
@@ -497,7 +508,7 @@ void cgs_device_context::set_texture(cgs_device_context* c, uint32_t handle, uin
     if (c->texture_handle[1][slot] == handle) return;
     c->texture_handle[1][slot] = handle;
     cgs_tex* t = gs::tex_get(handle);
-    gs_texture_resource* r = t ? t->resource : nullptr;
+    gs_texture_resource* r = t ? t->get_resource() : nullptr;
     c->texture_record[1][slot] = r;
     ++c->stats.texture_binds[1];
     c->dirty[0] |= uint64_t(1) << (16 + slot);
