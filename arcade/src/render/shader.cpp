@@ -307,10 +307,7 @@ void ask_missing_shader_archive()
     // game does no more work after it).
     if (!g_no_shader_archive || g_shader_archive_asked) return;
     g_shader_archive_asked = true;
-    File request;
-    request.load_file(kShaderArchive, 1);
-    request.wait();
-    request.close(true);
+    file_report_missing(kShaderArchive);
 }
 
 void bind_shader(int32_t id)
