@@ -13,6 +13,7 @@
 #include "arcade/src/render/light_text.h"
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/render_pass.h"
+#include "fw/prj/prj_assert.h"
 #include "arcade/src/render/render_systems.h"
 #include "port/file.h"
 #include "port/gl/ktgl.h"
