@@ -147,6 +147,15 @@ TEST_F(TrnCmdFiles, RecordsReadBackAndTheGroupLookups)
     EXPECT_EQ(walk->req_origin_motion, -1);
     EXPECT_EQ(get_trncmd_record(0, 3), nullptr);
     EXPECT_EQ(get_trncmd_record(0, -1), nullptr);
+    // The player's holder, and an aux entry whose offset was relocated to the header.
+    ASSERT_NE(find_trncmd_file(0), nullptr);
+    EXPECT_EQ(find_trncmd_file(0)->image, h);
+    EXPECT_EQ(find_trncmd_file(0)->chara, 1);
+    EXPECT_EQ(find_trncmd_file(1), nullptr);
+    const TrnCmdAuxEntry* aux = get_trncmd_aux_entry(0, 0);
+    ASSERT_NE(aux, nullptr);
+    EXPECT_EQ(aux->offset, reinterpret_cast<uintptr_t>(h) + sizeof(TrnCmdHeader));
+    EXPECT_EQ(get_trncmd_aux_entry(0, h->aux_count), nullptr);
     const int32_t* demo = get_trncmd_group_demo(0, 0, 1);
     ASSERT_NE(demo, nullptr);
     EXPECT_EQ(demo, get_trncmd_demo(0, 1));
@@ -251,12 +260,12 @@ TEST(TrnCmdCheck, AGoodFileIsRelocatedEverywhereOnce)
     const uint64_t* aux = trncmd_ptr<uint64_t>(img.u64(40));
     EXPECT_EQ(*trncmd_ptr<uint64_t>(aux[0]), base + 56);
     EXPECT_EQ(img.u64(48), base + places.aux_block);
-    const uint8_t* block = trncmd_ptr<uint8_t>(img.u64(48));
+    TrnCmdAuxBlock block;
+    std::memcpy(&block, trncmd_ptr<uint8_t>(img.u64(48)), sizeof block);
+    EXPECT_EQ(block.offset, base + 56);
+    EXPECT_EQ(block.count, in.aux_block_entries);
+    const uint64_t* entries = trncmd_ptr<uint64_t>(block.entries);
     uint64_t v;
-    std::memcpy(&v, block + 8, 8);
-    EXPECT_EQ(v, base + 56);
-    std::memcpy(&v, block + 24, 8);
-    const uint64_t* entries = trncmd_ptr<uint64_t>(v);
     std::memcpy(&v, trncmd_ptr<uint8_t>(entries[0]) + 8, 8);
     EXPECT_EQ(v, base + 56);
 }

@@ -286,7 +286,7 @@ TEST_F(TrnHud, DrinkCounterDigitsAndTheNarrowScreenOffset)
     RobImpl* rob = robs_->get_rob(0);
     rob->chara_id = 3;
     TrnCmn2dPlayer c;
-    c.setup();
+    c.setup_counters();
     const bool wide = get_screen_mode()->wide != 0;
     EXPECT_EQ(c.offset[0], wide ? 0.0f : 128.0f);
     EXPECT_EQ(c.offset[1], wide ? 0.0f : -128.0f);

@@ -43,6 +43,26 @@ TEST(TrnRecWork, RunsOfEqualWordsDropTheFirstFrameAndStopWhenFull)
     delete take;
 }
 
+// The dummy page's row reset puts both cursors on row 0 and keeps every choice; reset_all
+// also brings back the defaults.
+TEST(TrnFreeCpuPage, RowResetKeepsTheChoices)
+{
+    auto* page = new TrnFreeCpu();
+    page->set_row(3);
+    page->set_item_choice(1, 2);
+    ASSERT_NE(page->get_item(1).default_choice, 2);
+    page->detail_menu.set_row(2);
+    page->reset_rows();
+    EXPECT_EQ(page->row, 0);
+    EXPECT_EQ(page->saved_row, 0);
+    EXPECT_EQ(page->detail_menu.row, 0);
+    EXPECT_EQ(page->detail_menu.saved_row, 0);
+    EXPECT_EQ(page->item_current_index(1), 2);
+    page->reset_all();
+    EXPECT_EQ(page->item_current_index(1), page->get_item(1).default_choice);
+    delete page;
+}
+
 TEST(TrnFreePositions, DistanceByRingKind)
 {
     const struct {

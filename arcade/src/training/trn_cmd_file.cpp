@@ -15,9 +15,9 @@ namespace {
 using FileMap = std::map<int32_t, std::unique_ptr<TrnCmdFile>>;
 using CharaMap = std::map<int32_t, int32_t>;
 
-FileMap* g_files = nullptr;
-CharaMap* g_chara = nullptr;   // player -> character of the texts
-CharaMap* g_chara2 = nullptr;  // player -> character of the file
+FileMap* trncmd_file_map = nullptr;
+CharaMap* trncmd_chara_map = nullptr;   // player -> character of the texts
+CharaMap* trncmd_chara_map2 = nullptr;  // player -> character of the file
 
 int32_t file_chara(int32_t chara) { return chara == 19 ? 0 : chara; }
 
@@ -145,9 +145,11 @@ bool trncmd_check_and_relocate(uint8_t* image, uint64_t size)
     }
     if (block) {
         uint64_t t = 0, table = 0;
-        if (!w.offset(block + 8, 1, 1, &t) || !w.offset(block + 24, 8, 8, &table)) return false;
-        const int32_t count = w.s32(block + 16);
-        w.plain(block + 16, block + 20);
+        if (!w.offset(block + offsetof(TrnCmdAuxBlock, offset), 1, 1, &t) ||
+            !w.offset(block + offsetof(TrnCmdAuxBlock, entries), 8, 8, &table))
+            return false;
+        const int32_t count = w.s32(block + offsetof(TrnCmdAuxBlock, count));
+        w.plain(block + offsetof(TrnCmdAuxBlock, count), block + offsetof(TrnCmdAuxBlock, reserved));
         if (table && !w.table(table, count, 16, &block_entries)) return false;
         for (const uint64_t e : block_entries)
             if (e && !w.offset(e + 8, 1, 1, &t)) return false;
@@ -217,103 +219,109 @@ void TrnCmdFile::reset()
 
 void create_trncmd_file_map()
 {
-    if (!g_files) g_files = new FileMap;
+    if (!trncmd_file_map) trncmd_file_map = new FileMap;
 }
 void destroy_trncmd_file_map()
 {
-    delete g_files;
-    g_files = nullptr;
+    delete trncmd_file_map;
+    trncmd_file_map = nullptr;
 }
 void create_trncmd_chara_map()
 {
-    if (!g_chara) g_chara = new CharaMap;
+    if (!trncmd_chara_map) trncmd_chara_map = new CharaMap;
 }
 void destroy_trncmd_chara_map()
 {
-    delete g_chara;
-    g_chara = nullptr;
+    delete trncmd_chara_map;
+    trncmd_chara_map = nullptr;
 }
 void create_trncmd_chara_map2()
 {
-    if (!g_chara2) g_chara2 = new CharaMap;
+    if (!trncmd_chara_map2) trncmd_chara_map2 = new CharaMap;
 }
 void destroy_trncmd_chara_map2()
 {
-    delete g_chara2;
-    g_chara2 = nullptr;
+    delete trncmd_chara_map2;
+    trncmd_chara_map2 = nullptr;
 }
 
-const std::map<int32_t, std::unique_ptr<TrnCmdFile>>* get_trncmd_file_map() { return g_files; }
-const std::map<int32_t, int32_t>* get_trncmd_chara_map() { return g_chara; }
-const std::map<int32_t, int32_t>* get_trncmd_chara_map2() { return g_chara2; }
+const std::map<int32_t, std::unique_ptr<TrnCmdFile>>* get_trncmd_file_map() { return trncmd_file_map; }
+const std::map<int32_t, int32_t>* get_trncmd_chara_map() { return trncmd_chara_map; }
+const std::map<int32_t, int32_t>* get_trncmd_chara_map2() { return trncmd_chara_map2; }
 
 void request_load_trncmd_file(int32_t player, int32_t chara_id)
 {
     chara_id = file_chara(chara_id);
-    if (!g_chara2 || !g_files || g_chara2->count(player)) return;
-    (*g_chara2)[player] = chara_id;
+    if (!trncmd_chara_map2 || !trncmd_file_map || trncmd_chara_map2->count(player)) return;
+    (*trncmd_chara_map2)[player] = chara_id;
     const char* code = get_chara_file_code(chara_id);
     if (!code) {
         prj_trap("request_load_trncmd_file(): illegal chara_id(%d).\n", chara_id);
         return;
     }
-    std::unique_ptr<TrnCmdFile>& slot = (*g_files)[chara_id];
+    std::unique_ptr<TrnCmdFile>& slot = (*trncmd_file_map)[chara_id];
     if (!slot) slot = std::make_unique<TrnCmdFile>();
     slot->request(std::string("rom/training/trn_cmd_") + code + ".bin", chara_id);
 }
 
 void release_trncmd_file(int32_t player)
 {
-    if (!g_chara2 || !g_files) return;
-    auto p = g_chara2->find(player);
-    if (p == g_chara2->end()) return;
-    auto f = g_files->find(p->second);
-    if (f != g_files->end() && f->second->release()) g_files->erase(f);
-    g_chara2->erase(p);
+    if (!trncmd_chara_map2 || !trncmd_file_map) return;
+    auto p = trncmd_chara_map2->find(player);
+    if (p == trncmd_chara_map2->end()) return;
+    auto f = trncmd_file_map->find(p->second);
+    if (f != trncmd_file_map->end() && f->second->release()) trncmd_file_map->erase(f);
+    trncmd_chara_map2->erase(p);
 }
 
 bool is_trncmd_file_loading()
 {
-    if (!g_files) return false;
-    for (const auto& e : *g_files)
+    if (!trncmd_file_map) return false;
+    for (const auto& e : *trncmd_file_map)
         if (e.second->file.is_busy()) return true;
     return false;
 }
 
 void reload_trncmd_files()
 {
-    if (!g_chara2 || !g_files) return;
+    if (!trncmd_chara_map2 || !trncmd_file_map) return;
     // The text registrations stay: the manager reads the command count right after a reload.
-    const CharaMap copy = *g_chara2;
-    g_files->clear();
-    g_chara2->clear();
+    const CharaMap copy = *trncmd_chara_map2;
+    trncmd_file_map->clear();
+    trncmd_chara_map2->clear();
     for (const auto& e : copy) request_load_trncmd_file(e.first, e.second);
 }
 
 void clear_trncmd_files()
 {
-    if (g_files) g_files->clear();
-    if (g_chara2) g_chara2->clear();
-    if (g_chara) g_chara->clear();
+    if (trncmd_file_map) trncmd_file_map->clear();
+    if (trncmd_chara_map2) trncmd_chara_map2->clear();
+    if (trncmd_chara_map) trncmd_chara_map->clear();
 }
 
 void request_trncmd_file_pair(int32_t player, int32_t chara_id)
 {
-    if (!g_chara) return;
-    g_chara->erase(player);
-    (*g_chara)[player] = file_chara(chara_id);
+    if (!trncmd_chara_map) return;
+    trncmd_chara_map->erase(player);
+    (*trncmd_chara_map)[player] = file_chara(chara_id);
 }
 
 // ---- file accessors ----
 
+TrnCmdFile* find_trncmd_file(int32_t player)
+{
+    if (!trncmd_chara_map2 || !trncmd_file_map) return nullptr;
+    auto p = trncmd_chara_map2->find(player);
+    if (p == trncmd_chara_map2->end()) return nullptr;
+    auto f = trncmd_file_map->find(p->second);
+    return f == trncmd_file_map->end() ? nullptr : f->second.get();
+}
+
 namespace {
 const TrnCmdHeader* player_image(int32_t player)
 {
-    if (!g_chara2 || !g_files) return nullptr;
-    auto p = g_chara2->find(player);
-    if (p == g_chara2->end()) return nullptr;
-    auto f = g_files->find(p->second);
-    return f == g_files->end() ? nullptr : f->second->image;
+    const TrnCmdFile* f = find_trncmd_file(player);
+    return f ? f->image : nullptr;
 }
 }  // namespace
 
@@ -346,11 +354,11 @@ bool is_trncmd_record_usable(const TrnCmdRecord* r, bool mode_flag)
     return true;
 }
 
-const void* get_trncmd_aux_entry(int32_t player, int32_t n)
+const TrnCmdAuxEntry* get_trncmd_aux_entry(int32_t player, int32_t n)
 {
     const TrnCmdHeader* h = player_image(player);
     if (!h || !h->aux_entries || n < 0 || n >= h->aux_count) return nullptr;
-    return trncmd_ptr<void>(trncmd_ptr<uint64_t>(h->aux_entries)[n]);
+    return trncmd_ptr<TrnCmdAuxEntry>(trncmd_ptr<uint64_t>(h->aux_entries)[n]);
 }
 
 // ---- the built-in texts ----
@@ -417,7 +425,7 @@ constexpr uint16_t kMaxTexts = 260;
 TrnCmdTextEntry g_entries[kTotalTexts];
 TrnCmdTextGroup g_groups[kTotalGroups];
 uint16_t g_items[kMaxTexts];
-TrnCmdTextTable g_tables[21];
+TrnCmdTextTable trncmd_text_tables[21];
 
 }  // namespace
 
@@ -428,7 +436,7 @@ void static_objects_trn_cmd_text()
     for (int32_t c = 0; c < 21; ++c) {
         if (c == 19) continue;
         const TextRow& row = kRows[c];
-        TrnCmdTextTable& t = g_tables[c];
+        TrnCmdTextTable& t = trncmd_text_tables[c];
         t.entries = &g_entries[e];
         t.entry_count = row.count;
         t.groups = &g_groups[g];
@@ -440,12 +448,12 @@ void static_objects_trn_cmd_text()
             start += row.sizes[k];
         }
     }
-    g_tables[19] = g_tables[0];
+    trncmd_text_tables[19] = trncmd_text_tables[0];
 }
 
 const TrnCmdTextTable* trncmd_text_table_of(int32_t chara_id)
 {
-    return chara_id >= 0 && chara_id <= 20 ? &g_tables[chara_id] : nullptr;
+    return chara_id >= 0 && chara_id <= 20 ? &trncmd_text_tables[chara_id] : nullptr;
 }
 
 int32_t get_trncmd_title_id(int32_t chara_id) { return chara_id >= 0 && chara_id <= 20 ? kRows[chara_id].title : -1; }
@@ -453,9 +461,9 @@ int32_t get_trncmd_title_id(int32_t chara_id) { return chara_id >= 0 && chara_id
 namespace {
 int32_t text_chara(int32_t player)
 {
-    if (!g_chara) return -1;
-    auto it = g_chara->find(player);
-    return it == g_chara->end() ? -1 : it->second;
+    if (!trncmd_chara_map) return -1;
+    auto it = trncmd_chara_map->find(player);
+    return it == trncmd_chara_map->end() ? -1 : it->second;
 }
 const char* text_of(int32_t id) { return id >= 0 ? string_array_get(id) : nullptr; }
 }  // namespace

@@ -67,6 +67,24 @@ static_assert(offsetof(TrnCmdRecord, demo_script) == 56);
 static_assert(offsetof(TrnCmdRecord, extra_offsets) == 64);
 
 // Relocated offsets read as pointers.
+// An aux table entry: an offset; the rest of the entry is not read.
+struct TrnCmdAuxEntry {
+    uint64_t offset;
+};
+static_assert(sizeof(TrnCmdAuxEntry) == 8);
+
+// The aux block: a relocated offset at 8 and a table of `count` entries (each relocated at 8).
+struct TrnCmdAuxBlock {
+    uint8_t unread[8];
+    uint64_t offset;
+    int32_t count;
+    uint32_t reserved;
+    uint64_t entries;
+};
+static_assert(offsetof(TrnCmdAuxBlock, offset) == 8);
+static_assert(offsetof(TrnCmdAuxBlock, count) == 16);
+static_assert(offsetof(TrnCmdAuxBlock, entries) == 24);
+
 template <class T>
 const T* trncmd_ptr(uint64_t relocated)
 {
@@ -102,12 +120,15 @@ const std::map<int32_t, std::unique_ptr<TrnCmdFile>>* get_trncmd_file_map();
 const std::map<int32_t, int32_t>* get_trncmd_chara_map();
 const std::map<int32_t, int32_t>* get_trncmd_chara_map2();
 
+// The file holder of a player index: its character in trncmd_chara_map2, then that
+// character in trncmd_file_map; null when either is missing.
+TrnCmdFile* find_trncmd_file(int32_t player);
 const TrnCmdHeader* get_trncmd_data(int32_t player);
 const TrnCmdRecord* get_trncmd_record(int32_t player, int32_t n);
 const int32_t* get_trncmd_demo(int32_t player, int32_t n);
 const int32_t* get_trncmd_group_demo(int32_t player, int32_t group, int32_t item);
 bool is_trncmd_record_usable(const TrnCmdRecord* record, bool mode_flag);
-const void* get_trncmd_aux_entry(int32_t player, int32_t n);
+const TrnCmdAuxEntry* get_trncmd_aux_entry(int32_t player, int32_t n);
 
 // The built-in text table.
 struct TrnCmdTextEntry {

@@ -175,7 +175,7 @@ void TrnCmn2dPlayer::release()
     }
 }
 
-void TrnCmn2dPlayer::setup()
+void TrnCmn2dPlayer::setup_counters()
 {
     const ScreenMode* screen = get_screen_mode();
     const bool wide = screen && screen->wide;
@@ -249,7 +249,7 @@ void TrnCmn2dPlayer::draw_counter(int32_t i)
 bool TaskTrnCmn2d::init()
 {
     for (uint32_t i = 0; i < 2; ++i) gauges[i].setup(shown[i] ? i : 2, shown[i] && i == mirrored_player);
-    counters.setup();
+    counters.setup_counters();
     set_task_multi_step(this, 1);
     return true;
 }

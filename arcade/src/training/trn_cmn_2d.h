@@ -36,7 +36,7 @@ public:
 class TrnCmn2dPlayer {
 public:
     virtual ~TrnCmn2dPlayer() = default;
-    void setup();
+    void setup_counters();
     void release();
     void update_mash_icons(int32_t player);
     void draw_counter(int32_t player);

@@ -267,6 +267,12 @@ void TrnFreeCpu::reset_all()
     detail_menu.reset_all();
 }
 
+void TrnFreeCpu::reset_rows()
+{
+    set_row(0);
+    detail_menu.set_row(0);
+}
+
 void TrnFreeCpu::begin_interlude()
 {
     switch (interlude_arg) {

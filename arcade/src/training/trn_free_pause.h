@@ -50,6 +50,9 @@ public:
     void reset_all() override;
     void begin_interlude() override;
     bool interlude_done() override;
+    // The page's own slot after the base's: the cursor rows of this page and of the detail
+    // page back to row 0; the choices stay.
+    virtual void reset_rows();
 
     TrnFreeDetail detail_menu;
     TrnFreeEntryInfo entry;

@@ -247,42 +247,38 @@ void TaskInputHist::update_lever_display(bool with_effects)
     }
     const char* digit = trn_lever_marker(last_input);
     lever->play_keyed_layer(1, side_name(side, "lever_1p", "lever_2p"), 5, 0x20000, digit, digit, 3);
-    struct Button {
-        uint32_t bit;
-        int32_t key;
-        const char* start;
-        const char* end;
-        const char* light[2];
-        const char* effect[2];
-    } static const kButtonsOfDisplay[3] = {
+    static const Button kButtonsOfDisplay[3] = {
         {0x02, 3, "p_st", "p_stay", {"p_on_1p", "p_on_2p"}, {"p_hit_eff_1p", "p_hit_eff_2p"}},
         {0x04, 4, "p_st", "p_stay", {"k_on_1p", "k_on_2p"}, {"k_hit_eff_1p", "k_hit_eff_2p"}},
         {0x01, 5, "g_st", "g_stay", {"g_on_1p", "g_on_2p"}, {"g_hit_eff_1p", "g_hit_eff_2p"}},
     };
-    for (const Button& b : kButtonsOfDisplay) {
-        if ((new_presses & b.bit) && with_effects) {
-            TrnButEffBuf& slot = effects[effect_index];
-            slot.release();
-            const float start = aet_get_marker_frame(672, b.effect[side ? 1 : 0], b.start);
-            const float end = aet_get_marker_frame(672, b.effect[side ? 1 : 0], b.end);
-            AetObjParam param;
-            param.scene_id = 672;
-            param.layer_name = b.effect[side ? 1 : 0];
-            param.priority = 5;
-            param.flags = 0x20000;
-            param.sprite_layer = 3;
-            param.start_frame = start;
-            param.end_frame = end;
-            slot.id = aet_create_object(param);
-            effect_index = (effect_index + 1) % 10;
-        }
-        if (!(last_input & b.bit))
-            lever->stop_key(b.key);
-        else if (!lever->is_visible_key(b.key))
-            lever->play_keyed_layer(b.key, b.light[side ? 1 : 0], 5, 0x20000, nullptr, nullptr, 3);
-    }
+    for (const Button& b : kButtonsOfDisplay) update_button(b, with_effects);
     for (TrnButEffBuf& e : effects)
         if (e.id && aet_get_object_end(e.id)) e.release();
+}
+
+void TaskInputHist::update_button(const Button& b, bool with_effects)
+{
+    if ((new_presses & b.bit) && with_effects) {
+        TrnButEffBuf& slot = effects[effect_index];
+        slot.release();
+        const float start = aet_get_marker_frame(672, b.effect[side ? 1 : 0], b.start);
+        const float end = aet_get_marker_frame(672, b.effect[side ? 1 : 0], b.end);
+        AetObjParam param;
+        param.scene_id = 672;
+        param.layer_name = b.effect[side ? 1 : 0];
+        param.priority = 5;
+        param.flags = 0x20000;
+        param.sprite_layer = 3;
+        param.start_frame = start;
+        param.end_frame = end;
+        slot.id = aet_create_object(param);
+        effect_index = (effect_index + 1) % 10;
+    }
+    if (!(last_input & b.bit))
+        lever->stop_key(b.key);
+    else if (!lever->is_visible_key(b.key))
+        lever->play_keyed_layer(b.key, b.light[side ? 1 : 0], 5, 0x20000, nullptr, nullptr, 3);
 }
 
 void TaskInputHist::update_list_panel()

@@ -64,6 +64,17 @@ public:
     void clear_all();
     void free_effects();
     void update_lever_display(bool effects);
+    // One button of the lever display: its press effect (a new press, effects wanted) and its
+    // light under its key while held.
+    struct Button {
+        uint32_t bit;
+        int32_t key;
+        const char* start;
+        const char* end;
+        const char* light[2];
+        const char* effect[2];
+    };
+    void update_button(const Button& button, bool effects);
     void update_list_panel();
     void draw_list();
 
