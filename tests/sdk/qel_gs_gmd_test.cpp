@@ -266,7 +266,8 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
 // Tables and vertex buffers that share bytes: a file in this machine's byte order, which
 // preparing leaves as it is, reads, and its shared tables answer as the separate copies of its
 // twin do; a big-endian one, whose conversion would swap the shared bytes twice, is refused
-// unchanged, with shared tables as with vertex data over a table.
+// unchanged, with shared tables as with vertex data over a table, and so is the export of a
+// shared little-endian block for a big-endian platform.
 TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
 {
     auto uword = [](const Bytes& b, size_t at, bool big) { return big ? __builtin_bswap32(word(b, at)) : word(b, at); };
@@ -305,6 +306,17 @@ TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
             };
             EXPECT_EQ(table_of(b, c.field), table_of(b, c.onto));
             EXPECT_EQ(std::memcmp(table_of(b, c.field), table_of(twin, c.field), c.compared), 0);
+            // Its big-endian form would be one that preparation refuses (the shared bytes
+            // swapped twice): that export is refused, the block unchanged; this machine's
+            // byte order still exports and prepares back.
+            const Bytes prepared = b.bytes();
+            EXPECT_EQ(b.header()->export_for_platform(1), E_FAIL);
+            EXPECT_EQ(b.bytes(), prepared);
+            EXPECT_EQ(twin.header()->export_for_platform(1), 0);
+            ASSERT_EQ(b.header()->export_for_platform(32), 0);
+            EXPECT_EQ(b.bytes(), shared);
+            ASSERT_EQ(b.header()->initialize(b.size), 0);
+            EXPECT_EQ(b.bytes(), prepared);
         }
     // The vertex data moved 16 bytes back, over the end of the table before it.
     for (const uint8_t platform : {uint8_t(32), uint8_t(3)}) {

@@ -68,6 +68,12 @@ int32_t* offset_field(cgs_gmd_header* h, int i)
     return &h->material_ex2;
 }
 int offset_field_count(const cgs_gmd_header* h) { return h->version >= kEx2Version ? 17 : 16; }
+// Offset field `i` of a prepared block as the file holds it: from the file start (0 absent).
+int32_t file_offset(cgs_gmd_header* h, int i)
+{
+    const int32_t* field = offset_field(h, i);
+    return *field ? int32_t(reinterpret_cast<intptr_t>(field) + *field - reinterpret_cast<intptr_t>(h)) : 0;
+}
 
 // Swaps the contents of every present table of a block whose offsets are self-relative, by
 // the rules of the file; the vertex buffers are left to their own records.
@@ -108,6 +114,47 @@ void swap_tables(cgs_gmd_header* h)
                 swap16(p + i * 128, 8);
                 swap32(p + i * 128 + 0x10, 1);
             }
+}
+
+// Tables and vertex buffers may share bytes, except where a conversion rewrites them (the
+// conversion of one would change what was checked of another, or swap shared bytes twice):
+// with `all_rewritten` (a byte-order change) every table and vertex buffer; otherwise the
+// subsets of a version that gets their lowest vertex written, and the vertex buffers of a
+// big-endian platform, whose vertices are swapped. A rewritten span shares no byte with any
+// other. `h` holds offsets from the file start in this machine's byte order; the vertex-buffer
+// records in `b` are read swapped with `swap`.
+bool spans_apart(const cgs_gmd_header& h, const uint8_t* b, bool swap, bool all_rewritten)
+{
+    std::vector<gs::file_span_t> spans;
+    auto add = [&](int32_t offset, uint64_t bytes, bool rewritten = false) {
+        if (offset && bytes) spans.push_back({uint32_t(offset), uint32_t(offset) + bytes, rewritten || all_rewritten});
+    };
+    add(h.bones.offset, 128ull * h.bones.count);
+    add(h.matrix_tables.offset, 64ull * h.matrix_tables.count);
+    add(h.subsets.offset, 64ull * h.subsets.count, h.version < kLowestVertexVersion);
+    add(h.materials.offset, 128ull * h.materials.count);
+    add(h.attributes.offset, 16ull * h.attributes.count);
+    add(h.bone_matrices.offset, 64ull * h.bone_matrices.count);
+    add(h.vertex_buffers.offset, 32ull * h.vertex_buffers.count);
+    for (const gs_gmd_table_t* t : {&h.texture_names, &h.shader_names, &h.bone_names}) add(t->offset, 32ull * t->count);
+    add(h.indices.offset, 2ull * h.indices.count);
+    add(h.matrix_lists.offset, h.matrix_lists.count);
+    add(h.palettes.offset, h.palettes.count);
+    add(h.material_ex.offset, 128ull * h.material_ex.count);
+    add(h.values16.offset, 2ull * h.values16.count);
+    if (h.version >= kEx2Version) add(h.material_ex2, 128ull * h.material_ex.count);
+    for (uint32_t i = 0; i < h.vertex_buffers.count; ++i) {
+        const uint32_t r = uint32_t(h.vertex_buffers.offset) + i * 32;
+        uint32_t offset, size;
+        std::memcpy(&offset, b + r + 0x10, 4);
+        std::memcpy(&size, b + r + 0x14, 4);
+        if (swap) {
+            offset = __builtin_bswap32(offset);
+            size = __builtin_bswap32(size);
+        }
+        add(int32_t(uint32_t(h.vertex_data.offset) + offset), size, big_platform(h.platform));
+    }
+    return gs::rewritten_spans_apart(spans.data(), spans.size());
 }
 
 // Reads the file form of a block before it is converted: every table inside the file, and
@@ -170,37 +217,7 @@ private:
         }
         return true;
     }
-    // Tables and vertex buffers may share bytes, except where preparing rewrites them (the
-    // conversion of one would change what was checked of another): in a swapped file every
-    // table and vertex buffer; otherwise the subsets of a version that gets their lowest vertex
-    // written, and the vertex buffers of a big-endian platform, whose vertices are swapped. A
-    // rewritten span shares no byte with any other.
-    bool apart() const
-    {
-        std::vector<gs::file_span_t> spans;
-        auto add = [&](int32_t offset, uint64_t bytes, bool rewritten = false) {
-            if (offset && bytes) spans.push_back({uint32_t(offset), uint32_t(offset) + bytes, rewritten || swap});
-        };
-        add(h.bones.offset, 128ull * h.bones.count);
-        add(h.matrix_tables.offset, 64ull * h.matrix_tables.count);
-        add(h.subsets.offset, 64ull * h.subsets.count, h.version < kLowestVertexVersion);
-        add(h.materials.offset, 128ull * h.materials.count);
-        add(h.attributes.offset, 16ull * h.attributes.count);
-        add(h.bone_matrices.offset, 64ull * h.bone_matrices.count);
-        add(h.vertex_buffers.offset, 32ull * h.vertex_buffers.count);
-        for (const gs_gmd_table_t* t : {&h.texture_names, &h.shader_names, &h.bone_names}) add(t->offset, 32ull * t->count);
-        add(h.indices.offset, 2ull * h.indices.count);
-        add(h.matrix_lists.offset, h.matrix_lists.count);
-        add(h.palettes.offset, h.palettes.count);
-        add(h.material_ex.offset, 128ull * h.material_ex.count);
-        add(h.values16.offset, 2ull * h.values16.count);
-        if (h.version >= kEx2Version) add(h.material_ex2, 128ull * h.material_ex.count);
-        for (uint32_t i = 0; i < h.vertex_buffers.count; ++i) {
-            const uint32_t r = at(h.vertex_buffers) + i * 32;
-            add(int32_t(at(h.vertex_data) + u32(r + 0x10)), u32(r + 0x14), big_platform(h.platform));
-        }
-        return gs::rewritten_spans_apart(spans.data(), spans.size());
-    }
+    bool apart() const { return spans_apart(h, b, swap, swap); }
     bool vertex_buffers() const
     {
         if (h.vertex_buffers.count && !h.vertex_data.offset) return false;
@@ -381,16 +398,21 @@ HRESULT cgs_gmd_header::export_for_platform(uint32_t code)
 {
     if (std::memcmp(magic, "GSGM", 4) != 0 || prepared == 0) return E_FAIL;
     const bool big = big_platform(code);
+    if (big) {
+        // Swapping rewrites every table in place: tables that share bytes would be swapped
+        // twice, and preparation refuses such a big-endian file. Such a block is kept as it is.
+        cgs_gmd_header file_form;
+        std::memcpy(&file_form, this, sizeof file_form);
+        file_form.platform = uint8_t(code);
+        for (int i = 0; i < offset_field_count(this); ++i) *offset_field(&file_form, i) = file_offset(this, i);
+        if (!spans_apart(file_form, reinterpret_cast<const uint8_t*>(this), false, true)) return E_FAIL;
+    }
     if (code != 32) {
         auto* vbs = table<gs_gmd_vb_t>(vertex_buffers.offset);
         for (uint32_t i = 0; i < (vbs ? vertex_buffers.count : 0); ++i) vbs[i].export_for_platform(this, code);
         if (big) swap_tables(this);
     }
-    const auto base = reinterpret_cast<intptr_t>(this);
-    for (int i = 0; i < offset_field_count(this); ++i) {
-        int32_t* field = offset_field(this, i);
-        if (*field) *field = int32_t(reinterpret_cast<intptr_t>(field) + *field - base);
-    }
+    for (int i = 0; i < offset_field_count(this); ++i) *offset_field(this, i) = file_offset(this, i);
     if (big) swap_header(this);
     swapped = big ? 1 : 0;
     platform = uint8_t(code);
