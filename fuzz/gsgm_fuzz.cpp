@@ -38,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* subsets = h->table<qel::gs_gmd_subset_t>(h->subsets.offset);
     for (uint32_t i = 0; subsets && i < h->subsets.count; ++i) {
         const qel::gs_gmd_subset_t& s = subsets[i];
-        const uint16_t* list = s.get_indices(h, true);
-        for (uint32_t k = 0; k < s.list_count; ++k) sink = sink + list[k];
-        const uint16_t* strip = s.get_strip_indices(h);
-        for (uint32_t k = 0; k < s.get_strip_index_count(); ++k) sink = sink + strip[k];
+        // The index data may lie at any offset: read byte by byte.
+        const auto* list = reinterpret_cast<const uint8_t*>(s.get_indices(h, true));
+        for (uint32_t k = 0; k < 2 * s.list_count; ++k) sink = sink + list[k];
+        const auto* strip = reinterpret_cast<const uint8_t*>(s.get_strip_indices(h));
+        for (uint32_t k = 0; k < 2 * s.get_strip_index_count(); ++k) sink = sink + strip[k];
         if (s.has_palette) sink = sink + h->table(h->palettes.offset)[s.palette_offset];
     }
     auto* vbs = h->table<qel::gs_gmd_vb_t>(h->vertex_buffers.offset);

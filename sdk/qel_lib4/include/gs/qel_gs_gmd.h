@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "sl/qel_csl_buffer.h"
 #include "sl/qel_sl.h"
@@ -15,9 +16,31 @@
 namespace qel {
 
 namespace sl {
-// Swaps the two bytes of each of `count` 16-bit values in place; returns values.
+// Swaps the two bytes of each of `count` 16-bit values in place (at any address); returns
+// values.
 uint16_t* endian_swap16(uint16_t* values, uint32_t count);
 }  // namespace sl
+
+// A field of a file record, read and written with byte copies: the tables of a mesh file may
+// lie at any offset, so their records have no alignment of their own.
+template <class T>
+struct gs_gmd_field {
+    uint8_t bytes[sizeof(T)];
+    operator T() const
+    {
+        T v;
+        std::memcpy(&v, bytes, sizeof v);
+        return v;
+    }
+    gs_gmd_field& operator=(T v)
+    {
+        std::memcpy(bytes, &v, sizeof v);
+        return *this;
+    }
+};
+using gs_gmd_u16 = gs_gmd_field<uint16_t>;
+using gs_gmd_u32 = gs_gmd_field<uint32_t>;
+static_assert(alignof(gs_gmd_u32) == 1 && sizeof(gs_gmd_field<uint64_t>) == 8);
 
 // A table of the header: its offset (from the file start in the file form, from the field
 // itself in the prepared form; 0 absent) and its count.
@@ -29,32 +52,32 @@ static_assert(sizeof(gs_gmd_table_t) == 8);
 
 // A name record: a 16-bit value and 30 characters, terminated unless all 30 are used.
 struct gs_gmd_name_t {
-    uint16_t value;
+    gs_gmd_u16 value;
     char text[30];
     // The characters as a terminated text in `out`.
     const char* copy(char (&out)[31]) const;
 };
-static_assert(sizeof(gs_gmd_name_t) == 32);
+static_assert(sizeof(gs_gmd_name_t) == 32 && alignof(gs_gmd_name_t) == 1);
 
 class cgs_gmd_header;
 
 struct gs_gmd_subset_t {
-    uint32_t index;          // 0xFFFFFFFF: merged into an earlier subset
-    uint32_t material;
-    uint32_t vertex_buffer;
-    uint32_t vertex_count;
-    uint32_t list_count;
-    uint32_t list_first;
-    uint32_t third_count;
-    uint32_t third_first;
-    uint32_t strip_count;
-    uint32_t strip_first;
-    uint32_t has_palette;
-    uint32_t palette_offset;
-    uint32_t bone;
-    uint32_t value;
-    uint32_t base_vertex;
-    uint32_t lowest_vertex;
+    gs_gmd_u32 index;  // 0xFFFFFFFF: merged into an earlier subset
+    gs_gmd_u32 material;
+    gs_gmd_u32 vertex_buffer;
+    gs_gmd_u32 vertex_count;
+    gs_gmd_u32 list_count;
+    gs_gmd_u32 list_first;
+    gs_gmd_u32 third_count;
+    gs_gmd_u32 third_first;
+    gs_gmd_u32 strip_count;
+    gs_gmd_u32 strip_first;
+    gs_gmd_u32 has_palette;
+    gs_gmd_u32 palette_offset;
+    gs_gmd_u32 bone;
+    gs_gmd_u32 value;
+    gs_gmd_u32 base_vertex;
+    gs_gmd_u32 lowest_vertex;
 
     uint32_t get_topology() const;
     uint32_t get_index_count(bool force_list) const;
@@ -63,19 +86,19 @@ struct gs_gmd_subset_t {
     uint32_t get_strip_draw_count() const;
     const uint16_t* get_strip_indices(const cgs_gmd_header* header) const;
 };
-static_assert(sizeof(gs_gmd_subset_t) == 64);
+static_assert(sizeof(gs_gmd_subset_t) == 64 && alignof(gs_gmd_subset_t) == 1);
 static_assert(offsetof(gs_gmd_subset_t, strip_count) == 0x20);
 static_assert(offsetof(gs_gmd_subset_t, palette_offset) == 0x2C);
 static_assert(offsetof(gs_gmd_subset_t, lowest_vertex) == 0x3C);
 
 struct gs_gmd_vb_t {
-    uint32_t number;
-    uint32_t vertex_count;
-    uint64_t fvf;
-    uint32_t offset;  // in the vertex data
-    uint32_t size;
-    uint32_t stride;
-    uint32_t unread;
+    gs_gmd_u32 number;
+    gs_gmd_u32 vertex_count;
+    gs_gmd_field<uint64_t> fvf;
+    gs_gmd_u32 offset;  // in the vertex data
+    gs_gmd_u32 size;
+    gs_gmd_u32 stride;
+    gs_gmd_u32 unread;
 
     // Swaps the record when the header's swapped flag is set and converts its vertices from
     // the header's platform code to 32.
@@ -84,7 +107,7 @@ struct gs_gmd_vb_t {
     // code, swaps the record.
     void export_for_platform(cgs_gmd_header* header, uint32_t code);
 };
-static_assert(sizeof(gs_gmd_vb_t) == 32);
+static_assert(sizeof(gs_gmd_vb_t) == 32 && alignof(gs_gmd_vb_t) == 1);
 static_assert(offsetof(gs_gmd_vb_t, fvf) == 0x08);
 static_assert(offsetof(gs_gmd_vb_t, stride) == 0x18);
 
@@ -153,7 +176,9 @@ public:
     // built from the prepared header; null for a wrong magic or a failed build.
     class cgs_mesh* create_mesh(const char* folder, uint32_t flags);
 
-    // The table at its self-relative offset (prepared form), or null when absent.
+    // The table at its self-relative offset (prepared form), or null when absent. A table may
+    // lie at any offset: its records are read through alignment-free types (the subset,
+    // vertex-buffer and name records) or with byte copies.
     template <class T = uint8_t>
     T* table(const int32_t& field) const
     {

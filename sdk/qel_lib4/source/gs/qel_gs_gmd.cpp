@@ -19,14 +19,22 @@ namespace sl {
 
 uint16_t* endian_swap16(uint16_t* values, uint32_t count)
 {
+    // Byte copies: the values of a file table may lie at any address.
+    auto* p = reinterpret_cast<uint8_t*>(values);
+    auto one = [](uint8_t* at) {
+        uint16_t v;
+        std::memcpy(&v, at, 2);
+        v = __builtin_bswap16(v);
+        std::memcpy(at, &v, 2);
+    };
     uint32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        values[i] = __builtin_bswap16(values[i]);
-        values[i + 1] = __builtin_bswap16(values[i + 1]);
-        values[i + 2] = __builtin_bswap16(values[i + 2]);
-        values[i + 3] = __builtin_bswap16(values[i + 3]);
+        one(p + 2 * i);
+        one(p + 2 * i + 2);
+        one(p + 2 * i + 4);
+        one(p + 2 * i + 6);
     }
-    for (; i < count; ++i) values[i] = __builtin_bswap16(values[i]);
+    for (; i < count; ++i) one(p + 2 * i);
     return values;
 }
 
@@ -41,10 +49,11 @@ constexpr uint32_t kNone16 = 0xFFFF;
 
 bool big_platform(uint32_t code) { return code == 1 || code == 2 || code == 3 || code == 6; }
 
+// Byte by byte: a table may lie at any offset of the file.
 void swap32(void* p, size_t words)
 {
-    auto* w = static_cast<uint32_t*>(p);
-    for (size_t i = 0; i < words; ++i) w[i] = __builtin_bswap32(w[i]);
+    auto* b = static_cast<uint8_t*>(p);
+    for (size_t i = 0; i < words; ++i) std::reverse(b + 4 * i, b + 4 * i + 4);
 }
 
 void swap16(void* p, size_t values) { sl::endian_swap16(static_cast<uint16_t*>(p), uint32_t(values)); }
@@ -168,14 +177,13 @@ public:
     bool run()
     {
         if (h.file_size < sizeof(cgs_gmd_header)) return false;
-        if (!table(h.bones, 128, 4) || !table(h.matrix_tables, 64, 4) || !table(h.subsets, 64, 4) ||
-            !table(h.materials, 128, 4) || !table(h.attributes, 16, 4) || !table(h.bone_matrices, 64, 4) ||
-            !table(h.vertex_buffers, 32, 8) || !table({h.vertex_data.offset, 0}, 1, 4) ||
-            !table(h.texture_names, 32, 4) || !table(h.shader_names, 32, 4) || !table(h.bone_names, 32, 4) ||
-            !table(h.indices, 2, 2) || !table(h.matrix_lists, 1, 4) || !table(h.palettes, 1, 4) ||
-            !table(h.material_ex, 128, 4) || !table(h.values16, 2, 2))
+        if (!table(h.bones, 128) || !table(h.matrix_tables, 64) || !table(h.subsets, 64) || !table(h.materials, 128) ||
+            !table(h.attributes, 16) || !table(h.bone_matrices, 64) || !table(h.vertex_buffers, 32) ||
+            !table({h.vertex_data.offset, 0}, 1) || !table(h.texture_names, 32) || !table(h.shader_names, 32) ||
+            !table(h.bone_names, 32) || !table(h.indices, 2) || !table(h.matrix_lists, 1) || !table(h.palettes, 1) ||
+            !table(h.material_ex, 128) || !table(h.values16, 2))
             return false;
-        if (h.version >= kEx2Version && !table({h.material_ex2, h.material_ex.count}, 128, 4)) return false;
+        if (h.version >= kEx2Version && !table({h.material_ex2, h.material_ex.count}, 128)) return false;
         return bones() && vertex_buffers() && subsets() && materials() && matrix_tables() && apart();
     }
 
@@ -197,12 +205,12 @@ private:
         return swap ? __builtin_bswap16(v) : v;
     }
     static uint32_t at(const gs_gmd_table_t& t) { return uint32_t(t.offset); }
-    // Inside the file and aligned; an absent table has no count.
-    bool table(const gs_gmd_table_t& t, uint64_t record, uint32_t align) const
+    // After the header and inside the file, at any offset; an absent table has no count.
+    bool table(const gs_gmd_table_t& t, uint64_t record) const
     {
         if (t.offset == 0) return t.count == 0;
         const uint64_t start = at(t);
-        return start % align == 0 && start >= sizeof(cgs_gmd_header) && start + record * t.count <= h.file_size;
+        return start >= sizeof(cgs_gmd_header) && start + record * t.count <= h.file_size;
     }
     static bool range(uint32_t first, uint32_t count, uint32_t total) { return uint64_t(first) + count <= total; }
 
@@ -315,6 +323,13 @@ const uint16_t* index_at(const cgs_gmd_header* header, uint32_t first)
 {
     return header->table<const uint16_t>(header->indices.offset) + first;
 }
+// The index data may lie at any offset: an index is read with a byte copy.
+uint16_t index_value(const cgs_gmd_header* header, uint32_t at)
+{
+    uint16_t v;
+    std::memcpy(&v, index_at(header, at), 2);
+    return v;
+}
 }  // namespace
 
 uint32_t gs_gmd_subset_t::get_topology() const { return list_switch() || list_count < strip_count ? 4 : 5; }
@@ -387,7 +402,7 @@ HRESULT cgs_gmd_header::initialize(uint64_t block_size)
     for (uint32_t i = 0; i < (vbs ? vertex_buffers.count : 0); ++i) vbs[i].initialize(this);
     if (version < kLowestVertexVersion)
         if (auto* s = table<gs_gmd_subset_t>(subsets.offset))
-            for (uint32_t i = 0; i < subsets.count; ++i) s[i].lowest_vertex = index_at(this, s[i].strip_first)[0];
+            for (uint32_t i = 0; i < subsets.count; ++i) s[i].lowest_vertex = index_value(this, s[i].strip_first);
     platform = 32;
     swapped = 0;
     prepared = 255;

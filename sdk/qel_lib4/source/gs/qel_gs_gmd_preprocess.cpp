@@ -24,6 +24,23 @@ constexpr uint32_t kWrittenCapacity = 128;
 constexpr uint32_t kMerged = 0xFFFFFFFFu;
 constexpr uint32_t kStripRestart = 0xFFFF;
 
+// The tables of the file may lie at any offset: their 16- and 32-bit values are read and
+// written with byte copies.
+uint16_t get16(const uint8_t* p, uint64_t at)
+{
+    uint16_t v;
+    std::memcpy(&v, p + at, 2);
+    return v;
+}
+void put16(uint8_t* p, uint64_t at, uint16_t v) { std::memcpy(p + at, &v, 2); }
+uint32_t get32(const uint8_t* p, uint64_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, p + at, 4);
+    return v;
+}
+void put32(uint8_t* p, uint64_t at, uint32_t v) { std::memcpy(p + at, &v, 4); }
+
 bool list_switch_on()
 {
     const gs::shared_state* s = gs::current_state();
@@ -87,9 +104,9 @@ struct merge_pass {
         else index_overflow = true;
         ++index_used;
     }
-    void append_range(const uint16_t* data, uint32_t first, uint32_t count)
+    void append_range(const uint8_t* data, uint32_t first, uint32_t count)
     {
-        for (uint32_t i = 0; i < count; ++i) put_index(data[first + i]);
+        for (uint32_t i = 0; i < count; ++i) put_index(get16(data, 2ull * (first + i)));
     }
 
     void merge_run(gs_gmd_subset_t* const* run, uint32_t n)
@@ -150,7 +167,7 @@ struct merge_pass {
             palette_used += 1 + count;
         }
 
-        const uint16_t* data = h->table<const uint16_t>(h->indices.offset);
+        const uint8_t* data = h->table(h->indices.offset);
         const uint32_t start = index_used;
         for (uint32_t r = 0; r < n; ++r) {
             if (list_switch) {
@@ -274,13 +291,13 @@ void cgs_gmd_header::merge_subsets()
 
     if (auto* m = table(materials.offset))
         for (uint32_t i = 0; i < materials.count; ++i) {
-            uint32_t* first = reinterpret_cast<uint32_t*>(m + 128 * i + 0x0C);
-            uint32_t* count = first + 1;
+            uint8_t* record = m + 128ull * i;
+            const uint32_t first = get32(record, 0x0C), count = get32(record, 0x10);
             uint32_t before = 0, inside = 0;
-            for (uint32_t k = 0; k < first[0] && k < n; ++k) before += remap[k] != 0xFFFF;
-            for (uint32_t k = first[0]; k < first[0] + *count && k < n; ++k) inside += remap[k] != 0xFFFF;
-            first[0] = before;
-            *count = inside;
+            for (uint32_t k = 0; k < first && k < n; ++k) before += remap[k] != 0xFFFF;
+            for (uint32_t k = first; k < first + count && k < n; ++k) inside += remap[k] != 0xFFFF;
+            put32(record, 0x0C, before);
+            put32(record, 0x10, inside);
         }
 
     // Matrix-table lists: merged subsets leave, the others are renumbered (a list shared by
@@ -293,16 +310,16 @@ void cgs_gmd_header::merge_subsets()
                 std::memcpy(&at, tables + 64 * t + 0x0C, 4);
                 if (std::find(done_lists.begin(), done_lists.end(), at) != done_lists.end()) continue;
                 done_lists.push_back(at);
-                auto* list = reinterpret_cast<uint16_t*>(lists + at);
+                uint8_t* list = lists + at;
                 uint32_t out = 0;
-                for (uint32_t e = 0; e < list[0]; ++e) {
-                    const uint16_t value = list[2 + 2 * e], subset = list[3 + 2 * e];
+                for (uint32_t e = 0, entries = get16(list, 0); e < entries; ++e) {
+                    const uint16_t value = get16(list, 4 + 4 * e), subset = get16(list, 6 + 4 * e);
                     if (subset >= n || remap[subset] == 0xFFFF) continue;
-                    list[2 + 2 * out] = value;
-                    list[3 + 2 * out] = remap[subset];
+                    put16(list, 4 + 4 * out, value);
+                    put16(list, 6 + 4 * out, remap[subset]);
                     ++out;
                 }
-                list[0] = uint16_t(out);
+                put16(list, 0, uint16_t(out));
             }
         }
 
@@ -346,9 +363,9 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
             std::memcpy(&at, tables + 64 * i + 0x0C, 4);
             const uint16_t b = uint16_t(bone);
             std::memcpy(block + 8 * n + 10 + 2 * i, &b, 2);
-            const auto* list = reinterpret_cast<const uint16_t*>(lists + at);
-            for (uint32_t e = 0; e < list[0]; ++e) {
-                const uint16_t subset = list[3 + 2 * e];
+            const uint8_t* list = lists + at;
+            for (uint32_t e = 0, entries = get16(list, 0); e < entries; ++e) {
+                const uint16_t subset = get16(list, 6 + 4 * e);
                 if (subset >= S) continue;
                 subsets[subset].has_palette = 1;
                 subsets[subset].palette_offset = 8 * i;

@@ -138,11 +138,23 @@ gs::stats_bucket_t* mesh_stats(uint32_t flags)
 
 const uint8_t* bone_record(const cgs_gmd_header* h, uint32_t bone) { return h->table(h->bones.offset) + 128ull * bone; }
 
+// The tables of the file may lie at any offset: their fields are read with byte copies.
 uint32_t u32_at(const uint8_t* p, uint32_t offset)
 {
     uint32_t v;
     std::memcpy(&v, p + offset, 4);
     return v;
+}
+uint16_t u16_at(const void* p, uint64_t offset)
+{
+    uint16_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(p) + offset, 2);
+    return v;
+}
+// Bone matrix `j` of the file's bone matrices.
+void bone_matrix(const cgs_gmd_header* h, uint32_t j, float (&out)[16])
+{
+    std::memcpy(out, h->table(h->bone_matrices.offset) + 64ull * j, 64);
 }
 
 // The file's bounding volume (sphere, half extents, orientation) by the version rule.
@@ -188,7 +200,19 @@ cgs_vb* create_vb(const gs_gmd_vb_t& record, cgs_gmd_header* h, uint64_t fvf, co
     char name[64];
     std::snprintf(name, sizeof name, "%s<VB:%d>", mesh->name(mesh_name), int(record.number));
     (void)h;
-    return gs::vb_create(fvf, record.vertex_count, 257, flags & 0xF0000000u, vertices, name);
+    // The buffer takes its initial data only from a 4-byte boundary; the vertices of a file
+    // may lie at any offset and are copied out first.
+    void* aligned = nullptr;
+    if (reinterpret_cast<uintptr_t>(vertices) & 3) {
+        const uint64_t bytes = uint64_t(record.vertex_count) * gs::fvf_get_stride(fvf);
+        aligned = gs::alloc(bytes ? bytes : 1);
+        if (!aligned) return nullptr;
+        std::memcpy(aligned, vertices, bytes);
+        vertices = aligned;
+    }
+    cgs_vb* vb = gs::vb_create(fvf, record.vertex_count, 257, flags & 0xF0000000u, vertices, name);
+    gs::free(aligned);
+    return vb;
 }
 
 cgs_vb* create_vb_converted(const gs_gmd_vb_t& record, cgs_gmd_header* h, uint64_t target, uint32_t flags,
@@ -319,8 +343,8 @@ struct builder {
                 m->textures[i] = kDefaultTexture;
                 continue;
             }
-            uint32_t handle = gs::tex_find(reinterpret_cast<const csl_hash*>(&names[i]), flags);
-            if (!handle) handle = load_texture(names[i]);
+            uint32_t handle = gs::tex_find(reinterpret_cast<const csl_hash*>(&m->texture_names[i]), flags);
+            if (!handle) handle = load_texture(m->texture_names[i]);
             m->textures[i] = handle;
         }
     }
@@ -439,11 +463,11 @@ struct builder {
         const auto* subsets = h->table<const gs_gmd_subset_t>(h->subsets.offset);
         const auto* vbs = h->table<const gs_gmd_vb_t>(h->vertex_buffers.offset);
         const auto* materials = h->table<const uint8_t>(h->materials.offset);
-        const float* matrices = h->table<const float>(h->bone_matrices.offset);
         const void* widened = (flags & MESH_MATRIX_RESOURCE) ? resource->palette_block : nullptr;
         auto widen = [&](uint32_t bone, const float* p) {
             if (bone >= BM) return;
-            const float* M = matrices + 16ull * bone;
+            float M[16];
+            bone_matrix(h, bone, M);
             float* bx = &box[6ull * bone];
             for (int c = 0; c < 3; ++c) {
                 const float v = p[0] * M[c] + p[1] * M[4 + c] + p[2] * M[8 + c] + M[12 + c];
@@ -472,8 +496,9 @@ struct builder {
             const uint16_t* idx = s.get_indices(h, false);
             if (uint64_t(idx - h->table<const uint16_t>(h->indices.offset)) + n > h->indices.count) continue;
             for (uint32_t k = 0; k < n; ++k) {
-                if (idx[k] == 0xFFFF) continue;
-                const uint64_t v = uint64_t(s.base_vertex) + idx[k];
+                const uint16_t index = u16_at(idx, 2ull * k);
+                if (index == 0xFFFF) continue;
+                const uint64_t v = uint64_t(s.base_vertex) + index;
                 if (v >= vb.vertex_count || vb.stride < 12) continue;
                 const uint8_t* vertex = data + v * vb.stride;
                 float p[3];
@@ -569,7 +594,8 @@ struct builder {
             r.value3c = uint16_t(u32_at(f, 0x3C));
             r.ex_value = h->version >= 0x3000C ? u32_at(ex, 0x7C) : 0;
             r.c_scaled = h->version >= 0x1000E ? r.c / 32.0f : 0.0f;
-            const auto* ex2_half = reinterpret_cast<const uint16_t*>(ex2);
+            uint16_t ex2_half[8];
+            std::memcpy(ex2_half, ex2, 16);
             for (int k = 0; k < 4; ++k) r.ex2[k] = h->version >= 0x20004 ? mm::half_to_float(ex2_half[4 + k]) : 0.0f;
             if (r.b > 3) return fail_line("has a material bucket beyond the 16");
 
@@ -593,7 +619,8 @@ struct builder {
 
             cgs_mesh_attribute_anim::key_t key{};
             if (h->version >= 0x10009) {
-                const auto* half = reinterpret_cast<const uint16_t*>(ex + 0x40);
+                uint16_t half[24];
+                std::memcpy(half, ex + 0x40, 48);
                 for (uint32_t j = 0; j < 3; ++j) {
                     const uint16_t* e = half + 8 * j;
                     float* ch = key.channels[j];
@@ -617,7 +644,8 @@ struct builder {
                         if (e[6]) key.word |= 1u << (17 + 2 * j);
                     }
                 }
-                const auto* factors = reinterpret_cast<const uint16_t*>(ex + 0x70);
+                uint16_t factors[4];
+                std::memcpy(factors, ex + 0x70, 8);
                 for (int k = 0; k < 4; ++k) {
                     key.factors[0][k] = mm::half_to_float(factors[k]);
                     key.factors[1][k] = h->version >= 0x20004 ? mm::half_to_float(ex2_half[k]) : 0.0f;
@@ -723,9 +751,10 @@ struct builder {
     {
         if (flags & MESH_NO_BONE_NAMES) return 0;
         if (h->bone_names.count != h->bones.count) sl::check_failed(sl::check_kind::ASSERT, kMeshPath, 2303);
-        const auto* names = h->table<const csl_hash>(h->bone_names.offset);
+        const uint8_t* names = h->table(h->bone_names.offset);
         std::vector<csl_hash> gathered(h->bones.count);
-        for (uint32_t i = 0; i < h->bones.count; ++i) gathered[i] = names[u32_at(bone_record(h, i), 0x18)];
+        for (uint32_t i = 0; i < h->bones.count; ++i)
+            std::memcpy(static_cast<void*>(&gathered[i]), names + 32ull * u32_at(bone_record(h, i), 0x18), 32);
         m->bone_names = cgs_name_list::create(gathered.data(), h->bones.count);
         if (!m->bone_names) return E_FAIL;
         m->matrix_names = m->bone_matrix_count == m->bone_count
@@ -786,11 +815,11 @@ struct builder {
             const uint32_t b = bone;
             std::memcpy(image.data() + 4 + 4 * i, &b, 4);
         }
-        const float* matrices = h->table<const float>(h->bone_matrices.offset);
         for (uint32_t j = 0; j < BM; ++j) {
-            float rows[12];
+            float matrix[16], rows[12];
+            bone_matrix(h, j, matrix);
             for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c) rows[4 * r + c] = matrices[16ull * j + 4 * c + r];
+                for (int c = 0; c < 4; ++c) rows[4 * r + c] = matrix[4 * c + r];
             std::memcpy(image.data() + 2048 + 48ull * j, rows, 48);
         }
         cgs_cb* cb = gs::cb_create(image.size(), 1056, flags & 0xF0000000u, image.data(), nullptr);
