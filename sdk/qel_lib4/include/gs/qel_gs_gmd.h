@@ -236,6 +236,11 @@ struct file_span_t {
 // Whether no rewritten stretch shares a byte with any other (the others may share among
 // themselves); sorts the stretches.
 bool rewritten_spans_apart(file_span_t* spans, size_t count);
+// Whether a preprocessing pass may rewrite a prepared block in place: the tables it rewrites
+// (with `merging` the subsets, materials, matrix-table lists, indices and palettes, else the
+// subsets) and the vertices whose blend indices it rewrites share no byte with another table,
+// so that nothing checked of the other tables changes.
+bool gmd_rewrites_apart(cgs_gmd_header* prepared, bool merging);
 
 }  // namespace gs
 

@@ -68,13 +68,17 @@ void swap_header(cgs_gmd_header* h)
 }
 
 // The offset fields that preparation turns self-relative (0xE0 only from 0x20004).
-int32_t* offset_field(cgs_gmd_header* h, int i)
+const int32_t* offset_field(const cgs_gmd_header* h, int i)
 {
-    gs_gmd_table_t* first = &h->bones;
+    const gs_gmd_table_t* first = &h->bones;
     if (i < 14) return &first[i].offset;
     if (i == 14) return &h->material_ex.offset;
     if (i == 15) return &h->values16.offset;
     return &h->material_ex2;
+}
+int32_t* offset_field(cgs_gmd_header* h, int i)
+{
+    return const_cast<int32_t*>(offset_field(static_cast<const cgs_gmd_header*>(h), i));
 }
 int offset_field_count(const cgs_gmd_header* h) { return h->version >= kEx2Version ? 17 : 16; }
 // Offset field `i` of a prepared block as the file holds it: from the file start (0 absent).
@@ -125,33 +129,38 @@ void swap_tables(cgs_gmd_header* h)
             }
 }
 
-// Tables and vertex buffers may share bytes, except where a conversion rewrites them (the
-// conversion of one would change what was checked of another, or swap shared bytes twice):
-// with `all_rewritten` (a byte-order change) every table and vertex buffer; otherwise the
-// subsets of a version that gets their lowest vertex written, and the vertex buffers of a
-// big-endian platform, whose vertices are swapped. A rewritten span shares no byte with any
-// other. `h` holds offsets from the file start in this machine's byte order; the vertex-buffer
-// records in `b` are read swapped with `swap`.
-bool spans_apart(const cgs_gmd_header& h, const uint8_t* b, bool swap, bool all_rewritten)
+// How a rewrite in place treats the vertices: leaves them, rewrites each buffer's own bytes
+// (a byte-order conversion: vertex buffers that share bytes would be converted twice), or
+// rewrites bytes inside them whatever buffer they belong to (the blend indices of the
+// preprocessing passes: buffers may share vertices, a table may not).
+enum class vertex_rewrite { none, each, joined };
+constexpr uint32_t kAllTables = 0x1FFFF;
+constexpr uint32_t table_bit(int i) { return 1u << i; }  // in the order of offset_field
+constexpr int kSubsetTable = 2, kMaterialTable = 3, kIndexTable = 11, kListTable = 12, kPaletteTable = 13;
+
+// The bytes of table `i` (the order of offset_field); the vertex data (7) has its buffers' spans
+// instead.
+uint64_t table_bytes(const cgs_gmd_header& h, int i)
 {
-    std::vector<gs::file_span_t> spans;
-    auto add = [&](int32_t offset, uint64_t bytes, bool rewritten = false) {
-        if (offset && bytes) spans.push_back({uint32_t(offset), uint32_t(offset) + bytes, rewritten || all_rewritten});
+    static constexpr uint32_t kRecord[14] = {128, 64, 64, 128, 16, 64, 32, 0, 32, 32, 32, 2, 1, 1};
+    if (i < 14) return uint64_t(kRecord[i]) * (&h.bones)[i].count;
+    if (i == 14 || i == 16) return 128ull * h.material_ex.count;
+    return 2ull * h.values16.count;
+}
+
+// Tables and vertex buffers may share bytes, except where a rewrite in place changes them:
+// the conversion of one would change what was checked of another, or swap shared bytes twice.
+// A rewritten span shares no byte with any other. `rewritten` holds a bit per table (the
+// order of offset_field). `h` holds offsets from the file start in this machine's byte order;
+// the vertex-buffer records in `b` are read swapped with `swap`.
+bool spans_apart(const cgs_gmd_header& h, const uint8_t* b, bool swap, uint32_t rewritten, vertex_rewrite vertices)
+{
+    std::vector<gs::file_span_t> spans, vertex_spans;
+    auto add = [](std::vector<gs::file_span_t>& to, uint32_t offset, uint64_t bytes, bool is_rewritten) {
+        if (offset && bytes) to.push_back({offset, offset + bytes, is_rewritten});
     };
-    add(h.bones.offset, 128ull * h.bones.count);
-    add(h.matrix_tables.offset, 64ull * h.matrix_tables.count);
-    add(h.subsets.offset, 64ull * h.subsets.count, h.version < kLowestVertexVersion);
-    add(h.materials.offset, 128ull * h.materials.count);
-    add(h.attributes.offset, 16ull * h.attributes.count);
-    add(h.bone_matrices.offset, 64ull * h.bone_matrices.count);
-    add(h.vertex_buffers.offset, 32ull * h.vertex_buffers.count);
-    for (const gs_gmd_table_t* t : {&h.texture_names, &h.shader_names, &h.bone_names}) add(t->offset, 32ull * t->count);
-    add(h.indices.offset, 2ull * h.indices.count);
-    add(h.matrix_lists.offset, h.matrix_lists.count);
-    add(h.palettes.offset, h.palettes.count);
-    add(h.material_ex.offset, 128ull * h.material_ex.count);
-    add(h.values16.offset, 2ull * h.values16.count);
-    if (h.version >= kEx2Version) add(h.material_ex2, 128ull * h.material_ex.count);
+    for (int i = 0; i < offset_field_count(&h); ++i)
+        if (i != 7) add(spans, uint32_t(*offset_field(&h, i)), table_bytes(h, i), rewritten & table_bit(i));
     for (uint32_t i = 0; i < h.vertex_buffers.count; ++i) {
         const uint32_t r = uint32_t(h.vertex_buffers.offset) + i * 32;
         uint32_t offset, size;
@@ -161,9 +170,30 @@ bool spans_apart(const cgs_gmd_header& h, const uint8_t* b, bool swap, bool all_
             offset = __builtin_bswap32(offset);
             size = __builtin_bswap32(size);
         }
-        add(int32_t(uint32_t(h.vertex_data.offset) + offset), size, big_platform(h.platform));
+        add(vertex_spans, uint32_t(h.vertex_data.offset) + offset, size, vertices != vertex_rewrite::none);
     }
+    if (vertices == vertex_rewrite::joined) {
+        // Buffers that share vertices make one rewritten stretch.
+        std::sort(vertex_spans.begin(), vertex_spans.end(),
+                  [](const gs::file_span_t& x, const gs::file_span_t& y) { return x.begin < y.begin; });
+        std::vector<gs::file_span_t> joined;
+        for (const gs::file_span_t& v : vertex_spans) {
+            if (!joined.empty() && v.begin < joined.back().end) joined.back().end = std::max(joined.back().end, v.end);
+            else joined.push_back(v);
+        }
+        vertex_spans.swap(joined);
+    }
+    spans.insert(spans.end(), vertex_spans.begin(), vertex_spans.end());
     return gs::rewritten_spans_apart(spans.data(), spans.size());
+}
+
+// The header of a prepared block with its offsets from the file start, as the spans read them.
+cgs_gmd_header file_form_of(cgs_gmd_header* prepared)
+{
+    cgs_gmd_header h;
+    std::memcpy(&h, prepared, sizeof h);
+    for (int i = 0; i < offset_field_count(prepared); ++i) *offset_field(&h, i) = file_offset(prepared, i);
+    return h;
 }
 
 // Reads the file form of a block before it is converted: every table inside the file, and
@@ -225,7 +255,14 @@ private:
         }
         return true;
     }
-    bool apart() const { return spans_apart(h, b, swap, swap); }
+    // A swapped file rewrites everything; otherwise the subsets of a version that gets their
+    // lowest vertex written, and the vertices of a big-endian platform.
+    bool apart() const
+    {
+        const uint32_t tables = swap ? kAllTables : h.version < kLowestVertexVersion ? table_bit(kSubsetTable) : 0;
+        const bool vertices = swap || big_platform(h.platform);
+        return spans_apart(h, b, swap, tables, vertices ? vertex_rewrite::each : vertex_rewrite::none);
+    }
     bool vertex_buffers() const
     {
         if (h.vertex_buffers.count && !h.vertex_data.offset) return false;
@@ -289,6 +326,15 @@ private:
 };
 
 }  // namespace
+
+bool gs::gmd_rewrites_apart(cgs_gmd_header* prepared, bool merging)
+{
+    const uint32_t tables = merging ? table_bit(kSubsetTable) | table_bit(kMaterialTable) | table_bit(kIndexTable) |
+                                          table_bit(kListTable) | table_bit(kPaletteTable)
+                                    : table_bit(kSubsetTable);
+    return spans_apart(file_form_of(prepared), reinterpret_cast<const uint8_t*>(prepared), false, tables,
+                       vertex_rewrite::joined);
+}
 
 bool gs::rewritten_spans_apart(file_span_t* spans, size_t count)
 {
@@ -416,11 +462,9 @@ HRESULT cgs_gmd_header::export_for_platform(uint32_t code)
     if (big) {
         // Swapping rewrites every table in place: tables that share bytes would be swapped
         // twice, and preparation refuses such a big-endian file. Such a block is kept as it is.
-        cgs_gmd_header file_form;
-        std::memcpy(&file_form, this, sizeof file_form);
-        file_form.platform = uint8_t(code);
-        for (int i = 0; i < offset_field_count(this); ++i) *offset_field(&file_form, i) = file_offset(this, i);
-        if (!spans_apart(file_form, reinterpret_cast<const uint8_t*>(this), false, true)) return E_FAIL;
+        const cgs_gmd_header file_form = file_form_of(this);
+        if (!spans_apart(file_form, reinterpret_cast<const uint8_t*>(this), false, kAllTables, vertex_rewrite::each))
+            return E_FAIL;
     }
     if (code != 32) {
         auto* vbs = table<gs_gmd_vb_t>(vertex_buffers.offset);

@@ -245,6 +245,9 @@ void cgs_gmd_header::merge_subsets()
     const uint32_t n = this->subsets.count;
     // 16-bit palettes are left as they are: the merged palette is written with byte entries.
     if (!palettes.count || n < 2 || !subsets || (flags & 0x80000000u)) return;
+    // So is a block whose rewritten tables share bytes with others (they were checked as the
+    // file was, and merging would change them through the other table).
+    if (!gs::gmd_rewrites_apart(this, true)) return;
     bool any = false;
     for (uint32_t i = 1; i < n && !any; ++i) any = same_draw(subsets[i - 1], subsets[i]);
     if (!any) return;
@@ -339,6 +342,9 @@ void cgs_gmd_header::matrix_resource_info_t::release()
 HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* result)
 {
     *result = {};
+    // The subsets and blend indices are rewritten in place: not where they share bytes with a
+    // table that was checked as the file was.
+    if (!gs::gmd_rewrites_apart(this, false)) return E_FAIL;
     auto* subsets = table<gs_gmd_subset_t>(this->subsets.offset);
     const uint32_t S = subsets ? this->subsets.count : 0;
 
