@@ -61,6 +61,83 @@ static_assert(sizeof(gs_gmd_name_t) == 32 && alignof(gs_gmd_name_t) == 1);
 
 class cgs_gmd_header;
 
+using gs_gmd_f32 = gs_gmd_field<float>;
+
+// A bone (128 bytes); bones are stored depth first, a bone's subtree running up to its next
+// sibling.
+struct gs_gmd_bone_t {
+    gs_gmd_u32 index;
+    gs_gmd_u32 child;    // low 16 bits; 0xFFFF none
+    gs_gmd_u32 sibling;  // low 16 bits; 0xFFFF none
+    gs_gmd_u32 value;    // low 16 bits kept
+    gs_gmd_u32 unread_10;
+    gs_gmd_u32 stack;    // bit 0 pushes a level after the bone, bit 1 pops one
+    gs_gmd_u32 name;     // in the bone names
+    gs_gmd_u32 kind;
+    gs_gmd_f32 transform[12];
+    gs_gmd_f32 bounds[8];
+    gs_gmd_u32 values[4];  // from version 0x1000C
+};
+static_assert(sizeof(gs_gmd_bone_t) == 128 && alignof(gs_gmd_bone_t) == 1);
+static_assert(offsetof(gs_gmd_bone_t, transform) == 0x20 && offsetof(gs_gmd_bone_t, values) == 0x70);
+
+// A matrix table (64 bytes): its bone and the byte offset of its list in the matrix-table
+// lists (a 16-bit count, 16 bits not read, then {value, subset} pairs of 16 bits).
+struct gs_gmd_matrix_tbl_t {
+    gs_gmd_u32 value;
+    gs_gmd_u32 bone;  // low 16 bits
+    gs_gmd_u32 unread_08;
+    gs_gmd_u32 list;
+    gs_gmd_f32 bounds[12];
+};
+static_assert(sizeof(gs_gmd_matrix_tbl_t) == 64 && alignof(gs_gmd_matrix_tbl_t) == 1);
+static_assert(offsetof(gs_gmd_matrix_tbl_t, list) == 0x0C && offsetof(gs_gmd_matrix_tbl_t, bounds) == 0x10);
+
+// A material (128 bytes); the four bytes at 0x1C keep their order in every byte order.
+struct gs_gmd_material_t {
+    gs_gmd_u32 value;
+    gs_gmd_u32 attribute;
+    gs_gmd_u32 shader;
+    gs_gmd_u32 first_subset;
+    gs_gmd_u32 subset_count;
+    gs_gmd_u32 value14;
+    gs_gmd_u32 flags;  // from version 0x10009; bits 3-5 flip-book channels 0-2
+    uint8_t a, b, c, unread_1f;
+    gs_gmd_u32 textures[7];  // low 16 bits; 0xFFFF none
+    gs_gmd_u32 value3c;
+    gs_gmd_f32 parameters[16];
+};
+static_assert(sizeof(gs_gmd_material_t) == 128 && alignof(gs_gmd_material_t) == 1);
+static_assert(offsetof(gs_gmd_material_t, a) == 0x1C && offsetof(gs_gmd_material_t, parameters) == 0x40);
+
+// A material attribute record (16 bytes), copied whole into a material's description; byte 15
+// is scaled by 1/255.
+struct gs_gmd_attr_t {
+    gs_gmd_u16 value0;
+    gs_gmd_u16 value2;
+    uint8_t bytes[12];
+};
+static_assert(sizeof(gs_gmd_attr_t) == 16 && alignof(gs_gmd_attr_t) == 1);
+
+// A material extension (128 bytes, one per material).
+struct gs_gmd_material_ex_t {
+    gs_gmd_f32 vectors[16];   // the first eight lanes: 0.0 becomes 1.0
+    gs_gmd_u16 channels[24];  // three texture-channel blocks of eight 16-bit floats
+    gs_gmd_u16 factors[4];    // 16-bit floats
+    gs_gmd_f32 value78;       // from version 0x40002
+    gs_gmd_u32 value7c;       // from version 0x3000C
+};
+static_assert(sizeof(gs_gmd_material_ex_t) == 128 && alignof(gs_gmd_material_ex_t) == 1);
+static_assert(offsetof(gs_gmd_material_ex_t, channels) == 0x40 && offsetof(gs_gmd_material_ex_t, value7c) == 0x7C);
+
+// A second material extension (128 bytes, from version 0x20004).
+struct gs_gmd_material_ex2_t {
+    gs_gmd_u16 values[8];  // 16-bit floats
+    gs_gmd_u32 value10;
+    uint8_t unread[108];
+};
+static_assert(sizeof(gs_gmd_material_ex2_t) == 128 && alignof(gs_gmd_material_ex2_t) == 1);
+
 struct gs_gmd_subset_t {
     gs_gmd_u32 index;  // 0xFFFFFFFF: merged into an earlier subset
     gs_gmd_u32 material;

@@ -24,8 +24,8 @@ constexpr uint32_t kWrittenCapacity = 128;
 constexpr uint32_t kMerged = 0xFFFFFFFFu;
 constexpr uint32_t kStripRestart = 0xFFFF;
 
-// The tables of the file may lie at any offset: their 16- and 32-bit values are read and
-// written with byte copies.
+// The tables of the file may lie at any offset: their records have no alignment of their
+// own, and the 16-bit values of the lists are read and written with byte copies.
 uint16_t get16(const uint8_t* p, uint64_t at)
 {
     uint16_t v;
@@ -33,13 +33,6 @@ uint16_t get16(const uint8_t* p, uint64_t at)
     return v;
 }
 void put16(uint8_t* p, uint64_t at, uint16_t v) { std::memcpy(p + at, &v, 2); }
-uint32_t get32(const uint8_t* p, uint64_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-void put32(uint8_t* p, uint64_t at, uint32_t v) { std::memcpy(p + at, &v, 4); }
 
 bool list_switch_on()
 {
@@ -292,25 +285,23 @@ void cgs_gmd_header::merge_subsets()
     }
     this->subsets.count = kept;
 
-    if (auto* m = table(materials.offset))
+    if (auto* m = table<gs_gmd_material_t>(materials.offset))
         for (uint32_t i = 0; i < materials.count; ++i) {
-            uint8_t* record = m + 128ull * i;
-            const uint32_t first = get32(record, 0x0C), count = get32(record, 0x10);
+            const uint32_t first = m[i].first_subset, count = m[i].subset_count;
             uint32_t before = 0, inside = 0;
             for (uint32_t k = 0; k < first && k < n; ++k) before += remap[k] != 0xFFFF;
             for (uint32_t k = first; k < first + count && k < n; ++k) inside += remap[k] != 0xFFFF;
-            put32(record, 0x0C, before);
-            put32(record, 0x10, inside);
+            m[i].first_subset = before;
+            m[i].subset_count = inside;
         }
 
     // Matrix-table lists: merged subsets leave, the others are renumbered (a list shared by
     // several tables once).
     if (auto* lists = table(matrix_lists.offset))
-        if (auto* tables = table(matrix_tables.offset)) {
+        if (auto* tables = table<const gs_gmd_matrix_tbl_t>(matrix_tables.offset)) {
             std::vector<uint32_t> done_lists;
             for (uint32_t t = 0; t < matrix_tables.count; ++t) {
-                uint32_t at;
-                std::memcpy(&at, tables + 64 * t + 0x0C, 4);
+                const uint32_t at = tables[t].list;
                 if (std::find(done_lists.begin(), done_lists.end(), at) != done_lists.end()) continue;
                 done_lists.push_back(at);
                 uint8_t* list = lists + at;
@@ -356,7 +347,7 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
         if (!block) return E_FAIL;
         std::memset(block, 0, size);
         auto* finals = reinterpret_cast<uint16_t*>(block);
-        const uint8_t* tables = table(matrix_tables.offset);
+        const auto* tables = table<const gs_gmd_matrix_tbl_t>(matrix_tables.offset);
         const uint8_t* lists = table(matrix_lists.offset);
         const uint16_t slots = uint16_t(n);
         std::memcpy(block + 8 * n + 8, &slots, 2);
@@ -364,12 +355,9 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
             finals[4 * i + 1] = uint16_t(n - i);
             finals[4 * i + 2] = uint16_t(i);
             finals[4 * i + 3] = 1;
-            uint32_t bone, at;
-            std::memcpy(&bone, tables + 64 * i + 4, 4);
-            std::memcpy(&at, tables + 64 * i + 0x0C, 4);
-            const uint16_t b = uint16_t(bone);
+            const uint16_t b = uint16_t(tables[i].bone);
             std::memcpy(block + 8 * n + 10 + 2 * i, &b, 2);
-            const uint8_t* list = lists + at;
+            const uint8_t* list = lists + tables[i].list;
             for (uint32_t e = 0, entries = get16(list, 0); e < entries; ++e) {
                 const uint16_t subset = get16(list, 6 + 4 * e);
                 if (subset >= S) continue;
