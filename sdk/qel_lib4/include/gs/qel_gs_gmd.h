@@ -315,8 +315,8 @@ struct file_span_t {
 bool rewritten_spans_apart(file_span_t* spans, size_t count);
 // Whether a preprocessing pass may rewrite a prepared block in place: the tables it rewrites
 // (with `merging` the subsets, materials, matrix-table lists, indices and palettes, else the
-// subsets) and the vertices whose blend indices it rewrites share no byte with another table,
-// so that nothing checked of the other tables changes.
+// subsets) and the vertices whose blend indices it rewrites (where there are palettes) share
+// no byte with another table, so that nothing checked of the other tables changes.
 bool gmd_rewrites_apart(cgs_gmd_header* prepared, bool merging);
 
 }  // namespace gs

@@ -332,8 +332,11 @@ bool gs::gmd_rewrites_apart(cgs_gmd_header* prepared, bool merging)
     const uint32_t tables = merging ? table_bit(kSubsetTable) | table_bit(kMaterialTable) | table_bit(kIndexTable) |
                                           table_bit(kListTable) | table_bit(kPaletteTable)
                                     : table_bit(kSubsetTable);
+    // The blend indices are rewritten where there are palettes (the layout without palettes
+    // changes the subsets only).
+    const bool vertices = merging || prepared->palettes.count;
     return spans_apart(file_form_of(prepared), reinterpret_cast<const uint8_t*>(prepared), false, tables,
-                       vertex_rewrite::joined);
+                       vertices ? vertex_rewrite::joined : vertex_rewrite::none);
 }
 
 bool gs::rewritten_spans_apart(file_span_t* spans, size_t count)
