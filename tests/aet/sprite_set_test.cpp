@@ -151,7 +151,14 @@ TEST_F(SpriteSetTest, LoadsCountAndOnlyTheLastReleaseFrees)
         spr_unload_set(kStreamSet);
         EXPECT_EQ(set->header, nullptr) << passes;
         EXPECT_EQ(set->texture_data, nullptr) << passes;
-        MotionRoot::settle([] { return file_layer()->list.size() > 0; }, 1000);
+        // No request is left in flight (the start's finished reads stay in the list).
+        const auto in_flight = [] {
+            for (const File* file : file_layer()->list)
+                if (file->is_busy()) return true;
+            return false;
+        };
+        MotionRoot::settle(in_flight, 1000);
+        EXPECT_FALSE(in_flight()) << passes;
     }
     load(kPlainSet);
     EXPECT_TRUE(get_spr_mgr()->is_set_ready(0));
