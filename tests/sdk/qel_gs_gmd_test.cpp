@@ -401,7 +401,8 @@ TEST(GsGmdFile, PackedFilesAnswerAsTheirPaddedTwins)
                     const cgs_gmd_header* t = padded.header();
                     const auto& b = t->table<const qel::gs_gmd_subset_t>(t->subsets.offset)[i];
                     ASSERT_EQ(a.get_index_count(list), b.get_index_count(list));
-                    EXPECT_EQ(std::memcmp(a.get_indices(h, list), b.get_indices(t, list), 2 * a.get_index_count(list)), 0);
+                    const uint32_t n = a.get_index_count(list);
+                    EXPECT_EQ(std::memcmp(a.get_indices(h, list), b.get_indices(t, list), 2ull * n), 0);
                     EXPECT_EQ(a.lowest_vertex, b.lowest_vertex);
                 }
 

@@ -156,6 +156,8 @@ struct gs_gmd_subset_t {
     gs_gmd_u32 base_vertex;
     gs_gmd_u32 lowest_vertex;
 
+    // The index helpers answer addresses in the index data, which may lie at any offset: read
+    // the indices there with byte copies.
     uint32_t get_topology() const;
     uint32_t get_index_count(bool force_list) const;
     const uint16_t* get_indices(const cgs_gmd_header* header, bool force_list) const;

@@ -489,7 +489,8 @@ struct builder {
                 entries = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(m->palettes) + offset);
             }
             const bool skinned = ((vb.fvf >> 4) & 0x1F) == 0x1C && (vb.fvf & (1u << 9)) && entries;
-            const cgs_fx* set = gs::fx_get(*reinterpret_cast<const csl_hash*>(&m->shader_names[material_record(h, s.material).shader]));
+            const gs_gmd_name_t& shader_name = m->shader_names[material_record(h, s.material).shader];
+            const cgs_fx* set = gs::fx_get(*reinterpret_cast<const csl_hash*>(&shader_name));
             const cgs_vs* vs = set ? gs::vs_get(set->handle) : nullptr;
             const bool kind2 = vs && ((vs->flags >> 36) & 7) == 2;
             const uint32_t n = s.get_index_count(false);
@@ -571,7 +572,8 @@ struct builder {
         m->material_count = uint16_t(count);
         const auto* attributes = h->table<const gs_gmd_attr_t>(h->attributes.offset);
         const auto* ex_table = h->table<const gs_gmd_material_ex_t>(h->material_ex.offset);
-        const auto* ex2_table = h->version >= 0x20004 ? h->table<const gs_gmd_material_ex2_t>(h->material_ex2) : nullptr;
+        const auto* ex2_table =
+            h->version >= 0x20004 ? h->table<const gs_gmd_material_ex2_t>(h->material_ex2) : nullptr;
         static const gs_gmd_material_ex_t kNoExtension{};
         static const gs_gmd_material_ex2_t kNoExtension2{};
         for (uint32_t i = 0; i < count; ++i) {
@@ -720,7 +722,8 @@ struct builder {
             set_mesh_ref(&r.mesh, m);
             if (!skeleton && m->matrix_lists) sl::relative_ptr_set(&r.list, m->matrix_lists + f.list);
             uint32_t values[4] = {};
-            if (h->version >= 0x1000C && r.bone < h->bones.count) std::memcpy(values, bone_record(h, r.bone).values, 16);
+            if (h->version >= 0x1000C && r.bone < h->bones.count)
+                std::memcpy(values, bone_record(h, r.bone).values, 16);
             if (records) {
                 std::memcpy(records + 4ull * i, values, 16);
                 sl::relative_ptr_set(&r.record, records + 4ull * i);
