@@ -340,18 +340,17 @@ HRESULT cgs_motion::create_motion_data(data_t* out, const cgs_gmt_header* h, uin
     const uint8_t* frames_file = h->motion_frames(index);
     const uint8_t* keys_file = h->motion_keys(index);
     // Key-frame tables are read in place as 16-bit words. In the copy of the key-frame data
-    // a table keeps its distance from the start of the motion's part, so a table at an odd
-    // distance gets a copy of its own on an even address, after the block's four parts.
+    // a table keeps its distance from the start of the motion's part; when a table lies an
+    // odd number of bytes into the part, a second copy of the part follows the block's four
+    // parts one byte further on, and such tables are read from it, on even addresses.
     const uint64_t size = h->compute_motion_size(index);
-    uint64_t moved = 0;
-    for (uint32_t i = 0; i < K; ++i) {
-        const uint8_t* table = h->key_frame_table(r.table + i);
-        if ((table - frames_file) % 2) moved += 2ull * cgs_gmt_header::frame_value(table, 0) + 4;
-    }
-    if (size + moved > 0xFFFFFFFFu) return E_FAIL;
-    auto* block = static_cast<uint8_t*>(s->active_allocator->allocate(uint32_t(size + moved), 16));
+    bool odd = false;
+    for (uint32_t i = 0; i < K && !odd; ++i) odd = (h->key_frame_table(r.table + i) - frames_file) % 2 != 0;
+    const uint64_t odd_bytes = odd ? r.frame_size + 1ull : 0;
+    if (size + odd_bytes > 0xFFFFFFFFu) return E_FAIL;
+    auto* block = static_cast<uint8_t*>(s->active_allocator->allocate(uint32_t(size + odd_bytes), 16));
     if (!block) return E_FAIL;  // a motion without its block fails its creation
-    std::memset(block, 0, size + moved);
+    std::memset(block, 0, size + odd_bytes);
     clear_data(out);
     out->block = block;
     auto** table_ptrs = reinterpret_cast<const uint16_t**>(block);
@@ -374,8 +373,9 @@ HRESULT cgs_motion::create_motion_data(data_t* out, const cgs_gmt_header* h, uin
     uint8_t* part2 = block + up16(8ull * (K + 1 + N));
     uint8_t* frames_copy = part2 + up16(8ull * (N + r.tracks));
     uint8_t* keys_copy = frames_copy + up16(r.frame_size);
-    uint8_t* moved_copy = block + size;
+    uint8_t* odd_copy = block + size + 1;
     if (r.frame_size) std::memcpy(frames_copy, frames_file, r.frame_size);
+    if (odd) std::memcpy(odd_copy, frames_file, r.frame_size);
 
     if (K > kLocalCursors) {
         char file_name[31], motion_name[31];
@@ -389,16 +389,8 @@ HRESULT cgs_motion::create_motion_data(data_t* out, const cgs_gmt_header* h, uin
         sl::check_failed(sl::check_kind::DEBUG_BREAK, kMotionPath, 189);
     }
     for (uint32_t i = 0; i < K; ++i) {
-        const uint8_t* table = h->key_frame_table(r.table + i);
-        const uint64_t distance = uint64_t(table - frames_file);
-        if (distance % 2 == 0) {
-            table_ptrs[i] = reinterpret_cast<const uint16_t*>(frames_copy + distance);
-            continue;
-        }
-        const uint64_t bytes = 2ull * cgs_gmt_header::frame_value(table, 0) + 4;
-        std::memcpy(moved_copy, table, bytes);
-        table_ptrs[i] = reinterpret_cast<const uint16_t*>(moved_copy);
-        moved_copy += bytes;
+        const uint64_t distance = uint64_t(h->key_frame_table(r.table + i) - frames_file);
+        table_ptrs[i] = reinterpret_cast<const uint16_t*>((distance % 2 ? odd_copy : frames_copy) + distance);
     }
     table_ptrs[K] = K ? table_ptrs[K - 1] + table_ptrs[K - 1][0] + 2 : reinterpret_cast<const uint16_t*>(frames_copy);
     out->table_count = K;
