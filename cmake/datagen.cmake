@@ -3,7 +3,11 @@
 # Included after the host's targets: the host depends on its root.
 file(GLOB KOVRA_DATAGEN_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/*.cpp)
 kovra_batches(KOVRA_DATAGEN_SRC unity/datagen ${KOVRA_UNITY_BATCH} ${KOVRA_DATAGEN_SRC})
-add_library(kovra_datagen STATIC ${KOVRA_DATAGEN_SRC})
+# The writers' objects are compiled once; the sanitizer tree's plain set links them too (see
+# kovra_datagen_plain in cmake/tests.cmake).
+add_library(kovra_datagen_objects OBJECT ${KOVRA_DATAGEN_SRC})
+target_link_libraries(kovra_datagen_objects PRIVATE ZLIB::ZLIB)
+add_library(kovra_datagen STATIC $<TARGET_OBJECTS:kovra_datagen_objects>)
 # The archive writer compresses entries with the SDK's own encoder.
 target_link_libraries(kovra_datagen PUBLIC kovra_sdk ZLIB::ZLIB)
 
@@ -11,9 +15,9 @@ add_executable(kovra-mkroot ${CMAKE_SOURCE_DIR}/tools/mkroot/main.cpp)
 target_link_libraries(kovra-mkroot PRIVATE kovra_datagen)
 # The writers are fixture code, compiled as the test sources are: without optimisation, with
 # line tables and without the sanitizers' instrumentation (the fuzz build instruments them).
-target_compile_options(kovra_datagen PRIVATE -O0 -g1)
+target_compile_options(kovra_datagen_objects PRIVATE -O0 -g1)
 target_compile_options(kovra-mkroot PRIVATE -O0 -g1)
-set_target_properties(kovra_datagen kovra-mkroot PROPERTIES KOVRA_UNINSTRUMENTED ON)
+set_target_properties(kovra_datagen_objects kovra-mkroot PROPERTIES KOVRA_UNINSTRUMENTED ON)
 
 # Writes the SDK's built-in shader containers as source; its output is committed.
 add_executable(kovra-mksysshaders EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/mksysshaders/main.cpp)

@@ -96,17 +96,20 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // Messages printed since the last call, without the SDK's notices of its file threads.
+    // Messages printed since the last call, without the SDK's notices of its file threads. A
+    // notice is a line of its own, but the threads print it whenever they start: it may follow a
+    // message that ends without a line break.
     std::string log()
     {
         const std::string text = pair_.console();
         std::string kept;
         size_t at = 0;
         while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            end = end == std::string::npos ? text.size() : end + 1;
-            if (text.compare(at, 10, "[!qel_lib ") != 0) kept.append(text, at, end - at);
-            at = end;
+            const size_t notice = text.find("[!qel_lib ", at);
+            kept.append(text, at, notice == std::string::npos ? std::string::npos : notice - at);
+            if (notice == std::string::npos) break;
+            const size_t end = text.find('\n', notice);
+            at = end == std::string::npos ? text.size() : end + 1;
         }
         return kept;
     }
