@@ -626,13 +626,52 @@ bool looks_like_text(const datagen::Bytes& b)
     return true;
 }
 
+// Where the header word at offset 4 of a needed file's format is no size or count (an offset,
+// a bound, bytes no reader reads), the format's first size or count field: its position and
+// width in bytes (a 16-bit count is set to 0xFFFF). {0, 0}: the word at offset 4 is one.
+struct CountField {
+    size_t at = 0;
+    size_t width = 0;
+};
+
+bool glob_match(const char* p, const char* s);
+
+CountField first_count_field(const std::string& path, const datagen::Bytes& b)
+{
+    auto u32 = [&](size_t at) { return at + 4 <= b.size() ? size_t(parc_fixture::get32(b, at)) : b.size(); };
+    auto is = [&](const char* pattern) { return glob_match(pattern, path.c_str()); };
+    // The motion database's file id count; its word at 4 is the file list's offset.
+    if (is("kovra_data/rom/mot_db.bin")) return {12, 4};
+    // A motion file's words 4 to 11 are not read: the channel count that starts the first
+    // motion's key data.
+    if (is("kovra_data/rom/mot_*.bin")) return {u32(0), 2};
+    // A motion-header file's word at 4 is the motion table's offset: the last motion id the
+    // table covers, which sets the number of entries of its header index.
+    if (is("kovra_data/rom/rob/mothead_*.bin")) return {u32(4) + 8, 4};
+    // The object-set database's word at 4 is the largest set id: its set count.
+    if (is("kovra_data/rom/objset/obj_db.bin")) return {0, 4};
+    // The layout and sprite databases and the licence challenges start with their record count,
+    // followed by the records' offset.
+    if (is("kovra_data/rom/2d/aet_db.bin") || is("kovra_data/rom/2d/spr_db.bin") ||
+        is("kovra_data/rom/licence_challenge.bin"))
+        return {0, 4};
+    // A layout set starts with its scene offsets: the first scene's composition count.
+    if (is("kovra_data/rom/2d/aet_*.bin")) return {u32(0) + 32, 4};
+    // A control script's word at 4 is its code's offset: its instruction count.
+    if (is("kovra_data/rom/rob/ctrl_*.bin")) return {8, 4};
+    // A stage collision file's polygon count.
+    if (is("kovra_data/rom/STG*_COLI.000.bin")) return {36, 4};
+    return {};
+}
+
 // Sets the file's first size or count field to 0xFFFFFFFF (the same in either byte order): a
 // "FArC" archive's first member size, the "PARC" header's table size, a text's first number
-// after "=", otherwise the header word at offset 4 (or 0 in a file shorter than 8 bytes).
+// after "=", the format's own first count (first_count_field), otherwise the header word at
+// offset 4 (or 0 in a file shorter than 8 bytes).
 void set_all_ones(const std::string& path, datagen::Bytes& b)
 {
-    auto all_ones_at = [&](size_t at) {
-        if (at + 4 <= b.size()) parc_fixture::put32(b, at, 0xFFFFFFFFu);
+    auto all_ones_at = [&](size_t at, size_t width = 4) {
+        if (at + width <= b.size()) std::fill(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + width), 0xFF);
     };
     if (path == datagen::kDataArchiveName) return all_ones_at(16);
     if (b.size() >= 12 && b[0] == 'F' && b[1] == 'A' && b[2] == 'r' && (b[3] == 'C' || b[3] == 'c')) {
@@ -652,6 +691,7 @@ void set_all_ones(const std::string& path, datagen::Bytes& b)
             return;
         }
     }
+    if (const CountField f = first_count_field(path, b); f.width != 0) return all_ones_at(f.at, f.width);
     all_ones_at(b.size() >= 8 ? 4 : 0);
 }
 
@@ -1244,14 +1284,16 @@ void run_damage_group(const std::string& group)
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 Timeline t;
-                TempRoot root;
+                // The row's root lies in the group's work folder: _exit runs no destructor, and a
+                // row killed at its limit cannot clear up; the group's folder goes at its end.
+                const std::string root_dir = out + ".root";
                 std::string written;
-                if (!root.dir.empty() &&
-                    datagen::write_root(root.dir, datagen::sample_root_files(), &written,
+                if (::mkdir(root_dir.c_str(), 0755) == 0 &&
+                    datagen::write_root(root_dir, datagen::sample_root_files(), &written,
                                         [&](const std::string& path, datagen::Bytes& bytes) {
                                             return path != row.path || harm_file(path, row.harm, bytes);
                                         })) {
-                    t = run_versus(root.dir, frames, out + ".log");
+                    t = run_versus(root_dir, frames, out + ".log");
                     const std::string asked = row.path == datagen::kDataArchiveName ? row.path : asked_name(row.path);
                     for (const auto& [opened, frame] : t.opens)
                         if (opened.size() >= asked.size() &&
@@ -1262,6 +1304,8 @@ void run_damage_group(const std::string& group)
                     t.error = "the root cannot be written: " + written;
                 }
                 write_timeline(t, out);
+                std::error_code ignored;
+                std::filesystem::remove_all(root_dir, ignored);
                 std::fflush(nullptr);
                 _exit(0);
             }

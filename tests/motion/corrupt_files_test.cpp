@@ -191,6 +191,12 @@ TEST(CorruptFiles, MotionHeaderFileIsRefused)
              set32(b, l.commands, uint32_t(b.size() - 8 - l.t));
          }},
         {"script module past the end", [](Bytes& b) { set32(b, 8, uint32_t(b.size() - 8)); }},
+        // The module's own offsets and counts (code offset, count, entry) count from the module.
+        {"script code past the end", [](Bytes& b) { set32(b, get32(b, 8) + 8, uint32_t(b.size())); }},
+        {"script code before the module", [](Bytes& b) { set32(b, get32(b, 8) + 4, uint32_t(-24)); }},
+        {"script entry outside its code",
+         [](Bytes& b) { set32(b, get32(b, 8) + 12, get32(b, get32(b, 8) + 8)); }},
+        {"script instruction unknown", [](Bytes& b) { b[get32(b, 8) + get32(b, get32(b, 8) + 4)] = 71; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,12 +32,7 @@ bool check_ctrl_script(const CtrlFile& entry)
 {
     const auto* image = static_cast<const ScriptImage*>(entry.file.get_data());
     const uint64_t size = entry.file.get_size();
-    bool sound = image && script_image_check(image, size) && image->entry >= 0 &&
-                 (image->entry < image->code_count || image->code_count == 0);
-    if (sound) {
-        const auto* code = reinterpret_cast<const ScriptInstr*>(reinterpret_cast<const uint8_t*>(image) + image->code_offset);
-        for (int32_t i = 0; sound && i < image->code_count; ++i) sound = code[i].op < kScriptOpcodeCount;
-    }
+    const bool sound = script_image_runnable(image, size);
     if (!sound) {
         prj::print("%s: broken data, control script refused\n", entry.path.c_str());
         file_fatal_data_error(entry.path.c_str() + 2, "refused: broken control script");

@@ -105,6 +105,17 @@ bool script_image_check(const ScriptImage* image, uint64_t size)
     return true;
 }
 
+bool script_image_runnable(const ScriptImage* image, uint64_t size)
+{
+    if (!script_image_check(image, size) || image->entry < 0 ||
+        (image->entry >= image->code_count && image->code_count != 0))
+        return false;
+    const auto* code = reinterpret_cast<const ScriptInstr*>(reinterpret_cast<const uint8_t*>(image) + image->code_offset);
+    for (int32_t i = 0; i < image->code_count; ++i)
+        if (code[i].op >= kScriptOpcodeCount) return false;
+    return true;
+}
+
 // ---- one machine's core ----
 
 void MonoStmCore::load(const ScriptImage* image, uint64_t size)

@@ -47,6 +47,11 @@ constexpr int32_t kStmMaxMachines = 5;
 // True when `size` bytes hold the image, its instruction array and a data image of at most
 // 4096 bytes.
 bool script_image_check(const ScriptImage* image, uint64_t size);
+// True when the image also runs as loaded: it passes script_image_check, its entry lies in its
+// code (any entry for an image without code), and every instruction is one the machine knows.
+// A file that carries a script (a control file, a motion-header file's module) is refused
+// otherwise.
+bool script_image_runnable(const ScriptImage* image, uint64_t size);
 
 // The command hook returns 0 go on, 1 end the run, 2 leave the function, 3 yield.
 using MonoStmCommandHook = int32_t (*)(int32_t command, int32_t count, const int32_t* args);

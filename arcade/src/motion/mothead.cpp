@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arcade/src/ctrl/mhd_comd.h"
+#include "arcade/src/ctrl/mono_stm.h"
 #include "arcade/src/motion/data_reloc.h"
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/motion_systems.h"
@@ -104,7 +105,13 @@ bool walk_file(DataReloc& r, std::vector<uint64_t>* short_entries)
     r.allow_unaligned_fields();
     if (!r.holds(0, sizeof(MhdFileHeader), 4, "header")) return false;
     const int64_t table = r.note(4, 0, sizeof(MhdMotionTable), 1, "motion table");
-    r.note(8, 0, 24, 4, "script module");
+    // The script module is run by the controller's machines as it lies: its code and data must
+    // lie inside the file behind it and its entry and instructions be ones the machine runs, or
+    // the fighter it belongs to would not fight.
+    const int64_t script = r.note(8, 0, sizeof(ScriptImage), 4, "script module");
+    if (script >= 0 &&
+        !script_image_runnable(reinterpret_cast<const ScriptImage*>(r.data() + script), r.size() - uint64_t(script)))
+        return r.refuse("script module", uint64_t(script));
     if (table < 0) return !r.failed();
     const uint64_t t = uint64_t(table);
     r.keep(table + 4, 8, 1, "motion table");
