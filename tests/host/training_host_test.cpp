@@ -4,6 +4,8 @@
 // player's pad and plays it back pass after pass; ending from the pause menu ends the training.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
 #include "arcade/src/ctrl/rob_ctrl_task.h"
+#include "arcade/src/motion/mothead.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/training/trn_cmd_file.h"
 #include "arcade/src/training/trn_cmd_mng.h"
@@ -21,6 +24,7 @@
 #include "arcade/src/training/trn_cmd_pause.h"
 #include "arcade/src/training/trn_free_mng.h"
 #include "arcade/src/training/trn_free_pause.h"
+#include "arcade/src/training/trn_frame_disp.h"
 #include "arcade/src/training/trn_mng.h"
 #include "arcade/src/training/trn_vs.h"
 #include "host/host_media.h"
@@ -29,6 +33,7 @@
 #include "tests/support/host_run.h"
 #include "tests/support/sample_root_copy.h"
 #include "tests/training/trn_cmd_fixture.h"
+#include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sample_root.h"
 
 namespace {
@@ -281,9 +286,12 @@ TEST_F(TrainingHost, FreeTrainingRecordsTheDummyAndPlaysTheTakeBackPassAfterPass
     EXPECT_EQ(out.find("memory block leak"), std::string::npos);
 }
 
-// The pause pressed on pad 1 opens that pad's options and closes the pause after them; row 3
-// shows the player's command list browse-only; yes on row 8 goes back to the select step keeping the game sequence, yes on row 7 starts the training
-// again with a new one.
+// A real exchange first: the player walks up to the standing dummy and punches; the hit lands
+// through the fighters' own chain, and the frame data and hit history displays show it as the
+// attack's motion header gives it (see below). Then: the pause pressed on pad 1 opens that pad's
+// options and closes the pause after them; row 3 shows the player's command list browse-only;
+// yes on row 8 goes back to the select step keeping the game sequence, yes on row 7 starts the
+// training again with a new one.
 TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
 {
     TrainingSymbols sym(session);
@@ -291,6 +299,82 @@ TEST_F(TrainingHost, ThePauseRowsEndTheRunWithTheirCodes)
     reach_fight(sym);
     TaskTrnFreePause* pause = sym.pause();
     TaskTrnImpl* impl = sym.impl();
+
+    // What the sample attack's header says, read from the header the module loaded: list 0's
+    // type-1 entry is its attack frames {start, end, recovery}, its type-3 entry the attack (the
+    // level at byte 6, the damage at byte 8). It has no frame-window entry (types 5 to 42), so its
+    // first window keeps the value 0 and the attacker's recovery, the smaller of that window and
+    // the recovery frame minus the frame of the hit, is negative: no advantage is measured.
+    const void* entry = reinterpret_cast<const void*>(session.start_function());
+    auto frame_disp = reinterpret_cast<cs_game_info::TaskGameFrameDisp* (*)()>(
+        module_symbol(entry, "_ZN12cs_game_info19get_frame_disp_taskEv"));
+    auto hit_hist =
+        reinterpret_cast<cs_game_info::TaskHitHist* (*)()>(module_symbol(entry, "_ZN12cs_game_info17get_hit_hist_taskEv"));
+    auto head_entry =
+        reinterpret_cast<const void* (*)(uint32_t, int32_t, int32_t)>(module_symbol(entry, "_Z19find_mot_head_entryjii"));
+    auto head = reinterpret_cast<const MhdHeader* (*)(uint32_t)>(module_symbol(entry, "_Z12get_mot_headj"));
+    ASSERT_TRUE(frame_disp && hit_hist && head_entry && head);
+    const uint32_t attack = datagen::kSampleAttackMotion;
+    const auto s16 = [](const void* p, int at) {
+        int16_t v = -1;
+        if (p) std::memcpy(&v, static_cast<const uint8_t*>(p) + at, sizeof v);
+        return v;
+    };
+    const void* frames = head_entry(attack, 0, 1);
+    const void* hit = head_entry(attack, 0, 3);
+    ASSERT_TRUE(frames && hit) << finish();
+    const int16_t live_from = s16(frames, 0), live_to = s16(frames, 2), level = s16(hit, 6), damage = s16(hit, 8);
+    bool has_window = false;
+    for (const MhdBlockItem* i = mhd_header_blocks(head(attack)); i && i->type >= 0; ++i)
+        has_window = has_window || (i->type >= 5 && i->type <= 42);
+    ASSERT_FALSE(has_window);
+    cs_game_info::TaskGameFrameDisp* display = frame_disp();
+    cs_game_info::TaskHitHist* marks = hit_hist();
+    RobImpl* player = pause->manager->player_detail ? pause->manager->player_detail->rob : nullptr;
+    RobImpl* target = pause->manager->partner_detail ? pause->manager->partner_detail->rob : nullptr;
+    ASSERT_TRUE(display && marks && player && target) << finish();
+    // The training versus opens the display with the mode byte set: the backgrounds at once.
+    check(display->mode == 1 && display->holders[0].id != 0 && display->holders[1].id != 0,
+          "the frame data panels were not made");
+    const auto distance = [&] {
+        return std::hypot(player->state.place.position[0] - target->state.place.position[0],
+                          player->state.place.position[2] - target->state.place.position[2]);
+    };
+    for (int i = 0; i < 600 && distance() > 1.3f; ++i) step(kTrnHostRight);
+    check(distance() <= 1.3f, "the player did not walk up to the dummy");
+    for (int i = 0; i < 20; ++i) step();
+    const int16_t before = target->vitality;
+    float hit_frame = -1.0f;
+    for (int i = 0; i < 60 && hit_frame < 0.0f; ++i) {
+        step(i < 3 ? 0x8 : 0);  // punch
+        if (target->vitality < before)
+            hit_frame = player->state.mot.motion_id == int32_t(attack) ? player->state.mot.motion_frame : -2.0f;
+    }
+    // In reach from its first live frame, the attack lands on that frame; the display counts the
+    // motion's first frame as 1.
+    check(hit_frame == float(live_from) && hit_frame <= float(live_to),
+          "the attack landed at frame " + std::to_string(hit_frame) + ", live from " + std::to_string(live_from));
+    const cs_game_info::FrameDispPlayer& shown = display->players[0];
+    check(shown.attack_shown == live_from + 1, "attack frame " + std::to_string(shown.attack_shown));
+    check(shown.hit_count == 1 && shown.damage_total == damage && before - target->vitality == damage,
+          "hits " + std::to_string(shown.hit_count) + ", damage " + std::to_string(shown.damage_total) + " of " +
+              std::to_string(damage));
+    check(display->hardened_visible == 0 && display->idle_timer == 120, "an advantage without a frame window");
+    // One mark, of the height of the attack's level (1: high, mark 0), at a point of the screen.
+    const cs_game_info::TrnHitHistBuf* mark = marks->list.size() == 1 ? marks->list.front() : nullptr;
+    check(level == 1 && mark && mark->kind == 0 && mark->holder.id != 0,
+          "no high mark for level " + std::to_string(level));
+    // It goes after at most 71 control steps (sooner when its layer's animation ends).
+    int mark_frames = 0;
+    while (mark_frames < 100 && std::find(marks->list.begin(), marks->list.end(), mark) != marks->list.end()) {
+        step();
+        ++mark_frames;
+    }
+    check(mark_frames <= 71, "the mark stayed " + std::to_string(mark_frames) + " frames");
+    // 120 frames after the last event, with no combo running, the panels clear.
+    check(run_until([&] { return display->idle_timer < 0; }, 900), "the panels never cleared");
+    check(display->players[0].attack_shown == -1 && display->players[0].hit_count == 0,
+          "the panels kept the exchange");
 
     // The dummy's vitality is refilled while its combo counter is below 1.
     RobImpl* dummy = pause->manager->partner_detail ? pause->manager->partner_detail->rob : nullptr;

@@ -92,8 +92,12 @@ void BootRoot::put_boot_files() const
 void BootModule::file_pass()
 {
     if (FileLayer* layer = file_layer()) {
+        // The pass is the test's own, between frames: the layer keeps the number of the frame
+        // that last ran it, or the next frame's pass would find it taken already and trap.
+        const int32_t frame = layer->last_frame;
         layer->last_frame = -1;
         ctrl_file();
+        layer->last_frame = frame;
     }
 }
 

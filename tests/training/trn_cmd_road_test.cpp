@@ -1,7 +1,8 @@
 // Command training in-process on the fixture root: the player's P plays A from the standing
 // motion, K plays B from A, and command 0 asks for B after A. The presses make the success on
 // the frame after the manager sees B start: the cue once, the effect under key 1, the next
-// command's window 15 frames later and the effect gone 17 frames after the success.
+// command's window 15 frames later and the effect gone 17 frames after the success; the run's log
+// holds no fault line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include "host/host_media.h"
 #include "port/host_record.h"
 #include "port/mode.h"
+#include "tests/motion/motion_root.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/host_log_check.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/sample_root.h"
 #include "tests/training/trn_cmd_fixture.h"
@@ -42,10 +45,12 @@ TEST(TrnCmdRoad, ThePadsPressSucceedsOnTheFrameAfterBStarts)
     FrameRecord frame{};
     std::memcpy(frame.button_assign[0], trn_cmd_fixture::kButtonAssign, 8);
     std::memcpy(frame.button_assign[1], trn_cmd_fixture::kButtonAssign, 8);
+    std::string log = MotionRoot::output();
     auto step = [&](uint32_t pad) {
         frame.flags = FRAME_FLAG_START_ALLOWED;
         frame.pad[0].buttons = pad;
         module.frame(&frame);
+        log += MotionRoot::output();
     };
     for (int f = 0; f < 3000 && std::strcmp(get_cur_mode_name(), "MENU") != 0; ++f) step(f % 30 == 29 ? 0x101 : 0);
     ASSERT_STREQ(get_cur_mode_name(), "MENU");
@@ -101,6 +106,13 @@ TEST(TrnCmdRoad, ThePadsPressSucceedsOnTheFrameAfterBStarts)
     for (int f = 0; f < 120; ++f) step(0);
     EXPECT_EQ(cues(), 1);
     module.stop();
+    // The log is clean: the file passes the test runs between frames (the reads settle after each
+    // frame) leave the frame's own pass to it, so none reports a second call in its frame.
+    log += MotionRoot::output();
+    EXPECT_EQ(unexpected_log_lines(log, {{"qel_gs_up_pool(",
+                                          "the in-process start hands the module no graphics device: the upload pools "
+                                          "get no buffers"}}),
+              "");
 }
 
 }  // namespace
