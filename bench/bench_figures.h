@@ -51,6 +51,10 @@ constexpr const char* kFrameMaxCounter = "frame_cpu_max";
 // The frames measured per run: of the versus fight, and of the console start.
 constexpr int kVersusFrames = 600;
 constexpr int kConsoleSelectFrames = 3000;
+// The README's versus run, its frames from kReadmeFirstFrame on: rounds, knock-outs, replays.
+constexpr const char* kReadmeVersusFrame = "readme_versus_frames";
+constexpr int kReadmeFirstFrame = 1300;
+constexpr int kReadmeFrames = 4000;
 // The versus frames again with the stand-in timing each of its calls (the context's methods and
 // markers, kp_d3d11_time_calls): per frame, the seconds spent in them.
 constexpr const char* kVersusFrameTimed = "versus_frame_timed_calls";

@@ -260,8 +260,11 @@ int print_figures(const Collector& c, const FarcReadFigure& farc, const std::str
         if (!p99_met) ++f.missed;
         std::printf("%-36s %8.1f us    %5.2f of goal  goal <= %.0f us: %s\n", "  its 99th percentile frame", p99 * 1e6,
                     p99 / p99_goal, p99_goal * 1e6, verdict(p99_met));
+        const size_t frames = std::strcmp(name, kVersusFrame) == 0         ? size_t(kVersusFrames)
+                              : std::strcmp(name, kReadmeVersusFrame) == 0 ? size_t(kReadmeFrames)
+                                                                           : size_t(kConsoleSelectFrames);
         std::printf("%-36s %8.1f us    (of %zu frames per run)\n", "  its slowest frame", median(s.frame_max) * 1e6,
-                    name == kVersusFrame ? size_t(kVersusFrames) : size_t(kConsoleSelectFrames));
+                    frames);
     };
     // The fight frame: two skinned fighters, a stage, effects and a HUD in 0.15 ms on average
     // and 0.3 ms at the 99th percentile; the menu frames against a sixteenth of the frame.
@@ -280,6 +283,9 @@ int print_figures(const Collector& c, const FarcReadFigure& farc, const std::str
                     "  of it the graphics stand-in", in_calls * 1e6, share, calls, calls > 0 ? in_calls / calls * 1e9 : 0.0,
                     frame * 1e6, median(s.stand_in) * 1e6, verdict(met));
     }
+    // The README's versus run over the rounds of its first match, between-round frames included,
+    // against the fight frame's goals.
+    frame_figure("README versus run, frames 1300-5299", kReadmeVersusFrame, 0.15e-3, 0.3e-3);
     frame_figure("console start, title and select", kConsoleSelectFrame, (1.0 / 60.0) / 16.0, (1.0 / 60.0) / 8.0);
 
     // Archive reading through the file layer against zlib inflating the member's stored bytes,

@@ -295,6 +295,48 @@ void match_frames(benchmark::State& state, const MatchRun& m)
 
 void versus_frames(benchmark::State& state) { match_frames(state, MatchRun{kVersusOptions, true, kVersusFrames}); }
 
+// The README's versus run (kovra-host --options 0x02001E0300C7 --pads host/versus_pads.txt):
+// its frames 1,300 to 5,300, the first match's rounds with the knock-outs, the replays and the
+// next rounds' starts between them, where the slowest frames are.
+void readme_versus_frames(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    HostSession& session = host().session;
+    PadScript pads;
+    std::string error;
+    if (!pads.load_file(KOVRA_BENCH_VERSUS_PADS, &error)) return state.SkipWithError(error.c_str());
+    FrameRun::Sums sums;
+    const char* failure = nullptr;
+    for (auto _ : state) {
+        Silence quiet;
+        if (session.start(host_default_root(), 0x02001E0300C7) != 0 || !session.callback()) {
+            failure = "the module does not start";
+            break;
+        }
+        int frame = 0;
+        for (; frame < kReadmeFirstFrame; ++frame) {
+            pads.apply(uint64_t(frame), session.frame_record().pad);
+            if (session.frame() == -1) break;
+        }
+        std::vector<double> each;
+        each.reserve(size_t(kReadmeFrames));
+        const FrameRun run(session);
+        for (; frame < kReadmeFirstFrame + kReadmeFrames; ++frame) {
+            pads.apply(uint64_t(frame), session.frame_record().pad);
+            const double before = thread_cpu();
+            const int32_t result = session.frame();
+            each.push_back(thread_cpu() - before);
+            if (result == -1) break;
+        }
+        run.end(state, session, kReadmeFrames, std::move(each), &sums);
+        const int32_t stopped = session.stop();
+        if (frame != kReadmeFirstFrame + kReadmeFrames || stopped != 0) failure = "the run does not go on or stop";
+        if (failure) break;
+    }
+    if (failure) return state.SkipWithError(failure);
+    report_frames(state, sums);
+}
+
 // The same fight with the stand-in timing its calls: the time the frames spend in it.
 void versus_frames_timed(benchmark::State& state)
 {
@@ -380,6 +422,11 @@ void register_startup_benchmarks()
     define(kStartStopCycle, start_stop_cycle, 2);
     define(kHeapCreation, module_heap_creation, 2);
     benchmark::RegisterBenchmark(kVersusFrame, versus_frames)
+        ->Repetitions(kVersusRepetitions)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kReadmeVersusFrame, readme_versus_frames)
         ->Repetitions(kVersusRepetitions)
         ->Iterations(1)
         ->UseManualTime()

@@ -1109,9 +1109,17 @@ public:
     // Times the method it is made in while timing is on, into call_ticks (the outermost of
     // nested ones: a method that calls another is counted once).
     struct Timed {
+        // Off, the guard costs a load and a branch in the call.
         explicit Timed(ContextImpl* c)
         {
-            if (!g_time_calls.load(std::memory_order_relaxed)) return;
+            if (g_time_calls.load(std::memory_order_relaxed)) begin(c);
+        }
+        ~Timed()
+        {
+            if (outer || nested) end();
+        }
+        void begin(ContextImpl* c)
+        {
             if (c->timed_depth++ == 0) {
                 outer = c;
                 start = ticks();
@@ -1119,13 +1127,13 @@ public:
                 nested = c;
             }
         }
-        ~Timed()
+        void end()
         {
             if (outer) {
-                const uint64_t end = ticks();
+                const uint64_t finish = ticks();
                 --outer->timed_depth;
-                bump(outer->work.call_ticks, end - start);
-            } else if (nested) {
+                bump(outer->work.call_ticks, finish - start);
+            } else {
                 --nested->timed_depth;
             }
         }
