@@ -2,6 +2,10 @@
 // each group, and the summary printed after the run.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace bench {
 
 // Repetitions of each benchmark. A decompression figure is the best of its repetitions (on a
@@ -42,10 +46,19 @@ constexpr const char* kConsoleSelectFrame = "console_select_frame";
 // of it (each recorded for the tests).
 constexpr const char* kStandInCounter = "stand_in_cpu";
 constexpr const char* kStandInCallsCounter = "stand_in_calls";
-// The yardstick of a recorded call: a mix of the binding calls, maps and draws a frame makes,
-// on a device of its own; seconds per call.
-constexpr const char* kStandInCall = "stand_in_call";
-constexpr const char* kCallCpuCounter = "call_cpu";
+// The slowest of the same frames, in seconds.
+constexpr const char* kFrameMaxCounter = "frame_cpu_max";
+// The frames measured per run: of the versus fight, and of the console start.
+constexpr int kVersusFrames = 600;
+constexpr int kConsoleSelectFrames = 3000;
+// The README's versus run, its frames from kReadmeFirstFrame on: rounds, knock-outs, replays.
+constexpr const char* kReadmeVersusFrame = "readme_versus_frames";
+constexpr int kReadmeFirstFrame = 1300;
+constexpr int kReadmeFrames = 4000;
+// The versus frames again with the stand-in timing each of its calls (the context's methods and
+// markers, kp_d3d11_time_calls): per frame, the seconds spent in them.
+constexpr const char* kVersusFrameTimed = "versus_frame_timed_calls";
+constexpr const char* kCallTimeCounter = "stand_in_call_time";
 
 // One fighter's frame of the motion player (skeleton, matrices, head tracking, grounding).
 constexpr const char* kSkeletonEvaluation = "skeleton_evaluation";
@@ -59,6 +72,18 @@ constexpr const char* kPictureBmp24 = "picture_bmp_24";
 constexpr const char* kPicturePic = "picture_pic_mixed";
 constexpr const char* kPicturePvr = "picture_pvr_twiddled";
 constexpr const char* kPictureMips = "picture_build_mips";
+
+// The archive reading figure, from a child process (kovra-bench --farc-read-child): per round,
+// a member read through the file layer (wall-clock seconds, and the processor time of all the
+// child's threads) and zlib inflating the member's stored bytes (wall-clock, thread time).
+struct FarcReadFigure {
+    std::vector<double> farc_wall, farc_cpu, zlib_wall, zlib_cpu;
+    size_t plain = 0, stored = 0;
+};
+// The child's work: prints its rounds on standard output; 0 when every read gave the payload.
+int farc_read_child();
+// Runs the child of the program `self`; false with the reason when it fails.
+bool farc_read_rounds(const char* self, FarcReadFigure* figure, std::string* error);
 
 void register_decompress_benchmarks();
 void register_picture_benchmarks();

@@ -29,7 +29,8 @@ struct Samples {
     std::vector<double> frame_p99;    // its 99th percentile over the run's frames
     std::vector<double> stand_in;     // seconds of the graphics stand-in's byte work per frame
     std::vector<double> calls;        // calls of the stand-in per frame
-    std::vector<double> call_cpu;     // seconds per recorded call of the stand-in (the yardstick)
+    std::vector<double> frame_max;    // its slowest frame
+    std::vector<double> call_time;    // seconds per frame in the stand-in's timed calls
     std::string error;
 };
 
@@ -71,8 +72,10 @@ public:
             if (stand_in != run.counters.end()) s.stand_in.push_back(stand_in->second.value);
             const auto calls = run.counters.find(kStandInCallsCounter);
             if (calls != run.counters.end()) s.calls.push_back(calls->second.value);
-            const auto call_cpu = run.counters.find(kCallCpuCounter);
-            if (call_cpu != run.counters.end()) s.call_cpu.push_back(call_cpu->second.value);
+            const auto slowest = run.counters.find(kFrameMaxCounter);
+            if (slowest != run.counters.end()) s.frame_max.push_back(slowest->second.value);
+            const auto call_time = run.counters.find(kCallTimeCounter);
+            if (call_time != run.counters.end()) s.call_time.push_back(call_time->second.value);
             std::fputc('.', stderr);
         }
     }
@@ -144,7 +147,7 @@ private:
 };
 
 // Prints the figures; the number that failed.
-int print_figures(const Collector& c)
+int print_figures(const Collector& c, const FarcReadFigure& farc, const std::string& farc_error)
 {
     double load[1] = {0};
     const int loads = getloadavg(load, 1);
@@ -240,17 +243,10 @@ int print_figures(const Collector& c)
         std::printf("%-36s %8.1f us    %5.2f of the versus frame goal for two fighters  goal <= 0.25: %s\n",
                     "skeleton evaluation, one fighter", t * 1e6, share, verdict(met));
     }
-    // A whole frame on one core against a sixteenth of the 16.7 ms frame, in the frame thread's
-    // processor time (the median repetition), with its wall-clock time beside it; and the share
-    // of it the graphics stand-in takes, which must stay under a tenth so that the figure
-    // measures the module: its time writing bytes (clears, copies, resolves, maps), and its
-    // calls at the cost of a recorded call measured by the yardstick in the same run.
-    double per_call = 0;
-    if (f.usable("stand-in call (yardstick)", kStandInCall)) {
-        per_call = median(f.get(kStandInCall).call_cpu);
-        std::printf("%-36s %8.1f ns\n", "stand-in call (yardstick)", per_call * 1e9);
-    }
-    // `goal` and `p99_goal` in seconds: the mean and the 99th percentile of the frames.
+    // A whole frame on one core, in the frame thread's processor time (the median repetition),
+    // with its wall-clock time beside it, its 99th percentile against its goal, and the slowest
+    // frame of a run (the median of the repetitions).
+    // `goal` and `p99_goal` in seconds.
     const auto frame_figure = [&](const char* label, const char* name, double goal, double p99_goal) {
         if (!f.usable(label, name)) return;
         const Samples& s = f.get(name);
@@ -264,18 +260,55 @@ int print_figures(const Collector& c)
         if (!p99_met) ++f.missed;
         std::printf("%-36s %8.1f us    %5.2f of goal  goal <= %.0f us: %s\n", "  its 99th percentile frame", p99 * 1e6,
                     p99 / p99_goal, p99_goal * 1e6, verdict(p99_met));
-        const double bytes = median(s.stand_in), calls = median(s.calls);
-        const double stand_in = bytes + calls * per_call;
-        const double share = t > 0 ? stand_in / t : 0;
-        const bool share_met = share < 0.10;
-        if (!share_met) ++f.missed;
-        std::printf("%-36s %8.1f us    %5.2f of the frame (bytes %.1f us, %.0f calls)  goal < 0.10: %s\n",
-                    "  of it the graphics stand-in", stand_in * 1e6, share, bytes * 1e6, calls, verdict(share_met));
+        const size_t frames = std::strcmp(name, kVersusFrame) == 0         ? size_t(kVersusFrames)
+                              : std::strcmp(name, kReadmeVersusFrame) == 0 ? size_t(kReadmeFrames)
+                                                                           : size_t(kConsoleSelectFrames);
+        std::printf("%-36s %8.1f us    (of %zu frames per run)\n", "  its slowest frame", median(s.frame_max) * 1e6,
+                    frames);
     };
     // The fight frame: two skinned fighters, a stage, effects and a HUD in 0.15 ms on average
     // and 0.3 ms at the 99th percentile; the menu frames against a sixteenth of the frame.
     frame_figure("versus frame, two fighters", kVersusFrame, 0.15e-3, 0.3e-3);
+    // The graphics stand-in's share of the fight frame, which must stay under a tenth so that
+    // the figure measures the module: the same fight with the stand-in timing every call of its
+    // contexts and markers (byte work included), against that run's own frame time.
+    if (f.usable("  of it the graphics stand-in", kVersusFrameTimed)) {
+        const Samples& s = f.get(kVersusFrameTimed);
+        const double frame = median(s.frame_cpu), calls = median(s.calls), in_calls = median(s.call_time);
+        const double share = frame > 0 ? in_calls / frame : 0;
+        const bool met = share < 0.10;
+        if (!met) ++f.missed;
+        std::printf("%-36s %8.1f us    %5.2f of the frame (timed calls: %.0f per frame, %.1f ns each; frame %.1f us "
+                    "with the timing, bytes %.1f us)  goal < 0.10: %s\n",
+                    "  of it the graphics stand-in", in_calls * 1e6, share, calls, calls > 0 ? in_calls / calls * 1e9 : 0.0,
+                    frame * 1e6, median(s.stand_in) * 1e6, verdict(met));
+    }
+    // The README's versus run over the rounds of its first match, between-round frames included,
+    // against the fight frame's goals.
+    frame_figure("README versus run, frames 1300-5299", kReadmeVersusFrame, 0.15e-3, 0.3e-3);
     frame_figure("console start, title and select", kConsoleSelectFrame, (1.0 / 60.0) / 16.0, (1.0 / 60.0) / 8.0);
+
+    // Archive reading through the file layer against zlib inflating the member's stored bytes,
+    // in the same child process, in turns: output bytes per second of wall-clock time of the
+    // best round (the file threads read while the caller's pass inflates), and of processor
+    // time (every thread of the child for the read, the inflating thread for zlib) beside it.
+    if (farc.farc_wall.empty()) {
+        std::printf("%-36s FAILED: %s\n", "FArC member read through the files", farc_error.c_str());
+        ++f.failures;
+    } else {
+        const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+        const double mb = double(farc.plain) / 1e6;
+        const double read_rate = mb / best(farc.farc_wall), zlib_rate = mb / best(farc.zlib_wall);
+        const double read_cpu_rate = mb / best(farc.farc_cpu), zlib_cpu_rate = mb / best(farc.zlib_cpu);
+        const double ratio = read_rate / zlib_rate;
+        const bool met = ratio >= 1.0;
+        if (!met) ++f.missed;
+        std::printf("%-36s %8.1f MB/s  %5.2f of zlib (%.1f MB/s)  (processor time: %.1f MB/s, %.2f of zlib's %.1f; "
+                    "packed %.2f:1, best of %zu)  goal >= 1.00: %s\n",
+                    "FArC member read through the files", read_rate, ratio, zlib_rate, read_cpu_rate,
+                    read_cpu_rate / zlib_cpu_rate, zlib_cpu_rate, double(farc.plain) / double(farc.stored),
+                    farc.farc_wall.size(), verdict(met));
+    }
 
     if (f.failures || f.missed)
         std::printf("kovra-bench: %d figure(s) failed, %d goal(s) missed\n", f.failures, f.missed);
@@ -288,6 +321,8 @@ int print_figures(const Collector& c)
 
 int main(int argc, char** argv)
 {
+    // The archive reading figure's child (farc_read_bench.cpp).
+    if (argc == 2 && std::strcmp(argv[1], "--farc-read-child") == 0) return bench::farc_read_child();
     // Repetitions interleaved at random unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -311,7 +346,11 @@ int main(int argc, char** argv)
     bench::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     bench::end_startup_benchmarks();
-    const int failed = bench::print_figures(collector);
+    std::fprintf(stderr, "kovra-bench: reading the archive member through the file layer\n");
+    bench::FarcReadFigure farc;
+    std::string farc_error;
+    if (!bench::farc_read_rounds("/proc/self/exe", &farc, &farc_error)) farc = bench::FarcReadFigure{};
+    const int failed = bench::print_figures(collector, farc, farc_error);
     std::fflush(stdout);
     benchmark::Shutdown();
     // A missed goal is a figure like any other; a benchmark that cannot run is a failure.

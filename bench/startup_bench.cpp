@@ -155,7 +155,6 @@ void session_runs(benchmark::State& state, bool first_frame)
 constexpr uint64_t kVersusOptions = 0x020063010FA0;  // life 4000, one round to win, 99 s rounds
 constexpr uint64_t kVersusPadsFight = 1200;          // the first fight frame of host/versus_pads.txt
 constexpr int kVersusWarmupLimit = 12000;
-constexpr int kVersusFrames = 600;
 
 double thread_cpu()
 {
@@ -180,15 +179,16 @@ struct FrameRun {
     Clock::time_point start;
     uint64_t busy_start = 0;
     uint64_t calls_start = 0;
+    uint64_t call_ns_start = 0;
     explicit FrameRun(HostSession& session)
         : cpu_start(thread_cpu()), start(Clock::now()), busy_start(session.frame_work().busy_ns),
-          calls_start(session.frame_work().calls)
+          calls_start(session.frame_work().calls), call_ns_start(session.frame_work().call_ns)
     {
     }
     // Adds this run of `frames` frames to the sums; sets the iteration's time.
     // Per-frame sums of a run.
     struct Sums {
-        double frame_cpu = 0, frame_p99 = 0, stand_in = 0, calls = 0;
+        double frame_cpu = 0, frame_p99 = 0, frame_max = 0, stand_in = 0, calls = 0, call_time = 0;
     };
     // `each`: the processor time of every frame of the run.
     void end(benchmark::State& state, HostSession& session, int frames, std::vector<double> each, Sums* sums) const
@@ -196,12 +196,14 @@ struct FrameRun {
         state.SetIterationTime(seconds_since(start) / frames);
         sums->frame_cpu += (thread_cpu() - cpu_start) / frames;
         if (!each.empty()) {
-            const size_t at = std::min(each.size() - 1, size_t(double(each.size()) * 0.99));
-            std::nth_element(each.begin(), each.begin() + long(at), each.end());
-            sums->frame_p99 += each[at];
+            std::sort(each.begin(), each.end());
+            const auto rank = [&](double q) { return each[std::min(each.size() - 1, size_t(double(each.size()) * q))]; };
+            sums->frame_p99 += rank(0.99);
+            sums->frame_max += each.back();
         }
         sums->stand_in += double(session.frame_work().busy_ns - busy_start) / 1e9 / frames;
         sums->calls += double(session.frame_work().calls - calls_start) / frames;
+        sums->call_time += double(session.frame_work().call_ns - call_ns_start) / 1e9 / frames;
     }
 };
 
@@ -211,44 +213,8 @@ void report_frames(benchmark::State& state, const FrameRun::Sums& sums)
     state.counters[kFrameP99Counter] = benchmark::Counter(sums.frame_p99, benchmark::Counter::kAvgIterations);
     state.counters[kStandInCounter] = benchmark::Counter(sums.stand_in, benchmark::Counter::kAvgIterations);
     state.counters[kStandInCallsCounter] = benchmark::Counter(sums.calls, benchmark::Counter::kAvgIterations);
-}
-
-// The yardstick of one recorded call of the stand-in: per iteration, the calls of a frame's
-// typical pass (every stage's bindings cleared, state set, a constant buffer mapped, a draw).
-void stand_in_call(benchmark::State& state)
-{
-    ID3D11Device* device = nullptr;
-    ID3D11DeviceContext* context = nullptr;
-    const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
-    if (D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1, D3D11_SDK_VERSION,
-                                      nullptr, nullptr, &device, nullptr, &context) != S_OK)
-        return state.SkipWithError("no stand-in device");
-    D3D11_BUFFER_DESC desc{256, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
-    ID3D11Buffer* constants = nullptr;
-    device->CreateBuffer(&desc, nullptr, &constants);
-    ID3D11ShaderResourceView* const views[16] = {};
-    ID3D11Buffer* const buffers[14] = {};
-    KP_D3D11_WORK before{}, after{};
-    kp_d3d11_work(context, &before);
-    const double cpu_start = thread_cpu();
-    for (auto _ : state) {
-        context->VSSetShaderResources(0, 16, views);
-        context->PSSetShaderResources(0, 16, views);
-        context->VSSetConstantBuffers(0, 14, buffers);
-        context->PSSetConstantBuffers(0, 14, buffers);
-        context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY(5));  // triangle strip
-        context->RSSetState(nullptr);
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (context->Map(constants, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) == S_OK) context->Unmap(constants, 0);
-        context->Draw(4, 0);
-    }
-    const double cpu = thread_cpu() - cpu_start;
-    kp_d3d11_work(context, &after);
-    if (constants) constants->Release();
-    context->Release();
-    device->Release();
-    const double calls = double(after.calls - before.calls);
-    state.counters[kCallCpuCounter] = calls > 0 ? cpu / calls : 0;
+    state.counters[kFrameMaxCounter] = benchmark::Counter(sums.frame_max, benchmark::Counter::kAvgIterations);
+    state.counters[kCallTimeCounter] = benchmark::Counter(sums.call_time, benchmark::Counter::kAvgIterations);
 }
 
 // Player 1 presses start every 120 frames up to `limit`; with `decide`, both players also press
@@ -272,6 +238,7 @@ struct MatchRun {
     uint64_t options;
     bool to_fight;
     int frames;
+    bool timed = false;  // the stand-in times its calls over the measured frames
 };
 
 void match_frames(benchmark::State& state, const MatchRun& m)
@@ -302,6 +269,7 @@ void match_frames(benchmark::State& state, const MatchRun& m)
         // The presses stop with the fight: the fight's pads take over.
         std::vector<double> each;
         each.reserve(size_t(m.frames));
+        if (m.timed) kp_d3d11_time_calls(1);
         const FrameRun run(session);
         int ran = 0;
         for (; (fighting || !m.to_fight) && ran < m.frames; ++ran) {
@@ -315,6 +283,7 @@ void match_frames(benchmark::State& state, const MatchRun& m)
             if (result == -1) break;
         }
         run.end(state, session, m.frames, std::move(each), &sums);
+        kp_d3d11_time_calls(0);
         const int32_t stopped = session.stop();
         if (m.to_fight && !fighting) failure = "no fight of the versus match began";
         else if (ran != m.frames || stopped != 0) failure = "the match does not run or stop";
@@ -326,10 +295,58 @@ void match_frames(benchmark::State& state, const MatchRun& m)
 
 void versus_frames(benchmark::State& state) { match_frames(state, MatchRun{kVersusOptions, true, kVersusFrames}); }
 
+// The README's versus run (kovra-host --options 0x02001E0300C7 --pads host/versus_pads.txt):
+// its frames 1,300 to 5,300, the first match's rounds with the knock-outs, the replays and the
+// next rounds' starts between them, where the slowest frames are.
+void readme_versus_frames(benchmark::State& state)
+{
+    if (!ready(state)) return;
+    HostSession& session = host().session;
+    PadScript pads;
+    std::string error;
+    if (!pads.load_file(KOVRA_BENCH_VERSUS_PADS, &error)) return state.SkipWithError(error.c_str());
+    FrameRun::Sums sums;
+    const char* failure = nullptr;
+    for (auto _ : state) {
+        Silence quiet;
+        if (session.start(host_default_root(), 0x02001E0300C7) != 0 || !session.callback()) {
+            failure = "the module does not start";
+            break;
+        }
+        int frame = 0;
+        for (; frame < kReadmeFirstFrame; ++frame) {
+            pads.apply(uint64_t(frame), session.frame_record().pad);
+            if (session.frame() == -1) break;
+        }
+        std::vector<double> each;
+        each.reserve(size_t(kReadmeFrames));
+        const FrameRun run(session);
+        for (; frame < kReadmeFirstFrame + kReadmeFrames; ++frame) {
+            pads.apply(uint64_t(frame), session.frame_record().pad);
+            const double before = thread_cpu();
+            const int32_t result = session.frame();
+            each.push_back(thread_cpu() - before);
+            if (result == -1) break;
+        }
+        run.end(state, session, kReadmeFrames, std::move(each), &sums);
+        const int32_t stopped = session.stop();
+        if (frame != kReadmeFirstFrame + kReadmeFrames || stopped != 0) failure = "the run does not go on or stop";
+        if (failure) break;
+    }
+    if (failure) return state.SkipWithError(failure);
+    report_frames(state, sums);
+}
+
+// The same fight with the stand-in timing its calls: the time the frames spend in it.
+void versus_frames_timed(benchmark::State& state)
+{
+    match_frames(state, MatchRun{kVersusOptions, true, kVersusFrames, true});
+}
+
 // The console start with one-second rounds (kovra-host --options 0x0200010100C7 and player 1
 // pressing start every 120 frames, no decide), from module start over 3,000 frames: the title
 // and the character select, which waits for a decide press: the menu frames, no match.
-void console_select_frames(benchmark::State& state) { match_frames(state, MatchRun{0x0200010100C7, false, 3000}); }
+void console_select_frames(benchmark::State& state) { match_frames(state, MatchRun{0x0200010100C7, false, kConsoleSelectFrames}); }
 
 void start_to_first_frame(benchmark::State& state) { session_runs(state, true); }
 
@@ -409,7 +426,16 @@ void register_startup_benchmarks()
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(kStandInCall, stand_in_call)->Repetitions(kVersusRepetitions);
+    benchmark::RegisterBenchmark(kReadmeVersusFrame, readme_versus_frames)
+        ->Repetitions(kVersusRepetitions)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(kVersusFrameTimed, versus_frames_timed)
+        ->Repetitions(kVersusRepetitions)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(kConsoleSelectFrame, console_select_frames)
         ->Repetitions(kVersusRepetitions)
         ->Iterations(1)

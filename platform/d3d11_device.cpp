@@ -12,6 +12,9 @@
 #include <string_view>
 #include <typeinfo>
 #include <unordered_set>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include "platform/d3d11_internal.h"
 
@@ -723,6 +726,34 @@ private:
 std::atomic<bool> g_annotation{true};
 std::atomic<UINT> g_quality_levels{0};
 std::atomic<uint32_t> g_failing_maps{0};
+// Whether the contexts time their calls (kp_d3d11_time_calls), and the clock's rate.
+std::atomic<bool> g_time_calls{false};
+std::atomic<double> g_ns_per_tick{1.0};
+
+// The cheapest clock there is: the time-stamp counter where there is one (a few cycles, where
+// the monotonic clock costs tens of nanoseconds, as much as many of the calls it would time).
+uint64_t ticks()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return now_ns();
+#endif
+}
+
+// Nanoseconds per tick, measured against the monotonic clock over a few milliseconds.
+double measure_tick_rate()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const uint64_t n0 = now_ns(), t0 = ticks();
+    uint64_t n1 = n0;
+    while (n1 - n0 < 5000000) n1 = now_ns();
+    const uint64_t t1 = ticks();
+    return t1 > t0 ? double(n1 - n0) / double(t1 - t0) : 1.0;
+#else
+    return 1.0;
+#endif
+}
 
 class ContextImpl final : public ID3D11DeviceContext {
 public:
@@ -774,6 +805,7 @@ public:
     void Flush() override { dev->flush(); }
     void ClearState() override
     {
+        const Timed timed(this);
         count("ClearState");
         pipe = KP_D3D11_DRAW{};
         pipe.sample_mask = 0xFFFFFFFFu;
@@ -784,18 +816,22 @@ public:
 #define KP_STAGE_METHODS(P, I)                                                                       \
     void P##SetShader(ID3D11##I##Shader* shader, ID3D11ClassInstance* const*, UINT) override         \
     {                                                                                                \
+        const Timed timed(this);                                                                     \
         set_shader(#P "SetShader", stage_##P, shader);                                               \
     }                                                                                                \
     void P##SetSamplers(UINT start, UINT n, ID3D11SamplerState* const* v) override                   \
     {                                                                                                \
+        const Timed timed(this);                                                                     \
         set_slots(#P "SetSamplers", pipe.samplers[stage_##P], 16, start, n, v);                      \
     }                                                                                                \
     void P##SetConstantBuffers(UINT start, UINT n, ID3D11Buffer* const* v) override                  \
     {                                                                                                \
+        const Timed timed(this);                                                                     \
         set_slots(#P "SetConstantBuffers", pipe.constant_buffers[stage_##P], 14, start, n, v);       \
     }                                                                                                \
     void P##SetShaderResources(UINT start, UINT n, ID3D11ShaderResourceView* const* v) override      \
     {                                                                                                \
+        const Timed timed(this);                                                                     \
         set_slots(#P "SetShaderResources", pipe.resources[stage_##P], 32, start, n, v);              \
     }
     enum { stage_VS, stage_PS, stage_GS, stage_HS, stage_DS, stage_CS };
@@ -808,16 +844,19 @@ public:
 #undef KP_STAGE_METHODS
     void CSSetUnorderedAccessViews(UINT start, UINT n, ID3D11UnorderedAccessView* const* v, const UINT*) override
     {
+        const Timed timed(this);
         set_slots("CSSetUnorderedAccessViews", pipe.unordered, 8, start, n, v);
     }
     void IASetInputLayout(ID3D11InputLayout* layout) override
     {
+        const Timed timed(this);
         call("IASetInputLayout", 0, 1);
         pipe.input_layout = layout;
     }
     void IASetVertexBuffers(UINT start, UINT n, ID3D11Buffer* const* buffers, const UINT* strides,
                             const UINT* offsets) override
     {
+        const Timed timed(this);
         call("IASetVertexBuffers", start, n);
         if (start >= 32 || n > 32 - start) {
             dev->refuse("IASetVertexBuffers: slots %u+%u beyond 32", start, n);
@@ -831,6 +870,7 @@ public:
     }
     void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override
     {
+        const Timed timed(this);
         call("IASetIndexBuffer", 0, 1);
         pipe.index_buffer = buffer;
         pipe.index_format = format;
@@ -838,16 +878,19 @@ public:
     }
     void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override
     {
+        const Timed timed(this);
         call("IASetPrimitiveTopology", 0, 1);
         pipe.topology = topology;
     }
     void RSSetState(ID3D11RasterizerState* state) override
     {
+        const Timed timed(this);
         call("RSSetState", 0, 1);
         pipe.rasterizer = state;
     }
     void RSSetViewports(UINT n, const D3D11_VIEWPORT* v) override
     {
+        const Timed timed(this);
         call("RSSetViewports", 0, n);
         if (n > 16 || (n && !v)) {
             dev->refuse("RSSetViewports: %u viewports", n);
@@ -858,6 +901,7 @@ public:
     }
     void RSSetScissorRects(UINT n, const D3D11_RECT* r) override
     {
+        const Timed timed(this);
         call("RSSetScissorRects", 0, n);
         if (n > 16 || (n && !r)) {
             dev->refuse("RSSetScissorRects: %u rectangles", n);
@@ -868,18 +912,21 @@ public:
     }
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
     {
+        const Timed timed(this);
         call("OMSetBlendState", 0, 1);
         pipe.blend = state;
         pipe.sample_mask = mask;
     }
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT ref) override
     {
+        const Timed timed(this);
         call("OMSetDepthStencilState", 0, 1);
         pipe.depth_stencil = state;
         pipe.stencil_ref = ref;
     }
     void OMSetRenderTargets(UINT n, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth) override
     {
+        const Timed timed(this);
         call("OMSetRenderTargets", 0, n);
         if (n > 8) {
             dev->refuse("OMSetRenderTargets: %u targets beyond 8", n);
@@ -888,22 +935,25 @@ public:
         for (UINT i = 0; i < 8; ++i) pipe.targets[i] = views && i < n ? views[i] : nullptr;
         pipe.depth_view = depth;
     }
-    void Draw(UINT n, UINT start) override { draw("Draw", 1, n, 1, start, 0, 0); }
-    void DrawIndexed(UINT n, UINT start, INT base) override { draw("DrawIndexed", 2, n, 1, start, base, 0); }
+    void Draw(UINT n, UINT start) override { const Timed timed(this); draw("Draw", 1, n, 1, start, 0, 0); }
+    void DrawIndexed(UINT n, UINT start, INT base) override { const Timed timed(this); draw("DrawIndexed", 2, n, 1, start, base, 0); }
     void DrawInstanced(UINT n, UINT instances, UINT start, UINT start_instance) override
     {
+        const Timed timed(this);
         draw("DrawInstanced", 3, n, instances, start, 0, start_instance);
     }
     void DrawIndexedInstanced(UINT n, UINT instances, UINT start, INT base, UINT start_instance) override
     {
+        const Timed timed(this);
         draw("DrawIndexedInstanced", 4, n, instances, start, base, start_instance);
     }
-    void Dispatch(UINT x, UINT, UINT) override { draw("Dispatch", 5, x, 1, 0, 0, 0); }
+    void Dispatch(UINT x, UINT, UINT) override { const Timed timed(this); draw("Dispatch", 5, x, 1, 0, 0, 0); }
     HRESULT FinishCommandList(BOOL restore, ID3D11CommandList** list) override;
     void ExecuteCommandList(ID3D11CommandList* list, BOOL restore) override;
     // The predicate and the value it is compared with; recorded, never evaluated.
     void SetPredication(ID3D11Predicate* predicate, BOOL value) override
     {
+        const Timed timed(this);
         count("SetPredication");
         predication = predicate;
         predication_value = value;
@@ -921,11 +971,13 @@ public:
         ULONG Release() override { return c->Release(); }
         INT BeginEvent(const char16_t* name) override
         {
+            const Timed timed(c);
             c->markers.push() = {1, c->marker_name(name ? name : u"")};
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
+            const Timed timed(c);
             c->markers.push() = {2, u""};  // an end carries no name
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
@@ -960,10 +1012,24 @@ public:
         size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
     };
     std::unordered_set<std::u16string, NameHash, std::equal_to<>> marker_names;
-    const char16_t* marker_name(std::u16string_view name)
+    // The names last given at each address (a caller that marks a name from the same place
+    // each frame finds it without hashing), used only while the text there is still the name.
+    static constexpr size_t kRecentNames = 64;
+    std::array<std::pair<const char16_t*, const char16_t*>, kRecentNames> recent_names{};
+    const char16_t* marker_name(const char16_t* text)
     {
+        auto& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
+        if (recent.first == text) {
+            // One pass over both: the same units up to the end of the kept name.
+            const char16_t* kept = recent.second;
+            size_t i = 0;
+            while (kept[i] == text[i] && kept[i] != 0) ++i;
+            if (kept[i] == text[i]) return kept;
+        }
+        const std::u16string_view name(text);
         auto it = marker_names.find(name);
         if (it == marker_names.end()) it = marker_names.emplace(name).first;
+        recent = {text, it->c_str()};
         return it->c_str();
     }
     INT marker_depth = 0;
@@ -1038,8 +1104,46 @@ public:
     // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
     struct Work {
         std::atomic<uint64_t> calls{0}, draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
-            busy_ns{0};
+            busy_ns{0}, call_ticks{0};
     } work;
+    // Times the method it is made in while timing is on, into call_ticks (the outermost of
+    // nested ones: a method that calls another is counted once).
+    struct Timed {
+        // Off, the guard costs a load and a branch in the call.
+        explicit Timed(ContextImpl* c)
+        {
+            if (g_time_calls.load(std::memory_order_relaxed)) begin(c);
+        }
+        ~Timed()
+        {
+            if (outer || nested) end();
+        }
+        void begin(ContextImpl* c)
+        {
+            if (c->timed_depth++ == 0) {
+                outer = c;
+                start = ticks();
+            } else {
+                nested = c;
+            }
+        }
+        void end()
+        {
+            if (outer) {
+                const uint64_t finish = ticks();
+                --outer->timed_depth;
+                bump(outer->work.call_ticks, finish - start);
+            } else {
+                --nested->timed_depth;
+            }
+        }
+        Timed(const Timed&) = delete;
+        Timed& operator=(const Timed&) = delete;
+        ContextImpl* outer = nullptr;
+        ContextImpl* nested = nullptr;
+        uint64_t start = 0;
+    };
+    uint32_t timed_depth = 0;
     static void bump(std::atomic<uint64_t>& counter, uint64_t n)
     {
         counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
@@ -2026,6 +2130,7 @@ Query* query_of(ID3D11Asynchronous* a) { return a ? dynamic_cast<Query*>(a) : nu
 
 void ContextImpl::Begin(ID3D11Asynchronous* a)
 {
+    const Timed timed(this);
     Query* q = query_of(a);
     if (!q || !q->has_begin() || q->begun) {
         dev->refuse("Begin: %s", !q ? "null query" : q->begun ? "query already begun" : "query has no Begin");
@@ -2038,6 +2143,7 @@ void ContextImpl::Begin(ID3D11Asynchronous* a)
 
 void ContextImpl::End(ID3D11Asynchronous* a)
 {
+    const Timed timed(this);
     Query* q = query_of(a);
     if (!q || (q->has_begin() && !q->begun)) {
         dev->refuse("End: %s", q ? "query was not begun" : "null query");
@@ -2053,6 +2159,7 @@ void ContextImpl::End(ID3D11Asynchronous* a)
 
 HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT flags)
 {
+    const Timed timed(this);
     Query* q = query_of(a);
     if (!q) return dev->refuse("GetData: null query");
     if ((data && size != q->GetDataSize()) || (!data && size) || (flags & ~D3D11_ASYNC_GETDATA_DONOTFLUSH))
@@ -2088,6 +2195,7 @@ HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT 
 HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
                          D3D11_MAPPED_SUBRESOURCE* mapped)
 {
+    const Timed timed(this);
     count("Map");
     ResourceBase* r = base_of(resource);
     if (!r || !mapped) return dev->refuse("Map: null resource or output");
@@ -2121,6 +2229,7 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
 
 void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
 {
+    const Timed timed(this);
     count("Unmap");
     ResourceBase* r = base_of(resource);
     if (!r || subresource >= r->subresources() || !r->mapped[subresource]) {
@@ -2164,6 +2273,7 @@ BoxBytes box_bytes(ResourceBase* r, const D3D11_BOX& b)
 void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                                     UINT row_pitch, UINT depth_pitch)
 {
+    const Timed timed(this);
     count("UpdateSubresource");
     ResourceBase* r = base_of(resource);
     if (!r || !data) {
@@ -2274,6 +2384,7 @@ void ContextImpl::materialise(ResourceBase* r, uint32_t index)
 
 void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 {
+    const Timed timed(this);
     count("CopyResource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2299,6 +2410,7 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
                                         ID3D11Resource* source, UINT source_subresource, const D3D11_BOX* box)
 {
+    const Timed timed(this);
     count("CopySubresourceRegion");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2351,6 +2463,7 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
 void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource, ID3D11Resource* source,
                                      UINT source_subresource, DXGI_FORMAT format)
 {
+    const Timed timed(this);
     count("ResolveSubresource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2434,6 +2547,7 @@ void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
 
 void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
 {
+    const Timed timed(this);
     count("ClearRenderTargetView");
     auto* v = own_object<RTV>(view);
     if (!v || !color) {
@@ -2447,6 +2561,7 @@ void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOA
 
 void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil)
 {
+    const Timed timed(this);
     count("ClearDepthStencilView");
     auto* v = own_object<DSV>(view);
     if (!v || !(flags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) || (flags & ~3u) || !(depth >= 0.0f && depth <= 1.0f)) {
@@ -2520,6 +2635,7 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags
 
 void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4])
 {
+    const Timed timed(this);
     auto* v = own_object<UAV>(view);
     if (!v || !values) {
         dev->refuse("ClearUnorderedAccessViewUint: null view or values");
@@ -2541,6 +2657,7 @@ void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, 
 
 void ContextImpl::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4])
 {
+    const Timed timed(this);
     auto* v = own_object<UAV>(view);
     if (!v || !values || v->desc_.Format == DXGI_FORMAT_UNKNOWN || v->desc_.Format == DXGI_FORMAT_R32_TYPELESS) {
         dev->refuse("ClearUnorderedAccessViewFloat: null view or values, or a view without a format");
@@ -2661,6 +2778,7 @@ HRESULT ContextImpl::QueryInterface(const IID& iid, void** out)
 
 HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
 {
+    const Timed timed(this);
     count("FinishCommandList");
     if (!deferred) return DXGI_ERROR_INVALID_CALL;
     if (!list) return dev->refuse("FinishCommandList: null output");
@@ -2678,6 +2796,7 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
 // restore the context's state is cleared afterwards, as the list leaves it.
 void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
 {
+    const Timed timed(this);
     count("ExecuteCommandList");
     auto* l = list ? dynamic_cast<CommandList*>(list) : nullptr;
     if (deferred || !l) {
@@ -2754,8 +2873,21 @@ KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work)
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return;
     const auto& w = c->work;
-    *work = KP_D3D11_WORK{w.calls.load(), w.draws.load(), w.clears.load(), w.resolves.load(), w.copies.load(),
-                          w.materialisations.load(), w.bytes_moved.load(), w.busy_ns.load()};
+    *work = KP_D3D11_WORK{w.calls.load(),
+                          w.draws.load(),
+                          w.clears.load(),
+                          w.resolves.load(),
+                          w.copies.load(),
+                          w.materialisations.load(),
+                          w.bytes_moved.load(),
+                          w.busy_ns.load(),
+                          uint64_t(double(w.call_ticks.load()) * kp3d::g_ns_per_tick.load())};
+}
+
+KP_API void kp_d3d11_time_calls(BOOL on)
+{
+    if (on && !kp3d::g_time_calls.load()) kp3d::g_ns_per_tick = kp3d::measure_tick_rate();
+    kp3d::g_time_calls = on != 0;
 }
 
 KP_API void kp_d3d11_set_annotation(BOOL available) { kp3d::g_annotation = available != 0; }

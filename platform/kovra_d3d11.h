@@ -1171,8 +1171,12 @@ struct KP_D3D11_WORK {
     UINT64 materialisations;  // patterns written out into memory
     UINT64 bytes_moved;       // bytes written by clears, copies, resolves, updates and materialisations
     UINT64 busy_ns;           // time spent writing bytes (clears, copies, resolves, updates, materialisations)
+    UINT64 call_ns;           // time spent in the context's methods and its markers while calls are timed
 };
 KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work);
+// Whether every context times its calls from now on, into call_ns (default FALSE; the timing
+// costs a little in each call).
+KP_API void kp_d3d11_time_calls(BOOL on);
 // Whether contexts answer ID3DUserDefinedAnnotation (default TRUE).
 KP_API void kp_d3d11_set_annotation(BOOL available);
 // The next `count` calls of Map on any context fail with E_OUTOFMEMORY.

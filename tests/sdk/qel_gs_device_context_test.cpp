@@ -264,6 +264,19 @@ TEST_F(GsDeviceContext, MarkersAreCutMendedAndSkippedWithoutAnnotation)
     EXPECT_EQ(std::u16string(m[1].name), u"a?b");
     EXPECT_EQ(m[2].kind, 2u);
 
+    // A name written over in the same buffer is marked as it reads now, though the context
+    // and the device found the first one by its address.
+    kp_d3d11_clear_record(context_);
+    char reused[8] = "pass_a";
+    ctx::begin_event(&ctx_, reused);
+    reused[5] = 'b';
+    ctx::begin_event(&ctx_, reused);
+    ctx::end_event(&ctx_);
+    ctx::end_event(&ctx_);
+    ASSERT_EQ(kp_d3d11_markers(context_, m, 4), 4u);
+    EXPECT_EQ(std::u16string(m[0].name), u"pass_a");
+    EXPECT_EQ(std::u16string(m[1].name), u"pass_b");
+
     kp_d3d11_set_annotation(0);
     ctx other;
     ctx::construct(&other);

@@ -13,6 +13,7 @@
 namespace {
 
 DbgTextScreen g_screen;
+bool g_filled = false;  // the whole grid filled once
 
 // The display size of the current print font in whole pixels, never 0 (a font is chosen by
 // print_init; before it the size reads 0).
@@ -30,9 +31,23 @@ const DbgTextScreen& dbg_text_screen() { return g_screen; }
 
 void dbg_text_clear()
 {
-    if (!g_screen.clean) {
+    if (!g_filled) {
+        // The first clear fills the whole grid; from then on only written rows differ.
         std::fill(std::begin(g_screen.chars), std::end(g_screen.chars), uint8_t(0));
         std::fill(std::begin(g_screen.colors), std::end(g_screen.colors), 0xFFFFFFFFu);
+        std::fill(std::begin(g_screen.row_used), std::end(g_screen.row_used), false);
+        g_screen.clean = true;
+        g_filled = true;
+    }
+    if (!g_screen.clean) {
+        for (int32_t r = 0; r < kDbgTextRows; ++r) {
+            if (!g_screen.row_used[r]) continue;
+            for (int32_t c = 0; c < kDbgTextColumns; ++c) {
+                g_screen.chars[c * kDbgTextRows + r] = 0;
+                g_screen.colors[c * kDbgTextRows + r] = 0xFFFFFFFFu;
+            }
+            g_screen.row_used[r] = false;
+        }
         g_screen.clean = true;
     }
     g_screen.color = 0xFFFFFFFFu;
@@ -73,6 +88,7 @@ int32_t dbg_text_vprintf(const char* format, va_list args)
             g_screen.chars[c * kDbgTextRows + r] = uint8_t(text[i]);
             g_screen.colors[c * kDbgTextRows + r] = g_screen.color;
             g_screen.clean = false;
+            g_screen.row_used[r] = true;
         }
         ++g_screen.cursor_column;
     }
@@ -101,6 +117,7 @@ void dbg_text_draw()
         int32_t w, h;
         cell_size(&w, &h);
         for (int32_t r = 0; r < kDbgTextRows && r * h <= screen->height; ++r) {
+            if (!g_screen.row_used[r]) continue;
             for (int32_t c = 0; c < kDbgTextColumns && c * w <= screen->width; ++c) {
                 const uint8_t ch = g_screen.chars[c * kDbgTextRows + r];
                 if (ch == 0) continue;

@@ -17,6 +17,9 @@ struct DbgTextScreen {
     // Every character 0 and every colour white since the last clear: a clear of an untouched
     // grid (most frames write nothing) has nothing to fill.
     bool clean;
+    // Rows written since the last clear: every other row is all 0 and white, and neither the
+    // draw nor the clear visits it.
+    bool row_used[kDbgTextRows];
 };
 
 const DbgTextScreen& dbg_text_screen();

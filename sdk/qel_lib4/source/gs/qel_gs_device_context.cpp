@@ -785,6 +785,39 @@ void cgs_device_context::invalidate_shaders(cgs_device_context* c)
 
 // ---- markers ----
 
+#if !KOVRA_RETAIL
+namespace {
+
+// The passes mark the same few names every frame: each thread keeps the UTF-16 form of the
+// names it marked last, found by the name's address and used only when the bytes there are
+// still the name it was made from. A name too long for the table is converted at each call.
+constexpr size_t kEventNameSlots = 64;
+constexpr size_t kEventNameUnits = 48;
+struct event_name_slot {
+    const char* key;
+    char utf8[kEventNameUnits];
+    char16_t text[kEventNameUnits];
+};
+thread_local event_name_slot t_event_names[kEventNameSlots];
+thread_local char16_t t_event_text[256];
+
+const char16_t* event_name(const char* name)
+{
+    event_name_slot& e = t_event_names[(reinterpret_cast<uintptr_t>(name) >> 3) % kEventNameSlots];
+    if (e.key == name && std::strcmp(e.utf8, name) == 0) return e.text;
+    sl::to_utf16_256(t_event_text, name);
+    const size_t length = std::strlen(name);
+    if (length >= kEventNameUnits) return t_event_text;
+    e.key = name;
+    std::memcpy(e.utf8, name, length + 1);
+    // The UTF-16 form has no more units than the name has bytes.
+    std::memcpy(e.text, t_event_text, (length + 1) * sizeof(char16_t));
+    return e.text;
+}
+
+}  // namespace
+#endif
+
 // The Retail configuration marks nothing.
 void cgs_device_context::begin_event(cgs_device_context* c, const char* name)
 {
@@ -793,9 +826,7 @@ void cgs_device_context::begin_event(cgs_device_context* c, const char* name)
     (void)name;
 #else
     if (!c || !c->annotation) return;
-    char16_t text[256];
-    sl::to_utf16_256(text, name ? name : "");
-    c->annotation->BeginEvent(text);
+    c->annotation->BeginEvent(event_name(name ? name : ""));
 #endif
 }
 

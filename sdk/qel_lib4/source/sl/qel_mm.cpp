@@ -42,7 +42,9 @@ reduced reduce(double x)
     return q;
 }
 
-bool odd(double v) { return std::fmod(v, 2.0) != 0.0; }
+// Whether a whole number (a floor or a rounding) is odd, as fmod(v, 2) != 0 answers it: exact
+// for every whole double (halving and doubling one are exact), NaN and the infinities odd.
+bool odd(double v) { return v - 2.0 * std::floor(v * 0.5) != 0.0; }
 
 double poly_s(double b)
 {
