@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #if defined(KOVRA_PLATFORM_BUILD)
 #define KP_API extern "C" __attribute__((visibility("default")))
@@ -230,6 +231,13 @@ KP_API void GetSystemTime(SYSTEMTIME* time);
 // File times count 100-nanosecond units since 1601-01-01.
 KP_API BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time, FILETIME* file_time);
 KP_API BOOL FileTimeToSystemTime(const FILETIME* file_time, SYSTEMTIME* system_time);
+
+// The C runtime's checked break-down of 64-bit seconds (UTC and the local zone): 0, or EINVAL
+// without an output record (nothing written), without seconds or for seconds outside
+// 0 .. 32535215999 (3000-12-31 23:59:59), where every field of the record becomes -1.
+using errno_t = int;
+KP_API errno_t gmtime_s(std::tm* out, const time_t* seconds);
+KP_API errno_t localtime_s(std::tm* out, const time_t* seconds);
 
 // ---- standard handles and byte streams ----------------------------------------------------------
 constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);

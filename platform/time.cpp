@@ -1,6 +1,7 @@
 // The system's calendar time and its conversion to file times.
 #include <sys/time.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include "platform/kp_object.h"
@@ -33,7 +34,25 @@ void fill(SYSTEMTIME* out, const tm& t, long milliseconds)
     out->wMilliseconds = static_cast<WORD>(milliseconds);
 }
 
+// The latest second the C runtime breaks down: 3000-12-31 23:59:59.
+constexpr time_t kMaxTime = 32535215999LL;
+
+errno_t checked_break_down(tm* out, const time_t* seconds, tm* (*convert)(const time_t*, tm*))
+{
+    if (!out) return EINVAL;
+    if (!seconds || *seconds < 0 || *seconds > kMaxTime || !convert(seconds, out)) {
+        out->tm_sec = out->tm_min = out->tm_hour = out->tm_mday = out->tm_mon = out->tm_year = -1;
+        out->tm_wday = out->tm_yday = out->tm_isdst = -1;
+        return EINVAL;
+    }
+    return 0;
+}
+
 }  // namespace
+
+KP_API errno_t gmtime_s(tm* out, const time_t* seconds) { return checked_break_down(out, seconds, gmtime_r); }
+
+KP_API errno_t localtime_s(tm* out, const time_t* seconds) { return checked_break_down(out, seconds, localtime_r); }
 
 KP_API void GetLocalTime(SYSTEMTIME* time)
 {

@@ -14,7 +14,7 @@ AioInfo g_aio_info[kAioSlots];
 
 namespace {
 
-uint32_t g_last_error = 0;
+uint32_t last_error = 0;
 FlptErrorStop g_error_stop = nullptr;
 void* g_error_stop_user = nullptr;
 char g_error_stop_message[256] = {};
@@ -65,7 +65,7 @@ void flpt_init()
         std::memset(&g_aio_info[i], 0, sizeof(AioInfo));
         g_aio_info[i].fd = static_cast<uint32_t>(i + 1);
     }
-    g_last_error = 0;
+    last_error = 0;
     g_error_stop = nullptr;
     g_error_stop_user = nullptr;
 }
@@ -186,7 +186,7 @@ int32_t flpt_seek(uint32_t fd, int64_t offset, int32_t mode)
     }
     const int64_t position = qel::sl::file_seek(slot->handle, offset, mode);
     if (position == -1) {
-        g_last_error = 0;
+        last_error = 0;
         slot->position = 0;
         prj::print("flpt_seek : SetFilePointerEx returned %d\n", 0);
         return 0;
@@ -218,7 +218,7 @@ int32_t size_failed(uint64_t* size)
 {
     prj::print("flpt_get_fsize : flpt_stat returned %d\n", 0);
     if (size) *size = 0;
-    g_last_error = 0;
+    last_error = 0;
     return 0;
 }
 
@@ -280,7 +280,7 @@ int32_t flpt_mkdir(const char* path)
     // make every later write into the "directory" fail.
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 1;
-    g_last_error = error;
+    last_error = error;
     prj::print("flpt_mkdir : CreateDirectory returned %d\n", static_cast<int>(error));
     return 0;
 }
@@ -294,7 +294,7 @@ void flpt_set_error_stop(FlptErrorStop callback, void* user, const char* message
 
 void file_system_error_stop()
 {
-    if (g_last_error == 0) return;
+    if (last_error == 0) return;
     if (g_error_stop) {
         g_error_stop(g_error_stop_user, g_error_stop_message);
     } else {
@@ -302,7 +302,7 @@ void file_system_error_stop()
     }
 }
 
-uint32_t flpt_last_error() { return g_last_error; }
+uint32_t flpt_last_error() { return last_error; }
 
 // ---- simple lock ----
 

@@ -4,6 +4,7 @@
 
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_test.h"
+#include "platform/kovra_platform.h"
 #include "port/static_objects.h"
 
 namespace prj {
@@ -11,13 +12,14 @@ namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
 
-// Whether the C library can break these seconds down (time_t is 64-bit here).
-std::tm* break_down(const int64_t* seconds, std::tm* out, std::tm* (*convert)(const time_t*, std::tm*))
+// Whether the C runtime can break these seconds down (time_t is 64-bit here); it takes
+// 0 .. 3000-12-31 23:59:59 only.
+std::tm* break_down(const int64_t* seconds, std::tm* out, errno_t (*convert)(std::tm*, const time_t*))
 {
     if (seconds == nullptr || out == nullptr) return nullptr;
     time_t t = static_cast<time_t>(*seconds);
     std::tm record{};
-    if (convert(&t, &record) == nullptr) return nullptr;
+    if (convert(&record, &t) != 0) return nullptr;
     *out = record;
     return out;
 }
@@ -42,13 +44,13 @@ int32_t time_t_from_tm(const std::tm& record)
 
 std::tm* to_utc_tm(std::tm* out, int64_t seconds)
 {
-    break_down(&seconds, out, ::gmtime_r);
+    break_down(&seconds, out, ::gmtime_s);
     return out;
 }
 
-std::tm* gmtime_r(const int64_t* seconds, std::tm* out) { return break_down(seconds, out, ::gmtime_r); }
+std::tm* gmtime_r(const int64_t* seconds, std::tm* out) { return break_down(seconds, out, ::gmtime_s); }
 
-std::tm* localtime_r(const int64_t* seconds, std::tm* out) { return break_down(seconds, out, ::localtime_r); }
+std::tm* localtime_r(const int64_t* seconds, std::tm* out) { return break_down(seconds, out, ::localtime_s); }
 
 MinSecHundredths& MinSecHundredths::from_frames(int32_t frames)
 {
@@ -119,7 +121,7 @@ public:
 
         time_t t2 = t1;
         std::tm tm2{};
-        ::gmtime_r(&t2, &tm2);
+        ::gmtime_s(&tm2, &t2);
         prj::test_check(tm1.tm_year == tm2.tm_year && tm1.tm_mon == tm2.tm_mon && tm1.tm_mday == tm2.tm_mday &&
                             tm1.tm_hour == tm2.tm_hour && tm1.tm_min == tm2.tm_min && tm1.tm_sec == tm2.tm_sec,
                         "tm1.tm_year == tm2.tm_year && tm1.tm_mon == tm2.tm_mon && tm1.tm_mday == tm2.tm_mday && "

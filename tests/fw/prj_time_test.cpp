@@ -42,10 +42,10 @@ TEST(PrjTime, SecondsFromBrokenDownUtc)
     }
 }
 
-// Seconds across the whole 32-bit range break down and convert back unchanged.
+// Seconds across the non-negative 32-bit range break down and convert back unchanged.
 TEST(PrjTime, RoundTripThroughGmtime)
 {
-    for (int64_t s = INT32_MIN; s <= INT32_MAX; s += 9999991) {
+    for (int64_t s = 0; s <= INT32_MAX; s += 9999991) {
         std::tm r{};
         ASSERT_EQ(prj::gmtime_r(&s, &r), &r);
         ASSERT_EQ(prj::time_t_from_tm(r), s);
@@ -64,6 +64,17 @@ TEST(PrjTime, ConversionFailuresAreResultsOnly)
     EXPECT_EQ(prj::gmtime_r(nullptr, &r), nullptr);
     EXPECT_EQ(prj::localtime_r(&s, nullptr), nullptr);
     EXPECT_EQ(r.tm_year, 99);
+
+    // Before 1970 and after the year 3000 the C runtime refuses: the output is left as it was.
+    for (int64_t refused : {int64_t(-1), int64_t(INT32_MIN), int64_t(32535216000)}) {
+        EXPECT_EQ(prj::gmtime_r(&refused, &r), nullptr) << refused;
+        EXPECT_EQ(prj::localtime_r(&refused, &r), nullptr) << refused;
+    }
+    EXPECT_EQ(r.tm_year, 99);
+    int64_t last = 32535215999;
+    EXPECT_EQ(prj::gmtime_r(&last, &r), &r);
+    EXPECT_EQ(r.tm_year, 1100);
+    r = utc_record(1999, 1, 2, 3, 4, 5);
 
     // A year beyond what the record can hold: the output is left as it was.
     int64_t huge = INT64_MAX;

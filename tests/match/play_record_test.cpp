@@ -223,19 +223,19 @@ TEST_F(PlayRecord, RoundResultsQuickWinsAndIdleFramesSetTheVideoFlag)
     hook_call(5, nullptr);
     hook_call(6, nullptr);
     end_round(0, 3, 400);  // a quick win without any button pressed
-    EXPECT_EQ(play_info_get_mark(0), 1);
+    EXPECT_EQ(get_play_video_flag(0), 1);
     EXPECT_EQ(get_play_info(0)[91], 1);
     EXPECT_EQ(get_play_info(0)[104], 1);
     EXPECT_EQ(get_play_info(1)[95], 1);
-    EXPECT_EQ(play_info_get_mark(1), 0);
+    EXPECT_EQ(get_play_video_flag(1), 0);
 
     hook_call(5, nullptr);
     hook_call(6, nullptr);
     InputRecord idle{1, 0, 0};
     for (int i = 0; i < 299; ++i) hook_call(41, &idle);
-    EXPECT_EQ(play_info_get_mark(1), 0);
+    EXPECT_EQ(get_play_video_flag(1), 0);
     hook_call(41, &idle);
-    EXPECT_EQ(play_info_get_mark(1), 1);
+    EXPECT_EQ(get_play_video_flag(1), 1);
     end_round(2, 6, 3600);
     EXPECT_EQ(get_play_info_match(0)[99], 1);
     EXPECT_EQ(get_play_info_match(0)[91], 1);

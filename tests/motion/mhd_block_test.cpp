@@ -619,11 +619,11 @@ TEST_F(MhdBlockTest, VerticalRateLimbsAndPartWindows)
     play(HeaderImage(with_frames({limb(0, 3), limb(4, 3)})), {2.0f});
     EXPECT_EQ(work().limbs[0].mode, -1);
     EXPECT_EQ(work().limbs[1].mode, 2);
-    EXPECT_EQ(work().limbs[1].bone, 4);
-    EXPECT_EQ(work().limbs[1].vectors[0][0], -1.0f);
-    EXPECT_EQ(work().limbs[1].vectors[2][0], -7.0f);
-    EXPECT_EQ(work().limbs[1].word, 9);
-    EXPECT_EQ(work().limbs[1].frame, 2.0f);
+    EXPECT_EQ(work().limbs[1].ref_kind, 4);
+    EXPECT_EQ(work().limbs[1].offset[0], -1.0f);
+    EXPECT_EQ(work().limbs[1].max[0], -7.0f);
+    EXPECT_EQ(work().limbs[1].axes, 9);
+    EXPECT_EQ(work().limbs[1].start, 2.0f);
     for (int i = 2; i < 4; ++i) EXPECT_EQ(work().limbs[i].mode, -1);
 
     rob_.state.mot.motion_frame = 35.0f;

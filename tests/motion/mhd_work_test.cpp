@@ -37,10 +37,10 @@ TEST(MhdWork, InitialValues)
             EXPECT_EQ(pw.frames, 0.0f);
         }
     }
-    for (const MhdLimb& limb : w.limbs) {
+    for (const ModifierRow& limb : w.limbs) {
         EXPECT_EQ(limb.mode, -1);
-        EXPECT_EQ(limb.frame, -1.0f);
-        EXPECT_EQ(limb.value, -1.0f);
+        EXPECT_EQ(limb.start, -1.0f);
+        EXPECT_EQ(limb.end, -1.0f);
     }
     EXPECT_EQ(w.req_record.end, -1.0f);
     EXPECT_EQ(w.hit_request.frame, -1.0f);

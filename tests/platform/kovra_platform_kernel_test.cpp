@@ -1,8 +1,9 @@
 // The platform stand-in's kernel services: virtual memory, critical sections, threads,
-// events, semaphores, handles and the C runtime's aligned allocation.
+// events, semaphores, handles, the C runtime's aligned allocation and its checked time break-down.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -222,6 +223,41 @@ TEST(KovraPlatformHandles, StandardHandlesAndPipesCarryBytes)
     Sleep(2);
     QueryPerformanceCounter(&b);
     EXPECT_GE(b.QuadPart - a.QuadPart, f.QuadPart / 500);
+}
+
+// The checked break-down takes 0 .. 3000-12-31 23:59:59; outside it, or without seconds, the
+// record's fields all become -1; without a record nothing is written.
+TEST(KovraPlatformTime, CheckedBreakDownKeepsTheRuntimeRange)
+{
+    struct Case {
+        bool with_seconds;
+        time_t seconds;
+        errno_t result;
+        int year, yday, hour;
+    };
+    const Case cases[] = {
+        {true, 0, 0, 70, 0, 0},
+        {true, 1153207693, 0, 106, 198, 7},
+        {true, 32535215999LL, 0, 1100, 364, 23},
+        {true, 32535216000LL, EINVAL, -1, -1, -1},
+        {true, -1, EINVAL, -1, -1, -1},
+        {false, 0, EINVAL, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        std::tm record{};
+        EXPECT_EQ(gmtime_s(&record, c.with_seconds ? &c.seconds : nullptr), c.result) << c.seconds;
+        EXPECT_EQ(record.tm_year, c.year) << c.seconds;
+        EXPECT_EQ(record.tm_yday, c.yday) << c.seconds;
+        EXPECT_EQ(record.tm_hour, c.hour) << c.seconds;
+        std::tm local{};
+        EXPECT_EQ(localtime_s(&local, c.with_seconds ? &c.seconds : nullptr), c.result) << c.seconds;
+        if (c.result != 0) {
+            EXPECT_EQ(local.tm_mday, -1) << c.seconds;
+        }
+    }
+    const time_t zero = 0;
+    EXPECT_EQ(gmtime_s(nullptr, &zero), EINVAL);
+    EXPECT_EQ(localtime_s(nullptr, &zero), EINVAL);
 }
 
 }  // namespace

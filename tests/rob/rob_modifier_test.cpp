@@ -11,13 +11,13 @@
 
 namespace {
 
-MhdLimb row(int16_t mode, float start, float end, int16_t axes = 0)
+ModifierRow row(int16_t mode, float start, float end, int16_t axes = 0)
 {
-    MhdLimb r{};
+    ModifierRow r{};
     r.mode = mode;
-    r.frame = start;
-    r.value = end;
-    r.word = axes;
+    r.start = start;
+    r.end = end;
+    r.axes = axes;
     return r;
 }
 
@@ -49,7 +49,7 @@ TEST(RobModifierRow, WindowAndBlend)
         {"mode -1 never", -1, 0, 100, 50, false, 0.0f},
     };
     for (const Case& k : cases) {
-        const MhdLimb r = row(k.mode, k.start, k.end);
+        const ModifierRow r = row(k.mode, k.start, k.end);
         float n[3] = {-1.0f, -1.0f, -1.0f};
         ASSERT_EQ(modifier_row_point(r, k.frame, c, g, n), k.active) << k.name;
         if (!k.active) continue;
@@ -74,9 +74,9 @@ TEST(RobModifierRow, AxesAndLimits)
     EXPECT_EQ(n[2], 3.0f);
     // Limits: y may rise by 2 at most, x may not fall below -0.5 of the node (it rises: free);
     // a zero limit is none.
-    MhdLimb r = row(0, 0, 0, 0);
-    r.vectors[2][1] = 2.0f;
-    r.vectors[1][0] = -0.5f;
+    ModifierRow r = row(0, 0, 0, 0);
+    r.max[1] = 2.0f;
+    r.min[0] = -0.5f;
     const float low[3] = {-5.0f, 9.0f, 3.0f};
     ASSERT_TRUE(modifier_row_point(r, 5.0f, c, low, n));
     EXPECT_EQ(n[0], 0.5f);

@@ -84,7 +84,8 @@ std::vector<uint8_t> rob_state_bytes(const RobState& s)
       << a.damage << a.knock_speed << a.angle_offset << a.received_flags << a.slide_velocity << a.hit_velocity
       << a.hit_velocity2 << a.combo_count << a.damage_sum_hit << a.hit_count << a.damage_sum_combo
       << a.down_hit_count << a.damage_sum_down << a.counted_hits << a.juggle_count << a.combo_prev_best
-      << a.ground_hit_count << a.damage_sum_guard << a.marks << a.hit_events << a.launch_decay << a.launch_list
+      << a.ground_hit_count << a.damage_sum_guard << a.down_mark << a.combo_alt_flag << a.launch_mark << a.damage_trim_mark
+      << a.juggle_reset << a.juggle_enable << a.wall_mark << a.last_mark << a.hit_events << a.launch_decay << a.launch_list
       << a.hit_motion_list << a.combo_best << a.damage_total << a.apply_damage << a.damage_aux << a.slow_time
       << a.slow_speed << a.since_hit << a.hit_time << a.throw_partner << a.parry_result << a.recover_timers
       << a.motion_state_flags << a.kamae << a.kamae_record << a.stun_frames << a.stun_extra << a.mash_count

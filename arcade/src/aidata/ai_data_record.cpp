@@ -102,18 +102,18 @@ void each_stand_cell(F&& f)
         }
 }
 
-alignas(16) uint8_t g_static_record[kAiDataRecordSize];
+alignas(16) AiDataRecord g_static_record;
 
 }  // namespace
 
-int32_t ai_data_record_size() { return kAiDataRecordSize; }
+int32_t ai_data_record_size() { return int32_t(sizeof(AiDataRecord)); }
 
-void* ai_data_static_record() { return g_static_record; }
+void* ai_data_static_record() { return &g_static_record; }
 
 void static_objects_ai_data()
 {
-    std::memset(g_static_record, 0, sizeof(g_static_record));
-    ai_data_record_clear(g_static_record);
+    std::memset(&g_static_record, 0, sizeof(g_static_record));
+    ai_data_record_clear(&g_static_record);
 }
 
 void ai_data_record_clear(void* r)

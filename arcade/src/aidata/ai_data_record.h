@@ -21,6 +21,13 @@ constexpr size_t kNuke = 30640, kMiss = 30654, kUkemi = 30668, kNoUkemi = 30670,
 constexpr size_t kFrLen = 30808, kBkLen = 30812, kFrCount = 30816, kBkCount = 30822, kCancel = 30828;
 }  // namespace ai_rec
 
+// One brain's learned data as the byte image in which it travels (AI files, the game's record
+// blocks); its fields are read and written by the offsets above.
+struct AiDataRecord {
+    uint8_t bytes[kAiDataRecordSize];
+};
+static_assert(sizeof(AiDataRecord) == 30892);
+
 int32_t ai_data_record_size();
 // The default markers of a record's body: empty attack slots, unused move-pair and reserved
 // entries; every other byte is left as it is.

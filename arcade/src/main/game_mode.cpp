@@ -58,8 +58,8 @@ constexpr int32_t kPlayModeTeamCourse = 3;
 constexpr int32_t kPlayModeVersus = 4;
 
 // State of the unit.
-int32_t g_selector_done = 0;  // SELECTOR has copied the select results into the game
-int32_t g_setup_stage = 0;    // MODE_SELECTOR: 1 after init, 2 once the start checks passed
+int32_t selector_done = 0;  // SELECTOR has copied the select results into the game
+int32_t setup_stage = 0;    // MODE_SELECTOR: 1 after init, 2 once the start checks passed
 
 int32_t other_side(int32_t side) { return side == 0 ? 1 : side == 1 ? 0 : 2; }
 
@@ -470,7 +470,7 @@ bool sub_selector_init()
         for (int32_t side = 0; side < 2; ++side)
             if (game->is_entered(side)) TaskSelector::player_entered(side);
     }
-    g_selector_done = 0;
+    selector_done = 0;
     return true;
 }
 
@@ -478,7 +478,7 @@ bool sub_selector_ctrl()
 {
     set_information_kind(kInfoInGame);
     GameSequence* game = get_game_sequence();
-    if (!g_selector_done) {
+    if (!selector_done) {
         if (is_task_alive(get_selector_task()) && !TaskSelector::all_done()) {
             // Late players join the select screen.
             for (int32_t side = 0; game && side < 2; ++side) {
@@ -497,7 +497,7 @@ bool sub_selector_ctrl()
                                     index, TaskSelector::get_select_extra(side));
             }
         }
-        g_selector_done = 1;
+        selector_done = 1;
     }
     if (is_task_alive(get_selector_task())) return false;
 
@@ -531,7 +531,7 @@ bool sub_selector_dest()
 
 bool sub_mode_selector_init()
 {
-    g_setup_stage = 1;
+    setup_stage = 1;
     set_interrupt_allowed(0);
     return true;
 }
@@ -540,10 +540,10 @@ bool sub_mode_selector_ctrl()
 {
     GameRecords r;
     get_game_records(&r);
-    if (g_setup_stage == 1) {
+    if (setup_stage == 1) {
         if (selector_wait_query(0)) return false;
         if (setup_checks_busy(r.versus, get_play_mode())) return false;
-        g_setup_stage = 2;
+        setup_stage = 2;
     }
     stop_sound_stream(0);
     if (!r.game) return true;

@@ -634,7 +634,7 @@ void play_info_close()
         if (TaskGamePlayInfo* task = running_task(side)) kill_task(task);
 }
 
-uint8_t play_info_get_mark(int32_t side)
+uint8_t get_play_video_flag(int32_t side)
 {
     const TaskGamePlayInfo* task = running_task(side);
     return task ? task->video_flag : 0;

@@ -102,7 +102,7 @@ public:
 void play_info_start(int32_t match_kind, int32_t sub_kind, int32_t rounds_to_win, int32_t chara0, int32_t chara1);
 void play_info_close();
 // The video flag of a side's task while it is alive, else 0.
-uint8_t play_info_get_mark(int32_t side);
+uint8_t get_play_video_flag(int32_t side);
 
 // The side's task (built at load); null for a side other than 0 or 1.
 TaskGamePlayInfo* get_play_info_task(int32_t side);

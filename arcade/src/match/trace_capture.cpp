@@ -261,8 +261,8 @@ void trace_capture_match_end()
     }
     if (v->get_match_kind() == 1) {
         const uint32_t id0 = v->get_player_record(0)->player_id_a;
-        if ((id0 != 0 && id0 == v->get_player_record(1)->player_id_a) || play_info_get_mark(0) ||
-            play_info_get_mark(1))
+        if ((id0 != 0 && id0 == v->get_player_record(1)->player_id_a) || get_play_video_flag(0) ||
+            get_play_video_flag(1))
             h.match_flags |= kTraceSamePlayer;
     }
     bool excluded = v->is_result_excluded();

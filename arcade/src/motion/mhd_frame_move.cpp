@@ -210,14 +210,16 @@ void MhdFrameCmdContext::cmd_limb_target(const void* p, const MhdFrameItem* item
             for (auto& v : vectors) v[0] = -v[0];
         }
     }
-    MhdLimb& limb = work->limbs[slot];
+    ModifierRow& limb = work->limbs[slot];
     limb.mode = s16(p, 4);
-    limb.frame = float(item->frame);
-    limb.value = s16(p, 0);
+    limb.start = float(item->frame);
+    limb.end = s16(p, 0);
     if (limb.mode != 1) {
-        limb.bone = bone;
-        limb.word = s16(p, 20);
-        std::memcpy(limb.vectors, vectors, sizeof(vectors));
+        limb.ref_kind = uint16_t(bone);
+        limb.axes = s16(p, 20);
+        std::memcpy(limb.offset, vectors[0], sizeof(limb.offset));
+        std::memcpy(limb.min, vectors[1], sizeof(limb.min));
+        std::memcpy(limb.max, vectors[2], sizeof(limb.max));
     }
 }
 

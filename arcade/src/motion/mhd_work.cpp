@@ -151,7 +151,7 @@ void MhdWork::reset_frame_cmds()
     cmd_record = MhdCmdRecord{};
     rearm_a = rearm_b = 0.0f;
     cmd_fired = 0;
-    for (MhdLimb& limb : limbs) limb = MhdLimb{-1, -1.0f, -1.0f, 0, 0, {}};
+    for (ModifierRow& limb : limbs) limb = ModifierRow{-1, -1.0f, -1.0f, 0, 0, {}, {}, {}};
     req_record = MhdReqRecord{-1.0f, -1.0f, 0, 0.0f, 0, 0};
     hit_request = MhdReqRecord{-1.0f, -1.0f, 0, 0.0f, 0, 0};
 }

@@ -42,14 +42,16 @@ struct MhdPartWindow {
     float frames;
 };
 
-// A limb record of frame command 29.
-struct MhdLimb {
-    int16_t mode;
-    float frame;
-    float value;
-    int16_t bone;
-    int16_t word;
-    float vectors[3][3];
+// A modifier row: the limb record of frame command 29, which the motion modifiers pull by.
+struct ModifierRow {
+    int16_t mode;       // 0 from start on, 1 within [start, end); any other value: inactive
+    float start;
+    float end;
+    uint16_t ref_kind;  // the target reference 0 to 25; above 25 inactive
+    int16_t axes;       // the target axes used: 0 all, 1 x, 2 y, 3 z, 4 xy, 5 xz, 6 yz
+    float offset[3];
+    float min[3];       // limits of the change per axis; 0 none
+    float max[3];
 };
 
 // The record of frame command 33.
@@ -233,7 +235,7 @@ public:
     float rearm_a;
     float rearm_b;
     uint8_t cmd_fired;
-    MhdLimb limbs[kMhdLimbCount];
+    ModifierRow limbs[kMhdLimbCount];
     MhdReqRecord req_record;
     MhdReqRecord hit_request;
 

@@ -577,7 +577,7 @@ void RobImpl::update_state_flags()
         a.combo_count = 0;
         a.damage_sum_hit = 0;
         a.counted_hits = 0;
-        a.marks[0] = a.marks[1] = 0;
+        a.down_mark = a.combo_alt_flag = 0;
         hook_call(kHookComboEnd, this);
     }
     // 4.
@@ -586,7 +586,7 @@ void RobImpl::update_state_flags()
     if (!mflag(s, 10) && !mflag(s, 11)) {
         a.hit_count = a.damage_sum_combo = a.down_hit_count = a.damage_sum_down = 0;
         a.juggle_count = a.ground_hit_count = a.damage_sum_guard = 0;
-        std::memset(a.marks + 2, 0, sizeof(a.marks) - 2);
+        a.launch_mark = a.damage_trim_mark = a.juggle_reset = a.juggle_enable = a.wall_mark = a.last_mark = 0;
         a.launch_list.clear();
         a.hit_motion_list.clear();
         a.combo_prev_best[0] = a.combo_prev_best[1] = 0;

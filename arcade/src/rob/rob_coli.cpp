@@ -573,7 +573,7 @@ void rob_coli_frame(RobImpl* a, RobImpl* b, bool body_push)
         r->begin_coli_frame();
         RobState& s = r->state;
         s.shape.wall17_skip =
-            (s.action.marks[kComboMarkAlt] == 0 && mflag(s, 6) && (s.flags0 & kRobAirborne)) ? 0 : 1;
+            (s.action.combo_alt_flag == 0 && mflag(s, 6) && (s.flags0 & kRobAirborne)) ? 0 : 1;
     }
     if (body_push && a && b) {
         rob_coli_contact(a, b);

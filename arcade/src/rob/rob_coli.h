@@ -247,10 +247,6 @@ const RobSpecialReaction* get_special_reaction_list(int32_t n);
 // Element e (0 or 1) of action pair k (0 to 4) of the edge-down table; -1 outside.
 int32_t get_action_pair(int32_t k, int32_t e);
 
-// The indexes of the combo record's mark bytes (`RobActionWork::marks`) the collision reads.
-constexpr int32_t kComboMarkAlt = 1;     // combo_alt_flag: the combo has gone airborne
-constexpr int32_t kComboMarkLaunch = 2;  // launch_mark: a slam of the combo was counted on a wall
-
 // A held-object window of the running motion: active while the motion frame lies in
 // [start, end); the sphere's radius and its offset from the fighter's base point.
 struct RobHeldWindow {
@@ -268,7 +264,7 @@ struct RobColiHead {
     RobHeldWindow held[2];               // held objects A and B
     float landing_offset = 0.0f;
     float ring_out_start = 0.0f;         // frame before which a thrown fighter cannot fall out
-    float hold_end = -1.0f;              // end frame of the throw hold (wall push hand-over)
+    float hold_end_frame = -1.0f;        // end frame of the throw hold (wall push hand-over)
     int16_t wall_slam_damage = -1;       // -1: the throw's wall damage
     float hold_frames[2] = {-1.0f, -1.0f};  // a throw's first and second hold frame
     // The getting-up window of the relative information: start, end, limit and flags.

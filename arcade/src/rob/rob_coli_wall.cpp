@@ -186,7 +186,7 @@ void RobImpl::wall_pass(int32_t p)
     RobState& o = opponent->state;
     float* in = o.shape.wall_push_in[p];
     if (mflag(s, 19) || mflag(s, 20)) {
-        if (mflag(s, 100) || s.mot.motion_frame < s.head.coli.hold_end || k.push_contact_count != 0)
+        if (mflag(s, 100) || s.mot.motion_frame < s.head.coli.hold_end_frame || k.push_contact_count != 0)
             std::memcpy(in, k.wall_push[p], 3 * sizeof(float));
     } else if (k.push_contact_count != 0) {
         if (mflag(s, 10) || mflag(s, 9) || mflag(s, 23) || r.opponent_distance < coli_len(k.wall_push[p])) {

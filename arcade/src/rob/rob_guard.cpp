@@ -345,12 +345,12 @@ void RobImpl::compute_hit_damage(RobImpl* def, uint32_t* a_io, uint32_t* f_io)
         ds.flags1 &= uint8_t(~0x10);
     } else {
         const int32_t kind = s.mhd.attack_kind;
-        if (mflag(ds, 11) && kind != 12 && kind != 14) ds.action.marks[kMarkDown] = 1;
+        if (mflag(ds, 11) && kind != 12 && kind != 14) ds.action.down_mark = 1;
         if (mflag(ds, 10) || mflag(ds, 11)) t = int32_t(float(t) * s.head.attack.down_damage_scale);
     }
-    if (mflag(ds, 111) || ds.action.marks[kMarkDamageTrim]) {
+    if (mflag(ds, 111) || ds.action.damage_trim_mark) {
         t = int32_t(float(t) * 0.8f);
-        ds.action.marks[kMarkDamageTrim] = 1;
+        ds.action.damage_trim_mark = 1;
     }
     def->set_hit_damage(int16_t(t), ds.action.damage_aux);
     *a_io = a;
@@ -378,7 +378,7 @@ int32_t RobImpl::classify_hit(RobImpl* def)
         d.hit_count++;
         d.counted_hits++;
         d.since_hit = 0.0f;
-        d.marks[kMarkJuggleReset] = 0;
+        d.juggle_reset = 0;
         d.hit_events |= 0x8;
         if (mflag(ds, 6)) {
             d.ground_hit_count++;
@@ -388,10 +388,10 @@ int32_t RobImpl::classify_hit(RobImpl* def)
             d.down_hit_count++;
             d.hit_events |= 0x10;
         }
-        if (d.marks[kMarkJuggleEnable]) d.juggle_count++;
+        if (d.juggle_enable) d.juggle_count++;
         if (rob_hit::attr(s, 16) && (bit_of(f, 8) || bit_of(f, 9) || rob_hit::knocked_out(ds))) {
             ds.flags1 |= 0x08;
-            ds.shape.wall_break_request = d.marks[kComboMarkLaunch] == 0 ? 1 : 0;
+            ds.shape.wall_break_request = d.launch_mark == 0 ? 1 : 0;
         }
         if (rob_hit::attr(s, 37)) ds.flags2 |= 0x02;
         if (rob_hit::attr(s, 38)) ds.flags2 |= 0x04;

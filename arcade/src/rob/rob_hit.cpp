@@ -88,7 +88,7 @@ void rob_colli_attack_frame(const std::vector<RobImpl*>& robs)
 void RobImpl::begin_hit_frame()
 {
     RobState& s = state;
-    s.action.marks[kMarkDown] = 0;
+    s.action.down_mark = 0;
     if (!mflag(s, 10)) s.flags1 &= uint8_t(~0x10);
     s.action.last_hit_class = 0;
     s.action.last_hit_flags = 0;
@@ -395,7 +395,7 @@ void RobImpl::resolve_hit(RobImpl* def, bool trade)
         e.contact_sphere = s.shape.contact_sphere;
         e.player = player_index;
         e.side_hit = (bit_of(s.action.hit_flags, 25) || bit_of(s.action.hit_flags, 21)) ? 1 : 0;
-        e.combo_alt = d.marks[kComboMarkAlt];
+        e.combo_alt = d.combo_alt_flag;
         e.attack_kind = kind;
         const YarareType* type = get_yarare_type(s.mhd.reaction_type);
         e.reaction_value = type ? float(type->value) : 0.0f;
@@ -562,7 +562,7 @@ static void release_hold(RobImpl* rob, bool held)
                        (pp == 0 || pp == partner_kind);
     if (holds) return;
     gamecam_stop_auth3d();
-    if (s.head.coli.hold_end > s.mot.motion_frame) {
+    if (s.head.coli.hold_end_frame > s.mot.motion_frame) {
         rob_hit::hold_fall_out(rob, held);
         return;
     }
@@ -583,8 +583,8 @@ void RobImpl::update_combo_best()
     if (rob_hit::knocked_out(state)) return;
     const int16_t c = a.combo_count;
     const int16_t d = a.damage_sum_hit;
-    if ((state.flags1 & 0x40) || a.marks[kComboMarkAlt]) {
-        a.marks[kComboMarkAlt] = 1;
+    if ((state.flags1 & 0x40) || a.combo_alt_flag) {
+        a.combo_alt_flag = 1;
         a.combo_best[2] = std::max(a.combo_best[2], c);
         a.combo_best[3] = std::max(a.combo_best[3], d);
     } else {

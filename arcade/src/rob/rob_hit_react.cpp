@@ -786,7 +786,7 @@ void RobImpl::wall_slam_reaction(int32_t k, const float* point, int16_t angle, b
     s.flags1 = uint8_t((s.flags1 & ~0x08) | 0x40);
     s.frame.rise_timer = 90.0f;
     rob_hit::ctrl_event(this, 0);
-    s.action.marks[kMarkWall] = 1;
+    s.action.wall_mark = 1;
 }
 
 void RobImpl::fall_from_hold_holder() { rob_hit::hold_fall_out(this, false); }

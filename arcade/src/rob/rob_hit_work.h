@@ -125,15 +125,6 @@ struct RobHitWork {
     float anchor[3] = {};
 };
 
-// The marks of the combo record that the hits keep, by index into its mark bytes.
-enum RobComboMark : int32_t {
-    kMarkDown = 0,  // 1 and 2 are the collision's kComboMarkAlt and kComboMarkLaunch
-    kMarkDamageTrim = 3,
-    kMarkJuggleReset = 4,
-    kMarkJuggleEnable = 5,
-    kMarkWall = 6,
-};
-
 // The record of one attack resolution, passed with hook event 21.
 struct HitEvent {
     RobImpl* attacker = nullptr;

@@ -79,7 +79,14 @@ struct RobActionWork {
     int16_t combo_prev_best[2] = {};  // count and damage
     int16_t ground_hit_count = 0;
     int16_t damage_sum_guard = 0;
-    uint8_t marks[8] = {};
+    uint8_t down_mark = 0;
+    uint8_t combo_alt_flag = 0;  // the combo has gone airborne
+    uint8_t launch_mark = 0;     // a wall slam of the combo was counted on a breakable wall
+    uint8_t damage_trim_mark = 0;
+    uint8_t juggle_reset = 0;
+    uint8_t juggle_enable = 0;
+    uint8_t wall_mark = 0;       // set by the wall-slam reaction
+    uint8_t last_mark = 0;       // the record's last byte, which the next-action flags read
     int32_t hit_events = 0;
     float launch_decay = 0.0f;
     std::vector<uint32_t> launch_list;

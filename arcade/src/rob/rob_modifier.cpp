@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int32_t kModRowNode[kMhdLimbCount] = {97, 70, 128, 124};
-constexpr int32_t kModChainA[kMhdLimbCount][9] = {
+constexpr int32_t row_node[kMhdLimbCount] = {97, 70, 128, 124};
+constexpr int32_t chain_a[kMhdLimbCount][9] = {
     {97, 114, 115, 116, 117, 118, 119, 120, -1},
     {70, 87, 88, 89, 90, 91, 92, 93, -1},
     {128, 131, 135, 136, 137, -1},
     {124, 127, 132, 133, 134, -1},
 };
-constexpr int32_t kModChainB[kMhdLimbCount][25] = {
+constexpr int32_t chain_b[kMhdLimbCount][25] = {
     {97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119,
      120, -1},
     {70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, -1},
@@ -26,7 +26,7 @@ constexpr int32_t kModChainB[kMhdLimbCount][25] = {
     {124, 125, 126, 127, 132, 133, 134, -1},
 };
 // The opponent's bones of reference kinds 1 to 9 and 17 to 25.
-constexpr int32_t kModRefBone[9] = {102, 73, 137, 131, 136, 130, 101, 72, 10};
+constexpr int32_t ref_bone[9] = {102, 73, 137, 131, 136, 130, 101, 72, 10};
 constexpr float kNoLookTarget = 9999.0f;
 
 // Which axes a row changes, by its `axes` value (x, y, z).
@@ -52,10 +52,10 @@ bool modifier_node_place(Motion* motion, int32_t node, float* out)
 
 }  // namespace
 
-bool modifier_row_point(const MhdLimb& row, float frame, const float* c, const float* g, float* out)
+bool modifier_row_point(const ModifierRow& row, float frame, const float* c, const float* g, float* out)
 {
-    const float start = row.frame;
-    const float end = row.value;
+    const float start = row.start;
+    const float end = row.end;
     if (row.mode == 0) {
         if (frame < start) return false;
     } else if (row.mode == 1) {
@@ -68,11 +68,11 @@ bool modifier_row_point(const MhdLimb& row, float frame, const float* c, const f
     float w = (end - t) / span;
     if (w < 0.0f) w = 0.0f;
     if (std::fabs(span) <= 1e-6f || w > 1.0f) w = 1.0f;
-    const float* min = row.vectors[1];
-    const float* max = row.vectors[2];
+    const float* min = row.min;
+    const float* max = row.max;
     for (int i = 0; i < 3; ++i) {
         float n = row.mode == 0 ? g[i] * (1.0f - w) + c[i] * w : c[i] * (1.0f - w) + g[i] * w;
-        if (!modifier_axis_used(row.word, i)) n = c[i];
+        if (!modifier_axis_used(row.axes, i)) n = c[i];
         if (min[i] != 0.0f && n - c[i] < min[i]) {
             n = c[i] + min[i];
         } else if (max[i] != 0.0f && n - c[i] > max[i]) {
@@ -126,20 +126,20 @@ void RobImpl::update_look_at()
 bool RobImpl::apply_modifier_row(int32_t r)
 {
     if (r < 0 || r >= kMhdLimbCount || !motion) return false;
-    const MhdLimb& row = state.mhd.limbs[r];
-    const uint16_t kind = uint16_t(row.bone);
+    const ModifierRow& row = state.mhd.limbs[r];
+    const uint16_t kind = row.ref_kind;
     if (kind > 25) return false;
     Motion* other = opponent ? opponent->motion : nullptr;
     if (kind != 0 && kind != 16 && !other) return false;
     const float frame = state.mot.motion_frame;
     float c[3];
-    if (!modifier_node_place(motion, kModRowNode[r], c)) return false;
-    const float* off = row.vectors[0];
+    if (!modifier_node_place(motion, row_node[r], c)) return false;
+    const float* off = row.offset;
     float g[3];
     if (kind == 0) {
         std::memcpy(g, off, sizeof(g));
     } else if (kind <= 9 || (kind >= 17 && kind <= 25)) {
-        const MotMat4* bone = other->get_bone_matrix(uint64_t(kModRefBone[kind <= 9 ? kind - 1 : kind - 17]));
+        const MotMat4* bone = other->get_bone_matrix(uint64_t(ref_bone[kind <= 9 ? kind - 1 : kind - 17]));
         if (!bone) return false;
         const float* m = bone->m;
         if (kind <= 9) {
@@ -163,7 +163,7 @@ bool RobImpl::apply_modifier_row(int32_t r)
     float n[3];
     if (!modifier_row_point(row, frame, c, g, n)) return false;
     const MotVec3 target(n[0], n[1], n[2]);
-    motion->retarget_limb(kModRowNode[r], &target, kModChainB[r], kModChainA[r]);
+    motion->retarget_limb(row_node[r], &target, chain_b[r], chain_a[r]);
     return true;
 }
 

@@ -6,4 +6,4 @@
 
 // The point a row moves its node to at `frame`, from the node's place `c` toward the target `g`
 // with the row's axes and limits; false when the row's window does not hold the frame.
-bool modifier_row_point(const MhdLimb& row, float frame, const float* c, const float* g, float* out);
+bool modifier_row_point(const ModifierRow& row, float frame, const float* c, const float* g, float* out);

@@ -404,9 +404,9 @@ void RobImpl::wall_hit(bool pass_is_1, bool near_low_wall)
     const int32_t clock = manager ? manager->get_vs_time() : 0;
     bool counted = false;
     bool broke = false;
-    if (k.wall_break_request || (mflag(s, 20) && mflag(s, 56) && knocked_out(s) && a.marks[kComboMarkLaunch] == 0)) {
+    if (k.wall_break_request || (mflag(s, 20) && mflag(s, 56) && knocked_out(s) && a.launch_mark == 0)) {
         broke = field_coli_hit_wall(k.wall_polygon, clock, 3);
-        a.marks[kComboMarkLaunch] = 1;
+        a.launch_mark = 1;
         counted = true;
     }
 

@@ -285,7 +285,7 @@ static void throw_stage(RobImpl* rob, bool thrower)
             const int16_t combo[6] = {a.combo_count,      a.damage_sum_hit, a.hit_count,
                                       a.damage_sum_combo, a.down_hit_count, a.damage_sum_down};
             std::memcpy(e.values + 1, combo, sizeof combo);
-            e.combo_alt = a.marks[kComboMarkAlt];
+            e.combo_alt = a.combo_alt_flag;
             e.fighter = rob;
             e.damage = d;
             hook_call(kHookThrowDamage, &e);

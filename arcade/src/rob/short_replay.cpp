@@ -110,7 +110,7 @@ void sr_reset_live_record(RSRData& r)
     r.flags_a = uint8_t(side | (side << 1));
 }
 
-void sr_clear_records()
+void short_replay_clear_records()
 {
     if (!g_sr_status) return;
     for (prj::vecmath::Matrix4f& m : g_sr_status->root_matrices)
@@ -330,7 +330,7 @@ void short_replay_start(int32_t fighters)
     g_sr_status->root_matrices.clear();
     g_sr_store->rings.assign(size_t(fighters), std::vector<RSRData>(size_t(kSrRingFrames)));
     g_sr_status->root_matrices.resize(size_t(fighters));
-    sr_clear_records();
+    short_replay_clear_records();
     g_sr_status->fighter_count = fighters;
     g_sr_status->ready = 1;
 }
@@ -338,7 +338,7 @@ void short_replay_start(int32_t fighters)
 void short_replay_clear()
 {
     if (!g_sr_status) return;
-    sr_clear_records();
+    short_replay_clear_records();
     if (g_sr_store) g_sr_store->rings.clear();
     std::vector<prj::vecmath::Matrix4f>().swap(g_sr_status->root_matrices);
     ShortReplayStatus fresh{};
@@ -360,7 +360,7 @@ void short_replay_reset()
     st.down_marked = 0;
     st.loop_allowed = 0;
     effect_clear_all();
-    sr_clear_records();
+    short_replay_clear_records();
     if (RobManagement* manager = get_rob_management()) {
         RobImpl* a = manager->get_rob(0);
         RobImpl* b = manager->get_rob(1);

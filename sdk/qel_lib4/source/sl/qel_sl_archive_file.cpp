@@ -203,6 +203,92 @@ uint32_t csl_archive_standard::read_entry(uint32_t file_id, void* buffer, uint32
     return r >= 0 ? uint32_t(r) : 0;
 }
 
+namespace {
+
+// An entry stored in at most one sector comes from the cached sector that holds it; an
+// "SLLZ" one only whole, from position 0.
+int64_t read_cache(sl::file_handle_internal_t* record, const archive_file_info_t* f, uint32_t size)
+{
+    uint8_t* out = static_cast<uint8_t*>(record->buffer);
+    const uint64_t position = record->position;
+    base_location base;
+    if (!get_basefile_interface(record, &base)) return -1;
+    auto* access = static_cast<csl_file_access_archive*>(sl::file_system().archive_access());
+    if (!access) return -1;
+    const uint64_t sector = base.offset / csl_archive::kSectorSize * csl_archive::kSectorSize;
+    const uint64_t within = base.offset - sector;
+    // An archive nested at an unaligned offset may move an entry across a sector.
+    if (within + f->stored_size > csl_archive::kSectorSize) return -1;
+    section_guard sector_guard(&access->sector_lock);
+    const uint8_t* data = sector_cache_read(access, base.file, sector);
+    if (!data) return -1;
+    data += within;
+    if (!f->compressed()) {
+        if (position >= f->file_size) return 0;
+        const uint64_t n = size < f->file_size - position ? size : f->file_size - position;
+        std::memcpy(out, data + position, n);
+        return int64_t(n);
+    }
+    if (position != 0 || size < f->file_size) {
+        sl::print(QEL_SL_TAG "%s() cannot part read compressed file\n", "qel::csl_archive_standard::read_cache");
+        return -1;
+    }
+    return archive_detail::decode_entry(*f, out, data) ? int64_t(f->file_size) : -1;
+}
+
+// A larger "SLLZ" entry, read whole from position 0 in blocks alternating between the two
+// transfer buffers and fed to a streaming decoder: the file size, -2 on an abort, -1 on a
+// failed read or decode.
+int64_t read_compressed(sl::file_handle_internal_t* record, const archive_file_info_t* f, uint32_t size)
+{
+    const uint32_t count = size < f->file_size ? size : f->file_size;
+    if (count == 0) return 0;
+    base_location base;
+    if (!get_basefile_interface(record, &base) || record->position != 0 || size < f->file_size) return -1;
+    auto* access = static_cast<csl_file_access_archive*>(sl::file_system().archive_access());
+    if (!access) return -1;
+    section_guard transfer_guard(&access->transfer_lock);
+    uint8_t* out = static_cast<uint8_t*>(record->buffer);
+    csl_lz_decoder decoder;
+    uint8_t* buffers[2] = {access->transfer_a, access->transfer_b};
+    uint64_t done = 0;
+    int32_t state = 1;
+    for (uint32_t i = 0; done < f->stored_size; ++i) {
+        const uint64_t at = base.offset + done;
+        uint64_t n = f->stored_size - done;
+        // The decoder wants more than the container's header in its first block: when
+        // the boundary would cut the first block that short, it runs on (the reads
+        // themselves still stop at every boundary) and stays within one buffer.
+        uint64_t limit = kPiece - at % kPiece;
+        if (i == 0 && limit <= sl::kLzHeaderSize) limit = kPiece;
+        if (n > limit) n = limit;
+        uint8_t* block = buffers[i & 1];
+        const int64_t r = read_pieces(record, base, at, block, n);
+        if (r < 0) return r;
+        state = i == 0 ? decoder.decode(out, f->file_size, block, uint32_t(n)) : decoder.process(block, uint32_t(n));
+        if (state < 0) return -1;
+        done += n;
+        if (state == 0) break;
+    }
+    return (state == 0 && decoder.produced == f->file_size) ? int64_t(f->file_size) : -1;
+}
+
+// A plain entry, read straight from the base file at the handle's position and within its
+// limit.
+int64_t read_stream(sl::file_handle_internal_t* record, const archive_file_info_t* f, uint32_t size)
+{
+    base_location base;
+    if (!get_basefile_interface(record, &base)) return -1;
+    const uint64_t position = record->position;
+    if (position >= f->file_size || position >= record->size_limit) return 0;
+    uint64_t count = f->file_size - position;
+    if (count > size) count = size;
+    if (count > record->size_limit - position) count = record->size_limit - position;
+    return read_pieces(record, base, base.offset + position, static_cast<uint8_t*>(record->buffer), count);
+}
+
+}  // namespace
+
 int64_t csl_archive_standard::read_file(sl::handle_t file, uint32_t size)
 {
     section_guard guard(&section);
@@ -210,74 +296,9 @@ int64_t csl_archive_standard::read_file(sl::handle_t file, uint32_t size)
     if (!header || !record) return -1;
     const archive_file_info_t* f = file_info(record->file_index);
     if (!f || !record->buffer) return -1;
-    uint8_t* out = static_cast<uint8_t*>(record->buffer);
-    const uint64_t position = record->position;
-    base_location base;
-
-    if (f->stored_size <= kSectorSize) {
-        // Small entries come from the one cached sector that holds them.
-        if (!get_basefile_interface(record, &base)) return -1;
-        auto* access = static_cast<csl_file_access_archive*>(sl::file_system().archive_access());
-        if (!access) return -1;
-        const uint64_t sector = base.offset / kSectorSize * kSectorSize;
-        const uint64_t within = base.offset - sector;
-        // An archive nested at an unaligned offset may move an entry across a sector.
-        if (within + f->stored_size > kSectorSize) return -1;
-        section_guard sector_guard(&access->sector_lock);
-        const uint8_t* data = sector_cache_read(access, base.file, sector);
-        if (!data) return -1;
-        data += within;
-        if (!f->compressed()) {
-            if (position >= f->file_size) return 0;
-            const uint64_t n = size < f->file_size - position ? size : f->file_size - position;
-            std::memcpy(out, data + position, n);
-            return int64_t(n);
-        }
-        if (position != 0 || size < f->file_size) {
-            sl::print(QEL_SL_TAG "%s() cannot part read compressed file\n", "qel::csl_archive_standard::read_cache");
-            return -1;
-        }
-        return archive_detail::decode_entry(*f, out, data) ? int64_t(f->file_size) : -1;
-    }
-
-    if (f->compressed()) {
-        const uint32_t count = size < f->file_size ? size : f->file_size;
-        if (count == 0) return 0;
-        if (!get_basefile_interface(record, &base) || position != 0 || size < f->file_size) return -1;
-        auto* access = static_cast<csl_file_access_archive*>(sl::file_system().archive_access());
-        if (!access) return -1;
-        section_guard transfer_guard(&access->transfer_lock);
-        csl_lz_decoder decoder;
-        uint8_t* buffers[2] = {access->transfer_a, access->transfer_b};
-        uint64_t done = 0;
-        int32_t state = 1;
-        for (uint32_t i = 0; done < f->stored_size; ++i) {
-            const uint64_t at = base.offset + done;
-            uint64_t n = f->stored_size - done;
-            // The decoder wants more than the container's header in its first block: when
-            // the boundary would cut the first block that short, it runs on (the reads
-            // themselves still stop at every boundary) and stays within one buffer.
-            uint64_t limit = kPiece - at % kPiece;
-            if (i == 0 && limit <= sl::kLzHeaderSize) limit = kPiece;
-            if (n > limit) n = limit;
-            uint8_t* block = buffers[i & 1];
-            const int64_t r = read_pieces(record, base, at, block, n);
-            if (r < 0) return r;
-            state = i == 0 ? decoder.decode(out, f->file_size, block, uint32_t(n)) : decoder.process(block, uint32_t(n));
-            if (state < 0) return -1;
-            done += n;
-            if (state == 0) break;
-        }
-        return (state == 0 && decoder.produced == f->file_size) ? int64_t(f->file_size) : -1;
-    }
-
-    // Plain entries are read straight from the base file.
-    if (!get_basefile_interface(record, &base)) return -1;
-    if (position >= f->file_size || position >= record->size_limit) return 0;
-    uint64_t count = f->file_size - position;
-    if (count > size) count = size;
-    if (count > record->size_limit - position) count = record->size_limit - position;
-    return read_pieces(record, base, base.offset + position, out, count);
+    if (f->stored_size <= kSectorSize) return read_cache(record, f, size);
+    if (f->compressed()) return read_compressed(record, f, size);
+    return read_stream(record, f, size);
 }
 
 // ---- archives held in memory: reads through a file handle ----
