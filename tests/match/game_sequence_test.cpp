@@ -59,10 +59,13 @@ TEST(GameSequence, CreationRefusesASideAboveOneAndTheKeptGameOutlivesDestroy)
 {
     EXPECT_FALSE(create_game_sequence(2));
     EXPECT_EQ(get_game_sequence(), nullptr);
+    EXPECT_EQ(get_game_versus_state(), nullptr);
     ASSERT_TRUE(create_kept_game_sequence());
+    EXPECT_EQ(get_game_versus_state(), get_game_sequence()->get_versus_state());
     EXPECT_FALSE(destroy_game_sequence());
     EXPECT_TRUE(destroy_kept_game_sequence());
     EXPECT_EQ(get_game_sequence(), nullptr);
+    EXPECT_EQ(get_game_versus_state(), nullptr);
 }
 
 TEST_F(GameSequenceTest, EntryLeaveAndSideFlag)
