@@ -25,19 +25,25 @@ KOVRA_MODE_STEPS(sub_gameover)
 KOVRA_MODE_STEPS(sub_menu_main)
 
 // Console terminal, training and online modes with their sub-modes.
-KOVRA_MODE_STEPS(mode_cs_term)
-KOVRA_MODE_STEPS(mode_cs_training)
-KOVRA_MODE_STEPS(mode_online)
+bool cs_term_init();
+bool cs_term_dest();
+bool cs_training_init();
+bool cs_training_dest();
+// The ctrl of CS_TERM and CS_TRAINING.
+bool cs_mode_ctrl();
+KOVRA_MODE_STEPS(online)
 KOVRA_MODE_STEPS(sub_cs_term_customize)
 KOVRA_MODE_STEPS(sub_cs_term_replay_play)
 KOVRA_MODE_STEPS(sub_cs_term_last_play)
 KOVRA_MODE_STEPS(sub_cs_term_clip_play)
 KOVRA_MODE_STEPS(sub_cs_training)
-KOVRA_MODE_STEPS(sub_online_startup)
-KOVRA_MODE_STEPS(sub_online_selector)
-KOVRA_MODE_STEPS(sub_online_menu)
-KOVRA_MODE_STEPS(sub_online_matching)
-KOVRA_MODE_STEPS(sub_online_game)
-KOVRA_MODE_STEPS(sub_online_over)
+KOVRA_MODE_STEPS(online_startup)
+KOVRA_MODE_STEPS(online_selector)
+KOVRA_MODE_STEPS(online_menu)
+// ONLINE_MATCHING has no dest of its own: it is done at once.
+bool online_matching_init();
+bool online_matching_ctrl();
+KOVRA_MODE_STEPS(online_game)
+KOVRA_MODE_STEPS(online_over)
 
 #undef KOVRA_MODE_STEPS

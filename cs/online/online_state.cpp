@@ -335,7 +335,7 @@ void online_on_match_over(void*, void*)
 
 // ---- the mode ----------------------------------------------------------------------------------
 
-bool mode_online_init()
+bool online_init()
 {
     set_interrupt_allowed(0);
     clear_local();
@@ -349,7 +349,7 @@ bool mode_online_init()
     return true;
 }
 
-bool mode_online_ctrl()
+bool online_ctrl()
 {
     const int32_t sub = get_mode_state()->sub_mode;
     const bool soft_reset = take_soft_reset();
@@ -383,7 +383,7 @@ bool mode_online_ctrl()
     return false;
 }
 
-bool mode_online_dest()
+bool online_dest()
 {
     if (is_online_busy()) return false;
     hook_remove(kEventMemberList, online_on_member_list, nullptr);
@@ -402,7 +402,7 @@ bool mode_online_dest()
 
 // ---- ONLINE_STARTUP ----------------------------------------------------------------------------
 
-bool sub_online_startup_init()
+bool online_startup_init()
 {
     switch (sub_step()) {
     case 0:
@@ -444,7 +444,7 @@ bool sub_online_startup_init()
     }
 }
 
-bool sub_online_startup_ctrl()
+bool online_startup_ctrl()
 {
     if (!multi_warning_done()) return false;
     if (error_window_registered()) {
@@ -460,7 +460,7 @@ bool sub_online_startup_ctrl()
     return true;
 }
 
-bool sub_online_startup_dest()
+bool online_startup_dest()
 {
     kill_error_window();
     return true;
@@ -468,7 +468,7 @@ bool sub_online_startup_dest()
 
 // ---- ONLINE_SELECTOR ---------------------------------------------------------------------------
 
-bool sub_online_selector_init()
+bool online_selector_init()
 {
     set_info_kind(0);
     open_wait_screen();
@@ -479,7 +479,7 @@ bool sub_online_selector_init()
     return true;
 }
 
-bool sub_online_selector_ctrl()
+bool online_selector_ctrl()
 {
     if (is_task_alive(get_selector_task())) {
         if (online_service_ready() || !interrupt_allowed()) return false;
@@ -515,7 +515,7 @@ bool sub_online_selector_ctrl()
     return true;
 }
 
-bool sub_online_selector_dest()
+bool online_selector_dest()
 {
     if (error_window_registered()) return false;
     release_card_side(0);
@@ -527,7 +527,7 @@ bool sub_online_selector_dest()
 
 // ---- ONLINE_MENU -------------------------------------------------------------------------------
 
-bool sub_online_menu_init()
+bool online_menu_init()
 {
     if (!multi_bg_running()) return false;
     if (is_user_signed_in(get_primary_user())) {
@@ -541,7 +541,7 @@ bool sub_online_menu_init()
     return true;
 }
 
-bool sub_online_menu_ctrl()
+bool online_menu_ctrl()
 {
     if (online_service_ready()) {
         if (multi_menu_alive()) return false;
@@ -554,7 +554,7 @@ bool sub_online_menu_ctrl()
     return false;
 }
 
-bool sub_online_menu_dest()
+bool online_menu_dest()
 {
     if (error_window_registered()) return false;
     kill_multi_menu();
@@ -563,7 +563,7 @@ bool sub_online_menu_dest()
 
 // ---- ONLINE_MATCHING ---------------------------------------------------------------------------
 
-bool sub_online_matching_init()
+bool online_matching_init()
 {
     if (sub_step() == 1) return is_online_busy();
     if (!multi_bg_running()) return false;
@@ -574,7 +574,7 @@ bool sub_online_matching_init()
     return false;
 }
 
-bool sub_online_matching_ctrl()
+bool online_matching_ctrl()
 {
     if (is_online_busy()) {
         if (!net_match_ready()) return false;
@@ -598,11 +598,10 @@ bool sub_online_matching_ctrl()
     return false;
 }
 
-bool sub_online_matching_dest() { return true; }
 
 // ---- ONLINE_GAME -------------------------------------------------------------------------------
 
-bool sub_online_game_init()
+bool online_game_init()
 {
     if (sub_step() == 0) {
         sync_io_open(local_index(), 2);
@@ -630,7 +629,7 @@ bool sub_online_game_init()
     return true;
 }
 
-bool sub_online_game_ctrl()
+bool online_game_ctrl()
 {
     set_info_kind(kInfoKindInGame);
     if (game_vs_is_finished()) {
@@ -655,7 +654,7 @@ bool sub_online_game_ctrl()
     return false;
 }
 
-bool sub_online_game_dest()
+bool online_game_dest()
 {
     hook_remove(kEventMatchDecided, online_on_match_decided, nullptr);
     hook_remove(kEventMatchEnd, online_on_match_end, nullptr);
@@ -673,7 +672,7 @@ bool sub_online_game_dest()
 
 // ---- ONLINE_OVER -------------------------------------------------------------------------------
 
-bool sub_online_over_init()
+bool online_over_init()
 {
     if (GameSequence* game = get_game_sequence()) {
         game->leave_player(0);
@@ -684,7 +683,7 @@ bool sub_online_over_init()
     return true;
 }
 
-bool sub_online_over_ctrl()
+bool online_over_ctrl()
 {
     OnlineRoomRules& rules = g_online.rules;
     rules.again = 0;
@@ -705,7 +704,7 @@ bool sub_online_over_ctrl()
     return false;
 }
 
-bool sub_online_over_dest()
+bool online_over_dest()
 {
     if (sub_step() == 0) {
         if (!is_user_online(get_primary_user())) {

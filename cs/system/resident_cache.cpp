@@ -13,10 +13,16 @@ namespace {
 
 constexpr const char* kResidentArchive = "rom/resident.farc";
 
-struct ResidentCache {
-    File file;
-    FarcList index;
+// The copy cache has no memory block, so it holds no file; it only keeps the base names of the
+// files opened from patch archives.
+struct CopyCache {
     std::vector<std::string> patch_names;
+};
+
+struct ResidentCache {
+    File resident_file;
+    FarcList resident_index;
+    CopyCache copy_cache;
 };
 
 // Made on the first request and freed by the release, inside the module heap's life.
@@ -33,14 +39,14 @@ const char* base_name(const char* path)
 
 int64_t member_of(const char* path)
 {
-    if (!path || !g_cache || !g_cache->index.is_loaded()) return -1;
-    return g_cache->index.find(base_name(path));
+    if (!path || !g_cache || !g_cache->resident_index.is_loaded()) return -1;
+    return g_cache->resident_index.find(base_name(path));
 }
 
 uint64_t member_size(int64_t entry)
 {
-    const uint32_t original = g_cache->index.get_original_size(entry);
-    return original ? original : g_cache->index.get_size(entry);
+    const uint32_t original = g_cache->resident_index.get_original_size(entry);
+    return original ? original : g_cache->resident_index.get_size(entry);
 }
 
 }  // namespace
@@ -48,25 +54,25 @@ uint64_t member_size(int64_t entry)
 void resident_cache_request()
 {
     if (!g_cache) g_cache = new ResidentCache();
-    if (g_cache->index.is_loaded() || g_cache->file.is_busy()) return;
+    if (g_cache->resident_index.is_loaded() || g_cache->resident_file.is_busy()) return;
     // A missing archive is no data error: the index stays empty and every file is read as usual.
     if (!file_exists(kResidentArchive)) {
         prj::print("File::load(): not found(%s).\n", kResidentArchive);
         return;
     }
-    g_cache->file.set_optional(true);
-    g_cache->file.load_file(kResidentArchive, 0);
+    g_cache->resident_file.set_optional(true);
+    g_cache->resident_file.load_file(kResidentArchive, 0);
 }
 
 bool resident_cache_loading()
 {
     if (!g_cache) return false;
-    if (g_cache->file.is_busy()) return true;
-    if (!g_cache->index.is_loaded() && g_cache->file.get_data()) {
-        g_cache->index.reset();
-        if (!g_cache->index.parse(g_cache->file.get_data(), g_cache->file.get_size())) {
+    if (g_cache->resident_file.is_busy()) return true;
+    if (!g_cache->resident_index.is_loaded() && g_cache->resident_file.get_data()) {
+        g_cache->resident_index.reset();
+        if (!g_cache->resident_index.parse(g_cache->resident_file.get_data(), g_cache->resident_file.get_size())) {
             prj::print("%s: broken data, not an archive that fits the file\n", kResidentArchive);
-            g_cache->file.close(true);
+            g_cache->resident_file.close(true);
         }
         resident_cache_clear();
     }
@@ -85,7 +91,7 @@ bool resident_cache_wait_hook(const char* path, void* destination, uint64_t capa
 {
     const int64_t entry = member_of(path);
     if (entry < 0 || member_size(entry) > capacity) return false;
-    return g_cache->index.read_entry(destination, capacity, entry);
+    return g_cache->resident_index.read_entry(destination, capacity, entry);
 }
 
 bool resident_cache_begin(const char*, uint64_t, uint64_t) { return false; }
@@ -96,22 +102,22 @@ void resident_cache_open_patch(const char* path)
 {
     if (!path || !g_cache) return;
     const std::string name = base_name(path);
-    for (const std::string& known : g_cache->patch_names)
+    for (const std::string& known : g_cache->copy_cache.patch_names)
         if (known == name) return;
-    g_cache->patch_names.push_back(name);
+    g_cache->copy_cache.patch_names.push_back(name);
 }
 
 void resident_cache_clear()
 {
-    if (g_cache) g_cache->patch_names.clear();
+    if (g_cache) g_cache->copy_cache.patch_names.clear();
     prj::print("MEM CACHE CLEAR\n");
 }
 
 void system_data_release()
 {
     if (!g_cache) return;
-    g_cache->index.clear();
-    g_cache->file.close(true);
+    g_cache->resident_index.clear();
+    g_cache->resident_file.close(true);
     delete g_cache;
     g_cache = nullptr;
 }

@@ -19,7 +19,7 @@
 namespace {
 
 // The CS_TERM init has created the game in progress and its loads.
-bool g_term_game_ready = false;
+bool term_game_ready = false;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ bool is_cs_term_state() { return get_mode_state()->mode == MODE_CS_TERM; }
 
 // ---- CS_TERM -----------------------------------------------------------------------------
 
-bool mode_cs_term_init()
+bool cs_term_init()
 {
     set_interrupt_allowed(0);
     const int32_t sub_mode = get_mode_state()->sub_mode;
@@ -40,20 +40,14 @@ bool mode_cs_term_init()
     if (GameSequence* game = get_game_sequence()) game->enter_player(1, 0, 0);
     bookkeep_player_end(0);
     bookkeep_player_end(1);
-    g_term_game_ready = true;
+    term_game_ready = true;
     platform_set_presence(-1);
     return true;
 }
 
-bool mode_cs_term_ctrl()
+bool cs_term_dest()
 {
-    take_console_interrupts();
-    return false;
-}
-
-bool mode_cs_term_dest()
-{
-    if (g_term_game_ready) {
+    if (term_game_ready) {
         if (GameSequence* game = get_game_sequence()) {
             game->leave_player(0);
             game->leave_player(1);
@@ -62,7 +56,7 @@ bool mode_cs_term_dest()
         TaskRobLoad::reset_requests();
         TaskRobLoad::end();
         kill_task(get_game_score_task());
-        g_term_game_ready = false;
+        term_game_ready = false;
     }
     reset_play_mode();
     return true;
@@ -87,20 +81,21 @@ bool sub_cs_term_customize_dest() { return CustomizeMode::dest(); }
 
 // ---- CS_TRAINING -------------------------------------------------------------------------
 
-bool mode_cs_training_init()
+bool cs_training_init()
 {
     set_interrupt_allowed(0);
     platform_set_presence(-1);
     return true;
 }
 
-bool mode_cs_training_ctrl()
+// The ctrl of both modes: a soft reset or an accepted invitation leaves the mode.
+bool cs_mode_ctrl()
 {
     take_console_interrupts();
     return false;
 }
 
-bool mode_cs_training_dest()
+bool cs_training_dest()
 {
     reset_play_mode();
     return true;

@@ -133,6 +133,23 @@ TEST_F(AiDecision, InterruptsRestartTheirStates)
     EXPECT_EQ(b.history->entries[0].state, kAiAiNagenuke);
 }
 
+TEST_F(AiDecision, EnteringActionStatesSixAndNineteenAgainstTheSnapshot)
+{
+    into_fight();
+    const AiBrain& b = brain(0);
+    struct Case {
+        int32_t own, snap;
+        bool six, nineteen;
+    };
+    for (const Case& c : {Case{6, 0, true, false}, Case{6, 6, false, false}, Case{19, 6, false, true},
+                          Case{19, 19, false, false}, Case{0, 19, false, false}}) {
+        a_.state.action.slots[0].kind = c.own;
+        b.snapshot->action_state = c.snap;
+        EXPECT_EQ(ai_entered_state_6(&b), c.six) << c.own << " " << c.snap;
+        EXPECT_EQ(ai_entered_state_19(&b), c.nineteen) << c.own << " " << c.snap;
+    }
+}
+
 // A brain playing a common command in "STROKE" with the parameter defaults (no delay).
 class AiStroke : public AiPair {
 protected:

@@ -353,13 +353,13 @@ TEST_F(KotQueries, WanderersBlockTheirAreasUntilDefeated)
     in.areas[2].teams = "3";
     parse(in);
     EXPECT_TRUE(kot_all_clear(kEverything));
-    EXPECT_FALSE(kot_wanderer_state(kEverything));
+    EXPECT_FALSE(kot_all_clear_with_wanderers(kEverything));
     Flags with_wanderers = kEverything;
     with_wanderers.w[0] |= uint64_t{3} << 60;
-    EXPECT_TRUE(kot_wanderer_state(with_wanderers));
+    EXPECT_TRUE(kot_all_clear_with_wanderers(with_wanderers));
     in.wanderer_team_name.reset();  // no wanderers: both zones cleared is enough
     parse(in);
-    EXPECT_TRUE(kot_wanderer_state(kEverything));
+    EXPECT_TRUE(kot_all_clear_with_wanderers(kEverything));
     EXPECT_TRUE(kot_every_wanderer_defeated(Flags{}));
 }
 
@@ -380,7 +380,7 @@ TEST(KotNoStore, EveryQueryAnswersNeutral)
     EXPECT_FALSE(kot_zone_cleared(all, 2, false));
     EXPECT_FALSE(kot_special_area_open(all, 6));
     EXPECT_EQ(kot_first_areas_state(all), 0);
-    EXPECT_FALSE(kot_wanderer_state(all));
+    EXPECT_FALSE(kot_all_clear_with_wanderers(all));
     EXPECT_EQ(kot_find_wanderer_cond15(), 0);
     EXPECT_EQ(kot_area_of_enemy(0), -1);
     EXPECT_EQ(kot_map_state(all, all, all, all), 0);

@@ -18,6 +18,7 @@
 #include "arcade/src/card/icrw_info.h"
 #include "arcade/src/match/dan.h"
 #include "arcade/src/match/game_sequence.h"
+#include "arcade/src/match/player_record.h"
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/console_screen.h"
@@ -216,6 +217,30 @@ TEST_F(IcrwInfoDisplay, TheGameStartPlate)
     icrw_info_stop_game_start();
     EXPECT_EQ(info->plate_object, 0u);
     EXPECT_EQ(info->plate_state, 0);
+}
+
+// The gauge loaded before the match takes only its targets; after the match the shown values too.
+TEST_F(IcrwInfoDisplay, TheGaugeBeforeTheMatchLoadsOnlyItsTargets)
+{
+    auto* dan = const_cast<DanMatchState*>(dan_get_state());
+    dan->side[0].change_flags = 0;
+    PlayerRecord record;
+    record.dan = 3;
+    record.experience = 40;
+    info->icrw_info_set_dan(&record, true);
+    EXPECT_EQ(info->shown_rank, 3);
+    EXPECT_EQ(info->shown_points, 40);
+    EXPECT_EQ(info->target_points, 40);
+    record.experience = 55;
+    info->changing = 1;
+    info->icrw_info_set_dan(&record, false);
+    EXPECT_EQ(info->shown_points, 40);
+    EXPECT_EQ(info->target_points, 55);
+    EXPECT_EQ(info->changing, 1);  // the values differ: the change stays pending
+    record.experience = 40;
+    info->icrw_info_set_dan(&record, false);
+    EXPECT_EQ(info->changing, 0);
+    EXPECT_EQ(info->gauge_after_match, 0);
 }
 
 // After a ranked match that promoted the player: the gauge window comes in, the bar (sprite of the

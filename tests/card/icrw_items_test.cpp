@@ -59,7 +59,7 @@ TEST_F(IcrwItems, ANewCardOwnsItsDefaultItemsBelow1488)
     task->request = task->step = task->counter = 0;
     task->reader_state = task->lamp = task->card_loaded = 1;
     icrw_request_new_card(0, 0);
-    for (int i = 0; i < 20 && task->request != kIcrwNone; ++i) task->step_request();
+    for (int i = 0; i < 20 && task->request != kIcrwNone; ++i) task->icrw_step_request();
     EXPECT_EQ(task->result, 1);
     const CardRecord& r = record();
     EXPECT_EQ(r.item_set_a[1], 100);

@@ -81,7 +81,7 @@ protected:
     // Runs the pending request to its end (every device status 0 completes at once).
     int32_t run()
     {
-        for (int i = 0; i < 20 && task->request != kIcrwNone; ++i) task->step_request();
+        for (int i = 0; i < 20 && task->request != kIcrwNone; ++i) task->icrw_step_request();
         return task->result;
     }
 
@@ -112,7 +112,7 @@ TEST_F(Icrw, PlayStartLocksStampsAndReportsSaved)
 {
     const uint16_t counter = work().header.write_counter;
     icrw_request_play(0, false);
-    task->step_request();
+    task->icrw_step_request();
     EXPECT_EQ(info->message_current, 3);
     EXPECT_EQ(work().header.lock & 1u, 1u);
     EXPECT_EQ(work().payload.record.flags_b & 0xA0, 0xA0);
@@ -151,7 +151,7 @@ TEST_F(Icrw, AnErrorStatusUndoesThePreparation)
     const auto fail_at_select = [&](int32_t image = 0) {
         for (int i = 0; i < 20 && task->request != kIcrwNone; ++i) {
             if (task->step == 4 && task->counter == image) get_card_device()->slots[0].status = 3;
-            task->step_request();
+            task->icrw_step_request();
         }
         get_card_device()->slots[0].status = 0;
         return task->result;

@@ -221,7 +221,7 @@ TEST_F(OnlineLobby, TheCharacterChangeReachesTheLocalSelection)
     hook_add(kEventSelection, online_on_selection, nullptr, 0);
     open_multi_bg();
     ASSERT_TRUE(run_until([&] { return multi_bg_running(); }));
-    ASSERT_TRUE(sub_online_menu_init());
+    ASSERT_TRUE(online_menu_init());
     ASSERT_TRUE(run_until([&] { return menu().main_window.is_open(); }));
     screen.frame();
     for (int i = 0; i < 3; ++i) press(kHostDown);

@@ -393,7 +393,7 @@ std::vector<ct::hit_t> run_skeleton(qel::sl::handle_t file, bool check)
             auto* s = gct->header->make_shape(moved_shapes[i].data(), gct->header->shapes() + i);
             group[i] = (s->word >> 22) & 63;
             mm::float4x4 w;
-            mm::matrix_multiply(&w, gct->header->group_matrix(group[i]), skeleton[group[i]]);
+            w = mm::matrix_multiply_affine(gct->header->group_matrix(group[i]), skeleton[group[i]]);
             s->transform(w);
         }
         auto shape = [&](uint32_t i) { return reinterpret_cast<const qel::ct_shape*>(moved_shapes[i].data()); };

@@ -225,9 +225,9 @@ TEST(CtPrimitiveBase, HitRayAabox)
         }
     }
     float4 out;
-    EXPECT_TRUE(qel::ct_hit_segment_aabox_within(&out, seg(P(-3, 0, 0), P(-0.5f, 0, 0)), box));
+    EXPECT_TRUE(qel::ct::segment_aabox_entry(&out, seg(P(-3, 0, 0), P(-0.5f, 0, 0)), box));
     EXPECT_TRUE(near3(out, P(-1, 0, 0), 0));
-    EXPECT_FALSE(qel::ct_hit_segment_aabox_within(&out, seg(P(-3, 0, 0), P(-1.5f, 0, 0)), box));
+    EXPECT_FALSE(qel::ct::segment_aabox_entry(&out, seg(P(-3, 0, 0), P(-1.5f, 0, 0)), box));
 }
 
 TEST(CtPrimitiveBase, HitRayOrbox)
@@ -255,8 +255,8 @@ TEST(CtPrimitiveBase, HitRayOrbox)
         }
     }
     float4 out;
-    EXPECT_TRUE(qel::ct_hit_segment_orbox_within(&out, seg(P(1, -5, 3), P(1, 1, 3)), box));
-    EXPECT_FALSE(qel::ct_hit_segment_orbox_within(&out, seg(P(1, -5, 3), P(1, -1, 3)), box));
+    EXPECT_TRUE(qel::ct::segment_orbox_entry(&out, seg(P(1, -5, 3), P(1, 1, 3)), box));
+    EXPECT_FALSE(qel::ct::segment_orbox_entry(&out, seg(P(1, -5, 3), P(1, -1, 3)), box));
 }
 
 TEST(CtPrimitiveBase, HitSegmentSphere)
@@ -345,17 +345,42 @@ TEST(CtPrimitiveBase, SegmentBoxSeparatingAxes)
 TEST(CtPrimitiveBase, OrboxBoundsAndClosestPoint)
 {
     ct::aabox_t b;
-    qel::ct_orbox_bounds(orbox(P(1, 2, 3), P(2, 1, 0.5f), quat(P(0, 0, 1), M_PI / 2)), &b);
+    qel::ct::orbox_bounds(orbox(P(1, 2, 3), P(2, 1, 0.5f), quat(P(0, 0, 1), M_PI / 2)), &b);
     EXPECT_TRUE(near3(b.center, P(1, 2, 3), 0));
     EXPECT_TRUE(near3(b.extent, P(1, 2, 0.5f), 1e-6f));
     EXPECT_NEAR(b.center.w, std::sqrt(1 + 4 + 0.25f), 1e-6f);
-    qel::ct_orbox_bounds(orbox(P(0, 0, 0), P(2, 1, 0.5f), quat(P(0, 0, 1), M_PI / 4)), &b);
+    qel::ct::orbox_bounds(orbox(P(0, 0, 0), P(2, 1, 0.5f), quat(P(0, 0, 1), M_PI / 4)), &b);
     EXPECT_TRUE(near3(b.extent, P(3 * kSqrtHalf, 3 * kSqrtHalf, 0.5f), 1e-6f));
 
     const ct::orbox_t box = orbox(P(1, 2, 3), P(2, 1, 1), quat(P(0, 0, 1), M_PI / 2));
-    EXPECT_TRUE(near3(qel::ct_orbox_closest_point(P(5, 2, 3), box), P(2, 2, 3), 1e-6f));
-    EXPECT_TRUE(near3(qel::ct_orbox_closest_point(P(9, 9, 9), box), P(2, 4, 4), 1e-6f));
-    EXPECT_TRUE(near3(qel::ct_orbox_closest_point(P(1.5f, 1, 3.5f), box), P(1.5f, 1, 3.5f), 1e-6f));
+    EXPECT_TRUE(near3(qel::ct::orbox_closest_point(P(5, 2, 3), box), P(2, 2, 3), 1e-6f));
+    EXPECT_TRUE(near3(qel::ct::orbox_closest_point(P(9, 9, 9), box), P(2, 4, 4), 1e-6f));
+    EXPECT_TRUE(near3(qel::ct::orbox_closest_point(P(1.5f, 1, 3.5f), box), P(1.5f, 1, 3.5f), 1e-6f));
+    // The same point written out, with the squared distance measured in the box's frame.
+    float4 out;
+    EXPECT_NEAR(qel::ct::orbox_closest_point_sq(&out, P(5, 2, 3), box), 9.0f, 1e-5f);
+    EXPECT_TRUE(near3(out, P(2, 2, 3), 1e-6f));
+    EXPECT_EQ(qel::ct::orbox_closest_point_sq(&out, P(1.5f, 1, 3.5f), box), 0.0f);
+}
+
+TEST(CtPrimitiveBase, FaceNormalsTakeTheNearestFacesAndTheDiagonalOnEdges)
+{
+    const ct::aabox_t cube = aabox(P(0, 0, 0), P(1, 1, 1));
+    const struct {
+        float4 p, normal;
+    } cases[] = {
+        {P(1, 0.2f, 0), P(1, 0, 0)},
+        {P(-1.01f, 0.3f, -0.2f), P(-1, 0, 0)},
+        {P(0.1f, 0.2f, -0.99f), P(0, 0, -1)},
+        {P(1, 1, 0), P(kSqrtHalf, kSqrtHalf, 0)},
+        {P(-1, 1, 1), P(-1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f))},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(near3(qel::ct::aabox_face_normal(cube, c.p), c.normal, 1e-6f)) << c.p.x << " " << c.p.y << " " << c.p.z;
+    // A quarter turn about z: the box's y faces look along world x.
+    const ct::orbox_t box = orbox(P(1, 2, 3), P(2, 1, 1), quat(P(0, 0, 1), M_PI / 2));
+    EXPECT_TRUE(near3(qel::ct::orbox_face_normal(box, P(2, 2, 3)), P(1, 0, 0), 1e-6f));
+    EXPECT_TRUE(near3(qel::ct::orbox_face_normal(box, P(1, 4, 3)), P(0, 1, 0), 1e-6f));
 }
 
 }  // namespace

@@ -51,9 +51,38 @@ TEST(CtTransform, Quaternions)
     }
     // The product: a then b.
     float4x4 ab;
-    mm::matrix_multiply(&ab, turn_z(M_PI / 2, P(1, 1, 1), P(1, 0, 0)), turn_z(M_PI / 2, P(1, 1, 1), P(0, 0, 5)));
+    mm::float4x4 a = turn_z(M_PI / 2, P(1, 1, 1), P(1, 0, 0));
+    const mm::float4x4 b = turn_z(M_PI / 2, P(1, 1, 1), P(0, 0, 5));
+    mm::matrix_multiply(&ab, a, b);
     EXPECT_TRUE(near3(ab.r[0], P(-1, 0, 0), 1e-6f));
     EXPECT_TRUE(near3(ab.r[3], P(0, 1, 5), 1e-6f));
+    // The w lanes of a's rows are not read.
+    for (auto& row : a.r) row.w = 7.0f;
+    const mm::float4x4 by_value = mm::matrix_multiply_affine(a, b);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(near3(by_value.r[i], ab.r[i], 0)) << i;
+}
+
+TEST(CtTransform, RigidCapsuleMovesWithOrWithoutItsFourthLane)
+{
+    // A quarter turn about z, then a move by (0, 0, 5): the radius is kept, the axis and the
+    // displacement turn; only the collision form writes the displacement.
+    const float4x4 m = turn_z(M_PI / 2, P(1, 1, 1), P(0, 0, 5));
+    ct::capsule_t c = capsule(P(1, 0, 0), P(4, 0, 0), 0.5f);
+    c.displacement = P(0, 2, 0, 9);
+    ct::capsule_t three, four;
+    three.displacement = P(7, 7, 7, 7);
+    qel::ct_transform_capsule(&three, c, m);
+    ct::transform_capsule(&four, c, m);
+    for (const ct::capsule_t* o : {&three, &four}) {
+        EXPECT_TRUE(near3(o->start, P(0, 1, 5), 1e-6f));
+        EXPECT_EQ(o->start.w, 0.5f);
+        EXPECT_TRUE(near3(o->direction, P(0, 1, 0), 1e-6f));
+        EXPECT_TRUE(near3(o->end, P(0, 4, 5), 1e-6f));
+        EXPECT_EQ(o->end.w, 3.0f);
+    }
+    EXPECT_TRUE(near3(three.displacement, P(7, 7, 7), 0));
+    EXPECT_TRUE(near3(four.displacement, P(-2, 0, 0), 1e-6f));
+    EXPECT_EQ(four.displacement.w, 0.0f);
 }
 
 TEST(CtTransform, IdentityRebuildsWhatIsDerived)

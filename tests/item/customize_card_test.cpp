@@ -40,7 +40,7 @@ protected:
         store_ = customize_card_store();
         ASSERT_NE(store_, nullptr);
         customize_card_store_clear(store_);
-        set_customize_dump_mode(0);
+        set_customize_card_source(0);
         saved_ = fs::current_path();
         dir_ = fs::temp_directory_path() / ("kovra-customize-cards-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -53,7 +53,7 @@ protected:
         fs::current_path(saved_);
         fs::remove_all(dir_);
         customize_card_store_clear(store_);
-        set_customize_dump_mode(0);
+        set_customize_card_source(0);
     }
     std::string name_of(int32_t index) const
     {
@@ -114,7 +114,8 @@ TEST_F(CustomizeCards, DeletingMovesTheLaterCardsDownAndTheStoreFills)
 
 TEST_F(CustomizeCards, TheOpponentSourceBuildsCardsOfTheIndex)
 {
-    set_customize_dump_mode(2);
+    set_customize_card_source(2);
+    EXPECT_EQ(get_customize_card_source(), 2);
     const customize::Card* card = get_customize_card(7);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->in_use, 1);
@@ -130,14 +131,14 @@ TEST_F(CustomizeCards, TheOpponentSourceBuildsCardsOfTheIndex)
     ASSERT_LT(row, kBuiltinOpponentCount);
     const BuiltinOpponent& o = builtin_opponent(row);
     for (const int32_t source : {1, 2}) {
-        set_customize_dump_mode(source);
+        set_customize_card_source(source);
         const customize::Card* built = get_customize_card(row);
         const int32_t set = source - 1;
         EXPECT_EQ(built->chara, o.chara) << source;
         EXPECT_EQ(built->costume, set == 0 ? o.byte_a : o.byte_b) << source;
         for (int32_t i = 0; i < 24; ++i) EXPECT_EQ(built->items[i], o.equipment[24 * set + i]) << source << " " << i;
     }
-    set_customize_dump_mode(0);
+    set_customize_card_source(0);
     EXPECT_EQ(get_customize_card(200), &store_->cards[0]);
     EXPECT_EQ(get_customize_card(-1), &store_->cards[0]);
 }

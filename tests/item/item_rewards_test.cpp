@@ -178,6 +178,14 @@ TEST_F(ItemRewards, CapsuleCandidatesFollowRarityOwnershipAndCostumes)
     own(record, {201, 202, 203});
     EXPECT_EQ(capsule_owned_count(&record), 3);
     EXPECT_EQ(capsule_draw(&record, 0, 4, -1), 204);
+    // The reward draw stores the item and its rarity for the side; with nothing left it stores nothing.
+    ItemOwnerState state;
+    state.reset();
+    EXPECT_TRUE(state.item_reward_draw_item(1, &record, 4, -1));
+    EXPECT_EQ(state.value[1], 204);
+    EXPECT_EQ(state.kind[1], 4);
+    EXPECT_FALSE(state.item_reward_draw_item(0, &record, 3, -1));
+    EXPECT_EQ(state.value[0], 0);
     EXPECT_FALSE(item_capsule_exhausted(&record, 4, -1));
     own(record, {204});
     EXPECT_TRUE(item_capsule_exhausted(&record, 4, -1));

@@ -59,10 +59,13 @@ TEST(GameSequence, CreationRefusesASideAboveOneAndTheKeptGameOutlivesDestroy)
 {
     EXPECT_FALSE(create_game_sequence(2));
     EXPECT_EQ(get_game_sequence(), nullptr);
+    EXPECT_EQ(get_game_versus_state(), nullptr);
     ASSERT_TRUE(create_kept_game_sequence());
+    EXPECT_EQ(get_game_versus_state(), get_game_sequence()->get_versus_state());
     EXPECT_FALSE(destroy_game_sequence());
     EXPECT_TRUE(destroy_kept_game_sequence());
     EXPECT_EQ(get_game_sequence(), nullptr);
+    EXPECT_EQ(get_game_versus_state(), nullptr);
 }
 
 TEST_F(GameSequenceTest, EntryLeaveAndSideFlag)
@@ -474,7 +477,7 @@ TEST_F(GameSequenceTest, ProfileOpponentAndThePupilCopy)
     EXPECT_EQ(versus()->get_player_record(0)->profile_opponent, 0);
 
     const bool made = !get_item_main();
-    if (made) create_item_ownership();
+    if (made) create_item_main();
     ASSERT_NE(get_item_main(), nullptr);
     PupilRecord* card_pupil = get_item_main()->get_pupil_record(0);
     ASSERT_NE(card_pupil, nullptr);
@@ -491,7 +494,7 @@ TEST_F(GameSequenceTest, ProfileOpponentAndThePupilCopy)
     EXPECT_EQ(record->colour_costume[1], 3);
     EXPECT_EQ(record->equipment[0][5], 1234);
     EXPECT_STREQ(versus()->get_pupil_record(0)->name, "OWNER");
-    if (made) destroy_item_ownership();
+    if (made) destroy_item_main();
 }
 
 }  // namespace

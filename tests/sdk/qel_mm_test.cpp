@@ -129,13 +129,15 @@ TEST(QelMmVector, ChecksOfTheCollisionKernels)
     qel::mm::float4 q = qel::mm::rcp({2.0f, 4.0f, -0.5f, 1.0f});
     EXPECT_EQ(q.x, 0.5f);
     EXPECT_EQ(q.z, -2.0f);
+    q = qel::mm::rsqrt({4.0f, 0.25f, 1.0f, 16.0f});
+    EXPECT_TRUE(q.x == 0.5f && q.y == 2.0f && q.z == 1.0f && q.w == 0.25f);
     q = qel::mm::div({1.0f, 3.0f, 0.0f, 1.0f}, {2.0f, 4.0f, 1.0f, 0.0f});  // w is not checked
     EXPECT_EQ(q.y, 0.75f);
     EXPECT_EQ(q.w, inf);
     qel::mm::float4 three = qel::mm::splat3();
     EXPECT_TRUE(three.x == 3.0f && three.y == 3.0f && three.z == 3.0f && three.w == 3.0f);
     // A zero vector takes the fallback without a check; w does not take part.
-    qel::mm::float4 f = qel::mm::normalize_or({0.0f, 0.0f, 0.0f, 5.0f}, {9.0f, 8.0f, 7.0f, 6.0f});
+    qel::mm::float4 f = qel::mm::normalize3_or({0.0f, 0.0f, 0.0f, 5.0f}, {9.0f, 8.0f, 7.0f, 6.0f});
     EXPECT_TRUE(f.x == 9.0f && f.y == 8.0f && f.z == 7.0f && f.w == 6.0f);
     qel::mm::float4 n = qel::mm::normalize({0.0f, 3.0f, 4.0f, inf});
     EXPECT_NEAR(n.y, 0.6f, 1e-7f);
@@ -147,8 +149,10 @@ TEST(QelMmVector, ChecksOfTheCollisionKernels)
         int line;
     } cases[] = {
         {[] { qel::mm::rcp({1.0f, 1.0f, 1.0f, 0.0f}); }, 892},  // any lane
+        {[] { qel::mm::rsqrt({1.0f, 1.0f, 1.0f, 0.0f}); }, 928},  // any lane
+        {[] { qel::mm::rsqrt({1.0f, -1.0f, 1.0f, 1.0f}); }, 928},
         {[] { qel::mm::div({1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 1.0f, 1.0f}); }, 1152},
-        {[=] { qel::mm::normalize_or({inf, 0.0f, 0.0f, 0.0f}, {}); }, 1474},
+        {[=] { qel::mm::normalize3_or({inf, 0.0f, 0.0f, 0.0f}, {}); }, 1474},
         {[] { qel::mm::normalize({0.0f, 0.0f, 0.0f, 1.0f}); }, 1496},
     };
     for (const Case& c : cases) {

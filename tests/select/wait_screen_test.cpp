@@ -137,7 +137,7 @@ TEST_F(WaitScreen, TheCostumeIconFollowsTheMatchCostume)
 TEST_F(WaitScreen, TheOnlineVersusPlateFollowsTheCardRecord)
 {
     const bool made = !get_item_main();
-    if (made) create_item_ownership();
+    if (made) create_item_main();
     ItemMain* items = get_item_main();
     ASSERT_NE(items, nullptr);
     ASSERT_TRUE(create_game_sequence(0));
@@ -162,7 +162,7 @@ TEST_F(WaitScreen, TheOnlineVersusPlateFollowsTheCardRecord)
     reset_play_mode();
     reinterpret_cast<uint8_t*>(items->get_player_record(0))[1] = 0;
     destroy_game_sequence();
-    if (made) destroy_item_ownership();
+    if (made) destroy_item_main();
 }
 
 }  // namespace

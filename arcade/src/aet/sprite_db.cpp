@@ -48,8 +48,7 @@ bool table_inside(uint64_t size, int32_t count, int32_t offset, uint64_t entry)
 // Turns a file offset field into a self-relative one.
 void make_relative(uint8_t* base, int32_t* field)
 {
-    const int32_t offset = *field;
-    qel::sl::relative_ptr_set(field, offset ? base + offset : nullptr);
+    qel::sl::qel_relative_ptr_fixup_inst(field, base);
 }
 
 template <class K, class V>

@@ -56,8 +56,7 @@ bool names_inside(const uint8_t* spr, uint64_t size, int32_t table, int32_t coun
 
 void make_relative(uint8_t* base, int32_t* field)
 {
-    const int32_t offset = *field;
-    qel::sl::relative_ptr_set(field, offset ? base + offset : nullptr);
+    qel::sl::qel_relative_ptr_fixup_inst(field, base);
 }
 
 // The TXHD header: count n equal to the set's texture count, n offsets of which the first is

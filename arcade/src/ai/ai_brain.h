@@ -234,6 +234,10 @@ AiBrain* ai_brain(int32_t player);
 AiBrainSnapshot* ai_snapshot_row(int32_t player);
 AiStateHistory* ai_history_row(int32_t player);
 
+// The first two interrupt checks: the own action state is 6 (19) and the snapshot's is not.
+bool ai_entered_state_6(const AiBrain* brain);
+bool ai_entered_state_19(const AiBrain* brain);
+
 // The state handlers, one per decision state (1: the new state's handler runs in the same frame).
 using AiStateHandler = int32_t (*)(AiBrain* brain);
 int32_t ai_state_no_act(AiBrain* brain);

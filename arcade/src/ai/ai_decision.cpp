@@ -124,16 +124,19 @@ int32_t AiBrain::last_meaningful_state() const
 
 // ---- the decision step ----
 
+bool ai_entered_state_6(const AiBrain* b) { return b->own->get_action_state() == 6 && b->snapshot->action_state != 6; }
+
+bool ai_entered_state_19(const AiBrain* b) { return b->own->get_action_state() == 19 && b->snapshot->action_state != 19; }
+
 void AiBrain::decision_step()
 {
     const RobDetail* o = op();
-    const int32_t action = own->get_action_state();
     const uint32_t* mf = own->get_motion_flags();
     const AiBrainSnapshot& snap = *snapshot;
     const uint32_t op_hit = o ? *o->get_hit_attr() : 0;
-    if (action == 6 && snap.action_state != 6) {
+    if (ai_entered_state_6(this)) {
         switch_state(kAiAiNagenuke);
-    } else if (action == 19 && snap.action_state != 19 && state != kAiCombo) {
+    } else if (ai_entered_state_19(this) && state != kAiCombo) {
         switch_state(kAiRopework);
     } else if (own->get_motion_id() != snap.motion_id && state != kAiCombo && ai_special_motion_take(this)) {
         switch_state(kAiExtraMove);

@@ -51,7 +51,7 @@ constexpr AiCommand kCommon[17] = {
 };
 
 // Slots 0 to 2 answer throws of escape kind 0, slots 3 to 5 those of kind 1.
-constexpr uint16_t kAiThrowEscapeInputs[6] = {0x200, 0x0, 0x100, 0x220, 0x20, 0x120};
+constexpr uint16_t AiThrowEscapeInputs[6] = {0x200, 0x0, 0x100, 0x220, 0x20, 0x120};
 constexpr int32_t kFixedCommonMotions[] = {1035, 1033, -1};
 // The counter table: empty in the shipped data.
 constexpr int32_t kCounterTable[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -246,13 +246,13 @@ int32_t ai_counter_class(const AiBrain*, int32_t motion) { return motion == 8604
 
 const AiCommand* ai_common_command(int32_t number) { return number >= 0 && number < 17 ? &kCommon[number] : nullptr; }
 
-uint16_t ai_throw_escape_input(int32_t slot) { return slot >= 0 && slot < 6 ? kAiThrowEscapeInputs[slot] : 0; }
+uint16_t ai_throw_escape_input(int32_t slot) { return slot >= 0 && slot < 6 ? AiThrowEscapeInputs[slot] : 0; }
 
 int32_t ai_throw_escape_slot_of(int32_t kind, uint16_t input)
 {
     if (kind != 0 && kind != 1) return 7;
     for (int32_t i = 0; i < 3; ++i)
-        if (kAiThrowEscapeInputs[kind * 3 + i] == input) return kind * 3 + i;
+        if (AiThrowEscapeInputs[kind * 3 + i] == input) return kind * 3 + i;
     return 7;
 }
 

@@ -220,7 +220,7 @@ bool kot_every_wanderer_defeated(const uint64_t* f)
     return all;
 }
 
-bool kot_wanderer_state(const uint64_t* f) { return kot_zones_cleared(f, true) >= 2 && kot_every_wanderer_defeated(f); }
+bool kot_all_clear_with_wanderers(const uint64_t* f) { return kot_zones_cleared(f, true) >= 2 && kot_every_wanderer_defeated(f); }
 
 uint16_t kot_find_wanderer_by_enemy(uint16_t enemy)
 {

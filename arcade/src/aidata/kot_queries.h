@@ -32,7 +32,7 @@ int32_t kot_first_areas_state(const uint64_t* f);
 int32_t kot_wanderer_progress(const uint64_t* f, uint32_t area);
 bool kot_area_free_of_wanderers(const uint64_t* f, uint32_t area);
 // Both zones cleared with all and every wanderer's enemy defeated.
-bool kot_wanderer_state(const uint64_t* f);
+bool kot_all_clear_with_wanderers(const uint64_t* f);
 uint16_t kot_find_wanderer_by_enemy(uint16_t enemy);
 uint16_t kot_find_wanderer_cond15();
 uint16_t kot_find_wanderer_cond14();

@@ -111,8 +111,8 @@ bool kot_special_threshold_met(const uint64_t* f, uint32_t a, uint32_t column, u
 int32_t kot_map_state(const uint64_t* a, const uint64_t* b, const uint64_t* c, const uint64_t* d)
 {
     const int32_t j = zone_boss_defeated(b, 0) + zone_boss_defeated(b, 1);
-    if (j == 2 && kot_wanderer_state(d)) return 13;
-    if (kot_wanderer_state(d) || kot_wanderer_state(c)) return 12;
+    if (j == 2 && kot_all_clear_with_wanderers(d)) return 13;
+    if (kot_all_clear_with_wanderers(d) || kot_all_clear_with_wanderers(c)) return 12;
     if (kot_zones_cleared(d, false) >= 2) return 11;
     if (kot_special_area_open(b, 7)) return 10;
     if (kot_zone_progress(b, 1, false) >= 1) return 9;
@@ -137,7 +137,7 @@ int32_t kot_map_state(const uint64_t* a, const uint64_t* b, const uint64_t* c, c
 
 bool kot_zone_bosses_then_clear(const uint64_t* f1, const uint64_t* f2)
 {
-    return zone_boss_defeated(f1, 0) && zone_boss_defeated(f1, 1) && kot_wanderer_state(f2);
+    return zone_boss_defeated(f1, 0) && zone_boss_defeated(f1, 1) && kot_all_clear_with_wanderers(f2);
 }
 
 const char* kot_map_info_id(uint32_t t, uint32_t i, const uint64_t* f)

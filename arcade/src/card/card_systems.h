@@ -1,8 +1,8 @@
 // The long-lived objects of the player card, records and operator settings, made by the start-up list and freed by the teardown list.
 #pragma once
 
-void create_item_ownership();
-void destroy_item_ownership();
+void create_item_main();
+void destroy_item_main();
 void create_profile_record();
 void destroy_profile_record();
 void create_backup_ram();

@@ -120,7 +120,7 @@ bool TaskIcrw::ctrl()
     detail_copy = detail;
 
     if (availability == kCardUsable || availability == kCardChecking) {
-        step_request();
+        icrw_step_request();
         card_device_poll(side);
     }
     return false;
@@ -227,7 +227,7 @@ void TaskIcrw::write_steps(int32_t images)
     }
 }
 
-void TaskIcrw::step_request()
+void TaskIcrw::icrw_step_request()
 {
     if (request == kIcrwNone) return;
     CardImage* image = working_image(side, 0);

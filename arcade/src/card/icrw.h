@@ -48,7 +48,7 @@ public:
     // Posts a request by the posting rule: over a pending one it fails that one and drops itself.
     void post(int32_t request);
     // One step of the pending request.
-    void step_request();
+    void icrw_step_request();
 
     int32_t side = 0;
     int32_t request = 0;

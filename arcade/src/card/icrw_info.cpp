@@ -610,7 +610,7 @@ float icrw_info_gauge_percent(int32_t rank, int32_t points)
     return ratio * 100.0f;
 }
 
-void TaskIcrwInfo::set_dan(const PlayerRecord* record, bool after_match)
+void TaskIcrwInfo::icrw_info_set_dan(const PlayerRecord* record, bool after_match)
 {
     if (!record) return;
     const int32_t rank = record->dan;
@@ -716,7 +716,7 @@ void icrw_info_show_dan()
     for (int32_t side = 0; side < 2; ++side) {
         TaskIcrwInfo* task = info_task(side);
         if (!task || !card_in_use(side)) continue;
-        task->set_dan(side_record(side), true);
+        task->icrw_info_set_dan(side_record(side), true);
         task->gauge_state = 1;
         const int32_t flags = dan_get_change_flags(side);
         const bool alternative = get_option_byte6() != 0;

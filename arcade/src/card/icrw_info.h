@@ -32,7 +32,7 @@ public:
     // One frame of the current message.
     void step_message();
     // The gauge values from a player record (after the match: shown and target).
-    void set_dan(const PlayerRecord* record, bool after_match);
+    void icrw_info_set_dan(const PlayerRecord* record, bool after_match);
     // The card icon layer's position (and the text anchors derived from it).
     void refresh_anchor();
     // The display steps of each frame.

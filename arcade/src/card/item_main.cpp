@@ -27,12 +27,12 @@ bool is_record_side(int32_t side) { return side == 0 || side == 1; }
 
 }  // namespace
 
-void create_item_ownership()
+void create_item_main()
 {
     if (!g_item_main) g_item_main = new (std::nothrow) ItemMain();
 }
 
-void destroy_item_ownership()
+void destroy_item_main()
 {
     delete g_item_main;
     g_item_main = nullptr;

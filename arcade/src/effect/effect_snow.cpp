@@ -43,7 +43,7 @@ void free_bit(SnowPoint& b)
 }
 
 // Mode 2: back to the spawn height with a fresh wind.
-void respawn_pair_flake(SnowState& s, SnowPoint& f)
+void snow_respawn(SnowState& s, SnowPoint& f)
 {
     const SnowParam& p = *s.row;
     f.position[0] = (u() - 0.5f) * 2.0f * p.flake_box[0];
@@ -107,7 +107,7 @@ void make_landing_bits(SnowState& s, SnowPoint& flake)
         b.size = (u() * 0.5f + 0.2f) * flake.size;
         b.alpha = 0.6f * flake.alpha;
     }
-    respawn_pair_flake(s, flake);
+    snow_respawn(s, flake);
 }
 
 void update_pairs(SnowState& s, float r, float h)
@@ -127,7 +127,7 @@ void update_pairs(SnowState& s, float r, float h)
         }
         if (a.position[1] < 0.0f) {
             if (a.position[1] < -1.0f)
-                respawn_pair_flake(s, a);
+                snow_respawn(s, a);
             else if (std::fabs(a.position[0]) <= h && std::fabs(a.position[2]) <= h)
                 make_landing_bits(s, a);
             // Outside the ring it falls on to -1.

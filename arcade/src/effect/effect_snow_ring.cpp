@@ -30,7 +30,9 @@ SnowRing* g_snow_ring = nullptr;
 
 constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-void draw_footprints(void* data)
+}  // namespace
+
+void snow_ring_draw_footprints(void* data)
 {
     const SnowRingFootprints* list = static_cast<const SnowRingFootprints*>(data);
     glColorMask(true, false, false, false);
@@ -70,7 +72,7 @@ void draw_footprints(void* data)
     unbind_shader();
 }
 
-void snow_map_pass(void* data)
+void snow_ring_pass(void* data)
 {
     SnowRing* ring = static_cast<SnowRing*>(data);
     if (!ring->active || !ring->footprints_on) return;
@@ -145,6 +147,8 @@ void snow_map_pass(void* data)
     qel::cgs_device_context::end_event(context);
 }
 
+namespace {
+
 // Texture unit 4 holds the light map while the floor object's mesh is drawn.
 void floor_light_map(void*, const void*)
 {
@@ -196,7 +200,7 @@ void snow_ring_setup(SnowRing* r)
     r->filter_mode = p.filter_mode;
     r->list = SnowRingFootprints{0, kSnowRingFootprints, r->own_positions, r->own_colors, r->point_size, nullptr, r->own_sizes};
     set_render_pass_enable(4, 1);
-    rendpass_register_callback(0, snow_map_pass, r);
+    rendpass_register_callback(0, snow_ring_pass, r);
     r->track_count = kSnowRingTrackCount;
     for (SnowRingTrack*& tracks : r->tracks) {
         tracks = static_cast<SnowRingTrack*>(
@@ -268,7 +272,7 @@ void snow_ring_footprints(SnowRing* r)
 {
     if (!snow_ring_reset_footprints(r)) return;
     for (int32_t slot = 0; slot < 2; ++slot) snow_ring_track_fighter(r, slot, effect_fighter_bone_matrix);
-    if (r->list.count > 0) entry_object_func(draw_footprints, &r->list, 22);
+    if (r->list.count > 0) entry_object_func(snow_ring_draw_footprints, &r->list, 22);
 }
 
 void snow_ring_reset_external(SnowRing* r, SnowRingExternal* set)

@@ -86,6 +86,11 @@ bool snow_ring_reset_footprints(SnowRing* ring);
 void snow_ring_track_fighter(SnowRing* ring, int32_t slot, EffectBoneSource get_matrix);
 // The per-frame step: both fighters, then the list queued for the snow map.
 void snow_ring_footprints(SnowRing* ring);
+// Display-list 22 callback: the list's points drawn into the snow map (red channel lowered).
+void snow_ring_draw_footprints(void* list);
+// Render-pass callback: the snow map, its normal and light maps and the filtered copy, the map
+// published as the floor's extra texture; nothing unless active with footprints on.
+void snow_ring_pass(void* ring);
 // Points the list at a 256-entry set (emptied).
 void snow_ring_reset_external(SnowRing* ring, SnowRingExternal* set);
 // Appends (scale x, 0, scale z) when |y - snow height| < tolerance and the list has room.

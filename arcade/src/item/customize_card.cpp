@@ -115,8 +115,8 @@ int32_t customize_card_count_free()
     return count;
 }
 
-void set_customize_dump_mode(int32_t mode) { g_source = mode; }
-int32_t get_customize_dump_mode() { return g_source; }
+void set_customize_card_source(int32_t source) { g_source = source; }
+int32_t get_customize_card_source() { return g_source; }
 
 int32_t item_text_id(int32_t, int32_t) { return kNoItemText; }
 

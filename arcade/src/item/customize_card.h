@@ -52,9 +52,9 @@ int32_t customize_card_count_free();
 // The card of an index (one outside 0-149 reads as 0): the user's card with source 0, else a card
 // built from the team-battle opponent of that index (its first set with source 1, else its second).
 const customize::Card* get_customize_card(int32_t index);
-// The dump mode `get_customize_card` reads: 0 the user's cards, 1 and 2 the developer dumps.
-void set_customize_dump_mode(int32_t mode);
-int32_t get_customize_dump_mode();
+// The card source `get_customize_card` reads: 0 the user's cards, 1 and 2 the team-battle opponents' cards.
+void set_customize_card_source(int32_t source);
+int32_t get_customize_card_source();
 // The sprite of the costume label picture of a colour (0 main, 1 sub) and a costume, from two
 // 6-entry tables (the second for the option word's byte 6). Neither table is known, so every
 // colour and costume answers kNoItemText: no label, and the label is not drawn.

@@ -93,10 +93,10 @@ int32_t customize_motion_id(int32_t chara) { return kCustomizeMotions[table_char
 
 const float* customize_camera_row(int32_t chara, int32_t part, int32_t variant)
 {
-    static const CameraTable table;
+    static const CameraTable customize_camera_table;
     const int32_t p = part < 0 || part > 3 ? 0 : part;
     const int32_t v = variant ? 1 : 0;
-    return table.rows[(v * kCharaRows + table_chara(chara)) * 4 + p];
+    return customize_camera_table.rows[(v * kCharaRows + table_chara(chara)) * 4 + p];
 }
 
 // ---- camera ----

@@ -21,26 +21,26 @@ struct ItemGroupEntry {
 constexpr int32_t kConfigId = 0;
 constexpr int32_t kConfigGroupMask = 4;
 
-std::array<std::vector<ItemGroupEntry>, kGmItmCharaCount>* g_index = nullptr;
+std::array<std::vector<ItemGroupEntry>, kGmItmCharaCount>* item_group_index = nullptr;
 
 }  // namespace
 
 void create_item_group_index()
 {
-    if (!g_index) g_index = new std::array<std::vector<ItemGroupEntry>, kGmItmCharaCount>;
+    if (!item_group_index) item_group_index = new std::array<std::vector<ItemGroupEntry>, kGmItmCharaCount>;
 }
 
 void destroy_item_group_index()
 {
-    delete g_index;
-    g_index = nullptr;
+    delete item_group_index;
+    item_group_index = nullptr;
 }
 
 void item_group_index_build()
 {
-    if (!g_index) return;
+    if (!item_group_index) return;
     for (int32_t chara = 0; chara < kGmItmCharaCount; ++chara) {
-        std::vector<ItemGroupEntry>& entries = (*g_index)[size_t(chara)];
+        std::vector<ItemGroupEntry>& entries = (*item_group_index)[size_t(chara)];
         entries.clear();
         const CapItem* list = gm_itm_cap_list(chara);
         const int64_t count = gm_itm_cap_count(chara);
@@ -54,8 +54,8 @@ bool item_group_excluded(int32_t chara, int32_t item) { return item_group_exclud
 
 bool item_group_excluded_by(const NetworkConfig* config, int32_t chara, int32_t item)
 {
-    if (!g_index || chara < 0 || chara >= kGmItmCharaCount) return false;
-    const std::vector<ItemGroupEntry>& entries = (*g_index)[size_t(chara)];
+    if (!item_group_index || chara < 0 || chara >= kGmItmCharaCount) return false;
+    const std::vector<ItemGroupEntry>& entries = (*item_group_index)[size_t(chara)];
     const auto found = std::lower_bound(entries.begin(), entries.end(), uint32_t(item),
                                         [](const ItemGroupEntry& e, uint32_t key) { return e.item < key; });
     if (found == entries.end() || found->item != uint32_t(item)) return false;

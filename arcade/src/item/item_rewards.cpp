@@ -435,24 +435,30 @@ void ItemOwnerState::reset()
     draw_row[0] = draw_row[1] = -1;
 }
 
+bool ItemOwnerState::item_reward_draw_item(int32_t side, const PlayerRecord* record, int32_t cap, int32_t wanted)
+{
+    if (!is_side(side) || !record) return false;
+    const int32_t item = capsule_draw(record, record->character, cap, wanted);
+    if (!item) return false;
+    value[side] = item;
+    kind[side] = capsule_rarity_of(record->character, item);
+    return true;
+}
+
 void ItemOwnerState::pick_item(int32_t side, const PlayerRecord* record)
 {
     if (!is_side(side) || !record) return;
-    const int32_t chara = record->character;
     int32_t cap = kRarityCapAll;
-    int32_t item = 0;
+    bool drawn = false;
     if (mode == 1) {
         cap = four_rows ? 3 : 2;
         const int32_t preset_wanted = preset_row[side] == 1 || preset_row[side] == 2 ? preset_row[side]
                                       : preset_row[side] == 3 && four_rows   ? 3
                                                                              : -1;
-        if (preset_wanted != -1) item = capsule_draw(record, chara, cap, preset_wanted);
+        if (preset_wanted != -1) drawn = item_reward_draw_item(side, record, cap, preset_wanted);
     }
-    if (!item) item = capsule_draw(record, chara, cap, -1);
-    if (item) {
-        value[side] = item;
-        kind[side] = capsule_rarity_of(chara, item);
-    } else {
+    if (!drawn) drawn = item_reward_draw_item(side, record, cap, -1);
+    if (!drawn) {
         kind[side] = kKindFallback;
         value[side] = points[3];
     }

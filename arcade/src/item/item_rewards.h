@@ -111,6 +111,9 @@ struct ItemOwnerState {
     void reset();
     // Draws an item reward for the side (kind: its rarity; 9 with points[3] when none is left).
     void pick_item(int32_t side, const PlayerRecord* record);
+    // One uniform draw among the capsule candidates: the item becomes the side's value and its
+    // capsule rarity the side's kind; false (nothing stored) when no candidate is left.
+    bool item_reward_draw_item(int32_t side, const PlayerRecord* record, int32_t rarity_cap, int32_t wanted_rarity);
 };
 
 // The resident reward state.

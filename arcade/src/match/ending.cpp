@@ -5,7 +5,7 @@
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/game_vs_task.h"
 #include "arcade/src/match/match_systems.h"
-#include "arcade/src/score/score_systems.h"
+#include "arcade/src/score/result_screen.h"
 #include "arcade/src/select/play_mode.h"
 #include "arcade/src/sound/sound.h"
 #include "port/input.h"

@@ -1189,6 +1189,8 @@ bool destroy_kept_game_sequence()
 
 GameSequence* get_game_sequence() { return g_game; }
 
+VersusState* get_game_versus_state() { return g_game ? g_game->get_versus_state() : nullptr; }
+
 const RankParams* get_rank_param_table()
 {
     if (g_game && g_game->get_rank_params()->marker != RankParams::kUnset) return g_game->get_rank_params();

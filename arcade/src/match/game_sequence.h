@@ -473,6 +473,8 @@ bool destroy_game_sequence();
 bool destroy_kept_game_sequence();
 // The game in progress; null when no game runs.
 GameSequence* get_game_sequence();
+// The versus state of the game in progress; null when no game runs.
+VersusState* get_game_versus_state();
 
 // The rank parameters in force: the game's copy when set, else the module's default when set,
 // else null.

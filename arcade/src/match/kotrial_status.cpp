@@ -254,7 +254,7 @@ int32_t KoTrialStatus::apply_match_result(int32_t side, PlayerRecord* record)
             case 6:
                 result_marks_[kResult5or6] = 1;
                 add_reward(9, 10, record, 0);
-                if (kot_wanderer_state(cleared_)) progress_marks_[kWandererState] = 1;
+                if (kot_all_clear_with_wanderers(cleared_)) progress_marks_[kWandererState] = 1;
                 else if (team_count_ < kTeamCountCap) ++team_count_;
                 break;
             default: break;

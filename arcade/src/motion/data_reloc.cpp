@@ -123,7 +123,7 @@ bool DataReloc::apply()
     for (const Field& f : fields_) {
         if (f.field % 4 == 0) {
             auto* field = reinterpret_cast<int32_t*>(data_ + f.field);
-            qel::sl::relative_ptr_set(field, data_ + f.base + *field);
+            qel::sl::qel_relative_ptr_fixup_inst(field, data_ + f.base);
             continue;
         }
         // An unaligned field: its target lies inside the data, so the distance is the

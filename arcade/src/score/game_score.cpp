@@ -85,12 +85,6 @@ uint32_t hit_digit(int32_t digit)
                                     kDigitMarkers[digit][1]);
 }
 
-VersusState* versus_state()
-{
-    GameSequence* game = get_game_sequence();
-    return game ? game->get_versus_state() : nullptr;
-}
-
 int16_t vitality(int32_t side)
 {
     RobManagement* robs = get_rob_management();
@@ -206,7 +200,7 @@ void GameScore::add_item(int32_t kind, int32_t points, int32_t hits, int32_t ser
 
 void GameScore::add_hit(int32_t side, int32_t damage, int32_t hits, int32_t combo_damage, int32_t strike_flag)
 {
-    VersusState* versus = versus_state();
+    VersusState* versus = get_game_versus_state();
     if (match_kind != 0 || round_over || !versus) return;
     // Only a hit that deals damage takes the round's first attack (a strike may deal none).
     if (!first_attack_taken && damage != 0) {
@@ -248,7 +242,7 @@ void GameScore::revoke_round()
 {
     earlier_streak = 0;
     match_streak = 0;
-    if (VersusState* versus = versus_state()) {
+    if (VersusState* versus = get_game_versus_state()) {
         const int64_t gained = int64_t(versus->get_match_score()) - round_start_score;
         if (gained > 0) versus->add_match_score(-int32_t(gained));
     }
@@ -287,7 +281,7 @@ void GameScore::on_match_start()
 
 void GameScore::on_round_start()
 {
-    VersusState* versus = versus_state();
+    VersusState* versus = get_game_versus_state();
     if (!is_active() || !versus) return;
     clear();
     round_over = false;
@@ -300,7 +294,7 @@ void GameScore::on_round_start()
 
 void GameScore::on_round_end()
 {
-    VersusState* versus = versus_state();
+    VersusState* versus = get_game_versus_state();
     if (!is_active() || !versus) return;
     round_over = true;
     if (versus->get_round_state()->get_round_winner() == scoring_side) award_round();
@@ -335,7 +329,7 @@ void GameScore::on_match_end()
 void GameScore::on_combo_end(int32_t side)
 {
     if (combo_hits <= 0 || side == scoring_side) return;
-    if (VersusState* versus = versus_state()) versus->count_score_event_4(combo_hits);
+    if (VersusState* versus = get_game_versus_state()) versus->count_score_event_4(combo_hits);
     ++combo_serial;
     combo_hits = 0;
     combo_side = false;
@@ -394,7 +388,7 @@ void GameScore::update()
         return;
     }
     update_display();
-    VersusState* versus = versus_state();
+    VersusState* versus = get_game_versus_state();
     for (auto it = items.begin(); it != items.end();) {
         if (it->state != SCORE_ITEM_DONE) {
             ++it;
@@ -407,7 +401,7 @@ void GameScore::update()
 
 void GameScore::flush()
 {
-    VersusState* versus = versus_state();
+    VersusState* versus = get_game_versus_state();
     for (ScoreData& item : items)
         if (versus) versus->add_match_score(item.points);
     items.clear();

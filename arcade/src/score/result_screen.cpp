@@ -25,12 +25,12 @@ constexpr const char* kMusic = "rom/sound/bgm/kovra_lp_nam.adx";
 
 }  // namespace
 
-void create_edg_result_task()
+void create_result_screen()
 {
     if (!g_result) g_result = new TaskEdgResult;
 }
 
-void destroy_edg_result_task()
+void destroy_result_screen()
 {
     delete g_result;
     g_result = nullptr;
@@ -107,7 +107,7 @@ void TaskEdgResult::reset()
     end_menu.decided = 0;
     game = get_game_sequence();
     if (game) {
-        side = game->get_versus_state()->get_player_side();
+        side = get_game_versus_state()->get_player_side();
         const GameState* run = game->get_game_state();
         route = run->get_route();
         total_score = run->get_total_score();
@@ -170,7 +170,7 @@ bool TaskEdgResult::ctrl()
                 update.old_score = user.best_score;
                 start_task(&update, "UPDATE_SCORE");
                 user.best_score = total_score;
-                user.best_score_chara = uint8_t(game->get_versus_state()->get_chara(side));
+                user.best_score_chara = uint8_t(get_game_versus_state()->get_chara(side));
                 user.best_score_route = uint8_t(route);
                 request_user_data_save();
             }

@@ -213,12 +213,12 @@ void destroy_menu_setting_task()
     g_setting_menu = nullptr;
 }
 
-void create_clear_info_task()
+void create_menu_team_task()
 {
     if (!g_team_menu) g_team_menu = new TaskMenuTeam;
 }
 
-void destroy_clear_info_task()
+void destroy_menu_team_task()
 {
     delete g_team_menu;
     g_team_menu = nullptr;

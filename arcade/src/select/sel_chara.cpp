@@ -146,7 +146,7 @@ bool TaskSelChara::init()
     for (SideBlock& s : sides) s.random_pick = int32_t(random_range(0, 18, 0));
     for (SideBlock& s : sides) s.in_data_selector = 0;
     caution.setup();
-    set_customize_dump_mode(0);
+    set_customize_card_source(0);
     return true;
 }
 
@@ -298,13 +298,13 @@ void TaskSelChara::side_step(int32_t side)
         const int32_t pressed_customize = get_pad_with_buttons(0x1, false);
         const int32_t pressed_edit = get_pad_with_buttons(0x8, false);
         if (pressed_customize == pad && chara <= 18) {
-            set_customize_dump_mode(side == 0 ? 1 : 2);  // the developer card dumps
+            set_customize_card_source(side == 0 ? 1 : 2);  // the developer card dumps
             open_data_selector(side, chara, pad);
             s.in_data_selector = 1;
             return;
         }
         if (pressed_edit == pad && chara <= 18) {
-            set_customize_dump_mode(0);
+            set_customize_card_source(0);
             open_data_selector(side, chara, pad);
             s.in_data_selector = 1;
             play_decide_sound();
@@ -602,6 +602,6 @@ bool TaskSelChara::dest()
     aet_unload_set(kLayoutSet);
     spr_unload_set(kSpriteSet);
     state = 0;
-    set_customize_dump_mode(0);
+    set_customize_card_source(0);
     return true;
 }

@@ -58,22 +58,22 @@ namespace ct {
 // The segment (start and end) against the axis-aligned box: the separating-axis test with the
 // half segment widened by 2^-16, the bounds test of every node's segment queries.
 bool overlap_aabox_segment(const segment_t& s, const aabox_t& box);
-}  // namespace ct
 // The ray hit of the segment's start and direction, kept when it lies within the segment.
-bool ct_hit_segment_aabox_within(mm::float4* out, const ct::segment_t& s, const ct::aabox_t& box);
-bool ct_hit_segment_orbox_within(mm::float4* out, const ct::segment_t& s, const ct::orbox_t& box);
+bool segment_aabox_entry(mm::float4* out, const segment_t& s, const aabox_t& box);
+bool segment_orbox_entry(mm::float4* out, const segment_t& s, const orbox_t& box);
 
 // The axis-aligned box around an oriented box (centre w = the length of the half extents).
-void ct_orbox_bounds(const ct::orbox_t& box, ct::aabox_t* out);
+void orbox_bounds(const orbox_t& box, aabox_t* out);
 // The point of the oriented box nearest p.
-mm::float4 ct_orbox_closest_point(mm::float4 p, const ct::orbox_t& box);
+mm::float4 orbox_closest_point(mm::float4 p, const orbox_t& box);
 // The same point written out, and its squared distance from p.
-float ct_orbox_closest_point_sq(mm::float4* out, mm::float4 p, const ct::orbox_t& box);
+float orbox_closest_point_sq(mm::float4* out, mm::float4 p, const orbox_t& box);
 // The outward normal of the face nearest a point on or near the box: every axis whose face
 // distance is within FLT_EPSILON of the smallest contributes +1 or -1 by the point's side, and
 // the sum is normalised (the diagonal on an edge or a corner).
-mm::float4 ct_aabox_normal_at(const ct::aabox_t& box, mm::float4 p);
-mm::float4 ct_orbox_normal_at(const ct::orbox_t& box, mm::float4 p);
+mm::float4 aabox_face_normal(const aabox_t& box, mm::float4 p);
+mm::float4 orbox_face_normal(const orbox_t& box, mm::float4 p);
+}  // namespace ct
 // The distance from p to the polygon (checked square root of the closest-point distance), the
 // closest point written out.
 float ct_closest_distance_triangle(mm::float4* out, mm::float4 p, const ct::triangle_t& t);

@@ -16,8 +16,10 @@ float4 matrix_to_quat(float4 row0, float4 row1, float4 row2, float one);
 // The unit rotation quaternion of the matrix's rows 0 to 2; a zero quaternion (rows without a
 // rotation) breaks into the debugger.
 float4 quat_from_matrix(const float4x4& m);
-// out = a then b: rows 0-2 of a carried through b as directions, row 3 as a point (w of a's
-// rows not read). out may be a or b.
+// a then b: rows 0-2 of a carried through b as directions, row 3 as a point (w of a's rows
+// not read). The scaled and bone instances and the debug drawing take the product by value,
+// the plain instance through `out`, which may be a or b.
+float4x4 matrix_multiply_affine(const float4x4& a, const float4x4& b);
 float4x4* matrix_multiply(float4x4* out, const float4x4& a, const float4x4& b);
 // Lengths of the x, y and z columns of the 3x3 part; w the same of the rows' w lanes.
 float4 matrix_column_lengths(const float4x4& m);
@@ -48,6 +50,10 @@ orbox_t* transform_orbox(orbox_t* out, const orbox_t& box, const mm::float4x4& m
 // corners as points. out may be the input.
 quadrangle_t* transform_quadrangle(quadrangle_t* out, const quadrangle_t& q, const mm::float4x4& m);
 triangle_t* transform_triangle(triangle_t* out, const triangle_t& t, const mm::float4x4& m);
+// A capsule of the collision queries moved rigidly, all four lanes: the three lanes as
+// ct_transform_capsule, and the fourth (end - start, the sweep's displacement) rotated as a
+// direction with w 0.
+capsule_t* transform_capsule(capsule_t* out, const capsule_t& c, const mm::float4x4& m);
 
 }  // namespace ct
 
@@ -62,12 +68,11 @@ bool ct_unit_rotation(const mm::float4x4& m, mm::float4* q);
 mm::float4 ct_angular_velocity(mm::float4 from, mm::float4 to, float rate);
 
 // Rigid moves of the query records: the start as a point (the capsule's radius kept), the
-// direction rotated, the end rebuilt as start + direction x length (w kept); the sweep also
-// rotates the displacement lane. An axis-aligned box becomes an oriented box with the matrix's
-// rotation.
+// direction rotated, the end rebuilt as start + direction x length (w kept); the capsule's
+// fourth lane is not built (ct::transform_capsule builds it). An axis-aligned box becomes an
+// oriented box with the matrix's rotation.
 ct::segment_t* ct_transform_segment(ct::segment_t* out, const ct::segment_t& s, const mm::float4x4& m);
 ct::capsule_t* ct_transform_capsule(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m);
-ct::capsule_t* ct_transform_sweep(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m);
 ct::orbox_t* ct_transform_aabox(ct::orbox_t* out, const ct::aabox_t& box, const mm::float4x4& m);
 
 // A triangle of three corners: the normal of (v1 - v0) x (v2 - v1) (zero for collinear corners),

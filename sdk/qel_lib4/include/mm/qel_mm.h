@@ -67,6 +67,8 @@ bool any_negative3(const float4& v);
 // assertions of the vector-math header: rcp on any lane of the result not finite, div on x, y
 // or z of the quotient not finite; the value computed is returned when execution goes on.
 float4 rcp(float4 x);
+// The reciprocal square root of each lane; asserts when any lane of the result is not finite.
+float4 rsqrt(float4 x);
 float4 div(float4 a, float4 b);
 float4 div_unchecked(float4 a, float4 b);
 float4 splat3();
@@ -74,7 +76,7 @@ float4 splat3();
 // asserts when x, y or z is not finite or the length is zero.
 float4 normalize(float4 x);
 // The same, or the fallback whole for a zero vector; asserts only on x, y or z not finite.
-float4 normalize_or(float4 x, float4 fallback);
+float4 normalize3_or(float4 x, float4 fallback);
 #endif  // KOVRA_OPTIMIZED
 
 float half_to_float(uint16_t h);

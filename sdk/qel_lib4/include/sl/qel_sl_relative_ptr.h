@@ -13,6 +13,11 @@ namespace qel::sl {
 // never reaches into the wrong memory). Returns whether the offset was stored.
 bool relative_ptr_set(int32_t* field, const void* target);
 
+// The fix-up of a data file relocated in place: a field that holds a distance from `base` is
+// rewritten into a relative pointer to the same target (0 stays none), with the checks of
+// relative_ptr_set. Returns whether the field was converted.
+bool qel_relative_ptr_fixup_inst(int32_t* field, const void* base);
+
 // The target of a relative pointer, or null for 0.
 inline void* relative_ptr_get(const int32_t* field)
 {

@@ -339,8 +339,7 @@ void ct_node_bone_instance::debug_draw_excl(ctx* c, uint32_t colour, uint32_t fi
     const uint32_t bones = bone_count < 64 ? bone_count : 64;
     for (uint32_t i = 0; i < bones; ++i) {
         if ((skip >> i) & 1) continue;
-        mm::float4x4 m;
-        mm::matrix_multiply(&m, world(i), caller);
+        const mm::float4x4 m = mm::matrix_multiply_affine(world(i), caller);
         // The batches are opened and closed per bone, so that what one bone pushed is drawn
         // under its matrix before the next bone sets its own.
         pd::begin_triangles(c, kFlatKey);

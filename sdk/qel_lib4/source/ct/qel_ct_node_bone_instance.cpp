@@ -41,7 +41,7 @@ ct::sphere_t to_bone_contact(const ct::sphere_t& q, const mm::float4x4& m) { ret
 ct::capsule_t to_bone_contact(const ct::capsule_t& q, const mm::float4x4& m)
 {
     ct::capsule_t l;
-    return *ct_transform_sweep(&l, q, m);
+    return *ct::transform_capsule(&l, q, m);
 }
 ct::segment_t to_bone_contact(const ct::segment_t& q, const mm::float4x4& m)
 {
@@ -161,7 +161,7 @@ HRESULT ct_node_bone_instance::set_matrices(const mm::float4x4* matrices, const 
     for (uint32_t i = 0; i < bone_count; ++i) {
         const uint32_t m = bone_map ? bone_map[i] : (bone_source ? i : 0);
         mm::float4x4 placed;
-        if (bone_source) mm::matrix_multiply(&placed, h->group_matrix(i), matrices[m]);
+        if (bone_source) placed = mm::matrix_multiply_affine(h->group_matrix(i), matrices[m]);
         else placed = matrices[m];
         // A matrix with a value that is no number leaves the bone where it was.
         bool finite = true;

@@ -112,7 +112,7 @@ ct::capsule_t ct_node_instance::to_child(const ct::capsule_t& q) const
 ct::capsule_t ct_node_instance::to_child_sweep(const ct::capsule_t& q) const
 {
     ct::capsule_t l;
-    return *ct_transform_sweep(&l, q, world_inverse);
+    return *ct::transform_capsule(&l, q, world_inverse);
 }
 
 ct::orbox_t ct_node_instance::to_child(const ct::orbox_t& q) const

@@ -386,7 +386,7 @@ bool ct::overlap_aabox_segment(const ct::segment_t& s, const ct::aabox_t& box)
     return base_segment_box_sat(m, h, vabs(box.extent), box.extent);
 }
 
-bool ct_hit_segment_aabox_within(v4* out, const ct::segment_t& s, const ct::aabox_t& box)
+bool ct::segment_aabox_entry(v4* out, const ct::segment_t& s, const ct::aabox_t& box)
 {
     v4 p;
     if (!ct_hit_ray_aabox(&p, box, s) || dot(s.start - p, s.end - p) > 0.0f) return false;
@@ -394,7 +394,7 @@ bool ct_hit_segment_aabox_within(v4* out, const ct::segment_t& s, const ct::aabo
     return true;
 }
 
-bool ct_hit_segment_orbox_within(v4* out, const ct::segment_t& s, const ct::orbox_t& box)
+bool ct::segment_orbox_entry(v4* out, const ct::segment_t& s, const ct::orbox_t& box)
 {
     v4 p;
     if (!ct_hit_ray_orbox(&p, box, s) || dot(s.start - p, s.end - p) > 0.0f) return false;
@@ -402,7 +402,7 @@ bool ct_hit_segment_orbox_within(v4* out, const ct::segment_t& s, const ct::orbo
     return true;
 }
 
-void ct_orbox_bounds(const ct::orbox_t& box, ct::aabox_t* out)
+void ct::orbox_bounds(const ct::orbox_t& box, ct::aabox_t* out)
 {
     frame f = frame_of(box.orientation);
     const v4 h = box.extent;
@@ -411,14 +411,14 @@ void ct_orbox_bounds(const ct::orbox_t& box, ct::aabox_t* out)
     out->extent = with_w(e, 0.0f);
 }
 
-v4 ct_orbox_closest_point(v4 p, const ct::orbox_t& box)
+v4 ct::orbox_closest_point(v4 p, const ct::orbox_t& box)
 {
     frame f = frame_of(box.orientation);
     v4 q = vmin(vmax(f.to_local(p - box.center), -box.extent), box.extent);
     return box.center + f.to_world(q);
 }
 
-float ct_orbox_closest_point_sq(v4* out, v4 p, const ct::orbox_t& box)
+float ct::orbox_closest_point_sq(v4* out, v4 p, const ct::orbox_t& box)
 {
     frame f = frame_of(box.orientation);
     const v4 local = f.to_local(p - box.center);
@@ -443,9 +443,9 @@ v4 base_face_normal(v4 local, v4 extent)
 
 }  // namespace
 
-v4 ct_aabox_normal_at(const ct::aabox_t& box, v4 p) { return base_face_normal(p - box.center, box.extent); }
+v4 ct::aabox_face_normal(const ct::aabox_t& box, v4 p) { return base_face_normal(p - box.center, box.extent); }
 
-v4 ct_orbox_normal_at(const ct::orbox_t& box, v4 p)
+v4 ct::orbox_face_normal(const ct::orbox_t& box, v4 p)
 {
     frame f = frame_of(box.orientation);
     return f.to_world(base_face_normal(f.to_local(p - box.center), box.extent));

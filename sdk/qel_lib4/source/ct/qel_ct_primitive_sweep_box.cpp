@@ -149,7 +149,7 @@ int ct_sweep_aabox_orbox(v4* pos, v4* contact, v4* time, const ct::moving_aabox_
 {
     const v4 c = box.center, h = box.extent, dv = box.displacement, oc = o.center;
     ct::aabox_t bounds;
-    ct_orbox_bounds(o, &bounds);
+    ct::orbox_bounds(o, &bounds);
     if (!within3(c - bounds.center, h + bounds.extent)) {
         ct::moving_aabox_t still{bounds.center, bounds.extent, {0.0f, 0.0f, 0.0f, 0.0f}};
         v4 pa, pb, t;
@@ -158,7 +158,7 @@ int ct_sweep_aabox_orbox(v4* pos, v4* contact, v4* time, const ct::moving_aabox_
     if (ct_test_aabox_orbox(ct::aabox_t{c, h}, o)) {
         *time = splat(0.0f);
         *pos = c;
-        *contact = ct_orbox_closest_point(c, o);
+        *contact = ct::orbox_closest_point(c, o);
         return 2;
     }
 

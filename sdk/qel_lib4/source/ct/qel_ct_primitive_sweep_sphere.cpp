@@ -383,7 +383,7 @@ int ct_hit_segment_aabox_inside(v4* out, const ct::segment_t& s, const ct::aabox
         *out = s.start;
         return 2;
     }
-    return ct_hit_segment_aabox_within(out, s, box) ? 1 : 0;
+    return ct::segment_aabox_entry(out, s, box) ? 1 : 0;
 }
 
 int ct_hit_segment_orbox_inside(v4* out, const ct::segment_t& s, const ct::orbox_t& box)
@@ -392,7 +392,7 @@ int ct_hit_segment_orbox_inside(v4* out, const ct::segment_t& s, const ct::orbox
         *out = s.start;
         return 2;
     }
-    return ct_hit_segment_orbox_within(out, s, box) ? 1 : 0;
+    return ct::segment_orbox_entry(out, s, box) ? 1 : 0;
 }
 
 bool ct_hit_segment_plane_flag(v4* out, const ct::segment_t& s, const ct::plane_t& plane)

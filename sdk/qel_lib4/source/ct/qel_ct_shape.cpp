@@ -68,7 +68,7 @@ bool face_sphere(const ct_shape& shape, const P& face, const ct::sphere_t& s, hi
     v4 q;
     const float distance = closest_distance(&q, s.center, face);
     if (!(distance < s.center.w) || !(dot(q - s.center, face.normal) < 0.0f)) return false;
-    if (h) fill_static(h, shape, q, face.normal, mm::normalize_or(s.center - q, face.normal), s, distance);
+    if (h) fill_static(h, shape, q, face.normal, mm::normalize3_or(s.center - q, face.normal), s, distance);
     return true;
 }
 
@@ -124,21 +124,21 @@ struct aabox_ops {
     }
     // The start of a moving sphere whose clamp is the start itself lies inside.
     bool start_inside(v4 start, v4 k) const { return k.x == start.x && k.y == start.y && k.z == start.z; }
-    v4 normal_at(v4 p) const { return ct_aabox_normal_at(b, p); }
+    v4 normal_at(v4 p) const { return ct::aabox_face_normal(b, p); }
     bool ray(v4* out, const ct::segment_t& s) const { return ct_hit_ray_aabox(out, b, s); }
-    bool within(v4* out, const ct::segment_t& s) const { return ct_hit_segment_aabox_within(out, s, b); }
+    bool within(v4* out, const ct::segment_t& s) const { return ct::segment_aabox_entry(out, s, b); }
     int sweep(v4* center, v4* contact, const ct::capsule_t& m) const { return ct_sweep_sphere_aabox(center, contact, m, b); }
 };
 
 struct orbox_ops {
     const ct::orbox_t& b;
     bool inside(v4 p) const { return within3(frame_of(b.orientation).to_local(p - b.center), b.extent); }
-    v4 closest(v4 p) const { return ct_orbox_closest_point(p, b); }
-    float closest_sq(v4* out, v4 p) const { return ct_orbox_closest_point_sq(out, p, b); }
+    v4 closest(v4 p) const { return ct::orbox_closest_point(p, b); }
+    float closest_sq(v4* out, v4 p) const { return ct::orbox_closest_point_sq(out, p, b); }
     bool start_inside(v4 start, v4) const { return inside(start); }
-    v4 normal_at(v4 p) const { return ct_orbox_normal_at(b, p); }
+    v4 normal_at(v4 p) const { return ct::orbox_face_normal(b, p); }
     bool ray(v4* out, const ct::segment_t& s) const { return ct_hit_ray_orbox(out, b, s); }
-    bool within(v4* out, const ct::segment_t& s) const { return ct_hit_segment_orbox_within(out, s, b); }
+    bool within(v4* out, const ct::segment_t& s) const { return ct::segment_orbox_entry(out, s, b); }
     int sweep(v4* center, v4* contact, const ct::capsule_t& m) const { return ct_sweep_sphere_orbox(center, contact, m, b); }
 };
 
@@ -151,7 +151,7 @@ bool box_sphere(const ct_shape& shape, const Box& box, const ct::sphere_t& s, hi
     if (!(box.closest_sq(&contact, s.center) < s.center.w * s.center.w)) return false;
     if (h) {
         const v4 normal = box.normal_at(contact);
-        fill_static(h, shape, contact, normal, mm::normalize_or(s.center - contact, normal), s,
+        fill_static(h, shape, contact, normal, mm::normalize3_or(s.center - contact, normal), s,
                     length(contact - s.center));
     }
     return true;
@@ -221,7 +221,7 @@ bool round_sphere(const ct_shape& shape, v4 k, float r, const ct::sphere_t& s, h
 bool round_capsule_start(const ct_shape& shape, v4 k, float r, v4 fallback, const ct::capsule_t& c, hit_t* h)
 {
     if (!(r * r < len_sq(c.start - k))) return false;
-    const v4 push = mm::normalize_or(c.start - k, fallback);
+    const v4 push = mm::normalize3_or(c.start - k, fallback);
     const v4 contact = k + push * r;
     if (!(dot(contact - c.start, c.direction) >= 0.0f)) return false;
     if (h) fill(h, kHitAtStart, shape, contact, push, c.start, 0.0f);
@@ -448,7 +448,7 @@ bool ct_shape_orbox::intersect(const ct::orbox_t& b) const { return ct_test_orbo
 bool ct_shape_orbox::intersect(const ct::aabox_t& b) const { return ct_test_aabox_orbox(b, geometry.orbox); }
 bool ct_shape_orbox::intersect(const ct::sphere_t& s) const
 {
-    return len_sq(ct_orbox_closest_point(s.center, geometry.orbox) - s.center) <= s.center.w * s.center.w;
+    return len_sq(ct::orbox_closest_point(s.center, geometry.orbox) - s.center) <= s.center.w * s.center.w;
 }
 bool ct_shape_orbox::collision(const ct::sphere_t& s) const { return box_sphere(*this, orbox_ops{geometry.orbox}, s, nullptr); }
 bool ct_shape_orbox::collision(const ct::capsule_t& c) const { return box_capsule(*this, orbox_ops{geometry.orbox}, c, nullptr); }
@@ -460,13 +460,13 @@ bool ct_shape_orbox::collision(hit_t& h, const ct::segment_t& s) const { return 
 void ct_shape_orbox::transform(const mm::float4x4& m)
 {
     ct::transform_orbox(&geometry.orbox, geometry.orbox, m);
-    ct_orbox_bounds(geometry.orbox, &bounds);
+    ct::orbox_bounds(geometry.orbox, &bounds);
 }
 
 void ct_shape_orbox::transform_scaled(const mm::float4x4& m)
 {
     ct_transform_scaled_orbox(&geometry.orbox, geometry.orbox, m);
-    ct_orbox_bounds(geometry.orbox, &bounds);
+    ct::orbox_bounds(geometry.orbox, &bounds);
 }
 
 void ct_shape_orbox::initialize(const ct::orbox_t& box, uint32_t attribute, uint32_t filter)
@@ -474,7 +474,7 @@ void ct_shape_orbox::initialize(const ct::orbox_t& box, uint32_t attribute, uint
     geometry.orbox = box;
     mask = filter;
     set_attribute(attribute);
-    ct_orbox_bounds(box, &bounds);
+    ct::orbox_bounds(box, &bounds);
     word = CT_SHAPE_ORBOX;
 }
 
@@ -496,7 +496,7 @@ bool ct_shape_sphere::intersect(const ct::segment_t& s) const
 bool ct_shape_sphere::intersect(const ct::orbox_t& b) const
 {
     const v4 center = geometry.sphere.center;
-    return len_sq(ct_orbox_closest_point(center, b) - center) <= center.w * center.w;
+    return len_sq(ct::orbox_closest_point(center, b) - center) <= center.w * center.w;
 }
 bool ct_shape_sphere::intersect(const ct::aabox_t& b) const
 {

@@ -62,12 +62,17 @@ float4 quat_from_matrix(const float4x4& m)
     return normalize_quat(q, n);
 }
 
-float4x4* matrix_multiply(float4x4* out, const float4x4& a, const float4x4& b)
+float4x4 matrix_multiply_affine(const float4x4& a, const float4x4& b)
 {
     float4x4 r;
     for (int i = 0; i < 3; ++i) r.r[i] = xform_dir(b, a.r[i]);
     r.r[3] = xform_dir(b, a.r[3]) + b.r[3];
-    *out = r;
+    return r;
+}
+
+float4x4* matrix_multiply(float4x4* out, const float4x4& a, const float4x4& b)
+{
+    *out = matrix_multiply_affine(a, b);
     return out;
 }
 
@@ -81,9 +86,7 @@ float4 matrix_to_unit_quaternion_scaled(const float4x4& m)
 {
     float4 s = mul(m.r[0], m.r[0]) + mul(m.r[1], m.r[1]) + mul(m.r[2], m.r[2]);
     s.w += 1.0f;
-    const float4 k{1.0f / std::sqrt(s.x), 1.0f / std::sqrt(s.y), 1.0f / std::sqrt(s.z), 1.0f / std::sqrt(s.w)};
-    if (!std::isfinite(k.x) || !std::isfinite(k.y) || !std::isfinite(k.z) || !std::isfinite(k.w))
-        nretail_assert(kVectorMathPath, 928);
+    const float4 k = rsqrt(s);
     const float4 q = matrix_to_quat(mul(m.r[0], k), mul(m.r[1], k), mul(m.r[2], k), 1.0f);
     return normalize_quat(q, q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
 }
@@ -198,7 +201,7 @@ ct::capsule_t* ct_transform_capsule(ct::capsule_t* out, const ct::capsule_t& c, 
     return out;
 }
 
-ct::capsule_t* ct_transform_sweep(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m)
+ct::capsule_t* ct::transform_capsule(ct::capsule_t* out, const ct::capsule_t& c, const mm::float4x4& m)
 {
     const v4 displacement = with_w(xform_dir(m, c.displacement), 0.0f);
     ct_transform_capsule(out, c, m);

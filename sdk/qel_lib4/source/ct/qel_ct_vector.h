@@ -78,7 +78,7 @@ inline float clamp01(float x) { return clampf(x, 0.0f, 1.0f); }
 // Scalar forms of the checked kernels, on broadcast vectors.
 inline float divs(float a, float b) { return mm::div(splat(a), splat(b)).x; }
 inline float rcps(float a) { return mm::rcp(splat(a)).x; }
-inline v4 normalize_or_zero(v4 a) { return mm::normalize_or(a, v4{0.0f, 0.0f, 0.0f, 0.0f}); }
+inline v4 normalize_or_zero(v4 a) { return mm::normalize3_or(a, v4{0.0f, 0.0f, 0.0f, 0.0f}); }
 
 // A point through a matrix (all four lanes: w is the combination of the rows' w lanes) and a
 // direction through its rows 0 to 2.

@@ -468,6 +468,13 @@ float4 rcp(float4 x)
     return q;
 }
 
+float4 rsqrt(float4 x)
+{
+    float4 r{1.0f / std::sqrt(x.x), 1.0f / std::sqrt(x.y), 1.0f / std::sqrt(x.z), 1.0f / std::sqrt(x.w)};
+    if (!finite3(r) || !std::isfinite(r.w)) sl::support::check(sl::support::nretail_assert, kXq128Source, 928);
+    return r;
+}
+
 float4 div(float4 a, float4 b)
 {
     float4 q = div_unchecked(a, b);
@@ -490,7 +497,7 @@ float4 normalize(float4 x)
     return {x.x * r, x.y * r, x.z * r, x.w * r};
 }
 
-float4 normalize_or(float4 x, float4 fallback)
+float4 normalize3_or(float4 x, float4 fallback)
 {
     if (!finite3(x)) sl::support::check(sl::support::nretail_assert, kXq128Source, 1474);
     float r = rsqrt_refined(x.x * x.x + x.y * x.y + x.z * x.z);

@@ -27,4 +27,12 @@ bool relative_ptr_set(int32_t* field, const void* target)
     return true;
 }
 
+bool qel_relative_ptr_fixup_inst(int32_t* field, const void* base)
+{
+    const int32_t offset = *field;
+    if (offset == 0) return true;
+    // Through an integer, as relative_ptr_get: the target lies outside any one object.
+    return relative_ptr_set(field, reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + uintptr_t(intptr_t(offset))));
+}
+
 }  // namespace qel::sl
