@@ -13,6 +13,7 @@
 #include "gs/qel_gs_name_list.h"
 #include "gs_mesh_fixture.h"
 #include "sl/qel_csl_buffer.h"
+#include "sl/qel_sl_handle.h"
 
 namespace {
 
