@@ -33,31 +33,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     volatile uint32_t sink = 0;
-    const auto* motions = h->table<const qel::gs_gmt_motion_t>(h->motions);
-    const auto* groups = h->table<const qel::gs_gmt_group_t>(h->track_groups);
-    const auto* tracks = h->table<const qel::gs_gmt_track_t>(h->tracks);
-    const auto* tables = h->table<const int32_t>(h->tables);
-    for (uint32_t m = 0; motions && m < h->motion_count; ++m) {
-        const qel::gs_gmt_motion_t& r = motions[m];
+    // Read as the motions read it: records through copies, tables at any offset.
+    for (uint32_t m = 0; h->motions && m < h->motion_count; ++m) {
+        const qel::gs_gmt_motion_t r = h->motion_record(m);
         sink = sink + uint32_t(h->compute_motion_size(m));
         for (uint32_t t = 0; t < r.tables; ++t) {
-            const uint16_t* frames = h->table<const uint16_t>(tables[r.table + t]);
-            for (uint32_t k = 0; k <= frames[0] + 1u; ++k) sink = sink + frames[k];
+            const uint8_t* frames = h->key_frame_table(r.table + t);
+            for (uint32_t k = 0; k <= qel::cgs_gmt_header::frame_value(frames, 0) + 1u; ++k)
+                sink = sink + qel::cgs_gmt_header::frame_value(frames, k);
         }
-        for (uint32_t g = 0; g < r.nodes; ++g)
-            for (uint32_t i = groups[r.track_group + g].first; i < groups[r.track_group + g].first + groups[r.track_group + g].count;
-                 ++i) {
-                const uint8_t* keys = h->table<const uint8_t>(tracks[i].keys);
+        for (uint32_t g = 0; g < r.nodes; ++g) {
+            const qel::gs_gmt_group_t group = h->track_group_record(r.track_group + g);
+            for (uint32_t i = group.first; i < uint32_t(group.first) + group.count; ++i) {
+                const qel::gs_gmt_track_t track = h->track_record(i);
+                const uint8_t* keys = h->track_keys(i);
                 if (!keys) continue;
-                const uint16_t n = *h->table<const uint16_t>(tables[r.table + tracks[i].table]);
-                const uint32_t step = tracks[i].format == 8 ? 20 : qel::cgs_motion::get_key_size(tracks[i].format);
-                const uint32_t header = tracks[i].kind == 0 && tracks[i].format >= 30 ? 16 : 0;
-                const uint32_t last = header + (n - 1) * step + qel::cgs_motion::get_key_size(tracks[i].format) - 1;
+                const uint16_t n = qel::cgs_gmt_header::frame_value(h->key_frame_table(r.table + track.table), 0);
+                const uint32_t step = track.format == 8 ? 20 : qel::cgs_motion::get_key_size(track.format);
+                const uint32_t header = track.kind == 0 && track.format >= 30 ? 16 : 0;
+                const uint32_t last = header + (n - 1) * step + qel::cgs_motion::get_key_size(track.format) - 1;
                 sink = sink + keys[0] + keys[last];
             }
+        }
     }
     // Every motion built and every node evaluated at a few times, cached and uncached.
-    for (uint32_t m = 0; motions && m < h->motion_count; ++m) {
+    for (uint32_t m = 0; h->motions && m < h->motion_count; ++m) {
         qel::cgs_motion* motion = qel::cgs_motion::create(h, m);
         if (!motion) continue;
         qel::cgs_motion_player player(motion);
@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qel::cgs_motion::release(motion);
     }
     // The first motion's first half cut as a clip, which must load and prepare again.
-    if (motions && h->motion_count && motions[0].frames >= 2) {
+    if (h->motions && h->motion_count && h->motion_record(0).frames >= 2) {
         static const std::string path = fuzz::scratch_dir() + "/clip.gsgt";
-        if (h->create_gmt_file(path.c_str(), 0, 0, motions[0].frames / 2) == 0) {
+        if (h->create_gmt_file(path.c_str(), 0, 0, h->motion_record(0).frames / 2) == 0) {
             qel::cgs_gmt_buffer* clip = qel::cgs_gmt_buffer::create_from_file(path.c_str(), 0, nullptr);
             if (!clip) std::abort();
             qel::sl::buffer_release(clip);

@@ -414,15 +414,18 @@ void gsgm_seeds()
     seed("gsgm", "bare", datagen::gsgm_file(datagen::GsgmMesh{}));
 }
 
-// Motion files: the sample in both byte orders and one with only a header.
+// Motion files: the sample in both byte orders, padded and packed (every table at an odd
+// offset), and one with only a header.
 void gsgt_seeds()
 {
     datagen::GsgtFile f = datagen::gsgt_sample();
     seed("gsgt", "walk", datagen::gsgt_file(f));
-    f.big_endian = true;
-    seed("gsgt", "walk_big", datagen::gsgt_file(f));
     f.packed = true;
+    seed("gsgt", "walk_packed", datagen::gsgt_file(f));
+    f.big_endian = true;
     seed("gsgt", "walk_big_packed", datagen::gsgt_file(f));
+    f.packed = false;
+    seed("gsgt", "walk_big", datagen::gsgt_file(f));
     seed("gsgt", "bare", datagen::gsgt_file(datagen::GsgtFile{}));
 }
 

@@ -143,6 +143,15 @@ TEST_F(GsGmtClip, TheWholeRangeLoadsByItsOwnPathWithTheSourceKeys)
             EXPECT_EQ(std::memcmp(qel::sl::relative_ptr_get(&ca.keys), qel::sl::relative_ptr_get(&cb.keys), bytes), 0);
         }
     cgs_motion::release(a);
+    // A pack of a packed twin of the source (every table at an odd offset) names its motion
+    // alike: one shared name list.
+    GsgtFile f = source();
+    f.packed = true;
+    Prepared twin(datagen::gsgt_file(f));
+    qel::cgs_motion_pack* twin_pack = qel::gs::motion_pack_create_from_gmt(twin.header(), twin.size);
+    ASSERT_NE(twin_pack, nullptr);
+    EXPECT_EQ(twin_pack->names, pack->names);
+    EXPECT_EQ(qel::gs::motion_pack_release(twin_pack), 0);
     EXPECT_EQ(qel::gs::motion_pack_release(pack), 0);
 }
 
@@ -161,10 +170,24 @@ TEST_F(GsGmtClip, ACutClipPlaysTheSourcePoses)
         for (int i = 0; i < 4; ++i) d = std::max(d, std::fabs(x[i] - y[i]));
         return d;
     };
+    // Packed twins of the source (every table at an odd offset), in both byte orders.
+    std::vector<std::unique_ptr<Prepared>> twins;
+    for (const bool big : {false, true}) {
+        GsgtFile f = source();
+        f.packed = true;
+        f.big_endian = big;
+        twins.push_back(std::make_unique<Prepared>(datagen::gsgt_file(f)));
+        ASSERT_TRUE(twins.back()->ok);
+    }
     for (const Range range : {Range{3, 15}, Range{4, 16}, Range{1, 3}, Range{0, 21}}) {
         const std::string path = dir_ + "clip.gsgt";
         ASSERT_EQ(src.header()->create_gmt_file(path.c_str(), 0, range.s, range.e), 0);
         const Bytes bytes = read(path);
+        // The twins cut the same clip byte for byte.
+        for (const auto& twin : twins) {
+            ASSERT_EQ(twin->header()->create_gmt_file(path.c_str(), 0, range.s, range.e), 0);
+            EXPECT_EQ(read(path), bytes) << range.s;
+        }
         Prepared clip(bytes);
         ASSERT_TRUE(clip.ok) << range.s;
         cgs_motion* a = cgs_motion::create(src.header(), 0);

@@ -203,10 +203,13 @@ TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
         {"pair swapped past one-byte keys",
          [](GsgtFile& f) { f.motions[0].nodes[1][0] = {1, 29, 4, Bytes(3, 0), {}}; }, 0, 0},
     };
+    // Padded and packed (every table at an odd offset), in both byte orders.
     for (const Row& row : rows)
-        for (bool big : {false, true}) {
+        for (int form = 0; form < 4; ++form) {
+            const bool big = form & 1;
             GsgtFile f = datagen::gsgt_sample();
             f.big_endian = big;
+            f.packed = form & 2;
             if (row.damage) row.damage(f);
             Bytes file = datagen::gsgt_file(f);
             if (row.at) {
@@ -226,23 +229,22 @@ TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
                 std::memcpy(&file[motions + 0x10], &v, 4);
             }
             Block b(file);
-            EXPECT_EQ(b.header()->initialize(b.size), E_FAIL) << row.what << " big " << big;
+            EXPECT_EQ(b.header()->initialize(b.size), E_FAIL) << row.what << " form " << form;
             EXPECT_EQ(b.bytes(), file) << row.what;
         }
-    // Two tracks of a big-endian file on the same keys would be swapped twice.
-    GsgtFile shared = datagen::gsgt_sample();
-    shared.big_endian = true;
-    Bytes file = datagen::gsgt_file(shared);
-    const uint32_t tracks = __builtin_bswap32(word(file, 0x64));
-    std::memcpy(&file[tracks + 16 * 3 + 4], &file[tracks + 16 * 2 + 4], 4);
-    std::memcpy(&file[tracks + 16 * 3 + 8], &file[tracks + 16 * 2 + 8], 8);
-    Block b(file);
-    EXPECT_EQ(b.header()->initialize(b.size), E_FAIL);
-    shared.big_endian = false;
-    file = datagen::gsgt_file(shared);
-    std::memcpy(&file[word(file, 0x64) + 16 * 3 + 4], &file[word(file, 0x64) + 16 * 2 + 4], 12);
-    Block little(file);
-    EXPECT_EQ(little.header()->initialize(little.size), 0);  // read only: sharing is harmless
+    // Two tracks of a big-endian file on the same keys would be swapped twice; in a
+    // little-endian file they are only read, and sharing is harmless.
+    for (const bool packed : {false, true})
+        for (const bool big : {false, true}) {
+            GsgtFile shared = datagen::gsgt_sample();
+            shared.big_endian = big;
+            shared.packed = packed;
+            Bytes file = datagen::gsgt_file(shared);
+            const uint32_t tracks = big ? __builtin_bswap32(word(file, 0x64)) : word(file, 0x64);
+            std::memcpy(&file[tracks + 16 * 3 + 4], &file[tracks + 16 * 2 + 4], 12);
+            Block b(file);
+            EXPECT_EQ(b.header()->initialize(b.size), big ? E_FAIL : 0) << "packed " << packed << " big " << big;
+        }
 }
 
 class GsGmtBuffer : public ::testing::Test {

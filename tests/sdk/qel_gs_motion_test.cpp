@@ -227,9 +227,18 @@ uint32_t word(const Bytes& b, size_t at)
     return v;
 }
 
-// A packed file (each track's keys at an odd offset, format 7's on 16 as the format asks)
-// prepares in either byte order and evaluates as its padded twin; format-7 keys off their
-// 16-byte boundary are still refused.
+uint32_t word_in(const Bytes& b, size_t at, bool big)
+{
+    const uint32_t v = word(b, at);
+    return big ? __builtin_bswap32(v) : v;
+}
+
+// A packed file (every table at an odd offset, key-frame tables at odd and even offsets and
+// distances from their motion's part, each track's keys at an odd offset, format 7's on 16 as
+// the format asks) prepares in either byte order, evaluates as its padded twin and names its
+// nodes alike; what the format forbids is still refused: format-7 keys off their
+// 16-byte boundary, and in a big-endian file a key-frame table an odd number of bytes into
+// the key-frame data, which is swapped as 16-bit values from its start.
 TEST_F(GsMotion, PackedFilesEvaluateLikeTheirPaddedTwins)
 {
     GsgtFile f = datagen::gsgt_sample();
@@ -241,30 +250,55 @@ TEST_F(GsMotion, PackedFilesEvaluateLikeTheirPaddedTwins)
     f.motions[0].nodes.push_back({q2, q30});
     f.motions[0].node_names.push_back("four");
     f.motions[0].nodes.push_back({four});
+    // A second motion: its parts, groups and names lie past the first's.
+    datagen::GsgtMotion run = datagen::gsgt_sample().motions[0];
+    run.name = "run";
+    run.tables = {{0, 3, 7, 11}, {2, 9}};
+    run.nodes = {{GsgtTrack{0, 6, 1, datagen::gsgt_float_keys({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), {}}},
+                 {GsgtTrack{1, 12, 5, datagen::gsgt_u16_keys({0x3C00, 0x4200}), {}}, q2}};
+    run.nodes[1][1].table = 1;
+    f.motions.push_back(run);
+    const uint32_t nodes[2] = {4, 2};
     for (const bool big : {false, true}) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
         f.big_endian = big;
         f.packed = false;
+        f.name = "padded";
         Prepared padded(datagen::gsgt_file(f));
         f.packed = true;
+        f.name = "packed";
         const Bytes packed_bytes = datagen::gsgt_file(f);
         Prepared packed(packed_bytes);
         ASSERT_TRUE(padded.ok && packed.ok) << log_.text();
-        // The keys of the first track lie at an odd offset in the packed file.
-        const uint32_t tracks = big ? __builtin_bswap32(word(packed_bytes, 0x64)) : word(packed_bytes, 0x64);
-        const uint32_t first_keys = big ? __builtin_bswap32(word(packed_bytes, tracks + 4)) : word(packed_bytes, tracks + 4);
-        EXPECT_EQ(first_keys % 2, 1u);
-        EXPECT_EQ((big ? __builtin_bswap32(word(packed_bytes, 0x6C)) : word(packed_bytes, 0x6C)) % 2, 1u);  // the block
-        cgs_motion* a = cgs_motion::create(padded.header(), 0);
-        cgs_motion* b = cgs_motion::create(packed.header(), 0);
-        ASSERT_TRUE(a && b);
-        for (uint32_t node = 0; node < 4; ++node)
-            for (float t = 0; t <= 11; t += 0.5f) {
-                const cgs_motion::pose_t x = eval(a, node, t), y = eval(b, node, t);
-                EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << node << " at " << t;
-            }
-        cgs_motion::release(a);
-        cgs_motion::release(b);
+        // Every table at an odd offset; the key-frame tables at odd and even ones.
+        for (size_t field = 0x34; field <= 0x6C; field += 8)
+            EXPECT_EQ(word_in(packed_bytes, field, big) % 2, 1u) << "table at " << field;
+        const uint32_t tables = word_in(packed_bytes, 0x3C, big);
+        EXPECT_EQ(word_in(packed_bytes, tables, big) % 2, big ? 1u : 0u);
+        EXPECT_EQ(word_in(packed_bytes, tables + 4, big) % 2, 1u);
+        EXPECT_EQ(word_in(packed_bytes, word_in(packed_bytes, 0x64, big) + 4, big) % 2, 1u);  // first track's keys
+        for (uint32_t i = 0; i < 2; ++i) {
+            cgs_motion* a = cgs_motion::create(padded.header(), i);
+            cgs_motion* b = cgs_motion::create(packed.header(), i);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a->data.names, b->data.names);  // the same node names: one shared list
+            for (uint32_t node = 0; node < nodes[i]; ++node)
+                for (float t = 0; t <= 12; t += 0.5f) {
+                    const cgs_motion::pose_t x = eval(a, node, t), y = eval(b, node, t);
+                    EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "motion " << i << " node " << node << " at " << t;
+                }
+            cgs_motion::release(a);
+            cgs_motion::release(b);
+        }
+        // The first key-frame table moved to one byte into the key-frame data: taken as it
+        // lies in a little-endian file, refused in a big-endian one.
+        Bytes moved = packed_bytes;
+        const uint32_t frames = word_in(moved, 0x44, big), first = word_in(moved, tables, big);
+        std::memmove(&moved[frames + 1], &moved[first], 2 * 2 + 4);  // the table {0, 10}
+        const uint32_t at = big ? __builtin_bswap32(frames + 1) : frames + 1;
+        std::memcpy(&moved[tables], &at, 4);
+        Prepared shifted(moved);
+        EXPECT_EQ(shifted.ok, !big);
     }
     // Format-7 keys moved off their 16-byte boundary are refused.
     f.big_endian = false;

@@ -83,25 +83,30 @@ Bytes gsgt_file(const GsgtFile& f)
         groups += uint32_t(m.nodes.size());
         for (const auto& n : m.nodes) tracks += uint32_t(n.size());
     }
-    size_t at = 128;
+    // Each table on its boundary (`a`), or packed at the next odd offset.
+    auto next = [&f](size_t at, size_t a) { return f.packed ? at | 1 : align(at, a); };
+    // Packed: the bytes in front of each key-frame table (1, so that tables lie at odd and even
+    // distances from their motion's part; 2 in a big-endian file, whose key-frame data is
+    // swapped as 16-bit values from its start).
+    const size_t frame_gap = f.packed ? (big ? 2 : 1) : 0;
+    size_t at = next(128, 16);
     const size_t motions_at = f.motions.empty() ? 0 : at;
-    at += 64 * f.motions.size();
+    at = next(at + 64 * f.motions.size(), 4);
     const size_t offsets_at = tables ? at : 0;
-    at = align(at + 4 * tables, 16);
+    at = next(at + 4 * tables, 16);
     const size_t frames_at = at;
     for (const auto& m : f.motions)
-        for (const auto& t : m.tables) at += 2 * t.size() + 4;
+        for (const auto& t : m.tables) at += frame_gap + 2 * t.size() + 4;
     const size_t frame_size = at - frames_at;
-    at = align(at, 16);
+    at = next(at, 16);
     const size_t names_at = names ? at : 0;
-    at += 32 * names;
+    at = next(at + 32 * names, 4);
     const size_t name_groups_at = f.motions.empty() ? 0 : at;
-    at += 4 * f.motions.size();
+    at = next(at + 4 * f.motions.size(), 4);
     const size_t track_groups_at = groups ? at : 0;
-    at = align(at + 4 * groups, 16);
+    at = next(at + 4 * groups, 16);
     const size_t tracks_at = tracks ? at : 0;
-    at = align(at + 16 * tracks, 16);
-    if (f.packed) ++at;  // the key data block at an odd offset too
+    at = next(at + 16 * tracks, 16);
     const size_t keys_at = at;
     // Each track's keys on a 16-byte boundary.
     std::vector<size_t> key_at;
@@ -139,6 +144,7 @@ Bytes gsgt_file(const GsgtFile& f)
         const size_t frame_start = frame_at;
         uint32_t last = 0, motion_tracks = 0;
         for (const auto& t : m.tables) {
+            frame_at += frame_gap;
             put32(b, offsets_at + 4 * table++, uint32_t(frame_at), big);
             put16(b, frame_at, uint16_t(t.size()), big);
             for (size_t k = 0; k < t.size(); ++k) put16(b, frame_at + 2 + 2 * k, t[k], big);

@@ -39,9 +39,13 @@ struct GsgtFile {
     uint8_t platform = 33;
     uint32_t version = 0x00020002;
     std::vector<GsgtMotion> motions;
-    // Packed: the key data block at an odd offset, and each track's key data (its range header
-    // first) one or two bytes past the end of the one before, at odd offsets, but format 7's on
-    // a multiple of 16 as the format asks.
+    // Packed: every table (motion records, key-frame table offsets, key-frame data, names,
+    // name groups, track groups, track records, key data) at an odd offset right after the
+    // one before; each key-frame table one byte past the end of the one before (two in a
+    // big-endian file, whose key-frame data is swapped as 16-bit values from its start), so
+    // that tables lie at odd and even offsets; each track's key data (its range header first)
+    // one or two bytes past the end of the one before, at odd offsets, but format 7's on a
+    // multiple of 16 as the format asks.
     bool packed = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "sl/qel_csl_buffer.h"
 #include "sl/qel_sl.h"
@@ -83,8 +84,8 @@ public:
     HRESULT initialize(uint64_t block_size);
     // Bytes of the runtime block of one motion.
     uint64_t compute_motion_size(uint32_t motion) const;
-    // Byte-swaps the keys of every track of one motion.
-    void swap_motion_keys(gs_gmt_motion_t* motion);
+    // Byte-swaps the keys of every track of one motion (its record, or a copy of it).
+    void swap_motion_keys(const gs_gmt_motion_t* motion);
 
     // Cuts motion `index` to frames [start, end] and writes it as a motion file of its own at
     // the path: boundary keys are interpolated in each track's format. 0, or E_FAIL with a
@@ -107,6 +108,27 @@ public:
         if (field == 0) return nullptr;
         return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(&field) + uintptr_t(intptr_t(field)));
     }
+
+    // Reads of a prepared file. Its tables may lie at any offset, so every record is copied
+    // out; the offsets inside records are followed from the records where they lie.
+    gs_gmt_motion_t motion_record(uint32_t index) const;
+    gs_gmt_track_t track_record(uint32_t index) const;
+    gs_gmt_group_t name_group_record(uint32_t index) const;
+    gs_gmt_group_t track_group_record(uint32_t index) const;
+    // The name records [first, first + count) copied to `out` (32 bytes each: csl_hash
+    // values), and one name record's bytes.
+    void copy_names(void* out, uint32_t first, uint32_t count) const;
+    const uint8_t* name_record(uint32_t index) const;
+    // A motion's parts of the key and key-frame data, a track's keys (formats 30 and 31 of
+    // kind 0: their range header) and key-frame table `index` of the offset array; null for 0.
+    const uint8_t* motion_keys(uint32_t motion) const;
+    const uint8_t* motion_frames(uint32_t motion) const;
+    const uint8_t* track_keys(uint32_t track) const;
+    const uint8_t* key_frame_table(uint32_t index) const;
+    // Value i of a key-frame table (0 the key count, then the frames, then the terminator).
+    static uint16_t frame_value(const uint8_t* table, uint32_t i);
+    // The target of a self-relative offset stored at any address, or null for 0.
+    static const uint8_t* follow(const uint8_t* field);
 };
 static_assert(sizeof(cgs_gmt_header) == 128);
 static_assert(offsetof(cgs_gmt_header, name) == 0x10);
@@ -134,6 +156,14 @@ public:
 };
 
 namespace gs {
+// A value of a motion file at any address: its tables and keys may lie at any offset.
+template <class T>
+T gmt_load(const void* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 // 32-bit quaternion keys of formats 3 and 11, and of formats 30 and 31 against a range header
 // (offsets and extents already times 2^-15).
 uint32_t gmt_encode_quat32(const float (&q)[4]);

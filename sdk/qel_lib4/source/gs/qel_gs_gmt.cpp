@@ -10,7 +10,9 @@
 
 #include "gs/qel_gs_gmd.h"
 #include "gs/qel_gs_motion.h"
+#include "sl/qel_sl_log.h"
 #include "sl/qel_sl_relative_ptr.h"
+#include "sl/qel_sl_thread.h"
 
 namespace qel {
 
@@ -18,8 +20,26 @@ namespace {
 
 constexpr uint32_t kMagic = 0x54475347;  // "GSGT"
 constexpr uint32_t kPoseBytes = 384;
+constexpr const char* kRelativePath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_relative_ptr";
 
-// Byte swaps through copies: keys may lie at any offset.
+// Turns the file offset stored at `field` into a self-relative offset, as relative_ptr_set
+// does (the same checks), with a store that assumes no alignment: tables and the records in
+// them may lie at any offset. 0 stays 0.
+void to_relative(uint8_t* field, const uint8_t* base)
+{
+    const uint32_t offset = gs::gmt_load<uint32_t>(field);
+    if (!offset) return;
+    const uint8_t* target = base + offset;
+    if (sl::is_stack_address(field) != sl::is_stack_address(target))
+        sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kRelativePath, 38);
+    const int64_t distance = target - field;
+    int32_t v = 0;  // a cut offset would point into the wrong memory
+    if (distance < INT32_MIN || distance > INT32_MAX) sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kRelativePath, 42);
+    else v = int32_t(distance);
+    std::memcpy(field, &v, 4);
+}
+
+// Byte swaps through copies: tables and keys may lie at any offset.
 void swap32(void* p, size_t words)
 {
     auto* b = static_cast<uint8_t*>(p);
@@ -117,10 +137,10 @@ public:
 
     bool run()
     {
-        if (!table(h.motions, 64ull * h.motion_count, 4) || !table(h.tables, 4ull * h.table_count, 4) ||
-            !table(h.frames, h.frame_size, 2) || !table(h.names, 32ull * h.name_count, 2) ||
-            !table(h.name_groups, 4ull * h.name_group_count, 2) || !table(h.track_groups, 4ull * h.track_group_count, 2) ||
-            !table(h.tracks, 16ull * h.track_count, 4) || !table(h.keys, h.key_size, 1))
+        if (!table(h.motions, 64ull * h.motion_count) || !table(h.tables, 4ull * h.table_count) ||
+            !table(h.frames, h.frame_size) || !table(h.names, 32ull * h.name_count) ||
+            !table(h.name_groups, 4ull * h.name_group_count) || !table(h.track_groups, 4ull * h.track_group_count) ||
+            !table(h.tracks, 16ull * h.track_count) || !table(h.keys, h.key_size))
             return false;
         if (!rewritten_apart()) return false;
         for (uint32_t i = 0; i < h.name_group_count; ++i)
@@ -154,12 +174,12 @@ private:
     }
     static uint64_t at(int32_t offset) { return uint32_t(offset); }
     static bool inside(uint64_t first, uint64_t count, uint64_t total) { return first + count <= total; }
-    // Inside the block after the header and aligned as its records are read in place (the key
-    // data, read through copies, at any offset); an absent table has no size.
-    bool table(int32_t offset, uint64_t bytes, uint32_t align) const
+    // Inside the block after the header, at any offset (every table is read through copies);
+    // an absent table has no size.
+    bool table(int32_t offset, uint64_t bytes) const
     {
         if (offset == 0) return bytes == 0;
-        return at(offset) % align == 0 && at(offset) >= sizeof(cgs_gmt_header) && at(offset) + bytes <= limit;
+        return at(offset) >= sizeof(cgs_gmt_header) && at(offset) + bytes <= limit;
     }
     // Tables may share bytes, except where preparing rewrites them: the motion records, the
     // key-frame table offsets and the track records get their offsets converted in place, and
@@ -192,11 +212,12 @@ private:
 
     // A key-frame table: at least one key, frames strictly ascending, the terminator, all
     // inside the motion's part of the key-frame data; its key count.
-    bool frame_table(uint64_t start, uint64_t part_start, uint64_t part_end, uint32_t* keys) const
+    bool frame_table(uint64_t start, uint64_t part_end, uint32_t* keys) const
     {
-        // Read as 16-bit words in place and in the motion's copy of the part (the tables lie
-        // back to back in it): on an even offset, an even number of bytes from the part's start.
-        if (start % 2 || (start - part_start) % 2 || start + 2 > part_end) return false;
+        // At any offset: read through copies here, and a motion keeps each table on an even
+        // address of its own block. But a big-endian file's key-frame data is swapped as 16-bit
+        // values from its start: there a table must begin an even number of bytes into it.
+        if (start + 2 > part_end || (swap && (start - at(h.frames)) % 2)) return false;
         const uint32_t n = u16(start);
         if (n == 0 || start + 2ull * n + 4 > part_end) return false;
         for (uint32_t i = 1; i < n; ++i)
@@ -222,7 +243,7 @@ private:
         std::vector<uint32_t> key_counts(tables);
         for (uint32_t t = 0; t < tables; ++t) {
             const uint64_t start = u32(at(h.tables) + 4ull * (first_table + t));
-            if (!frame_bytes || start < frame_at || !frame_table(start, frame_at, uint64_t(frame_at) + frame_bytes, &key_counts[t]))
+            if (!frame_bytes || start < frame_at || !frame_table(start, uint64_t(frame_at) + frame_bytes, &key_counts[t]))
                 return false;
         }
         uint32_t track_total = 0;
@@ -276,20 +297,22 @@ HRESULT cgs_gmt_header::initialize(uint64_t block_size)
     if (!file_check(h, reinterpret_cast<const uint8_t*>(this), block_size).run()) return E_FAIL;
     std::memcpy(this, &h, sizeof h);
 
+    // Every table is rewritten through copies and stores that assume no alignment; the check
+    // made sure no rewritten table shares a byte with another.
     auto* base = reinterpret_cast<uint8_t*>(this);
     for (int32_t* field : {&motions, &tables, &frames, &names, &name_groups, &track_groups, &tracks, &keys})
-        if (*field) sl::relative_ptr_set(field, base + uint32_t(*field));
+        to_relative(reinterpret_cast<uint8_t*>(field), base);
     const bool swap = big_endian != 0;
-    auto* m = table<gs_gmt_motion_t>(motions);
+    uint8_t* m = table(motions);
     for (uint32_t i = 0; i < (m ? motion_count : 0); ++i) {
-        if (swap) swap32(&m[i], 16);
-        if (m[i].frame_offset) sl::relative_ptr_set(&m[i].frame_offset, base + uint32_t(m[i].frame_offset));
-        if (m[i].key_offset) sl::relative_ptr_set(&m[i].key_offset, base + uint32_t(m[i].key_offset));
+        uint8_t* r = m + 64ull * i;
+        if (swap) swap32(r, 16);
+        to_relative(r + offsetof(gs_gmt_motion_t, frame_offset), base);
+        to_relative(r + offsetof(gs_gmt_motion_t, key_offset), base);
     }
-    if (auto* t = table<int32_t>(tables)) {
+    if (uint8_t* t = table(tables)) {
         if (swap) swap32(t, table_count);
-        for (uint32_t i = 0; i < table_count; ++i)
-            if (t[i]) sl::relative_ptr_set(&t[i], base + uint32_t(t[i]));
+        for (uint32_t i = 0; i < table_count; ++i) to_relative(t + 4ull * i, base);
     }
     if (swap) {
         if (auto* f = table(frames)) swap16(f, frame_size / 2);
@@ -299,29 +322,27 @@ HRESULT cgs_gmt_header::initialize(uint64_t block_size)
         if (auto* g = table(track_groups)) swap16(g, 2ull * track_group_count);
         if (auto* t = table(tracks)) swap32(t, 4ull * track_count);
     }
-    auto* t = table<gs_gmt_track_t>(tracks);
-    for (uint32_t i = 0; i < (t ? track_count : 0); ++i)
-        if (t[i].keys) sl::relative_ptr_set(&t[i].keys, base + uint32_t(t[i].keys));
-    if (swap)
-        for (uint32_t i = 0; i < (m ? motion_count : 0); ++i) swap_motion_keys(&m[i]);
+    uint8_t* t = table(tracks);
+    for (uint32_t i = 0; i < (t ? track_count : 0); ++i) to_relative(t + 16ull * i + offsetof(gs_gmt_track_t, keys), base);
+    for (uint32_t i = 0; swap && i < (m ? motion_count : 0); ++i) {
+        const gs_gmt_motion_t record = motion_record(i);
+        swap_motion_keys(&record);
+    }
     platform = 32;
     big_endian = 0;
     prepared = 255;
     return 0;
 }
 
-void cgs_gmt_header::swap_motion_keys(gs_gmt_motion_t* motion)
+void cgs_gmt_header::swap_motion_keys(const gs_gmt_motion_t* motion)
 {
-    const auto* groups = table<const gs_gmt_group_t>(track_groups);
-    auto* t = table<gs_gmt_track_t>(tracks);
-    const auto* offsets = table<const int32_t>(tables);
     for (uint32_t g = 0; g < motion->nodes; ++g) {
-        const gs_gmt_group_t& group = groups[motion->track_group + g];
+        const gs_gmt_group_t group = track_group_record(motion->track_group + g);
         for (uint32_t i = group.first; i < uint32_t(group.first) + group.count; ++i) {
-            gs_gmt_track_t& track = t[i];
-            auto* keys = table(track.keys);
+            const gs_gmt_track_t track = track_record(i);
+            auto* keys = const_cast<uint8_t*>(track_keys(i));
             if (!keys) continue;
-            const uint16_t n = *table<const uint16_t>(offsets[motion->table + track.table]);
+            const uint16_t n = frame_value(key_frame_table(motion->table + track.table), 0);
             const uint32_t format = track.format;
             const uint32_t step = key_step(format);
             if (range_header(track.kind, format)) {
@@ -339,13 +360,60 @@ void cgs_gmt_header::swap_motion_keys(gs_gmt_motion_t* motion)
 
 uint64_t cgs_gmt_header::compute_motion_size(uint32_t index) const
 {
-    const auto* m = table<const gs_gmt_motion_t>(motions);
-    if (!m || index >= motion_count) return 0;
+    if (!motions || index >= motion_count) return 0;
     auto up16 = [](uint64_t v) { return (v + 15) & ~uint64_t(15); };
-    const gs_gmt_motion_t& r = m[index];
+    const gs_gmt_motion_t r = motion_record(index);
     return up16(8ull * (r.tables + 1 + r.nodes)) + up16(8ull * (r.nodes + r.tracks)) + up16(r.frame_size) +
            up16(r.key_size);
 }
+
+// ---- reading a prepared file ----
+
+const uint8_t* cgs_gmt_header::follow(const uint8_t* field)
+{
+    const int32_t v = gs::gmt_load<int32_t>(field);
+    if (!v) return nullptr;
+    return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(field) + uintptr_t(intptr_t(v)));
+}
+
+gs_gmt_motion_t cgs_gmt_header::motion_record(uint32_t index) const
+{
+    return gs::gmt_load<gs_gmt_motion_t>(table<const uint8_t>(motions) + 64ull * index);
+}
+gs_gmt_track_t cgs_gmt_header::track_record(uint32_t index) const
+{
+    return gs::gmt_load<gs_gmt_track_t>(table<const uint8_t>(tracks) + 16ull * index);
+}
+gs_gmt_group_t cgs_gmt_header::name_group_record(uint32_t index) const
+{
+    return gs::gmt_load<gs_gmt_group_t>(table<const uint8_t>(name_groups) + 4ull * index);
+}
+gs_gmt_group_t cgs_gmt_header::track_group_record(uint32_t index) const
+{
+    return gs::gmt_load<gs_gmt_group_t>(table<const uint8_t>(track_groups) + 4ull * index);
+}
+void cgs_gmt_header::copy_names(void* out, uint32_t first, uint32_t count) const
+{
+    if (count) std::memcpy(out, name_record(first), 32ull * count);
+}
+const uint8_t* cgs_gmt_header::name_record(uint32_t index) const { return table<const uint8_t>(names) + 32ull * index; }
+const uint8_t* cgs_gmt_header::motion_keys(uint32_t motion) const
+{
+    return follow(table<const uint8_t>(motions) + 64ull * motion + offsetof(gs_gmt_motion_t, key_offset));
+}
+const uint8_t* cgs_gmt_header::motion_frames(uint32_t motion) const
+{
+    return follow(table<const uint8_t>(motions) + 64ull * motion + offsetof(gs_gmt_motion_t, frame_offset));
+}
+const uint8_t* cgs_gmt_header::track_keys(uint32_t track) const
+{
+    return follow(table<const uint8_t>(tracks) + 16ull * track + offsetof(gs_gmt_track_t, keys));
+}
+const uint8_t* cgs_gmt_header::key_frame_table(uint32_t index) const
+{
+    return follow(table<const uint8_t>(tables) + 4ull * index);
+}
+uint16_t cgs_gmt_header::frame_value(const uint8_t* table, uint32_t i) { return gs::gmt_load<uint16_t>(table + 2ull * i); }
 
 // ---- the load buffer ----
 

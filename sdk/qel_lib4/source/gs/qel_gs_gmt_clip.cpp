@@ -21,13 +21,6 @@ namespace {
 constexpr const char* kGmtPath = "sdk/qel_lib4/source/gs/qel_gs_gmt";
 
 template <class T>
-T get(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T>
 void put(uint8_t* p, T v)
 {
     std::memcpy(p, &v, sizeof v);
@@ -51,13 +44,13 @@ void read_rotation(float (&q)[4], const uint8_t* k, uint32_t kind, uint32_t form
 {
     if (kind == 0) {
         if (format == 1 || format == 9) {
-            for (int i = 0; i < 3; ++i) q[i] = get<float>(k + 4 * i);
+            for (int i = 0; i < 3; ++i) q[i] = gs::gmt_load<float>(k + 4 * i);
             q[3] = std::sqrt(std::max(0.0f, 1.0f - q[0] * q[0] - q[1] * q[1] - q[2] * q[2]));
         } else if (format == 2 || format == 10) {
-            for (int i = 0; i < 4; ++i) q[i] = get<int16_t>(k + 2 * i) / 16384.0f;
+            for (int i = 0; i < 4; ++i) q[i] = gs::gmt_load<int16_t>(k + 2 * i) / 16384.0f;
             gs::quat_normalise(q);
         } else {
-            gs::gmt_decode_quat32(q, get<uint32_t>(k));
+            gs::gmt_decode_quat32(q, gs::gmt_load<uint32_t>(k));
         }
         return;
     }
@@ -65,8 +58,8 @@ void read_rotation(float (&q)[4], const uint8_t* k, uint32_t kind, uint32_t form
     const uint32_t axis = (format - 16) % 3;
     const bool half = (format >= 19 && format <= 21) || format >= 25;
     q[0] = q[1] = q[2] = 0;
-    q[axis] = half ? get<int16_t>(k) / 16384.0f : get<float>(k);
-    q[3] = half ? get<int16_t>(k + 2) / 16384.0f : get<float>(k + 4);
+    q[axis] = half ? gs::gmt_load<int16_t>(k) / 16384.0f : gs::gmt_load<float>(k);
+    q[3] = half ? gs::gmt_load<int16_t>(k + 2) / 16384.0f : gs::gmt_load<float>(k + 4);
     if (half) gs::quat_normalise(q);
 }
 
@@ -198,9 +191,9 @@ void cgs_gmt_header::interpolate_key(uint8_t* out, const uint8_t* a, const uint8
                                      float t)
 {
     if (scalar_kind(kind) || component_kind(kind)) {
-        if (format == 4) put(out, get<float>(a) + t * (get<float>(b) - get<float>(a)));
+        if (format == 4) put(out, gs::gmt_load<float>(a) + t * (gs::gmt_load<float>(b) - gs::gmt_load<float>(a)));
         else if (format == 12) {
-            const float x = get<uint16_t>(a), y = get<uint16_t>(b);
+            const float x = gs::gmt_load<uint16_t>(a), y = gs::gmt_load<uint16_t>(b);
             put(out, uint16_t(x + t * (y - x)));
         } else if (format == 29 && scalar_kind(kind)) {
             const float x = a[0] / 255.0f, y = b[0] / 255.0f;
@@ -222,10 +215,10 @@ void cgs_gmt_header::interpolate_key(uint8_t* out, const uint8_t* a, const uint8
     }
     if (kind == 1) {
         if (format == 6)
-            for (int i = 0; i < 3; ++i) put(out + 4 * i, get<float>(a + 4 * i) + t * (get<float>(b + 4 * i) - get<float>(a + 4 * i)));
+            for (int i = 0; i < 3; ++i) put(out + 4 * i, gs::gmt_load<float>(a + 4 * i) + t * (gs::gmt_load<float>(b + 4 * i) - gs::gmt_load<float>(a + 4 * i)));
         else if (format == 14)
             for (int i = 0; i < 3; ++i) {
-                const float x = mm::half_to_float(get<uint16_t>(a + 2 * i)), y = mm::half_to_float(get<uint16_t>(b + 2 * i));
+                const float x = mm::half_to_float(gs::gmt_load<uint16_t>(a + 2 * i)), y = mm::half_to_float(gs::gmt_load<uint16_t>(b + 2 * i));
                 put(out + 2 * i, mm::float_to_half(x + t * (y - x)));
             }
         return;
@@ -241,21 +234,21 @@ void cgs_gmt_header::interpolate_range_key(uint8_t* out, const uint8_t* a, const
                                            const float (&offsets)[4], const float (&extents)[4])
 {
     float qa[4], qb[4], q[4];
-    gs::gmt_decode_quat_range(qa, get<uint32_t>(a), offsets, extents);
-    gs::gmt_decode_quat_range(qb, get<uint32_t>(b), offsets, extents);
+    gs::gmt_decode_quat_range(qa, gs::gmt_load<uint32_t>(a), offsets, extents);
+    gs::gmt_decode_quat_range(qb, gs::gmt_load<uint32_t>(b), offsets, extents);
     gs::quat_interpolate(q, qa, qb, t, format == 31);
     put(out, gs::gmt_encode_quat_range(q, offsets, extents));
 }
 
 HRESULT cgs_gmt_header::create_gmt_file(const char* path, uint32_t index, uint32_t s, uint32_t e) const
 {
-    const auto* records = table<const gs_gmt_motion_t>(motions);
-    if (!records || index >= motion_count || prepared != 255) {
+    // The source's records are read through copies: its tables may lie at any offset.
+    if (!motions || index >= motion_count || prepared != 255) {
         sl::check_failed(sl::check_kind::ASSERT, kGmtPath, 1331);
         sl::print(QEL_SL_TAG "%s() no motion %d\n", "qel::cgs_gmt_header::create_gmt_file", int(index));
         return E_FAIL;
     }
-    const gs_gmt_motion_t& r = records[index];
+    const gs_gmt_motion_t r = motion_record(index);
     if (s > r.frames || e > r.frames || s >= e) {
         sl::check_failed(sl::check_kind::ASSERT, kGmtPath, 1335);
         sl::print(QEL_SL_TAG "%s() frames %d-%d outside 0-%d\n", "qel::cgs_gmt_header::create_gmt_file", int(s),
@@ -264,13 +257,13 @@ HRESULT cgs_gmt_header::create_gmt_file(const char* path, uint32_t index, uint32
     }
 
     // The new key-frame tables.
-    const auto* offsets = table<const int32_t>(tables);
     std::vector<key_frame_info_t> infos(r.tables);
     uint64_t frame_bytes = 0;
     for (uint32_t i = 0; i < r.tables; ++i) {
-        const uint16_t* src = table<const uint16_t>(offsets[r.table + i]);
-        const uint32_t n = src[0];
-        const uint16_t* f = src + 1;
+        const uint8_t* src = key_frame_table(r.table + i);
+        const uint32_t n = frame_value(src, 0);
+        std::vector<uint16_t> f(n);
+        for (uint32_t j = 0; j < n; ++j) f[j] = frame_value(src, j + 1);
         key_frame_info_t& info = infos[i];
         bool any = false;
         for (uint32_t j = 0; j < n; ++j) {
@@ -298,34 +291,33 @@ HRESULT cgs_gmt_header::create_gmt_file(const char* path, uint32_t index, uint32
 
     // The new key blocks, boundary keys interpolated from the source keys.
     struct track_info_t {
-        const gs_gmt_track_t* source;
+        gs_gmt_track_t source;
         std::vector<uint8_t> block;
     };
     std::vector<track_info_t> tracks_out;
-    const auto* groups = table<const gs_gmt_group_t>(track_groups);
-    const auto* src_tracks = table<const gs_gmt_track_t>(tracks);
     uint64_t key_bytes = 0;
     for (uint32_t g = 0; g < r.nodes; ++g) {
-        const gs_gmt_group_t& group = groups[r.track_group + g];
+        const gs_gmt_group_t group = track_group_record(r.track_group + g);
         for (uint32_t i = group.first; i < uint32_t(group.first) + group.count; ++i) {
-            const gs_gmt_track_t& t = src_tracks[i];
+            const gs_gmt_track_t t = track_record(i);
             const key_frame_info_t& info = infos[t.table];
             uint32_t m = get_key_size(t.kind, t.format), h = get_track_header_size(t.kind, t.format);
             // A pair whose clip keys would not be the size the loader reads for its format is
             // written without keys, as a track that evaluates to nothing.
             if (m != cgs_motion::get_key_size(t.format) || t.format == 8) m = h = 0;
             const uint32_t count = uint32_t(info.frames.size());
-            track_info_t out{&t, std::vector<uint8_t>(uint64_t(m) * count + h, 0)};
-            const uint8_t* src = table<const uint8_t>(t.keys);
+            track_info_t out{t, std::vector<uint8_t>(uint64_t(m) * count + h, 0)};
+            const uint8_t* src = track_keys(i);
             if (src && m) {
-                const uint16_t* f = table<const uint16_t>(offsets[r.table + t.table]) + 1;
+                const uint8_t* frames = key_frame_table(r.table + t.table);
+                auto f = [frames](uint32_t j) { return frame_value(frames, j + 1); };
                 const uint8_t* keys = src + h;
                 std::memcpy(out.block.data(), src, h);
                 std::memcpy(out.block.data() + h, keys + uint64_t(info.first) * m, uint64_t(m) * count);
                 float range_offsets[4], range_extents[4];
                 if (h) gs::gmt_range_header(src, range_offsets, range_extents);
                 auto interpolate = [&](uint8_t* dst, uint32_t j, uint32_t frame) {
-                    const float fraction = float(frame - f[j]) / float(f[j + 1] - f[j]);
+                    const float fraction = float(frame - f(j)) / float(f(j + 1) - f(j));
                     const uint8_t* a = keys + uint64_t(j) * m;
                     if (h) interpolate_range_key(dst, a, a + m, t.format, fraction, range_offsets, range_extents);
                     else interpolate_key(dst, a, a + m, t.kind, t.format, fraction);
@@ -339,8 +331,7 @@ HRESULT cgs_gmt_header::create_gmt_file(const char* path, uint32_t index, uint32
     }
 
     // The layout.
-    const auto* src_names = table<const uint8_t>(names);
-    const gs_gmt_group_t name_group = table<const gs_gmt_group_t>(name_groups)[r.name_group];
+    const gs_gmt_group_t name_group = name_group_record(r.name_group);
     const uint32_t K = r.tables, N = r.nodes, T = uint32_t(tracks_out.size());
     const uint64_t A = 0xC0 + round_up(4ull * K, 64);
     const uint64_t B = A + round_up(frame_bytes, 128);
@@ -380,13 +371,13 @@ HRESULT cgs_gmt_header::create_gmt_file(const char* path, uint32_t index, uint32
         put(image + at + 2 + 2 * infos[i].frames.size(), uint16_t(0xFFFF));
         at += 2 * infos[i].frames.size() + 4;
     }
-    std::memcpy(image + B, src_names + 32ull * r.name, 32);
-    if (name_group.count) std::memcpy(image + B + 32, src_names + 32ull * name_group.first, 32ull * name_group.count);
+    std::memcpy(image + B, name_record(r.name), 32);
+    copy_names(image + B + 32, name_group.first, name_group.count);
     put(image + C, uint16_t(1));
     put(image + C + 2, uint16_t(name_group.count));
     uint32_t running = 0;
     for (uint32_t g = 0; g < N; ++g) {
-        const uint16_t count = groups[r.track_group + g].count;
+        const uint16_t count = track_group_record(r.track_group + g).count;
         put(image + D + 4 * g, uint16_t(running));
         put(image + D + 4 * g + 2, count);
         running += count;
@@ -394,8 +385,7 @@ HRESULT cgs_gmt_header::create_gmt_file(const char* path, uint32_t index, uint32
     at = F;
     for (uint32_t i = 0; i < T; ++i) {
         const track_info_t& t = tracks_out[i];
-        const uint32_t words[4] = {t.source->table, t.block.empty() ? 0u : uint32_t(at), t.source->format,
-                                   t.source->kind};
+        const uint32_t words[4] = {t.source.table, t.block.empty() ? 0u : uint32_t(at), t.source.format, t.source.kind};
         std::memcpy(image + E + 16ull * i, words, 16);
         if (!t.block.empty()) std::memcpy(image + at, t.block.data(), t.block.size());
         at += round_up(t.block.size(), 32);

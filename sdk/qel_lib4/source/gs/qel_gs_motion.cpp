@@ -332,16 +332,25 @@ void cgs_motion::set_interpolation_mode(uint32_t mode)
 
 HRESULT cgs_motion::create_motion_data(data_t* out, const cgs_gmt_header* h, uint32_t index)
 {
+    // The file's records are read through copies: its tables may lie at any offset.
     gs::shared_state* s = gs::current_state();
-    const auto* records = h->table<const gs_gmt_motion_t>(h->motions);
-    if (!s || !records || index >= h->motion_count) return E_FAIL;
-    const gs_gmt_motion_t& r = records[index];
+    if (!s || !h->motions || index >= h->motion_count) return E_FAIL;
+    const gs_gmt_motion_t r = h->motion_record(index);
     const uint32_t K = r.tables & 0xFFFF, N = r.nodes & 0xFFFF;
+    const uint8_t* frames_file = h->motion_frames(index);
+    const uint8_t* keys_file = h->motion_keys(index);
+    // Key-frame tables are read in place as 16-bit words. In the copy of the key-frame data
+    // a table keeps its distance from the start of the motion's part; when a table lies an
+    // odd number of bytes into the part, a second copy of the part follows the block's four
+    // parts one byte further on, and such tables are read from it, on even addresses.
     const uint64_t size = h->compute_motion_size(index);
-    if (size > 0xFFFFFFFFu) return E_FAIL;
-    auto* block = static_cast<uint8_t*>(s->active_allocator->allocate(uint32_t(size), 16));
+    bool odd = false;
+    for (uint32_t i = 0; i < K && !odd; ++i) odd = (h->key_frame_table(r.table + i) - frames_file) % 2 != 0;
+    const uint64_t odd_bytes = odd ? r.frame_size + 1ull : 0;
+    if (size + odd_bytes > 0xFFFFFFFFu) return E_FAIL;
+    auto* block = static_cast<uint8_t*>(s->active_allocator->allocate(uint32_t(size + odd_bytes), 16));
     if (!block) return E_FAIL;  // a motion without its block fails its creation
-    std::memset(block, 0, size);
+    std::memset(block, 0, size + odd_bytes);
     clear_data(out);
     out->block = block;
     auto** table_ptrs = reinterpret_cast<const uint16_t**>(block);
@@ -351,60 +360,57 @@ HRESULT cgs_motion::create_motion_data(data_t* out, const cgs_gmt_header* h, uin
     out->attribute_2 = r.attribute_2;
     out->node_count = N;
 
-    // The node names from the motion's name group.
-    const auto* groups = h->table<const gs_gmt_group_t>(h->name_groups);
-    const auto* names = h->table<const csl_hash>(h->names);
-    const gs_gmt_group_t group = groups[r.name_group];
-    out->names = cgs_name_list::create(names ? names + group.first : nullptr, names ? group.count : 0);
+    // The node names from the motion's name group, copied out of the file first.
+    const gs_gmt_group_t group = h->name_group_record(r.name_group);
+    std::vector<csl_hash> names(group.count);
+    if (h->names) h->copy_names(names.data(), group.first, group.count);
+    out->names = cgs_name_list::create(h->names ? names.data() : nullptr, h->names ? group.count : 0);
     if (!out->names) {
         release_data(out);
         return E_FAIL;
     }
 
     uint8_t* part2 = block + up16(8ull * (K + 1 + N));
-    const auto* track_groups = h->table<const gs_gmt_group_t>(h->track_groups);
     uint8_t* frames_copy = part2 + up16(8ull * (N + r.tracks));
     uint8_t* keys_copy = frames_copy + up16(r.frame_size);
-    const uint8_t* frames_file = h->table<const uint8_t>(r.frame_offset);
-    const uint8_t* keys_file = h->table<const uint8_t>(r.key_offset);
+    uint8_t* odd_copy = block + size + 1;
     if (r.frame_size) std::memcpy(frames_copy, frames_file, r.frame_size);
+    if (odd) std::memcpy(odd_copy, frames_file, r.frame_size);
 
     if (K > kLocalCursors) {
         char file_name[31], motion_name[31];
         std::memcpy(file_name, h->name + 2, 30);
         file_name[30] = 0;
-        std::memcpy(motion_name, reinterpret_cast<const uint8_t*>(names + r.name) + 2, 30);
+        std::memcpy(motion_name, h->name_record(r.name) + 2, 30);
         motion_name[30] = 0;
         sl::print(QEL_SL_TAG "%s keyframe over flow\n" QEL_SL_TAG "gmt=%s\n" QEL_SL_TAG "motion=%s(bank=%d)\n" QEL_SL_TAG
                              "key frame num = %d\n",
                   "qel::cgs_motion::create_motion_data", file_name, motion_name, int(index), int(K));
         sl::check_failed(sl::check_kind::DEBUG_BREAK, kMotionPath, 189);
     }
-    const auto* offsets = h->table<const int32_t>(h->tables);
     for (uint32_t i = 0; i < K; ++i) {
-        const auto* table = h->table<const uint8_t>(offsets[r.table + i]);
-        table_ptrs[i] = reinterpret_cast<const uint16_t*>(frames_copy + (table - frames_file));
+        const uint64_t distance = uint64_t(h->key_frame_table(r.table + i) - frames_file);
+        table_ptrs[i] = reinterpret_cast<const uint16_t*>((distance % 2 ? odd_copy : frames_copy) + distance);
     }
     table_ptrs[K] = K ? table_ptrs[K - 1] + table_ptrs[K - 1][0] + 2 : reinterpret_cast<const uint16_t*>(frames_copy);
     out->table_count = K;
 
     if (r.key_size) std::memcpy(keys_copy, keys_file, r.key_size);
-    const auto* tracks = h->table<const gs_gmt_track_t>(h->tracks);
     uint8_t* at = part2;
     for (uint32_t n = 0; n < N; ++n) {
         auto* node = reinterpret_cast<node_t*>(at);
         out->nodes[n] = node;
-        const gs_gmt_group_t& g = track_groups[r.track_group + n];
+        const gs_gmt_group_t g = h->track_group_record(r.track_group + n);
         node->index = n;
         node->count = g.count;
         for (uint32_t t = 0; t < g.count; ++t) {
-            const gs_gmt_track_t& track = tracks[g.first + t];
+            const gs_gmt_track_t track = h->track_record(g.first + t);
             channel_t& c = node->channels[t];
             const uint32_t kind_bits = (track.kind & 0xFFFF) & 7;
             c.descriptor = uint16_t((pose_offset(track.kind) / 4) | (track.format & 31) << 8 | kind_bits << 13);
             c.table = uint16_t(track.table);
             c.keys = 0;
-            if (const uint8_t* k = h->table<const uint8_t>(track.keys)) {
+            if (const uint8_t* k = h->track_keys(g.first + t)) {
                 const uint64_t skip = track.kind == 0 && (track.format == 30 || track.format == 31) ? 16 : 0;
                 sl::relative_ptr_set(&c.keys, keys_copy + (k - keys_file) + skip);
             }

@@ -46,9 +46,11 @@ HRESULT make_motions(cgs_motion_pack* pack, const cgs_gmt_header* h)
     const uint32_t n = h->motion_count;
     for (uint32_t i = 0; i < n; ++i)
         if (!(pack->motions[i] = cgs_motion::create(h, i))) return E_FAIL;
-    const auto* names = h->table<const csl_hash>(h->names);
     if (n > h->name_count) return E_FAIL;
-    pack->names = cgs_name_list::create(names, n);
+    // Copied out of the file first: its name records may lie at any offset.
+    std::vector<csl_hash> names(n);
+    if (n) h->copy_names(names.data(), 0, n);
+    pack->names = cgs_name_list::create(n ? names.data() : nullptr, n);
     if (!pack->names) return E_FAIL;
     pack->count = n;
     return 0;
