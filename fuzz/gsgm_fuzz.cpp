@@ -1,8 +1,9 @@
 // Mesh files prepared in place: a file that preparation takes must have every table, range,
 // index and link inside the block, so everything the mesh build follows is read here; an
-// accepted block exports for a big-endian platform and prepares back to the same bytes, then
-// its subsets are merged, its bone matrices laid out and a mesh is built from it (the
-// skeleton, and the full form as far as the graphics state without shaders takes it).
+// accepted block exports for a big-endian platform and prepares back to the same bytes (or,
+// when its tables share bytes, is refused that export unchanged), then its subsets are
+// merged, its bone matrices laid out and a mesh is built from it (the skeleton, and the full
+// form as far as the graphics state without shaders takes it).
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -37,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* subsets = h->table<qel::gs_gmd_subset_t>(h->subsets.offset);
     for (uint32_t i = 0; subsets && i < h->subsets.count; ++i) {
         const qel::gs_gmd_subset_t& s = subsets[i];
-        const uint16_t* list = s.get_indices(h, true);
-        for (uint32_t k = 0; k < s.list_count; ++k) sink = sink + list[k];
-        const uint16_t* strip = s.get_strip_indices(h);
-        for (uint32_t k = 0; k < s.get_strip_index_count(); ++k) sink = sink + strip[k];
+        // The index data may lie at any offset: read byte by byte.
+        const auto* list = reinterpret_cast<const uint8_t*>(s.get_indices(h, true));
+        for (uint32_t k = 0; k < 2 * s.list_count; ++k) sink = sink + list[k];
+        const auto* strip = reinterpret_cast<const uint8_t*>(s.get_strip_indices(h));
+        for (uint32_t k = 0; k < 2 * s.get_strip_index_count(); ++k) sink = sink + strip[k];
         if (s.has_palette) sink = sink + h->table(h->palettes.offset)[s.palette_offset];
     }
     auto* vbs = h->table<qel::gs_gmd_vb_t>(h->vertex_buffers.offset);
@@ -51,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::unique_ptr<uint8_t[]> prepared(new uint8_t[size]);
     std::memcpy(prepared.get(), block, size);
-    if (h->export_for_platform(1) != 0 || h->initialize(size) != 0) std::abort();
+    // A block whose tables share bytes has no big-endian form: the export refuses it unchanged.
+    const HRESULT exported = h->export_for_platform(1);
+    if (exported == 0 && h->initialize(size) != 0) std::abort();
     if (std::memcmp(prepared.get(), block, size) != 0) std::abort();
 
     // The rewrites and the build, with flags from the file's own first bytes.

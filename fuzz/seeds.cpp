@@ -399,8 +399,9 @@ void gct_seeds()
     seed("gct", "packed", datagen::gct_image(scene));
 }
 
-// Mesh files: plain and skinned, 8- and 16-bit palettes, big-endian, an old version and one
-// with only a header.
+// Mesh files: plain and skinned, 8- and 16-bit palettes, big-endian, an old version, one
+// with only a header, and the packed layout (tables at odd offsets in another order) in both
+// byte orders, the little-endian one with its texture names inside its bone names.
 void gsgm_seeds()
 {
     seed("gsgm", "plain", datagen::gsgm_file(datagen::gsgm_sample()));
@@ -412,6 +413,14 @@ void gsgm_seeds()
     old.version = 0x20003;
     seed("gsgm", "old", datagen::gsgm_file(old));
     seed("gsgm", "bare", datagen::gsgm_file(datagen::GsgmMesh{}));
+    datagen::GsgmMesh packed = datagen::gsgm_sample(true);
+    packed.texture_names = {"root"};
+    packed.packed = true;
+    packed.platform = 1;
+    seed("gsgm", "big_packed", datagen::gsgm_file(packed));
+    packed.platform = 32;
+    packed.share_names = true;
+    seed("gsgm", "packed_shared_names", datagen::gsgm_file(packed));
 }
 
 // Motion files: the sample in both byte orders, padded and packed (every table at an odd

@@ -33,6 +33,13 @@ struct Prepared : gs_test::FileBlock<cgs_gmd_header> {
     bool ok;
 };
 
+uint32_t file_word(const Bytes& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+
 // Skinned vertices of 20 bytes: a position, four weight bytes, four blend-index bytes.
 datagen::GsgmVertexBuffer skin(const std::vector<std::array<uint8_t, 8>>& vertices)
 {
@@ -194,6 +201,52 @@ TEST_F(GsGmdPreprocess, MergingCases)
     EXPECT_EQ(p.subsets()[0].palette_offset, p.subsets()[1].palette_offset);
     EXPECT_EQ(p.subsets()[1].index, 1u);
     EXPECT_EQ(std::vector<uint8_t>(p.palettes(), p.palettes() + 3), (std::vector<uint8_t>{2, 2, 4}));
+}
+
+// A file whose tables share bytes: a pass rewrites nothing that another table reads (those
+// bytes were checked as that table's), and leaves the block unchanged instead; tables it does
+// not rewrite may share as they like.
+TEST_F(GsGmdPreprocess, PassesRewriteNoBytesAnotherTableShares)
+{
+    // A table's offset (header field `field`) set onto another place of the file.
+    struct Case {
+        const char* what;
+        size_t field;
+        uint32_t (*onto)(const Bytes&);
+        bool merges, lays_out;
+    };
+    const Case cases[] = {
+        {"16-bit values on the indices", 0xD8, [](const Bytes& b) { return file_word(b, 0x88); }, false, true},
+        {"bone matrices on the vertices", 0x58,
+         [](const Bytes& b) { return file_word(b, 0x68) + file_word(b, file_word(b, 0x60) + 0x10); }, false, false},
+        {"shader names on the texture names", 0x78, [](const Bytes& b) { return file_word(b, 0x70); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GsgmMesh mesh = datagen::gsgm_sample(true);
+        mesh.values16.assign(mesh.indices.begin(), mesh.indices.begin() + 3);
+        mesh.shader_names = mesh.texture_names;
+        Bytes file = datagen::gsgm_file(mesh);
+        datagen::gsgm_put32(file, c.field, c.onto(file), false);
+        Prepared merged(file);
+        ASSERT_TRUE(merged.ok);
+        const Bytes before = merged.bytes();
+        merged.header()->merge_subsets();
+        if (c.merges) {
+            EXPECT_EQ(merged.header()->subsets.count, 1u);
+        } else {
+            EXPECT_EQ(merged.bytes(), before);
+        }
+        Prepared laid_out(file);
+        ASSERT_TRUE(laid_out.ok);
+        cgs_gmd_header::matrix_resource_info_t r{};
+        EXPECT_EQ(laid_out.header()->create_matrix_resource_info(&r), c.lays_out ? 0 : E_FAIL);
+        if (!c.lays_out) {
+            EXPECT_EQ(r.data, nullptr);
+            EXPECT_EQ(laid_out.bytes(), before);
+        }
+        r.release();
+    }
 }
 
 TEST_F(GsGmdPreprocess, MatrixResourcesWithoutPalettes)

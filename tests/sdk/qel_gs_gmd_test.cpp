@@ -3,6 +3,7 @@
 #if KOVRA_OPTIMIZED
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -50,45 +51,84 @@ uint32_t word(const Bytes& b, size_t at)
     return v;
 }
 
+// The contents of every table of a prepared block, by name (the vertex data up to the end of
+// its last vertex buffer): what a reader of the block sees wherever the tables lie.
+std::vector<std::pair<std::string, Bytes>> tables_of(const cgs_gmd_header* h)
+{
+    std::vector<std::pair<std::string, Bytes>> out;
+    auto add = [&](const char* what, const int32_t& field, uint64_t bytes) {
+        const uint8_t* p = h->table(field);
+        out.push_back({what, p ? Bytes(p, p + bytes) : Bytes()});
+    };
+    uint64_t vertex_bytes = 0;
+    const auto* vbs = h->table<const qel::gs_gmd_vb_t>(h->vertex_buffers.offset);
+    for (uint32_t i = 0; vbs && i < h->vertex_buffers.count; ++i)
+        vertex_bytes = std::max<uint64_t>(vertex_bytes, uint64_t(vbs[i].offset) + vbs[i].size);
+    add("bones", h->bones.offset, 128ull * h->bones.count);
+    add("matrix tables", h->matrix_tables.offset, 64ull * h->matrix_tables.count);
+    add("subsets", h->subsets.offset, 64ull * h->subsets.count);
+    add("materials", h->materials.offset, 128ull * h->materials.count);
+    add("attributes", h->attributes.offset, 16ull * h->attributes.count);
+    add("bone matrices", h->bone_matrices.offset, 64ull * h->bone_matrices.count);
+    add("vertex buffers", h->vertex_buffers.offset, 32ull * h->vertex_buffers.count);
+    add("vertex data", h->vertex_data.offset, vertex_bytes);
+    add("texture names", h->texture_names.offset, 32ull * h->texture_names.count);
+    add("shader names", h->shader_names.offset, 32ull * h->shader_names.count);
+    add("bone names", h->bone_names.offset, 32ull * h->bone_names.count);
+    add("indices", h->indices.offset, 2ull * h->indices.count);
+    add("matrix lists", h->matrix_lists.offset, h->matrix_lists.count);
+    add("palettes", h->palettes.offset, h->palettes.count);
+    add("material extensions", h->material_ex.offset, 128ull * h->material_ex.count);
+    add("16-bit values", h->values16.offset, 2ull * h->values16.count);
+    add("second extensions", h->material_ex2, 128ull * h->material_ex.count);
+    return out;
+}
+
 TEST(GsGmdFile, BothByteOrdersPrepareToTheSameBlock)
 {
     for (bool skinned : {false, true})
-        for (bool wide : {false, true}) {
-            GsgmMesh mesh = datagen::gsgm_sample(skinned, wide);
-            Block little(datagen::gsgm_file(mesh));
-            mesh.platform = 1;
-            const Bytes big_file = datagen::gsgm_file(mesh);
-            Block big(big_file);
-            ASSERT_EQ(little.header()->initialize(little.size), 0);
-            ASSERT_EQ(big.header()->initialize(big.size), 0) << skinned << wide;
-            EXPECT_EQ(little.bytes(), big.bytes()) << skinned << wide;
+        for (bool wide : {false, true})
+            for (bool packed : {false, true}) {
+                SCOPED_TRACE(std::string(skinned ? "skinned" : "plain") + (wide ? " wide" : "") +
+                             (packed ? " packed" : ""));
+                GsgmMesh mesh = datagen::gsgm_sample(skinned, wide);
+                mesh.packed = packed;
+                Block little(datagen::gsgm_file(mesh));
+                mesh.platform = 1;
+                const Bytes big_file = datagen::gsgm_file(mesh);
+                Block big(big_file);
+                ASSERT_EQ(little.header()->initialize(little.size), 0);
+                ASSERT_EQ(big.header()->initialize(big.size), 0);
+                EXPECT_EQ(little.bytes(), big.bytes());
 
-            const cgs_gmd_header* h = little.header();
-            EXPECT_EQ(h->platform, 32);
-            EXPECT_EQ(h->swapped, 0);
-            EXPECT_EQ(h->prepared, 255);
-            char name[31];
-            EXPECT_STREQ(h->table<qel::gs_gmd_name_t>(h->bone_names.offset)[1].copy(name), "child");
-            const auto* vb = h->table<qel::gs_gmd_vb_t>(h->vertex_buffers.offset);
-            const auto* v = reinterpret_cast<const float*>(h->table(h->vertex_data.offset) + vb->offset);
-            EXPECT_EQ(v[vb->stride / 4 * 3 + 1], 3.5f);  // vertex 3, y
-            if (skinned) {
-                EXPECT_EQ(reinterpret_cast<const uint8_t*>(v)[vb->stride + 24], 1);  // blend byte 0 of vertex 1
+                const cgs_gmd_header* h = little.header();
+                EXPECT_EQ(h->platform, 32);
+                EXPECT_EQ(h->swapped, 0);
+                EXPECT_EQ(h->prepared, 255);
+                char name[31];
+                EXPECT_STREQ(h->table<qel::gs_gmd_name_t>(h->bone_names.offset)[1].copy(name), "child");
+                const auto* vb = h->table<qel::gs_gmd_vb_t>(h->vertex_buffers.offset);
+                const uint8_t* v = h->table(h->vertex_data.offset) + vb->offset;
+                float y;
+                std::memcpy(&y, v + vb->stride * 3 + 4, 4);
+                EXPECT_EQ(y, 3.5f);  // vertex 3
+                if (skinned) {
+                    EXPECT_EQ(v[vb->stride + 24], 1);  // blend byte 0 of vertex 1
+                }
+                const auto* s = h->table<qel::gs_gmd_subset_t>(h->subsets.offset);
+                EXPECT_EQ(s[1].strip_first, 6u);
+                const uint8_t* palettes = h->table(h->palettes.offset);
+                EXPECT_EQ(wide ? palettes[s[1].palette_offset] | palettes[s[1].palette_offset + 1] << 8
+                               : palettes[s[1].palette_offset], 1);
+
+                // Export for a big-endian platform and back gives the prepared block again; the
+                // exported block is the writer's file.
+                const Bytes prepared = little.bytes();
+                ASSERT_EQ(little.header()->export_for_platform(1), 0);
+                EXPECT_EQ(little.bytes(), big_file);
+                ASSERT_EQ(little.header()->initialize(little.size), 0);
+                EXPECT_EQ(little.bytes(), prepared);
             }
-            const auto* s = h->table<qel::gs_gmd_subset_t>(h->subsets.offset);
-            EXPECT_EQ(s[1].strip_first, 6u);
-            const uint8_t* palettes = h->table(h->palettes.offset);
-            EXPECT_EQ(wide ? palettes[s[1].palette_offset] | palettes[s[1].palette_offset + 1] << 8
-                           : palettes[s[1].palette_offset], 1);
-
-            // Export for a big-endian platform and back gives the prepared block again; the
-            // exported block is the writer's file.
-            const Bytes prepared = little.bytes();
-            ASSERT_EQ(little.header()->export_for_platform(1), 0);
-            EXPECT_EQ(little.bytes(), big_file);
-            ASSERT_EQ(little.header()->initialize(little.size), 0);
-            EXPECT_EQ(little.bytes(), prepared);
-        }
 }
 
 TEST(GsGmdFile, PreparationEdgeCases)
@@ -200,12 +240,12 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         std::function<void(Bytes&)> bytes;
     };
     auto poke = [](size_t at, uint32_t v) { return [=](Bytes& b) { datagen::gsgm_put32(b, at, v, false); }; };
-    auto table_at = [](const Bytes& b, size_t field) { return word(b, field); };
     const Row rows[] = {
         {"file size past the block", nullptr, [](Bytes& b) { datagen::gsgm_put32(b, 0x0C, uint32_t(b.size() + 4), false); }},
         {"file size below the header", nullptr, poke(0x0C, 0x80)},
         {"bones past the end", nullptr, poke(0x34, 0x01000000)},
-        {"table offset not aligned", nullptr, [&](Bytes& b) { datagen::gsgm_put32(b, 0x40, table_at(b, 0x40) + 2, false); }},
+        {"matrix list at an odd offset of the lists", nullptr,
+         [](Bytes& b) { datagen::gsgm_put32(b, word(b, 0x38) + 0x0C, 1, false); }},
         {"table inside the header", nullptr, poke(0x48, 0x40)},
         {"absent table with a count", nullptr, poke(0x70, 0)},
         {"child below its bone", [](M& m) { m.bones[1].child = 0; }, nullptr},
@@ -266,7 +306,8 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
 // Tables and vertex buffers that share bytes: a file in this machine's byte order, which
 // preparing leaves as it is, reads, and its shared tables answer as the separate copies of its
 // twin do; a big-endian one, whose conversion would swap the shared bytes twice, is refused
-// unchanged, with shared tables as with vertex data over a table.
+// unchanged, with shared tables as with vertex data over a table, and so is the export of a
+// shared little-endian block for a big-endian platform.
 TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
 {
     auto uword = [](const Bytes& b, size_t at, bool big) { return big ? __builtin_bswap32(word(b, at)) : word(b, at); };
@@ -305,6 +346,17 @@ TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
             };
             EXPECT_EQ(table_of(b, c.field), table_of(b, c.onto));
             EXPECT_EQ(std::memcmp(table_of(b, c.field), table_of(twin, c.field), c.compared), 0);
+            // Its big-endian form would be one that preparation refuses (the shared bytes
+            // swapped twice): that export is refused, the block unchanged; this machine's
+            // byte order still exports and prepares back.
+            const Bytes prepared = b.bytes();
+            EXPECT_EQ(b.header()->export_for_platform(1), E_FAIL);
+            EXPECT_EQ(b.bytes(), prepared);
+            EXPECT_EQ(twin.header()->export_for_platform(1), 0);
+            ASSERT_EQ(b.header()->export_for_platform(32), 0);
+            EXPECT_EQ(b.bytes(), shared);
+            ASSERT_EQ(b.header()->initialize(b.size), 0);
+            EXPECT_EQ(b.bytes(), prepared);
         }
     // The vertex data moved 16 bytes back, over the end of the table before it.
     for (const uint8_t platform : {uint8_t(32), uint8_t(3)}) {
@@ -319,6 +371,65 @@ TEST(GsGmdFile, SharedBytesReadWherePreparingLeavesThem)
             EXPECT_EQ(b.bytes(), file);
         }
     }
+}
+
+// The packed layout (every table at an odd offset, in the reverse order, the texture names
+// inside the bone names): the prepared tables hold what the padded twin's hold, the subsets
+// give the same indices and estimate; what the format forbids is still refused unchanged.
+TEST(GsGmdFile, PackedFilesAnswerAsTheirPaddedTwins)
+{
+    for (const uint32_t version : {0x40002u, 0x30006u})
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(std::to_string(version) + (wide ? " wide" : ""));
+            GsgmMesh mesh = datagen::gsgm_sample(true, wide);
+            mesh.version = version;
+            mesh.texture_names = {"root"};
+            Block padded(datagen::gsgm_file(mesh));
+            mesh.packed = mesh.share_names = true;
+            const Bytes file = datagen::gsgm_file(mesh);
+            Block packed(file);
+            ASSERT_EQ(padded.header()->initialize(padded.size), 0);
+            ASSERT_EQ(packed.header()->initialize(packed.size), 0);
+            const cgs_gmd_header* h = packed.header();
+            EXPECT_EQ(h->table(h->texture_names.offset), h->table(h->bone_names.offset));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(h->table(h->subsets.offset)) % 2, 1u);
+            EXPECT_EQ(tables_of(h), tables_of(padded.header()));
+            EXPECT_EQ(h->estimate_gpu_size(), padded.header()->estimate_gpu_size());
+            for (const bool list : {false, true})
+                for (uint32_t i = 0; i < h->subsets.count; ++i) {
+                    const auto& a = h->table<const qel::gs_gmd_subset_t>(h->subsets.offset)[i];
+                    const cgs_gmd_header* t = padded.header();
+                    const auto& b = t->table<const qel::gs_gmd_subset_t>(t->subsets.offset)[i];
+                    ASSERT_EQ(a.get_index_count(list), b.get_index_count(list));
+                    const uint32_t n = a.get_index_count(list);
+                    EXPECT_EQ(std::memcmp(a.get_indices(h, list), b.get_indices(t, list), 2ull * n), 0);
+                    EXPECT_EQ(a.lowest_vertex, b.lowest_vertex);
+                }
+
+            // The same file cut by a byte, its last table running past the end.
+            Bytes cut = file;
+            datagen::gsgm_put32(cut, 0x0C, uint32_t(cut.size() - 1), false);
+            cut.pop_back();
+            Block refused(cut);
+            EXPECT_EQ(refused.header()->initialize(refused.size), E_FAIL);
+            EXPECT_EQ(refused.bytes(), cut);
+        }
+    // Big-endian: packed alone prepares to the little-endian packed block; with the shared
+    // names (swapped twice by the conversion) it is refused unchanged.
+    GsgmMesh mesh = datagen::gsgm_sample(true);
+    mesh.texture_names = {"root"};
+    mesh.packed = true;
+    Block little(datagen::gsgm_file(mesh));
+    mesh.platform = 3;
+    Block big(datagen::gsgm_file(mesh));
+    ASSERT_EQ(little.header()->initialize(little.size), 0);
+    ASSERT_EQ(big.header()->initialize(big.size), 0);
+    EXPECT_EQ(big.bytes(), little.bytes());
+    mesh.share_names = true;
+    const Bytes shared = datagen::gsgm_file(mesh);
+    Block refused(shared);
+    EXPECT_EQ(refused.header()->initialize(refused.size), E_FAIL);
+    EXPECT_EQ(refused.bytes(), shared);
 }
 
 class GsGmdBuffer : public ::testing::Test {

@@ -381,6 +381,102 @@ TEST_F(GsMesh, BuildsFromALoadedBufferAndIgnoresOverlongTexturePaths)
     qel::gs::mesh_release(far);
 }
 
+// A mesh file whose tables lie packed at odd offsets in another order, with its texture
+// names inside its bone names, builds the mesh its padded twin builds: the same counts, bones,
+// matrix tables, subsets and draws, materials, palettes, matrices, names and buffer contents,
+// through every creation path that reads the tables (merging, matrix resources, strips, bone
+// boxes, converted vertices, the skeleton).
+TEST_F(GsMesh, PackedFileBuildsAsItsPaddedTwin)
+{
+    write_dds("root");
+    // What a built mesh answers, as bytes; the references back to the mesh object are left out.
+    auto answers = [&](const cgs_mesh* m) {
+        std::vector<uint8_t> out;
+        auto put = [&](const void* p, size_t n) {
+            if (p) out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        };
+        const uint32_t counts[] = {m->bone_count,     m->bone_matrix_count, m->kind2_count,   m->subset_count,
+                                   m->material_count, m->matrix_table_count, m->texture_count, m->shader_count,
+                                   m->index_count,    m->palette_size,      m->value_count,   m->vertex_buffer_count,
+                                   m->memory,         m->gpu_memory,        m->flags};
+        put(counts, sizeof counts);
+        put(m->bones, m->bone_count * sizeof(cgs_mesh::bone_t));
+        for (uint32_t i = 0; i < m->matrix_table_count; ++i) {
+            cgs_mesh::matrix_tbl_t t = m->matrix_tables[i];
+            t.mesh = 0;
+            put(&t, sizeof t);
+        }
+        for (uint32_t i = 0; m->subsets && i < m->subset_count; ++i) {
+            cgs_mesh::subset_t t = m->subsets[i];
+            t.mesh = 0;
+            put(&t, sizeof t);
+        }
+        for (uint32_t i = 0; i < m->material_count; ++i) {
+            cgs_mesh::material_t t = m->materials[i];
+            t.mesh = nullptr;
+            put(&t, sizeof t);
+        }
+        if (m->palettes) {
+            // The matrix-resource block holds its own constant buffer's address.
+            const auto* first = reinterpret_cast<const uint8_t*>(m->palettes);
+            std::vector<uint8_t> palettes(first, first + m->palette_size);
+            if (m->cb_slot) std::fill_n(palettes.begin() + (static_cast<const uint8_t*>(m->cb_slot) - first), 8, 0);
+            put(palettes.data(), palettes.size());
+        }
+        put(m->bone_matrices, 64ull * m->bone_matrix_count);
+        put(m->bone_bounds, 32ull * m->bone_matrix_count);
+        put(m->bone_kinds, m->bone_matrix_count);
+        put(m->bone_boxes, 32ull * m->bone_matrix_count);
+        put(m->values, 2ull * m->value_count);
+        put(m->texture_names, 32ull * m->texture_count);
+        put(m->shader_names, 32ull * m->shader_count);
+        put(m->textures, 4ull * m->texture_count);
+        put(m->shaders, 8ull * m->shader_count);
+        put(&m->bone_names, sizeof m->bone_names);
+        put(&m->matrix_names, sizeof m->matrix_names);
+        put(m->sphere, 48);
+        put(m->parameters, 16);
+        for (uint32_t i = 0; m->vertex_buffers && i < m->vertex_buffer_count; ++i) {
+            const std::vector<uint8_t> b = buffer_bytes(m->vertex_buffers[i]->resource->buffer);
+            put(b.data(), b.size());
+            put(&m->vertex_buffers[i]->stride, sizeof m->vertex_buffers[i]->stride);
+        }
+        if (m->index_buffer) {
+            const std::vector<uint8_t> b = buffer_bytes(m->index_buffer->resource->buffer);
+            put(b.data(), b.size());
+        }
+        return out;
+    };
+    const uint32_t flag_sets[] = {0,
+                                  qel::MESH_MERGE | qel::MESH_MATRIX_RESOURCE,
+                                  qel::MESH_STRIPS | qel::MESH_BONE_BOXES | qel::MESH_MATRIX_RECORDS,
+                                  qel::MESH_CONVERT | qel::MESH_NO_TEXTURES | qel::MESH_NO_BONE_BOUNDS,
+                                  qel::MESH_SKELETON};
+    for (const bool wide : {false, true})
+        for (const uint32_t flags : flag_sets) {
+            SCOPED_TRACE(std::to_string(flags) + (wide ? " wide" : ""));
+            GsgmMesh file = datagen::gsgm_sample(true, wide);
+            file.texture_names = {"root"};
+            file.materials[0].textures[1] = 0;
+            if (flags & qel::MESH_SKELETON) {
+                file.subsets.clear();
+                file.materials.clear();
+                file.matrix_tables[0].entries.clear();
+            }
+            file.name = "padded";
+            cgs_mesh* padded = create(file, flags, "padded");
+            file.name = "packed";
+            file.packed = file.share_names = true;
+            cgs_mesh* packed = create(file, flags, "packed");
+            ASSERT_NE(padded, nullptr) << log_.text();
+            ASSERT_NE(packed, nullptr) << log_.text();
+            EXPECT_NE(packed, padded);
+            EXPECT_EQ(answers(packed), answers(padded));
+            qel::gs::mesh_release(packed);
+            qel::gs::mesh_release(padded);
+        }
+}
+
 TEST_F(GsMesh, BuildsThatCannotBeDoneFailWithALine)
 {
     struct Row {

@@ -1,6 +1,7 @@
 // Writer of mesh files ("GSGM"); see the header.
 #include "tools/datagen/gsgm_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace datagen {
@@ -52,6 +53,59 @@ uint32_t float_bits(float f)
     uint32_t v;
     std::memcpy(&v, &f, 4);
     return v;
+}
+
+// The padded file `in` with its tables moved to the packed layout (GsgmMesh::packed). Every
+// offset inside a table is relative to its table, so only the header's offset fields change.
+Bytes pack(const Bytes& in, bool share_names)
+{
+    const bool big = in[5] != 0;
+    auto get = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, &in[at], 4);
+        return big ? __builtin_bswap32(v) : v;
+    };
+    struct table_t {
+        size_t field;
+        uint64_t bytes;
+        bool names;
+    };
+    std::vector<table_t> tables = {
+        {0x30, 128ull * get(0x34), false}, {0x38, 64ull * get(0x3C), false}, {0x40, 64ull * get(0x44), false},
+        {0x48, 128ull * get(0x4C), false}, {0x50, 16ull * get(0x54), false}, {0x58, 64ull * get(0x5C), false},
+        {0x60, 32ull * get(0x64), false},  {0x68, 0, false},                 {0x70, 32ull * get(0x74), true},
+        {0x78, 32ull * get(0x7C), true},   {0x80, 32ull * get(0x84), true},   {0x88, 2ull * get(0x8C), false},
+        {0x90, get(0x94), false},          {0x98, get(0x9C), false},          {0xD0, 128ull * get(0xD4), false},
+        {0xD8, 2ull * get(0xDC), false}};
+    if (get(8) >= 0x20004) tables.push_back({0xE0, 128ull * get(0xD4), false});
+    // The vertex data runs to the end of its last vertex buffer.
+    for (uint32_t i = 0; get(0x60) && i < get(0x64); ++i) {
+        const size_t r = get(0x60) + 32ull * i;
+        tables[7].bytes = std::max<uint64_t>(tables[7].bytes, uint64_t(get(r + 0x10)) + get(r + 0x14));
+    }
+    Bytes out(in.begin(), in.begin() + 256);
+    out_t o{out, big};
+    std::vector<table_t> names_written;  // {packed offset, bytes}
+    for (auto t = tables.rbegin(); t != tables.rend(); ++t) {
+        const size_t from = get(t->field);
+        if (!from) continue;
+        size_t to = 0;
+        if (share_names && t->names)
+            for (const table_t& w : names_written)
+                if (w.bytes >= t->bytes && std::memcmp(&out[w.field], &in[from], t->bytes) == 0) {
+                    to = w.field;
+                    break;
+                }
+        if (!to) {
+            if (out.size() % 2 == 0) out.push_back(0xA5);
+            to = out.size();
+            out.insert(out.end(), in.begin() + from, in.begin() + from + t->bytes);
+            if (t->names) names_written.push_back({to, t->bytes, true});
+        }
+        o.u32(t->field, uint32_t(to));
+    }
+    o.u32(0x0C, uint32_t(out.size()));
+    return out;
 }
 
 }  // namespace
@@ -250,7 +304,7 @@ Bytes gsgm_file(const GsgmMesh& m)
     for (int k = 0; k < 4; ++k) o.f32(0xE8 + 4 * k, m.parameters[k]);
     o.u32(0xFC, m.flags);
     o.u32(0x0C, uint32_t(b.size()));
-    return b;
+    return m.packed ? pack(b, m.share_names) : b;
 }
 
 GsgmMesh gsgm_sample(bool skinned, bool wide_palettes)

@@ -1,7 +1,8 @@
 // Writer of mesh files ("GSGM"): the 256-byte header, then every table 16-byte aligned (bones,
 // matrix tables, subsets, materials, attribute records, bone matrices, vertex buffers, the
 // three name tables, the 16-bit indices, the matrix-table lists, the palettes, the material
-// extensions and their second blocks, the 16-bit value list) and the vertex data last. Empty
+// extensions and their second blocks, the 16-bit value list) and the vertex data last, or
+// packed (see GsgmMesh::packed). Empty
 // tables are absent (offset 0). Palettes and matrix-table lists are written from their entries
 // and the subsets and tables point at them. Knobs write either byte order (big-endian for the
 // platform codes 1, 2, 3 and 6), 8- or 16-bit palettes, any version and any header word, so
@@ -126,6 +127,12 @@ struct GsgmMesh {
     std::vector<GsgmMaterialEx> material_ex;
     std::vector<GsgmMaterialEx2> material_ex2;    // written from version 0x20004
     std::vector<uint16_t> values16;
+    // The packed layout the format allows as well: every table (the vertex data among them)
+    // right after the one before it, each at an odd offset, in the reverse order of their
+    // header fields; with `share_names` a name table equal byte for byte to the start of one
+    // written before it is not written again but points at that one.
+    bool packed = false;
+    bool share_names = false;
 };
 
 // A name record: the 16-bit value (the name's own sum of characters here) and up to 30

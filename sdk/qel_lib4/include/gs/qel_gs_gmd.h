@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "sl/qel_csl_buffer.h"
 #include "sl/qel_sl.h"
@@ -15,9 +16,31 @@
 namespace qel {
 
 namespace sl {
-// Swaps the two bytes of each of `count` 16-bit values in place; returns values.
+// Swaps the two bytes of each of `count` 16-bit values in place (at any address); returns
+// values.
 uint16_t* endian_swap16(uint16_t* values, uint32_t count);
 }  // namespace sl
+
+// A field of a file record, read and written with byte copies: the tables of a mesh file may
+// lie at any offset, so their records have no alignment of their own.
+template <class T>
+struct gs_gmd_field {
+    uint8_t bytes[sizeof(T)];
+    operator T() const
+    {
+        T v;
+        std::memcpy(&v, bytes, sizeof v);
+        return v;
+    }
+    gs_gmd_field& operator=(T v)
+    {
+        std::memcpy(bytes, &v, sizeof v);
+        return *this;
+    }
+};
+using gs_gmd_u16 = gs_gmd_field<uint16_t>;
+using gs_gmd_u32 = gs_gmd_field<uint32_t>;
+static_assert(alignof(gs_gmd_u32) == 1 && sizeof(gs_gmd_field<uint64_t>) == 8);
 
 // A table of the header: its offset (from the file start in the file form, from the field
 // itself in the prepared form; 0 absent) and its count.
@@ -29,33 +52,112 @@ static_assert(sizeof(gs_gmd_table_t) == 8);
 
 // A name record: a 16-bit value and 30 characters, terminated unless all 30 are used.
 struct gs_gmd_name_t {
-    uint16_t value;
+    gs_gmd_u16 value;
     char text[30];
     // The characters as a terminated text in `out`.
     const char* copy(char (&out)[31]) const;
 };
-static_assert(sizeof(gs_gmd_name_t) == 32);
+static_assert(sizeof(gs_gmd_name_t) == 32 && alignof(gs_gmd_name_t) == 1);
 
 class cgs_gmd_header;
 
-struct gs_gmd_subset_t {
-    uint32_t index;          // 0xFFFFFFFF: merged into an earlier subset
-    uint32_t material;
-    uint32_t vertex_buffer;
-    uint32_t vertex_count;
-    uint32_t list_count;
-    uint32_t list_first;
-    uint32_t third_count;
-    uint32_t third_first;
-    uint32_t strip_count;
-    uint32_t strip_first;
-    uint32_t has_palette;
-    uint32_t palette_offset;
-    uint32_t bone;
-    uint32_t value;
-    uint32_t base_vertex;
-    uint32_t lowest_vertex;
+using gs_gmd_f32 = gs_gmd_field<float>;
 
+// A bone (128 bytes); bones are stored depth first, a bone's subtree running up to its next
+// sibling.
+struct gs_gmd_bone_t {
+    gs_gmd_u32 index;
+    gs_gmd_u32 child;    // low 16 bits; 0xFFFF none
+    gs_gmd_u32 sibling;  // low 16 bits; 0xFFFF none
+    gs_gmd_u32 value;    // low 16 bits kept
+    gs_gmd_u32 unread_10;
+    gs_gmd_u32 stack;    // bit 0 pushes a level after the bone, bit 1 pops one
+    gs_gmd_u32 name;     // in the bone names
+    gs_gmd_u32 kind;
+    gs_gmd_f32 transform[12];
+    gs_gmd_f32 bounds[8];
+    gs_gmd_u32 values[4];  // from version 0x1000C
+};
+static_assert(sizeof(gs_gmd_bone_t) == 128 && alignof(gs_gmd_bone_t) == 1);
+static_assert(offsetof(gs_gmd_bone_t, transform) == 0x20 && offsetof(gs_gmd_bone_t, values) == 0x70);
+
+// A matrix table (64 bytes): its bone and the byte offset of its list in the matrix-table
+// lists (a 16-bit count, 16 bits not read, then {value, subset} pairs of 16 bits).
+struct gs_gmd_matrix_tbl_t {
+    gs_gmd_u32 value;
+    gs_gmd_u32 bone;  // low 16 bits
+    gs_gmd_u32 unread_08;
+    gs_gmd_u32 list;
+    gs_gmd_f32 bounds[12];
+};
+static_assert(sizeof(gs_gmd_matrix_tbl_t) == 64 && alignof(gs_gmd_matrix_tbl_t) == 1);
+static_assert(offsetof(gs_gmd_matrix_tbl_t, list) == 0x0C && offsetof(gs_gmd_matrix_tbl_t, bounds) == 0x10);
+
+// A material (128 bytes); the four bytes at 0x1C keep their order in every byte order.
+struct gs_gmd_material_t {
+    gs_gmd_u32 value;
+    gs_gmd_u32 attribute;
+    gs_gmd_u32 shader;
+    gs_gmd_u32 first_subset;
+    gs_gmd_u32 subset_count;
+    gs_gmd_u32 value14;
+    gs_gmd_u32 flags;  // from version 0x10009; bits 3-5 flip-book channels 0-2
+    uint8_t a, b, c, unread_1f;
+    gs_gmd_u32 textures[7];  // low 16 bits; 0xFFFF none
+    gs_gmd_u32 value3c;
+    gs_gmd_f32 parameters[16];
+};
+static_assert(sizeof(gs_gmd_material_t) == 128 && alignof(gs_gmd_material_t) == 1);
+static_assert(offsetof(gs_gmd_material_t, a) == 0x1C && offsetof(gs_gmd_material_t, parameters) == 0x40);
+
+// A material attribute record (16 bytes), copied whole into a material's description; byte 15
+// is scaled by 1/255.
+struct gs_gmd_attr_t {
+    gs_gmd_u16 value0;
+    gs_gmd_u16 value2;
+    uint8_t bytes[12];
+};
+static_assert(sizeof(gs_gmd_attr_t) == 16 && alignof(gs_gmd_attr_t) == 1);
+
+// A material extension (128 bytes, one per material).
+struct gs_gmd_material_ex_t {
+    gs_gmd_f32 vectors[16];   // the first eight lanes: 0.0 becomes 1.0
+    gs_gmd_u16 channels[24];  // three texture-channel blocks of eight 16-bit floats
+    gs_gmd_u16 factors[4];    // 16-bit floats
+    gs_gmd_f32 value78;       // from version 0x40002
+    gs_gmd_u32 value7c;       // from version 0x3000C
+};
+static_assert(sizeof(gs_gmd_material_ex_t) == 128 && alignof(gs_gmd_material_ex_t) == 1);
+static_assert(offsetof(gs_gmd_material_ex_t, channels) == 0x40 && offsetof(gs_gmd_material_ex_t, value7c) == 0x7C);
+
+// A second material extension (128 bytes, from version 0x20004).
+struct gs_gmd_material_ex2_t {
+    gs_gmd_u16 values[8];  // 16-bit floats
+    gs_gmd_u32 value10;
+    uint8_t unread[108];
+};
+static_assert(sizeof(gs_gmd_material_ex2_t) == 128 && alignof(gs_gmd_material_ex2_t) == 1);
+
+struct gs_gmd_subset_t {
+    gs_gmd_u32 index;  // 0xFFFFFFFF: merged into an earlier subset
+    gs_gmd_u32 material;
+    gs_gmd_u32 vertex_buffer;
+    gs_gmd_u32 vertex_count;
+    gs_gmd_u32 list_count;
+    gs_gmd_u32 list_first;
+    gs_gmd_u32 third_count;
+    gs_gmd_u32 third_first;
+    gs_gmd_u32 strip_count;
+    gs_gmd_u32 strip_first;
+    gs_gmd_u32 has_palette;
+    gs_gmd_u32 palette_offset;
+    gs_gmd_u32 bone;
+    gs_gmd_u32 value;
+    gs_gmd_u32 base_vertex;
+    gs_gmd_u32 lowest_vertex;
+
+    // The index helpers answer addresses in the index data, which may lie at any offset: read
+    // the indices there with byte copies.
     uint32_t get_topology() const;
     uint32_t get_index_count(bool force_list) const;
     const uint16_t* get_indices(const cgs_gmd_header* header, bool force_list) const;
@@ -63,19 +165,19 @@ struct gs_gmd_subset_t {
     uint32_t get_strip_draw_count() const;
     const uint16_t* get_strip_indices(const cgs_gmd_header* header) const;
 };
-static_assert(sizeof(gs_gmd_subset_t) == 64);
+static_assert(sizeof(gs_gmd_subset_t) == 64 && alignof(gs_gmd_subset_t) == 1);
 static_assert(offsetof(gs_gmd_subset_t, strip_count) == 0x20);
 static_assert(offsetof(gs_gmd_subset_t, palette_offset) == 0x2C);
 static_assert(offsetof(gs_gmd_subset_t, lowest_vertex) == 0x3C);
 
 struct gs_gmd_vb_t {
-    uint32_t number;
-    uint32_t vertex_count;
-    uint64_t fvf;
-    uint32_t offset;  // in the vertex data
-    uint32_t size;
-    uint32_t stride;
-    uint32_t unread;
+    gs_gmd_u32 number;
+    gs_gmd_u32 vertex_count;
+    gs_gmd_field<uint64_t> fvf;
+    gs_gmd_u32 offset;  // in the vertex data
+    gs_gmd_u32 size;
+    gs_gmd_u32 stride;
+    gs_gmd_u32 unread;
 
     // Swaps the record when the header's swapped flag is set and converts its vertices from
     // the header's platform code to 32.
@@ -84,7 +186,7 @@ struct gs_gmd_vb_t {
     // code, swaps the record.
     void export_for_platform(cgs_gmd_header* header, uint32_t code);
 };
-static_assert(sizeof(gs_gmd_vb_t) == 32);
+static_assert(sizeof(gs_gmd_vb_t) == 32 && alignof(gs_gmd_vb_t) == 1);
 static_assert(offsetof(gs_gmd_vb_t, fvf) == 0x08);
 static_assert(offsetof(gs_gmd_vb_t, stride) == 0x18);
 
@@ -153,7 +255,9 @@ public:
     // built from the prepared header; null for a wrong magic or a failed build.
     class cgs_mesh* create_mesh(const char* folder, uint32_t flags);
 
-    // The table at its self-relative offset (prepared form), or null when absent.
+    // The table at its self-relative offset (prepared form), or null when absent. A table may
+    // lie at any offset: its records are read through alignment-free types (the subset,
+    // vertex-buffer and name records) or with byte copies.
     template <class T = uint8_t>
     T* table(const int32_t& field) const
     {
@@ -211,6 +315,11 @@ struct file_span_t {
 // Whether no rewritten stretch shares a byte with any other (the others may share among
 // themselves); sorts the stretches.
 bool rewritten_spans_apart(file_span_t* spans, size_t count);
+// Whether a preprocessing pass may rewrite a prepared block in place: the tables it rewrites
+// (with `merging` the subsets, materials, matrix-table lists, indices and palettes, else the
+// subsets) and the vertices whose blend indices it rewrites (where there are palettes) share
+// no byte with another table, so that nothing checked of the other tables changes.
+bool gmd_rewrites_apart(cgs_gmd_header* prepared, bool merging);
 
 }  // namespace gs
 

@@ -19,14 +19,22 @@ namespace sl {
 
 uint16_t* endian_swap16(uint16_t* values, uint32_t count)
 {
+    // Byte copies: the values of a file table may lie at any address.
+    auto* p = reinterpret_cast<uint8_t*>(values);
+    auto one = [](uint8_t* at) {
+        uint16_t v;
+        std::memcpy(&v, at, 2);
+        v = __builtin_bswap16(v);
+        std::memcpy(at, &v, 2);
+    };
     uint32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        values[i] = __builtin_bswap16(values[i]);
-        values[i + 1] = __builtin_bswap16(values[i + 1]);
-        values[i + 2] = __builtin_bswap16(values[i + 2]);
-        values[i + 3] = __builtin_bswap16(values[i + 3]);
+        one(p + 2 * i);
+        one(p + 2 * i + 2);
+        one(p + 2 * i + 4);
+        one(p + 2 * i + 6);
     }
-    for (; i < count; ++i) values[i] = __builtin_bswap16(values[i]);
+    for (; i < count; ++i) one(p + 2 * i);
     return values;
 }
 
@@ -41,10 +49,11 @@ constexpr uint32_t kNone16 = 0xFFFF;
 
 bool big_platform(uint32_t code) { return code == 1 || code == 2 || code == 3 || code == 6; }
 
+// Byte by byte: a table may lie at any offset of the file.
 void swap32(void* p, size_t words)
 {
-    auto* w = static_cast<uint32_t*>(p);
-    for (size_t i = 0; i < words; ++i) w[i] = __builtin_bswap32(w[i]);
+    auto* b = static_cast<uint8_t*>(p);
+    for (size_t i = 0; i < words; ++i) std::reverse(b + 4 * i, b + 4 * i + 4);
 }
 
 void swap16(void* p, size_t values) { sl::endian_swap16(static_cast<uint16_t*>(p), uint32_t(values)); }
@@ -59,15 +68,25 @@ void swap_header(cgs_gmd_header* h)
 }
 
 // The offset fields that preparation turns self-relative (0xE0 only from 0x20004).
-int32_t* offset_field(cgs_gmd_header* h, int i)
+const int32_t* offset_field(const cgs_gmd_header* h, int i)
 {
-    gs_gmd_table_t* first = &h->bones;
+    const gs_gmd_table_t* first = &h->bones;
     if (i < 14) return &first[i].offset;
     if (i == 14) return &h->material_ex.offset;
     if (i == 15) return &h->values16.offset;
     return &h->material_ex2;
 }
+int32_t* offset_field(cgs_gmd_header* h, int i)
+{
+    return const_cast<int32_t*>(offset_field(static_cast<const cgs_gmd_header*>(h), i));
+}
 int offset_field_count(const cgs_gmd_header* h) { return h->version >= kEx2Version ? 17 : 16; }
+// Offset field `i` of a prepared block as the file holds it: from the file start (0 absent).
+int32_t file_offset(cgs_gmd_header* h, int i)
+{
+    const int32_t* field = offset_field(h, i);
+    return *field ? int32_t(reinterpret_cast<intptr_t>(field) + *field - reinterpret_cast<intptr_t>(h)) : 0;
+}
 
 // Swaps the contents of every present table of a block whose offsets are self-relative, by
 // the rules of the file; the vertex buffers are left to their own records.
@@ -110,6 +129,73 @@ void swap_tables(cgs_gmd_header* h)
             }
 }
 
+// How a rewrite in place treats the vertices: leaves them, rewrites each buffer's own bytes
+// (a byte-order conversion: vertex buffers that share bytes would be converted twice), or
+// rewrites bytes inside them whatever buffer they belong to (the blend indices of the
+// preprocessing passes: buffers may share vertices, a table may not).
+enum class vertex_rewrite { none, each, joined };
+constexpr uint32_t kAllTables = 0x1FFFF;
+constexpr uint32_t table_bit(int i) { return 1u << i; }  // in the order of offset_field
+constexpr int kSubsetTable = 2, kMaterialTable = 3, kIndexTable = 11, kListTable = 12, kPaletteTable = 13;
+
+// The bytes of table `i` (the order of offset_field); the vertex data (7) has its buffers' spans
+// instead.
+uint64_t table_bytes(const cgs_gmd_header& h, int i)
+{
+    static constexpr uint32_t kRecord[14] = {128, 64, 64, 128, 16, 64, 32, 0, 32, 32, 32, 2, 1, 1};
+    if (i < 14) return uint64_t(kRecord[i]) * (&h.bones)[i].count;
+    if (i == 14 || i == 16) return 128ull * h.material_ex.count;
+    return 2ull * h.values16.count;
+}
+
+// Tables and vertex buffers may share bytes, except where a rewrite in place changes them:
+// the conversion of one would change what was checked of another, or swap shared bytes twice.
+// A rewritten span shares no byte with any other. `rewritten` holds a bit per table (the
+// order of offset_field). `h` holds offsets from the file start in this machine's byte order;
+// the vertex-buffer records in `b` are read swapped with `swap`.
+bool spans_apart(const cgs_gmd_header& h, const uint8_t* b, bool swap, uint32_t rewritten, vertex_rewrite vertices)
+{
+    std::vector<gs::file_span_t> spans, vertex_spans;
+    auto add = [](std::vector<gs::file_span_t>& to, uint32_t offset, uint64_t bytes, bool is_rewritten) {
+        if (offset && bytes) to.push_back({offset, offset + bytes, is_rewritten});
+    };
+    for (int i = 0; i < offset_field_count(&h); ++i)
+        if (i != 7) add(spans, uint32_t(*offset_field(&h, i)), table_bytes(h, i), rewritten & table_bit(i));
+    for (uint32_t i = 0; i < h.vertex_buffers.count; ++i) {
+        const uint32_t r = uint32_t(h.vertex_buffers.offset) + i * 32;
+        uint32_t offset, size;
+        std::memcpy(&offset, b + r + 0x10, 4);
+        std::memcpy(&size, b + r + 0x14, 4);
+        if (swap) {
+            offset = __builtin_bswap32(offset);
+            size = __builtin_bswap32(size);
+        }
+        add(vertex_spans, uint32_t(h.vertex_data.offset) + offset, size, vertices != vertex_rewrite::none);
+    }
+    if (vertices == vertex_rewrite::joined) {
+        // Buffers that share vertices make one rewritten stretch.
+        std::sort(vertex_spans.begin(), vertex_spans.end(),
+                  [](const gs::file_span_t& x, const gs::file_span_t& y) { return x.begin < y.begin; });
+        std::vector<gs::file_span_t> joined;
+        for (const gs::file_span_t& v : vertex_spans) {
+            if (!joined.empty() && v.begin < joined.back().end) joined.back().end = std::max(joined.back().end, v.end);
+            else joined.push_back(v);
+        }
+        vertex_spans.swap(joined);
+    }
+    spans.insert(spans.end(), vertex_spans.begin(), vertex_spans.end());
+    return gs::rewritten_spans_apart(spans.data(), spans.size());
+}
+
+// The header of a prepared block with its offsets from the file start, as the spans read them.
+cgs_gmd_header file_form_of(cgs_gmd_header* prepared)
+{
+    cgs_gmd_header h;
+    std::memcpy(&h, prepared, sizeof h);
+    for (int i = 0; i < offset_field_count(prepared); ++i) *offset_field(&h, i) = file_offset(prepared, i);
+    return h;
+}
+
 // Reads the file form of a block before it is converted: every table inside the file, and
 // every count, index and range that the preparation and the mesh build follow inside its
 // table. `h` is the header already in this machine's byte order; the table contents are
@@ -121,14 +207,13 @@ public:
     bool run()
     {
         if (h.file_size < sizeof(cgs_gmd_header)) return false;
-        if (!table(h.bones, 128, 4) || !table(h.matrix_tables, 64, 4) || !table(h.subsets, 64, 4) ||
-            !table(h.materials, 128, 4) || !table(h.attributes, 16, 4) || !table(h.bone_matrices, 64, 4) ||
-            !table(h.vertex_buffers, 32, 8) || !table({h.vertex_data.offset, 0}, 1, 4) ||
-            !table(h.texture_names, 32, 4) || !table(h.shader_names, 32, 4) || !table(h.bone_names, 32, 4) ||
-            !table(h.indices, 2, 2) || !table(h.matrix_lists, 1, 4) || !table(h.palettes, 1, 4) ||
-            !table(h.material_ex, 128, 4) || !table(h.values16, 2, 2))
+        if (!table(h.bones, 128) || !table(h.matrix_tables, 64) || !table(h.subsets, 64) || !table(h.materials, 128) ||
+            !table(h.attributes, 16) || !table(h.bone_matrices, 64) || !table(h.vertex_buffers, 32) ||
+            !table({h.vertex_data.offset, 0}, 1) || !table(h.texture_names, 32) || !table(h.shader_names, 32) ||
+            !table(h.bone_names, 32) || !table(h.indices, 2) || !table(h.matrix_lists, 1) || !table(h.palettes, 1) ||
+            !table(h.material_ex, 128) || !table(h.values16, 2))
             return false;
-        if (h.version >= kEx2Version && !table({h.material_ex2, h.material_ex.count}, 128, 4)) return false;
+        if (h.version >= kEx2Version && !table({h.material_ex2, h.material_ex.count}, 128)) return false;
         return bones() && vertex_buffers() && subsets() && materials() && matrix_tables() && apart();
     }
 
@@ -150,12 +235,12 @@ private:
         return swap ? __builtin_bswap16(v) : v;
     }
     static uint32_t at(const gs_gmd_table_t& t) { return uint32_t(t.offset); }
-    // Inside the file and aligned; an absent table has no count.
-    bool table(const gs_gmd_table_t& t, uint64_t record, uint32_t align) const
+    // After the header and inside the file, at any offset; an absent table has no count.
+    bool table(const gs_gmd_table_t& t, uint64_t record) const
     {
         if (t.offset == 0) return t.count == 0;
         const uint64_t start = at(t);
-        return start % align == 0 && start >= sizeof(cgs_gmd_header) && start + record * t.count <= h.file_size;
+        return start >= sizeof(cgs_gmd_header) && start + record * t.count <= h.file_size;
     }
     static bool range(uint32_t first, uint32_t count, uint32_t total) { return uint64_t(first) + count <= total; }
 
@@ -170,36 +255,13 @@ private:
         }
         return true;
     }
-    // Tables and vertex buffers may share bytes, except where preparing rewrites them (the
-    // conversion of one would change what was checked of another): in a swapped file every
-    // table and vertex buffer; otherwise the subsets of a version that gets their lowest vertex
-    // written, and the vertex buffers of a big-endian platform, whose vertices are swapped. A
-    // rewritten span shares no byte with any other.
+    // A swapped file rewrites everything; otherwise the subsets of a version that gets their
+    // lowest vertex written, and the vertices of a big-endian platform.
     bool apart() const
     {
-        std::vector<gs::file_span_t> spans;
-        auto add = [&](int32_t offset, uint64_t bytes, bool rewritten = false) {
-            if (offset && bytes) spans.push_back({uint32_t(offset), uint32_t(offset) + bytes, rewritten || swap});
-        };
-        add(h.bones.offset, 128ull * h.bones.count);
-        add(h.matrix_tables.offset, 64ull * h.matrix_tables.count);
-        add(h.subsets.offset, 64ull * h.subsets.count, h.version < kLowestVertexVersion);
-        add(h.materials.offset, 128ull * h.materials.count);
-        add(h.attributes.offset, 16ull * h.attributes.count);
-        add(h.bone_matrices.offset, 64ull * h.bone_matrices.count);
-        add(h.vertex_buffers.offset, 32ull * h.vertex_buffers.count);
-        for (const gs_gmd_table_t* t : {&h.texture_names, &h.shader_names, &h.bone_names}) add(t->offset, 32ull * t->count);
-        add(h.indices.offset, 2ull * h.indices.count);
-        add(h.matrix_lists.offset, h.matrix_lists.count);
-        add(h.palettes.offset, h.palettes.count);
-        add(h.material_ex.offset, 128ull * h.material_ex.count);
-        add(h.values16.offset, 2ull * h.values16.count);
-        if (h.version >= kEx2Version) add(h.material_ex2, 128ull * h.material_ex.count);
-        for (uint32_t i = 0; i < h.vertex_buffers.count; ++i) {
-            const uint32_t r = at(h.vertex_buffers) + i * 32;
-            add(int32_t(at(h.vertex_data) + u32(r + 0x10)), u32(r + 0x14), big_platform(h.platform));
-        }
-        return gs::rewritten_spans_apart(spans.data(), spans.size());
+        const uint32_t tables = swap ? kAllTables : h.version < kLowestVertexVersion ? table_bit(kSubsetTable) : 0;
+        const bool vertices = swap || big_platform(h.platform);
+        return spans_apart(h, b, swap, tables, vertices ? vertex_rewrite::each : vertex_rewrite::none);
     }
     bool vertex_buffers() const
     {
@@ -265,6 +327,18 @@ private:
 
 }  // namespace
 
+bool gs::gmd_rewrites_apart(cgs_gmd_header* prepared, bool merging)
+{
+    const uint32_t tables = merging ? table_bit(kSubsetTable) | table_bit(kMaterialTable) | table_bit(kIndexTable) |
+                                          table_bit(kListTable) | table_bit(kPaletteTable)
+                                    : table_bit(kSubsetTable);
+    // The blend indices are rewritten where there are palettes (the layout without palettes
+    // changes the subsets only).
+    const bool vertices = merging || prepared->palettes.count;
+    return spans_apart(file_form_of(prepared), reinterpret_cast<const uint8_t*>(prepared), false, tables,
+                       vertices ? vertex_rewrite::joined : vertex_rewrite::none);
+}
+
 bool gs::rewritten_spans_apart(file_span_t* spans, size_t count)
 {
     std::sort(spans, spans + count, [](const file_span_t& a, const file_span_t& b) { return a.begin < b.begin; });
@@ -297,6 +371,13 @@ bool list_switch()
 const uint16_t* index_at(const cgs_gmd_header* header, uint32_t first)
 {
     return header->table<const uint16_t>(header->indices.offset) + first;
+}
+// The index data may lie at any offset: an index is read with a byte copy.
+uint16_t index_value(const cgs_gmd_header* header, uint32_t at)
+{
+    uint16_t v;
+    std::memcpy(&v, index_at(header, at), 2);
+    return v;
 }
 }  // namespace
 
@@ -370,7 +451,7 @@ HRESULT cgs_gmd_header::initialize(uint64_t block_size)
     for (uint32_t i = 0; i < (vbs ? vertex_buffers.count : 0); ++i) vbs[i].initialize(this);
     if (version < kLowestVertexVersion)
         if (auto* s = table<gs_gmd_subset_t>(subsets.offset))
-            for (uint32_t i = 0; i < subsets.count; ++i) s[i].lowest_vertex = index_at(this, s[i].strip_first)[0];
+            for (uint32_t i = 0; i < subsets.count; ++i) s[i].lowest_vertex = index_value(this, s[i].strip_first);
     platform = 32;
     swapped = 0;
     prepared = 255;
@@ -381,16 +462,19 @@ HRESULT cgs_gmd_header::export_for_platform(uint32_t code)
 {
     if (std::memcmp(magic, "GSGM", 4) != 0 || prepared == 0) return E_FAIL;
     const bool big = big_platform(code);
+    if (big) {
+        // Swapping rewrites every table in place: tables that share bytes would be swapped
+        // twice, and preparation refuses such a big-endian file. Such a block is kept as it is.
+        const cgs_gmd_header file_form = file_form_of(this);
+        if (!spans_apart(file_form, reinterpret_cast<const uint8_t*>(this), false, kAllTables, vertex_rewrite::each))
+            return E_FAIL;
+    }
     if (code != 32) {
         auto* vbs = table<gs_gmd_vb_t>(vertex_buffers.offset);
         for (uint32_t i = 0; i < (vbs ? vertex_buffers.count : 0); ++i) vbs[i].export_for_platform(this, code);
         if (big) swap_tables(this);
     }
-    const auto base = reinterpret_cast<intptr_t>(this);
-    for (int i = 0; i < offset_field_count(this); ++i) {
-        int32_t* field = offset_field(this, i);
-        if (*field) *field = int32_t(reinterpret_cast<intptr_t>(field) + *field - base);
-    }
+    for (int i = 0; i < offset_field_count(this); ++i) *offset_field(this, i) = file_offset(this, i);
     if (big) swap_header(this);
     swapped = big ? 1 : 0;
     platform = uint8_t(code);

@@ -24,6 +24,16 @@ constexpr uint32_t kWrittenCapacity = 128;
 constexpr uint32_t kMerged = 0xFFFFFFFFu;
 constexpr uint32_t kStripRestart = 0xFFFF;
 
+// The tables of the file may lie at any offset: their records have no alignment of their
+// own, and the 16-bit values of the lists are read and written with byte copies.
+uint16_t get16(const uint8_t* p, uint64_t at)
+{
+    uint16_t v;
+    std::memcpy(&v, p + at, 2);
+    return v;
+}
+void put16(uint8_t* p, uint64_t at, uint16_t v) { std::memcpy(p + at, &v, 2); }
+
 bool list_switch_on()
 {
     const gs::shared_state* s = gs::current_state();
@@ -87,9 +97,9 @@ struct merge_pass {
         else index_overflow = true;
         ++index_used;
     }
-    void append_range(const uint16_t* data, uint32_t first, uint32_t count)
+    void append_range(const uint8_t* data, uint32_t first, uint32_t count)
     {
-        for (uint32_t i = 0; i < count; ++i) put_index(data[first + i]);
+        for (uint32_t i = 0; i < count; ++i) put_index(get16(data, 2ull * (first + i)));
     }
 
     void merge_run(gs_gmd_subset_t* const* run, uint32_t n)
@@ -150,7 +160,7 @@ struct merge_pass {
             palette_used += 1 + count;
         }
 
-        const uint16_t* data = h->table<const uint16_t>(h->indices.offset);
+        const uint8_t* data = h->table(h->indices.offset);
         const uint32_t start = index_used;
         for (uint32_t r = 0; r < n; ++r) {
             if (list_switch) {
@@ -228,6 +238,9 @@ void cgs_gmd_header::merge_subsets()
     const uint32_t n = this->subsets.count;
     // 16-bit palettes are left as they are: the merged palette is written with byte entries.
     if (!palettes.count || n < 2 || !subsets || (flags & 0x80000000u)) return;
+    // So is a block whose rewritten tables share bytes with others (they were checked as the
+    // file was, and merging would change them through the other table).
+    if (!gs::gmd_rewrites_apart(this, true)) return;
     bool any = false;
     for (uint32_t i = 1; i < n && !any; ++i) any = same_draw(subsets[i - 1], subsets[i]);
     if (!any) return;
@@ -272,37 +285,35 @@ void cgs_gmd_header::merge_subsets()
     }
     this->subsets.count = kept;
 
-    if (auto* m = table(materials.offset))
+    if (auto* m = table<gs_gmd_material_t>(materials.offset))
         for (uint32_t i = 0; i < materials.count; ++i) {
-            uint32_t* first = reinterpret_cast<uint32_t*>(m + 128 * i + 0x0C);
-            uint32_t* count = first + 1;
+            const uint32_t first = m[i].first_subset, count = m[i].subset_count;
             uint32_t before = 0, inside = 0;
-            for (uint32_t k = 0; k < first[0] && k < n; ++k) before += remap[k] != 0xFFFF;
-            for (uint32_t k = first[0]; k < first[0] + *count && k < n; ++k) inside += remap[k] != 0xFFFF;
-            first[0] = before;
-            *count = inside;
+            for (uint32_t k = 0; k < first && k < n; ++k) before += remap[k] != 0xFFFF;
+            for (uint32_t k = first; k < first + count && k < n; ++k) inside += remap[k] != 0xFFFF;
+            m[i].first_subset = before;
+            m[i].subset_count = inside;
         }
 
     // Matrix-table lists: merged subsets leave, the others are renumbered (a list shared by
     // several tables once).
     if (auto* lists = table(matrix_lists.offset))
-        if (auto* tables = table(matrix_tables.offset)) {
+        if (auto* tables = table<const gs_gmd_matrix_tbl_t>(matrix_tables.offset)) {
             std::vector<uint32_t> done_lists;
             for (uint32_t t = 0; t < matrix_tables.count; ++t) {
-                uint32_t at;
-                std::memcpy(&at, tables + 64 * t + 0x0C, 4);
+                const uint32_t at = tables[t].list;
                 if (std::find(done_lists.begin(), done_lists.end(), at) != done_lists.end()) continue;
                 done_lists.push_back(at);
-                auto* list = reinterpret_cast<uint16_t*>(lists + at);
+                uint8_t* list = lists + at;
                 uint32_t out = 0;
-                for (uint32_t e = 0; e < list[0]; ++e) {
-                    const uint16_t value = list[2 + 2 * e], subset = list[3 + 2 * e];
+                for (uint32_t e = 0, entries = get16(list, 0); e < entries; ++e) {
+                    const uint16_t value = get16(list, 4 + 4 * e), subset = get16(list, 6 + 4 * e);
                     if (subset >= n || remap[subset] == 0xFFFF) continue;
-                    list[2 + 2 * out] = value;
-                    list[3 + 2 * out] = remap[subset];
+                    put16(list, 4 + 4 * out, value);
+                    put16(list, 6 + 4 * out, remap[subset]);
                     ++out;
                 }
-                list[0] = uint16_t(out);
+                put16(list, 0, uint16_t(out));
             }
         }
 
@@ -322,6 +333,9 @@ void cgs_gmd_header::matrix_resource_info_t::release()
 HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* result)
 {
     *result = {};
+    // The subsets and blend indices are rewritten in place: not where they share bytes with a
+    // table that was checked as the file was.
+    if (!gs::gmd_rewrites_apart(this, false)) return E_FAIL;
     auto* subsets = table<gs_gmd_subset_t>(this->subsets.offset);
     const uint32_t S = subsets ? this->subsets.count : 0;
 
@@ -333,7 +347,7 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
         if (!block) return E_FAIL;
         std::memset(block, 0, size);
         auto* finals = reinterpret_cast<uint16_t*>(block);
-        const uint8_t* tables = table(matrix_tables.offset);
+        const auto* tables = table<const gs_gmd_matrix_tbl_t>(matrix_tables.offset);
         const uint8_t* lists = table(matrix_lists.offset);
         const uint16_t slots = uint16_t(n);
         std::memcpy(block + 8 * n + 8, &slots, 2);
@@ -341,14 +355,11 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
             finals[4 * i + 1] = uint16_t(n - i);
             finals[4 * i + 2] = uint16_t(i);
             finals[4 * i + 3] = 1;
-            uint32_t bone, at;
-            std::memcpy(&bone, tables + 64 * i + 4, 4);
-            std::memcpy(&at, tables + 64 * i + 0x0C, 4);
-            const uint16_t b = uint16_t(bone);
+            const uint16_t b = uint16_t(tables[i].bone);
             std::memcpy(block + 8 * n + 10 + 2 * i, &b, 2);
-            const auto* list = reinterpret_cast<const uint16_t*>(lists + at);
-            for (uint32_t e = 0; e < list[0]; ++e) {
-                const uint16_t subset = list[3 + 2 * e];
+            const uint8_t* list = lists + tables[i].list;
+            for (uint32_t e = 0, entries = get16(list, 0); e < entries; ++e) {
+                const uint16_t subset = get16(list, 6 + 4 * e);
                 if (subset >= S) continue;
                 subsets[subset].has_palette = 1;
                 subsets[subset].palette_offset = 8 * i;

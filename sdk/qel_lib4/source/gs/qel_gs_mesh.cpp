@@ -136,13 +136,27 @@ gs::stats_bucket_t* mesh_stats(uint32_t flags)
     return d ? &d->statistics[1][flags >> 28] : nullptr;
 }
 
-const uint8_t* bone_record(const cgs_gmd_header* h, uint32_t bone) { return h->table(h->bones.offset) + 128ull * bone; }
-
-uint32_t u32_at(const uint8_t* p, uint32_t offset)
+const gs_gmd_bone_t& bone_record(const cgs_gmd_header* h, uint32_t bone)
 {
-    uint32_t v;
-    std::memcpy(&v, p + offset, 4);
+    return h->table<const gs_gmd_bone_t>(h->bones.offset)[bone];
+}
+const gs_gmd_material_t& material_record(const cgs_gmd_header* h, uint32_t material)
+{
+    return h->table<const gs_gmd_material_t>(h->materials.offset)[material];
+}
+
+// The tables of the file may lie at any offset: their records have no alignment of their own,
+// and what else is read of them is read with byte copies.
+uint16_t u16_at(const void* p, uint64_t offset)
+{
+    uint16_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(p) + offset, 2);
     return v;
+}
+// Bone matrix `j` of the file's bone matrices.
+void bone_matrix(const cgs_gmd_header* h, uint32_t j, float (&out)[16])
+{
+    std::memcpy(out, h->table(h->bone_matrices.offset) + 64ull * j, 64);
 }
 
 // The file's bounding volume (sphere, half extents, orientation) by the version rule.
@@ -188,7 +202,19 @@ cgs_vb* create_vb(const gs_gmd_vb_t& record, cgs_gmd_header* h, uint64_t fvf, co
     char name[64];
     std::snprintf(name, sizeof name, "%s<VB:%d>", mesh->name(mesh_name), int(record.number));
     (void)h;
-    return gs::vb_create(fvf, record.vertex_count, 257, flags & 0xF0000000u, vertices, name);
+    // The buffer takes its initial data only from a 4-byte boundary; the vertices of a file
+    // may lie at any offset and are copied out first.
+    void* aligned = nullptr;
+    if (reinterpret_cast<uintptr_t>(vertices) & 3) {
+        const uint64_t bytes = uint64_t(record.vertex_count) * gs::fvf_get_stride(fvf);
+        aligned = gs::alloc(bytes ? bytes : 1);
+        if (!aligned) return nullptr;
+        std::memcpy(aligned, vertices, bytes);
+        vertices = aligned;
+    }
+    cgs_vb* vb = gs::vb_create(fvf, record.vertex_count, 257, flags & 0xF0000000u, vertices, name);
+    gs::free(aligned);
+    return vb;
 }
 
 cgs_vb* create_vb_converted(const gs_gmd_vb_t& record, cgs_gmd_header* h, uint64_t target, uint32_t flags,
@@ -234,7 +260,6 @@ struct builder {
         const uint32_t count = h->shader_names.count;
         m->shader_count = uint16_t(count);
         const auto* names = h->table<const gs_gmd_name_t>(h->shader_names.offset);
-        const auto* materials = h->table<const uint8_t>(h->materials.offset);
         const auto* subsets = h->table<const gs_gmd_subset_t>(h->subsets.offset);
         const auto* vbs = h->table<const gs_gmd_vb_t>(h->vertex_buffers.offset);
         for (uint32_t i = 0; i < count; ++i) {
@@ -244,11 +269,12 @@ struct builder {
                 // The first material of this shader with a subset decides by its vertex format.
                 uint32_t variant = 0;
                 for (uint32_t k = 0; k < h->materials.count; ++k) {
-                    const uint32_t shader = u32_at(materials + 128ull * k, 0x08);
+                    const gs_gmd_material_t& mat = material_record(h, k);
+                    const uint32_t shader = mat.shader;
                     if (shader >= count) sl::check_failed(sl::check_kind::ASSERT, kGmdImplementPath, 74);
                     if (shader > i) break;
-                    if (shader != i || u32_at(materials + 128ull * k, 0x10) == 0) continue;
-                    const uint64_t fvf = vbs[subsets[u32_at(materials + 128ull * k, 0x0C)].vertex_buffer].fvf;
+                    if (shader != i || mat.subset_count == 0) continue;
+                    const uint64_t fvf = vbs[subsets[mat.first_subset].vertex_buffer].fvf;
                     variant = ((fvf >> 4) & 0x1F) == 0x1C && (fvf & (1u << 9)) ? 1 : 0;
                     break;
                 }
@@ -279,16 +305,15 @@ struct builder {
         if (flags & MESH_CONVERT) {
             if (count > kMaxConvertedBuffers) return fail_line("has more vertex buffers than a conversion takes");
             target.assign(count, 0);
-            const auto* materials = h->table<const uint8_t>(h->materials.offset);
             const auto* subsets = h->table<const gs_gmd_subset_t>(h->subsets.offset);
             for (uint32_t k = 0; k < h->materials.count; ++k) {
-                const uint8_t* mat = materials + 128ull * k;
-                const cgs_fx* set = gs::fx_get(*reinterpret_cast<const csl_hash*>(&m->shader_names[u32_at(mat, 8)]));
+                const gs_gmd_material_t& mat = material_record(h, k);
+                const cgs_fx* set = gs::fx_get(*reinterpret_cast<const csl_hash*>(&m->shader_names[mat.shader]));
                 const cgs_vs* vs = set ? gs::vs_get(set->handle) : nullptr;
                 const cgs_vf* vf = vs ? vs->vertex_format : nullptr;
                 if (!vf || vf->stream_count != 1) continue;
-                for (uint32_t i = 0; i < u32_at(mat, 0x10); ++i)
-                    target[subsets[u32_at(mat, 0x0C) + i].vertex_buffer] = vf->stream_words[0];
+                for (uint32_t i = 0; i < mat.subset_count; ++i)
+                    target[subsets[mat.first_subset + i].vertex_buffer] = vf->stream_words[0];
             }
         }
         for (uint32_t i = 0; i < count; ++i) {
@@ -319,8 +344,8 @@ struct builder {
                 m->textures[i] = kDefaultTexture;
                 continue;
             }
-            uint32_t handle = gs::tex_find(reinterpret_cast<const csl_hash*>(&names[i]), flags);
-            if (!handle) handle = load_texture(names[i]);
+            uint32_t handle = gs::tex_find(reinterpret_cast<const csl_hash*>(&m->texture_names[i]), flags);
+            if (!handle) handle = load_texture(m->texture_names[i]);
             m->textures[i] = handle;
         }
     }
@@ -438,12 +463,11 @@ struct builder {
         }
         const auto* subsets = h->table<const gs_gmd_subset_t>(h->subsets.offset);
         const auto* vbs = h->table<const gs_gmd_vb_t>(h->vertex_buffers.offset);
-        const auto* materials = h->table<const uint8_t>(h->materials.offset);
-        const float* matrices = h->table<const float>(h->bone_matrices.offset);
         const void* widened = (flags & MESH_MATRIX_RESOURCE) ? resource->palette_block : nullptr;
         auto widen = [&](uint32_t bone, const float* p) {
             if (bone >= BM) return;
-            const float* M = matrices + 16ull * bone;
+            float M[16];
+            bone_matrix(h, bone, M);
             float* bx = &box[6ull * bone];
             for (int c = 0; c < 3; ++c) {
                 const float v = p[0] * M[c] + p[1] * M[4 + c] + p[2] * M[8 + c] + M[12 + c];
@@ -465,15 +489,17 @@ struct builder {
                 entries = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(m->palettes) + offset);
             }
             const bool skinned = ((vb.fvf >> 4) & 0x1F) == 0x1C && (vb.fvf & (1u << 9)) && entries;
-            const cgs_fx* set = gs::fx_get(*reinterpret_cast<const csl_hash*>(&m->shader_names[u32_at(materials + 128ull * s.material, 8)]));
+            const gs_gmd_name_t& shader_name = m->shader_names[material_record(h, s.material).shader];
+            const cgs_fx* set = gs::fx_get(*reinterpret_cast<const csl_hash*>(&shader_name));
             const cgs_vs* vs = set ? gs::vs_get(set->handle) : nullptr;
             const bool kind2 = vs && ((vs->flags >> 36) & 7) == 2;
             const uint32_t n = s.get_index_count(false);
             const uint16_t* idx = s.get_indices(h, false);
             if (uint64_t(idx - h->table<const uint16_t>(h->indices.offset)) + n > h->indices.count) continue;
             for (uint32_t k = 0; k < n; ++k) {
-                if (idx[k] == 0xFFFF) continue;
-                const uint64_t v = uint64_t(s.base_vertex) + idx[k];
+                const uint16_t index = u16_at(idx, 2ull * k);
+                if (index == 0xFFFF) continue;
+                const uint64_t v = uint64_t(s.base_vertex) + index;
                 if (v >= vb.vertex_count || vb.stride < 12) continue;
                 const uint8_t* vertex = data + v * vb.stride;
                 float p[3];
@@ -544,58 +570,56 @@ struct builder {
     {
         const uint32_t count = h->materials.count;
         m->material_count = uint16_t(count);
-        const uint8_t* materials = h->table(h->materials.offset);
-        const uint8_t* attributes = h->table(h->attributes.offset);
-        const uint8_t* ex_table = h->table(h->material_ex.offset);
-        const uint8_t* ex2_table = h->version >= 0x20004 ? h->table(h->material_ex2) : nullptr;
-        static const uint8_t kNoExtension[128] = {};
+        const auto* attributes = h->table<const gs_gmd_attr_t>(h->attributes.offset);
+        const auto* ex_table = h->table<const gs_gmd_material_ex_t>(h->material_ex.offset);
+        const auto* ex2_table =
+            h->version >= 0x20004 ? h->table<const gs_gmd_material_ex2_t>(h->material_ex2) : nullptr;
+        static const gs_gmd_material_ex_t kNoExtension{};
+        static const gs_gmd_material_ex2_t kNoExtension2{};
         for (uint32_t i = 0; i < count; ++i) {
-            const uint8_t* f = materials + 128ull * i;
-            const uint8_t* ex = ex_table && i < h->material_ex.count ? ex_table + 128ull * i : kNoExtension;
-            const uint8_t* ex2 = ex2_table && i < h->material_ex.count ? ex2_table + 128ull * i : kNoExtension;
+            const gs_gmd_material_t& f = material_record(h, i);
+            const gs_gmd_material_ex_t& ex = ex_table && i < h->material_ex.count ? ex_table[i] : kNoExtension;
+            const gs_gmd_material_ex2_t& ex2 = ex2_table && i < h->material_ex.count ? ex2_table[i] : kNoExtension2;
             cgs_mesh::material_t& r = m->materials[i];
             std::memset(static_cast<void*>(&r), 0, sizeof r);
-            r.value = uint16_t(u32_at(f, 0));
-            r.shader = uint16_t(u32_at(f, 8));
-            r.first_subset = uint16_t(u32_at(f, 0x0C));
+            r.value = uint16_t(f.value);
+            r.shader = uint16_t(f.shader);
+            r.first_subset = uint16_t(f.first_subset);
             r.mesh = m;
-            r.subset_count = uint16_t(u32_at(f, 0x10));
-            r.value14 = uint16_t(u32_at(f, 0x14));
-            uint32_t mflags = h->version >= 0x10009 ? u32_at(f, 0x18) : 0;
-            r.a = f[0x1C];
-            r.b = f[0x1D];
-            r.c = h->version >= 0x1000E ? f[0x1E] : 0;
-            for (int t = 0; t < 7; ++t) r.textures[t] = uint16_t(u32_at(f, 0x20 + 4 * t));
-            r.value3c = uint16_t(u32_at(f, 0x3C));
-            r.ex_value = h->version >= 0x3000C ? u32_at(ex, 0x7C) : 0;
+            r.subset_count = uint16_t(f.subset_count);
+            r.value14 = uint16_t(f.value14);
+            uint32_t mflags = h->version >= 0x10009 ? uint32_t(f.flags) : 0;
+            r.a = f.a;
+            r.b = f.b;
+            r.c = h->version >= 0x1000E ? f.c : 0;
+            for (int t = 0; t < 7; ++t) r.textures[t] = uint16_t(f.textures[t]);
+            r.value3c = uint16_t(f.value3c);
+            r.ex_value = h->version >= 0x3000C ? uint32_t(ex.value7c) : 0;
             r.c_scaled = h->version >= 0x1000E ? r.c / 32.0f : 0.0f;
-            const auto* ex2_half = reinterpret_cast<const uint16_t*>(ex2);
-            for (int k = 0; k < 4; ++k) r.ex2[k] = h->version >= 0x20004 ? mm::half_to_float(ex2_half[4 + k]) : 0.0f;
+            for (int k = 0; k < 4; ++k) r.ex2[k] = h->version >= 0x20004 ? mm::half_to_float(ex2.values[4 + k]) : 0.0f;
             if (r.b > 3) return fail_line("has a material bucket beyond the 16");
 
             // The description: attribute record, parameters, extension vectors (0.0 lanes of
             // the first two become 1.0) and four scalars.
             alignas(16) uint8_t desc[160];
-            std::memcpy(desc, attributes + 16ull * u32_at(f, 4), 16);
-            std::memcpy(desc + 16, f + 0x40, 64);
+            std::memcpy(desc, &attributes[f.attribute], 16);
+            std::memcpy(desc + 16, f.parameters, 64);
             float vectors[16];
-            std::memcpy(vectors, ex, 64);
+            std::memcpy(vectors, ex.vectors, 64);
             bool not_one = false;
             for (int k = 0; k < 8; ++k) {
                 if (vectors[k] == 0.0f) vectors[k] = 1.0f;
                 not_one = not_one || vectors[k] != 1.0f;
             }
             std::memcpy(desc + 80, vectors, 64);
-            float ex78;
-            std::memcpy(&ex78, ex + 0x78, 4);
-            const float scalars[4] = {r.a / 255.0f, float(r.c), desc[15] / 255.0f, h->version >= 0x40002 ? ex78 : 0.0f};
+            const float scalars[4] = {r.a / 255.0f, float(r.c), desc[15] / 255.0f,
+                                      h->version >= 0x40002 ? float(ex.value78) : 0.0f};
             std::memcpy(desc + 144, scalars, 16);
 
             cgs_mesh_attribute_anim::key_t key{};
             if (h->version >= 0x10009) {
-                const auto* half = reinterpret_cast<const uint16_t*>(ex + 0x40);
                 for (uint32_t j = 0; j < 3; ++j) {
-                    const uint16_t* e = half + 8 * j;
+                    const gs_gmd_u16* e = ex.channels + 8 * j;
                     float* ch = key.channels[j];
                     if (mflags & (1u << (3 + j))) {
                         if (e[0] == 1 && e[1] == 1) {
@@ -617,10 +641,9 @@ struct builder {
                         if (e[6]) key.word |= 1u << (17 + 2 * j);
                     }
                 }
-                const auto* factors = reinterpret_cast<const uint16_t*>(ex + 0x70);
                 for (int k = 0; k < 4; ++k) {
-                    key.factors[0][k] = mm::half_to_float(factors[k]);
-                    key.factors[1][k] = h->version >= 0x20004 ? mm::half_to_float(ex2_half[k]) : 0.0f;
+                    key.factors[0][k] = mm::half_to_float(ex.factors[k]);
+                    key.factors[1][k] = h->version >= 0x20004 ? mm::half_to_float(ex2.values[k]) : 0.0f;
                 }
                 if (key.factors[0][0] != 0.0f) key.word |= 1u << 22;
                 if (key.factors[1][0] != 0.0f) key.word |= 1u << 23;
@@ -645,22 +668,22 @@ struct builder {
         m->bone_matrix_count = uint16_t(BM);
         uint32_t kind2 = 0;
         for (uint32_t i = 0; i < B; ++i) {
-            const uint8_t* f = bone_record(h, i);
+            const gs_gmd_bone_t& f = bone_record(h, i);
             cgs_mesh::bone_t& r = m->bones[i];
             std::memset(static_cast<void*>(&r), 0, sizeof r);
-            r.index = uint16_t(u32_at(f, 0));
-            r.child = uint16_t(u32_at(f, 4));
-            r.sibling = uint16_t(u32_at(f, 8));
-            r.value = uint16_t(u32_at(f, 0x0C));
-            std::memcpy(r.transform, f + 0x20, 48);
-            kind2 += u32_at(f, 0x1C) == 2;
+            r.index = uint16_t(f.index);
+            r.child = uint16_t(f.child);
+            r.sibling = uint16_t(f.sibling);
+            r.value = uint16_t(f.value);
+            std::memcpy(r.transform, f.transform, 48);
+            kind2 += f.kind == 2;
         }
         m->kind2_count = uint16_t(kind2);
         int32_t depth = 0;
         for (uint32_t j = 0; j < BM; ++j) {
-            const uint8_t* f = bone_record(h, j);
-            if (m->bone_bounds) std::memcpy(m->bone_bounds + 8ull * j, f + 0x50, 32);
-            const uint32_t stack = u32_at(f, 0x14);
+            const gs_gmd_bone_t& f = bone_record(h, j);
+            if (m->bone_bounds) std::memcpy(m->bone_bounds + 8ull * j, f.bounds, 32);
+            const uint32_t stack = f.stack;
             m->bone_kinds[j] = uint8_t(stack);
             const int32_t push = stack & 1, pop = (stack >> 1) & 1;
             m->bones[j].kind = uint16_t((uint32_t(depth) & 0x3FF) | uint32_t(1 + push - pop) << 10);
@@ -688,18 +711,19 @@ struct builder {
     {
         const uint32_t T = h->matrix_tables.count;
         m->matrix_table_count = uint16_t(T);
-        const uint8_t* tables = h->table(h->matrix_tables.offset);
+        const auto* tables = h->table<const gs_gmd_matrix_tbl_t>(h->matrix_tables.offset);
         auto* records = (flags & MESH_MATRIX_RECORDS) && !skeleton ? at<uint32_t>(block, layout->matrix_records) : nullptr;
         for (uint32_t i = 0; i < T; ++i) {
-            const uint8_t* f = tables + 64ull * i;
+            const gs_gmd_matrix_tbl_t& f = tables[i];
             cgs_mesh::matrix_tbl_t& r = m->matrix_tables[i];
             std::memset(static_cast<void*>(&r), 0, sizeof r);
-            r.value = uint16_t(u32_at(f, 0));
-            r.bone = uint16_t(u32_at(f, 4));
+            r.value = uint16_t(f.value);
+            r.bone = uint16_t(f.bone);
             set_mesh_ref(&r.mesh, m);
-            if (!skeleton && m->matrix_lists) sl::relative_ptr_set(&r.list, m->matrix_lists + u32_at(f, 0x0C));
+            if (!skeleton && m->matrix_lists) sl::relative_ptr_set(&r.list, m->matrix_lists + f.list);
             uint32_t values[4] = {};
-            if (h->version >= 0x1000C && r.bone < h->bones.count) std::memcpy(values, bone_record(h, r.bone) + 0x70, 16);
+            if (h->version >= 0x1000C && r.bone < h->bones.count)
+                std::memcpy(values, bone_record(h, r.bone).values, 16);
             if (records) {
                 std::memcpy(records + 4ull * i, values, 16);
                 sl::relative_ptr_set(&r.record, records + 4ull * i);
@@ -707,7 +731,7 @@ struct builder {
                 r.record = int32_t(values[0]);
             }
             float in[12];
-            std::memcpy(in, f + 0x10, 48);
+            std::memcpy(in, f.bounds, 48);
             if (h->version >= 0x30002) read_bounds(in, h->version, r.sphere, r.half_extents, r.orientation);
             else {
                 std::memcpy(r.sphere, in + 4, 16);
@@ -723,9 +747,10 @@ struct builder {
     {
         if (flags & MESH_NO_BONE_NAMES) return 0;
         if (h->bone_names.count != h->bones.count) sl::check_failed(sl::check_kind::ASSERT, kMeshPath, 2303);
-        const auto* names = h->table<const csl_hash>(h->bone_names.offset);
+        const uint8_t* names = h->table(h->bone_names.offset);
         std::vector<csl_hash> gathered(h->bones.count);
-        for (uint32_t i = 0; i < h->bones.count; ++i) gathered[i] = names[u32_at(bone_record(h, i), 0x18)];
+        for (uint32_t i = 0; i < h->bones.count; ++i)
+            std::memcpy(static_cast<void*>(&gathered[i]), names + 32ull * bone_record(h, i).name, 32);
         m->bone_names = cgs_name_list::create(gathered.data(), h->bones.count);
         if (!m->bone_names) return E_FAIL;
         m->matrix_names = m->bone_matrix_count == m->bone_count
@@ -786,11 +811,11 @@ struct builder {
             const uint32_t b = bone;
             std::memcpy(image.data() + 4 + 4 * i, &b, 4);
         }
-        const float* matrices = h->table<const float>(h->bone_matrices.offset);
         for (uint32_t j = 0; j < BM; ++j) {
-            float rows[12];
+            float matrix[16], rows[12];
+            bone_matrix(h, j, matrix);
             for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c) rows[4 * r + c] = matrices[16ull * j + 4 * c + r];
+                for (int c = 0; c < 4; ++c) rows[4 * r + c] = matrix[4 * c + r];
             std::memcpy(image.data() + 2048 + 48ull * j, rows, 48);
         }
         cgs_cb* cb = gs::cb_create(image.size(), 1056, flags & 0xF0000000u, image.data(), nullptr);
