@@ -300,3 +300,39 @@ TEST_F(GsGmtClip, BoundaryTablesAndRefusedClips)
 }  // namespace
 
 #endif  // KOVRA_OPTIMIZED
+
+// Key bytes, range header and unit of a written clip by kind and format; the kinds and formats
+// the table has no row for break at their lines and count 0 bytes with unit 1.
+TEST(GsGmtKeyLayout, BytesHeaderAndUnitByKindAndFormat)
+{
+    struct Row {
+        uint32_t kind, format, bytes, header, unit;
+        int line;  // 0: no break
+    } const rows[] = {
+        {0, 1, 12, 0, 4, 0},        {0, 2, 8, 0, 2, 0},         {0, 3, 4, 0, 4, 0},
+        {0, 10, 8, 0, 2, 0},        {0, 30, 4, 16, 4, 0},       {0, 31, 4, 16, 4, 0},
+        {0, 5, 0, 0, 1, 0},         {1, 6, 12, 0, 4, 0},        {1, 14, 6, 0, 2, 0},
+        {1, 4, 0, 0, 1, 0},         {0x10001, 4, 4, 0, 4, 0},   {0x40001, 12, 2, 0, 2, 0},
+        {0x20001, 6, 0, 0, 1, 0},   {4, 9, 4, 0, 2, 0},         {0x30004, 0, 4, 0, 2, 0},
+        {0x10000, 17, 8, 0, 4, 0},  {0x20000, 21, 4, 0, 2, 0},  {0x30000, 25, 4, 0, 2, 0},
+        {0x30000, 28, 0, 0, 1, 0},  {5, 4, 4, 0, 4, 0},         {0x10006, 12, 2, 0, 2, 0},
+        {6, 29, 1, 0, 1, 0},        {5, 3, 0, 0, 1, 390},       {7, 4, 0, 0, 1, 484},
+    };
+    sdk_test::LogCapture log;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "kind 0x" << std::hex << r.kind << std::dec << ", format " << r.format);
+        log.clear();
+        EXPECT_EQ(qel::cgs_gmt_header::get_key_size(r.kind, r.format), r.bytes);
+        EXPECT_EQ(qel::cgs_gmt_header::get_track_header_size(r.kind, r.format), r.header);
+        EXPECT_EQ(qel::cgs_gmt_header::get_key_unit(r.kind, r.format), r.unit);
+        const std::string text = log.text();
+        if (r.line == 0) {
+            EXPECT_EQ(text.find("DEBUG_BREAK"), std::string::npos) << text;
+        } else {
+            const std::string at = "qel_gs_gmt(" + std::to_string(r.line) + "): (DEBUG_BREAK)";
+            const std::string unit_at = "qel_gs_gmt(" + std::to_string(r.line == 390 ? 1070 : 1166) + "): (DEBUG_BREAK)";
+            EXPECT_NE(text.find(at), std::string::npos) << text;
+            EXPECT_NE(text.find(unit_at), std::string::npos) << text;
+        }
+    }
+}

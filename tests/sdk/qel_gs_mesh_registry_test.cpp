@@ -65,6 +65,17 @@ TEST_F(GsMeshRegistry, OnePathOneMeshUntilTheLastRelease)
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, a);
     EXPECT_TRUE(registered("mesh", 3));
+    // Group 3 holds one mesh: found at its root without a step; another key takes one step.
+    qel::t_static_vector<qel::avl_trace_entry, 16> descent;
+    const qel::csl_hash key("mesh"), absent("absent");
+    EXPECT_EQ(qel::gs::mesh_registry_trace(qel::gs::current_state()->mesh_trees[3],
+                                           reinterpret_cast<const uint8_t*>(&key), &descent),
+              other);
+    EXPECT_EQ(descent.header()->count, 0u);
+    EXPECT_EQ(qel::gs::mesh_registry_trace(qel::gs::current_state()->mesh_trees[3],
+                                           reinterpret_cast<const uint8_t*>(&absent), &descent),
+              nullptr);
+    EXPECT_EQ(descent.header()->count, 1u);
     EXPECT_EQ(qel::gs::current_debug()->statistics[1][3].objects, mesh_stats_before_[3].objects + 1);
     EXPECT_EQ(qel::gs::mesh_release(other), 0);
 

@@ -82,6 +82,15 @@ TEST_F(GsMotionSet, LinkersMapBonesToNodesByName)
     cgs_motion_linker* l = cgs_mesh::get_motion_linker(a, pack->motions[0]->data.names);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(std::vector<uint16_t>(l->map, l->map + 3), (std::vector<uint16_t>{2, 0xFFFF, 0}));
+    // The registry's search: the one linker at the root, no step; a key it lacks, one step.
+    qel::t_static_vector<qel::avl_trace_entry, 16> path;
+    EXPECT_EQ(qel::gs::motion_linker_registry_trace(l->key, &path), l);
+    EXPECT_EQ(path.header()->count, 0u);
+    cgs_motion_linker::key_t other = l->key;
+    other.motion += 1;
+    EXPECT_EQ(qel::gs::motion_linker_registry_trace(other, &path), nullptr);
+    EXPECT_EQ(path.header()->count, 1u);
+    EXPECT_EQ(qel::gs::motion_linker_registry_find(l->key), l);
     // The same bone names share the list, so the linker too.
     EXPECT_EQ(cgs_mesh::get_motion_linker(b, pack->motions[0]->data.names), l);
     EXPECT_EQ(l->reference_count, 2);

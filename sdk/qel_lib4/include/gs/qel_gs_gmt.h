@@ -100,6 +100,7 @@ public:
     // keys and the unit byte swapping treats.
     static uint32_t get_key_size(uint32_t kind, uint32_t format);
     static uint32_t get_track_header_size(uint32_t kind, uint32_t format);
+    static uint32_t get_key_unit(uint32_t kind, uint32_t format);
 
     // A table at its self-relative offset (prepared form), or null.
     template <class T = uint8_t>

@@ -9,6 +9,7 @@
 
 #include "gs/qel_gs_content.h"
 #include "gs/qel_gs_gmd.h"
+#include "sl/qel_sl_container.h"
 
 namespace qel {
 
@@ -51,6 +52,8 @@ HRESULT dbg_mesh_reload(const char* path, const char* folder, uint32_t flags, is
 
 bool mesh_registry_insert(uint64_t* tree, cgs_mesh* mesh);
 cgs_mesh* mesh_registry_find(uint64_t tree, const uint8_t* key);
+// The mesh of a key (or null), the path of the search recorded in `path`.
+cgs_mesh* mesh_registry_trace(uint64_t tree, const uint8_t* key, t_static_vector<avl_trace_entry, 16>* path);
 bool mesh_registry_erase(uint64_t* tree, cgs_mesh* mesh);
 // An id from 1, 0 when the table is full; freeing an id out of range does nothing.
 uint32_t mesh_instance_alloc(cgs_mesh* mesh);

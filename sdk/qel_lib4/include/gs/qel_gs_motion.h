@@ -147,6 +147,11 @@ namespace gs {
 // null without memory or without a list.
 cgs_motion_linker* motion_linker_create(cgs_name_list* mesh_names, cgs_name_list* motion_names);
 cgs_motion_linker* motion_linker_registry_find(const cgs_motion_linker::key_t& key);
+// The linker of a key (or null), the path of the search recorded in `path`; rebalancing along
+// the path of an insertion.
+cgs_motion_linker* motion_linker_registry_trace(const cgs_motion_linker::key_t& key,
+                                                t_static_vector<avl_trace_entry, 16>* path);
+void motion_linker_registry_rebalance(t_static_vector<avl_trace_entry, 16>* path);
 bool motion_linker_registry_insert(cgs_motion_linker* linker);
 }  // namespace gs
 

@@ -102,7 +102,7 @@ struct merge_pass {
         for (uint32_t i = 0; i < count; ++i) put_index(get16(data, 2ull * (first + i)));
     }
 
-    void merge_run(gs_gmd_subset_t* const* run, uint32_t n)
+    void merge_subset_run(gs_gmd_subset_t* const* run, uint32_t n)
     {
         uint8_t merged[256];
         int16_t position[256];
@@ -211,7 +211,7 @@ struct merge_pass {
                     }
             }
             if (n && (!same_draw(*run[n - 1], s) || n == kRunCapacity || bones + added > 255)) {
-                merge_run(run, n);
+                merge_subset_run(run, n);
                 n = 0;
             }
             if (n == 0) {
@@ -224,11 +224,31 @@ struct merge_pass {
             }
             run[n++] = &s;
         }
-        if (n) merge_run(run, n);
+        if (n) merge_subset_run(run, n);
     }
 };
 
 uint32_t round128(uint64_t v) { return uint32_t((v + 127) & ~uint64_t(127)); }
+
+// The records of the bone-matrix layout: a final table per palette (by palette number), the
+// sort record of a palette and the slot window of one palette.
+struct final_matrix_tbl_t {
+    uint16_t zero;
+    uint16_t distance;    // to the slot header, in 8-byte units
+    uint16_t first_slot;  // of the window
+    uint16_t slot_count;  // of the window, 1 to 256
+};
+static_assert(sizeof(final_matrix_tbl_t) == 8);
+struct matrix_info_t {
+    uint16_t palette;
+    uint16_t entries;
+};
+struct new_matrix_info_t {
+    uint16_t lowest;
+    uint16_t highest;
+};
+
+void put_final(uint8_t* block, uint32_t at, const final_matrix_tbl_t& t) { std::memcpy(block + 8ull * at, &t, 8); }
 
 }  // namespace
 
@@ -346,15 +366,12 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
         auto* block = static_cast<uint8_t*>(gs::alloc(size));
         if (!block) return E_FAIL;
         std::memset(block, 0, size);
-        auto* finals = reinterpret_cast<uint16_t*>(block);
         const auto* tables = table<const gs_gmd_matrix_tbl_t>(matrix_tables.offset);
         const uint8_t* lists = table(matrix_lists.offset);
         const uint16_t slots = uint16_t(n);
         std::memcpy(block + 8 * n + 8, &slots, 2);
         for (uint32_t i = 0; i < n; ++i) {
-            finals[4 * i + 1] = uint16_t(n - i);
-            finals[4 * i + 2] = uint16_t(i);
-            finals[4 * i + 3] = 1;
+            put_final(block, i, {0, uint16_t(n - i), uint16_t(i), 1});
             const uint16_t b = uint16_t(tables[i].bone);
             std::memcpy(block + 8 * n + 10 + 2 * i, &b, 2);
             const uint8_t* list = lists + tables[i].list;
@@ -398,10 +415,12 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
         return E_FAIL;
     };
     // Largest palettes first; equal counts keep their numbering order.
+    std::vector<matrix_info_t> infos(n);
+    for (uint32_t i = 0; i < n; ++i) infos[i] = {uint16_t(i), entries[first_of[i]]};
+    std::stable_sort(infos.begin(), infos.end(),
+                     [](const matrix_info_t& a, const matrix_info_t& b) { return a.entries > b.entries; });
     std::vector<uint32_t> by_rank(n);
-    for (uint32_t i = 0; i < n; ++i) by_rank[i] = i;
-    std::stable_sort(by_rank.begin(), by_rank.end(),
-                     [&](uint32_t a, uint32_t b) { return entries[first_of[a]] > entries[first_of[b]]; });
+    for (uint32_t i = 0; i < n; ++i) by_rank[i] = infos[i].palette;
 
     // Slots: each bone gets one the first time a palette (by rank) names it.
     const uint32_t bone_limit = std::min<uint32_t>(2048, 2 * bone_matrices.count);
@@ -427,19 +446,17 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
 
     // Windows: a palette beyond slot 255 whose slots spread over more than 256 moves its
     // lowest entries to duplicate slots above the distinct ones.
-    std::vector<uint32_t> window_first(n), window_count(n);
+    std::vector<new_matrix_info_t> windows(n);
     for (uint32_t p : by_rank) {
         std::vector<uint32_t>& es = entry_slots[p];
         if (es.empty()) {
-            window_first[p] = 0;
-            window_count[p] = 1;
+            windows[p] = {0, 0};
             continue;
         }
         auto low = [&]() { return uint32_t(std::min_element(es.begin(), es.end()) - es.begin()); };
         uint32_t highest = *std::max_element(es.begin(), es.end());
         if (highest <= 255) {
-            window_first[p] = 0;
-            window_count[p] = highest + 1;
+            windows[p] = {0, uint16_t(highest)};
             continue;
         }
         while (highest - es[low()] > 255) {
@@ -458,8 +475,7 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
                 highest = entry;
             }
         }
-        window_first[p] = es[low()];
-        window_count[p] = highest - window_first[p] + 1;
+        windows[p] = {uint16_t(es[low()]), uint16_t(highest)};
     }
 
     const uint32_t slot_count = uint32_t(slots.size());
@@ -467,10 +483,9 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
     auto* block = static_cast<uint8_t*>(gs::alloc(size));
     if (!block) return fail();
     std::memset(block, 0, size);
-    for (uint32_t p = 0; p < n; ++p) {
-        const uint16_t t[4] = {0, uint16_t(n - p), uint16_t(window_first[p]), uint16_t(window_count[p])};
-        std::memcpy(block + 8 * p, t, 8);
-    }
+    for (uint32_t p = 0; p < n; ++p)
+        put_final(block, p,
+                  {0, uint16_t(n - p), windows[p].lowest, uint16_t(windows[p].highest - windows[p].lowest + 1)});
     const uint16_t count16 = uint16_t(slot_count);
     std::memcpy(block + 8 * n + 8, &count16, 2);
     if (slot_count) std::memcpy(block + 8 * n + 10, slots.data(), 2ull * slot_count);
@@ -484,7 +499,7 @@ HRESULT cgs_gmd_header::create_matrix_resource_info(matrix_resource_info_t* resu
         for (uint32_t k = 0; k < v.count; ++k) {
             uint8_t* vertex = v.first + uint64_t(k) * v.stride;
             if (!vertex[12]) continue;
-            auto map = [&](uint8_t index) { return index < es.size() ? uint8_t(es[index] - window_first[p]) : index; };
+            auto map = [&](uint8_t index) { return index < es.size() ? uint8_t(es[index] - windows[p].lowest) : index; };
             vertex[16] = map(vertex[16]);
             bool weighted = true;
             for (uint32_t w = 1; w < 4; ++w) {

@@ -187,6 +187,31 @@ uint32_t cgs_gmt_header::get_track_header_size(uint32_t kind, uint32_t format)
     return kind == 0 && (format == 30 || format == 31) ? 16 : 0;
 }
 
+uint32_t cgs_gmt_header::get_key_unit(uint32_t kind, uint32_t format)
+{
+    if (kind == 0) {
+        if (format == 1 || format == 3 || format == 9 || format == 11 || format == 30 || format == 31) return 4;
+        return format == 2 || format == 10 ? 2 : 1;
+    }
+    if (kind == 1) return format == 6 ? 4 : format == 14 ? 2 : 1;
+    if (component_kind(kind)) return format == 4 ? 4 : format == 12 ? 2 : 1;
+    if (pair_kind(kind)) return 2;
+    if (axis_kind(kind)) {
+        if ((format >= 16 && format <= 18) || (format >= 22 && format <= 24)) return 4;
+        if ((format >= 19 && format <= 21) || (format >= 25 && format <= 27)) return 2;
+        return 1;
+    }
+    if (scalar_kind(kind)) {
+        if (format == 4) return 4;
+        if (format == 12) return 2;
+        if (format == 29) return 1;
+        sl::check_failed(sl::check_kind::DEBUG_BREAK, kGmtPath, 1070);
+        return 1;
+    }
+    sl::check_failed(sl::check_kind::DEBUG_BREAK, kGmtPath, 1166);
+    return 1;
+}
+
 void cgs_gmt_header::interpolate_key(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t kind, uint32_t format,
                                      float t)
 {

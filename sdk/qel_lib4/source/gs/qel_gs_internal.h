@@ -19,12 +19,19 @@ constexpr const char* kInstanceTablePath = "sdk/qel_lib4/include/sl/template/imp
 template <class T, class K, class L, uint32_t D = 16>
 struct registry {
     using trace_t = t_static_vector<avl_trace_entry, D>;
-    static T* find(uint64_t root, const K& key)
+    // The element of the key or null; the path of the descent is left in `path`.
+    static T* trace(uint64_t root, const K& key, trace_t* path)
     {
-        trace_t trace;
-        avl_link* n = avl::find(root, &key, &L::compare, trace.header());
+        avl_link* n = avl::find(root, &key, &L::compare, path->header());
         return n ? L::element(n) : nullptr;
     }
+    static T* find(uint64_t root, const K& key)
+    {
+        trace_t path;
+        return trace(root, key, &path);
+    }
+    // Rebalances along the path of an insertion.
+    static void rebalance(uint64_t* root, trace_t* path) { avl::rebalance_insert(root, path->header()); }
     static bool insert(uint64_t* root, T* e, const K& key)
     {
         trace_t trace;

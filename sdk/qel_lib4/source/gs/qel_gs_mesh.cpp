@@ -254,7 +254,7 @@ struct builder {
         return E_FAIL;
     }
 
-    HRESULT shader_table()
+    HRESULT initialize_shader_tbl()
     {
         gs::shared_state* s = gs::current_state();
         const uint32_t count = h->shader_names.count;
@@ -296,7 +296,7 @@ struct builder {
         return 0;
     }
 
-    HRESULT vb_table()
+    HRESULT initialize_vb_tbl()
     {
         const uint32_t count = h->vertex_buffers.count;
         m->vertex_buffer_count = uint16_t(count);
@@ -331,7 +331,7 @@ struct builder {
         return 0;
     }
 
-    void texture_table()
+    void initialize_texture_tbl()
     {
         const uint32_t count = h->texture_names.count;
         m->texture_count = uint16_t(count);
@@ -412,7 +412,7 @@ struct builder {
         return d;
     }
 
-    HRESULT subset_table()
+    HRESULT initialize_subset_tbl()
     {
         const uint32_t count = h->subsets.count;
         m->subset_count = uint16_t(count);
@@ -534,13 +534,13 @@ struct builder {
         }
     }
 
-    HRESULT index_buffer()
+    HRESULT initialize_ib()
     {
         if (!m->index_count) return 0;
         auto* data = static_cast<uint16_t*>(gs::alloc(uint64_t(m->index_count) * 2));
         if (!data) sl::check_failed(sl::check_kind::ASSERT, kMeshPath, 1671);
         if (!data) return E_FAIL;
-        cgs_mesh_fill_index_data(data);
+        fill_index_data(data);
         char name[31];
         m->index_buffer = gs::ib_create(m->index_count, 513, flags & 0xF0000000u, data, m->name(name));
         gs::free(data);
@@ -554,7 +554,7 @@ struct builder {
 
     // The index data: strips joined by restart indices in strip mode (list switch off),
     // else each subset's drawn indices back to back.
-    void cgs_mesh_fill_index_data(uint16_t* out)
+    void fill_index_data(uint16_t* out)
     {
         const auto* subsets = h->table<const gs_gmd_subset_t>(h->subsets.offset);
         uint64_t at = 0;
@@ -566,7 +566,7 @@ struct builder {
         }
     }
 
-    HRESULT material_table()
+    HRESULT initialize_material_tbl()
     {
         const uint32_t count = h->materials.count;
         m->material_count = uint16_t(count);
@@ -661,7 +661,7 @@ struct builder {
         return 0;
     }
 
-    HRESULT bone_table()
+    HRESULT initialize_bone_tbl()
     {
         const uint32_t B = h->bones.count, BM = h->bone_matrices.count;
         m->bone_count = uint16_t(B);
@@ -694,7 +694,13 @@ struct builder {
             }
         }
         for (uint32_t i = BM; i < B; ++i) m->bones[i].kind = 1u << 10;
-        // Parents from the child and sibling links (always above their bone), then depths.
+        return 0;
+    }
+
+    // Parents from the child and sibling links (always above their bone), then depths.
+    void initialize_bone_hierarchy()
+    {
+        const uint32_t B = h->bones.count;
         for (uint32_t i = 0; i < B; ++i) {
             m->bones[i].parent = 0xFFFF;
             m->bones[i].depth = 0;
@@ -704,10 +710,30 @@ struct builder {
                 m->bones[c].parent = uint16_t(i);
         for (uint32_t i = 0; i < B; ++i)
             if (m->bones[i].parent != 0xFFFF) m->bones[i].depth = uint16_t(m->bones[m->bones[i].parent].depth + 1);
-        return 0;
     }
 
-    void matrix_table(bool skeleton)
+    // The file's palettes, widened to 16 bits unless the file's are already.
+    void copy_palettes()
+    {
+        if (!h->palettes.count) return;
+        const uint8_t* p = h->table(h->palettes.offset);
+        if (h->flags & 0x80000000u) std::memcpy(m->palettes, p, h->palettes.count);
+        else
+            for (uint32_t i = 0; i < h->palettes.count; ++i) m->palettes[i] = p[i];
+    }
+
+    void copy_bone_matrices()
+    {
+        if (h->palettes.count && h->bone_matrices.count)
+            std::memcpy(m->bone_matrices, h->table(h->bone_matrices.offset), 64ull * h->bone_matrices.count);
+    }
+
+    void copy_matrix_lists()
+    {
+        if (h->matrix_lists.count) std::memcpy(m->matrix_lists, h->table(h->matrix_lists.offset), h->matrix_lists.count);
+    }
+
+    void initialize_matrix_tbl(bool skeleton)
     {
         const uint32_t T = h->matrix_tables.count;
         m->matrix_table_count = uint16_t(T);
@@ -743,7 +769,7 @@ struct builder {
         if (records) m->palette_block = records;
     }
 
-    HRESULT bone_names()
+    HRESULT initialize_bone_names()
     {
         if (flags & MESH_NO_BONE_NAMES) return 0;
         if (h->bone_names.count != h->bones.count) sl::check_failed(sl::check_kind::ASSERT, kMeshPath, 2303);
@@ -759,7 +785,7 @@ struct builder {
         return m->matrix_names ? 0 : E_FAIL;
     }
 
-    void material_buckets()
+    void initialize_material_buckets()
     {
         std::vector<uint16_t> lists[16];
         for (uint32_t i = 0; i < m->material_count; ++i) {
@@ -837,11 +863,11 @@ struct builder {
         if (h->bone_matrices.count > h->bones.count) return fail_line("has more bone matrices than bones");
         if (skeleton) {
             m->bone_matrices = at<float>(block, layout->bone_matrices);
-            if (h->palettes.count && h->bone_matrices.count)
-                std::memcpy(m->bone_matrices, h->table(h->bone_matrices.offset), 64ull * h->bone_matrices.count);
-            bone_table();
-            matrix_table(true);
-            return bone_names();
+            initialize_bone_tbl();
+            initialize_matrix_tbl(true);
+            copy_bone_matrices();
+            initialize_bone_hierarchy();
+            return initialize_bone_names();
         }
         m->vertex_buffers = at<cgs_vb*>(block, layout->vbs);
         m->shaders = at<uint64_t>(block, layout->shaders);
@@ -865,22 +891,17 @@ struct builder {
             if (copy > 0xFFFF) sl::check_failed(sl::check_kind::ASSERT, kMeshPath, 763);
             m->palette_size = uint16_t(copy);
         }
-        if (shader_table() < 0 || vb_table() < 0) return E_FAIL;
-        texture_table();
-        if (!(flags & MESH_MATRIX_RESOURCE) && h->palettes.count) {
-            const uint8_t* p = h->table(h->palettes.offset);
-            if (wide) std::memcpy(m->palettes, p, h->palettes.count);
-            else
-                for (uint32_t i = 0; i < h->palettes.count; ++i) m->palettes[i] = p[i];
-        }
-        if (h->palettes.count && h->bone_matrices.count)
-            std::memcpy(m->bone_matrices, h->table(h->bone_matrices.offset), 64ull * h->bone_matrices.count);
-        if (subset_table() < 0 || index_buffer() < 0 || material_table() < 0) return E_FAIL;
-        bone_table();
-        matrix_table(false);
-        if (h->matrix_lists.count) std::memcpy(m->matrix_lists, h->table(h->matrix_lists.offset), h->matrix_lists.count);
-        if (bone_names() < 0) return E_FAIL;
-        material_buckets();
+        if (initialize_shader_tbl() < 0 || initialize_vb_tbl() < 0) return E_FAIL;
+        initialize_texture_tbl();
+        if (!(flags & MESH_MATRIX_RESOURCE)) copy_palettes();
+        copy_bone_matrices();
+        if (initialize_subset_tbl() < 0 || initialize_ib() < 0 || initialize_material_tbl() < 0) return E_FAIL;
+        initialize_bone_tbl();
+        initialize_matrix_tbl(false);
+        copy_matrix_lists();
+        initialize_bone_hierarchy();
+        if (initialize_bone_names() < 0) return E_FAIL;
+        initialize_material_buckets();
         // The mesh keeps the widened palettes (with flag 11 the field holds the table records).
         if ((flags & MESH_MATRIX_RESOURCE) && !(flags & MESH_MATRIX_RECORDS)) {
             m->palette_block = resource->palette_block;

@@ -122,9 +122,17 @@ bool mesh_registry_insert(uint64_t* tree, cgs_mesh* mesh)
     return mesh_registry::insert(tree, mesh, *reinterpret_cast<const csl_hash*>(mesh->key));
 }
 
+cgs_mesh* mesh_registry_trace(uint64_t tree, const uint8_t* key, mesh_registry::trace_t* path)
+{
+    csl_hash k;
+    std::memcpy(&k, key, sizeof k);
+    return mesh_registry::trace(tree, k, path);
+}
+
 cgs_mesh* mesh_registry_find(uint64_t tree, const uint8_t* key)
 {
-    return mesh_registry::find(tree, *reinterpret_cast<const csl_hash*>(key));
+    mesh_registry::trace_t path;
+    return mesh_registry_trace(tree, key, &path);
 }
 
 bool mesh_registry_erase(uint64_t* tree, cgs_mesh* mesh)

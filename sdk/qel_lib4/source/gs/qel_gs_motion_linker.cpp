@@ -88,9 +88,17 @@ int32_t cgs_motion_linker::release(cgs_motion_linker* linker)
 
 namespace gs {
 
+cgs_motion_linker* motion_linker_registry_trace(const cgs_motion_linker::key_t& key, linker_registry::trace_t* path)
+{
+    return linker_registry::trace(*linker_tree(), key, path);
+}
+
+void motion_linker_registry_rebalance(linker_registry::trace_t* path) { linker_registry::rebalance(linker_tree(), path); }
+
 cgs_motion_linker* motion_linker_registry_find(const cgs_motion_linker::key_t& key)
 {
-    return linker_registry::find(*linker_tree(), key);
+    linker_registry::trace_t path;
+    return motion_linker_registry_trace(key, &path);
 }
 
 bool motion_linker_registry_insert(cgs_motion_linker* linker)
