@@ -79,8 +79,19 @@ TEST_F(A3dDb, CountsBeyondTheTextAreRefused)
 {
     use_db(props_fixture::text({"#A3DA__________", "category.length=900000", "category.0.value=C",
                                 "uid.length=-3", "uid.0.value=A_S", "uid.0.category=C"}));
+    EXPECT_EQ(output(), "Error: a3d::UidDBInfo::load: bad length [category.length] in rom/auth_3d/auth_3d_db.bin\n");
     EXPECT_EQ(a3d::category_count(), 0);
     EXPECT_EQ(a3d::uid_count(), 0);
+    // A negative length, and one that saturates the 32-bit conversion, are no counts either.
+    for (const char* length : {"uid.length=-3", "uid.length=4294967295"}) {
+        use_db(props_fixture::text({"#A3DA__________", "category.length=1", "category.0.value=C", length,
+                                    "uid.0.value=A_S", "uid.0.category=C"}));
+        EXPECT_EQ(output(), "Error: a3d::UidDBInfo::load: bad length [uid.length] in rom/auth_3d/auth_3d_db.bin\n");
+        EXPECT_EQ(a3d::uid_count(), 0);
+    }
+    // A length of 0 is an empty list.
+    use_db(props_fixture::text({"#A3DA__________", "category.length=0", "uid.length=0"}));
+    EXPECT_EQ(output(), "");
 }
 
 TEST_F(A3dDb, OfEqualNamesTheFirstEntryAnswers)

@@ -665,9 +665,10 @@ CountField first_count_field(const std::string& path, const datagen::Bytes& b)
 }
 
 // Sets the file's first size or count field to 0xFFFFFFFF (the same in either byte order): a
-// "FArC" archive's first member size, the "PARC" header's table size, a text's first number
-// after "=", the format's own first count (first_count_field), otherwise the header word at
-// offset 4 (or 0 in a file shorter than 8 bytes).
+// "FArC" archive's first member size (its header length when it has none), the "PARC"
+// header's table size, a text's first number after "=", the format's own first count
+// (first_count_field), otherwise the header word at offset 4 (or 0 in a file shorter than 8
+// bytes).
 void set_all_ones(const std::string& path, datagen::Bytes& b)
 {
     auto all_ones_at = [&](size_t at, size_t width = 4) {
@@ -675,6 +676,9 @@ void set_all_ones(const std::string& path, datagen::Bytes& b)
     };
     if (path == datagen::kDataArchiveName) return all_ones_at(16);
     if (b.size() >= 12 && b[0] == 'F' && b[1] == 'A' && b[2] == 'r' && (b[3] == 'C' || b[3] == 'c')) {
+        // An archive without members (its header ends at the first name): its header length.
+        const uint64_t header_end = 8 + (uint64_t(b[4]) << 24 | uint64_t(b[5]) << 16 | uint64_t(b[6]) << 8 | b[7]);
+        if (header_end <= 12 || b.size() <= 12) return all_ones_at(4);
         size_t at = 12;
         while (at < b.size() && b[at] != 0) ++at;
         return all_ones_at(at + 1 + 4);  // behind the name: offset, then size

@@ -1,5 +1,6 @@
 // The authored-scene database ("auth_3d_db.bin") and the base offsets of the settings file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -52,6 +53,19 @@ void UidDBInfo::load(const void* data, uint64_t size)
 
     char buffer[kKeyBufferSize];
     const KeyBuilder root{buffer, buffer, buffer + sizeof buffer};
+
+    // A list length that is not a count the text can hold (each element takes a pair of its
+    // own) would leave every scene of the game unknown: refused as a bad header is.
+    for (const char* list : {"category.length", "uid.length"}) {
+        const std::string_view key = (root + list).view();
+        if (properties.has(key) && properties.get_count(key) == 0 &&
+            std::strtol(properties.get_string(key, "").c_str(), nullptr, 10) != 0) {
+            prj::print("Error: %s: bad length [%s] in %s\n", kLoadName, std::string(key).c_str(), DB_FILE);
+            CanonicalProperties::swap_clear(properties);
+            file_fatal_data_error(DB_FILE, "refused: a list length the scene database cannot hold");
+            return;
+        }
+    }
 
     const KeyBuilder category = root + "category.";
     const size_t category_count = properties.get_count((category + "length").view());

@@ -60,7 +60,15 @@ void parse_archive(void* user, void* data)
     c->data = data;
     c->size = c->file.get_size();
     // The match waits for its scenes: an archive that does not hold together ends the run, named.
-    if (!c->farc.parse(c->data, c->size)) {
+    // The archive is read whole: every member's bytes must lie inside it, as the streamed
+    // archives' index is held to.
+    bool fits = c->farc.parse(c->data, c->size);
+    for (int64_t i = 0; fits && i < c->farc.get_count(); ++i) {
+        const FarcEntry* e = c->farc.get_entry(i);
+        fits = uint64_t(e->offset) + e->size <= c->size;
+    }
+    if (!fits) {
+        c->farc.clear();
         const std::string path = std::string("rom/auth_3d/") + c->name + ".farc";
         prj::print("%s: broken data, not an archive that fits the file\n", path.c_str());
         file_fatal_data_error(path.c_str(), "refused: broken scene archive");
