@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/sdk/sdk_log_capture.h"
 
@@ -54,6 +55,58 @@ TEST(QelMmTrig, QuarterTurnsAndAccuracy)
     EXPECT_EQ(qel::mm::atan2(0.0, -1.0), kPi);
     EXPECT_EQ(qel::mm::atan2(-2.0, 0.0), -kPi / 2);
     EXPECT_EQ(qel::mm::atan2(-1.0, -1.0), -3 * kPi / 4);
+}
+
+// sincos reduces once for both and finds the parities its own way: it gives sin's and cos's bits
+// for every double, the whole numbers and halves of the reduction, huge values, zeros, the
+// infinities and NaN among them.
+TEST(QelMmTrig, SincosGivesTheBitsOfSineAndCosine)
+{
+    std::vector<double> xs = {0.0, -0.0, kPi / 2, -kPi / 2, kPi, -kPi, 1e15, -1e15, 0x1p52, -0x1p52, 0x1p53 + 2,
+                              0x1p63, -0x1p64, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (int n = -40; n <= 40; ++n) {
+        // Reductions whose fraction is a half or a whole number, and their neighbours.
+        const double x = n * kPi / 2;
+        xs.insert(xs.end(), {x, std::nextafter(x, 1e300), std::nextafter(x, -1e300)});
+    }
+    uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        xs.push_back(std::bit_cast<double>(seed));                    // any bits
+        xs.push_back(double(int64_t(seed >> 11) - (int64_t(1) << 52)) / 1024.0);  // angles of every size
+    }
+    for (const double x : xs) {
+        double s = 0, c = 0;
+        qel::mm::sincos(&s, &c, x);
+        // At a quarter turn cos keeps the sign of the side it came from; sincos gives +0 there.
+        const double cx = qel::mm::cos(x);
+        ASSERT_EQ(bits(s), bits(qel::mm::sin(x))) << x;
+        ASSERT_EQ(bits(c), bits(cx == 0 ? 0.0 : cx)) << x;
+        float fs = 0, fc = 0;
+        qel::mm::sincos(&fs, &fc, float(x));
+        const float fcx = qel::mm::cos(float(x));
+        ASSERT_EQ(bits(fs), bits(qel::mm::sin(float(x)))) << x;
+        ASSERT_EQ(bits(fc), bits(fcx == 0 ? 0.0f : fcx)) << x;
+    }
+}
+
+// Where x / pi + 1/2 is a whole number n (every such sum from 2^52 on), the sine is -cos(n pi):
+// 1 for odd n, -1 for even n, the parity as fmod tells it, for values of every size and sign.
+TEST(QelMmTrig, SineOfWholeHalfTurnsFollowsTheParity)
+{
+    uint64_t seed = 777;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int exponent = 50 + int(i % 2 ? seed % 14 : seed % 960);  // odd sums lie below 2^53
+        const double magnitude = std::ldexp(1.0 + double(seed >> 12) / 0x1p52, exponent);
+        const double x = (seed & 1 ? -magnitude : magnitude) * kPi;
+        const double n = x * 0.3183098861837907 + 0.5;
+        if (!std::isfinite(n) || n != std::floor(n)) continue;
+        ASSERT_EQ(qel::mm::sin(x), std::fmod(n, 2.0) != 0.0 ? 1.0 : -1.0) << x;
+    }
+    EXPECT_EQ(qel::mm::sin(1e300), -1.0);
+    EXPECT_EQ(qel::mm::sin(-1e300), -1.0);
 }
 
 TEST(QelMmExpLog, SpecialValuesAndAccuracy)

@@ -798,20 +798,24 @@ struct event_name_slot {
     char utf8[kEventNameUnits];
     char16_t text[kEventNameUnits];
 };
-thread_local event_name_slot t_event_names[kEventNameSlots];
-thread_local char16_t t_event_text[256];
+struct event_names {
+    event_name_slot slots[kEventNameSlots];
+    char16_t text[256];  // a name converted at the call
+};
+thread_local event_names t_event_names;
 
 const char16_t* event_name(const char* name)
 {
-    event_name_slot& e = t_event_names[(reinterpret_cast<uintptr_t>(name) >> 3) % kEventNameSlots];
+    event_names& names = t_event_names;
+    event_name_slot& e = names.slots[(reinterpret_cast<uintptr_t>(name) >> 3) % kEventNameSlots];
     if (e.key == name && std::strcmp(e.utf8, name) == 0) return e.text;
-    sl::to_utf16_256(t_event_text, name);
+    sl::to_utf16_256(names.text, name);
     const size_t length = std::strlen(name);
-    if (length >= kEventNameUnits) return t_event_text;
+    if (length >= kEventNameUnits) return names.text;
     e.key = name;
     std::memcpy(e.utf8, name, length + 1);
     // The UTF-16 form has no more units than the name has bytes.
-    std::memcpy(e.text, t_event_text, (length + 1) * sizeof(char16_t));
+    std::memcpy(e.text, names.text, (length + 1) * sizeof(char16_t));
     return e.text;
 }
 

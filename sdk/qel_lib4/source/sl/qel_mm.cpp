@@ -42,9 +42,15 @@ reduced reduce(double x)
     return q;
 }
 
-// Whether a whole number (a floor or a rounding) is odd, as fmod(v, 2) != 0 answers it: exact
-// for every whole double (halving and doubling one are exact), NaN and the infinities odd.
-bool odd(double v) { return v - 2.0 * std::floor(v * 0.5) != 0.0; }
+// Whether a whole number (a floor or a rounding) is odd, as fmod(v, 2) != 0 answers it: its
+// lowest bit below 2^63 (the conversion of a whole double is exact), even above (every double
+// there is), and NaN and the infinities odd (fmod gives NaN for them).
+bool odd(double v)
+{
+    const double m = std::fabs(v);
+    if (m < 9223372036854775808.0) return (static_cast<int64_t>(v) & 1) != 0;
+    return !(m <= 1.7976931348623157e308);
+}
 
 double poly_s(double b)
 {
@@ -79,16 +85,29 @@ double sin_of(const reduced& q)
     return odd(q.fl) ? -v : v;
 }
 
+// sin_of and cos_of of one reduction, the parity of its floor found once: round(a) is the floor,
+// or the next whole number when the fraction a - floor (r + 0.5, exact) reaches one half (passes
+// it, below zero, where halves round away from zero).
 void sincos_of(double x, double* s, double* c)
 {
     reduced q = reduce(x);
-    if (std::fabs(q.r) > 0.49999988) {
-        *s = odd(std::round(q.a)) ? 1.0 : -1.0;
+    const double ar = std::fabs(q.r);
+    const bool fl_odd = odd(q.fl);
+    const bool round_odd = fl_odd != (q.a >= 0 ? q.r >= 0 : q.r > 0);
+    if (ar > 0.49999988) {
+        *s = round_odd ? 1.0 : -1.0;
         *c = 0.0;
         return;
     }
-    *s = sin_of(q);
-    *c = cos_of(q);
+    if (ar > 0.29709062) {
+        const double v = poly_c(kHalfPi - std::fabs(q.b));
+        *s = round_odd ? v : -v;
+    } else {
+        const double v = poly_s(q.b);
+        *s = fl_odd ? -v : v;
+    }
+    const double v = ar > 0.20555614 ? poly_s(kHalfPi - std::fabs(q.b)) : poly_c(q.b);
+    *c = fl_odd ? -v : v;
 }
 
 double tan_of(double x)
