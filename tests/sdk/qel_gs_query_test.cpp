@@ -41,12 +41,12 @@ TEST_F(GsQueryPool, CreationRefusals)
     EXPECT_EQ(pool_.entries, nullptr);
     // Without a device no query can be made: nothing is left behind.
     vemo::device_binding_t b{};
-    vemo::get_device_binding(&b);
+    vemo::get_globals(&b);
     vemo::device_binding_t none = b;
     none.device = nullptr;
-    vemo::set_device_binding(&none);
+    vemo::set_globals(&none);
     EXPECT_LT(pool_.create_event(2), 0);
-    vemo::set_device_binding(&b);
+    vemo::set_globals(&b);
     EXPECT_EQ(pool_.entries, nullptr);
 }
 
@@ -229,12 +229,12 @@ TEST_F(GsOcclusionQuery, ListGrowsAndDestructionUnlistsEveryCopy)
 
     // The ring cannot be made: no object, nothing listed.
     vemo::device_binding_t b{};
-    vemo::get_device_binding(&b);
+    vemo::get_globals(&b);
     vemo::device_binding_t none = b;
     none.device = nullptr;
-    vemo::set_device_binding(&none);
+    vemo::set_globals(&none);
     EXPECT_EQ(qel::gs::occlusion_query_create(), nullptr);
-    vemo::set_device_binding(&b);
+    vemo::set_globals(&b);
     EXPECT_EQ(list().count, 0u);
 }
 
@@ -248,7 +248,7 @@ TEST_F(GsOcclusionQuery, LatencyFollowsTheDeviceRecord)
     HWND window = CreateWindowExW(0, u"occlusion-test", u"q", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     vemo::device_binding_t saved{};
-    vemo::get_device_binding(&saved);
+    vemo::get_globals(&saved);
     qel::gs::shared_state* s = qel::gs::current_state();
     for (uint32_t latency : {1u, 2u, 4u}) {
         kp_dxgi_set_frame_latency(latency);
@@ -260,7 +260,7 @@ TEST_F(GsOcclusionQuery, LatencyFollowsTheDeviceRecord)
         EXPECT_EQ(q->latency, latency == 4 ? 4 : 2);
         qel::gs::occlusion_query_release(q);
         s->device.destroy();
-        vemo::set_device_binding(&saved);
+        vemo::set_globals(&saved);
     }
     kp_dxgi_set_frame_latency(0);
     DestroyWindow(window);

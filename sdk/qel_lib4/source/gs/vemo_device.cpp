@@ -58,7 +58,7 @@ void cdevice_allocator::free(void*, uint64_t, uint64_t) { debug_break(); }
 
 cdevice_allocator::~cdevice_allocator() = default;
 
-void get_device_binding(device_binding_t* binding)
+void get_globals(device_binding_t* binding)
 {
     if (!binding) {
         debug_break();
@@ -67,7 +67,7 @@ void get_device_binding(device_binding_t* binding)
     *binding = g_binding;
 }
 
-void set_device_binding(const device_binding_t* binding)
+void set_globals(const device_binding_t* binding)
 {
     if (!binding) {
         debug_break();
