@@ -147,11 +147,11 @@ protected:
         ContextFixture::SetUp();
         // Start from an empty list without storage.
         qel::gs::shared_state* s = qel::gs::current_state();
-        ASSERT_EQ(s->occlusion_queries.count, 0u);
-        if (s->occlusion_queries.entries) s->active_allocator->free(s->occlusion_queries.entries);
-        s->occlusion_queries = qel::gs::array_t{};
+        ASSERT_EQ(s->occlusion_query_list.count, 0u);
+        if (s->occlusion_query_list.entries) s->active_allocator->free(s->occlusion_query_list.entries);
+        s->occlusion_query_list = qel::gs::array_t{};
     }
-    qel::gs::array_t& list() { return qel::gs::current_state()->occlusion_queries; }
+    qel::gs::array_t& list() { return qel::gs::current_state()->occlusion_query_list; }
     qel::cgs_occlusion_query* listed(uint32_t i) { return static_cast<qel::cgs_occlusion_query**>(list().entries)[i]; }
     // A begin and an end on the next slot with a count the device will report.
     void run(qel::cgs_occlusion_query* q, uint64_t count)

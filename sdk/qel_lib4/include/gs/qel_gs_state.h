@@ -232,7 +232,7 @@ struct alignas(64) shared_state {
     uint64_t loader_trees[6];  // name lists, attribute resources, attribute animations, motion packs, linkers, camera packs
     hook_t hooks[kHookCount];
     array_t spare_arrays[2];
-    array_t occlusion_queries;
+    array_t occlusion_query_list;
     handle_table_t handle_tables[10];  // meshes, textures, vs, ps, gs, hs, ds, cs, gts, fx
     csl_hash no_name_key;
     CRITICAL_SECTION shader_lock;

@@ -421,10 +421,10 @@ HRESULT finalize()
             print_leak(QEL_SL_TAG "%s() tex not free tex_id:[%d] p_tex:[%#p] layer:[%d] name:[%s] \n", i + 1, t,
                        t->flags, t->key);
 
-    s->occlusion_queries.count = 0;
-    s->active_allocator->free(s->occlusion_queries.entries);
-    s->occlusion_queries.entries = nullptr;
-    s->occlusion_queries.capacity = 0;
+    s->occlusion_query_list.count = 0;
+    s->active_allocator->free(s->occlusion_query_list.entries);
+    s->occlusion_query_list.entries = nullptr;
+    s->occlusion_query_list.capacity = 0;
 
     system_shaders_release();
     sampler_state_clear();

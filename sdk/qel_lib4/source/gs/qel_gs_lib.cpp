@@ -160,7 +160,7 @@ shared_state::~shared_state()
         }
         table = handle_table_t{};
     }
-    free_array(a, &occlusion_queries);
+    free_array(a, &occlusion_query_list);
     free_array(a, &spare_arrays[1]);
     free_array(a, &spare_arrays[0]);
 

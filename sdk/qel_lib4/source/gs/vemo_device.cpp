@@ -576,8 +576,8 @@ void cdevice::end_frame()
     if (state) {
         // The registered occlusion queries collect what the GPU has finished.
         state->occlusion_query_lock.lock();
-        auto** queries = static_cast<qel::cgs_occlusion_query**>(state->occlusion_queries.entries);
-        for (uint32_t i = 0; i < state->occlusion_queries.count; ++i) queries[i]->poll();
+        auto** queries = static_cast<qel::cgs_occlusion_query**>(state->occlusion_query_list.entries);
+        for (uint32_t i = 0; i < state->occlusion_query_list.count; ++i) queries[i]->poll();
         state->occlusion_query_lock.unlock();
         qel::gs::deferred_release_flush();
     }
