@@ -27,7 +27,7 @@ void graphics_up()
         vemo::device_binding_t b{};
         b.device = device;
         b.allocator = qel::cqel_vemo_allocator::instance();
-        vemo::set_device_binding(&b);
+        vemo::set_globals(&b);
         // Instance tables as a host's initialisation sizes them (kept for the process).
         for (uint32_t t = 2; t < 10; ++t) {
             g_slots[t].assign(kCapacity, nullptr);

@@ -219,7 +219,7 @@ bool choose_source(KtglContext* c, ctx* dc, uint32_t vertices)
 
 // ---- attribute values ----
 
-void set_attribute(uint32_t a, const float* values, uint32_t n)
+void ktgl_set_attribute(uint32_t a, const float* values, uint32_t n)
 {
     KtglContext* c = context();
     if (!c || a >= KTGL_ATTRIBUTES) return;
@@ -290,30 +290,30 @@ uint64_t ktgl_vertex_format_key(const KtglArraySlot* slots)
 void glVertex3f(float x, float y, float z)
 {
     const float v[3] = {x, y, z};
-    set_attribute(kSlotPosition, v, 3);
+    ktgl_set_attribute(kSlotPosition, v, 3);
 }
 
 void glNormal3f(float x, float y, float z)
 {
     const float v[3] = {x, y, z};
-    set_attribute(kSlotNormal, v, 3);
+    ktgl_set_attribute(kSlotNormal, v, 3);
 }
 
 void glColor4f(float r, float g, float b, float a)
 {
     const float v[4] = {r, g, b, a};
-    set_attribute(kSlotColour, v, 4);
+    ktgl_set_attribute(kSlotColour, v, 4);
 }
 
 void glColor4fv(const float* v)
 {
-    if (v) set_attribute(kSlotColour, v, 4);
+    if (v) ktgl_set_attribute(kSlotColour, v, 4);
 }
 
 void glColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     const float v[4] = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
-    set_attribute(kSlotColour, v, 4);
+    ktgl_set_attribute(kSlotColour, v, 4);
 }
 
 void glColor4ubv(const uint8_t* v)
@@ -324,28 +324,28 @@ void glColor4ubv(const uint8_t* v)
 void glTexCoord2f(float s, float t)
 {
     const float v[2] = {s, t};
-    set_attribute(kSlotTexture0, v, 2);
+    ktgl_set_attribute(kSlotTexture0, v, 2);
 }
 
 void glTexCoord2fv(const float* v)
 {
-    if (v) set_attribute(kSlotTexture0, v, 2);
+    if (v) ktgl_set_attribute(kSlotTexture0, v, 2);
 }
 
 void glMultiTexCoord2f(uint32_t unit, float s, float t)
 {
     const float v[2] = {s, t};
-    set_attribute(unit - (GL_TEXTURE0 - kSlotTexture0), v, 2);
+    ktgl_set_attribute(unit - (GL_TEXTURE0 - kSlotTexture0), v, 2);
 }
 
 void glMultiTexCoord2fv(uint32_t unit, const float* v)
 {
-    if (v) set_attribute(unit - (GL_TEXTURE0 - kSlotTexture0), v, 2);
+    if (v) ktgl_set_attribute(unit - (GL_TEXTURE0 - kSlotTexture0), v, 2);
 }
 
 void glVertexAttrib4fv(uint32_t index, const float* v)
 {
-    if (v) set_attribute(index, v, 4);
+    if (v) ktgl_set_attribute(index, v, 4);
 }
 
 void glVertexAttrib1s(uint32_t index, int16_t value)
@@ -359,7 +359,7 @@ void glVertexAttrib1s(uint32_t index, int16_t value)
         return;
     }
     const float v = float(value);
-    set_attribute(index, &v, 1);
+    ktgl_set_attribute(index, &v, 1);
 }
 
 // ---- arrays and client state ----

@@ -11,6 +11,7 @@
 
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/stage/stage_task.h"
+#include "port/debug_print.h"
 #include "port/frame_timer.h"
 #include "tests/motion/motion_root.h"
 #include "tools/datagen/skeleton_writers.h"
@@ -159,6 +160,28 @@ TEST_F(MotionPlayerTest, SkeletonOfOneBlockOfEachType)
     EXPECT_EQ(n[3].transform.rotation, MotVec3(16.0f, 256.0f, 65536.0f));
     // The build passed its six checks.
     EXPECT_EQ(MotionRoot::output().find("prj_trap"), std::string::npos);
+}
+
+// The block debug drawing labels the blocks of the motion's block list with their global and
+// local positions; a debug option above 1 draws nothing.
+TEST_F(MotionPlayerTest, BlockDebugDrawingFollowsTheOption)
+{
+    std::unique_ptr<Motion> m = fighter();
+    m->compute_matrices(nullptr);
+    debug_print_init();
+    const uint32_t saved = get_mot_debug_draw_option();
+    size_t labelled[2] = {};
+    for (uint32_t option : {1u, 2u}) {
+        set_mot_debug_draw_option(option);
+        dprint_clear();
+        m->draw_blocks_debug();
+        for (const DprintElement& e : get_dprint_state()->elements)
+            if (std::strncmp(e.text, "gbl:", 4) == 0) ++labelled[option - 1];
+    }
+    EXPECT_GT(labelled[0], 100u);  // the fighter has 141 blocks
+    EXPECT_EQ(labelled[1], 0u);
+    set_mot_debug_draw_option(saved);
+    debug_print_term();
 }
 
 TEST_F(MotionPlayerTest, SkeletonsTheDatabaseLacks)

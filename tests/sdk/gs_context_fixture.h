@@ -34,8 +34,8 @@ protected:
         qel::gs::rasterizer_state_release_all();
         qel::gs::depth_state_release_all();
         qel::gs::shared_state* s = qel::gs::current_state();
-        qel::gs::free(s->sampler_states.entries);
-        s->sampler_states = qel::gs::array_t{};
+        qel::gs::free(s->sampler_registry.entries);
+        s->sampler_registry = qel::gs::array_t{};
         kp_d3d11_set_annotation(1);
         ShaderFixture::TearDown();
     }

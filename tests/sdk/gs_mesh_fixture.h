@@ -109,9 +109,9 @@ protected:
     {
         qel::gs::deferred_release_state_t& r = qel::gs::current_state()->release;
         for (int i = 0; i < 2000; ++i) {
-            r.lock.lock();
-            const bool idle = r.batch_count == 0 && r.in_work == 0;
-            r.lock.unlock();
+            r.release_lock.lock();
+            const bool idle = r.batch_count == 0 && r.release_in_work == 0;
+            r.release_lock.unlock();
             if (idle) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         live_ = kp_d3d11_live_objects();
-        vemo::get_device_binding(&saved_binding_);
+        vemo::get_globals(&saved_binding_);
         qel::gs::detach();
         qel::gs::attach(nullptr);
         ASSERT_EQ(D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
@@ -33,7 +33,7 @@ protected:
         vemo::device_binding_t b{};
         b.device = device_;
         b.allocator = qel::cqel_vemo_allocator::instance();
-        vemo::set_device_binding(&b);
+        vemo::set_globals(&b);
         qel::gs::shared_state* s = qel::gs::current_state();
         for (uint32_t t = 2; t < 10; ++t) {
             slots_[t].assign(kCapacity, nullptr);
@@ -54,7 +54,7 @@ protected:
         EXPECT_EQ(s->signature_tree, 0u);
         if (context_) context_->Release();
         if (device_) device_->Release();
-        vemo::set_device_binding(&saved_binding_);
+        vemo::set_globals(&saved_binding_);
         qel::gs::detach();
         EXPECT_EQ(kp_d3d11_live_objects(), live_);
     }

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         live_ = kp_d3d11_live_objects();
-        vemo::get_device_binding(&saved_binding_);
+        vemo::get_globals(&saved_binding_);
         qel::gs::detach();
         // Finalisation leaves the statistics and display fields of the built-in record as
         // they were; the other suites expect them as constructed.
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         qel::gs::finalize();
-        vemo::set_device_binding(&saved_binding_);
+        vemo::set_globals(&saved_binding_);
         qel::gs::detach();
         saved_.put();
         EXPECT_EQ(kp_d3d11_live_objects(), live_);

@@ -192,7 +192,7 @@ TEST_F(GsMeshRegistry, ReleasesFromOtherThreadsRunOnTheReleaseThread)
     int32_t queued = 0;
     std::thread([&] { queued = qel::gs::mesh_release(m); }).join();
     EXPECT_EQ(queued, 1);
-    ASSERT_EQ(r.written, 1u);
+    ASSERT_EQ(r.release_written, 1u);
     EXPECT_EQ(qel::gs::current_state()->release_ring[0] >> 48, 1u);
     EXPECT_EQ(m->reference_count, 1);  // nothing before the flush
     EXPECT_TRUE(registered("mesh"));

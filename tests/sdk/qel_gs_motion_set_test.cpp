@@ -333,7 +333,7 @@ TEST_F(GsMotionSet, ReleasesFromOtherThreadsRunOnTheReleaseThread)
         results[2] = cgs_motion_set::release(set);
     }).join();
     EXPECT_EQ((std::vector<int32_t>(results, results + 3)), (std::vector<int32_t>{1, 1, 1}));
-    ASSERT_EQ(r.written, 3u);
+    ASSERT_EQ(r.release_written, 3u);
     const uint64_t* ring = qel::gs::current_state()->release_ring;
     EXPECT_EQ((std::vector<uint64_t>{ring[0] >> 48, ring[1] >> 48, ring[2] >> 48}), (std::vector<uint64_t>{6, 7, 8}));
     qel::gs::deferred_release_flush();

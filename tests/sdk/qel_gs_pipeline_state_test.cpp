@@ -84,7 +84,7 @@ TEST_F(GsPipelineState, SamplerDescriptorsAndTheirSortedList)
     EXPECT_EQ(sampler((qel::gs::kDefaultSamplerKey | 0x10) | uint64_t(15) << 21).MaxAnisotropy, 16u);
 
     // Descending inserts keep the list sorted; capacity 4, 8, 12, 20, 32, 48.
-    qel::gs::array_t& list = qel::gs::current_state()->sampler_states;
+    qel::gs::array_t& list = qel::gs::current_state()->sampler_registry;
     qel::gs::sampler_state_clear();
     std::vector<uint32_t> capacities;
     for (uint32_t i = 40; i > 0; --i) {

@@ -41,12 +41,12 @@ TEST_F(GsQueryPool, CreationRefusals)
     EXPECT_EQ(pool_.entries, nullptr);
     // Without a device no query can be made: nothing is left behind.
     vemo::device_binding_t b{};
-    vemo::get_device_binding(&b);
+    vemo::get_globals(&b);
     vemo::device_binding_t none = b;
     none.device = nullptr;
-    vemo::set_device_binding(&none);
+    vemo::set_globals(&none);
     EXPECT_LT(pool_.create_event(2), 0);
-    vemo::set_device_binding(&b);
+    vemo::set_globals(&b);
     EXPECT_EQ(pool_.entries, nullptr);
 }
 
@@ -147,11 +147,11 @@ protected:
         ContextFixture::SetUp();
         // Start from an empty list without storage.
         qel::gs::shared_state* s = qel::gs::current_state();
-        ASSERT_EQ(s->occlusion_queries.count, 0u);
-        if (s->occlusion_queries.entries) s->active_allocator->free(s->occlusion_queries.entries);
-        s->occlusion_queries = qel::gs::array_t{};
+        ASSERT_EQ(s->occlusion_query_list.count, 0u);
+        if (s->occlusion_query_list.entries) s->active_allocator->free(s->occlusion_query_list.entries);
+        s->occlusion_query_list = qel::gs::array_t{};
     }
-    qel::gs::array_t& list() { return qel::gs::current_state()->occlusion_queries; }
+    qel::gs::array_t& list() { return qel::gs::current_state()->occlusion_query_list; }
     qel::cgs_occlusion_query* listed(uint32_t i) { return static_cast<qel::cgs_occlusion_query**>(list().entries)[i]; }
     // A begin and an end on the next slot with a count the device will report.
     void run(qel::cgs_occlusion_query* q, uint64_t count)
@@ -229,12 +229,12 @@ TEST_F(GsOcclusionQuery, ListGrowsAndDestructionUnlistsEveryCopy)
 
     // The ring cannot be made: no object, nothing listed.
     vemo::device_binding_t b{};
-    vemo::get_device_binding(&b);
+    vemo::get_globals(&b);
     vemo::device_binding_t none = b;
     none.device = nullptr;
-    vemo::set_device_binding(&none);
+    vemo::set_globals(&none);
     EXPECT_EQ(qel::gs::occlusion_query_create(), nullptr);
-    vemo::set_device_binding(&b);
+    vemo::set_globals(&b);
     EXPECT_EQ(list().count, 0u);
 }
 
@@ -248,7 +248,7 @@ TEST_F(GsOcclusionQuery, LatencyFollowsTheDeviceRecord)
     HWND window = CreateWindowExW(0, u"occlusion-test", u"q", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     vemo::device_binding_t saved{};
-    vemo::get_device_binding(&saved);
+    vemo::get_globals(&saved);
     qel::gs::shared_state* s = qel::gs::current_state();
     for (uint32_t latency : {1u, 2u, 4u}) {
         kp_dxgi_set_frame_latency(latency);
@@ -260,7 +260,7 @@ TEST_F(GsOcclusionQuery, LatencyFollowsTheDeviceRecord)
         EXPECT_EQ(q->latency, latency == 4 ? 4 : 2);
         qel::gs::occlusion_query_release(q);
         s->device.destroy();
-        vemo::set_device_binding(&saved);
+        vemo::set_globals(&saved);
     }
     kp_dxgi_set_frame_latency(0);
     DestroyWindow(window);

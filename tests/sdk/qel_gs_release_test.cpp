@@ -39,9 +39,9 @@ protected:
     qel::gs::deferred_release_state_t& r() { return qel::gs::current_state()->release; }
     uint32_t in_work()
     {
-        r().lock.lock();
-        const uint32_t n = r().in_work;
-        r().lock.unlock();
+        r().release_lock.lock();
+        const uint32_t n = r().release_in_work;
+        r().release_lock.unlock();
         return n;
     }
     int32_t live(uint32_t kind) { return qel::gs::current_debug()->statistics[kind][0].objects; }
@@ -51,9 +51,9 @@ protected:
     void settle()
     {
         for (int i = 0; i < 2000; ++i) {
-            r().lock.lock();
-            const bool idle = r().batch_count == 0 && r().in_work == 0;
-            r().lock.unlock();
+            r().release_lock.lock();
+            const bool idle = r().batch_count == 0 && r().release_in_work == 0;
+            r().release_lock.unlock();
             if (idle) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -66,12 +66,12 @@ TEST_F(GsDeferredRelease, OffReleasesAtOnceAndOnQueuesUntilTheFlush)
     // Off: nothing is stored, the caller releases.
     int dummy = 0;
     EXPECT_FALSE(qel::gs::deferred_release_push(&dummy, 2));
-    EXPECT_EQ(r().written, 0u);
+    EXPECT_EQ(r().release_written, 0u);
 
     qel::gs::deferred_release_start(true);
-    ASSERT_NE(r().thread, 0u);
-    EXPECT_NE(r().active_sid, 0u);
-    EXPECT_EQ(r().thread_sid, r().active_sid);
+    ASSERT_NE(r().release_thread_handle, 0u);
+    EXPECT_NE(r().release_thread, 0u);
+    EXPECT_EQ(r().release_thread_saved, r().release_thread);
 
     const int32_t before = live(2);
     qel::cgs_vb* a = vb();
@@ -79,7 +79,7 @@ TEST_F(GsDeferredRelease, OffReleasesAtOnceAndOnQueuesUntilTheFlush)
     qel::cgs_vb::add_ref(shared);
     EXPECT_EQ(qel::cgs_vb::release(a), 1);  // queued
     EXPECT_EQ(qel::cgs_vb::release(shared), 1);
-    EXPECT_EQ(r().written, 2u);
+    EXPECT_EQ(r().release_written, 2u);
     EXPECT_EQ(qel::gs::current_state()->release_ring[0] >> 48, 2u);
     EXPECT_EQ(live(2), before + 2);  // nothing happens before the flush
 
@@ -96,7 +96,7 @@ TEST_F(GsDeferredRelease, OffReleasesAtOnceAndOnQueuesUntilTheFlush)
 
     // Switched off, the caller releases again; switched on, queued again.
     qel::gs::deferred_release_enable(false);
-    EXPECT_EQ(r().active_sid, 0u);
+    EXPECT_EQ(r().release_thread, 0u);
     qel::cgs_vb::add_ref(shared);
     EXPECT_EQ(qel::cgs_vb::release(shared), 1);
     EXPECT_EQ(shared->ref_count, 1);
@@ -105,9 +105,9 @@ TEST_F(GsDeferredRelease, OffReleasesAtOnceAndOnQueuesUntilTheFlush)
     EXPECT_EQ(live(2), before + 1);
     qel::gs::deferred_release_stop();
     EXPECT_EQ(live(2), before);
-    EXPECT_EQ(r().thread, 0u);
-    EXPECT_EQ(r().semaphore, 0u);
-    EXPECT_EQ(r().thread_sid, 0u);
+    EXPECT_EQ(r().release_thread_handle, 0u);
+    EXPECT_EQ(r().release_semaphore, 0u);
+    EXPECT_EQ(r().release_thread_saved, 0u);
 }
 
 TEST_F(GsDeferredRelease, SeventeenthFlushWaitsForTheBlockedThread)
@@ -126,9 +126,9 @@ TEST_F(GsDeferredRelease, SeventeenthFlushWaitsForTheBlockedThread)
         qel::cgs_cb::release(cb());
         qel::gs::deferred_release_flush();
     }
-    r().lock.lock();
+    r().release_lock.lock();
     EXPECT_EQ(r().batch_count, 16u);
-    r().lock.unlock();
+    r().release_lock.unlock();
     qel::cgs_cb::release(cb());
     std::atomic<bool> done{false};
     std::thread frame17([&] {
@@ -174,7 +174,7 @@ TEST_F(GsDeferredRelease, AFullRingKeepsQueuingInFrameOrder)
     const int32_t cbs = live(4);
     EXPECT_EQ(qel::cgs_cb::release(cb()), 1);  // still queued, behind the others
     EXPECT_EQ(live(4), cbs + 1);
-    EXPECT_EQ(r().written, 0x3FFFFu);
+    EXPECT_EQ(r().release_written, 0x3FFFFu);
     qel::gs::deferred_release_flush();
     settle();
     EXPECT_EQ(live(4), cbs);
@@ -204,11 +204,11 @@ TEST_F(GsDeferredRelease, ModuleAndHostPushesReleaseEveryResourceExactlyOnce)
     auto* state = qel::gs::current_state();
     // Entries handed over or pushed and not yet carried out.
     auto waiting = [&] {
-        r().lock.lock();
-        uint32_t n = __atomic_load_n(&r().written, __ATOMIC_ACQUIRE) - r().flushed + r().in_work;
+        r().release_lock.lock();
+        uint32_t n = __atomic_load_n(&r().release_written, __ATOMIC_ACQUIRE) - r().release_flushed + r().release_in_work;
         for (uint32_t i = 0, at = r().batch_head; i < r().batch_count; ++i, at = (at + 1) % 17)
             n += r().batches[at].end - r().batches[at].start;
-        r().lock.unlock();
+        r().release_lock.unlock();
         return n;
     };
     // Producers stay well inside the ring: the test is about counts, not about an overflow.
@@ -230,7 +230,7 @@ TEST_F(GsDeferredRelease, ModuleAndHostPushesReleaseEveryResourceExactlyOnce)
         const uint64_t entry = uint64_t(2) << 48 | reinterpret_cast<uintptr_t>(shared);
         for (int i = 0; i < kPushes; ++i) {
             throttle(i);
-            const uint32_t at = __atomic_fetch_add(&r().written, 1u, __ATOMIC_ACQ_REL);
+            const uint32_t at = __atomic_fetch_add(&r().release_written, 1u, __ATOMIC_ACQ_REL);
             __atomic_store_n(&state->release_ring[at & (qel::gs::kReleaseRingSize - 1)], entry, __ATOMIC_RELEASE);
         }
     });
@@ -239,7 +239,7 @@ TEST_F(GsDeferredRelease, ModuleAndHostPushesReleaseEveryResourceExactlyOnce)
     stop = true;
     frames.join();
     qel::gs::deferred_release_stop();
-    EXPECT_EQ(r().written, uint32_t(2 * kPushes));
+    EXPECT_EQ(r().release_written, uint32_t(2 * kPushes));
     EXPECT_EQ(shared->ref_count, 1);
     qel::cgs_vb::release(shared);
 }

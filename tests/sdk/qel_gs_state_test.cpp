@@ -63,7 +63,7 @@ TEST_F(GsState, AttachAdoptsTheHostsRecordAndDeviceGlobals)
     block.binding.swap_chain_count = &swap_chains;
 
     vemo::device_binding_t saved;
-    vemo::get_device_binding(&saved);
+    vemo::get_globals(&saved);
     EXPECT_EQ(qel::gs::attach(&block), S_OK);
     EXPECT_EQ(qel::gs::current_state(), record.get());
     EXPECT_EQ(qel::gs::current_debug(), &debug);
@@ -83,7 +83,7 @@ TEST_F(GsState, AttachAdoptsTheHostsRecordAndDeviceGlobals)
     EXPECT_EQ(qel::gs::detach(), S_OK);
     EXPECT_EQ(qel::gs::current_state(), nullptr);
     EXPECT_EQ(qel::gs::get_frame_count(), 0u);
-    vemo::set_device_binding(&saved);
+    vemo::set_globals(&saved);
 }
 
 TEST_F(GsState, NullBlockUsesTheBuiltInPairAndDetachesOnce)
@@ -201,7 +201,7 @@ TEST_F(GsState, HooksTakeSlotsZeroToThreeOnly)
     qel::gs::debug_table debug{};
     qel::gs::attach_block_t block{96, record.get(), {}, {}, &debug};
     vemo::device_binding_t saved;
-    vemo::get_device_binding(&saved);
+    vemo::get_globals(&saved);
     ASSERT_EQ(qel::gs::attach(&block), S_OK);
     EXPECT_TRUE(qel::gs::set_hook(3, hook_a));
     EXPECT_EQ(record->hooks[3], &hook_a);
@@ -209,7 +209,7 @@ TEST_F(GsState, HooksTakeSlotsZeroToThreeOnly)
     EXPECT_FALSE(qel::gs::set_hook(0xFFFFFFFFu, hook_a));
     // The slot behind the hooks is the first spare array: untouched.
     EXPECT_EQ(record->spare_arrays[0].entries, nullptr);
-    vemo::set_device_binding(&saved);
+    vemo::set_globals(&saved);
 }
 
 TEST_F(GsState, GammaIsStoredOnlyWhenItChanges)
@@ -218,7 +218,7 @@ TEST_F(GsState, GammaIsStoredOnlyWhenItChanges)
     qel::gs::debug_table debug{};
     qel::gs::attach_block_t block{96, record.get(), {}, {}, &debug};
     vemo::device_binding_t saved;
-    vemo::get_device_binding(&saved);
+    vemo::get_globals(&saved);
     ASSERT_EQ(qel::gs::attach(&block), S_OK);
     record->gamma = 1.0f;
     qel::gs::set_gamma(1.0f);
@@ -228,7 +228,7 @@ TEST_F(GsState, GammaIsStoredOnlyWhenItChanges)
     EXPECT_EQ(record->gamma, 1.5f);
     qel::gs::set_gamma(NAN);
     EXPECT_TRUE(std::isnan(record->gamma));
-    vemo::set_device_binding(&saved);
+    vemo::set_globals(&saved);
 }
 
 TEST_F(GsState, StatisticsSumTheMaskedKindsOfOneCategory)

@@ -193,6 +193,33 @@ TEST(QelAvlTree, ThreeInsertionsRotateOnceOrTwice)
     }
 }
 
+// The fix-up after a double rotation gives the new subtree root's children their balances
+// from the root's own and clears it; a missing child is skipped.
+TEST(QelAvlTree, DoubleRotationFixUpSetsTheChildrensBalances)
+{
+    struct Case {
+        int16_t top;
+        bool with_left, with_right;
+        int16_t left, right;
+    };
+    const Case cases[] = {
+        {+1, true, true, 0, -1},
+        {-1, true, true, +1, 0},
+        {0, true, true, 0, 0},
+        {+1, false, true, 7, -1},
+        {-1, true, false, +1, 7},
+    };
+    for (const Case& c : cases) {
+        qel::avl_link l{qel::avl::make(nullptr, 7), 0}, r{qel::avl::make(nullptr, 7), 0};
+        qel::avl_link top{qel::avl::make(c.with_left ? &l : nullptr, uint16_t(c.top)),
+                          qel::avl::make(c.with_right ? &r : nullptr, 0)};
+        qel::avl::fix_double_rotation(&top);
+        EXPECT_EQ(qel::avl::balance(&top), 0) << c.top;
+        EXPECT_EQ(qel::avl::balance(&l), c.left) << c.top;
+        EXPECT_EQ(qel::avl::balance(&r), c.right) << c.top;
+    }
+}
+
 TEST(QelAvlTree, FindRecordsItsPathAndRejectsDuplicates)
 {
     Node n[7];

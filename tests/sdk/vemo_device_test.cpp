@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         live_ = kp_d3d11_live_objects();
-        vemo::get_device_binding(&saved_);
+        vemo::get_globals(&saved_);
         qel::gs::detach();
         qel::gs::attach(nullptr);
         WNDCLASSW c{};
@@ -34,7 +34,7 @@ protected:
         DestroyWindow(window_);
         kp_dxgi_set_display_modes(nullptr, 0);
         qel::gs::detach();
-        vemo::set_device_binding(&saved_);
+        vemo::set_globals(&saved_);
         EXPECT_EQ(kp_d3d11_live_objects(), live_);
     }
     HRESULT create(uint32_t size_format, uint32_t flags = 0x100)
@@ -88,9 +88,9 @@ TEST_F(VemoDevice, AFurtherSwapChainForAnotherWindowSharesTheDevice)
     ASSERT_EQ(create(0x0021B3BF), S_OK);
     uint32_t chains = 0;
     vemo::device_binding_t b{};
-    vemo::get_device_binding(&b);
+    vemo::get_globals(&b);
     b.swap_chain_count = &chains;
-    vemo::set_device_binding(&b);
+    vemo::set_globals(&b);
     const uint64_t clears = kp_d3d11_call_count(device_.context(), "ClearState");
 
     ASSERT_EQ(other.create_swap_chain(second, 639u | (359u << 12) | (1u << 25), 0x100 | (1u << 24)), S_OK);
@@ -112,7 +112,7 @@ TEST_F(VemoDevice, AFurtherSwapChainForAnotherWindowSharesTheDevice)
     EXPECT_EQ(kp_d3d11_call_count(device_.context(), "ClearState"), clears);  // the shared context is left alone
     EXPECT_NE(vemo::device_binding().device, nullptr);
     b.swap_chain_count = nullptr;
-    vemo::set_device_binding(&b);
+    vemo::set_globals(&b);
     DestroyWindow(second);
 }
 

@@ -37,18 +37,18 @@ void block_next(Ctx* c, const void*, const MhdBlockItem* entry)
     MhdWork& w = *c->work;
     if (w.next_kind != -1 || !entry) return;
     // Every type-0 block from this one to the end of the list, with its running weight sum.
-    struct Candidate {
+    struct SelNext {
         const void* payload;
         uint32_t weight_sum;
     };
-    std::vector<Candidate> candidates;
+    std::vector<SelNext> candidates;
     uint32_t sum = 0;
     for (const MhdBlockItem* e = entry; e->type >= 0; ++e) {
         if (e->type != 0) continue;
         const void* p = mhd_block_item_payload(e);
         if (!p) continue;
         sum += u16(p, 22);
-        candidates.push_back(Candidate{p, sum});
+        candidates.push_back(SelNext{p, sum});
     }
     const int32_t count = int32_t(candidates.size());
     if (sum == 0) return;

@@ -48,7 +48,9 @@ uint32_t g_debug_draw_option = 1;
 void set_mot_debug_draw_option(uint32_t option) { g_debug_draw_option = option; }
 uint32_t get_mot_debug_draw_option() { return g_debug_draw_option; }
 
-void MotBase::draw_debug()
+void MotBase::draw_debug() { draw_blocks_debug(); }
+
+void MotBase::draw_blocks_debug()
 {
     for (uint16_t b : block_list) {
         if (b < block_count) block_array[b].draw_debug(g_debug_draw_option);

@@ -37,6 +37,8 @@ public:
 
     virtual void reset();
     virtual void draw_debug();
+    // The debug drawing of each block of the block list, with the module's debug option.
+    void draw_blocks_debug();
     virtual void clear();
     virtual void build_skeleton(const BoneDataBlock* list, const Unaligned<float>* positions_a,
                                 const Unaligned<float>* positions_b);

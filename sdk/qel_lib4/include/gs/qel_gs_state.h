@@ -125,14 +125,14 @@ struct deferred_release_entry_t {
 };
 
 struct deferred_release_state_t {
-    uint32_t active_sid;
-    uint32_t flushed;
-    uint32_t written;
-    uint32_t thread_sid;
-    spinlock_t lock;
-    uint32_t in_work;
-    uint32_t semaphore;
-    uint32_t thread;
+    uint32_t release_thread;        // the release thread's SDK id while deferred release is on, else 0
+    uint32_t release_flushed;       // ring counter up to which entries were handed to batches
+    uint32_t release_written;       // ring write counter, advanced atomically by every push
+    uint32_t release_thread_saved;  // the thread's id, kept while deferred release is off
+    spinlock_t release_lock;        // of the batch queue
+    uint32_t release_in_work;       // entries of the batch the thread works on
+    uint32_t release_semaphore;     // wakes the thread
+    uint32_t release_thread_handle; // 0 when not started
     deferred_release_entry_t* batches;
     uint32_t batch_capacity;  // 16
     uint32_t batch_count;
@@ -217,7 +217,7 @@ struct alignas(64) shared_state {
     uint64_t rasterizer_tree;
     uint64_t blend_tree;
     uint64_t depth_stencil_tree;
-    array_t sampler_states;
+    array_t sampler_registry;
     uint64_t signature_tree;
     uint64_t command_block_free;
     uint64_t upload_pool_free;
@@ -232,7 +232,7 @@ struct alignas(64) shared_state {
     uint64_t loader_trees[6];  // name lists, attribute resources, attribute animations, motion packs, linkers, camera packs
     hook_t hooks[kHookCount];
     array_t spare_arrays[2];
-    array_t occlusion_queries;
+    array_t occlusion_query_list;
     handle_table_t handle_tables[10];  // meshes, textures, vs, ps, gs, hs, ds, cs, gts, fx
     csl_hash no_name_key;
     CRITICAL_SECTION shader_lock;
@@ -353,13 +353,13 @@ static_assert(offsetof(shared_state, mesh_shader_sets[2]) == 8184);
 static_assert(offsetof(shared_state, frame_statistics) == 8288);
 static_assert(offsetof(shared_state, frame_statistics.release_pending_max) == 8444);
 static_assert(offsetof(shared_state, release) == 8472);
-static_assert(offsetof(shared_state, release.flushed) == 8476);
-static_assert(offsetof(shared_state, release.written) == 8480);
-static_assert(offsetof(shared_state, release.thread_sid) == 8484);
-static_assert(offsetof(shared_state, release.lock) == 8488);
-static_assert(offsetof(shared_state, release.in_work) == 8492);
-static_assert(offsetof(shared_state, release.semaphore) == 8496);
-static_assert(offsetof(shared_state, release.thread) == 8500);
+static_assert(offsetof(shared_state, release.release_flushed) == 8476);
+static_assert(offsetof(shared_state, release.release_written) == 8480);
+static_assert(offsetof(shared_state, release.release_thread_saved) == 8484);
+static_assert(offsetof(shared_state, release.release_lock) == 8488);
+static_assert(offsetof(shared_state, release.release_in_work) == 8492);
+static_assert(offsetof(shared_state, release.release_semaphore) == 8496);
+static_assert(offsetof(shared_state, release.release_thread_handle) == 8500);
 static_assert(offsetof(shared_state, release.batches) == 8504);
 static_assert(offsetof(shared_state, release.batch_capacity) == 8512);
 static_assert(offsetof(shared_state, release.batch_count) == 8516);

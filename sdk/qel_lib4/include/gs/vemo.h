@@ -54,8 +54,8 @@ static_assert(offsetof(device_binding_t, capabilities) == 24);
 static_assert(offsetof(device_binding_t, allocator) == 40);
 
 // Copy the globals out of and into a record; a null record is a debug break.
-void get_device_binding(device_binding_t* binding);
-void set_device_binding(const device_binding_t* binding);
+void get_globals(device_binding_t* binding);
+void set_globals(const device_binding_t* binding);
 // The current globals (null members until set or created).
 const device_binding_t& device_binding();
 

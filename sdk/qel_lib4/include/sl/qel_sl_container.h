@@ -398,6 +398,12 @@ bool insert(uint64_t* root, avl_link* node, uint16_t right_tag, const void* key,
 // Rebalances along the path of an insertion (the trace as insert leaves it, the new node
 // linked under its last entry).
 void rebalance_insert(uint64_t* root, static_vector_header* trace);
+// Rebalances along the path of an erase (the trace as erase leaves it, the node's place taken
+// by its child or its successor).
+void rebalance_erase(uint64_t* root, static_vector_header* trace);
+// After a double rotation: the children of the new subtree root take their balances from its
+// balance (+1: left 0, right -1; -1: left +1, right 0; 0: both 0), and it becomes 0.
+void fix_double_rotation(avl_link* top);
 bool erase(uint64_t* root, avl_link* node, const void* key, compare_fn cmp, static_vector_header* trace);
 // Unlinks the node registered under key, whichever element it is; null when none is.
 avl_link* remove(uint64_t* root, const void* key, compare_fn cmp, static_vector_header* trace);

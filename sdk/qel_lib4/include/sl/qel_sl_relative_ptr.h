@@ -7,11 +7,14 @@
 
 namespace qel::sl {
 
+// The field itself: 32 signed bits, held in place in the relocated image.
+using relative_ptr = int32_t;
+
 // Stores target - field in *field (0 for a null target). The field and its target must both lie
 // on the calling thread's stack or both off it (NRETAIL_ASSERT, line 38), and the distance must
 // fit in 32 bits (NRETAIL_ASSERT, line 42; the field is then set to 0, so that a cut offset
 // never reaches into the wrong memory). Returns whether the offset was stored.
-bool relative_ptr_set(int32_t* field, const void* target);
+bool relative_ptr_set(relative_ptr* field, const void* target);
 
 // The fix-up of a data file relocated in place: a field that holds a distance from `base` is
 // rewritten into a relative pointer to the same target (0 stays none), with the checks of
@@ -19,7 +22,7 @@ bool relative_ptr_set(int32_t* field, const void* target);
 bool qel_relative_ptr_fixup_inst(int32_t* field, const void* base);
 
 // The target of a relative pointer, or null for 0.
-inline void* relative_ptr_get(const int32_t* field)
+inline void* relative_ptr_get(const relative_ptr* field)
 {
     if (*field == 0) return nullptr;
     // Through an integer: the target lies outside the 4-byte field, and pointer arithmetic on
@@ -28,7 +31,7 @@ inline void* relative_ptr_get(const int32_t* field)
 }
 
 template <class T>
-T* relative_ptr_get(const int32_t* field)
+T* relative_ptr_get(const relative_ptr* field)
 {
     return static_cast<T*>(relative_ptr_get(field));
 }

@@ -43,7 +43,7 @@ uint32_t batch_size(const deferred_release_entry_t& b) { return b.end - b.start;
 // Entries handed to batches and not yet carried out (lock held).
 uint32_t queued_entries(const deferred_release_state_t& r)
 {
-    uint32_t sum = r.in_work;
+    uint32_t sum = r.release_in_work;
     for (uint32_t i = 0, at = r.batch_head; i < r.batch_count; ++i, at = (at + 1) % kQueueSlots)
         sum += batch_size(r.batches[at]);
     return sum;
@@ -59,11 +59,11 @@ void append_batch(shared_state* s)
         sl::check_failed(sl::check_kind::NRETAIL_BREAK, kDequePath, 163);
         return;
     }
-    const uint32_t written = load(r.written);
-    r.batches[r.batch_tail] = {r.flushed, written};
+    const uint32_t written = load(r.release_written);
+    r.batches[r.batch_tail] = {r.release_flushed, written};
     r.batch_tail = (r.batch_tail + 1) % kQueueSlots;
     ++r.batch_count;
-    r.flushed = written;
+    r.release_flushed = written;
     const uint32_t waiting = queued_entries(r);
     if (waiting >= kReleaseRingSize) sl::break_to_debugger();
     if (waiting > s->frame_statistics.release_pending_max) s->frame_statistics.release_pending_max = waiting;
@@ -114,25 +114,25 @@ int release_thread(void*)
 {
     shared_state* s = current_state();
     deferred_release_state_t& r = s->release;
-    store(r.active_sid, sl::thread_sid_current());
+    store(r.release_thread, sl::thread_sid_current());
     for (;;) {
-        sl::semaphore_wait(r.semaphore);
-        r.lock.lock();
+        sl::semaphore_wait(r.release_semaphore);
+        r.release_lock.lock();
         if (r.batch_count == 0) break;
         const deferred_release_entry_t batch = r.batches[r.batch_head];
         r.batch_head = (r.batch_head + 1) % kQueueSlots;
         --r.batch_count;
-        r.in_work = batch_size(batch);
-        r.lock.unlock();
+        r.release_in_work = batch_size(batch);
+        r.release_lock.unlock();
         for (uint32_t at = batch.start; at != batch.end; ++at) {
             if (const uint64_t entry = take_entry(s->release_ring[at & kRingMask])) release_now(entry);
         }
-        r.lock.lock();
-        r.in_work = 0;
-        r.lock.unlock();
+        r.release_lock.lock();
+        r.release_in_work = 0;
+        r.release_lock.unlock();
     }
-    r.lock.unlock();
-    store(r.active_sid, 0u);
+    r.release_lock.unlock();
+    store(r.release_thread, 0u);
     return 0;
 }
 
@@ -143,14 +143,14 @@ bool deferred_release_push(void* object, uint32_t kind)
     shared_state* s = current_state();
     if (!s) return false;
     deferred_release_state_t& r = s->release;
-    const uint32_t active = load(r.active_sid);
+    const uint32_t active = load(r.release_thread);
     if (active == 0 || sl::thread_sid_current() == active) return false;
     const uint64_t entry = uint64_t(kind) << 48 | (reinterpret_cast<uintptr_t>(object) & 0xFFFFFFFFFFFFull);
     // An empty slot reads 0: texture handle 0 (nothing to release) is released by its caller.
     if (entry == 0) return false;
     // No lock and no fullness test: a flush that finds more entries waiting than the ring holds
     // breaks (the ring is sized so that a frame's releases fit).
-    const uint32_t at = __atomic_fetch_add(&r.written, 1u, __ATOMIC_ACQ_REL);
+    const uint32_t at = __atomic_fetch_add(&r.release_written, 1u, __ATOMIC_ACQ_REL);
     __atomic_store_n(&s->release_ring[at & kRingMask], entry, __ATOMIC_RELEASE);
     return true;
 }
@@ -160,19 +160,19 @@ void deferred_release_flush()
     shared_state* s = current_state();
     if (!s) return;
     deferred_release_state_t& r = s->release;
-    r.lock.lock();
+    r.release_lock.lock();
     while (r.batch_count >= r.batch_capacity) {
-        r.lock.unlock();
+        r.release_lock.unlock();
         sl::thread_yield();
-        r.lock.lock();
+        r.release_lock.lock();
     }
-    if (r.flushed == load(r.written)) {
-        r.lock.unlock();
+    if (r.release_flushed == load(r.release_written)) {
+        r.release_lock.unlock();
         return;
     }
     append_batch(s);
-    r.lock.unlock();
-    sl::semaphore_release(r.semaphore, 1);
+    r.release_lock.unlock();
+    sl::semaphore_release(r.release_semaphore, 1);
 }
 
 void deferred_release_start(bool enable)
@@ -180,27 +180,27 @@ void deferred_release_start(bool enable)
     shared_state* s = current_state();
     if (!s) return;
     deferred_release_state_t& r = s->release;
-    store(r.active_sid, 0u);
-    r.flushed = 0;
-    store(r.written, 0u);
-    if (!enable || r.thread) return;
-    sl::semaphore_create(&r.semaphore, 0);
-    sl::thread_create(&r.thread, release_thread, reinterpret_cast<void*>(uintptr_t(10)), "qel::gs_deferred_release()",
+    store(r.release_thread, 0u);
+    r.release_flushed = 0;
+    store(r.release_written, 0u);
+    if (!enable || r.release_thread_handle) return;
+    sl::semaphore_create(&r.release_semaphore, 0);
+    sl::thread_create(&r.release_thread_handle, release_thread, reinterpret_cast<void*>(uintptr_t(10)), "qel::gs_deferred_release()",
                       ~0ull, THREAD_PRIORITY_NORMAL, 256 * 1024);
-    if (!r.thread) {
-        sl::semaphore_destroy(r.semaphore);
-        r.semaphore = 0;
+    if (!r.release_thread_handle) {
+        sl::semaphore_destroy(r.release_semaphore);
+        r.release_semaphore = 0;
         return;
     }
-    while (load(r.active_sid) == 0) sl::thread_yield();
-    r.thread_sid = load(r.active_sid);
+    while (load(r.release_thread) == 0) sl::thread_yield();
+    r.release_thread_saved = load(r.release_thread);
 }
 
 void deferred_release_enable(bool on)
 {
     shared_state* s = current_state();
-    if (!s || !s->release.thread) return;
-    store(s->release.active_sid, on ? s->release.thread_sid : 0u);
+    if (!s || !s->release.release_thread_handle) return;
+    store(s->release.release_thread, on ? s->release.release_thread_saved : 0u);
 }
 
 void deferred_release_stop()
@@ -208,30 +208,30 @@ void deferred_release_stop()
     shared_state* s = current_state();
     if (!s) return;
     deferred_release_state_t& r = s->release;
-    if (!r.thread) return;
-    store(r.active_sid, 0u);
+    if (!r.release_thread_handle) return;
+    store(r.release_thread, 0u);
     for (;;) {
-        r.lock.lock();
-        if (r.batch_count != 0 || r.in_work != 0) {
-            r.lock.unlock();
+        r.release_lock.lock();
+        if (r.batch_count != 0 || r.release_in_work != 0) {
+            r.release_lock.unlock();
             sl::thread_yield();
             continue;
         }
-        if (r.flushed == load(r.written)) {
-            r.lock.unlock();
+        if (r.release_flushed == load(r.release_written)) {
+            r.release_lock.unlock();
             break;
         }
         append_batch(s);
-        r.lock.unlock();
-        sl::semaphore_release(r.semaphore, 1);
+        r.release_lock.unlock();
+        sl::semaphore_release(r.release_semaphore, 1);
         sl::thread_yield();
     }
-    sl::semaphore_release(r.semaphore, 1);
-    sl::thread_join(r.thread);
-    sl::semaphore_destroy(r.semaphore);
-    r.thread = 0;
-    r.semaphore = 0;
-    r.thread_sid = 0;
+    sl::semaphore_release(r.release_semaphore, 1);
+    sl::thread_join(r.release_thread_handle);
+    sl::semaphore_destroy(r.release_semaphore);
+    r.release_thread_handle = 0;
+    r.release_semaphore = 0;
+    r.release_thread_saved = 0;
 }
 
 }  // namespace gs

@@ -175,7 +175,7 @@ HRESULT initialize(const init_param_t* param)
     }
 
     s->file_loader_switch = uint8_t(p.file_loader_switch);
-    sampler_list_reserve(&s->sampler_states, 64);
+    sampler_list_reserve(&s->sampler_registry, 64);
 
     // The external memory estimator.
     if (p.load_external_library) {
@@ -421,10 +421,10 @@ HRESULT finalize()
             print_leak(QEL_SL_TAG "%s() tex not free tex_id:[%d] p_tex:[%#p] layer:[%d] name:[%s] \n", i + 1, t,
                        t->flags, t->key);
 
-    s->occlusion_queries.count = 0;
-    s->active_allocator->free(s->occlusion_queries.entries);
-    s->occlusion_queries.entries = nullptr;
-    s->occlusion_queries.capacity = 0;
+    s->occlusion_query_list.count = 0;
+    s->active_allocator->free(s->occlusion_query_list.entries);
+    s->occlusion_query_list.entries = nullptr;
+    s->occlusion_query_list.capacity = 0;
 
     system_shaders_release();
     sampler_state_clear();
@@ -459,10 +459,10 @@ HRESULT finalize()
     new (&s->device) vemo::cdevice();
     signature_clear();
 
-    s->sampler_states.count = 0;
-    s->active_allocator->free(s->sampler_states.entries);
-    s->sampler_states.entries = nullptr;
-    s->sampler_states.capacity = 0;
+    s->sampler_registry.count = 0;
+    s->active_allocator->free(s->sampler_registry.entries);
+    s->sampler_registry.entries = nullptr;
+    s->sampler_registry.capacity = 0;
 
     for (handle_table_t& table : s->handle_tables) {
         if (!(table.flags & 1)) {

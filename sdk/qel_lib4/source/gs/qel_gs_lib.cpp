@@ -160,7 +160,7 @@ shared_state::~shared_state()
         }
         table = handle_table_t{};
     }
-    free_array(a, &occlusion_queries);
+    free_array(a, &occlusion_query_list);
     free_array(a, &spare_arrays[1]);
     free_array(a, &spare_arrays[0]);
 
@@ -170,7 +170,7 @@ shared_state::~shared_state()
     for (int t = 15; t >= 0; --t) avl::clear(&texture_trees[t]);
     for (int t = 8; t >= 0; --t) avl::clear(&shader_trees[t]);
 
-    free_array(a, &sampler_states);
+    free_array(a, &sampler_registry);
     avl::clear(&signature_tree);
     avl::clear(&depth_stencil_tree);
     avl::clear(&blend_tree);
@@ -212,7 +212,7 @@ HRESULT attach(const void* graphics_block)
     // A block without a record is refused like one whose record has the wrong size.
     if (!block->state || block->state->size != kStateSize) return E_FAIL;
     g_state = block->state;
-    vemo::set_device_binding(&block->binding);
+    vemo::set_globals(&block->binding);
     g_debug = block->debug;
     return S_OK;
 }
@@ -232,7 +232,7 @@ attach_block_t* get_attach_block()
     block->size = kAttachBlockSize;
     block->state = g_state;
     block->debug = g_debug;
-    vemo::get_device_binding(&block->binding);
+    vemo::get_globals(&block->binding);
     return block;
 }
 

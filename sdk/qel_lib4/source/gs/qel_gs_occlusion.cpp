@@ -30,7 +30,7 @@ struct list_guard {
 // Appends an object to the list, growing it by half (a multiple of 8) when it is full.
 void list_append(gs::shared_state* s, cgs_occlusion_query* query)
 {
-    gs::array_t& list = s->occlusion_queries;
+    gs::array_t& list = s->occlusion_query_list;
     if (list.count == list.capacity) {
         const uint32_t grown = list.capacity + (list.capacity + 1) / 2;
         const uint32_t capacity = grown ? (grown + 7) & ~7u : 8;
@@ -55,7 +55,7 @@ void list_append(gs::shared_state* s, cgs_occlusion_query* query)
 // gives its storage back, so that objects made and released leave nothing allocated.
 void list_remove(gs::shared_state* s, const cgs_occlusion_query* query)
 {
-    gs::array_t& list = s->occlusion_queries;
+    gs::array_t& list = s->occlusion_query_list;
     auto** entries = static_cast<cgs_occlusion_query**>(list.entries);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < list.count; ++i)

@@ -331,11 +331,11 @@ cgs_sampler_state* sampler_state_get(uint64_t descriptor)
     if (!s) return nullptr;
     rwspinlock_t& lock = s->sampler_lock.lock;
     lock.lock_read();
-    cgs_sampler_state* found = sampler_find(s->sampler_states, descriptor);
+    cgs_sampler_state* found = sampler_find(s->sampler_registry, descriptor);
     lock.unlock_read();
     if (found) return found;
     lock.lock();
-    found = sampler_find(s->sampler_states, descriptor);
+    found = sampler_find(s->sampler_registry, descriptor);
     if (!found) {
         auto* e = static_cast<cgs_sampler_state*>(alloc(sizeof(cgs_sampler_state)));
         if (!e) {
@@ -348,7 +348,7 @@ cgs_sampler_state* sampler_state_get(uint64_t descriptor)
         e->device_state.state = nullptr;
         e->device_state.word = 0;
         e->device_state.create(sampler_device_word(descriptor));
-        array_t& list = s->sampler_states;
+        array_t& list = s->sampler_registry;
         if (list.count == list.capacity) {
             uint32_t grown = list.capacity + (list.capacity + 1) / 2;
             grown = (grown + 3) & ~3u;
@@ -399,13 +399,13 @@ void sampler_state_clear()
     if (!s) return;
     rwspinlock_t& lock = s->sampler_lock.lock;
     lock.lock();
-    auto* entries = static_cast<sampler_entry_t*>(s->sampler_states.entries);
-    for (uint32_t i = 0; i < s->sampler_states.count; ++i) {
+    auto* entries = static_cast<sampler_entry_t*>(s->sampler_registry.entries);
+    for (uint32_t i = 0; i < s->sampler_registry.count; ++i) {
         auto* e = static_cast<cgs_sampler_state*>(entries[i].state);
         e->device_state.release();
         free(e);
     }
-    s->sampler_states.count = 0;
+    s->sampler_registry.count = 0;
     lock.unlock();
 }
 

@@ -58,7 +58,7 @@ void cdevice_allocator::free(void*, uint64_t, uint64_t) { debug_break(); }
 
 cdevice_allocator::~cdevice_allocator() = default;
 
-void get_device_binding(device_binding_t* binding)
+void get_globals(device_binding_t* binding)
 {
     if (!binding) {
         debug_break();
@@ -67,7 +67,7 @@ void get_device_binding(device_binding_t* binding)
     *binding = g_binding;
 }
 
-void set_device_binding(const device_binding_t* binding)
+void set_globals(const device_binding_t* binding)
 {
     if (!binding) {
         debug_break();
@@ -576,8 +576,8 @@ void cdevice::end_frame()
     if (state) {
         // The registered occlusion queries collect what the GPU has finished.
         state->occlusion_query_lock.lock();
-        auto** queries = static_cast<qel::cgs_occlusion_query**>(state->occlusion_queries.entries);
-        for (uint32_t i = 0; i < state->occlusion_queries.count; ++i) queries[i]->poll();
+        auto** queries = static_cast<qel::cgs_occlusion_query**>(state->occlusion_query_list.entries);
+        for (uint32_t i = 0; i < state->occlusion_query_list.count; ++i) queries[i]->poll();
         state->occlusion_query_lock.unlock();
         qel::gs::deferred_release_flush();
     }

@@ -165,13 +165,11 @@ avl_link* rotate_left(avl_link* n)
     return r;
 }
 
-// Double rotation at n through its child c (left child when `leftward`); the grandchild g
-// becomes the top and its old balance sets its two children's.
+// Double rotation at n through its child c (left child when `leftward`); the grandchild
+// becomes the top, and the fix-up sets the balances from its old one.
 avl_link* rotate_double(avl_link* n, bool leftward)
 {
     avl_link* c = leftward ? left(n) : right(n);
-    avl_link* g = leftward ? right(c) : left(c);
-    int b = balance(g);
     avl_link* top;
     if (leftward) {
         set_left(n, rotate_left(c));
@@ -180,15 +178,19 @@ avl_link* rotate_double(avl_link* n, bool leftward)
         set_right(n, rotate_right(c));
         top = rotate_left(n);
     }
-    avl_link* lc = left(top);
-    avl_link* rc = right(top);
-    set_balance(rc, b == +1 ? -1 : 0);
-    set_balance(lc, b == -1 ? +1 : 0);
-    set_balance(top, 0);
+    fix_double_rotation(top);
     return top;
 }
 
 }  // namespace
+
+void fix_double_rotation(avl_link* top)
+{
+    const int b = balance(top);
+    if (avl_link* lc = left(top)) set_balance(lc, b == -1 ? +1 : 0);
+    if (avl_link* rc = right(top)) set_balance(rc, b == +1 ? -1 : 0);
+    set_balance(top, 0);
+}
 
 avl_link* find(uint64_t root, const void* key, compare_fn cmp, static_vector_header* trace)
 {
@@ -315,7 +317,14 @@ bool erase_found(uint64_t* root, avl_link* node, static_vector_header* trace)
     }
     node->left = 0;
     node->right = make(nullptr, tag(node->right));
+    rebalance_erase(root, trace);
+    return true;
+}
 
+}  // namespace
+
+void rebalance_erase(uint64_t* root, static_vector_header* trace)
+{
     for (uint32_t i = trace->count; i-- > 0;) {
         avl_trace_entry e = entries(trace)[i];
         avl_link* p = e.node();
@@ -351,10 +360,7 @@ bool erase_found(uint64_t* root, avl_link* node, static_vector_header* trace)
         relink(root, trace, i, top);
         if (stop) break;
     }
-    return true;
 }
-
-}  // namespace
 
 avl_link* leftmost(uint64_t root, static_vector_header* trace)
 {

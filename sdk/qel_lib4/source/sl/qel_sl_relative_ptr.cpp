@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kRelativePath = "sdk/qel_lib4/include/sl/template/implement/qel_template_implement_relative_ptr";
 }
 
-bool relative_ptr_set(int32_t* field, const void* target)
+bool relative_ptr_set(relative_ptr* field, const void* target)
 {
     if (!target) {
         *field = 0;
