@@ -1,5 +1,6 @@
 // The device context: requested and applied pipeline state, the flush before each draw, the
 // life cycle of a context and its GPU event markers.
+#include <array>
 #include <cstring>
 
 #include "gs/qel_gs.h"
@@ -688,10 +689,15 @@ void cgs_device_context::reset_depth_state(cgs_device_context* c)
 void cgs_device_context::reset_samplers(cgs_device_context* c, uint32_t s)
 {
     if (s >= 6) return;
-    for (uint32_t i = 0; i < 16; ++i) {
-        c->samplers[s][i] = sampler_entry_t{gs::kDefaultSamplerKey, 7};
-        c->applied_samplers[s][i].word |= 0x80;
-    }
+    // Every target binding resets all six stages: the sixteen default entries go in one copy.
+    static constexpr std::array<sampler_entry_t, 16> kDefaults = [] {
+        std::array<sampler_entry_t, 16> entries{};
+        for (sampler_entry_t& e : entries) e = sampler_entry_t{gs::kDefaultSamplerKey, 7};
+        return entries;
+    }();
+    static_assert(sizeof kDefaults == sizeof c->samplers[0]);
+    std::memcpy(static_cast<void*>(c->samplers[s]), kDefaults.data(), sizeof kDefaults);
+    for (uint32_t i = 0; i < 16; ++i) c->applied_samplers[s][i].word |= 0x80;
     sampler_word(c, s) |= uint64_t(0xFFFF) << sampler_shift(s);
 }
 
