@@ -142,7 +142,7 @@ struct ChainRig {
     {
         for (size_t i = 0; i < bones.size(); ++i) {
             bones[i].matrix = &scaled[i];
-            bones[i].saved_matrix = &unscaled[i];
+            bones[i].matrix_unscaled = &unscaled[i];
         }
         for (uint32_t j = 0; j < joints; ++j) list.push_back(OsageJointData{0x8000u | (j + 1), length, 0});
         data.position[2] = kZ;

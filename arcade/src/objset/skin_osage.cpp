@@ -87,9 +87,9 @@ void ExOsageBlock::prepare()
 
 void ExOsageBlock::update()
 {
-    if (!parent || !parent->saved_matrix) return;
+    if (!parent || !parent->matrix_unscaled) return;
     prepare();
-    chain.simulate(*parent->saved_matrix, parent->transform.acc_scale, get_game_speed());
+    chain.simulate(*parent->matrix_unscaled, parent->transform.scale_accum, get_game_speed());
 }
 
 void ExOsageBlock::detach()
@@ -101,17 +101,17 @@ void ExOsageBlock::detach()
 
 void ExOsageBlock::reset_pose()
 {
-    if (!parent || !parent->saved_matrix) return;
+    if (!parent || !parent->matrix_unscaled) return;
     warm_up_step_size = 4.0f;
     prepare();
-    chain.reset_pose(*parent->saved_matrix, parent->transform.acc_scale, true);
+    chain.reset_pose(*parent->matrix_unscaled, parent->transform.scale_accum, true);
 }
 
 void ExOsageBlock::warm_up_step()
 {
-    if (!parent || !parent->saved_matrix) return;
+    if (!parent || !parent->matrix_unscaled) return;
     prepare();
-    chain.simulate_core(*parent->saved_matrix, parent->transform.acc_scale, warm_up_step_size, true);
+    chain.simulate_core(*parent->matrix_unscaled, parent->transform.scale_accum, warm_up_step_size, true);
     warm_up_step_size *= 0.5f;
     if (warm_up_step_size < 1.0f) warm_up_step_size = 1.0f;
 }
