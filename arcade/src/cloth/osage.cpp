@@ -88,14 +88,14 @@ void Osage::setup(const OsageNodeData& data, const OsageJointData* joints, size_
     angle_limit_b = kOpenLimit;
 
     // Every bone and joint the chain names must exist; otherwise the chain stays empty.
-    const uint32_t n = data.joint_count;
+    const uint32_t n = data.child_count;
     auto bone_at = [&](uint32_t id) -> Node* {
         const uint32_t i = id & kBoneIndexMask;
         return bones && i < bone_count ? &bones[i] : nullptr;
     };
     if (n == 0 || !joints || n > joint_count) return;
-    Node* root_bone = bone_at(data.root_bone);
-    Node* tail_bone = bone_at(data.tail_bone);
+    Node* root_bone = bone_at(data.root_id);
+    Node* tail_bone = bone_at(data.tail_id);
     if (!root_bone || !tail_bone) return;
     for (uint32_t j = 0; j < n; ++j)
         if (!bone_at(joints[j].bone)) return;

@@ -338,11 +338,11 @@ void SkinDisp::build_blocks(const uint8_t* list)
             osage_blocks.push_back(b);
             b->setup(this, rec, param, k, chain_name(k));
             // The chain's nodes by bone id, for the side links.
-            if (children && b->chain.node_count() == uint64_t(rec->joint_count) + 1) {
-                chain_nodes_.emplace_back(rec->root_bone, b->chain.get_node(0));
-                for (uint32_t j = 0; j < rec->joint_count; ++j)
-                    chain_nodes_.emplace_back(children[rec->joint_start + j].bone, b->chain.get_node(j + 1));
-                chain_nodes_.emplace_back(rec->tail_bone, b->chain.get_node(rec->joint_count + 1));
+            if (children && b->chain.node_count() == uint64_t(rec->child_count) + 1) {
+                chain_nodes_.emplace_back(rec->root_id, b->chain.get_node(0));
+                for (uint32_t j = 0; j < rec->child_count; ++j)
+                    chain_nodes_.emplace_back(children[rec->child_start + j].bone, b->chain.get_node(j + 1));
+                chain_nodes_.emplace_back(rec->tail_id, b->chain.get_node(rec->child_count + 1));
             }
             osage_list.push_back(b);
             block = b;

@@ -54,11 +54,11 @@ void ExOsageBlock::setup(SkinDisp* skin, const OsageNodeData* node_record, const
     kind = kExBlockOsage;
     parent = nullptr;
     owner = skin;
-    const uint32_t root = node_record->root_bone & 0x7FFF;
+    const uint32_t root = node_record->root_id & 0x7FFF;
     bone = root < skin->ex_bones.size() ? &skin->ex_bones[root] : nullptr;
     const auto* children = qel::sl::relative_ptr_get<const OsageJointData>(&skin->ex_data->osage_children);
-    const OsageJointData* joints = children ? children + node_record->joint_start : nullptr;
-    chain.setup(*node_record, joints, joints ? node_record->joint_count : 0, skin->ex_bones.data(),
+    const OsageJointData* joints = children ? children + node_record->child_start : nullptr;
+    chain.setup(*node_record, joints, joints ? node_record->child_count : 0, skin->ex_bones.data(),
                 skin->ex_bones.size());
     collision_list.clear();
     skeleton_matrices = skin->skeleton_matrices;
