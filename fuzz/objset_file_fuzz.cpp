@@ -41,7 +41,7 @@ void read_skin(const SkinRecord* skin)
     for (int i = 0; i < 4; ++i) {
         matrices[i].set_identity();
         nodes[i] = Node{};
-        nodes[i].matrix = nodes[i].saved_matrix = &matrices[i];
+        nodes[i].matrix = nodes[i].matrix_unscaled = &matrices[i];
     }
     SkinDisp disp;
     disp.build_from(-1, ex, nodes, 4, 4);

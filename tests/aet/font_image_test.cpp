@@ -79,9 +79,9 @@ TEST_F(FontImageTest, CachesTakeOnlyGlyphsInsideTheFaceAndStopWhenFull)
     EXPECT_NE(printed().find("make_font_cache H:1 V:0 A:1\n"), std::string::npos);
     const FontImageCaches& c = font_image_caches();
     ASSERT_EQ(c.hcount, 1);
-    EXPECT_EQ(c.hfont[0].code, 0x3042);
-    EXPECT_EQ(c.hfont[0].bitmap[33], datagen::face_pixel(FaceGlyph::Full, 260, 1, 1));
-    EXPECT_EQ(c.afont[0].bitmap[17], datagen::face_pixel(FaceGlyph::Half, 'A', 1, 1));
+    EXPECT_EQ(c.cache_hfont[0].code, 0x3042);
+    EXPECT_EQ(c.cache_hfont[0].bitmap[33], datagen::face_pixel(FaceGlyph::Full, 260, 1, 1));
+    EXPECT_EQ(c.cache_afont[0].bitmap[17], datagen::face_pixel(FaceGlyph::Half, 'A', 1, 1));
 
     // Fifty full-width codes (U+2000 to U+2031, glyphs 0 to 49): the cache stops at 46.
     std::vector<datagen::FaceGlyphIn> many;

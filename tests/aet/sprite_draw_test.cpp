@@ -304,8 +304,8 @@ TEST_F(SpriteDrawTest, AChainDrawsAsOneQuadWithAShaderSwitchPerTexture)
     EXPECT_EQ(base->shader, 47);
     EXPECT_EQ(second->shader, 0) << "a linked record draws nothing by itself";
     EXPECT_EQ(single->shader, 47);
-    EXPECT_EQ(shader_switch[8], 1) << "the last draw, a single texture";
-    EXPECT_EQ(shader_switch[7], 1);
+    EXPECT_EQ(shader_params[8], 1) << "the last draw, a single texture";
+    EXPECT_EQ(shader_params[7], 1);
 
     spr_clear_all();
     r.texture = &a;
@@ -317,15 +317,15 @@ TEST_F(SpriteDrawTest, AChainDrawsAsOneQuadWithAShaderSwitchPerTexture)
     base->link(second);
     base->link(third);
     spr_flush_layer(0);
-    EXPECT_EQ(shader_switch[8], 3);
-    EXPECT_EQ(shader_switch[7], 0);
+    EXPECT_EQ(shader_params[8], 3);
+    EXPECT_EQ(shader_params[7], 0);
 
     spr_clear_all();
     SprArgs none;
     none.kind = SPR_KIND_QUAD;
     spr_put(none);
     spr_flush_layer(0);
-    EXPECT_EQ(shader_switch[8], 0);
+    EXPECT_EQ(shader_params[8], 0);
 }
 
 TEST_F(SpriteDrawTest, BlendTable)

@@ -74,7 +74,7 @@ protected:
             matrices_[i].set_identity();
             nodes_[i].name = i == 1 ? "n_hara" : "n_root";
             nodes_[i].matrix = &matrices_[i];
-            nodes_[i].saved_matrix = &matrices_[i];
+            nodes_[i].matrix_unscaled = &matrices_[i];
         }
     }
 

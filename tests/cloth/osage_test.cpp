@@ -142,13 +142,13 @@ struct ChainRig {
     {
         for (size_t i = 0; i < bones.size(); ++i) {
             bones[i].matrix = &scaled[i];
-            bones[i].saved_matrix = &unscaled[i];
+            bones[i].matrix_unscaled = &unscaled[i];
         }
         for (uint32_t j = 0; j < joints; ++j) list.push_back(OsageJointData{0x8000u | (j + 1), length, 0});
         data.position[2] = kZ;
-        data.joint_count = joints;
-        data.root_bone = 0x8000;
-        data.tail_bone = 0x8000u | (joints + 1);
+        data.child_count = joints;
+        data.root_id = 0x8000;
+        data.tail_id = 0x8000u | (joints + 1);
         chain.setup(data, list.data(), list.size(), bones.data(), bones.size());
     }
     void step(float dt, const MotMat4* root = nullptr)
@@ -204,8 +204,8 @@ TEST(OsageChain, SetupRefusesWhatTheSkinLacks)
                           Case{"root beyond the bones", 3, 3, 0x8009, 0}, Case{"joint bone beyond", 3, 3, 0x8000, 0x8040}}) {
         ChainRig rig(3);
         rig.list.resize(c.joints_in_list);
-        rig.data.joint_count = c.joint_count;
-        rig.data.root_bone = c.root;
+        rig.data.child_count = c.joint_count;
+        rig.data.root_id = c.root;
         if (c.bad_joint_bone) rig.list[1].bone = c.bad_joint_bone;
         rig.chain.setup(rig.data, rig.list.data(), rig.list.size(), rig.bones.data(), rig.bones.size());
         EXPECT_EQ(rig.chain.node_count(), 0u) << c.what;

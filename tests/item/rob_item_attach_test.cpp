@@ -32,7 +32,7 @@ struct Skeleton {
     {
         for (int i = 0; i < 4; ++i) {
             matrices[i].set_identity();
-            nodes[i].matrix = nodes[i].saved_matrix = &matrices[i];
+            nodes[i].matrix = nodes[i].matrix_unscaled = &matrices[i];
         }
     }
 };

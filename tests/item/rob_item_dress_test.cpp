@@ -117,7 +117,7 @@ struct DressSkeleton {
     Node nodes[2];
     DressSkeleton()
     {
-        for (int i = 0; i < 2; ++i) nodes[i].matrix = nodes[i].saved_matrix = &matrices[i];
+        for (int i = 0; i < 2; ++i) nodes[i].matrix = nodes[i].matrix_unscaled = &matrices[i];
     }
 };
 

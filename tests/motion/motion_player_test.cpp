@@ -155,7 +155,7 @@ TEST_F(MotionPlayerTest, SkeletonOfOneBlockOfEachType)
     EXPECT_STREQ(n[9].name, "n9");
     EXPECT_EQ(n[10].name, nullptr);
     EXPECT_EQ(n[10].parent, nullptr);
-    EXPECT_EQ(n[10].saved_matrix, n[10].matrix);
+    EXPECT_EQ(n[10].matrix_unscaled, n[10].matrix);
     EXPECT_EQ(n[3].transform.translation, MotVec3(128.0f, 256.0f, 512.0f));
     EXPECT_EQ(n[3].transform.rotation, MotVec3(16.0f, 256.0f, 65536.0f));
     // The build passed its six checks.

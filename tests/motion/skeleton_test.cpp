@@ -59,8 +59,33 @@ TEST(BlockEvaluation, NewRecordsAreZero)
     EXPECT_EQ(node.transform.translation, MotVec3());
     EXPECT_EQ(node.transform.rotation, MotVec3());
     EXPECT_EQ(node.transform.scale, MotVec3(1.0f, 1.0f, 1.0f));
-    EXPECT_EQ(node.transform.acc_scale, MotVec3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(node.transform.scale_accum, MotVec3(1.0f, 1.0f, 1.0f));
     EXPECT_EQ(node.matrix, nullptr);
+}
+
+// A placement restarts the accumulated scale; a cleared node forgets its links and placement.
+TEST(BlockEvaluation, NodePlacementAndClear)
+{
+    MotMat4 m;
+    Node parent;
+    Node node;
+    node.name = "n";
+    node.matrix = node.matrix_unscaled = &m;
+    node.parent = &parent;
+    node.transform.scale_accum.set(2.0f, 3.0f, 4.0f);
+    node.set_placement(MotVec3(1.0f, 2.0f, 3.0f), MotVec3(0.5f, 0.0f, -0.5f), MotVec3(2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(node.transform.translation, MotVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(node.transform.rotation, MotVec3(0.5f, 0.0f, -0.5f));
+    EXPECT_EQ(node.transform.scale, MotVec3(2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(node.transform.scale_accum, MotVec3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(node.parent, &parent);
+    node.clear();
+    EXPECT_EQ(node.name, nullptr);
+    EXPECT_EQ(node.matrix, nullptr);
+    EXPECT_EQ(node.matrix_unscaled, nullptr);
+    EXPECT_EQ(node.parent, nullptr);
+    EXPECT_EQ(node.transform.translation, MotVec3());
+    EXPECT_EQ(node.transform.scale, MotVec3(1.0f, 1.0f, 1.0f));
 }
 
 TEST(BlockEvaluation, TwoBoneChainReachesTargetsWithinItsLength)
@@ -219,7 +244,7 @@ TEST(BlockHelpers, ScaleNodeMatchesTheTransformWithUnitScale)
     MotMat4 cm = identity_matrix(), cout;
     BoneScaleNode::apply_parent_scale(child, t, cm, cout);
     expect_near(position(cm), MotVec3(2.0f, 3.0f, 4.0f));
-    expect_near(child.acc_scale, MotVec3(2.0f, 3.0f, 4.0f));
+    expect_near(child.scale_accum, MotVec3(2.0f, 3.0f, 4.0f));
 }
 
 // A skeleton of `count` type-0 blocks at the origin, one node each, none with a parent.

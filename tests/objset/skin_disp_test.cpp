@@ -254,7 +254,7 @@ struct TestSkeleton {
             matrices[i].set_identity();
             nodes[i].name = names[i];
             nodes[i].matrix = &matrices[i];
-            nodes[i].saved_matrix = &matrices[i];
+            nodes[i].matrix_unscaled = &matrices[i];
         }
     }
 };
@@ -474,7 +474,7 @@ TEST_F(SkinDispTest, Constraints)
     rebuilt.rotate_z(t.rotation.z);
     rebuilt.rotate_y(t.rotation.y);
     rebuilt.rotate_x(t.rotation.x);
-    const Matrix4f& unscaled = *disp_.find_bone("o0")->saved_matrix;
+    const Matrix4f& unscaled = *disp_.find_bone("o0")->matrix_unscaled;
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(rebuilt.m[4 * r + k], unscaled.m[4 * r + k], 1e-5f);
 }

@@ -37,10 +37,10 @@ TEST(ShaderTable, RowsAgreeWithTheirCountsAndNameEveryProgramOnce)
     int32_t next_sub_id = 1;
     std::set<std::string> names;
     for (int32_t i = 0; i < kShaderCount; ++i) {
-        const ShaderRowDesc& row = kShaderRows[i];
+        const ShaderDef& row = kShaderRows[i];
         EXPECT_EQ(row.id, i + 1);
         for (int32_t v = 0; v < row.variant_count; ++v) {
-            const ShaderVariantDesc& d = row.variants[v];
+            const ShaderVariantDef& d = row.variants[v];
             EXPECT_EQ(d.sub_id, next_sub_id++) << row.name;
             for (const ShaderProgramDesc* p : {&d.vp, &d.fp}) {
                 EXPECT_EQ(int32_t(std::strlen(p->maxima)), row.param_count) << p->base;
@@ -123,7 +123,7 @@ std::vector<std::pair<std::string, datagen::Bytes>> preloaded_members()
     const datagen::Bytes vp = datagen::shader_program_container(true);
     const datagen::Bytes fp = datagen::shader_program_container(false);
     std::vector<std::pair<std::string, datagen::Bytes>> members;
-    for (const ShaderRowDesc& row : kShaderRows)
+    for (const ShaderDef& row : kShaderRows)
         for (int32_t v = 0; v < row.variant_count; ++v)
             for (const ShaderProgramDesc* p : {&row.variants[v].vp, &row.variants[v].fp})
                 for (int32_t k = 0; k < p->preload; ++k) {

@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(started_);
         for (int i = 0; i < 4; ++i) {
             matrices_[i].set_identity();
-            nodes_[i].matrix = nodes_[i].saved_matrix = &matrices_[i];
+            nodes_[i].matrix = nodes_[i].matrix_unscaled = &matrices_[i];
         }
         matrices_[2].set_element(1, 3, 1.5f);  // the right hand one unit and a half up
     }

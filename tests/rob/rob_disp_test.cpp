@@ -254,7 +254,7 @@ TEST(RobDispParts, BindingALook)
 
     prj::vecmath::Matrix4f matrices[2];
     Node nodes[2];
-    for (int i = 0; i < 2; ++i) nodes[i].matrix = nodes[i].saved_matrix = &matrices[i];
+    for (int i = 0; i < 2; ++i) nodes[i].matrix = nodes[i].matrix_unscaled = &matrices[i];
     d.set_skeleton(nodes, 2, 2);
     EXPECT_EQ(d.bone_matrices, &matrices[0]);
     EXPECT_EQ(d.get_part(7)->tag, 7u);

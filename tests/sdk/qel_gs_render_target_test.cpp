@@ -173,6 +173,47 @@ TEST_F(GsRenderTarget, NamesAreRefusedOncePerCategoryAndOverlapsOfOverlapsFail)
     EXPECT_EQ(qel::gs::tex_create_overlap_rt(depth(8, 8), &selector, 0, nullptr), 0u);
 }
 
+// Overlap textures view one subresource of their source: a render-target view (cube faces
+// counted into the slice) or an unordered-access view, two-dimensional, of the mip's size.
+TEST_F(GsRenderTarget, OverlapTexturesViewOneSubresource)
+{
+    const uint32_t cube = keep(qel::gs::tex_create_cube_rt(16, 1, kRtBgra8, nullptr, kRtCategory15, nullptr, 0));
+    const uint32_t mipped = keep(qel::gs::tex_create_rt(32, 32, 2, kRtBgra8, 1, nullptr, kRtCategory15, nullptr, 0));
+    const uint32_t writable = keep(qel::gs::tex_create(2, 8, 8, 1, 1, kRtBgra8, 0x8820, nullptr, kRtCategory15, nullptr));
+    ASSERT_NE(cube, 0u);
+    ASSERT_NE(mipped, 0u);
+    ASSERT_NE(writable, 0u);
+    struct Case {
+        const char* name;
+        uint32_t source;
+        uint32_t selector;
+        bool unordered;
+        uint32_t width, usage;  // width 0: refused
+    };
+    const Case cases[] = {
+        {"cube face 3", cube, 3u << 24, false, 16, 0x2820},
+        {"second mip", mipped, 1, false, 16, 0x2820},
+        {"unordered view of a writable texture", writable, 0, true, 8, 0x8820},
+        {"unordered view of a render target", cube, 5u << 24, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const uint32_t h = c.unordered ? qel::gs::tex_create_overlap_ua(c.source, &c.selector, nullptr)
+                                       : qel::gs::tex_create_overlap_rt(c.source, &c.selector, 0, nullptr);
+        if (c.width == 0) {
+            EXPECT_EQ(h, 0u) << c.name;
+            continue;
+        }
+        ASSERT_NE(h, 0u) << c.name;
+        qel::gs_tex_info_t info{};
+        ASSERT_GE(qel::gs::tex_get_info(&info, h), 0) << c.name;
+        EXPECT_EQ(info.width, c.width) << c.name;
+        EXPECT_EQ(info.usage, c.usage) << c.name;
+        EXPECT_EQ((info.state >> 1) & 0xF, 2u) << c.name;
+        EXPECT_EQ(qel::gs::tex_get(h)->flags & 0x800000u, 0x800000u) << c.name;
+        qel::gs::tex_release(h);
+    }
+}
+
 TEST_F(GsRenderTarget, AnUnknownDimensionTypeFailsTheViews)
 {
     // A texture that claims the volume type (4) gets no views and no extension.

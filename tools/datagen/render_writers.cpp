@@ -167,9 +167,9 @@ Bytes shader_archive_image()
     const Bytes vp = shader_program_container(true);
     const Bytes fp = shader_program_container(false);
     std::vector<std::pair<std::string, Bytes>> members;
-    for (const ShaderRowDesc& row : kShaderRows)
+    for (const ShaderDef& row : kShaderRows)
         for (int32_t v = 0; v < row.variant_count; ++v) {
-            const ShaderVariantDesc& d = row.variants[v];
+            const ShaderVariantDef& d = row.variants[v];
             for (int32_t i = 0; i < d.vp.count; ++i) members.emplace_back(shader_program_member(d.vp, i, true), vp);
             for (int32_t i = 0; i < d.fp.count; ++i) members.emplace_back(shader_program_member(d.fp, i, false), fp);
         }

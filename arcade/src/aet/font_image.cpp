@@ -145,13 +145,13 @@ struct Canvas {
 
 const uint8_t* full_glyph(uint16_t code)
 {
-    const uint8_t* g = find(g_caches.hfont, g_caches.hcount, code);
+    const uint8_t* g = find(g_caches.cache_hfont, g_caches.hcount, code);
     return g ? g : kEmptyGlyph;
 }
 
 const uint8_t* half_glyph(uint16_t code)
 {
-    const uint8_t* g = find(g_caches.afont, g_caches.acount, code);
+    const uint8_t* g = find(g_caches.cache_afont, g_caches.acount, code);
     return g ? g : kEmptyGlyph;
 }
 
@@ -202,13 +202,13 @@ void make_font_cache(const uint8_t* face, uint64_t face_size, const char* text)
         const uint16_t code = codes[i];
         const uint32_t e = uint32_t(font_image_glyph_entry(code));
         if (e & kFullWidth) {
-            cache_glyph(g_caches.hfont, &g_caches.hcount, kFontImageFullCache, code, face, face_size,
+            cache_glyph(g_caches.cache_hfont, &g_caches.hcount, kFontImageFullCache, code, face, face_size,
                         kFullBase + uint64_t(e & 0xFFFF) * kFullBytes, kFullBytes);
             if (e & kVertical)
-                cache_glyph(g_caches.vfont, &g_caches.vcount, kFontImageFullCache, code, face, face_size,
+                cache_glyph(g_caches.cache_vfont, &g_caches.vcount, kFontImageFullCache, code, face, face_size,
                             (uint64_t((e >> 16) & 0xFFF) + kVerticalBase) * kFullBytes, kFullBytes);
         } else {
-            cache_glyph(g_caches.afont, &g_caches.acount, kFontImageHalfCache, code, face, face_size,
+            cache_glyph(g_caches.cache_afont, &g_caches.acount, kFontImageHalfCache, code, face, face_size,
                         uint64_t(e) * kHalfBytes, kHalfBytes);
         }
     }
@@ -218,9 +218,9 @@ void make_font_cache(const uint8_t* face, uint64_t face_size, const char* text)
 
 void font_image_cache_free()
 {
-    free_cache(g_caches.hfont, &g_caches.hcount, kFontImageFullCache);
-    free_cache(g_caches.vfont, &g_caches.vcount, kFontImageFullCache);
-    free_cache(g_caches.afont, &g_caches.acount, kFontImageHalfCache);
+    free_cache(g_caches.cache_hfont, &g_caches.hcount, kFontImageFullCache);
+    free_cache(g_caches.cache_vfont, &g_caches.vcount, kFontImageFullCache);
+    free_cache(g_caches.cache_afont, &g_caches.acount, kFontImageHalfCache);
     g_loaded = 0;
 }
 
@@ -282,7 +282,7 @@ void font_image_render(const char16_t* codes, int32_t count, bool mixed, bool in
         } else if (turn) {
             canvas.turned(full_glyph(codes[i]), 32, pen);
         } else {
-            const uint8_t* v = (e & kVertical) ? find(g_caches.vfont, g_caches.vcount, codes[i]) : nullptr;
+            const uint8_t* v = (e & kVertical) ? find(g_caches.cache_vfont, g_caches.vcount, codes[i]) : nullptr;
             canvas.upright(v ? v : full_glyph(codes[i]), 32, 0, pen);
         }
         pen += rows;

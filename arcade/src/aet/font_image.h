@@ -18,9 +18,9 @@ struct FontImageCacheEntry {
 constexpr int32_t kFontImageFullCache = 46;
 constexpr int32_t kFontImageHalfCache = 92;
 struct FontImageCaches {
-    FontImageCacheEntry hfont[kFontImageFullCache];  // full-width, 32 x 32
-    FontImageCacheEntry vfont[kFontImageFullCache];  // vertical variants, 32 x 32
-    FontImageCacheEntry afont[kFontImageHalfCache];  // half-width and all other codes, 16 x 32
+    FontImageCacheEntry cache_hfont[kFontImageFullCache];  // full-width, 32 x 32
+    FontImageCacheEntry cache_vfont[kFontImageFullCache];  // vertical variants, 32 x 32
+    FontImageCacheEntry cache_afont[kFontImageHalfCache];  // half-width and all other codes, 16 x 32
     int32_t hcount, vcount, acount;
 };
 const FontImageCaches& font_image_caches();

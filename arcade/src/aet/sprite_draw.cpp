@@ -131,13 +131,13 @@ void unbind_texture(const TEXTURE* t)
 void set_shader_switches(int32_t n)
 {
     if (n >= 2) {
-        shader_switch[4] = shader_switch[5] = shader_switch[6] = shader_switch[7] = 0;
-        shader_switch[8] = n;
+        shader_params[4] = shader_params[5] = shader_params[6] = shader_params[7] = 0;
+        shader_params[8] = n;
     } else if (n == 1) {
-        shader_switch[8] = 1;
-        shader_switch[7] = 1;
+        shader_params[8] = 1;
+        shader_params[7] = 1;
     } else {
-        shader_switch[8] = 0;
+        shader_params[8] = 0;
     }
 }
 

@@ -224,7 +224,7 @@ float distance3(const float* a, const float* b)
     return std::sqrt(x * x + y * y + z * z);
 }
 // (x, z) scaled to length 1; a zero pair is reported and stays as it is.
-void normalize2(float& x, float& z)
+void normalize_vec2(float& x, float& z)
 {
     prj::vecmath::Vector2<float> v(x, z);
     v.normalize();
@@ -508,8 +508,8 @@ void GameCamera::update_eye()
         float to_interest[2] = {interest[0] - eye[0], interest[2] - eye[2]};
         float dot = 0.0f;
         if (r < o && o > 5.0f) {
-            normalize2(to_origin[0], to_origin[1]);
-            normalize2(to_interest[0], to_interest[1]);
+            normalize_vec2(to_origin[0], to_origin[1]);
+            normalize_vec2(to_interest[0], to_interest[1]);
             dot = to_origin[0] * to_interest[0] + to_origin[1] * to_interest[1];
         }
         if (r >= o || o <= 5.0f || dot <= 0.0f) {
@@ -606,7 +606,7 @@ bool GameCamera::apply_request(const float* shaken)
         } else {
             float nx = right_position[0] - left_position[0];
             float nz = -(right_position[2] - left_position[2]);
-            normalize2(nx, nz);
+            normalize_vec2(nx, nz);
             const float* off = request.offset;
             request_eye[0] = interest[0] + off[0] * nx + off[2] * nz;
             request_eye[1] = off[1];
@@ -873,7 +873,7 @@ void GameCamera::set_mode(int32_t mode)
         const StartPose& pose = next_start_pose();
         intro_speed = pose.speed;
         float u = b[2], v = b[0];
-        normalize2(u, v);
+        normalize_vec2(u, v);
         if (pose.y > 0.0f) eye_height = pose.y;
         eye[0] = pose.x * u + pose.z * v;
         eye[1] = eye_height;

@@ -88,14 +88,14 @@ void Osage::setup(const OsageNodeData& data, const OsageJointData* joints, size_
     angle_limit_b = kOpenLimit;
 
     // Every bone and joint the chain names must exist; otherwise the chain stays empty.
-    const uint32_t n = data.joint_count;
+    const uint32_t n = data.child_count;
     auto bone_at = [&](uint32_t id) -> Node* {
         const uint32_t i = id & kBoneIndexMask;
         return bones && i < bone_count ? &bones[i] : nullptr;
     };
     if (n == 0 || !joints || n > joint_count) return;
-    Node* root_bone = bone_at(data.root_bone);
-    Node* tail_bone = bone_at(data.tail_bone);
+    Node* root_bone = bone_at(data.root_id);
+    Node* tail_bone = bone_at(data.tail_id);
     if (!root_bone || !tail_bone) return;
     for (uint32_t j = 0; j < n; ++j)
         if (!bone_at(joints[j].bone)) return;
@@ -105,7 +105,7 @@ void Osage::setup(const OsageNodeData& data, const OsageJointData* joints, size_
     root.child_length = joints[0].length;
     root.bone = root_bone;
     root.extra_matrix = root_bone->matrix;
-    osage_set_identity(root_bone->saved_matrix);
+    osage_set_identity(root_bone->matrix_unscaled);
     nodes.push_back(root);
     for (uint32_t j = 0; j < n; ++j) {
         JOINT_NODE node{};
@@ -121,7 +121,7 @@ void Osage::setup(const OsageNodeData& data, const OsageJointData* joints, size_
     tail.bone = tail_bone;
     tail.extra_matrix = tail_bone->matrix;
     tail_bone->parent = nodes.back().bone;
-    osage_set_identity(tail_bone->saved_matrix);
+    osage_set_identity(tail_bone->matrix_unscaled);
 
     wind.set(0.0f, 0.0f, 0.0f);
     MotMat4 identity;
@@ -207,8 +207,8 @@ bool Osage::clamp_angles(MotMat4& frame, const MotVec3& l) const
 void Osage::write_bone(JOINT_NODE& node, const MotMat4& frame, const MotVec3& scale)
 {
     if (node.bone) {
-        node.bone->transform.acc_scale = scale;
-        if (node.bone->saved_matrix) *node.bone->saved_matrix = frame;
+        node.bone->transform.scale_accum = scale;
+        if (node.bone->matrix_unscaled) *node.bone->matrix_unscaled = frame;
     }
     if (node.extra_matrix) {
         *node.extra_matrix = frame;
@@ -220,12 +220,12 @@ void Osage::place_tail(const MotVec3& scale)
 {
     if (nodes.empty() || !tail.extra_matrix) return;
     const JOINT_NODE& last = nodes.back();
-    if (!last.bone || !last.bone->saved_matrix) return;
-    MotMat4 a = *last.bone->saved_matrix;
+    if (!last.bone || !last.bone->matrix_unscaled) return;
+    MotMat4 a = *last.bone->matrix_unscaled;
     a.translate(scale.x * last.child_length, 0.0f, 0.0f);
     if (tail.bone) {
-        if (tail.bone->saved_matrix) *tail.bone->saved_matrix = a;
-        tail.bone->transform.acc_scale = scale;
+        if (tail.bone->matrix_unscaled) *tail.bone->matrix_unscaled = a;
+        tail.bone->transform.scale_accum = scale;
     }
     *tail.extra_matrix = a;
     tail.extra_matrix->scale(scale.x, scale.y, scale.z);

@@ -62,7 +62,7 @@ int32_t push_out_ellipse(MotVec3& push, const MotVec3& point, const MotVec3& foc
                          float radius);
 
 // One node of a chain. The bone record receives the node's world matrix (the record's unscaled
-// matrix, `Node::saved_matrix`) and the caller's scale (`acc_scale`); the extra matrix (the
+// matrix, `Node::matrix_unscaled`) and the caller's scale (`scale_accum`); the extra matrix (the
 // record's scaled `Node::matrix`) receives the same matrix scaled.
 struct JOINT_NODE {
     float length;  // rest distance from the previous node

@@ -403,7 +403,7 @@ void ParticleDispObj::disp()
         m.m[7] = p.position[1];
         m.m[11] = p.position[2];
     }
-    if (matrix_count > 0) entry_object_instances(object, matrices.get(), matrix_count, -1.0f);
+    if (matrix_count > 0) entry_object_id_instances(object, matrices.get(), matrix_count, -1.0f);
 }
 
 // --- manager ---

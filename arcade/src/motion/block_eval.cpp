@@ -69,7 +69,7 @@ void place_node(Node& node, const MotVec3& translation, const MotVec3& rotation)
     node.transform.translation = translation;
     node.transform.rotation = rotation;
     node.transform.scale.set(1.0f, 1.0f, 1.0f);
-    node.transform.acc_scale.set(1.0f, 1.0f, 1.0f);
+    node.transform.scale_accum.set(1.0f, 1.0f, 1.0f);
 }
 
 }  // namespace
@@ -426,14 +426,14 @@ void BoneScaleNode::apply(NodeTransform& t, const MotVec3& p, MotMat4& m, MotMat
     m.rotate_z(t.rotation.z);
     m.rotate_y(t.rotation.y);
     m.rotate_x(t.rotation.x);
-    t.acc_scale.set(t.scale.x * p.x, t.scale.y * p.y, t.scale.z * p.z);
+    t.scale_accum.set(t.scale.x * p.x, t.scale.y * p.y, t.scale.z * p.z);
     out = m;
-    out.scale(t.acc_scale.x, t.acc_scale.y, t.acc_scale.z);
+    out.scale(t.scale_accum.x, t.scale_accum.y, t.scale_accum.z);
 }
 
 void BoneScaleNode::apply_parent_scale(NodeTransform& t, const NodeTransform& parent, MotMat4& m, MotMat4& out)
 {
-    apply(t, parent.acc_scale, m, out);
+    apply(t, parent.scale_accum, m, out);
 }
 
 void rotation_between(MotMat4& out, const MotVec3& a, const MotVec3& b)

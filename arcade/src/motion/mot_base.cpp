@@ -230,7 +230,7 @@ void MotBase::build_skeleton(const BoneDataBlock* list, const Unaligned<float>* 
         }
         ++j;
     }
-    for (Node& node : node_array) node.saved_matrix = node.matrix;
+    for (Node& node : node_array) node.matrix_unscaled = node.matrix;
     matrices_ready = 0;
     if (l != leaf_count) prj_trap("LeafPos mismatch");
     if (uint32_t((a - positions_a) / 3) != chain_count) prj_trap("ChainPos mismatch");

@@ -24,7 +24,7 @@ struct NodeTransform {
     MotVec3 translation;
     MotVec3 rotation;  // x, y, z in radians
     MotVec3 scale{1.0f, 1.0f, 1.0f};
-    MotVec3 acc_scale{1.0f, 1.0f, 1.0f};  // the scale handed on to child nodes
+    MotVec3 scale_accum{1.0f, 1.0f, 1.0f};  // the scale handed on to child nodes
 };
 
 // A skeleton node; skinned display shares the record.
@@ -33,7 +33,21 @@ struct Node {
     MotMat4* matrix = nullptr;  // the node's world matrix
     Node* parent = nullptr;
     NodeTransform transform;
-    MotMat4* saved_matrix = nullptr;
+    MotMat4* matrix_unscaled = nullptr;
+
+    // Null pointers, no translation or rotation, scale and accumulated scale 1.
+    void clear()
+    {
+        *this = Node{};
+    }
+    // A local placement; the accumulated scale starts again at 1.
+    void set_placement(const MotVec3& translation, const MotVec3& rotation, const MotVec3& scale)
+    {
+        transform.translation = translation;
+        transform.rotation = rotation;
+        transform.scale = scale;
+        transform.scale_accum.set(1.0f, 1.0f, 1.0f);
+    }
 };
 
 struct Block {

@@ -221,14 +221,14 @@ struct OsageNodeData {
     float position[3];
     float rotation[3];  // radians
     float scale[3];
-    uint32_t joint_start;  // first joint of the chain in the joint list
-    uint32_t joint_count;
-    uint32_t root_bone;  // bone ids: the low 15 bits index the skin's extension bones
-    uint32_t tail_bone;
+    uint32_t child_start;  // first entry of the chain in the child (joint) list
+    uint32_t child_count;
+    uint32_t root_id;  // bone ids: the low 15 bits index the skin's extension bones
+    uint32_t tail_id;
     int32_t params;  // embedded parameter record, 0 none
 };
 static_assert(sizeof(OsageNodeData) == 60);
-static_assert(offsetof(OsageNodeData, joint_start) == 40);
+static_assert(offsetof(OsageNodeData, child_start) == 40);
 static_assert(offsetof(OsageNodeData, params) == 56);
 
 // One entry of the joint list (`osage_children`).

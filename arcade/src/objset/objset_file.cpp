@@ -23,14 +23,15 @@ struct VertexMapData {
 };
 using VertexMap = std::map<uint64_t, VertexMapData>;
 
-struct MoveRecord {
+// One run of bytes copied into the compacted block.
+struct move_memory_map_t {
     uint8_t* new_address;
     uint32_t size;
     int32_t delta;
 };
 
 VertexMap* g_vertex_map = nullptr;
-using MoveList = std::vector<MoveRecord>;
+using MoveList = std::vector<move_memory_map_t>;
 
 constexpr uint32_t kFloatsOfKind[kObjStreamCount] = {3, 3, 4, 3, 2, 2, 2, 2, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0};
 constexpr uint32_t kMaxTextures = 4096;
@@ -443,8 +444,34 @@ T* target(int32_t& field)
     return static_cast<T*>(qel::sl::relative_ptr_get(&field));
 }
 
-// Prepares the indices and registers the streams of every mesh, in file order; returns the
-// bytes of the streams removed once.
+// The relocation's step for one mesh, once its offsets are self-relative: prepares the indices
+// of its submeshes and registers its streams in the vertex map; returns the bytes of the streams
+// registered for the first time.
+uint64_t mesh_relocate(MeshRecord* mesh, const uint8_t* start)
+{
+    uint64_t removed = 0;
+    auto* subs = target<SubmeshRecord>(mesh->submeshes);
+    for (uint32_t s = 0; s < mesh->submesh_count; ++s) {
+        subs[s].aabb = 0;  // boxes are made after the load; none comes from the file
+        submesh_prepare_indices(&subs[s]);
+    }
+    for (int32_t k = 0; k < kObjStreamCount; ++k) {
+        const uint8_t* stream = target<uint8_t>(mesh->streams[k]);
+        if (!stream) continue;
+        const uint32_t size = kFloatsOfKind[k] * mesh->vertex_count * 4;
+        const uint64_t key = uint64_t(stream - start);
+        if (!g_vertex_map) continue;
+        const auto [it, added] = g_vertex_map->emplace(key, VertexMapData{stream, size, 0});
+        if (added) {
+            removed += size;
+        } else {
+            prj::print("Duplicated vertex addr %8x\n", uint32_t(key));
+        }
+    }
+    return removed;
+}
+
+// Every mesh of the file, in file order; returns the bytes of the streams removed once.
 uint64_t prepare_meshes(ObjsetFileHeader* file, const uint8_t* start)
 {
     uint64_t removed = 0;
@@ -452,27 +479,7 @@ uint64_t prepare_meshes(ObjsetFileHeader* file, const uint8_t* start)
     for (uint32_t i = 0; i < file->object_count; ++i) {
         auto* object = target<ObjectRecord>(objects[i]);
         auto* meshes = target<MeshRecord>(object->meshes);
-        for (uint32_t m = 0; m < object->mesh_count; ++m) {
-            MeshRecord& mesh = meshes[m];
-            auto* subs = target<SubmeshRecord>(mesh.submeshes);
-            for (uint32_t s = 0; s < mesh.submesh_count; ++s) {
-                subs[s].aabb = 0;  // boxes are made after the load; none comes from the file
-                submesh_prepare_indices(&subs[s]);
-            }
-            for (int32_t k = 0; k < kObjStreamCount; ++k) {
-                const uint8_t* stream = target<uint8_t>(mesh.streams[k]);
-                if (!stream) continue;
-                const uint32_t size = kFloatsOfKind[k] * mesh.vertex_count * 4;
-                const uint64_t key = uint64_t(stream - start);
-                if (!g_vertex_map) continue;
-                const auto [it, added] = g_vertex_map->emplace(key, VertexMapData{stream, size, 0});
-                if (added) {
-                    removed += size;
-                } else {
-                    prj::print("Duplicated vertex addr %8x\n", uint32_t(key));
-                }
-            }
-        }
+        for (uint32_t m = 0; m < object->mesh_count; ++m) removed += mesh_relocate(&meshes[m], start);
     }
     return removed;
 }
@@ -480,7 +487,7 @@ uint64_t prepare_meshes(ObjsetFileHeader* file, const uint8_t* start)
 void fixup_moved_pointer(const MoveList& moves, int32_t* field)
 {
     const auto* f = reinterpret_cast<const uint8_t*>(field);
-    for (const MoveRecord& move : moves) {
+    for (const move_memory_map_t& move : moves) {
         // The run holds the field when it lies before the run's end.
         if (uint32_t(f - move.new_address) < move.size) {
             *field -= move.delta;
@@ -560,14 +567,14 @@ uint8_t* compact(uint8_t* start, uint64_t size, uint64_t removed)
         return nullptr;
     }
     g_vertex_map->emplace(size, VertexMapData{nullptr, 0, 0});
-    MoveList moves;
+    MoveList move_list;
     uint32_t shift = 0;
     const uint8_t* source = start;
     uint8_t* destination = block;
     auto copy = [&](uint64_t n) {
         if (n == 0) return;
         std::memcpy(destination, source, size_t(n));
-        moves.push_back(MoveRecord{destination, uint32_t(n), int32_t(destination - source)});
+        move_list.push_back(move_memory_map_t{destination, uint32_t(n), int32_t(destination - source)});
         destination += n;
     };
     for (auto& [key, entry] : *g_vertex_map) {
@@ -579,7 +586,7 @@ uint8_t* compact(uint8_t* start, uint64_t size, uint64_t removed)
         source += n + entry.size;
     }
     copy(uint64_t(start + size - source));
-    objdata_fixup(moves, block, start);
+    objdata_fixup(move_list, block, start);
     return block;
 }
 

@@ -130,9 +130,9 @@ void ExConstraintBlock::update()
 {
     BoneNode* p = parent;
     BoneNode* n = bone;
-    if (!p || !n || !p->matrix || !p->saved_matrix || !n->matrix || !n->saved_matrix) return;
-    const MotVec3& ps = p->transform.acc_scale;
-    Matrix4f base = *p->saved_matrix;
+    if (!p || !n || !p->matrix || !p->matrix_unscaled || !n->matrix || !n->matrix_unscaled) return;
+    const MotVec3& ps = p->transform.scale_accum;
+    Matrix4f base = *p->matrix_unscaled;
     base.translate(ps.x * n->transform.translation.x, ps.y * n->transform.translation.y,
                    ps.z * n->transform.translation.z);
 
@@ -204,10 +204,10 @@ void ExConstraintBlock::update()
     Matrix4f local;
     local.mul(inverse, placed);
     matrix_to_euler(local, n->transform.rotation);
-    *n->saved_matrix = placed;
+    *n->matrix_unscaled = placed;
     placed.scale(ps.x, ps.y, ps.z);
     *n->matrix = placed;
-    n->transform.acc_scale.set(ps.x * n->transform.scale.x, ps.y * n->transform.scale.y, ps.z * n->transform.scale.z);
+    n->transform.scale_accum.set(ps.x * n->transform.scale.x, ps.y * n->transform.scale.y, ps.z * n->transform.scale.z);
 }
 
 void ExConstraintBlock::debug_disp()

@@ -45,25 +45,12 @@ bool name_below(const char* a, const char* b)
     return std::strcmp(a, b) < 0;
 }
 
-void clear_bone(BoneNode& b)
-{
-    b.name = nullptr;
-    b.parent = nullptr;
-    b.transform.translation.set(0.0f, 0.0f, 0.0f);
-    b.transform.rotation.set(0.0f, 0.0f, 0.0f);
-    b.transform.scale.set(1.0f, 1.0f, 1.0f);
-    b.transform.acc_scale.set(1.0f, 1.0f, 1.0f);
-}
-
 // Copies the nine placement floats of a node record's common head into the bone.
 void copy_placement(BoneNode* bone, const uint8_t* record)
 {
     float f[9];
     std::memcpy(f, record + 4, sizeof f);
-    bone->transform.translation.set(f[0], f[1], f[2]);
-    bone->transform.rotation.set(f[3], f[4], f[5]);
-    bone->transform.scale.set(f[6], f[7], f[8]);
-    bone->transform.acc_scale.set(1.0f, 1.0f, 1.0f);
+    bone->set_placement(MotVec3(f[0], f[1], f[2]), MotVec3(f[3], f[4], f[5]), MotVec3(f[6], f[7], f[8]));
 }
 
 template <class T>
@@ -98,11 +85,11 @@ void ExNodeBlock::debug_disp() { ex_debug_disp(this); }
 
 void ex_place_bone(BoneNode* bone, const BoneNode* parent)
 {
-    if (!bone || !parent || !parent->saved_matrix || !bone->matrix || !bone->saved_matrix) return;
-    Matrix4f m = *parent->saved_matrix;
-    const MotVec3 inherited = parent->transform.acc_scale;
+    if (!bone || !parent || !parent->matrix_unscaled || !bone->matrix || !bone->matrix_unscaled) return;
+    Matrix4f m = *parent->matrix_unscaled;
+    const MotVec3 inherited = parent->transform.scale_accum;
     BoneScaleNode::apply(bone->transform, inherited, m, *bone->matrix);
-    *bone->saved_matrix = m;
+    *bone->matrix_unscaled = m;
 }
 
 void ex_draw_axes(const Matrix4f* m, uint32_t x, uint32_t y, uint32_t z)
@@ -295,9 +282,9 @@ void SkinDisp::build_from(int32_t object, const ExDataHeader* ex, BoneNode* node
     ex_matrices_unscaled.resize(size);
     for (uint32_t i = 0; i < size; ++i) {
         BoneNode& b = ex_bones[i];
-        clear_bone(b);
+        b.clear();
         b.matrix = &ex_matrices[i];
-        b.saved_matrix = &ex_matrices_unscaled[i];
+        b.matrix_unscaled = &ex_matrices_unscaled[i];
         ex_matrices[i].set_identity();
         ex_matrices_unscaled[i].set_identity();
         if (i < named) {
@@ -351,11 +338,11 @@ void SkinDisp::build_blocks(const uint8_t* list)
             osage_blocks.push_back(b);
             b->setup(this, rec, param, k, chain_name(k));
             // The chain's nodes by bone id, for the side links.
-            if (children && b->chain.node_count() == uint64_t(rec->joint_count) + 1) {
-                chain_nodes_.emplace_back(rec->root_bone, b->chain.get_node(0));
-                for (uint32_t j = 0; j < rec->joint_count; ++j)
-                    chain_nodes_.emplace_back(children[rec->joint_start + j].bone, b->chain.get_node(j + 1));
-                chain_nodes_.emplace_back(rec->tail_bone, b->chain.get_node(rec->joint_count + 1));
+            if (children && b->chain.node_count() == uint64_t(rec->child_count) + 1) {
+                chain_nodes_.emplace_back(rec->root_id, b->chain.get_node(0));
+                for (uint32_t j = 0; j < rec->child_count; ++j)
+                    chain_nodes_.emplace_back(children[rec->child_start + j].bone, b->chain.get_node(j + 1));
+                chain_nodes_.emplace_back(rec->tail_id, b->chain.get_node(rec->child_count + 1));
             }
             osage_list.push_back(b);
             block = b;

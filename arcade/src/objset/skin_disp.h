@@ -14,7 +14,7 @@
 #include "arcade/src/objset/skin_palette.h"
 
 // The bone record shared by the skeleton and the extension bones: `matrix` is the world matrix
-// with the bone's accumulated scale, `saved_matrix` the one without it (children are placed in
+// with the bone's accumulated scale, `matrix_unscaled` the one without it (children are placed in
 // it), `transform` the local placement and the accumulated scale.
 using BoneNode = Node;
 

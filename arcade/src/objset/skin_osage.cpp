@@ -54,11 +54,11 @@ void ExOsageBlock::setup(SkinDisp* skin, const OsageNodeData* node_record, const
     kind = kExBlockOsage;
     parent = nullptr;
     owner = skin;
-    const uint32_t root = node_record->root_bone & 0x7FFF;
+    const uint32_t root = node_record->root_id & 0x7FFF;
     bone = root < skin->ex_bones.size() ? &skin->ex_bones[root] : nullptr;
     const auto* children = qel::sl::relative_ptr_get<const OsageJointData>(&skin->ex_data->osage_children);
-    const OsageJointData* joints = children ? children + node_record->joint_start : nullptr;
-    chain.setup(*node_record, joints, joints ? node_record->joint_count : 0, skin->ex_bones.data(),
+    const OsageJointData* joints = children ? children + node_record->child_start : nullptr;
+    chain.setup(*node_record, joints, joints ? node_record->child_count : 0, skin->ex_bones.data(),
                 skin->ex_bones.size());
     collision_list.clear();
     skeleton_matrices = skin->skeleton_matrices;
@@ -87,9 +87,9 @@ void ExOsageBlock::prepare()
 
 void ExOsageBlock::update()
 {
-    if (!parent || !parent->saved_matrix) return;
+    if (!parent || !parent->matrix_unscaled) return;
     prepare();
-    chain.simulate(*parent->saved_matrix, parent->transform.acc_scale, get_game_speed());
+    chain.simulate(*parent->matrix_unscaled, parent->transform.scale_accum, get_game_speed());
 }
 
 void ExOsageBlock::detach()
@@ -101,17 +101,17 @@ void ExOsageBlock::detach()
 
 void ExOsageBlock::reset_pose()
 {
-    if (!parent || !parent->saved_matrix) return;
+    if (!parent || !parent->matrix_unscaled) return;
     warm_up_step_size = 4.0f;
     prepare();
-    chain.reset_pose(*parent->saved_matrix, parent->transform.acc_scale, true);
+    chain.reset_pose(*parent->matrix_unscaled, parent->transform.scale_accum, true);
 }
 
 void ExOsageBlock::warm_up_step()
 {
-    if (!parent || !parent->saved_matrix) return;
+    if (!parent || !parent->matrix_unscaled) return;
     prepare();
-    chain.simulate_core(*parent->saved_matrix, parent->transform.acc_scale, warm_up_step_size, true);
+    chain.simulate_core(*parent->matrix_unscaled, parent->transform.scale_accum, warm_up_step_size, true);
     warm_up_step_size *= 0.5f;
     if (warm_up_step_size < 1.0f) warm_up_step_size = 1.0f;
 }

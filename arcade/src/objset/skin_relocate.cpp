@@ -70,6 +70,21 @@ uint32_t ex_cns_record_size(const char* type_name, uint32_t name_count)
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
 }
 
+namespace {
+
+// A constraint record (and the item and light records of the same form): its type and own
+// names, its name list and, for the three types that have one, its second name.
+void relocate_cns_record(uint8_t* record, uint8_t* base)
+{
+    const char* type = reinterpret_cast<const char*>(reloc(record + 40, base));
+    reloc(record + 44, base);
+    const uint32_t count = u32_at(record + 48);
+    for (uint32_t i = 0; i < count; ++i) reloc(record + 52 + 4 * i, base);
+    if (is_one_of(type, kSecondNameTypes, 3)) reloc(record + 88, base);
+}
+
+}  // namespace
+
 void ex_data_relocate(ExDataHeader* header, uint8_t* base)
 {
     if (!header) return;
@@ -98,14 +113,9 @@ void ex_data_relocate(ExDataHeader* header, uint8_t* base)
             }
             case kExTagCns:
             case kExTagItm:
-            case kExTagLgt: {
-                const char* type = reinterpret_cast<const char*>(reloc(record + 40, base));
-                reloc(record + 44, base);
-                const uint32_t count = u32_at(record + 48);
-                for (uint32_t i = 0; i < count; ++i) reloc(record + 52 + 4 * i, base);
-                if (is_one_of(type, kSecondNameTypes, 3)) reloc(record + 88, base);
+            case kExTagLgt:
+                relocate_cns_record(record, base);
                 break;
-            }
             case kExTagCls: {
                 reloc(record + 4, base);
                 reloc(record + 24, base);

@@ -33,7 +33,7 @@ namespace prj::vecmath {
 class Matrix4f;
 }
 // An object drawn once per matrix; alpha below 0: no colour override.
-void entry_object_instances(int32_t object, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha);
+void entry_object_id_instances(int32_t object, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha);
 // Enters a skinned object with its bone matrix palette (one matrix per skin bone).
 void entry_object_id_matrix(int32_t id, const prj::vecmath::Matrix4f* palette);
 // The texture replacements of the following entries: count 0 to 24 64-bit entries.

@@ -589,7 +589,7 @@ void entry_object_id_alpha_matrix(int32_t id, float a, const prj::vecmath::Matri
     entry_object_id_rgba_matrix(id, 1.0f, 1.0f, 1.0f, a, palette);
 }
 
-void entry_object_instances(int32_t id, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha)
+void entry_object_id_instances(int32_t id, const prj::vecmath::Matrix4f* matrices, int32_t count, float alpha)
 {
     if (count == 0 || !matrices) return;
     prj::vecmath::Matrix4f* copy = alloc_matrix(count);

@@ -64,7 +64,7 @@ int32_t program_index(const ShaderEntry& entry, const char* maxima)
     int32_t weight = 1;
     for (int32_t k = 0; k < entry.param_count; ++k) {
         const int32_t maximum = maxima[k] - '0';
-        const int32_t v = shader_switch[entry.params[k]];
+        const int32_t v = shader_params[entry.params[k]];
         index += std::min(v, maximum) * weight;
         weight *= maximum + 1;
     }
@@ -78,7 +78,7 @@ using LoadMember = void (*)(uint32_t program, const char* member, uint32_t targe
 void build_table(LoadMember load)
 {
     for (int32_t i = 0; i < kShaderCount; ++i) {
-        const ShaderRowDesc& row = kShaderRows[i];
+        const ShaderDef& row = kShaderRows[i];
         ShaderEntry& e = g_binder.entries[i];
         e.name = row.name;
         e.id = row.id;
@@ -87,7 +87,7 @@ void build_table(LoadMember load)
         e.params = row.params;
         e.variants = new ShaderVariant[size_t(row.variant_count)];
         for (int32_t v = 0; v < row.variant_count; ++v) {
-            const ShaderVariantDesc& d = row.variants[v];
+            const ShaderVariantDef& d = row.variants[v];
             ShaderVariant& sv = e.variants[v];
             sv.sub_id = d.sub_id;
             sv.vertex_maxima = d.vp.maxima;
@@ -144,7 +144,7 @@ void enable_program(uint32_t cap, uint8_t* cached)
 
 }  // namespace
 
-int32_t shader_switch[kShaderParamCount];
+int32_t shader_params[kShaderParamCount];
 
 void static_objects_shader_load() { g_shader_load_task.construct(); }
 
@@ -196,7 +196,7 @@ void make_shader_program_names(const ShaderEntry* entry, const ShaderVariant* va
     std::string vertex_digits;
     std::string fragment_digits;
     for (int32_t k = 0; k < entry->param_count; ++k) {
-        const int32_t v = shader_switch[entry->params[k]];
+        const int32_t v = shader_params[entry->params[k]];
         vertex_digits += std::to_string(std::min(v, variant->vertex_maxima[k] - '0'));
         fragment_digits += std::to_string(std::min(v, variant->fragment_maxima[k] - '0'));
     }
@@ -266,7 +266,7 @@ void init_shader_table()
 
 void reset_shader_state()
 {
-    std::memset(shader_switch, 0, sizeof(shader_switch));
+    std::memset(shader_params, 0, sizeof(shader_params));
     g_binder.current = kShaderNone;
     g_binder.vertex_program = 0;
     g_binder.fragment_program = 0;
@@ -317,7 +317,7 @@ void bind_shader(int32_t id)
         unbind_shader();
         return;
     }
-    glProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, kFragmentTexCoordMode, float(shader_switch[2]), 0.0f,
+    glProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, kFragmentTexCoordMode, float(shader_params[2]), 0.0f,
                                0.0f, 0.0f);
     if (g_binder.highlight != 0 && id == g_binder.highlight) {
         // The highlighted shader pulses red once every 30 frames, drawn with "SIMPLE".
@@ -358,14 +358,14 @@ void unbind_shader()
 int32_t find_shader_id(const char* name)
 {
     if (!name) return kShaderNone;
-    for (const ShaderRowDesc& row : kShaderRows)
+    for (const ShaderDef& row : kShaderRows)
         if (std::strcmp(row.name, name) == 0) return row.id;
     return kShaderNone;
 }
 
 void set_shader_param(int32_t index, int32_t value)
 {
-    if (index >= 1 && index < kShaderParamCount) shader_switch[index] = value;
+    if (index >= 1 && index < kShaderParamCount) shader_params[index] = value;
 }
 
 void shader_set_selectors(int32_t a, int32_t b)
@@ -376,7 +376,7 @@ void shader_set_selectors(int32_t a, int32_t b)
 
 int32_t get_shader_param(int32_t index)
 {
-    return index >= 0 && index < kShaderParamCount ? shader_switch[index] : 0;
+    return index >= 0 && index < kShaderParamCount ? shader_params[index] : 0;
 }
 
 void set_shader_color_scale(float r, float g, float b, float a)
@@ -449,17 +449,17 @@ void clear_shader_highlight() { g_binder.highlight = 0; }
 
 int32_t select_blinn_variant(ShaderEntry* entry)
 {
-    return select_shader_variant(entry, shader_switch[41] != 0 ? 2 : 1);
+    return select_shader_variant(entry, shader_params[41] != 0 ? 2 : 1);
 }
 
 int32_t select_hair_variant(ShaderEntry* entry)
 {
-    return select_shader_variant(entry, shader_switch[1] != 0 ? 7 : 6);
+    return select_shader_variant(entry, shader_params[1] != 0 ? 7 : 6);
 }
 
 int32_t select_membrane_variant(ShaderEntry* entry)
 {
-    shader_switch[21] = 3;
+    shader_params[21] = 3;
     const int32_t result = select_shader_variant(entry, 12);
     if (result == 0) {
         // A slowly turning direction for the membrane's fragment program.

@@ -53,7 +53,7 @@ struct ShaderVariant {
     int32_t fragment_count;
     uint32_t* vertex_ids;  // GL program names, 0 = not created yet
     uint32_t* fragment_ids;
-    const ShaderVariantDesc* desc;
+    const ShaderVariantDef* desc;
 };
 
 // Runtime record of one shader (index id - 1).
@@ -83,7 +83,7 @@ void unbind_shader();
 int32_t find_shader_id(const char* name);
 // The shader parameters (switch words) that bind_shader reads to pick a program variant; the
 // sprite drawing writes words 4 to 8.
-extern int32_t shader_switch[kShaderParamCount];
+extern int32_t shader_params[kShaderParamCount];
 // Stores value for 1 <= index <= 49.
 void set_shader_param(int32_t index, int32_t value);
 // The value of index; 0 outside 0..49.

@@ -20,25 +20,25 @@ struct ShaderProgramDesc {
     int32_t preload;  // programs 0 .. preload - 1 are loaded when the table is built
 };
 
-struct ShaderVariantDesc {
+struct ShaderVariantDef {
     int32_t sub_id;
     ShaderProgramDesc vp;
     ShaderProgramDesc fp;
 };
 
-struct ShaderRowDesc {
+struct ShaderDef {
     const char* name;
     int32_t id;
     int32_t param_count;
     int32_t params[11];
     int32_t variant_count;
-    ShaderVariantDesc variants[2];
+    ShaderVariantDef variants[2];
 };
 
 constexpr int32_t kShaderCount = 48;
 constexpr int32_t kShaderNone = 49;
 
-inline constexpr ShaderRowDesc kShaderRows[kShaderCount] = {
+inline constexpr ShaderDef kShaderRows[kShaderCount] = {
     {"BLINN", 1, 11, {37, 46, 41, 47, 38, 15, 23, 22, 24, 49, 19}, 2, {{1, {"blinn_per_vert", "01000311011", 128, 5}, {"blinn_per_vert", "21011300100", 192, 16}}, {2, {"blinn_per_frag", "01000311001", 64, 2}, {"blinn_per_frag", "21111300100", 384, 3}}}},
     {"ITEM", 2, 10, {32, 23, 34, 47, 41, 37, 38, 28, 16, 15}, 1, {{3, {"item_blinn", "1111111011", 512, 43}, {"item_blinn", "0011111110", 128, 29}}}},
     {"STAGE", 3, 8, {23, 22, 37, 38, 46, 41, 15, 24}, 1, {{4, {"stage_blinn", "11001030", 32, 2}, {"stage_blinn", "00211131", 192, 8}}}},

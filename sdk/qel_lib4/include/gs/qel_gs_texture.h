@@ -26,6 +26,9 @@ namespace qel {
 
 class cgs_device_context;
 class isl_allocator;
+namespace gs {
+struct surface_t;
+}
 
 // ---- the device record ----
 
@@ -238,6 +241,20 @@ public:
     // or 0 (the device record freed) without a slot.
     static uint32_t initialize_wrapped(cgs_tex* tex, gs_texture_resource* device, uint32_t type, uint32_t usage,
                                        const csl_hash* key, uint32_t flags);
+    // A render target's own texture: a device record over the whole surface (a shader view of
+    // all its slices), two-dimensional or a two-dimensional array. The handle or 0.
+    static uint32_t initialize_rt(cgs_tex* tex, const gs::surface_t& surface, const csl_hash* key, uint32_t flags);
+    static uint32_t initialize_array_rt(cgs_tex* tex, const gs::surface_t& surface, const csl_hash* key,
+                                        uint32_t flags);
+    // An overlap texture over one subresource of another texture (mip level, slice and face of
+    // the selector): a render-target view in the view format (0: the source's), the cube form
+    // counting the face into the slice; or an unordered-access view. The handle or 0.
+    static uint32_t initialize_overlap_slice(cgs_tex* tex, const cgs_tex* source, uint32_t selector,
+                                             uint32_t view_format, const csl_hash* key, uint32_t flags);
+    static uint32_t initialize_overlap_slice_alt(cgs_tex* tex, const cgs_tex* source, uint32_t selector,
+                                                 uint32_t view_format, const csl_hash* key, uint32_t flags);
+    static uint32_t initialize_overlap_ua(cgs_tex* tex, const cgs_tex* source, uint32_t selector, const csl_hash* key,
+                                          uint32_t flags);
     static int32_t add_ref(cgs_tex* tex);
     // Destroys and frees the record at 0.
     static int32_t release(cgs_tex* tex);

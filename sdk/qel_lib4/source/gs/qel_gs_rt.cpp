@@ -263,6 +263,18 @@ uint32_t wrap_surface(cgs_tex* tex, const surface_t& s, uint32_t type, const csl
     return handle;
 }
 
+// A view of one subresource of a source texture, the slice counted in faces for a cube.
+uint32_t wrap_overlap(cgs_tex* tex, const cgs_tex* source, uint32_t selector, uint32_t slice, uint32_t view_format,
+                      bool render_target, const csl_hash* name, uint32_t flags)
+{
+    if (!source) return 0;
+    const surface_t whole = texture_target(source->resource);
+    gs_texture_resource* dev =
+        device_record_over(whole, selector & 0xFF, slice, view_format, render_target, !render_target);
+    if (!dev) return 0;
+    return cgs_tex::initialize_wrapped(tex, dev, kTex2d, render_target ? kRtUsage : kTexUsageReadWrite, name, flags);
+}
+
 // Step 5 of the creators: a texture made by the texture code, then its views.
 uint32_t create_with_views(cgs_tex* tex, uint32_t type, uint32_t width, uint32_t height, uint32_t depth,
                            uint32_t mips, uint32_t format, const csl_hash* name, uint32_t flags, const void* data,
@@ -304,7 +316,7 @@ uint32_t tex_create_rt(uint32_t width, uint32_t height, uint32_t mips, uint32_t 
     surface_t* views = views_create(1);
     uint32_t handle = 0;
     if (views && surface_create_rt_2d(views, width, height, format, sample_word, kRtUsage, 0) >= 0)
-        handle = wrap_surface(tex, views[0], kTex2d, name, flags | 2);
+        handle = cgs_tex::initialize_rt(tex, views[0], name, flags | 2);
     if (!handle) {
         views_destroy(views);
         cgs_tex::release(tex);
@@ -330,7 +342,7 @@ uint32_t tex_create_array_rt(uint32_t width, uint32_t height, uint32_t array_siz
     surface_t* views = views_create(array_size + 1);
     uint32_t handle = 0;
     if (views && surface_create_rt_2d_array(&views[array_size], width, height, array_size, format, 1, kRtUsage, 0) >= 0)
-        handle = wrap_surface(tex, views[array_size], kTex2dArray, name, flags | 2);
+        handle = cgs_tex::initialize_array_rt(tex, views[array_size], name, flags | 2);
     if (!handle) {
         views_destroy(views);
         cgs_tex::release(tex);
@@ -371,6 +383,41 @@ uint32_t tex_create_cube_array_rt(uint32_t size, uint32_t mips, uint32_t array_s
     return create_with_views(tex, kTexCubeArray, size, size, array_size, mips, format, name, flags, data, clear_color);
 }
 
+}  // namespace gs
+
+uint32_t cgs_tex::initialize_rt(cgs_tex* tex, const gs::surface_t& surface, const csl_hash* key, uint32_t flags)
+{
+    return gs::wrap_surface(tex, surface, kTex2d, key, flags);
+}
+
+uint32_t cgs_tex::initialize_array_rt(cgs_tex* tex, const gs::surface_t& surface, const csl_hash* key, uint32_t flags)
+{
+    return gs::wrap_surface(tex, surface, kTex2dArray, key, flags);
+}
+
+uint32_t cgs_tex::initialize_overlap_slice(cgs_tex* tex, const cgs_tex* source, uint32_t selector,
+                                           uint32_t view_format, const csl_hash* key, uint32_t flags)
+{
+    return gs::wrap_overlap(tex, source, selector, (selector >> 8) & 0xFFFF, view_format, true, key, flags);
+}
+
+uint32_t cgs_tex::initialize_overlap_slice_alt(cgs_tex* tex, const cgs_tex* source, uint32_t selector,
+                                               uint32_t view_format, const csl_hash* key, uint32_t flags)
+{
+    const uint32_t slice = (selector >> 24) + 6 * ((selector >> 8) & 0xFFFF);
+    return gs::wrap_overlap(tex, source, selector, slice, view_format, true, key, flags);
+}
+
+uint32_t cgs_tex::initialize_overlap_ua(cgs_tex* tex, const cgs_tex* source, uint32_t selector, const csl_hash* key,
+                                        uint32_t flags)
+{
+    const bool cube = source && (source->type() == kTexCube || source->type() == kTexCubeArray);
+    const uint32_t slice = cube ? (selector >> 24) + 6 * ((selector >> 8) & 0xFFFF) : (selector >> 8) & 0xFFFF;
+    return gs::wrap_overlap(tex, source, selector, slice, 0, false, key, flags);
+}
+
+namespace gs {
+
 uint32_t tex_create_overlap_rt(uint32_t source, const uint32_t* selector, uint32_t view_format, const csl_hash* name)
 {
     static constexpr const char* kName = "qel::gs::tex_create_overlap_rt";
@@ -387,12 +434,11 @@ uint32_t tex_create_overlap_rt(uint32_t source, const uint32_t* selector, uint32
         return 0;
     }
     surface_t* view = cgs_rt::get_view(src_rt, selector);
-    const uint32_t mip = *selector & 0xFF;
-    uint32_t slice = (*selector >> 8) & 0xFFFF;
-    if (src->type() == kTexCube || src->type() == kTexCubeArray) slice = (*selector >> 24) + 6 * slice;
-    const surface_t whole = texture_target(src->resource);
-    gs_texture_resource* dev = view ? device_record_over(whole, mip, slice, view_format, true, false) : nullptr;
-    const uint32_t handle = dev ? cgs_tex::initialize_wrapped(tex, dev, kTex2d, kRtUsage, name, category | 0x800002) : 0;
+    const bool cube = src->type() == kTexCube || src->type() == kTexCubeArray;
+    const uint32_t flags = category | 0x800002;
+    uint32_t handle = 0;
+    if (view && cube) handle = cgs_tex::initialize_overlap_slice_alt(tex, src, *selector, view_format, name, flags);
+    else if (view) handle = cgs_tex::initialize_overlap_slice(tex, src, *selector, view_format, name, flags);
     if (!handle) {
         cgs_tex::release(tex);
         return 0;
@@ -418,12 +464,7 @@ uint32_t tex_create_overlap_ua(uint32_t source, const uint32_t* selector, const 
         check(sl::check_kind::ASSERT, 320);
         return 0;
     }
-    const surface_t whole = texture_target(src->resource);
-    uint32_t slice = (*selector >> 8) & 0xFFFF;
-    if (src->type() == kTexCube || src->type() == kTexCubeArray) slice = (*selector >> 24) + 6 * slice;
-    gs_texture_resource* dev = device_record_over(whole, *selector & 0xFF, slice, 0, false, true);
-    const uint32_t handle =
-        dev ? cgs_tex::initialize_wrapped(tex, dev, kTex2d, kTexUsageReadWrite, name, category | 0x800000) : 0;
+    const uint32_t handle = cgs_tex::initialize_overlap_ua(tex, src, *selector, name, category | 0x800000);
     if (!handle) cgs_tex::release(tex);
     return handle;
 }
