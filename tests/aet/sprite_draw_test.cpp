@@ -34,14 +34,14 @@ protected:
     void SetUp() override
     {
         owns_ = get_spr_mgr() == nullptr;
-        if (owns_) create_sprite_sets();
+        if (owns_) spr_mgr_create();
         spr_clear_all();
         spr_set_draw_layer(0);
     }
     void TearDown() override
     {
         spr_clear_all();
-        if (owns_) destroy_sprite_sets();
+        if (owns_) spr_mgr_destroy();
     }
     static SprMgr& mgr() { return *get_spr_mgr(); }
     // The screen-mode table converts between modes (1 to 13 scales by 1.5).

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         owns_sprites_ = get_spr_mgr() == nullptr;
-        if (owns_sprites_) create_sprite_sets();
+        if (owns_sprites_) spr_mgr_create();
         owns_fonts_ = get_font_map_mgr() == nullptr;
         if (owns_fonts_) {
             font_map_create();
@@ -43,7 +43,7 @@ protected:
             print_gc_default_font_destroy();
             font_map_destroy();
         }
-        if (owns_sprites_) destroy_sprite_sets();
+        if (owns_sprites_) spr_mgr_destroy();
     }
     bool owns_sprites_ = false, owns_fonts_ = false;
 };

@@ -144,7 +144,7 @@ TEST(GameVs2dGaugeDrawing, GaugesPutTrailLifeAndFlashInOrder)
 TEST(GameVs2dGaugeDrawing, TheDrawStepFilesItsRecordsWithTheSpriteManager)
 {
     const bool owns = get_spr_mgr() == nullptr;
-    if (owns) create_sprite_sets();
+    if (owns) spr_mgr_create();
     spr_clear_all();
     spr_set_draw_layer(0);
     GameVs2dEnergyUnit unit;
@@ -165,7 +165,7 @@ TEST(GameVs2dGaugeDrawing, TheDrawStepFilesItsRecordsWithTheSpriteManager)
     for (const SprArgs& a : put) captured.emplace_back(a.position[0], a.size[0]);
     EXPECT_EQ(filed, captured);
     spr_clear_all();
-    if (owns) destroy_sprite_sets();
+    if (owns) spr_mgr_destroy();
 }
 
 TEST(GameVs2dTimer, DigitsOfTheTimeLeft)

@@ -175,7 +175,7 @@ TEST_F(MhdBlockTest, EndOfMotionChoiceDrawsByWeight)
 TEST_F(MhdBlockTest, CameraBlockKeepsItsRequestAndBit2PassesItAtOnce)
 {
     const bool had_camera = get_game_camera() != nullptr;
-    create_game_camera();
+    gamecam_create();
     GameCamera* cam = get_game_camera();
     cam->request_pending = 0;
     auto camera = [](uint32_t flags) {
@@ -197,7 +197,7 @@ TEST_F(MhdBlockTest, CameraBlockKeepsItsRequestAndBit2PassesItAtOnce)
     EXPECT_EQ(cam->request.frames, 30);
     EXPECT_EQ(cam->request.ease_frames, 10);
     cam->request_pending = 0;
-    if (!had_camera) destroy_game_camera();
+    if (!had_camera) gamecam_destroy();
 }
 
 TEST_F(MhdBlockTest, FrameWindows)

@@ -5,14 +5,14 @@ void create_aet_manager();
 void destroy_aet_manager();
 void create_aet_name_records();
 void destroy_aet_name_records();
-void create_spr_name_records();
-void destroy_spr_name_records();
+void spr_db_null_entries_create();
+void spr_db_null_entries_destroy();
 void create_aet_db();
 void destroy_aet_db();
-void create_sprite_sets();
-void destroy_sprite_sets();
-void create_sprite_db();
-void destroy_sprite_db();
+void spr_mgr_create();
+void spr_mgr_destroy();
+void spr_db_create();
+void spr_db_destroy();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_font_image();

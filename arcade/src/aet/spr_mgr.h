@@ -146,7 +146,7 @@ private:
     SPRSET* ready_set_of(int32_t id);
 };
 
-// The manager; null before spr_mgr_create (create_sprite_sets) and after its destruction.
+// The manager; null before spr_mgr_create and after spr_mgr_destroy.
 SprMgr* get_spr_mgr();
 
 // The frame's vertex pool: used entries and the next free one.

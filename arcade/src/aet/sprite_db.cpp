@@ -226,13 +226,13 @@ const SprDb::Table& spr_db_null_table()
     return g_null_table ? *g_null_table : fallback;
 }
 
-void create_spr_name_records()
+void spr_db_null_entries_create()
 {
     if (!g_null_set) g_null_set = new SprDb::Set{-1, "", "", -1};
     if (!g_null_table) g_null_table = new SprDb::Table{-1, "", -1};
 }
 
-void destroy_spr_name_records()
+void spr_db_null_entries_destroy()
 {
     delete g_null_set;
     delete g_null_table;
@@ -240,12 +240,12 @@ void destroy_spr_name_records()
     g_null_table = nullptr;
 }
 
-void create_sprite_db()
+void spr_db_create()
 {
     if (!g_db) g_db = new SprDb;
 }
 
-void destroy_sprite_db()
+void spr_db_destroy()
 {
     delete g_db;
     g_db = nullptr;

@@ -801,12 +801,12 @@ void SprMgr::dump_lists(int32_t layer, int32_t offset)
 
 SprMgr* get_spr_mgr() { return g_mgr; }
 
-void create_sprite_sets()
+void spr_mgr_create()
 {
     if (!g_mgr) g_mgr = new SprMgr;
 }
 
-void destroy_sprite_sets()
+void spr_mgr_destroy()
 {
     delete g_mgr;
     g_mgr = nullptr;

@@ -5,8 +5,8 @@ void create_auth3d_manager();
 void destroy_auth3d_manager();
 void create_camera_slots();
 void destroy_camera_slots();
-void create_game_camera();
-void destroy_game_camera();
+void gamecam_create();
+void gamecam_destroy();
 
 // Construct this area's objects at load, one function per source area of the load order.
 void static_objects_auth3d();

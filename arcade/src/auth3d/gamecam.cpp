@@ -914,12 +914,12 @@ void destroy_camera_slots()
     g_pose_orders = nullptr;
 }
 
-void create_game_camera()
+void gamecam_create()
 {
     if (!g_camera) g_camera = new GameCamera();
 }
 
-void destroy_game_camera()
+void gamecam_destroy()
 {
     delete g_camera;
     g_camera = nullptr;

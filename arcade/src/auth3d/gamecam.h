@@ -164,7 +164,7 @@ public:
     bool apply_request(const float* shaken);
 };
 
-// The fight camera; null outside create_game_camera .. destroy_game_camera.
+// The fight camera; null outside gamecam_create .. gamecam_destroy.
 GameCamera* get_game_camera();
 // The shuffled start-pose order of each stage group (eight lists; the first three are used).
 std::vector<int32_t>* get_start_pose_order(int32_t group);
