@@ -277,8 +277,9 @@ void CategoryData::load()
     const std::string path = std::string("rom/auth_3d/") + name + ".farc";
     // An archive that cannot be loaded counts as loaded and empty: its scenes load with
     // nothing in them instead of keeping their pollers waiting. The request is made so that
-    // its failure does not stop the file layer's other loads.
-    if (!file.load(nullptr, path.c_str(), 0, false, true)) {
+    // its failure does not stop the file layer's other loads. A missing archive ends the run
+    // as it is asked for, not when its scenes are next polled.
+    if (!file_exists(path.c_str()) || !file.load(nullptr, path.c_str(), 0, false, true)) {
         file_fatal_data_error(path.c_str(), "missing or unreadable");
         mark_empty();
     }
