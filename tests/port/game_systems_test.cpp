@@ -21,13 +21,10 @@ std::vector<std::string> names(GameSystemList list)
 std::string partner(const std::string& creator)
 {
     if (creator == "debug_print_init") return "debug_print_term";
-    if (creator == "information_create") return "information_destroy";
-    if (creator == "movie_task_create") return "movie_task_destroy";
-    if (creator == "post_process_create") return "post_process_destroy";
-    if (creator == "team_emblem_cache_create") return "team_emblem_cache_destroy";
-    if (creator == "font_map_create") return "font_map_destroy";
-    if (creator == "print_gc_default_font_create") return "print_gc_default_font_destroy";
-    if (creator == "envmap_create") return "envmap_destroy";
+    // Entries named "<area>_create" are torn down by "<area>_destroy".
+    const std::string suffix = "_create";
+    if (creator.size() > suffix.size() && creator.compare(creator.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return creator.substr(0, creator.size() - suffix.size()) + "_destroy";
     return "destroy_" + creator.substr(std::string("create_").size());
 }
 
