@@ -39,9 +39,11 @@ protected:
         EXPECT_EQ(qel::cgs_async_resource::live_count(), 0u);
         MeshFixture::TearDown();
     }
+    // The last load leaves the list before its block is freed, inside the file layer's
+    // completion: wait for that completion to end too.
     static void wait_no_loads()
     {
-        for (int i = 0; i < 1000 && qel::cgs_async_resource::live_count(); ++i)
+        for (int i = 0; i < 1000 && (qel::cgs_async_resource::live_count() || qel::sl::file_work_in_flight()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // A mesh whose material uses the named textures, one per slot.
