@@ -155,31 +155,46 @@ uint32_t gmt_encode_quat_range(const float (&q)[4], const float (&offsets)[4], c
 
 }  // namespace gs
 
-uint32_t cgs_gmt_header::get_key_size(uint32_t kind, uint32_t format)
+namespace {
+
+// Bytes of one key and the unit its bytes are swapped in, by kind and format; a scalar kind
+// with a format of no row, and a kind of no row, count 0 bytes with unit 1 (known false).
+struct key_layout_t {
+    uint32_t bytes, unit;
+    bool known;
+};
+key_layout_t key_layout(uint32_t kind, uint32_t format)
 {
     if (kind == 0) {
-        if (format == 1 || format == 9) return 12;
-        if (format == 2 || format == 10) return 8;
-        if (format == 3 || format == 11 || format == 30 || format == 31) return 4;
-        return 0;
+        if (format == 1 || format == 9) return {12, 4, true};
+        if (format == 2 || format == 10) return {8, 2, true};
+        if (format == 3 || format == 11 || format == 30 || format == 31) return {4, 4, true};
+        return {0, 1, true};
     }
-    if (kind == 1) return format == 6 ? 12 : format == 14 ? 6 : 0;
-    if (component_kind(kind)) return format == 4 ? 4 : format == 12 ? 2 : 0;
-    if (pair_kind(kind)) return 4;
+    if (kind == 1) return format == 6 ? key_layout_t{12, 4, true} : format == 14 ? key_layout_t{6, 2, true} : key_layout_t{0, 1, true};
+    if (component_kind(kind))
+        return format == 4 ? key_layout_t{4, 4, true} : format == 12 ? key_layout_t{2, 2, true} : key_layout_t{0, 1, true};
+    if (pair_kind(kind)) return {4, 2, true};
     if (axis_kind(kind)) {
-        if ((format >= 16 && format <= 18) || (format >= 22 && format <= 24)) return 8;
-        if ((format >= 19 && format <= 21) || (format >= 25 && format <= 27)) return 4;
-        return 0;
+        if ((format >= 16 && format <= 18) || (format >= 22 && format <= 24)) return {8, 4, true};
+        if ((format >= 19 && format <= 21) || (format >= 25 && format <= 27)) return {4, 2, true};
+        return {0, 1, true};
     }
     if (scalar_kind(kind)) {
-        if (format == 4) return 4;
-        if (format == 12) return 2;
-        if (format == 29) return 1;
-        sl::check_failed(sl::check_kind::DEBUG_BREAK, kGmtPath, 390);
-        return 0;
+        if (format == 4) return {4, 4, true};
+        if (format == 12) return {2, 2, true};
+        if (format == 29) return {1, 1, true};
     }
-    sl::check_failed(sl::check_kind::DEBUG_BREAK, kGmtPath, 484);
-    return 0;
+    return {0, 1, false};
+}
+
+}  // namespace
+
+uint32_t cgs_gmt_header::get_key_size(uint32_t kind, uint32_t format)
+{
+    const key_layout_t k = key_layout(kind, format);
+    if (!k.known) sl::check_failed(sl::check_kind::DEBUG_BREAK, kGmtPath, scalar_kind(kind) ? 390 : 484);
+    return k.bytes;
 }
 
 uint32_t cgs_gmt_header::get_track_header_size(uint32_t kind, uint32_t format)
@@ -189,27 +204,9 @@ uint32_t cgs_gmt_header::get_track_header_size(uint32_t kind, uint32_t format)
 
 uint32_t cgs_gmt_header::get_key_unit(uint32_t kind, uint32_t format)
 {
-    if (kind == 0) {
-        if (format == 1 || format == 3 || format == 9 || format == 11 || format == 30 || format == 31) return 4;
-        return format == 2 || format == 10 ? 2 : 1;
-    }
-    if (kind == 1) return format == 6 ? 4 : format == 14 ? 2 : 1;
-    if (component_kind(kind)) return format == 4 ? 4 : format == 12 ? 2 : 1;
-    if (pair_kind(kind)) return 2;
-    if (axis_kind(kind)) {
-        if ((format >= 16 && format <= 18) || (format >= 22 && format <= 24)) return 4;
-        if ((format >= 19 && format <= 21) || (format >= 25 && format <= 27)) return 2;
-        return 1;
-    }
-    if (scalar_kind(kind)) {
-        if (format == 4) return 4;
-        if (format == 12) return 2;
-        if (format == 29) return 1;
-        sl::check_failed(sl::check_kind::DEBUG_BREAK, kGmtPath, 1070);
-        return 1;
-    }
-    sl::check_failed(sl::check_kind::DEBUG_BREAK, kGmtPath, 1166);
-    return 1;
+    const key_layout_t k = key_layout(kind, format);
+    if (!k.known) sl::check_failed(sl::check_kind::DEBUG_BREAK, kGmtPath, scalar_kind(kind) ? 1070 : 1166);
+    return k.unit;
 }
 
 void cgs_gmt_header::interpolate_key(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t kind, uint32_t format,
