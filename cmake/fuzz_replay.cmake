@@ -103,7 +103,7 @@ add_test(NAME FuzzReplay
 # --- the module linked in reverse order ----------------------------------------------------
 add_library(kovra_qel_module_reversed SHARED port/module_operators.cpp)
 set_target_properties(kovra_qel_module_reversed PROPERTIES
-  OUTPUT_NAME ${KOVRA_MODULE_NAME}-reversed PREFIX ""
+  OUTPUT_NAME kovra-qel-w64-${KOVRA_CONFIG}-reversed PREFIX ""
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/module.map;${kovra_reversed_objects};$<TARGET_FILE:kovra_module>;$<TARGET_FILE:kovra_sdk>")
 add_dependencies(kovra_qel_module_reversed kovra_reversed_objects kovra_module kovra_sdk)
 target_link_libraries(kovra_qel_module_reversed PRIVATE
