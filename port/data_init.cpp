@@ -36,6 +36,7 @@
 #include "cs/system_data.h"
 #include "port/arcade_stubs.h"
 #include "port/cs_pad.h"
+#include "port/file.h"
 #include "port/frame_timer.h"
 #include "port/module_entry.h"
 #include "port/platform_system.h"
@@ -307,6 +308,9 @@ void TaskDataInit::step(int32_t start_up_kind)
         if (string_array_load() || font_map_is_loading() || sets_loading({10, 0, 611, 613}, {1, 517}) ||
             a3d::db_is_loading())
             break;
+        // The match waits for scenes the database no longer names: one that its reader refused in
+        // part, or that names none, ends the run as a missing one does.
+        if (a3d::db_is_incomplete()) file_fatal_data_error(a3d::DB_FILE, "refused: scenes the database leaves out");
         show_loading_icon(&loading_icon);
         state = 4;
         break;

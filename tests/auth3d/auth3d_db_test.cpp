@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/auth3d/a3d_root.h"
 #include "tools/datagen/props_text.h"
@@ -92,6 +93,40 @@ TEST_F(A3dDb, CountsBeyondTheTextAreRefused)
     // A length of 0 is an empty list.
     use_db(props_fixture::text({"#A3DA__________", "category.length=0", "uid.length=0"}));
     EXPECT_EQ(output(), "");
+}
+
+// The game's loading phase does not go on with a database that leaves scenes out: one whose
+// reader refused any entry with its message, or one without entries.
+TEST_F(A3dDb, ADatabaseThatLeavesScenesOutIsIncomplete)
+{
+    const std::vector<std::string> whole = {"#A3DA__________", "category.length=1", "category.0.value=C",
+                                            "uid.length=2",    "uid.0.value=A_S",   "uid.0.category=C",
+                                            "uid.1.value=N_T"};
+    auto with = [&](const std::string& drop, const std::string& add) {
+        std::string text;
+        for (const std::string& l : whole)
+            if (drop.empty() || l.rfind(drop, 0) != 0) text += l + "\n";
+        return add.empty() ? text : text + add + "\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        bool incomplete;
+    } cases[] = {
+        {"whole (a disabled entry needs no category)", with("", ""), false},
+        {"a category without its value", with("category.0.value", ""), true},
+        {"an entry whose value is too short", with("uid.0.value", "uid.0.value=A_"), true},
+        {"an enabled entry without its category", with("uid.0.category", ""), true},
+        {"an entry of a category not in the list", with("uid.0.category", "uid.0.category=D"), true},
+        {"no uid list (the text cut before it)", with("uid.", ""), true},
+        {"a bad header", "#A3DA\n", true},
+        {"whole again: the count starts anew", with("", ""), false},
+    };
+    for (const auto& c : cases) {
+        use_db(c.text);
+        output();
+        EXPECT_EQ(a3d::db_is_incomplete(), c.incomplete) << c.what;
+    }
 }
 
 TEST_F(A3dDb, OfEqualNamesTheFirstEntryAnswers)

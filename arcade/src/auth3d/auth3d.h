@@ -18,6 +18,9 @@ void start_auth3d_task();
 void db_load_start();
 // True while either file is loading; closes both requests once they have finished.
 bool db_is_loading();
+// True when the database read leaves scenes out: its reader refused entries of it, or it names
+// no scene at all (a text that ends before its uid list).
+bool db_is_incomplete();
 
 // Categories by name, reference-counted.
 void category_load_req(const char* name);

@@ -42,6 +42,7 @@ void UidDBInfo::load(const void* data, uint64_t size)
     uid_db.clear();
     category_db.clear();
     name_index.clear();
+    refused_entries = 0;
     CanonicalProperties::swap_clear(properties);
     if (!header_ok(data, size)) {
         prj::print("Error: %s: bad format [%s]\n", kLoadName, DB_FILE);
@@ -78,6 +79,7 @@ void UidDBInfo::load(const void* data, uint64_t size)
         } else {
             const std::string key(element.view());
             prj::print("Error: %s: malformed property [%s] in DB_FILE\n", kLoadName, key.c_str());
+            ++refused_entries;
         }
     }
 
@@ -93,6 +95,7 @@ void UidDBInfo::load(const void* data, uint64_t size)
         const std::string value = properties.get_string((element + ".value").view(), "");
         if (value.size() < 3) {
             prj::print("Error: %s: malformed property [%s.value] in DB_FILE\n", kLoadName, element_key.c_str());
+            ++refused_entries;
             continue;
         }
         entry.enabled = value[0] == 'A';
@@ -110,10 +113,13 @@ void UidDBInfo::load(const void* data, uint64_t size)
                     break;
                 }
             }
-            if (!found)
+            if (!found) {
                 prj::print("Error: %s: Not found category [%s] in DB_FILE\n", kLoadName, entry.category.c_str());
+                ++refused_entries;
+            }
         } else {
             prj::print("Error: %s: malformed property [%s] in DB_FILE\n", kLoadName, element_key.c_str());
+            ++refused_entries;
         }
         entry.size = properties.get_float((element + ".size").view(), -1.0f);
     }
@@ -163,6 +169,12 @@ float get_category_value(Uid uid)
 {
     const UidDBData* e = valid_entry(uid);
     return e ? e->size : 0.0f;
+}
+
+bool db_is_incomplete()
+{
+    const UidDBInfo* db = database();
+    return db && (db->refused_entries != 0 || db->uid_db.empty());
 }
 
 int32_t uid_count()

@@ -54,6 +54,9 @@ public:
     std::vector<CategoryDBData> category_db;
     CanonicalProperties properties;
     prj::MapOnVector<prj::FixedCharPtr, Uid, FixedCharPtrLess> name_index;
+    // The entries the last load refused with one of its messages (a malformed property, a
+    // category that is not in the list): the game's loading phase does not go on without them.
+    int32_t refused_entries = 0;
 
     void load(const void* data, uint64_t size);
     bool is_valid(Uid uid) const;
