@@ -133,6 +133,29 @@ TEST(GameScoreSettingRead, TimeRateIsReadInSecondsAndKeptInFrames)
     }
 }
 
+// A number past the 32-bit range reads as the nearest end of the range, never wrapped: 2^32 + 21
+// is no character-list length of 21.
+TEST(GameScoreSettingRead, NumbersPastThe32BitRangeReadAsItsNearestEnd)
+{
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"4294967295", INT_MAX}, {"4294967317", INT_MAX}, {"-4294967296", INT_MIN},
+                 {"99999999999999999999", INT_MAX}};
+    for (const auto& c : cases) {
+        ScorePairs pairs = datagen::sample_game_score_pairs();
+        score_set(&pairs, "score.difficulty.0.stage0.param", c.text);
+        score_set(&pairs, "score.reward.stage0.medal", c.text);
+        score_set(&pairs, "score.chara.length", c.text);
+        GameScoreSetting s;
+        EXPECT_EQ(parse(&s, pairs), "") << c.text;
+        ASSERT_EQ(s.difficulty_list.size(), 5u) << c.text;
+        EXPECT_EQ(s.difficulty_list[0].param[0], c.value) << c.text;
+        EXPECT_EQ(s.stage_medal[0], c.value) << c.text;
+        EXPECT_TRUE(s.chara_list.empty()) << c.text;
+    }
+}
+
 TEST(GameScoreSettingRead, AMissingStageMedalStopsTheRewards)
 {
     ScorePairs pairs = datagen::sample_game_score_pairs();
