@@ -381,10 +381,18 @@ const Damage kDamages[] = {
          b = datagen::spr_set_farc("spr_sample.bin", set);
      },
      1, "SPRSET::load(): spr_sample.bin: bad header.\n", false},
-    // An authored-scene database with a bad header is named and ends the run; so does a
-    // resident category's archive that is missing or not an archive.
+    // An authored-scene database with a bad header is named and ends the run, and so does one
+    // whose reader refused an entry (after the reader's own line); so does a resident category's
+    // archive that is missing or not an archive.
     {"Auth3dDatabaseDamaged", "kovra_data/rom/auth_3d/auth_3d_db.bin", [](datagen::Bytes& b) { b[15] = 'x'; }, 1,
      "Error: a3d::UidDBInfo::load: bad format [rom/auth_3d/auth_3d_db.bin]\n", false},
+    {"Auth3dDatabaseEntryRefused", "kovra_data/rom/auth_3d/auth_3d_db.bin",
+     [](datagen::Bytes& b) {
+         const std::string from = "uid.0.category=EFFEFFCMN", to = "uid.0.category=EFFEFFXXX";
+         const auto at = std::search(b.begin(), b.end(), from.begin(), from.end());
+         if (at != b.end()) std::copy(to.begin(), to.end(), at);
+     },
+     1, "Error: a3d::UidDBInfo::load: Not found category [EFFEFFXXX] in DB_FILE\n", false},
     {"Auth3dCategoryMissing", "kovra_data/rom/auth_3d/STGCMN.farc", nullptr, 1, "", false},
     {"Auth3dCategoryDamaged", "kovra_data/rom/auth_3d/EFFEFFCMN.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
      "rom/auth_3d/EFFEFFCMN.farc: broken data, not an archive that fits the file\n", false},
