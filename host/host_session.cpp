@@ -352,7 +352,7 @@ int32_t HostSession::frame(uint64_t code)
         data_error_path_.assign(frame_->data_error_path, strnlen(frame_->data_error_path, kDataErrorPathSize));
         data_error_reason_.assign(frame_->data_error_reason,
                                   strnlen(frame_->data_error_reason, kDataErrorReasonSize));
-        if (data_error_path_.empty()) data_error_path_ = "?";
+        if (data_error_path_.empty()) data_error_path_.assign(1, '?');
     }
     // The device's frame end draws the queued debug text, runs the resolves still queued and
     // forgets the frame's targets, so that the next frame's begin-frame binds the display

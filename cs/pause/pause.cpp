@@ -139,7 +139,7 @@ bool TaskPauseMenu::init()
 void TaskPauseMenu::refresh_online_items()
 {
     const bool up = is_online_service_up();
-    for (int32_t i = 0; i < item_count; ++i) {
+    for (int32_t i = 0; i < item_count && i < 6; ++i) {
         if (items[i][0] != PAUSE_ONLINE && items[i][0] != PAUSE_UPLOAD) continue;
         if (item_state[i] == PAUSE_ITEM_HIDDEN || item_state[i] == PAUSE_ITEM_MARKED) continue;
         item_state[i] = up ? PAUSE_ITEM_NORMAL : PAUSE_ITEM_DISABLED;

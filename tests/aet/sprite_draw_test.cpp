@@ -96,6 +96,40 @@ TEST_F(SpriteDrawTest, RecordsAreFiledByLayerPriorityAndPutOrder)
     EXPECT_TRUE(mgr().list(2, 7).empty());
 }
 
+// The records of a frame after a clear take the place of the last frame's: each is the new
+// record only (size and rectangle from its own texture or none), and the records already put
+// keep their addresses and contents while many more are put.
+TEST_F(SpriteDrawTest, AFramesRecordsAfterAClearCarryNothingOfTheLastFrame)
+{
+    TEXTURE t = make_texture(64, 32);
+    SprArgs textured;
+    textured.kind = SPR_KIND_QUAD;
+    textured.texture = &t;
+    textured.color = 5;
+    for (int i = 0; i < 3; ++i) ASSERT_NE(spr_put(textured), nullptr);
+    spr_clear_all();
+    SprArgs plain;
+    plain.kind = SPR_KIND_QUAD;
+    SprArgs* first = spr_put(plain);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->texture, nullptr);
+    EXPECT_EQ(first->color, 0xFFFFFFFFu);
+    EXPECT_EQ(first->state, 0u);
+    EXPECT_EQ(first->size[0], 0.0f);
+    EXPECT_EQ(first->tex_rect[2], 0.0f);
+    std::vector<SprArgs*> put{first};
+    for (int i = 1; i < 300; ++i) {
+        textured.color = uint32_t(i);
+        put.push_back(spr_put(textured));
+    }
+    EXPECT_EQ(mgr().list(0, 7), put);
+    EXPECT_EQ(first->texture, nullptr);
+    for (int i = 1; i < 300; ++i) {
+        EXPECT_EQ(put[size_t(i)]->color, uint32_t(i));
+        EXPECT_EQ(put[size_t(i)]->size[0], 64.0f);
+    }
+}
+
 TEST_F(SpriteDrawTest, LayersAndPrioritiesOutsideTheirRangesAreNotStored)
 {
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "arcade/src/effect/effect_splash.h"
 #include "arcade/src/effect/effect_task.h"
@@ -70,6 +71,52 @@ TEST_F(ParticleSetSlots, MotionStepAgesInFramesAndAFrozenFrameChangesNothing)
     ParticleSet empty;
     empty.ctrl(0.5f);
     EXPECT_EQ(empty.alloc(), nullptr);
+}
+
+// Whatever slots are live after allocations and releases in any order (the lowest slot among
+// them, or none), the motion step ages each of them and the display draws each, in slot order.
+TEST_F(ParticleSetSlots, TheMotionStepAndTheDisplayReachEveryLiveSlot)
+{
+    ParticleSet set;
+    ASSERT_TRUE(set.init(6));
+    ParticleDisp disp;
+    ASSERT_TRUE(disp.init(&set, -1));
+    const auto alloc = [&] {
+        Particle* p = set.alloc();
+        if (!p) return -1;
+        p->life = 10.0f;
+        p->position[0] = float(p->index);
+        p->position[1] = 5.0f;
+        return p->index;
+    };
+    // The live slots, in slot order, after each step.
+    const auto drawn = [&] {
+        set.ctrl(0.5f);
+        disp.put_particles();
+        std::vector<int32_t> slots;
+        for (int32_t i = 0; i < disp.vertex_count; ++i) slots.push_back(int32_t(disp.vertices[i].position[0]));
+        for (int32_t i = 0; i < set.capacity; ++i) {
+            const bool live = set.particles[i].index == i;
+            EXPECT_EQ(set.particles[i].life, live ? 9.0f : 0.0f) << "slot " << i;
+            set.particles[i].life = live ? 10.0f : 0.0f;
+            set.particles[i].position[1] = 5.0f;
+            set.particles[i].velocity[1] = 0.0f;
+        }
+        return slots;
+    };
+    for (int i = 0; i < 6; ++i) alloc();
+    for (int32_t slot : {5, 2, 0}) set.release(slot);
+    EXPECT_EQ(alloc(), 0);  // the last slot given back
+    EXPECT_EQ(drawn(), (std::vector<int32_t>{0, 1, 3, 4}));
+    set.release(0);
+    EXPECT_EQ(drawn(), (std::vector<int32_t>{1, 3, 4}));
+    for (int32_t slot : {1, 3, 4}) set.release(slot);
+    EXPECT_EQ(drawn(), std::vector<int32_t>{});
+    EXPECT_EQ(alloc(), 4);
+    EXPECT_EQ(drawn(), std::vector<int32_t>{4});
+    set.reset();
+    EXPECT_EQ(alloc(), 5);
+    EXPECT_EQ(drawn(), std::vector<int32_t>{5});
 }
 
 TEST(ParticleRandomTables, BothCursorsWrapAt241)

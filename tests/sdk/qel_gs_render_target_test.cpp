@@ -3,7 +3,11 @@
 // depth restore.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "gs/qel_gs.h"
@@ -411,6 +415,64 @@ TEST_F(GsRenderTarget, SlotsAreUnboundOnceAndOnlyWhereSomethingWasBound)
     EXPECT_EQ(bound().resources[1][2], nullptr);
     ctx::unbind_resources(&ctx_);
     EXPECT_EQ(count("PSSetShaderResources"), 1u);
+}
+
+// A new binding resets the context once, after binding: the context and its uniform record
+// come out byte for byte as with the flush's own reset before the binding as well, and
+// Direct3D is asked the same, for a colour target, a depth target alone and the display.
+TEST_F(GsRenderTarget, ANewBindingEndsAsWithTheFlushResetBeforeIt)
+{
+    static_assert(std::is_trivially_copyable_v<ctx>);
+    const uint32_t first = rt(32, 32), second = rt(16, 8), sampled = rt(16, 16);
+    const uint32_t d = depth(16, 8);
+    const ctx::target_word_t display{0, 0};
+    const ctx::target_word_t to_second{second, 0};
+    struct Case {
+        const char* name;
+        const ctx::target_word_t* target;
+        uint32_t count;
+        cgs_depth* depth;
+    };
+    const Case cases[] = {{"colour", &to_second, 1, nullptr},
+                          {"colour and depth", &to_second, 1, depth_of(d)},
+                          {"depth alone", nullptr, 0, depth_of(d)},
+                          {"display", &display, 1, nullptr}};
+    for (const Case& k : cases) {
+        // A bound target with state set on it: a sampled view, shaders, blend state, samplers.
+        bind(first);
+        ctx::set_texture(&ctx_, sampled, 2);
+        ctx_.vs_id = 7;
+        ctx_.state.blend_key = 0x1234;
+        ctx_.samplers[1][3].word = 99;
+        ctx_.topology = 4;
+        std::vector<uint8_t> before(sizeof(ctx)), uniforms_before(sizeof(qel::gs::uniform_record_t));
+        std::memcpy(before.data(), static_cast<const void*>(&ctx_), sizeof(ctx));
+        std::memcpy(uniforms_before.data(), ctx_.uniforms, uniforms_before.size());
+        const auto end_state = [&](bool flush_reset) {
+            std::memcpy(static_cast<void*>(&ctx_), before.data(), sizeof(ctx));
+            std::memcpy(ctx_.uniforms, uniforms_before.data(), uniforms_before.size());
+            kp_d3d11_clear_record(context_);
+            if (flush_reset) ctx::flush_targets(&ctx_, false);
+            ctx::set_render_targets(&ctx_, k.target, k.count, k.depth, 0);
+            std::vector<uint8_t> out(sizeof(ctx) + uniforms_before.size());
+            std::memcpy(out.data(), static_cast<const void*>(&ctx_), sizeof(ctx));
+            std::memcpy(out.data() + sizeof(ctx), ctx_.uniforms, uniforms_before.size());
+            std::vector<KP_D3D11_CALL> calls(4096);
+            calls.resize(kp_d3d11_calls(context_, calls.data(), UINT(calls.size())));
+            std::string asked;
+            for (const KP_D3D11_CALL& call : calls)
+                asked += std::string(call.method) + " " + std::to_string(call.start) + " " + std::to_string(call.count) + "\n";
+            return std::make_pair(out, asked);
+        };
+        const auto once = end_state(false);
+        auto twice = end_state(true);
+        // The binding made after a flush finds nothing bound and counts no new binding.
+        std::memcpy(static_cast<void*>(twice.first.data() + offsetof(ctx, stats)), &once.first[offsetof(ctx, stats)],
+                    sizeof ctx_.stats);
+        EXPECT_TRUE(once.first == twice.first) << k.name;
+        EXPECT_EQ(once.second, twice.second) << k.name;
+        ctx::flush_targets(&ctx_);
+    }
 }
 
 TEST_F(GsRenderTarget, BindingRefusesMoreTargetsThanTheContextKeeps)

@@ -244,11 +244,36 @@ void skip_line(const char16_t*& p, const char16_t* end)
     while (p < end && *p != u'\n') ++p;
 }
 
+// The corners of one print's glyphs: a few lines' worth on the stack, more in the heap (a print
+// of a few words allocates nothing).
+class GlyphQuads {
+public:
+    void add(const SprArgs::Quad* corners, size_t n)
+    {
+        if (heap_.empty() && count_ + n <= kOnStack) {
+            std::copy(corners, corners + n, stack_ + count_);
+        } else {
+            if (heap_.empty()) heap_.assign(stack_, stack_ + count_);
+            heap_.insert(heap_.end(), corners, corners + n);
+        }
+        count_ += n;
+    }
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    const SprArgs::Quad* data() const { return heap_.empty() ? stack_ : heap_.data(); }
+
+private:
+    static constexpr size_t kOnStack = 4 * 128;
+    SprArgs::Quad stack_[kOnStack];
+    size_t count_ = 0;
+    std::vector<SprArgs::Quad> heap_;
+};
+
 // Single-byte sprite fonts: one vertex list per print.
 void print_batched(PrintState& s, const char16_t* p, const char16_t* end)
 {
     apply_line_control(s, p, end);
-    std::vector<SprArgs::Quad> quads;
+    GlyphQuads quads;
     const float ux = s.scale_x * s.ratio_x, uy = s.scale_y * s.ratio_y;
     while (p < end) {
         const char16_t code = *p;
@@ -287,7 +312,7 @@ void print_batched(PrintState& s, const char16_t* p, const char16_t* end)
                 {x1, y1, 0.0f, tx + s.glyph_width, ty + s.glyph_height, {c[0], c[1], c[2], c[3]}},
                 {x0, y1, 0.0f, tx, ty + s.glyph_height, {c[0], c[1], c[2], c[3]}},
             };
-            quads.insert(quads.end(), corners, corners + 4);
+            quads.add(corners, 4);
         }
         advance_over(s, p, end);
     }

@@ -3,6 +3,7 @@
 // 5 layers x 32 priorities, drawn layer by layer by the render passes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -134,7 +135,11 @@ public:
 
 private:
     std::map<uint32_t, SPRSET*> sets_;
-    std::deque<SprArgs> store_;  // stored records; stable addresses until clear
+    // Stored records, stable addresses until clear; the first stored_count_ are this frame's.
+    // A clear keeps the records for the next frame's puts, so that putting allocates only
+    // past the most records a frame has had.
+    std::deque<SprArgs> store_;
+    size_t stored_count_ = 0;
     std::vector<SprArgs*> lists_[kSprLayerCount * kSprPriorityCount];
     float aspect_;
     int32_t viewport_mode_;

@@ -682,8 +682,11 @@ SprArgs* SprMgr::put(const SprArgs& args)
             rect[3] = float(texture->height);
         }
     }
-    store_.push_back(args);
-    SprArgs* s = &store_.back();
+    if (stored_count_ < store_.size())
+        store_[stored_count_] = args;
+    else
+        store_.push_back(args);
+    SprArgs* s = &store_[stored_count_++];
     lists_[layer * kSprPriorityCount + args.priority].push_back(s);
     if (args.id == -1) {
         if (s->texture) {
@@ -716,7 +719,7 @@ SprArgs* SprMgr::put(const SprArgs& args)
 void SprMgr::clear()
 {
     for (std::vector<SprArgs*>& l : lists_) l.clear();
-    store_.clear();
+    stored_count_ = 0;
     spr_vertex_pool_reset();
 }
 

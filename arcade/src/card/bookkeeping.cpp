@@ -53,7 +53,7 @@ int64_t now() { return g_clock(); }
 void copy_name(char* field, size_t size, const char* text)
 {
     std::memset(field, 0, size);
-    if (text) std::strncpy(field, text, size - 1);
+    if (text) std::memcpy(field, text, strnlen(text, size - 1));
 }
 
 PlayerSlot* active_slot(int32_t side)

@@ -143,6 +143,7 @@ void ParticleSet::free_all()
     free_stack.reset();
     capacity = 0;
     live_count = 0;
+    first_live = 0;
     free_top = -1;
 }
 
@@ -154,6 +155,7 @@ void ParticleSet::reset()
         particles[i] = Particle{};
     }
     live_count = 0;
+    first_live = capacity;
 }
 
 Particle* ParticleSet::alloc()
@@ -163,6 +165,7 @@ Particle* ParticleSet::alloc()
     Particle* p = &particles[slot];
     p->index = slot;
     ++live_count;
+    if (slot < first_live) first_live = slot;
     return p;
 }
 
@@ -174,14 +177,14 @@ void ParticleSet::release(int32_t slot)
     free_stack[++free_top] = slot;
     particles[slot].index = -1;
     particles[slot].life = 0.0f;
-    --live_count;
+    if (--live_count == 0) first_live = capacity;
 }
 
 void ParticleSet::ctrl(float dt)
 {
     if (capacity <= 0 || std::fabs(dt) <= kMinStep) return;
     EffectGpuEvent event("ParticleSet::ctrl()");
-    for (int32_t i = 0; i < capacity; ++i) {
+    for (int32_t i = first_live; i < capacity; ++i) {
         Particle& p = particles[i];
         if (!(p.life > 0.0f)) continue;
         p.velocity[1] += -9.8f * dt;
@@ -306,7 +309,7 @@ void ParticleDisp::put_particles()
     const float s = ripple_get_scale();
     const uint32_t ripple_word = uint32_t(int32_t(64.0f * ripple_alpha)) << 24;
     const int32_t slots = set->capacity < capacity ? set->capacity : capacity;
-    for (int32_t i = 0; i < slots; ++i) {
+    for (int32_t i = set->first_live; i < slots; ++i) {
         const Particle& p = set->particles[i];
         if (!(p.life > 0.0f)) continue;
         Vtx& v = vertices[n++];
@@ -394,7 +397,7 @@ void ParticleDispObj::disp()
 {
     if (!set || !matrices) return;
     matrix_count = 0;
-    for (int32_t i = 0; i < set->capacity && matrix_count < matrix_capacity; ++i) {
+    for (int32_t i = set->first_live; i < set->capacity && matrix_count < matrix_capacity; ++i) {
         const Particle& p = set->particles[i];
         if (!(p.life > 0.0f)) continue;
         prj::vecmath::Matrix4f& m = matrices[matrix_count++];

@@ -76,6 +76,9 @@ public:
 
     int32_t capacity = 0;
     int32_t live_count = 0;
+    // No slot below it is live (a particle has life only while live): the passes over the
+    // pool start there. The free stack hands out the highest slots first.
+    int32_t first_live = 0;
     HeapArray<Particle> particles;
     int32_t free_top = -1;
     HeapArray<int32_t> free_stack;

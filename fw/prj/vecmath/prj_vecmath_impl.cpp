@@ -71,7 +71,7 @@ void product(int n, const float* a, int ar, int ak, const float* b, int br, int 
     float res[16];
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) {
-            float p[4];
+            float p[4] = {};
             for (int k = 0; k < n; ++k) p[k] = a[r * ar + k * ak] * b[k * br + c * bc];
             res[r * n + c] = (n == 3) ? (p[0] + p[1]) + p[2] : (p[0] + p[1]) + (p[2] + p[3]);
         }

@@ -188,19 +188,23 @@ void fill_empty_slots(ctx* c, uint32_t flags)
 
 // ---- binding ----
 
-void cgs_device_context::flush_targets(cgs_device_context* c, bool unbind)
+namespace {
+
+// The flush of a binding without its reset: the deferred resolves run and the targets are
+// forgotten. False when nothing was bound (nothing to flush).
+bool release_targets(ctx* c)
 {
-    if (c->target_count == 0) return;
+    if (c->target_count == 0) return false;
     if (vemo::context_targets_t* r = vemo::get_targets(c->d3d_context)) vemo::init_targets(r, nullptr, 1.0f, 0, 0);
     for (uint32_t i = 0; i < c->resolve_queue.count; ++i) {
-        const resolve_que_t& e = c->resolve_queue.entries[i];
+        const ctx::resolve_que_t& e = c->resolve_queue.entries[i];
         const gs::surface_t dest = gs::texture_target(e.dest);
         vemo::resolve_into(c->d3d_context, &dest, e.dest_word, e.source, e.source_word);
     }
     gs::free(c->resolve_queue.entries);
-    c->resolve_queue = resolve_queue_t{};
+    c->resolve_queue = ctx::resolve_queue_t{};
     for (uint32_t i = 0; i < 7; ++i) {
-        c->targets[i] = target_word_t{0xFFFFFFFFu, 0};
+        c->targets[i] = ctx::target_word_t{0xFFFFFFFFu, 0};
         c->target_texture[i] = nullptr;
         c->target_view[i] = nullptr;
     }
@@ -209,7 +213,20 @@ void cgs_device_context::flush_targets(cgs_device_context* c, bool unbind)
     c->target_width = c->target_height = 0;
     c->depth_flags = 0;
     c->target_count = 0;
-    reset(c, unbind);
+    return true;
+}
+
+// Whether the reset a binding makes after binding (unbinding nothing) leaves the context as the
+// flush's reset before it would, so that the first may be left out: every field a reset writes
+// is written again or is set by an OR it repeats, binding the views reads none of them, and
+// neither reset calls Direct3D. A reset callback of the uniform record runs at each reset.
+bool reset_repeats(const ctx* c) { return !c->uniforms || !c->uniforms->reset_callback; }
+
+}  // namespace
+
+void cgs_device_context::flush_targets(cgs_device_context* c, bool unbind)
+{
+    if (release_targets(c)) reset(c, unbind);
 }
 
 void cgs_device_context::set_render_targets(cgs_device_context* c, const target_word_t* targets, uint32_t count,
@@ -233,8 +250,12 @@ void cgs_device_context::set_render_targets(cgs_device_context* c, const target_
     }
     ++c->stats.target_bindings;
     // A full reset or a binding that clears the Direct3D context follows: the flush unbinds
-    // nothing itself.
-    flush_targets(c, false);
+    // nothing itself. A binding that names a target clears the Direct3D context and resets
+    // without unbinding, which repeats the flush's reset: that one is made only where the
+    // binding fails or names nothing.
+    const bool reset_later = (count || depth) && reset_repeats(c);
+    const bool flushed = release_targets(c);
+    if (flushed && !reset_later) reset(c, false);
     bool cleared = false;
     if (!bind(c, targets, count, depth, &cleared)) {
         // Nothing usable was named: the context stays without targets.
@@ -247,6 +268,7 @@ void cgs_device_context::set_render_targets(cgs_device_context* c, const target_
         c->depth_target = nullptr;
         c->depth_flags = 0;
         c->target_width = c->target_height = 0;
+        if (flushed && reset_later) reset(c, false);
         reset(c);
         return;
     }
@@ -267,8 +289,9 @@ void cgs_device_context::bind_display_target(cgs_device_context* c, const vemo::
     pipeline_block_t block{};
     capture_state(c, &block, flags);
     ++c->stats.target_bindings;
-    // The display binding clears the Direct3D context: neither reset unbinds anything.
-    flush_targets(c, false);
+    // The display binding clears the Direct3D context and resets without unbinding anything,
+    // which repeats the flush's reset.
+    if (release_targets(c) && !reset_repeats(c)) reset(c, false);
     vemo::set_display_target(c->d3d_context, display);
     c->target_count = 1;
     c->targets[0] = target_word_t{0, 0};

@@ -34,7 +34,7 @@ float* target(uniform_record_t* r, uint64_t d, uint32_t length, uint32_t block_l
     const uint64_t block_end = (uint64_t(row_offset(d)) + block_limit) * 16;
     if (block_id(d) >= kUniformBlocks || start + length > block_end || start + length > uint64_t(kUniformRows) * 16)
         return nullptr;
-    return &r->data[0][0] + start / 4;
+    return reinterpret_cast<float*>(r->data) + start / 4;
 }
 
 }  // namespace

@@ -90,6 +90,12 @@ double sin_of(const reduced& q)
 // it, below zero, where halves round away from zero).
 void sincos_of(double x, double* s, double* c)
 {
+    // Most rotations of a pose leave an axis at 0: the reduction of either zero gives +0 and 1.
+    if (x == 0) {
+        *s = 0.0;
+        *c = 1.0;
+        return;
+    }
     reduced q = reduce(x);
     const double ar = std::fabs(q.r);
     const bool fl_odd = odd(q.fl);
