@@ -403,6 +403,12 @@ TEST_F(VersusWalkHost, TheVersusPadsKnockOutTheSameTwice)
     const std::string judged = judge_lines(host.out);
     expect_knock_outs(judged);
     EXPECT_EQ(judged, judge_lines(in_process));
+    // The rounds themselves, as this run has always judged them: work that only makes a frame
+    // cheaper leaves every fighter's positions and vitality at each judged end the same.
+    std::string checksums;
+    for (size_t at = judged.find(", checksum "); at != std::string::npos; at = judged.find(", checksum ", at + 1))
+        checksums += judged.substr(at + 11, 8) + " ";
+    EXPECT_EQ(checksums, "1adee8aa fcbcc907 fcbcc907 fcbcc907 2f6c73bc 62659e9b 62659e9b ") << judged;
     // The select screen's music after the first judged round starts the screens between the
     // matches; each match's rounds are judged on their own side of it.
     const size_t between = host.out.find("kovra_bgm_sel.adx", host.out.find("judge: round "));
