@@ -72,6 +72,17 @@ bool resolve_root(const char* relative, bool accept_last, std::string* full)
 
 bool is_archive_request(const File* file) { return g_layer && file == &g_layer->archive; }
 
+constexpr int32_t kArchivePollBusy = 2;  // flpt_poll: the read is still running
+
+// True while a read runs on the open archive's file. A member closed while its chunk read ran
+// leaves that read going into the layer's chunk buffer: the archive's file takes no other read
+// until it has ended, and the control pass does not close it under the read (the close would
+// wait for it, and the frame with it).
+bool archive_read_running(const FileLayer& layer)
+{
+    return layer.archive.fd != 0 && flpt_poll(layer.archive.fd) == kArchivePollBusy;
+}
+
 bool same_text(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 // The order of the list: see compact_list.
@@ -133,7 +144,7 @@ void control_pass()
         layer->list.push_back(&layer->archive);
         layer->queue_archive = 0;
     }
-    if (layer->close_archive) {
+    if (layer->close_archive && !archive_read_running(*layer)) {
         layer->archive.close(false);
         compact_list();
         layer->index.clear();
@@ -357,6 +368,9 @@ bool File::exec_load()
         return true;
     case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
         if (g_layer) {
+            // The next member's first chunk read waits for a read left running by a member
+            // closed before its end.
+            if (state == 10 && archive_read_running(*g_layer)) return true;
             FarcMemberContext context{&g_layer->archive, &g_layer->index, &g_layer->whole_archive,
                                       &g_layer->close_archive, &g_layer->stream};
             farc_member_exec(*this, context);

@@ -5,9 +5,12 @@
 
 #include "tests/support/boot_root.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -15,11 +18,13 @@
 #include "host/host_session.h"
 #include "platform/kovra_platform.h"
 #include "port/file.h"
+#include "port/flpt.h"
 #include "port/platform_system.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/gzip_member.h"
+#include "tests/support/gated_file_access.h"
 #include "tests/support/in_process_module.h"
 
 namespace {
@@ -84,12 +89,22 @@ protected:
         BootModule::take_data_error();
         ASSERT_NE(file_layer(), nullptr);
     }
+    static void pass()
+    {
+        file_layer()->last_frame = -1;
+        ctrl_file();
+    }
     static void settle(File& f)
     {
-        for (int i = 0; i < 100000 && f.is_busy() && !f.is_waiting(); ++i) {
-            file_layer()->last_frame = -1;
-            ctrl_file();
-        }
+        for (int i = 0; i < 100000 && f.is_busy() && !f.is_waiting(); ++i) pass();
+    }
+    // Runs passes until `done` answers true or 30 seconds are up: a busy machine may delay
+    // the reads for longer than any count of passes lasts.
+    template <class Done>
+    static void pass_until(Done done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until) pass();
     }
     // What was printed since kp_debug_output_clear().
     static std::string debug_output()
@@ -265,6 +280,78 @@ TEST_F(FarcMemberTest, MissingMemberStopsTheLayerUnlessPrefetch)
     prefetch.close(true);
     optional.close(true);
     f.close(true);
+}
+
+// Holds every device read from its construction until open() (or ten seconds, so that a
+// layer that waits for the held read ends the test instead of hanging it); when it goes, it
+// lets them go and waits for the open archive's read to end before the file access is given
+// back.
+class HeldReads {
+public:
+    HeldReads() : gated_(std::chrono::seconds(10)), previous_(qel::sl::file_access_set(&gated_)) {}
+    ~HeldReads()
+    {
+        gated_.open_gate();
+        if (const FileLayer* layer = file_layer())
+            while (layer->archive.fd != 0 && flpt_poll(layer->archive.fd) == 2) std::this_thread::yield();
+        qel::sl::file_access_set(previous_);
+    }
+    HeldReads(const HeldReads&) = delete;
+    HeldReads& operator=(const HeldReads&) = delete;
+    void wait_read() { gated_.wait_read(); }
+    void open() { gated_.open_gate(); }
+
+private:
+    GatedAccess gated_;
+    qel::isl_file_access* previous_;
+};
+
+// A member closed while its chunk read runs leaves that read going on the archive's file: the
+// next member of the archive waits for it instead of failing to start its own, and the archive
+// is not closed under it.
+TEST_F(FarcMemberTest, AMemberClosedUnderItsChunkReadLeavesTheArchiveToTheNext)
+{
+    const Bytes first = noise(0x90000);  // two chunks
+    const Bytes second = noise(300);
+    archive("held.farc", farc_image({{"first", first, false}, {"second", second, false}}).bytes);
+    start();
+    // Runs a request for "first" up to its first chunk read, which is held, and closes it there.
+    std::unique_ptr<HeldReads> held;
+    const auto close_under_read = [&held] {
+        File f;
+        ASSERT_TRUE(f.load("rom/held.farc", "first", 0, false, false));
+        pass_until([&f] { return f.state == 10 || !f.is_busy(); });
+        ASSERT_EQ(f.state, 10);
+        held = std::make_unique<HeldReads>();
+        pass();
+        ASSERT_EQ(f.state, 11);
+        held->wait_read();
+        f.close(true);
+    };
+    close_under_read();
+    ASSERT_FALSE(HasFatalFailure());
+    File next;
+    ASSERT_TRUE(next.load("rom/held.farc", "second", 0, false, false));
+    for (int i = 0; i < 100; ++i) pass();
+    EXPECT_FALSE(file_layer()->stopped) << "the next member's read was refused";
+    EXPECT_EQ(next.state, 10) << "it waits for the read left running";
+    held->open();
+    pass_until([&next] { return !next.is_busy() || next.is_waiting(); });
+    held.reset();
+    ASSERT_EQ(next.state, kFileStateDone);
+    EXPECT_TRUE(bytes(next) == second);
+    next.close(true);
+
+    // With no member after it, the archive is closed once the read has ended.
+    close_under_read();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 100; ++i) pass();
+    EXPECT_NE(file_layer()->archive.fd, 0u) << "closed under its read";
+    held->open();
+    pass_until([] { return file_layer()->archive.is_idle(); });
+    held.reset();
+    EXPECT_TRUE(file_layer()->archive.is_idle());
+    EXPECT_FALSE(file_layer()->stopped);
 }
 
 }  // namespace
