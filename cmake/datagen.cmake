@@ -18,6 +18,7 @@ target_link_libraries(kovra-mkroot PRIVATE kovra_datagen)
 target_compile_options(kovra_datagen_objects PRIVATE -O0 -g1)
 target_compile_options(kovra-mkroot PRIVATE -O0 -g1)
 set_target_properties(kovra_datagen_objects kovra-mkroot PROPERTIES KOVRA_UNINSTRUMENTED ON)
+kovra_std_pch(kovra_datagen_objects)
 
 # Writes the SDK's built-in shader containers as source; its output is committed.
 add_executable(kovra-mksysshaders EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/mksysshaders/main.cpp)
