@@ -36,7 +36,14 @@ macro(kovra_flush_group program)
   if(group)
     list(JOIN group "+" name)
     list(JOIN group ".*:" filter)
-    string(APPEND script "add_test([=[${name}]=] [==[${program}]==] [=[--gtest_filter=${filter}.*]=] --gtest_brief=1)\n"
+    # A suite alone prints only its failures; a group prints each test as it starts, so that a
+    # test that ends the process (a sanitizer's report, a crash) is named in the output too.
+    list(LENGTH group members)
+    set(brief " --gtest_brief=1")
+    if(members GREATER 1)
+      set(brief "")
+    endif()
+    string(APPEND script "add_test([=[${name}]=] [==[${program}]==] [=[--gtest_filter=${filter}.*]=]${brief})\n"
                          "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==])\n")
     foreach(member IN LISTS group)
       set(test_of_${member} "${name}")
