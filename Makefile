@@ -19,9 +19,11 @@ build/release/build.ninja:
 build/retail/build.ninja:
 	cmake -S . -B build/retail $(CMAKE_GEN) -DKOVRA_CONFIG=Retail -DKOVRA_TESTS=OFF
 # Release and Retail in one tree (Retail in retail/), each object that reads neither's
-# definitions compiled once for both: the tree of `make test`.
+# definitions compiled once for both: the tree of `make test`. Its hosts play the sample root
+# of the sanitizer tree (written by the same writers), so it builds no writers of its own.
 build/release-retail/build.ninja:
-	cmake -S . -B build/release-retail $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_WITH_RETAIL=ON -DKOVRA_TESTS=OFF
+	cmake -S . -B build/release-retail $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_WITH_RETAIL=ON -DKOVRA_TESTS=OFF \
+	  -DKOVRA_SAMPLE_ROOT=$(CURDIR)/build/optimized-asan/root
 
 optimized-asan: build/optimized-asan/build.ninja
 	cmake --build build/optimized-asan -j $(JOBS)
@@ -33,7 +35,8 @@ release: build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 retail: build/retail/build.ninja
 	cmake --build build/retail -j $(JOBS)
-release-retail: build/release-retail/build.ninja
+release-retail: build/release-retail/build.ninja build/optimized-asan/build.ninja
+	cmake --build build/optimized-asan -j $(JOBS) --target kovra_root
 	cmake --build build/release-retail -j $(JOBS)
 
 # The Optimized configuration with the sanitizers and every test (each test a ctest test of

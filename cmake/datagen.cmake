@@ -18,6 +18,7 @@ target_link_libraries(kovra-mkroot PRIVATE kovra_datagen)
 target_compile_options(kovra_datagen_objects PRIVATE -O0 -g1)
 target_compile_options(kovra-mkroot PRIVATE -O0 -g1)
 set_target_properties(kovra_datagen_objects kovra-mkroot PROPERTIES KOVRA_UNINSTRUMENTED ON)
+kovra_std_pch(kovra_datagen_objects)
 
 # Writes the SDK's built-in shader containers as source; its output is committed.
 add_executable(kovra-mksysshaders EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/mksysshaders/main.cpp)
@@ -25,8 +26,12 @@ target_link_libraries(kovra-mksysshaders PRIVATE kovra_datagen)
 target_compile_options(kovra-mksysshaders PRIVATE -O0 -g1)
 set_target_properties(kovra-mksysshaders PROPERTIES KOVRA_UNINSTRUMENTED ON)
 
-# Written again whenever the program changes (a new file or writer changes the program).
-set(KOVRA_ROOT_DIR ${CMAKE_BINARY_DIR}/root)
+# Written again whenever the program changes (a new file or writer changes the program). A tree
+# given KOVRA_SAMPLE_ROOT writes none and builds the writers only for what links them.
+if(KOVRA_SAMPLE_ROOT)
+  set_target_properties(kovra_datagen_objects kovra_datagen kovra-mkroot PROPERTIES EXCLUDE_FROM_ALL ON)
+  return()
+endif()
 add_custom_command(
   OUTPUT ${KOVRA_ROOT_DIR}/kovra_data.par
   COMMAND kovra-mkroot ${KOVRA_ROOT_DIR}

@@ -17,6 +17,8 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   # cmake -D IN=<list> -D OUT=<response file> -P fuzz_replay.cmake
   file(STRINGS ${IN} objects)
+  # The objects of a target list its precompiled header too: not an object to link.
+  list(FILTER objects EXCLUDE REGEX "\\.gch$")
   list(REVERSE objects)
   string(REPLACE ";" "\n" text "${objects}")
   file(WRITE ${OUT}.tmp "${text}\n")
@@ -91,7 +93,8 @@ if(NOT KOVRA_TSAN)
 endif()
 # The seed writer is fixture code, compiled as the writers are (no instrumentation).
 set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/seeds.cpp PROPERTIES COMPILE_OPTIONS
-  "-O0;-g1;-fno-sanitize=all")
+  "-O0;-g1;-fno-sanitize=all" SKIP_PRECOMPILE_HEADERS ON)
+kovra_std_pch(kovra-fuzz-replay)
 
 set(KOVRA_FUZZ_REPLAY_DIR ${CMAKE_BINARY_DIR}/fuzz-replay)
 add_test(NAME FuzzReplay

@@ -81,19 +81,26 @@ set(KOVRA_TEST_LOCKS
 # The long suites' seconds on a two-core machine, pairs of suite and cost: a fresh tree's ctest,
 # which has timed no run yet, starts them first (afterwards it goes by its own timings).
 set(KOVRA_TEST_COSTS
-  Files/SampleRootDamage 80 MenuTreeHost 58 VersusWalkHost 51 VersusMatchHost 25 FightEffectTest 21
+  Files/SampleRootDamage 80 MenuTreeHost 58 VersusWalkHost 51 ScoreAttackRunHost 50 VersusMatchHost 25
+  FightEffectTest 21
   OnlineMatchRoad 18 CorruptFiles 17 Stages/VersusStageKindHost 17 AiHost 16 TermReplayRoad 14
   TrainingHost 12 MenuTree 12 HomeRoadHost 11 VersusStreakHost 11 FieldColiTest 11
   Files/TrnCmdFileDamage 10 LicenceRoad 9 SplashTest 9 OnlineRoad 9 TeamCourseHost 9
   HostCommandLine 9 ResultScreen 9 CtGct/CtGctEndToEnd 8
 )
+# The short suites of the sanitized program run so many at a time in one process (1: each
+# alone); a suite matching KOVRA_TEST_ALONE (the damaged-root groups, which `make damage` runs
+# by name) or named in KOVRA_TEST_COSTS is always a test of its own.
+set(KOVRA_TEST_GROUP 16 CACHE STRING "Short suites of the sanitized program run in one process (1: each alone)")
+set(KOVRA_TEST_ALONE "^DamagedRoot" CACHE STRING "Suites (a regular expression) that are always a ctest test of their own")
 set(kovra_suites_file ${CMAKE_BINARY_DIR}/kovra-tests_suites.cmake)
 add_custom_command(TARGET kovra-tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:kovra-tests>
           -D TEST_WORKING_DIR=${CMAKE_BINARY_DIR} -D CTEST_FILE=${kovra_suites_file}
           "-D LOCKS=${KOVRA_TEST_LOCKS}" "-D COSTS=${KOVRA_TEST_COSTS}"
           "-D PLAIN_EXECUTABLE=${kovra_plain_program}" "-D PLAIN_SUITES=${KOVRA_PLAIN_SUITES}"
-          "-D SANITIZED_SUITES=${KOVRA_SANITIZED_SUITES}"
+          "-D SANITIZED_SUITES=${KOVRA_SANITIZED_SUITES}" "-D GROUP_SIZE=${KOVRA_TEST_GROUP}"
+          "-D ALONE=${KOVRA_TEST_ALONE}"
           -P ${CMAKE_SOURCE_DIR}/cmake/discover_suites.cmake
   BYPRODUCTS ${kovra_suites_file} VERBATIM)
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${kovra_suites_file})

@@ -93,10 +93,13 @@ TEST_F(FrameTimer, CountsFramesAndRestartsMaximaEvery120)
 
 TEST_F(FrameTimer, PacingWithoutMeasuredTimesDoesNotWait)
 {
+    // Counted without a measured time, each frame would wait its whole share of the expected
+    // lead, a sixtieth of a second more every frame (about half a minute over these 60): a
+    // bound of a second tells that from not waiting on a machine however busy.
     set_pacing(1);
     const auto t0 = std::chrono::steady_clock::now();
     steps(1.0f, 60);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     set_pacing(0);
 }
 

@@ -56,10 +56,13 @@ TEST_F(PlatformSystem, ConfirmSwapIsReadFromTheFrameBeingProcessed)
 TEST(PlatformSleep, WaitsOnlyForPositiveCounts)
 {
     using clock = std::chrono::steady_clock;
+    // A count that reached the SDK's unsigned wait would wait over an hour (-5 as unsigned
+    // microseconds): a bound of a second tells that from returning at once on a machine however
+    // busy, where being scheduled out can take longer than a few milliseconds.
     auto t0 = clock::now();
     platform_sleep(0);
     platform_sleep(-5);
-    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(5));
+    EXPECT_LT(clock::now() - t0, std::chrono::seconds(1));
     // Without a started clock (the module's own pair) the wait still ends.
     t0 = clock::now();
     platform_sleep(16667);
