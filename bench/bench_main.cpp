@@ -164,7 +164,7 @@ int print_figures(const Collector& c, const FarcReadFigure& farc, const std::str
                     throughput(f.get(kZlibInflate)), 1.0, double(p.plain.size()) / double(p.gzip.size()),
                     unsigned(p.plain.size() >> 20));
     }
-    f.decompression("FArC member inflate (1 MiB windows)", kFarcInflate, p.gzip, 0.9, false);
+    f.decompression("FArC member inflate, in memory", kFarcInflate, p.gzip, 0.9, false);
     f.decompression("SLLZ method 1, one-shot", kSllzLzOneShot, p.sllz_lz, 1.0, true);
     f.decompression("SLLZ method 1, streaming", kSllzLzStreaming, p.sllz_lz, 1.0, true);
     f.decompression("SLLZ method 2, one-shot", kSllzChunksOneShot, p.sllz_chunks, 0, false);
