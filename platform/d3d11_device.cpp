@@ -2,8 +2,10 @@
 // format support, the info queue and the immediate context's copies, maps and clears.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <strings.h>
@@ -723,12 +725,115 @@ private:
     size_t first_ = 0, size_ = 0;
 };
 
+// The newest draws of a context. A draw's record is the whole pipeline, some 4 KiB, most of it
+// in large tables that change seldom between draws; copying it all each draw, into a slot the
+// frame has long left, would cost more than the rest of the call. So a slot keeps the draw's own
+// fields and the small bindings, and each large table (the samplers, constant buffers and
+// resources of each stage; the viewports with the scissors) as the index of its copy in a ring
+// of that table's copies, made by the first draw after the table changed to other contents. A
+// table gets at most one new copy per draw, so the copy a kept draw names is among the newest
+// 64 of its table: still there.
+class DrawRecord {
+public:
+    static constexpr size_t kDraws = 64;
+    // Tables: samplers of stages 0-5, constant buffers of 0-5, resources of 0-5, viewports.
+    static constexpr unsigned kTables = 19;
+    static constexpr unsigned kViewportTable = 18;
+    static unsigned sampler_table(int stage) { return unsigned(stage); }
+    static unsigned constant_buffer_table(int stage) { return 6 + unsigned(stage); }
+    static unsigned resource_table(int stage) { return 12 + unsigned(stage); }
+
+    void changed(unsigned table) { dirty_ |= 1u << table; }
+    void changed_all() { dirty_ = (1u << kTables) - 1; }
+    // Records a draw: `d`, the pipeline with the draw's own fields.
+    void push(const KP_D3D11_DRAW& d)
+    {
+        const auto* from = reinterpret_cast<const uint8_t*>(&d);
+        if (copies_[0].empty()) {
+            for (unsigned t = 0; t < kTables; ++t) {
+                copies_[t].resize(kDraws * table_size(t));
+                std::memcpy(copies_[t].data(), from + table_offset(t), table_size(t));
+            }
+            dirty_ = 0;
+        }
+        for (uint32_t bits = dirty_; bits; bits &= bits - 1) {
+            const unsigned t = unsigned(std::countr_zero(bits));
+            const size_t size = table_size(t);
+            const uint8_t* table = from + table_offset(t);
+            // A table set again to what it held needs no copy.
+            if (std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
+            newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
+            std::memcpy(copies_[t].data() + newest_[t] * size, table, size);
+        }
+        dirty_ = 0;
+        Slot& slot = slots_.push();
+        std::memcpy(slot.head, from, kHeadBytes);
+        std::memcpy(slot.middle, from + kMiddleOffset, kMiddleBytes);
+        std::memcpy(slot.copy, newest_, kTables);
+    }
+    size_t size() const { return slots_.size(); }
+    // The i-th kept draw, oldest first, whole.
+    void get(size_t i, KP_D3D11_DRAW* out) const
+    {
+        const Slot& slot = slots_[i];
+        auto* to = reinterpret_cast<uint8_t*>(out);
+        std::memcpy(to, slot.head, kHeadBytes);
+        std::memcpy(to + kMiddleOffset, slot.middle, kMiddleBytes);
+        for (unsigned t = 0; t < kTables; ++t)
+            std::memcpy(to + table_offset(t), copies_[t].data() + slot.copy[t] * table_size(t), table_size(t));
+    }
+    void clear() { slots_.clear(); }
+
+private:
+    // The layout the copies rely on: the stage tables one after another, then the bindings
+    // copied with every draw, then the viewports and scissors to the end.
+    static constexpr size_t kSamplers = offsetof(KP_D3D11_DRAW, samplers);
+    static constexpr size_t kConstantBuffers = offsetof(KP_D3D11_DRAW, constant_buffers);
+    static constexpr size_t kResources = offsetof(KP_D3D11_DRAW, resources);
+    static constexpr size_t kHeadBytes = kSamplers;
+    static constexpr size_t kMiddleOffset = offsetof(KP_D3D11_DRAW, unordered);
+    static constexpr size_t kViewports = offsetof(KP_D3D11_DRAW, viewports);
+    static constexpr size_t kMiddleBytes = kViewports - kMiddleOffset;
+    static_assert(kConstantBuffers == kSamplers + sizeof(KP_D3D11_DRAW::samplers));
+    static_assert(kResources == kConstantBuffers + sizeof(KP_D3D11_DRAW::constant_buffers));
+    static_assert(kMiddleOffset == kResources + sizeof(KP_D3D11_DRAW::resources));
+    static_assert(offsetof(KP_D3D11_DRAW, scissors) + sizeof(KP_D3D11_DRAW::scissors) == sizeof(KP_D3D11_DRAW));
+    static size_t table_offset(unsigned t)
+    {
+        if (t < 6) return kSamplers + t * sizeof(KP_D3D11_DRAW::samplers[0]);
+        if (t < 12) return kConstantBuffers + (t - 6) * sizeof(KP_D3D11_DRAW::constant_buffers[0]);
+        if (t < 18) return kResources + (t - 12) * sizeof(KP_D3D11_DRAW::resources[0]);
+        return kViewports;
+    }
+    static size_t table_size(unsigned t)
+    {
+        if (t < 6) return sizeof(KP_D3D11_DRAW::samplers[0]);
+        if (t < 12) return sizeof(KP_D3D11_DRAW::constant_buffers[0]);
+        if (t < 18) return sizeof(KP_D3D11_DRAW::resources[0]);
+        return sizeof(KP_D3D11_DRAW) - kViewports;
+    }
+    // The bytes before the tables, those between them, and the index of each table's copy.
+    struct Slot {
+        uint8_t head[kHeadBytes];
+        uint8_t middle[kMiddleBytes];
+        uint8_t copy[kTables];
+    };
+    Newest<Slot, kDraws> slots_;
+    std::vector<uint8_t> copies_[kTables];  // made with the first draw, which copies every table
+    uint8_t newest_[kTables] = {};
+    uint32_t dirty_ = 0;
+};
+
 std::atomic<bool> g_annotation{true};
 std::atomic<UINT> g_quality_levels{0};
 std::atomic<uint32_t> g_failing_maps{0};
-// Whether the contexts time their calls (kp_d3d11_time_calls), and the clock's rate.
+// Whether the contexts time their calls (kp_d3d11_time_calls), and what the timing's own clock
+// reads cost (measured when it is switched on, in ticks): `inside`, the ticks they add to the
+// interval of every timed call, which each call's time leaves out; `whole`, what one timed
+// call's reads cost in all, counted apart so that a caller may take it out of its own time.
 std::atomic<bool> g_time_calls{false};
-std::atomic<double> g_ns_per_tick{1.0};
+std::atomic<uint64_t> g_timing_inside{0};
+std::atomic<uint64_t> g_timing_whole{0};
 
 // The cheapest clock there is: the time-stamp counter where there is one (a few cycles, where
 // the monotonic clock costs tens of nanoseconds, as much as many of the calls it would time).
@@ -741,18 +846,106 @@ uint64_t ticks()
 #endif
 }
 
-// Nanoseconds per tick, measured against the monotonic clock over a few milliseconds.
-double measure_tick_rate()
+// Nanoseconds per tick: measured once against the monotonic clock, over the time since the
+// first device was made (at least a millisecond; a read sooner than that waits for the rest).
+std::atomic<uint64_t> g_origin_ns{0}, g_origin_ticks{0};
+std::atomic<double> g_ns_per_tick{0.0};
+void note_clock_origin()
+{
+    uint64_t none = 0;
+    const uint64_t t = ticks();
+    if (g_origin_ns.compare_exchange_strong(none, now_ns())) g_origin_ticks = t;
+}
+double ns_per_tick()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const uint64_t n0 = now_ns(), t0 = ticks();
-    uint64_t n1 = n0;
-    while (n1 - n0 < 5000000) n1 = now_ns();
+    const double known = g_ns_per_tick.load(std::memory_order_relaxed);
+    if (known > 0) return known;
+    note_clock_origin();
+    const uint64_t n0 = g_origin_ns.load(), t0 = g_origin_ticks.load();
+    uint64_t n1 = now_ns();
+    while (n1 - n0 < 1000000) n1 = now_ns();
     const uint64_t t1 = ticks();
-    return t1 > t0 ? double(n1 - n0) / double(t1 - t0) : 1.0;
+    double rate = t1 > t0 ? double(n1 - n0) / double(t1 - t0) : 1.0;
+    // The first to measure sets it: every later read converts with the same rate.
+    double unset = 0.0;
+    if (!g_ns_per_tick.compare_exchange_strong(unset, rate)) rate = unset;
+    return rate;
 #else
     return 1.0;
 #endif
+}
+uint64_t ticks_to_ns(uint64_t t) { return t ? uint64_t(double(t) * ns_per_tick()) : 0; }
+
+// The time of the calls made on one thread of one context: nesting depth, the ticks inside
+// the outermost calls, and what the timing's reads cost those calls.
+struct CallClock {
+    uint32_t depth = 0;
+    std::atomic<uint64_t> ticks{0}, timing{0};
+};
+
+// Times the call it is made in while timing is on, into a CallClock (the outermost of nested
+// ones: a method that calls another is counted once). Off, it costs a load and a branch.
+class Timed {
+public:
+    explicit Timed(CallClock& clock)
+    {
+        if (!g_time_calls.load(std::memory_order_relaxed)) return;
+        if (clock.depth++ == 0) {
+            clock_ = &clock;
+            start_ = ticks();
+        } else {
+            nested_ = &clock;
+        }
+    }
+    ~Timed()
+    {
+        if (clock_) {
+            const uint64_t elapsed = ticks() - start_;
+            const uint64_t inside = g_timing_inside.load(std::memory_order_relaxed);
+            --clock_->depth;
+            add(clock_->ticks, elapsed > inside ? elapsed - inside : 0);
+            add(clock_->timing, g_timing_whole.load(std::memory_order_relaxed));
+        } else if (nested_) {
+            --nested_->depth;
+        }
+    }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+    static void add(std::atomic<uint64_t>& counter, uint64_t n)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    }
+
+private:
+    CallClock* clock_ = nullptr;
+    CallClock* nested_ = nullptr;
+    uint64_t start_ = 0;
+};
+
+// Measures what the timing adds, with the timing on and nothing taken out yet: timed calls
+// with empty bodies, in batches; the cheapest batch's mean per call, of the ticks inside the
+// intervals and of the whole guard (its outer reading's own cost taken out).
+void measure_timing_cost()
+{
+    constexpr int kBatches = 64, kCalls = 16;
+    g_timing_inside = 0;
+    g_timing_whole = 0;
+    uint64_t inside = UINT64_MAX, whole = UINT64_MAX;
+    for (int b = 0; b < kBatches; ++b) {
+        CallClock clock;
+        const uint64_t t0 = ticks();
+        for (int i = 0; i < kCalls; ++i) {
+            const Timed timed(clock);
+            std::atomic_signal_fence(std::memory_order_seq_cst);  // an empty call, not none
+        }
+        const uint64_t t1 = ticks();
+        inside = std::min(inside, clock.ticks.load() / kCalls);
+        whole = std::min(whole, (t1 - t0) / kCalls);
+    }
+    // The batch's own pair of readings costs about what one call's interval holds.
+    g_timing_whole = whole > inside / kCalls ? whole - inside / kCalls : whole;
+    g_timing_inside = inside;
 }
 
 class ContextImpl final : public ID3D11DeviceContext {
@@ -805,10 +998,11 @@ public:
     void Flush() override { dev->flush(); }
     void ClearState() override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         count("ClearState");
         pipe = KP_D3D11_DRAW{};
         pipe.sample_mask = 0xFFFFFFFFu;
+        draws.changed_all();
         predication = nullptr;
         predication_value = 0;
     }
@@ -816,23 +1010,26 @@ public:
 #define KP_STAGE_METHODS(P, I)                                                                       \
     void P##SetShader(ID3D11##I##Shader* shader, ID3D11ClassInstance* const*, UINT) override         \
     {                                                                                                \
-        const Timed timed(this);                                                                     \
+        const Timed timed(call_clock);                                                                     \
         set_shader(#P "SetShader", stage_##P, shader);                                               \
     }                                                                                                \
     void P##SetSamplers(UINT start, UINT n, ID3D11SamplerState* const* v) override                   \
     {                                                                                                \
-        const Timed timed(this);                                                                     \
-        set_slots(#P "SetSamplers", pipe.samplers[stage_##P], 16, start, n, v);                      \
+        const Timed timed(call_clock);                                                                     \
+        set_slots(#P "SetSamplers", pipe.samplers[stage_##P], 16, start, n, v,                       \
+                  DrawRecord::sampler_table(stage_##P));                                             \
     }                                                                                                \
     void P##SetConstantBuffers(UINT start, UINT n, ID3D11Buffer* const* v) override                  \
     {                                                                                                \
-        const Timed timed(this);                                                                     \
-        set_slots(#P "SetConstantBuffers", pipe.constant_buffers[stage_##P], 14, start, n, v);       \
+        const Timed timed(call_clock);                                                                     \
+        set_slots(#P "SetConstantBuffers", pipe.constant_buffers[stage_##P], 14, start, n, v,        \
+                  DrawRecord::constant_buffer_table(stage_##P));                                     \
     }                                                                                                \
     void P##SetShaderResources(UINT start, UINT n, ID3D11ShaderResourceView* const* v) override      \
     {                                                                                                \
-        const Timed timed(this);                                                                     \
-        set_slots(#P "SetShaderResources", pipe.resources[stage_##P], 32, start, n, v);              \
+        const Timed timed(call_clock);                                                                     \
+        set_slots(#P "SetShaderResources", pipe.resources[stage_##P], 32, start, n, v,               \
+                  DrawRecord::resource_table(stage_##P));                                            \
     }
     enum { stage_VS, stage_PS, stage_GS, stage_HS, stage_DS, stage_CS };
     KP_STAGE_METHODS(VS, Vertex)
@@ -844,19 +1041,19 @@ public:
 #undef KP_STAGE_METHODS
     void CSSetUnorderedAccessViews(UINT start, UINT n, ID3D11UnorderedAccessView* const* v, const UINT*) override
     {
-        const Timed timed(this);
-        set_slots("CSSetUnorderedAccessViews", pipe.unordered, 8, start, n, v);
+        const Timed timed(call_clock);
+        set_slots("CSSetUnorderedAccessViews", pipe.unordered, 8, start, n, v, DrawRecord::kTables);
     }
     void IASetInputLayout(ID3D11InputLayout* layout) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("IASetInputLayout", 0, 1);
         pipe.input_layout = layout;
     }
     void IASetVertexBuffers(UINT start, UINT n, ID3D11Buffer* const* buffers, const UINT* strides,
                             const UINT* offsets) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("IASetVertexBuffers", start, n);
         if (start >= 32 || n > 32 - start) {
             dev->refuse("IASetVertexBuffers: slots %u+%u beyond 32", start, n);
@@ -870,7 +1067,7 @@ public:
     }
     void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("IASetIndexBuffer", 0, 1);
         pipe.index_buffer = buffer;
         pipe.index_format = format;
@@ -878,19 +1075,19 @@ public:
     }
     void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("IASetPrimitiveTopology", 0, 1);
         pipe.topology = topology;
     }
     void RSSetState(ID3D11RasterizerState* state) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("RSSetState", 0, 1);
         pipe.rasterizer = state;
     }
     void RSSetViewports(UINT n, const D3D11_VIEWPORT* v) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("RSSetViewports", 0, n);
         if (n > 16 || (n && !v)) {
             dev->refuse("RSSetViewports: %u viewports", n);
@@ -898,10 +1095,11 @@ public:
         }
         pipe.viewport_count = n;
         for (UINT i = 0; i < n; ++i) pipe.viewports[i] = v[i];
+        draws.changed(DrawRecord::kViewportTable);
     }
     void RSSetScissorRects(UINT n, const D3D11_RECT* r) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("RSSetScissorRects", 0, n);
         if (n > 16 || (n && !r)) {
             dev->refuse("RSSetScissorRects: %u rectangles", n);
@@ -909,24 +1107,25 @@ public:
         }
         pipe.scissor_count = n;
         for (UINT i = 0; i < n; ++i) pipe.scissors[i] = r[i];
+        draws.changed(DrawRecord::kViewportTable);
     }
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("OMSetBlendState", 0, 1);
         pipe.blend = state;
         pipe.sample_mask = mask;
     }
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT ref) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("OMSetDepthStencilState", 0, 1);
         pipe.depth_stencil = state;
         pipe.stencil_ref = ref;
     }
     void OMSetRenderTargets(UINT n, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("OMSetRenderTargets", 0, n);
         if (n > 8) {
             dev->refuse("OMSetRenderTargets: %u targets beyond 8", n);
@@ -935,25 +1134,25 @@ public:
         for (UINT i = 0; i < 8; ++i) pipe.targets[i] = views && i < n ? views[i] : nullptr;
         pipe.depth_view = depth;
     }
-    void Draw(UINT n, UINT start) override { const Timed timed(this); draw("Draw", 1, n, 1, start, 0, 0); }
-    void DrawIndexed(UINT n, UINT start, INT base) override { const Timed timed(this); draw("DrawIndexed", 2, n, 1, start, base, 0); }
+    void Draw(UINT n, UINT start) override { const Timed timed(call_clock); draw("Draw", 1, n, 1, start, 0, 0); }
+    void DrawIndexed(UINT n, UINT start, INT base) override { const Timed timed(call_clock); draw("DrawIndexed", 2, n, 1, start, base, 0); }
     void DrawInstanced(UINT n, UINT instances, UINT start, UINT start_instance) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         draw("DrawInstanced", 3, n, instances, start, 0, start_instance);
     }
     void DrawIndexedInstanced(UINT n, UINT instances, UINT start, INT base, UINT start_instance) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         draw("DrawIndexedInstanced", 4, n, instances, start, base, start_instance);
     }
-    void Dispatch(UINT x, UINT, UINT) override { const Timed timed(this); draw("Dispatch", 5, x, 1, 0, 0, 0); }
+    void Dispatch(UINT x, UINT, UINT) override { const Timed timed(call_clock); draw("Dispatch", 5, x, 1, 0, 0, 0); }
     HRESULT FinishCommandList(BOOL restore, ID3D11CommandList** list) override;
     void ExecuteCommandList(ID3D11CommandList* list, BOOL restore) override;
     // The predicate and the value it is compared with; recorded, never evaluated.
     void SetPredication(ID3D11Predicate* predicate, BOOL value) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         count("SetPredication");
         predication = predicate;
         predication_value = value;
@@ -971,13 +1170,13 @@ public:
         ULONG Release() override { return c->Release(); }
         INT BeginEvent(const char16_t* name) override
         {
-            const Timed timed(c);
+            const Timed timed(c->call_clock);
             c->markers.push() = {1, c->marker_name(name ? name : u"")};
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
-            const Timed timed(c);
+            const Timed timed(c->call_clock);
             c->markers.push() = {2, u""};  // an end carries no name
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
@@ -999,7 +1198,7 @@ public:
     static constexpr size_t kCountSlots = 256;
     std::array<std::pair<const char*, uint64_t>, kCountSlots> counts{};
     Newest<KP_D3D11_CALL, 4096> calls;
-    Newest<KP_D3D11_DRAW, 64> draws;
+    DrawRecord draws;
     struct Marker {
         UINT kind;
         const char16_t* name;  // in marker_names
@@ -1056,8 +1255,9 @@ public:
         count(method);
         calls.push() = {method, start, n};
     }
+    // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
-    void set_slots(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v)
+    void set_slots(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v, unsigned recorded)
     {
         call(method, start, n);
         const UINT limit = size == 32 ? 128 : size;
@@ -1065,6 +1265,7 @@ public:
             dev->refuse("%s: slots %u+%u beyond %u", method, start, n, limit);
             return;
         }
+        if (recorded < DrawRecord::kTables && n) draws.changed(recorded);
         for (UINT i = 0; i < n && start + i < size; ++i) table[start + i] = v ? v[i] : nullptr;
     }
     void set_shader(const char* method, int stage, void* shader)
@@ -1077,16 +1278,16 @@ public:
         if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
         bump(work.draws, 1);
         count(method);
-        KP_D3D11_DRAW& d = draws.push();
-        d = pipe;
-        d.kind = kind;
-        d.count = n;
-        d.instances = instances;
-        d.start = start;
-        d.base_vertex = base;
-        d.start_instance = start_instance;
+        // The pipeline's own fields of a draw are those of the last draw made on it.
+        pipe.kind = kind;
+        pipe.count = n;
+        pipe.instances = instances;
+        pipe.start = start;
+        pipe.base_vertex = base;
+        pipe.start_instance = start_instance;
+        draws.push(pipe);
         ++list_draws;
-        if (deferred) list_record.push_back(d);
+        if (deferred) list_record.push_back(pipe);
     }
     static uint64_t primitive_count(D3D11_PRIMITIVE_TOPOLOGY topology, UINT n)
     {
@@ -1102,58 +1303,19 @@ public:
     uint64_t primitives = 0;  // drawn on this context so far (what occlusion queries count)
 
     // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
+    // Times are kept in ticks of the cheapest clock and converted when read.
     struct Work {
         std::atomic<uint64_t> calls{0}, draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
-            busy_ns{0}, call_ticks{0};
+            busy_ticks{0};
     } work;
-    // Times the method it is made in while timing is on, into call_ticks (the outermost of
-    // nested ones: a method that calls another is counted once).
-    struct Timed {
-        // Off, the guard costs a load and a branch in the call.
-        explicit Timed(ContextImpl* c)
-        {
-            if (g_time_calls.load(std::memory_order_relaxed)) begin(c);
-        }
-        ~Timed()
-        {
-            if (outer || nested) end();
-        }
-        void begin(ContextImpl* c)
-        {
-            if (c->timed_depth++ == 0) {
-                outer = c;
-                start = ticks();
-            } else {
-                nested = c;
-            }
-        }
-        void end()
-        {
-            if (outer) {
-                const uint64_t finish = ticks();
-                --outer->timed_depth;
-                bump(outer->work.call_ticks, finish - start);
-            } else {
-                --nested->timed_depth;
-            }
-        }
-        Timed(const Timed&) = delete;
-        Timed& operator=(const Timed&) = delete;
-        ContextImpl* outer = nullptr;
-        ContextImpl* nested = nullptr;
-        uint64_t start = 0;
-    };
-    uint32_t timed_depth = 0;
-    static void bump(std::atomic<uint64_t>& counter, uint64_t n)
-    {
-        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-    }
-    // Times the call it is made in, into busy_ns (the outermost of nested ones).
+    CallClock call_clock;
+    static void bump(std::atomic<uint64_t>& counter, uint64_t n) { Timed::add(counter, n); }
+    // Times the call it is made in, into busy_ticks (the outermost of nested ones).
     struct Busy {
-        explicit Busy(ContextImpl* c) : context(c), start(c->busy_depth++ == 0 ? now_ns() : 0) {}
+        explicit Busy(ContextImpl* c) : context(c), start(c->busy_depth++ == 0 ? ticks() : 0) {}
         ~Busy()
         {
-            if (--context->busy_depth == 0) bump(context->work.busy_ns, now_ns() - start);
+            if (--context->busy_depth == 0) bump(context->work.busy_ticks, ticks() - start);
         }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
@@ -1186,6 +1348,7 @@ DeviceImpl::DeviceImpl(UINT flags) : flags_(flags)
     debug.d = this;
     dxgi.d = this;
     context_ = new ContextImpl(this, false);
+    note_clock_origin();
 }
 
 DeviceImpl::~DeviceImpl()
@@ -2130,7 +2293,7 @@ Query* query_of(ID3D11Asynchronous* a) { return a ? dynamic_cast<Query*>(a) : nu
 
 void ContextImpl::Begin(ID3D11Asynchronous* a)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     Query* q = query_of(a);
     if (!q || !q->has_begin() || q->begun) {
         dev->refuse("Begin: %s", !q ? "null query" : q->begun ? "query already begun" : "query has no Begin");
@@ -2143,7 +2306,7 @@ void ContextImpl::Begin(ID3D11Asynchronous* a)
 
 void ContextImpl::End(ID3D11Asynchronous* a)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     Query* q = query_of(a);
     if (!q || (q->has_begin() && !q->begun)) {
         dev->refuse("End: %s", q ? "query was not begun" : "null query");
@@ -2159,7 +2322,7 @@ void ContextImpl::End(ID3D11Asynchronous* a)
 
 HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT flags)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     Query* q = query_of(a);
     if (!q) return dev->refuse("GetData: null query");
     if ((data && size != q->GetDataSize()) || (!data && size) || (flags & ~D3D11_ASYNC_GETDATA_DONOTFLUSH))
@@ -2195,7 +2358,7 @@ HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT 
 HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
                          D3D11_MAPPED_SUBRESOURCE* mapped)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("Map");
     ResourceBase* r = base_of(resource);
     if (!r || !mapped) return dev->refuse("Map: null resource or output");
@@ -2229,7 +2392,7 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
 
 void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("Unmap");
     ResourceBase* r = base_of(resource);
     if (!r || subresource >= r->subresources() || !r->mapped[subresource]) {
@@ -2273,7 +2436,7 @@ BoxBytes box_bytes(ResourceBase* r, const D3D11_BOX& b)
 void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                                     UINT row_pitch, UINT depth_pitch)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("UpdateSubresource");
     ResourceBase* r = base_of(resource);
     if (!r || !data) {
@@ -2384,7 +2547,7 @@ void ContextImpl::materialise(ResourceBase* r, uint32_t index)
 
 void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("CopyResource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2410,7 +2573,7 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
                                         ID3D11Resource* source, UINT source_subresource, const D3D11_BOX* box)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("CopySubresourceRegion");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2463,7 +2626,7 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
 void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource, ID3D11Resource* source,
                                      UINT source_subresource, DXGI_FORMAT format)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("ResolveSubresource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2547,7 +2710,7 @@ void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
 
 void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("ClearRenderTargetView");
     auto* v = own_object<RTV>(view);
     if (!v || !color) {
@@ -2561,7 +2724,7 @@ void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOA
 
 void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("ClearDepthStencilView");
     auto* v = own_object<DSV>(view);
     if (!v || !(flags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) || (flags & ~3u) || !(depth >= 0.0f && depth <= 1.0f)) {
@@ -2635,7 +2798,7 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags
 
 void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4])
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     auto* v = own_object<UAV>(view);
     if (!v || !values) {
         dev->refuse("ClearUnorderedAccessViewUint: null view or values");
@@ -2657,7 +2820,7 @@ void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, 
 
 void ContextImpl::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4])
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     auto* v = own_object<UAV>(view);
     if (!v || !values || v->desc_.Format == DXGI_FORMAT_UNKNOWN || v->desc_.Format == DXGI_FORMAT_R32_TYPELESS) {
         dev->refuse("ClearUnorderedAccessViewFloat: null view or values, or a view without a format");
@@ -2778,7 +2941,7 @@ HRESULT ContextImpl::QueryInterface(const IID& iid, void** out)
 
 HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("FinishCommandList");
     if (!deferred) return DXGI_ERROR_INVALID_CALL;
     if (!list) return dev->refuse("FinishCommandList: null output");
@@ -2788,6 +2951,7 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
     if (!restore) {
         pipe = KP_D3D11_DRAW{};
         pipe.sample_mask = 0xFFFFFFFFu;
+        draws.changed_all();
     }
     return S_OK;
 }
@@ -2796,7 +2960,7 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
 // restore the context's state is cleared afterwards, as the list leaves it.
 void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("ExecuteCommandList");
     auto* l = list ? dynamic_cast<CommandList*>(list) : nullptr;
     if (deferred || !l) {
@@ -2806,11 +2970,14 @@ void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
     for (const KP_D3D11_DRAW& d : l->record) {
         if (d.kind != 5) primitives += primitive_count(d.topology, d.count) * d.instances;
         bump(work.draws, 1);
-        draws.push() = d;
+        draws.changed_all();
+        draws.push(d);
     }
+    draws.changed_all();  // the tables' newest copies are the list's, not this pipeline's
     if (!restore) {
         pipe = KP_D3D11_DRAW{};
         pipe.sample_mask = 0xFFFFFFFFu;
+        draws.changed_all();
     }
 }
 
@@ -2848,7 +3015,7 @@ KP_API UINT kp_d3d11_draws(ID3D11DeviceContext* context, KP_D3D11_DRAW* draws, U
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    for (UINT i = 0; draws && i < capacity && i < c->draws.size(); ++i) draws[i] = c->draws[i];
+    for (UINT i = 0; draws && i < capacity && i < c->draws.size(); ++i) c->draws.get(i, &draws[i]);
     return UINT(c->draws.size());
 }
 
@@ -2880,13 +3047,17 @@ KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work)
                           w.copies.load(),
                           w.materialisations.load(),
                           w.bytes_moved.load(),
-                          w.busy_ns.load(),
-                          uint64_t(double(w.call_ticks.load()) * kp3d::g_ns_per_tick.load())};
+                          kp3d::ticks_to_ns(w.busy_ticks.load()),
+                          kp3d::ticks_to_ns(c->call_clock.ticks.load()),
+                          kp3d::ticks_to_ns(c->call_clock.timing.load())};
 }
 
 KP_API void kp_d3d11_time_calls(BOOL on)
 {
-    if (on && !kp3d::g_time_calls.load()) kp3d::g_ns_per_tick = kp3d::measure_tick_rate();
+    if (on && !kp3d::g_time_calls.load()) {
+        kp3d::g_time_calls = true;
+        kp3d::measure_timing_cost();
+    }
     kp3d::g_time_calls = on != 0;
 }
 

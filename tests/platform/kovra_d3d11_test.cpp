@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -545,6 +547,87 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
     EXPECT_EQ(kp_d3d11_calls(context_, nullptr, 0), 0u);
     EXPECT_EQ(kp_d3d11_draws(context_, nullptr, 0), 0u);
     EXPECT_EQ(kp_d3d11_markers(context_, nullptr, 0), 0u);
+}
+
+// Each kept draw reads back the bindings in force when it was made, whether its tables changed
+// before it, were set again to what they held, or were cleared with the state.
+TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
+{
+    const auto fake = [](uintptr_t k) { return reinterpret_cast<ID3D11Buffer*>((k + 1) * 16); };
+    ID3D11Buffer* constants[14] = {};
+    float width = 0;
+    struct Expected {
+        ID3D11Buffer* constants[14];
+        float width;
+    };
+    std::vector<Expected> expected;
+    for (uintptr_t k = 0; k < 200; ++k) {
+        if (k % 50 == 49) {
+            context_->ClearState();
+            std::fill(std::begin(constants), std::end(constants), nullptr);
+            width = 0;
+        }
+        if (k % 4 != 3) {  // every fourth draw keeps the tables of the one before
+            ID3D11Buffer* b = fake(k);
+            context_->PSSetConstantBuffers(UINT(k % 3), 1, &b);
+            constants[k % 3] = b;
+        } else {
+            context_->PSSetConstantBuffers(0, 14, constants);  // the same contents again
+        }
+        if (k % 7 == 0) {
+            width = float(k + 1);
+            const D3D11_VIEWPORT v{0, 0, width, 1, 0, 1};
+            context_->RSSetViewports(1, &v);
+        }
+        context_->Draw(UINT(k), 0);
+        Expected e{};
+        std::copy(std::begin(constants), std::end(constants), e.constants);
+        e.width = width;
+        expected.push_back(e);
+    }
+    std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
+    ASSERT_EQ(draws.size(), 64u);
+    kp_d3d11_draws(context_, draws.data(), UINT(draws.size()));
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const Expected& e = expected[136 + i];
+        EXPECT_EQ(draws[i].count, 136 + i);
+        EXPECT_TRUE(std::equal(std::begin(e.constants), std::end(e.constants), draws[i].constant_buffers[1])) << i;
+        EXPECT_EQ(draws[i].viewports[0].Width, e.width) << i;
+        EXPECT_EQ(draws[i].viewport_count, e.width > 0 ? 1u : 0u) << i;
+    }
+}
+
+// Timed calls add up their time without the timing's own clock reads, which are counted
+// apart; untimed calls add neither.
+TEST_F(D3D11StandIn, TimedCallsLeaveTheTimingsOwnCostOut)
+{
+    const auto calls = [&](int n) {
+        for (int i = 0; i < n; ++i) context_->RSSetState(nullptr);
+    };
+    KP_D3D11_WORK before{}, after{};
+    kp_d3d11_work(context_, &before);
+    calls(1000);
+    kp_d3d11_work(context_, &after);
+    EXPECT_EQ(after.call_ns, before.call_ns);
+    EXPECT_EQ(after.timing_ns, before.timing_ns);
+
+    kp_d3d11_time_calls(1);
+    constexpr int kCalls = 200000;
+    const auto start = std::chrono::steady_clock::now();
+    calls(kCalls);
+    const double outer = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    kp_d3d11_time_calls(0);
+    kp_d3d11_work(context_, &after);
+    const double in_calls = double(after.call_ns - before.call_ns);
+    const double timing = double(after.timing_ns - before.timing_ns);
+    EXPECT_GT(in_calls, 0);
+    EXPECT_GT(timing, 0);
+    // Neither more than the calls took in all, timing included.
+    EXPECT_LT(in_calls + timing, outer * 1.25);
+    calls(1000);
+    KP_D3D11_WORK later{};
+    kp_d3d11_work(context_, &later);
+    EXPECT_EQ(later.call_ns, after.call_ns);
 }
 
 TEST_F(D3D11StandIn, QueryResultsArriveWithTheNextFlush)
