@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_set>
+#include <deque>
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #endif
@@ -584,11 +584,13 @@ using Texture3D = Resource<ID3D11Texture3D, D3D11_TEXTURE3D_DESC>;
 
 // The object behind an interface when it is of the stand-in's type T (a type compare, then a
 // plain cast: a foreign object is refused as a cross-cast would refuse it, at the price of
-// one compare on every call that takes a resource or view).
+// one compare on every call that takes a resource or view). The stand-in's types are local to
+// this library, so each has one type record here: the records' addresses are compared, never
+// their names.
 template <class T, class Iface>
 T* own_object(Iface* i)
 {
-    return i && typeid(*i) == typeid(T) ? static_cast<T*>(i) : nullptr;
+    return i && &typeid(*i) == &typeid(T) ? static_cast<T*>(i) : nullptr;
 }
 
 ResourceBase* base_of(ID3D11Resource* r)
@@ -743,8 +745,23 @@ public:
     static unsigned constant_buffer_table(int stage) { return 6 + unsigned(stage); }
     static unsigned resource_table(int stage) { return 12 + unsigned(stage); }
 
-    void changed(unsigned table) { dirty_ |= 1u << table; }
-    void changed_all() { dirty_ = (1u << kTables) - 1; }
+    // A table's slots were written: `changed`, whether any of them now holds another value;
+    // `set`, whether any was given a value other than zero.
+    void wrote(unsigned table, bool changed, bool set)
+    {
+        if (changed) dirty_ |= 1u << table;
+        if (set) nonzero_ |= 1u << table;
+    }
+    // The tables that may hold anything but zeros: those written with a value since they were
+    // last cleared.
+    uint32_t nonzero() const { return nonzero_; }
+    // The tables were cleared to zeros: those that held anything changed.
+    void cleared()
+    {
+        dirty_ |= nonzero_;
+        nonzero_ = 0;
+    }
+    void changed_all() { dirty_ = nonzero_ = (1u << kTables) - 1; }
     // Records a draw: `d`, the pipeline with the draw's own fields.
     void push(const KP_D3D11_DRAW& d)
     {
@@ -784,7 +801,6 @@ public:
     }
     void clear() { slots_.clear(); }
 
-private:
     // The layout the copies rely on: the stage tables one after another, then the bindings
     // copied with every draw, then the viewports and scissors to the end.
     static constexpr size_t kSamplers = offsetof(KP_D3D11_DRAW, samplers);
@@ -812,6 +828,7 @@ private:
         if (t < 18) return sizeof(KP_D3D11_DRAW::resources[0]);
         return sizeof(KP_D3D11_DRAW) - kViewports;
     }
+private:
     // The bytes before the tables, those between them, and the index of each table's copy.
     struct Slot {
         uint8_t head[kHeadBytes];
@@ -821,7 +838,7 @@ private:
     Newest<Slot, kDraws> slots_;
     std::vector<uint8_t> copies_[kTables];  // made with the first draw, which copies every table
     uint8_t newest_[kTables] = {};
-    uint32_t dirty_ = 0;
+    uint32_t dirty_ = 0, nonzero_ = 0;
 };
 
 std::atomic<bool> g_annotation{true};
@@ -1000,9 +1017,7 @@ public:
     {
         const Timed timed(call_clock);
         count("ClearState");
-        pipe = KP_D3D11_DRAW{};
-        pipe.sample_mask = 0xFFFFFFFFu;
-        draws.changed_all();
+        reset_pipe();
         predication = nullptr;
         predication_value = 0;
     }
@@ -1095,7 +1110,7 @@ public:
         }
         pipe.viewport_count = n;
         for (UINT i = 0; i < n; ++i) pipe.viewports[i] = v[i];
-        draws.changed(DrawRecord::kViewportTable);
+        draws.wrote(DrawRecord::kViewportTable, n > 0, n > 0);
     }
     void RSSetScissorRects(UINT n, const D3D11_RECT* r) override
     {
@@ -1107,7 +1122,7 @@ public:
         }
         pipe.scissor_count = n;
         for (UINT i = 0; i < n; ++i) pipe.scissors[i] = r[i];
-        draws.changed(DrawRecord::kViewportTable);
+        draws.wrote(DrawRecord::kViewportTable, n > 0, n > 0);
     }
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
     {
@@ -1193,6 +1208,20 @@ public:
     // context and read the same way: a context is used by one thread at a time, so the record
     // takes no lock (ThreadSanitizer reports a caller that breaks the rule).
     KP_D3D11_DRAW pipe{};
+    // The state of a new context (pointers, counts and rectangles all zero), every sample on:
+    // the bindings outside the tables, and the tables that may hold anything.
+    void reset_pipe()
+    {
+        auto* p = reinterpret_cast<uint8_t*>(&pipe);
+        std::memset(p, 0, DrawRecord::kHeadBytes);
+        std::memset(p + DrawRecord::kMiddleOffset, 0, DrawRecord::kMiddleBytes);
+        for (uint32_t bits = draws.nonzero(); bits; bits &= bits - 1) {
+            const unsigned t = unsigned(std::countr_zero(bits));
+            std::memset(p + DrawRecord::table_offset(t), 0, DrawRecord::table_size(t));
+        }
+        pipe.sample_mask = 0xFFFFFFFFu;
+        draws.cleared();
+    }
     // Calls per method in a table open-addressed by the address of the method's name (a
     // literal of the stand-in; kp_d3d11_call_count adds up the entries of one name).
     static constexpr size_t kCountSlots = 256;
@@ -1205,15 +1234,19 @@ public:
     };
     Newest<Marker, 4096> markers;
     // The names markers were given, each kept once for the context's life (a pass marks the
-    // same few names every frame): a marker costs no allocation.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
+    // same few names every frame): a marker costs no allocation. They are found by a hash of
+    // their units in a table open-addressed by it, at most half full.
+    struct KeptName {
+        uint64_t hash;
+        size_t length;
+        const char16_t* text;  // null: a free entry
     };
-    std::unordered_set<std::u16string, NameHash, std::equal_to<>> marker_names;
+    std::vector<KeptName> name_table;
+    size_t name_count = 0;
+    std::deque<std::u16string> marker_names;  // never moved once kept
     // The names last given at each address (a caller that marks a name from the same place
     // each frame finds it without hashing), used only while the text there is still the name.
-    static constexpr size_t kRecentNames = 64;
+    static constexpr size_t kRecentNames = 128;
     std::array<std::pair<const char16_t*, const char16_t*>, kRecentNames> recent_names{};
     const char16_t* marker_name(const char16_t* text)
     {
@@ -1225,11 +1258,42 @@ public:
             while (kept[i] == text[i] && kept[i] != 0) ++i;
             if (kept[i] == text[i]) return kept;
         }
-        const std::u16string_view name(text);
-        auto it = marker_names.find(name);
-        if (it == marker_names.end()) it = marker_names.emplace(name).first;
-        recent = {text, it->c_str()};
-        return it->c_str();
+        const char16_t* kept = keep_name(text);
+        recent = {text, kept};
+        return kept;
+    }
+    // The kept copy of a name, made on its first use.
+    const char16_t* keep_name(const char16_t* text)
+    {
+        uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over the units
+        size_t length = 0;
+        for (; text[length]; ++length) hash = (hash ^ text[length]) * 0x100000001B3ull;
+        if (name_table.empty()) name_table.assign(64, KeptName{0, 0, nullptr});
+        const size_t mask = name_table.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            KeptName& e = name_table[i];
+            if (e.text && e.hash == hash && e.length == length &&
+                std::char_traits<char16_t>::compare(e.text, text, length) == 0)
+                return e.text;
+            if (e.text) continue;
+            marker_names.emplace_back(text, length);
+            e = KeptName{hash, length, marker_names.back().c_str()};
+            const char16_t* kept = e.text;
+            if (++name_count * 2 > name_table.size()) grow_names();
+            return kept;
+        }
+    }
+    void grow_names()
+    {
+        std::vector<KeptName> old(name_table.size() * 2, KeptName{0, 0, nullptr});
+        old.swap(name_table);
+        const size_t mask = name_table.size() - 1;
+        for (const KeptName& e : old) {
+            if (!e.text) continue;
+            size_t i = size_t(e.hash) & mask;
+            while (name_table[i].text) i = (i + 1) & mask;
+            name_table[i] = e;
+        }
     }
     INT marker_depth = 0;
     UINT list_draws = 0;  // draws since the last command list
@@ -1265,8 +1329,14 @@ public:
             dev->refuse("%s: slots %u+%u beyond %u", method, start, n, limit);
             return;
         }
-        if (recorded < DrawRecord::kTables && n) draws.changed(recorded);
-        for (UINT i = 0; i < n && start + i < size; ++i) table[start + i] = v ? v[i] : nullptr;
+        bool changed = false, set = false;
+        for (UINT i = 0; i < n && start + i < size; ++i) {
+            T* value = v ? v[i] : nullptr;
+            changed = changed || table[start + i] != value;
+            set = set || value;
+            table[start + i] = value;
+        }
+        if (recorded < DrawRecord::kTables) draws.wrote(recorded, changed, set);
     }
     void set_shader(const char* method, int stage, void* shader)
     {
@@ -2949,9 +3019,7 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
     *list = new CommandList(dev, std::move(list_record));
     list_record.clear();
     if (!restore) {
-        pipe = KP_D3D11_DRAW{};
-        pipe.sample_mask = 0xFFFFFFFFu;
-        draws.changed_all();
+        reset_pipe();
     }
     return S_OK;
 }
@@ -2975,9 +3043,7 @@ void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
     }
     draws.changed_all();  // the tables' newest copies are the list's, not this pipeline's
     if (!restore) {
-        pipe = KP_D3D11_DRAW{};
-        pipe.sample_mask = 0xFFFFFFFFu;
-        draws.changed_all();
+        reset_pipe();
     }
 }
 

@@ -574,6 +574,10 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         } else {
             context_->PSSetConstantBuffers(0, 14, constants);  // the same contents again
         }
+        if (k == 140) {  // another stage's table, set once before a clear
+            ID3D11SamplerState* sampler = reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000));
+            context_->VSSetSamplers(5, 1, &sampler);
+        }
         if (k % 7 == 0) {
             width = float(k + 1);
             const D3D11_VIEWPORT v{0, 0, width, 1, 0, 1};
@@ -594,7 +598,36 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         EXPECT_TRUE(std::equal(std::begin(e.constants), std::end(e.constants), draws[i].constant_buffers[1])) << i;
         EXPECT_EQ(draws[i].viewports[0].Width, e.width) << i;
         EXPECT_EQ(draws[i].viewport_count, e.width > 0 ? 1u : 0u) << i;
+        const bool sampled = 136 + i >= 140 && 136 + i < 149;
+        EXPECT_EQ(draws[i].samplers[0][5], sampled ? reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000)) : nullptr)
+            << i;
     }
+}
+
+// A marker keeps the name its text held when it was made, whether the caller's buffer held
+// that name before, another one, or many names come and go.
+TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
+{
+    ID3DUserDefinedAnnotation* marks = nullptr;
+    ASSERT_EQ(context_->QueryInterface(IID_ID3DUserDefinedAnnotation, reinterpret_cast<void**>(&marks)), S_OK);
+    kp_d3d11_clear_record(context_);
+    std::u16string buffer(32, u'\0');
+    std::vector<std::u16string> given;
+    for (int i = 0; i < 600; ++i) {
+        // One buffer, rewritten: the same name again, a longer one, a shorter one, 300 distinct.
+        const std::u16string name = i % 3 == 0 ? u"pass" : i % 3 == 1 ? u"pass_" + std::u16string(1, char16_t(u'a' + i % 26)) +
+                                                                            std::u16string(size_t(i % 7), u'x')
+                                                                      : std::u16string(1, char16_t(0x100 + i));
+        std::copy(name.begin(), name.end(), buffer.begin());
+        buffer[name.size()] = 0;
+        marks->BeginEvent(buffer.c_str());
+        given.push_back(name);
+    }
+    marks->Release();
+    std::vector<KP_D3D11_MARKER> markers(kp_d3d11_markers(context_, nullptr, 0));
+    ASSERT_EQ(markers.size(), given.size());
+    kp_d3d11_markers(context_, markers.data(), UINT(markers.size()));
+    for (size_t i = 0; i < given.size(); ++i) EXPECT_EQ(std::u16string(markers[i].name), given[i]) << i;
 }
 
 // Timed calls add up their time without the timing's own clock reads, which are counted
