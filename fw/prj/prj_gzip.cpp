@@ -146,6 +146,7 @@ int32_t GzipStream::open(void* output, uint32_t output_size)
 
 int32_t GzipStream::choose_mode()
 {
+    if (mode != kModeUndecided) return Z_OK;
     const int64_t header = stream.avail_in ? gzip_header_size(stream.next_in, stream.avail_in) : Z_DATA_ERROR;
     if (header > 0 && !(stream.next_in[3] & kHeaderChecksumFlag)) {
         stream.next_in += header;
@@ -156,7 +157,9 @@ int32_t GzipStream::choose_mode()
     }
     // A header cut by the input's end, a header checksum, or no header: zlib reads all of it.
     mode = kModeWrapped;
-    return inflateReset2(&stream, kGzipWindowBits);
+    last_result = inflateReset2(&stream, kGzipWindowBits);
+    if (last_result != Z_OK) close();
+    return last_result;
 }
 
 int32_t GzipStream::raw_step(int flush)
@@ -197,14 +200,7 @@ int32_t GzipStream::feed(const void* input, uint32_t input_size)
         stream.next_in = in_bytes(input);
         stream.avail_in = input_size;
     }
-    if (mode == kModeUndecided) {
-        const int32_t chosen = choose_mode();
-        if (chosen != Z_OK) {
-            last_result = chosen;
-            close();
-            return chosen;
-        }
-    }
+    if (const int32_t chosen = choose_mode(); chosen != Z_OK) return chosen;
     last_result = mode == kModeWrapped ? inflate(&stream, Z_NO_FLUSH) : raw_step(Z_NO_FLUSH);
     if (last_result == Z_STREAM_END) {
         close();
@@ -221,14 +217,7 @@ int32_t GzipStream::feed_all(const void* input, uint32_t input_size, bool finish
     if (stream.avail_in != 0) return Z_BUF_ERROR;
     stream.next_in = in_bytes(input);
     stream.avail_in = input_size;
-    if (mode == kModeUndecided) {
-        const int32_t chosen = choose_mode();
-        if (chosen != Z_OK) {
-            last_result = chosen;
-            close();
-            return chosen;
-        }
-    }
+    if (const int32_t chosen = choose_mode(); chosen != Z_OK) return chosen;
     const int flush = finish ? Z_FINISH : Z_NO_FLUSH;
     last_result = mode == kModeWrapped ? inflate(&stream, flush) : raw_step(flush);
     if (last_result == Z_STREAM_END) {

@@ -52,7 +52,8 @@ struct GzipStream {
     int32_t reset();
 
 private:
-    // Reads the header from the first input (raw), or hands the member to zlib's gzip wrapper.
+    // At the first input: reads the header (raw), or hands the member to zlib's gzip wrapper;
+    // Z_OK, or the failure that closed the stream.
     int32_t choose_mode();
     // One inflate of the raw deflate data, then the trailer; zlib's answers for the member.
     int32_t raw_step(int flush);
