@@ -902,30 +902,18 @@ struct CallClock {
 };
 
 // Times the call it is made in while timing is on, into a CallClock (the outermost of nested
-// ones: a method that calls another is counted once). Off, it costs a load and a branch.
+// ones: a method that calls another is counted once). Off, it costs a load and a branch made
+// in the call itself; on, its clock reads are in start and finish, which the measure of what
+// the timing costs (measure_timing_cost) goes through the same way.
 class Timed {
 public:
     explicit Timed(CallClock& clock)
     {
-        if (!g_time_calls.load(std::memory_order_relaxed)) return;
-        if (clock.depth++ == 0) {
-            clock_ = &clock;
-            start_ = ticks();
-        } else {
-            nested_ = &clock;
-        }
+        if (g_time_calls.load(std::memory_order_relaxed)) start(clock);
     }
     ~Timed()
     {
-        if (clock_) {
-            const uint64_t elapsed = ticks() - start_;
-            const uint64_t inside = g_timing_inside.load(std::memory_order_relaxed);
-            --clock_->depth;
-            add(clock_->ticks, elapsed > inside ? elapsed - inside : 0);
-            add(clock_->timing, g_timing_whole.load(std::memory_order_relaxed));
-        } else if (nested_) {
-            --nested_->depth;
-        }
+        if (clock_) finish();
     }
     Timed(const Timed&) = delete;
     Timed& operator=(const Timed&) = delete;
@@ -935,8 +923,26 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void start(CallClock& clock)
+    {
+        clock_ = &clock;
+        outer_ = clock.depth++ == 0;
+        if (outer_) start_ = ticks();
+    }
+    [[gnu::noinline]] void finish()
+    {
+        if (!outer_) {
+            --clock_->depth;
+            return;
+        }
+        const uint64_t elapsed = ticks() - start_;
+        const uint64_t inside = g_timing_inside.load(std::memory_order_relaxed);
+        --clock_->depth;
+        add(clock_->ticks, elapsed > inside ? elapsed - inside : 0);
+        add(clock_->timing, g_timing_whole.load(std::memory_order_relaxed));
+    }
     CallClock* clock_ = nullptr;
-    CallClock* nested_ = nullptr;
+    bool outer_ = false;
     uint64_t start_ = 0;
 };
 
