@@ -59,6 +59,9 @@ constexpr int kReadmeFrames = 4000;
 // markers, kp_d3d11_time_calls): per frame, the seconds spent in them.
 constexpr const char* kVersusFrameTimed = "versus_frame_timed_calls";
 constexpr const char* kCallTimeCounter = "stand_in_call_time";
+// Per frame, the seconds the timing's own clock reads cost (in the calls and around them): what
+// the timed run's frame holds that the untimed frame does not.
+constexpr const char* kTimingCounter = "stand_in_timing";
 
 // One fighter's frame of the motion player (skeleton, matrices, head tracking, grounding).
 constexpr const char* kSkeletonEvaluation = "skeleton_evaluation";

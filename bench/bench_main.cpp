@@ -31,6 +31,7 @@ struct Samples {
     std::vector<double> calls;        // calls of the stand-in per frame
     std::vector<double> frame_max;    // its slowest frame
     std::vector<double> call_time;    // seconds per frame in the stand-in's timed calls
+    std::vector<double> timing;       // seconds per frame the timing's own clock reads cost
     std::string error;
 };
 
@@ -76,6 +77,8 @@ public:
             if (slowest != run.counters.end()) s.frame_max.push_back(slowest->second.value);
             const auto call_time = run.counters.find(kCallTimeCounter);
             if (call_time != run.counters.end()) s.call_time.push_back(call_time->second.value);
+            const auto timing = run.counters.find(kTimingCounter);
+            if (timing != run.counters.end()) s.timing.push_back(timing->second.value);
             std::fputc('.', stderr);
         }
     }
@@ -164,7 +167,7 @@ int print_figures(const Collector& c, const FarcReadFigure& farc, const std::str
                     throughput(f.get(kZlibInflate)), 1.0, double(p.plain.size()) / double(p.gzip.size()),
                     unsigned(p.plain.size() >> 20));
     }
-    f.decompression("FArC member inflate (1 MiB windows)", kFarcInflate, p.gzip, 0.9, false);
+    f.decompression("FArC member inflate, in memory", kFarcInflate, p.gzip, 0.9, false);
     f.decompression("SLLZ method 1, one-shot", kSllzLzOneShot, p.sllz_lz, 1.0, true);
     f.decompression("SLLZ method 1, streaming", kSllzLzStreaming, p.sllz_lz, 1.0, true);
     f.decompression("SLLZ method 2, one-shot", kSllzChunksOneShot, p.sllz_chunks, 0, false);
@@ -271,17 +274,20 @@ int print_figures(const Collector& c, const FarcReadFigure& farc, const std::str
     frame_figure("versus frame, two fighters", kVersusFrame, 0.15e-3, 0.3e-3);
     // The graphics stand-in's share of the fight frame, which must stay under a tenth so that
     // the figure measures the module: the same fight with the stand-in timing every call of its
-    // contexts and markers (byte work included), against that run's own frame time.
+    // contexts and markers (byte work included), against that run's own frame time. What the
+    // timing's clock reads cost is left out of both: of each call's time by the stand-in, and
+    // of the frame here.
     if (f.usable("  of it the graphics stand-in", kVersusFrameTimed)) {
         const Samples& s = f.get(kVersusFrameTimed);
-        const double frame = median(s.frame_cpu), calls = median(s.calls), in_calls = median(s.call_time);
+        const double timed_frame = median(s.frame_cpu), calls = median(s.calls), in_calls = median(s.call_time);
+        const double timing = median(s.timing), frame = timed_frame - timing;
         const double share = frame > 0 ? in_calls / frame : 0;
         const bool met = share < 0.10;
         if (!met) ++f.missed;
         std::printf("%-36s %8.1f us    %5.2f of the frame (timed calls: %.0f per frame, %.1f ns each; frame %.1f us "
-                    "with the timing, bytes %.1f us)  goal < 0.10: %s\n",
+                    "with the timing, %.1f us of it the timing's clock reads; bytes %.1f us)  goal < 0.10: %s\n",
                     "  of it the graphics stand-in", in_calls * 1e6, share, calls, calls > 0 ? in_calls / calls * 1e9 : 0.0,
-                    frame * 1e6, median(s.stand_in) * 1e6, verdict(met));
+                    timed_frame * 1e6, timing * 1e6, median(s.stand_in) * 1e6, verdict(met));
     }
     // The README's versus run over the rounds of its first match, between-round frames included,
     // against the fight frame's goals.

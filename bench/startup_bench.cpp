@@ -180,15 +180,17 @@ struct FrameRun {
     uint64_t busy_start = 0;
     uint64_t calls_start = 0;
     uint64_t call_ns_start = 0;
+    uint64_t timing_ns_start = 0;
     explicit FrameRun(HostSession& session)
         : cpu_start(thread_cpu()), start(Clock::now()), busy_start(session.frame_work().busy_ns),
-          calls_start(session.frame_work().calls), call_ns_start(session.frame_work().call_ns)
+          calls_start(session.frame_work().calls), call_ns_start(session.frame_work().call_ns),
+          timing_ns_start(session.frame_work().timing_ns)
     {
     }
     // Adds this run of `frames` frames to the sums; sets the iteration's time.
     // Per-frame sums of a run.
     struct Sums {
-        double frame_cpu = 0, frame_p99 = 0, frame_max = 0, stand_in = 0, calls = 0, call_time = 0;
+        double frame_cpu = 0, frame_p99 = 0, frame_max = 0, stand_in = 0, calls = 0, call_time = 0, timing = 0;
     };
     // `each`: the processor time of every frame of the run.
     void end(benchmark::State& state, HostSession& session, int frames, std::vector<double> each, Sums* sums) const
@@ -204,6 +206,7 @@ struct FrameRun {
         sums->stand_in += double(session.frame_work().busy_ns - busy_start) / 1e9 / frames;
         sums->calls += double(session.frame_work().calls - calls_start) / frames;
         sums->call_time += double(session.frame_work().call_ns - call_ns_start) / 1e9 / frames;
+        sums->timing += double(session.frame_work().timing_ns - timing_ns_start) / 1e9 / frames;
     }
 };
 
@@ -215,6 +218,7 @@ void report_frames(benchmark::State& state, const FrameRun::Sums& sums)
     state.counters[kStandInCallsCounter] = benchmark::Counter(sums.calls, benchmark::Counter::kAvgIterations);
     state.counters[kFrameMaxCounter] = benchmark::Counter(sums.frame_max, benchmark::Counter::kAvgIterations);
     state.counters[kCallTimeCounter] = benchmark::Counter(sums.call_time, benchmark::Counter::kAvgIterations);
+    state.counters[kTimingCounter] = benchmark::Counter(sums.timing, benchmark::Counter::kAvgIterations);
 }
 
 // Player 1 presses start every 120 frames up to `limit`; with `decide`, both players also press

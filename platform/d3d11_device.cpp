@@ -2,8 +2,10 @@
 // format support, the info queue and the immediate context's copies, maps and clears.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <strings.h>
@@ -11,7 +13,7 @@
 #include <type_traits>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_set>
+#include <deque>
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #endif
@@ -582,11 +584,13 @@ using Texture3D = Resource<ID3D11Texture3D, D3D11_TEXTURE3D_DESC>;
 
 // The object behind an interface when it is of the stand-in's type T (a type compare, then a
 // plain cast: a foreign object is refused as a cross-cast would refuse it, at the price of
-// one compare on every call that takes a resource or view).
+// one compare on every call that takes a resource or view). The stand-in's types are local to
+// this library, so each has one type record here: the records' addresses are compared, never
+// their names.
 template <class T, class Iface>
 T* own_object(Iface* i)
 {
-    return i && typeid(*i) == typeid(T) ? static_cast<T*>(i) : nullptr;
+    return i && &typeid(*i) == &typeid(T) ? static_cast<T*>(i) : nullptr;
 }
 
 ResourceBase* base_of(ID3D11Resource* r)
@@ -723,12 +727,130 @@ private:
     size_t first_ = 0, size_ = 0;
 };
 
+// The newest draws of a context. A draw's record is the whole pipeline, some 4 KiB, most of it
+// in large tables that change seldom between draws; copying it all each draw, into a slot the
+// frame has long left, would cost more than the rest of the call. So a slot keeps the draw's own
+// fields and the small bindings, and each large table (the samplers, constant buffers and
+// resources of each stage; the viewports with the scissors) as the index of its copy in a ring
+// of that table's copies, made by the first draw after the table changed to other contents. A
+// table gets at most one new copy per draw, so the copy a kept draw names is among the newest
+// 64 of its table: still there.
+class DrawRecord {
+public:
+    static constexpr size_t kDraws = 64;
+    // Tables: samplers of stages 0-5, constant buffers of 0-5, resources of 0-5, viewports.
+    static constexpr unsigned kTables = 19;
+    static constexpr unsigned kViewportTable = 18;
+    static unsigned sampler_table(int stage) { return unsigned(stage); }
+    static unsigned constant_buffer_table(int stage) { return 6 + unsigned(stage); }
+    static unsigned resource_table(int stage) { return 12 + unsigned(stage); }
+
+    // A table's slots were written: `changed`, whether any of them now holds another value;
+    // `set`, whether any was given a value other than zero.
+    void wrote(unsigned table, bool changed, bool set)
+    {
+        if (changed) dirty_ |= 1u << table;
+        if (set) nonzero_ |= 1u << table;
+    }
+    // The tables that may hold anything but zeros: those written with a value since they were
+    // last cleared.
+    uint32_t nonzero() const { return nonzero_; }
+    // The tables were cleared to zeros: those that held anything changed.
+    void cleared()
+    {
+        dirty_ |= nonzero_;
+        nonzero_ = 0;
+    }
+    void changed_all() { dirty_ = nonzero_ = (1u << kTables) - 1; }
+    // Records a draw: `d`, the pipeline with the draw's own fields.
+    void push(const KP_D3D11_DRAW& d)
+    {
+        const auto* from = reinterpret_cast<const uint8_t*>(&d);
+        if (copies_[0].empty()) {
+            for (unsigned t = 0; t < kTables; ++t) {
+                copies_[t].resize(kDraws * table_size(t));
+                std::memcpy(copies_[t].data(), from + table_offset(t), table_size(t));
+            }
+            dirty_ = 0;
+        }
+        for (uint32_t bits = dirty_; bits; bits &= bits - 1) {
+            const unsigned t = unsigned(std::countr_zero(bits));
+            const size_t size = table_size(t);
+            const uint8_t* table = from + table_offset(t);
+            // A table set again to what it held needs no copy.
+            if (std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
+            newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
+            std::memcpy(copies_[t].data() + newest_[t] * size, table, size);
+        }
+        dirty_ = 0;
+        Slot& slot = slots_.push();
+        std::memcpy(slot.head, from, kHeadBytes);
+        std::memcpy(slot.middle, from + kMiddleOffset, kMiddleBytes);
+        std::memcpy(slot.copy, newest_, kTables);
+    }
+    size_t size() const { return slots_.size(); }
+    // The i-th kept draw, oldest first, whole.
+    void get(size_t i, KP_D3D11_DRAW* out) const
+    {
+        const Slot& slot = slots_[i];
+        auto* to = reinterpret_cast<uint8_t*>(out);
+        std::memcpy(to, slot.head, kHeadBytes);
+        std::memcpy(to + kMiddleOffset, slot.middle, kMiddleBytes);
+        for (unsigned t = 0; t < kTables; ++t)
+            std::memcpy(to + table_offset(t), copies_[t].data() + slot.copy[t] * table_size(t), table_size(t));
+    }
+    void clear() { slots_.clear(); }
+
+    // The layout the copies rely on: the stage tables one after another, then the bindings
+    // copied with every draw, then the viewports and scissors to the end.
+    static constexpr size_t kSamplers = offsetof(KP_D3D11_DRAW, samplers);
+    static constexpr size_t kConstantBuffers = offsetof(KP_D3D11_DRAW, constant_buffers);
+    static constexpr size_t kResources = offsetof(KP_D3D11_DRAW, resources);
+    static constexpr size_t kHeadBytes = kSamplers;
+    static constexpr size_t kMiddleOffset = offsetof(KP_D3D11_DRAW, unordered);
+    static constexpr size_t kViewports = offsetof(KP_D3D11_DRAW, viewports);
+    static constexpr size_t kMiddleBytes = kViewports - kMiddleOffset;
+    static_assert(kConstantBuffers == kSamplers + sizeof(KP_D3D11_DRAW::samplers));
+    static_assert(kResources == kConstantBuffers + sizeof(KP_D3D11_DRAW::constant_buffers));
+    static_assert(kMiddleOffset == kResources + sizeof(KP_D3D11_DRAW::resources));
+    static_assert(offsetof(KP_D3D11_DRAW, scissors) + sizeof(KP_D3D11_DRAW::scissors) == sizeof(KP_D3D11_DRAW));
+    static size_t table_offset(unsigned t)
+    {
+        if (t < 6) return kSamplers + t * sizeof(KP_D3D11_DRAW::samplers[0]);
+        if (t < 12) return kConstantBuffers + (t - 6) * sizeof(KP_D3D11_DRAW::constant_buffers[0]);
+        if (t < 18) return kResources + (t - 12) * sizeof(KP_D3D11_DRAW::resources[0]);
+        return kViewports;
+    }
+    static size_t table_size(unsigned t)
+    {
+        if (t < 6) return sizeof(KP_D3D11_DRAW::samplers[0]);
+        if (t < 12) return sizeof(KP_D3D11_DRAW::constant_buffers[0]);
+        if (t < 18) return sizeof(KP_D3D11_DRAW::resources[0]);
+        return sizeof(KP_D3D11_DRAW) - kViewports;
+    }
+private:
+    // The bytes before the tables, those between them, and the index of each table's copy.
+    struct Slot {
+        uint8_t head[kHeadBytes];
+        uint8_t middle[kMiddleBytes];
+        uint8_t copy[kTables];
+    };
+    Newest<Slot, kDraws> slots_;
+    std::vector<uint8_t> copies_[kTables];  // made with the first draw, which copies every table
+    uint8_t newest_[kTables] = {};
+    uint32_t dirty_ = 0, nonzero_ = 0;
+};
+
 std::atomic<bool> g_annotation{true};
 std::atomic<UINT> g_quality_levels{0};
 std::atomic<uint32_t> g_failing_maps{0};
-// Whether the contexts time their calls (kp_d3d11_time_calls), and the clock's rate.
+// Whether the contexts time their calls (kp_d3d11_time_calls), and what the timing's own clock
+// reads cost (measured when it is switched on, in ticks): `inside`, the ticks they add to the
+// interval of every timed call, which each call's time leaves out; `whole`, what one timed
+// call's reads cost in all, counted apart so that a caller may take it out of its own time.
 std::atomic<bool> g_time_calls{false};
-std::atomic<double> g_ns_per_tick{1.0};
+std::atomic<uint64_t> g_timing_inside{0};
+std::atomic<uint64_t> g_timing_whole{0};
 
 // The cheapest clock there is: the time-stamp counter where there is one (a few cycles, where
 // the monotonic clock costs tens of nanoseconds, as much as many of the calls it would time).
@@ -741,18 +863,112 @@ uint64_t ticks()
 #endif
 }
 
-// Nanoseconds per tick, measured against the monotonic clock over a few milliseconds.
-double measure_tick_rate()
+// Nanoseconds per tick: measured once against the monotonic clock, over the time since the
+// first device was made (at least a millisecond; a read sooner than that waits for the rest).
+std::atomic<uint64_t> g_origin_ns{0}, g_origin_ticks{0};
+std::atomic<double> g_ns_per_tick{0.0};
+void note_clock_origin()
+{
+    uint64_t none = 0;
+    const uint64_t t = ticks();
+    if (g_origin_ns.compare_exchange_strong(none, now_ns())) g_origin_ticks = t;
+}
+double ns_per_tick()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const uint64_t n0 = now_ns(), t0 = ticks();
-    uint64_t n1 = n0;
-    while (n1 - n0 < 5000000) n1 = now_ns();
+    const double known = g_ns_per_tick.load(std::memory_order_relaxed);
+    if (known > 0) return known;
+    note_clock_origin();
+    const uint64_t n0 = g_origin_ns.load(), t0 = g_origin_ticks.load();
+    uint64_t n1 = now_ns();
+    while (n1 - n0 < 1000000) n1 = now_ns();
     const uint64_t t1 = ticks();
-    return t1 > t0 ? double(n1 - n0) / double(t1 - t0) : 1.0;
+    double rate = t1 > t0 ? double(n1 - n0) / double(t1 - t0) : 1.0;
+    // The first to measure sets it: every later read converts with the same rate.
+    double unset = 0.0;
+    if (!g_ns_per_tick.compare_exchange_strong(unset, rate)) rate = unset;
+    return rate;
 #else
     return 1.0;
 #endif
+}
+uint64_t ticks_to_ns(uint64_t t) { return t ? uint64_t(double(t) * ns_per_tick()) : 0; }
+
+// The time of the calls made on one thread of one context: nesting depth, the ticks inside
+// the outermost calls, and what the timing's reads cost those calls.
+struct CallClock {
+    uint32_t depth = 0;
+    std::atomic<uint64_t> ticks{0}, timing{0};
+};
+
+// Times the call it is made in while timing is on, into a CallClock (the outermost of nested
+// ones: a method that calls another is counted once). Off, it costs a load and a branch made
+// in the call itself; on, its clock reads are in start and finish, which the measure of what
+// the timing costs (measure_timing_cost) goes through the same way.
+class Timed {
+public:
+    explicit Timed(CallClock& clock)
+    {
+        if (g_time_calls.load(std::memory_order_relaxed)) start(clock);
+    }
+    ~Timed()
+    {
+        if (clock_) finish();
+    }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+    static void add(std::atomic<uint64_t>& counter, uint64_t n)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    }
+
+private:
+    [[gnu::noinline]] void start(CallClock& clock)
+    {
+        clock_ = &clock;
+        outer_ = clock.depth++ == 0;
+        if (outer_) start_ = ticks();
+    }
+    [[gnu::noinline]] void finish()
+    {
+        if (!outer_) {
+            --clock_->depth;
+            return;
+        }
+        const uint64_t elapsed = ticks() - start_;
+        const uint64_t inside = g_timing_inside.load(std::memory_order_relaxed);
+        --clock_->depth;
+        add(clock_->ticks, elapsed > inside ? elapsed - inside : 0);
+        add(clock_->timing, g_timing_whole.load(std::memory_order_relaxed));
+    }
+    CallClock* clock_ = nullptr;
+    bool outer_ = false;
+    uint64_t start_ = 0;
+};
+
+// Measures what the timing adds, with the timing on and nothing taken out yet: timed calls
+// with empty bodies, in batches; the cheapest batch's mean per call, of the ticks inside the
+// intervals and of the whole guard (its outer reading's own cost taken out).
+void measure_timing_cost()
+{
+    constexpr int kBatches = 64, kCalls = 16;
+    g_timing_inside = 0;
+    g_timing_whole = 0;
+    uint64_t inside = UINT64_MAX, whole = UINT64_MAX;
+    for (int b = 0; b < kBatches; ++b) {
+        CallClock clock;
+        const uint64_t t0 = ticks();
+        for (int i = 0; i < kCalls; ++i) {
+            const Timed timed(clock);
+            std::atomic_signal_fence(std::memory_order_seq_cst);  // an empty call, not none
+        }
+        const uint64_t t1 = ticks();
+        inside = std::min(inside, clock.ticks.load() / kCalls);
+        whole = std::min(whole, (t1 - t0) / kCalls);
+    }
+    // The batch's own pair of readings costs about what one call's interval holds.
+    g_timing_whole = whole > inside / kCalls ? whole - inside / kCalls : whole;
+    g_timing_inside = inside;
 }
 
 class ContextImpl final : public ID3D11DeviceContext {
@@ -805,10 +1021,9 @@ public:
     void Flush() override { dev->flush(); }
     void ClearState() override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         count("ClearState");
-        pipe = KP_D3D11_DRAW{};
-        pipe.sample_mask = 0xFFFFFFFFu;
+        reset_pipe();
         predication = nullptr;
         predication_value = 0;
     }
@@ -816,23 +1031,26 @@ public:
 #define KP_STAGE_METHODS(P, I)                                                                       \
     void P##SetShader(ID3D11##I##Shader* shader, ID3D11ClassInstance* const*, UINT) override         \
     {                                                                                                \
-        const Timed timed(this);                                                                     \
+        const Timed timed(call_clock);                                                                     \
         set_shader(#P "SetShader", stage_##P, shader);                                               \
     }                                                                                                \
     void P##SetSamplers(UINT start, UINT n, ID3D11SamplerState* const* v) override                   \
     {                                                                                                \
-        const Timed timed(this);                                                                     \
-        set_slots(#P "SetSamplers", pipe.samplers[stage_##P], 16, start, n, v);                      \
+        const Timed timed(call_clock);                                                                     \
+        set_slots(#P "SetSamplers", pipe.samplers[stage_##P], 16, start, n, v,                       \
+                  DrawRecord::sampler_table(stage_##P));                                             \
     }                                                                                                \
     void P##SetConstantBuffers(UINT start, UINT n, ID3D11Buffer* const* v) override                  \
     {                                                                                                \
-        const Timed timed(this);                                                                     \
-        set_slots(#P "SetConstantBuffers", pipe.constant_buffers[stage_##P], 14, start, n, v);       \
+        const Timed timed(call_clock);                                                                     \
+        set_slots(#P "SetConstantBuffers", pipe.constant_buffers[stage_##P], 14, start, n, v,        \
+                  DrawRecord::constant_buffer_table(stage_##P));                                     \
     }                                                                                                \
     void P##SetShaderResources(UINT start, UINT n, ID3D11ShaderResourceView* const* v) override      \
     {                                                                                                \
-        const Timed timed(this);                                                                     \
-        set_slots(#P "SetShaderResources", pipe.resources[stage_##P], 32, start, n, v);              \
+        const Timed timed(call_clock);                                                                     \
+        set_slots(#P "SetShaderResources", pipe.resources[stage_##P], 32, start, n, v,               \
+                  DrawRecord::resource_table(stage_##P));                                            \
     }
     enum { stage_VS, stage_PS, stage_GS, stage_HS, stage_DS, stage_CS };
     KP_STAGE_METHODS(VS, Vertex)
@@ -844,19 +1062,19 @@ public:
 #undef KP_STAGE_METHODS
     void CSSetUnorderedAccessViews(UINT start, UINT n, ID3D11UnorderedAccessView* const* v, const UINT*) override
     {
-        const Timed timed(this);
-        set_slots("CSSetUnorderedAccessViews", pipe.unordered, 8, start, n, v);
+        const Timed timed(call_clock);
+        set_slots("CSSetUnorderedAccessViews", pipe.unordered, 8, start, n, v, DrawRecord::kTables);
     }
     void IASetInputLayout(ID3D11InputLayout* layout) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("IASetInputLayout", 0, 1);
         pipe.input_layout = layout;
     }
     void IASetVertexBuffers(UINT start, UINT n, ID3D11Buffer* const* buffers, const UINT* strides,
                             const UINT* offsets) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("IASetVertexBuffers", start, n);
         if (start >= 32 || n > 32 - start) {
             dev->refuse("IASetVertexBuffers: slots %u+%u beyond 32", start, n);
@@ -870,7 +1088,7 @@ public:
     }
     void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("IASetIndexBuffer", 0, 1);
         pipe.index_buffer = buffer;
         pipe.index_format = format;
@@ -878,19 +1096,19 @@ public:
     }
     void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("IASetPrimitiveTopology", 0, 1);
         pipe.topology = topology;
     }
     void RSSetState(ID3D11RasterizerState* state) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("RSSetState", 0, 1);
         pipe.rasterizer = state;
     }
     void RSSetViewports(UINT n, const D3D11_VIEWPORT* v) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("RSSetViewports", 0, n);
         if (n > 16 || (n && !v)) {
             dev->refuse("RSSetViewports: %u viewports", n);
@@ -898,10 +1116,11 @@ public:
         }
         pipe.viewport_count = n;
         for (UINT i = 0; i < n; ++i) pipe.viewports[i] = v[i];
+        draws.wrote(DrawRecord::kViewportTable, n > 0, n > 0);
     }
     void RSSetScissorRects(UINT n, const D3D11_RECT* r) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("RSSetScissorRects", 0, n);
         if (n > 16 || (n && !r)) {
             dev->refuse("RSSetScissorRects: %u rectangles", n);
@@ -909,24 +1128,25 @@ public:
         }
         pipe.scissor_count = n;
         for (UINT i = 0; i < n; ++i) pipe.scissors[i] = r[i];
+        draws.wrote(DrawRecord::kViewportTable, n > 0, n > 0);
     }
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("OMSetBlendState", 0, 1);
         pipe.blend = state;
         pipe.sample_mask = mask;
     }
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT ref) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("OMSetDepthStencilState", 0, 1);
         pipe.depth_stencil = state;
         pipe.stencil_ref = ref;
     }
     void OMSetRenderTargets(UINT n, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         call("OMSetRenderTargets", 0, n);
         if (n > 8) {
             dev->refuse("OMSetRenderTargets: %u targets beyond 8", n);
@@ -935,25 +1155,25 @@ public:
         for (UINT i = 0; i < 8; ++i) pipe.targets[i] = views && i < n ? views[i] : nullptr;
         pipe.depth_view = depth;
     }
-    void Draw(UINT n, UINT start) override { const Timed timed(this); draw("Draw", 1, n, 1, start, 0, 0); }
-    void DrawIndexed(UINT n, UINT start, INT base) override { const Timed timed(this); draw("DrawIndexed", 2, n, 1, start, base, 0); }
+    void Draw(UINT n, UINT start) override { const Timed timed(call_clock); draw("Draw", 1, n, 1, start, 0, 0); }
+    void DrawIndexed(UINT n, UINT start, INT base) override { const Timed timed(call_clock); draw("DrawIndexed", 2, n, 1, start, base, 0); }
     void DrawInstanced(UINT n, UINT instances, UINT start, UINT start_instance) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         draw("DrawInstanced", 3, n, instances, start, 0, start_instance);
     }
     void DrawIndexedInstanced(UINT n, UINT instances, UINT start, INT base, UINT start_instance) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         draw("DrawIndexedInstanced", 4, n, instances, start, base, start_instance);
     }
-    void Dispatch(UINT x, UINT, UINT) override { const Timed timed(this); draw("Dispatch", 5, x, 1, 0, 0, 0); }
+    void Dispatch(UINT x, UINT, UINT) override { const Timed timed(call_clock); draw("Dispatch", 5, x, 1, 0, 0, 0); }
     HRESULT FinishCommandList(BOOL restore, ID3D11CommandList** list) override;
     void ExecuteCommandList(ID3D11CommandList* list, BOOL restore) override;
     // The predicate and the value it is compared with; recorded, never evaluated.
     void SetPredication(ID3D11Predicate* predicate, BOOL value) override
     {
-        const Timed timed(this);
+        const Timed timed(call_clock);
         count("SetPredication");
         predication = predicate;
         predication_value = value;
@@ -971,13 +1191,13 @@ public:
         ULONG Release() override { return c->Release(); }
         INT BeginEvent(const char16_t* name) override
         {
-            const Timed timed(c);
+            const Timed timed(c->call_clock);
             c->markers.push() = {1, c->marker_name(name ? name : u"")};
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
-            const Timed timed(c);
+            const Timed timed(c->call_clock);
             c->markers.push() = {2, u""};  // an end carries no name
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
@@ -994,27 +1214,45 @@ public:
     // context and read the same way: a context is used by one thread at a time, so the record
     // takes no lock (ThreadSanitizer reports a caller that breaks the rule).
     KP_D3D11_DRAW pipe{};
+    // The state of a new context (pointers, counts and rectangles all zero), every sample on:
+    // the bindings outside the tables, and the tables that may hold anything.
+    void reset_pipe()
+    {
+        auto* p = reinterpret_cast<uint8_t*>(&pipe);
+        std::memset(p, 0, DrawRecord::kHeadBytes);
+        std::memset(p + DrawRecord::kMiddleOffset, 0, DrawRecord::kMiddleBytes);
+        for (uint32_t bits = draws.nonzero(); bits; bits &= bits - 1) {
+            const unsigned t = unsigned(std::countr_zero(bits));
+            std::memset(p + DrawRecord::table_offset(t), 0, DrawRecord::table_size(t));
+        }
+        pipe.sample_mask = 0xFFFFFFFFu;
+        draws.cleared();
+    }
     // Calls per method in a table open-addressed by the address of the method's name (a
     // literal of the stand-in; kp_d3d11_call_count adds up the entries of one name).
     static constexpr size_t kCountSlots = 256;
     std::array<std::pair<const char*, uint64_t>, kCountSlots> counts{};
     Newest<KP_D3D11_CALL, 4096> calls;
-    Newest<KP_D3D11_DRAW, 64> draws;
+    DrawRecord draws;
     struct Marker {
         UINT kind;
         const char16_t* name;  // in marker_names
     };
     Newest<Marker, 4096> markers;
     // The names markers were given, each kept once for the context's life (a pass marks the
-    // same few names every frame): a marker costs no allocation.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
+    // same few names every frame): a marker costs no allocation. They are found by a hash of
+    // their units in a table open-addressed by it, at most half full.
+    struct KeptName {
+        uint64_t hash;
+        size_t length;
+        const char16_t* text;  // null: a free entry
     };
-    std::unordered_set<std::u16string, NameHash, std::equal_to<>> marker_names;
+    std::vector<KeptName> name_table;
+    size_t name_count = 0;
+    std::deque<std::u16string> marker_names;  // never moved once kept
     // The names last given at each address (a caller that marks a name from the same place
     // each frame finds it without hashing), used only while the text there is still the name.
-    static constexpr size_t kRecentNames = 64;
+    static constexpr size_t kRecentNames = 128;
     std::array<std::pair<const char16_t*, const char16_t*>, kRecentNames> recent_names{};
     const char16_t* marker_name(const char16_t* text)
     {
@@ -1026,11 +1264,42 @@ public:
             while (kept[i] == text[i] && kept[i] != 0) ++i;
             if (kept[i] == text[i]) return kept;
         }
-        const std::u16string_view name(text);
-        auto it = marker_names.find(name);
-        if (it == marker_names.end()) it = marker_names.emplace(name).first;
-        recent = {text, it->c_str()};
-        return it->c_str();
+        const char16_t* kept = keep_name(text);
+        recent = {text, kept};
+        return kept;
+    }
+    // The kept copy of a name, made on its first use.
+    const char16_t* keep_name(const char16_t* text)
+    {
+        uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over the units
+        size_t length = 0;
+        for (; text[length]; ++length) hash = (hash ^ text[length]) * 0x100000001B3ull;
+        if (name_table.empty()) name_table.assign(64, KeptName{0, 0, nullptr});
+        const size_t mask = name_table.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            KeptName& e = name_table[i];
+            if (e.text && e.hash == hash && e.length == length &&
+                std::char_traits<char16_t>::compare(e.text, text, length) == 0)
+                return e.text;
+            if (e.text) continue;
+            marker_names.emplace_back(text, length);
+            e = KeptName{hash, length, marker_names.back().c_str()};
+            const char16_t* kept = e.text;
+            if (++name_count * 2 > name_table.size()) grow_names();
+            return kept;
+        }
+    }
+    void grow_names()
+    {
+        std::vector<KeptName> old(name_table.size() * 2, KeptName{0, 0, nullptr});
+        old.swap(name_table);
+        const size_t mask = name_table.size() - 1;
+        for (const KeptName& e : old) {
+            if (!e.text) continue;
+            size_t i = size_t(e.hash) & mask;
+            while (name_table[i].text) i = (i + 1) & mask;
+            name_table[i] = e;
+        }
     }
     INT marker_depth = 0;
     UINT list_draws = 0;  // draws since the last command list
@@ -1056,8 +1325,9 @@ public:
         count(method);
         calls.push() = {method, start, n};
     }
+    // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
-    void set_slots(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v)
+    void set_slots(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v, unsigned recorded)
     {
         call(method, start, n);
         const UINT limit = size == 32 ? 128 : size;
@@ -1065,7 +1335,14 @@ public:
             dev->refuse("%s: slots %u+%u beyond %u", method, start, n, limit);
             return;
         }
-        for (UINT i = 0; i < n && start + i < size; ++i) table[start + i] = v ? v[i] : nullptr;
+        bool changed = false, set = false;
+        for (UINT i = 0; i < n && start + i < size; ++i) {
+            T* value = v ? v[i] : nullptr;
+            changed = changed || table[start + i] != value;
+            set = set || value;
+            table[start + i] = value;
+        }
+        if (recorded < DrawRecord::kTables) draws.wrote(recorded, changed, set);
     }
     void set_shader(const char* method, int stage, void* shader)
     {
@@ -1077,16 +1354,16 @@ public:
         if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
         bump(work.draws, 1);
         count(method);
-        KP_D3D11_DRAW& d = draws.push();
-        d = pipe;
-        d.kind = kind;
-        d.count = n;
-        d.instances = instances;
-        d.start = start;
-        d.base_vertex = base;
-        d.start_instance = start_instance;
+        // The pipeline's own fields of a draw are those of the last draw made on it.
+        pipe.kind = kind;
+        pipe.count = n;
+        pipe.instances = instances;
+        pipe.start = start;
+        pipe.base_vertex = base;
+        pipe.start_instance = start_instance;
+        draws.push(pipe);
         ++list_draws;
-        if (deferred) list_record.push_back(d);
+        if (deferred) list_record.push_back(pipe);
     }
     static uint64_t primitive_count(D3D11_PRIMITIVE_TOPOLOGY topology, UINT n)
     {
@@ -1102,58 +1379,19 @@ public:
     uint64_t primitives = 0;  // drawn on this context so far (what occlusion queries count)
 
     // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
+    // Times are kept in ticks of the cheapest clock and converted when read.
     struct Work {
         std::atomic<uint64_t> calls{0}, draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
-            busy_ns{0}, call_ticks{0};
+            busy_ticks{0};
     } work;
-    // Times the method it is made in while timing is on, into call_ticks (the outermost of
-    // nested ones: a method that calls another is counted once).
-    struct Timed {
-        // Off, the guard costs a load and a branch in the call.
-        explicit Timed(ContextImpl* c)
-        {
-            if (g_time_calls.load(std::memory_order_relaxed)) begin(c);
-        }
-        ~Timed()
-        {
-            if (outer || nested) end();
-        }
-        void begin(ContextImpl* c)
-        {
-            if (c->timed_depth++ == 0) {
-                outer = c;
-                start = ticks();
-            } else {
-                nested = c;
-            }
-        }
-        void end()
-        {
-            if (outer) {
-                const uint64_t finish = ticks();
-                --outer->timed_depth;
-                bump(outer->work.call_ticks, finish - start);
-            } else {
-                --nested->timed_depth;
-            }
-        }
-        Timed(const Timed&) = delete;
-        Timed& operator=(const Timed&) = delete;
-        ContextImpl* outer = nullptr;
-        ContextImpl* nested = nullptr;
-        uint64_t start = 0;
-    };
-    uint32_t timed_depth = 0;
-    static void bump(std::atomic<uint64_t>& counter, uint64_t n)
-    {
-        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-    }
-    // Times the call it is made in, into busy_ns (the outermost of nested ones).
+    CallClock call_clock;
+    static void bump(std::atomic<uint64_t>& counter, uint64_t n) { Timed::add(counter, n); }
+    // Times the call it is made in, into busy_ticks (the outermost of nested ones).
     struct Busy {
-        explicit Busy(ContextImpl* c) : context(c), start(c->busy_depth++ == 0 ? now_ns() : 0) {}
+        explicit Busy(ContextImpl* c) : context(c), start(c->busy_depth++ == 0 ? ticks() : 0) {}
         ~Busy()
         {
-            if (--context->busy_depth == 0) bump(context->work.busy_ns, now_ns() - start);
+            if (--context->busy_depth == 0) bump(context->work.busy_ticks, ticks() - start);
         }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
@@ -1186,6 +1424,7 @@ DeviceImpl::DeviceImpl(UINT flags) : flags_(flags)
     debug.d = this;
     dxgi.d = this;
     context_ = new ContextImpl(this, false);
+    note_clock_origin();
 }
 
 DeviceImpl::~DeviceImpl()
@@ -2130,7 +2369,7 @@ Query* query_of(ID3D11Asynchronous* a) { return a ? dynamic_cast<Query*>(a) : nu
 
 void ContextImpl::Begin(ID3D11Asynchronous* a)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     Query* q = query_of(a);
     if (!q || !q->has_begin() || q->begun) {
         dev->refuse("Begin: %s", !q ? "null query" : q->begun ? "query already begun" : "query has no Begin");
@@ -2143,7 +2382,7 @@ void ContextImpl::Begin(ID3D11Asynchronous* a)
 
 void ContextImpl::End(ID3D11Asynchronous* a)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     Query* q = query_of(a);
     if (!q || (q->has_begin() && !q->begun)) {
         dev->refuse("End: %s", q ? "query was not begun" : "null query");
@@ -2159,7 +2398,7 @@ void ContextImpl::End(ID3D11Asynchronous* a)
 
 HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT flags)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     Query* q = query_of(a);
     if (!q) return dev->refuse("GetData: null query");
     if ((data && size != q->GetDataSize()) || (!data && size) || (flags & ~D3D11_ASYNC_GETDATA_DONOTFLUSH))
@@ -2195,7 +2434,7 @@ HRESULT ContextImpl::GetData(ID3D11Asynchronous* a, void* data, UINT size, UINT 
 HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
                          D3D11_MAPPED_SUBRESOURCE* mapped)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("Map");
     ResourceBase* r = base_of(resource);
     if (!r || !mapped) return dev->refuse("Map: null resource or output");
@@ -2229,7 +2468,7 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
 
 void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("Unmap");
     ResourceBase* r = base_of(resource);
     if (!r || subresource >= r->subresources() || !r->mapped[subresource]) {
@@ -2273,7 +2512,7 @@ BoxBytes box_bytes(ResourceBase* r, const D3D11_BOX& b)
 void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
                                     UINT row_pitch, UINT depth_pitch)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("UpdateSubresource");
     ResourceBase* r = base_of(resource);
     if (!r || !data) {
@@ -2384,7 +2623,7 @@ void ContextImpl::materialise(ResourceBase* r, uint32_t index)
 
 void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("CopyResource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2410,7 +2649,7 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
 void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresource, UINT x, UINT y, UINT z,
                                         ID3D11Resource* source, UINT source_subresource, const D3D11_BOX* box)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("CopySubresourceRegion");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2463,7 +2702,7 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
 void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource, ID3D11Resource* source,
                                      UINT source_subresource, DXGI_FORMAT format)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("ResolveSubresource");
     ResourceBase* d = base_of(dest);
     ResourceBase* s = base_of(source);
@@ -2547,7 +2786,7 @@ void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
 
 void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("ClearRenderTargetView");
     auto* v = own_object<RTV>(view);
     if (!v || !color) {
@@ -2561,7 +2800,7 @@ void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOA
 
 void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("ClearDepthStencilView");
     auto* v = own_object<DSV>(view);
     if (!v || !(flags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) || (flags & ~3u) || !(depth >= 0.0f && depth <= 1.0f)) {
@@ -2635,7 +2874,7 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags
 
 void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, const UINT values[4])
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     auto* v = own_object<UAV>(view);
     if (!v || !values) {
         dev->refuse("ClearUnorderedAccessViewUint: null view or values");
@@ -2657,7 +2896,7 @@ void ContextImpl::ClearUnorderedAccessViewUint(ID3D11UnorderedAccessView* view, 
 
 void ContextImpl::ClearUnorderedAccessViewFloat(ID3D11UnorderedAccessView* view, const FLOAT values[4])
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     auto* v = own_object<UAV>(view);
     if (!v || !values || v->desc_.Format == DXGI_FORMAT_UNKNOWN || v->desc_.Format == DXGI_FORMAT_R32_TYPELESS) {
         dev->refuse("ClearUnorderedAccessViewFloat: null view or values, or a view without a format");
@@ -2778,7 +3017,7 @@ HRESULT ContextImpl::QueryInterface(const IID& iid, void** out)
 
 HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("FinishCommandList");
     if (!deferred) return DXGI_ERROR_INVALID_CALL;
     if (!list) return dev->refuse("FinishCommandList: null output");
@@ -2786,8 +3025,7 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
     *list = new CommandList(dev, std::move(list_record));
     list_record.clear();
     if (!restore) {
-        pipe = KP_D3D11_DRAW{};
-        pipe.sample_mask = 0xFFFFFFFFu;
+        reset_pipe();
     }
     return S_OK;
 }
@@ -2796,7 +3034,7 @@ HRESULT ContextImpl::FinishCommandList(BOOL restore, ID3D11CommandList** list)
 // restore the context's state is cleared afterwards, as the list leaves it.
 void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
 {
-    const Timed timed(this);
+    const Timed timed(call_clock);
     count("ExecuteCommandList");
     auto* l = list ? dynamic_cast<CommandList*>(list) : nullptr;
     if (deferred || !l) {
@@ -2806,11 +3044,12 @@ void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
     for (const KP_D3D11_DRAW& d : l->record) {
         if (d.kind != 5) primitives += primitive_count(d.topology, d.count) * d.instances;
         bump(work.draws, 1);
-        draws.push() = d;
+        draws.changed_all();
+        draws.push(d);
     }
+    draws.changed_all();  // the tables' newest copies are the list's, not this pipeline's
     if (!restore) {
-        pipe = KP_D3D11_DRAW{};
-        pipe.sample_mask = 0xFFFFFFFFu;
+        reset_pipe();
     }
 }
 
@@ -2848,7 +3087,7 @@ KP_API UINT kp_d3d11_draws(ID3D11DeviceContext* context, KP_D3D11_DRAW* draws, U
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    for (UINT i = 0; draws && i < capacity && i < c->draws.size(); ++i) draws[i] = c->draws[i];
+    for (UINT i = 0; draws && i < capacity && i < c->draws.size(); ++i) c->draws.get(i, &draws[i]);
     return UINT(c->draws.size());
 }
 
@@ -2880,13 +3119,17 @@ KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work)
                           w.copies.load(),
                           w.materialisations.load(),
                           w.bytes_moved.load(),
-                          w.busy_ns.load(),
-                          uint64_t(double(w.call_ticks.load()) * kp3d::g_ns_per_tick.load())};
+                          kp3d::ticks_to_ns(w.busy_ticks.load()),
+                          kp3d::ticks_to_ns(c->call_clock.ticks.load()),
+                          kp3d::ticks_to_ns(c->call_clock.timing.load())};
 }
 
 KP_API void kp_d3d11_time_calls(BOOL on)
 {
-    if (on && !kp3d::g_time_calls.load()) kp3d::g_ns_per_tick = kp3d::measure_tick_rate();
+    if (on && !kp3d::g_time_calls.load()) {
+        kp3d::g_time_calls = true;
+        kp3d::measure_timing_cost();
+    }
     kp3d::g_time_calls = on != 0;
 }
 

@@ -1171,11 +1171,14 @@ struct KP_D3D11_WORK {
     UINT64 materialisations;  // patterns written out into memory
     UINT64 bytes_moved;       // bytes written by clears, copies, resolves, updates and materialisations
     UINT64 busy_ns;           // time spent writing bytes (clears, copies, resolves, updates, materialisations)
-    UINT64 call_ns;           // time spent in the context's methods and its markers while calls are timed
+    UINT64 call_ns;           // time spent in the context's methods and its markers while calls are timed,
+                              // without what the timing's own clock reads add to each call
+    UINT64 timing_ns;         // what the timing's clock reads cost the timed calls, in them and around them
 };
 KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work);
-// Whether every context times its calls from now on, into call_ns (default FALSE; the timing
-// costs a little in each call).
+// Whether every context times its calls from now on, into call_ns (default FALSE). Switching it
+// on measures what the timing's clock reads cost a call: each call's time leaves out what they
+// add inside it, and timing_ns counts what they cost in all.
 KP_API void kp_d3d11_time_calls(BOOL on);
 // Whether contexts answer ID3DUserDefinedAnnotation (default TRUE).
 KP_API void kp_d3d11_set_annotation(BOOL available);

@@ -132,8 +132,9 @@ struct FarcPieceTarget {
 
 // Delivers n bytes from the start of the inflate buffer into the pieces.
 void farc_stream_deliver(FarcStream& stream, const FarcPieceTarget& target, uint64_t n);
-// Feeds input through the stream into one window of the inflate buffer and delivers what it
-// produced (in *made when not null). The feed's result; negative on a gzip error or when
+// Feeds input through the stream and delivers what it produced (in *made when not null):
+// straight into the current piece while it has room (up to its end, never past
+// original_size), else into one window of the inflate buffer, delivered from there. The feed's result; negative on a gzip error or when
 // the member produces more than original_size bytes.
 int32_t farc_stream_feed(FarcStream& stream, const FarcPieceTarget& target, const void* input,
                          uint32_t input_size, uint64_t original_size, uint64_t* made);

@@ -68,17 +68,42 @@ void farc_stream_deliver(FarcStream& stream, const FarcPieceTarget& target, uint
     stream.produced += n;
 }
 
+namespace {
+
+// Accounts n bytes the inflate wrote straight into the current piece, which they do not
+// overrun: a piece filled is handed on as farc_stream_deliver hands it on.
+void farc_stream_advance(FarcStream& stream, const FarcPieceTarget& target, uint64_t n)
+{
+    stream.destination += n;
+    stream.produced += n;
+    if (stream.produced < *target.size) return;
+    if (*target.callback) (*target.callback)(*target.user, *target.data);
+    if (*target.user_size != 0) *target.size = *target.user_size;
+    stream.produced = 0;
+    stream.destination = static_cast<uint8_t*>(*target.data);
+}
+
+}  // namespace
+
 int32_t farc_stream_feed(FarcStream& stream, const FarcPieceTarget& target, const void* input,
                          uint32_t input_size, uint64_t original_size, uint64_t* made)
 {
     const uint64_t before = stream.gzip.stream.total_out;
-    stream.gzip.set_output(stream.inflate_buffer, uint32_t(kFarcInflateSize));
+    // While the current piece has room, the inflate writes into it directly, up to the
+    // piece's end and never past the member's announced size (what lies beyond goes through
+    // the window and is refused there before any of it is delivered); else into the window.
+    uint64_t room = 0;
+    if (stream.destination && *target.size > stream.produced && original_size > before)
+        room = min_u64(min_u64(*target.size - stream.produced, original_size - before), 0xFFFFFFFFu);
+    if (room) stream.gzip.set_output(stream.destination, uint32_t(room));
+    else stream.gzip.set_output(stream.inflate_buffer, uint32_t(kFarcInflateSize));
     const int32_t result = stream.gzip.feed(input, input_size);
     if (result < 0) return result;
     // A member must not inflate past the size its index announces.
     if (stream.gzip.stream.total_out > original_size) return Z_DATA_ERROR;
     const uint64_t count = stream.gzip.stream.total_out - before;
-    farc_stream_deliver(stream, target, count);
+    if (room) farc_stream_advance(stream, target, count);
+    else farc_stream_deliver(stream, target, count);
     if (made) *made = count;
     return result;
 }

@@ -251,6 +251,7 @@ TEST(PrjGzipStream, BadInputClosesTheStream)
     const Case cases[] = {
         {"zlib wrapper", test_support::zlib_wrapped(data), Z_DATA_ERROR},
         {"wrong CRC-32", [&] { Bytes b = good; b[b.size() - 6] ^= 0x40; return b; }(), Z_DATA_ERROR},
+        {"wrong length", [&] { Bytes b = good; b[b.size() - 3] ^= 0x01; return b; }(), Z_DATA_ERROR},
         {"method 7", [&] { Bytes b = good; b[2] = 7; return b; }(), Z_DATA_ERROR},
     };
     for (const Case& c : cases) {
@@ -287,6 +288,46 @@ TEST(PrjGzipStream, TruncatedMemberIsNotComplete)
     prj::GzipStream f(out.data(), static_cast<uint32_t>(out.size()));
     EXPECT_EQ(f.feed_all(cut.data(), static_cast<uint32_t>(cut.size()), true), Z_BUF_ERROR);
     EXPECT_EQ(f.state, prj::GzipStream::kClosed);
+}
+
+// The trailer may arrive in pieces, each feed after the deflate data's end taking what it
+// brings; a damaged trailer fails when it is whole.
+TEST(PrjGzipStream, TrailerInPieces)
+{
+    const Bytes data = test_support::sample_text(5000);
+    const Bytes member = test_support::zlib_gzip(data);
+    for (size_t late = 0; late <= 8; ++late) {
+        for (const bool damaged : {false, true}) {
+            Bytes input = member;
+            if (damaged) input[input.size() - 8] ^= 0x10;
+            Bytes out(data.size());
+            prj::GzipStream s(out.data(), static_cast<uint32_t>(out.size()));
+            const uint32_t first = static_cast<uint32_t>(input.size() - late);
+            int32_t r = s.feed(input.data(), first);
+            for (size_t i = first; i < input.size() && r == Z_OK && s.state == prj::GzipStream::kOpen; ++i)
+                r = s.feed(input.data() + i, 1);
+            EXPECT_EQ(r, damaged ? Z_DATA_ERROR : Z_OK) << late;
+            EXPECT_EQ(s.state, prj::GzipStream::kClosed) << late;
+            EXPECT_EQ(s.last_result, damaged ? Z_DATA_ERROR : Z_STREAM_END) << late;
+            EXPECT_EQ(out, data) << late;
+        }
+    }
+}
+
+// The checksum continued over pieces of every length and alignment is zlib's.
+TEST(PrjGzip, ChecksumIsZlibs)
+{
+    Bytes bytes(70000);
+    uint32_t x = 99;
+    for (uint8_t& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 23);
+    const size_t lengths[] = {0, 1, 15, 16, 63, 64, 65, 127, 128, 1000, 4096 + 17, 65536 + 3};
+    for (size_t offset : {0, 1, 7, 15}) {
+        for (size_t n : lengths) {
+            const uint8_t* p = bytes.data() + offset;
+            const uint32_t expected = uint32_t(crc32(crc32(0, p, uInt(n)), p + n, 100));
+            EXPECT_EQ(prj::crc32_update(prj::crc32_update(0, p, n), p + n, 100), expected) << offset << "+" << n;
+        }
+    }
 }
 
 TEST(PrjGzipStream, FeedAll)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -545,6 +547,120 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
     EXPECT_EQ(kp_d3d11_calls(context_, nullptr, 0), 0u);
     EXPECT_EQ(kp_d3d11_draws(context_, nullptr, 0), 0u);
     EXPECT_EQ(kp_d3d11_markers(context_, nullptr, 0), 0u);
+}
+
+// Each kept draw reads back the bindings in force when it was made, whether its tables changed
+// before it, were set again to what they held, or were cleared with the state.
+TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
+{
+    const auto fake = [](uintptr_t k) { return reinterpret_cast<ID3D11Buffer*>((k + 1) * 16); };
+    ID3D11Buffer* constants[14] = {};
+    float width = 0;
+    struct Expected {
+        ID3D11Buffer* constants[14];
+        float width;
+    };
+    std::vector<Expected> expected;
+    for (uintptr_t k = 0; k < 200; ++k) {
+        if (k % 50 == 49) {
+            context_->ClearState();
+            std::fill(std::begin(constants), std::end(constants), nullptr);
+            width = 0;
+        }
+        if (k % 4 != 3) {  // every fourth draw keeps the tables of the one before
+            ID3D11Buffer* b = fake(k);
+            context_->PSSetConstantBuffers(UINT(k % 3), 1, &b);
+            constants[k % 3] = b;
+        } else {
+            context_->PSSetConstantBuffers(0, 14, constants);  // the same contents again
+        }
+        if (k == 140) {  // another stage's table, set once before a clear
+            ID3D11SamplerState* sampler = reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000));
+            context_->VSSetSamplers(5, 1, &sampler);
+        }
+        if (k % 7 == 0) {
+            width = float(k + 1);
+            const D3D11_VIEWPORT v{0, 0, width, 1, 0, 1};
+            context_->RSSetViewports(1, &v);
+        }
+        context_->Draw(UINT(k), 0);
+        Expected e{};
+        std::copy(std::begin(constants), std::end(constants), e.constants);
+        e.width = width;
+        expected.push_back(e);
+    }
+    std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
+    ASSERT_EQ(draws.size(), 64u);
+    kp_d3d11_draws(context_, draws.data(), UINT(draws.size()));
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const Expected& e = expected[136 + i];
+        EXPECT_EQ(draws[i].count, 136 + i);
+        EXPECT_TRUE(std::equal(std::begin(e.constants), std::end(e.constants), draws[i].constant_buffers[1])) << i;
+        EXPECT_EQ(draws[i].viewports[0].Width, e.width) << i;
+        EXPECT_EQ(draws[i].viewport_count, e.width > 0 ? 1u : 0u) << i;
+        const bool sampled = 136 + i >= 140 && 136 + i < 149;
+        EXPECT_EQ(draws[i].samplers[0][5], sampled ? reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000)) : nullptr)
+            << i;
+    }
+}
+
+// A marker keeps the name its text held when it was made, whether the caller's buffer held
+// that name before, another one, or many names come and go.
+TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
+{
+    ID3DUserDefinedAnnotation* marks = nullptr;
+    ASSERT_EQ(context_->QueryInterface(IID_ID3DUserDefinedAnnotation, reinterpret_cast<void**>(&marks)), S_OK);
+    kp_d3d11_clear_record(context_);
+    std::u16string buffer(32, u'\0');
+    std::vector<std::u16string> given;
+    for (int i = 0; i < 600; ++i) {
+        // One buffer, rewritten: the same name again, a longer one, a shorter one, 300 distinct.
+        const std::u16string name = i % 3 == 0 ? u"pass" : i % 3 == 1 ? u"pass_" + std::u16string(1, char16_t(u'a' + i % 26)) +
+                                                                            std::u16string(size_t(i % 7), u'x')
+                                                                      : std::u16string(1, char16_t(0x100 + i));
+        std::copy(name.begin(), name.end(), buffer.begin());
+        buffer[name.size()] = 0;
+        marks->BeginEvent(buffer.c_str());
+        given.push_back(name);
+    }
+    marks->Release();
+    std::vector<KP_D3D11_MARKER> markers(kp_d3d11_markers(context_, nullptr, 0));
+    ASSERT_EQ(markers.size(), given.size());
+    kp_d3d11_markers(context_, markers.data(), UINT(markers.size()));
+    for (size_t i = 0; i < given.size(); ++i) EXPECT_EQ(std::u16string(markers[i].name), given[i]) << i;
+}
+
+// Timed calls add up their time without the timing's own clock reads, which are counted
+// apart; untimed calls add neither.
+TEST_F(D3D11StandIn, TimedCallsLeaveTheTimingsOwnCostOut)
+{
+    const auto calls = [&](int n) {
+        for (int i = 0; i < n; ++i) context_->RSSetState(nullptr);
+    };
+    KP_D3D11_WORK before{}, after{};
+    kp_d3d11_work(context_, &before);
+    calls(1000);
+    kp_d3d11_work(context_, &after);
+    EXPECT_EQ(after.call_ns, before.call_ns);
+    EXPECT_EQ(after.timing_ns, before.timing_ns);
+
+    kp_d3d11_time_calls(1);
+    constexpr int kCalls = 200000;
+    const auto start = std::chrono::steady_clock::now();
+    calls(kCalls);
+    const double outer = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    kp_d3d11_time_calls(0);
+    kp_d3d11_work(context_, &after);
+    const double in_calls = double(after.call_ns - before.call_ns);
+    const double timing = double(after.timing_ns - before.timing_ns);
+    EXPECT_GT(in_calls, 0);
+    EXPECT_GT(timing, 0);
+    // Neither more than the calls took in all, timing included.
+    EXPECT_LT(in_calls + timing, outer * 1.25);
+    calls(1000);
+    KP_D3D11_WORK later{};
+    kp_d3d11_work(context_, &later);
+    EXPECT_EQ(later.call_ns, after.call_ns);
 }
 
 TEST_F(D3D11StandIn, QueryResultsArriveWithTheNextFlush)

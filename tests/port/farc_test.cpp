@@ -419,11 +419,15 @@ TEST(FarcStream, TruncatedOrOverlongMembersFail)
         rig.size = text.size();
         EXPECT_FALSE(rig.inflate_member(image.bytes, image.offsets[0], image.sizes[0] / 2, text.size()));
     }
-    {
-        StreamRig rig;  // inflates to more than the index announces
+    for (const uint64_t piece : {text.size() - 100, text.size() + 4096}) {
+        StreamRig rig;  // inflates to more than the index announces, into a piece that fits it or more
+        std::fill(out.begin(), out.end(), uint8_t(0xEE));
         rig.data = out.data();
-        rig.size = text.size() - 100;
+        rig.size = piece;
         EXPECT_FALSE(rig.inflate_member(image.bytes, image.offsets[0], image.sizes[0], text.size() - 100));
+        // Nothing lands past the announced size.
+        EXPECT_TRUE(std::all_of(out.begin() + long(text.size() - 100), out.end(), [](uint8_t b) { return b == 0xEE; }))
+            << piece;
     }
     {
         StreamRig rig;  // not a gzip member at all
