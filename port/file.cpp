@@ -120,7 +120,9 @@ void compact_list()
     }
     list.resize(kept);
     if (candidate) layer->close_archive = 1;
-    std::stable_sort(list.begin(), list.end(), goes_before);
+    // A list already in order is what the stable sort would give back (the order is a strict
+    // weak one, so its stable result is unique): most passes find it so and allocate nothing.
+    if (!std::is_sorted(list.begin(), list.end(), goes_before)) std::stable_sort(list.begin(), list.end(), goes_before);
 }
 
 // One control pass: at most one read request advances by one step and one write is serviced.

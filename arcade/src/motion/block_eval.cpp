@@ -296,8 +296,11 @@ void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
         chain_pair[1] = zc;
         w.rotate_z(zs, zc);
         w.rotate_y(ys, yc);
-        yaw = std::atan2(zs, zc);
-        pitch = std::atan2(ys, yc);
+        // Only the single bone keeps the chain's angles; the two-bone types read the matrix.
+        if (type == 4) {
+            yaw = std::atan2(zs, zc);
+            pitch = std::atan2(ys, yc);
+        }
         local[1].rotate_z(zs, zc);
         local[1].rotate_y(ys, yc);
     }
@@ -306,7 +309,7 @@ void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
         const float h = std::sqrt(p.z * p.z + p.y * p.y);
         if (!motion_is_zero(h)) {
             w.rotate_x(p.z / h, p.y / h);
-            roll = std::atan2(p.z / h, p.y / h);
+            if (type == 4) roll = std::atan2(p.z / h, p.y / h);
             local[1].rotate_x(p.z / h, p.y / h);
         }
     }
