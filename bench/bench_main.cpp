@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_figures.h"
@@ -61,24 +62,18 @@ public:
             const double n = double(run.iterations);
             s.real.push_back(run.real_accumulated_time / n);
             s.cpu.push_back(run.cpu_accumulated_time / n);
-            const auto faults = run.counters.find(kFaultsCounter);
-            if (faults != run.counters.end()) s.faults.push_back(faults->second.value);
-            const auto cpu = run.counters.find(kProcessCpuCounter);
-            if (cpu != run.counters.end()) s.process_cpu.push_back(cpu->second.value);
-            const auto frame = run.counters.find(kFrameCpuCounter);
-            if (frame != run.counters.end()) s.frame_cpu.push_back(frame->second.value);
-            const auto p99 = run.counters.find(kFrameP99Counter);
-            if (p99 != run.counters.end()) s.frame_p99.push_back(p99->second.value);
-            const auto stand_in = run.counters.find(kStandInCounter);
-            if (stand_in != run.counters.end()) s.stand_in.push_back(stand_in->second.value);
-            const auto calls = run.counters.find(kStandInCallsCounter);
-            if (calls != run.counters.end()) s.calls.push_back(calls->second.value);
-            const auto slowest = run.counters.find(kFrameMaxCounter);
-            if (slowest != run.counters.end()) s.frame_max.push_back(slowest->second.value);
-            const auto call_time = run.counters.find(kCallTimeCounter);
-            if (call_time != run.counters.end()) s.call_time.push_back(call_time->second.value);
-            const auto timing = run.counters.find(kTimingCounter);
-            if (timing != run.counters.end()) s.timing.push_back(timing->second.value);
+            // Each counter a run reports goes to its samples.
+            const std::pair<const char*, std::vector<double> Samples::*> counters[] = {
+                {kFaultsCounter, &Samples::faults},       {kProcessCpuCounter, &Samples::process_cpu},
+                {kFrameCpuCounter, &Samples::frame_cpu},  {kFrameP99Counter, &Samples::frame_p99},
+                {kStandInCounter, &Samples::stand_in},    {kStandInCallsCounter, &Samples::calls},
+                {kFrameMaxCounter, &Samples::frame_max},  {kCallTimeCounter, &Samples::call_time},
+                {kTimingCounter, &Samples::timing},
+            };
+            for (const auto& [name, values] : counters) {
+                const auto found = run.counters.find(name);
+                if (found != run.counters.end()) (s.*values).push_back(found->second.value);
+            }
             std::fputc('.', stderr);
         }
     }
