@@ -21,15 +21,6 @@ struct GzipStream {
     z_stream stream;      // zlib's record, whole and first; total_out counts the output
     int32_t last_result;  // of the last inflate or init call
     int32_t state;        // State; kClosed once the member is complete or abandoned
-    // How the member is read. When the first input holds the whole header (and no header
-    // checksum), the header is skipped here, zlib inflates the deflate data raw, and the output's
-    // checksum and the trailer are checked here (the checksum with crc32_update); else zlib
-    // reads the whole member with its gzip wrapper. The answers are the same either way.
-    enum Mode : int32_t { kModeUndecided = 0, kModeWrapped = 1, kModeRaw = 2, kModeTrailer = 3 };
-    int32_t mode;
-    uint32_t crc;            // of the output so far (raw)
-    uint32_t trailer_bytes;  // of the 8 trailer bytes read so far
-    uint8_t trailer[8];      // the trailer: checksum and length, little-endian
 
     GzipStream();
     GzipStream(void* output, uint32_t output_size);
@@ -50,19 +41,7 @@ struct GzipStream {
     int32_t close();
     // Back to the zeroed record (an open stream is ended first); returns 0.
     int32_t reset();
-
-private:
-    // At the first input: reads the header (raw), or hands the member to zlib's gzip wrapper;
-    // Z_OK, or the failure that closed the stream.
-    int32_t choose_mode();
-    // One inflate of the raw deflate data, then the trailer; zlib's answers for the member.
-    int32_t raw_step(int flush);
 };
-
-// The gzip checksum (CRC-32, zlib's crc32) of size bytes at data, continued from crc (0 to
-// start); the same value as zlib's, computed with carry-less multiplication where the
-// processor has it.
-uint32_t crc32_update(uint32_t crc, const void* data, size_t size);
 
 // One-shot inflation of a gzip member. *output_size holds the room on entry and the bytes
 // produced on success; it is left unchanged on failure. 0 on success, else the zlib code

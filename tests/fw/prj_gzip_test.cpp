@@ -314,22 +314,6 @@ TEST(PrjGzipStream, TrailerInPieces)
     }
 }
 
-// The checksum continued over pieces of every length and alignment is zlib's.
-TEST(PrjGzip, ChecksumIsZlibs)
-{
-    Bytes bytes(70000);
-    uint32_t x = 99;
-    for (uint8_t& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 23);
-    const size_t lengths[] = {0, 1, 15, 16, 63, 64, 65, 127, 128, 1000, 4096 + 17, 65536 + 3};
-    for (size_t offset : {0, 1, 7, 15}) {
-        for (size_t n : lengths) {
-            const uint8_t* p = bytes.data() + offset;
-            const uint32_t expected = uint32_t(crc32(crc32(0, p, uInt(n)), p + n, 100));
-            EXPECT_EQ(prj::crc32_update(prj::crc32_update(0, p, n), p + n, 100), expected) << offset << "+" << n;
-        }
-    }
-}
-
 TEST(PrjGzipStream, FeedAll)
 {
     const Bytes data = test_support::sample_text(3000);
