@@ -55,6 +55,10 @@ constexpr int kConsoleSelectFrames = 3000;
 constexpr const char* kReadmeVersusFrame = "readme_versus_frames";
 constexpr int kReadmeFirstFrame = 1300;
 constexpr int kReadmeFrames = 4000;
+// The same frames' least processor time over the repetitions, frame kReadmeFirstFrame first, in
+// seconds; empty when the run did not complete. The run is the same frame for frame, so the least
+// is what a frame's own work costs, with little of what the machine's load adds to it.
+const std::vector<double>& readme_frame_least();
 // The versus frames again with the stand-in timing each of its calls (the context's methods and
 // markers, kp_d3d11_time_calls): per frame, the seconds spent in them.
 constexpr const char* kVersusFrameTimed = "versus_frame_timed_calls";

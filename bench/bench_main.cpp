@@ -287,6 +287,20 @@ int print_figures(const Collector& c, const FarcReadFigure& farc, const std::str
     // The README's versus run over the rounds of its first match, between-round frames included,
     // against the fight frame's goals.
     frame_figure("README versus run, frames 1300-5299", kReadmeVersusFrame, 0.15e-3, 0.3e-3);
+    // Where that run's slowest frames are: each frame's least time over the repetitions (the
+    // frames a profile of the run should look at), and the 99th percentile of those least times.
+    if (const std::vector<double>& least = readme_frame_least(); !least.empty()) {
+        std::vector<size_t> order(least.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return least[a] > least[b]; });
+        std::vector<double> sorted(least);
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("%-36s %8.1f us    (99th percentile of each frame's least of %d runs); slowest:", "  its frames' least",
+                    sorted[size_t(double(sorted.size()) * 0.99)] * 1e6, kVersusRepetitions);
+        for (size_t i = 0; i < 8 && i < order.size(); ++i)
+            std::printf(" %zu %.0f us%s", size_t(kReadmeFirstFrame) + order[i], least[order[i]] * 1e6, i < 7 ? "," : "");
+        std::printf("\n");
+    }
     frame_figure("console start, title and select", kConsoleSelectFrame, (1.0 / 60.0) / 16.0, (1.0 / 60.0) / 8.0);
 
     // Archive reading through the file layer against zlib inflating the member's stored bytes,

@@ -299,6 +299,20 @@ void match_frames(benchmark::State& state, const MatchRun& m)
 
 void versus_frames(benchmark::State& state) { match_frames(state, MatchRun{kVersusOptions, true, kVersusFrames}); }
 
+// The least processor time of each of the README run's measured frames over its repetitions.
+std::vector<double> g_readme_least;
+
+// Takes a repetition's frame times into the least of each frame.
+void keep_least(const std::vector<double>& each)
+{
+    if (each.size() != size_t(kReadmeFrames)) return;
+    if (g_readme_least.empty()) {
+        g_readme_least = each;
+        return;
+    }
+    for (size_t i = 0; i < each.size(); ++i) g_readme_least[i] = std::min(g_readme_least[i], each[i]);
+}
+
 // The README's versus run (kovra-host --options 0x02001E0300C7 --pads host/versus_pads.txt):
 // its frames 1,300 to 5,300, the first match's rounds with the knock-outs, the replays and the
 // next rounds' starts between them, where the slowest frames are.
@@ -332,6 +346,7 @@ void readme_versus_frames(benchmark::State& state)
             each.push_back(thread_cpu() - before);
             if (result == -1) break;
         }
+        keep_least(each);
         run.end(state, session, kReadmeFrames, std::move(each), &sums);
         const int32_t stopped = session.stop();
         if (frame != kReadmeFirstFrame + kReadmeFrames || stopped != 0) failure = "the run does not go on or stop";
@@ -448,6 +463,8 @@ void register_startup_benchmarks()
 }
 
 bool host_sdk_ready() { return host().loaded; }
+
+const std::vector<double>& readme_frame_least() { return g_readme_least; }
 
 void end_startup_benchmarks()
 {
