@@ -104,7 +104,8 @@ struct HostMedia::Movie {
     int32_t buffer_size = 0;
 };
 
-HostMedia::HostMedia() = default;
+// The call log's room is taken at once, so that a frame that adds a line never moves the log.
+HostMedia::HostMedia() { calls_.reserve(kMaxCallLines); }
 
 HostMedia::~HostMedia()
 {
