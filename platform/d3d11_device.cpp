@@ -10,6 +10,7 @@
 #include <ctime>
 #include <strings.h>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <string_view>
 #include <typeinfo>
@@ -48,7 +49,7 @@ void PrivateData::remove(const GUID& guid)
 HRESULT PrivateData::get(const GUID& guid, UINT* size, void* data)
 {
     if (!size) return E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<SpinLock> lock(lock_);
     for (Entry& e : entries_) {
         if (!guid_is(e.guid, guid)) continue;
         const UINT need = e.object ? UINT(sizeof(IUnknown*)) : UINT(e.bytes.size());
@@ -76,7 +77,7 @@ HRESULT PrivateData::get(const GUID& guid, UINT* size, void* data)
 HRESULT PrivateData::set(const GUID& guid, UINT size, const void* data)
 {
     if (size && !data) return E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<SpinLock> lock(lock_);
     remove(guid);
     if (!size || !data) return S_OK;
     Entry e{guid, {}, nullptr};
@@ -87,7 +88,7 @@ HRESULT PrivateData::set(const GUID& guid, UINT size, const void* data)
 
 HRESULT PrivateData::set_interface(const GUID& guid, IUnknown* data)
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<SpinLock> lock(lock_);
     remove(guid);
     if (!data) return S_OK;
     data->AddRef();
@@ -334,21 +335,24 @@ struct ResourceBase {
     uint32_t mip_depth(uint32_t mip) const { return std::max(1u, depth >> mip); }
     // The format's description, looked up once by layout().
     Fmt texel;
-    uint32_t row_pitch(uint32_t mip) const
+    // The accessors of every map: inlined there.
+    [[gnu::always_inline]] uint32_t row_pitch(uint32_t mip) const
     {
         if (dimension == D3D11_RESOURCE_DIMENSION_BUFFER) return width;
         return texel.block ? std::max(1u, (mip_width(mip) + 3) / 4) * texel.bytes : mip_width(mip) * texel.bytes;
     }
-    uint32_t rows(uint32_t mip) const
+    [[gnu::always_inline]] uint32_t rows(uint32_t mip) const
     {
         return texel.block ? std::max(1u, (mip_height(mip) + 3) / 4) : mip_height(mip);
     }
     uint64_t plane(uint32_t mip) const { return uint64_t(row_pitch(mip)) * rows(mip) * mip_depth(mip); }
-    uint8_t* sub(uint32_t index)
+    [[gnu::always_inline]] uint8_t* sub(uint32_t index)
     {
-        if (bytes.size() != total) bytes.resize(total);
+        if (bytes.size() != total) [[unlikely]]
+            make_bytes();
         return bytes.data() + offsets[index];
     }
+    [[gnu::noinline]] void make_bytes() { bytes.resize(total); }
     // Bytes of a subresource, every sample.
     uint64_t sub_bytes(uint32_t index) const { return plane(index % mips) * samples; }
     // Whether a pattern of this size can stand for every byte of the subresource.
@@ -596,8 +600,9 @@ T* own_object(Iface* i)
 ResourceBase* base_of(ID3D11Resource* r)
 {
     if (!r) return nullptr;
-    if (Texture2D* t = own_object<Texture2D>(r)) return t;
+    // Buffers first: the maps of every draw's constants and vertices.
     if (Buffer* b = own_object<Buffer>(r)) return b;
+    if (Texture2D* t = own_object<Texture2D>(r)) return t;
     if (Texture1D* t = own_object<Texture1D>(r)) return t;
     if (Texture3D* t = own_object<Texture3D>(r)) return t;
     return nullptr;
@@ -712,19 +717,19 @@ public:
     // The place of a new entry (the oldest is forgotten when the ring is full).
     T& push()
     {
-        if (items_.empty()) items_.resize(N);
-        T& slot = items_[(first_ + size_) & (N - 1)];
-        if (size_ < N) ++size_;
-        else first_ = (first_ + 1) & (N - 1);
-        return slot;
+        if (!items_) [[unlikely]]
+            make();
+        return items_[next_++ & (N - 1)];
     }
-    size_t size() const { return size_; }
-    const T& operator[](size_t i) const { return items_[(first_ + i) & (N - 1)]; }
-    void clear() { first_ = size_ = 0; }
+    size_t size() const { return next_ < N ? size_t(next_) : N; }
+    const T& operator[](size_t i) const { return items_[(first() + i) & (N - 1)]; }
+    void clear() { next_ = 0; }
 
 private:
-    std::vector<T> items_;
-    size_t first_ = 0, size_ = 0;
+    [[gnu::noinline]] void make() { items_ = std::make_unique<T[]>(N); }
+    size_t first() const { return next_ < N ? 0 : size_t(next_ & (N - 1)); }
+    std::unique_ptr<T[]> items_;
+    uint64_t next_ = 0;  // entries pushed since the last clear
 };
 
 // The newest draws of a context. A draw's record is the whole pipeline, some 4 KiB, most of it
@@ -907,11 +912,11 @@ struct CallClock {
 // the timing costs (measure_timing_cost) goes through the same way.
 class Timed {
 public:
-    explicit Timed(CallClock& clock)
+    [[gnu::always_inline]] explicit Timed(CallClock& clock)
     {
         if (g_time_calls.load(std::memory_order_relaxed)) start(clock);
     }
-    ~Timed()
+    [[gnu::always_inline]] ~Timed()
     {
         if (clock_) finish();
     }
@@ -1253,27 +1258,40 @@ public:
     // The names last given at each address (a caller that marks a name from the same place
     // each frame finds it without hashing), used only while the text there is still the name.
     static constexpr size_t kRecentNames = 128;
-    std::array<std::pair<const char16_t*, const char16_t*>, kRecentNames> recent_names{};
+    struct RecentName {
+        const char16_t* text;  // the caller's address
+        const char16_t* kept;
+        size_t length;  // units of the kept name
+    };
+    std::array<RecentName, kRecentNames> recent_names{};
     const char16_t* marker_name(const char16_t* text)
     {
-        auto& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
-        if (recent.first == text) {
-            // One pass over both: the same units up to the end of the kept name.
-            const char16_t* kept = recent.second;
+        RecentName& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
+        if (recent.text == text) {
+            // The units of the kept name, then its end: each of the caller's units is read only
+            // after the one before it matched a unit of the name, none of them its end.
+            const char16_t* kept = recent.kept;
+            const size_t n = recent.length;
             size_t i = 0;
-            while (kept[i] == text[i] && kept[i] != 0) ++i;
-            if (kept[i] == text[i]) return kept;
+            for (; i + 4 <= n; i += 4)
+                if (text[i] != kept[i] || text[i + 1] != kept[i + 1] || text[i + 2] != kept[i + 2] ||
+                    text[i + 3] != kept[i + 3])
+                    break;
+            while (i < n && text[i] == kept[i]) ++i;
+            if (i == n && text[i] == 0) return kept;
         }
-        const char16_t* kept = keep_name(text);
-        recent = {text, kept};
+        size_t length = 0;
+        const char16_t* kept = keep_name(text, &length);
+        recent = RecentName{text, kept, length};
         return kept;
     }
-    // The kept copy of a name, made on its first use.
-    const char16_t* keep_name(const char16_t* text)
+    // The kept copy of a name, made on its first use, and its length in units.
+    const char16_t* keep_name(const char16_t* text, size_t* units)
     {
         uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over the units
         size_t length = 0;
         for (; text[length]; ++length) hash = (hash ^ text[length]) * 0x100000001B3ull;
+        *units = length;
         if (name_table.empty()) name_table.assign(64, KeptName{0, 0, nullptr});
         const size_t mask = name_table.size() - 1;
         for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
@@ -1308,10 +1326,21 @@ public:
     ID3D11Predicate* predication = nullptr;
     BOOL predication_value = 0;
 
-    void count(const char* method)
+    // Made in every call: inlined there.
+    [[gnu::always_inline]] void count(const char* method)
     {
         bump(work.calls, 1);
-        size_t i = (reinterpret_cast<uintptr_t>(method) >> 3) % kCountSlots;
+        // Literals of the stand-in lie a few bytes apart: their addresses are spread by a multiply.
+        const size_t home = size_t((reinterpret_cast<uintptr_t>(method) * 0x9E3779B97F4A7C15ull) >> 56) % kCountSlots;
+        if (counts[home].first == method) [[likely]] {
+            ++counts[home].second;
+            return;
+        }
+        count_probing(method, home);
+    }
+    // A method's first call, or one whose home slot another method took first.
+    [[gnu::noinline]] void count_probing(const char* method, size_t i)
+    {
         for (size_t probe = 0; probe < kCountSlots; ++probe, i = (i + 1) % kCountSlots) {
             auto& c = counts[i];
             if (!c.first) c.first = method;
@@ -1320,7 +1349,7 @@ public:
             return;
         }
     }
-    void call(const char* method, UINT start, UINT n)
+    [[gnu::always_inline]] void call(const char* method, UINT start, UINT n)
     {
         count(method);
         calls.push() = {method, start, n};
@@ -1400,7 +1429,12 @@ public:
     };
     uint32_t busy_depth = 0;
     // Writes a subresource's pattern out into its bytes, before they are read or partly written.
-    void materialise(ResourceBase* r, uint32_t index);
+    void materialise(ResourceBase* r, uint32_t index)
+    {
+        if (r->uniform[index].size) [[unlikely]]
+            write_out(r, index);
+    }
+    void write_out(ResourceBase* r, uint32_t index);
     void clear_record()
     {
         counts.fill({nullptr, 0});
@@ -2459,9 +2493,10 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
     if (!ok) return dev->refuse("Map: map type %u does not fit the resource's usage %u", type, r->usage);
     const uint32_t mip = subresource % r->mips;
     materialise(r, subresource);
+    const uint32_t pitch = r->row_pitch(mip);
     mapped->pData = r->sub(subresource);
-    mapped->RowPitch = r->row_pitch(mip);
-    mapped->DepthPitch = uint32_t(uint64_t(r->row_pitch(mip)) * r->rows(mip));
+    mapped->RowPitch = pitch;
+    mapped->DepthPitch = uint32_t(uint64_t(pitch) * r->rows(mip));
     r->mapped[subresource] = 1;
     return S_OK;
 }
@@ -2609,10 +2644,9 @@ void resolve_plane(uint8_t* out, const uint8_t* in, uint64_t plane, uint32_t n, 
     }
 }
 
-void ContextImpl::materialise(ResourceBase* r, uint32_t index)
+void ContextImpl::write_out(ResourceBase* r, uint32_t index)
 {
     ResourceBase::Uniform& u = r->uniform[index];
-    if (!u.size) return;
     Busy busy(this);
     const uint64_t n = r->sub_bytes(index);
     fill_texels(r->sub(index), n, u.texel, u.size);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kovra_d3d11.h"
@@ -34,6 +35,20 @@ struct ComObject : Iface {
 
 inline bool guid_is(const GUID& a, const GUID& b) { return kp_guid_equal(a, b); }
 
+// A lock held for a few loads and copies at most: two atomic operations where a mutex costs two
+// library calls (the SDK reads a context's private data at every target binding).
+class SpinLock {
+public:
+    void lock()
+    {
+        while (flag_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+
 // Private data of an object: bytes or an interface (holding one reference) per identifier.
 class PrivateData {
 public:
@@ -52,7 +67,7 @@ private:
         IUnknown* object = nullptr;
     };
     void remove(const GUID& guid);
-    std::mutex lock_;
+    SpinLock lock_;
     std::vector<Entry> entries_;
 };
 
