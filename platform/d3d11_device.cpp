@@ -928,6 +928,7 @@ public:
     }
 
 private:
+    // The fields are written only when timing is on: an untimed call stores the clock alone.
     [[gnu::noinline]] void start(CallClock& clock)
     {
         clock_ = &clock;
@@ -947,8 +948,8 @@ private:
         add(clock_->timing, g_timing_whole.load(std::memory_order_relaxed));
     }
     CallClock* clock_ = nullptr;
-    bool outer_ = false;
-    uint64_t start_ = 0;
+    bool outer_;
+    uint64_t start_;
 };
 
 // Measures what the timing adds, with the timing on and nothing taken out yet: timed calls
@@ -1224,12 +1225,17 @@ public:
     void reset_pipe()
     {
         auto* p = reinterpret_cast<uint8_t*>(&pipe);
-        std::memset(p, 0, DrawRecord::kHeadBytes);
+        // The stage tables follow the head one after another: the head and every table up to
+        // the last that may hold anything go in one fill (the others among them are zeros).
+        const uint32_t stage_tables = draws.nonzero() & ((1u << DrawRecord::kViewportTable) - 1);
+        const unsigned last = stage_tables ? unsigned(31 - std::countl_zero(stage_tables)) : 0;
+        const size_t head_and_tables =
+            stage_tables ? DrawRecord::table_offset(last) + DrawRecord::table_size(last) : DrawRecord::kHeadBytes;
+        std::memset(p, 0, head_and_tables);
         std::memset(p + DrawRecord::kMiddleOffset, 0, DrawRecord::kMiddleBytes);
-        for (uint32_t bits = draws.nonzero(); bits; bits &= bits - 1) {
-            const unsigned t = unsigned(std::countr_zero(bits));
-            std::memset(p + DrawRecord::table_offset(t), 0, DrawRecord::table_size(t));
-        }
+        if (draws.nonzero() & (1u << DrawRecord::kViewportTable))
+            std::memset(p + DrawRecord::table_offset(DrawRecord::kViewportTable), 0,
+                        DrawRecord::table_size(DrawRecord::kViewportTable));
         pipe.sample_mask = 0xFFFFFFFFu;
         draws.cleared();
     }
