@@ -1286,9 +1286,14 @@ public:
             while (i < n && text[i] == kept[i]) ++i;
             if (i == n && text[i] == 0) return kept;
         }
+        return note_name(text, &recent);
+    }
+    // A name not found at its address: kept (once), and noted as the address's last name.
+    [[gnu::noinline]] const char16_t* note_name(const char16_t* text, RecentName* recent)
+    {
         size_t length = 0;
         const char16_t* kept = keep_name(text, &length);
-        recent = RecentName{text, kept, length};
+        *recent = RecentName{text, kept, length};
         return kept;
     }
     // The kept copy of a name, made on its first use, and its length in units.
