@@ -330,6 +330,8 @@ struct ResourceBase {
     std::vector<Uniform> uniform;  // per subresource
 
     uint32_t subresources() const { return mips * array; }
+    // The mip level of a subresource; without a division where there is one level (buffers).
+    uint32_t mip_of(uint32_t index) const { return mips == 1 ? 0 : index % mips; }
     uint32_t mip_width(uint32_t mip) const { return std::max(1u, width >> mip); }
     uint32_t mip_height(uint32_t mip) const { return std::max(1u, height >> mip); }
     uint32_t mip_depth(uint32_t mip) const { return std::max(1u, depth >> mip); }
@@ -354,13 +356,13 @@ struct ResourceBase {
     }
     [[gnu::noinline]] void make_bytes() { bytes.resize(total); }
     // Bytes of a subresource, every sample.
-    uint64_t sub_bytes(uint32_t index) const { return plane(index % mips) * samples; }
+    uint64_t sub_bytes(uint32_t index) const { return plane(mip_of(index)) * samples; }
     // Whether a pattern of this size can stand for every byte of the subresource.
     // (A clear writes each depth slice of each sample from its start: the pattern repeats
     // across them only when it divides a slice.)
     bool uniform_fits(uint32_t index, uint32_t size) const
     {
-        const uint32_t mip = index % mips;
+        const uint32_t mip = mip_of(index);
         return dimension != D3D11_RESOURCE_DIMENSION_BUFFER && size > 0 && size <= sizeof(Uniform::texel) &&
                (uint64_t(row_pitch(mip)) * rows(mip)) % size == 0;
     }
@@ -2502,7 +2504,7 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
     default: break;
     }
     if (!ok) return dev->refuse("Map: map type %u does not fit the resource's usage %u", type, r->usage);
-    const uint32_t mip = subresource % r->mips;
+    const uint32_t mip = r->mip_of(subresource);
     materialise(r, subresource);
     const uint32_t pitch = r->row_pitch(mip);
     mapped->pData = r->sub(subresource);
@@ -2574,7 +2576,7 @@ void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, 
         dev->refuse("UpdateSubresource: constant buffers are updated whole");
         return;
     }
-    const uint32_t mip = subresource % r->mips;
+    const uint32_t mip = r->mip_of(subresource);
     D3D11_BOX b;
     if (!box_in(r, mip, box, &b)) {
         dev->refuse("UpdateSubresource: box outside subresource %u", subresource);
