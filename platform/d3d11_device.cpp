@@ -117,7 +117,7 @@ struct Fmt {
     Special special = S_NONE;
 };
 
-Fmt fmt(UINT f)
+Fmt describe_format(UINT f)
 {
     Fmt r;
     auto plain = [&](uint8_t bytes, uint8_t family, Kind kind, uint8_t ch, uint8_t bits) {
@@ -200,6 +200,19 @@ Fmt fmt(UINT f)
         r.special = S_BGRX;
     } else if (f == 92) plain(4, 92, K_NONE, 4, 8);
     return r;
+}
+
+// The description of a format: the formats there are, from a table made on the first use (the
+// clears and copies of every frame ask for theirs).
+Fmt fmt(UINT f)
+{
+    constexpr UINT kFormats = 128;
+    static const std::array<Fmt, kFormats> table = [] {
+        std::array<Fmt, kFormats> t{};
+        for (UINT i = 0; i < kFormats; ++i) t[i] = describe_format(i);
+        return t;
+    }();
+    return f < kFormats ? table[f] : describe_format(f);
 }
 
 uint16_t float_to_half(float v)
@@ -1124,6 +1137,7 @@ public:
         }
         pipe.viewport_count = n;
         for (UINT i = 0; i < n; ++i) pipe.viewports[i] = v[i];
+        viewports_set = std::max(viewports_set, n);
         draws.wrote(DrawRecord::kViewportTable, n > 0, n > 0);
     }
     void RSSetScissorRects(UINT n, const D3D11_RECT* r) override
@@ -1136,6 +1150,7 @@ public:
         }
         pipe.scissor_count = n;
         for (UINT i = 0; i < n; ++i) pipe.scissors[i] = r[i];
+        scissors_set = std::max(scissors_set, n);
         draws.wrote(DrawRecord::kViewportTable, n > 0, n > 0);
     }
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
@@ -1222,6 +1237,7 @@ public:
     // context and read the same way: a context is used by one thread at a time, so the record
     // takes no lock (ThreadSanitizer reports a caller that breaks the rule).
     KP_D3D11_DRAW pipe{};
+    UINT viewports_set = 0, scissors_set = 0;  // the most entries set since the pipeline was cleared
     // The state of a new context (pointers, counts and rectangles all zero), every sample on:
     // the bindings outside the tables, and the tables that may hold anything.
     void reset_pipe()
@@ -1235,9 +1251,10 @@ public:
             stage_tables ? DrawRecord::table_offset(last) + DrawRecord::table_size(last) : DrawRecord::kHeadBytes;
         std::memset(p, 0, head_and_tables);
         std::memset(p + DrawRecord::kMiddleOffset, 0, DrawRecord::kMiddleBytes);
-        if (draws.nonzero() & (1u << DrawRecord::kViewportTable))
-            std::memset(p + DrawRecord::table_offset(DrawRecord::kViewportTable), 0,
-                        DrawRecord::table_size(DrawRecord::kViewportTable));
+        // Of the viewports and scissors, those set since the last clear (the others are zeros).
+        std::memset(pipe.viewports, 0, viewports_set * sizeof pipe.viewports[0]);
+        std::memset(pipe.scissors, 0, scissors_set * sizeof pipe.scissors[0]);
+        viewports_set = scissors_set = 0;
         pipe.sample_mask = 0xFFFFFFFFu;
         draws.cleared();
     }

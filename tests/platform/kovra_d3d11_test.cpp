@@ -550,22 +550,29 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
 }
 
 // Each kept draw reads back the bindings in force when it was made, whether its tables changed
-// before it, were set again to what they held, or were cleared with the state.
+// before it, were set again to what they held, or were cleared with the state (up to three
+// viewports and two scissors at a time: a clear leaves none of them behind).
 TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
 {
     const auto fake = [](uintptr_t k) { return reinterpret_cast<ID3D11Buffer*>((k + 1) * 16); };
     ID3D11Buffer* constants[14] = {};
-    float width = 0;
+    D3D11_VIEWPORT viewports[16] = {};
+    D3D11_RECT scissors[16] = {};
+    UINT viewport_count = 0;
     struct Expected {
         ID3D11Buffer* constants[14];
-        float width;
+        D3D11_VIEWPORT viewports[16];
+        D3D11_RECT scissors[16];
+        UINT viewport_count;
     };
     std::vector<Expected> expected;
     for (uintptr_t k = 0; k < 200; ++k) {
         if (k % 50 == 49) {
             context_->ClearState();
             std::fill(std::begin(constants), std::end(constants), nullptr);
-            width = 0;
+            std::fill(std::begin(viewports), std::end(viewports), D3D11_VIEWPORT{});
+            std::fill(std::begin(scissors), std::end(scissors), D3D11_RECT{});
+            viewport_count = 0;
         }
         if (k % 4 != 3) {  // every fourth draw keeps the tables of the one before
             ID3D11Buffer* b = fake(k);
@@ -579,14 +586,19 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
             context_->VSSetSamplers(5, 1, &sampler);
         }
         if (k % 7 == 0) {
-            width = float(k + 1);
-            const D3D11_VIEWPORT v{0, 0, width, 1, 0, 1};
-            context_->RSSetViewports(1, &v);
+            viewport_count = 1 + UINT(k / 7) % 3;
+            for (UINT j = 0; j < viewport_count; ++j) viewports[j] = D3D11_VIEWPORT{0, 0, float(k + 1 + j), 1, 0, 1};
+            context_->RSSetViewports(viewport_count, viewports);
+            const UINT scissor_count = UINT(k / 7) % 3;
+            for (UINT j = 0; j < scissor_count; ++j) scissors[j] = D3D11_RECT{LONG(j), 0, LONG(k + 1), 1};
+            context_->RSSetScissorRects(scissor_count, scissors);
         }
         context_->Draw(UINT(k), 0);
         Expected e{};
         std::copy(std::begin(constants), std::end(constants), e.constants);
-        e.width = width;
+        std::copy(std::begin(viewports), std::end(viewports), e.viewports);
+        std::copy(std::begin(scissors), std::end(scissors), e.scissors);
+        e.viewport_count = viewport_count;
         expected.push_back(e);
     }
     std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
@@ -596,8 +608,9 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         const Expected& e = expected[136 + i];
         EXPECT_EQ(draws[i].count, 136 + i);
         EXPECT_TRUE(std::equal(std::begin(e.constants), std::end(e.constants), draws[i].constant_buffers[1])) << i;
-        EXPECT_EQ(draws[i].viewports[0].Width, e.width) << i;
-        EXPECT_EQ(draws[i].viewport_count, e.width > 0 ? 1u : 0u) << i;
+        EXPECT_EQ(std::memcmp(draws[i].viewports, e.viewports, sizeof e.viewports), 0) << i;
+        EXPECT_EQ(std::memcmp(draws[i].scissors, e.scissors, sizeof e.scissors), 0) << i;
+        EXPECT_EQ(draws[i].viewport_count, e.viewport_count) << i;
         const bool sampled = 136 + i >= 140 && 136 + i < 149;
         EXPECT_EQ(draws[i].samplers[0][5], sampled ? reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000)) : nullptr)
             << i;
