@@ -32,26 +32,35 @@ std::atomic<uint64_t> g_live{0};
 
 PrivateData::~PrivateData()
 {
-    for (Entry& e : entries_)
-        if (e.object) e.object->Release();
+    if (const Table* t = table_.load(std::memory_order_acquire))
+        for (const Entry& e : *t)
+            if (e.object) e.object->Release();
 }
 
-void PrivateData::remove(const GUID& guid)
+PrivateData::Table PrivateData::changed_table(const GUID& removed)
 {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (!guid_is(entries_[i].guid, guid)) continue;
-        if (entries_[i].object) entries_[i].object->Release();
-        entries_.erase(entries_.begin() + long(i));
-        return;
+    Table table;
+    if (const Table* t = table_.load(std::memory_order_relaxed)) table = *t;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (!guid_is(table[i].guid, removed)) continue;
+        if (table[i].object) table[i].object->Release();
+        table.erase(table.begin() + long(i));
+        break;
     }
+    return table;
+}
+
+void PrivateData::publish(Table table)
+{
+    tables_.push_back(std::make_unique<Table>(std::move(table)));
+    table_.store(tables_.back().get(), std::memory_order_release);
 }
 
 HRESULT PrivateData::get(const GUID& guid, UINT* size, void* data)
 {
     if (!size) return E_INVALIDARG;
-    std::lock_guard<SpinLock> lock(lock_);
-    for (Entry& e : entries_) {
-        if (!guid_is(e.guid, guid)) continue;
+    // The answer for bytes, from the table published last.
+    const auto answer = [&](const Entry& e) -> HRESULT {
         const UINT need = e.object ? UINT(sizeof(IUnknown*)) : UINT(e.bytes.size());
         if (!data) {
             *size = need;
@@ -69,6 +78,21 @@ HRESULT PrivateData::get(const GUID& guid, UINT* size, void* data)
         }
         *size = need;
         return S_OK;
+    };
+    bool interface = false;
+    if (const Table* t = table_.load(std::memory_order_acquire)) {
+        for (const Entry& e : *t) {
+            if (!guid_is(e.guid, guid)) continue;
+            if (!e.object) return answer(e);
+            interface = true;
+            break;
+        }
+    }
+    if (interface) {
+        std::lock_guard<SpinLock> lock(lock_);
+        if (const Table* t = table_.load(std::memory_order_relaxed))
+            for (const Entry& e : *t)
+                if (guid_is(e.guid, guid)) return answer(e);
     }
     *size = 0;
     return DXGI_ERROR_NOT_FOUND;
@@ -78,21 +102,25 @@ HRESULT PrivateData::set(const GUID& guid, UINT size, const void* data)
 {
     if (size && !data) return E_INVALIDARG;
     std::lock_guard<SpinLock> lock(lock_);
-    remove(guid);
-    if (!size || !data) return S_OK;
-    Entry e{guid, {}, nullptr};
-    e.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    entries_.push_back(std::move(e));
+    Table table = changed_table(guid);
+    if (size && data) {
+        Entry e{guid, {}, nullptr};
+        e.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        table.push_back(std::move(e));
+    }
+    publish(std::move(table));
     return S_OK;
 }
 
 HRESULT PrivateData::set_interface(const GUID& guid, IUnknown* data)
 {
     std::lock_guard<SpinLock> lock(lock_);
-    remove(guid);
-    if (!data) return S_OK;
-    data->AddRef();
-    entries_.push_back(Entry{guid, {}, data});
+    Table table = changed_table(guid);
+    if (data) {
+        data->AddRef();
+        table.push_back(Entry{guid, {}, data});
+    }
+    publish(std::move(table));
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -66,9 +67,17 @@ private:
         std::vector<uint8_t> bytes;
         IUnknown* object = nullptr;
     };
-    void remove(const GUID& guid);
+    using Table = std::vector<Entry>;
+    // The entries with one changed (under the lock): a copy of the published table.
+    Table changed_table(const GUID& removed);
+    void publish(Table table);
+    // Writers publish a new table under the lock; a published table is never changed and stays
+    // until the object goes, so bytes are read from the newest one without the lock (the SDK
+    // reads a context's private data at every target binding). An interface is handed out under
+    // the lock: its reference is taken before a writer may release it.
     SpinLock lock_;
-    std::vector<Entry> entries_;
+    std::atomic<const Table*> table_{nullptr};
+    std::vector<std::unique_ptr<Table>> tables_;  // every table published
 };
 
 // Makes a device with its immediate context (each with one reference for the caller).

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kovra_d3d11.h"
@@ -735,6 +737,32 @@ TEST_F(D3D11StandIn, PrivateDataKeepsBytesAndInterfaces)
     ASSERT_EQ(device_->SetPrivateDataInterface(id, t), S_OK);
     EXPECT_EQ(t->Release(), 1u);  // held by the device's private data
     ASSERT_EQ(device_->SetPrivateDataInterface(id, nullptr), S_OK);
+
+    // Reads on one thread while another replaces the value and adds and takes away other
+    // entries: every read finds the identifier with one of the values written whole.
+    const GUID other{0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
+    const uint64_t first = 0x0101010101010101ull, second = 0xFEFEFEFEFEFEFEFEull;
+    ASSERT_EQ(context_->SetPrivateData(id, sizeof first, &first), S_OK);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const uint64_t v = i % 2 ? first : second;
+            context_->SetPrivateData(id, sizeof v, &v);
+            context_->SetPrivateData(other, i % 3 ? sizeof v : 0, &v);
+        }
+        done = true;
+    });
+    int odd = 0;
+    for (int reads = 0; !done || reads < 2000; ++reads) {
+        uint64_t got = 0;
+        UINT got_size = sizeof got;
+        if (context_->GetPrivateData(id, &got_size, &got) != S_OK || got_size != 8 || (got != first && got != second))
+            ++odd;
+    }
+    writer.join();
+    EXPECT_EQ(odd, 0);
+    ASSERT_EQ(context_->SetPrivateData(id, 0, nullptr), S_OK);
+    ASSERT_EQ(context_->SetPrivateData(other, 0, nullptr), S_OK);
 }
 
 TEST_F(D3D11StandIn, ViewsOfEveryDimensionSelectTheirSubresources)
