@@ -10,6 +10,7 @@
 #include <ctime>
 #include <strings.h>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <string_view>
 #include <typeinfo>
@@ -31,26 +32,35 @@ std::atomic<uint64_t> g_live{0};
 
 PrivateData::~PrivateData()
 {
-    for (Entry& e : entries_)
-        if (e.object) e.object->Release();
+    if (const Table* t = table_.load(std::memory_order_acquire))
+        for (const Entry& e : *t)
+            if (e.object) e.object->Release();
 }
 
-void PrivateData::remove(const GUID& guid)
+PrivateData::Table PrivateData::changed_table(const GUID& removed)
 {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (!guid_is(entries_[i].guid, guid)) continue;
-        if (entries_[i].object) entries_[i].object->Release();
-        entries_.erase(entries_.begin() + long(i));
-        return;
+    Table table;
+    if (const Table* t = table_.load(std::memory_order_relaxed)) table = *t;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (!guid_is(table[i].guid, removed)) continue;
+        if (table[i].object) table[i].object->Release();
+        table.erase(table.begin() + long(i));
+        break;
     }
+    return table;
+}
+
+void PrivateData::publish(Table table)
+{
+    tables_.push_back(std::make_unique<Table>(std::move(table)));
+    table_.store(tables_.back().get(), std::memory_order_release);
 }
 
 HRESULT PrivateData::get(const GUID& guid, UINT* size, void* data)
 {
     if (!size) return E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(lock_);
-    for (Entry& e : entries_) {
-        if (!guid_is(e.guid, guid)) continue;
+    // The answer for bytes, from the table published last.
+    const auto answer = [&](const Entry& e) -> HRESULT {
         const UINT need = e.object ? UINT(sizeof(IUnknown*)) : UINT(e.bytes.size());
         if (!data) {
             *size = need;
@@ -68,6 +78,21 @@ HRESULT PrivateData::get(const GUID& guid, UINT* size, void* data)
         }
         *size = need;
         return S_OK;
+    };
+    bool interface = false;
+    if (const Table* t = table_.load(std::memory_order_acquire)) {
+        for (const Entry& e : *t) {
+            if (!guid_is(e.guid, guid)) continue;
+            if (!e.object) return answer(e);
+            interface = true;
+            break;
+        }
+    }
+    if (interface) {
+        std::lock_guard<SpinLock> lock(lock_);
+        if (const Table* t = table_.load(std::memory_order_relaxed))
+            for (const Entry& e : *t)
+                if (guid_is(e.guid, guid)) return answer(e);
     }
     *size = 0;
     return DXGI_ERROR_NOT_FOUND;
@@ -76,22 +101,26 @@ HRESULT PrivateData::get(const GUID& guid, UINT* size, void* data)
 HRESULT PrivateData::set(const GUID& guid, UINT size, const void* data)
 {
     if (size && !data) return E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(lock_);
-    remove(guid);
-    if (!size || !data) return S_OK;
-    Entry e{guid, {}, nullptr};
-    e.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    entries_.push_back(std::move(e));
+    std::lock_guard<SpinLock> lock(lock_);
+    Table table = changed_table(guid);
+    if (size && data) {
+        Entry e{guid, {}, nullptr};
+        e.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        table.push_back(std::move(e));
+    }
+    publish(std::move(table));
     return S_OK;
 }
 
 HRESULT PrivateData::set_interface(const GUID& guid, IUnknown* data)
 {
-    std::lock_guard<std::mutex> lock(lock_);
-    remove(guid);
-    if (!data) return S_OK;
-    data->AddRef();
-    entries_.push_back(Entry{guid, {}, data});
+    std::lock_guard<SpinLock> lock(lock_);
+    Table table = changed_table(guid);
+    if (data) {
+        data->AddRef();
+        table.push_back(Entry{guid, {}, data});
+    }
+    publish(std::move(table));
     return S_OK;
 }
 
@@ -116,7 +145,7 @@ struct Fmt {
     Special special = S_NONE;
 };
 
-Fmt fmt(UINT f)
+Fmt describe_format(UINT f)
 {
     Fmt r;
     auto plain = [&](uint8_t bytes, uint8_t family, Kind kind, uint8_t ch, uint8_t bits) {
@@ -199,6 +228,19 @@ Fmt fmt(UINT f)
         r.special = S_BGRX;
     } else if (f == 92) plain(4, 92, K_NONE, 4, 8);
     return r;
+}
+
+// The description of a format: the formats there are, from a table made on the first use (the
+// clears and copies of every frame ask for theirs).
+Fmt fmt(UINT f)
+{
+    constexpr UINT kFormats = 128;
+    static const std::array<Fmt, kFormats> table = [] {
+        std::array<Fmt, kFormats> t{};
+        for (UINT i = 0; i < kFormats; ++i) t[i] = describe_format(i);
+        return t;
+    }();
+    return f < kFormats ? table[f] : describe_format(f);
 }
 
 uint16_t float_to_half(float v)
@@ -329,34 +371,39 @@ struct ResourceBase {
     std::vector<Uniform> uniform;  // per subresource
 
     uint32_t subresources() const { return mips * array; }
+    // The mip level of a subresource; without a division where there is one level (buffers).
+    uint32_t mip_of(uint32_t index) const { return mips == 1 ? 0 : index % mips; }
     uint32_t mip_width(uint32_t mip) const { return std::max(1u, width >> mip); }
     uint32_t mip_height(uint32_t mip) const { return std::max(1u, height >> mip); }
     uint32_t mip_depth(uint32_t mip) const { return std::max(1u, depth >> mip); }
     // The format's description, looked up once by layout().
     Fmt texel;
-    uint32_t row_pitch(uint32_t mip) const
+    // The accessors of every map: inlined there.
+    [[gnu::always_inline]] uint32_t row_pitch(uint32_t mip) const
     {
         if (dimension == D3D11_RESOURCE_DIMENSION_BUFFER) return width;
         return texel.block ? std::max(1u, (mip_width(mip) + 3) / 4) * texel.bytes : mip_width(mip) * texel.bytes;
     }
-    uint32_t rows(uint32_t mip) const
+    [[gnu::always_inline]] uint32_t rows(uint32_t mip) const
     {
         return texel.block ? std::max(1u, (mip_height(mip) + 3) / 4) : mip_height(mip);
     }
     uint64_t plane(uint32_t mip) const { return uint64_t(row_pitch(mip)) * rows(mip) * mip_depth(mip); }
-    uint8_t* sub(uint32_t index)
+    [[gnu::always_inline]] uint8_t* sub(uint32_t index)
     {
-        if (bytes.size() != total) bytes.resize(total);
+        if (bytes.size() != total) [[unlikely]]
+            make_bytes();
         return bytes.data() + offsets[index];
     }
+    [[gnu::noinline]] void make_bytes() { bytes.resize(total); }
     // Bytes of a subresource, every sample.
-    uint64_t sub_bytes(uint32_t index) const { return plane(index % mips) * samples; }
+    uint64_t sub_bytes(uint32_t index) const { return plane(mip_of(index)) * samples; }
     // Whether a pattern of this size can stand for every byte of the subresource.
     // (A clear writes each depth slice of each sample from its start: the pattern repeats
     // across them only when it divides a slice.)
     bool uniform_fits(uint32_t index, uint32_t size) const
     {
-        const uint32_t mip = index % mips;
+        const uint32_t mip = mip_of(index);
         return dimension != D3D11_RESOURCE_DIMENSION_BUFFER && size > 0 && size <= sizeof(Uniform::texel) &&
                (uint64_t(row_pitch(mip)) * rows(mip)) % size == 0;
     }
@@ -596,8 +643,9 @@ T* own_object(Iface* i)
 ResourceBase* base_of(ID3D11Resource* r)
 {
     if (!r) return nullptr;
-    if (Texture2D* t = own_object<Texture2D>(r)) return t;
+    // Buffers first: the maps of every draw's constants and vertices.
     if (Buffer* b = own_object<Buffer>(r)) return b;
+    if (Texture2D* t = own_object<Texture2D>(r)) return t;
     if (Texture1D* t = own_object<Texture1D>(r)) return t;
     if (Texture3D* t = own_object<Texture3D>(r)) return t;
     return nullptr;
@@ -712,19 +760,19 @@ public:
     // The place of a new entry (the oldest is forgotten when the ring is full).
     T& push()
     {
-        if (items_.empty()) items_.resize(N);
-        T& slot = items_[(first_ + size_) & (N - 1)];
-        if (size_ < N) ++size_;
-        else first_ = (first_ + 1) & (N - 1);
-        return slot;
+        if (!items_) [[unlikely]]
+            make();
+        return items_[next_++ & (N - 1)];
     }
-    size_t size() const { return size_; }
-    const T& operator[](size_t i) const { return items_[(first_ + i) & (N - 1)]; }
-    void clear() { first_ = size_ = 0; }
+    size_t size() const { return next_ < N ? size_t(next_) : N; }
+    const T& operator[](size_t i) const { return items_[(first() + i) & (N - 1)]; }
+    void clear() { next_ = 0; }
 
 private:
-    std::vector<T> items_;
-    size_t first_ = 0, size_ = 0;
+    [[gnu::noinline]] void make() { items_ = std::make_unique<T[]>(N); }
+    size_t first() const { return next_ < N ? 0 : size_t(next_ & (N - 1)); }
+    std::unique_ptr<T[]> items_;
+    uint64_t next_ = 0;  // entries pushed since the last clear
 };
 
 // The newest draws of a context. A draw's record is the whole pipeline, some 4 KiB, most of it
@@ -907,11 +955,11 @@ struct CallClock {
 // the timing costs (measure_timing_cost) goes through the same way.
 class Timed {
 public:
-    explicit Timed(CallClock& clock)
+    [[gnu::always_inline]] explicit Timed(CallClock& clock)
     {
         if (g_time_calls.load(std::memory_order_relaxed)) start(clock);
     }
-    ~Timed()
+    [[gnu::always_inline]] ~Timed()
     {
         if (clock_) finish();
     }
@@ -923,6 +971,7 @@ public:
     }
 
 private:
+    // The fields are written only when timing is on: an untimed call stores the clock alone.
     [[gnu::noinline]] void start(CallClock& clock)
     {
         clock_ = &clock;
@@ -942,8 +991,8 @@ private:
         add(clock_->timing, g_timing_whole.load(std::memory_order_relaxed));
     }
     CallClock* clock_ = nullptr;
-    bool outer_ = false;
-    uint64_t start_ = 0;
+    bool outer_;
+    uint64_t start_;
 };
 
 // Measures what the timing adds, with the timing on and nothing taken out yet: timed calls
@@ -1116,6 +1165,7 @@ public:
         }
         pipe.viewport_count = n;
         for (UINT i = 0; i < n; ++i) pipe.viewports[i] = v[i];
+        viewports_set = std::max(viewports_set, n);
         draws.wrote(DrawRecord::kViewportTable, n > 0, n > 0);
     }
     void RSSetScissorRects(UINT n, const D3D11_RECT* r) override
@@ -1128,6 +1178,7 @@ public:
         }
         pipe.scissor_count = n;
         for (UINT i = 0; i < n; ++i) pipe.scissors[i] = r[i];
+        scissors_set = std::max(scissors_set, n);
         draws.wrote(DrawRecord::kViewportTable, n > 0, n > 0);
     }
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT*, UINT mask) override
@@ -1214,17 +1265,24 @@ public:
     // context and read the same way: a context is used by one thread at a time, so the record
     // takes no lock (ThreadSanitizer reports a caller that breaks the rule).
     KP_D3D11_DRAW pipe{};
+    UINT viewports_set = 0, scissors_set = 0;  // the most entries set since the pipeline was cleared
     // The state of a new context (pointers, counts and rectangles all zero), every sample on:
     // the bindings outside the tables, and the tables that may hold anything.
     void reset_pipe()
     {
         auto* p = reinterpret_cast<uint8_t*>(&pipe);
-        std::memset(p, 0, DrawRecord::kHeadBytes);
+        // The stage tables follow the head one after another: the head and every table up to
+        // the last that may hold anything go in one fill (the others among them are zeros).
+        const uint32_t stage_tables = draws.nonzero() & ((1u << DrawRecord::kViewportTable) - 1);
+        const unsigned last = stage_tables ? unsigned(31 - std::countl_zero(stage_tables)) : 0;
+        const size_t head_and_tables =
+            stage_tables ? DrawRecord::table_offset(last) + DrawRecord::table_size(last) : DrawRecord::kHeadBytes;
+        std::memset(p, 0, head_and_tables);
         std::memset(p + DrawRecord::kMiddleOffset, 0, DrawRecord::kMiddleBytes);
-        for (uint32_t bits = draws.nonzero(); bits; bits &= bits - 1) {
-            const unsigned t = unsigned(std::countr_zero(bits));
-            std::memset(p + DrawRecord::table_offset(t), 0, DrawRecord::table_size(t));
-        }
+        // Of the viewports and scissors, those set since the last clear (the others are zeros).
+        std::memset(pipe.viewports, 0, viewports_set * sizeof pipe.viewports[0]);
+        std::memset(pipe.scissors, 0, scissors_set * sizeof pipe.scissors[0]);
+        viewports_set = scissors_set = 0;
         pipe.sample_mask = 0xFFFFFFFFu;
         draws.cleared();
     }
@@ -1253,27 +1311,45 @@ public:
     // The names last given at each address (a caller that marks a name from the same place
     // each frame finds it without hashing), used only while the text there is still the name.
     static constexpr size_t kRecentNames = 128;
-    std::array<std::pair<const char16_t*, const char16_t*>, kRecentNames> recent_names{};
+    struct RecentName {
+        const char16_t* text;  // the caller's address
+        const char16_t* kept;
+        size_t length;  // units of the kept name
+    };
+    std::array<RecentName, kRecentNames> recent_names{};
     const char16_t* marker_name(const char16_t* text)
     {
-        auto& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
-        if (recent.first == text) {
-            // One pass over both: the same units up to the end of the kept name.
-            const char16_t* kept = recent.second;
+        RecentName& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
+        if (recent.text == text) {
+            // The units of the kept name, then its end: each of the caller's units is read only
+            // after the one before it matched a unit of the name, none of them its end.
+            const char16_t* kept = recent.kept;
+            const size_t n = recent.length;
             size_t i = 0;
-            while (kept[i] == text[i] && kept[i] != 0) ++i;
-            if (kept[i] == text[i]) return kept;
+            for (; i + 4 <= n; i += 4)
+                if (text[i] != kept[i] || text[i + 1] != kept[i + 1] || text[i + 2] != kept[i + 2] ||
+                    text[i + 3] != kept[i + 3])
+                    break;
+            while (i < n && text[i] == kept[i]) ++i;
+            if (i == n && text[i] == 0) return kept;
         }
-        const char16_t* kept = keep_name(text);
-        recent = {text, kept};
+        return note_name(text, &recent);
+    }
+    // A name not found at its address: kept (once), and noted as the address's last name.
+    [[gnu::noinline]] const char16_t* note_name(const char16_t* text, RecentName* recent)
+    {
+        size_t length = 0;
+        const char16_t* kept = keep_name(text, &length);
+        *recent = RecentName{text, kept, length};
         return kept;
     }
-    // The kept copy of a name, made on its first use.
-    const char16_t* keep_name(const char16_t* text)
+    // The kept copy of a name, made on its first use, and its length in units.
+    const char16_t* keep_name(const char16_t* text, size_t* units)
     {
         uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over the units
         size_t length = 0;
         for (; text[length]; ++length) hash = (hash ^ text[length]) * 0x100000001B3ull;
+        *units = length;
         if (name_table.empty()) name_table.assign(64, KeptName{0, 0, nullptr});
         const size_t mask = name_table.size() - 1;
         for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
@@ -1308,10 +1384,21 @@ public:
     ID3D11Predicate* predication = nullptr;
     BOOL predication_value = 0;
 
-    void count(const char* method)
+    // Made in every call: inlined there.
+    [[gnu::always_inline]] void count(const char* method)
     {
         bump(work.calls, 1);
-        size_t i = (reinterpret_cast<uintptr_t>(method) >> 3) % kCountSlots;
+        // Literals of the stand-in lie a few bytes apart: their addresses are spread by a multiply.
+        const size_t home = size_t((reinterpret_cast<uintptr_t>(method) * 0x9E3779B97F4A7C15ull) >> 56) % kCountSlots;
+        if (counts[home].first == method) [[likely]] {
+            ++counts[home].second;
+            return;
+        }
+        count_probing(method, home);
+    }
+    // A method's first call, or one whose home slot another method took first.
+    [[gnu::noinline]] void count_probing(const char* method, size_t i)
+    {
         for (size_t probe = 0; probe < kCountSlots; ++probe, i = (i + 1) % kCountSlots) {
             auto& c = counts[i];
             if (!c.first) c.first = method;
@@ -1320,7 +1407,7 @@ public:
             return;
         }
     }
-    void call(const char* method, UINT start, UINT n)
+    [[gnu::always_inline]] void call(const char* method, UINT start, UINT n)
     {
         count(method);
         calls.push() = {method, start, n};
@@ -1400,7 +1487,12 @@ public:
     };
     uint32_t busy_depth = 0;
     // Writes a subresource's pattern out into its bytes, before they are read or partly written.
-    void materialise(ResourceBase* r, uint32_t index);
+    void materialise(ResourceBase* r, uint32_t index)
+    {
+        if (r->uniform[index].size) [[unlikely]]
+            write_out(r, index);
+    }
+    void write_out(ResourceBase* r, uint32_t index);
     void clear_record()
     {
         counts.fill({nullptr, 0});
@@ -2457,11 +2549,12 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
     default: break;
     }
     if (!ok) return dev->refuse("Map: map type %u does not fit the resource's usage %u", type, r->usage);
-    const uint32_t mip = subresource % r->mips;
+    const uint32_t mip = r->mip_of(subresource);
     materialise(r, subresource);
+    const uint32_t pitch = r->row_pitch(mip);
     mapped->pData = r->sub(subresource);
-    mapped->RowPitch = r->row_pitch(mip);
-    mapped->DepthPitch = uint32_t(uint64_t(r->row_pitch(mip)) * r->rows(mip));
+    mapped->RowPitch = pitch;
+    mapped->DepthPitch = uint32_t(uint64_t(pitch) * r->rows(mip));
     r->mapped[subresource] = 1;
     return S_OK;
 }
@@ -2528,7 +2621,7 @@ void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, 
         dev->refuse("UpdateSubresource: constant buffers are updated whole");
         return;
     }
-    const uint32_t mip = subresource % r->mips;
+    const uint32_t mip = r->mip_of(subresource);
     D3D11_BOX b;
     if (!box_in(r, mip, box, &b)) {
         dev->refuse("UpdateSubresource: box outside subresource %u", subresource);
@@ -2609,10 +2702,9 @@ void resolve_plane(uint8_t* out, const uint8_t* in, uint64_t plane, uint32_t n, 
     }
 }
 
-void ContextImpl::materialise(ResourceBase* r, uint32_t index)
+void ContextImpl::write_out(ResourceBase* r, uint32_t index)
 {
     ResourceBase::Uniform& u = r->uniform[index];
-    if (!u.size) return;
     Busy busy(this);
     const uint64_t n = r->sub_bytes(index);
     fill_texels(r->sub(index), n, u.texel, u.size);

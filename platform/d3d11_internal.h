@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kovra_d3d11.h"
@@ -34,6 +36,20 @@ struct ComObject : Iface {
 
 inline bool guid_is(const GUID& a, const GUID& b) { return kp_guid_equal(a, b); }
 
+// A lock held for a few loads and copies at most: two atomic operations where a mutex costs two
+// library calls (the SDK reads a context's private data at every target binding).
+class SpinLock {
+public:
+    void lock()
+    {
+        while (flag_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+
 // Private data of an object: bytes or an interface (holding one reference) per identifier.
 class PrivateData {
 public:
@@ -51,9 +67,17 @@ private:
         std::vector<uint8_t> bytes;
         IUnknown* object = nullptr;
     };
-    void remove(const GUID& guid);
-    std::mutex lock_;
-    std::vector<Entry> entries_;
+    using Table = std::vector<Entry>;
+    // The entries with one changed (under the lock): a copy of the published table.
+    Table changed_table(const GUID& removed);
+    void publish(Table table);
+    // Writers publish a new table under the lock; a published table is never changed and stays
+    // until the object goes, so bytes are read from the newest one without the lock (the SDK
+    // reads a context's private data at every target binding). An interface is handed out under
+    // the lock: its reference is taken before a writer may release it.
+    SpinLock lock_;
+    std::atomic<const Table*> table_{nullptr};
+    std::vector<std::unique_ptr<Table>> tables_;  // every table published
 };
 
 // Makes a device with its immediate context (each with one reference for the caller).

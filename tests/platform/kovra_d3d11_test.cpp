@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kovra_d3d11.h"
@@ -550,22 +552,29 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
 }
 
 // Each kept draw reads back the bindings in force when it was made, whether its tables changed
-// before it, were set again to what they held, or were cleared with the state.
+// before it, were set again to what they held, or were cleared with the state (up to three
+// viewports and two scissors at a time: a clear leaves none of them behind).
 TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
 {
     const auto fake = [](uintptr_t k) { return reinterpret_cast<ID3D11Buffer*>((k + 1) * 16); };
     ID3D11Buffer* constants[14] = {};
-    float width = 0;
+    D3D11_VIEWPORT viewports[16] = {};
+    D3D11_RECT scissors[16] = {};
+    UINT viewport_count = 0;
     struct Expected {
         ID3D11Buffer* constants[14];
-        float width;
+        D3D11_VIEWPORT viewports[16];
+        D3D11_RECT scissors[16];
+        UINT viewport_count;
     };
     std::vector<Expected> expected;
     for (uintptr_t k = 0; k < 200; ++k) {
         if (k % 50 == 49) {
             context_->ClearState();
             std::fill(std::begin(constants), std::end(constants), nullptr);
-            width = 0;
+            std::fill(std::begin(viewports), std::end(viewports), D3D11_VIEWPORT{});
+            std::fill(std::begin(scissors), std::end(scissors), D3D11_RECT{});
+            viewport_count = 0;
         }
         if (k % 4 != 3) {  // every fourth draw keeps the tables of the one before
             ID3D11Buffer* b = fake(k);
@@ -579,14 +588,19 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
             context_->VSSetSamplers(5, 1, &sampler);
         }
         if (k % 7 == 0) {
-            width = float(k + 1);
-            const D3D11_VIEWPORT v{0, 0, width, 1, 0, 1};
-            context_->RSSetViewports(1, &v);
+            viewport_count = 1 + UINT(k / 7) % 3;
+            for (UINT j = 0; j < viewport_count; ++j) viewports[j] = D3D11_VIEWPORT{0, 0, float(k + 1 + j), 1, 0, 1};
+            context_->RSSetViewports(viewport_count, viewports);
+            const UINT scissor_count = UINT(k / 7) % 3;
+            for (UINT j = 0; j < scissor_count; ++j) scissors[j] = D3D11_RECT{LONG(j), 0, LONG(k + 1), 1};
+            context_->RSSetScissorRects(scissor_count, scissors);
         }
         context_->Draw(UINT(k), 0);
         Expected e{};
         std::copy(std::begin(constants), std::end(constants), e.constants);
-        e.width = width;
+        std::copy(std::begin(viewports), std::end(viewports), e.viewports);
+        std::copy(std::begin(scissors), std::end(scissors), e.scissors);
+        e.viewport_count = viewport_count;
         expected.push_back(e);
     }
     std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
@@ -596,8 +610,9 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         const Expected& e = expected[136 + i];
         EXPECT_EQ(draws[i].count, 136 + i);
         EXPECT_TRUE(std::equal(std::begin(e.constants), std::end(e.constants), draws[i].constant_buffers[1])) << i;
-        EXPECT_EQ(draws[i].viewports[0].Width, e.width) << i;
-        EXPECT_EQ(draws[i].viewport_count, e.width > 0 ? 1u : 0u) << i;
+        EXPECT_EQ(std::memcmp(draws[i].viewports, e.viewports, sizeof e.viewports), 0) << i;
+        EXPECT_EQ(std::memcmp(draws[i].scissors, e.scissors, sizeof e.scissors), 0) << i;
+        EXPECT_EQ(draws[i].viewport_count, e.viewport_count) << i;
         const bool sampled = 136 + i >= 140 && 136 + i < 149;
         EXPECT_EQ(draws[i].samplers[0][5], sampled ? reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000)) : nullptr)
             << i;
@@ -722,6 +737,32 @@ TEST_F(D3D11StandIn, PrivateDataKeepsBytesAndInterfaces)
     ASSERT_EQ(device_->SetPrivateDataInterface(id, t), S_OK);
     EXPECT_EQ(t->Release(), 1u);  // held by the device's private data
     ASSERT_EQ(device_->SetPrivateDataInterface(id, nullptr), S_OK);
+
+    // Reads on one thread while another replaces the value and adds and takes away other
+    // entries: every read finds the identifier with one of the values written whole.
+    const GUID other{0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
+    const uint64_t first = 0x0101010101010101ull, second = 0xFEFEFEFEFEFEFEFEull;
+    ASSERT_EQ(context_->SetPrivateData(id, sizeof first, &first), S_OK);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const uint64_t v = i % 2 ? first : second;
+            context_->SetPrivateData(id, sizeof v, &v);
+            context_->SetPrivateData(other, i % 3 ? sizeof v : 0, &v);
+        }
+        done = true;
+    });
+    int odd = 0;
+    for (int reads = 0; !done || reads < 2000; ++reads) {
+        uint64_t got = 0;
+        UINT got_size = sizeof got;
+        if (context_->GetPrivateData(id, &got_size, &got) != S_OK || got_size != 8 || (got != first && got != second))
+            ++odd;
+    }
+    writer.join();
+    EXPECT_EQ(odd, 0);
+    ASSERT_EQ(context_->SetPrivateData(id, 0, nullptr), S_OK);
+    ASSERT_EQ(context_->SetPrivateData(other, 0, nullptr), S_OK);
 }
 
 TEST_F(D3D11StandIn, ViewsOfEveryDimensionSelectTheirSubresources)

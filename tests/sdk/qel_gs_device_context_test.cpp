@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gs/qel_gs.h"
 #include "tests/sdk/gs_context_fixture.h"
@@ -288,6 +289,35 @@ TEST_F(GsDeviceContext, MarkersAreCutMendedAndSkippedWithoutAnnotation)
     ctx::begin_event(&other, "quiet");
     EXPECT_EQ(kp_d3d11_markers(context_, nullptr, 0), 0u);
     ctx::finalize(&other);
+}
+
+// More names than the thread's table of converted names holds, from as many addresses, each
+// marked twice and then rewritten in place: every marker carries the name its text held,
+// whichever names shared or took over a slot in between.
+TEST_F(GsDeviceContext, MarkersOfManyNamesKeepTheirOwnNames)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("pass_" + std::to_string(i) + std::string(size_t(i % 9), 'z'));
+    std::vector<std::u16string> given;
+    const auto mark_all = [&]() {
+        for (const std::string& name : names) {
+            ctx::begin_event(&ctx_, name.c_str());
+            ctx::end_event(&ctx_);
+            given.emplace_back(name.begin(), name.end());
+        }
+    };
+    kp_d3d11_clear_record(context_);
+    mark_all();
+    mark_all();
+    for (std::string& name : names) name.back() = name.back() == 'z' ? 'y' : 'q';
+    mark_all();
+    std::vector<KP_D3D11_MARKER> m(kp_d3d11_markers(context_, nullptr, 0));
+    ASSERT_EQ(m.size(), given.size() * 2);
+    kp_d3d11_markers(context_, m.data(), UINT(m.size()));
+    for (size_t i = 0; i < given.size(); ++i) {
+        ASSERT_EQ(m[2 * i].kind, 1u);
+        EXPECT_EQ(std::u16string(m[2 * i].name), given[i]) << i;
+    }
 }
 
 TEST_F(GsDeviceContext, OwnedContextsTakeAndGiveBackTheirPools)

@@ -794,10 +794,13 @@ void cgs_device_context::invalidate_shaders(cgs_device_context* c)
 #if !KOVRA_RETAIL
 namespace {
 
-// The passes mark the same few names every frame: each thread keeps the UTF-16 form of the
-// names it marked last, found by the name's address and used only when the bytes there are
-// still the name it was made from. A name too long for the table is converted at each call.
-constexpr size_t kEventNameSlots = 64;
+// The passes mark the same few names every frame, each from its own literal: each thread keeps
+// the UTF-16 form of the names it marked, found by the name's address (open addressing, a few
+// probes from the address's home slot) and used only when the bytes there are still the name it
+// was made from. Each name keeps its own slot, so the device is handed the same text at the same
+// address every frame. A name too long for the table is converted at each call.
+constexpr size_t kEventNameSlots = 128;  // the shift below takes 7 bits
+constexpr size_t kEventNameProbes = 8;
 constexpr size_t kEventNameUnits = 48;
 struct event_name_slot {
     const char* key;
@@ -813,16 +816,30 @@ thread_local event_names t_event_names;
 const char16_t* event_name(const char* name)
 {
     event_names& names = t_event_names;
-    event_name_slot& e = names.slots[(reinterpret_cast<uintptr_t>(name) >> 3) % kEventNameSlots];
-    if (e.key == name && std::strcmp(e.utf8, name) == 0) return e.text;
+    const size_t home = size_t((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 57);
+    // The name's slot: the one that holds its address, else the first free one; with every
+    // probe taken by other names, the home slot is given to this one.
+    event_name_slot* e = &names.slots[home];
+    for (size_t p = 0; p < kEventNameProbes; ++p) {
+        event_name_slot& probe = names.slots[(home + p) % kEventNameSlots];
+        if (probe.key == name) {
+            if (std::strcmp(probe.utf8, name) == 0) return probe.text;
+            e = &probe;
+            break;
+        }
+        if (!probe.key) {
+            e = &probe;
+            break;
+        }
+    }
     sl::to_utf16_256(names.text, name);
     const size_t length = std::strlen(name);
     if (length >= kEventNameUnits) return names.text;
-    e.key = name;
-    std::memcpy(e.utf8, name, length + 1);
+    e->key = name;
+    std::memcpy(e->utf8, name, length + 1);
     // The UTF-16 form has no more units than the name has bytes.
-    std::memcpy(e.text, names.text, (length + 1) * sizeof(char16_t));
-    return e.text;
+    std::memcpy(e->text, names.text, (length + 1) * sizeof(char16_t));
+    return e->text;
 }
 
 }  // namespace

@@ -237,7 +237,8 @@ void cgs_device_context::set_render_targets(cgs_device_context* c, const target_
         check(sl::check_kind::ASSERT, 1010);
         return;
     }
-    pipeline_block_t block{};
+    // Only the parts the mask names are captured, and only those are applied again.
+    pipeline_block_t block;
     capture_state(c, &block, flags);
     bool same = int32_t(count) == c->target_count && depth == c->depth_target;
     for (uint32_t i = 0; same && i < count; ++i)
@@ -286,7 +287,7 @@ void cgs_device_context::bind_display_target(cgs_device_context* c, const vemo::
         check(sl::check_kind::ASSERT, 1120);
         return;
     }
-    pipeline_block_t block{};
+    pipeline_block_t block;
     capture_state(c, &block, flags);
     ++c->stats.target_bindings;
     // The display binding clears the Direct3D context and resets without unbinding anything,
