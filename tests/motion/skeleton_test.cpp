@@ -177,8 +177,9 @@ TEST(BlockEvaluation, TypeFourAimsItsBoneAtTheLeaf)
 }
 
 // A block turns its local rotation by the angles' sines and cosines as rotate_z, rotate_y and
-// rotate_x do, bit for bit, whether an angle is new or one it turned by before (signed zeros
-// are different angles), on a fresh rotation and on one turned already.
+// rotate_x do, bit for bit, whether an angle or a whole turn is new or one it made before
+// (signed zeros are different angles and different rotations), on a fresh rotation and on one
+// turned already.
 TEST(BlockEvaluation, TheLocalRotationIsTheRotateStepsAtNewAndRepeatedAngles)
 {
     Block block{};
@@ -192,14 +193,18 @@ TEST(BlockEvaluation, TheLocalRotationIsTheRotateStepsAtNewAndRepeatedAngles)
     MotMat4 root = identity_matrix();
     root.rotate_y(0.7f);
     root.translate(1.0f, 2.0f, 3.0f);
+    enum From { kTurned, kIdentity, kSignedZero };  // the rotation turned: the last one, I, I with -0
     const struct {
         float x, y, z;
-        bool fresh;
-    } cases[] = {{1.1f, -0.4f, 0.3f, true}, {1.1f, -0.4f, 0.3f, true},  {1.1f, -0.4f, 0.3f, false},
-                 {2.0f, 0.0f, -0.0f, true}, {2.0f, -0.0f, 0.0f, false}, {1.1f, 0.25f, 0.3f, false},
-                 {-3.0f, 5.0f, 0.0f, true}, {-3.0f, 5.0f, 0.0f, false}};
+        From from;
+    } cases[] = {{1.1f, -0.4f, 0.3f, kIdentity},  {1.1f, -0.4f, 0.3f, kIdentity}, {1.1f, -0.4f, 0.3f, kTurned},
+                 {1.1f, -0.4f, 0.3f, kIdentity},  {1.1f, -0.4f, 0.3f, kSignedZero}, {0.0f, 0.0f, 0.0f, kSignedZero},
+                 {0.0f, 0.0f, 0.0f, kIdentity},   {0.0f, 0.0f, 0.0f, kSignedZero}, {2.0f, 0.0f, -0.0f, kIdentity},
+                 {2.0f, -0.0f, 0.0f, kTurned},    {1.1f, 0.25f, 0.3f, kTurned},     {-3.0f, 5.0f, 0.0f, kIdentity},
+                 {-3.0f, 5.0f, 0.0f, kTurned},    {-3.0f, 5.0f, 0.0f, kIdentity}};
     for (const auto& c : cases) {
-        if (c.fresh) block.local[0].set_identity();
+        if (c.from != kTurned) block.local[0].set_identity();
+        if (c.from == kSignedZero) block.local[0].m[1] = block.local[0].m[14] = -0.0f;
         MotMat4 expected = block.local[0];
         expected.rotate_z(c.z);
         expected.rotate_y(c.y);

@@ -54,11 +54,22 @@ MotMat4 from_columns(const MotVec3& x, const MotVec3& y, const MotVec3& z)
     return MotMat4(x.x, y.x, z.x, 0.0f, x.y, y.y, z.y, 0.0f, x.z, y.z, z.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
+// Whether two matrices hold the same bits.
+bool same_bits(const MotMat4& a, const MotMat4& b)
+{
+    uint32_t x[16], y[16];
+    std::memcpy(x, a.m, sizeof(x));
+    std::memcpy(y, b.m, sizeof(y));
+    uint32_t differ = 0;
+    for (int i = 0; i < 16; ++i) differ |= x[i] ^ y[i];
+    return differ == 0;
+}
+
 // The inverse of p, the one kept when p is the matrix inverted last. A singular matrix is not
 // kept, so that each of its inversions reports it.
 const MotMat4& parent_inverse(const MotMat4& p)
 {
-    if (g_inverse_kept && std::memcmp(g_inverse_of.m, p.m, sizeof(p.m)) == 0) return g_inverse;
+    if (g_inverse_kept && same_bits(g_inverse_of, p)) return g_inverse;
     g_inverse_of = p;
     g_inverse = p;
     g_inverse.invert();
@@ -104,17 +115,28 @@ NodeTransform pose_transform(const Block& b, uint32_t s)
     return t;
 }
 
-// local[0] := local[0] Rz Ry Rx of the angles, as rotate_z, rotate_y and rotate_x turn it; the
-// sine and cosine of an angle the block turned by last time are taken from its record.
+// local[0] := local[0] Rz Ry Rx of the angles, as rotate_z, rotate_y and rotate_x turn it; a turn
+// the block made last time or the time before, and the sine and cosine of an angle it turned by
+// last time, are taken from its record.
 void turn_local(Block& b, const MotVec3& angles)
 {
     const float a[3] = {angles.z, angles.y, angles.x};
+    uint32_t by[3];
+    std::memcpy(by, a, sizeof(by));
+    MotMat4& turned = b.local[0];
+    for (int e = 0; e < 2; ++e) {
+        if ((b.turns_kept >> e & 1) && b.turned_by[e][0] == by[0] && b.turned_by[e][1] == by[1] &&
+            b.turned_by[e][2] == by[2] && same_bits(b.turned_from[e], turned)) {
+            turned = b.turned_to[e];
+            return;
+        }
+    }
+    const int kept = b.turn_next & 1;
+    b.turned_from[kept] = turned;
     for (int k = 0; k < 3; ++k) {
-        uint32_t bits;
-        std::memcpy(&bits, &a[k], sizeof(bits));
-        if ((b.angle_known >> k & 1) && b.angle_bits[k] == bits) continue;
+        if ((b.angle_known >> k & 1) && b.angle_bits[k] == by[k]) continue;
         qel::mm::sincos(&b.angle_sc[k][0], &b.angle_sc[k][1], a[k]);
-        b.angle_bits[k] = bits;
+        b.angle_bits[k] = by[k];
         b.angle_known = uint8_t(b.angle_known | 1u << k);
     }
     // The three turns on columns 0 to 2, row by row: each row goes through rotate_z's, rotate_y's
@@ -141,6 +163,10 @@ void turn_local(Block& b, const MotVec3& angles)
         m[4 * r + 1] = y[r];
         m[4 * r + 2] = z[r];
     }
+    b.turned_to[kept] = turned;
+    std::memcpy(b.turned_by[kept], by, sizeof(by));
+    b.turns_kept = uint8_t(b.turns_kept | 1u << kept);
+    b.turn_next = uint8_t(kept ^ 1);
 }
 
 }  // namespace

@@ -78,6 +78,14 @@ struct Block {
     uint32_t angle_bits[3];
     float angle_sc[3][2];
     uint8_t angle_known;
+    // The last two turns of local[0] by evaluate: the rotation it turned, the angles' bits and
+    // the rotation they gave (bit e of turns_kept: entry e is set; turn_next: the entry the next
+    // new turn replaces). The same rotation turned by the same angles again is taken from here.
+    uint8_t turns_kept;
+    uint8_t turn_next;
+    uint32_t turned_by[2][3];
+    MotMat4 turned_from[2];
+    MotMat4 turned_to[2];
     // Set by plan_pose_pass: the pose pass may leave this block's world matrix out of its
     // evaluation, as nothing reads it before compute_world writes it again.
     uint8_t local_only;
