@@ -55,15 +55,7 @@ MotMat4 from_columns(const MotVec3& x, const MotVec3& y, const MotVec3& z)
 }
 
 // Whether two matrices hold the same bits.
-bool same_bits(const MotMat4& a, const MotMat4& b)
-{
-    uint32_t x[16], y[16];
-    std::memcpy(x, a.m, sizeof(x));
-    std::memcpy(y, b.m, sizeof(y));
-    uint32_t differ = 0;
-    for (int i = 0; i < 16; ++i) differ |= x[i] ^ y[i];
-    return differ == 0;
-}
+bool same_bits(const MotMat4& a, const MotMat4& b) { return std::memcmp(a.m, b.m, sizeof(a.m)) == 0; }
 
 // The inverse of p, the one kept when p is the matrix inverted last. A singular matrix is not
 // kept, so that each of its inversions reports it.
