@@ -802,4 +802,91 @@ TEST_F(MotionPlayerTest, SixHundredFramesStayFinite)
     }
 }
 
+// Whether two players on the same skeleton hold the same bits: every node's matrix and transform,
+// every block's locals, chain angles and leaf positions.
+::testing::AssertionResult same_pose(Motion& a, Motion& b)
+{
+    if (a.node_count() != b.node_count() || a.get_block_count() != b.get_block_count())
+        return ::testing::AssertionFailure() << "different skeletons";
+    for (uint32_t i = 0; i < a.node_count(); ++i) {
+        const Node& x = a.nodes()[i];
+        const Node& y = b.nodes()[i];
+        if (std::memcmp(x.matrix, y.matrix, sizeof(MotMat4)) != 0) return ::testing::AssertionFailure() << "matrix of node " << i;
+        if (std::memcmp(&x.transform, &y.transform, sizeof(NodeTransform)) != 0)
+            return ::testing::AssertionFailure() << "transform of node " << i;
+    }
+    for (uint32_t i = 0; i < a.get_block_count(); ++i) {
+        const Block& x = a.blocks()[i];
+        const Block& y = b.blocks()[i];
+        if (std::memcmp(x.local, y.local, sizeof(x.local)) != 0) return ::testing::AssertionFailure() << "locals of block " << i;
+        if (std::memcmp(x.chain_pair, y.chain_pair, sizeof(x.chain_pair)) != 0)
+            return ::testing::AssertionFailure() << "chain angles of block " << i;
+        for (int s = 0; s < 2; ++s)
+            if (x.leaf[s] && std::memcmp(x.leaf[s], y.leaf[s], sizeof(MotVec3)) != 0)
+                return ::testing::AssertionFailure() << "leaf " << s << " of block " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The pose pass evaluates the blocks that plan_pose_pass marks without their world matrices: no
+// block of a chain or of code is marked, and a player whose marks are cleared (every block
+// evaluated whole) holds the same bits through blends, mirroring, the overlay, head tracking,
+// retargeting, grounding and two passes a frame under a moving root.
+TEST_F(MotionPlayerTest, ThePosePassLeavesOutOnlyWorldMatricesNobodyReads)
+{
+    Motion planned, whole;
+    for (Motion* m : {&planned, &whole}) {
+        m->player_index = 1;
+        m->chara_id = 7;
+        m->select_skeleton(4);
+        m->compute_body_ratios();
+    }
+    uint32_t marked = 0;
+    for (uint32_t i = 0; i < planned.get_block_count(); ++i) {
+        Block& b = planned.blocks()[i];
+        if (b.local_only) {
+            ++marked;
+            EXPECT_TRUE(b.type <= 3 && !b.code_driven) << i;
+        }
+        whole.blocks()[i].local_only = 0;
+    }
+    EXPECT_GT(marked, planned.get_block_count() / 2);
+    const int32_t local[] = {97, -1};
+    const int32_t world[] = {97, 98, 99, 100, -1};
+    for (int frame = 0; frame < 300; ++frame) {
+        for (Motion* m : {&planned, &whole}) {
+            const int round = frame / 60;
+            if (frame % 60 == 0) {
+                m->set_motion(round % 2 == 0 ? kFighterMotionA : kFighterMotionB);
+                m->set_flag2(round % 3 == 1);
+                m->set_blend_in(8.0f);
+                m->set_blend_in_turn(0.3f);
+                m->set_blend_out(10.0f, 20.0f, round % 2 == 0 ? 2u : 4u);
+                m->set_sub_motion(round == 3 ? 0xFFFFFFFFu : kFighterMotionB);
+                if (round == 1) m->save_pose_slot(2), m->save_pose_slot(3);
+            }
+            m->set_frame(std::fmod(float(frame), m->get_frame_count()));
+            m->set_sub_frame(std::fmod(float(frame) * 0.5f, 40.0f));
+            m->set_blend_out_turn(float(frame) * 0.01f);
+            m->evaluate();
+            m->compute_matrices(nullptr);
+            const MotVec3 target(std::sin(float(frame) * 0.05f), 1.5f, 1.0f);
+            m->look_at_point(frame % 150 < 120 ? &target : nullptr, uint8_t(frame % 2));
+            m->apply_chara_adjust();
+            if (frame % 50 < 25) {
+                const MotVec3 hand(-0.4f, 1.2f, 0.3f);
+                m->retarget_limb(97, &hand, local, world);
+            } else {
+                m->ground_legs(nullptr);
+            }
+            MotMat4 place;
+            place.set_identity();
+            place.rotate_y(float(frame) * 0.02f);
+            place.translate(0.0f, 0.0f, float(frame) * 0.001f);
+            m->compute_matrices(&place);
+        }
+        ASSERT_TRUE(same_pose(planned, whole)) << "frame " << frame;
+    }
+}
+
 }  // namespace

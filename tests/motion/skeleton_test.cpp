@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/motion/skeleton.h"
@@ -173,6 +174,50 @@ TEST(BlockEvaluation, TypeFourAimsItsBoneAtTheLeaf)
     expect_near(position(mats[0]), MotVec3(1.0f, 0.0f, 0.0f));
     expect_near(position(mats[2]), MotVec3(1.0f, 0.5f, 0.0f));
     EXPECT_NEAR(nodes[1].transform.rotation.z, kPi / 2.0f, 1e-6f);
+}
+
+// A block turns its local rotation by the angles' sines and cosines as rotate_z, rotate_y and
+// rotate_x do, bit for bit, whether an angle or a whole turn is new or one it made before
+// (signed zeros are different angles and different rotations), on a fresh rotation and on one
+// turned already.
+TEST(BlockEvaluation, TheLocalRotationIsTheRotateStepsAtNewAndRepeatedAngles)
+{
+    Block block{};
+    Node node;
+    MotMat4 world;
+    node.matrix = &world;
+    block.block_count = 1;
+    block.values_ptr = &block.values;
+    block.node = &node;
+    block.rest[1].set(0.2f, -0.1f, 0.05f);
+    MotMat4 root = identity_matrix();
+    root.rotate_y(0.7f);
+    root.translate(1.0f, 2.0f, 3.0f);
+    enum From { kTurned, kIdentity, kSignedZero };  // the rotation turned: the last one, I, I with -0
+    const struct {
+        float x, y, z;
+        From from;
+    } cases[] = {{1.1f, -0.4f, 0.3f, kIdentity},  {1.1f, -0.4f, 0.3f, kIdentity}, {1.1f, -0.4f, 0.3f, kTurned},
+                 {1.1f, -0.4f, 0.3f, kIdentity},  {1.1f, -0.4f, 0.3f, kSignedZero}, {0.0f, 0.0f, 0.0f, kSignedZero},
+                 {0.0f, 0.0f, 0.0f, kIdentity},   {0.0f, 0.0f, 0.0f, kSignedZero}, {2.0f, 0.0f, -0.0f, kIdentity},
+                 {2.0f, -0.0f, 0.0f, kTurned},    {1.1f, 0.25f, 0.3f, kTurned},     {-3.0f, 5.0f, 0.0f, kIdentity},
+                 {-3.0f, 5.0f, 0.0f, kTurned},    {-3.0f, 5.0f, 0.0f, kIdentity}};
+    for (const auto& c : cases) {
+        if (c.from != kTurned) block.local[0].set_identity();
+        if (c.from == kSignedZero) block.local[0].m[1] = block.local[0].m[14] = -0.0f;
+        MotMat4 expected = block.local[0];
+        expected.rotate_z(c.z);
+        expected.rotate_y(c.y);
+        expected.rotate_x(c.x);
+        MotMat4 expected_world = root;
+        expected_world.translate(0.2f, -0.1f, 0.05f);
+        expected_world.mul(expected_world, expected);
+        block.values.set(c.x, c.y, c.z);
+        block.evaluate(1, 0, root, &block);
+        EXPECT_EQ(std::memcmp(block.local[0].m, expected.m, sizeof(expected.m)), 0) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(std::memcmp(world.m, expected_world.m, sizeof(world.m)), 0) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(std::memcmp(&node.transform.rotation, &block.values, sizeof(MotVec3)), 0);
+    }
 }
 
 TEST(BlockHelpers, WrapAngle)

@@ -111,6 +111,55 @@ TEST_F(RobColiTest, SweptSphereTest)
     }
 }
 
+// The contact of two push spheres is the swept sphere test's answer, also for spheres that lie
+// just beyond each other's reach on one axis, cross it between the frames, move fast or sit far
+// from the origin: a seeded sweep of pairs around the contact distance.
+TEST_F(RobColiTest, ContactIsTheSphereTestsAnswerAroundTheReach)
+{
+    uint32_t seed = 12345u;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / 16777216.0f;  // [0, 1)
+    };
+    int contacts = 0;
+    const float scales[] = {1.0f, 40.0f, 3000.0f};
+    for (int n = 0; n < 3000; ++n) {
+        const float radius = 0.01f + next() * 0.3f;
+        const float base = scales[n % 3];
+        P3 a_prev, a_now, b_prev, b_now;
+        for (int c = 0; c < 3; ++c) {
+            a_now[c] = (next() - 0.5f) * base;
+            a_prev[c] = a_now[c] + (next() - 0.5f) * (n % 4 == 0 ? 4.0f : 0.2f);
+        }
+        // b near the reach of a along one axis (just inside, on it, just beyond), now or before.
+        const int axis = n % 3;
+        const float reach = 2.0f * radius * (0.98f + next() * 0.05f);
+        for (int c = 0; c < 3; ++c) {
+            const float off = c == axis ? reach : (next() - 0.5f) * radius * (n % 5 == 0 ? 4.0f : 0.5f);
+            b_now[c] = a_now[c] + off;
+            b_prev[c] = (n % 2 ? a_prev[c] : b_now[c]) + (c == axis ? reach * (n % 7 == 0 ? -1.0f : 1.0f) : 0.0f);
+        }
+        Sphere x{{a_prev[0], a_prev[1], a_prev[2]}, {a_now[0], a_now[1], a_now[2]}, radius, 0.0f};
+        Sphere y{{b_prev[0], b_prev[1], b_prev[2]}, {b_now[0], b_now[1], b_now[2]}, radius, 0.0f};
+        const bool expected = Sphere::hit_test(x, y);
+        contacts += expected;
+        a_.begin_coli_frame();
+        b_.begin_coli_frame();
+        park(a_, -20000.0f);
+        park(b_, 20000.0f);
+        put(a_.state.shape.push_spheres[0], a_prev, a_now, radius);
+        put(b_.state.shape.push_spheres[0], b_prev, b_now, radius);
+        rob_coli_contact(&a_, &b_);
+        ASSERT_EQ(a_.state.shape.push_contact_count, expected ? 1 : 0) << "pair " << n;
+        if (expected) {
+            ASSERT_EQ(a_.state.shape.push_measure, x.depth) << "pair " << n;
+        }
+    }
+    // Both answers come up often.
+    EXPECT_GT(contacts, 300);
+    EXPECT_LT(contacts, 2700);
+}
+
 TEST_F(RobColiTest, HitSpheresTouchOnlyWhenOneAttacks)
 {
     park(a_, -20.0f);

@@ -2,9 +2,11 @@
 // skeleton, chain aiming and two-bone solving, world matrices from stored local rotations, and
 // the angle and vector helpers.
 #include <cmath>
+#include <cstring>
 
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/motion/skeleton.h"
+#include "mm/qel_mm.h"
 
 namespace {
 
@@ -16,6 +18,11 @@ constexpr float kTwoPi = 6.2831855f;
 // The running frame of every evaluation, and whether the last look rule ran.
 MotMat4 g_work;
 uint8_t g_applied = 0;
+// The inverse of the parent matrix rotation_from_parent last inverted, and that matrix: the
+// code-driven blocks under one parent node invert the same matrix one after another.
+MotMat4 g_inverse_of;
+MotMat4 g_inverse;
+bool g_inverse_kept = false;
 
 MotVec3 translation_of(const MotMat4& m) { return MotVec3(m.m[3], m.m[7], m.m[11]); }
 
@@ -47,16 +54,27 @@ MotMat4 from_columns(const MotVec3& x, const MotVec3& y, const MotVec3& z)
     return MotMat4(x.x, y.x, z.x, 0.0f, x.y, y.y, z.y, 0.0f, x.z, y.z, z.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
+// Whether two matrices hold the same bits.
+bool same_bits(const MotMat4& a, const MotMat4& b) { return std::memcmp(a.m, b.m, sizeof(a.m)) == 0; }
+
+// The inverse of p, the one kept when p is the matrix inverted last. A singular matrix is not
+// kept, so that each of its inversions reports it.
+const MotMat4& parent_inverse(const MotMat4& p)
+{
+    if (g_inverse_kept && same_bits(g_inverse_of, p)) return g_inverse;
+    g_inverse_of = p;
+    g_inverse = p;
+    g_inverse.invert();
+    g_inverse_kept = !(p.determinant() == 0.0f);
+    return g_inverse;
+}
+
 // A node's rotation as seen from its parent node: the Euler angles of parent^-1 x W (W itself
 // for a node without a parent).
 MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
 {
     MotMat4 rel = w;
-    if (node.parent && node.parent->matrix) {
-        MotMat4 inv = *node.parent->matrix;
-        inv.invert();
-        rel.mul(inv, w);
-    }
+    if (node.parent && node.parent->matrix) rel.mul(parent_inverse(*node.parent->matrix), w);
     MotVec3 out;
     matrix_to_euler(rel, out);
     return out;
@@ -72,9 +90,84 @@ void place_node(Node& node, const MotVec3& translation, const MotVec3& rotation)
     node.transform.scale_accum.set(1.0f, 1.0f, 1.0f);
 }
 
+// The placement evaluate starts from: type 2 moves by the channel values, type 1 by them from
+// its rest position, the others sit at their rest position turned by them.
+NodeTransform pose_transform(const Block& b, uint32_t s)
+{
+    NodeTransform t;
+    const MotVec3& own = b.values_ptr ? *b.values_ptr : b.values;
+    if (b.type == 2) {
+        t.translation = own;
+    } else if (b.type == 1) {
+        t.translation.add(b.rest[s], own);
+    } else {
+        t.translation = b.rest[s];
+        t.rotation = own;
+    }
+    return t;
+}
+
+// local[0] := local[0] Rz Ry Rx of the angles, as rotate_z, rotate_y and rotate_x turn it; a turn
+// the block made last time or the time before, and the sine and cosine of an angle it turned by
+// last time, are taken from its record.
+void turn_local(Block& b, const MotVec3& angles)
+{
+    const float a[3] = {angles.z, angles.y, angles.x};
+    uint32_t by[3];
+    std::memcpy(by, a, sizeof(by));
+    MotMat4& turned = b.local[0];
+    for (int e = 0; e < 2; ++e) {
+        if ((b.turns_kept >> e & 1) && b.turned_by[e][0] == by[0] && b.turned_by[e][1] == by[1] &&
+            b.turned_by[e][2] == by[2] && same_bits(b.turned_from[e], turned)) {
+            turned = b.turned_to[e];
+            return;
+        }
+    }
+    const int kept = b.turn_next & 1;
+    b.turned_from[kept] = turned;
+    for (int k = 0; k < 3; ++k) {
+        if ((b.angle_known >> k & 1) && b.angle_bits[k] == by[k]) continue;
+        qel::mm::sincos(&b.angle_sc[k][0], &b.angle_sc[k][1], a[k]);
+        b.angle_bits[k] = by[k];
+        b.angle_known = uint8_t(b.angle_known | 1u << k);
+    }
+    // The three turns on columns 0 to 2, row by row: each row goes through rotate_z's, rotate_y's
+    // and rotate_x's products in their order, and no row reads another.
+    const float sz = b.angle_sc[0][0], cz = b.angle_sc[0][1];
+    const float sy = b.angle_sc[1][0], cy = b.angle_sc[1][1];
+    const float sx = b.angle_sc[2][0], cx = b.angle_sc[2][1];
+    float* m = b.local[0].m;
+    float x[4], y[4], z[4];
+    for (int r = 0; r < 4; ++r) {
+        x[r] = m[4 * r];
+        y[r] = m[4 * r + 1];
+        z[r] = m[4 * r + 2];
+    }
+    for (int r = 0; r < 4; ++r) {
+        const float x1 = x[r] * cz + y[r] * sz, y1 = y[r] * cz - x[r] * sz;  // rotate_z: columns 0, 1
+        const float z1 = z[r] * cy + x1 * sy;                                 // rotate_y: columns 2, 0
+        x[r] = x1 * cy - z[r] * sy;
+        y[r] = y1 * cx + z1 * sx;  // rotate_x: columns 1, 2
+        z[r] = z1 * cx - y1 * sx;
+    }
+    for (int r = 0; r < 4; ++r) {
+        m[4 * r] = x[r];
+        m[4 * r + 1] = y[r];
+        m[4 * r + 2] = z[r];
+    }
+    b.turned_to[kept] = turned;
+    std::memcpy(b.turned_by[kept], by, sizeof(by));
+    b.turns_kept = uint8_t(b.turns_kept | 1u << kept);
+    b.turn_next = uint8_t(kept ^ 1);
+}
+
 }  // namespace
 
-void static_objects_bone_evaluation() { g_work.set_zero(); }
+void static_objects_bone_evaluation()
+{
+    g_work.set_zero();
+    g_inverse_kept = false;
+}
 
 bool look_rules_applied() { return g_applied != 0; }
 
@@ -166,41 +259,51 @@ void Block::apply_coupled_angles(NodeTransform& t, Block* blocks)
     }
 }
 
+const MotMat4* Block::look_rule_input(Block* blocks) const
+{
+    auto node_matrix = [&](int32_t n, int32_t min_type, int32_t node_index) -> const MotMat4* {
+        const Block* b = sibling(blocks, n, min_type);
+        return b && b->node ? b->node[node_index].matrix : nullptr;
+    };
+    auto pole = [&](int32_t n) -> const MotMat4* {
+        const Block* b = sibling(blocks, n);
+        return b ? b->target : nullptr;
+    };
+    switch (index) {
+    case 91:
+    case 118: return node_matrix(index == 91 ? 70 : 97, 4, 2);
+    case 92:
+    case 93:
+    case 119:
+    case 120: return pole(index < 100 ? 70 : 97);
+    case 132:
+    case 135: return node_matrix(index == 132 ? 124 : 128, 4, 2);
+    case 138: return node_matrix(7, 0, 0);
+    default: return nullptr;
+    }
+}
+
 void Block::apply_look_rules(Block* blocks)
 {
     g_applied = 1;
     // A rule whose block, node or matrix the skeleton lacks does not run.
-    auto node_pos = [&](int32_t n, int32_t min_type, int32_t node_index, MotVec3& out) {
-        Block* b = sibling(blocks, n, min_type);
-        if (!b || !b->node || !b->node[node_index].matrix) return false;
-        out = translation_of(*b->node[node_index].matrix);
-        return true;
-    };
-    auto target_pos = [&](int32_t n, MotVec3& out) {
-        Block* b = sibling(blocks, n);
-        if (!b || !b->target) return false;
-        out = translation_of(*b->target);
-        return true;
-    };
-    MotVec3 p;
-    bool ran = true;
+    const MotMat4* input = look_rule_input(blocks);
+    bool ran = input != nullptr;
+    const MotVec3 p = input ? translation_of(*input) : MotVec3();
     switch (index) {
     case 91:
     case 118:
-        ran = node_pos(index == 91 ? 70 : 97, 4, 2, p);
         if (ran) aim_x_at_point(this, p);
         break;
     case 92:
     case 93:
     case 119:
     case 120:
-        ran = target_pos(index < 100 ? 70 : 97, p);
         if (ran) turn_x_toward(this, p, (index == 92 || index == 119) ? 0.1f : 0.4f);
         break;
     case 132:
     case 135:
     case 138: {
-        ran = index == 138 ? node_pos(7, 0, 0, p) : node_pos(index == 132 ? 124 : 128, 4, 2, p);
         if (!ran) break;
         Point3<float> d;
         g_work.inverse_transform_point(Point3<float>(p), d);
@@ -211,6 +314,7 @@ void Block::apply_look_rules(Block* blocks)
     }
     case 70:
     case 97:
+        ran = true;
         break;
     default:
         ran = false;
@@ -250,36 +354,64 @@ void turn_x_toward(Block*, const MotVec3& point, float weight)
     g_work.rotate_x(std::atan2(v.z / c, v.y / c) * weight);
 }
 
+// Both passes build the block's frame in a matrix of their own and leave it in the work matrix
+// at the end; the look rules work on the work matrix itself.
+
 void Block::evaluate(uint32_t s, uint8_t local_target, const MotMat4& root, Block* blocks)
 {
     if (!node || !node->matrix || s > 1) return;
-    g_work = (has_parent && parent_matrix) ? *parent_matrix : root;
-    NodeTransform t;
-    const MotVec3& own = values_ptr ? *values_ptr : values;
-    if (type == 2) {
-        t.translation = own;
-    } else if (type == 1) {
-        t.translation.add(rest[s], own);
-    } else {
-        t.translation = rest[s];
-        t.rotation = own;
-        if (code_driven) apply_coupled_angles(t, blocks);
-    }
-    g_work.translate(t.translation.x, t.translation.y, t.translation.z);
-    *node->matrix = g_work;
+    MotMat4 w = (has_parent && parent_matrix) ? *parent_matrix : root;
+    NodeTransform t = pose_transform(*this, s);
+    if (code_driven && type != 1 && type != 2) apply_coupled_angles(t, blocks);
+    w.translate(t.translation.x, t.translation.y, t.translation.z);
     if (code_driven) {
-        const MotMat4 keep = g_work;
+        // The rules see the node placed but not yet turned.
+        *node->matrix = w;
+        g_work = w;
         apply_look_rules(blocks);
         if (g_applied) t.rotation = rotation_from_parent(*node, g_work);
-        g_work = keep;
     }
-    local[0].rotate_z(t.rotation.z);
-    local[0].rotate_y(t.rotation.y);
-    local[0].rotate_x(t.rotation.x);
-    g_work.mul(g_work, local[0]);
+    turn_local(*this, t.rotation);
+    w.mul(w, local[0]);
     node->transform = t;
-    *node->matrix = g_work;
-    solve_chain(s, local_target, g_work);
+    *node->matrix = w;
+    solve_chain(s, local_target, w);
+    g_work = w;
+}
+
+void Block::evaluate_local(uint32_t s)
+{
+    if (!node || !node->matrix || s > 1) return;
+    const NodeTransform t = pose_transform(*this, s);
+    turn_local(*this, t.rotation);
+    node->transform = t;
+}
+
+void plan_pose_pass(Block* blocks, uint32_t count)
+{
+    if (!blocks) return;
+    // Whether block b's evaluation (in_eval) or its compute_world may read matrix m: its parent;
+    // in the evaluation its pole; with code, its look rule's input and its node's parent.
+    auto reads = [&](const Block& b, bool in_eval, const MotMat4* m) {
+        if (!b.node || !b.node->matrix) return false;
+        if (b.has_parent && b.parent_matrix == m) return true;
+        if (in_eval && b.type >= 4 && b.type <= 6 && b.target == m && (b.leaf[0] || b.leaf[1])) return true;
+        if (!b.code_driven) return false;
+        return b.look_rule_input(blocks) == m || (b.node->parent && b.node->parent->matrix == m);
+    };
+    // From the last block back, so that a later block's evaluation counts only where it runs
+    // whole: the evaluations after block j, and the compute_world calls up to j's own, see the
+    // matrix j's evaluation leaves.
+    for (uint32_t j = count; j-- > 0;) {
+        Block& b = blocks[j];
+        b.local_only = 0;
+        if (!b.node || !b.node->matrix || b.code_driven || b.type > 3) continue;
+        const MotMat4* m = b.node->matrix;
+        bool read = false;
+        for (uint32_t i = j + 1; i < count && !read; ++i) read = !blocks[i].local_only && reads(blocks[i], true, m);
+        for (uint32_t i = 0; i <= j && !read; ++i) read = reads(blocks[i], false, m);
+        b.local_only = read ? 0 : 1;
+    }
 }
 
 void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
@@ -360,35 +492,42 @@ void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
 void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
 {
     if (!node || !node->matrix || s > 1) return;
-    g_work = (has_parent && parent_matrix) ? *parent_matrix : root;
+    MotMat4 w = (has_parent && parent_matrix) ? *parent_matrix : root;
     const MotVec3& own = values_ptr ? *values_ptr : values;
     if (type == 2 || type == 1) {
         MotVec3 t = own;
         if (type == 1) t.add(rest[s]);
-        g_work.translate(t.x, t.y, t.z);
-        *node->matrix = g_work;
+        w.translate(t.x, t.y, t.z);
+        *node->matrix = w;
+        g_work = w;
         return;
     }
-    g_work.translate(rest[s].x, rest[s].y, rest[s].z);
-    *node->matrix = g_work;
-    g_work.mul(g_work, local[0]);
+    w.translate(rest[s].x, rest[s].y, rest[s].z);
     if (code_driven) {
+        // The rules see the node placed but not yet turned.
+        *node->matrix = w;
+        g_work.mul(w, local[0]);
         apply_look_rules(blocks);
         node->transform.rotation = rotation_from_parent(*node, g_work);
+        w = g_work;
+    } else {
+        w.mul(w, local[0]);
     }
-    *node->matrix = g_work;
-    if (type < 4 || type > 6) return;
-    g_work.mul(g_work, local[1]);
-    *node[1].matrix = g_work;
-    g_work.translate(bone_length[s], 0.0f, 0.0f);
-    if (type == 4) {
-        *node[2].matrix = g_work;
-        return;
+    *node->matrix = w;
+    if (type >= 4 && type <= 6) {
+        w.mul(w, local[1]);
+        *node[1].matrix = w;
+        w.translate(bone_length[s], 0.0f, 0.0f);
+        if (type == 4) {
+            *node[2].matrix = w;
+        } else {
+            w.mul(w, local[2]);
+            *node[2].matrix = w;
+            w.translate(bone_length[s + 2], 0.0f, 0.0f);
+            *node[3].matrix = w;
+        }
     }
-    g_work.mul(g_work, local[2]);
-    *node[2].matrix = g_work;
-    g_work.translate(bone_length[s + 2], 0.0f, 0.0f);
-    *node[3].matrix = g_work;
+    g_work = w;
 }
 
 void Block::place_leaf(uint32_t s)

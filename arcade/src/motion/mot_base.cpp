@@ -231,6 +231,7 @@ void MotBase::build_skeleton(const BoneDataBlock* list, const Unaligned<float>* 
         ++j;
     }
     for (Node& node : node_array) node.matrix_unscaled = node.matrix;
+    plan_pose_pass(block_array.data(), block_count);
     matrices_ready = 0;
     if (l != leaf_count) prj_trap("LeafPos mismatch");
     if (uint32_t((a - positions_a) / 3) != chain_count) prj_trap("ChainPos mismatch");
@@ -250,6 +251,7 @@ void MotBase::set_node_parents(const Unaligned<int16_t>* parents, uint32_t count
         if (p >= 0 && uint32_t(p) < total) parent = &node_array[uint32_t(p)];
         node_array[i].parent = parent;
     }
+    plan_pose_pass(block_array.data(), block_count);
 }
 
 void MotBase::set_node_names(const Unaligned<int32_t>* names, uint32_t count)

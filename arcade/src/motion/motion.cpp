@@ -307,7 +307,16 @@ void Motion::compute_matrices(const MotMat4* root_matrix)
     update_blend();
     const uint32_t s = position_set & 1;
     MotMat4 q = root_frame(nullptr);
-    for (uint32_t i = 0; i < block_count; ++i) block_array[i].evaluate(s, 0, q, blocks());
+    // A block whose world matrix nothing reads before the world pass below is evaluated
+    // without it (see plan_pose_pass).
+    for (uint32_t i = 0; i < block_count; ++i) {
+        Block& b = block_array[i];
+        if (b.local_only) {
+            b.evaluate_local(s);
+        } else {
+            b.evaluate(s, 0, q, blocks());
+        }
+    }
     adjust_root();
     q = root_frame(&r);
     compute_world_range(0, int32_t(block_count) - 1, q);

@@ -72,18 +72,48 @@ struct Block {
     const char* name;
     const Unaligned<float>* cursor[2];  // where the chain positions begin in tables A and B
     int32_t block_count;     // blocks of the skeleton this block belongs to
+    // The sine and cosine (angle_sc[k][0], [1]) of the rotation angles z, y and x (k = 0, 1, 2)
+    // that evaluate last turned local[0] by, with each angle's bits; bit k of angle_known says
+    // entry k is set. A pose evaluated again with an angle unchanged takes its pair from here.
+    uint32_t angle_bits[3];
+    float angle_sc[3][2];
+    uint8_t angle_known;
+    // The last two turns of local[0] by evaluate: the rotation it turned, the angles' bits and
+    // the rotation they gave (bit e of turns_kept: entry e is set; turn_next: the entry the next
+    // new turn replaces). The same rotation turned by the same angles again is taken from here.
+    uint8_t turns_kept;
+    uint8_t turn_next;
+    uint32_t turned_by[2][3];
+    MotMat4 turned_from[2];
+    MotMat4 turned_to[2];
+    // Set by plan_pose_pass: the pose pass may leave this block's world matrix out of its
+    // evaluation, as nothing reads it before compute_world writes it again.
+    uint8_t local_only;
 
     // Block `n` of the same skeleton when it exists and is at least of `min_type`, else null.
     Block* sibling(Block* blocks, int32_t n, int32_t min_type = 0) const;
 
     void evaluate(uint32_t s, uint8_t local_target, const MotMat4& root, Block* blocks);
+    // What evaluate leaves of a block without chain and code besides its world matrix: the local
+    // rotation and the node transform.
+    void evaluate_local(uint32_t s);
     void compute_world(uint32_t s, const MotMat4& root, Block* blocks);
     void place_leaf(uint32_t s);
     void solve_chain(uint32_t s, uint8_t local_target, MotMat4& w);
     void apply_coupled_angles(NodeTransform& t, Block* blocks);
     void apply_look_rules(Block* blocks);
+    // The matrix the block's look rule reads (another block's node or pole), null for a block
+    // without a rule or a rule that reads none, and when the skeleton lacks what it reads.
+    const MotMat4* look_rule_input(Block* blocks) const;
     void draw_debug(uint32_t s);
 };
+
+// The pose pass of the motion player evaluates blocks 0 to count - 1, then computes their world
+// matrices in the same order. Marks (Block::local_only) the blocks of no chain and no code whose
+// world matrix from the evaluation no read takes before compute_world replaces it: nothing of
+// theirs but the local rotation and the node transform needs evaluating. Run again whenever the
+// skeleton's links (parents, poles, node parents, types) change.
+void plan_pose_pass(Block* blocks, uint32_t count);
 
 // Rotations of the work matrix used by the look rules.
 void aim_x_at_point(Block* block, const MotVec3& point);

@@ -3,8 +3,8 @@
 // rotation and scale in the upper 3x3 block and its translation in column 3. In a product
 // A B, B applies first. Default construction gives the zero matrix, not the identity.
 //
-// The per-frame operations (products, transforms, post-multiplied rotations, scale and
-// translate) are inline; the rest is in matrix4f_impl.cpp.
+// The per-frame operations (the identity, products, transforms, post-multiplied rotations,
+// scale and translate) are inline; the rest is in matrix4f_impl.cpp.
 #pragma once
 
 #include "fw/prj/vecmath/prj_vecmath.h"
@@ -164,6 +164,11 @@ void sincos(float angle, float sc[2]);
 
 // ---------------------------------------------------------------------------------------
 // Inline bodies of the per-frame operations.
+
+inline void Matrix4f::set_identity()
+{
+    for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
 
 inline void Matrix4f::mul(const Matrix4f& a, const Matrix4f& b)
 {

@@ -7,13 +7,6 @@
 namespace prj {
 namespace vecmath {
 
-namespace {
-
-// A constant array, so that it is ready before any code that runs at load.
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-}  // namespace
-
 void sincos(float angle, float sc[2])
 {
     qel::mm::sincos(&sc[0], &sc[1], angle);
@@ -39,11 +32,6 @@ void Matrix4f::set(float m00, float m01, float m02, float m03, float m10, float 
 void Matrix4f::set(const float* a)
 {
     for (int i = 0; i < 16; ++i) m[i] = a[i];
-}
-
-void Matrix4f::set_identity()
-{
-    set(kIdentity);
 }
 
 void Matrix4f::set_zero()
