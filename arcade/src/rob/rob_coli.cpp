@@ -90,6 +90,82 @@ struct ContactSide {
 
 bool attacking(const RobState& s, int32_t i) { return mflag(s, 14) && bit_of(s.shape.attack_sphere_mask, i); }
 
+// The box a sphere passes through in the step: both centres, widened by the radius.
+struct SweepBox {
+    float lo[3];
+    float hi[3];
+};
+
+SweepBox sweep_box(const RobColiSphere& s)
+{
+    const float r = std::fabs(s.radius);
+    SweepBox b;
+    for (int32_t c = 0; c < 3; ++c) {
+        b.lo[c] = std::fmin(s.prev_centre[c], s.centre[c]) - r;
+        b.hi[c] = std::fmax(s.prev_centre[c], s.centre[c]) + r;
+    }
+    return b;
+}
+
+void widen(SweepBox& all, const SweepBox& b)
+{
+    for (int32_t c = 0; c < 3; ++c) {
+        all.lo[c] = std::fmin(all.lo[c], b.lo[c]);
+        all.hi[c] = std::fmax(all.hi[c], b.hi[c]);
+    }
+}
+
+// True when the boxes lie more than `margin` apart along an axis (never with a NaN anywhere).
+bool apart(const SweepBox& a, const SweepBox& b, float margin)
+{
+    for (int32_t c = 0; c < 3; ++c)
+        if (a.lo[c] - b.hi[c] > margin || b.lo[c] - a.hi[c] > margin) return true;
+    return false;
+}
+
+// The boxes of one fighter's hit and push spheres, and of each set as a whole.
+struct ContactBoxes {
+    SweepBox hit[kRobColiParts];
+    SweepBox push[kRobColiParts];
+    SweepBox hit_all;
+    SweepBox push_all;
+
+    explicit ContactBoxes(const RobShapeBlock& k)
+    {
+        for (int32_t i = 0; i < kRobColiParts; ++i) {
+            hit[i] = sweep_box(k.hit_spheres[i]);
+            push[i] = sweep_box(k.push_spheres[i]);
+        }
+        hit_all = hit[0];
+        push_all = push[0];
+        for (int32_t i = 1; i < kRobColiParts; ++i) {
+            widen(hit_all, hit[i]);
+            widen(push_all, push[i]);
+        }
+    }
+};
+
+// The gap beyond which two sphere boxes cannot hold a contact of the sphere test. Two spheres
+// whose boxes are a gap g apart stay at least their radii plus g apart over the whole step, so
+// the test's quadratic stays at g squared or more; its rounding errors are a few float epsilons
+// of the squared distances, movements and radii of the pair, all within the extent E of the
+// boxes of both fighters, and of the coordinates' size S: E / 16 plus 1e-5 S leaves them far
+// behind. A NaN or an infinity anywhere makes the gap NaN or infinite: nothing is skipped.
+float contact_margin(const ContactBoxes& a, const ContactBoxes& b)
+{
+    SweepBox all = a.hit_all;
+    widen(all, a.push_all);
+    widen(all, b.hit_all);
+    widen(all, b.push_all);
+    float extent = 0.0f;
+    float size = 0.0f;
+    for (int32_t c = 0; c < 3; ++c) {
+        extent = std::fmax(extent, all.hi[c] - all.lo[c]);
+        size = std::fmax(size, std::fmax(std::fabs(all.lo[c]), std::fabs(all.hi[c])));
+    }
+    return extent * 0.0625f + size * 1e-5f;
+}
+
 bool down(const RobState& s) { return coli_down(s); }
 bool airborne(const RobState& s) { return coli_airborne(s); }
 
@@ -392,10 +468,19 @@ void rob_coli_contact(RobImpl* ra, RobImpl* rb)
     const uint32_t ex_b = mflag(b, 41) ? 0u : bk.attack_sphere_mask;
     float push_measure = 0.0f;
     float m = 0.0f;
+    // A pair whose boxes lie apart cannot touch (touch changes nothing when it finds no contact),
+    // so only the pairs near each other take the sphere test; the rest keep their order.
+    const ContactBoxes boxes_a(ak);
+    const ContactBoxes boxes_b(bk);
+    const float margin = contact_margin(boxes_a, boxes_b);
     for (int32_t i = 0; i < kRobColiParts; ++i) {
+        const bool hit_row = !apart(boxes_a.hit[i], boxes_b.hit_all, margin);
+        const bool push_row = !apart(boxes_a.push[i], boxes_b.push_all, margin);
+        if (!hit_row && !push_row) continue;
         for (int32_t j = 0; j < kRobColiParts; ++j) {
             const bool excluded = bit_of(ex_a, i) || bit_of(ex_b, j);
-            if ((attacking(a, i) || attacking(b, j)) && touch(ak.hit_spheres[i], bk.hit_spheres[j], &m)) {
+            if (hit_row && (attacking(a, i) || attacking(b, j)) && !apart(boxes_a.hit[i], boxes_b.hit[j], margin) &&
+                touch(ak.hit_spheres[i], bk.hit_spheres[j], &m)) {
                 ak.hit_spheres[i].contact_mask |= 1u << j;
                 bk.hit_spheres[j].contact_mask |= 1u << i;
                 ca.hit_bits |= 1u << i;
@@ -409,7 +494,8 @@ void rob_coli_contact(RobImpl* ra, RobImpl* rb)
                     cb.offer(m, j);
                 }
             }
-            if (touch(ak.push_spheres[i], bk.push_spheres[j], &m)) {
+            if (push_row && !apart(boxes_a.push[i], boxes_b.push[j], margin) &&
+                touch(ak.push_spheres[i], bk.push_spheres[j], &m)) {
                 ak.push_spheres[i].contact_mask |= 1u << j;
                 bk.push_spheres[j].contact_mask |= 1u << i;
                 if (!bit_of(ca.push_bits, i)) {
