@@ -154,13 +154,15 @@ TEST_F(RobColiTest, ContactMarksExactlyThePairsTheSphereTestFinds)
         float spread;  // of each body's spheres about its centre
         float step;    // of each sphere since the last frame, at most
         float cross;   // the bodies' own movement along x since the last frame
+        bool odd;      // some previous centres NaN or infinite
     };
     const Layout layouts[] = {
-        {"close and still", 0.5f, 0.4f, 0.0f, 0.0f},
-        {"close and moving", 0.5f, 0.4f, 0.25f, 0.0f},
-        {"crossing between the frames", -1.5f, 0.3f, 0.05f, 1.5f},
-        {"far apart", 4.0f, 0.4f, 0.2f, 0.0f},
-        {"spread over the stage", 1.0f, 4.0f, 1.0f, 0.0f},
+        {"close and still", 0.5f, 0.4f, 0.0f, 0.0f, false},
+        {"close and moving", 0.5f, 0.4f, 0.25f, 0.0f, false},
+        {"crossing between the frames", -1.5f, 0.3f, 0.05f, 1.5f, false},
+        {"far apart", 4.0f, 0.4f, 0.2f, 0.0f, false},
+        {"spread over the stage", 1.0f, 4.0f, 1.0f, 0.0f, false},
+        {"NaN and infinite previous centres", 0.5f, 0.4f, 0.25f, 0.0f, true},
     };
     int touching = 0;
     int missing = 0;
@@ -180,6 +182,11 @@ TEST_F(RobColiTest, ContactMarksExactlyThePairsTheSphereTestFinds)
                                       now[1] + random(-l.step, l.step), now[2] + random(-l.step, l.step)};
                         put(set[i], prev, now, random(0.05f, 0.3f));
                     }
+                }
+                if (l.odd) {
+                    const int32_t n = round % kRobColiParts;
+                    k.hit_spheres[n].prev_centre[round % 3] = r == &a_ ? NAN : INFINITY;
+                    k.push_spheres[(n + 7) % kRobColiParts].prev_centre[0] = r == &a_ ? -INFINITY : NAN;
                 }
                 set_mflag(r->state, 14, true);
                 k.attack_sphere_mask = (1u << kRobColiParts) - 1;

@@ -96,22 +96,27 @@ struct SweepBox {
     float hi[3];
 };
 
+// A NaN centre gives a box that holds the other centre only: a sphere with a NaN previous centre
+// meets nothing in the sweep, and one with a NaN centre meets nothing at all.
 SweepBox sweep_box(const RobColiSphere& s)
 {
     const float r = std::fabs(s.radius);
     SweepBox b;
     for (int32_t c = 0; c < 3; ++c) {
-        b.lo[c] = std::fmin(s.prev_centre[c], s.centre[c]) - r;
-        b.hi[c] = std::fmax(s.prev_centre[c], s.centre[c]) + r;
+        const float p = s.prev_centre[c];
+        const float q = s.centre[c];
+        b.lo[c] = (p < q ? p : q) - r;
+        b.hi[c] = (p > q ? p : q) + r;
     }
     return b;
 }
 
+// A NaN in the first box stays in the whole; a later box's NaN is left out.
 void widen(SweepBox& all, const SweepBox& b)
 {
     for (int32_t c = 0; c < 3; ++c) {
-        all.lo[c] = std::fmin(all.lo[c], b.lo[c]);
-        all.hi[c] = std::fmax(all.hi[c], b.hi[c]);
+        if (b.lo[c] < all.lo[c]) all.lo[c] = b.lo[c];
+        if (b.hi[c] > all.hi[c]) all.hi[c] = b.hi[c];
     }
 }
 
@@ -150,7 +155,8 @@ struct ContactBoxes {
 // the test's quadratic stays at g squared or more; its rounding errors are a few float epsilons
 // of the squared distances, movements and radii of the pair, all within the extent E of the
 // boxes of both fighters, and of the coordinates' size S: E / 16 plus 1e-5 S leaves them far
-// behind. A NaN or an infinity anywhere makes the gap NaN or infinite: nothing is skipped.
+// behind. Whole boxes that are not finite (an infinite centre or radius, or a NaN kept in them)
+// give an infinite gap: nothing is skipped.
 float contact_margin(const ContactBoxes& a, const ContactBoxes& b)
 {
     SweepBox all = a.hit_all;
@@ -160,8 +166,12 @@ float contact_margin(const ContactBoxes& a, const ContactBoxes& b)
     float extent = 0.0f;
     float size = 0.0f;
     for (int32_t c = 0; c < 3; ++c) {
-        extent = std::fmax(extent, all.hi[c] - all.lo[c]);
-        size = std::fmax(size, std::fmax(std::fabs(all.lo[c]), std::fabs(all.hi[c])));
+        const float lo = all.lo[c];
+        const float hi = all.hi[c];
+        if (!std::isfinite(lo) || !std::isfinite(hi)) return HUGE_VALF;
+        if (hi - lo > extent) extent = hi - lo;
+        if (std::fabs(lo) > size) size = std::fabs(lo);
+        if (std::fabs(hi) > size) size = std::fabs(hi);
     }
     return extent * 0.0625f + size * 1e-5f;
 }
