@@ -88,8 +88,6 @@ struct ContactSide {
     }
 };
 
-bool attacking(const RobState& s, int32_t i) { return mflag(s, 14) && bit_of(s.shape.attack_sphere_mask, i); }
-
 // The box a sphere passes through in the step: both centres, widened by the radius.
 struct SweepBox {
     float lo[3];
@@ -120,12 +118,11 @@ void widen(SweepBox& all, const SweepBox& b)
     }
 }
 
-// True when the boxes lie more than `margin` apart along an axis (never with a NaN anywhere).
-bool apart(const SweepBox& a, const SweepBox& b, float margin)
+// True when the box lies outside the grown box along an axis (never with a NaN in either).
+bool apart(const SweepBox& a, const SweepBox& grown)
 {
-    for (int32_t c = 0; c < 3; ++c)
-        if (a.lo[c] - b.hi[c] > margin || b.lo[c] - a.hi[c] > margin) return true;
-    return false;
+    return a.lo[0] > grown.hi[0] || grown.lo[0] > a.hi[0] || a.lo[2] > grown.hi[2] || grown.lo[2] > a.hi[2] ||
+           a.lo[1] > grown.hi[1] || grown.lo[1] > a.hi[1];
 }
 
 // The boxes of one fighter's hit and push spheres, and of each set as a whole.
@@ -148,15 +145,32 @@ struct ContactBoxes {
             widen(push_all, push[i]);
         }
     }
+
+    // Every box widened by `margin` on each side.
+    void grow(float margin)
+    {
+        const auto by = [margin](SweepBox& b) {
+            for (int32_t c = 0; c < 3; ++c) {
+                b.lo[c] -= margin;
+                b.hi[c] += margin;
+            }
+        };
+        for (int32_t i = 0; i < kRobColiParts; ++i) {
+            by(hit[i]);
+            by(push[i]);
+        }
+        by(hit_all);
+        by(push_all);
+    }
 };
 
 // The gap beyond which two sphere boxes cannot hold a contact of the sphere test. Two spheres
 // whose boxes are a gap g apart stay at least their radii plus g apart over the whole step, so
 // the test's quadratic stays at g squared or more; its rounding errors are a few float epsilons
 // of the squared distances, movements and radii of the pair, all within the extent E of the
-// boxes of both fighters, and of the coordinates' size S: E / 16 plus 1e-5 S leaves them far
-// behind. Whole boxes that are not finite (an infinite centre or radius, or a NaN kept in them)
-// give an infinite gap: nothing is skipped.
+// boxes of both fighters, and those of the boxes themselves of the coordinates' size S: E / 16
+// plus 1e-5 S leaves them far behind. Whole boxes that are not finite (an infinite centre or
+// radius, or a NaN kept in them) give an infinite gap: nothing is skipped.
 float contact_margin(const ContactBoxes& a, const ContactBoxes& b)
 {
     SweepBox all = a.hit_all;
@@ -481,15 +495,17 @@ void rob_coli_contact(RobImpl* ra, RobImpl* rb)
     // A pair whose boxes lie apart cannot touch (touch changes nothing when it finds no contact),
     // so only the pairs near each other take the sphere test; the rest keep their order.
     const ContactBoxes boxes_a(ak);
-    const ContactBoxes boxes_b(bk);
-    const float margin = contact_margin(boxes_a, boxes_b);
+    ContactBoxes boxes_b(bk);
+    boxes_b.grow(contact_margin(boxes_a, boxes_b));
+    const uint32_t attack_a = mflag(a, 14) ? ak.attack_sphere_mask : 0u;
+    const uint32_t attack_b = mflag(b, 14) ? bk.attack_sphere_mask : 0u;
     for (int32_t i = 0; i < kRobColiParts; ++i) {
-        const bool hit_row = !apart(boxes_a.hit[i], boxes_b.hit_all, margin);
-        const bool push_row = !apart(boxes_a.push[i], boxes_b.push_all, margin);
+        const bool hit_row = (attack_a || attack_b) && !apart(boxes_a.hit[i], boxes_b.hit_all);
+        const bool push_row = !apart(boxes_a.push[i], boxes_b.push_all);
         if (!hit_row && !push_row) continue;
         for (int32_t j = 0; j < kRobColiParts; ++j) {
             const bool excluded = bit_of(ex_a, i) || bit_of(ex_b, j);
-            if (hit_row && (attacking(a, i) || attacking(b, j)) && !apart(boxes_a.hit[i], boxes_b.hit[j], margin) &&
+            if (hit_row && (bit_of(attack_a, i) || bit_of(attack_b, j)) && !apart(boxes_a.hit[i], boxes_b.hit[j]) &&
                 touch(ak.hit_spheres[i], bk.hit_spheres[j], &m)) {
                 ak.hit_spheres[i].contact_mask |= 1u << j;
                 bk.hit_spheres[j].contact_mask |= 1u << i;
@@ -504,7 +520,7 @@ void rob_coli_contact(RobImpl* ra, RobImpl* rb)
                     cb.offer(m, j);
                 }
             }
-            if (push_row && !apart(boxes_a.push[i], boxes_b.push[j], margin) &&
+            if (push_row && !apart(boxes_a.push[i], boxes_b.push[j]) &&
                 touch(ak.push_spheres[i], bk.push_spheres[j], &m)) {
                 ak.push_spheres[i].contact_mask |= 1u << j;
                 bk.push_spheres[j].contact_mask |= 1u << i;
