@@ -186,6 +186,88 @@ TEST_F(RobColiTest, HitSpheresTouchOnlyWhenOneAttacks)
     EXPECT_EQ(b_.state.shape.contact_sphere, 0);  // b did not attack
 }
 
+// Both bodies of spheres in layouts from still and close to crossing each other between the
+// frames, far apart and spread over the stage, both fighters attacking with every sphere: each
+// pair the sphere test finds touching is marked on both sides, hit and push spheres alike, and
+// no other pair is.
+TEST_F(RobColiTest, ContactMarksExactlyThePairsTheSphereTestFinds)
+{
+    uint32_t seed = 2024;
+    const auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / 16777216.0f;
+    };
+    struct Layout {
+        const char* name;
+        float gap;     // between the bodies' centres along x, this frame
+        float spread;  // of each body's spheres about its centre
+        float step;    // of each sphere since the last frame, at most
+        float cross;   // the bodies' own movement along x since the last frame
+        bool odd;      // some previous centres NaN or infinite
+    };
+    const Layout layouts[] = {
+        {"close and still", 0.5f, 0.4f, 0.0f, 0.0f, false},
+        {"close and moving", 0.5f, 0.4f, 0.25f, 0.0f, false},
+        {"crossing between the frames", -1.5f, 0.3f, 0.05f, 1.5f, false},
+        {"far apart", 4.0f, 0.4f, 0.2f, 0.0f, false},
+        {"spread over the stage", 1.0f, 4.0f, 1.0f, 0.0f, false},
+        {"NaN and infinite previous centres", 0.5f, 0.4f, 0.25f, 0.0f, true},
+    };
+    int touching = 0;
+    int missing = 0;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        for (int round = 0; round < 20; ++round) {
+            a_.begin_coli_frame();
+            b_.begin_coli_frame();
+            for (RobImpl* r : {&a_, &b_}) {
+                const float side = r == &a_ ? -0.5f : 0.5f;
+                RobShapeBlock& k = r->state.shape;
+                for (RobColiSphere* set : {k.hit_spheres, k.push_spheres}) {
+                    for (int32_t i = 0; i < kRobColiParts; ++i) {
+                        const P3 now{side * l.gap + random(-l.spread, l.spread), 1.0f + random(-l.spread, l.spread),
+                                     random(-l.spread, l.spread)};
+                        const P3 prev{now[0] + side * 2.0f * l.cross + random(-l.step, l.step),
+                                      now[1] + random(-l.step, l.step), now[2] + random(-l.step, l.step)};
+                        put(set[i], prev, now, random(0.05f, 0.3f));
+                    }
+                }
+                if (l.odd) {
+                    const int32_t n = round % kRobColiParts;
+                    k.hit_spheres[n].prev_centre[round % 3] = r == &a_ ? NAN : INFINITY;
+                    k.push_spheres[(n + 7) % kRobColiParts].prev_centre[0] = r == &a_ ? -INFINITY : NAN;
+                }
+                set_mflag(r->state, 14, true);
+                k.attack_sphere_mask = (1u << kRobColiParts) - 1;
+            }
+            rob_coli_contact(&a_, &b_);
+            const RobShapeBlock& ak = a_.state.shape;
+            const RobShapeBlock& bk = b_.state.shape;
+            for (int32_t i = 0; i < kRobColiParts; ++i) {
+                for (int32_t j = 0; j < kRobColiParts; ++j) {
+                    const auto meet = [](const RobColiSphere& s, const RobColiSphere& t) {
+                        Sphere x{{s.prev_centre[0], s.prev_centre[1], s.prev_centre[2]},
+                                 {s.centre[0], s.centre[1], s.centre[2]}, s.radius, 0.0f};
+                        Sphere y{{t.prev_centre[0], t.prev_centre[1], t.prev_centre[2]},
+                                 {t.centre[0], t.centre[1], t.centre[2]}, t.radius, 0.0f};
+                        return Sphere::hit_test(x, y);
+                    };
+                    const bool hit = meet(ak.hit_spheres[i], bk.hit_spheres[j]);
+                    const bool push = meet(ak.push_spheres[i], bk.push_spheres[j]);
+                    touching += int(hit) + int(push);
+                    missing += int(!hit) + int(!push);
+                    EXPECT_EQ(bit_of(ak.hit_spheres[i].contact_mask, j), hit) << "hit " << i << " " << j;
+                    EXPECT_EQ(bit_of(bk.hit_spheres[j].contact_mask, i), hit) << "hit " << i << " " << j;
+                    EXPECT_EQ(bit_of(ak.push_spheres[i].contact_mask, j), push) << "push " << i << " " << j;
+                    EXPECT_EQ(bit_of(bk.push_spheres[j].contact_mask, i), push) << "push " << i << " " << j;
+                }
+            }
+        }
+    }
+    EXPECT_GT(touching, 1000);
+    EXPECT_GT(missing, 1000);
+}
+
 struct PushCase {
     const char* name;
     bool a11, b11;

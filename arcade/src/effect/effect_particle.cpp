@@ -155,9 +155,11 @@ void particle_effect_spawn(const ParticleSpawn* record)
 void particle_effect_move(float dt)
 {
     if (!pieces.pool) return;
-    for (int32_t i = 0; i < kParticlePieceCount; ++i) {
+    // live_count counts the live pieces: past the last of them there is nothing to move.
+    for (int32_t i = 0, left = pieces.live_count; i < kParticlePieceCount && left > 0; ++i) {
         ParticlePiece& p = pieces.pool[i];
         if (!p.live) continue;
+        --left;
         float v[3];
         for (int32_t k = 0; k < 3; ++k) {
             const float gravity = k == 1 ? -3.0f : 0.0f;
@@ -183,9 +185,10 @@ int32_t particle_effect_build_vertices()
 {
     if (!pieces.pool || !pieces.vertices || pieces.live_count <= 0) return 0;
     int32_t n = 0;
-    for (int32_t i = 0; i < kParticlePieceCount; ++i) {
+    for (int32_t i = 0, left = pieces.live_count; i < kParticlePieceCount && left > 0; ++i) {
         ParticlePiece& p = pieces.pool[i];
         if (!p.live) continue;
+        --left;
         // Rotation by the three angles: x, then y, then z.
         const float cx = std::cos(p.angles[0]), sx = std::sin(p.angles[0]);
         const float cy = std::cos(p.angles[1]), sy = std::sin(p.angles[1]);

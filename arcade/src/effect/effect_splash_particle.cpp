@@ -133,6 +133,7 @@ bool ParticleSet::init(int32_t n)
         return false;
     }
     capacity = n;
+    free_low = -1;  // every slot and stack entry is new
     reset();
     return true;
 }
@@ -145,15 +146,17 @@ void ParticleSet::free_all()
     live_count = 0;
     first_live = 0;
     free_top = -1;
+    free_low = -1;
 }
 
 void ParticleSet::reset()
 {
     free_top = capacity - 1;
-    for (int32_t i = 0; i < capacity; ++i) {
+    for (int32_t i = free_low + 1; i < capacity; ++i) {
         free_stack[i] = i;
         particles[i] = Particle{};
     }
+    free_low = free_top;
     live_count = 0;
     first_live = capacity;
 }
@@ -162,6 +165,7 @@ Particle* ParticleSet::alloc()
 {
     if (free_top < 0 || !particles) return nullptr;
     const int32_t slot = free_stack[free_top--];
+    if (free_top < free_low) free_low = free_top;
     Particle* p = &particles[slot];
     p->index = slot;
     ++live_count;

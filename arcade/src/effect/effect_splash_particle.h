@@ -82,6 +82,10 @@ public:
     HeapArray<Particle> particles;
     int32_t free_top = -1;
     HeapArray<int32_t> free_stack;
+    // The lowest free_top since the last reset: the stack entries up to it and the slots they
+    // name are as the reset left them (a release pushes only above free_top), so a reset
+    // rewrites only the rest.
+    int32_t free_low = -1;
 };
 
 class ParticleEmitter {

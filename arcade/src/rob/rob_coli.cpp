@@ -106,7 +106,107 @@ struct ContactSide {
     }
 };
 
-bool attacking(const RobState& s, int32_t i) { return mflag(s, 14) && bit_of(s.shape.attack_sphere_mask, i); }
+// The box a sphere passes through in the step: both centres, widened by the radius.
+struct SweepBox {
+    float lo[3];
+    float hi[3];
+};
+
+// A NaN centre gives a box that holds the other centre only: a sphere with a NaN previous centre
+// meets nothing in the sweep, and one with a NaN centre meets nothing at all.
+SweepBox sweep_box(const RobColiSphere& s)
+{
+    const float r = std::fabs(s.radius);
+    SweepBox b;
+    for (int32_t c = 0; c < 3; ++c) {
+        const float p = s.prev_centre[c];
+        const float q = s.centre[c];
+        b.lo[c] = (p < q ? p : q) - r;
+        b.hi[c] = (p > q ? p : q) + r;
+    }
+    return b;
+}
+
+// A NaN in the first box stays in the whole; a later box's NaN is left out.
+void widen(SweepBox& all, const SweepBox& b)
+{
+    for (int32_t c = 0; c < 3; ++c) {
+        if (b.lo[c] < all.lo[c]) all.lo[c] = b.lo[c];
+        if (b.hi[c] > all.hi[c]) all.hi[c] = b.hi[c];
+    }
+}
+
+// True when the box lies outside the grown box along an axis (never with a NaN in either).
+bool apart(const SweepBox& a, const SweepBox& grown)
+{
+    return a.lo[0] > grown.hi[0] || grown.lo[0] > a.hi[0] || a.lo[2] > grown.hi[2] || grown.lo[2] > a.hi[2] ||
+           a.lo[1] > grown.hi[1] || grown.lo[1] > a.hi[1];
+}
+
+// The boxes of one fighter's hit and push spheres, and of each set as a whole.
+struct ContactBoxes {
+    SweepBox hit[kRobColiParts];
+    SweepBox push[kRobColiParts];
+    SweepBox hit_all;
+    SweepBox push_all;
+
+    explicit ContactBoxes(const RobShapeBlock& k)
+    {
+        for (int32_t i = 0; i < kRobColiParts; ++i) {
+            hit[i] = sweep_box(k.hit_spheres[i]);
+            push[i] = sweep_box(k.push_spheres[i]);
+        }
+        hit_all = hit[0];
+        push_all = push[0];
+        for (int32_t i = 1; i < kRobColiParts; ++i) {
+            widen(hit_all, hit[i]);
+            widen(push_all, push[i]);
+        }
+    }
+
+    // Every box widened by `margin` on each side.
+    void grow(float margin)
+    {
+        const auto by = [margin](SweepBox& b) {
+            for (int32_t c = 0; c < 3; ++c) {
+                b.lo[c] -= margin;
+                b.hi[c] += margin;
+            }
+        };
+        for (int32_t i = 0; i < kRobColiParts; ++i) {
+            by(hit[i]);
+            by(push[i]);
+        }
+        by(hit_all);
+        by(push_all);
+    }
+};
+
+// The gap beyond which two sphere boxes cannot hold a contact of the sphere test. Two spheres
+// whose boxes are a gap g apart stay at least their radii plus g apart over the whole step, so
+// the test's quadratic stays at g squared or more; its rounding errors are a few float epsilons
+// of the squared distances, movements and radii of the pair, all within the extent E of the
+// boxes of both fighters, and those of the boxes themselves of the coordinates' size S: E / 16
+// plus 1e-5 S leaves them far behind. Whole boxes that are not finite (an infinite centre or
+// radius, or a NaN kept in them) give an infinite gap: nothing is skipped.
+float contact_margin(const ContactBoxes& a, const ContactBoxes& b)
+{
+    SweepBox all = a.hit_all;
+    widen(all, a.push_all);
+    widen(all, b.hit_all);
+    widen(all, b.push_all);
+    float extent = 0.0f;
+    float size = 0.0f;
+    for (int32_t c = 0; c < 3; ++c) {
+        const float lo = all.lo[c];
+        const float hi = all.hi[c];
+        if (!std::isfinite(lo) || !std::isfinite(hi)) return HUGE_VALF;
+        if (hi - lo > extent) extent = hi - lo;
+        if (std::fabs(lo) > size) size = std::fabs(lo);
+        if (std::fabs(hi) > size) size = std::fabs(hi);
+    }
+    return extent * 0.0625f + size * 1e-5f;
+}
 
 bool down(const RobState& s) { return coli_down(s); }
 bool airborne(const RobState& s) { return coli_airborne(s); }
@@ -410,10 +510,21 @@ void rob_coli_contact(RobImpl* ra, RobImpl* rb)
     const uint32_t ex_b = mflag(b, 41) ? 0u : bk.attack_sphere_mask;
     float push_measure = 0.0f;
     float m = 0.0f;
+    // A pair whose boxes lie apart cannot touch (touch changes nothing when it finds no contact),
+    // so only the pairs near each other take the sphere test; the rest keep their order.
+    const ContactBoxes boxes_a(ak);
+    ContactBoxes boxes_b(bk);
+    boxes_b.grow(contact_margin(boxes_a, boxes_b));
+    const uint32_t attack_a = mflag(a, 14) ? ak.attack_sphere_mask : 0u;
+    const uint32_t attack_b = mflag(b, 14) ? bk.attack_sphere_mask : 0u;
     for (int32_t i = 0; i < kRobColiParts; ++i) {
+        const bool hit_row = (attack_a || attack_b) && !apart(boxes_a.hit[i], boxes_b.hit_all);
+        const bool push_row = !apart(boxes_a.push[i], boxes_b.push_all);
+        if (!hit_row && !push_row) continue;
         for (int32_t j = 0; j < kRobColiParts; ++j) {
             const bool excluded = bit_of(ex_a, i) || bit_of(ex_b, j);
-            if ((attacking(a, i) || attacking(b, j)) && touch(ak.hit_spheres[i], bk.hit_spheres[j], &m)) {
+            if (hit_row && (bit_of(attack_a, i) || bit_of(attack_b, j)) && !apart(boxes_a.hit[i], boxes_b.hit[j]) &&
+                touch(ak.hit_spheres[i], bk.hit_spheres[j], &m)) {
                 ak.hit_spheres[i].contact_mask |= 1u << j;
                 bk.hit_spheres[j].contact_mask |= 1u << i;
                 ca.hit_bits |= 1u << i;
@@ -427,7 +538,8 @@ void rob_coli_contact(RobImpl* ra, RobImpl* rb)
                     cb.offer(m, j);
                 }
             }
-            if (touch(ak.push_spheres[i], bk.push_spheres[j], &m)) {
+            if (push_row && !apart(boxes_a.push[i], boxes_b.push[j]) &&
+                touch(ak.push_spheres[i], bk.push_spheres[j], &m)) {
                 ak.push_spheres[i].contact_mask |= 1u << j;
                 bk.push_spheres[j].contact_mask |= 1u << i;
                 if (!bit_of(ca.push_bits, i)) {
