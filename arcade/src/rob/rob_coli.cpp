@@ -57,28 +57,10 @@ void place_held(const RobState& s, const RobHeldWindow& w, Matrix4f* out)
     out->mul(turn, translation(w.offset[0], w.offset[1], w.offset[2]));
 }
 
-// Whether two spheres lie apart along one axis both where they are and where they were, by
-// more than their radii and a margin (a hundredth of the distances, a thousandth of the radii
-// and a millimetre) that the rounding of the swept sphere test cannot bridge: such spheres do
-// not touch, and the test is not run. A distance or radius that is not finite makes the reach
-// infinite or not a number, and decides nothing.
-bool apart(const RobColiSphere& s, const RobColiSphere& t)
-{
-    const float r = std::fabs(s.radius + t.radius);
-    for (int32_t c = 0; c < 3; ++c) {
-        const float now = t.centre[c] - s.centre[c];
-        const float before = t.prev_centre[c] - s.prev_centre[c];
-        const float reach = r * 1.001f + 0.001f + (std::fabs(now) + std::fabs(before)) * 0.01f;
-        if ((now > reach && before > reach) || (now < -reach && before < -reach)) return true;
-    }
-    return false;
-}
-
 // The swept sphere test of two spheres; on contact both measures rise and `measure` gets this
 // contact's own measure.
 bool touch(RobColiSphere& s, RobColiSphere& t, float* measure)
 {
-    if (apart(s, t)) return false;
     Sphere a{{s.prev_centre[0], s.prev_centre[1], s.prev_centre[2]}, {s.centre[0], s.centre[1], s.centre[2]}, s.radius, 0.0f};
     Sphere b{{t.prev_centre[0], t.prev_centre[1], t.prev_centre[2]}, {t.centre[0], t.centre[1], t.centre[2]}, t.radius, 0.0f};
     if (!Sphere::hit_test(a, b)) return false;
