@@ -119,8 +119,11 @@ void BootModule::settle_files()
             if (file->is_busy()) return true;
         return false;
     };
-    // Bounded by time, not by a count of passes: on a busy machine the file threads may take
-    // longer than any fixed count of passes lasts.
+    pass_while(busy);
+}
+
+void BootModule::pass_while(const std::function<bool()>& busy)
+{
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int i = 0; busy() && (i < 100000 || std::chrono::steady_clock::now() < until); ++i) {
         file_pass();
