@@ -10,6 +10,7 @@
 
 #include "port/file.h"
 #include "port/platform_system.h"
+#include "tests/support/file_passes.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
@@ -122,11 +123,4 @@ void BootModule::settle_files()
     pass_while(busy);
 }
 
-void BootModule::pass_while(const std::function<bool()>& busy)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int i = 0; busy() && (i < 100000 || std::chrono::steady_clock::now() < until); ++i) {
-        file_pass();
-        if (i >= 100000) std::this_thread::yield();
-    }
-}
+void BootModule::pass_while(const std::function<bool()>& busy) { run_passes_while(busy, file_pass); }
