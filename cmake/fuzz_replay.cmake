@@ -78,7 +78,10 @@ ${kovra_replay_rows}};
 std::span<const FuzzReplayTarget> fuzz_replay_targets() { return kTargets; }
 " @ONLY)
 
-add_executable(kovra-fuzz-replay ${KOVRA_FUZZ_REPLAY_SRC} ${kovra_replay_table}
+# The targets are compiled in batches like every other folder (each batch defines the names of
+# its files' entry points around their includes).
+kovra_batches(KOVRA_FUZZ_REPLAY_COMPILED unity/fuzz ${KOVRA_UNITY_BATCH} ${KOVRA_FUZZ_REPLAY_SRC})
+add_executable(kovra-fuzz-replay ${KOVRA_FUZZ_REPLAY_COMPILED} ${kovra_replay_table}
   ${CMAKE_SOURCE_DIR}/fuzz/fuzz_common.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
 # The module's code and the SDK come in reverse order, as a fuzz target may take them.

@@ -81,7 +81,7 @@ set(KOVRA_TEST_LOCKS
 # The long suites' seconds on a two-core machine, pairs of suite and cost: a fresh tree's ctest,
 # which has timed no run yet, starts them first (afterwards it goes by its own timings).
 set(KOVRA_TEST_COSTS
-  Files/SampleRootDamage 80 MenuTreeHost 58 VersusWalkHost 51 ScoreAttackRunHost 50 VersusMatchHost 25
+  MenuTreeHost 58 VersusWalkHost 51 ScoreAttackRunHost 50 Files/SampleRootDamage 49 VersusMatchHost 25
   FightEffectTest 21
   OnlineMatchRoad 18 CorruptFiles 17 Stages/VersusStageKindHost 17 AiHost 16 TermReplayRoad 14
   TrainingHost 12 MenuTree 12 HomeRoadHost 11 VersusStreakHost 11 FieldColiTest 11

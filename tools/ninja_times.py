@@ -6,12 +6,15 @@
 
 A group is the target and the source folder of an object ("kovra-tests: tests/sdk"), or
 "link" and "other" for the rest. Only the last build of each output counts (a rebuild
-replaces the earlier entry), and the wall time is the span from the first start to the
-last end.
+replaces the earlier entry), and only outputs the tree still builds (a batch of an earlier
+batch size, which the log keeps, does not), and the wall time is the span from the first
+start to the last end.
 """
 import argparse
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 
@@ -35,6 +38,19 @@ def read_log(path):
             seen.add((start, end, cmd))
             unique[output] = (start, end)
     return unique
+
+
+def current_outputs(build_dir):
+    """The outputs of the tree's build graph, or None when ninja cannot tell."""
+    ninja = shutil.which("ninja")
+    if not ninja:
+        return None
+    try:
+        listing = subprocess.run([ninja, "-C", build_dir, "-t", "targets", "all"], check=True,
+                                 capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return {line.rsplit(": ", 1)[0] for line in listing.splitlines() if ": " in line}
 
 
 def group_of(output):
@@ -61,6 +77,9 @@ def main():
     ap.add_argument("--top", type=int, default=0, help="also list the N slowest steps")
     args = ap.parse_args()
     entries = read_log(os.path.join(args.build_dir, ".ninja_log"))
+    outputs = current_outputs(args.build_dir)
+    if outputs is not None:
+        entries = {o: e for o, e in entries.items() if o in outputs}
     if not entries:
         sys.exit("empty log")
     groups = {}

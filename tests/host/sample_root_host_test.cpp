@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -63,6 +64,24 @@ struct TempRoot {
     }
     std::string dir;
 };
+
+// The sample root's files, each made once for the whole program: a test that writes a root of
+// its own (most of them with one file damaged or left out) hands write_root these bytes, which
+// packs them into the data archive again around its one change, rather than making every file
+// anew (most of such a test's time). The rows of a damaged-root group, run in child processes,
+// share the bytes their parent made before it started them.
+const std::vector<datagen::SampleFile>& sample_files()
+{
+    static const std::vector<datagen::SampleFile> files = [] {
+        std::vector<datagen::SampleFile> made;
+        for (const datagen::SampleFile& f : datagen::sample_root_files()) {
+            auto bytes = std::make_shared<const datagen::Bytes>(f.write());
+            made.push_back({f.path, f.what, [bytes] { return *bytes; }});
+        }
+        return made;
+    }();
+    return files;
+}
 
 struct RunResult {
     int32_t start = -2;
@@ -200,7 +219,7 @@ TEST(SampleRootSound, SheetsRegisterTheVoiceWaitsAndTheTitleSoundsItsCue)
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error)) << error;
+    ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error)) << error;
     const RunResult r = run_on(root.dir);
     ASSERT_GT(r.title_frame, 0) << r.log;
     const auto& calls = r.sound_calls;
@@ -457,7 +476,7 @@ TEST_P(SampleRootDamage, GetsTheDocumentedAnswerAndStopsCleanly)
     ASSERT_FALSE(root.dir.empty());
     bool found = false;
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error,
+    ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
                                     [&](const std::string& path, datagen::Bytes& bytes) {
                                         if (path != d.path) return true;
                                         found = true;
@@ -527,7 +546,7 @@ TEST_P(TrnCmdFileDamage, IsReportedWhenTrainingAsksForItAndStopsCleanly)
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error,
+    ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
                                     [&](const std::string& path, datagen::Bytes& bytes) {
                                         if (path != "kovra_data/rom/training/trn_cmd_TOR.bin") return true;
                                         if (d.edit) d.edit(bytes);
@@ -558,7 +577,7 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
     TempRoot root;
     ASSERT_FALSE(root.dir.empty());
     std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, datagen::sample_root_files(), &error,
+    ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
                                     [](const std::string& path, datagen::Bytes&) {
                                         return path != "kovra_data/rom/bone_data.bin";
                                     }))
@@ -1030,7 +1049,7 @@ bool reference_timeline(Timeline* t, std::string* error)
     if (!ok) {
         TempRoot root;
         std::string written;
-        if (root.dir.empty() || !datagen::write_root(root.dir, datagen::sample_root_files(), &written)) {
+        if (root.dir.empty() || !datagen::write_root(root.dir, sample_files(), &written)) {
             *error = "the sample root cannot be written: " + written;
         } else {
             const std::string tmp = path + ".part";
@@ -1142,7 +1161,7 @@ void run_damage_group(const std::string& group)
     ASSERT_TRUE(reference_timeline(&ref, &error)) << error;
 
     std::vector<std::string> paths{datagen::kDataArchiveName};
-    for (const datagen::SampleFile& f : datagen::sample_root_files()) paths.push_back(f.path);
+    for (const datagen::SampleFile& f : sample_files()) paths.push_back(f.path);
     std::vector<HarmRow> rows;
     for (const std::string& p : paths) {
         const ListedFile* l = listing_of(list, p);
@@ -1301,7 +1320,7 @@ void run_damage_group(const std::string& group)
                 const std::string root_dir = out + ".root";
                 std::string written;
                 if (::mkdir(root_dir.c_str(), 0755) == 0 &&
-                    datagen::write_root(root_dir, datagen::sample_root_files(), &written,
+                    datagen::write_root(root_dir, sample_files(), &written,
                                         [&](const std::string& path, datagen::Bytes& bytes) {
                                             return path != row.path || harm_file(path, row.harm, bytes);
                                         })) {

@@ -78,7 +78,7 @@ protected:
     static void load(const std::vector<int32_t>& charas)
     {
         for (int32_t c : charas) chritm_table_request_one(c, c);
-        for (int i = 0; i < 100000 && chritm_tables_parse(); ++i) MotionRoot::file_pass();
+        MotionRoot::pass_while([] { return chritm_tables_parse(); });
     }
     MotionRoot root_;
 };

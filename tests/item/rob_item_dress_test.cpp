@@ -106,7 +106,7 @@ public:
         if (!load_texture_database()) return false;
         chritm_tables_set_names();
         chritm_table_request_one(0, 0);
-        for (int i = 0; i < 100000 && chritm_tables_parse(); ++i) file_pass();
+        pass_while([] { return chritm_tables_parse(); });
         objset_output();
         return chritm_table_of(0) != nullptr;
     }
@@ -220,7 +220,7 @@ TEST_F(RobItemDressTest, ObjsetsFollowTheEquipment)
     EXPECT_NE(log.find("--- req  objset [ITEM_SET_B]\n"), std::string::npos);
     EXPECT_EQ(work_.requested[1], kHair);
     EXPECT_EQ(work_.requested[10], kOuter);
-    for (int i = 0; i < 20000 && work_.poll_objsets(); ++i) BootModule::file_pass();
+    BootModule::pass_while([&] { return work_.poll_objsets(); });
     EXPECT_FALSE(work_.poll_objsets());
     // Requesting again asks for nothing new.
     work_.request_objsets();
@@ -259,7 +259,7 @@ TEST_F(RobItemDressTest, CancelsCloseThePendingLoads)
     // Freed and asked again, the sets load as before.
     work_.request_objsets();
     EXPECT_TRUE(work_.poll_objsets());
-    for (int i = 0; i < 20000 && work_.poll_objsets(); ++i) BootModule::file_pass();
+    BootModule::pass_while([&] { return work_.poll_objsets(); });
     EXPECT_FALSE(work_.poll_objsets());
     work_.cancel_all();  // nothing pending: nothing to close
     EXPECT_FALSE(work_.poll_objsets());

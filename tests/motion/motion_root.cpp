@@ -3,6 +3,7 @@
 
 #include "platform/kovra_platform.h"
 #include "port/file.h"
+#include "tests/support/thread_notices.h"
 
 bool MotionRoot::start(uint64_t options)
 {
@@ -16,14 +17,7 @@ std::string MotionRoot::output()
     std::string s(kp_debug_output_size(), '\0');
     s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
     kp_debug_output_clear();
-    // The SDK's file threads announce their start from the thread itself, whenever the
-    // scheduler runs it: not the module's output.
-    std::string out;
-    for (size_t at = 0; at < s.size();) {
-        size_t end = s.find('\n', at);
-        end = end == std::string::npos ? s.size() : end + 1;
-        if (s.compare(at, 32, "[!qel_lib         !]sl::thread '") != 0) out.append(s, at, end - at);
-        at = end;
-    }
-    return out;
+    // The SDK's file threads announce their start whenever the scheduler runs them: not the
+    // module's output.
+    return without_thread_notices(s);
 }

@@ -103,10 +103,11 @@ TEST_P(ObjsetLoadTest, RequestPollLookUpAndFree)
     // A streamed set has its texture list before the texture phase makes the textures.
     ObjsetInfo* info = find_objset_info(c.id);
     bool listed_early = false;
-    for (int i = 0; i < 20000 && check_objset_loaded(c.id, true); ++i) {
+    ObjsetRoot::pass_while([&] {
+        if (!check_objset_loaded(c.id, true)) return false;
         listed_early = listed_early || (info->texture_records && !info->textures_ready);
-        ObjsetRoot::file_pass();
-    }
+        return true;
+    });
     EXPECT_EQ(listed_early, c.streamed);
     EXPECT_EQ(objset_output(), "");
 
@@ -235,7 +236,7 @@ TEST_F(ObjsetRequestTest, PatchPrefetchOfASetOutsideAPatchArchive)
     // requested, and once released it loads as any other.
     EXPECT_EQ(request_objset_patch(8), 0);
     EXPECT_EQ(request_objset(8, 0), 1);
-    for (int i = 0; i < 20000 && check_objset_patch(8, &resident); ++i) ObjsetRoot::file_pass();
+    ObjsetRoot::pass_while([&] { return check_objset_patch(8, &resident); });
     EXPECT_FALSE(check_objset_patch(8, &resident));
     release_objset_patch(8);
     EXPECT_EQ(request_objset(8, 0), 0);

@@ -237,7 +237,7 @@ public:
         init_texture_manager();
         if (!ObjsetRoot::load_texture_database()) return false;
         request_load_bone_data();
-        for (int i = 0; i < 20000 && check_bone_data_loaded(); ++i) file_pass();
+        pass_while([] { return check_bone_data_loaded(); });
         request_objset(kSet, 0);
         return ObjsetRoot::poll(kSet) && objset_get_object(objset_get_object_id(kSet, 0)) != nullptr;
     }

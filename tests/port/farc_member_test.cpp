@@ -24,6 +24,7 @@
 #include "sl/qel_sl_shared_state.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/gzip_member.h"
+#include "tests/support/file_passes.h"
 #include "tests/support/gated_file_access.h"
 #include "tests/support/in_process_module.h"
 
@@ -96,15 +97,13 @@ protected:
     }
     static void settle(File& f)
     {
-        for (int i = 0; i < 100000 && f.is_busy() && !f.is_waiting(); ++i) pass();
+        run_passes_while([&] { return f.is_busy() && !f.is_waiting(); }, pass);
     }
-    // Runs passes until `done` answers true or 30 seconds are up: a busy machine may delay
-    // the reads for longer than any count of passes lasts.
+    // Runs passes until `done` answers true or 30 seconds are up.
     template <class Done>
     static void pass_until(Done done)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done() && std::chrono::steady_clock::now() < until) pass();
+        run_passes_while([&] { return !done(); }, pass);
     }
     // What was printed since kp_debug_output_clear().
     static std::string debug_output()

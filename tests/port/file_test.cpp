@@ -25,7 +25,9 @@
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tests/support/default_library.h"
+#include "tests/support/file_passes.h"
 #include "tests/support/in_process_module.h"
+#include "tests/support/thread_notices.h"
 
 namespace {
 
@@ -73,17 +75,17 @@ protected:
     }
     // Starts collecting what the layer prints (the SDK log goes to the debugger output).
     void capture() { kp_debug_output_clear(); }
-    // What was printed since capture().
+    // What was printed since capture(), but for the notices of the SDK's threads.
     std::string output()
     {
         std::string s(kp_debug_output_size(), '\0');
         s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
-        return s;
+        return without_thread_notices(s);
     }
-    // Runs control passes until the request is no longer busy (bounded).
+    // Runs control passes until the request is no longer busy (bounded by time).
     static void settle(File& f)
     {
-        for (int i = 0; i < 100000 && f.is_busy() && !f.is_waiting(); ++i) ctrl_file_pass();
+        run_passes_while([&] { return f.is_busy() && !f.is_waiting(); }, ctrl_file_pass);
     }
     static void ctrl_file_pass() { file_layer()->last_frame = -1, ctrl_file(); }
     std::string text(const File& f) const

@@ -10,6 +10,7 @@
 
 #include "port/file.h"
 #include "port/platform_system.h"
+#include "tests/support/file_passes.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/ctrl_writers.h"
@@ -119,11 +120,7 @@ void BootModule::settle_files()
             if (file->is_busy()) return true;
         return false;
     };
-    // Bounded by time, not by a count of passes: on a busy machine the file threads may take
-    // longer than any fixed count of passes lasts.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int i = 0; busy() && (i < 100000 || std::chrono::steady_clock::now() < until); ++i) {
-        file_pass();
-        if (i >= 100000) std::this_thread::yield();
-    }
+    pass_while(busy);
 }
+
+void BootModule::pass_while(const std::function<bool()>& busy) { run_passes_while(busy, file_pass); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ public:
     // Control passes until no request of the file layer is in flight (bounded): a frame of a
     // test that does not depend on how long the reads take.
     static void settle_files();
+    // Control passes while `busy` answers true (asked before each pass), bounded by time (30
+    // seconds), not by a count of passes: on a busy machine the file threads may take longer
+    // than any fixed count of passes lasts.
+    static void pass_while(const std::function<bool()>& busy);
     // The file of the fatal data error recorded since the last call ("" for none), and the
     // file layer let go on, so that a test can try the next case of a loader on the same run.
     static std::string take_data_error();

@@ -14,5 +14,5 @@ inline void load_chritm_tables(const BootRoot& root, const datagen::Bytes& farc,
     root.put("rom/chritm_tbl.farc", farc);
     chritm_tables_set_names();
     for (int32_t chara : charas) chritm_table_request_one(chara, chara);
-    for (int i = 0; i < 100000 && chritm_tables_parse(); ++i) BootModule::file_pass();
+    BootModule::pass_while([] { return chritm_tables_parse(); });
 }

@@ -54,26 +54,32 @@ SdkTestPair::~SdkTestPair()
     if (log_write_) CloseHandle(log_write_);
 }
 
-std::string SdkTestPair::drain(HANDLE read_end, HANDLE write_end)
+std::string SdkTestPair::drain(HANDLE read_end, HANDLE write_end, std::string& ahead)
 {
-    // A marker byte closes what was written so far; reading stops at it.
+    // A marker byte closes what was written so far; reading stops at it. The SDK's file threads
+    // may write between the marker's write and its read, so the marker can come in the middle
+    // of a read: what follows it there was written after it and is kept for the next drain.
     const char marker = '\x01';
     DWORD n = 0;
     WriteFile(write_end, &marker, 1, &n, nullptr);
-    std::string text;
+    std::string text = std::move(ahead);
+    ahead.clear();
     char buffer[4096];
     for (;;) {
         if (!ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) || n == 0) break;
+        const size_t from = text.size();
         text.append(buffer, n);
-        if (!text.empty() && text.back() == marker) {
-            text.pop_back();
+        const size_t at = text.find(marker, from);
+        if (at != std::string::npos) {
+            ahead = text.substr(at + 1);
+            text.resize(at);
             break;
         }
     }
     return text;
 }
 
-std::string SdkTestPair::console() { return drain(console_read_, console_write_); }
+std::string SdkTestPair::console() { return drain(console_read_, console_write_, console_ahead_); }
 
 std::string SdkTestPair::debugger()
 {
@@ -97,5 +103,5 @@ void* SdkTestPair::open_log_pipe()
 
 std::string SdkTestPair::log_pipe()
 {
-    return drain(log_read_, log_write_);
+    return drain(log_read_, log_write_, log_ahead_);
 }

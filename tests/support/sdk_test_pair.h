@@ -31,9 +31,12 @@ public:
     qel::sl::debug_table* debug;
 
 private:
-    static std::string drain(HANDLE read_end, HANDLE write_end);
+    static std::string drain(HANDLE read_end, HANDLE write_end, std::string& ahead);
     HANDLE console_read_ = nullptr;
     HANDLE console_write_ = nullptr;
     HANDLE log_read_ = nullptr;
     HANDLE log_write_ = nullptr;
+    // What a drain read past its marker: written after it, so the next drain's.
+    std::string console_ahead_;
+    std::string log_ahead_;
 };
