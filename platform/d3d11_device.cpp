@@ -889,6 +889,36 @@ private:
     uint32_t dirty_ = 0, nonzero_ = 0;
 };
 
+// The methods whose calls a context counts, each at its fixed place in the count table: a
+// call adds one to its place, found when the stand-in is compiled.
+constexpr const char* kMethods[] = {
+    "ClearState", "VSSetShader", "VSSetSamplers", "VSSetConstantBuffers", "VSSetShaderResources", "PSSetShader",
+    "PSSetSamplers", "PSSetConstantBuffers", "PSSetShaderResources", "GSSetShader", "GSSetSamplers",
+    "GSSetConstantBuffers", "GSSetShaderResources", "HSSetShader", "HSSetSamplers", "HSSetConstantBuffers",
+    "HSSetShaderResources", "DSSetShader", "DSSetSamplers", "DSSetConstantBuffers", "DSSetShaderResources",
+    "CSSetShader", "CSSetSamplers", "CSSetConstantBuffers", "CSSetShaderResources", "CSSetUnorderedAccessViews",
+    "IASetInputLayout", "IASetVertexBuffers", "IASetIndexBuffer", "IASetPrimitiveTopology", "RSSetState",
+    "RSSetViewports", "RSSetScissorRects", "OMSetBlendState", "OMSetDepthStencilState", "OMSetRenderTargets",
+    "Draw", "DrawIndexed", "DrawInstanced", "DrawIndexedInstanced", "Dispatch", "SetPredication", "Map",
+    "Unmap", "UpdateSubresource", "CopyResource", "CopySubresourceRegion", "ResolveSubresource",
+    "ClearRenderTargetView", "ClearDepthStencilView", "FinishCommandList", "ExecuteCommandList",
+};
+constexpr size_t kMethodCount = std::size(kMethods);
+struct Method {
+    // Only a name of kMethods compiles.
+    consteval Method(const char* name) : index(find(name)) {}
+    const char* name() const { return kMethods[index]; }
+    size_t index;
+
+private:
+    static consteval size_t find(const char* name)
+    {
+        for (size_t i = 0; i < kMethodCount; ++i)
+            if (std::string_view(kMethods[i]) == name) return i;
+        throw "not a counted method";
+    }
+};
+
 std::atomic<bool> g_annotation{true};
 std::atomic<UINT> g_quality_levels{0};
 std::atomic<uint32_t> g_failing_maps{0};
@@ -1286,10 +1316,8 @@ public:
         pipe.sample_mask = 0xFFFFFFFFu;
         draws.cleared();
     }
-    // Calls per method in a table open-addressed by the address of the method's name (a
-    // literal of the stand-in; kp_d3d11_call_count adds up the entries of one name).
-    static constexpr size_t kCountSlots = 256;
-    std::array<std::pair<const char*, uint64_t>, kCountSlots> counts{};
+    // Calls per method, each method at its place in kMethods (kp_d3d11_call_count reads it by name).
+    std::array<uint64_t, kMethodCount> counts{};
     Newest<KP_D3D11_CALL, 4096> calls;
     DrawRecord draws;
     struct Marker {
@@ -1385,58 +1413,52 @@ public:
     BOOL predication_value = 0;
 
     // Made in every call: inlined there.
-    [[gnu::always_inline]] void count(const char* method)
+    [[gnu::always_inline]] void count(Method method)
     {
         bump(work.calls, 1);
-        // Literals of the stand-in lie a few bytes apart: their addresses are spread by a multiply.
-        const size_t home = size_t((reinterpret_cast<uintptr_t>(method) * 0x9E3779B97F4A7C15ull) >> 56) % kCountSlots;
-        if (counts[home].first == method) [[likely]] {
-            ++counts[home].second;
-            return;
-        }
-        count_probing(method, home);
+        ++counts[method.index];
     }
-    // A method's first call, or one whose home slot another method took first.
-    [[gnu::noinline]] void count_probing(const char* method, size_t i)
-    {
-        for (size_t probe = 0; probe < kCountSlots; ++probe, i = (i + 1) % kCountSlots) {
-            auto& c = counts[i];
-            if (!c.first) c.first = method;
-            if (c.first != method) continue;
-            ++c.second;
-            return;
-        }
-    }
-    [[gnu::always_inline]] void call(const char* method, UINT start, UINT n)
+    [[gnu::always_inline]] void call(Method method, UINT start, UINT n)
     {
         count(method);
-        calls.push() = {method, start, n};
+        calls.push() = {method.name(), start, n};
     }
     // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
-    void set_slots(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v, unsigned recorded)
+    void set_slots(Method method, T** table, UINT size, UINT start, UINT n, T* const* v, unsigned recorded)
     {
         call(method, start, n);
         const UINT limit = size == 32 ? 128 : size;
         if (start > limit || n > limit - start) {
-            dev->refuse("%s: slots %u+%u beyond %u", method, start, n, limit);
+            dev->refuse("%s: slots %u+%u beyond %u", method.name(), start, n, limit);
             return;
         }
-        bool changed = false, set = false;
-        for (UINT i = 0; i < n && start + i < size; ++i) {
-            T* value = v ? v[i] : nullptr;
-            changed = changed || table[start + i] != value;
-            set = set || value;
-            table[start + i] = value;
+        // The slots past the table's end are accepted and kept nowhere. Whether any slot changed
+        // and any value is set, gathered without a branch per slot.
+        const UINT kept = start < size ? std::min(n, size - start) : 0;
+        T** to = kept ? table + start : table;
+        uintptr_t differ = 0, any = 0;
+        if (v) {
+            for (UINT i = 0; i < kept; ++i) {
+                const auto value = reinterpret_cast<uintptr_t>(v[i]);
+                differ |= reinterpret_cast<uintptr_t>(to[i]) ^ value;
+                any |= value;
+                to[i] = v[i];
+            }
+        } else {
+            for (UINT i = 0; i < kept; ++i) {
+                differ |= reinterpret_cast<uintptr_t>(to[i]);
+                to[i] = nullptr;
+            }
         }
-        if (recorded < DrawRecord::kTables) draws.wrote(recorded, changed, set);
+        if (recorded < DrawRecord::kTables) draws.wrote(recorded, differ != 0, any != 0);
     }
-    void set_shader(const char* method, int stage, void* shader)
+    void set_shader(Method method, int stage, void* shader)
     {
         call(method, 0, 1);
         pipe.shaders[stage] = shader;
     }
-    void draw(const char* method, UINT kind, UINT n, UINT instances, UINT start, INT base, UINT start_instance)
+    void draw(Method method, UINT kind, UINT n, UINT instances, UINT start, INT base, UINT start_instance)
     {
         if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
         bump(work.draws, 1);
@@ -1495,7 +1517,7 @@ public:
     void write_out(ResourceBase* r, uint32_t index);
     void clear_record()
     {
-        counts.fill({nullptr, 0});
+        counts.fill(0);
         calls.clear();
         draws.clear();
         markers.clear();
@@ -3162,8 +3184,8 @@ KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* me
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c || !method) return 0;
     uint64_t n = 0;
-    for (const auto& e : c->counts)
-        if (e.first && std::strcmp(e.first, method) == 0) n += e.second;
+    for (size_t i = 0; i < kp3d::kMethodCount; ++i)
+        if (std::strcmp(kp3d::kMethods[i], method) == 0) n += c->counts[i];
     return n;
 }
 
