@@ -1296,19 +1296,35 @@ public:
     // takes no lock (ThreadSanitizer reports a caller that breaks the rule).
     KP_D3D11_DRAW pipe{};
     UINT viewports_set = 0, scissors_set = 0;  // the most entries set since the pipeline was cleared
+    // Zeros N bytes, 16 to a step (plain stores, where a string fill takes time to start).
+    template <size_t N>
+    [[gnu::always_inline]] static void zero_bytes(uint8_t* to)
+    {
+        static_assert(N % 8 == 0);
+        const uint64_t zero = 0;
+        size_t i = 0;
+        for (; i + 16 <= N; i += 16) {
+            std::memcpy(to + i, &zero, 8);
+            std::memcpy(to + i + 8, &zero, 8);
+        }
+        if constexpr (N % 16 != 0) std::memcpy(to + i, &zero, 8);
+    }
     // The state of a new context (pointers, counts and rectangles all zero), every sample on:
     // the bindings outside the tables, and the tables that may hold anything.
     void reset_pipe()
     {
         auto* p = reinterpret_cast<uint8_t*>(&pipe);
-        // The stage tables follow the head one after another: the head and every table up to
-        // the last that may hold anything go in one fill (the others among them are zeros).
-        const uint32_t stage_tables = draws.nonzero() & ((1u << DrawRecord::kViewportTable) - 1);
-        const unsigned last = stage_tables ? unsigned(31 - std::countl_zero(stage_tables)) : 0;
-        const size_t head_and_tables =
-            stage_tables ? DrawRecord::table_offset(last) + DrawRecord::table_size(last) : DrawRecord::kHeadBytes;
-        std::memset(p, 0, head_and_tables);
-        std::memset(p + DrawRecord::kMiddleOffset, 0, DrawRecord::kMiddleBytes);
+        // Of the stage tables, those that may hold anything (the others are zeros): a pass
+        // binds a few tables of a few stages, spread over the pipeline's 2 KiB of them.
+        zero_bytes<DrawRecord::kHeadBytes>(p);
+        for (uint32_t bits = draws.nonzero() & ((1u << DrawRecord::kViewportTable) - 1); bits; bits &= bits - 1) {
+            const unsigned t = unsigned(std::countr_zero(bits));
+            uint8_t* table = p + DrawRecord::table_offset(t);
+            if (t < 6) zero_bytes<sizeof pipe.samplers[0]>(table);
+            else if (t < 12) zero_bytes<sizeof pipe.constant_buffers[0]>(table);
+            else zero_bytes<sizeof pipe.resources[0]>(table);
+        }
+        zero_bytes<DrawRecord::kMiddleBytes>(p + DrawRecord::kMiddleOffset);
         // Of the viewports and scissors, those set since the last clear (the others are zeros).
         std::memset(pipe.viewports, 0, viewports_set * sizeof pipe.viewports[0]);
         std::memset(pipe.scissors, 0, scissors_set * sizeof pipe.scissors[0]);
