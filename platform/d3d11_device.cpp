@@ -1421,6 +1421,13 @@ public:
             name_table[i] = e;
         }
     }
+    // The colour, format and texel of the last render-target clear (bytes 0: none yet).
+    struct ClearTexel {
+        UINT format = 0;
+        FLOAT color[4] = {};
+        uint8_t texel[16] = {};
+        uint32_t bytes = 0;
+    } last_clear;
     INT marker_depth = 0;
     UINT list_draws = 0;  // draws since the last command list
     // A deferred context's draws since the last command list, in order, for its execution.
@@ -2923,9 +2930,17 @@ void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOA
         dev->refuse("ClearRenderTargetView: null view or colour");
         return;
     }
-    uint8_t texel[16];
-    encode(v->desc_.Format, color, texel);
-    fill(v, texel, fmt(v->desc_.Format).bytes);
+    // A pass clears its targets to the same colours each frame: the texel of the last clear's
+    // colour and format serves again.
+    ClearTexel& last = last_clear;
+    const UINT format = v->desc_.Format;
+    if (!last.bytes || last.format != format || std::memcmp(last.color, color, sizeof last.color) != 0) {
+        last.format = format;
+        std::memcpy(last.color, color, sizeof last.color);
+        encode(format, color, last.texel);
+        last.bytes = fmt(format).bytes;
+    }
+    fill(v, last.texel, last.bytes);
 }
 
 void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil)
