@@ -775,6 +775,35 @@ private:
     uint64_t next_ = 0;  // entries pushed since the last clear
 };
 
+// Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step: a
+// string move or fill of a few hundred bytes takes longer to start than these take in all.
+template <size_t N>
+[[gnu::always_inline]] inline void copy_bytes(uint8_t* to, const uint8_t* from)
+{
+    static_assert(N % 8 == 0);
+    size_t i = 0;
+    for (; i + 16 <= N; i += 16) {
+        uint64_t a, b;
+        std::memcpy(&a, from + i, 8);
+        std::memcpy(&b, from + i + 8, 8);
+        std::memcpy(to + i, &a, 8);
+        std::memcpy(to + i + 8, &b, 8);
+    }
+    if constexpr (N % 16 != 0) std::memcpy(to + i, from + i, 8);
+}
+template <size_t N>
+[[gnu::always_inline]] inline void zero_bytes(uint8_t* to)
+{
+    static_assert(N % 8 == 0);
+    const uint64_t zero = 0;
+    size_t i = 0;
+    for (; i + 16 <= N; i += 16) {
+        std::memcpy(to + i, &zero, 8);
+        std::memcpy(to + i + 8, &zero, 8);
+    }
+    if constexpr (N % 16 != 0) std::memcpy(to + i, &zero, 8);
+}
+
 // The newest draws of a context. A draw's record is the whole pipeline, some 4 KiB, most of it
 // in large tables that change seldom between draws; copying it all each draw, into a slot the
 // frame has long left, would cost more than the rest of the call. So a slot keeps the draw's own
@@ -828,12 +857,16 @@ public:
             // A table set again to what it held needs no copy.
             if (std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
             newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
-            std::memcpy(copies_[t].data() + newest_[t] * size, table, size);
+            uint8_t* copy = copies_[t].data() + newest_[t] * size;
+            if (t < 6) copy_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(copy, table);
+            else if (t < 12) copy_bytes<sizeof KP_D3D11_DRAW::constant_buffers[0]>(copy, table);
+            else if (t < 18) copy_bytes<sizeof KP_D3D11_DRAW::resources[0]>(copy, table);
+            else copy_bytes<sizeof(KP_D3D11_DRAW) - kViewports>(copy, table);
         }
         dirty_ = 0;
         Slot& slot = slots_.push();
-        std::memcpy(slot.head, from, kHeadBytes);
-        std::memcpy(slot.middle, from + kMiddleOffset, kMiddleBytes);
+        copy_bytes<kHeadBytes>(slot.head, from);
+        copy_bytes<kMiddleBytes>(slot.middle, from + kMiddleOffset);
         std::memcpy(slot.copy, newest_, kTables);
     }
     size_t size() const { return slots_.size(); }
@@ -1296,19 +1329,6 @@ public:
     // takes no lock (ThreadSanitizer reports a caller that breaks the rule).
     KP_D3D11_DRAW pipe{};
     UINT viewports_set = 0, scissors_set = 0;  // the most entries set since the pipeline was cleared
-    // Zeros N bytes, 16 to a step (plain stores, where a string fill takes time to start).
-    template <size_t N>
-    [[gnu::always_inline]] static void zero_bytes(uint8_t* to)
-    {
-        static_assert(N % 8 == 0);
-        const uint64_t zero = 0;
-        size_t i = 0;
-        for (; i + 16 <= N; i += 16) {
-            std::memcpy(to + i, &zero, 8);
-            std::memcpy(to + i + 8, &zero, 8);
-        }
-        if constexpr (N % 16 != 0) std::memcpy(to + i, &zero, 8);
-    }
     // The state of a new context (pointers, counts and rectangles all zero), every sample on:
     // the bindings outside the tables, and the tables that may hold anything.
     void reset_pipe()
