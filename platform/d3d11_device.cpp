@@ -347,6 +347,38 @@ void encode(UINT format, const float c[4], uint8_t* out)
 class DeviceImpl;
 class ContextImpl;
 
+// Values kept per subresource: in the object itself where there is one subresource (every
+// buffer and most textures), so that a map or a copy reads no memory beside the resource's.
+template <class T>
+class PerSubresource {
+public:
+    PerSubresource() = default;
+    PerSubresource(const PerSubresource&) = delete;
+    PerSubresource& operator=(const PerSubresource&) = delete;
+    void assign(size_t n, const T& value)
+    {
+        size_ = n;
+        if (n <= 1) {
+            one_ = value;
+            many_.clear();
+            data_ = &one_;
+        } else {
+            many_.assign(n, value);
+            data_ = many_.data();
+        }
+    }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+private:
+    T one_{};
+    T* data_ = &one_;
+    size_t size_ = 0;
+    std::vector<T> many_;
+};
+
 // The resource face shared by buffers and textures.
 struct ResourceBase {
     virtual ~ResourceBase() = default;
@@ -359,8 +391,8 @@ struct ResourceBase {
     // when a subresource is first written out (until then each is a pattern of zeros).
     std::vector<uint8_t> bytes;
     uint64_t total = 0;
-    std::vector<uint64_t> offsets;  // per subresource
-    std::vector<uint8_t> mapped;    // per subresource
+    PerSubresource<uint64_t> offsets;
+    PerSubresource<uint8_t> mapped;
     // A subresource whose every texel holds one pattern (a clear, or a copy or resolve of
     // one) has the pattern here and stale bytes in memory until something reads or partly
     // writes them; size 0: the bytes in memory are the subresource's own.
@@ -368,7 +400,7 @@ struct ResourceBase {
         uint8_t texel[16];
         uint8_t size = 0;
     };
-    std::vector<Uniform> uniform;  // per subresource
+    PerSubresource<Uniform> uniform;
 
     uint32_t subresources() const { return mips * array; }
     // The mip level of a subresource; without a division where there is one level (buffers).
@@ -411,10 +443,10 @@ struct ResourceBase {
     {
         texel = fmt(format);
         total = 0;
-        offsets.clear();
+        offsets.assign(subresources(), 0);
         for (uint32_t s = 0; s < array; ++s) {
             for (uint32_t m = 0; m < mips; ++m) {
-                offsets.push_back(total);
+                offsets[m + s * mips] = total;
                 total += plane(m) * samples;
             }
         }
