@@ -971,8 +971,8 @@ constexpr const char* kMethods[] = {
 constexpr size_t kMethodCount = std::size(kMethods);
 struct Method {
     // Only a name of kMethods compiles.
-    consteval Method(const char* name) : index(find(name)) {}
-    const char* name() const { return kMethods[index]; }
+    consteval Method(const char* name) : index(find(name)), name_(kMethods[index]) {}
+    const char* name() const { return name_; }
     size_t index;
 
 private:
@@ -982,6 +982,7 @@ private:
             if (std::string_view(kMethods[i]) == name) return i;
         throw "not a counted method";
     }
+    const char* name_;  // kMethods[index], known at compile time: a call records it without a load
 };
 
 std::atomic<bool> g_annotation{true};
