@@ -347,6 +347,38 @@ void encode(UINT format, const float c[4], uint8_t* out)
 class DeviceImpl;
 class ContextImpl;
 
+// Values kept per subresource: in the object itself where there is one subresource (every
+// buffer and most textures), so that a map or a copy reads no memory beside the resource's.
+template <class T>
+class PerSubresource {
+public:
+    PerSubresource() = default;
+    PerSubresource(const PerSubresource&) = delete;
+    PerSubresource& operator=(const PerSubresource&) = delete;
+    void assign(size_t n, const T& value)
+    {
+        size_ = n;
+        if (n <= 1) {
+            one_ = value;
+            many_.clear();
+            data_ = &one_;
+        } else {
+            many_.assign(n, value);
+            data_ = many_.data();
+        }
+    }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+private:
+    T one_{};
+    T* data_ = &one_;
+    size_t size_ = 0;
+    std::vector<T> many_;
+};
+
 // The resource face shared by buffers and textures.
 struct ResourceBase {
     virtual ~ResourceBase() = default;
@@ -359,8 +391,8 @@ struct ResourceBase {
     // when a subresource is first written out (until then each is a pattern of zeros).
     std::vector<uint8_t> bytes;
     uint64_t total = 0;
-    std::vector<uint64_t> offsets;  // per subresource
-    std::vector<uint8_t> mapped;    // per subresource
+    PerSubresource<uint64_t> offsets;
+    PerSubresource<uint8_t> mapped;
     // A subresource whose every texel holds one pattern (a clear, or a copy or resolve of
     // one) has the pattern here and stale bytes in memory until something reads or partly
     // writes them; size 0: the bytes in memory are the subresource's own.
@@ -368,7 +400,7 @@ struct ResourceBase {
         uint8_t texel[16];
         uint8_t size = 0;
     };
-    std::vector<Uniform> uniform;  // per subresource
+    PerSubresource<Uniform> uniform;
 
     uint32_t subresources() const { return mips * array; }
     // The mip level of a subresource; without a division where there is one level (buffers).
@@ -411,10 +443,10 @@ struct ResourceBase {
     {
         texel = fmt(format);
         total = 0;
-        offsets.clear();
+        offsets.assign(subresources(), 0);
         for (uint32_t s = 0; s < array; ++s) {
             for (uint32_t m = 0; m < mips; ++m) {
-                offsets.push_back(total);
+                offsets[m + s * mips] = total;
                 total += plane(m) * samples;
             }
         }
@@ -775,6 +807,35 @@ private:
     uint64_t next_ = 0;  // entries pushed since the last clear
 };
 
+// Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step: a
+// string move or fill of a few hundred bytes takes longer to start than these take in all.
+template <size_t N>
+[[gnu::always_inline]] inline void copy_bytes(uint8_t* to, const uint8_t* from)
+{
+    static_assert(N % 8 == 0);
+    size_t i = 0;
+    for (; i + 16 <= N; i += 16) {
+        uint64_t a, b;
+        std::memcpy(&a, from + i, 8);
+        std::memcpy(&b, from + i + 8, 8);
+        std::memcpy(to + i, &a, 8);
+        std::memcpy(to + i + 8, &b, 8);
+    }
+    if constexpr (N % 16 != 0) std::memcpy(to + i, from + i, 8);
+}
+template <size_t N>
+[[gnu::always_inline]] inline void zero_bytes(uint8_t* to)
+{
+    static_assert(N % 8 == 0);
+    const uint64_t zero = 0;
+    size_t i = 0;
+    for (; i + 16 <= N; i += 16) {
+        std::memcpy(to + i, &zero, 8);
+        std::memcpy(to + i + 8, &zero, 8);
+    }
+    if constexpr (N % 16 != 0) std::memcpy(to + i, &zero, 8);
+}
+
 // The newest draws of a context. A draw's record is the whole pipeline, some 4 KiB, most of it
 // in large tables that change seldom between draws; copying it all each draw, into a slot the
 // frame has long left, would cost more than the rest of the call. So a slot keeps the draw's own
@@ -828,12 +889,16 @@ public:
             // A table set again to what it held needs no copy.
             if (std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
             newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
-            std::memcpy(copies_[t].data() + newest_[t] * size, table, size);
+            uint8_t* copy = copies_[t].data() + newest_[t] * size;
+            if (t < 6) copy_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(copy, table);
+            else if (t < 12) copy_bytes<sizeof KP_D3D11_DRAW::constant_buffers[0]>(copy, table);
+            else if (t < 18) copy_bytes<sizeof KP_D3D11_DRAW::resources[0]>(copy, table);
+            else copy_bytes<sizeof(KP_D3D11_DRAW) - kViewports>(copy, table);
         }
         dirty_ = 0;
         Slot& slot = slots_.push();
-        std::memcpy(slot.head, from, kHeadBytes);
-        std::memcpy(slot.middle, from + kMiddleOffset, kMiddleBytes);
+        copy_bytes<kHeadBytes>(slot.head, from);
+        copy_bytes<kMiddleBytes>(slot.middle, from + kMiddleOffset);
         std::memcpy(slot.copy, newest_, kTables);
     }
     size_t size() const { return slots_.size(); }
@@ -887,6 +952,37 @@ private:
     std::vector<uint8_t> copies_[kTables];  // made with the first draw, which copies every table
     uint8_t newest_[kTables] = {};
     uint32_t dirty_ = 0, nonzero_ = 0;
+};
+
+// The methods whose calls a context counts, each at its fixed place in the count table: a
+// call adds one to its place, found when the stand-in is compiled.
+constexpr const char* kMethods[] = {
+    "ClearState", "VSSetShader", "VSSetSamplers", "VSSetConstantBuffers", "VSSetShaderResources", "PSSetShader",
+    "PSSetSamplers", "PSSetConstantBuffers", "PSSetShaderResources", "GSSetShader", "GSSetSamplers",
+    "GSSetConstantBuffers", "GSSetShaderResources", "HSSetShader", "HSSetSamplers", "HSSetConstantBuffers",
+    "HSSetShaderResources", "DSSetShader", "DSSetSamplers", "DSSetConstantBuffers", "DSSetShaderResources",
+    "CSSetShader", "CSSetSamplers", "CSSetConstantBuffers", "CSSetShaderResources", "CSSetUnorderedAccessViews",
+    "IASetInputLayout", "IASetVertexBuffers", "IASetIndexBuffer", "IASetPrimitiveTopology", "RSSetState",
+    "RSSetViewports", "RSSetScissorRects", "OMSetBlendState", "OMSetDepthStencilState", "OMSetRenderTargets",
+    "Draw", "DrawIndexed", "DrawInstanced", "DrawIndexedInstanced", "Dispatch", "SetPredication", "Map",
+    "Unmap", "UpdateSubresource", "CopyResource", "CopySubresourceRegion", "ResolveSubresource",
+    "ClearRenderTargetView", "ClearDepthStencilView", "FinishCommandList", "ExecuteCommandList",
+};
+constexpr size_t kMethodCount = std::size(kMethods);
+struct Method {
+    // Only a name of kMethods compiles.
+    consteval Method(const char* name) : index(find(name)), name_(kMethods[index]) {}
+    const char* name() const { return name_; }
+    size_t index;
+
+private:
+    static consteval size_t find(const char* name)
+    {
+        for (size_t i = 0; i < kMethodCount; ++i)
+            if (std::string_view(kMethods[i]) == name) return i;
+        throw "not a counted method";
+    }
+    const char* name_;  // kMethods[index], known at compile time: a call records it without a load
 };
 
 std::atomic<bool> g_annotation{true};
@@ -1271,14 +1367,17 @@ public:
     void reset_pipe()
     {
         auto* p = reinterpret_cast<uint8_t*>(&pipe);
-        // The stage tables follow the head one after another: the head and every table up to
-        // the last that may hold anything go in one fill (the others among them are zeros).
-        const uint32_t stage_tables = draws.nonzero() & ((1u << DrawRecord::kViewportTable) - 1);
-        const unsigned last = stage_tables ? unsigned(31 - std::countl_zero(stage_tables)) : 0;
-        const size_t head_and_tables =
-            stage_tables ? DrawRecord::table_offset(last) + DrawRecord::table_size(last) : DrawRecord::kHeadBytes;
-        std::memset(p, 0, head_and_tables);
-        std::memset(p + DrawRecord::kMiddleOffset, 0, DrawRecord::kMiddleBytes);
+        // Of the stage tables, those that may hold anything (the others are zeros): a pass
+        // binds a few tables of a few stages, spread over the pipeline's 2 KiB of them.
+        zero_bytes<DrawRecord::kHeadBytes>(p);
+        for (uint32_t bits = draws.nonzero() & ((1u << DrawRecord::kViewportTable) - 1); bits; bits &= bits - 1) {
+            const unsigned t = unsigned(std::countr_zero(bits));
+            uint8_t* table = p + DrawRecord::table_offset(t);
+            if (t < 6) zero_bytes<sizeof pipe.samplers[0]>(table);
+            else if (t < 12) zero_bytes<sizeof pipe.constant_buffers[0]>(table);
+            else zero_bytes<sizeof pipe.resources[0]>(table);
+        }
+        zero_bytes<DrawRecord::kMiddleBytes>(p + DrawRecord::kMiddleOffset);
         // Of the viewports and scissors, those set since the last clear (the others are zeros).
         std::memset(pipe.viewports, 0, viewports_set * sizeof pipe.viewports[0]);
         std::memset(pipe.scissors, 0, scissors_set * sizeof pipe.scissors[0]);
@@ -1286,10 +1385,8 @@ public:
         pipe.sample_mask = 0xFFFFFFFFu;
         draws.cleared();
     }
-    // Calls per method in a table open-addressed by the address of the method's name (a
-    // literal of the stand-in; kp_d3d11_call_count adds up the entries of one name).
-    static constexpr size_t kCountSlots = 256;
-    std::array<std::pair<const char*, uint64_t>, kCountSlots> counts{};
+    // Calls per method, each method at its place in kMethods (kp_d3d11_call_count reads it by name).
+    std::array<uint64_t, kMethodCount> counts{};
     Newest<KP_D3D11_CALL, 4096> calls;
     DrawRecord draws;
     struct Marker {
@@ -1377,6 +1474,13 @@ public:
             name_table[i] = e;
         }
     }
+    // The colour, format and texel of the last render-target clear (bytes 0: none yet).
+    struct ClearTexel {
+        UINT format = 0;
+        FLOAT color[4] = {};
+        uint8_t texel[16] = {};
+        uint32_t bytes = 0;
+    } last_clear;
     INT marker_depth = 0;
     UINT list_draws = 0;  // draws since the last command list
     // A deferred context's draws since the last command list, in order, for its execution.
@@ -1385,58 +1489,52 @@ public:
     BOOL predication_value = 0;
 
     // Made in every call: inlined there.
-    [[gnu::always_inline]] void count(const char* method)
+    [[gnu::always_inline]] void count(Method method)
     {
         bump(work.calls, 1);
-        // Literals of the stand-in lie a few bytes apart: their addresses are spread by a multiply.
-        const size_t home = size_t((reinterpret_cast<uintptr_t>(method) * 0x9E3779B97F4A7C15ull) >> 56) % kCountSlots;
-        if (counts[home].first == method) [[likely]] {
-            ++counts[home].second;
-            return;
-        }
-        count_probing(method, home);
+        ++counts[method.index];
     }
-    // A method's first call, or one whose home slot another method took first.
-    [[gnu::noinline]] void count_probing(const char* method, size_t i)
-    {
-        for (size_t probe = 0; probe < kCountSlots; ++probe, i = (i + 1) % kCountSlots) {
-            auto& c = counts[i];
-            if (!c.first) c.first = method;
-            if (c.first != method) continue;
-            ++c.second;
-            return;
-        }
-    }
-    [[gnu::always_inline]] void call(const char* method, UINT start, UINT n)
+    [[gnu::always_inline]] void call(Method method, UINT start, UINT n)
     {
         count(method);
-        calls.push() = {method, start, n};
+        calls.push() = {method.name(), start, n};
     }
     // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
-    void set_slots(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v, unsigned recorded)
+    void set_slots(Method method, T** table, UINT size, UINT start, UINT n, T* const* v, unsigned recorded)
     {
         call(method, start, n);
         const UINT limit = size == 32 ? 128 : size;
         if (start > limit || n > limit - start) {
-            dev->refuse("%s: slots %u+%u beyond %u", method, start, n, limit);
+            dev->refuse("%s: slots %u+%u beyond %u", method.name(), start, n, limit);
             return;
         }
-        bool changed = false, set = false;
-        for (UINT i = 0; i < n && start + i < size; ++i) {
-            T* value = v ? v[i] : nullptr;
-            changed = changed || table[start + i] != value;
-            set = set || value;
-            table[start + i] = value;
+        // The slots past the table's end are accepted and kept nowhere. Whether any slot changed
+        // and any value is set, gathered without a branch per slot.
+        const UINT kept = start < size ? std::min(n, size - start) : 0;
+        T** to = kept ? table + start : table;
+        uintptr_t differ = 0, any = 0;
+        if (v) {
+            for (UINT i = 0; i < kept; ++i) {
+                const auto value = reinterpret_cast<uintptr_t>(v[i]);
+                differ |= reinterpret_cast<uintptr_t>(to[i]) ^ value;
+                any |= value;
+                to[i] = v[i];
+            }
+        } else {
+            for (UINT i = 0; i < kept; ++i) {
+                differ |= reinterpret_cast<uintptr_t>(to[i]);
+                to[i] = nullptr;
+            }
         }
-        if (recorded < DrawRecord::kTables) draws.wrote(recorded, changed, set);
+        if (recorded < DrawRecord::kTables) draws.wrote(recorded, differ != 0, any != 0);
     }
-    void set_shader(const char* method, int stage, void* shader)
+    void set_shader(Method method, int stage, void* shader)
     {
         call(method, 0, 1);
         pipe.shaders[stage] = shader;
     }
-    void draw(const char* method, UINT kind, UINT n, UINT instances, UINT start, INT base, UINT start_instance)
+    void draw(Method method, UINT kind, UINT n, UINT instances, UINT start, INT base, UINT start_instance)
     {
         if (kind != 5) primitives += primitive_count(pipe.topology, n) * instances;
         bump(work.draws, 1);
@@ -1495,7 +1593,7 @@ public:
     void write_out(ResourceBase* r, uint32_t index);
     void clear_record()
     {
-        counts.fill({nullptr, 0});
+        counts.fill(0);
         calls.clear();
         draws.clear();
         markers.clear();
@@ -2885,9 +2983,17 @@ void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOA
         dev->refuse("ClearRenderTargetView: null view or colour");
         return;
     }
-    uint8_t texel[16];
-    encode(v->desc_.Format, color, texel);
-    fill(v, texel, fmt(v->desc_.Format).bytes);
+    // A pass clears its targets to the same colours each frame: the texel of the last clear's
+    // colour and format serves again.
+    ClearTexel& last = last_clear;
+    const UINT format = v->desc_.Format;
+    if (!last.bytes || last.format != format || std::memcmp(last.color, color, sizeof last.color) != 0) {
+        last.format = format;
+        std::memcpy(last.color, color, sizeof last.color);
+        encode(format, color, last.texel);
+        last.bytes = fmt(format).bytes;
+    }
+    fill(v, last.texel, last.bytes);
 }
 
 void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, FLOAT depth, UINT8 stencil)
@@ -3162,8 +3268,8 @@ KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* me
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c || !method) return 0;
     uint64_t n = 0;
-    for (const auto& e : c->counts)
-        if (e.first && std::strcmp(e.first, method) == 0) n += e.second;
+    for (size_t i = 0; i < kp3d::kMethodCount; ++i)
+        if (std::strcmp(kp3d::kMethods[i], method) == 0) n += c->counts[i];
     return n;
 }
 

@@ -202,6 +202,40 @@ TEST_F(D3D11StandIn, ClearsAndResolvesWriteTheirFormats)
     for (IUnknown* o : std::initializer_list<IUnknown*>{rtv, ms, single, staging, dsv, depth, depth_copy}) o->Release();
 }
 
+// Clears in turn of one colour into targets of other formats and of other colours into one
+// format: each texel is the colour in its own target's format.
+TEST_F(D3D11StandIn, EachClearWritesItsColourInItsTargetsFormat)
+{
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f}, grey[4] = {0.5f, 0.5f, 0.5f, 0.0f};
+    const float negative_zero[4] = {-0.0f, 0.0f, 0.0f, 0.0f};
+    struct Case {
+        DXGI_FORMAT format;
+        const float* colour;
+        uint32_t texel;
+    } cases[] = {
+        {DXGI_FORMAT_R8G8B8A8_UNORM, red, 0xFF0000FFu},  {DXGI_FORMAT_B8G8R8A8_UNORM, red, 0xFFFF0000u},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, grey, 0x00808080u}, {DXGI_FORMAT_R8G8B8A8_UNORM, red, 0xFF0000FFu},
+        {DXGI_FORMAT_R32_FLOAT, red, 0x3F800000u},       {DXGI_FORMAT_R32_FLOAT, negative_zero, 0x80000000u},
+        {DXGI_FORMAT_R32_FLOAT, grey, 0x3F000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", texel " << std::hex << c.texel);
+        ID3D11Texture2D* target = texture(1, 1, c.format, D3D11_BIND_RENDER_TARGET);
+        ID3D11RenderTargetView* rtv = nullptr;
+        ASSERT_EQ(device_->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
+        context_->ClearRenderTargetView(rtv, c.colour);
+        ID3D11Texture2D* staging = texture(1, 1, c.format, 0, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ);
+        context_->CopyResource(staging, target);
+        D3D11_MAPPED_SUBRESOURCE m{};
+        ASSERT_EQ(context_->Map(staging, 0, D3D11_MAP_READ, 0, &m), S_OK);
+        uint32_t texel = 0;
+        std::memcpy(&texel, m.pData, 4);
+        EXPECT_EQ(texel, c.texel);
+        context_->Unmap(staging, 0);
+        for (IUnknown* o : std::initializer_list<IUnknown*>{rtv, target, staging}) o->Release();
+    }
+}
+
 // Readbacks after every way a texture's bytes change: what a staging copy of the texture maps to,
 // texel after texel (32-bit texels), subresource after subresource.
 class D3D11Readback : public D3D11StandIn {
