@@ -70,6 +70,10 @@ public:
     // The blocks the motion animates, in channel order. `bone_entries` bounds the entries of
     // its bone list that may be read.
     void build_block_list(const MotData* record, uint64_t bone_entries = UINT64_MAX);
+    // The kept blocks of a bone name table of `table_size` names in the current skeleton
+    // (bone_blocks), started again when the skeleton, the size or a database changed; null when
+    // the module heap refuses the room.
+    int32_t* bone_blocks_of_skeleton(uint32_t table_size);
 
     uint32_t get_block_count() const { return block_count; }
     uint32_t get_chain_count() const { return chain_count; }
@@ -137,6 +141,14 @@ protected:
     MotionArray<uint16_t> block_list;
     uint8_t matrices_ready = 0;
     MotionArray<Block> block_array;
+    // find_block_index's answer for each entry of the motion database's bone name table in
+    // skeleton bone_blocks_skeleton (kBoneNotLookedUp until asked), kept while neither
+    // database changes (bone_blocks_generation: theirs when it was started), so that binding a
+    // motion looks each name up once.
+    static constexpr int32_t kBoneNotLookedUp = INT32_MIN;
+    MotionArray<int32_t> bone_blocks;
+    uint32_t bone_blocks_generation[2] = {};
+    uint8_t bone_blocks_skeleton = kNoSkeleton;
 };
 
 // The blend state that Motion::update_blend works out once per frame.
