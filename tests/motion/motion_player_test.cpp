@@ -259,6 +259,37 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
     EXPECT_EQ(m->get_block_list().size(), 7u);
 }
 
+// A player binds a motion to the blocks of its skeleton as the bone database names them now:
+// after a change of skeleton, a released database or a loaded one, as a new player would.
+TEST_F(MotionPlayerTest, BlockListFollowsSkeletonAndDatabaseChanges)
+{
+    auto list_of = [](Motion& m) {
+        const MotionArray<uint16_t>& list = m.get_block_list();
+        return std::vector<uint16_t>(list.data(), list.data() + list.size());
+    };
+    auto m = fighter();
+    const std::vector<uint16_t> whole = list_of(*m);
+    ASSERT_EQ(whole.size(), size_t(datagen::kFighterBlocks));
+    m->set_skeleton(5, 5);
+    m->set_motion(kFighterMotionA);
+    Motion fresh;
+    fresh.set_skeleton(5, 5);
+    fresh.set_motion(kFighterMotionA);
+    EXPECT_EQ(list_of(*m), list_of(fresh));
+    EXPECT_NE(list_of(*m), whole);
+    m->set_skeleton(3, 3);
+    m->set_motion(kFighterMotionA);
+    EXPECT_EQ(list_of(*m), whole);
+    release_bone_data();
+    m->set_motion(kFighterMotionA);
+    EXPECT_TRUE(list_of(*m).empty());
+    request_load_bone_data();
+    MotionRoot::settle([] { return check_bone_data_loaded(); });
+    m->set_motion(kFighterMotionA);
+    EXPECT_EQ(list_of(*m), whole);
+    MotionRoot::output();
+}
+
 TEST_F(MotionPlayerTest, SetMotionErrorsKeepTheBoundMotion)
 {
     auto m = fighter();
