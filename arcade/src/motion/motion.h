@@ -280,6 +280,13 @@ public:
 
     // Pose blending.
     void save_pose_slot(uint32_t slot);
+    // A run of pose saves, each pose saved to its slot right after it was computed. Within the
+    // run, a motion set while the pose is the one just saved to slot n > 0 (nothing of it
+    // changed since but flag bits other than bit 2 and the overlay) has slot 0 take a copy of
+    // slot n in place of saving the same pose again; the copy is made once, when the run ends,
+    // before slot 0 or slot n is read or saved again, or before the skeleton is rebuilt.
+    void begin_pose_saves();
+    void end_pose_saves();
     void update_blend();
     void apply_blend();
     void update_and_apply_blend();
@@ -308,6 +315,7 @@ public:
 private:
     void set_flag_bit(int bit, uint32_t on)
     {
+        if (bit == 2) pose_saved_slot = -1;  // a saved pose reads bit 2
         if (on) {
             flags |= 1u << bit;
         } else {
@@ -322,7 +330,16 @@ private:
     // Blocks first to last (clamped to the skeleton), computed from their stored locals.
     void compute_world_range(int32_t first, int32_t last, const MotMat4& q);
     void release_overlay_arrays();
+    // Slot 0 takes what save_pose_slot(0) would have stored in place of the copy owed it.
+    void copy_pose_to_slot0();
 
+    // The run of pose saves: whether it is on, the slot the pose now in the skeleton was saved
+    // to (-1: none, or changed since), the slot that slot 0 is owed a copy of (-1: none) and
+    // the position set it was saved with.
+    uint8_t pose_saves_on = 0;
+    int8_t pose_saved_slot = -1;
+    int8_t slot0_copy_of = -1;
+    uint8_t slot0_copy_set = 0;
     uint32_t flags = 0;
     uint32_t prev_flags = 0;
     uint32_t prev_position_set = 0;
