@@ -259,6 +259,37 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
     EXPECT_EQ(m->get_block_list().size(), 7u);
 }
 
+// A player binds a motion to the blocks of its skeleton as the bone database names them now:
+// after a change of skeleton, a released database or a loaded one, as a new player would.
+TEST_F(MotionPlayerTest, BlockListFollowsSkeletonAndDatabaseChanges)
+{
+    auto list_of = [](Motion& m) {
+        const MotionArray<uint16_t>& list = m.get_block_list();
+        return std::vector<uint16_t>(list.data(), list.data() + list.size());
+    };
+    auto m = fighter();
+    const std::vector<uint16_t> whole = list_of(*m);
+    ASSERT_EQ(whole.size(), size_t(datagen::kFighterBlocks));
+    m->set_skeleton(5, 5);
+    m->set_motion(kFighterMotionA);
+    Motion fresh;
+    fresh.set_skeleton(5, 5);
+    fresh.set_motion(kFighterMotionA);
+    EXPECT_EQ(list_of(*m), list_of(fresh));
+    EXPECT_NE(list_of(*m), whole);
+    m->set_skeleton(3, 3);
+    m->set_motion(kFighterMotionA);
+    EXPECT_EQ(list_of(*m), whole);
+    release_bone_data();
+    m->set_motion(kFighterMotionA);
+    EXPECT_TRUE(list_of(*m).empty());
+    request_load_bone_data();
+    MotionRoot::settle([] { return check_bone_data_loaded(); });
+    m->set_motion(kFighterMotionA);
+    EXPECT_EQ(list_of(*m), whole);
+    MotionRoot::output();
+}
+
 TEST_F(MotionPlayerTest, SetMotionErrorsKeepTheBoundMotion)
 {
     auto m = fighter();
@@ -531,6 +562,58 @@ TEST_F(MotionPlayerTest, BlendInFadesFromTheStoredPose)
     EXPECT_EQ(n->get_blend_weight(), 0.5f);
     EXPECT_NEAR(n->blocks()[7].node->transform.rotation.x, (x20 + x40) / 2.0f, 1e-5f);
     n->save_pose_slot(21);  // no such slot: ignored
+}
+
+// A run of pose saves leaves every slot and pose as the same steps without it: slot 0 gets the
+// pose a motion set after a save found, also when it is blended from in the run, when the slot
+// it was saved to is saved again, when slot 0 is saved again, and whether the run ends on a
+// save or on a motion set.
+TEST_F(MotionPlayerTest, RunOfPoseSavesStoresWhatEachSaveWould)
+{
+    auto slots_equal = [](Motion& a, Motion& b) {
+        for (uint32_t i = 0; i < a.get_block_count(); ++i) {
+            const Block& x = a.blocks()[i];
+            const Block& y = b.blocks()[i];
+            if (std::memcmp(x.slot_pos, y.slot_pos, sizeof(x.slot_pos)) != 0 ||
+                std::memcmp(x.slot_local, y.slot_local, sizeof(x.slot_local)) != 0 ||
+                std::memcmp(x.local, y.local, sizeof(x.local)) != 0)
+                return false;
+        }
+        return true;
+    };
+    // Each step: the motion and frame set, a blend-in (0 for none), then the slot saved to.
+    const struct {
+        uint32_t motion;
+        float frame, blend_in;
+        uint32_t slot;
+    } steps[] = {
+        {kFighterMotionA, 0.0f, 0.0f, 1},  {kFighterMotionB, 10.0f, 0.0f, 2}, {kFighterMotionA, 20.0f, 3.0f, 3},
+        {kFighterMotionB, 5.0f, 0.0f, 3},  {kFighterMotionA, 30.0f, 0.0f, 0}, {kFighterMotionB, 15.0f, 0.0f, 4},
+        {kFighterMotionA, 40.0f, 0.0f, 4},
+    };
+    for (const bool motion_last : {false, true}) {
+        auto plain = fighter();
+        auto run = fighter();
+        run->begin_pose_saves();
+        for (const auto& step : steps) {
+            for (Motion* m : {plain.get(), run.get()}) {
+                m->set_motion(step.motion);
+                m->set_frame(step.frame);
+                m->set_blend_in(step.blend_in);
+                pose(*m);
+                m->save_pose_slot(step.slot);
+            }
+            EXPECT_TRUE(std::memcmp(plain->get_bone_matrix(0), run->get_bone_matrix(0),
+                                    sizeof(MotMat4) * plain->get_matrix_count()) == 0)
+                << step.slot;
+        }
+        if (motion_last) {
+            run->set_motion(kFighterMotionB);
+            plain->set_motion(kFighterMotionB);
+        }
+        run->end_pose_saves();
+        EXPECT_TRUE(slots_equal(*plain, *run)) << motion_last;
+    }
 }
 
 TEST_F(MotionPlayerTest, SetSkeletonWithTheSameIdsDoesNothing)

@@ -22,6 +22,8 @@ struct BoneIndexes {
 BoneIndexes* g_indexes = nullptr;
 StaticObject<File> g_request;
 uint8_t g_loaded = 0;
+// Counts the changes of the loaded database and its indexes (see get_bone_data_generation).
+uint32_t g_generation = 0;
 
 // Chain positions of one block: the rest position, then one per bone length.
 uint64_t positions_of_type(uint8_t type) { return type == 4 ? 2 : (type >= 5 ? 3 : 1); }
@@ -148,12 +150,14 @@ SkeletonNameIndex::const_iterator SkeletonNameIndex::find(const char* name) cons
 void create_bone_data_indexes()
 {
     if (!g_indexes) g_indexes = new BoneIndexes;
+    ++g_generation;
 }
 
 void destroy_bone_data_indexes()
 {
     delete g_indexes;
     g_indexes = nullptr;
+    ++g_generation;
 }
 
 void static_objects_bone_data() { g_request.construct(); }
@@ -161,12 +165,19 @@ void static_objects_bone_data() { g_request.construct(); }
 void static_objects_release_bone_data()
 {
     g_loaded = 0;
+    ++g_generation;
     g_request->close(true);
 }
 
+uint32_t get_bone_data_generation() { return g_generation; }
+
 // ---- loading ----
 
-void init_bone_data_state() { g_loaded = 0; }
+void init_bone_data_state()
+{
+    g_loaded = 0;
+    ++g_generation;
+}
 
 bool request_load_bone_data()
 {
@@ -174,6 +185,7 @@ bool request_load_bone_data()
     prj::strlcpy(path, "./rom/", sizeof(path));
     prj::strlcat(path, "bone_data.bin", sizeof(path));
     g_loaded = 0;
+    ++g_generation;
     // Whatever the request held before goes; the indexes are built again once it is ready.
     g_request->close(true);
     g_request->load_file(path, 0);
@@ -223,12 +235,14 @@ bool check_bone_data_loaded()
     g_loaded = 1;
     // A load after a release starts from empty indexes: the old ones point into the freed file.
     if (g_indexes) build_indexes();
+    ++g_generation;
     return false;
 }
 
 void release_bone_data()
 {
     g_loaded = 0;
+    ++g_generation;
     g_request->close(true);
 }
 

@@ -106,6 +106,9 @@ int32_t find_block_index(int32_t index, const char* name);
 int32_t find_bone_index(int32_t index, const char* name);
 int32_t find_bone_index_b(int32_t index, const char* name);
 int32_t find_block_index_in(const char* skeleton_name, const char* name);
+// Changes whenever those answers may change (the database requested, loaded or released, the
+// indexes made or dropped): an answer kept since the same value still holds.
+uint32_t get_bone_data_generation();
 int32_t find_bone_index_in(const char* skeleton_name, const char* name);
 int32_t find_bone_index_b_in(const char* skeleton_name, const char* name);
 

@@ -100,6 +100,8 @@ void MotBase::free_skeleton()
     output_array.release();
     node_array.release();
     block_list.release();
+    bone_blocks.release();
+    bone_blocks_skeleton = kNoSkeleton;
     reset_fields();
     // The bound key data stays, but the records it was bound to are gone.
     fcurve.records = nullptr;
@@ -325,6 +327,21 @@ void MotBase::set_motion_data(const void* data)
     for (uint32_t i = 0; matrices && i < matrix_count; ++i) main_matrices[i].set_identity();
 }
 
+int32_t* MotBase::bone_blocks_of_skeleton(uint32_t table_size)
+{
+    const uint32_t generation[2] = {get_bone_data_generation(), get_mot_db_generation()};
+    if (bone_blocks_skeleton != skeleton_id || bone_blocks.size() != table_size ||
+        bone_blocks_generation[0] != generation[0] || bone_blocks_generation[1] != generation[1]) {
+        bone_blocks.clear();
+        bone_blocks_skeleton = kNoSkeleton;
+        if (!bone_blocks.resize(table_size, kBoneNotLookedUp)) return nullptr;
+        bone_blocks_skeleton = skeleton_id;
+        bone_blocks_generation[0] = generation[0];
+        bone_blocks_generation[1] = generation[1];
+    }
+    return bone_blocks.data();
+}
+
 void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
 {
     block_list.clear();
@@ -336,11 +353,18 @@ void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
     const uint16_t c = uint16_t((header & 0x3FFF) - 2);
     const Unaligned<int32_t>* table = get_mot_bone_name_table();
     const uint32_t table_size = get_mot_bone_name_count();
+    int32_t* kept = table ? bone_blocks_of_skeleton(table_size) : nullptr;
     // An entry past the list's file or the name table names no bone.
     auto block_of = [&](uint64_t e) -> int32_t {
         const uint16_t bone = e < bone_entries ? uint16_t(bones[e]) : uint16_t(0);
         if (e >= bone_entries || !table || bone >= table_size) return -1;
-        const int32_t b = find_block_index(skeleton_id, rel_target<char>(table[bone]));
+        int32_t b;
+        if (!kept) {
+            b = find_block_index(skeleton_id, rel_target<char>(table[bone]));
+        } else {
+            if (kept[bone] == kBoneNotLookedUp) kept[bone] = find_block_index(skeleton_id, rel_target<char>(table[bone]));
+            b = kept[bone];
+        }
         return b < int32_t(block_count) ? b : -1;
     };
     uint64_t e = 0;

@@ -33,6 +33,8 @@ struct MotDb {
 };
 
 MotDb* g_db = nullptr;
+// Counts the changes of the loaded database (see get_mot_db_generation).
+uint32_t g_generation = 0;
 StaticObject<File> g_db_file;
 
 void sort_pairs(std::vector<MotIdPair>& pairs)
@@ -151,6 +153,7 @@ void index_database()
 void create_mot_db_indexes()
 {
     if (g_db) return;
+    ++g_generation;
     g_db = new MotDb;
     g_db->names.reserve(4096);
     g_db->ids.reserve(4096);
@@ -169,11 +172,18 @@ void destroy_mot_db_indexes()
     g_db->files.clear();
     delete g_db;
     g_db = nullptr;
+    ++g_generation;
 }
 
 void static_objects_mot_db() { g_db_file.construct(); }
 
-void static_objects_release_mot_db() { g_db_file->close(true); }
+void static_objects_release_mot_db()
+{
+    ++g_generation;
+    g_db_file->close(true);
+}
+
+uint32_t get_mot_db_generation() { return g_generation; }
 
 // ---- the database ----
 
@@ -189,6 +199,7 @@ void load_mot_db_now()
     g_db->file_ids.clear();
     g_db->header = nullptr;
     g_db->file_list = nullptr;
+    ++g_generation;
     File& request = g_db_file.get();
     request.close(true);
     bool started = false;
@@ -214,6 +225,7 @@ void load_mot_db_now()
         return;
     }
     g_db->header = static_cast<const MotDbHeader*>(data);
+    ++g_generation;
     g_db->file_list = rel_target<MotDbFileEntry>(g_db->header->file_list);
     index_database();
 }

@@ -124,6 +124,9 @@ bool first_mot_failure(uint32_t motion_id);
 // Other queries.
 const Unaligned<int32_t>* get_mot_bone_name_table();
 uint32_t get_mot_bone_name_count();
+// Changes whenever the bone name table may change (the database made, loaded, unloaded or
+// dropped): a lookup through the table kept since the same value still holds.
+uint32_t get_mot_db_generation();
 uint32_t find_mot_location(uint32_t motion_id);
 uint32_t find_mot_location_by_name(const char* name);
 uint32_t get_mot_id_of_location(uint32_t location);

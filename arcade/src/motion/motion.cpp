@@ -89,6 +89,7 @@ void Motion::clear()
     step = 1.0f;
     clear_look();
     overlay = nullptr;
+    slot0_copy_of = pose_saved_slot = -1;
     free_skeleton();
     release_overlay_arrays();
 }
@@ -98,6 +99,8 @@ void Motion::select_skeleton(uint32_t id) { set_skeleton(uint8_t(kFighterSkeleto
 void Motion::set_skeleton(uint8_t a, uint8_t b)
 {
     if (skeleton_id == a && skeleton_id2 == b && matrices) return;
+    if (slot0_copy_of >= 0) copy_pose_to_slot0();
+    pose_saved_slot = -1;
     if (!setup_skeleton(a, a, b)) return;
     skeleton_id = a;
     skeleton_id2 = b;
@@ -116,7 +119,12 @@ void Motion::set_skeleton(uint8_t a, uint8_t b)
 
 void Motion::store_prev_pose()
 {
-    save_pose_slot(0);
+    if (pose_saves_on && pose_saved_slot > 0) {
+        slot0_copy_of = pose_saved_slot;
+        slot0_copy_set = uint8_t(position_set & 1);
+    } else {
+        save_pose_slot(0);
+    }
     prev_position_set = position_set;
     prev_flags = flags;
 }
@@ -124,6 +132,7 @@ void Motion::store_prev_pose()
 void Motion::set_motion_data(const void* data)
 {
     store_prev_pose();
+    pose_saved_slot = -1;
     if (data) {
         position_set = fcurve.set_data(data);
         return;
@@ -147,6 +156,7 @@ void Motion::set_sub_motion(uint32_t id)
 
 void Motion::set_root_position(const float* position)
 {
+    pose_saved_slot = -1;
     if (MotVec3* leaf = root_leaf()) leaf->set(position);
 }
 
@@ -270,6 +280,7 @@ void Motion::evaluate_sub()
 
 void Motion::evaluate()
 {
+    pose_saved_slot = -1;
     if (!motion || !outputs) return;
     fcurve.evaluate(frame, outputs, output_array.size());
     apply_channels(position_set);
@@ -302,6 +313,7 @@ void Motion::compute_world_range(int32_t first, int32_t last, const MotMat4& q)
 
 void Motion::compute_matrices(const MotMat4* root_matrix)
 {
+    pose_saved_slot = -1;
     if (!matrices) return;
     const MotMat4 r = root_matrix ? *root_matrix : identity_matrix();
     update_blend();

@@ -70,6 +70,10 @@ public:
     // The blocks the motion animates, in channel order. `bone_entries` bounds the entries of
     // its bone list that may be read.
     void build_block_list(const MotData* record, uint64_t bone_entries = UINT64_MAX);
+    // The kept blocks of a bone name table of `table_size` names in the current skeleton
+    // (bone_blocks), started again when the skeleton, the size or a database changed; null when
+    // the module heap refuses the room.
+    int32_t* bone_blocks_of_skeleton(uint32_t table_size);
 
     uint32_t get_block_count() const { return block_count; }
     uint32_t get_chain_count() const { return chain_count; }
@@ -137,6 +141,14 @@ protected:
     MotionArray<uint16_t> block_list;
     uint8_t matrices_ready = 0;
     MotionArray<Block> block_array;
+    // find_block_index's answer for each entry of the motion database's bone name table in
+    // skeleton bone_blocks_skeleton (kBoneNotLookedUp until asked), kept while neither
+    // database changes (bone_blocks_generation: theirs when it was started), so that binding a
+    // motion looks each name up once.
+    static constexpr int32_t kBoneNotLookedUp = INT32_MIN;
+    MotionArray<int32_t> bone_blocks;
+    uint32_t bone_blocks_generation[2] = {};
+    uint8_t bone_blocks_skeleton = kNoSkeleton;
 };
 
 // The blend state that Motion::update_blend works out once per frame.
@@ -268,6 +280,13 @@ public:
 
     // Pose blending.
     void save_pose_slot(uint32_t slot);
+    // A run of pose saves, each pose saved to its slot right after it was computed. Within the
+    // run, a motion set while the pose is the one just saved to slot n > 0 (nothing of it
+    // changed since but flag bits other than bit 2 and the overlay) has slot 0 take a copy of
+    // slot n in place of saving the same pose again; the copy is made once, when the run ends,
+    // before slot 0 or slot n is read or saved again, or before the skeleton is rebuilt.
+    void begin_pose_saves();
+    void end_pose_saves();
     void update_blend();
     void apply_blend();
     void update_and_apply_blend();
@@ -296,6 +315,7 @@ public:
 private:
     void set_flag_bit(int bit, uint32_t on)
     {
+        if (bit == 2) pose_saved_slot = -1;  // a saved pose reads bit 2
         if (on) {
             flags |= 1u << bit;
         } else {
@@ -310,7 +330,16 @@ private:
     // Blocks first to last (clamped to the skeleton), computed from their stored locals.
     void compute_world_range(int32_t first, int32_t last, const MotMat4& q);
     void release_overlay_arrays();
+    // Slot 0 takes what save_pose_slot(0) would have stored in place of the copy owed it.
+    void copy_pose_to_slot0();
 
+    // The run of pose saves: whether it is on, the slot the pose now in the skeleton was saved
+    // to (-1: none, or changed since), the slot that slot 0 is owed a copy of (-1: none) and
+    // the position set it was saved with.
+    uint8_t pose_saves_on = 0;
+    int8_t pose_saved_slot = -1;
+    int8_t slot0_copy_of = -1;
+    uint8_t slot0_copy_set = 0;
     uint32_t flags = 0;
     uint32_t prev_flags = 0;
     uint32_t prev_position_set = 0;

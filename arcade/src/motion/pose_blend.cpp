@@ -47,6 +47,15 @@ void blend_rotation(MotMat4& out, const MotMat4& a, const MotMat4& b, float t)
 void Motion::save_pose_slot(uint32_t n)
 {
     if (n >= uint32_t(kBlendSlotCount)) return;
+    if (slot0_copy_of >= 0) {
+        // Saving slot 0 again writes all the owed copy would; the copy's source is kept first.
+        if (n == 0) {
+            slot0_copy_of = -1;
+        } else if (n == uint32_t(slot0_copy_of)) {
+            copy_pose_to_slot0();
+        }
+    }
+    pose_saved_slot = pose_saves_on ? int8_t(n) : int8_t(-1);
     const uint32_t s = position_set & 1;
     for (uint32_t i = 0; i < block_count; ++i) {
         Block& b = block_array[i];
@@ -58,6 +67,32 @@ void Motion::save_pose_slot(uint32_t n)
         }
         for (int k = 0; k < 3; ++k) b.slot_local[k][n] = b.local[k];
     }
+}
+
+void Motion::copy_pose_to_slot0()
+{
+    const uint32_t n = uint32_t(slot0_copy_of);
+    slot0_copy_of = -1;
+    if (n >= uint32_t(kBlendSlotCount)) return;
+    // The blocks and fields save_pose_slot writes, from the slot that holds the same pose.
+    for (uint32_t i = 0; i < block_count; ++i) {
+        Block& b = block_array[i];
+        if (b.type == 2 || (b.type >= 3 && b.leaf[slot0_copy_set])) b.slot_pos[0] = b.slot_pos[n];
+        for (int k = 0; k < 3; ++k) b.slot_local[k][0] = b.slot_local[k][n];
+    }
+}
+
+void Motion::begin_pose_saves()
+{
+    pose_saves_on = 1;
+    pose_saved_slot = -1;
+}
+
+void Motion::end_pose_saves()
+{
+    if (slot0_copy_of >= 0) copy_pose_to_slot0();
+    pose_saves_on = 0;
+    pose_saved_slot = -1;
 }
 
 PoseBlendState Motion::next_blend_state()
@@ -99,6 +134,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
 {
     if (!st.active || st.slot < 0 || st.slot >= kBlendSlotCount || !matrices) return;
     const int n = st.slot;
+    if (n == 0 && slot0_copy_of >= 0) copy_pose_to_slot0();
     const float u = st.weight;
     const float w = 1.0f - u;
     const uint32_t s = position_set & 1;

@@ -244,11 +244,15 @@ void RobImpl::set_pose_slot(uint32_t slot, int32_t motion_id)
 void RobImpl::set_pose_slots()
 {
     const uint8_t stance = state.action.kamae;
+    // Each pose is saved right after it is computed, and the next motion set takes it as the
+    // previous pose: slot 0 copies it from its slot once (Motion::begin_pose_saves).
+    motion->begin_pose_saves();
     for (const PoseRow& row : kPoseRows) {
         if (row.stance_one_for_12 && chara_id == 12) state.action.kamae = 1;
         set_pose_slot(row.slot, get_motion_for_action(row.action));
         state.action.kamae = stance;
     }
+    motion->end_pose_saves();
 }
 
 void RobImpl::set_start_pos(const RobStartPos* pos)
