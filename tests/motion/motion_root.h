@@ -2,9 +2,6 @@
 // started on it in-process.
 #pragma once
 
-#include <chrono>
-#include <thread>
-
 #include <string>
 
 #include "tests/support/boot_root.h"
@@ -21,16 +18,11 @@ public:
     // dropped.
     bool start(uint64_t options = 0);
 
-    // Runs file control passes until `busy` answers false: at least `limit` passes, then on
-    // for as long as 30 seconds allow, so that a read a busy machine delays still arrives.
+    // Runs file control passes until `busy` answers false (bounded by time, see pass_while).
     template <class Busy>
-    static void settle(Busy busy, int limit = 100000)
+    static void settle(Busy busy)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int i = 0; busy() && (i < limit || std::chrono::steady_clock::now() < until); ++i) {
-            file_pass();
-            if (i >= limit) std::this_thread::yield();
-        }
+        pass_while(busy);
     }
     // What the module printed since the last call.
     static std::string output();

@@ -39,11 +39,7 @@ public:
     static bool load_texture_database()
     {
         texdb_request();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (texdb_poll() && std::chrono::steady_clock::now() < until) {
-            file_pass();
-            std::this_thread::yield();
-        }
+        pass_while([] { return texdb_poll(); });
         return texdb_get_data() != nullptr;
     }
 
