@@ -18,11 +18,12 @@ public:
     // dropped.
     bool start(uint64_t options = 0);
 
-    // Runs file control passes until `busy` answers false (bounded by time, see pass_while).
+    // Runs file control passes until `busy` answers false: the first `limit` back to back, then
+    // yielding for as long as 30 seconds allow, so that a read a busy machine delays still arrives.
     template <class Busy>
-    static void settle(Busy busy)
+    static void settle(Busy busy, int limit = 100000)
     {
-        pass_while(busy);
+        pass_while(busy, limit);
     }
     // What the module printed since the last call.
     static std::string output();

@@ -123,4 +123,7 @@ void BootModule::settle_files()
     pass_while(busy);
 }
 
-void BootModule::pass_while(const std::function<bool()>& busy) { run_passes_while(busy, file_pass); }
+void BootModule::pass_while(const std::function<bool()>& busy, int back_to_back)
+{
+    run_passes_while(busy, file_pass, back_to_back);
+}

@@ -70,8 +70,8 @@ public:
     static void settle_files();
     // Control passes while `busy` answers true (asked before each pass), bounded by time (30
     // seconds), not by a count of passes: on a busy machine the file threads may take longer
-    // than any fixed count of passes lasts.
-    static void pass_while(const std::function<bool()>& busy);
+    // than any fixed count of passes lasts. The first `back_to_back` passes do not yield.
+    static void pass_while(const std::function<bool()>& busy, int back_to_back = 100000);
     // The file of the fatal data error recorded since the last call ("" for none), and the
     // file layer let go on, so that a test can try the next case of a loader on the same run.
     static std::string take_data_error();

@@ -7,13 +7,14 @@
 #include <functional>
 #include <thread>
 
-// Runs `pass` while `busy` answers true (asked before each pass): the first passes back to back,
-// then yielding to the file threads, for at most 30 seconds.
-inline void run_passes_while(const std::function<bool()>& busy, const std::function<void()>& pass)
+// Runs `pass` while `busy` answers true (asked before each pass): the first `back_to_back` passes
+// one after another, then yielding to the file threads, for at most 30 seconds.
+inline void run_passes_while(const std::function<bool()>& busy, const std::function<void()>& pass,
+                             int back_to_back = 100000)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int i = 0; busy() && (i < 100000 || std::chrono::steady_clock::now() < until); ++i) {
+    for (int i = 0; busy() && (i < back_to_back || std::chrono::steady_clock::now() < until); ++i) {
         pass();
-        if (i >= 100000) std::this_thread::yield();
+        if (i >= back_to_back) std::this_thread::yield();
     }
 }
