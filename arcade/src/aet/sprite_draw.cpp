@@ -586,12 +586,13 @@ void spr_draw_multi_texture(const float corners[4][3], const float coordinates[]
     }
     glVertexPointer(3, GL_FLOAT, 12, corners);
     glDrawArrays(GL_QUADS, 0, 4);
-    // The units past count were switched off before the draw, and the draw switches none on.
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < kUnits; ++i) {
         glActiveTexture(GL_TEXTURE0 + uint32_t(i));
         glDisable(GL_TEXTURE_2D);
-        glClientActiveTexture(GL_TEXTURE0 + uint32_t(i));
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        if (i < count) {
+            glClientActiveTexture(GL_TEXTURE0 + uint32_t(i));
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
     }
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
