@@ -11,6 +11,7 @@ if(KOVRA_BENCH)
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,kovra_module>" kovra_host_core kovra_datagen kovra_sdk kovra-platform
     benchmark::benchmark ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
   add_dependencies(kovra-bench kovra_qel_module)
+  kovra_keep_host_lookups(kovra-bench)
   target_compile_definitions(kovra-bench PRIVATE KOVRA_BENCH_VERSUS_PADS="${CMAKE_SOURCE_DIR}/host/versus_pads.txt")
 endif()
 
