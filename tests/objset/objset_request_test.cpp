@@ -226,6 +226,30 @@ TEST_F(ObjsetRequestTest, TwoRequestsNeedTwoFrees)
     free_objset(kPacked);
 }
 
+// A set's record is found again and again by its id; the answer follows the database and the
+// table as they close, load and rebuild, even for an id that was just looked up.
+TEST_F(ObjsetRequestTest, LookupsFollowTheDatabaseAndTheTable)
+{
+    EXPECT_EQ(request_objset(kLoose, 0), 0);
+    ASSERT_TRUE(ObjsetRoot::poll(kLoose));
+    const ObjectRecord* object = objset_get_object(kLoose << 16 | 3);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(objset_get_object(kLoose << 16 | 3), object);
+    objset_db_close();
+    EXPECT_EQ(objset_get_object(kLoose << 16 | 3), nullptr);
+    load_objset_db();
+    EXPECT_EQ(objset_get_object(kLoose << 16 | 3), object);
+    objset_table_clear();
+    EXPECT_EQ(objset_get_object(kLoose << 16 | 3), nullptr);
+    objset_table_build();
+    EXPECT_EQ(objset_get_object(kLoose << 16 | 3), nullptr);
+    EXPECT_EQ(request_objset(kLoose, 0), 0);
+    ASSERT_TRUE(ObjsetRoot::poll(kLoose));
+    EXPECT_NE(objset_get_object(kLoose << 16 | 4), nullptr);
+    free_objset(kLoose);
+    objset_output();
+}
+
 TEST_F(ObjsetRequestTest, PatchPrefetchOfASetOutsideAPatchArchive)
 {
     EXPECT_EQ(request_objset_patch(kPacked), 0);

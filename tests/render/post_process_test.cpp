@@ -429,6 +429,14 @@ TEST_F(PostProcessTest, GaussWeightsAndToneCurve)
     EXPECT_NEAR(tap0[2], 2.0f * 0.5f / (2.0f * std::sqrt(2.0f)), 1e-6f);
     const float* tap1 = gl_->programs.params[64 + 5];
     EXPECT_NEAR(tap1[1], 0.25f * std::exp(-0.5f), 1e-6f);
+    // Asked again with another sigma or another start, the weights follow at once.
+    pp->set_sigma(1.0f, 1.0f, 1.0f);
+    pp->set_gauss_weights(0.0f, 1.0f, 7);
+    EXPECT_NEAR(tap0[0], 0.25f, 1e-6f);
+    EXPECT_NEAR(tap0[2], 0.5f, 1e-6f);
+    EXPECT_NEAR(tap1[0], 0.25f * std::exp(-0.5f), 1e-6f);
+    pp->set_gauss_weights(1.0f, 1.0f, 7);
+    EXPECT_NEAR(tap0[0], 0.25f * std::exp(-0.5f), 1e-6f);
 
     // The tone curve: texel 32 (x = 1) has luminance (1 - 1/e)^1.5 with the defaults.
     glActiveTexture(GL_TEXTURE0 + 2);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -67,6 +68,17 @@ TEST(ShaderTable, NamesAndParameters)
     EXPECT_EQ(find_shader_id("CORRECT"), 48);
     EXPECT_EQ(find_shader_id("blinn"), kShaderNone);
     EXPECT_EQ(find_shader_id(""), kShaderNone);
+    // A name is found by its text, whatever was asked from the same buffer before.
+    char name[16] = "SIL";
+    const int32_t sil = find_shader_id(name);
+    EXPECT_NE(sil, kShaderNone);
+    EXPECT_EQ(find_shader_id(name), sil);
+    std::strcpy(name, "BLINN");
+    EXPECT_EQ(find_shader_id(name), 1);
+    std::strcpy(name, "SILX");
+    EXPECT_EQ(find_shader_id(name), kShaderNone);
+    std::strcpy(name, "SIL");
+    EXPECT_EQ(find_shader_id(name), sil);
 
     set_shader_param(0, 7);
     set_shader_param(50, 7);

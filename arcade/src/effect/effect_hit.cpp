@@ -35,6 +35,9 @@ constexpr int32_t kHitSparkShader = 43;
 HitSpark* sparks = nullptr;
 float* spark_vertices = nullptr;
 int32_t spark_index = 0;
+// How many sparks of the pool are live: most frames have none, and then the motion step and
+// the draw have no spark to visit.
+int32_t spark_live = 0;
 
 Light* flash_light() { return get_light(get_light_set(0), 7); }
 
@@ -69,6 +72,7 @@ void free_pool()
     sparks = nullptr;
     spark_vertices = nullptr;
     spark_index = 0;
+    spark_live = 0;
 }
 
 }  // namespace
@@ -140,6 +144,7 @@ void hit_spark_emit(int32_t n, float ox, float oy, float oz, float dx, float dy,
     for (int32_t i = 0; i < n; ++i) {
         HitSpark& s = sparks[spark_index];
         spark_index = (spark_index + 1) % kHitSparkCount;
+        if (!s.live) ++spark_live;
         s = HitSpark{};
         s.live = 1;
         const float theta = random_float(0) * 2.0f * kPi;
@@ -162,7 +167,7 @@ void hit_spark_emit(int32_t n, float ox, float oy, float oz, float dx, float dy,
 
 void hit_spark_draw()
 {
-    if (!sparks || !spark_vertices) return;
+    if (!sparks || !spark_vertices || spark_live == 0) return;
     int32_t n = 0;
     for (int32_t i = 0; i < kHitSparkCount; ++i) {
         const HitSpark& s = sparks[i];
@@ -236,6 +241,7 @@ void TaskEffectHit::pre_init(int32_t)
     if (sparks)
         for (int32_t i = 0; i < kHitSparkCount; ++i) sparks[i].live = 0;
     spark_index = 0;
+    spark_live = 0;
 }
 
 bool TaskEffectHit::init()
@@ -272,7 +278,7 @@ bool TaskEffectHit::ctrl()
         std::memcpy(t.previous, p, sizeof(p));
     }
 
-    for (int32_t i = 0; sparks && i < kHitSparkCount; ++i) {
+    for (int32_t i = 0; sparks && spark_live > 0 && i < kHitSparkCount; ++i) {
         HitSpark& s = sparks[i];
         if (!s.live) continue;
         const float vx = s.velocity[0], vy = s.velocity[1] - 8.0f * kSparkStep, vz = s.velocity[2];
@@ -284,7 +290,10 @@ bool TaskEffectHit::ctrl()
         s.velocity[2] = vz * 0.98f;
         s.angle[0] += s.spin[0] * kSparkStep;
         s.life -= kSparkStep;
-        if (s.position[1] < -0.25f || s.life < 0.0f) s.live = 0;
+        if (s.position[1] < -0.25f || s.life < 0.0f) {
+            s.live = 0;
+            --spark_live;
+        }
     }
     return false;
 }
@@ -325,6 +334,7 @@ void TaskEffectHit::clear()
     for (int32_t h : handles) effect_scene_disable(h);
     for (int32_t i = 0; sparks && i < kHitSparkCount; ++i) sparks[i].live = 0;
     spark_index = 0;
+    spark_live = 0;
 }
 
 void TaskEffectHit::replay_seek(int32_t) { clear(); }

@@ -68,6 +68,23 @@ using ObjsetTable = std::vector<std::pair<int32_t, std::unique_ptr<ObjsetInfo>>>
 ObjsetManager* g_manager = nullptr;
 ObjsetTable* g_table = nullptr;
 
+// The same objset ids are looked up many times a frame (every display-list entry, skin and
+// buffer lookup asks again), so the records found are kept in a small direct-mapped memo in
+// front of the two binary searches. A record's address never moves while the table holds it,
+// and the answer for an id depends only on the id index, the largest id and the table: the
+// memo is emptied whenever one of them changes (database load and reset, table build and
+// clear, the singletons made or destroyed), so it answers exactly as the searches would.
+struct InfoMemo {
+    uint32_t id;
+    ObjsetInfo* info;  // null: an empty slot
+};
+InfoMemo g_info_memo[64];
+
+void forget_info_memo()
+{
+    for (InfoMemo& m : g_info_memo) m = InfoMemo{0, nullptr};
+}
+
 const char* text_of(const int32_t& field) { return qel::sl::relative_ptr_get<const char>(&field); }
 
 const ObjsetDbEntry* db_entry(int32_t index)
@@ -175,6 +192,7 @@ bool first_report_of_unknown(uint32_t id)
 
 void objset_db_clear_indexes()
 {
+    forget_info_memo();
     g_unknown_reported_count = 0;
     ObjsetManager& m = *g_manager;
     m.loaded = false;
@@ -333,23 +351,34 @@ bool objset_db_take(void* data, uint64_t size)
     m.objset_count = m.data->objset_count;
     m.max_objset_id = m.data->max_objset_id;
     m.loaded = true;
+    forget_info_memo();
     return true;
 }
 
 
-void create_objset_manager() { g_manager = new (std::nothrow) ObjsetManager(); }
+void create_objset_manager()
+{
+    forget_info_memo();
+    g_manager = new (std::nothrow) ObjsetManager();
+}
 
 void destroy_objset_manager()
 {
+    forget_info_memo();
     delete g_manager;
     g_manager = nullptr;
 }
 
-void create_objset_table() { g_table = new (std::nothrow) ObjsetTable(); }
+void create_objset_table()
+{
+    forget_info_memo();
+    g_table = new (std::nothrow) ObjsetTable();
+}
 
 void destroy_objset_table()
 {
     objset_table_clear();
+    forget_info_memo();
     delete g_table;
     g_table = nullptr;
 }
@@ -394,6 +423,7 @@ void objset_db_close()
 void objset_table_build()
 {
     if (!g_manager || !g_manager->loaded || !g_table) return;
+    forget_info_memo();
     g_table->clear();
     if (g_table->capacity() < kTableReserve) g_table->reserve(kTableReserve);
     const auto* entries = qel::sl::relative_ptr_get<const ObjsetDbEntry>(&g_manager->data->entries);
@@ -410,6 +440,7 @@ void objset_table_clear()
     if (!g_table) return;
     // A set still held at the stop gives back what it holds with its record.
     for (auto& [id, info] : *g_table) objset_release(info.get());
+    forget_info_memo();
     g_table->clear();
 }
 
@@ -429,10 +460,14 @@ int32_t objset_get_db_index(uint32_t id)
 
 ObjsetInfo* find_objset_info(uint32_t id)
 {
+    InfoMemo& memo = g_info_memo[id % std::size(g_info_memo)];
+    if (memo.info && memo.id == id) return memo.info;
     if (objset_is_unknown(id) || !g_table) return nullptr;
     const auto it = std::lower_bound(g_table->begin(), g_table->end(), int32_t(id),
                                      [](const auto& e, int32_t key) { return e.first < key; });
-    return it != g_table->end() && it->first == int32_t(id) ? it->second.get() : nullptr;
+    ObjsetInfo* info = it != g_table->end() && it->first == int32_t(id) ? it->second.get() : nullptr;
+    if (info) memo = InfoMemo{id, info};
+    return info;
 }
 
 bool objset_vector_buffers_on() { return g_manager && g_manager->vector_buffers; }

@@ -2,6 +2,7 @@
 // brightness adaptation, tone map, objects over the picture, captures, and the magnification of
 // the output slot into the host's frame with the temporal blend.
 #include <cmath>
+#include <cstring>
 
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/match/game_vs.h"
@@ -230,16 +231,32 @@ void PostProcess::reduce_chain()
 void PostProcess::set_gauss_weights(float x0, float dx, int32_t n)
 {
     if (n > 20) return;
-    float taps[20][3] = {};
-    for (int c = 0; c < 3; ++c) {
-        const float s = sigma[c];
-        const double k = 1.0 / (2.0 * double(s) * double(s));
-        const float scale = 1.0f / (2.0f * std::sqrt(s));
-        for (int32_t i = 0; i < n; ++i) {
-            const float x = x0 + float(i) * dx;
-            taps[i][c] = float(std::exp(-double(x) * double(x) * k)) * scale;
+    // The glow asks for the same taps every frame: the last ones are kept with the bits of
+    // everything they are made of (the three sigmas, x0, dx and n), and made again only when
+    // one of those bits differs, so the taps are always those the loop below would give.
+    struct TapMemo {
+        float key[5];
+        int32_t n = -1;
+        float taps[20][3];
+    };
+    static TapMemo memo;
+    const float key[5] = {sigma[0], sigma[1], sigma[2], x0, dx};
+    if (memo.n != n || std::memcmp(memo.key, key, sizeof key) != 0) {
+        float taps[20][3] = {};
+        for (int c = 0; c < 3; ++c) {
+            const float s = sigma[c];
+            const double k = 1.0 / (2.0 * double(s) * double(s));
+            const float scale = 1.0f / (2.0f * std::sqrt(s));
+            for (int32_t i = 0; i < n; ++i) {
+                const float x = x0 + float(i) * dx;
+                taps[i][c] = float(std::exp(-double(x) * double(x) * k)) * scale;
+            }
         }
+        std::memcpy(memo.key, key, sizeof key);
+        std::memcpy(memo.taps, taps, sizeof taps);
+        memo.n = n;
     }
+    const float (&taps)[20][3] = memo.taps;
     for (int32_t i = 0; i < n; ++i)
         glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, uint32_t(4 + i), taps[i][0] * intensity[0] * 0.5f,
                                      taps[i][1] * intensity[1] * 0.5f, taps[i][2] * intensity[2] * 0.5f, 0.0f);

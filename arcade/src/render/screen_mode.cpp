@@ -37,18 +37,16 @@ struct DrawArea {
 ScreenMode g_screen{};
 DrawArea g_draw_area{};
 
-bool in_table(int32_t mode) { return mode >= 0 && mode < kScreenModeCount; }
+constexpr bool in_table(int32_t mode) { return mode >= 0 && mode < kScreenModeCount; }
 
 // Width over height; rows without a draw area (4, 5 and 8) get 0.
 double aspect_of(int32_t width, int32_t height) { return height != 0 ? double(width) / double(height) : 0.0; }
 
-bool in_16_9_class(int32_t mode) { return mode == 10 || mode == 13 || mode == 14; }
+constexpr bool in_16_9_class(int32_t mode) { return mode == 10 || mode == 13 || mode == 14; }
 
-// False when the modes give no change: mode 15 on either side, equal modes, or a mode outside the table.
-bool scale_factors(int32_t to_mode, int32_t from_mode, float* sx, float* sy)
+// The factors of two table modes (from and to differ).
+constexpr void table_scale_factors(int32_t to_mode, int32_t from_mode, float* sx, float* sy)
 {
-    *sx = *sy = 1.0f;
-    if (to_mode == from_mode || !in_table(to_mode) || !in_table(from_mode)) return false;
     const ScreenModeRow& s = kScreenModes[from_mode];
     const ScreenModeRow& d = kScreenModes[to_mode];
     const float rx = float(d.width) / float(s.width);
@@ -65,6 +63,35 @@ bool scale_factors(int32_t to_mode, int32_t from_mode, float* sx, float* sy)
         *sx = rx;
         *sy = ry;
     }
+}
+
+struct ScaleFactors {
+    float x[kScreenModeCount][kScreenModeCount];
+    float y[kScreenModeCount][kScreenModeCount];
+};
+
+// Sprites convert between modes many times a frame: the factors of every pair of table modes
+// are worked out once, at compile time, by the same single-precision steps (a division of two
+// exact values gives the same bits wherever it is done).
+constexpr ScaleFactors kScaleFactors = [] {
+    ScaleFactors t{};
+    for (int32_t to = 0; to < kScreenModeCount; ++to)
+        for (int32_t from = 0; from < kScreenModeCount; ++from) {
+            t.x[to][from] = t.y[to][from] = 1.0f;
+            if (to != from) table_scale_factors(to, from, &t.x[to][from], &t.y[to][from]);
+        }
+    return t;
+}();
+
+// False when the modes give no change: mode 15 on either side, equal modes, or a mode outside the table.
+bool scale_factors(int32_t to_mode, int32_t from_mode, float* sx, float* sy)
+{
+    if (to_mode == from_mode || !in_table(to_mode) || !in_table(from_mode)) {
+        *sx = *sy = 1.0f;
+        return false;
+    }
+    *sx = kScaleFactors.x[to_mode][from_mode];
+    *sy = kScaleFactors.y[to_mode][from_mode];
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include "arcade/src/render/shader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "arcade/src/render/render_systems.h"
@@ -358,8 +360,22 @@ void unbind_shader()
 int32_t find_shader_id(const char* name)
 {
     if (!name) return kShaderNone;
-    for (const ShaderDef& row : kShaderRows)
-        if (std::strcmp(row.name, name) == 0) return row.id;
+    // The passes ask for the same few names every frame. Each asking address keeps the row its
+    // last search found; that row is taken again only while its name still equals the text
+    // asked, and then it is the first row of that name, which the search would give again (the
+    // table never changes).
+    struct Found {
+        const char* name;
+        int32_t row;
+    };
+    static Found found[8] = {};
+    Found& f = found[(reinterpret_cast<uintptr_t>(name) >> 3) % std::size(found)];
+    if (f.name == name && std::strcmp(kShaderRows[f.row].name, name) == 0) return kShaderRows[f.row].id;
+    for (int32_t i = 0; i < kShaderCount; ++i) {
+        if (std::strcmp(kShaderRows[i].name, name) != 0) continue;
+        f = Found{name, i};
+        return kShaderRows[i].id;
+    }
     return kShaderNone;
 }
 
