@@ -857,19 +857,18 @@ const char16_t* event_name(const char* name)
     const size_t home = size_t((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 57);
     // The name's slot: the one that holds its address, else the first free one; with every
     // probe taken by other names, the home slot is given to this one.
-    event_name_slot* e = &names.slots[home];
+    event_name_slot* const first = names.slots;
+    event_name_slot* e = first + home;
+    event_name_slot* probe = e;
     for (size_t p = 0; p < kEventNameProbes; ++p) {
-        event_name_slot& probe = names.slots[(home + p) % kEventNameSlots];
-        if (probe.key == name) {
-            if (std::strcmp(probe.utf8, name) == 0) return probe.text;
-            e = &probe;
+        if (probe->key == name || !probe->key) {
+            e = probe;
             break;
         }
-        if (!probe.key) {
-            e = &probe;
-            break;
-        }
+        if (++probe == first + kEventNameSlots) probe = first;
     }
+    // The name is never null: a free slot or another name's fails the first test.
+    if (e->key == name && std::strcmp(e->utf8, name) == 0) return e->text;
     sl::to_utf16_256(names.text, name);
     const size_t length = std::strlen(name);
     if (length >= kEventNameUnits) return names.text;
