@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -218,6 +219,19 @@ TEST_F(GsBuffer, UniformWritesMarkOnceAndUploadInBlockOrder)
     EXPECT_EQ(calls("CSSetConstantBuffers")[0].start, 9u);
     EXPECT_EQ(calls("HSSetConstantBuffers").size(), 1u);
     EXPECT_EQ(calls("VSSetConstantBuffers").size(), 0u);
+
+    // A block on every stage is bound stage by stage in the table order, compute last (its
+    // mask bit, 8, lies between the geometry and hull bits); the mask's bits 6 and 7 name none.
+    ctx::reset_bindings(&ctx_, false);
+    kp_d3d11_clear_record(context_);
+    const uint64_t everywhere = (qel::gs::kBlockPerScene & ~(uint64_t(0xFF) << 24)) | uint64_t(0xFF) << 24;
+    const float other[4] = {2, 0, 0, 1};
+    qel::gs::uniform_write_row(u, everywhere, other);
+    flush();
+    std::vector<std::string> order;
+    for (const auto& c : calls())
+        if (std::strstr(c.method, "SetConstantBuffers") && c.start == 12) order.push_back(std::string(c.method, 2) + std::to_string(c.start));
+    EXPECT_EQ(order, (std::vector<std::string>{"VS12", "PS12", "GS12", "HS12", "DS12", "CS12"}));
 
     // Writes past their block or the table's size are refused.
     log_.clear();

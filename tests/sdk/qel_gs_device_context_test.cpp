@@ -105,24 +105,53 @@ TEST_F(GsDeviceContext, ShadersBindOnceAndThePixelShaderRebindsOnItsSetBit)
 TEST_F(GsDeviceContext, ChangedSamplerSlotsGoInRuns)
 {
     flush();
+    constexpr uint32_t kNone = 99;
+    const std::vector<uint32_t> every = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    // The slots named, one slot given a second word, one slot whose applied word is already
+    // the new one, and the runs sent.
     const struct {
         std::vector<uint32_t> slots;
+        uint32_t other_slot, applied_slot;
         std::vector<std::pair<uint32_t, uint32_t>> runs;
-    } cases[] = {{{3, 5}, {{3, 1}, {5, 1}}}, {{3, 4, 5}, {{3, 3}}}};
-    uint64_t mode_u = 1;
+    } cases[] = {{{3, 5}, kNone, kNone, {{3, 1}, {5, 1}}},
+                 {{3, 4, 5}, kNone, kNone, {{3, 3}}},
+                 {every, kNone, kNone, {{0, 16}}},
+                 {every, 9, kNone, {{0, 16}}},
+                 {every, 0, kNone, {{0, 16}}},
+                 {every, kNone, 7, {{0, 7}, {8, 8}}},
+                 {every, kNone, 0, {{1, 15}}}};
+    const uint64_t word = (qel::gs::kDefaultSamplerKey & ~uint64_t(0x700)) | uint64_t(2) << 8;  // U mirrored
+    const uint64_t other = (word & ~uint64_t(0x3800)) | uint64_t(3) << 11;                      // and V clamped
     for (const auto& c : cases) {
+        // Every applied word unmatchable, no slot named yet.
+        ctx::reset_samplers(&ctx_, 0);
+        ctx_.dirty[0] &= ~(uint64_t(0xFFFF) << 16);
         kp_d3d11_clear_record(context_);
-        const uint64_t word = (qel::gs::kDefaultSamplerKey & ~uint64_t(0x700)) | ++mode_u << 8;  // another U mode
         for (uint32_t slot : c.slots) {
-            ctx_.samplers[0][slot].word = word;
+            ctx_.samplers[0][slot] = ctx::sampler_entry_t{slot == c.other_slot ? other : word, 5};
             ctx_.dirty[0] |= uint64_t(1) << (16 + slot);
         }
+        if (c.applied_slot != kNone) ctx_.applied_samplers[0][c.applied_slot].word = word;
         flush();
         const auto sent = calls("PSSetSamplers");
         ASSERT_EQ(sent.size(), c.runs.size());
         for (size_t i = 0; i < sent.size(); ++i) {
             EXPECT_EQ(sent[i].start, c.runs[i].first);
             EXPECT_EQ(sent[i].count, c.runs[i].second);
+        }
+        // Each slot holds the state of its own word.
+        KP_D3D11_DRAW draw{};
+        context_->Draw(3, 0);
+        ASSERT_EQ(kp_d3d11_draws(context_, &draw, 1), 1u);
+        const ID3D11SamplerState* first = draw.samplers[1][c.slots[0] == c.other_slot ? c.slots[1] : c.slots[0]];
+        for (uint32_t slot : c.slots) {
+            if (slot != c.applied_slot) {
+                EXPECT_EQ(draw.samplers[1][slot] == first, slot != c.other_slot) << slot;
+            }
+            EXPECT_EQ(ctx_.applied_samplers[0][slot].word, slot == c.other_slot ? other : word) << slot;
+            if (slot != c.applied_slot) {
+                EXPECT_EQ(ctx_.applied_samplers[0][slot].filter, 5u) << slot;
+            }
         }
     }
 }

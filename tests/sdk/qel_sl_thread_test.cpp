@@ -264,6 +264,11 @@ TEST(QelSlThread, SpinWaitsAndSleeps)
     int local = 0;
     EXPECT_TRUE(is_stack_address(&local));
     EXPECT_FALSE(is_stack_address(pair.state));
+    int other = 0;
+    EXPECT_FALSE(stack_sides_differ(&local, &other));
+    EXPECT_FALSE(stack_sides_differ(pair.state, pair.debug));
+    EXPECT_TRUE(stack_sides_differ(&local, pair.state));
+    EXPECT_TRUE(stack_sides_differ(pair.state, &local));
 }
 
 TEST(QelSlThread, ReadRateWaitPacesToTheRate)

@@ -34,6 +34,8 @@ void thread_sleep(uint32_t milliseconds);
 void thread_yield();
 void thread_sleep_us(uint32_t microseconds);
 bool is_stack_address(const void* address);
+// Whether one of the two addresses lies on the calling thread's stack and the other does not.
+bool stack_sides_differ(const void* a, const void* b);
 
 // Spin waits on a 32-bit word (unsigned compares); each returns the value read last.
 uint32_t spin_wait_equal(const volatile uint32_t* word, uint32_t value);

@@ -108,7 +108,7 @@ void t_relative_ptr::set(const void* target)
 {
     const auto here = reinterpret_cast<intptr_t>(this);
     const auto there = reinterpret_cast<intptr_t>(target);
-    if ((there & 3) || sl::is_stack_address(this) != sl::is_stack_address(target))
+    if ((there & 3) || sl::stack_sides_differ(this, target))
         sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kRelativePath, 38);
     const int64_t distance = (there - here) / 4;
     if (distance < INT32_MIN || distance > INT32_MAX) {

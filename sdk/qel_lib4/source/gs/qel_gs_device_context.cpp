@@ -91,6 +91,25 @@ uint32_t mip_count(const void* texture)
     return word >> 28;
 }
 
+// The word a slot sends: a texture of one mip level samples without mips.
+uint64_t slot_word(const ctx::sampler_entry_t& e, const void* texture)
+{
+    uint64_t word = e.word;
+    if (mip_count(texture) == 1) {
+        word &= ~(uint64_t(7) | 0x10 | uint64_t(15) << 21);
+        word |= ((e.filter >> 2) & 1) | ((e.filter >> 1) & 1) << 1 | (e.filter & 1) << 2;
+    }
+    return word;
+}
+
+// What the flush asserts on: an anisotropic word with no axis in border addressing (4).
+bool anisotropy_unbordered(uint64_t word)
+{
+    if (!((word >> 25) & 0x7F)) return false;
+    const uint32_t u = uint32_t(word >> 8) & 7, v = uint32_t(word >> 11) & 7, w = uint32_t(word >> 14) & 7;
+    return u != 4 && v != 4 && w != 4;
+}
+
 // Sends the changed sampler slots of a stage in runs of consecutive slots.
 void flush_samplers(ctx* c, uint32_t s, uint32_t slots)
 {
@@ -99,6 +118,32 @@ void flush_samplers(ctx* c, uint32_t s, uint32_t slots)
     uint64_t previous_word = 0;
     cgs_sampler_state* previous = nullptr;
     const uint32_t b = kBindingOf[s];
+    // After a reset every slot of the stage is named, all with one word that differs from the
+    // applied one: the loop below would look the word up at slot 0, find it again as the
+    // previous one at every later slot and send one run of sixteen. That is done here in one
+    // pass; any other case (or a word without a state: slot 0 is then given up as the loop
+    // does, and the loop goes on from slot 1) takes the loop.
+    if (slots == 0xFFFF) {
+        const ctx::sampler_entry_t* const requested = c->samplers[s];
+        ctx::sampler_entry_t* const applied = c->applied_samplers[s];
+        const void* const* const textures = c->texture_record[b];
+        const uint64_t word = slot_word(requested[0], textures[0]);
+        bool same = word != applied[0].word && !anisotropy_unbordered(word);
+        for (uint32_t slot = 1; same && slot < 16; ++slot)
+            same = slot_word(requested[slot], textures[slot]) == word && word != applied[slot].word;
+        if (same) {
+            if (cgs_sampler_state* object = gs::sampler_state_get(word)) {
+                for (uint32_t slot = 0; slot < 16; ++slot) {
+                    applied[slot] = ctx::sampler_entry_t{word, requested[slot].filter};
+                    run[slot] = object->device_state.state;
+                }
+                gs::set_samplers(c->d3d_context, b, 0, 16, run);
+                return;
+            }
+            check(sl::check_kind::ASSERT, 1312);
+            slots = 0xFFFE;
+        }
+    }
     const auto send = [&]() {
         if (run_count) gs::set_samplers(c->d3d_context, b, run_start, run_count, run);
         run_count = 0;
@@ -107,16 +152,9 @@ void flush_samplers(ctx* c, uint32_t s, uint32_t slots)
         const uint32_t slot = uint32_t(__builtin_ctz(slots));
         slots &= slots - 1;
         const ctx::sampler_entry_t& e = c->samplers[s][slot];
-        uint64_t word = e.word;
-        if (mip_count(c->texture_record[b][slot]) == 1) {
-            word &= ~(uint64_t(7) | 0x10 | uint64_t(15) << 21);
-            word |= ((e.filter >> 2) & 1) | ((e.filter >> 1) & 1) << 1 | (e.filter & 1) << 2;
-        }
+        const uint64_t word = slot_word(e, c->texture_record[b][slot]);
         if (word == c->applied_samplers[s][slot].word) continue;
-        if ((word >> 25) & 0x7F) {
-            const uint32_t u = uint32_t(word >> 8) & 7, v = uint32_t(word >> 11) & 7, w = uint32_t(word >> 14) & 7;
-            if (u != 4 && v != 4 && w != 4) check(sl::check_kind::ASSERT, 1305);
-        }
+        if (anisotropy_unbordered(word)) check(sl::check_kind::ASSERT, 1305);
         cgs_sampler_state* object = previous && previous_word == word ? previous : gs::sampler_state_get(word);
         if (!object) {
             // Nothing is bound for this slot; the applied word keeps what Direct3D holds.
@@ -819,19 +857,18 @@ const char16_t* event_name(const char* name)
     const size_t home = size_t((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 57);
     // The name's slot: the one that holds its address, else the first free one; with every
     // probe taken by other names, the home slot is given to this one.
-    event_name_slot* e = &names.slots[home];
+    event_name_slot* const first = names.slots;
+    event_name_slot* e = first + home;
+    event_name_slot* probe = e;
     for (size_t p = 0; p < kEventNameProbes; ++p) {
-        event_name_slot& probe = names.slots[(home + p) % kEventNameSlots];
-        if (probe.key == name) {
-            if (std::strcmp(probe.utf8, name) == 0) return probe.text;
-            e = &probe;
+        if (probe->key == name || !probe->key) {
+            e = probe;
             break;
         }
-        if (!probe.key) {
-            e = &probe;
-            break;
-        }
+        if (++probe == first + kEventNameSlots) probe = first;
     }
+    // The name is never null: a free slot or another name's fails the first test.
+    if (e->key == name && std::strcmp(e->utf8, name) == 0) return e->text;
     sl::to_utf16_256(names.text, name);
     const size_t length = std::strlen(name);
     if (length >= kEventNameUnits) return names.text;

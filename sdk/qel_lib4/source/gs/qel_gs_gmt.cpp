@@ -30,7 +30,7 @@ void to_relative(uint8_t* field, const uint8_t* base)
     const uint32_t offset = gs::gmt_load<uint32_t>(field);
     if (!offset) return;
     const uint8_t* target = base + offset;
-    if (sl::is_stack_address(field) != sl::is_stack_address(target))
+    if (sl::stack_sides_differ(field, target))
         sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kRelativePath, 38);
     const int64_t distance = target - field;
     int32_t v = 0;  // a cut offset would point into the wrong memory

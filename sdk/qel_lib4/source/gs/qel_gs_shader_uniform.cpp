@@ -115,6 +115,14 @@ namespace {
 // Stage mask bits (VS 1, PS 2, GS 4, CS 8, HS 0x10, DS 0x20) in the table order.
 constexpr uint32_t kMaskBits[6] = {1, 2, 4, 0x10, 0x20, 8};
 
+// A mask's stages as bits in the table order (bit n: stage n).
+constexpr uint32_t stage_bits(uint32_t mask) { return (mask & 7) | ((mask >> 1) & 0x18) | ((mask << 2) & 0x20); }
+static_assert([] {
+    for (uint32_t stage = 0; stage < 6; ++stage)
+        if (stage_bits(kMaskBits[stage]) != 1u << stage) return false;
+    return stage_bits(0xC0) == 0;
+}());
+
 }  // namespace
 
 void cgs_device_context::flush_uniform_blocks(cgs_device_context* c)
@@ -148,9 +156,9 @@ void cgs_device_context::flush_uniform_blocks(cgs_device_context* c)
                 c->d3d_context->Unmap(cb->record.buffer, 0);
             }
             cb->lock.unlock();
-            const uint32_t mask = uint32_t(entry >> 8) & 0xFF;
-            for (uint32_t stage = 0; stage < 6; ++stage) {
-                if (!(mask & kMaskBits[stage])) continue;
+            // The entry's stages, in the table order.
+            for (uint32_t stages = stage_bits(uint32_t(entry >> 8) & 0xFF); stages; stages &= stages - 1) {
+                const uint32_t stage = uint32_t(__builtin_ctz(stages));
                 ID3D11Buffer* b = cb->record.buffer;
                 if (c->applied_cb[stage][slot] == b) continue;
                 c->applied_cb[stage][slot] = b;

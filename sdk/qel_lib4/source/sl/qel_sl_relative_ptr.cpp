@@ -16,7 +16,7 @@ bool relative_ptr_set(relative_ptr* field, const void* target)
         *field = 0;
         return true;
     }
-    if (is_stack_address(field) != is_stack_address(target)) check_failed(check_kind::NRETAIL_ASSERT, kRelativePath, 38);
+    if (stack_sides_differ(field, target)) check_failed(check_kind::NRETAIL_ASSERT, kRelativePath, 38);
     const int64_t distance = static_cast<const char*>(target) - reinterpret_cast<const char*>(field);
     if (distance < INT32_MIN || distance > INT32_MAX) {
         check_failed(check_kind::NRETAIL_ASSERT, kRelativePath, 42);

@@ -265,16 +265,31 @@ struct stack_range_t {
 };
 thread_local stack_range_t t_stack;
 
+// The calling thread's record, filled at its first use (one thread-local lookup per call).
+const stack_range_t& stack_range()
+{
+    stack_range_t& range = t_stack;
+    if (!range.known) {
+        GetCurrentThreadStackLimits(&range.low, &range.high);
+        range.known = true;
+    }
+    return range;
+}
+
+bool in_stack(const stack_range_t& range, const void* address)
+{
+    const auto value = reinterpret_cast<ULONG_PTR>(address);
+    return value >= range.low && value < range.high;
+}
+
 }  // namespace
 
-bool is_stack_address(const void* address)
+bool is_stack_address(const void* address) { return in_stack(stack_range(), address); }
+
+bool stack_sides_differ(const void* a, const void* b)
 {
-    if (!t_stack.known) {
-        GetCurrentThreadStackLimits(&t_stack.low, &t_stack.high);
-        t_stack.known = true;
-    }
-    const auto value = reinterpret_cast<ULONG_PTR>(address);
-    return value >= t_stack.low && value < t_stack.high;
+    const stack_range_t& range = stack_range();
+    return in_stack(range, a) != in_stack(range, b);
 }
 
 namespace {
