@@ -149,9 +149,14 @@ void Motion::apply_blend_state(const PoseBlendState& st)
         c = product(blended(rs0, b[0].local[0], w), blended(b[4].slot_local[0][n], b[4].local[0], w));
         c.invert_rigid();
     }
+    // The node rotations the next pose pass writes again may be left out (skeleton.h): node 0's
+    // when the node has its matrix, the chain nodes' when the chain has both leaf positions too.
+    const bool recomputed = pass_recomputed();
     for (uint32_t i = 0; i < block_count; ++i) {
         Block& k = b[i];
         if (!k.node) continue;
+        const bool angles = !recomputed || !k.node->matrix;
+        const bool chain_angles = angles || !k.leaf[0] || !k.leaf[1];
         const MotMat4& s1 = k.slot_local[0][n];
         const MotMat4& s2 = k.slot_local[1][n];
         const MotMat4& s3 = k.slot_local[2][n];
@@ -161,7 +166,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
             break;
         case 3:
             k.local[0] = blended(product(st.turn, s1), k.local[0], w);
-            matrix_to_euler(k.local[0], k.node->transform.rotation);
+            if (angles) matrix_to_euler(k.local[0], k.node->transform.rotation);
             if (k.leaf[s]) {
                 MotVec3& leaf = *k.leaf[s];
                 if (st.horizontal_flag) {
@@ -176,7 +181,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
         case 6: {
             if (k.type != 4) {
                 k.local[2] = blended(s3, k.local[2], w);
-                matrix_to_euler(k.local[2], k.node[2].transform.rotation);
+                if (chain_angles) matrix_to_euler(k.local[2], k.node[2].transform.rotation);
             }
             MotMat4 x;
             if (k.type == 4 && i == 5 && root_frame) {
@@ -187,7 +192,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
             MotMat4 t = k.local[0];
             t.transpose();
             k.local[1].mul(t, x);
-            matrix_to_euler(k.local[1], k.node[1].transform.rotation);
+            if (chain_angles) matrix_to_euler(k.local[1], k.node[1].transform.rotation);
             break;
         }
         default:
@@ -196,7 +201,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
             } else {
                 k.local[0] = blended(s1, k.local[0], w);
             }
-            matrix_to_euler(k.local[0], k.node->transform.rotation);
+            if (angles) matrix_to_euler(k.local[0], k.node->transform.rotation);
             break;
         }
     }
