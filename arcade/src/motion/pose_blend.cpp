@@ -22,6 +22,7 @@ MotVec3 column(const MotMat4& m, int c) { return MotVec3(m.m[c], m.m[4 + c], m.m
 
 }  // namespace
 
+// out may be a or b: both are read whole before out is written.
 void blend_rotation(MotMat4& out, const MotMat4& a, const MotMat4& b, float t)
 {
     MotVec3 x, y;
@@ -165,7 +166,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
             k.values_ptr->interpolate(*k.values_ptr, k.slot_pos[n], u);
             break;
         case 3:
-            k.local[0] = blended(product(st.turn, s1), k.local[0], w);
+            blend_rotation(k.local[0], product(st.turn, s1), k.local[0], w);
             if (angles) matrix_to_euler(k.local[0], k.node->transform.rotation);
             if (k.leaf[s]) {
                 MotVec3& leaf = *k.leaf[s];
@@ -180,7 +181,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
         case 5:
         case 6: {
             if (k.type != 4) {
-                k.local[2] = blended(s3, k.local[2], w);
+                blend_rotation(k.local[2], s3, k.local[2], w);
                 if (chain_angles) matrix_to_euler(k.local[2], k.node[2].transform.rotation);
             }
             MotMat4 x;
@@ -199,7 +200,7 @@ void Motion::apply_blend_state(const PoseBlendState& st)
             if (i == 121 && root_frame) {
                 k.local[0] = product(c, blended(product(a, s1), product(bb, k.local[0]), w));
             } else {
-                k.local[0] = blended(s1, k.local[0], w);
+                blend_rotation(k.local[0], s1, k.local[0], w);
             }
             if (angles) matrix_to_euler(k.local[0], k.node->transform.rotation);
             break;
