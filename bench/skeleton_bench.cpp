@@ -72,7 +72,8 @@ struct Fighter {
     }
 
     // One frame at frame f: channel values as a motion leaves them, then what the fighter
-    // runs on its motion.
+    // runs on its motion: its pass before its placement, the pass under its placement, head
+    // tracking and grounding.
     void frame(int f)
     {
         Block* b = motion->blocks();
@@ -84,7 +85,13 @@ struct Fighter {
         }
         b[0].leaf[1]->set(0.0f, 0.95f, 0.0f);
         motion->apply_root();
+        motion->recompute_follows();
         motion->compute_matrices(nullptr);
+        MotMat4 place;
+        place.set_identity();
+        place.rotate_y(t);
+        place.translate(0.5f, 0.0f, -0.5f);
+        motion->compute_matrices(&place);
         const MotVec3 target(std::sin(t), 1.5f, 1.0f);
         motion->look_at_point(&target, 1);
         motion->apply_chara_adjust();

@@ -911,6 +911,16 @@ TEST_F(MotionPlayerTest, SixHundredFramesStayFinite)
     return ::testing::AssertionSuccess();
 }
 
+// A player bound as the fighter binds it: player, character, skeleton 3 with table B of
+// skeleton 4, and the body ratios.
+void bind(Motion& m, uint32_t player, uint32_t chara)
+{
+    m.player_index = player;
+    m.chara_id = chara;
+    m.select_skeleton(4);
+    m.compute_body_ratios();
+}
+
 // The pose pass evaluates the blocks that plan_pose_pass marks without their world matrices: no
 // block of a chain or of code is marked, and a player whose marks are cleared (every block
 // evaluated whole) holds the same bits through blends, mirroring, the overlay, head tracking,
@@ -918,12 +928,7 @@ TEST_F(MotionPlayerTest, SixHundredFramesStayFinite)
 TEST_F(MotionPlayerTest, ThePosePassLeavesOutOnlyWorldMatricesNobodyReads)
 {
     Motion planned, whole;
-    for (Motion* m : {&planned, &whole}) {
-        m->player_index = 1;
-        m->chara_id = 7;
-        m->select_skeleton(4);
-        m->compute_body_ratios();
-    }
+    for (Motion* m : {&planned, &whole}) bind(*m, 1, 7);
     uint32_t marked = 0;
     for (uint32_t i = 0; i < planned.get_block_count(); ++i) {
         Block& b = planned.blocks()[i];
@@ -969,6 +974,85 @@ TEST_F(MotionPlayerTest, ThePosePassLeavesOutOnlyWorldMatricesNobodyReads)
             m->compute_matrices(&place);
         }
         ASSERT_TRUE(same_pose(planned, whole)) << "frame " << frame;
+    }
+}
+
+// A pass followed by another before anything reads a node (recompute_follows: the fighter's pass
+// before its placement) leaves out what the second one writes again: the node rotations taken from
+// matrices, and the world matrices of the blocks plan_pose_pass marks (none of code). With those
+// values spoiled between the passes, the player holds the same bits after the second pass as one
+// that computes both passes whole, and the first pass leaves everything else as that one does.
+TEST_F(MotionPlayerTest, APassFollowedByAnotherLeavesOutOnlyWhatTheSecondWritesAgain)
+{
+    Motion skipping, whole;
+    for (Motion* m : {&skipping, &whole}) bind(*m, 0, 3);
+    uint32_t marked = 0;
+    for (uint32_t i = 0; i < skipping.get_block_count(); ++i) {
+        const Block& b = skipping.blocks()[i];
+        if (!b.world_rewritten) continue;
+        ++marked;
+        EXPECT_FALSE(b.code_driven) << i;
+    }
+    EXPECT_GT(marked, 0u);
+    EXPECT_LT(marked, skipping.get_block_count());
+    const float spoilt = std::nanf("");
+    const int32_t local[] = {97, -1};
+    const int32_t world[] = {97, 98, 99, 100, -1};
+    for (int frame = 0; frame < 240; ++frame) {
+        for (Motion* m : {&skipping, &whole}) {
+            const int round = frame / 60;
+            if (frame % 60 == 0) {
+                m->set_motion(round % 2 == 0 ? kFighterMotionB : kFighterMotionA);
+                m->set_flag2(round % 2);
+                m->set_flag4(round == 2);
+                m->set_blend_in(6.0f);
+                m->set_blend_out(12.0f, 24.0f, round % 2 == 0 ? 4u : 2u);
+                m->set_sub_motion(round == 1 ? 0xFFFFFFFFu : kFighterMotionA);
+                if (round == 0) m->save_pose_slot(2), m->save_pose_slot(3), m->save_pose_slot(4), m->save_pose_slot(5);
+            }
+            m->set_frame(std::fmod(float(frame), m->get_frame_count()));
+            m->set_sub_frame(std::fmod(float(frame) * 0.5f, 40.0f));
+            m->set_blend_out_turn(float(frame) * -0.01f);
+            m->evaluate();
+            if (m == &skipping) m->recompute_follows();
+            m->compute_matrices(nullptr);
+        }
+        for (uint32_t i = 0; i < skipping.get_block_count(); ++i) {
+            Block& b = skipping.blocks()[i];
+            const Block& w = whole.blocks()[i];
+            ASSERT_EQ(std::memcmp(b.local, w.local, sizeof(b.local)), 0) << frame << " " << i;
+            ASSERT_EQ(std::memcmp(b.chain_pair, w.chain_pair, sizeof(b.chain_pair)), 0) << frame << " " << i;
+            for (int s = 0; s < 2; ++s) {
+                if (!b.leaf[s]) continue;
+                ASSERT_EQ(std::memcmp(b.leaf[s], w.leaf[s], sizeof(MotVec3)), 0) << frame << " " << i;
+            }
+            const int32_t nodes = b.type == 4 ? 3 : (b.type == 5 || b.type == 6) ? 4 : 1;
+            for (int32_t n = 0; b.node && n < nodes; ++n) {
+                if (b.world_rewritten) {
+                    for (float& v : b.node[n].matrix->m) v = spoilt;
+                } else {
+                    ASSERT_EQ(std::memcmp(b.node[n].matrix, w.node[n].matrix, sizeof(MotMat4)), 0) << frame << " " << i;
+                }
+            }
+        }
+        for (uint32_t i = 0; i < skipping.node_count(); ++i) skipping.nodes()[i].transform.rotation.set(spoilt, spoilt, spoilt);
+        MotMat4 place;
+        place.set_identity();
+        place.rotate_y(float(frame) * 0.03f);
+        place.translate(float(frame) * 0.002f, 0.0f, 0.5f);
+        for (Motion* m : {&skipping, &whole}) {
+            m->compute_matrices(&place);
+            const MotVec3 target(0.5f, 1.4f, std::cos(float(frame) * 0.04f));
+            m->look_at_point(frame % 100 < 70 ? &target : nullptr, 1);
+            m->apply_chara_adjust();
+            if (frame % 40 < 20) {
+                const MotVec3 hand(0.4f, 1.1f, 0.2f);
+                m->retarget_limb(97, &hand, local, world);
+            } else {
+                m->ground_legs(nullptr);
+            }
+        }
+        ASSERT_TRUE(same_pose(skipping, whole)) << "frame " << frame;
     }
 }
 

@@ -311,6 +311,42 @@ struct FlatSkeleton {
     }
 };
 
+// The plan leaves a pass's compute_world of a block to the pass that follows it only where no
+// read of that pass meets the block's matrix before it is written again, the block has no code,
+// and no compute_world that stays reads it: marks of blocks 0, 1 and 2, by parents and code.
+TEST(BlockEvaluation, ThePlanKeepsTheWorldPassOfCodeAndOfMatricesReadBeforeTheyAreWrittenAgain)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> parents;  // (block, the block whose matrix is its parent)
+        int code;                                  // the code-driven block, or -1
+        int node_parent;                           // block 2's node parent, or -1
+        const char* marks;
+    } cases[] = {
+        {"no links", {}, -1, -1, "111"},
+        {"each parent before its child", {{1, 0}, {2, 1}}, -1, -1, "111"},
+        // Block 1's matrix is block 0's parent, so block 1 evaluates whole and reads block 2's
+        // matrix before block 2 writes it again.
+        {"a parent evaluated after its child", {{0, 1}, {1, 2}}, -1, -1, "110"},
+        {"a parent after a child evaluated without matrix", {{0, 2}}, -1, -1, "111"},
+        {"code and the chain of parents it reads", {{1, 0}, {2, 1}}, 2, -1, "000"},
+        {"code and its node's parent", {}, 2, 0, "010"},
+    };
+    for (const auto& c : cases) {
+        FlatSkeleton flat(3);
+        for (const auto& [child, parent] : c.parents) {
+            flat.blocks[size_t(child)].has_parent = 1;
+            flat.blocks[size_t(child)].parent_matrix = &flat.mats[size_t(parent)];
+        }
+        if (c.code >= 0) flat.blocks[size_t(c.code)].code_driven = 1;
+        if (c.node_parent >= 0) flat.nodes[2].parent = &flat.nodes[size_t(c.node_parent)];
+        plan_pose_pass(flat.blocks.data(), 3);
+        std::string marks;
+        for (const Block& b : flat.blocks) marks += b.world_rewritten ? '1' : '0';
+        EXPECT_EQ(marks, c.marks) << c.what;
+    }
+}
+
 TEST(BlockEvaluation, LookRuleTurnsTowardThePole)
 {
     FlatSkeleton flat(93);

@@ -23,6 +23,8 @@ uint8_t g_applied = 0;
 MotMat4 g_inverse_of;
 MotMat4 g_inverse;
 bool g_inverse_kept = false;
+// Whether the pass is followed by another before any read of its node values (set_pass_recomputed).
+bool g_pass_recomputed = false;
 
 MotVec3 translation_of(const MotMat4& m) { return MotVec3(m.m[3], m.m[7], m.m[11]); }
 
@@ -79,6 +81,17 @@ MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
     matrix_to_euler(rel, out);
     return out;
 }
+
+// Whether inverting node's parent matrix reports a singular matrix, as Matrix4f::invert does
+// when the determinant is 0: a rotation left out must not leave its report out too.
+bool parent_singular(const Node& node)
+{
+    return node.parent && node.parent->matrix && node.parent->matrix->determinant() == 0.0f;
+}
+
+// Whether a chain block's node angles may be left out: the next pass solves its chain again
+// whichever position set it runs with.
+bool chain_angles_recomputed(const Block& b) { return g_pass_recomputed && b.leaf[0] && b.leaf[1]; }
 
 // A node receives the whole transform record: translation, rotation, and scale and the fourth
 // triple at 1.
@@ -170,6 +183,10 @@ void static_objects_bone_evaluation()
 }
 
 bool look_rules_applied() { return g_applied != 0; }
+
+void set_pass_recomputed(bool on) { g_pass_recomputed = on; }
+
+bool pass_recomputed() { return g_pass_recomputed; }
 
 // ---- helpers ----
 
@@ -387,6 +404,82 @@ void Block::evaluate_local(uint32_t s)
     node->transform = t;
 }
 
+namespace {
+
+// The nodes whose matrices compute_world writes: a chain's joints and end besides node 0.
+int32_t world_nodes(const Block& b) { return b.type == 4 ? 3 : (b.type == 5 || b.type == 6) ? 4 : 1; }
+
+// Marks (Block::world_rewritten) the blocks whose compute_world a pass may leave out when the
+// next pass writes its node values again before anything else reads them (set_pass_recomputed):
+// the blocks of no code (code runs look rules that may report, and takes its node's parent's
+// matrix) whose node matrices no read of the next pass meets before that pass writes them again,
+// and that no block whose compute_world stays reads. `reads` (b, in_eval, m) tells whether block
+// b's evaluation or compute_world may read matrix m; local_only is planned already.
+template <class Reads>
+void plan_world_pass(Block* blocks, uint32_t count, const Reads& reads)
+{
+    // The block and node whose matrix m is, block -1 for none.
+    auto owner = [&](const MotMat4* m, int32_t& q) -> int32_t {
+        for (uint32_t j = 0; m && j < count; ++j) {
+            const Block& b = blocks[j];
+            if (!b.node || !b.node->matrix) continue;
+            for (q = 0; q < world_nodes(b); ++q)
+                if (b.node[q].matrix == m) return int32_t(j);
+        }
+        return -1;
+    };
+    // Whether the next pass's evaluation writes node q of block j again.
+    auto evaluation_writes = [&](const Block& b, int32_t q) { return !b.local_only && (q == 0 || (b.leaf[0] && b.leaf[1])); };
+    for (uint32_t j = 0; j < count; ++j) {
+        Block& b = blocks[j];
+        b.world_rewritten = b.node && b.node->matrix && !b.code_driven ? 1 : 0;
+    }
+    // The matrices block i may read in either pass: its parent, its pole, its rule's input and
+    // its node's parent.
+    auto inputs = [&](const Block& b, const MotMat4* out[4]) {
+        out[0] = b.parent_matrix;
+        out[1] = b.target;
+        out[2] = b.code_driven ? b.look_rule_input(blocks) : nullptr;
+        out[3] = b.code_driven && b.node && b.node->parent ? b.node->parent->matrix : nullptr;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        const Block& r = blocks[i];
+        const MotMat4* in[4];
+        inputs(r, in);
+        for (const MotMat4* m : in) {
+            int32_t q = 0;
+            const int32_t j = owner(m, q);
+            if (j < 0) continue;
+            // Written again before the read: by an earlier block's evaluation, or (for a read of
+            // the world pass) by any evaluation or an earlier block's compute_world.
+            const bool eval_read = !r.local_only && reads(r, true, m);
+            const bool world_read = reads(r, false, m);
+            const bool before_eval = uint32_t(j) < i && evaluation_writes(blocks[j], q);
+            const bool before_world = uint32_t(j) < i || evaluation_writes(blocks[j], q);
+            if ((eval_read && !before_eval) || (world_read && !before_world)) blocks[j].world_rewritten = 0;
+        }
+    }
+    // A block whose compute_world stays reads what its inputs' blocks computed before it.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const Block& r = blocks[i];
+            if (r.world_rewritten) continue;
+            const MotMat4* in[4];
+            inputs(r, in);
+            for (const MotMat4* m : in) {
+                int32_t q = 0;
+                const int32_t j = owner(m, q);
+                if (j < 0 || !blocks[j].world_rewritten || !reads(r, false, m)) continue;
+                blocks[j].world_rewritten = 0;
+                changed = true;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void plan_pose_pass(Block* blocks, uint32_t count)
 {
     if (!blocks) return;
@@ -412,6 +505,7 @@ void plan_pose_pass(Block* blocks, uint32_t count)
         for (uint32_t i = 0; i <= j && !read; ++i) read = reads(blocks[i], false, m);
         b.local_only = read ? 0 : 1;
     }
+    plan_world_pass(blocks, count, reads);
 }
 
 void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
@@ -422,6 +516,7 @@ void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
     const float e = v.x * v.x + v.y * v.y + v.z * v.z;
     const float g = std::sqrt(e);
     float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
+    const bool angles = !chain_angles_recomputed(*this);
     if (!motion_is_zero(f) && !motion_is_zero(e)) {
         const float zs = v.y / f, zc = v.x / f, ys = -v.z / g, yc = f / g;
         chain_pair[0] = zs;
@@ -429,7 +524,7 @@ void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
         w.rotate_z(zs, zc);
         w.rotate_y(ys, yc);
         // Only the single bone keeps the chain's angles; the two-bone types read the matrix.
-        if (type == 4) {
+        if (type == 4 && angles) {
             yaw = std::atan2(zs, zc);
             pitch = std::atan2(ys, yc);
         }
@@ -441,7 +536,7 @@ void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
         const float h = std::sqrt(p.z * p.z + p.y * p.y);
         if (!motion_is_zero(h)) {
             w.rotate_x(p.z / h, p.y / h);
-            if (type == 4) roll = std::atan2(p.z / h, p.y / h);
+            if (type == 4 && angles) roll = std::atan2(p.z / h, p.y / h);
             local[1].rotate_x(p.z / h, p.y / h);
         }
     }
@@ -478,12 +573,12 @@ void Block::solve_chain(uint32_t s, uint8_t local_target, MotMat4& w)
     *n[1].matrix = w;
     local[1].rotate_z(c, a);
     n[1].transform.translation = MotVec3();
-    matrix_to_euler(local[1], n[1].transform.rotation);
+    if (angles) matrix_to_euler(local[1], n[1].transform.rotation);
     w.translate(u, 0.0f, 0.0f);
     w.rotate_z(b, cw);
     local[2].rotate_z(b, cw);
     *n[2].matrix = w;
-    place_node(n[2], MotVec3(u, 0.0f, 0.0f), MotVec3(0.0f, 0.0f, std::atan2(b, cw)));
+    place_node(n[2], MotVec3(u, 0.0f, 0.0f), MotVec3(0.0f, 0.0f, angles ? std::atan2(b, cw) : 0.0f));
     w.translate(t, 0.0f, 0.0f);
     *n[3].matrix = w;
     place_node(n[3], MotVec3(t, 0.0f, 0.0f), MotVec3());
@@ -508,7 +603,7 @@ void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
         *node->matrix = w;
         g_work.mul(w, local[0]);
         apply_look_rules(blocks);
-        node->transform.rotation = rotation_from_parent(*node, g_work);
+        if (!g_pass_recomputed || parent_singular(*node)) node->transform.rotation = rotation_from_parent(*node, g_work);
         w = g_work;
     } else {
         w.mul(w, local[0]);

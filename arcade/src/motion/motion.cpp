@@ -314,7 +314,10 @@ void Motion::compute_world_range(int32_t first, int32_t last, const MotMat4& q)
 void Motion::compute_matrices(const MotMat4* root_matrix)
 {
     pose_saved_slot = -1;
+    const bool recomputed = recompute_next != 0;
+    recompute_next = 0;
     if (!matrices) return;
+    set_pass_recomputed(recomputed);
     const MotMat4 r = root_matrix ? *root_matrix : identity_matrix();
     update_blend();
     const uint32_t s = position_set & 1;
@@ -331,7 +334,17 @@ void Motion::compute_matrices(const MotMat4* root_matrix)
     }
     adjust_root();
     q = root_frame(&r);
-    compute_world_range(0, int32_t(block_count) - 1, q);
+    if (recomputed) {
+        // The next pass writes the world matrices of the blocks plan_pose_pass marks again
+        // before anything reads them.
+        for (uint32_t i = 0; i < block_count; ++i) {
+            Block& b = block_array[i];
+            if (!b.world_rewritten) b.compute_world(1, q, blocks());
+        }
+    } else {
+        compute_world_range(0, int32_t(block_count) - 1, q);
+    }
+    set_pass_recomputed(false);
     matrices_ready = 1;
 }
 

@@ -226,6 +226,9 @@ public:
     void set_root_position(const float* position);
     void set_sub_motion(uint32_t motion_id);
     void set_root_matrix(const MotMat4& m);
+    // The next compute_matrices is followed by another before anything reads a node's matrix or
+    // transform: it may leave out what that one writes again (set_pass_recomputed).
+    void recompute_follows() { recompute_next = 1; }
 
     // Getters.
     bool get_flag2() const { return (flags & 2) != 0; }
@@ -333,6 +336,8 @@ private:
     // Slot 0 takes what save_pose_slot(0) would have stored in place of the copy owed it.
     void copy_pose_to_slot0();
 
+    // Set by recompute_follows, taken by the next compute_matrices.
+    uint8_t recompute_next = 0;
     // The run of pose saves: whether it is on, the slot the pose now in the skeleton was saved
     // to (-1: none, or changed since), the slot that slot 0 is owed a copy of (-1: none) and
     // the position set it was saved with.

@@ -22,6 +22,7 @@ MotVec3 column(const MotMat4& m, int c) { return MotVec3(m.m[c], m.m[4 + c], m.m
 
 }  // namespace
 
+// out may be a or b: both are read whole before out is written.
 void blend_rotation(MotMat4& out, const MotMat4& a, const MotMat4& b, float t)
 {
     MotVec3 x, y;
@@ -149,9 +150,14 @@ void Motion::apply_blend_state(const PoseBlendState& st)
         c = product(blended(rs0, b[0].local[0], w), blended(b[4].slot_local[0][n], b[4].local[0], w));
         c.invert_rigid();
     }
+    // The node rotations the next pose pass writes again may be left out (skeleton.h): node 0's
+    // when the node has its matrix, the chain nodes' when the chain has both leaf positions too.
+    const bool recomputed = pass_recomputed();
     for (uint32_t i = 0; i < block_count; ++i) {
         Block& k = b[i];
         if (!k.node) continue;
+        const bool angles = !recomputed || !k.node->matrix;
+        const bool chain_angles = angles || !k.leaf[0] || !k.leaf[1];
         const MotMat4& s1 = k.slot_local[0][n];
         const MotMat4& s2 = k.slot_local[1][n];
         const MotMat4& s3 = k.slot_local[2][n];
@@ -160,8 +166,8 @@ void Motion::apply_blend_state(const PoseBlendState& st)
             k.values_ptr->interpolate(*k.values_ptr, k.slot_pos[n], u);
             break;
         case 3:
-            k.local[0] = blended(product(st.turn, s1), k.local[0], w);
-            matrix_to_euler(k.local[0], k.node->transform.rotation);
+            blend_rotation(k.local[0], product(st.turn, s1), k.local[0], w);
+            if (angles) matrix_to_euler(k.local[0], k.node->transform.rotation);
             if (k.leaf[s]) {
                 MotVec3& leaf = *k.leaf[s];
                 if (st.horizontal_flag) {
@@ -175,8 +181,8 @@ void Motion::apply_blend_state(const PoseBlendState& st)
         case 5:
         case 6: {
             if (k.type != 4) {
-                k.local[2] = blended(s3, k.local[2], w);
-                matrix_to_euler(k.local[2], k.node[2].transform.rotation);
+                blend_rotation(k.local[2], s3, k.local[2], w);
+                if (chain_angles) matrix_to_euler(k.local[2], k.node[2].transform.rotation);
             }
             MotMat4 x;
             if (k.type == 4 && i == 5 && root_frame) {
@@ -187,16 +193,16 @@ void Motion::apply_blend_state(const PoseBlendState& st)
             MotMat4 t = k.local[0];
             t.transpose();
             k.local[1].mul(t, x);
-            matrix_to_euler(k.local[1], k.node[1].transform.rotation);
+            if (chain_angles) matrix_to_euler(k.local[1], k.node[1].transform.rotation);
             break;
         }
         default:
             if (i == 121 && root_frame) {
                 k.local[0] = product(c, blended(product(a, s1), product(bb, k.local[0]), w));
             } else {
-                k.local[0] = blended(s1, k.local[0], w);
+                blend_rotation(k.local[0], s1, k.local[0], w);
             }
-            matrix_to_euler(k.local[0], k.node->transform.rotation);
+            if (angles) matrix_to_euler(k.local[0], k.node->transform.rotation);
             break;
         }
     }

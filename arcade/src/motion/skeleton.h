@@ -89,6 +89,11 @@ struct Block {
     // Set by plan_pose_pass: the pose pass may leave this block's world matrix out of its
     // evaluation, as nothing reads it before compute_world writes it again.
     uint8_t local_only;
+    // Set by plan_pose_pass: a pass whose node values the next pass writes again before anything
+    // else reads them (set_pass_recomputed) may leave this block's compute_world out: it
+    // has no code, and no read of the next pass, nor any compute_world that stays, meets one of
+    // its node matrices before that pass writes it again.
+    uint8_t world_rewritten;
 
     // Block `n` of the same skeleton when it exists and is at least of `min_type`, else null.
     Block* sibling(Block* blocks, int32_t n, int32_t min_type = 0) const;
@@ -111,8 +116,9 @@ struct Block {
 // The pose pass of the motion player evaluates blocks 0 to count - 1, then computes their world
 // matrices in the same order. Marks (Block::local_only) the blocks of no chain and no code whose
 // world matrix from the evaluation no read takes before compute_world replaces it: nothing of
-// theirs but the local rotation and the node transform needs evaluating. Run again whenever the
-// skeleton's links (parents, poles, node parents, types) change.
+// theirs but the local rotation and the node transform needs evaluating. Also marks
+// Block::world_rewritten. Run again whenever the skeleton's links (parents, poles, node parents,
+// types) change.
 void plan_pose_pass(Block* blocks, uint32_t count);
 
 // Rotations of the work matrix used by the look rules.
@@ -122,6 +128,17 @@ void turn_x_toward(Block* block, const MotVec3& point, float weight);
 
 // Whether the last Block::apply_look_rules ran a rule.
 bool look_rules_applied();
+
+// While on (the pass is followed by another before anything reads a node's matrix or transform),
+// the evaluation leaves out the node rotations it takes from matrices (matrix_to_euler
+// and the chain's atan2 angles: compute_world's of the code-driven blocks, the chain nodes' and
+// pose blending's) wherever the next pose pass writes them again, so that nothing can read them
+// in between: the caller promises that pass before any read of a node's transform or matrix.
+// Nodes without a matrix, chains without both leaf positions, and a parent matrix whose inversion
+// reports itself keep their work. The local rotations and chain pairs are computed as ever, and
+// the world matrices but those of the blocks marked world_rewritten.
+void set_pass_recomputed(bool on);
+bool pass_recomputed();
 
 // An angle brought into [-pi, pi).
 float wrap_angle(float a);

@@ -333,6 +333,9 @@ void RobImpl::apply_motion()
     rsr.match_time = manager ? manager->get_vs_time() : 0;
     rsr.sub_motion_start = m.disp_sub_frame;
     motion->evaluate();
+    // post_update computes the matrices again, from its root matrix, before anything reads a
+    // node's matrix or transform (nothing on the way there does).
+    motion->recompute_follows();
     motion->compute_matrices(nullptr);
     anchor_root();
     m.motion_state_bits &= uint8_t(~0x80);
