@@ -6,6 +6,7 @@
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_context.h"
 #include "port/gl/gl_draw.h"
+#include "port/gl/gl_internal.h"
 #include "port/gl/gl_program.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_log.h"
@@ -24,7 +25,7 @@ enum : uint32_t { TOPO_POINTS = 1, TOPO_LINES = 2, TOPO_LINE_STRIP = 3, TOPO_TRI
 constexpr uint32_t kQuadChunk = 768, kFanMax = 258;
 enum : uint32_t { IB_QUAD, IB_FAN };
 
-KtglContext* context() { return ktgl_get_context(); }
+KtglContext* context() { return ktgl_current(); }
 
 ctx* device(const KtglContext* c) { return c && c->device_context && c->device_context->d3d_context ? c->device_context : nullptr; }
 
@@ -60,7 +61,7 @@ bool upload(ctx* dc, qel::cgs_up_pool* pool, const void* data, uint64_t availabl
 // One value for every vertex: one vertex in attribute a's pool bound with stride 0.
 void upload_constant(ctx* dc, uint32_t a, const float* values, uint32_t n)
 {
-    qel::cgs_up_pool* pool = ktgl_get_context()->attribute_pools[a];
+    qel::cgs_up_pool* pool = ktgl_current()->attribute_pools[a];
     uint32_t offset;
     if (upload(dc, pool, values, uint64_t(n) * 4, 1, n * 4, &offset)) ctx::set_vb(dc, pool->vb, a, offset, 0);
 }
@@ -69,7 +70,7 @@ void upload_constant(ctx* dc, uint32_t a, const float* values, uint32_t n)
 // slot j (immediate-mode collections); null reads V x stride. False when a pool refuses.
 bool upload_arrays(ctx* dc, const KtglArraySlot* slots, uint32_t vertices, const uint64_t* limits)
 {
-    qel::cgs_up_pool* const* pools = ktgl_get_context()->attribute_pools;
+    qel::cgs_up_pool* const* pools = ktgl_current()->attribute_pools;
     const KtglArraySlot& first = slots[kSlotPosition];
     bool interleaved = first.enabled;
     for (uint32_t j = 1; j < KTGL_ATTRIBUTES && interleaved; ++j)

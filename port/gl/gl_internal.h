@@ -31,8 +31,10 @@ struct KtglParamBlock {
     }
 };
 
-// The current context (null before creation and after destruction).
-KtglContext* ktgl_current();
+// The current context (null before creation and after destruction). Every GL call starts by
+// reading it, so the layer's own files read the pointer in place rather than through a call.
+extern KtglContext* g_ktgl_context;
+inline KtglContext* ktgl_current() { return g_ktgl_context; }
 
 // Runs the SDK break hook for a call the layer cannot carry out as asked.
 void ktgl_break_hook();

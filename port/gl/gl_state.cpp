@@ -366,55 +366,36 @@ uint8_t* capability_byte(KtglContext* gl, uint32_t cap)
     }
 }
 
+// One switch decides the byte, the groups and the device write of a capability: the switches
+// of a frame (several hundred) take this path.
 void capability(uint32_t cap, bool on)
 {
     KtglContext* gl = ktgl_current();
     // Outside a frame the switch does nothing at all.
     if (!gl || !gl->device_context) return;
     KtglAttribBlock* b = &gl->server.block;
-    uint32_t groups = 0;
+    const uint8_t value = on ? 1 : 0;
     switch (cap) {
     case GL_CULL_FACE:
-        groups = GL_POLYGON_BIT;
-        break;
+        b->cull_face = value;
+        b->changed |= GL_ENABLE_BIT | GL_POLYGON_BIT;
+        device_cull(b, on ? (b->cull_mode == GL_BACK ? 0 : 1) : 2);
+        return;
     case GL_LIGHTING:
+        b->lighting = value;
+        b->changed |= GL_ENABLE_BIT | GL_LIGHTING_BIT;
+        return;
     case GL_COLOR_MATERIAL:
-        groups = GL_LIGHTING_BIT;
-        break;
-    case GL_FOG: groups = GL_FOG_BIT; break;
-    case GL_DEPTH_TEST: groups = GL_DEPTH_BUFFER_BIT; break;
-    case GL_NORMALIZE: groups = GL_TRANSFORM_BIT; break;
-    case GL_ALPHA_TEST:
-    case GL_DITHER:
-    case GL_BLEND:
-    case GL_COLOR_LOGIC_OP:
-        groups = GL_COLOR_BUFFER_BIT;
-        break;
-    case GL_SCISSOR_TEST: groups = GL_SCISSOR_BIT; break;
-    case GL_TEXTURE_2D:
-    case GL_TEXTURE_3D:
-    case GL_TEXTURE_CUBE_MAP:
-    case GL_TEXTURE_RECTANGLE_ARB:
-        b->changed |= GL_ENABLE_BIT | GL_TEXTURE_BIT;
+        b->color_material = value;
+        b->changed |= GL_ENABLE_BIT | GL_LIGHTING_BIT;
         return;
-    case GL_POLYGON_OFFSET_FILL: groups = GL_POLYGON_BIT; break;
-    case GL_POINT_SPRITE: groups = GL_POINT_BIT; break;
-    case GL_VERTEX_PROGRAM_ARB:
-    case GL_FRAGMENT_PROGRAM_ARB:
-        *capability_byte(gl, cap) = on ? 1 : 0;
+    case GL_FOG:
+        b->fog = value;
+        b->changed |= GL_ENABLE_BIT | GL_FOG_BIT;
         return;
-    default:
-        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) {
-            groups = GL_LIGHTING_BIT;
-            break;
-        }
-        return;
-    }
-    *capability_byte(gl, cap) = on ? 1 : 0;
-    b->changed |= GL_ENABLE_BIT | groups;
-    switch (cap) {
-    case GL_CULL_FACE: device_cull(b, on ? (b->cull_mode == GL_BACK ? 0 : 1) : 2); break;
     case GL_DEPTH_TEST:
+        b->depth_test = value;
+        b->changed |= GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT;
         if (on) {
             device_depth_from_record(b);
         } else {
@@ -423,11 +404,56 @@ void capability(uint32_t cap, bool on)
             c->state.depth_mode = kDepthOff;
             c->state.depth_key = (c->state.depth_key & ~uint64_t(0x3F)) | kDepthBits[kDepthOff];
         }
-        break;
-    case GL_ALPHA_TEST: ktgl_set_alpha_test(on, b->alpha_func, b->alpha_ref); break;
-    case GL_BLEND: device_blend(b); break;
-    case GL_POLYGON_OFFSET_FILL: device_polygon_offset(b); break;
-    default: break;
+        return;
+    case GL_NORMALIZE:
+        b->normalize = value;
+        b->changed |= GL_ENABLE_BIT | GL_TRANSFORM_BIT;
+        return;
+    case GL_ALPHA_TEST:
+        b->alpha_test = value;
+        b->changed |= GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT;
+        ktgl_set_alpha_test(on, b->alpha_func, b->alpha_ref);
+        return;
+    case GL_DITHER:
+        b->dither = value;
+        b->changed |= GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT;
+        return;
+    case GL_BLEND:
+        b->blend = value;
+        b->changed |= GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT;
+        device_blend(b);
+        return;
+    case GL_COLOR_LOGIC_OP:
+        b->color_logic_op = value;
+        b->changed |= GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT;
+        return;
+    case GL_SCISSOR_TEST:
+        b->scissor_test = value;
+        b->changed |= GL_ENABLE_BIT | GL_SCISSOR_BIT;
+        return;
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_3D:
+    case GL_TEXTURE_CUBE_MAP:
+    case GL_TEXTURE_RECTANGLE_ARB:
+        b->changed |= GL_ENABLE_BIT | GL_TEXTURE_BIT;
+        return;
+    case GL_POLYGON_OFFSET_FILL:
+        b->polygon_offset_fill = value;
+        b->changed |= GL_ENABLE_BIT | GL_POLYGON_BIT;
+        device_polygon_offset(b);
+        return;
+    case GL_POINT_SPRITE:
+        b->point_sprite = value;
+        b->changed |= GL_ENABLE_BIT | GL_POINT_BIT;
+        return;
+    case GL_VERTEX_PROGRAM_ARB: gl->server.vertex_program_enabled = value; return;
+    case GL_FRAGMENT_PROGRAM_ARB: gl->server.fragment_program_enabled = value; return;
+    default:
+        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) {
+            b->lights[cap - GL_LIGHT0].enabled = value;
+            b->changed |= GL_ENABLE_BIT | GL_LIGHTING_BIT;
+        }
+        return;
     }
 }
 
