@@ -322,22 +322,6 @@ void glPushClientAttrib(uint32_t mask)
     record.mask = mask;
 }
 
-namespace {
-
-// The client arrays of a popped record: the active unit, then every slot specified and
-// enabled again as it was.
-void ktgl_restore_client_arrays(const KtglClientArrays& record)
-{
-    glClientActiveTexture(GL_TEXTURE0 + record.active_unit);
-    for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
-        const KtglArraySlot& a = record.slots[slot];
-        ktgl_set_array(slot, int32_t(a.size), a.type, int32_t(a.stride), reinterpret_cast<const void*>(a.pointer));
-        ktgl_set_array_enabled(slot, a.enabled != 0);
-    }
-}
-
-}  // namespace
-
 void glPopClientAttrib()
 {
     KtglContext* gl = ktgl_current();

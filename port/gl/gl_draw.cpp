@@ -51,7 +51,7 @@ bool upload(ctx* dc, qel::cgs_up_pool* pool, const void* data, uint64_t availabl
     const uint64_t bytes = uint64_t(count) * stride;
     const uint64_t copied = std::min(bytes, available);
     std::memcpy(p, data, copied);
-    std::memset(p + copied, 0, bytes - copied);
+    if (copied < bytes) std::memset(p + copied, 0, bytes - copied);
     dc->d3d_context->Unmap(pool->vb->record.buffer, 0);
     pool->vb->lock.unlock();
     *offset = pool->last_vertex_offset;
@@ -365,10 +365,14 @@ void glVertexAttrib1s(uint32_t index, int16_t value)
 
 // ---- arrays and client state ----
 
-void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, const void* pointer)
+namespace {
+
+// Array specification and switch of slot `slot` (below 16) of a live context: the bodies of
+// ktgl_set_array and ktgl_set_array_enabled, which the client-array restore runs for all 16
+// slots with the context looked up once.
+inline void specify_array(KtglContext* c, uint32_t slot, int32_t size, uint32_t type, int32_t stride,
+                          const void* pointer)
 {
-    KtglContext* c = context();
-    if (!c || slot >= KTGL_ATTRIBUTES) return;
     const uint32_t element = element_size(type);
     if (!element) return;
     uint32_t components = uint32_t(size);
@@ -378,7 +382,7 @@ void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, 
     s.size = components;
     s.type = type;
     s.pointer = reinterpret_cast<uint64_t>(pointer);
-    ktgl_set_attribute_constant(slot, nullptr, 0);
+    ktgl_detach_attribute_constant(c, slot);
     KtglBuffer* array = bound_buffer(c, KTGL_BIND_ARRAY);
     s.from_buffer = array ? 1 : 0;
     ctx* dc = device(c);
@@ -393,15 +397,41 @@ void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, 
         ctx::set_vb(dc, array->vertex_buffer, 1, 0, s.stride);
 }
 
-void ktgl_set_array_enabled(uint32_t slot, bool enabled)
+inline void switch_array(KtglContext* c, uint32_t slot, bool enabled)
 {
-    KtglContext* c = context();
-    if (!c || slot >= KTGL_ATTRIBUTES) return;
     c->client.slots[slot].enabled = enabled ? 1 : 0;
     ctx* dc = device(c);
     // A disabled colour array reads white.
     if (!enabled && slot == kSlotColour && dc && c->white_vertex_buffer)
         ctx::set_vb(dc, c->white_vertex_buffer, kSlotColour, 0, 0);
+}
+
+}  // namespace
+
+void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, const void* pointer)
+{
+    KtglContext* c = context();
+    if (!c || slot >= KTGL_ATTRIBUTES) return;
+    specify_array(c, slot, size, type, stride, pointer);
+}
+
+void ktgl_set_array_enabled(uint32_t slot, bool enabled)
+{
+    KtglContext* c = context();
+    if (!c || slot >= KTGL_ATTRIBUTES) return;
+    switch_array(c, slot, enabled);
+}
+
+void ktgl_restore_client_arrays(const KtglClientArrays& record)
+{
+    glClientActiveTexture(GL_TEXTURE0 + record.active_unit);
+    KtglContext* c = context();
+    if (!c) return;
+    for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
+        const KtglArraySlot& a = record.slots[slot];
+        specify_array(c, slot, int32_t(a.size), a.type, int32_t(a.stride), reinterpret_cast<const void*>(a.pointer));
+        switch_array(c, slot, a.enabled != 0);
+    }
 }
 
 void glVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer)

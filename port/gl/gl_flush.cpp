@@ -10,6 +10,7 @@
 #include "gs/qel_gs_context.h"
 #include "gs/qel_gs_vertex.h"
 #include "port/gl/gl_internal.h"
+#include "port/gl/gl_internal.h"
 #include "port/gl/gl_program.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_container.h"
@@ -382,21 +383,27 @@ void ktgl_clear_vf_cache()
     c->programs.vf_cache_root = 0;
 }
 
+void ktgl_detach_attribute_constant(KtglContext* c, uint32_t attribute)
+{
+    ctx* dc = c->device_context;
+    if (!dc) return;
+    ctx::set_attribute_mask(dc, ctx::attribute_mask(dc) & ~(1u << attribute));
+    c->programs.attribute_enabled[attribute] = 0;
+}
+
 void ktgl_set_attribute_constant(uint32_t attribute, const void* values, uint32_t count)
 {
     KtglContext* c = ktgl_current();
     // The layer keeps 16 attributes: higher ones have no constant.
     if (!c || !c->device_context || attribute >= KTGL_ATTRIBUTES) return;
+    if (!values) {
+        ktgl_detach_attribute_constant(c, attribute);
+        return;
+    }
     ctx* dc = c->device_context;
     KtglProgramState& s = c->programs;
     const uint32_t bit = 1u << attribute;
-    const uint32_t mask = ctx::attribute_mask(dc);
-    if (!values) {
-        ctx::set_attribute_mask(dc, mask & ~bit);
-        s.attribute_enabled[attribute] = 0;
-        return;
-    }
-    ctx::set_attribute_mask(dc, mask | bit);
+    ctx::set_attribute_mask(dc, ctx::attribute_mask(dc) | bit);
     if (count > 4) count = 4;
     if (std::memcmp(s.attribute_constants[attribute], values, size_t(count) * 4) != 0) {
         std::memcpy(s.attribute_constants[attribute], values, size_t(count) * 4);

@@ -50,3 +50,11 @@ void ktgl_textures_reset_samplers();
 // The occlusion query objects of the context.
 void ktgl_queries_create();
 void ktgl_queries_release();
+
+// Client arrays: the null-values step of ktgl_set_attribute_constant for a live context and an
+// attribute below 16 (the attribute comes from an array again); nothing without a device
+// context.
+void ktgl_detach_attribute_constant(KtglContext* c, uint32_t attribute);
+// The client arrays of a popped record: the active unit, then every slot specified and
+// enabled again as it was.
+void ktgl_restore_client_arrays(const KtglClientArrays& record);

@@ -321,81 +321,85 @@ void material(uint32_t face, uint32_t pname, const float* v)
     const bool front = face == GL_FRONT || face == GL_FRONT_AND_BACK;
     const bool back = face == GL_BACK || face == GL_FRONT_AND_BACK;
     if ((!front && !back) || !v) return;
+    bool changed = false;
     for (uint32_t f = 0; f < 2; ++f) {
         if (!(f == 0 ? front : back)) continue;
         KtglMaterial& m = b->materials[f];
+        float* value = nullptr;
         switch (pname) {
-        case GL_AMBIENT: copy4(m.ambient, v); break;
-        case GL_DIFFUSE: copy4(m.diffuse, v); break;
-        case GL_SPECULAR: copy4(m.specular, v); break;
+        case GL_AMBIENT: value = m.ambient; break;
+        case GL_DIFFUSE: value = m.diffuse; break;
+        case GL_SPECULAR: value = m.specular; break;
         case GL_EMISSION: copy4(m.emission, v); break;
         case GL_SHININESS:
             for (float& s : m.shininess) std::memcpy(&s, v, 4);
             break;
         default: break;
         }
+        if (value && std::memcmp(value, v, 16) != 0) {
+            copy4(value, v);
+            changed = true;
+        }
     }
+    // The products of a kind are the light's and the materials' values multiplied, and every
+    // store into either recomputes them; while the material values keep their bits the
+    // products already hold what a recomputation would give.
     const uint32_t kind = pname == GL_AMBIENT ? 0 : pname == GL_DIFFUSE ? 1 : pname == GL_SPECULAR ? 2 : 3;
-    if (kind < 3)
+    if (kind < 3 && changed)
         for (uint32_t l = 0; l < 8; ++l) light_products(b, l, kind);
 }
 
-// The byte of a capability in the block, or null.
-uint8_t* capability_byte(KtglContext* gl, uint32_t cap)
+// Where a capability lives: its byte (null for the texture targets, which have none) and the
+// attribute groups a switch marks besides GL_ENABLE_BIT (none for the program switches).
+struct CapabilitySlot {
+    uint8_t* byte;
+    uint32_t groups;
+};
+
+CapabilitySlot capability_slot(KtglContext* gl, uint32_t cap)
 {
+    // GL_TEXTURE_2D, the capability switched most often (every sprite and screen pass), first.
+    if (cap == GL_TEXTURE_2D) return {nullptr, GL_TEXTURE_BIT};
     KtglAttribBlock* b = &gl->server.block;
     switch (cap) {
-    case GL_CULL_FACE: return &b->cull_face;
-    case GL_LIGHTING: return &b->lighting;
-    case GL_COLOR_MATERIAL: return &b->color_material;
-    case GL_FOG: return &b->fog;
-    case GL_DEPTH_TEST: return &b->depth_test;
-    case GL_NORMALIZE: return &b->normalize;
-    case GL_ALPHA_TEST: return &b->alpha_test;
-    case GL_DITHER: return &b->dither;
-    case GL_BLEND: return &b->blend;
-    case GL_COLOR_LOGIC_OP: return &b->color_logic_op;
-    case GL_SCISSOR_TEST: return &b->scissor_test;
-    case GL_POLYGON_OFFSET_FILL: return &b->polygon_offset_fill;
-    case GL_POINT_SPRITE: return &b->point_sprite;
-    case GL_VERTEX_PROGRAM_ARB: return &gl->server.vertex_program_enabled;
-    case GL_FRAGMENT_PROGRAM_ARB: return &gl->server.fragment_program_enabled;
+    case GL_CULL_FACE: return {&b->cull_face, GL_POLYGON_BIT};
+    case GL_LIGHTING: return {&b->lighting, GL_LIGHTING_BIT};
+    case GL_COLOR_MATERIAL: return {&b->color_material, GL_LIGHTING_BIT};
+    case GL_FOG: return {&b->fog, GL_FOG_BIT};
+    case GL_DEPTH_TEST: return {&b->depth_test, GL_DEPTH_BUFFER_BIT};
+    case GL_NORMALIZE: return {&b->normalize, GL_TRANSFORM_BIT};
+    case GL_ALPHA_TEST: return {&b->alpha_test, GL_COLOR_BUFFER_BIT};
+    case GL_DITHER: return {&b->dither, GL_COLOR_BUFFER_BIT};
+    case GL_BLEND: return {&b->blend, GL_COLOR_BUFFER_BIT};
+    case GL_COLOR_LOGIC_OP: return {&b->color_logic_op, GL_COLOR_BUFFER_BIT};
+    case GL_SCISSOR_TEST: return {&b->scissor_test, GL_SCISSOR_BIT};
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_3D:
+    case GL_TEXTURE_CUBE_MAP:
+    case GL_TEXTURE_RECTANGLE_ARB: return {nullptr, GL_TEXTURE_BIT};
+    case GL_POLYGON_OFFSET_FILL: return {&b->polygon_offset_fill, GL_POLYGON_BIT};
+    case GL_POINT_SPRITE: return {&b->point_sprite, GL_POINT_BIT};
+    case GL_VERTEX_PROGRAM_ARB: return {&gl->server.vertex_program_enabled, 0};
+    case GL_FRAGMENT_PROGRAM_ARB: return {&gl->server.fragment_program_enabled, 0};
     default:
-        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return &b->lights[cap - GL_LIGHT0].enabled;
-        return nullptr;
+        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return {&b->lights[cap - GL_LIGHT0].enabled, GL_LIGHTING_BIT};
+        return {nullptr, 0};
     }
 }
 
-// One switch decides the byte, the groups and the device write of a capability: the switches
-// of a frame (several hundred) take this path.
 void capability(uint32_t cap, bool on)
 {
     KtglContext* gl = ktgl_current();
     // Outside a frame the switch does nothing at all.
     if (!gl || !gl->device_context) return;
     KtglAttribBlock* b = &gl->server.block;
-    const uint8_t value = on ? 1 : 0;
+    const CapabilitySlot slot = capability_slot(gl, cap);
+    if (slot.byte) *slot.byte = on ? 1 : 0;
+    if (!slot.groups) return;
+    b->changed |= GL_ENABLE_BIT | slot.groups;
     switch (cap) {
-    case GL_CULL_FACE:
-        b->cull_face = value;
-        b->changed |= GL_ENABLE_BIT | GL_POLYGON_BIT;
-        device_cull(b, on ? (b->cull_mode == GL_BACK ? 0 : 1) : 2);
-        return;
-    case GL_LIGHTING:
-        b->lighting = value;
-        b->changed |= GL_ENABLE_BIT | GL_LIGHTING_BIT;
-        return;
-    case GL_COLOR_MATERIAL:
-        b->color_material = value;
-        b->changed |= GL_ENABLE_BIT | GL_LIGHTING_BIT;
-        return;
-    case GL_FOG:
-        b->fog = value;
-        b->changed |= GL_ENABLE_BIT | GL_FOG_BIT;
-        return;
+    case GL_CULL_FACE: device_cull(b, on ? (b->cull_mode == GL_BACK ? 0 : 1) : 2); break;
     case GL_DEPTH_TEST:
-        b->depth_test = value;
-        b->changed |= GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT;
         if (on) {
             device_depth_from_record(b);
         } else {
@@ -404,56 +408,11 @@ void capability(uint32_t cap, bool on)
             c->state.depth_mode = kDepthOff;
             c->state.depth_key = (c->state.depth_key & ~uint64_t(0x3F)) | kDepthBits[kDepthOff];
         }
-        return;
-    case GL_NORMALIZE:
-        b->normalize = value;
-        b->changed |= GL_ENABLE_BIT | GL_TRANSFORM_BIT;
-        return;
-    case GL_ALPHA_TEST:
-        b->alpha_test = value;
-        b->changed |= GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT;
-        ktgl_set_alpha_test(on, b->alpha_func, b->alpha_ref);
-        return;
-    case GL_DITHER:
-        b->dither = value;
-        b->changed |= GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT;
-        return;
-    case GL_BLEND:
-        b->blend = value;
-        b->changed |= GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT;
-        device_blend(b);
-        return;
-    case GL_COLOR_LOGIC_OP:
-        b->color_logic_op = value;
-        b->changed |= GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT;
-        return;
-    case GL_SCISSOR_TEST:
-        b->scissor_test = value;
-        b->changed |= GL_ENABLE_BIT | GL_SCISSOR_BIT;
-        return;
-    case GL_TEXTURE_2D:
-    case GL_TEXTURE_3D:
-    case GL_TEXTURE_CUBE_MAP:
-    case GL_TEXTURE_RECTANGLE_ARB:
-        b->changed |= GL_ENABLE_BIT | GL_TEXTURE_BIT;
-        return;
-    case GL_POLYGON_OFFSET_FILL:
-        b->polygon_offset_fill = value;
-        b->changed |= GL_ENABLE_BIT | GL_POLYGON_BIT;
-        device_polygon_offset(b);
-        return;
-    case GL_POINT_SPRITE:
-        b->point_sprite = value;
-        b->changed |= GL_ENABLE_BIT | GL_POINT_BIT;
-        return;
-    case GL_VERTEX_PROGRAM_ARB: gl->server.vertex_program_enabled = value; return;
-    case GL_FRAGMENT_PROGRAM_ARB: gl->server.fragment_program_enabled = value; return;
-    default:
-        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) {
-            b->lights[cap - GL_LIGHT0].enabled = value;
-            b->changed |= GL_ENABLE_BIT | GL_LIGHTING_BIT;
-        }
-        return;
+        break;
+    case GL_ALPHA_TEST: ktgl_set_alpha_test(on, b->alpha_func, b->alpha_ref); break;
+    case GL_BLEND: device_blend(b); break;
+    case GL_POLYGON_OFFSET_FILL: device_polygon_offset(b); break;
+    default: break;
     }
 }
 
@@ -476,7 +435,7 @@ void glDisable(uint32_t cap) { capability(cap, false); }
 uint8_t glIsEnabled(uint32_t cap)
 {
     KtglContext* gl = ktgl_current();
-    const uint8_t* byte = gl ? capability_byte(gl, cap) : nullptr;
+    const uint8_t* byte = gl ? capability_slot(gl, cap).byte : nullptr;
     return byte ? *byte : 0;
 }
 
