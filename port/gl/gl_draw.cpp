@@ -367,11 +367,12 @@ void glVertexAttrib1s(uint32_t index, int16_t value)
 
 namespace {
 
-// Array specification and switch of slot `slot` (below 16) of a live context: the bodies of
-// ktgl_set_array and ktgl_set_array_enabled, which the client-array restore runs for all 16
-// slots with the context looked up once.
-inline void specify_array(KtglContext* c, uint32_t slot, int32_t size, uint32_t type, int32_t stride,
-                          const void* pointer)
+// Array specification and switch of slot `slot` (below 16) of a live context, with the
+// buffer bound to GL_ARRAY_BUFFER and the frame's device context (neither changes while arrays
+// are specified): the bodies of ktgl_set_array and ktgl_set_array_enabled, which the
+// client-array restore runs for all 16 slots with these looked up once.
+inline void specify_array(KtglContext* c, KtglBuffer* array, ctx* dc, uint32_t slot, int32_t size, uint32_t type,
+                          int32_t stride, const void* pointer)
 {
     const uint32_t element = element_size(type);
     if (!element) return;
@@ -383,9 +384,7 @@ inline void specify_array(KtglContext* c, uint32_t slot, int32_t size, uint32_t 
     s.type = type;
     s.pointer = reinterpret_cast<uint64_t>(pointer);
     ktgl_detach_attribute_constant(c, slot);
-    KtglBuffer* array = bound_buffer(c, KTGL_BIND_ARRAY);
     s.from_buffer = array ? 1 : 0;
-    ctx* dc = device(c);
     if (!array || !dc) return;
     // An interleaved array binds only through the position (slot 0) and slot 10 (slot 1); the
     // others are reached through the vertex format's offsets.
@@ -397,10 +396,9 @@ inline void specify_array(KtglContext* c, uint32_t slot, int32_t size, uint32_t 
         ctx::set_vb(dc, array->vertex_buffer, 1, 0, s.stride);
 }
 
-inline void switch_array(KtglContext* c, uint32_t slot, bool enabled)
+inline void switch_array(KtglContext* c, ctx* dc, uint32_t slot, bool enabled)
 {
     c->client.slots[slot].enabled = enabled ? 1 : 0;
-    ctx* dc = device(c);
     // A disabled colour array reads white.
     if (!enabled && slot == kSlotColour && dc && c->white_vertex_buffer)
         ctx::set_vb(dc, c->white_vertex_buffer, kSlotColour, 0, 0);
@@ -412,14 +410,14 @@ void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, 
 {
     KtglContext* c = context();
     if (!c || slot >= KTGL_ATTRIBUTES) return;
-    specify_array(c, slot, size, type, stride, pointer);
+    specify_array(c, bound_buffer(c, KTGL_BIND_ARRAY), device(c), slot, size, type, stride, pointer);
 }
 
 void ktgl_set_array_enabled(uint32_t slot, bool enabled)
 {
     KtglContext* c = context();
     if (!c || slot >= KTGL_ATTRIBUTES) return;
-    switch_array(c, slot, enabled);
+    switch_array(c, device(c), slot, enabled);
 }
 
 void ktgl_restore_client_arrays(const KtglClientArrays& record)
@@ -427,10 +425,13 @@ void ktgl_restore_client_arrays(const KtglClientArrays& record)
     glClientActiveTexture(GL_TEXTURE0 + record.active_unit);
     KtglContext* c = context();
     if (!c) return;
+    KtglBuffer* array = bound_buffer(c, KTGL_BIND_ARRAY);
+    ctx* dc = device(c);
     for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
         const KtglArraySlot& a = record.slots[slot];
-        specify_array(c, slot, int32_t(a.size), a.type, int32_t(a.stride), reinterpret_cast<const void*>(a.pointer));
-        switch_array(c, slot, a.enabled != 0);
+        specify_array(c, array, dc, slot, int32_t(a.size), a.type, int32_t(a.stride),
+                      reinterpret_cast<const void*>(a.pointer));
+        switch_array(c, dc, slot, a.enabled != 0);
     }
 }
 
