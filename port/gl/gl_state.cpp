@@ -349,41 +349,29 @@ void material(uint32_t face, uint32_t pname, const float* v)
         for (uint32_t l = 0; l < 8; ++l) light_products(b, l, kind);
 }
 
-// Where a capability lives: its byte (null for the texture targets, which have none) and the
-// attribute groups a switch marks besides GL_ENABLE_BIT (none for the program switches).
-struct CapabilitySlot {
-    uint8_t* byte;
-    uint32_t groups;
-};
-
-CapabilitySlot capability_slot(KtglContext* gl, uint32_t cap)
+// The byte of a capability in the block, or null.
+uint8_t* capability_byte(KtglContext* gl, uint32_t cap)
 {
-    // GL_TEXTURE_2D, the capability switched most often (every sprite and screen pass), first.
-    if (cap == GL_TEXTURE_2D) return {nullptr, GL_TEXTURE_BIT};
     KtglAttribBlock* b = &gl->server.block;
     switch (cap) {
-    case GL_CULL_FACE: return {&b->cull_face, GL_POLYGON_BIT};
-    case GL_LIGHTING: return {&b->lighting, GL_LIGHTING_BIT};
-    case GL_COLOR_MATERIAL: return {&b->color_material, GL_LIGHTING_BIT};
-    case GL_FOG: return {&b->fog, GL_FOG_BIT};
-    case GL_DEPTH_TEST: return {&b->depth_test, GL_DEPTH_BUFFER_BIT};
-    case GL_NORMALIZE: return {&b->normalize, GL_TRANSFORM_BIT};
-    case GL_ALPHA_TEST: return {&b->alpha_test, GL_COLOR_BUFFER_BIT};
-    case GL_DITHER: return {&b->dither, GL_COLOR_BUFFER_BIT};
-    case GL_BLEND: return {&b->blend, GL_COLOR_BUFFER_BIT};
-    case GL_COLOR_LOGIC_OP: return {&b->color_logic_op, GL_COLOR_BUFFER_BIT};
-    case GL_SCISSOR_TEST: return {&b->scissor_test, GL_SCISSOR_BIT};
-    case GL_TEXTURE_2D:
-    case GL_TEXTURE_3D:
-    case GL_TEXTURE_CUBE_MAP:
-    case GL_TEXTURE_RECTANGLE_ARB: return {nullptr, GL_TEXTURE_BIT};
-    case GL_POLYGON_OFFSET_FILL: return {&b->polygon_offset_fill, GL_POLYGON_BIT};
-    case GL_POINT_SPRITE: return {&b->point_sprite, GL_POINT_BIT};
-    case GL_VERTEX_PROGRAM_ARB: return {&gl->server.vertex_program_enabled, 0};
-    case GL_FRAGMENT_PROGRAM_ARB: return {&gl->server.fragment_program_enabled, 0};
+    case GL_CULL_FACE: return &b->cull_face;
+    case GL_LIGHTING: return &b->lighting;
+    case GL_COLOR_MATERIAL: return &b->color_material;
+    case GL_FOG: return &b->fog;
+    case GL_DEPTH_TEST: return &b->depth_test;
+    case GL_NORMALIZE: return &b->normalize;
+    case GL_ALPHA_TEST: return &b->alpha_test;
+    case GL_DITHER: return &b->dither;
+    case GL_BLEND: return &b->blend;
+    case GL_COLOR_LOGIC_OP: return &b->color_logic_op;
+    case GL_SCISSOR_TEST: return &b->scissor_test;
+    case GL_POLYGON_OFFSET_FILL: return &b->polygon_offset_fill;
+    case GL_POINT_SPRITE: return &b->point_sprite;
+    case GL_VERTEX_PROGRAM_ARB: return &gl->server.vertex_program_enabled;
+    case GL_FRAGMENT_PROGRAM_ARB: return &gl->server.fragment_program_enabled;
     default:
-        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return {&b->lights[cap - GL_LIGHT0].enabled, GL_LIGHTING_BIT};
-        return {nullptr, 0};
+        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return &b->lights[cap - GL_LIGHT0].enabled;
+        return nullptr;
     }
 }
 
@@ -393,10 +381,46 @@ void capability(uint32_t cap, bool on)
     // Outside a frame the switch does nothing at all.
     if (!gl || !gl->device_context) return;
     KtglAttribBlock* b = &gl->server.block;
-    const CapabilitySlot slot = capability_slot(gl, cap);
-    if (slot.byte) *slot.byte = on ? 1 : 0;
-    if (!slot.groups) return;
-    b->changed |= GL_ENABLE_BIT | slot.groups;
+    uint32_t groups = 0;
+    switch (cap) {
+    case GL_CULL_FACE:
+        groups = GL_POLYGON_BIT;
+        break;
+    case GL_LIGHTING:
+    case GL_COLOR_MATERIAL:
+        groups = GL_LIGHTING_BIT;
+        break;
+    case GL_FOG: groups = GL_FOG_BIT; break;
+    case GL_DEPTH_TEST: groups = GL_DEPTH_BUFFER_BIT; break;
+    case GL_NORMALIZE: groups = GL_TRANSFORM_BIT; break;
+    case GL_ALPHA_TEST:
+    case GL_DITHER:
+    case GL_BLEND:
+    case GL_COLOR_LOGIC_OP:
+        groups = GL_COLOR_BUFFER_BIT;
+        break;
+    case GL_SCISSOR_TEST: groups = GL_SCISSOR_BIT; break;
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_3D:
+    case GL_TEXTURE_CUBE_MAP:
+    case GL_TEXTURE_RECTANGLE_ARB:
+        b->changed |= GL_ENABLE_BIT | GL_TEXTURE_BIT;
+        return;
+    case GL_POLYGON_OFFSET_FILL: groups = GL_POLYGON_BIT; break;
+    case GL_POINT_SPRITE: groups = GL_POINT_BIT; break;
+    case GL_VERTEX_PROGRAM_ARB:
+    case GL_FRAGMENT_PROGRAM_ARB:
+        *capability_byte(gl, cap) = on ? 1 : 0;
+        return;
+    default:
+        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) {
+            groups = GL_LIGHTING_BIT;
+            break;
+        }
+        return;
+    }
+    *capability_byte(gl, cap) = on ? 1 : 0;
+    b->changed |= GL_ENABLE_BIT | groups;
     switch (cap) {
     case GL_CULL_FACE: device_cull(b, on ? (b->cull_mode == GL_BACK ? 0 : 1) : 2); break;
     case GL_DEPTH_TEST:
@@ -435,7 +459,7 @@ void glDisable(uint32_t cap) { capability(cap, false); }
 uint8_t glIsEnabled(uint32_t cap)
 {
     KtglContext* gl = ktgl_current();
-    const uint8_t* byte = gl ? capability_slot(gl, cap).byte : nullptr;
+    const uint8_t* byte = gl ? capability_byte(gl, cap) : nullptr;
     return byte ? *byte : 0;
 }
 
