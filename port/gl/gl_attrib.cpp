@@ -259,12 +259,19 @@ void restore_group(const KtglAttribBlock& r, uint32_t bit)
     }
 }
 
-// Restores every group of `groups` from a copy of r, in the fixed order.
+// Restores every group of `groups` from r, in the fixed order. The setters write the live
+// block only: a stack record is read in place, the live block itself from a copy.
 void restore_groups(const KtglAttribBlock& r, uint32_t groups)
 {
-    const KtglAttribBlock copy = r;  // the setters write the live block, which r may be
+    KtglContext* gl = ktgl_current();
+    if (gl && &r == &gl->server.block) {
+        const KtglAttribBlock copy = r;
+        for (uint32_t bit : kRestoreOrder)
+            if (groups & bit) restore_group(copy, bit);
+        return;
+    }
     for (uint32_t bit : kRestoreOrder)
-        if (groups & bit) restore_group(copy, bit);
+        if (groups & bit) restore_group(r, bit);
 }
 
 void set4(float* v, float a, float b, float c, float d)
@@ -286,8 +293,8 @@ void glPushAttrib(uint32_t mask)
     if (mask == GL_ALL_ATTRIB_BITS) {
         record = live;
     } else {
-        for (uint32_t bit = 1; bit; bit <<= 1)
-            if (mask & bit) copy_group(record, live, bit);
+        // The groups of the set bits, lowest first.
+        for (uint32_t rest = mask; rest; rest &= rest - 1) copy_group(record, live, rest & (~rest + 1));
     }
     record.saved_changed = live.changed;
     record.changed = mask;
@@ -315,27 +322,12 @@ void glPushClientAttrib(uint32_t mask)
     record.mask = mask;
 }
 
-namespace {
-
-// The client arrays of a popped record: the active unit, then every slot specified and
-// enabled again as it was.
-void ktgl_restore_client_arrays(const KtglClientArrays& record)
-{
-    glClientActiveTexture(GL_TEXTURE0 + record.active_unit);
-    for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
-        const KtglArraySlot& a = record.slots[slot];
-        ktgl_set_array(slot, int32_t(a.size), a.type, int32_t(a.stride), reinterpret_cast<const void*>(a.pointer));
-        ktgl_set_array_enabled(slot, a.enabled != 0);
-    }
-}
-
-}  // namespace
-
 void glPopClientAttrib()
 {
     KtglContext* gl = ktgl_current();
     if (!gl || gl->client_stack.depth < 1) return;
-    const KtglClientArrays record = gl->client_stack.records[--gl->client_stack.depth];
+    // Restoring writes the live record only, so the stack record is read in place.
+    const KtglClientArrays& record = gl->client_stack.records[--gl->client_stack.depth];
     if (record.mask & GL_CLIENT_VERTEX_ARRAY_BIT) ktgl_restore_client_arrays(record);
 }
 

@@ -6,6 +6,7 @@
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_context.h"
 #include "port/gl/gl_draw.h"
+#include "port/gl/gl_internal.h"
 #include "port/gl/gl_program.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_log.h"
@@ -24,7 +25,7 @@ enum : uint32_t { TOPO_POINTS = 1, TOPO_LINES = 2, TOPO_LINE_STRIP = 3, TOPO_TRI
 constexpr uint32_t kQuadChunk = 768, kFanMax = 258;
 enum : uint32_t { IB_QUAD, IB_FAN };
 
-KtglContext* context() { return ktgl_get_context(); }
+KtglContext* context() { return ktgl_current(); }
 
 ctx* device(const KtglContext* c) { return c && c->device_context && c->device_context->d3d_context ? c->device_context : nullptr; }
 
@@ -50,7 +51,7 @@ bool upload(ctx* dc, qel::cgs_up_pool* pool, const void* data, uint64_t availabl
     const uint64_t bytes = uint64_t(count) * stride;
     const uint64_t copied = std::min(bytes, available);
     std::memcpy(p, data, copied);
-    std::memset(p + copied, 0, bytes - copied);
+    if (copied < bytes) std::memset(p + copied, 0, bytes - copied);
     dc->d3d_context->Unmap(pool->vb->record.buffer, 0);
     pool->vb->lock.unlock();
     *offset = pool->last_vertex_offset;
@@ -60,7 +61,7 @@ bool upload(ctx* dc, qel::cgs_up_pool* pool, const void* data, uint64_t availabl
 // One value for every vertex: one vertex in attribute a's pool bound with stride 0.
 void upload_constant(ctx* dc, uint32_t a, const float* values, uint32_t n)
 {
-    qel::cgs_up_pool* pool = ktgl_get_context()->attribute_pools[a];
+    qel::cgs_up_pool* pool = ktgl_current()->attribute_pools[a];
     uint32_t offset;
     if (upload(dc, pool, values, uint64_t(n) * 4, 1, n * 4, &offset)) ctx::set_vb(dc, pool->vb, a, offset, 0);
 }
@@ -69,7 +70,7 @@ void upload_constant(ctx* dc, uint32_t a, const float* values, uint32_t n)
 // slot j (immediate-mode collections); null reads V x stride. False when a pool refuses.
 bool upload_arrays(ctx* dc, const KtglArraySlot* slots, uint32_t vertices, const uint64_t* limits)
 {
-    qel::cgs_up_pool* const* pools = ktgl_get_context()->attribute_pools;
+    qel::cgs_up_pool* const* pools = ktgl_current()->attribute_pools;
     const KtglArraySlot& first = slots[kSlotPosition];
     bool interleaved = first.enabled;
     for (uint32_t j = 1; j < KTGL_ATTRIBUTES && interleaved; ++j)
@@ -364,10 +365,15 @@ void glVertexAttrib1s(uint32_t index, int16_t value)
 
 // ---- arrays and client state ----
 
-void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, const void* pointer)
+namespace {
+
+// Array specification and switch of slot `slot` (below 16) of a live context, with the
+// buffer bound to GL_ARRAY_BUFFER and the frame's device context (neither changes while arrays
+// are specified): the bodies of ktgl_set_array and ktgl_set_array_enabled, which the
+// client-array restore runs for all 16 slots with these looked up once.
+inline void specify_array(KtglContext* c, KtglBuffer* array, ctx* dc, uint32_t slot, int32_t size, uint32_t type,
+                          int32_t stride, const void* pointer)
 {
-    KtglContext* c = context();
-    if (!c || slot >= KTGL_ATTRIBUTES) return;
     const uint32_t element = element_size(type);
     if (!element) return;
     uint32_t components = uint32_t(size);
@@ -377,10 +383,8 @@ void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, 
     s.size = components;
     s.type = type;
     s.pointer = reinterpret_cast<uint64_t>(pointer);
-    ktgl_set_attribute_constant(slot, nullptr, 0);
-    KtglBuffer* array = bound_buffer(c, KTGL_BIND_ARRAY);
+    ktgl_detach_attribute_constant(c, slot);
     s.from_buffer = array ? 1 : 0;
-    ctx* dc = device(c);
     if (!array || !dc) return;
     // An interleaved array binds only through the position (slot 0) and slot 10 (slot 1); the
     // others are reached through the vertex format's offsets.
@@ -392,15 +396,43 @@ void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, 
         ctx::set_vb(dc, array->vertex_buffer, 1, 0, s.stride);
 }
 
+inline void switch_array(KtglContext* c, ctx* dc, uint32_t slot, bool enabled)
+{
+    c->client.slots[slot].enabled = enabled ? 1 : 0;
+    // A disabled colour array reads white.
+    if (!enabled && slot == kSlotColour && dc && c->white_vertex_buffer)
+        ctx::set_vb(dc, c->white_vertex_buffer, kSlotColour, 0, 0);
+}
+
+}  // namespace
+
+void ktgl_set_array(uint32_t slot, int32_t size, uint32_t type, int32_t stride, const void* pointer)
+{
+    KtglContext* c = context();
+    if (!c || slot >= KTGL_ATTRIBUTES) return;
+    specify_array(c, bound_buffer(c, KTGL_BIND_ARRAY), device(c), slot, size, type, stride, pointer);
+}
+
 void ktgl_set_array_enabled(uint32_t slot, bool enabled)
 {
     KtglContext* c = context();
     if (!c || slot >= KTGL_ATTRIBUTES) return;
-    c->client.slots[slot].enabled = enabled ? 1 : 0;
+    switch_array(c, device(c), slot, enabled);
+}
+
+void ktgl_restore_client_arrays(const KtglClientArrays& record)
+{
+    glClientActiveTexture(GL_TEXTURE0 + record.active_unit);
+    KtglContext* c = context();
+    if (!c) return;
+    KtglBuffer* array = bound_buffer(c, KTGL_BIND_ARRAY);
     ctx* dc = device(c);
-    // A disabled colour array reads white.
-    if (!enabled && slot == kSlotColour && dc && c->white_vertex_buffer)
-        ctx::set_vb(dc, c->white_vertex_buffer, kSlotColour, 0, 0);
+    for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
+        const KtglArraySlot& a = record.slots[slot];
+        specify_array(c, array, dc, slot, int32_t(a.size), a.type, int32_t(a.stride),
+                      reinterpret_cast<const void*>(a.pointer));
+        switch_array(c, dc, slot, a.enabled != 0);
+    }
 }
 
 void glVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer)

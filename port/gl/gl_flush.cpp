@@ -9,6 +9,8 @@
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_context.h"
 #include "gs/qel_gs_vertex.h"
+#include "port/gl/gl_internal.h"
+#include "port/gl/gl_internal.h"
 #include "port/gl/gl_program.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_container.h"
@@ -247,7 +249,7 @@ uint32_t attribute_mask_of(const KtglProgramState& s)
 
 void ktgl_program_flush()
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     if (!c || !c->programs.programs) return;
     KtglProgramState& s = c->programs;
     const uint32_t v = vertex_program(*c);
@@ -301,7 +303,7 @@ void ktgl_program_flush()
 
 void ktgl_program_commit()
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     if (!c || !c->programs.dirty) return;
     KtglProgramState& s = c->programs;
     ctx* dc = c->device_context;
@@ -324,7 +326,7 @@ void ktgl_program_commit()
 
 void ktgl_program_post_draw()
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     if (!c || !c->programs.programs) return;
     const uint64_t flags = flags_of(c->programs, vertex_program(*c));
     if (flags & 1)
@@ -335,12 +337,12 @@ void ktgl_program_post_draw()
 
 void ktgl_mark_programs_dirty()
 {
-    if (KtglContext* c = ktgl_get_context()) c->programs.dirty |= kDirtyVertex | kDirtyFragment | kDirtyFormat | kDirtyAlpha;
+    if (KtglContext* c = ktgl_current()) c->programs.dirty |= kDirtyVertex | kDirtyFragment | kDirtyFormat | kDirtyAlpha;
 }
 
 void ktgl_set_draw_vertex_format(qel::cgs_vf* format)
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     if (!c) return;
     c->programs.vertex_format = format;
     c->programs.dirty |= kDirtyFormat;
@@ -348,7 +350,7 @@ void ktgl_set_draw_vertex_format(qel::cgs_vf* format)
 
 void ktgl_set_vertex_format_key(uint64_t key)
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     if (!c) return;
     vf_tree tree;
     tree.root = c->programs.vf_cache_root;
@@ -366,7 +368,7 @@ void ktgl_set_vertex_format_key(uint64_t key)
 
 void ktgl_clear_vf_cache()
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     if (!c) return;
     vf_tree tree;
     tree.root = c->programs.vf_cache_root;
@@ -381,21 +383,27 @@ void ktgl_clear_vf_cache()
     c->programs.vf_cache_root = 0;
 }
 
+void ktgl_detach_attribute_constant(KtglContext* c, uint32_t attribute)
+{
+    ctx* dc = c->device_context;
+    if (!dc) return;
+    ctx::set_attribute_mask(dc, ctx::attribute_mask(dc) & ~(1u << attribute));
+    c->programs.attribute_enabled[attribute] = 0;
+}
+
 void ktgl_set_attribute_constant(uint32_t attribute, const void* values, uint32_t count)
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     // The layer keeps 16 attributes: higher ones have no constant.
     if (!c || !c->device_context || attribute >= KTGL_ATTRIBUTES) return;
+    if (!values) {
+        ktgl_detach_attribute_constant(c, attribute);
+        return;
+    }
     ctx* dc = c->device_context;
     KtglProgramState& s = c->programs;
     const uint32_t bit = 1u << attribute;
-    const uint32_t mask = ctx::attribute_mask(dc);
-    if (!values) {
-        ctx::set_attribute_mask(dc, mask & ~bit);
-        s.attribute_enabled[attribute] = 0;
-        return;
-    }
-    ctx::set_attribute_mask(dc, mask | bit);
+    ctx::set_attribute_mask(dc, ctx::attribute_mask(dc) | bit);
     if (count > 4) count = 4;
     if (std::memcmp(s.attribute_constants[attribute], values, size_t(count) * 4) != 0) {
         std::memcpy(s.attribute_constants[attribute], values, size_t(count) * 4);
@@ -408,7 +416,7 @@ void ktgl_clear_colour_constant() { ktgl_set_attribute_constant(3, nullptr, 0); 
 
 void ktgl_set_alpha_test(bool enabled, uint32_t function, float reference)
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     if (!c) return;
     uint32_t* row = c->programs.alpha_row;
     const uint32_t active = enabled && function != GL_ALWAYS ? 1 : 0;

@@ -31,8 +31,10 @@ struct KtglParamBlock {
     }
 };
 
-// The current context (null before creation and after destruction).
-KtglContext* ktgl_current();
+// The current context (null before creation and after destruction). Every GL call starts by
+// reading it, so the layer's own files read the pointer in place rather than through a call.
+extern KtglContext* g_ktgl_context;
+inline KtglContext* ktgl_current() { return g_ktgl_context; }
 
 // Runs the SDK break hook for a call the layer cannot carry out as asked.
 void ktgl_break_hook();
@@ -48,3 +50,11 @@ void ktgl_textures_reset_samplers();
 // The occlusion query objects of the context.
 void ktgl_queries_create();
 void ktgl_queries_release();
+
+// Client arrays: the null-values step of ktgl_set_attribute_constant for a live context and an
+// attribute below 16 (the attribute comes from an array again); nothing without a device
+// context.
+void ktgl_detach_attribute_constant(KtglContext* c, uint32_t attribute);
+// The client arrays of a popped record: the active unit, then every slot specified and
+// enabled again as it was.
+void ktgl_restore_client_arrays(const KtglClientArrays& record);

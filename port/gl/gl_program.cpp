@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gs/qel_gs_shader.h"
+#include "port/gl/gl_internal.h"
 #include "port/gl/gl_program.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_lz.h"
@@ -24,7 +25,7 @@ alignas(16) uint8_t g_unpacked[kStringRoom];
 
 KtglProgramState* state()
 {
-    KtglContext* c = ktgl_get_context();
+    KtglContext* c = ktgl_current();
     return c ? &c->programs : nullptr;
 }
 

@@ -321,22 +321,31 @@ void material(uint32_t face, uint32_t pname, const float* v)
     const bool front = face == GL_FRONT || face == GL_FRONT_AND_BACK;
     const bool back = face == GL_BACK || face == GL_FRONT_AND_BACK;
     if ((!front && !back) || !v) return;
+    bool changed = false;
     for (uint32_t f = 0; f < 2; ++f) {
         if (!(f == 0 ? front : back)) continue;
         KtglMaterial& m = b->materials[f];
+        float* value = nullptr;
         switch (pname) {
-        case GL_AMBIENT: copy4(m.ambient, v); break;
-        case GL_DIFFUSE: copy4(m.diffuse, v); break;
-        case GL_SPECULAR: copy4(m.specular, v); break;
+        case GL_AMBIENT: value = m.ambient; break;
+        case GL_DIFFUSE: value = m.diffuse; break;
+        case GL_SPECULAR: value = m.specular; break;
         case GL_EMISSION: copy4(m.emission, v); break;
         case GL_SHININESS:
             for (float& s : m.shininess) std::memcpy(&s, v, 4);
             break;
         default: break;
         }
+        if (value && std::memcmp(value, v, 16) != 0) {
+            copy4(value, v);
+            changed = true;
+        }
     }
+    // The products of a kind are the light's and the materials' values multiplied, and every
+    // store into either recomputes them; while the material values keep their bits the
+    // products already hold what a recomputation would give.
     const uint32_t kind = pname == GL_AMBIENT ? 0 : pname == GL_DIFFUSE ? 1 : pname == GL_SPECULAR ? 2 : 3;
-    if (kind < 3)
+    if (kind < 3 && changed)
         for (uint32_t l = 0; l < 8; ++l) light_products(b, l, kind);
 }
 

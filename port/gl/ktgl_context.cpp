@@ -22,9 +22,9 @@
 #include "sl/qel_sl_memory.h"
 #include "sl/qel_sl_shared_state.h"
 
-namespace {
+KtglContext* g_ktgl_context = nullptr;
 
-KtglContext* g_context = nullptr;
+namespace {
 
 void* (*g_alloc)(size_t) = nullptr;
 void (*g_free)(void*) = nullptr;
@@ -109,8 +109,7 @@ void draw_overlay()
 
 }  // namespace
 
-KtglContext* ktgl_current() { return g_context; }
-KtglContext* ktgl_get_context() { return g_context; }
+KtglContext* ktgl_get_context() { return g_ktgl_context; }
 
 void ktgl_break_hook() { qel::sl::break_hook(); }
 
@@ -118,7 +117,7 @@ void ktgl_break_hook() { qel::sl::break_hook(); }
 
 void ktgl_create_context()
 {
-    if (g_context) return;
+    if (g_ktgl_context) return;
     void* memory = qel::sl::mem_calloc(sizeof(KtglContext), 16);
     if (!memory) return;
     auto* gl = static_cast<KtglContext*>(memory);
@@ -133,7 +132,7 @@ void ktgl_create_context()
         b->depth_mode = 0;
     }
     gl->textures.depth_create_arg = 1;
-    g_context = gl;
+    g_ktgl_context = gl;
 }
 
 int32_t ktgl_init()
@@ -144,7 +143,7 @@ int32_t ktgl_init()
 
 bool ktgl_reset_context()
 {
-    KtglContext* gl = g_context;
+    KtglContext* gl = g_ktgl_context;
     if (!gl) return false;
     std::memset(static_cast<void*>(gl), 0, sizeof(KtglContext));
     gl->width = KTGL_DISPLAY_WIDTH;
@@ -173,7 +172,7 @@ bool ktgl_reset_context()
 
 int32_t ktgl_release_resources()
 {
-    KtglContext* gl = g_context;
+    KtglContext* gl = g_ktgl_context;
     if (!gl) return 0;
     ktgl_release_programs();
     for (qel::cgs_up_pool*& pool : gl->attribute_pools) destroy_pool(pool);
@@ -197,8 +196,8 @@ int32_t ktgl_release_resources()
 
 void ktgl_destroy_context()
 {
-    KtglContext* gl = g_context;
-    g_context = nullptr;
+    KtglContext* gl = g_ktgl_context;
+    g_ktgl_context = nullptr;
     if (!gl) return;
     ktgl_textures_destroy();
     // The vertex-format cache's nodes in key order (their formats went with the programs);
@@ -222,7 +221,7 @@ void ktgl_present() { ktgl_end_frame(); }
 void ktgl_end_frame()
 {
     imgf_run_requests();
-    KtglContext* gl = g_context;
+    KtglContext* gl = g_ktgl_context;
     if (gl) {
         gl->fbo_color_target = 0;
         ktgl_rederive_depth_stencil();
@@ -235,7 +234,7 @@ void ktgl_end_frame()
 
 void glClear(uint32_t mask)
 {
-    KtglContext* gl = g_context;
+    KtglContext* gl = g_ktgl_context;
     const uint32_t sdk = ((mask & GL_COLOR_BUFFER_BIT) ? 1u : 0u) | ((mask & GL_DEPTH_BUFFER_BIT) ? 2u : 0u) |
                          ((mask & GL_STENCIL_BUFFER_BIT) ? 4u : 0u);
     if (!gl || !sdk || !gl->device_context) return;
@@ -257,7 +256,7 @@ void ktgl_pre_draw()
     ktgl_texture_flush();
 #if KOVRA_OPTIMIZED
     ++g_draw_counter;
-    KtglContext* gl = g_context;
+    KtglContext* gl = g_ktgl_context;
     if (gl && g_draw_counter == uint32_t(g_draw_hook)) {
         // The hooked draw is drawn with the highlight shader; the next draw sets its own again.
         if (qel::cgs_device_context* c = gl->device_context) {
@@ -288,10 +287,10 @@ void ktgl_free(void* block)
 
 qel::cgs_up_pool* ktgl_attribute_pool(uint32_t attribute)
 {
-    return g_context && attribute < KTGL_ATTRIBUTES ? g_context->attribute_pools[attribute] : nullptr;
+    return g_ktgl_context && attribute < KTGL_ATTRIBUTES ? g_ktgl_context->attribute_pools[attribute] : nullptr;
 }
 
-qel::cgs_up_pool* ktgl_index_pool() { return g_context ? g_context->index_pool : nullptr; }
+qel::cgs_up_pool* ktgl_index_pool() { return g_ktgl_context ? g_ktgl_context->index_pool : nullptr; }
 
 bool ktgl_get_frame_time_usec(uint32_t* usec)
 {

@@ -178,6 +178,18 @@ TEST_F(GlState, LightsMaterialsAndFog)
     glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
     EXPECT_EQ(b.lights[0].products[1][0], 0.5f);   // light 0 diffuse (1) x front diffuse
     EXPECT_EQ(b.lights[0].products[4][0], 0.8f);   // x back diffuse, unchanged
+    // Given again to both faces: the front keeps its value, the back's changes its products.
+    gl_->programs.material_changed[0] = 0;
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    EXPECT_EQ(gl_->programs.material_changed[0], 1);
+    EXPECT_EQ(b.lights[0].products[1][0], 0.5f);
+    EXPECT_EQ(b.lights[0].products[4][0], 0.5f);
+    // A light change followed by the same material value: the products follow the light.
+    const float dim[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, dim);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    EXPECT_EQ(b.lights[0].products[1][0], 0.125f);
+    EXPECT_EQ(b.lights[0].products[4][0], 0.125f);
     const float shine = 12.0f;
     glMaterialf(GL_BACK, GL_SHININESS, shine);
     float out[4] = {};
