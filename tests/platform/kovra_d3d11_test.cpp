@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/kovra_d3d11.h"
 
 namespace {
@@ -654,7 +657,7 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
 }
 
 // A marker keeps the name its text held when it was made, whether the caller's buffer held
-// that name before, another one, or many names come and go.
+// that name before, another one, or many names come and go, and wherever the text lies.
 TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
 {
     ID3DUserDefinedAnnotation* marks = nullptr;
@@ -672,11 +675,34 @@ TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
         marks->BeginEvent(buffer.c_str());
         given.push_back(name);
     }
+    // Text that ends at the end of a readable page, an unreadable one after it: the same name
+    // again, shorter ones and a longer one, from addresses whose name fits a block before the
+    // page's end and from one where it does not.
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, size_t(page), PROT_NONE), 0);
+    auto* end = reinterpret_cast<char16_t*>(static_cast<char*>(pages) + page);
+    const struct {
+        size_t units_before_end;
+        std::vector<std::u16string> names;
+    } edges[] = {{8, {u"edge_ab", u"edge_ab", u"ed", u"edge_ab", u""}}, {5, {u"edge", u"edge", u"e", u"edgy", u"edge"}}};
+    for (const auto& edge : edges) {
+        char16_t* text = end - edge.units_before_end;
+        for (const std::u16string& name : edge.names) {
+            std::fill(text, end, u'#');  // what follows the name is never taken for it
+            std::copy(name.begin(), name.end(), text);
+            text[name.size()] = 0;
+            marks->BeginEvent(text);
+            given.push_back(name);
+        }
+    }
     marks->Release();
     std::vector<KP_D3D11_MARKER> markers(kp_d3d11_markers(context_, nullptr, 0));
     ASSERT_EQ(markers.size(), given.size());
     kp_d3d11_markers(context_, markers.data(), UINT(markers.size()));
     for (size_t i = 0; i < given.size(); ++i) EXPECT_EQ(std::u16string(markers[i].name), given[i]) << i;
+    munmap(pages, size_t(page) * 2);
 }
 
 // Timed calls add up their time without the timing's own clock reads, which are counted
