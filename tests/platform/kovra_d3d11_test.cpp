@@ -590,7 +590,8 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
 
 // Each kept draw reads back the bindings in force when it was made, whether its tables changed
 // before it, were set again to what they held, or were cleared with the state (up to three
-// viewports and two scissors at a time: a clear leaves none of them behind).
+// viewports and two scissors at a time: a clear leaves none of them behind; vertex buffers
+// with their strides and offsets; targets).
 TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
 {
     const auto fake = [](uintptr_t k) { return reinterpret_cast<ID3D11Buffer*>((k + 1) * 16); };
@@ -598,11 +599,17 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
     D3D11_VIEWPORT viewports[16] = {};
     D3D11_RECT scissors[16] = {};
     UINT viewport_count = 0;
+    ID3D11Buffer* vertex[16] = {};
+    UINT strides[16] = {}, offsets[16] = {};
+    ID3D11RenderTargetView* targets[8] = {};
     struct Expected {
         ID3D11Buffer* constants[14];
         D3D11_VIEWPORT viewports[16];
         D3D11_RECT scissors[16];
         UINT viewport_count;
+        ID3D11Buffer* vertex[16];
+        UINT strides[16], offsets[16];
+        ID3D11RenderTargetView* targets[8];
     };
     std::vector<Expected> expected;
     for (uintptr_t k = 0; k < 200; ++k) {
@@ -612,6 +619,25 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
             std::fill(std::begin(viewports), std::end(viewports), D3D11_VIEWPORT{});
             std::fill(std::begin(scissors), std::end(scissors), D3D11_RECT{});
             viewport_count = 0;
+            std::fill(std::begin(vertex), std::end(vertex), nullptr);
+            std::fill(std::begin(strides), std::end(strides), 0u);
+            std::fill(std::begin(offsets), std::end(offsets), 0u);
+            std::fill(std::begin(targets), std::end(targets), nullptr);
+        }
+        if (k % 5 == 0) {  // one slot's buffer (now and then none), stride and offset
+            const UINT slot = UINT(k / 5) % 3;
+            vertex[slot] = k % 15 == 10 ? nullptr : fake(k + 1000);
+            strides[slot] = UINT(k);
+            offsets[slot] = UINT(k) * 4;
+            context_->IASetVertexBuffers(slot, 1, &vertex[slot], &strides[slot], &offsets[slot]);
+        } else if (k % 5 == 2) {
+            context_->IASetVertexBuffers(0, 16, vertex, strides, offsets);  // the same again
+        }
+        if (k % 11 == 0) {
+            targets[k % 2] = reinterpret_cast<ID3D11RenderTargetView*>((k + 2000) * 16);
+            context_->OMSetRenderTargets(2, targets, nullptr);
+        } else if (k % 11 == 5) {
+            context_->OMSetRenderTargets(8, targets, nullptr);  // the same again
         }
         if (k % 4 != 3) {  // every fourth draw keeps the tables of the one before
             ID3D11Buffer* b = fake(k);
@@ -638,6 +664,10 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         std::copy(std::begin(viewports), std::end(viewports), e.viewports);
         std::copy(std::begin(scissors), std::end(scissors), e.scissors);
         e.viewport_count = viewport_count;
+        std::copy(std::begin(vertex), std::end(vertex), e.vertex);
+        std::copy(std::begin(strides), std::end(strides), e.strides);
+        std::copy(std::begin(offsets), std::end(offsets), e.offsets);
+        std::copy(std::begin(targets), std::end(targets), e.targets);
         expected.push_back(e);
     }
     std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
@@ -650,6 +680,10 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         EXPECT_EQ(std::memcmp(draws[i].viewports, e.viewports, sizeof e.viewports), 0) << i;
         EXPECT_EQ(std::memcmp(draws[i].scissors, e.scissors, sizeof e.scissors), 0) << i;
         EXPECT_EQ(draws[i].viewport_count, e.viewport_count) << i;
+        EXPECT_TRUE(std::equal(std::begin(e.vertex), std::end(e.vertex), draws[i].vertex_buffers)) << i;
+        EXPECT_TRUE(std::equal(std::begin(e.strides), std::end(e.strides), draws[i].strides)) << i;
+        EXPECT_TRUE(std::equal(std::begin(e.offsets), std::end(e.offsets), draws[i].offsets)) << i;
+        EXPECT_TRUE(std::equal(std::begin(e.targets), std::end(e.targets), draws[i].targets)) << i;
         const bool sampled = 136 + i >= 140 && 136 + i < 149;
         EXPECT_EQ(draws[i].samplers[0][5], sampled ? reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000)) : nullptr)
             << i;
