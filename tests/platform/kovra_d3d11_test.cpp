@@ -690,6 +690,55 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
     }
 }
 
+// A command list's draws enter the immediate context's record with the bindings they were
+// made with, and the immediate context's own draws before and after keep theirs, through
+// state clears on either side.
+TEST_F(D3D11StandIn, CommandListDrawsKeepTheirBindingsBesideTheContextsOwn)
+{
+    const auto sampler = [](uintptr_t k) { return reinterpret_cast<ID3D11SamplerState*>(k * 16); };
+    ID3D11SamplerState* const ours = sampler(1);
+    ID3D11SamplerState* const theirs = sampler(2);
+    ID3D11DeviceContext* deferred = nullptr;
+    ASSERT_EQ(device_->CreateDeferredContext(0, &deferred), S_OK);
+    const auto list = [&](bool bind, UINT count) {
+        if (bind) deferred->PSSetSamplers(2, 1, &theirs);
+        deferred->Draw(count, 0);
+        ID3D11CommandList* l = nullptr;
+        EXPECT_EQ(deferred->FinishCommandList(0, &l), S_OK);  // the deferred state is cleared
+        return l;
+    };
+    context_->PSSetSamplers(0, 1, &ours);
+    context_->Draw(1, 0);
+    ID3D11CommandList* first = list(true, 2);
+    context_->ExecuteCommandList(first, 1);
+    context_->Draw(3, 0);
+    context_->ClearState();
+    context_->Draw(4, 0);
+    ID3D11CommandList* second = list(true, 5);
+    context_->ExecuteCommandList(second, 0);
+    context_->Draw(6, 0);
+    context_->PSSetSamplers(0, 1, &ours);
+    context_->Draw(7, 0);
+    ID3D11CommandList* third = list(false, 8);
+    context_->ExecuteCommandList(third, 1);
+    context_->Draw(9, 0);
+    for (ID3D11CommandList* l : {first, second, third}) l->Release();
+    deferred->Release();
+
+    const struct {
+        ID3D11SamplerState *slot0, *slot2;
+    } expected[] = {{ours, nullptr},    {nullptr, theirs}, {ours, nullptr},    {nullptr, nullptr}, {nullptr, theirs},
+                    {nullptr, nullptr}, {ours, nullptr},   {nullptr, nullptr}, {ours, nullptr}};
+    std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
+    ASSERT_EQ(draws.size(), std::size(expected));
+    kp_d3d11_draws(context_, draws.data(), UINT(draws.size()));
+    for (size_t i = 0; i < draws.size(); ++i) {
+        EXPECT_EQ(draws[i].count, i + 1);
+        EXPECT_EQ(draws[i].samplers[1][0], expected[i].slot0) << i;
+        EXPECT_EQ(draws[i].samplers[1][2], expected[i].slot2) << i;
+    }
+}
+
 // A marker keeps the name its text held when it was made, whether the caller's buffer held
 // that name before, another one, or many names come and go, and wherever the text lies.
 TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
