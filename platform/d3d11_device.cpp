@@ -843,8 +843,10 @@ template <size_t N>
 // frame has long left, would cost more than the rest of the call. So a slot keeps the draw's own
 // fields and the small bindings, and each large table (the samplers, constant buffers and
 // resources of each stage; the viewports with the scissors) as the index of its copy in a ring
-// of that table's copies, made by the first draw after the table changed to other contents. A
-// table gets at most one new copy per draw, so the copy a kept draw names is among the newest
+// of that table's copies, made by the first draw after the table changed to other contents (a
+// stage table is marked changed only when a call gives a slot another value, or a state clear
+// zeroes what it held, so the draw copies it without comparing; the viewports are compared).
+// A table gets at most one new copy per draw, so the copy a kept draw names is among the newest
 // 64 of its table: still there.
 class DrawRecord {
 public:
@@ -888,8 +890,8 @@ public:
             const unsigned t = unsigned(std::countr_zero(bits));
             const size_t size = table_size(t);
             const uint8_t* table = from + table_offset(t);
-            // A table set again to what it held needs no copy.
-            if (std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
+            // Viewports set again to what they held need no copy.
+            if (t == kViewportTable && std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
             newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
             uint8_t* copy = copies_[t].data() + newest_[t] * size;
             if (t < 6) copy_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(copy, table);
