@@ -1552,9 +1552,18 @@ public:
     }
     // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
-    void set_slots(Method method, T** table, UINT size, UINT start, UINT n, T* const* v, unsigned recorded)
+    [[gnu::always_inline]] void set_slots(Method method, T** table, UINT size, UINT start, UINT n, T* const* v,
+                                          unsigned recorded)
     {
         call(method, start, n);
+        if (n == 1 && start < size) [[likely]] {
+            // One slot, the most common call (a draw's own constants), inside the table.
+            T* const value = v ? v[0] : nullptr;
+            const bool changed = table[start] != value;
+            table[start] = value;
+            if (recorded < DrawRecord::kTables) draws.wrote(recorded, changed, value != nullptr);
+            return;
+        }
         const UINT limit = size == 32 ? 128 : size;
         if (start > limit || n > limit - start) {
             dev->refuse("%s: slots %u+%u beyond %u", method.name(), start, n, limit);
