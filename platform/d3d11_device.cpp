@@ -14,9 +14,11 @@
 #include <type_traits>
 #include <string_view>
 #include <typeinfo>
-#include <deque>
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "platform/d3d11_internal.h"
@@ -841,8 +843,10 @@ template <size_t N>
 // frame has long left, would cost more than the rest of the call. So a slot keeps the draw's own
 // fields and the small bindings, and each large table (the samplers, constant buffers and
 // resources of each stage; the viewports with the scissors) as the index of its copy in a ring
-// of that table's copies, made by the first draw after the table changed to other contents. A
-// table gets at most one new copy per draw, so the copy a kept draw names is among the newest
+// of that table's copies, made by the first draw after the table changed to other contents (a
+// stage table is marked changed only when a call gives a slot another value, or a state clear
+// zeroes what it held, so the draw copies it without comparing; the viewports are compared).
+// A table gets at most one new copy per draw, so the copy a kept draw names is among the newest
 // 64 of its table: still there.
 class DrawRecord {
 public:
@@ -886,8 +890,8 @@ public:
             const unsigned t = unsigned(std::countr_zero(bits));
             const size_t size = table_size(t);
             const uint8_t* table = from + table_offset(t);
-            // A table set again to what it held needs no copy.
-            if (std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
+            // Viewports set again to what they held need no copy.
+            if (t == kViewportTable && std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
             newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
             uint8_t* copy = copies_[t].data() + newest_[t] * size;
             if (t < 6) copy_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(copy, table);
@@ -1038,26 +1042,28 @@ double ns_per_tick()
 }
 uint64_t ticks_to_ns(uint64_t t) { return t ? uint64_t(double(t) * ns_per_tick()) : 0; }
 
-// The time of the calls made on one thread of one context: nesting depth, the ticks inside
-// the outermost calls, and what the timing's reads cost those calls.
+// The time of the calls made on one thread of one context: nesting depth, the start of the
+// outermost call, the ticks inside the outermost calls, and what the timing's reads cost them.
 struct CallClock {
     uint32_t depth = 0;
+    uint64_t start = 0;
     std::atomic<uint64_t> ticks{0}, timing{0};
 };
 
 // Times the call it is made in while timing is on, into a CallClock (the outermost of nested
 // ones: a method that calls another is counted once). Off, it costs a load and a branch made
-// in the call itself; on, its clock reads are in start and finish, which the measure of what
-// the timing costs (measure_timing_cost) goes through the same way.
+// in the call itself, and holds nothing but a null clock; on, its clock reads are in start and
+// finish, which the measure of what the timing costs (measure_timing_cost) goes through the
+// same way.
 class Timed {
 public:
     [[gnu::always_inline]] explicit Timed(CallClock& clock)
+        : clock_(g_time_calls.load(std::memory_order_relaxed) ? start(clock) : nullptr)
     {
-        if (g_time_calls.load(std::memory_order_relaxed)) start(clock);
     }
     [[gnu::always_inline]] ~Timed()
     {
-        if (clock_) finish();
+        if (clock_) finish(clock_);
     }
     Timed(const Timed&) = delete;
     Timed& operator=(const Timed&) = delete;
@@ -1067,28 +1073,24 @@ public:
     }
 
 private:
-    // The fields are written only when timing is on: an untimed call stores the clock alone.
-    [[gnu::noinline]] void start(CallClock& clock)
+    [[gnu::noinline]] static CallClock* start(CallClock& clock)
     {
-        clock_ = &clock;
-        outer_ = clock.depth++ == 0;
-        if (outer_) start_ = ticks();
+        if (clock.depth++ == 0) clock.start = ticks();
+        return &clock;
     }
-    [[gnu::noinline]] void finish()
+    [[gnu::noinline]] static void finish(CallClock* clock)
     {
-        if (!outer_) {
-            --clock_->depth;
+        if (clock->depth > 1) {
+            --clock->depth;
             return;
         }
-        const uint64_t elapsed = ticks() - start_;
+        const uint64_t elapsed = ticks() - clock->start;
         const uint64_t inside = g_timing_inside.load(std::memory_order_relaxed);
-        --clock_->depth;
-        add(clock_->ticks, elapsed > inside ? elapsed - inside : 0);
-        add(clock_->timing, g_timing_whole.load(std::memory_order_relaxed));
+        --clock->depth;
+        add(clock->ticks, elapsed > inside ? elapsed - inside : 0);
+        add(clock->timing, g_timing_whole.load(std::memory_order_relaxed));
     }
-    CallClock* clock_ = nullptr;
-    bool outer_;
-    uint64_t start_;
+    CallClock* const clock_;
 };
 
 // Measures what the timing adds, with the timing on and nothing taken out yet: timed calls
@@ -1352,6 +1354,26 @@ public:
         BOOL GetStatus() override { return 1; }
     } annotation;
 
+    // What every call touches, beside the interfaces' own words: in the first lines of the
+    // context, which a frame's other work evicts least.
+    Newest<KP_D3D11_CALL, 4096> calls;
+    struct Marker {
+        UINT kind;
+        const char16_t* name;  // in marker_names
+    };
+    Newest<Marker, 4096> markers;
+    INT marker_depth = 0;
+    uint32_t busy_depth = 0;
+    // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
+    // Times are kept in ticks of the cheapest clock and converted when read.
+    struct Work {
+        std::atomic<uint64_t> calls{0}, draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
+            busy_ticks{0};
+    } work;
+    CallClock call_clock;
+    // Calls per method, each method at its place in kMethods (kp_d3d11_call_count reads it by name).
+    std::array<uint64_t, kMethodCount> counts{};
+
     DeviceImpl* dev;
     std::atomic<ULONG> refs{0};
     PrivateData priv;
@@ -1385,15 +1407,7 @@ public:
         pipe.sample_mask = 0xFFFFFFFFu;
         draws.cleared();
     }
-    // Calls per method, each method at its place in kMethods (kp_d3d11_call_count reads it by name).
-    std::array<uint64_t, kMethodCount> counts{};
-    Newest<KP_D3D11_CALL, 4096> calls;
     DrawRecord draws;
-    struct Marker {
-        UINT kind;
-        const char16_t* name;  // in marker_names
-    };
-    Newest<Marker, 4096> markers;
     // The names markers were given, each kept once for the context's life (a pass marks the
     // same few names every frame): a marker costs no allocation. They are found by a hash of
     // their units in a table open-addressed by it, at most half full.
@@ -1404,7 +1418,10 @@ public:
     };
     std::vector<KeptName> name_table;
     size_t name_count = 0;
-    std::deque<std::u16string> marker_names;  // never moved once kept
+    // Never moved once kept; each followed by zero units up to a whole block of kNameBlock
+    // bytes, so that a name is read a block at a time.
+    static constexpr size_t kNameBlock = 16;
+    std::vector<std::unique_ptr<char16_t[]>> marker_names;
     // The names last given at each address (a caller that marks a name from the same place
     // each frame finds it without hashing), used only while the text there is still the name.
     static constexpr size_t kRecentNames = 128;
@@ -1412,32 +1429,65 @@ public:
         const char16_t* text;  // the caller's address
         const char16_t* kept;
         size_t length;  // units of the kept name
+        // The blocks of the name with its end when they lie in the page of the caller's first
+        // unit (0: they do not, and the text is read unit by unit).
+        size_t blocks;
     };
     std::array<RecentName, kRecentNames> recent_names{};
     const char16_t* marker_name(const char16_t* text)
     {
         RecentName& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
-        if (recent.text == text) {
-            // The units of the kept name, then its end: each of the caller's units is read only
-            // after the one before it matched a unit of the name, none of them its end.
-            const char16_t* kept = recent.kept;
-            const size_t n = recent.length;
-            size_t i = 0;
-            for (; i + 4 <= n; i += 4)
-                if (text[i] != kept[i] || text[i + 1] != kept[i + 1] || text[i + 2] != kept[i + 2] ||
-                    text[i + 3] != kept[i + 3])
-                    break;
-            while (i < n && text[i] == kept[i]) ++i;
-            if (i == n && text[i] == 0) return kept;
-        }
+        if (recent.text == text && still_named(recent, text)) return recent.kept;
         return note_name(text, &recent);
     }
+    // Whether the caller's text still holds the kept name and its end. Where the name's blocks
+    // lie in the page of the text's first unit, they are compared a block at a time: a page is
+    // readable whole or not at all, so the reads cannot fault, and of the last block only the
+    // bytes up to the name's end decide, so the answer is the same as unit by unit, whatever
+    // follows the caller's text (its bytes past the caller's end are read, never used: hence
+    // no checks of the sanitizers here). Otherwise each unit is read only after the one before
+    // it matched a unit of the name, none of them its end.
+    __attribute__((no_sanitize("address", "thread"))) static bool still_named(const RecentName& recent,
+                                                                              const char16_t* text)
+    {
+        const char16_t* kept = recent.kept;
+        const size_t n = recent.length;
+#if defined(__SSE2__)
+        if (recent.blocks) {
+            const auto* a = reinterpret_cast<const uint8_t*>(text);
+            const auto* b = reinterpret_cast<const uint8_t*>(kept);
+            const size_t last = recent.blocks - 1;
+            uint32_t differ = 0;
+            for (size_t k = 0; k < last; ++k)
+                differ |= 0xFFFFu ^ uint32_t(_mm_movemask_epi8(
+                                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k * kNameBlock)),
+                                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k * kNameBlock)))));
+            const size_t tail = (n + 1) * sizeof(char16_t) - last * kNameBlock;  // 1-16 bytes
+            differ |= (0xFFFFu ^ uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + last * kNameBlock)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + last * kNameBlock)))))) &
+                      ((1u << tail) - 1);
+            return differ == 0;
+        }
+#endif
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            if (text[i] != kept[i] || text[i + 1] != kept[i + 1] || text[i + 2] != kept[i + 2] ||
+                text[i + 3] != kept[i + 3])
+                break;
+        while (i < n && text[i] == kept[i]) ++i;
+        return i == n && text[i] == 0;
+    }
+    static size_t name_blocks(size_t length) { return ((length + 1) * sizeof(char16_t) + kNameBlock - 1) / kNameBlock; }
     // A name not found at its address: kept (once), and noted as the address's last name.
     [[gnu::noinline]] const char16_t* note_name(const char16_t* text, RecentName* recent)
     {
         size_t length = 0;
         const char16_t* kept = keep_name(text, &length);
-        *recent = RecentName{text, kept, length};
+        constexpr uintptr_t kPage = 4096;
+        const size_t blocks = name_blocks(length);
+        const bool one_page = (reinterpret_cast<uintptr_t>(text) & (kPage - 1)) + blocks * kNameBlock <= kPage;
+        *recent = RecentName{text, kept, length, one_page ? blocks : 0};
         return kept;
     }
     // The kept copy of a name, made on its first use, and its length in units.
@@ -1455,8 +1505,10 @@ public:
                 std::char_traits<char16_t>::compare(e.text, text, length) == 0)
                 return e.text;
             if (e.text) continue;
-            marker_names.emplace_back(text, length);
-            e = KeptName{hash, length, marker_names.back().c_str()};
+            const size_t units = name_blocks(length) * kNameBlock / sizeof(char16_t);
+            marker_names.push_back(std::make_unique<char16_t[]>(units));  // zeros
+            std::copy(text, text + length, marker_names.back().get());
+            e = KeptName{hash, length, marker_names.back().get()};
             const char16_t* kept = e.text;
             if (++name_count * 2 > name_table.size()) grow_names();
             return kept;
@@ -1481,7 +1533,6 @@ public:
         uint8_t texel[16] = {};
         uint32_t bytes = 0;
     } last_clear;
-    INT marker_depth = 0;
     UINT list_draws = 0;  // draws since the last command list
     // A deferred context's draws since the last command list, in order, for its execution.
     std::vector<KP_D3D11_DRAW> list_record;
@@ -1501,9 +1552,18 @@ public:
     }
     // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
-    void set_slots(Method method, T** table, UINT size, UINT start, UINT n, T* const* v, unsigned recorded)
+    [[gnu::always_inline]] void set_slots(Method method, T** table, UINT size, UINT start, UINT n, T* const* v,
+                                          unsigned recorded)
     {
         call(method, start, n);
+        if (n == 1 && start < size) [[likely]] {
+            // One slot, the most common call (a draw's own constants), inside the table.
+            T* const value = v ? v[0] : nullptr;
+            const bool changed = table[start] != value;
+            table[start] = value;
+            if (recorded < DrawRecord::kTables) draws.wrote(recorded, changed, value != nullptr);
+            return;
+        }
         const UINT limit = size == 32 ? 128 : size;
         if (start > limit || n > limit - start) {
             dev->refuse("%s: slots %u+%u beyond %u", method.name(), start, n, limit);
@@ -1563,15 +1623,10 @@ public:
     }
     uint64_t primitives = 0;  // drawn on this context so far (what occlusion queries count)
 
-    // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
-    // Times are kept in ticks of the cheapest clock and converted when read.
-    struct Work {
-        std::atomic<uint64_t> calls{0}, draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
-            busy_ticks{0};
-    } work;
-    CallClock call_clock;
     static void bump(std::atomic<uint64_t>& counter, uint64_t n) { Timed::add(counter, n); }
-    // Times the call it is made in, into busy_ticks (the outermost of nested ones).
+    // Times the scope it is made in, into busy_ticks (the outermost of nested ones): made only
+    // where bytes are written, since its two clock reads cost as much as a call that keeps a
+    // pattern.
     struct Busy {
         explicit Busy(ContextImpl* c) : context(c), start(c->busy_depth++ == 0 ? ticks() : 0) {}
         ~Busy()
@@ -1583,7 +1638,6 @@ public:
         ContextImpl* context;
         uint64_t start;
     };
-    uint32_t busy_depth = 0;
     // Writes a subresource's pattern out into its bytes, before they are read or partly written.
     void materialise(ResourceBase* r, uint32_t index)
     {
@@ -2822,7 +2876,6 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
         dev->refuse("CopyResource: resources differ, are the same, immutable or mapped");
         return;
     }
-    Busy busy(this);
     bump(work.copies, 1);
     // A subresource of one pattern passes on as its pattern; the others are copied. Two
     // distinct resources never overlap: plain copies.
@@ -2830,6 +2883,7 @@ void ContextImpl::CopyResource(ID3D11Resource* dest, ID3D11Resource* source)
     for (uint32_t i = 0; i < s->subresources(); ++i) {
         d->uniform[i] = s->uniform[i];
         if (s->uniform[i].size) continue;
+        Busy busy(this);
         const uint64_t n = std::min(s->sub_bytes(i), d->sub_bytes(i));
         std::memcpy(d->sub(i), s->sub(i), n);
         bump(work.bytes_moved, n);
@@ -2863,7 +2917,6 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
         dev->refuse("CopySubresourceRegion: region does not fit the destination");
         return;
     }
-    Busy busy(this);
     bump(work.copies, 1);
     // A whole level onto a whole level of the same size: a pattern passes on as it is, and
     // the destination's old bytes need not be written out first.
@@ -2873,6 +2926,7 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* dest, UINT dest_subresou
         d->uniform[dest_subresource] = s->uniform[source_subresource];
         return;
     }
+    Busy busy(this);
     materialise(s, source_subresource);
     if (whole) d->uniform[dest_subresource].size = 0;
     else materialise(d, dest_subresource);
@@ -2911,7 +2965,6 @@ void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource
         dev->refuse("ResolveSubresource: sizes differ");
         return;
     }
-    Busy busy(this);
     bump(work.resolves, 1);
     const uint64_t plane = s->plane(0);
     const uint32_t n = s->samples;
@@ -2928,6 +2981,7 @@ void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource
         to.size = from.size;
         return;
     }
+    Busy busy(this);
     materialise(s, source_subresource);
     if (covers) d->uniform[dest_subresource].size = 0;
     else materialise(d, dest_subresource);
@@ -2938,11 +2992,11 @@ void ContextImpl::ResolveSubresource(ID3D11Resource* dest, UINT dest_subresource
 template <class V>
 void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
 {
-    Busy busy(this);
     bump(work.clears, 1);
     ResourceBase* r = base_of(view->resource);
     const ViewRange& v = view->range;
     if (r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER) {
+        Busy busy(this);
         for (uint64_t i = 0; i + texel_bytes <= v.byte_count; i += texel_bytes)
             std::memcpy(r->bytes.data() + v.first_byte + i, texel, texel_bytes);
         bump(work.bytes_moved, v.byte_count - v.byte_count % texel_bytes);
@@ -2961,6 +3015,7 @@ void ContextImpl::fill(V* view, const uint8_t* texel, uint32_t texel_bytes)
                 u.size = uint8_t(texel_bytes);
                 continue;
             }
+            Busy busy(this);
             materialise(r, index);
             uint8_t* p = r->sub(index);
             const uint64_t slice = uint64_t(r->row_pitch(m)) * r->rows(m);
@@ -3005,7 +3060,6 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags
         dev->refuse("ClearDepthStencilView: null view, no flags or depth outside 0-1");
         return;
     }
-    Busy busy(this);
     bump(work.clears, 1);
     ResourceBase* r = base_of(v->resource);
     const UINT f = v->desc_.Format;
@@ -3058,6 +3112,7 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags
             clear_texel(u.texel);
             continue;
         }
+        Busy busy(this);
         materialise(r, index);
         uint8_t* p = r->sub(index);
         const uint64_t total = r->plane(m) * r->samples;

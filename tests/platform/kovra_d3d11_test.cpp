@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/kovra_d3d11.h"
 
 namespace {
@@ -587,7 +590,8 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
 
 // Each kept draw reads back the bindings in force when it was made, whether its tables changed
 // before it, were set again to what they held, or were cleared with the state (up to three
-// viewports and two scissors at a time: a clear leaves none of them behind).
+// viewports and two scissors at a time: a clear leaves none of them behind; vertex buffers
+// with their strides and offsets; targets).
 TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
 {
     const auto fake = [](uintptr_t k) { return reinterpret_cast<ID3D11Buffer*>((k + 1) * 16); };
@@ -595,11 +599,17 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
     D3D11_VIEWPORT viewports[16] = {};
     D3D11_RECT scissors[16] = {};
     UINT viewport_count = 0;
+    ID3D11Buffer* vertex[16] = {};
+    UINT strides[16] = {}, offsets[16] = {};
+    ID3D11RenderTargetView* targets[8] = {};
     struct Expected {
         ID3D11Buffer* constants[14];
         D3D11_VIEWPORT viewports[16];
         D3D11_RECT scissors[16];
         UINT viewport_count;
+        ID3D11Buffer* vertex[16];
+        UINT strides[16], offsets[16];
+        ID3D11RenderTargetView* targets[8];
     };
     std::vector<Expected> expected;
     for (uintptr_t k = 0; k < 200; ++k) {
@@ -609,6 +619,25 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
             std::fill(std::begin(viewports), std::end(viewports), D3D11_VIEWPORT{});
             std::fill(std::begin(scissors), std::end(scissors), D3D11_RECT{});
             viewport_count = 0;
+            std::fill(std::begin(vertex), std::end(vertex), nullptr);
+            std::fill(std::begin(strides), std::end(strides), 0u);
+            std::fill(std::begin(offsets), std::end(offsets), 0u);
+            std::fill(std::begin(targets), std::end(targets), nullptr);
+        }
+        if (k % 5 == 0) {  // one slot's buffer (now and then none), stride and offset
+            const UINT slot = UINT(k / 5) % 3;
+            vertex[slot] = k % 15 == 10 ? nullptr : fake(k + 1000);
+            strides[slot] = UINT(k);
+            offsets[slot] = UINT(k) * 4;
+            context_->IASetVertexBuffers(slot, 1, &vertex[slot], &strides[slot], &offsets[slot]);
+        } else if (k % 5 == 2) {
+            context_->IASetVertexBuffers(0, 16, vertex, strides, offsets);  // the same again
+        }
+        if (k % 11 == 0) {
+            targets[k % 2] = reinterpret_cast<ID3D11RenderTargetView*>((k + 2000) * 16);
+            context_->OMSetRenderTargets(2, targets, nullptr);
+        } else if (k % 11 == 5) {
+            context_->OMSetRenderTargets(8, targets, nullptr);  // the same again
         }
         if (k % 4 != 3) {  // every fourth draw keeps the tables of the one before
             ID3D11Buffer* b = fake(k);
@@ -635,6 +664,10 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         std::copy(std::begin(viewports), std::end(viewports), e.viewports);
         std::copy(std::begin(scissors), std::end(scissors), e.scissors);
         e.viewport_count = viewport_count;
+        std::copy(std::begin(vertex), std::end(vertex), e.vertex);
+        std::copy(std::begin(strides), std::end(strides), e.strides);
+        std::copy(std::begin(offsets), std::end(offsets), e.offsets);
+        std::copy(std::begin(targets), std::end(targets), e.targets);
         expected.push_back(e);
     }
     std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
@@ -647,14 +680,67 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         EXPECT_EQ(std::memcmp(draws[i].viewports, e.viewports, sizeof e.viewports), 0) << i;
         EXPECT_EQ(std::memcmp(draws[i].scissors, e.scissors, sizeof e.scissors), 0) << i;
         EXPECT_EQ(draws[i].viewport_count, e.viewport_count) << i;
+        EXPECT_TRUE(std::equal(std::begin(e.vertex), std::end(e.vertex), draws[i].vertex_buffers)) << i;
+        EXPECT_TRUE(std::equal(std::begin(e.strides), std::end(e.strides), draws[i].strides)) << i;
+        EXPECT_TRUE(std::equal(std::begin(e.offsets), std::end(e.offsets), draws[i].offsets)) << i;
+        EXPECT_TRUE(std::equal(std::begin(e.targets), std::end(e.targets), draws[i].targets)) << i;
         const bool sampled = 136 + i >= 140 && 136 + i < 149;
         EXPECT_EQ(draws[i].samplers[0][5], sampled ? reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000)) : nullptr)
             << i;
     }
 }
 
+// A command list's draws enter the immediate context's record with the bindings they were
+// made with, and the immediate context's own draws before and after keep theirs, through
+// state clears on either side.
+TEST_F(D3D11StandIn, CommandListDrawsKeepTheirBindingsBesideTheContextsOwn)
+{
+    const auto sampler = [](uintptr_t k) { return reinterpret_cast<ID3D11SamplerState*>(k * 16); };
+    ID3D11SamplerState* const ours = sampler(1);
+    ID3D11SamplerState* const theirs = sampler(2);
+    ID3D11DeviceContext* deferred = nullptr;
+    ASSERT_EQ(device_->CreateDeferredContext(0, &deferred), S_OK);
+    const auto list = [&](bool bind, UINT count) {
+        if (bind) deferred->PSSetSamplers(2, 1, &theirs);
+        deferred->Draw(count, 0);
+        ID3D11CommandList* l = nullptr;
+        EXPECT_EQ(deferred->FinishCommandList(0, &l), S_OK);  // the deferred state is cleared
+        return l;
+    };
+    context_->PSSetSamplers(0, 1, &ours);
+    context_->Draw(1, 0);
+    ID3D11CommandList* first = list(true, 2);
+    context_->ExecuteCommandList(first, 1);
+    context_->Draw(3, 0);
+    context_->ClearState();
+    context_->Draw(4, 0);
+    ID3D11CommandList* second = list(true, 5);
+    context_->ExecuteCommandList(second, 0);
+    context_->Draw(6, 0);
+    context_->PSSetSamplers(0, 1, &ours);
+    context_->Draw(7, 0);
+    ID3D11CommandList* third = list(false, 8);
+    context_->ExecuteCommandList(third, 1);
+    context_->Draw(9, 0);
+    for (ID3D11CommandList* l : {first, second, third}) l->Release();
+    deferred->Release();
+
+    const struct {
+        ID3D11SamplerState *slot0, *slot2;
+    } expected[] = {{ours, nullptr},    {nullptr, theirs}, {ours, nullptr},    {nullptr, nullptr}, {nullptr, theirs},
+                    {nullptr, nullptr}, {ours, nullptr},   {nullptr, nullptr}, {ours, nullptr}};
+    std::vector<KP_D3D11_DRAW> draws(kp_d3d11_draws(context_, nullptr, 0));
+    ASSERT_EQ(draws.size(), std::size(expected));
+    kp_d3d11_draws(context_, draws.data(), UINT(draws.size()));
+    for (size_t i = 0; i < draws.size(); ++i) {
+        EXPECT_EQ(draws[i].count, i + 1);
+        EXPECT_EQ(draws[i].samplers[1][0], expected[i].slot0) << i;
+        EXPECT_EQ(draws[i].samplers[1][2], expected[i].slot2) << i;
+    }
+}
+
 // A marker keeps the name its text held when it was made, whether the caller's buffer held
-// that name before, another one, or many names come and go.
+// that name before, another one, or many names come and go, and wherever the text lies.
 TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
 {
     ID3DUserDefinedAnnotation* marks = nullptr;
@@ -672,11 +758,34 @@ TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
         marks->BeginEvent(buffer.c_str());
         given.push_back(name);
     }
+    // Text that ends at the end of a readable page, an unreadable one after it: the same name
+    // again, shorter ones and a longer one, from addresses whose name fits a block before the
+    // page's end and from one where it does not.
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, size_t(page), PROT_NONE), 0);
+    auto* end = reinterpret_cast<char16_t*>(static_cast<char*>(pages) + page);
+    const struct {
+        size_t units_before_end;
+        std::vector<std::u16string> names;
+    } edges[] = {{8, {u"edge_ab", u"edge_ab", u"ed", u"edge_ab", u""}}, {5, {u"edge", u"edge", u"e", u"edgy", u"edge"}}};
+    for (const auto& edge : edges) {
+        char16_t* text = end - edge.units_before_end;
+        for (const std::u16string& name : edge.names) {
+            std::fill(text, end, u'#');  // what follows the name is never taken for it
+            std::copy(name.begin(), name.end(), text);
+            text[name.size()] = 0;
+            marks->BeginEvent(text);
+            given.push_back(name);
+        }
+    }
     marks->Release();
     std::vector<KP_D3D11_MARKER> markers(kp_d3d11_markers(context_, nullptr, 0));
     ASSERT_EQ(markers.size(), given.size());
     kp_d3d11_markers(context_, markers.data(), UINT(markers.size()));
     for (size_t i = 0; i < given.size(); ++i) EXPECT_EQ(std::u16string(markers[i].name), given[i]) << i;
+    munmap(pages, size_t(page) * 2);
 }
 
 // Timed calls add up their time without the timing's own clock reads, which are counted
