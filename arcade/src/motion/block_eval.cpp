@@ -377,8 +377,9 @@ void turn_x_toward(Block*, const MotVec3& point, float weight)
     g_work.rotate_x(std::atan2(v.z / c, v.y / c) * weight);
 }
 
-// Both passes build the block's frame in a matrix of their own and leave it in the work matrix
-// at the end; the look rules work on the work matrix itself.
+// Both passes build the block's frame in a matrix of their own; the look rules work on the work
+// matrix itself, which each pass sets before it runs them. Nothing reads the work matrix a block
+// leaves (every use sets it first), so the frame is not copied there at the end.
 
 void Block::evaluate(uint32_t s, uint8_t local_target, const MotMat4& root, Block* blocks)
 {
@@ -399,7 +400,6 @@ void Block::evaluate(uint32_t s, uint8_t local_target, const MotMat4& root, Bloc
     node->transform = t;
     *node->matrix = w;
     solve_chain(s, local_target, w);
-    g_work = w;
 }
 
 void Block::evaluate_local(uint32_t s)
@@ -600,7 +600,6 @@ void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
         if (type == 1) t.add(rest[s]);
         w.translate(t.x, t.y, t.z);
         *node->matrix = w;
-        g_work = w;
         return;
     }
     w.translate(rest[s].x, rest[s].y, rest[s].z);
@@ -628,7 +627,6 @@ void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
             *node[3].matrix = w;
         }
     }
-    g_work = w;
 }
 
 void Block::place_leaf(uint32_t s)
