@@ -85,8 +85,8 @@ MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
 }
 
 // Whether inverting node's parent matrix reports a singular matrix, as Matrix4f::invert does
-// when the determinant is 0: a rotation left out must not leave its report out too. A matrix of
-// the bits of the inverse kept by parent_inverse has a determinant other than 0.
+// when the determinant is 0: a rotation left out must not leave its report out too. The matrix
+// whose inverse parent_inverse keeps has a determinant other than 0, and so has one of its bits.
 bool parent_singular(const Node& node)
 {
     if (!node.parent || !node.parent->matrix) return false;
