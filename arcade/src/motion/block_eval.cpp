@@ -42,11 +42,12 @@ MotVec3 transform_point(const MotMat4& m, const MotVec3& p)
     return MotVec3(out);
 }
 
-// The inverse of W applied to a point.
+// The inverse of W applied to a point. transform_point reads rows 0 to 2 of the inverse alone, so
+// row 3 is not computed.
 MotVec3 inverse_point(const MotMat4& w, const MotVec3& p)
 {
     MotMat4 inv = w;
-    inv.invert();
+    prj::vecmath::invert_top_rows(inv);
     return transform_point(inv, p);
 }
 
@@ -59,20 +60,21 @@ MotMat4 from_columns(const MotVec3& x, const MotVec3& y, const MotVec3& z)
 // Whether two matrices hold the same bits.
 bool same_bits(const MotMat4& a, const MotMat4& b) { return std::memcmp(a.m, b.m, sizeof(a.m)) == 0; }
 
-// The inverse of p, the one kept when p is the matrix inverted last. A singular matrix is not
-// kept, so that each of its inversions reports it.
+// Rows 0 to 2 of the inverse of p (row 3 is p's), the ones kept when p is the matrix inverted
+// last. A singular matrix is not kept, so that each of its inversions reports it.
 const MotMat4& parent_inverse(const MotMat4& p)
 {
     if (g_inverse_kept && same_bits(g_inverse_of, p)) return g_inverse;
     g_inverse_of = p;
     g_inverse = p;
-    g_inverse.invert();
+    prj::vecmath::invert_top_rows(g_inverse);
     g_inverse_kept = !(p.determinant() == 0.0f);
     return g_inverse;
 }
 
 // A node's rotation as seen from its parent node: the Euler angles of parent^-1 x W (W itself
-// for a node without a parent).
+// for a node without a parent). matrix_to_euler reads rows 0 to 2 of the product, which take
+// rows 0 to 2 of the inverse alone.
 MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
 {
     MotMat4 rel = w;
@@ -83,10 +85,14 @@ MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
 }
 
 // Whether inverting node's parent matrix reports a singular matrix, as Matrix4f::invert does
-// when the determinant is 0: a rotation left out must not leave its report out too.
+// when the determinant is 0: a rotation left out must not leave its report out too. The matrix
+// whose inverse parent_inverse keeps has a determinant other than 0, and so has one of its bits.
 bool parent_singular(const Node& node)
 {
-    return node.parent && node.parent->matrix && node.parent->matrix->determinant() == 0.0f;
+    if (!node.parent || !node.parent->matrix) return false;
+    const MotMat4& p = *node.parent->matrix;
+    if (g_inverse_kept && same_bits(g_inverse_of, p)) return false;
+    return p.determinant() == 0.0f;
 }
 
 // Whether a chain block's node angles may be left out: the next pass solves its chain again
@@ -371,8 +377,9 @@ void turn_x_toward(Block*, const MotVec3& point, float weight)
     g_work.rotate_x(std::atan2(v.z / c, v.y / c) * weight);
 }
 
-// Both passes build the block's frame in a matrix of their own and leave it in the work matrix
-// at the end; the look rules work on the work matrix itself.
+// Both passes build the block's frame in a matrix of their own; the look rules work on the work
+// matrix itself, which each pass sets before it runs them. Nothing reads the work matrix a block
+// leaves (every use sets it first), so the frame is not copied there at the end.
 
 void Block::evaluate(uint32_t s, uint8_t local_target, const MotMat4& root, Block* blocks)
 {
@@ -393,7 +400,6 @@ void Block::evaluate(uint32_t s, uint8_t local_target, const MotMat4& root, Bloc
     node->transform = t;
     *node->matrix = w;
     solve_chain(s, local_target, w);
-    g_work = w;
 }
 
 void Block::evaluate_local(uint32_t s)
@@ -594,7 +600,6 @@ void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
         if (type == 1) t.add(rest[s]);
         w.translate(t.x, t.y, t.z);
         *node->matrix = w;
-        g_work = w;
         return;
     }
     w.translate(rest[s].x, rest[s].y, rest[s].z);
@@ -622,7 +627,6 @@ void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
             *node[3].matrix = w;
         }
     }
-    g_work = w;
 }
 
 void Block::place_leaf(uint32_t s)

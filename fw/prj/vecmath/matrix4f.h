@@ -159,6 +159,11 @@ private:
 
 static_assert(sizeof(Matrix4f) == 64, "Matrix4f is 16 floats");
 
+// Rows 0 to 2 of m become those of its general inverse, the same bits as invert gives them; row 3
+// is left as it is. For a caller that reads no row 3 of the inverse (transform_point reads rows 0
+// to 2). A zero determinant is reported as invert reports it, and m is left unchanged.
+void invert_top_rows(Matrix4f& m);
+
 // Sine in sc[0] and cosine in sc[1], from the SDK's polynomial kernel.
 void sincos(float angle, float sc[2]);
 

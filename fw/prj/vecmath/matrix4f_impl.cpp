@@ -266,7 +266,13 @@ float Matrix4f::determinant() const
     return Minors(m).determinant();
 }
 
-void Matrix4f::invert()
+namespace {
+
+// The general inverse in place, rows 0 to Rows - 1 of it: the adjugate's elements beyond them are
+// never computed, and row 3 is left as it is when Rows is 3. The elements written are invert's
+// bits, from the same operations in the same order.
+template <int Rows>
+void invert_rows(float* m)
 {
     const Minors k(m);
     const float d = k.determinant();
@@ -288,13 +294,25 @@ void Matrix4f::invert()
         -a[0] * k.c4 + a[1] * k.c2 - a[3] * k.c0,
         a[12] * k.s4 - a[13] * k.s2 + a[15] * k.s0,
         -a[8] * k.s4 + a[9] * k.s2 - a[11] * k.s0,
-        -a[4] * k.c3 + a[5] * k.c1 - a[6] * k.c0,
-        a[0] * k.c3 - a[1] * k.c1 + a[2] * k.c0,
-        -a[12] * k.s3 + a[13] * k.s1 - a[14] * k.s0,
-        a[8] * k.s3 - a[9] * k.s1 + a[10] * k.s0,
+        Rows < 4 ? 0.0f : -a[4] * k.c3 + a[5] * k.c1 - a[6] * k.c0,
+        Rows < 4 ? 0.0f : a[0] * k.c3 - a[1] * k.c1 + a[2] * k.c0,
+        Rows < 4 ? 0.0f : -a[12] * k.s3 + a[13] * k.s1 - a[14] * k.s0,
+        Rows < 4 ? 0.0f : a[8] * k.s3 - a[9] * k.s1 + a[10] * k.s0,
     };
     const float r = 1.0f / d;
-    for (int i = 0; i < 16; ++i) m[i] = adj[i] * r;
+    for (int i = 0; i < 4 * Rows; ++i) m[i] = adj[i] * r;
+}
+
+}  // namespace
+
+void Matrix4f::invert()
+{
+    invert_rows<4>(m);
+}
+
+void invert_top_rows(Matrix4f& m)
+{
+    invert_rows<3>(m.m);
 }
 
 void Matrix4f::invert_rigid(const Matrix4f& o)
