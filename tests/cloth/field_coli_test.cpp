@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "arcade/src/cloth/field_coli.h"
@@ -257,6 +258,76 @@ TEST_F(FieldColiTest, HitSegmentSweepComparesTheRadiusWithTheSquaredDistance)
     EXPECT_TRUE(field_coli_hit_polygon(out.data(), &depth, P3{7, 30, 0}.data(), P3{7, 30, 0}.data(), 1.5f, 0x200, 0));
     EXPECT_EQ(depth, 0.0f);
     EXPECT_FALSE(field_coli_hit_polygon(out.data(), &depth, P3{7, 1, 0}.data(), P3{7, 1, 0}.data(), 1.5f, 0x200, 1));
+}
+
+// The fighters ask the same segment question twice a frame: asked again, it is answered anew
+// whenever the walls, the layout state, the table or the question's own bits have changed.
+TEST_F(FieldColiTest, HitSegmentAskedAgainFollowsTheWallsTheLayoutAndTheTable)
+{
+    FieldColiFileIn file;
+    file.polygons = {wall_x(0, 0x200 | kFieldFlagBreakable, 8.0f), wall_x(1, 0x200 | kFieldFlagLayout, 7.5f),
+                     wall_x(2, 0x200, 6.5f)};
+    file.polygons[0].wall_slot = 3;
+    load(file);
+    const P3 a{6, 1, 0};
+    auto ask = [&a](float* distance = nullptr, P3* out = nullptr) {
+        return field_coli_hit_segment(out ? out->data() : nullptr, distance, a.data(), a.data(), 3.0f, 0x200);
+    };
+    FieldWallState intact[kFieldWallCount];
+    field_coli_save_state(intact);
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        int32_t index;
+    } steps[] = {
+        {"first", [] {}, 0},
+        {"again", [] {}, 0},
+        {"wall broken", [] { EXPECT_TRUE(field_coli_hit_wall(0, 5, 3)); }, 2},
+        {"layout in", [] { field_coli_set_state(0); }, 1},
+        {"layout out", [] { field_coli_set_state(1); }, 2},
+        {"walls restored", [&intact] { field_coli_restore_state(intact); }, 0},
+        {"broken by record", [] { EXPECT_TRUE(field_coli_wall_add_hit(field_coli_get_polygon(0)->wall, 9)); }, 2},
+        {"walls reset", [] { field_coli_reset_walls(); }, 0},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            P3 out{7, 7, 7};
+            float distance = 0;
+            EXPECT_EQ(ask(&distance, &out), s.index) << s.step << " " << pass;
+            const float plane = s.index == 0 ? 8.0f : s.index == 1 ? 7.5f : 6.5f;
+            EXPECT_EQ(out, (P3{3, 1, 0})) << s.step;
+            EXPECT_EQ(distance, 3.0f - (plane - 6.0f)) << s.step;
+        }
+    }
+
+    // The question's bits: without a distance output the sweep finds nothing, with it a contact.
+    const P3 from{7.4f, 1, 0};
+    const P3 to{7.2f, 1, 0};
+    float distance = 0;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(field_coli_hit_segment(nullptr, nullptr, from.data(), to.data(), 0.5f, 0x200), -1);
+        EXPECT_EQ(field_coli_hit_segment(nullptr, &distance, from.data(), to.data(), 0.5f, 0x200), 0);
+        EXPECT_EQ(field_coli_hit_segment(nullptr, &distance, from.data(), to.data(), 0.5f, 0x100), -1);
+        EXPECT_EQ(field_coli_hit_segment(nullptr, &distance, from.data(), to.data(), 0.25f, 0x200), -1);
+    }
+
+    // Another table answers from its own polygons.
+    file.polygons = {wall_x(0, 0x200, 6.5f)};
+    load(file);
+    EXPECT_EQ(field_coli_get_polygon(0)->touched, 0);
+    EXPECT_EQ(ask(&distance), 0);
+    EXPECT_EQ(distance, 2.5f);
+    EXPECT_EQ(field_coli_get_polygon(0)->touched, 1);
+    // Also one built straight over it.
+    file.polygons = {wall_x(0, 0x200, 7.0f)};
+    Bytes image = datagen::field_coli_image(file);
+    field_coli_build(image.data(), image.size(), "direct");
+    EXPECT_EQ(ask(&distance), 0);
+    EXPECT_EQ(distance, 2.0f);
+    field_coli_unload();
+    EXPECT_EQ(ask(&distance), -1);
+    EXPECT_EQ(distance, kFieldNoHit);
 }
 
 TEST_F(FieldColiTest, ExclusionByKindQuadrantLayoutAndBrokenWalls)

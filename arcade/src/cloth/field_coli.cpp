@@ -21,6 +21,24 @@ constexpr float kFlat = 1e-6f;
 constexpr float kStartGap = 1000000.0f;
 constexpr float kFarWall = 9999.0f;
 
+// One question to field_coli_hit_segment, by the bits of its arguments, and what the scan of the
+// table answered to it: the polygon (-1 for none), its contact point and the distance output of
+// its sphere test, before the cap.
+struct SegmentCacheEntry {
+    uint32_t epoch = 0;  // valid while it is the manager's epoch
+    uint32_t mask;
+    uint32_t with_distance;
+    float a[3];
+    float b[3];
+    float radius;
+    int32_t index;
+    float contact[3];
+    float distance;
+};
+
+// Sets of two entries, the newer first.
+constexpr uint32_t kSegmentCacheSets = 64;
+
 struct FieldColiManager {
     File file;
     uint8_t loaded = 0;
@@ -29,6 +47,19 @@ struct FieldColiManager {
     FieldWallState walls[kFieldWallCount] = {};
     uint8_t state = 0;
     uint8_t prev_state = 0;
+
+    // The answers of field_coli_hit_segment, which the fighters' two wall passes ask twice a
+    // frame with the same spheres. An answer depends on the query's bits, the table and what
+    // the exclusion test reads besides: the state byte (for layout polygons) and which wall
+    // records are broken (for breakable ones). A new table starts a new epoch, and so does a
+    // change of the exclusion state, which every query compares with the one its answers were
+    // found under; an entry of an older epoch is never used. The scan has no other input, so
+    // an answer taken from here is the one the scan would give.
+    uint32_t epoch = 1;
+    uint32_t exclusion = 0;  // bit 0: layout polygons left out; bit 1 + slot: that wall broken
+    bool has_layout = false;
+    bool has_breakable = false;
+    SegmentCacheEntry segment_cache[kSegmentCacheSets][2];
 };
 
 FieldColiManager* g_field = nullptr;
@@ -127,6 +158,64 @@ bool segment_cross(const prj::FieldCollision& p, V from, V to, V* crossing)
     if (!(t >= 0.0f && t <= 1.0f)) return false;
     *crossing = from + d * t;
     return true;
+}
+
+// What the exclusion test reads of the manager besides the polygons (see FieldColiManager).
+uint32_t exclusion_state(const FieldColiManager& f)
+{
+    uint32_t x = f.has_layout && f.state != 0 ? 1u : 0u;
+    if (f.has_breakable)
+        for (int32_t i = 0; i < kFieldWallCount; ++i)
+            if (f.walls[i].hits == 3) x |= 2u << i;
+    return x;
+}
+
+// Leaves every cached answer behind.
+void new_epoch(FieldColiManager& f)
+{
+    if (++f.epoch == 0) {
+        // After a wrap an old entry could meet its epoch again: none is kept.
+        for (auto& set : f.segment_cache)
+            for (SegmentCacheEntry& e : set) e.epoch = 0;
+        f.epoch = 1;
+    }
+}
+
+// The set of a query's entries: by the address of its point, as the fighters ask each query
+// again from the same sphere. Any set would do; this one spreads a caller's queries.
+uint32_t segment_set(const float* a)
+{
+    return uint32_t((uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9e3779b97f4a7c15ull) >> 58);
+}
+static_assert(kSegmentCacheSets == 64);
+
+// Whether the entry holds this query, bit for bit.
+bool holds(const SegmentCacheEntry& e, uint32_t epoch, const float* a, const float* b, float radius, uint32_t mask,
+           uint32_t with_distance)
+{
+    return e.epoch == epoch && e.mask == mask && e.with_distance == with_distance &&
+           std::memcmp(e.a, a, sizeof(e.a)) == 0 && std::memcmp(e.b, b, sizeof(e.b)) == 0 &&
+           std::memcmp(&e.radius, &radius, sizeof(radius)) == 0;
+}
+
+// The scan of field_coli_hit_segment over the table: the first polygon that is not excluded,
+// that the sphere test hits and whose contact lies inside it.
+void scan_segment(SegmentCacheEntry& e)
+{
+    const V a = v(e.a);
+    const V b = v(e.b);
+    const int32_t q = quadrant_bit(a.x, a.z);
+    e.index = -1;
+    for (int32_t i = 0; i < g_field->count; ++i) {
+        const prj::FieldCollision& p = g_field->polygons[size_t(i)];
+        if (excluded(p, e.mask, q)) continue;
+        V contact{};
+        if (!sphere_hit(p, a, b, e.radius, &contact, e.with_distance ? &e.distance : nullptr) || !inside(p, contact))
+            continue;
+        e.index = i;
+        put(e.contact, contact);
+        return;
+    }
 }
 
 const prj::FieldCollision* polygon_at(int32_t n)
@@ -312,6 +401,8 @@ void field_coli_build(void* data, uint64_t size, const char* name)
     if (!g_field) return;
     g_field->polygons.clear();
     g_field->count = 0;
+    g_field->has_layout = g_field->has_breakable = false;
+    new_epoch(*g_field);
     // A file that is refused, or no file at all, still leaves a loaded (empty) field.
     g_field->loaded = 1;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -350,6 +441,10 @@ void field_coli_build(void* data, uint64_t size, const char* name)
                                        read_at<int16_t>(bytes, rec + 14), normal, n, vertices, quadrants, wall, i);
     }
     g_field->count = int32_t(g_field->polygons.size());
+    for (const prj::FieldCollision& p : g_field->polygons) {
+        g_field->has_layout = g_field->has_layout || (p.flags & kFieldFlagLayout);
+        g_field->has_breakable = g_field->has_breakable || (p.flags & kFieldFlagBreakable);
+    }
     g_field->state = 1;
     g_field->prev_state = 1;
 }
@@ -372,6 +467,8 @@ void field_coli_unload()
     if (!g_field) return;
     g_field->polygons.clear();
     g_field->count = 0;
+    g_field->has_layout = g_field->has_breakable = false;
+    new_epoch(*g_field);
     // Also a read still in flight goes: its data would leak and hold the request busy.
     if (g_field->loaded || g_field->file.is_busy()) g_field->file.close(true);
     g_field->loaded = 0;
@@ -381,25 +478,50 @@ bool field_coli_is_loaded() { return g_field && g_field->loaded; }
 
 // ---- queries ----
 
-int32_t field_coli_hit_segment(float out[3], float* distance, const float a_[3], const float b_[3], float radius,
+int32_t field_coli_hit_segment(float out[3], float* distance, const float a[3], const float b[3], float radius,
                                uint32_t mask)
 {
-    const V a = v(a_);
-    const V b = v(b_);
-    const int32_t q = quadrant_bit(a.x, a.z);
-    for (int32_t i = 0; g_field && i < g_field->count; ++i) {
-        prj::FieldCollision& p = g_field->polygons[size_t(i)];
-        if (excluded(p, mask, q)) continue;
-        V contact{};
-        if (!sphere_hit(p, a, b, radius, &contact, distance) || !inside(p, contact)) continue;
-        p.touched = 1;
-        put(out, contact);
-        if (distance) *distance = std::min(*distance, kFieldNoHit);
-        return i;
+    const SegmentCacheEntry* answer = nullptr;
+    if (g_field && g_field->count > 0) {
+        FieldColiManager& f = *g_field;
+        const uint32_t x = exclusion_state(f);
+        if (x != f.exclusion) {
+            f.exclusion = x;
+            new_epoch(f);
+        }
+        const uint32_t with_distance = distance ? 1u : 0u;
+        SegmentCacheEntry* set = f.segment_cache[segment_set(a)];
+        if (holds(set[0], f.epoch, a, b, radius, mask, with_distance)) {
+            answer = &set[0];
+        } else if (holds(set[1], f.epoch, a, b, radius, mask, with_distance)) {
+            answer = &set[1];
+        } else {
+            set[1] = set[0];
+            SegmentCacheEntry& e = set[0];
+            e.epoch = f.epoch;
+            e.mask = mask;
+            e.with_distance = with_distance;
+            std::memcpy(e.a, a, sizeof(e.a));
+            std::memcpy(e.b, b, sizeof(e.b));
+            e.radius = radius;
+            scan_segment(e);
+            answer = &e;
+        }
     }
-    if (distance) *distance = kFieldNoHit;
-    put(out, V{0.0f, 0.0f, 0.0f});
-    return -1;
+    // The writes of the scan through the caller's pointers that stay, in their order: the
+    // distance output of the polygon found, its touched flag, the contact, the capped distance.
+    if (!answer || answer->index < 0) {
+        if (distance) *distance = kFieldNoHit;
+        put(out, V{0.0f, 0.0f, 0.0f});
+        return -1;
+    }
+    const int32_t index = answer->index;
+    const V contact = v(answer->contact);
+    if (distance) *distance = answer->distance;
+    g_field->polygons[size_t(index)].touched = 1;
+    put(out, contact);
+    if (distance) *distance = std::min(*distance, kFieldNoHit);
+    return index;
 }
 
 int32_t field_coli_nearest_wall(float out[3], const float p_[3], const float q_[3], uint32_t mask)
@@ -413,11 +535,11 @@ int32_t field_coli_nearest_wall(float out[3], const float p_[3], const float q_[
     for (int32_t i = 0; i < g_field->count; ++i) {
         const prj::FieldCollision& poly = g_field->polygons[size_t(i)];
         V crossing{};
-        if (excluded(poly, mask, quadrant) || !segment_cross(poly, p, q, &crossing) || !inside(poly, crossing)) continue;
-        if (dot(crossing, crossing) < dot(best, best)) {
-            best = crossing;
-            found = i;
-        }
+        if (excluded(poly, mask, quadrant) || !segment_cross(poly, p, q, &crossing)) continue;
+        // A crossing no nearer the origin than the best is never kept: its inside test can go.
+        if (!(dot(crossing, crossing) < dot(best, best)) || !inside(poly, crossing)) continue;
+        best = crossing;
+        found = i;
     }
     if (found >= 0) put(out, best);
     return found;
@@ -436,14 +558,14 @@ float field_coli_floor_height(const float p_[3], int32_t* index, uint32_t mask, 
     for (int32_t i = 0; i < g_field->count; ++i) {
         const prj::FieldCollision& poly = g_field->polygons[size_t(i)];
         V crossing{};
-        if (excluded(poly, mask, q) || !segment_cross(poly, p, below, &crossing) || !inside(poly, crossing)) continue;
+        if (excluded(poly, mask, q) || !segment_cross(poly, p, below, &crossing)) continue;
         const float gap = p.y - crossing.y;
-        if (gap < best_gap) {
-            best_gap = gap;
-            if (index) *index = i;
-            put(contact, crossing);
-            height = crossing.y;
-        }
+        // A crossing no nearer below than the best is never kept: its inside test can go.
+        if (!(gap < best_gap) || !inside(poly, crossing)) continue;
+        best_gap = gap;
+        if (index) *index = i;
+        put(contact, crossing);
+        height = crossing.y;
     }
     return height;
 }
