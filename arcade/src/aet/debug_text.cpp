@@ -36,17 +36,21 @@ void dbg_text_clear()
         std::fill(std::begin(g_screen.chars), std::end(g_screen.chars), uint8_t(0));
         std::fill(std::begin(g_screen.colors), std::end(g_screen.colors), 0xFFFFFFFFu);
         std::fill(std::begin(g_screen.row_used), std::end(g_screen.row_used), false);
+        std::fill(std::begin(g_screen.row_first), std::end(g_screen.row_first), int16_t(kDbgTextColumns));
+        std::fill(std::begin(g_screen.row_last), std::end(g_screen.row_last), int16_t(-1));
         g_screen.clean = true;
         g_filled = true;
     }
     if (!g_screen.clean) {
         for (int32_t r = 0; r < kDbgTextRows; ++r) {
             if (!g_screen.row_used[r]) continue;
-            for (int32_t c = 0; c < kDbgTextColumns; ++c) {
+            for (int32_t c = g_screen.row_first[r]; c <= g_screen.row_last[r]; ++c) {
                 g_screen.chars[c * kDbgTextRows + r] = 0;
                 g_screen.colors[c * kDbgTextRows + r] = 0xFFFFFFFFu;
             }
             g_screen.row_used[r] = false;
+            g_screen.row_first[r] = int16_t(kDbgTextColumns);
+            g_screen.row_last[r] = int16_t(-1);
         }
         g_screen.clean = true;
     }
@@ -89,6 +93,8 @@ int32_t dbg_text_vprintf(const char* format, va_list args)
             g_screen.colors[c * kDbgTextRows + r] = g_screen.color;
             g_screen.clean = false;
             g_screen.row_used[r] = true;
+            g_screen.row_first[r] = std::min(g_screen.row_first[r], int16_t(c));
+            g_screen.row_last[r] = std::max(g_screen.row_last[r], int16_t(c));
         }
         ++g_screen.cursor_column;
     }
@@ -118,7 +124,10 @@ void dbg_text_draw()
         cell_size(&w, &h);
         for (int32_t r = 0; r < kDbgTextRows && r * h <= screen->height; ++r) {
             if (!g_screen.row_used[r]) continue;
-            for (int32_t c = 0; c < kDbgTextColumns && c * w <= screen->width; ++c) {
+            // The cells before the row's first written column are empty; the walk still stops
+            // at the screen's right edge.
+            const int32_t last_column = g_screen.row_last[r];
+            for (int32_t c = g_screen.row_first[r]; c <= last_column && c * w <= screen->width; ++c) {
                 const uint8_t ch = g_screen.chars[c * kDbgTextRows + r];
                 if (ch == 0) continue;
                 const uint32_t color = g_screen.colors[c * kDbgTextRows + r];
