@@ -81,9 +81,23 @@ int32_t dbg_text_vprintf(const char* format, va_list args)
     const int32_t length = prj::vsnprintf(text, sizeof text, format, args);
     if (length < 0) return length;
     const int32_t placed = std::min(length, kDbgTextColumns - 1);
+    // Every character of a run between line feeds lands in the next column of one row, so the
+    // row is marked once per run with the columns of the run that lie in the grid.
+    int32_t run_start = g_screen.cursor_column;
+    const auto mark_run = [&run_start]() {
+        const int32_t r = g_screen.cursor_row;
+        const int32_t first = std::max(run_start, 0);
+        const int32_t last = std::min(g_screen.cursor_column - 1, kDbgTextColumns - 1);
+        if (first > last || r < 0 || r >= kDbgTextRows) return;
+        g_screen.clean = false;
+        g_screen.row_used[r] = true;
+        g_screen.row_first[r] = std::min(g_screen.row_first[r], int16_t(first));
+        g_screen.row_last[r] = std::max(g_screen.row_last[r], int16_t(last));
+    };
     for (int32_t i = 0; i < placed && text[i] != 0; ++i) {
         if (text[i] == '\n') {
-            g_screen.cursor_column = g_screen.line_column;
+            mark_run();
+            g_screen.cursor_column = run_start = g_screen.line_column;
             ++g_screen.cursor_row;
             continue;
         }
@@ -91,13 +105,10 @@ int32_t dbg_text_vprintf(const char* format, va_list args)
         if (c >= 0 && c < kDbgTextColumns && r >= 0 && r < kDbgTextRows) {
             g_screen.chars[c * kDbgTextRows + r] = uint8_t(text[i]);
             g_screen.colors[c * kDbgTextRows + r] = g_screen.color;
-            g_screen.clean = false;
-            g_screen.row_used[r] = true;
-            g_screen.row_first[r] = std::min(g_screen.row_first[r], int16_t(c));
-            g_screen.row_last[r] = std::max(g_screen.row_last[r], int16_t(c));
         }
         ++g_screen.cursor_column;
     }
+    mark_run();
     return length;
 }
 
