@@ -2,6 +2,7 @@
 // page-layout fonts, rectangles and malformed text; and the debug text screen over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,50 @@ TEST_F(PrintTest, DebugTextIsDrawnOnlyInThePauseModeAndClearedEveryFrame)
     EXPECT_EQ(puts(4)[0]->color, 0xFFFF0000u);
     EXPECT_EQ(spr_get_draw_layer(), 2) << "the draw layer is restored";
     EXPECT_EQ(dbg_text_screen().chars[0], 0);
+}
+
+TEST_F(PrintTest, DebugTextClearAndDrawReachEveryWrittenCell)
+{
+    // Writes that widen a row on both sides, two rows in one print, a character past the right
+    // edge of the grid and one row below the screen's bottom.
+    const DbgTextScreen& s = dbg_text_screen();
+    screen_mode_set(13);  // 1280 x 720: 128 columns and 45 rows of the 10 x 16 font are drawn
+    set_pause_mode(1);
+    dbg_text_locate(40, 2);
+    dbg_text_printf("ab");
+    dbg_text_locate(10, 2);
+    dbg_text_printf("c");
+    dbg_text_locate(60, 2);
+    dbg_text_set_color(int32_t(0xFF00FF00u));
+    dbg_text_printf("d\n\ne");
+    dbg_text_locate(174, 7);
+    dbg_text_printf("fgh\ni");
+    dbg_text_locate(3, 79);
+    dbg_text_printf("j");
+    dbg_text_draw();
+
+    const ScreenMode* screen = get_screen_mode();
+    struct Cell {
+        int32_t column, row;
+        uint32_t color;
+    };
+    std::vector<Cell> expected;
+    for (const Cell& c : {Cell{10, 2, 0xFFFFFFFFu}, Cell{40, 2, 0xFFFFFFFFu}, Cell{41, 2, 0xFFFFFFFFu},
+                          Cell{60, 2, 0xFF00FF00u}, Cell{60, 4, 0xFF00FF00u}, Cell{174, 7, 0xFFFFFFFFu},
+                          Cell{175, 7, 0xFFFFFFFFu}, Cell{176, 7, 0xFFFFFFFFu}, Cell{174, 8, 0xFFFFFFFFu},
+                          Cell{3, 79, 0xFFFFFFFFu}})
+        if (c.column * 10 <= screen->width && c.row * 16 <= screen->height) expected.push_back(c);
+    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(puts(4).size(), expected.size()) << "one glyph per written cell on the screen";
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_FLOAT_EQ(puts(4)[i]->vertices[0].x, float(expected[i].column * 10) + 0.4f) << i;
+        EXPECT_FLOAT_EQ(puts(4)[i]->vertices[0].y, float(expected[i].row * 16)) << i;
+        EXPECT_EQ(puts(4)[i]->color, expected[i].color) << i;
+    }
+    for (int32_t i = 0; i < kDbgTextColumns * kDbgTextRows; ++i) {
+        ASSERT_EQ(s.chars[i], 0) << "cell " << i << " is cleared after the draw";
+        ASSERT_EQ(s.colors[i], 0xFFFFFFFFu) << "cell " << i;
+    }
 }
 
 }  // namespace

@@ -58,10 +58,20 @@ TEST(SprDb, LookupsByIdIndexNameAndKey)
     EXPECT_EQ(db.get_sprite_by_key(99, 0).id, -1);
 
     // Clearing drops the set, id and key indexes; the name index stays.
+    EXPECT_EQ(db.get_sprite(700).key, (1 << 16) | 2) << "asked again just before the clear";
     db.clear();
     EXPECT_EQ(db.get_set(30).index, -1);
     EXPECT_EQ(db.get_sprite(700).key, -1);
     EXPECT_EQ(db.get_sprite_by_name("ICON").id, 700);
+
+    // A database parsed in its place answers with its own rows.
+    Bytes again = two_sets();
+    Bytes other = datagen::spr_db_image({{30, "SET_X", "spr_x.bin", 1}}, {{700, "ICON", (1 << 16) | 7}});
+    ASSERT_TRUE(db.parse(again.data(), again.size()));
+    EXPECT_EQ(db.get_sprite(700).key, (1 << 16) | 2);
+    ASSERT_TRUE(db.parse(other.data(), other.size()));
+    EXPECT_EQ(db.get_sprite(700).key, (1 << 16) | 7);
+    EXPECT_EQ(db.get_sprite(701).id, -1);
 }
 
 TEST(SprDb, RefusesFilesWhoseCountsTablesOrNamesLeaveTheFile)

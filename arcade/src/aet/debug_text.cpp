@@ -36,17 +36,21 @@ void dbg_text_clear()
         std::fill(std::begin(g_screen.chars), std::end(g_screen.chars), uint8_t(0));
         std::fill(std::begin(g_screen.colors), std::end(g_screen.colors), 0xFFFFFFFFu);
         std::fill(std::begin(g_screen.row_used), std::end(g_screen.row_used), false);
+        std::fill(std::begin(g_screen.row_first), std::end(g_screen.row_first), int16_t(kDbgTextColumns));
+        std::fill(std::begin(g_screen.row_last), std::end(g_screen.row_last), int16_t(-1));
         g_screen.clean = true;
         g_filled = true;
     }
     if (!g_screen.clean) {
         for (int32_t r = 0; r < kDbgTextRows; ++r) {
             if (!g_screen.row_used[r]) continue;
-            for (int32_t c = 0; c < kDbgTextColumns; ++c) {
+            for (int32_t c = g_screen.row_first[r]; c <= g_screen.row_last[r]; ++c) {
                 g_screen.chars[c * kDbgTextRows + r] = 0;
                 g_screen.colors[c * kDbgTextRows + r] = 0xFFFFFFFFu;
             }
             g_screen.row_used[r] = false;
+            g_screen.row_first[r] = int16_t(kDbgTextColumns);
+            g_screen.row_last[r] = int16_t(-1);
         }
         g_screen.clean = true;
     }
@@ -77,9 +81,23 @@ int32_t dbg_text_vprintf(const char* format, va_list args)
     const int32_t length = prj::vsnprintf(text, sizeof text, format, args);
     if (length < 0) return length;
     const int32_t placed = std::min(length, kDbgTextColumns - 1);
+    // Every character of a run between line feeds lands in the next column of one row, so the
+    // row is marked once per run with the columns of the run that lie in the grid.
+    int32_t run_start = g_screen.cursor_column;
+    const auto mark_run = [&run_start]() {
+        const int32_t r = g_screen.cursor_row;
+        const int32_t first = std::max(run_start, 0);
+        const int32_t last = std::min(g_screen.cursor_column - 1, kDbgTextColumns - 1);
+        if (first > last || r < 0 || r >= kDbgTextRows) return;
+        g_screen.clean = false;
+        g_screen.row_used[r] = true;
+        g_screen.row_first[r] = std::min(g_screen.row_first[r], int16_t(first));
+        g_screen.row_last[r] = std::max(g_screen.row_last[r], int16_t(last));
+    };
     for (int32_t i = 0; i < placed && text[i] != 0; ++i) {
         if (text[i] == '\n') {
-            g_screen.cursor_column = g_screen.line_column;
+            mark_run();
+            g_screen.cursor_column = run_start = g_screen.line_column;
             ++g_screen.cursor_row;
             continue;
         }
@@ -87,11 +105,10 @@ int32_t dbg_text_vprintf(const char* format, va_list args)
         if (c >= 0 && c < kDbgTextColumns && r >= 0 && r < kDbgTextRows) {
             g_screen.chars[c * kDbgTextRows + r] = uint8_t(text[i]);
             g_screen.colors[c * kDbgTextRows + r] = g_screen.color;
-            g_screen.clean = false;
-            g_screen.row_used[r] = true;
         }
         ++g_screen.cursor_column;
     }
+    mark_run();
     return length;
 }
 
@@ -118,7 +135,10 @@ void dbg_text_draw()
         cell_size(&w, &h);
         for (int32_t r = 0; r < kDbgTextRows && r * h <= screen->height; ++r) {
             if (!g_screen.row_used[r]) continue;
-            for (int32_t c = 0; c < kDbgTextColumns && c * w <= screen->width; ++c) {
+            // The cells before the row's first written column are empty; the walk still stops
+            // at the screen's right edge.
+            const int32_t last_column = g_screen.row_last[r];
+            for (int32_t c = g_screen.row_first[r]; c <= last_column && c * w <= screen->width; ++c) {
                 const uint8_t ch = g_screen.chars[c * kDbgTextRows + r];
                 if (ch == 0) continue;
                 const uint32_t color = g_screen.colors[c * kDbgTextRows + r];

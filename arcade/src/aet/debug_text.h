@@ -20,6 +20,10 @@ struct DbgTextScreen {
     // Rows written since the last clear: every other row is all 0 and white, and neither the
     // draw nor the clear visits it.
     bool row_used[kDbgTextRows];
+    // The first and last column written in a row since the last clear (177 and -1 while none):
+    // the cells of the row outside them are 0 and white.
+    int16_t row_first[kDbgTextRows];
+    int16_t row_last[kDbgTextRows];
 };
 
 const DbgTextScreen& dbg_text_screen();

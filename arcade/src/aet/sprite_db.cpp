@@ -144,6 +144,7 @@ bool SprDb::parse(void* data, uint64_t size)
     sprites_by_id_.clear();
     sprites_by_name_.clear();
     sprites_by_key_.clear();
+    last_sprite_ = nullptr;
     rows_ = std::move(rows);
     for (const Set& set : sets) {
         sets_by_id_.emplace_back(set.id, set);
@@ -171,6 +172,7 @@ void SprDb::clear()
     sets_by_index_.clear();
     sprites_by_id_.clear();
     sprites_by_key_.clear();
+    last_sprite_ = nullptr;
 }
 
 const SprDb::Set& SprDb::get_set(int32_t id) const
@@ -191,7 +193,14 @@ const SprDb::Table& SprDb::row_or_null(const std::vector<std::pair<int32_t, uint
     return hit ? rows_[hit->second] : spr_db_null_table();
 }
 
-const SprDb::Table& SprDb::get_sprite(int32_t id) const { return row_or_null(sprites_by_id_, id); }
+const SprDb::Table& SprDb::get_sprite(int32_t id) const
+{
+    if (!last_sprite_ || last_sprite_id_ != id) {
+        last_sprite_ = &row_or_null(sprites_by_id_, id);
+        last_sprite_id_ = id;
+    }
+    return *last_sprite_;
+}
 
 const SprDb::Table& SprDb::get_sprite_by_name(const char* name) const
 {

@@ -51,6 +51,12 @@ private:
     std::vector<std::pair<int32_t, uint32_t>> sprites_by_key_;
     std::vector<Table> rows_;
 
+    // The last answer of get_sprite (a row of rows_ or the null row): the glyphs of a print
+    // and the debug text put one sprite many times a frame. It is dropped whenever the id
+    // index changes (parse, clear), so it always equals a fresh search of the index.
+    mutable int32_t last_sprite_id_ = 0;
+    mutable const Table* last_sprite_ = nullptr;
+
     const Table& row_or_null(const std::vector<std::pair<int32_t, uint32_t>>& index, int32_t key) const;
 };
 
