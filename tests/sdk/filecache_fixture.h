@@ -26,6 +26,7 @@
 #include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_filecache_internal.h"
 #include "tests/support/default_library.h"
+#include "tests/support/thread_notices.h"
 
 namespace filecache_test {
 
@@ -48,11 +49,13 @@ inline void write_file(const std::string& path, const std::vector<uint8_t>& data
     std::fclose(f);
 }
 
+// The debug output so far, without the notices of threads starting or ending, which land
+// between the lines a test reads whenever the scheduler runs those threads.
 inline std::string log_text()
 {
     std::string s(kp_debug_output_size(), '\0');
     s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
-    return s;
+    return without_thread_notices(s);
 }
 
 inline size_t count_of(const std::string& text, const std::string& part)
