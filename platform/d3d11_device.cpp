@@ -786,7 +786,9 @@ public:
 };
 
 // The newest N entries of a record, oldest first: a ring whose storage is made on the first
-// entry, so that recording costs one copy into place and never moves what was kept.
+// entry, so that recording costs one copy into place and never moves what was kept. An entry's
+// place is the one after the last, up to the ring's end, where the next entry turns back to the
+// first place (which the first entry finds too, while there is no storage yet).
 template <class T, size_t N>
 class Newest {
 public:
@@ -794,19 +796,32 @@ public:
     // The place of a new entry (the oldest is forgotten when the ring is full).
     T& push()
     {
-        if (!items_) [[unlikely]]
-            make();
-        return items_[next_++ & (N - 1)];
+        if (next_ == end_) [[unlikely]]
+            turn();
+        return *next_++;
     }
-    size_t size() const { return next_ < N ? size_t(next_) : N; }
+    size_t size() const { return wrapped_ ? N : size_t(next_ - items_.get()); }
     const T& operator[](size_t i) const { return items_[(first() + i) & (N - 1)]; }
-    void clear() { next_ = 0; }
+    void clear()
+    {
+        next_ = items_.get();
+        end_ = items_ ? next_ + N : nullptr;
+        wrapped_ = false;
+    }
 
 private:
-    [[gnu::noinline]] void make() { items_ = std::make_unique<T[]>(N); }
-    size_t first() const { return next_ < N ? 0 : size_t(next_ & (N - 1)); }
+    [[gnu::noinline]] void turn()
+    {
+        if (items_) wrapped_ = true;
+        else items_ = std::make_unique<T[]>(N);
+        next_ = items_.get();
+        end_ = next_ + N;
+    }
+    size_t first() const { return wrapped_ ? size_t(next_ - items_.get()) & (N - 1) : 0; }
+    T* next_ = nullptr;  // the place of the next entry
+    T* end_ = nullptr;
     std::unique_ptr<T[]> items_;
-    uint64_t next_ = 0;  // entries pushed since the last clear
+    bool wrapped_ = false;  // whether the ring has been filled since the last clear
 };
 
 // Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step: a
@@ -1227,7 +1242,17 @@ public:
             dev->refuse("IASetVertexBuffers: slots %u+%u beyond 32", start, n);
             return;
         }
-        for (UINT i = 0; i < n && start + i < 16; ++i) {
+        // The slots past the record's 16 are accepted and kept nowhere.
+        const UINT kept = start < 16 ? std::min(n, 16 - start) : 0;
+        if (buffers && strides && offsets) [[likely]] {
+            for (UINT i = 0; i < kept; ++i) {
+                pipe.vertex_buffers[start + i] = buffers[i];
+                pipe.strides[start + i] = strides[i];
+                pipe.offsets[start + i] = offsets[i];
+            }
+            return;
+        }
+        for (UINT i = 0; i < kept; ++i) {
             pipe.vertex_buffers[start + i] = buffers ? buffers[i] : nullptr;
             pipe.strides[start + i] = buffers && strides ? strides[i] : 0;
             pipe.offsets[start + i] = buffers && offsets ? offsets[i] : 0;
@@ -1430,8 +1455,10 @@ public:
         const char16_t* kept;
         size_t length;  // units of the kept name
         // The blocks of the name with its end when they lie in the page of the caller's first
-        // unit (0: they do not, and the text is read unit by unit).
-        size_t blocks;
+        // unit (0: they do not, and the text is read unit by unit), and the bytes of the last
+        // block up to the name's end, one bit each.
+        uint32_t blocks;
+        uint32_t last_bytes;
     };
     std::array<RecentName, kRecentNames> recent_names{};
     const char16_t* marker_name(const char16_t* text)
@@ -1462,11 +1489,10 @@ public:
                 differ |= 0xFFFFu ^ uint32_t(_mm_movemask_epi8(
                                         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k * kNameBlock)),
                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k * kNameBlock)))));
-            const size_t tail = (n + 1) * sizeof(char16_t) - last * kNameBlock;  // 1-16 bytes
             differ |= (0xFFFFu ^ uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + last * kNameBlock)),
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + last * kNameBlock)))))) &
-                      ((1u << tail) - 1);
+                      recent.last_bytes;
             return differ == 0;
         }
 #endif
@@ -1487,7 +1513,8 @@ public:
         constexpr uintptr_t kPage = 4096;
         const size_t blocks = name_blocks(length);
         const bool one_page = (reinterpret_cast<uintptr_t>(text) & (kPage - 1)) + blocks * kNameBlock <= kPage;
-        *recent = RecentName{text, kept, length, one_page ? blocks : 0};
+        const size_t tail = (length + 1) * sizeof(char16_t) - (blocks - 1) * kNameBlock;  // 1-16 bytes
+        *recent = RecentName{text, kept, length, one_page ? uint32_t(blocks) : 0, (1u << tail) - 1};
         return kept;
     }
     // The kept copy of a name, made on its first use, and its length in units.
