@@ -824,19 +824,24 @@ private:
     bool wrapped_ = false;  // whether the ring has been filled since the last clear
 };
 
-// Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step: a
-// string move or fill of a few hundred bytes takes longer to start than these take in all.
+// Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step (one
+// vector move where there are vectors): a string move or fill of a few hundred bytes takes
+// longer to start than these take in all.
 template <size_t N>
 [[gnu::always_inline]] inline void copy_bytes(uint8_t* to, const uint8_t* from)
 {
     static_assert(N % 8 == 0);
     size_t i = 0;
     for (; i + 16 <= N; i += 16) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
         uint64_t a, b;
         std::memcpy(&a, from + i, 8);
         std::memcpy(&b, from + i + 8, 8);
         std::memcpy(to + i, &a, 8);
         std::memcpy(to + i + 8, &b, 8);
+#endif
     }
     if constexpr (N % 16 != 0) std::memcpy(to + i, from + i, 8);
 }
@@ -847,8 +852,12 @@ template <size_t N>
     const uint64_t zero = 0;
     size_t i = 0;
     for (; i + 16 <= N; i += 16) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_setzero_si128());
+#else
         std::memcpy(to + i, &zero, 8);
         std::memcpy(to + i + 8, &zero, 8);
+#endif
     }
     if constexpr (N % 16 != 0) std::memcpy(to + i, &zero, 8);
 }
@@ -1238,21 +1247,18 @@ public:
     {
         const Timed timed(call_clock);
         call("IASetVertexBuffers", start, n);
+        if (n == 1 && start < 16 && buffers && strides && offsets) [[likely]] {
+            // One slot of the record's, the most common call (a draw's own vertices).
+            pipe.vertex_buffers[start] = buffers[0];
+            pipe.strides[start] = strides[0];
+            pipe.offsets[start] = offsets[0];
+            return;
+        }
         if (start >= 32 || n > 32 - start) {
             dev->refuse("IASetVertexBuffers: slots %u+%u beyond 32", start, n);
             return;
         }
-        // The slots past the record's 16 are accepted and kept nowhere.
-        const UINT kept = start < 16 ? std::min(n, 16 - start) : 0;
-        if (buffers && strides && offsets) [[likely]] {
-            for (UINT i = 0; i < kept; ++i) {
-                pipe.vertex_buffers[start + i] = buffers[i];
-                pipe.strides[start + i] = strides[i];
-                pipe.offsets[start + i] = offsets[i];
-            }
-            return;
-        }
-        for (UINT i = 0; i < kept; ++i) {
+        for (UINT i = 0; i < n && start + i < 16; ++i) {
             pipe.vertex_buffers[start + i] = buffers ? buffers[i] : nullptr;
             pipe.strides[start + i] = buffers && strides ? strides[i] : 0;
             pipe.offsets[start + i] = buffers && offsets ? offsets[i] : 0;
