@@ -1678,6 +1678,10 @@ public:
             write_out(r, index);
     }
     void write_out(ResourceBase* r, uint32_t index);
+    // A map of the stand-in's resource `r` (null: not one) that is not the common one, each
+    // rule checked in turn.
+    [[gnu::noinline]] HRESULT map_checked(ResourceBase* r, UINT subresource, D3D11_MAP type, UINT flags,
+                                          D3D11_MAPPED_SUBRESOURCE* mapped);
     void clear_record()
     {
         counts.fill(0);
@@ -2714,6 +2718,25 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
     const Timed timed(call_clock);
     count("Map");
     ResourceBase* r = base_of(resource);
+    // The common map, of a dynamic buffer's bytes written anew or added to, that every rule
+    // below lets through, on a straight path: its one subresource, of one row.
+    if (r && mapped && r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER && subresource == 0 &&
+        (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) == 0 && !r->mapped[0] && r->usage == D3D11_USAGE_DYNAMIC &&
+        (type == D3D11_MAP_WRITE_DISCARD || type == D3D11_MAP_WRITE_NO_OVERWRITE) && g_failing_maps.load() == 0)
+        [[likely]] {
+        materialise(r, 0);
+        mapped->pData = r->sub(0);
+        mapped->RowPitch = r->width;
+        mapped->DepthPitch = uint32_t(uint64_t(r->width) * r->rows(0));
+        r->mapped[0] = 1;
+        return S_OK;
+    }
+    return map_checked(r, subresource, type, flags, mapped);
+}
+
+HRESULT ContextImpl::map_checked(ResourceBase* r, UINT subresource, D3D11_MAP type, UINT flags,
+                                 D3D11_MAPPED_SUBRESOURCE* mapped)
+{
     if (!r || !mapped) return dev->refuse("Map: null resource or output");
     if (subresource >= r->subresources()) return dev->refuse("Map: subresource %u beyond %u", subresource, r->subresources());
     if (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) return dev->refuse("Map: unknown flags");
