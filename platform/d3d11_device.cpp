@@ -786,7 +786,9 @@ public:
 };
 
 // The newest N entries of a record, oldest first: a ring whose storage is made on the first
-// entry, so that recording costs one copy into place and never moves what was kept.
+// entry, so that recording costs one copy into place and never moves what was kept. An entry's
+// place is the one after the last, up to the ring's end, where the next entry turns back to the
+// first place (which the first entry finds too, while there is no storage yet).
 template <class T, size_t N>
 class Newest {
 public:
@@ -794,34 +796,52 @@ public:
     // The place of a new entry (the oldest is forgotten when the ring is full).
     T& push()
     {
-        if (!items_) [[unlikely]]
-            make();
-        return items_[next_++ & (N - 1)];
+        if (next_ == end_) [[unlikely]]
+            turn();
+        return *next_++;
     }
-    size_t size() const { return next_ < N ? size_t(next_) : N; }
+    size_t size() const { return wrapped_ ? N : size_t(next_ - items_.get()); }
     const T& operator[](size_t i) const { return items_[(first() + i) & (N - 1)]; }
-    void clear() { next_ = 0; }
+    void clear()
+    {
+        next_ = items_.get();
+        end_ = items_ ? next_ + N : nullptr;
+        wrapped_ = false;
+    }
 
 private:
-    [[gnu::noinline]] void make() { items_ = std::make_unique<T[]>(N); }
-    size_t first() const { return next_ < N ? 0 : size_t(next_ & (N - 1)); }
+    [[gnu::noinline]] void turn()
+    {
+        if (items_) wrapped_ = true;
+        else items_ = std::make_unique<T[]>(N);
+        next_ = items_.get();
+        end_ = next_ + N;
+    }
+    size_t first() const { return wrapped_ ? size_t(next_ - items_.get()) & (N - 1) : 0; }
+    T* next_ = nullptr;  // the place of the next entry
+    T* end_ = nullptr;
     std::unique_ptr<T[]> items_;
-    uint64_t next_ = 0;  // entries pushed since the last clear
+    bool wrapped_ = false;  // whether the ring has been filled since the last clear
 };
 
-// Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step: a
-// string move or fill of a few hundred bytes takes longer to start than these take in all.
+// Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step (one
+// vector move where there are vectors): a string move or fill of a few hundred bytes takes
+// longer to start than these take in all.
 template <size_t N>
 [[gnu::always_inline]] inline void copy_bytes(uint8_t* to, const uint8_t* from)
 {
     static_assert(N % 8 == 0);
     size_t i = 0;
     for (; i + 16 <= N; i += 16) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
         uint64_t a, b;
         std::memcpy(&a, from + i, 8);
         std::memcpy(&b, from + i + 8, 8);
         std::memcpy(to + i, &a, 8);
         std::memcpy(to + i + 8, &b, 8);
+#endif
     }
     if constexpr (N % 16 != 0) std::memcpy(to + i, from + i, 8);
 }
@@ -832,8 +852,12 @@ template <size_t N>
     const uint64_t zero = 0;
     size_t i = 0;
     for (; i + 16 <= N; i += 16) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_setzero_si128());
+#else
         std::memcpy(to + i, &zero, 8);
         std::memcpy(to + i + 8, &zero, 8);
+#endif
     }
     if constexpr (N % 16 != 0) std::memcpy(to + i, &zero, 8);
 }
@@ -1223,6 +1247,13 @@ public:
     {
         const Timed timed(call_clock);
         call("IASetVertexBuffers", start, n);
+        if (n == 1 && start < 16 && buffers && strides && offsets) [[likely]] {
+            // One slot of the record's, the most common call (a draw's own vertices).
+            pipe.vertex_buffers[start] = buffers[0];
+            pipe.strides[start] = strides[0];
+            pipe.offsets[start] = offsets[0];
+            return;
+        }
         if (start >= 32 || n > 32 - start) {
             dev->refuse("IASetVertexBuffers: slots %u+%u beyond 32", start, n);
             return;
@@ -1430,8 +1461,10 @@ public:
         const char16_t* kept;
         size_t length;  // units of the kept name
         // The blocks of the name with its end when they lie in the page of the caller's first
-        // unit (0: they do not, and the text is read unit by unit).
-        size_t blocks;
+        // unit (0: they do not, and the text is read unit by unit), and the bytes of the last
+        // block up to the name's end, one bit each.
+        uint32_t blocks;
+        uint32_t last_bytes;
     };
     std::array<RecentName, kRecentNames> recent_names{};
     const char16_t* marker_name(const char16_t* text)
@@ -1462,11 +1495,10 @@ public:
                 differ |= 0xFFFFu ^ uint32_t(_mm_movemask_epi8(
                                         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k * kNameBlock)),
                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k * kNameBlock)))));
-            const size_t tail = (n + 1) * sizeof(char16_t) - last * kNameBlock;  // 1-16 bytes
             differ |= (0xFFFFu ^ uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + last * kNameBlock)),
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + last * kNameBlock)))))) &
-                      ((1u << tail) - 1);
+                      recent.last_bytes;
             return differ == 0;
         }
 #endif
@@ -1487,7 +1519,8 @@ public:
         constexpr uintptr_t kPage = 4096;
         const size_t blocks = name_blocks(length);
         const bool one_page = (reinterpret_cast<uintptr_t>(text) & (kPage - 1)) + blocks * kNameBlock <= kPage;
-        *recent = RecentName{text, kept, length, one_page ? blocks : 0};
+        const size_t tail = (length + 1) * sizeof(char16_t) - (blocks - 1) * kNameBlock;  // 1-16 bytes
+        *recent = RecentName{text, kept, length, one_page ? uint32_t(blocks) : 0, (1u << tail) - 1};
         return kept;
     }
     // The kept copy of a name, made on its first use, and its length in units.
@@ -1645,6 +1678,10 @@ public:
             write_out(r, index);
     }
     void write_out(ResourceBase* r, uint32_t index);
+    // A map of the stand-in's resource `r` (null: not one) that is not the common one, each
+    // rule checked in turn.
+    [[gnu::noinline]] HRESULT map_checked(ResourceBase* r, UINT subresource, D3D11_MAP type, UINT flags,
+                                          D3D11_MAPPED_SUBRESOURCE* mapped);
     void clear_record()
     {
         counts.fill(0);
@@ -2681,6 +2718,25 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
     const Timed timed(call_clock);
     count("Map");
     ResourceBase* r = base_of(resource);
+    // The common map, of a dynamic buffer's bytes written anew or added to, that every rule
+    // below lets through, on a straight path: its one subresource, of one row.
+    if (r && mapped && r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER && subresource == 0 &&
+        (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) == 0 && !r->mapped[0] && r->usage == D3D11_USAGE_DYNAMIC &&
+        (type == D3D11_MAP_WRITE_DISCARD || type == D3D11_MAP_WRITE_NO_OVERWRITE) && g_failing_maps.load() == 0)
+        [[likely]] {
+        materialise(r, 0);
+        mapped->pData = r->sub(0);
+        mapped->RowPitch = r->width;
+        mapped->DepthPitch = uint32_t(uint64_t(r->width) * r->rows(0));
+        r->mapped[0] = 1;
+        return S_OK;
+    }
+    return map_checked(r, subresource, type, flags, mapped);
+}
+
+HRESULT ContextImpl::map_checked(ResourceBase* r, UINT subresource, D3D11_MAP type, UINT flags,
+                                 D3D11_MAPPED_SUBRESOURCE* mapped)
+{
     if (!r || !mapped) return dev->refuse("Map: null resource or output");
     if (subresource >= r->subresources()) return dev->refuse("Map: subresource %u beyond %u", subresource, r->subresources());
     if (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) return dev->refuse("Map: unknown flags");

@@ -148,6 +148,18 @@ TEST_F(D3D11StandIn, MapsFollowUsageAndUpdatesLandInTheTexels)
     context_->Unmap(buffer, 0);
     ASSERT_EQ(context_->Map(buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &m), S_OK);
     context_->Unmap(buffer, 0);
+    // Next to the common map, each refused by its own rule; the one known flag let through.
+    EXPECT_EQ(context_->Map(buffer, 1, D3D11_MAP_WRITE_DISCARD, 0, &m), E_INVALIDARG);
+    EXPECT_EQ(context_->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 1, &m), E_INVALIDARG);
+    EXPECT_EQ(context_->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, nullptr), E_INVALIDARG);
+    kp_d3d11_fail_maps(1);
+    EXPECT_EQ(context_->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &m), E_OUTOFMEMORY);
+    m = {};
+    ASSERT_EQ(context_->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, D3D11_MAP_FLAG_DO_NOT_WAIT, &m), S_OK);
+    EXPECT_NE(m.pData, nullptr);
+    EXPECT_EQ(m.RowPitch, 64u);
+    EXPECT_EQ(m.DepthPitch, 64u);
+    context_->Unmap(buffer, 0);
     buffer->Release();
 
     // A 4x2 texture: the middle of its second row updated, then copied to a staging texture.
