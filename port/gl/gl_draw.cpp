@@ -367,10 +367,11 @@ void glVertexAttrib1s(uint32_t index, int16_t value)
 
 namespace {
 
-// Array specification and switch of slot `slot` (below 16) of a live context, with the
-// buffer bound to GL_ARRAY_BUFFER and the frame's device context (neither changes while arrays
-// are specified): the bodies of ktgl_set_array and ktgl_set_array_enabled, which the
-// client-array restore runs for all 16 slots with these looked up once.
+// Setting the layout and pointer of array slot `slot` (below 16) of a live context, and
+// switching it on or off, with the buffer bound to GL_ARRAY_BUFFER and the frame's device
+// context (neither changes while arrays are set): the bodies of ktgl_set_array and
+// ktgl_set_array_enabled, which the client-array restore runs for all 16 slots with these
+// looked up once.
 inline void specify_array(KtglContext* c, KtglBuffer* array, ctx* dc, uint32_t slot, int32_t size, uint32_t type,
                           int32_t stride, const void* pointer)
 {
