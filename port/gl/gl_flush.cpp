@@ -10,7 +10,6 @@
 #include "gs/qel_gs_context.h"
 #include "gs/qel_gs_vertex.h"
 #include "port/gl/gl_internal.h"
-#include "port/gl/gl_internal.h"
 #include "port/gl/gl_program.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_container.h"

@@ -437,14 +437,12 @@ void field_coli_build(void* data, uint64_t size, const char* name)
         int32_t quadrants = 0;
         for (int32_t k = 0; k < n; ++k) quadrants |= quadrant_bit(vertices[k][0], vertices[k][2]);
         FieldWallState* wall = (flags & kFieldFlagBreakable) && slot <= 9 ? &g_field->walls[slot] : nullptr;
+        g_field->has_layout = g_field->has_layout || (flags & kFieldFlagLayout);
+        g_field->has_breakable = g_field->has_breakable || (flags & kFieldFlagBreakable);
         g_field->polygons.emplace_back(read_at<int32_t>(bytes, rec), flags, read_at<int16_t>(bytes, rec + 12),
                                        read_at<int16_t>(bytes, rec + 14), normal, n, vertices, quadrants, wall, i);
     }
     g_field->count = int32_t(g_field->polygons.size());
-    for (const prj::FieldCollision& p : g_field->polygons) {
-        g_field->has_layout = g_field->has_layout || (p.flags & kFieldFlagLayout);
-        g_field->has_breakable = g_field->has_breakable || (p.flags & kFieldFlagBreakable);
-    }
     g_field->state = 1;
     g_field->prev_state = 1;
 }

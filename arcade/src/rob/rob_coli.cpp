@@ -409,20 +409,10 @@ void RobImpl::begin_coli_frame()
 void RobImpl::shift_coli_spheres(const float* v)
 {
     RobShapeBlock& k = state.shape;
-    // Every caller's vector lies in the block outside the spheres and total_disp, so it keeps
-    // its value while they move.
-    const float x = v[0];
-    const float y = v[1];
-    const float z = v[2];
-    for (RobColiSphere* set : {k.hit_spheres, k.push_spheres, k.wall_spheres})
-        for (int32_t i = 0; i < kRobColiParts; ++i) {
-            set[i].centre[0] += x;
-            set[i].centre[1] += y;
-            set[i].centre[2] += z;
-        }
-    k.total_disp[0] += x;
-    k.total_disp[1] += y;
-    k.total_disp[2] += z;
+    for (int32_t i = 0; i < kRobColiParts; ++i)
+        for (RobColiSphere* sp : {&k.hit_spheres[i], &k.push_spheres[i], &k.wall_spheres[i]})
+            for (int32_t c = 0; c < 3; ++c) sp->centre[c] += v[c];
+    for (int32_t c = 0; c < 3; ++c) k.total_disp[c] += v[c];
 }
 
 void RobImpl::apply_coli_displacement()
