@@ -4,7 +4,7 @@ FRAMES ?= 900
 CMAKE_GEN := -G Ninja
 space := $(subst ,, )
 
-.PHONY: all test run optimized release retail release-retail optimized-asan optimized-tsan tsan smoke clean
+.PHONY: all test run optimized release retail release-retail optimized-asan optimized-tsan tsan smoke clean profile
 
 all: optimized
 
@@ -21,9 +21,35 @@ build/retail/build.ninja:
 # Release and Retail in one tree (Retail in retail/), each object that reads neither's
 # definitions compiled once for both: the tree of `make test`. Its hosts play the sample root
 # of the sanitizer tree (written by the same writers), so it builds no writers of its own.
+# It is compiled by the counts of the profile tree's training (below).
+RELEASE_RETAIL := -DKOVRA_CONFIG=Release -DKOVRA_WITH_RETAIL=ON -DKOVRA_TESTS=OFF \
+  -DKOVRA_SAMPLE_ROOT=$(CURDIR)/build/optimized-asan/root
 build/release-retail/build.ninja:
-	cmake -S . -B build/release-retail $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_WITH_RETAIL=ON -DKOVRA_TESTS=OFF \
-	  -DKOVRA_SAMPLE_ROOT=$(CURDIR)/build/optimized-asan/root
+	cmake -S . -B build/release-retail $(CMAKE_GEN) $(RELEASE_RETAIL) $(PROFILE_USE)
+
+# Profile-guided optimisation (cmake/profile.cmake): build/profile, a Release and Retail tree
+# like the one above whose code counts what it runs, plays the README's versus run in both; the
+# trees of `make test` and `make bench` are compiled by those counts. The training runs afresh
+# each time (a few seconds); PROFILE=off leaves it and the counts out.
+PROFILE ?= on
+PROFILE_COUNTS := $(CURDIR)/build/profile/counts
+PROFILE_RUN := --options 0x02001E0300C7 --pads host/versus_pads.txt --frames 9600 --quiet
+ifeq ($(PROFILE),off)
+PROFILE_USE := -DKOVRA_PROFILE=
+PROFILE_STEP :=
+else
+PROFILE_USE := -DKOVRA_PROFILE=use -DKOVRA_PROFILE_DIR=$(PROFILE_COUNTS)
+PROFILE_STEP := profile
+endif
+build/profile/build.ninja:
+	cmake -S . -B build/profile $(CMAKE_GEN) $(RELEASE_RETAIL) -DKOVRA_PROFILE=generate \
+	  -DKOVRA_PROFILE_DIR=$(PROFILE_COUNTS)
+profile: build/profile/build.ninja build/optimized-asan/build.ninja
+	cmake --build build/optimized-asan -j $(JOBS) --target kovra_root
+	cmake --build build/profile -j $(JOBS)
+	rm -rf $(PROFILE_COUNTS)
+	./build/profile/kovra-host $(PROFILE_RUN)
+	./build/profile/retail/kovra-host $(PROFILE_RUN)
 
 optimized-asan: build/optimized-asan/build.ninja
 	cmake --build build/optimized-asan -j $(JOBS)
@@ -35,8 +61,9 @@ release: build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 retail: build/retail/build.ninja
 	cmake --build build/retail -j $(JOBS)
-release-retail: build/release-retail/build.ninja build/optimized-asan/build.ninja
+release-retail: build/release-retail/build.ninja build/optimized-asan/build.ninja $(PROFILE_STEP)
 	cmake --build build/optimized-asan -j $(JOBS) --target kovra_root
+	cmake -S . -B build/release-retail $(RELEASE_RETAIL) $(PROFILE_USE) >/dev/null
 	cmake --build build/release-retail -j $(JOBS)
 
 # The Optimized configuration with the sanitizers and every test (each test a ctest test of
@@ -70,10 +97,10 @@ run: optimized
 # Benchmark figures against yardsticks measured in the same run (Release, no sanitizers; the
 # collision figures from an Optimized tree without sanitizers, the only one that has them).
 .PHONY: bench
-bench:
+bench: $(PROFILE_STEP)
 	@[ -f /usr/include/benchmark/benchmark.h ] || { echo "make bench: the Google Benchmark library is missing:" \
 	  "apt-get install libbenchmark-dev (.ci/run installs it)" >&2; exit 2; }
-	cmake -S . -B build/bench $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
+	cmake -S . -B build/bench $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON $(PROFILE_USE)
 	cmake --build build/bench -j $(JOBS)
 	./build/bench/kovra-bench
 	cmake -S . -B build/bench-optimized $(CMAKE_GEN) -DKOVRA_CONFIG=Optimized -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
