@@ -475,6 +475,59 @@ TEST_F(GsRenderTarget, ANewBindingEndsAsWithTheFlushResetBeforeIt)
     }
 }
 
+// The resets empty only what was written since the last one. Whichever setter wrote a texture
+// slot of any stage, a read-only row or a geometry or compute sampler table, the next binding
+// (a new one and the same one again) leaves the tables as the first binding left them.
+TEST_F(GsRenderTarget, BindingsEmptyEveryTableWhicheverSetterWroteIt)
+{
+    const uint32_t first = rt(16, 16), second = rt(16, 16), sampled = rt(16, 16);
+    struct Tables {
+        uint32_t handles[6][16];
+        const void* records[6][16];
+        uint64_t ro_views[6][8];
+        ctx::sampler_entry_t samplers[6][16];
+        bool operator==(const Tables& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+    };
+    const auto tables = [&] {
+        Tables t;
+        std::memset(&t, 0, sizeof t);
+        std::memcpy(t.handles, ctx_.texture_handle, sizeof t.handles);
+        std::memcpy(static_cast<void*>(t.records), ctx_.texture_record, sizeof t.records);
+        std::memcpy(t.ro_views, ctx_.ro_view, sizeof t.ro_views);
+        for (uint32_t s = 0; s < 6; ++s)
+            for (uint32_t i = 0; i < 16; ++i) t.samplers[s][i] = {ctx_.samplers[s][i].word, ctx_.samplers[s][i].filter};
+        return t;
+    };
+    const auto unmatchable = [&] {
+        for (uint32_t s = 0; s < 6; ++s)
+            for (uint32_t i = 0; i < 16; ++i)
+                if (!(ctx_.applied_samplers[s][i].word & 0x80)) return false;
+        return true;
+    };
+    bind(first);
+    const Tables empty = tables();
+    EXPECT_TRUE(unmatchable());
+    for (const uint32_t target : {second, second}) {
+        ctx::set_texture(&ctx_, sampled, 2);
+        ctx::pipeline_block_t block{};
+        block.mask = 0x10000 | 0x20000 | 0x40000 | 0x100000 | 0x200000 | 0x2000000;
+        block.texture_handles[0][5] = sampled;   // VS
+        block.texture_handles[2][1] = sampled;   // GS
+        block.texture_handles[3][15] = sampled;  // CS
+        block.sampler_words[2][4] = 0x24907;     // GS
+        block.sampler_words[3][9] = 0x24907;     // CS
+        block.ro_records[0][3] = qel::gs::tex_get(sampled)->resource;
+        block.ro_views[0][3] = reinterpret_cast<uintptr_t>(qel::gs::tex_get(sampled)->resource->srv);
+        ctx::apply_state(&ctx_, &block);
+        ASSERT_EQ(ctx_.texture_handle[5][15], sampled);
+        ASSERT_NE(ctx_.ro_view[0][3], 0u);
+        ASSERT_FALSE(tables() == empty);
+        bind(target);
+        EXPECT_TRUE(tables() == empty) << target;
+        EXPECT_TRUE(unmatchable()) << target;
+    }
+}
+
 TEST_F(GsRenderTarget, BindingRefusesMoreTargetsThanTheContextKeeps)
 {
     std::vector<ctx::target_word_t> words;
@@ -620,8 +673,8 @@ TEST_F(GsRenderTarget, StateBlocksSkipTheBoundTargetButNotAReadOnlyDepth)
     const uint32_t sampled = depth(32, 32);
     cgs_depth* read_only = qel::gs::depth_create_read_only(sampled, 0);
     ctx::pipeline_block_t block{};
-    ctx_.texture_handle[1][0] = colour;
-    ctx_.texture_handle[1][1] = sampled;
+    ctx::set_texture(&ctx_, colour, 0);
+    ctx::set_texture(&ctx_, sampled, 1);
     ctx::capture_with_targets(&ctx_, &block, 0x80000);
     EXPECT_EQ(block.mask, 0x40080000u);
     bind(colour, read_only);

@@ -327,6 +327,19 @@ public:
     // Direct3D context: every stage while the context is new or changed, a stage once a view is
     // bound on it, none after reset_textures (which unbinds only these).
     uint32_t texture_view_stages;
+    // What the resets may find already empty, so that they empty only the rest:
+    // - texture_slots: per binding stage, the slots whose texture_handle or texture_record may
+    //   be nonzero. Every writer of those tables binds the slot's view right after, and
+    //   bind_texture_view notes the slot; reset_textures zeroes the noted slots only.
+    // - view_stages: bits 0-5 the binding stages whose ro_view row may be nonzero, bit 6 the
+    //   unordered-access views (apply_state notes them; reset_bindings zeroes those only).
+    // - sampler_stages: the sampler-table stages (bit per stage, PS to CS) whose requested or
+    //   applied entries the flush, its merges or apply_state wrote since their last reset; a
+    //   reset of a geometry, tessellation or compute stage not named here would write the same
+    //   values again, and only marks its slots dirty.
+    uint16_t texture_slots[6];
+    uint32_t view_stages;
+    uint32_t sampler_stages;
     // ---- bound targets ----
     // Colour targets bound, 0 to 7; -1 with a depth target alone.
     int32_t target_count;

@@ -54,6 +54,7 @@ uint32_t sampler_shift(uint32_t s)
 // Merges declarations into a stage's requested sampler slots.
 void merge(ctx* c, uint32_t s, const uint32_t* declarations, uint32_t count)
 {
+    if (count) c->sampler_stages |= 1u << s;
     for (uint32_t i = 0; i < count && i < 16; ++i) {
         const uint32_t d = declarations[i];
         ctx::sampler_entry_t& e = c->samplers[s][d & 15];
@@ -118,6 +119,8 @@ void flush_samplers(ctx* c, uint32_t s, uint32_t slots)
     uint64_t previous_word = 0;
     cgs_sampler_state* previous = nullptr;
     const uint32_t b = kBindingOf[s];
+    // The applied entries of the stage may change below.
+    if (slots) c->sampler_stages |= 1u << s;
     // After a reset every slot of the stage is named, all with one word that differs from the
     // applied one: the loop below would look the word up at slot 0, find it again as the
     // previous one at every later slot and send one run of sixteen. That is done here in one
@@ -554,6 +557,8 @@ void cgs_device_context::construct(cgs_device_context* c)
     c->binding_count = 1;
     c->viewport_count = 1;
     c->texture_view_stages = kEveryStage;
+    // No stage's sampler entries hold their defaults yet.
+    c->sampler_stages = 0x3F;
 }
 
 HRESULT cgs_device_context::initialize(cgs_device_context* c, ID3D11DeviceContext* d3d)
@@ -734,9 +739,15 @@ void cgs_device_context::reset_samplers(cgs_device_context* c, uint32_t s)
         return entries;
     }();
     static_assert(sizeof kDefaults == sizeof c->samplers[0]);
+    sampler_word(c, s) |= uint64_t(0xFFFF) << sampler_shift(s);
+    // A stage untouched since its last reset holds the defaults and unmatchable applied words
+    // already. The GL layer writes the pixel stage's requested entries itself, so the pixel
+    // and vertex stages are reset whatever the bits say; the others are written only here.
+    constexpr uint32_t kAlwaysReset = 1u << S_PS | 1u << S_VS;
+    if (!((c->sampler_stages | kAlwaysReset) >> s & 1)) return;
+    c->sampler_stages &= ~(1u << s);
     std::memcpy(static_cast<void*>(c->samplers[s]), kDefaults.data(), sizeof kDefaults);
     for (uint32_t i = 0; i < 16; ++i) c->applied_samplers[s][i].word |= 0x80;
-    sampler_word(c, s) |= uint64_t(0xFFFF) << sampler_shift(s);
 }
 
 void cgs_device_context::reset_shaders(cgs_device_context* c, bool unbind)
@@ -774,41 +785,60 @@ void cgs_device_context::reset_bindings(cgs_device_context* c, bool unbind)
     c->ib_offset = 0;
     std::memset(c->applied_cb, 0, sizeof c->applied_cb);
     std::memset(c->applied_cb_record, 0, sizeof c->applied_cb_record);
-    std::memset(c->ro_view, 0, sizeof c->ro_view);
-    std::memset(c->ua_view, 0, sizeof c->ua_view);
+    // Rows no view was set in since the last reset are empty already.
+    for (uint32_t m = c->view_stages & kEveryStage; m; m &= m - 1)
+        std::memset(c->ro_view[__builtin_ctz(m)], 0, sizeof c->ro_view[0]);
+    if (c->view_stages & 0x40) std::memset(c->ua_view, 0, sizeof c->ua_view);
+    c->view_stages = 0;
     c->mesh_record = nullptr;
     c->mesh_value = 3.4028235e38f;
     ID3D11DeviceContext* d3d = c->d3d_context;
     if (!d3d || !unbind) return;
-    ID3D11Buffer* const none[16] = {};
-    const UINT zeros[16] = {};
+    static ID3D11Buffer* const none[16] = {};
+    static const UINT zeros[16] = {};
     d3d->IASetVertexBuffers(0, 16, none, zeros, zeros);
     d3d->IASetIndexBuffer(nullptr, DXGI_FORMAT_UNKNOWN, 0);
-    ID3D11ShaderResourceView* const no_views[8] = {};
+    static ID3D11ShaderResourceView* const no_views[8] = {};
     for (uint32_t b = 0; b < 6; ++b) {
         gs::set_constant_buffers(d3d, b, 0, 14, none);
         gs::set_shader_resources(d3d, b, 16, 8, no_views);
     }
-    ID3D11UnorderedAccessView* const no_uavs[8] = {};
+    static ID3D11UnorderedAccessView* const no_uavs[8] = {};
     d3d->CSSetUnorderedAccessViews(0, 8, no_uavs, nullptr);
 }
 
 void cgs_device_context::reset_textures(cgs_device_context* c, bool unbind)
 {
-    std::memset(c->texture_handle, 0, sizeof c->texture_handle);
-    std::memset(static_cast<void*>(c->texture_record), 0, sizeof c->texture_record);
+    // Only the slots bound since the last reset can hold a handle or a record.
+    uint64_t noted[2] = {};
+    static_assert(sizeof c->texture_slots <= sizeof noted);
+    std::memcpy(noted, c->texture_slots, sizeof c->texture_slots);
+    if (noted[0] | noted[1]) {
+        for (uint32_t b = 0; b < 6; ++b) {
+            for (uint32_t m = c->texture_slots[b]; m; m &= m - 1) {
+                const uint32_t slot = uint32_t(__builtin_ctz(m));
+                c->texture_handle[b][slot] = 0;
+                c->texture_record[b][slot] = nullptr;
+            }
+            c->texture_slots[b] = 0;
+        }
+    }
     if (!c->d3d_context) return;
     // A stage that has had no view bound since its slots were last emptied needs no call.
-    ID3D11ShaderResourceView* const none[16] = {};
-    for (uint32_t b = 0; b < 6; ++b)
-        if (unbind && (c->texture_view_stages >> b & 1)) gs::set_shader_resources(c->d3d_context, b, 0, 16, none);
+    static ID3D11ShaderResourceView* const none[16] = {};
+    if (unbind)
+        for (uint32_t m = c->texture_view_stages & kEveryStage; m; m &= m - 1)
+            gs::set_shader_resources(c->d3d_context, uint32_t(__builtin_ctz(m)), 0, 16, none);
     c->texture_view_stages = 0;
 }
 
 void cgs_device_context::bind_texture_view(cgs_device_context* c, uint32_t stage, uint32_t slot,
                                            ID3D11ShaderResourceView* view)
 {
-    if (!c->d3d_context || stage >= 6) return;
+    if (stage >= 6) return;
+    // The caller has just written the slot's handle and record.
+    if (slot < 16) c->texture_slots[stage] |= uint16_t(1u << slot);
+    if (!c->d3d_context) return;
     if (view) c->texture_view_stages |= 1u << stage;
     gs::set_shader_resources(c->d3d_context, stage, slot, 1, &view);
 }

@@ -533,6 +533,8 @@ void cgs_device_context::capture_with_targets(cgs_device_context* c, pipeline_bl
 void cgs_device_context::apply_state(cgs_device_context* c, const pipeline_block_t* b)
 {
     const uint32_t m = b->mask;
+    // Most bindings keep no group.
+    if (!(m & 0x3FFF0000u)) return;
     if (m & 0x400000) {
         c->state.raster_key = (b->raster_key & ~uint64_t(0x20)) | (c->state.raster_key & 0x20);
         c->state.raster_param[0] = b->raster_param[0];
@@ -562,6 +564,7 @@ void cgs_device_context::apply_state(cgs_device_context* c, const pipeline_block
         c->ps_id = b->ps_id;
         c->gts_id = b->gts_id;
         c->dirty[0] |= 0x70;
+        for (uint32_t k = 0; k < 3; ++k) c->sampler_stages |= 1u << kBlockSamplerStage[k];
         for (uint32_t k = 0; k < 3; ++k)
             for (uint32_t i = 0; i < 16; ++i)
                 c->samplers[kBlockSamplerStage[k]][i] = sampler_entry_t{b->sampler_words[k][i], b->sampler_filters[k][i]};
@@ -569,6 +572,7 @@ void cgs_device_context::apply_state(cgs_device_context* c, const pipeline_block
     if (m & 0x20000) {
         c->cs_id = b->cs_id;
         c->dirty[2] |= 1;
+        c->sampler_stages |= 1u << kBlockSamplerStage[3];
         for (uint32_t i = 0; i < 16; ++i) c->samplers[5][i] = sampler_entry_t{b->sampler_words[3][i], b->sampler_filters[3][i]};
     }
     for (uint32_t k = 0; k < 4; ++k) {
@@ -587,6 +591,7 @@ void cgs_device_context::apply_state(cgs_device_context* c, const pipeline_block
             if (b->ro_records[k][slot]) {
                 if (b->ro_views[k][slot] == c->ro_view[stage][slot]) continue;
                 c->ro_view[stage][slot] = b->ro_views[k][slot];
+                c->view_stages |= 1u << stage;
                 c->ro_record[stage][slot] = b->ro_records[k][slot];
                 auto* view = reinterpret_cast<ID3D11ShaderResourceView*>(uintptr_t(b->ro_views[k][slot]));
                 if (c->d3d_context) gs::set_shader_resources(c->d3d_context, stage, 16 + slot, 1, &view);
@@ -602,6 +607,7 @@ void cgs_device_context::apply_state(cgs_device_context* c, const pipeline_block
         for (uint32_t slot = 0; slot < 8; ++slot) {
             if (!b->ua_records[slot] || b->ua_views[slot] == c->ua_view[slot]) continue;
             c->ua_view[slot] = b->ua_views[slot];
+            c->view_stages |= 0x40;
             c->ua_record[slot] = b->ua_records[slot];
             auto* view = reinterpret_cast<ID3D11UnorderedAccessView*>(uintptr_t(b->ua_views[slot]));
             if (c->d3d_context) c->d3d_context->CSSetUnorderedAccessViews(slot, 1, &view, nullptr);
