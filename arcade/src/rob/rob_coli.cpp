@@ -97,21 +97,6 @@ struct SweepBox {
     float hi[3];
 };
 
-// A NaN centre gives a box that holds the other centre only: a sphere with a NaN previous centre
-// meets nothing in the sweep, and one with a NaN centre meets nothing at all.
-SweepBox sweep_box(const RobColiSphere& s)
-{
-    const float r = std::fabs(s.radius);
-    SweepBox b;
-    for (int32_t c = 0; c < 3; ++c) {
-        const float p = s.prev_centre[c];
-        const float q = s.centre[c];
-        b.lo[c] = (p < q ? p : q) - r;
-        b.hi[c] = (p > q ? p : q) + r;
-    }
-    return b;
-}
-
 // A NaN in the first box stays in the whole; a later box's NaN is left out.
 void widen(SweepBox& all, const SweepBox& b)
 {
@@ -136,21 +121,44 @@ struct BoxSet {
     alignas(16) float hi[3][kLanes];
     SweepBox all;
 
+    // Each sphere's box, the three axes at once: the smaller of the two centres (p < q ? p : q,
+    // the minimum lanes' rule) less |radius|, the larger (p > q ? p : q) plus it. A NaN centre
+    // gives a box that holds the other centre only: a sphere with a NaN previous centre meets
+    // nothing in the sweep, and one with a NaN centre meets nothing at all. The whole set's box
+    // widens box by box as widen does (b < all ? b : all, b > all ? b : all).
     explicit BoxSet(const RobColiSphere* spheres)
     {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 all_lo = _mm_setzero_ps();
+        __m128 all_hi = _mm_setzero_ps();
         for (int32_t i = 0; i < kRobColiParts; ++i) {
-            const SweepBox b = sweep_box(spheres[i]);
+            const RobColiSphere& s = spheres[i];
+            // The previous and the current centre in lanes 0 to 2 (lane 3 is left unused).
+            const __m128 p = _mm_loadu_ps(s.prev_centre);
+            const __m128 q = _mm_loadu_ps(s.centre);
+            const __m128 r = _mm_and_ps(_mm_set1_ps(s.radius), magnitude);
+            const __m128 box_lo = _mm_sub_ps(_mm_min_ps(p, q), r);
+            const __m128 box_hi = _mm_add_ps(_mm_max_ps(p, q), r);
+            alignas(16) float l[4];
+            alignas(16) float h[4];
+            _mm_store_ps(l, box_lo);
+            _mm_store_ps(h, box_hi);
             for (int32_t c = 0; c < 3; ++c) {
-                lo[c][i] = b.lo[c];
-                hi[c][i] = b.hi[c];
+                lo[c][i] = l[c];
+                hi[c][i] = h[c];
             }
-            if (i == 0)
-                all = b;
-            else
-                widen(all, b);
+            all_lo = i == 0 ? box_lo : _mm_min_ps(box_lo, all_lo);
+            all_hi = i == 0 ? box_hi : _mm_max_ps(box_hi, all_hi);
         }
-        for (int32_t c = 0; c < 3; ++c)
+        alignas(16) float l[4];
+        alignas(16) float h[4];
+        _mm_store_ps(l, all_lo);
+        _mm_store_ps(h, all_hi);
+        for (int32_t c = 0; c < 3; ++c) {
+            all.lo[c] = l[c];
+            all.hi[c] = h[c];
             for (int32_t j = kRobColiParts; j < kLanes; ++j) lo[c][j] = hi[c][j] = 0.0f;
+        }
     }
 
     SweepBox box(int32_t i) const { return {{lo[0][i], lo[1][i], lo[2][i]}, {hi[0][i], hi[1][i], hi[2][i]}}; }
