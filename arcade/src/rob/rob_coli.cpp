@@ -114,7 +114,7 @@ bool apart(const SweepBox& a, const SweepBox& grown)
 }
 
 // The boxes of one sphere set, axis by axis in lanes of four (the two lanes past the last part
-// hold nothing that is read), and of the set as a whole.
+// hold zeros, whose bits the near test leaves out), and of the set as a whole.
 struct BoxSet {
     static constexpr int32_t kLanes = 28;
     alignas(16) float lo[3][kLanes];
