@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "arcade/src/cloth/field_coli.h"
 #include "tests/motion/motion_root.h"
@@ -176,6 +177,52 @@ TEST_F(FieldColiTest, FloorHeightQuadrantsAndEdges)
     for (const auto& row : rows)
         EXPECT_NEAR(floor_at_point(row.p), row.height, 1e-4) << row.p[0] << " " << row.p[1] << " " << row.p[2];
     EXPECT_NEAR(field_coli_floor_height_plus(P3{0, 1, 5}.data(), 0.25f), 0.25f, 1e-4);
+}
+
+// A floor holds a point when the point lies on the inner side of each of its edges (a zero
+// cross product counts as inside), also where rounding decides: points on and a hair beside
+// every edge of a turned quad and of a triangle, whose edge past its last corner is none.
+TEST_F(FieldColiTest, TheFloorHoldsThePointsOnTheInnerSideOfEveryEdge)
+{
+    FieldPolygonIn quad;
+    quad.flags = 0x4000;
+    quad.corners = {{-3.1f, 0, 0.7f}, {0.9f, 0, 4.3f}, {4.7f, 0, -0.2f}, {-0.4f, 0, -3.9f}};
+    FieldPolygonIn tri;
+    tri.flags = 0x4000;
+    // All in one quadrant, as are the points near it that lie on the inner side of its edges.
+    tri.corners = {{0.3f, 0, 0.4f}, {2.2f, 0, 4.8f}, {5.3f, 0, 1.1f}};
+    uint32_t seed = 77;
+    const auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / 16777216.0f;
+    };
+    for (const FieldPolygonIn& shape : {quad, tri}) {
+        FieldColiFileIn file;
+        file.polygons = {shape};
+        load(file);
+        const std::vector<std::array<float, 3>>& c = shape.corners;
+        int32_t held = 0;
+        for (int32_t n = 0; n < 4000; ++n) {
+            // A point of an edge (or a corner), moved by nothing, a hair or a little.
+            const size_t k = size_t(n) % c.size();
+            const std::array<float, 3>& from = c[k];
+            const std::array<float, 3>& to = c[(k + 1) % c.size()];
+            const float t = n % 7 == 0 ? 0.0f : random(0.0f, 1.0f);
+            const float shift = n % 3 == 0 ? 0.0f : n % 3 == 1 ? 1e-6f : 0.05f;
+            const float x = from[0] + (to[0] - from[0]) * t + random(-shift, shift);
+            const float z = from[2] + (to[2] - from[2]) * t + random(-shift, shift);
+            bool inner = true;
+            for (size_t e = 0; e < c.size(); ++e) {
+                const std::array<float, 3>& a = c[e];
+                const std::array<float, 3>& b = c[(e + 1) % c.size()];
+                if ((b[2] - a[2]) * (x - a[0]) - (b[0] - a[0]) * (z - a[2]) < 0.0f) inner = false;
+            }
+            held += inner;
+            ASSERT_EQ(floor_at_point({x, 1, z}) == 0.0f, inner) << c.size() << " corners, point " << n;
+        }
+        EXPECT_GT(held, 1000);
+        EXPECT_LT(held, 3000);
+    }
 }
 
 TEST_F(FieldColiTest, TheNearestFloorWinsAndTiesKeepTheEarlier)

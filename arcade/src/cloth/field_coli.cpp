@@ -1,6 +1,8 @@
 // The stage's field collision.
 #include "arcade/src/cloth/field_coli.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -39,10 +41,24 @@ struct SegmentCacheEntry {
 // Sets of two entries, the newer first.
 constexpr uint32_t kSegmentCacheSets = 64;
 
+// A polygon's first four vertices and the edges that leave them, component by component in
+// lanes of four, for the inside test of all its edges at once. The edges are the differences
+// the scalar test takes (vertex i + 1 minus vertex i), found once when the table is built.
+struct EdgeLanes {
+    alignas(16) float vx[4];
+    alignas(16) float vy[4];
+    alignas(16) float vz[4];
+    alignas(16) float ex[4];
+    alignas(16) float ey[4];
+    alignas(16) float ez[4];
+    int32_t lanes;  // the lanes of the polygon's edges: bit i for edge i below its vertex count
+};
+
 struct FieldColiManager {
     File file;
     uint8_t loaded = 0;
     std::vector<prj::FieldCollision> polygons;
+    std::vector<EdgeLanes> edges;  // one per polygon, in the same order
     int32_t count = 0;
     FieldWallState walls[kFieldWallCount] = {};
     uint8_t state = 0;
@@ -114,15 +130,42 @@ bool excluded(const prj::FieldCollision& p, uint32_t mask, int32_t quadrant)
     return broken;
 }
 
-bool inside(const prj::FieldCollision& p, V x)
+EdgeLanes edge_lanes(const prj::FieldCollision& p)
 {
-    const V n = v(p.normal);
-    for (int32_t i = 0; i < p.vertex_count; ++i) {
+    EdgeLanes l{};
+    l.lanes = 0;
+    for (int32_t i = 0; i < 4; ++i) {
         const V e = v(p.vertices[i + 1]) - v(p.vertices[i]);
-        const V w = x - v(p.vertices[i]);
-        if (dot(cross(e, w), n) < 0.0f) return false;
+        l.vx[i] = p.vertices[i][0];
+        l.vy[i] = p.vertices[i][1];
+        l.vz[i] = p.vertices[i][2];
+        l.ex[i] = e.x;
+        l.ey[i] = e.y;
+        l.ez[i] = e.z;
+        if (i < p.vertex_count) l.lanes |= 1 << i;
     }
-    return true;
+    return l;
+}
+
+// Whether x lies inside polygon n: on the inner side of each edge, the sign of
+// dot(cross(e, x - vertex), normal) for every edge e, lane by lane with the same operations in
+// the same order as one edge at a time (the vertex count is at most 4: the build refuses more).
+bool inside(int32_t n, V x)
+{
+    const prj::FieldCollision& p = g_field->polygons[size_t(n)];
+    const EdgeLanes& l = g_field->edges[size_t(n)];
+    const __m128 wx = _mm_sub_ps(_mm_set1_ps(x.x), _mm_load_ps(l.vx));
+    const __m128 wy = _mm_sub_ps(_mm_set1_ps(x.y), _mm_load_ps(l.vy));
+    const __m128 wz = _mm_sub_ps(_mm_set1_ps(x.z), _mm_load_ps(l.vz));
+    const __m128 ex = _mm_load_ps(l.ex);
+    const __m128 ey = _mm_load_ps(l.ey);
+    const __m128 ez = _mm_load_ps(l.ez);
+    const __m128 cx = _mm_sub_ps(_mm_mul_ps(ey, wz), _mm_mul_ps(ez, wy));
+    const __m128 cy = _mm_sub_ps(_mm_mul_ps(ez, wx), _mm_mul_ps(ex, wz));
+    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ex, wy), _mm_mul_ps(ey, wx));
+    const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cx, _mm_set1_ps(p.normal[0])), _mm_mul_ps(cy, _mm_set1_ps(p.normal[1]))),
+                                _mm_mul_ps(cz, _mm_set1_ps(p.normal[2])));
+    return (_mm_movemask_ps(_mm_cmplt_ps(d, _mm_setzero_ps())) & l.lanes) == 0;
 }
 
 // The moving-sphere test against the second plane copy; `distance` may be null.
@@ -210,7 +253,7 @@ void scan_segment(SegmentCacheEntry& e)
         const prj::FieldCollision& p = g_field->polygons[size_t(i)];
         if (excluded(p, e.mask, q)) continue;
         V contact{};
-        if (!sphere_hit(p, a, b, e.radius, &contact, e.with_distance ? &e.distance : nullptr) || !inside(p, contact))
+        if (!sphere_hit(p, a, b, e.radius, &contact, e.with_distance ? &e.distance : nullptr) || !inside(i, contact))
             continue;
         e.index = i;
         put(e.contact, contact);
@@ -400,6 +443,7 @@ void field_coli_build(void* data, uint64_t size, const char* name)
 {
     if (!g_field) return;
     g_field->polygons.clear();
+    g_field->edges.clear();
     g_field->count = 0;
     g_field->has_layout = g_field->has_breakable = false;
     new_epoch(*g_field);
@@ -442,6 +486,8 @@ void field_coli_build(void* data, uint64_t size, const char* name)
         g_field->polygons.emplace_back(read_at<int32_t>(bytes, rec), flags, read_at<int16_t>(bytes, rec + 12),
                                        read_at<int16_t>(bytes, rec + 14), normal, n, vertices, quadrants, wall, i);
     }
+    g_field->edges.reserve(g_field->polygons.size());
+    for (const prj::FieldCollision& p : g_field->polygons) g_field->edges.push_back(edge_lanes(p));
     g_field->count = int32_t(g_field->polygons.size());
     g_field->state = 1;
     g_field->prev_state = 1;
@@ -464,6 +510,7 @@ void field_coli_unload()
 {
     if (!g_field) return;
     g_field->polygons.clear();
+    g_field->edges.clear();
     g_field->count = 0;
     g_field->has_layout = g_field->has_breakable = false;
     new_epoch(*g_field);
@@ -535,7 +582,7 @@ int32_t field_coli_nearest_wall(float out[3], const float p_[3], const float q_[
         V crossing{};
         if (excluded(poly, mask, quadrant) || !segment_cross(poly, p, q, &crossing)) continue;
         // A crossing no nearer the origin than the best is never kept: its inside test can go.
-        if (!(dot(crossing, crossing) < dot(best, best)) || !inside(poly, crossing)) continue;
+        if (!(dot(crossing, crossing) < dot(best, best)) || !inside(i, crossing)) continue;
         best = crossing;
         found = i;
     }
@@ -559,7 +606,7 @@ float field_coli_floor_height(const float p_[3], int32_t* index, uint32_t mask, 
         if (excluded(poly, mask, q) || !segment_cross(poly, p, below, &crossing)) continue;
         const float gap = p.y - crossing.y;
         // A crossing no nearer below than the best is never kept: its inside test can go.
-        if (!(gap < best_gap) || !inside(poly, crossing)) continue;
+        if (!(gap < best_gap) || !inside(i, crossing)) continue;
         best_gap = gap;
         if (index) *index = i;
         put(contact, crossing);

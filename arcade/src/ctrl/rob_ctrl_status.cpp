@@ -2,6 +2,7 @@
 #include "arcade/src/ctrl/rob_ctrl_status.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/rob/rob_impl.h"
@@ -14,6 +15,22 @@ uint8_t bit(uint32_t word, int n) { return uint8_t((word >> n) & 1u); }
 void put(uint8_t& byte, int n, uint32_t on)
 {
     byte = uint8_t((byte & ~(1u << n)) | ((on & 1u) << n));
+}
+
+// The listed bits (each 0 or 1) as bits 0, 1, ... of one byte.
+uint8_t bits8(std::initializer_list<uint8_t> bits)
+{
+    uint32_t b = 0;
+    int n = 0;
+    for (uint8_t on : bits) b |= uint32_t(on & 1u) << n++;
+    return uint8_t(b);
+}
+
+// `low` in the `count` low bits of `byte`, its other bits left as they are.
+uint8_t keep_high(uint8_t byte, int count, uint8_t low)
+{
+    const uint32_t mask = (1u << count) - 1u;
+    return uint8_t((byte & ~mask) | (low & mask));
 }
 
 uint32_t word_at(const uint8_t* bytes, size_t at)
@@ -41,52 +58,32 @@ static_assert(sizeof(RobActionSlot) == 32, "the two copies of the action slots a
 
 void pack_motion_bits(uint8_t* out, const uint32_t* w)
 {
-    const int b0[8] = {0, 1, 5, 6, 7, 10, 11, 14};
-    for (int i = 0; i < 8; ++i) put(out[0], i, bit(w[0], b0[i]));
-    put(out[1], 0, bit(w[0], 22));
-    put(out[1], 1, bit(w[2], 2));
-    put(out[1], 2, bit(w[2], 5));
-    put(out[1], 3, bit(w[2], 3));
-    const int b2[8] = {2, 13, 16, 17, 18, 19, 20, 25};
-    for (int i = 0; i < 8; ++i) put(out[2], i, bit(w[0], b2[i]));
-    put(out[3], 0, bit(w[0], 28));
-    put(out[3], 1, bit(w[0], 29));
-    put(out[3], 2, bit(w[0], 30));
-    put(out[3], 3, bit(w[1], 11) | bit(w[2], 12));
-    put(out[3], 4, bit(w[2], 4));
+    out[0] = bits8({bit(w[0], 0), bit(w[0], 1), bit(w[0], 5), bit(w[0], 6), bit(w[0], 7), bit(w[0], 10), bit(w[0], 11),
+                    bit(w[0], 14)});
+    out[1] = keep_high(out[1], 4, bits8({bit(w[0], 22), bit(w[2], 2), bit(w[2], 5), bit(w[2], 3)}));
+    out[2] = bits8({bit(w[0], 2), bit(w[0], 13), bit(w[0], 16), bit(w[0], 17), bit(w[0], 18), bit(w[0], 19),
+                    bit(w[0], 20), bit(w[0], 25)});
+    out[3] = keep_high(out[3], 5, bits8({bit(w[0], 28), bit(w[0], 29), bit(w[0], 30),
+                                         uint8_t(bit(w[1], 11) | bit(w[2], 12)), bit(w[2], 4)}));
 }
 
 void pack_hit_flag_bits(uint8_t* out, uint32_t flags)
 {
     const uint32_t s0 = flags & 0xFF, s1 = (flags >> 8) & 0xFF, s2 = (flags >> 16) & 0xFF;
-    const uint32_t table[3][8] = {
-        {bit(s0, 0), bit(s0, 1), bit(s0, 2), bit(s0, 3), 0, bit(s0, 6), bit(s1, 0), bit(s1, 1)},
-        {bit(s1, 2), bit(s1, 3), bit(s1, 5), bit(s1, 6), bit(s1, 7), 0, bit(s2, 2), bit(s2, 3)},
-        {bit(s2, 4), bit(s2, 5), bit(s2, 6), bit(s2, 7), 0, 0, 0, 0},
-    };
-    for (int i = 0; i < 8; ++i) {
-        put(out[0], i, table[0][i]);
-        put(out[1], i, table[1][i]);
-        if (i < 5) put(out[2], i, table[2][i]);
-    }
+    out[0] = bits8({bit(s0, 0), bit(s0, 1), bit(s0, 2), bit(s0, 3), 0, bit(s0, 6), bit(s1, 0), bit(s1, 1)});
+    out[1] = bits8({bit(s1, 2), bit(s1, 3), bit(s1, 5), bit(s1, 6), bit(s1, 7), 0, bit(s2, 2), bit(s2, 3)});
+    out[2] = keep_high(out[2], 5, bits8({bit(s2, 4), bit(s2, 5), bit(s2, 6), bit(s2, 7), 0}));
 }
 
 void pack_hit_info_bits(uint8_t* out, const uint8_t* h)
 {
     const uint32_t v = word_at(h, 12), u = word_at(h, 16);
-    const uint32_t b0[8] = {bit(h[8], 2), bit(h[0], 0), bit(h[0], 2), bit(h[0], 3),
-                            bit(h[0], 4), bit(h[0], 5), bit(h[0], 6), bit(h[0], 7)};
-    const uint32_t b1[8] = {bit(h[1], 0), bit(h[1], 1), bit(h[1], 2), bit(h[1], 3), bit(h[1], 4), bit(h[1], 5), 1, 0};
-    const uint32_t b3[8] = {bit(v, 0), bit(v, 2), bit(v, 6), bit(v, 8), bit(v, 7), bit(v, 9), bit(u, 1), bit(u, 2)};
-    for (int i = 0; i < 8; ++i) {
-        put(out[0], i, b0[i]);
-        put(out[1], i, b1[i]);
-        put(out[3], i, b3[i]);
-    }
-    put(out[2], 0, 0);
-    put(out[2], 1, 1);
-    put(out[4], 0, bit(u, 3));
-    put(out[4], 1, bit(u, 4));
+    out[0] = bits8({bit(h[8], 2), bit(h[0], 0), bit(h[0], 2), bit(h[0], 3), bit(h[0], 4), bit(h[0], 5), bit(h[0], 6),
+                    bit(h[0], 7)});
+    out[1] = bits8({bit(h[1], 0), bit(h[1], 1), bit(h[1], 2), bit(h[1], 3), bit(h[1], 4), bit(h[1], 5), 1, 0});
+    out[3] = bits8({bit(v, 0), bit(v, 2), bit(v, 6), bit(v, 8), bit(v, 7), bit(v, 9), bit(u, 1), bit(u, 2)});
+    out[2] = keep_high(out[2], 2, bits8({0, 1}));
+    out[4] = keep_high(out[4], 2, bits8({bit(u, 3), bit(u, 4)}));
 }
 
 void RobCtrlStatus::refresh(const RobImpl* rob)

@@ -3,6 +3,9 @@
 // the frame that runs them with the wall, floor and edge steps.
 #include "arcade/src/rob/rob_coli.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -94,21 +97,6 @@ struct SweepBox {
     float hi[3];
 };
 
-// A NaN centre gives a box that holds the other centre only: a sphere with a NaN previous centre
-// meets nothing in the sweep, and one with a NaN centre meets nothing at all.
-SweepBox sweep_box(const RobColiSphere& s)
-{
-    const float r = std::fabs(s.radius);
-    SweepBox b;
-    for (int32_t c = 0; c < 3; ++c) {
-        const float p = s.prev_centre[c];
-        const float q = s.centre[c];
-        b.lo[c] = (p < q ? p : q) - r;
-        b.hi[c] = (p > q ? p : q) + r;
-    }
-    return b;
-}
-
 // A NaN in the first box stays in the whole; a later box's NaN is left out.
 void widen(SweepBox& all, const SweepBox& b)
 {
@@ -125,42 +113,98 @@ bool apart(const SweepBox& a, const SweepBox& grown)
            a.lo[1] > grown.hi[1] || grown.lo[1] > a.hi[1];
 }
 
-// The boxes of one fighter's hit and push spheres, and of each set as a whole.
-struct ContactBoxes {
-    SweepBox hit[kRobColiParts];
-    SweepBox push[kRobColiParts];
-    SweepBox hit_all;
-    SweepBox push_all;
+// The boxes of one sphere set, axis by axis in lanes of four (the two lanes past the last part
+// hold zeros, whose bits the near test leaves out), and of the set as a whole.
+struct BoxSet {
+    static constexpr int32_t kLanes = 28;
+    alignas(16) float lo[3][kLanes];
+    alignas(16) float hi[3][kLanes];
+    SweepBox all;
 
-    explicit ContactBoxes(const RobShapeBlock& k)
+    // Each sphere's box, the three axes at once: the smaller of the two centres (p < q ? p : q,
+    // the minimum lanes' rule) less |radius|, the larger (p > q ? p : q) plus it. A NaN centre
+    // gives a box that holds the other centre only: a sphere with a NaN previous centre meets
+    // nothing in the sweep, and one with a NaN centre meets nothing at all. The whole set's box
+    // widens box by box as widen does (b < all ? b : all, b > all ? b : all).
+    explicit BoxSet(const RobColiSphere* spheres)
     {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 all_lo = _mm_setzero_ps();
+        __m128 all_hi = _mm_setzero_ps();
         for (int32_t i = 0; i < kRobColiParts; ++i) {
-            hit[i] = sweep_box(k.hit_spheres[i]);
-            push[i] = sweep_box(k.push_spheres[i]);
+            const RobColiSphere& s = spheres[i];
+            // The previous and the current centre in lanes 0 to 2 (lane 3 is left unused).
+            const __m128 p = _mm_loadu_ps(s.prev_centre);
+            const __m128 q = _mm_loadu_ps(s.centre);
+            const __m128 r = _mm_and_ps(_mm_set1_ps(s.radius), magnitude);
+            const __m128 box_lo = _mm_sub_ps(_mm_min_ps(p, q), r);
+            const __m128 box_hi = _mm_add_ps(_mm_max_ps(p, q), r);
+            alignas(16) float l[4];
+            alignas(16) float h[4];
+            _mm_store_ps(l, box_lo);
+            _mm_store_ps(h, box_hi);
+            for (int32_t c = 0; c < 3; ++c) {
+                lo[c][i] = l[c];
+                hi[c][i] = h[c];
+            }
+            all_lo = i == 0 ? box_lo : _mm_min_ps(box_lo, all_lo);
+            all_hi = i == 0 ? box_hi : _mm_max_ps(box_hi, all_hi);
         }
-        hit_all = hit[0];
-        push_all = push[0];
-        for (int32_t i = 1; i < kRobColiParts; ++i) {
-            widen(hit_all, hit[i]);
-            widen(push_all, push[i]);
+        alignas(16) float l[4];
+        alignas(16) float h[4];
+        _mm_store_ps(l, all_lo);
+        _mm_store_ps(h, all_hi);
+        for (int32_t c = 0; c < 3; ++c) {
+            all.lo[c] = l[c];
+            all.hi[c] = h[c];
+            for (int32_t j = kRobColiParts; j < kLanes; ++j) lo[c][j] = hi[c][j] = 0.0f;
         }
     }
+
+    SweepBox box(int32_t i) const { return {{lo[0][i], lo[1][i], lo[2][i]}, {hi[0][i], hi[1][i], hi[2][i]}}; }
 
     // Every box widened by `margin` on each side.
     void grow(float margin)
     {
-        const auto by = [margin](SweepBox& b) {
-            for (int32_t c = 0; c < 3; ++c) {
-                b.lo[c] -= margin;
-                b.hi[c] += margin;
+        for (int32_t c = 0; c < 3; ++c) {
+            for (int32_t j = 0; j < kLanes; ++j) {
+                lo[c][j] -= margin;
+                hi[c][j] += margin;
             }
-        };
-        for (int32_t i = 0; i < kRobColiParts; ++i) {
-            by(hit[i]);
-            by(push[i]);
+            all.lo[c] -= margin;
+            all.hi[c] += margin;
         }
-        by(hit_all);
-        by(push_all);
+    }
+
+    // Bit j set when box j does not lie apart from `a`: the bits of `apart(a, box(j))`, four
+    // lanes at a time with the same ordered comparisons, false with a NaN in either.
+    uint32_t near(const SweepBox& a) const
+    {
+        const __m128 alo0 = _mm_set1_ps(a.lo[0]), ahi0 = _mm_set1_ps(a.hi[0]);
+        const __m128 alo1 = _mm_set1_ps(a.lo[1]), ahi1 = _mm_set1_ps(a.hi[1]);
+        const __m128 alo2 = _mm_set1_ps(a.lo[2]), ahi2 = _mm_set1_ps(a.hi[2]);
+        uint32_t apart_bits = 0;
+        for (int32_t j = 0; j < kLanes; j += 4) {
+            __m128 x = _mm_or_ps(_mm_cmpgt_ps(alo0, _mm_load_ps(&hi[0][j])), _mm_cmpgt_ps(_mm_load_ps(&lo[0][j]), ahi0));
+            x = _mm_or_ps(x, _mm_or_ps(_mm_cmpgt_ps(alo2, _mm_load_ps(&hi[2][j])), _mm_cmpgt_ps(_mm_load_ps(&lo[2][j]), ahi2)));
+            x = _mm_or_ps(x, _mm_or_ps(_mm_cmpgt_ps(alo1, _mm_load_ps(&hi[1][j])), _mm_cmpgt_ps(_mm_load_ps(&lo[1][j]), ahi1)));
+            apart_bits |= uint32_t(_mm_movemask_ps(x)) << j;
+        }
+        return ~apart_bits & ((1u << kRobColiParts) - 1u);
+    }
+};
+
+// The boxes of one fighter's hit and push spheres.
+struct ContactBoxes {
+    BoxSet hit;
+    BoxSet push;
+
+    explicit ContactBoxes(const RobShapeBlock& k) : hit(k.hit_spheres), push(k.push_spheres) {}
+
+    void grow(float margin)
+    {
+        hit.grow(margin);
+        push.grow(margin);
     }
 };
 
@@ -173,10 +217,10 @@ struct ContactBoxes {
 // radius, or a NaN kept in them) give an infinite gap: nothing is skipped.
 float contact_margin(const ContactBoxes& a, const ContactBoxes& b)
 {
-    SweepBox all = a.hit_all;
-    widen(all, a.push_all);
-    widen(all, b.hit_all);
-    widen(all, b.push_all);
+    SweepBox all = a.hit.all;
+    widen(all, a.push.all);
+    widen(all, b.hit.all);
+    widen(all, b.push.all);
     float extent = 0.0f;
     float size = 0.0f;
     for (int32_t c = 0; c < 3; ++c) {
@@ -499,14 +543,23 @@ void rob_coli_contact(RobImpl* ra, RobImpl* rb)
     boxes_b.grow(contact_margin(boxes_a, boxes_b));
     const uint32_t attack_a = mflag(a, 14) ? ak.attack_sphere_mask : 0u;
     const uint32_t attack_b = mflag(b, 14) ? bk.attack_sphere_mask : 0u;
+    const bool attacks = attack_a || attack_b;
     for (int32_t i = 0; i < kRobColiParts; ++i) {
-        const bool hit_row = (attack_a || attack_b) && !apart(boxes_a.hit[i], boxes_b.hit_all);
-        const bool push_row = !apart(boxes_a.push[i], boxes_b.push_all);
+        const SweepBox hit_i = boxes_a.hit.box(i);
+        const SweepBox push_i = boxes_a.push.box(i);
+        const bool hit_row = attacks && !apart(hit_i, boxes_b.hit.all);
+        const bool push_row = !apart(push_i, boxes_b.push.all);
         if (!hit_row && !push_row) continue;
-        for (int32_t j = 0; j < kRobColiParts; ++j) {
+        // The spheres j of b that take the tests with sphere i, in the order of j as before:
+        // the hit test where one of the two attacks and the boxes meet, the push test where
+        // the boxes meet.
+        const uint32_t hit_js =
+            hit_row ? boxes_b.hit.near(hit_i) & (bit_of(attack_a, i) ? ~0u : attack_b) : 0u;
+        const uint32_t push_js = push_row ? boxes_b.push.near(push_i) : 0u;
+        for (uint32_t js = hit_js | push_js; js != 0; js &= js - 1) {
+            const int32_t j = std::countr_zero(js);
             const bool excluded = bit_of(ex_a, i) || bit_of(ex_b, j);
-            if (hit_row && (bit_of(attack_a, i) || bit_of(attack_b, j)) && !apart(boxes_a.hit[i], boxes_b.hit[j]) &&
-                touch(ak.hit_spheres[i], bk.hit_spheres[j], &m)) {
+            if (bit_of(hit_js, j) && touch(ak.hit_spheres[i], bk.hit_spheres[j], &m)) {
                 ak.hit_spheres[i].contact_mask |= 1u << j;
                 bk.hit_spheres[j].contact_mask |= 1u << i;
                 ca.hit_bits |= 1u << i;
@@ -520,8 +573,7 @@ void rob_coli_contact(RobImpl* ra, RobImpl* rb)
                     cb.offer(m, j);
                 }
             }
-            if (push_row && !apart(boxes_a.push[i], boxes_b.push[j]) &&
-                touch(ak.push_spheres[i], bk.push_spheres[j], &m)) {
+            if (bit_of(push_js, j) && touch(ak.push_spheres[i], bk.push_spheres[j], &m)) {
                 ak.push_spheres[i].contact_mask |= 1u << j;
                 bk.push_spheres[j].contact_mask |= 1u << i;
                 if (!bit_of(ca.push_bits, i)) {
