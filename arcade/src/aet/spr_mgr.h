@@ -141,6 +141,10 @@ private:
     std::deque<SprArgs> store_;
     size_t stored_count_ = 0;
     std::vector<SprArgs*> lists_[kSprLayerCount * kSprPriorityCount];
+    // Per layer, bit p is set while list p of the layer may hold records (a put sets it, the
+    // flush and the clear drop it), so that they visit only those lists.
+    uint32_t used_[kSprLayerCount] = {};
+    static_assert(kSprPriorityCount <= 32, "one bit per priority");
     float aspect_;
     int32_t viewport_mode_;
     float viewport_[4];
