@@ -683,13 +683,10 @@ SprArgs* SprMgr::put(const SprArgs& args)
             rect[3] = float(texture->height);
         }
     }
-    SprArgs* s;
-    if (stored_count_ < store_.size()) {
-        s = &store_[stored_count_];
-        *s = args;
-    } else {
-        s = &store_.emplace_back(args);
-    }
+    const size_t block = stored_count_ / kStoreBlock;
+    if (block == store_.size()) store_.push_back(std::make_unique<SprArgs[]>(kStoreBlock));
+    SprArgs* s = &store_[block][stored_count_ % kStoreBlock];
+    *s = args;
     ++stored_count_;
     lists_[layer * kSprPriorityCount + args.priority].push_back(s);
     used_[layer] |= 1u << args.priority;
