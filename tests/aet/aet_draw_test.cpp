@@ -2,6 +2,7 @@
 // colour packing, snapping, zero scales, mirroring, dropped rotation, frame blending, named
 // sprites, blend modes and track mattes.
 #include <cmath>
+#include <cstring>
 
 #include "tests/aet/aet_root.h"
 
@@ -247,6 +248,42 @@ TEST_F(AetDraw, ATrackMatteIsHeldAndPutBeforeTheNextSpriteEvenInALaterFrame)
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].id, 7);
     EXPECT_EQ(s[1].id, 7);
+}
+
+// The object's placement is kept between draws: each change of a value it is made of shows in the
+// next draw, exactly as a placement made afresh.
+TEST_F(AetDraw, EachChangeOfTheObjectsPlacementShowsInTheNextDraw)
+{
+    AetObj* o = play({video_layer("l")});
+    ASSERT_NE(o, nullptr);
+    struct Change {
+        const char* what;
+        void (*apply)(AetObj*);
+    };
+    const Change changes[] = {
+        {"x, y", [](AetObj* a) { a->set_position(5.0f, 6.0f, 0.0f); }},
+        {"depth", [](AetObj* a) { a->set_position(5.0f, 6.0f, 2.0f); }},
+        {"rotation x", [](AetObj* a) { a->set_rotation(0.3f, 0.0f, 0.0f); }},
+        {"rotation y", [](AetObj* a) { a->set_rotation(0.3f, 0.4f, 0.0f); }},
+        {"rotation z", [](AetObj* a) { a->set_rotation(0.3f, 0.4f, 0.5f); }},
+        {"scale x, y", [](AetObj* a) { a->set_scale(2.0f, 3.0f, 1.0f); }},
+        {"scale z", [](AetObj* a) { a->set_scale(2.0f, 3.0f, 4.0f); }},
+        {"anchor", [](AetObj* a) { a->anchor[0] = 7.0f; }},
+        {"centre", [](AetObj* a) { a->flags |= AET_CENTER; }},
+        {"flip x", [](AetObj* a) { a->flip_x = -1.0f; }},
+        {"flip y", [](AetObj* a) { a->flip_y = -1.0f; }},
+        {"screen mode", [](AetObj* a) { a->position_mode = a->screen_mode == 9 ? 3 : 9; }},
+    };
+    prj::vecmath::Matrix4f last = draw(o, 0.0f).at(0).matrix;
+    for (const Change& c : changes) {
+        c.apply(o);
+        const prj::vecmath::Matrix4f kept = draw(o, 0.0f).at(0).matrix;
+        o->place_memo.valid = false;
+        const prj::vecmath::Matrix4f fresh = draw(o, 0.0f).at(0).matrix;
+        EXPECT_EQ(std::memcmp(kept.m, fresh.m, sizeof(kept.m)), 0) << c.what;
+        EXPECT_NE(std::memcmp(kept.m, last.m, sizeof(kept.m)), 0) << c.what << " changed nothing";
+        last = fresh;
+    }
 }
 
 TEST_F(AetDraw, ALayerWithoutItsTransformBlockIsSkipped)

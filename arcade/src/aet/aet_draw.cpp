@@ -4,6 +4,7 @@
 // track mattes). The layout queries record the same walk instead of drawing it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "arcade/src/aet/aet_mgr.h"
 #include "arcade/src/aet/spr_args.h"
@@ -87,14 +88,26 @@ void AetObj::disp()
         a[1] = height / 2.0f;
         a[2] = 0.0f;
     }
+    // The placement is a function of these values alone: while their bits stay, the one made
+    // last is the same matrix, bit for bit.
+    const float inputs[14] = {at[0],    at[1],    position[2], rotation[0], rotation[1], rotation[2], flip_x,
+                              flip_y,   scale[0], scale[1],    scale[2],    a[0],        a[1],        a[2]};
+    static_assert(sizeof(inputs) == sizeof(place_memo.key));
     prj::vecmath::Matrix4f m;
-    m.set_identity();
-    m.translate(at[0], at[1], position[2]);
-    m.rotate_x(rotation[0]);
-    m.rotate_y(rotation[1]);
-    m.rotate_z(rotation[2] * flip_x * flip_y);
-    m.scale(scale[0] * flip_x, scale[1] * flip_y, scale[2]);
-    m.translate(-a[0], -a[1], -a[2]);
+    if (place_memo.valid && std::memcmp(place_memo.key, inputs, sizeof(inputs)) == 0) {
+        m = place_memo.matrix;
+    } else {
+        m.set_identity();
+        m.translate(at[0], at[1], position[2]);
+        m.rotate_x(rotation[0]);
+        m.rotate_y(rotation[1]);
+        m.rotate_z(rotation[2] * flip_x * flip_y);
+        m.scale(scale[0] * flip_x, scale[1] * flip_y, scale[2]);
+        m.translate(-a[0], -a[1], -a[2]);
+        std::memcpy(place_memo.key, inputs, sizeof(inputs));
+        place_memo.matrix = m;
+        place_memo.valid = true;
+    }
     if (const AetCamera* camera = rel_target<AetCamera>(scene->camera)) {
         const float cx = aet_curve_eval(&camera->curves[0], frame);
         const float cy = aet_curve_eval(&camera->curves[1], frame);

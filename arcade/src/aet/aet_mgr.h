@@ -92,6 +92,15 @@ public:
     std::map<uint32_t, uint32_t> sprite_by_id;
     uint8_t sound_search;
 
+    // The placement disp last made before the camera's shift, with the bits of the values it was
+    // made of (screen position, depth, rotation, flips, scale, anchor).
+    struct PlaceMemo {
+        bool valid = false;
+        uint32_t key[14] = {};
+        prj::vecmath::Matrix4f matrix;
+    };
+    PlaceMemo place_memo;
+
 protected:
     // The packed 0xAARRGGBB colour of a sprite at opacity a.
     uint32_t sprite_color(float a) const;

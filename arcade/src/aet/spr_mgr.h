@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,12 +135,18 @@ public:
 
 private:
     std::map<uint32_t, SPRSET*> sets_;
-    // Stored records, stable addresses until clear; the first stored_count_ are this frame's.
-    // A clear keeps the records for the next frame's puts, so that putting allocates only
-    // past the most records a frame has had.
-    std::deque<SprArgs> store_;
+    // Stored records in blocks of kStoreBlock that never move, stable addresses until clear;
+    // record i is record i % kStoreBlock of block i / kStoreBlock, the first stored_count_ are
+    // this frame's. A clear keeps the blocks for the next frame's puts, so that putting
+    // allocates only past the most records a frame has had.
+    static constexpr size_t kStoreBlock = 64;
+    std::vector<std::unique_ptr<SprArgs[]>> store_;
     size_t stored_count_ = 0;
     std::vector<SprArgs*> lists_[kSprLayerCount * kSprPriorityCount];
+    // Per layer, bit p is set while list p of the layer may hold records (a put sets it, the
+    // flush and the clear drop it), so that they visit only those lists.
+    uint32_t used_[kSprLayerCount] = {};
+    static_assert(kSprPriorityCount <= 32, "one bit per priority");
     float aspect_;
     int32_t viewport_mode_;
     float viewport_[4];

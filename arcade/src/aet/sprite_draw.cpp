@@ -1,4 +1,5 @@
 // Sprite records, the draw lists and their drawing through the GL layer.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -682,12 +683,13 @@ SprArgs* SprMgr::put(const SprArgs& args)
             rect[3] = float(texture->height);
         }
     }
-    if (stored_count_ < store_.size())
-        store_[stored_count_] = args;
-    else
-        store_.push_back(args);
-    SprArgs* s = &store_[stored_count_++];
+    const size_t block = stored_count_ / kStoreBlock;
+    if (block == store_.size()) store_.push_back(std::make_unique<SprArgs[]>(kStoreBlock));
+    SprArgs* s = &store_[block][stored_count_ % kStoreBlock];
+    *s = args;
+    ++stored_count_;
     lists_[layer * kSprPriorityCount + args.priority].push_back(s);
+    used_[layer] |= 1u << args.priority;
     if (args.id == -1) {
         if (s->texture) {
             s->set_size(float(s->texture->width), float(s->texture->height));
@@ -718,7 +720,11 @@ SprArgs* SprMgr::put(const SprArgs& args)
 
 void SprMgr::clear()
 {
-    for (std::vector<SprArgs*>& l : lists_) l.clear();
+    for (int32_t layer = 0; layer < kSprLayerCount; ++layer) {
+        for (uint32_t bits = used_[layer]; bits != 0; bits &= bits - 1)
+            lists_[layer * kSprPriorityCount + std::countr_zero(bits)].clear();
+        used_[layer] = 0;
+    }
     stored_count_ = 0;
     spr_vertex_pool_reset();
 }
@@ -754,10 +760,15 @@ void SprMgr::flush(int32_t layer)
     } else if (layer1_mode_ != kNoResolution) {
         *game_mode = layer1_mode_;
     }
+    // The lists in priority order; the bits are read again after each list.
     for (int32_t priority = 0; priority < kSprPriorityCount; ++priority) {
+        const uint32_t ahead = used_[layer] >> priority;
+        if (ahead == 0) break;
+        priority += std::countr_zero(ahead);
         std::vector<SprArgs*>& records = lists_[layer * kSprPriorityCount + priority];
         for (SprArgs* r : records) SprArgs::drawObject(r);
         records.clear();
+        used_[layer] &= ~(1u << priority);
     }
     *game_mode = saved_mode;
     glPopAttrib();

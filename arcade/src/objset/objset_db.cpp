@@ -285,6 +285,14 @@ ObjsetInfo* ready_info(uint32_t id)
     return info && info_ready(info) ? info : nullptr;
 }
 
+// The object index of an object number found in a set's object index, -1 when it has none.
+int32_t object_index_in(const ObjsetInfo& info, int32_t object_number)
+{
+    const auto& index = info.object_index;
+    const auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(object_number, INT32_MIN));
+    return it != index.end() && it->first == object_number ? it->second : -1;
+}
+
 // The object index of an object id in a ready set of this version, -1 otherwise.
 int32_t ready_object_index(int32_t object_id, ObjsetInfo** out)
 {
@@ -294,7 +302,8 @@ int32_t ready_object_index(int32_t object_id, ObjsetInfo** out)
     if (!info || !info->object_data || info->object_data->magic != kObjsetMagic) return -1;
     if (uint32_t(number) > info->object_data->max_object_number) return -1;
     *out = info;
-    return objset_get_object_index(set, number);
+    // The set and the number passed the checks of objset_get_object_index already.
+    return object_index_in(*info, number);
 }
 
 template <class T>
@@ -728,9 +737,7 @@ int32_t objset_get_object_index(uint32_t id, int32_t object_number)
     ObjsetInfo* info = find_objset_info(id);
     if (!info || !info->object_data) return -1;
     if (object_number < 0 || uint32_t(object_number) > info->object_data->max_object_number) return -1;
-    const auto& index = info->object_index;
-    const auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(object_number, INT32_MIN));
-    return it != index.end() && it->first == object_number ? it->second : -1;
+    return object_index_in(*info, object_number);
 }
 
 const uint32_t* objset_get_textures(uint32_t id)

@@ -58,19 +58,24 @@ ShaderSelectFunc find_select_callback(int32_t id)
     return nullptr;
 }
 
-// Mixed-radix program index of the current parameters for one program kind: digit k is the
-// parameter clamped to its maximum (a negative value stays negative, so is the index).
-int32_t program_index(const ShaderEntry& entry, const char* maxima)
+// Mixed-radix program indexes of the current parameters for the vertex and the fragment program
+// of a variant, in one pass over the parameters: digit k is the parameter clamped to the kind's
+// maximum (a negative value stays negative, so is the index).
+void program_indexes(const ShaderEntry& entry, const ShaderVariant& variant, int32_t* vertex, int32_t* fragment)
 {
-    int32_t index = 0;
-    int32_t weight = 1;
+    int32_t vi = 0, fi = 0;
+    int32_t vw = 1, fw = 1;
     for (int32_t k = 0; k < entry.param_count; ++k) {
-        const int32_t maximum = maxima[k] - '0';
         const int32_t v = shader_params[entry.params[k]];
-        index += std::min(v, maximum) * weight;
-        weight *= maximum + 1;
+        const int32_t vm = variant.vertex_maxima[k] - '0';
+        const int32_t fm = variant.fragment_maxima[k] - '0';
+        vi += std::min(v, vm) * vw;
+        fi += std::min(v, fm) * fw;
+        vw *= vm + 1;
+        fw *= fm + 1;
     }
-    return index;
+    *vertex = vi;
+    *fragment = fi;
 }
 
 // A member found in the archive, or fed to load_program by the caller's own means.
@@ -286,8 +291,8 @@ int32_t select_shader_variant(ShaderEntry* entry, int32_t sub_id)
         prj_trap("Cannot find SubShaderName %d\n", sub_id);
         return -1;
     }
-    const int32_t vi = program_index(*entry, variant->vertex_maxima);
-    const int32_t fi = program_index(*entry, variant->fragment_maxima);
+    int32_t vi, fi;
+    program_indexes(*entry, *variant, &vi, &fi);
     if (vi < 0 || vi >= variant->vertex_count || fi < 0 || fi >= variant->fragment_count) {
         prj_trap("shader '%s' for param '%d','%d' is not found.\n", entry->name, vi, fi);
         return -1;
