@@ -458,23 +458,55 @@ void ktgl_restore_client_arrays(const KtglClientArrays& record)
     // a bit already clear is written only where the mask word would change.
     ctx* const constants = c->device_context;
     uint32_t mask = constants ? ctx::attribute_mask(constants) : 0;
+    const auto detach = [&](uint32_t slot) {
+        if (!constants) return;
+        if (mask & (1u << slot)) {
+            mask &= ~(1u << slot);
+            ctx::set_attribute_mask(constants, mask);
+        }
+        c->programs.attribute_enabled[slot] = 0;
+    };
+    if (array && dc) {
+        // Every slot binds as it is specified, in slot order.
+        for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
+            const KtglArraySlot& a = record.slots[slot];
+            KtglArraySlot& s = c->client.slots[slot];
+            uint32_t packed;
+            if (lay_out_array(s, int32_t(a.size), a.type, int32_t(a.stride), a.pointer, &packed)) {
+                detach(slot);
+                s.from_buffer = from_buffer;
+                bind_array_buffer(dc, array, slot, s.stride, packed);
+            }
+            switch_array(c, dc, slot, a.enabled != 0);
+        }
+        return;
+    }
+    // Without a bound array buffer the only binding is the white colour of a disabled colour
+    // array, and the constants are dropped after the slots are laid out.
+    uint32_t specified = 0;
     for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
         const KtglArraySlot& a = record.slots[slot];
         KtglArraySlot& s = c->client.slots[slot];
         uint32_t packed;
         if (lay_out_array(s, int32_t(a.size), a.type, int32_t(a.stride), a.pointer, &packed)) {
-            if (constants) {
-                if (mask & (1u << slot)) {
-                    mask &= ~(1u << slot);
-                    ctx::set_attribute_mask(constants, mask);
-                }
-                c->programs.attribute_enabled[slot] = 0;
-            }
+            specified |= 1u << slot;
             s.from_buffer = from_buffer;
-            if (array && dc) bind_array_buffer(dc, array, slot, s.stride, packed);
         }
-        switch_array(c, dc, slot, a.enabled != 0);
+        s.enabled = a.enabled ? 1 : 0;
     }
+    if (constants) {
+        for (uint32_t rest = mask & specified; rest; rest &= rest - 1) {
+            mask &= ~(rest & (~rest + 1));
+            ctx::set_attribute_mask(constants, mask);
+        }
+        if (specified == 0xFFFF) {
+            std::memset(c->programs.attribute_enabled, 0, sizeof c->programs.attribute_enabled);
+        } else {
+            for (uint32_t rest = specified; rest; rest &= rest - 1)
+                c->programs.attribute_enabled[std::countr_zero(rest)] = 0;
+        }
+    }
+    switch_array(c, dc, kSlotColour, c->client.slots[kSlotColour].enabled != 0);
 }
 
 void glVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer)
