@@ -488,7 +488,13 @@ void ktgl_restore_client_arrays(const KtglClientArrays& record)
         const KtglArraySlot& a = record.slots[slot];
         KtglArraySlot& s = c->client.slots[slot];
         uint32_t packed;
-        if (lay_out_array(s, int32_t(a.size), a.type, int32_t(a.stride), a.pointer, &packed)) {
+        if (a.stride && a.type != GL_HALF_FLOAT_ARB && element_size(a.type)) {
+            // A layout with its stride given is taken as it stands: the slot is the record's
+            // but for the two flags.
+            s = a;
+            specified |= 1u << slot;
+            s.from_buffer = from_buffer;
+        } else if (lay_out_array(s, int32_t(a.size), a.type, int32_t(a.stride), a.pointer, &packed)) {
             specified |= 1u << slot;
             s.from_buffer = from_buffer;
         }

@@ -536,7 +536,11 @@ void glGetFloatv(uint32_t name, float* out)
     default: qel::sl::print("FIXME:glGetFloatv:%d under construction\n", int(name)); return;
     }
     if (!m) return;
-    for (int i = 0; i < 16; ++i) out[i] = transpose ? m[(i & 3) * 4 + (i >> 2)] : m[i];
+    if (!transpose) {
+        std::memcpy(out, m, 64);
+        return;
+    }
+    for (int i = 0; i < 16; ++i) out[i] = m[(i & 3) * 4 + (i >> 2)];
 }
 
 void glGetMaterialfv(uint32_t face, uint32_t pname, float* out)
