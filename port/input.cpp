@@ -135,7 +135,15 @@ void InputState::update(int32_t player)
     double_tap.clear();
     long_press.clear();
     repeat.clear();
+    // An action at rest (not held, not just released, its double-tap, long-press and repeat
+    // states all at their start) stays at rest and sets none of the derived sets, as long as a
+    // long press takes at least one held frame: such actions are passed over.
+    const ActionSet moving = held | falling;
+    const bool rest_holds = g_settings.long_press_time > 0;
     for (int32_t a = 0; a < kActionCount; ++a) {
+        if (rest_holds && !((moving.word[a >> 6] >> (a & 63)) & 1) && double_tap_state[a] == 0 &&
+            long_press_counter[a] == 0 && repeat_state[a] == 0)
+            continue;
         const bool is_held = held.test(a);
         const bool is_falling = falling.test(a);
         update_double_tap(*this, a, rising.test(a), is_falling, g_settings.double_tap_window);
