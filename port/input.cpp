@@ -1,5 +1,6 @@
 #include "port/input.h"
 
+#include <bit>
 #include <cstring>
 
 #include "arcade/src/card/operator_settings.h"
@@ -135,13 +136,26 @@ void InputState::update(int32_t player)
     double_tap.clear();
     long_press.clear();
     repeat.clear();
-    for (int32_t a = 0; a < kActionCount; ++a) {
-        const bool is_held = held.test(a);
-        const bool is_falling = falling.test(a);
-        update_double_tap(*this, a, rising.test(a), is_falling, g_settings.double_tap_window);
-        update_long_press(*this, a, is_held, is_falling, g_settings);
-        update_repeat(*this, a, is_held, g_settings);
+    // An action at rest (not held, not just released, its double-tap, long-press and repeat
+    // states all at their start) stays at rest and sets none of the derived sets, as long as a
+    // long press takes at least one held frame: such actions are passed over.
+    ActionSet busy = action_set_all();
+    if (g_settings.long_press_time > 0) {
+        busy = held | falling;
+        for (int32_t a = 0; a < kActionCount; ++a)
+            if ((double_tap_state[a] | long_press_counter[a] | repeat_state[a]) != 0)
+                busy.word[a >> 6] |= uint64_t{1} << (a & 63);
     }
+    // The actions left, in ascending order.
+    for (uint32_t w = 0; w < 2; ++w)
+        for (uint64_t rest = busy.word[w]; rest; rest &= rest - 1) {
+            const int32_t a = int32_t(64 * w) + std::countr_zero(rest);
+            const bool is_held = held.test(a);
+            const bool is_falling = falling.test(a);
+            update_double_tap(*this, a, rising.test(a), is_falling, g_settings.double_tap_window);
+            update_long_press(*this, a, is_held, is_falling, g_settings);
+            update_repeat(*this, a, is_held, g_settings);
+        }
 }
 
 void input_init()

@@ -259,19 +259,36 @@ void restore_group(const KtglAttribBlock& r, uint32_t bit)
     }
 }
 
+// The restore order is the enable group, then the others by ascending bit.
+constexpr uint32_t kRestoredGroups = [] {
+    uint32_t all = 0;
+    uint32_t previous = 0;
+    for (uint32_t bit : kRestoreOrder) {
+        if (bit != GL_ENABLE_BIT && bit <= previous) throw "the groups after the enables go by ascending bit";
+        if (bit != GL_ENABLE_BIT) previous = bit;
+        all |= bit;
+    }
+    return all;
+}();
+
 // Restores every group of `groups` from r, in the fixed order. The setters write the live
 // block only: a stack record is read in place, the live block itself from a copy.
+void restore_in_order(const KtglAttribBlock& r, uint32_t groups)
+{
+    groups &= kRestoredGroups;
+    if (groups & GL_ENABLE_BIT) restore_group(r, GL_ENABLE_BIT);
+    for (uint32_t rest = groups & ~GL_ENABLE_BIT; rest; rest &= rest - 1) restore_group(r, rest & (~rest + 1));
+}
+
 void restore_groups(const KtglAttribBlock& r, uint32_t groups)
 {
     KtglContext* gl = ktgl_current();
     if (gl && &r == &gl->server.block) {
         const KtglAttribBlock copy = r;
-        for (uint32_t bit : kRestoreOrder)
-            if (groups & bit) restore_group(copy, bit);
+        restore_in_order(copy, groups);
         return;
     }
-    for (uint32_t bit : kRestoreOrder)
-        if (groups & bit) restore_group(r, bit);
+    restore_in_order(r, groups);
 }
 
 void set4(float* v, float a, float b, float c, float d)

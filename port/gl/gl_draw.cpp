@@ -1,5 +1,6 @@
 // Attribute values, client arrays, uploads into the context's pools and the device draws.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gs/qel_gs.h"
@@ -71,11 +72,20 @@ void upload_constant(ctx* dc, uint32_t a, const float* values, uint32_t n)
 bool upload_arrays(ctx* dc, const KtglArraySlot* slots, uint32_t vertices, const uint64_t* limits)
 {
     qel::cgs_up_pool* const* pools = ktgl_current()->attribute_pools;
+    // The enabled slots, and those of them in user memory, as masks: the loops below visit
+    // those slots only, in ascending order.
+    uint32_t enabled = 0, user = 0;
+    for (uint32_t j = 0; j < KTGL_ATTRIBUTES; ++j) {
+        if (!slots[j].enabled) continue;
+        enabled |= 1u << j;
+        if (!slots[j].from_buffer) user |= 1u << j;
+    }
     const KtglArraySlot& first = slots[kSlotPosition];
-    bool interleaved = first.enabled;
-    for (uint32_t j = 1; j < KTGL_ATTRIBUTES && interleaved; ++j)
-        if (slots[j].enabled && uint32_t(uint32_t(slots[j].pointer) - uint32_t(first.pointer)) >= first.stride)
-            interleaved = false;
+    bool interleaved = enabled & 1;
+    for (uint32_t rest = enabled & ~1u; rest && interleaved; rest &= rest - 1) {
+        const KtglArraySlot& s = slots[std::countr_zero(rest)];
+        if (uint32_t(uint32_t(s.pointer) - uint32_t(first.pointer)) >= first.stride) interleaved = false;
+    }
     if (interleaved) {
         if (first.from_buffer) return true;
         qel::cgs_up_pool* pool = pools[0];
@@ -83,14 +93,15 @@ bool upload_arrays(ctx* dc, const KtglArraySlot* slots, uint32_t vertices, const
         const uint64_t limit = limits ? limits[0] : ~uint64_t(0);
         if (!upload(dc, pool, reinterpret_cast<const void*>(first.pointer), limit, vertices, first.stride, &offset))
             return false;
-        for (uint32_t j = 0; j < KTGL_ATTRIBUTES; ++j)
-            if (slots[j].enabled && !slots[j].from_buffer)
-                ctx::set_vb(dc, pool->vb, j, offset + uint32_t(slots[j].pointer - first.pointer), slots[j].stride);
+        for (uint32_t rest = user; rest; rest &= rest - 1) {
+            const uint32_t j = uint32_t(std::countr_zero(rest));
+            ctx::set_vb(dc, pool->vb, j, offset + uint32_t(slots[j].pointer - first.pointer), slots[j].stride);
+        }
         return true;
     }
-    for (uint32_t j = 0; j < KTGL_ATTRIBUTES; ++j) {
+    for (uint32_t rest = user; rest; rest &= rest - 1) {
+        const uint32_t j = uint32_t(std::countr_zero(rest));
         const KtglArraySlot& s = slots[j];
-        if (!s.enabled || s.from_buffer) continue;
         qel::cgs_up_pool* pool = pools[j];
         uint32_t offset;
         const uint64_t limit = limits ? limits[j] : ~uint64_t(0);
@@ -191,15 +202,11 @@ void submit_indexed(ctx* dc, uint32_t topology, uint32_t count, uint32_t first_i
 
 uint32_t element_size(uint32_t type)
 {
-    switch (type) {
-    case GL_BYTE:
-    case GL_UNSIGNED_BYTE: return 1;
-    case GL_SHORT:
-    case GL_UNSIGNED_SHORT:
-    case GL_HALF_FLOAT_ARB: return 2;
-    case GL_FLOAT: return 4;
-    default: return 0;
-    }
+    // GL_BYTE to GL_FLOAT are consecutive ids; the two integer types between them are refused.
+    static constexpr uint8_t kSizes[] = {1, 1, 2, 2, 0, 0, 4};
+    static_assert(GL_FLOAT - GL_BYTE + 1 == sizeof kSizes);
+    if (type - GL_BYTE < sizeof kSizes) return kSizes[type - GL_BYTE];
+    return type == GL_HALF_FLOAT_ARB ? 2 : 0;
 }
 
 KtglBuffer* bound_buffer(KtglContext* c, uint32_t target) { return c->buffers.bound[target]; }
@@ -372,29 +379,46 @@ namespace {
 // context (neither changes while arrays are set): the bodies of ktgl_set_array and
 // ktgl_set_array_enabled, which the client-array restore runs for all 16 slots with these
 // looked up once.
+
+// The layout and pointer of an array into its slot: false, the slot untouched, for a type the
+// arrays do not take. *packed gets the bytes of one vertex's components.
+inline bool lay_out_array(KtglArraySlot& s, int32_t size, uint32_t type, int32_t stride, uint64_t pointer,
+                          uint32_t* packed)
+{
+    const uint32_t element = element_size(type);
+    if (!element) return false;
+    uint32_t components = uint32_t(size);
+    if (type == GL_HALF_FLOAT_ARB) components = (components + 1) & ~1u;
+    *packed = components * element;
+    s.stride = stride ? uint32_t(stride) : *packed;
+    s.size = components;
+    s.type = type;
+    s.pointer = pointer;
+    return true;
+}
+
+// The vertex-slot binding of an array given while a buffer is bound. An interleaved array binds
+// only through the position (slot 0) and slot 10 (slot 1); the others are reached through the
+// vertex format's offsets.
+inline void bind_array_buffer(ctx* dc, KtglBuffer* array, uint32_t slot, uint32_t stride, uint32_t packed)
+{
+    if (stride <= packed)
+        ctx::set_vb(dc, array->vertex_buffer, slot, 0, stride);
+    else if (slot == 0)
+        ctx::set_vb(dc, array->vertex_buffer, 0, 0, stride);
+    else if (slot == 10)
+        ctx::set_vb(dc, array->vertex_buffer, 1, 0, stride);
+}
+
 inline void specify_array(KtglContext* c, KtglBuffer* array, ctx* dc, uint32_t slot, int32_t size, uint32_t type,
                           int32_t stride, const void* pointer)
 {
-    const uint32_t element = element_size(type);
-    if (!element) return;
-    uint32_t components = uint32_t(size);
-    if (type == GL_HALF_FLOAT_ARB) components = (components + 1) & ~1u;
     KtglArraySlot& s = c->client.slots[slot];
-    s.stride = stride ? uint32_t(stride) : components * element;
-    s.size = components;
-    s.type = type;
-    s.pointer = reinterpret_cast<uint64_t>(pointer);
+    uint32_t packed;
+    if (!lay_out_array(s, size, type, stride, reinterpret_cast<uint64_t>(pointer), &packed)) return;
     ktgl_detach_attribute_constant(c, slot);
     s.from_buffer = array ? 1 : 0;
-    if (!array || !dc) return;
-    // An interleaved array binds only through the position (slot 0) and slot 10 (slot 1); the
-    // others are reached through the vertex format's offsets.
-    if (s.stride <= components * element)
-        ctx::set_vb(dc, array->vertex_buffer, slot, 0, s.stride);
-    else if (slot == 0)
-        ctx::set_vb(dc, array->vertex_buffer, 0, 0, s.stride);
-    else if (slot == 10)
-        ctx::set_vb(dc, array->vertex_buffer, 1, 0, s.stride);
+    if (array && dc) bind_array_buffer(dc, array, slot, s.stride, packed);
 }
 
 inline void switch_array(KtglContext* c, ctx* dc, uint32_t slot, bool enabled)
@@ -428,12 +452,67 @@ void ktgl_restore_client_arrays(const KtglClientArrays& record)
     if (!c) return;
     KtglBuffer* array = bound_buffer(c, KTGL_BIND_ARRAY);
     ctx* dc = device(c);
+    const uint32_t from_buffer = array ? 1 : 0;
+    // Each specified slot drops its attribute constant (ktgl_detach_attribute_constant). The
+    // constant mask is read once: nothing but this clearing changes it during the restore, and
+    // a bit already clear is written only where the mask word would change.
+    ctx* const constants = c->device_context;
+    uint32_t mask = constants ? ctx::attribute_mask(constants) : 0;
+    const auto detach = [&](uint32_t slot) {
+        if (!constants) return;
+        if (mask & (1u << slot)) {
+            mask &= ~(1u << slot);
+            ctx::set_attribute_mask(constants, mask);
+        }
+        c->programs.attribute_enabled[slot] = 0;
+    };
+    if (array && dc) {
+        // Every slot binds as it is specified, in slot order.
+        for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
+            const KtglArraySlot& a = record.slots[slot];
+            KtglArraySlot& s = c->client.slots[slot];
+            uint32_t packed;
+            if (lay_out_array(s, int32_t(a.size), a.type, int32_t(a.stride), a.pointer, &packed)) {
+                detach(slot);
+                s.from_buffer = from_buffer;
+                bind_array_buffer(dc, array, slot, s.stride, packed);
+            }
+            switch_array(c, dc, slot, a.enabled != 0);
+        }
+        return;
+    }
+    // Without a bound array buffer the only binding is the white colour of a disabled colour
+    // array, and the constants are dropped after the slots are laid out.
+    uint32_t specified = 0;
     for (uint32_t slot = 0; slot < KTGL_ATTRIBUTES; ++slot) {
         const KtglArraySlot& a = record.slots[slot];
-        specify_array(c, array, dc, slot, int32_t(a.size), a.type, int32_t(a.stride),
-                      reinterpret_cast<const void*>(a.pointer));
-        switch_array(c, dc, slot, a.enabled != 0);
+        KtglArraySlot& s = c->client.slots[slot];
+        uint32_t packed;
+        if (a.stride && a.type != GL_HALF_FLOAT_ARB && element_size(a.type)) {
+            // A layout with its stride given is taken as it stands: the slot is the record's
+            // but for the two flags.
+            s = a;
+            specified |= 1u << slot;
+            s.from_buffer = from_buffer;
+        } else if (lay_out_array(s, int32_t(a.size), a.type, int32_t(a.stride), a.pointer, &packed)) {
+            specified |= 1u << slot;
+            s.from_buffer = from_buffer;
+        }
+        s.enabled = a.enabled ? 1 : 0;
     }
+    if (constants) {
+        for (uint32_t rest = mask & specified; rest; rest &= rest - 1) {
+            mask &= ~(rest & (~rest + 1));
+            ctx::set_attribute_mask(constants, mask);
+        }
+        if (specified == 0xFFFF) {
+            std::memset(c->programs.attribute_enabled, 0, sizeof c->programs.attribute_enabled);
+        } else {
+            for (uint32_t rest = specified; rest; rest &= rest - 1)
+                c->programs.attribute_enabled[std::countr_zero(rest)] = 0;
+        }
+    }
+    switch_array(c, dc, kSlotColour, c->client.slots[kSlotColour].enabled != 0);
 }
 
 void glVertexPointer(int32_t size, uint32_t type, int32_t stride, const void* pointer)

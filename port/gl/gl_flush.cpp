@@ -386,7 +386,9 @@ void ktgl_detach_attribute_constant(KtglContext* c, uint32_t attribute)
 {
     ctx* dc = c->device_context;
     if (!dc) return;
-    ctx::set_attribute_mask(dc, ctx::attribute_mask(dc) & ~(1u << attribute));
+    // The mask word changes (and is marked) only when the bit was set.
+    const uint32_t mask = ctx::attribute_mask(dc);
+    if (mask & (1u << attribute)) ctx::set_attribute_mask(dc, mask & ~(1u << attribute));
     c->programs.attribute_enabled[attribute] = 0;
 }
 

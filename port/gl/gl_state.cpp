@@ -196,6 +196,17 @@ void light_products(KtglAttribBlock* b, uint32_t l, uint32_t k)
     }
 }
 
+// A light value of kind k (0 ambient, 1 diffuse, 2 specular) stored with its products. The
+// server-state reset writes the defaults into the block and then hands the block's own values
+// to the setter to compute the products: a value given from its own storage is always
+// multiplied again.
+inline void store_light_value(KtglAttribBlock* b, uint32_t l, float* value, const float* v, uint32_t k)
+{
+    if (value != v && std::memcmp(value, v, 16) == 0) return;
+    copy4(value, v);
+    light_products(b, l, k);
+}
+
 const float* modelview_top()
 {
     KtglContext* gl = ktgl_current();
@@ -282,9 +293,12 @@ void light(uint32_t id, uint32_t pname, const float* v)
     gl->programs.light_changed[l][0] = gl->programs.light_changed[l][1] = 1;
     if (!v) return;
     switch (pname) {
-    case GL_AMBIENT: copy4(li.ambient, v); light_products(b, l, 0); break;
-    case GL_DIFFUSE: copy4(li.diffuse, v); light_products(b, l, 1); break;
-    case GL_SPECULAR: copy4(li.specular, v); light_products(b, l, 2); break;
+    // The products of a kind are the light's and the materials' values multiplied, and every
+    // store into either that changes its bits recomputes them: while the light's value keeps
+    // its bits the products already hold what a recomputation would give.
+    case GL_AMBIENT: store_light_value(b, l, li.ambient, v, 0); break;
+    case GL_DIFFUSE: store_light_value(b, l, li.diffuse, v, 1); break;
+    case GL_SPECULAR: store_light_value(b, l, li.specular, v, 2); break;
     case GL_POSITION: {
         const float* m = modelview_top();
         if (v[3] != 0.0f && m) {
@@ -375,55 +389,30 @@ uint8_t* capability_byte(KtglContext* gl, uint32_t cap)
     }
 }
 
+// Stores a capability's byte and marks its groups (GL_ENABLE_BIT with the group's own).
+inline void switch_byte(KtglAttribBlock* b, uint8_t& byte, bool on, uint32_t group)
+{
+    byte = on ? 1 : 0;
+    b->changed |= GL_ENABLE_BIT | group;
+}
+
+// One case per capability: its byte, the groups a change marks and the device effect.
 void capability(uint32_t cap, bool on)
 {
     KtglContext* gl = ktgl_current();
     // Outside a frame the switch does nothing at all.
     if (!gl || !gl->device_context) return;
     KtglAttribBlock* b = &gl->server.block;
-    uint32_t groups = 0;
     switch (cap) {
     case GL_CULL_FACE:
-        groups = GL_POLYGON_BIT;
-        break;
-    case GL_LIGHTING:
-    case GL_COLOR_MATERIAL:
-        groups = GL_LIGHTING_BIT;
-        break;
-    case GL_FOG: groups = GL_FOG_BIT; break;
-    case GL_DEPTH_TEST: groups = GL_DEPTH_BUFFER_BIT; break;
-    case GL_NORMALIZE: groups = GL_TRANSFORM_BIT; break;
-    case GL_ALPHA_TEST:
-    case GL_DITHER:
-    case GL_BLEND:
-    case GL_COLOR_LOGIC_OP:
-        groups = GL_COLOR_BUFFER_BIT;
-        break;
-    case GL_SCISSOR_TEST: groups = GL_SCISSOR_BIT; break;
-    case GL_TEXTURE_2D:
-    case GL_TEXTURE_3D:
-    case GL_TEXTURE_CUBE_MAP:
-    case GL_TEXTURE_RECTANGLE_ARB:
-        b->changed |= GL_ENABLE_BIT | GL_TEXTURE_BIT;
+        switch_byte(b, b->cull_face, on, GL_POLYGON_BIT);
+        device_cull(b, on ? (b->cull_mode == GL_BACK ? 0 : 1) : 2);
         return;
-    case GL_POLYGON_OFFSET_FILL: groups = GL_POLYGON_BIT; break;
-    case GL_POINT_SPRITE: groups = GL_POINT_BIT; break;
-    case GL_VERTEX_PROGRAM_ARB:
-    case GL_FRAGMENT_PROGRAM_ARB:
-        *capability_byte(gl, cap) = on ? 1 : 0;
-        return;
-    default:
-        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) {
-            groups = GL_LIGHTING_BIT;
-            break;
-        }
-        return;
-    }
-    *capability_byte(gl, cap) = on ? 1 : 0;
-    b->changed |= GL_ENABLE_BIT | groups;
-    switch (cap) {
-    case GL_CULL_FACE: device_cull(b, on ? (b->cull_mode == GL_BACK ? 0 : 1) : 2); break;
+    case GL_LIGHTING: switch_byte(b, b->lighting, on, GL_LIGHTING_BIT); return;
+    case GL_COLOR_MATERIAL: switch_byte(b, b->color_material, on, GL_LIGHTING_BIT); return;
+    case GL_FOG: switch_byte(b, b->fog, on, GL_FOG_BIT); return;
     case GL_DEPTH_TEST:
+        switch_byte(b, b->depth_test, on, GL_DEPTH_BUFFER_BIT);
         if (on) {
             device_depth_from_record(b);
         } else {
@@ -432,11 +421,39 @@ void capability(uint32_t cap, bool on)
             c->state.depth_mode = kDepthOff;
             c->state.depth_key = (c->state.depth_key & ~uint64_t(0x3F)) | kDepthBits[kDepthOff];
         }
-        break;
-    case GL_ALPHA_TEST: ktgl_set_alpha_test(on, b->alpha_func, b->alpha_ref); break;
-    case GL_BLEND: device_blend(b); break;
-    case GL_POLYGON_OFFSET_FILL: device_polygon_offset(b); break;
-    default: break;
+        return;
+    case GL_NORMALIZE: switch_byte(b, b->normalize, on, GL_TRANSFORM_BIT); return;
+    case GL_ALPHA_TEST:
+        switch_byte(b, b->alpha_test, on, GL_COLOR_BUFFER_BIT);
+        ktgl_set_alpha_test(on, b->alpha_func, b->alpha_ref);
+        return;
+    case GL_DITHER: switch_byte(b, b->dither, on, GL_COLOR_BUFFER_BIT); return;
+    case GL_BLEND:
+        switch_byte(b, b->blend, on, GL_COLOR_BUFFER_BIT);
+        device_blend(b);
+        return;
+    case GL_COLOR_LOGIC_OP: switch_byte(b, b->color_logic_op, on, GL_COLOR_BUFFER_BIT); return;
+    case GL_SCISSOR_TEST: switch_byte(b, b->scissor_test, on, GL_SCISSOR_BIT); return;
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_3D:
+    case GL_TEXTURE_CUBE_MAP:
+    case GL_TEXTURE_RECTANGLE_ARB: b->changed |= GL_ENABLE_BIT | GL_TEXTURE_BIT; return;
+    case GL_POLYGON_OFFSET_FILL:
+        switch_byte(b, b->polygon_offset_fill, on, GL_POLYGON_BIT);
+        device_polygon_offset(b);
+        return;
+    case GL_POINT_SPRITE: switch_byte(b, b->point_sprite, on, GL_POINT_BIT); return;
+    case GL_VERTEX_PROGRAM_ARB: gl->server.vertex_program_enabled = on ? 1 : 0; return;
+    case GL_FRAGMENT_PROGRAM_ARB: gl->server.fragment_program_enabled = on ? 1 : 0; return;
+    case GL_LIGHT0:
+    case GL_LIGHT0 + 1:
+    case GL_LIGHT0 + 2:
+    case GL_LIGHT0 + 3:
+    case GL_LIGHT0 + 4:
+    case GL_LIGHT0 + 5:
+    case GL_LIGHT0 + 6:
+    case GL_LIGHT7: switch_byte(b, b->lights[cap - GL_LIGHT0].enabled, on, GL_LIGHTING_BIT); return;
+    default: return;
     }
 }
 
@@ -519,7 +536,11 @@ void glGetFloatv(uint32_t name, float* out)
     default: qel::sl::print("FIXME:glGetFloatv:%d under construction\n", int(name)); return;
     }
     if (!m) return;
-    for (int i = 0; i < 16; ++i) out[i] = transpose ? m[(i & 3) * 4 + (i >> 2)] : m[i];
+    if (!transpose) {
+        std::memcpy(out, m, 64);
+        return;
+    }
+    for (int i = 0; i < 16; ++i) out[i] = m[(i & 3) * 4 + (i >> 2)];
 }
 
 void glGetMaterialfv(uint32_t face, uint32_t pname, float* out)

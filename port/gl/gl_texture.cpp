@@ -199,6 +199,16 @@ void* convert(const ImageFormat& f, const uint8_t* src, uint32_t w, uint32_t h)
 
 // ---- device texture slots and samplers ----
 
+// std::lround of a finite float of magnitude below 2^23 (the LOD fields' products, at most
+// 2048), without the library call: the truncation and the fraction it leaves are exact there,
+// and a fraction of one half or more rounds away from zero as lround does.
+inline int32_t round_half_away(float x)
+{
+    const int32_t t = int32_t(x);
+    const float fraction = x - float(t);
+    return fraction >= 0.5f ? t + 1 : (fraction <= -0.5f ? t - 1 : t);
+}
+
 // The LOD word of a device sampler slot: bias x 128 in bits 0-11, minimum and maximum LOD
 // x 64 in bits 12-21 and 22-31. Values out of range are reported and then clamped, so that
 // they never wrap into the neighbouring field or flip sign.
@@ -213,9 +223,9 @@ uint32_t lod_word(float bias, float min_lod, float max_lod)
         max_lod = max_lod > 15.0f ? 15.0f : 0.0f;
     }
     bias = std::isnan(bias) ? 0.0f : (bias < -16.0f ? -16.0f : (bias > 16.0f ? 16.0f : bias));
-    int32_t b = int32_t(std::lround(128.0f * bias));
+    int32_t b = round_half_away(128.0f * bias);
     b = b > 2047 ? 2047 : b;
-    const uint32_t lo = uint32_t(std::lround(64.0f * min_lod)), hi = uint32_t(std::lround(64.0f * max_lod));
+    const uint32_t lo = uint32_t(round_half_away(64.0f * min_lod)), hi = uint32_t(round_half_away(64.0f * max_lod));
     return (uint32_t(b) & 0xFFF) | (lo & 0x3FF) << 12 | (hi & 0x3FF) << 22;
 }
 

@@ -292,3 +292,77 @@ TEST_F(GlDraw, VertexFormatKeysFollowTheEnabledArrays)
 }
 
 }  // namespace
+
+namespace {
+
+// A client pop specifies every array again as it was pushed: the layouts, the enables and the
+// active unit come back, the from-buffer flag and the vertex-slot bindings follow the array
+// buffer bound at the pop (every slot binds it, in slot order, before a disabled colour array
+// takes the white buffer), and every slot's attribute constant is dropped.
+TEST_F(GlDraw, AClientPopSpecifiesTheArraysAgainWithTheBufferBoundAtThePop)
+{
+    static const float positions[16] = {};
+    uint32_t name = 0;
+    KTGLtexture::gen_buffers(1, &name);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glBufferData(GL_ARRAY_BUFFER, 256, nullptr, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound);
+        ktgl_reset_client_arrays();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, positions);
+        glClientActiveTexture(GL_TEXTURE0 + 1);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(3, GL_HALF_FLOAT_ARB, 0, positions + 2);  // rounded up to 4 halves
+        glNormal3f(1, 2, 3);                                        // a constant of slot 2
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+
+        glVertexPointer(4, GL_SHORT, 32, positions + 1);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glClientActiveTexture(GL_TEXTURE0);
+        glVertexAttrib1s(3, 2);  // the ramp on slot 3 while its array is off
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColor4f(1, 0, 0, 1);  // a constant of slot 3 as well
+        const float value[4] = {5, 6, 7, 8};
+        glVertexAttrib4fv(5, value);
+        ASSERT_EQ(qel::cgs_device_context::attribute_mask(&ctx_) & 0x2C, 0x2Cu);
+        if (bound) glBindBuffer(GL_ARRAY_BUFFER, name);
+        kp_d3d11_clear_record(context_);
+        glPopClientAttrib();
+
+        EXPECT_EQ(c_->client.active_unit, 1u);
+        const KtglArraySlot& position = c_->client.slots[0];
+        EXPECT_EQ(position.enabled, 1);
+        EXPECT_EQ(position.size, 3u);
+        EXPECT_EQ(position.type, GL_FLOAT);
+        EXPECT_EQ(position.stride, 12u);
+        EXPECT_EQ(position.pointer, reinterpret_cast<uint64_t>(positions));
+        EXPECT_EQ(position.from_buffer, bound ? 1u : 0u);
+        const KtglArraySlot& set1 = c_->client.slots[9];
+        EXPECT_EQ(set1.enabled, 1);
+        EXPECT_EQ(set1.size, 4u);
+        EXPECT_EQ(set1.stride, 8u);
+        EXPECT_EQ(set1.from_buffer, bound ? 1u : 0u);
+        EXPECT_EQ(c_->client.slots[3].enabled, 0);
+        EXPECT_EQ(qel::cgs_device_context::attribute_mask(&ctx_) & 0xFFFF, 0u);
+        for (uint32_t a = 0; a < KTGL_ATTRIBUTES; ++a) EXPECT_EQ(c_->programs.attribute_enabled[a], 0) << a;
+
+        std::vector<KP_D3D11_CALL> calls(kp_d3d11_calls(context_, nullptr, 0));
+        calls.resize(kp_d3d11_calls(context_, calls.data(), UINT(calls.size())));
+        std::vector<UINT> slots;
+        for (const KP_D3D11_CALL& call : calls)
+            if (std::string(call.method) == "IASetVertexBuffers") slots.push_back(call.start);
+        std::vector<UINT> expected{3};
+        if (bound) expected = {0, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        EXPECT_EQ(slots, expected);
+        EXPECT_EQ(ctx_.vb_key[3], c_->white_vertex_buffer->self & 0xFFFFFFFFFFFFull);
+        if (bound) {
+            EXPECT_EQ(ctx_.vb_stride[9], 8u);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    glDeleteBuffers(1, &name);
+}
+
+}  // namespace

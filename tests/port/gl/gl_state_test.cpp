@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "port/gl/ktgl.h"
@@ -252,6 +253,53 @@ TEST_F(GlState, SingleValueCallsOfVectorParametersReadOneBlock)
     EXPECT_EQ(gl_->textures.entries[name - 1].border[0], 255);
     EXPECT_EQ(gl_->textures.entries[name - 1].border[1], 0);
     glDeleteTextures(1, &name);
+}
+
+}  // namespace
+
+namespace {
+
+// Every light product stays the light's value times the material's, bit for bit, whichever
+// side is given what: a new value, the same value again, a value that differs only in the
+// sign of a zero, the block's own storage handed back, and a lighting group popped.
+TEST_F(GlState, LightProductsFollowEveryChangeOfTheirFactorsBits)
+{
+    const KtglAttribBlock& b = gl_->server.block;
+    const auto check = [&](const char* step) {
+        for (uint32_t l = 0; l < 8; ++l)
+            for (uint32_t face = 0; face < 2; ++face)
+                for (uint32_t k = 0; k < 3; ++k) {
+                    const KtglLight& light = b.lights[l];
+                    const KtglMaterial& m = b.materials[face];
+                    const float* lv = k == 0 ? light.ambient : k == 1 ? light.diffuse : light.specular;
+                    const float* mv = k == 0 ? m.ambient : k == 1 ? m.diffuse : m.specular;
+                    float expected[4];
+                    for (int i = 0; i < 4; ++i) expected[i] = lv[i] * mv[i];
+                    EXPECT_EQ(std::memcmp(light.products[3 * face + k], expected, 16), 0)
+                        << step << ": light " << l << ", face " << face << ", kind " << k;
+                }
+    };
+    check("reset");
+    const float negative_zero[4] = {-0.0f, 0.0f, 0.0f, 1.0f};
+    const float warm[4] = {0.9f, 0.6f, 0.3f, 1.0f};
+    glLightfv(GL_LIGHT2, GL_AMBIENT, negative_zero);  // equal to the default, other bits
+    check("a zero of the other sign");
+    glLightfv(GL_LIGHT2, GL_DIFFUSE, warm);
+    check("a new value");
+    glLightfv(GL_LIGHT2, GL_DIFFUSE, warm);
+    check("the same value again");
+    glMaterialfv(GL_BACK, GL_DIFFUSE, warm);
+    check("a material");
+    glLightfv(GL_LIGHT2, GL_DIFFUSE, b.lights[2].diffuse);
+    glLightfv(GL_LIGHT5, GL_SPECULAR, b.lights[0].specular);
+    check("the block's own values");
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, negative_zero);
+    check("a material zero of the other sign");
+    glPushAttrib(GL_LIGHTING_BIT);
+    glLightfv(GL_LIGHT3, GL_SPECULAR, warm);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, warm);
+    glPopAttrib();
+    check("a popped lighting group");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // transfer of the texture units to the device context.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -289,6 +290,44 @@ TEST_F(GlTexture, TheFlushBindsTheSampledUnitsAndDescribesTheirSamplers)
     EXPECT_EQ(lod >> 22, 960u);             // 15 x 64
     EXPECT_EQ((lod >> 12) & 0x3FF, 0u);
     EXPECT_NE(log.text().find("qel_gs_private(823): (ASSERT)"), std::string::npos);
+    glDeleteTextures(1, &name);
+}
+
+}  // namespace
+
+namespace {
+
+// The LOD bias field of a sampler slot is round(128 x bias) with halves away from zero, as the
+// C runtime's lround gives it, over every bias the clamp lets through: the quarter steps of the
+// field around each whole value, and the floats just below and above each half.
+TEST_F(GlTexture, TheLodBiasFieldRoundsHalvesAwayFromZero)
+{
+    const uint32_t name = bound_2d();  // unit 0
+    glTexImage2D(GL_TEXTURE_2D, 0, int32_t(GL_RGBA8), 4, 4, 0, 0, 0, nullptr);
+    gl_->programs.fragment_flags = 0x1;
+    std::vector<float> products;
+    for (int32_t q = -4 * 2048; q <= 4 * 2048; ++q) products.push_back(float(q) / 4.0f);
+    for (float half : {0.5f, 1.5f, 2.5f, 1023.5f, 2046.5f})
+        for (float sign : {1.0f, -1.0f}) {
+            products.push_back(sign * std::nextafter(half, 0.0f));
+            products.push_back(sign * std::nextafter(half, 4096.0f));
+        }
+    for (float product : products) {
+        const float bias = product / 128.0f;  // exact: a power of two
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, bias);
+        ktgl_texture_flush();
+        const long rounded = std::lround(128.0f * bias);
+        const uint32_t expected = uint32_t(rounded > 2047 ? 2047 : rounded) & 0xFFF;
+        const uint32_t lod = uint32_t(ctx_.samplers[0][0].word >> 32);
+        ASSERT_EQ(lod & 0xFFF, expected) << product;
+        // The bias written straight onto the slot rounds the same way and keeps the slot's
+        // minimum and maximum LOD.
+        glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, -bias);
+        const long negated = std::lround(-128.0f * bias);
+        const uint32_t direct = uint32_t(ctx_.samplers[0][0].word >> 32);
+        ASSERT_EQ(direct & 0xFFF, uint32_t(negated > 2047 ? 2047 : negated) & 0xFFF) << product;
+        ASSERT_EQ(direct >> 12, lod >> 12) << product;
+    }
     glDeleteTextures(1, &name);
 }
 
