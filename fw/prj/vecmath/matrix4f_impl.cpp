@@ -272,13 +272,13 @@ namespace {
 // never computed, and row 3 is left as it is when Rows is 3. The elements written are invert's
 // bits, from the same operations in the same order.
 template <int Rows>
-void invert_rows(float* m)
+bool invert_rows(float* m)
 {
     const Minors k(m);
     const float d = k.determinant();
     if (d == 0) {
         report_misuse(kUnitMatrix4fImpl, 466);
-        return;
+        return false;
     }
     const float* a = m;
     const float adj[16] = {
@@ -301,6 +301,7 @@ void invert_rows(float* m)
     };
     const float r = 1.0f / d;
     for (int i = 0; i < 4 * Rows; ++i) m[i] = adj[i] * r;
+    return true;
 }
 
 }  // namespace
@@ -310,9 +311,9 @@ void Matrix4f::invert()
     invert_rows<4>(m);
 }
 
-void invert_top_rows(Matrix4f& m)
+bool invert_top_rows(Matrix4f& m)
 {
-    invert_rows<3>(m.m);
+    return invert_rows<3>(m.m);
 }
 
 void Matrix4f::invert_rigid(const Matrix4f& o)

@@ -119,13 +119,13 @@ TEST(VecmathMatrix4f, DeterminantAndInverse)
     EXPECT_EQ(singular.get_element(3, 0), 2.0f);
 
     // The top-rows inverse: rows 0 to 2 bit for bit those of invert, row 3 left as it was; a
-    // singular matrix reported the same way and left unchanged.
+    // singular matrix reported the same way and left unchanged; the answer says which it was.
     Matrix4f top = kA;
-    invert_top_rows(top);
+    EXPECT_TRUE(invert_top_rows(top));
     EXPECT_EQ(std::memcmp(top.m, inv.m, 12 * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(top.m + 12, kA.m + 12, 4 * sizeof(float)), 0);
     Matrix4f top_singular = singular;
-    EXPECT_EQ(reports([&] { invert_top_rows(top_singular); }), report_line(kUnitMatrix4fImpl, 466));
+    EXPECT_EQ(reports([&] { EXPECT_FALSE(invert_top_rows(top_singular)); }), report_line(kUnitMatrix4fImpl, 466));
     EXPECT_TRUE(top_singular.equals(singular));
 }
 
