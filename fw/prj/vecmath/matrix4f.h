@@ -10,7 +10,7 @@
 #include "fw/prj/vecmath/prj_vecmath.h"
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace prj {
@@ -185,13 +185,16 @@ inline void Matrix4f::mul(const Matrix4f& a, const Matrix4f& b)
 #if defined(__SSE2__)
     // Row r of the product is (a_r0 B0 + a_r1 B1) + (a_r2 B2 + a_r3 B3) over the rows Bk of b:
     // each lane is one column's dot4, the same products and sums in the same order, and SSE
-    // rounds each as the scalar code does (nothing is fused).
+    // rounds each as the scalar code does (nothing is fused). Each a_rk is spread over the lanes
+    // by a word shuffle, which moves bits and computes nothing.
     const __m128 b0 = _mm_loadu_ps(b.m), b1 = _mm_loadu_ps(b.m + 4), b2 = _mm_loadu_ps(b.m + 8),
                  b3 = _mm_loadu_ps(b.m + 12);
     for (int r = 0; r < 4; ++r) {
-        const __m128 ar = _mm_loadu_ps(a.m + 4 * r);
-        const __m128 p01 = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(ar, ar, 0x00), b0), _mm_mul_ps(_mm_shuffle_ps(ar, ar, 0x55), b1));
-        const __m128 p23 = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(ar, ar, 0xaa), b2), _mm_mul_ps(_mm_shuffle_ps(ar, ar, 0xff), b3));
+        const __m128i ar = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m + 4 * r));
+        const __m128 a0 = _mm_castsi128_ps(_mm_shuffle_epi32(ar, 0x00)), a1 = _mm_castsi128_ps(_mm_shuffle_epi32(ar, 0x55));
+        const __m128 a2 = _mm_castsi128_ps(_mm_shuffle_epi32(ar, 0xaa)), a3 = _mm_castsi128_ps(_mm_shuffle_epi32(ar, 0xff));
+        const __m128 p01 = _mm_add_ps(_mm_mul_ps(a0, b0), _mm_mul_ps(a1, b1));
+        const __m128 p23 = _mm_add_ps(_mm_mul_ps(a2, b2), _mm_mul_ps(a3, b3));
         _mm_storeu_ps(m + 4 * r, _mm_add_ps(p01, p23));
     }
 #else
