@@ -657,6 +657,10 @@ void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
         apply_look_rules(blocks);
         if (!g_pass_recomputed || parent_singular(*node)) node->transform.rotation = rotation_from_parent(*node, g_work);
         w = g_work;
+    } else if (type < 4 || type > 6) {
+        // No chain follows: the product goes straight to the node's matrix.
+        node->matrix->mul(w, local[0]);
+        return;
     } else {
         w.mul(w, local[0]);
     }
