@@ -1,12 +1,17 @@
 // Skeleton block evaluation: node matrices from channel values, the fixed rules of the fighter
 // skeleton, chain aiming and two-bone solving, world matrices from stored local rotations, and
 // the angle and vector helpers.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/motion/skeleton.h"
 #include "mm/qel_mm.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -58,7 +63,20 @@ MotMat4 from_columns(const MotVec3& x, const MotVec3& y, const MotVec3& z)
 }
 
 // Whether two matrices hold the same bits.
-bool same_bits(const MotMat4& a, const MotMat4& b) { return std::memcmp(a.m, b.m, sizeof(a.m)) == 0; }
+bool same_bits(const MotMat4& a, const MotMat4& b)
+{
+#if defined(__SSE2__)
+    // Word by word, as integers: a NaN equals its own bits and 0 does not equal -0.
+    auto words = [](const MotMat4& x, const MotMat4& y, int i) {
+        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x.m + i)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(y.m + i)));
+    };
+    const __m128i eq = _mm_and_si128(_mm_and_si128(words(a, b, 0), words(a, b, 4)), _mm_and_si128(words(a, b, 8), words(a, b, 12)));
+    return _mm_movemask_epi8(eq) == 0xffff;
+#else
+    return std::memcmp(a.m, b.m, sizeof(a.m)) == 0;
+#endif
+}
 
 // Rows 0 to 2 of the inverse of p (row 3 is p's), the ones kept when p is the matrix inverted
 // last. A singular matrix is not kept, so that each of its inversions reports it.
@@ -67,8 +85,8 @@ const MotMat4& parent_inverse(const MotMat4& p)
     if (g_inverse_kept && same_bits(g_inverse_of, p)) return g_inverse;
     g_inverse_of = p;
     g_inverse = p;
-    prj::vecmath::invert_top_rows(g_inverse);
-    g_inverse_kept = !(p.determinant() == 0.0f);
+    // The inversion's determinant is p's, as determinant() computes it.
+    g_inverse_kept = prj::vecmath::invert_top_rows(g_inverse);
     return g_inverse;
 }
 
@@ -126,27 +144,17 @@ NodeTransform pose_transform(const Block& b, uint32_t s)
     return t;
 }
 
-// local[0] := local[0] Rz Ry Rx of the angles, as rotate_z, rotate_y and rotate_x turn it; a turn
-// the block made last time or the time before, and the sine and cosine of an angle it turned by
-// last time, are taken from its record.
-void turn_local(Block& b, const MotVec3& angles)
+// local[0] := local[0] Rz Ry Rx of the angles whose bits are by[] (z, y, x), as rotate_z, rotate_y
+// and rotate_x turn it, kept as the block's next turn; the sine and cosine of an angle it turned
+// by last time are taken from its record.
+void turn_afresh(Block& b, const uint32_t by[3])
 {
-    const float a[3] = {angles.z, angles.y, angles.x};
-    uint32_t by[3];
-    std::memcpy(by, a, sizeof(by));
     MotMat4& turned = b.local[0];
-    for (int e = 0; e < 2; ++e) {
-        if ((b.turns_kept >> e & 1) && b.turned_by[e][0] == by[0] && b.turned_by[e][1] == by[1] &&
-            b.turned_by[e][2] == by[2] && same_bits(b.turned_from[e], turned)) {
-            turned = b.turned_to[e];
-            return;
-        }
-    }
     const int kept = b.turn_next & 1;
     b.turned_from[kept] = turned;
     for (int k = 0; k < 3; ++k) {
         if ((b.angle_known >> k & 1) && b.angle_bits[k] == by[k]) continue;
-        qel::mm::sincos(&b.angle_sc[k][0], &b.angle_sc[k][1], a[k]);
+        qel::mm::sincos(&b.angle_sc[k][0], &b.angle_sc[k][1], std::bit_cast<float>(by[k]));
         b.angle_bits[k] = by[k];
         b.angle_known = uint8_t(b.angle_known | 1u << k);
     }
@@ -156,6 +164,26 @@ void turn_local(Block& b, const MotVec3& angles)
     const float sy = b.angle_sc[1][0], cy = b.angle_sc[1][1];
     const float sx = b.angle_sc[2][0], cx = b.angle_sc[2][1];
     float* m = b.local[0].m;
+#if defined(__SSE2__)
+    // The same products, lane r of each vector being row r: columns 0 to 3 as vectors.
+    __m128 x = _mm_loadu_ps(m), y = _mm_loadu_ps(m + 4), z = _mm_loadu_ps(m + 8), w = _mm_loadu_ps(m + 12);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    {
+        const __m128 vsz = _mm_set1_ps(sz), vcz = _mm_set1_ps(cz), vsy = _mm_set1_ps(sy), vcy = _mm_set1_ps(cy);
+        const __m128 vsx = _mm_set1_ps(sx), vcx = _mm_set1_ps(cx);
+        const __m128 x1 = _mm_add_ps(_mm_mul_ps(x, vcz), _mm_mul_ps(y, vsz));
+        const __m128 y1 = _mm_sub_ps(_mm_mul_ps(y, vcz), _mm_mul_ps(x, vsz));
+        const __m128 z1 = _mm_add_ps(_mm_mul_ps(z, vcy), _mm_mul_ps(x1, vsy));
+        x = _mm_sub_ps(_mm_mul_ps(x1, vcy), _mm_mul_ps(z, vsy));
+        y = _mm_add_ps(_mm_mul_ps(y1, vcx), _mm_mul_ps(z1, vsx));
+        z = _mm_sub_ps(_mm_mul_ps(z1, vcx), _mm_mul_ps(y1, vsx));
+    }
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    _mm_storeu_ps(m, x);
+    _mm_storeu_ps(m + 4, y);
+    _mm_storeu_ps(m + 8, z);
+    _mm_storeu_ps(m + 12, w);
+#else
     float x[4], y[4], z[4];
     for (int r = 0; r < 4; ++r) {
         x[r] = m[4 * r];
@@ -174,10 +202,29 @@ void turn_local(Block& b, const MotVec3& angles)
         m[4 * r + 1] = y[r];
         m[4 * r + 2] = z[r];
     }
+#endif
     b.turned_to[kept] = turned;
-    std::memcpy(b.turned_by[kept], by, sizeof(by));
+    std::memcpy(b.turned_by[kept], by, sizeof(b.turned_by[kept]));
     b.turns_kept = uint8_t(b.turns_kept | 1u << kept);
     b.turn_next = uint8_t(kept ^ 1);
+}
+
+// local[0] := local[0] Rz Ry Rx of the angles; a turn the block made last time or the time before
+// is taken from its record (the same rotation turned by angles of the same bits gives the same
+// bits), any other is computed by turn_afresh.
+void turn_local(Block& b, const MotVec3& angles)
+{
+    const uint32_t by[3] = {std::bit_cast<uint32_t>(angles.z), std::bit_cast<uint32_t>(angles.y),
+                            std::bit_cast<uint32_t>(angles.x)};
+    MotMat4& turned = b.local[0];
+    for (int e = 0; e < 2; ++e) {
+        if ((b.turns_kept >> e & 1) && b.turned_by[e][0] == by[0] && b.turned_by[e][1] == by[1] &&
+            b.turned_by[e][2] == by[2] && same_bits(b.turned_from[e], turned)) [[likely]] {
+            turned = b.turned_to[e];
+            return;
+        }
+    }
+    turn_afresh(b, by);
 }
 
 }  // namespace
@@ -610,6 +657,10 @@ void Block::compute_world(uint32_t s, const MotMat4& root, Block* blocks)
         apply_look_rules(blocks);
         if (!g_pass_recomputed || parent_singular(*node)) node->transform.rotation = rotation_from_parent(*node, g_work);
         w = g_work;
+    } else if (type < 4 || type > 6) {
+        // No chain follows: the product goes straight to the node's matrix.
+        node->matrix->mul(w, local[0]);
+        return;
     } else {
         w.mul(w, local[0]);
     }

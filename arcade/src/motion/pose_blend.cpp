@@ -1,5 +1,7 @@
 // Pose blending: poses stored in the blocks' 21 slots, the per-frame blend state, and the
 // blend of the skeleton's local rotations and root position with the slot pose.
+#include <cmath>
+
 #include "arcade/src/motion/motion.h"
 
 namespace {
@@ -20,6 +22,11 @@ MotMat4 blended(const MotMat4& a, const MotMat4& b, float t)
 
 MotVec3 column(const MotMat4& m, int c) { return MotVec3(m.m[c], m.m[4 + c], m.m[8 + c]); }
 
+// v to unit length from its squared length, as normalize_vec3 would give it: normalize takes the
+// same squared length's root and scales by its reciprocal; a length that motion_is_zero passes
+// is not 0, so normalize has nothing to report.
+void normalize_from(MotVec3& v, float length_squared) { v.scale(1.0f / std::sqrt(length_squared)); }
+
 }  // namespace
 
 // out may be a or b: both are read whole before out is written.
@@ -28,20 +35,22 @@ void blend_rotation(MotMat4& out, const MotMat4& a, const MotMat4& b, float t)
     MotVec3 x, y;
     x.interpolate(column(a, 0), column(b, 0), t);
     y.interpolate(column(a, 1), column(b, 1), t);
-    if (motion_is_zero(x.length_squared()) || motion_is_zero(y.length_squared())) {
+    const float xl = x.length_squared();
+    if (motion_is_zero(xl) || motion_is_zero(y.length_squared())) {
         out = b;
         return;
     }
     MotVec3 z, yy;
     z.cross(x, y);
     yy.cross(z, x);
-    if (motion_is_zero(z.length_squared()) || motion_is_zero(yy.length_squared())) {
+    const float zl = z.length_squared(), yyl = yy.length_squared();
+    if (motion_is_zero(zl) || motion_is_zero(yyl)) {
         out = b;
         return;
     }
-    normalize_vec3(x);
-    normalize_vec3(yy);
-    normalize_vec3(z);
+    normalize_from(x, xl);
+    normalize_from(yy, yyl);
+    normalize_from(z, zl);
     out.set(x.x, yy.x, z.x, 0.0f, x.y, yy.y, z.y, 0.0f, x.z, yy.z, z.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 

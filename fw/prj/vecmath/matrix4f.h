@@ -9,6 +9,10 @@
 
 #include "fw/prj/vecmath/prj_vecmath.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace prj {
 namespace vecmath {
 
@@ -161,8 +165,9 @@ static_assert(sizeof(Matrix4f) == 64, "Matrix4f is 16 floats");
 
 // Rows 0 to 2 of m become those of its general inverse, the same bits as invert gives them; row 3
 // is left as it is. For a caller that reads no row 3 of the inverse (transform_point reads rows 0
-// to 2). A zero determinant is reported as invert reports it, and m is left unchanged.
-void invert_top_rows(Matrix4f& m);
+// to 2). A zero determinant is reported as invert reports it, and m is left unchanged. Returns
+// whether m was inverted (its determinant, as determinant() gives it, is not 0).
+bool invert_top_rows(Matrix4f& m);
 
 // Sine in sc[0] and cosine in sc[1], from the SDK's polynomial kernel.
 void sincos(float angle, float sc[2]);
@@ -177,12 +182,29 @@ inline void Matrix4f::set_identity()
 
 inline void Matrix4f::mul(const Matrix4f& a, const Matrix4f& b)
 {
+#if defined(__SSE2__)
+    // Row r of the product is (a_r0 B0 + a_r1 B1) + (a_r2 B2 + a_r3 B3) over the rows Bk of b:
+    // each lane is one column's dot4, the same products and sums in the same order, and SSE
+    // rounds each as the scalar code does (nothing is fused). Each a_rk is spread over the lanes
+    // by a word shuffle, which moves bits and computes nothing.
+    const __m128 b0 = _mm_loadu_ps(b.m), b1 = _mm_loadu_ps(b.m + 4), b2 = _mm_loadu_ps(b.m + 8),
+                 b3 = _mm_loadu_ps(b.m + 12);
+    for (int r = 0; r < 4; ++r) {
+        const __m128i ar = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m + 4 * r));
+        const __m128 a0 = _mm_castsi128_ps(_mm_shuffle_epi32(ar, 0x00)), a1 = _mm_castsi128_ps(_mm_shuffle_epi32(ar, 0x55));
+        const __m128 a2 = _mm_castsi128_ps(_mm_shuffle_epi32(ar, 0xaa)), a3 = _mm_castsi128_ps(_mm_shuffle_epi32(ar, 0xff));
+        const __m128 p01 = _mm_add_ps(_mm_mul_ps(a0, b0), _mm_mul_ps(a1, b1));
+        const __m128 p23 = _mm_add_ps(_mm_mul_ps(a2, b2), _mm_mul_ps(a3, b3));
+        _mm_storeu_ps(m + 4 * r, _mm_add_ps(p01, p23));
+    }
+#else
     float bm[16];
     for (int i = 0; i < 16; ++i) bm[i] = b.m[i];
     for (int r = 0; r < 4; ++r) {
         const float a0 = a.m[4 * r], a1 = a.m[4 * r + 1], a2 = a.m[4 * r + 2], a3 = a.m[4 * r + 3];
         for (int c = 0; c < 4; ++c) m[4 * r + c] = dot4(a0, a1, a2, a3, bm[c], bm[4 + c], bm[8 + c], bm[12 + c]);
     }
+#endif
 }
 
 inline void Matrix4f::turn_columns(int i, int j, float s, float c)

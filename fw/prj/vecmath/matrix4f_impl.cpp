@@ -4,6 +4,10 @@
 #include "fw/prj/vecmath/prj_vecmath_internal.h"
 #include "mm/qel_mm.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace prj {
 namespace vecmath {
 
@@ -271,14 +275,78 @@ namespace {
 // The general inverse in place, rows 0 to Rows - 1 of it: the adjugate's elements beyond them are
 // never computed, and row 3 is left as it is when Rows is 3. The elements written are invert's
 // bits, from the same operations in the same order.
+#if defined(__SSE2__)
+
+// [a[I], a[I], b[I], b[I]].
+template <int I>
+__m128 pick_lane(__m128 a, __m128 b)
+{
+    return _mm_shuffle_ps(a, b, _MM_SHUFFLE(I, I, I, I));
+}
+
+// Column I of the rows r0 to r3 with its lanes swapped in pairs: [a[4 + I], a[I], a[12 + I], a[8 + I]].
+template <int I>
+__m128 swapped_column(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
+{
+    return _mm_shuffle_ps(pick_lane<I>(r1, r0), pick_lane<I>(r3, r2), _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+// Where a lane of b_lanes is set, ((-x1) k1 + x2 k2) - x3 k3; elsewhere (x1 k1 - x2 k2) + x3 k3:
+// the two forms the adjugate's elements take, each lane through the same operations in the same
+// order as the scalar expression.
+__m128 cofactor_row(__m128 b_lanes, __m128 x1, __m128 k1, __m128 x2, __m128 k2, __m128 x3, __m128 k3)
+{
+    const __m128 p = _mm_mul_ps(_mm_xor_ps(x1, _mm_and_ps(b_lanes, _mm_set1_ps(-0.0f))), k1);
+    const __m128 q = _mm_mul_ps(x2, k2);
+    const __m128 s = _mm_or_ps(_mm_and_ps(b_lanes, _mm_add_ps(p, q)), _mm_andnot_ps(b_lanes, _mm_sub_ps(p, q)));
+    const __m128 r = _mm_mul_ps(x3, k3);
+    return _mm_or_ps(_mm_and_ps(b_lanes, _mm_sub_ps(s, r)), _mm_andnot_ps(b_lanes, _mm_add_ps(s, r)));
+}
+
+// The general inverse in place, rows 0 to Rows - 1 of it, four elements at a time: the minors
+// as [c_k, c_k, s_k, s_k], the determinant in the scalar order from them, and each row of the
+// adjugate by cofactor_row. Every element is the bits the scalar code gives it.
 template <int Rows>
-void invert_rows(float* m)
+bool invert_rows(float* m)
+{
+    const __m128 r0 = _mm_loadu_ps(m), r1 = _mm_loadu_ps(m + 4), r2 = _mm_loadu_ps(m + 8), r3 = _mm_loadu_ps(m + 12);
+    const __m128 l0 = pick_lane<0>(r2, r0), l1 = pick_lane<1>(r2, r0), l2 = pick_lane<2>(r2, r0), l3 = pick_lane<3>(r2, r0);
+    const __m128 h0 = pick_lane<0>(r3, r1), h1 = pick_lane<1>(r3, r1), h2 = pick_lane<2>(r3, r1), h3 = pick_lane<3>(r3, r1);
+    const __m128 k0 = _mm_sub_ps(_mm_mul_ps(l0, h1), _mm_mul_ps(l1, h0));
+    const __m128 k1 = _mm_sub_ps(_mm_mul_ps(l0, h2), _mm_mul_ps(l2, h0));
+    const __m128 k2 = _mm_sub_ps(_mm_mul_ps(l0, h3), _mm_mul_ps(l3, h0));
+    const __m128 k3 = _mm_sub_ps(_mm_mul_ps(l1, h2), _mm_mul_ps(l2, h1));
+    const __m128 k4 = _mm_sub_ps(_mm_mul_ps(l1, h3), _mm_mul_ps(l3, h1));
+    const __m128 k5 = _mm_sub_ps(_mm_mul_ps(l2, h3), _mm_mul_ps(l3, h2));
+    auto c = [](__m128 k) { return _mm_cvtss_f32(k); };
+    auto s = [](__m128 k) { return _mm_cvtss_f32(_mm_movehl_ps(k, k)); };
+    const float d = s(k0) * c(k5) - s(k1) * c(k4) + s(k2) * c(k3) + s(k3) * c(k2) - s(k4) * c(k1) + s(k5) * c(k0);
+    if (d == 0) {
+        report_misuse(kUnitMatrix4fImpl, 466);
+        return false;
+    }
+    const __m128 x0 = swapped_column<0>(r0, r1, r2, r3), x1 = swapped_column<1>(r0, r1, r2, r3);
+    const __m128 x2 = swapped_column<2>(r0, r1, r2, r3), x3 = swapped_column<3>(r0, r1, r2, r3);
+    const __m128 odd = _mm_castsi128_ps(_mm_set_epi32(-1, 0, -1, 0));
+    const __m128 even = _mm_castsi128_ps(_mm_set_epi32(0, -1, 0, -1));
+    const __m128 r = _mm_set1_ps(1.0f / d);
+    _mm_storeu_ps(m, _mm_mul_ps(cofactor_row(odd, x1, k5, x2, k4, x3, k3), r));
+    _mm_storeu_ps(m + 4, _mm_mul_ps(cofactor_row(even, x0, k5, x2, k2, x3, k1), r));
+    _mm_storeu_ps(m + 8, _mm_mul_ps(cofactor_row(odd, x0, k4, x1, k2, x3, k0), r));
+    if (Rows == 4) _mm_storeu_ps(m + 12, _mm_mul_ps(cofactor_row(even, x0, k3, x1, k1, x2, k0), r));
+    return true;
+}
+
+#else
+
+template <int Rows>
+bool invert_rows(float* m)
 {
     const Minors k(m);
     const float d = k.determinant();
     if (d == 0) {
         report_misuse(kUnitMatrix4fImpl, 466);
-        return;
+        return false;
     }
     const float* a = m;
     const float adj[16] = {
@@ -301,7 +369,10 @@ void invert_rows(float* m)
     };
     const float r = 1.0f / d;
     for (int i = 0; i < 4 * Rows; ++i) m[i] = adj[i] * r;
+    return true;
 }
+
+#endif
 
 }  // namespace
 
@@ -310,9 +381,9 @@ void Matrix4f::invert()
     invert_rows<4>(m);
 }
 
-void invert_top_rows(Matrix4f& m)
+bool invert_top_rows(Matrix4f& m)
 {
-    invert_rows<3>(m.m);
+    return invert_rows<3>(m.m);
 }
 
 void Matrix4f::invert_rigid(const Matrix4f& o)

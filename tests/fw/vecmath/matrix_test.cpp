@@ -119,14 +119,42 @@ TEST(VecmathMatrix4f, DeterminantAndInverse)
     EXPECT_EQ(singular.get_element(3, 0), 2.0f);
 
     // The top-rows inverse: rows 0 to 2 bit for bit those of invert, row 3 left as it was; a
-    // singular matrix reported the same way and left unchanged.
+    // singular matrix reported the same way and left unchanged; the answer says which it was.
     Matrix4f top = kA;
-    invert_top_rows(top);
+    EXPECT_TRUE(invert_top_rows(top));
     EXPECT_EQ(std::memcmp(top.m, inv.m, 12 * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(top.m + 12, kA.m + 12, 4 * sizeof(float)), 0);
     Matrix4f top_singular = singular;
-    EXPECT_EQ(reports([&] { invert_top_rows(top_singular); }), report_line(kUnitMatrix4fImpl, 466));
+    EXPECT_EQ(reports([&] { EXPECT_FALSE(invert_top_rows(top_singular)); }), report_line(kUnitMatrix4fImpl, 466));
     EXPECT_TRUE(top_singular.equals(singular));
+}
+
+// The inverse's bits are those of the cofactor expansion evaluated in its written order: the 2x2
+// minors, the determinant from them, each adjugate element as +-x k1 -+ y k2 +- z k3, each times
+// 1 / det (the expected words were worked out in that order, one rounding per operation). The
+// first matrix gives adjugate elements of -0.
+TEST(VecmathMatrix4f, InverseBitsFollowTheCofactorOrder)
+{
+    struct Case {
+        float m[16];
+        uint32_t inverse[16];
+    };
+    const Case cases[] = {
+        {{0.8f, -0.6f, 0.0f, 1.25f, 0.6f, 0.8f, 0.0f, -3.5f, 0.0f, 0.0f, 1.0f, 0.75f, 0.0f, 0.0f, 0.0f, 1.0f},
+         {0x3f4ccccd, 0x3f19999a, 0x80000000, 0x3f8cccce, 0xbf19999a, 0x3f4ccccd, 0x00000000, 0x40633333, 0x00000000,
+          0x80000000, 0x3f800000, 0xbf400000, 0x00000000, 0x00000000, 0x00000000, 0x3f800000}},
+        {{1.5f, 0.3f, -2.25f, 0.1f, -0.7f, 2.0f, 0.45f, 5.0f, 0.2f, -1.1f, 0.9f, -2.0f, 0.05f, 0.3f, -0.4f, 1.0f},
+         {0x3f672a63, 0x3f4372c0, 0x3fa0238a, 0xbfb3e6b5, 0x3f167bf8, 0x3f134fb7, 0xbf8db6ad, 0xc0a4ceb6, 0x3e6bb2c0,
+          0x3f16365a, 0x3f360814, 0xbfc4720b, 0xbe0488f1, 0x3cc3cf92, 0x3f0dd3af, 0x400017ca}},
+    };
+    for (const Case& c : cases) {
+        Matrix4f inv(c.m), top(c.m);
+        inv.invert();
+        EXPECT_TRUE(invert_top_rows(top));
+        EXPECT_EQ(std::memcmp(inv.m, c.inverse, sizeof(inv.m)), 0);
+        EXPECT_EQ(std::memcmp(top.m, c.inverse, 12 * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(top.m + 12, c.m + 12, 4 * sizeof(float)), 0);
+    }
 }
 
 TEST(VecmathMatrix4f, RigidInverses)
