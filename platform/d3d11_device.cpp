@@ -997,6 +997,7 @@ constexpr const char* kMethods[] = {
     "ClearRenderTargetView", "ClearDepthStencilView", "FinishCommandList", "ExecuteCommandList",
 };
 constexpr size_t kMethodCount = std::size(kMethods);
+static_assert(kMethodCount < 0xFF, "a place in kMethods fits a byte below the call record's mark");
 struct Method {
     // Only a name of kMethods compiles.
     consteval Method(const char* name) : index(find(name)), name_(kMethods[index]) {}
@@ -1011,6 +1012,50 @@ private:
         throw "not a counted method";
     }
     const char* name_;  // kMethods[index], known at compile time: a call records it without a load
+};
+
+// The newest binding calls of a context, each in one word: its method's place in kMethods, its
+// first slot and its count. A call whose first slot or count does not fit its field (a refused
+// call) is kept whole in a ring of its own, which its word numbers; at most N of them are among
+// the newest N calls, so the one a kept call names is still there.
+template <size_t N>
+class CallRecord {
+public:
+    [[gnu::always_inline]] void push(size_t method, UINT start, UINT n)
+    {
+        if ((start | n) < (1u << kFieldBits)) [[likely]] {
+            words_.push() = method | uint64_t(start) << 8 | uint64_t(n) << (8 + kFieldBits);
+            return;
+        }
+        push_whole(method, start, n);
+    }
+    size_t size() const { return words_.size(); }
+    // The i-th kept call, oldest first.
+    KP_D3D11_CALL operator[](size_t i) const
+    {
+        const uint64_t w = words_[i];
+        if ((w & 0xFF) == kWhole) return whole_[size_t(w >> 8) - (whole_pushed_ - whole_.size())];
+        const UINT field = (1u << kFieldBits) - 1;
+        return KP_D3D11_CALL{kMethods[w & 0xFF], UINT(w >> 8) & field, UINT(w >> (8 + kFieldBits)) & field};
+    }
+    void clear()
+    {
+        words_.clear();
+        whole_.clear();
+        whole_pushed_ = 0;
+    }
+
+private:
+    static constexpr unsigned kFieldBits = 28;
+    static constexpr uint64_t kWhole = 0xFF;  // not a place in kMethods
+    [[gnu::noinline]] void push_whole(size_t method, UINT start, UINT n)
+    {
+        words_.push() = kWhole | whole_pushed_++ << 8;
+        whole_.push() = KP_D3D11_CALL{kMethods[method], start, n};
+    }
+    Newest<uint64_t, N> words_;
+    Newest<KP_D3D11_CALL, N> whole_;
+    uint64_t whole_pushed_ = 0;  // since the last clear
 };
 
 std::atomic<bool> g_annotation{true};
@@ -1372,13 +1417,13 @@ public:
         INT BeginEvent(const char16_t* name) override
         {
             const Timed timed(c->call_clock);
-            c->markers.push() = {1, c->marker_name(name ? name : u"")};
+            c->markers.push() = c->marker_name(name ? name : u"");
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
             const Timed timed(c->call_clock);
-            c->markers.push() = {2, u""};  // an end carries no name
+            c->markers.push() = nullptr;  // an end carries no name
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
         void SetMarker(const char16_t*) override {}
@@ -1387,12 +1432,9 @@ public:
 
     // What every call touches, beside the interfaces' own words: in the first lines of the
     // context, which a frame's other work evicts least.
-    Newest<KP_D3D11_CALL, 4096> calls;
-    struct Marker {
-        UINT kind;
-        const char16_t* name;  // in marker_names
-    };
-    Newest<Marker, 4096> markers;
+    CallRecord<4096> calls;
+    // A marker in one word: a begin's name (kept in marker_names), or null for an end.
+    Newest<const char16_t*, 4096> markers;
     INT marker_depth = 0;
     uint32_t busy_depth = 0;
     // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
@@ -1449,59 +1491,76 @@ public:
     };
     std::vector<KeptName> name_table;
     size_t name_count = 0;
-    // Never moved once kept; each followed by zero units up to a whole block of kNameBlock
-    // bytes, so that a name is read a block at a time.
+    // The kept names lie one after another in pieces of storage never moved (a frame's names in
+    // a few lines), each name followed by zero units up to a whole block of kNameBlock bytes, so
+    // that a name is read a block at a time, and with at least kShortName bytes of its piece
+    // from its start, so that a short name is read in one step.
     static constexpr size_t kNameBlock = 16;
-    std::vector<std::unique_ptr<char16_t[]>> marker_names;
+    static constexpr size_t kShortName = 4 * kNameBlock;
+    static constexpr size_t kNamePiece = 4096;
+    std::vector<std::unique_ptr<char16_t[]>> marker_names;  // the pieces
+    char16_t* piece_next = nullptr;  // where the next name goes in the newest piece
+    size_t piece_left = 0;           // bytes from there to the piece's end
     // The names last given at each address (a caller that marks a name from the same place
     // each frame finds it without hashing), used only while the text there is still the name.
     static constexpr size_t kRecentNames = 128;
     struct RecentName {
         const char16_t* text;  // the caller's address
         const char16_t* kept;
-        size_t length;  // units of the kept name
-        // The blocks of the name with its end when they lie in the page of the caller's first
-        // unit (0: they do not, and the text is read unit by unit), and the bytes of the last
-        // block up to the name's end, one bit each.
-        uint32_t blocks;
-        uint32_t last_bytes;
+        // The name's bytes with its end, one bit each, where they lie in the first kShortName
+        // bytes of the text and these in the page of its first unit; 0: the name is longer or
+        // nearer the page's end.
+        uint64_t short_bytes;
+        uint32_t length;  // units of the kept name
+        // Otherwise the blocks of the name with its end when they lie in the page of the
+        // caller's first unit (0: they do not, and the text is read unit by unit), and the
+        // bytes of the last block up to the name's end, one bit each.
+        uint16_t blocks;
+        uint16_t last_bytes;
     };
+    static_assert(sizeof(RecentName) == 32);
     std::array<RecentName, kRecentNames> recent_names{};
-    const char16_t* marker_name(const char16_t* text)
+    [[gnu::always_inline]] const char16_t* marker_name(const char16_t* text)
     {
         RecentName& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
-        if (recent.text == text && still_named(recent, text)) return recent.kept;
+        if (recent.text == text && still_named(recent, text)) [[likely]]
+            return recent.kept;
         return note_name(text, &recent);
     }
     // Whether the caller's text still holds the kept name and its end. Where the name's blocks
-    // lie in the page of the text's first unit, they are compared a block at a time: a page is
-    // readable whole or not at all, so the reads cannot fault, and of the last block only the
-    // bytes up to the name's end decide, so the answer is the same as unit by unit, whatever
-    // follows the caller's text (its bytes past the caller's end are read, never used: hence
-    // no checks of the sanitizers here). Otherwise each unit is read only after the one before
-    // it matched a unit of the name, none of them its end.
-    __attribute__((no_sanitize("address", "thread"))) static bool still_named(const RecentName& recent,
-                                                                              const char16_t* text)
+    // lie in the page of the text's first unit, they are compared a block at a time (a short
+    // name in one step of four blocks, without a branch on its length): a page is readable
+    // whole or not at all, so the reads cannot fault, and only the bytes up to the name's end
+    // decide, so the answer is the same as unit by unit, whatever follows the caller's text
+    // (its bytes past the caller's end are read, never used: hence no checks of the
+    // sanitizers here; the kept name's piece holds every byte read of it). Otherwise each unit
+    // is read only after the one before it matched a unit of the name, none of them its end.
+    __attribute__((no_sanitize("address", "thread"))) [[gnu::always_inline]] static bool
+    still_named(const RecentName& recent, const char16_t* text)
     {
         const char16_t* kept = recent.kept;
-        const size_t n = recent.length;
 #if defined(__SSE2__)
+        const auto* a = reinterpret_cast<const __m128i*>(text);
+        const auto* b = reinterpret_cast<const __m128i*>(kept);
+        const auto same = [&](size_t k) {
+            return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a + k), _mm_loadu_si128(b + k)))));
+        };
+        if (recent.short_bytes) [[likely]] {
+            const uint64_t equal = same(0) | same(1) << 16 | same(2) << 32 | same(3) << 48;
+            return (~equal & recent.short_bytes) == 0;
+        }
         if (recent.blocks) {
-            const auto* a = reinterpret_cast<const uint8_t*>(text);
-            const auto* b = reinterpret_cast<const uint8_t*>(kept);
-            const size_t last = recent.blocks - 1;
-            uint32_t differ = 0;
-            for (size_t k = 0; k < last; ++k)
-                differ |= 0xFFFFu ^ uint32_t(_mm_movemask_epi8(
-                                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k * kNameBlock)),
-                                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k * kNameBlock)))));
-            differ |= (0xFFFFu ^ uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + last * kNameBlock)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + last * kNameBlock)))))) &
-                      recent.last_bytes;
+            const size_t last = recent.blocks - 1u;
+            uint64_t differ = 0;
+            for (size_t k = 0; k < last; ++k) differ |= 0xFFFFu ^ same(k);
+            differ |= (0xFFFFu ^ same(last)) & recent.last_bytes;
             return differ == 0;
         }
 #endif
+        return same_units(text, kept, recent.length);
+    }
+    [[gnu::noinline]] static bool same_units(const char16_t* text, const char16_t* kept, size_t n)
+    {
         size_t i = 0;
         for (; i + 4 <= n; i += 4)
             if (text[i] != kept[i] || text[i + 1] != kept[i + 1] || text[i + 2] != kept[i + 2] ||
@@ -1517,10 +1576,18 @@ public:
         size_t length = 0;
         const char16_t* kept = keep_name(text, &length);
         constexpr uintptr_t kPage = 4096;
+        const uintptr_t in_page = reinterpret_cast<uintptr_t>(text) & (kPage - 1);
+        const size_t bytes = (length + 1) * sizeof(char16_t);
         const size_t blocks = name_blocks(length);
-        const bool one_page = (reinterpret_cast<uintptr_t>(text) & (kPage - 1)) + blocks * kNameBlock <= kPage;
-        const size_t tail = (length + 1) * sizeof(char16_t) - (blocks - 1) * kNameBlock;  // 1-16 bytes
-        *recent = RecentName{text, kept, length, one_page ? uint32_t(blocks) : 0, (1u << tail) - 1};
+        const bool one_page = in_page + blocks * kNameBlock <= kPage && blocks <= UINT16_MAX;
+        const bool short_name = bytes <= kShortName && in_page + kShortName <= kPage;
+        const size_t tail = bytes - (blocks - 1) * kNameBlock;  // 1-16 bytes
+        *recent = RecentName{length <= UINT32_MAX ? text : nullptr,  // a longer name is never found here
+                             kept,
+                             short_name ? (bytes == 64 ? ~uint64_t(0) : (uint64_t(1) << bytes) - 1) : 0,
+                             uint32_t(length),
+                             uint16_t(one_page ? blocks : 0),
+                             uint16_t((1u << tail) - 1)};
         return kept;
     }
     // The kept copy of a name, made on its first use, and its length in units.
@@ -1538,11 +1605,19 @@ public:
                 std::char_traits<char16_t>::compare(e.text, text, length) == 0)
                 return e.text;
             if (e.text) continue;
-            const size_t units = name_blocks(length) * kNameBlock / sizeof(char16_t);
-            marker_names.push_back(std::make_unique<char16_t[]>(units));  // zeros
-            std::copy(text, text + length, marker_names.back().get());
-            e = KeptName{hash, length, marker_names.back().get()};
-            const char16_t* kept = e.text;
+            const size_t size = name_blocks(length) * kNameBlock;
+            const size_t need = std::max(size, kShortName);
+            if (need > piece_left) {
+                const size_t piece = std::max(kNamePiece, need);
+                marker_names.push_back(std::make_unique<char16_t[]>(piece / sizeof(char16_t)));  // zeros
+                piece_next = marker_names.back().get();
+                piece_left = piece;
+            }
+            char16_t* kept = piece_next;
+            std::copy(text, text + length, kept);
+            piece_next += size / sizeof(char16_t);
+            piece_left -= size;
+            e = KeptName{hash, length, kept};
             if (++name_count * 2 > name_table.size()) grow_names();
             return kept;
         }
@@ -1581,7 +1656,7 @@ public:
     [[gnu::always_inline]] void call(Method method, UINT start, UINT n)
     {
         count(method);
-        calls.push() = {method.name(), start, n};
+        calls.push(method.index, start, n);
     }
     // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
@@ -3404,8 +3479,10 @@ KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* mark
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    for (UINT i = 0; markers && i < capacity && i < c->markers.size(); ++i)
-        markers[i] = KP_D3D11_MARKER{c->markers[i].kind, c->markers[i].name};
+    for (UINT i = 0; markers && i < capacity && i < c->markers.size(); ++i) {
+        const char16_t* name = c->markers[i];
+        markers[i] = name ? KP_D3D11_MARKER{1, name} : KP_D3D11_MARKER{2, u""};
+    }
     return UINT(c->markers.size());
 }
 
