@@ -846,6 +846,20 @@ template <size_t N>
     if constexpr (N % 16 != 0) std::memcpy(to + i, from + i, 8);
 }
 template <size_t N>
+[[gnu::always_inline]] inline bool same_bytes(const uint8_t* a, const uint8_t* b)
+{
+    static_assert(N % 16 == 0);
+#if defined(__SSE2__)
+    __m128i equal = _mm_set1_epi8(-1);
+    for (size_t i = 0; i < N; i += 16)
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+    return _mm_movemask_epi8(equal) == 0xFFFF;
+#else
+    return std::memcmp(a, b, N) == 0;
+#endif
+}
+template <size_t N>
 [[gnu::always_inline]] inline void zero_bytes(uint8_t* to)
 {
     static_assert(N % 8 == 0);
@@ -900,7 +914,9 @@ public:
     }
     void changed_all() { dirty_ = nonzero_ = (1u << kTables) - 1; }
     // Records a draw: `d`, the pipeline with the draw's own fields.
-    void push(const KP_D3D11_DRAW& d)
+    // `viewports`, `scissors`: the entries of d's that may be other than zeros (those after
+    // them are zeros).
+    void push(const KP_D3D11_DRAW& d, UINT viewports, UINT scissors)
     {
         const auto* from = reinterpret_cast<const uint8_t*>(&d);
         if (copies_[0].empty()) {
@@ -908,20 +924,32 @@ public:
                 copies_[t].resize(kDraws * table_size(t));
                 std::memcpy(copies_[t].data(), from + table_offset(t), table_size(t));
             }
+            slot_viewports_[0] = uint8_t(viewports);
+            slot_scissors_[0] = uint8_t(scissors);
             dirty_ = 0;
         }
+        // A table changed is copied unless its newest copy holds what it holds: a state clear
+        // and the same bindings again, as a pass makes them for each target, need no copy.
         for (uint32_t bits = dirty_; bits; bits &= bits - 1) {
             const unsigned t = unsigned(std::countr_zero(bits));
             const size_t size = table_size(t);
             const uint8_t* table = from + table_offset(t);
-            // Viewports set again to what they held need no copy.
-            if (t == kViewportTable && std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
+            const uint8_t* newest = copies_[t].data() + newest_[t] * size;
+            if (t < 6) {
+                if (same_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(newest, table)) continue;
+            } else if (t < 12) {
+                if (same_bytes<sizeof KP_D3D11_DRAW::constant_buffers[0]>(newest, table)) continue;
+            } else if (t < 18) {
+                if (same_bytes<sizeof KP_D3D11_DRAW::resources[0]>(newest, table)) continue;
+            } else if (same_viewports(newest_[t], newest, table, viewports, scissors)) {
+                continue;
+            }
             newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
             uint8_t* copy = copies_[t].data() + newest_[t] * size;
             if (t < 6) copy_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(copy, table);
             else if (t < 12) copy_bytes<sizeof KP_D3D11_DRAW::constant_buffers[0]>(copy, table);
             else if (t < 18) copy_bytes<sizeof KP_D3D11_DRAW::resources[0]>(copy, table);
-            else copy_bytes<sizeof(KP_D3D11_DRAW) - kViewports>(copy, table);
+            else copy_viewports(newest_[t], copy, table, viewports, scissors);
         }
         dirty_ = 0;
         Slot& slot = slots_.push();
@@ -980,6 +1008,45 @@ private:
     std::vector<uint8_t> copies_[kTables];  // made with the first draw, which copies every table
     uint8_t newest_[kTables] = {};
     uint32_t dirty_ = 0, nonzero_ = 0;
+    // Of each copy of the viewport table, the viewports and scissors that may be other than
+    // zeros (those after them are zeros): a pass sets one or two of the sixteen, so a draw
+    // compares and copies only those.
+    static constexpr size_t kScissors = offsetof(KP_D3D11_DRAW, scissors) - kViewports;
+    uint8_t slot_viewports_[kDraws] = {}, slot_scissors_[kDraws] = {};
+    // Whether the viewports and scissors of a table equal those of the copy in `slot`: the
+    // entries that may be other than zeros in either, the others being zeros in both.
+    bool same_viewports(unsigned slot, const uint8_t* copy, const uint8_t* table, UINT viewports, UINT scissors) const
+    {
+        const size_t v = std::max<size_t>(viewports, slot_viewports_[slot]) * sizeof(D3D11_VIEWPORT);
+        const size_t s = std::max<size_t>(scissors, slot_scissors_[slot]) * sizeof(D3D11_RECT);
+        return same_words(copy, table, v) && same_words(copy + kScissors, table + kScissors, s);
+    }
+    // Makes the copy in `slot` the table's: the entries that may be other than zeros in the
+    // table or in the copy there before (the others are zeros in both).
+    void copy_viewports(unsigned slot, uint8_t* copy, const uint8_t* table, UINT viewports, UINT scissors)
+    {
+        const size_t v = std::max<size_t>(viewports, slot_viewports_[slot]) * sizeof(D3D11_VIEWPORT);
+        const size_t s = std::max<size_t>(scissors, slot_scissors_[slot]) * sizeof(D3D11_RECT);
+        copy_words(copy, table, v);
+        copy_words(copy + kScissors, table + kScissors, s);
+        slot_viewports_[slot] = uint8_t(viewports);
+        slot_scissors_[slot] = uint8_t(scissors);
+    }
+    static bool same_words(const uint8_t* a, const uint8_t* b, size_t n)
+    {
+        uint64_t differ = 0;
+        for (size_t i = 0; i < n; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            differ |= x ^ y;
+        }
+        return differ == 0;
+    }
+    static void copy_words(uint8_t* to, const uint8_t* from, size_t n)
+    {
+        for (size_t i = 0; i < n; i += 8) std::memcpy(to + i, from + i, 8);
+    }
 };
 
 // The methods whose calls a context counts, each at its fixed place in the count table: a
@@ -1714,7 +1781,7 @@ public:
         pipe.start = start;
         pipe.base_vertex = base;
         pipe.start_instance = start_instance;
-        draws.push(pipe);
+        draws.push(pipe, viewports_set, scissors_set);
         ++list_draws;
         if (deferred) list_record.push_back(pipe);
     }
@@ -3429,7 +3496,7 @@ void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
         if (d.kind != 5) primitives += primitive_count(d.topology, d.count) * d.instances;
         bump(work.draws, 1);
         draws.changed_all();
-        draws.push(d);
+        draws.push(d, 16, 16);
     }
     draws.changed_all();  // the tables' newest copies are the list's, not this pipeline's
     if (!restore) {
