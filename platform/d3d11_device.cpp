@@ -371,6 +371,8 @@ public:
     }
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
+    // The value of the one subresource of a resource that has one, read without the pointer.
+    T& one() { return one_; }
     const T* begin() const { return data_; }
     const T* end() const { return data_ + size_; }
 
@@ -384,17 +386,21 @@ private:
 // The resource face shared by buffers and textures.
 struct ResourceBase {
     virtual ~ResourceBase() = default;
-    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
-    uint32_t width = 1, height = 1, depth = 1, mips = 1, array = 1, samples = 1, quality = 0;
-    UINT format = 0;
-    D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
-    UINT bind = 0, cpu = 0, misc = 0, stride = 0;
+    // First what the maps and unmaps of every frame read of a buffer, up to the map state of
+    // its one subresource: in the line after the one of the interface's table pointer, which
+    // the resource's alignment makes the object's first.
     // The memory of every subresource, one after another: `total` bytes. A texture's is made
     // when a subresource is first written out (until then each is a pattern of zeros).
     std::vector<uint8_t> bytes;
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
+    uint32_t width = 1, mips = 1, array = 1;
+    PerSubresource<uint8_t> mapped;
+    uint32_t height = 1, depth = 1, samples = 1, quality = 0;
+    UINT format = 0;
+    UINT bind = 0, cpu = 0, misc = 0, stride = 0;
     uint64_t total = 0;
     PerSubresource<uint64_t> offsets;
-    PerSubresource<uint8_t> mapped;
     // A subresource whose every texel holds one pattern (a clear, or a copy or resolve of
     // one) has the pattern here and stale bytes in memory until something reads or partly
     // writes them; size 0: the bytes in memory are the subresource's own.
@@ -633,8 +639,9 @@ struct Child : ComObject<Self, Iface> {
     }
 };
 
+// Aligned to a line: the interface's table pointer and the fields a map reads in two lines.
 template <class Iface, class Desc>
-class Resource final : public Child<Resource<Iface, Desc>, Iface>, public ResourceBase {
+class alignas(64) Resource final : public Child<Resource<Iface, Desc>, Iface>, public ResourceBase {
 public:
     Resource(DeviceImpl* d, const Desc& desc) : Child<Resource<Iface, Desc>, Iface>(d), desc_(desc) {}
     HRESULT QueryInterface(const IID& iid, void** out) override
@@ -2861,16 +2868,17 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
     count("Map");
     ResourceBase* r = base_of(resource);
     // The common map, of a dynamic buffer's bytes written anew or added to, that every rule
-    // below lets through, on a straight path: its one subresource, of one row.
+    // below lets through, on a straight path: its one subresource, of one row, the start of
+    // its bytes, which are made with it and never stand for a pattern (only textures keep
+    // one), so there is nothing to write out first.
     if (r && mapped && r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER && subresource == 0 &&
-        (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) == 0 && !r->mapped[0] && r->usage == D3D11_USAGE_DYNAMIC &&
+        (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) == 0 && !r->mapped.one() && r->usage == D3D11_USAGE_DYNAMIC &&
         (type == D3D11_MAP_WRITE_DISCARD || type == D3D11_MAP_WRITE_NO_OVERWRITE) && g_failing_maps.load() == 0)
         [[likely]] {
-        materialise(r, 0);
-        mapped->pData = r->sub(0);
+        mapped->pData = r->bytes.data();
         mapped->RowPitch = r->width;
-        mapped->DepthPitch = uint32_t(uint64_t(r->width) * r->rows(0));
-        r->mapped[0] = 1;
+        mapped->DepthPitch = r->width;
+        r->mapped.one() = 1;
         return S_OK;
     }
     return map_checked(r, subresource, type, flags, mapped);
@@ -2914,6 +2922,11 @@ void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
     const Timed timed(call_clock);
     count("Unmap");
     ResourceBase* r = base_of(resource);
+    // The common unmap, of a resource of one subresource, without the map states' pointer.
+    if (r && subresource == 0 && r->subresources() == 1 && r->mapped.one()) [[likely]] {
+        r->mapped.one() = 0;
+        return;
+    }
     if (!r || subresource >= r->subresources() || !r->mapped[subresource]) {
         dev->refuse("Unmap: subresource %u is not mapped", subresource);
         return;
