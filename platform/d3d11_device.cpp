@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #endif
@@ -832,25 +833,57 @@ private:
 };
 
 // Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step (one
-// vector move where there are vectors): a string move or fill of a few hundred bytes takes
-// longer to start than these take in all.
+// vector move where there are vectors), written out step by step: a loop of them the compiler
+// turns into a string move or fill, which for a few hundred bytes takes longer to start than
+// these take in all.
+[[gnu::always_inline]] inline void copy_block(uint8_t* to, const uint8_t* from)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+#else
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + 8, &b, 8);
+#endif
+}
+[[gnu::always_inline]] inline void zero_block(uint8_t* to)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_setzero_si128());
+#else
+    const uint64_t zero = 0;
+    std::memcpy(to, &zero, 8);
+    std::memcpy(to + 8, &zero, 8);
+#endif
+}
+template <size_t... I>
+[[gnu::always_inline]] inline void copy_blocks(uint8_t* to, const uint8_t* from, std::index_sequence<I...>)
+{
+    (copy_block(to + 16 * I, from + 16 * I), ...);
+}
+template <size_t... I>
+[[gnu::always_inline]] inline void zero_blocks(uint8_t* to, std::index_sequence<I...>)
+{
+    (zero_block(to + 16 * I), ...);
+}
+// Copies and fills of a few blocks, their number known only when they are made: the first n
+// bytes rounded up to whole blocks, for a caller whose bytes past n are the same in both.
+[[gnu::always_inline]] inline void copy_blocks_upto(uint8_t* to, const uint8_t* from, size_t n)
+{
+    for (size_t i = 0; i < n; i += 16) copy_block(to + i, from + i);
+}
+[[gnu::always_inline]] inline void zero_blocks_upto(uint8_t* to, size_t n)
+{
+    for (size_t i = 0; i < n; i += 16) zero_block(to + i);
+}
 template <size_t N>
 [[gnu::always_inline]] inline void copy_bytes(uint8_t* to, const uint8_t* from)
 {
     static_assert(N % 8 == 0);
-    size_t i = 0;
-    for (; i + 16 <= N; i += 16) {
-#if defined(__SSE2__)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-#else
-        uint64_t a, b;
-        std::memcpy(&a, from + i, 8);
-        std::memcpy(&b, from + i + 8, 8);
-        std::memcpy(to + i, &a, 8);
-        std::memcpy(to + i + 8, &b, 8);
-#endif
-    }
-    if constexpr (N % 16 != 0) std::memcpy(to + i, from + i, 8);
+    copy_blocks(to, from, std::make_index_sequence<N / 16>{});
+    if constexpr (N % 16 != 0) std::memcpy(to + N - 8, from + N - 8, 8);
 }
 template <size_t N>
 [[gnu::always_inline]] inline bool same_bytes(const uint8_t* a, const uint8_t* b)
@@ -870,17 +903,11 @@ template <size_t N>
 [[gnu::always_inline]] inline void zero_bytes(uint8_t* to)
 {
     static_assert(N % 8 == 0);
-    const uint64_t zero = 0;
-    size_t i = 0;
-    for (; i + 16 <= N; i += 16) {
-#if defined(__SSE2__)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_setzero_si128());
-#else
-        std::memcpy(to + i, &zero, 8);
-        std::memcpy(to + i + 8, &zero, 8);
-#endif
+    zero_blocks(to, std::make_index_sequence<N / 16>{});
+    if constexpr (N % 16 != 0) {
+        const uint64_t zero = 0;
+        std::memcpy(to + N - 8, &zero, 8);
     }
-    if constexpr (N % 16 != 0) std::memcpy(to + i, &zero, 8);
 }
 
 // The newest draws of a context. A draw's record is the whole pipeline, some 4 KiB, most of it
@@ -1034,8 +1061,10 @@ private:
     {
         const size_t v = std::max<size_t>(viewports, slot_viewports_[slot]) * sizeof(D3D11_VIEWPORT);
         const size_t s = std::max<size_t>(scissors, slot_scissors_[slot]) * sizeof(D3D11_RECT);
-        copy_words(copy, table, v);
-        copy_words(copy + kScissors, table + kScissors, s);
+        // Rounded up to whole blocks, the bytes copied past the entries are zeros in both.
+        static_assert(sizeof KP_D3D11_DRAW::viewports % 16 == 0 && sizeof(D3D11_RECT) % 16 == 0);
+        copy_blocks_upto(copy, table, v);
+        copy_blocks_upto(copy + kScissors, table + kScissors, s);
         slot_viewports_[slot] = uint8_t(viewports);
         slot_scissors_[slot] = uint8_t(scissors);
     }
@@ -1050,10 +1079,7 @@ private:
         }
         return differ == 0;
     }
-    static void copy_words(uint8_t* to, const uint8_t* from, size_t n)
-    {
-        for (size_t i = 0; i < n; i += 8) std::memcpy(to + i, from + i, 8);
-    }
+
 };
 
 // The methods whose calls a context counts, each at its fixed place in the count table: a
@@ -1548,8 +1574,9 @@ public:
         }
         zero_bytes<DrawRecord::kMiddleBytes>(p + DrawRecord::kMiddleOffset);
         // Of the viewports and scissors, those set since the last clear (the others are zeros).
-        std::memset(pipe.viewports, 0, viewports_set * sizeof pipe.viewports[0]);
-        std::memset(pipe.scissors, 0, scissors_set * sizeof pipe.scissors[0]);
+        // (Rounded up to whole blocks, the bytes past them are zeros already.)
+        zero_blocks_upto(reinterpret_cast<uint8_t*>(pipe.viewports), viewports_set * sizeof pipe.viewports[0]);
+        zero_blocks_upto(reinterpret_cast<uint8_t*>(pipe.scissors), scissors_set * sizeof pipe.scissors[0]);
         viewports_set = scissors_set = 0;
         pipe.sample_mask = 0xFFFFFFFFu;
         draws.cleared();
@@ -1746,18 +1773,39 @@ public:
             if (recorded < DrawRecord::kTables) draws.wrote(recorded, changed, value != nullptr);
             return;
         }
+        set_many(method.name(), table, size, start, n, v, recorded);
+    }
+    // The other calls of set_slots, out of line: the one-slot call's path keeps few registers.
+    template <class T>
+    [[gnu::noinline]] void set_many(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v,
+                                    unsigned recorded)
+    {
         const UINT limit = size == 32 ? 128 : size;
         if (start > limit || n > limit - start) {
-            dev->refuse("%s: slots %u+%u beyond %u", method.name(), start, n, limit);
+            dev->refuse("%s: slots %u+%u beyond %u", method, start, n, limit);
             return;
         }
         // The slots past the table's end are accepted and kept nowhere. Whether any slot changed
-        // and any value is set, gathered without a branch per slot.
+        // and any value is set, gathered without a branch per slot (two slots a step where
+        // there are vectors: the caller's array is never the table).
         const UINT kept = start < size ? std::min(n, size - start) : 0;
         T** to = kept ? table + start : table;
         uintptr_t differ = 0, any = 0;
         if (v) {
-            for (UINT i = 0; i < kept; ++i) {
+            UINT i = 0;
+#if defined(__SSE2__)
+            static_assert(sizeof(T*) == 8);
+            __m128i differ2 = _mm_setzero_si128(), any2 = _mm_setzero_si128();
+            for (; i + 2 <= kept; i += 2) {
+                const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+                differ2 = _mm_or_si128(differ2, _mm_xor_si128(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i))));
+                any2 = _mm_or_si128(any2, value);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), value);
+            }
+            differ = uintptr_t(_mm_movemask_epi8(_mm_cmpeq_epi8(differ2, _mm_setzero_si128())) != 0xFFFF);
+            any = uintptr_t(_mm_movemask_epi8(_mm_cmpeq_epi8(any2, _mm_setzero_si128())) != 0xFFFF);
+#endif
+            for (; i < kept; ++i) {
                 const auto value = reinterpret_cast<uintptr_t>(v[i]);
                 differ |= reinterpret_cast<uintptr_t>(to[i]) ^ value;
                 any |= value;
