@@ -1621,12 +1621,21 @@ public:
     };
     static_assert(sizeof(RecentName) == 32);
     std::array<RecentName, kRecentNames> recent_names{};
+    // A short name given again at its address on a straight path that keeps few registers;
+    // the others out of line.
     [[gnu::always_inline]] const char16_t* marker_name(const char16_t* text)
     {
         RecentName& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
-        if (recent.text == text && still_named(recent, text)) [[likely]]
+#if defined(__SSE2__)
+        if (recent.text == text && recent.short_bytes && still_named(recent, text)) [[likely]]
             return recent.kept;
-        return note_name(text, &recent);
+#endif
+        return find_name(text, &recent);
+    }
+    [[gnu::noinline]] const char16_t* find_name(const char16_t* text, RecentName* recent)
+    {
+        if (recent->text == text && still_named(*recent, text)) return recent->kept;
+        return note_name(text, recent);
     }
     // Whether the caller's text still holds the kept name and its end. Where the name's blocks
     // lie in the page of the text's first unit, they are compared a block at a time (a short
