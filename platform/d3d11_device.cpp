@@ -1124,7 +1124,8 @@ public:
     [[gnu::always_inline]] void push(size_t method, UINT start, UINT n)
     {
         if ((start | n) < (1u << kFieldBits)) [[likely]] {
-            words_.push() = method | uint64_t(start) << 8 | uint64_t(n) << (8 + kFieldBits);
+            uint64_t& word = words_.push();  // its place first: the word is made after
+            word = method | uint64_t(start) << 8 | uint64_t(n) << (8 + kFieldBits);
             return;
         }
         push_whole(method, start, n);
