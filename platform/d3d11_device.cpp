@@ -1646,16 +1646,14 @@ public:
     // (its bytes past the caller's end are read, never used: hence no checks of the
     // sanitizers here; the kept name's piece holds every byte read of it). Otherwise each unit
     // is read only after the one before it matched a unit of the name, none of them its end.
-    __attribute__((no_sanitize("address", "thread"))) [[gnu::always_inline]] static bool
-    still_named(const RecentName& recent, const char16_t* text)
+    __attribute__((no_sanitize("address", "thread"))) static bool still_named(const RecentName& recent,
+                                                                              const char16_t* text)
     {
         const char16_t* kept = recent.kept;
 #if defined(__SSE2__)
         const auto* a = reinterpret_cast<const __m128i*>(text);
         const auto* b = reinterpret_cast<const __m128i*>(kept);
-        const auto same = [&](size_t k) {
-            return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a + k), _mm_loadu_si128(b + k)))));
-        };
+        const auto same = [a, b](size_t k) { return same_block(a + k, b + k); };
         if (recent.short_bytes) [[likely]] {
             const uint64_t equal = same(0) | same(1) << 16 | same(2) << 32 | same(3) << 48;
             return (~equal & recent.short_bytes) == 0;
@@ -1670,6 +1668,13 @@ public:
 #endif
         return same_units(text, kept, recent.length);
     }
+#if defined(__SSE2__)
+    // Of two blocks, the bytes that are the same, one bit each (read as still_named reads).
+    __attribute__((no_sanitize("address", "thread"))) static uint64_t same_block(const __m128i* a, const __m128i* b)
+    {
+        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b)))));
+    }
+#endif
     [[gnu::noinline]] static bool same_units(const char16_t* text, const char16_t* kept, size_t n)
     {
         size_t i = 0;
