@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #endif
@@ -371,6 +372,8 @@ public:
     }
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
+    // The value of the one subresource of a resource that has one, read without the pointer.
+    T& one() { return one_; }
     const T* begin() const { return data_; }
     const T* end() const { return data_ + size_; }
 
@@ -384,17 +387,21 @@ private:
 // The resource face shared by buffers and textures.
 struct ResourceBase {
     virtual ~ResourceBase() = default;
-    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
-    uint32_t width = 1, height = 1, depth = 1, mips = 1, array = 1, samples = 1, quality = 0;
-    UINT format = 0;
-    D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
-    UINT bind = 0, cpu = 0, misc = 0, stride = 0;
+    // First what the maps and unmaps of every frame read of a buffer, up to the map state of
+    // its one subresource: in the line after the one of the interface's table pointer, which
+    // the resource's alignment makes the object's first.
     // The memory of every subresource, one after another: `total` bytes. A texture's is made
     // when a subresource is first written out (until then each is a pattern of zeros).
     std::vector<uint8_t> bytes;
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
+    uint32_t width = 1, mips = 1, array = 1;
+    PerSubresource<uint8_t> mapped;
+    uint32_t height = 1, depth = 1, samples = 1, quality = 0;
+    UINT format = 0;
+    UINT bind = 0, cpu = 0, misc = 0, stride = 0;
     uint64_t total = 0;
     PerSubresource<uint64_t> offsets;
-    PerSubresource<uint8_t> mapped;
     // A subresource whose every texel holds one pattern (a clear, or a copy or resolve of
     // one) has the pattern here and stale bytes in memory until something reads or partly
     // writes them; size 0: the bytes in memory are the subresource's own.
@@ -633,8 +640,9 @@ struct Child : ComObject<Self, Iface> {
     }
 };
 
+// Aligned to a line: the interface's table pointer and the fields a map reads in two lines.
 template <class Iface, class Desc>
-class Resource final : public Child<Resource<Iface, Desc>, Iface>, public ResourceBase {
+class alignas(64) Resource final : public Child<Resource<Iface, Desc>, Iface>, public ResourceBase {
 public:
     Resource(DeviceImpl* d, const Desc& desc) : Child<Resource<Iface, Desc>, Iface>(d), desc_(desc) {}
     HRESULT QueryInterface(const IID& iid, void** out) override
@@ -825,41 +833,81 @@ private:
 };
 
 // Copies and fills of sizes known where they are made, as plain moves 16 bytes to a step (one
-// vector move where there are vectors): a string move or fill of a few hundred bytes takes
-// longer to start than these take in all.
+// vector move where there are vectors), written out step by step: a loop of them the compiler
+// turns into a string move or fill, which for a few hundred bytes takes longer to start than
+// these take in all.
+[[gnu::always_inline]] inline void copy_block(uint8_t* to, const uint8_t* from)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+#else
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + 8, &b, 8);
+#endif
+}
+[[gnu::always_inline]] inline void zero_block(uint8_t* to)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_setzero_si128());
+#else
+    const uint64_t zero = 0;
+    std::memcpy(to, &zero, 8);
+    std::memcpy(to + 8, &zero, 8);
+#endif
+}
+template <size_t... I>
+[[gnu::always_inline]] inline void copy_blocks(uint8_t* to, const uint8_t* from, std::index_sequence<I...>)
+{
+    (copy_block(to + 16 * I, from + 16 * I), ...);
+}
+template <size_t... I>
+[[gnu::always_inline]] inline void zero_blocks(uint8_t* to, std::index_sequence<I...>)
+{
+    (zero_block(to + 16 * I), ...);
+}
+// Copies and fills of a few blocks, their number known only when they are made: the first n
+// bytes rounded up to whole blocks, for a caller whose bytes past n are the same in both.
+[[gnu::always_inline]] inline void copy_blocks_upto(uint8_t* to, const uint8_t* from, size_t n)
+{
+    for (size_t i = 0; i < n; i += 16) copy_block(to + i, from + i);
+}
+[[gnu::always_inline]] inline void zero_blocks_upto(uint8_t* to, size_t n)
+{
+    for (size_t i = 0; i < n; i += 16) zero_block(to + i);
+}
 template <size_t N>
 [[gnu::always_inline]] inline void copy_bytes(uint8_t* to, const uint8_t* from)
 {
     static_assert(N % 8 == 0);
-    size_t i = 0;
-    for (; i + 16 <= N; i += 16) {
+    copy_blocks(to, from, std::make_index_sequence<N / 16>{});
+    if constexpr (N % 16 != 0) std::memcpy(to + N - 8, from + N - 8, 8);
+}
+template <size_t N>
+[[gnu::always_inline]] inline bool same_bytes(const uint8_t* a, const uint8_t* b)
+{
+    static_assert(N % 16 == 0);
 #if defined(__SSE2__)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    __m128i equal = _mm_set1_epi8(-1);
+    for (size_t i = 0; i < N; i += 16)
+        equal = _mm_and_si128(equal, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+    return _mm_movemask_epi8(equal) == 0xFFFF;
 #else
-        uint64_t a, b;
-        std::memcpy(&a, from + i, 8);
-        std::memcpy(&b, from + i + 8, 8);
-        std::memcpy(to + i, &a, 8);
-        std::memcpy(to + i + 8, &b, 8);
+    return std::memcmp(a, b, N) == 0;
 #endif
-    }
-    if constexpr (N % 16 != 0) std::memcpy(to + i, from + i, 8);
 }
 template <size_t N>
 [[gnu::always_inline]] inline void zero_bytes(uint8_t* to)
 {
     static_assert(N % 8 == 0);
-    const uint64_t zero = 0;
-    size_t i = 0;
-    for (; i + 16 <= N; i += 16) {
-#if defined(__SSE2__)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_setzero_si128());
-#else
-        std::memcpy(to + i, &zero, 8);
-        std::memcpy(to + i + 8, &zero, 8);
-#endif
+    zero_blocks(to, std::make_index_sequence<N / 16>{});
+    if constexpr (N % 16 != 0) {
+        const uint64_t zero = 0;
+        std::memcpy(to + N - 8, &zero, 8);
     }
-    if constexpr (N % 16 != 0) std::memcpy(to + i, &zero, 8);
 }
 
 // The newest draws of a context. A draw's record is the whole pipeline, some 4 KiB, most of it
@@ -900,7 +948,9 @@ public:
     }
     void changed_all() { dirty_ = nonzero_ = (1u << kTables) - 1; }
     // Records a draw: `d`, the pipeline with the draw's own fields.
-    void push(const KP_D3D11_DRAW& d)
+    // `viewports`, `scissors`: the entries of d's that may be other than zeros (those after
+    // them are zeros).
+    void push(const KP_D3D11_DRAW& d, UINT viewports, UINT scissors)
     {
         const auto* from = reinterpret_cast<const uint8_t*>(&d);
         if (copies_[0].empty()) {
@@ -908,20 +958,32 @@ public:
                 copies_[t].resize(kDraws * table_size(t));
                 std::memcpy(copies_[t].data(), from + table_offset(t), table_size(t));
             }
+            slot_viewports_[0] = uint8_t(viewports);
+            slot_scissors_[0] = uint8_t(scissors);
             dirty_ = 0;
         }
+        // A table changed is copied unless its newest copy holds what it holds: a state clear
+        // and the same bindings again, as a pass makes them for each target, need no copy.
         for (uint32_t bits = dirty_; bits; bits &= bits - 1) {
             const unsigned t = unsigned(std::countr_zero(bits));
             const size_t size = table_size(t);
             const uint8_t* table = from + table_offset(t);
-            // Viewports set again to what they held need no copy.
-            if (t == kViewportTable && std::memcmp(copies_[t].data() + newest_[t] * size, table, size) == 0) continue;
+            const uint8_t* newest = copies_[t].data() + newest_[t] * size;
+            if (t < 6) {
+                if (same_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(newest, table)) continue;
+            } else if (t < 12) {
+                if (same_bytes<sizeof KP_D3D11_DRAW::constant_buffers[0]>(newest, table)) continue;
+            } else if (t < 18) {
+                if (same_bytes<sizeof KP_D3D11_DRAW::resources[0]>(newest, table)) continue;
+            } else if (same_viewports(newest_[t], newest, table, viewports, scissors)) {
+                continue;
+            }
             newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
             uint8_t* copy = copies_[t].data() + newest_[t] * size;
             if (t < 6) copy_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(copy, table);
             else if (t < 12) copy_bytes<sizeof KP_D3D11_DRAW::constant_buffers[0]>(copy, table);
             else if (t < 18) copy_bytes<sizeof KP_D3D11_DRAW::resources[0]>(copy, table);
-            else copy_bytes<sizeof(KP_D3D11_DRAW) - kViewports>(copy, table);
+            else copy_viewports(newest_[t], copy, table, viewports, scissors);
         }
         dirty_ = 0;
         Slot& slot = slots_.push();
@@ -980,6 +1042,44 @@ private:
     std::vector<uint8_t> copies_[kTables];  // made with the first draw, which copies every table
     uint8_t newest_[kTables] = {};
     uint32_t dirty_ = 0, nonzero_ = 0;
+    // Of each copy of the viewport table, the viewports and scissors that may be other than
+    // zeros (those after them are zeros): a pass sets one or two of the sixteen, so a draw
+    // compares and copies only those.
+    static constexpr size_t kScissors = offsetof(KP_D3D11_DRAW, scissors) - kViewports;
+    uint8_t slot_viewports_[kDraws] = {}, slot_scissors_[kDraws] = {};
+    // Whether the viewports and scissors of a table equal those of the copy in `slot`: the
+    // entries that may be other than zeros in either, the others being zeros in both.
+    bool same_viewports(unsigned slot, const uint8_t* copy, const uint8_t* table, UINT viewports, UINT scissors) const
+    {
+        const size_t v = std::max<size_t>(viewports, slot_viewports_[slot]) * sizeof(D3D11_VIEWPORT);
+        const size_t s = std::max<size_t>(scissors, slot_scissors_[slot]) * sizeof(D3D11_RECT);
+        return same_words(copy, table, v) && same_words(copy + kScissors, table + kScissors, s);
+    }
+    // Makes the copy in `slot` the table's: the entries that may be other than zeros in the
+    // table or in the copy there before (the others are zeros in both).
+    void copy_viewports(unsigned slot, uint8_t* copy, const uint8_t* table, UINT viewports, UINT scissors)
+    {
+        const size_t v = std::max<size_t>(viewports, slot_viewports_[slot]) * sizeof(D3D11_VIEWPORT);
+        const size_t s = std::max<size_t>(scissors, slot_scissors_[slot]) * sizeof(D3D11_RECT);
+        // Rounded up to whole blocks, the bytes copied past the entries are zeros in both.
+        static_assert(sizeof KP_D3D11_DRAW::viewports % 16 == 0 && sizeof(D3D11_RECT) % 16 == 0);
+        copy_blocks_upto(copy, table, v);
+        copy_blocks_upto(copy + kScissors, table + kScissors, s);
+        slot_viewports_[slot] = uint8_t(viewports);
+        slot_scissors_[slot] = uint8_t(scissors);
+    }
+    static bool same_words(const uint8_t* a, const uint8_t* b, size_t n)
+    {
+        uint64_t differ = 0;
+        for (size_t i = 0; i < n; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            differ |= x ^ y;
+        }
+        return differ == 0;
+    }
+
 };
 
 // The methods whose calls a context counts, each at its fixed place in the count table: a
@@ -997,6 +1097,7 @@ constexpr const char* kMethods[] = {
     "ClearRenderTargetView", "ClearDepthStencilView", "FinishCommandList", "ExecuteCommandList",
 };
 constexpr size_t kMethodCount = std::size(kMethods);
+static_assert(kMethodCount < 0xFF, "a place in kMethods fits a byte below the call record's mark");
 struct Method {
     // Only a name of kMethods compiles.
     consteval Method(const char* name) : index(find(name)), name_(kMethods[index]) {}
@@ -1011,6 +1112,51 @@ private:
         throw "not a counted method";
     }
     const char* name_;  // kMethods[index], known at compile time: a call records it without a load
+};
+
+// The newest binding calls of a context, each in one word: its method's place in kMethods, its
+// first slot and its count. A call whose first slot or count does not fit its field (a refused
+// call) is kept whole in a ring of its own, which its word numbers; at most N of them are among
+// the newest N calls, so the one a kept call names is still there.
+template <size_t N>
+class CallRecord {
+public:
+    [[gnu::always_inline]] void push(size_t method, UINT start, UINT n)
+    {
+        if ((start | n) < (1u << kFieldBits)) [[likely]] {
+            uint64_t& word = words_.push();  // its place first: the word is made after
+            word = method | uint64_t(start) << 8 | uint64_t(n) << (8 + kFieldBits);
+            return;
+        }
+        push_whole(method, start, n);
+    }
+    size_t size() const { return words_.size(); }
+    // The i-th kept call, oldest first.
+    KP_D3D11_CALL operator[](size_t i) const
+    {
+        const uint64_t w = words_[i];
+        if ((w & 0xFF) == kWhole) return whole_[size_t(w >> 8) - (whole_pushed_ - whole_.size())];
+        const UINT field = (1u << kFieldBits) - 1;
+        return KP_D3D11_CALL{kMethods[w & 0xFF], UINT(w >> 8) & field, UINT(w >> (8 + kFieldBits)) & field};
+    }
+    void clear()
+    {
+        words_.clear();
+        whole_.clear();
+        whole_pushed_ = 0;
+    }
+
+private:
+    static constexpr unsigned kFieldBits = 28;
+    static constexpr uint64_t kWhole = 0xFF;  // not a place in kMethods
+    [[gnu::noinline]] void push_whole(size_t method, UINT start, UINT n)
+    {
+        words_.push() = kWhole | whole_pushed_++ << 8;
+        whole_.push() = KP_D3D11_CALL{kMethods[method], start, n};
+    }
+    Newest<uint64_t, N> words_;
+    Newest<KP_D3D11_CALL, N> whole_;
+    uint64_t whole_pushed_ = 0;  // since the last clear
 };
 
 std::atomic<bool> g_annotation{true};
@@ -1372,13 +1518,13 @@ public:
         INT BeginEvent(const char16_t* name) override
         {
             const Timed timed(c->call_clock);
-            c->markers.push() = {1, c->marker_name(name ? name : u"")};
+            c->markers.push() = c->marker_name(name ? name : u"");
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
             const Timed timed(c->call_clock);
-            c->markers.push() = {2, u""};  // an end carries no name
+            c->markers.push() = nullptr;  // an end carries no name
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
         void SetMarker(const char16_t*) override {}
@@ -1387,12 +1533,9 @@ public:
 
     // What every call touches, beside the interfaces' own words: in the first lines of the
     // context, which a frame's other work evicts least.
-    Newest<KP_D3D11_CALL, 4096> calls;
-    struct Marker {
-        UINT kind;
-        const char16_t* name;  // in marker_names
-    };
-    Newest<Marker, 4096> markers;
+    CallRecord<4096> calls;
+    // A marker in one word: a begin's name (kept in marker_names), or null for an end.
+    Newest<const char16_t*, 4096> markers;
     INT marker_depth = 0;
     uint32_t busy_depth = 0;
     // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
@@ -1432,8 +1575,9 @@ public:
         }
         zero_bytes<DrawRecord::kMiddleBytes>(p + DrawRecord::kMiddleOffset);
         // Of the viewports and scissors, those set since the last clear (the others are zeros).
-        std::memset(pipe.viewports, 0, viewports_set * sizeof pipe.viewports[0]);
-        std::memset(pipe.scissors, 0, scissors_set * sizeof pipe.scissors[0]);
+        // (Rounded up to whole blocks, the bytes past them are zeros already.)
+        zero_blocks_upto(reinterpret_cast<uint8_t*>(pipe.viewports), viewports_set * sizeof pipe.viewports[0]);
+        zero_blocks_upto(reinterpret_cast<uint8_t*>(pipe.scissors), scissors_set * sizeof pipe.scissors[0]);
         viewports_set = scissors_set = 0;
         pipe.sample_mask = 0xFFFFFFFFu;
         draws.cleared();
@@ -1449,59 +1593,90 @@ public:
     };
     std::vector<KeptName> name_table;
     size_t name_count = 0;
-    // Never moved once kept; each followed by zero units up to a whole block of kNameBlock
-    // bytes, so that a name is read a block at a time.
+    // The kept names lie one after another in pieces of storage never moved (a frame's names in
+    // a few lines), each name followed by zero units up to a whole block of kNameBlock bytes, so
+    // that a name is read a block at a time, and with at least kShortName bytes of its piece
+    // from its start, so that a short name is read in one step.
     static constexpr size_t kNameBlock = 16;
-    std::vector<std::unique_ptr<char16_t[]>> marker_names;
+    static constexpr size_t kShortName = 4 * kNameBlock;
+    static constexpr size_t kNamePiece = 4096;
+    std::vector<std::unique_ptr<char16_t[]>> marker_names;  // the pieces
+    char16_t* piece_next = nullptr;  // where the next name goes in the newest piece
+    size_t piece_left = 0;           // bytes from there to the piece's end
     // The names last given at each address (a caller that marks a name from the same place
     // each frame finds it without hashing), used only while the text there is still the name.
     static constexpr size_t kRecentNames = 128;
     struct RecentName {
         const char16_t* text;  // the caller's address
         const char16_t* kept;
-        size_t length;  // units of the kept name
-        // The blocks of the name with its end when they lie in the page of the caller's first
-        // unit (0: they do not, and the text is read unit by unit), and the bytes of the last
-        // block up to the name's end, one bit each.
-        uint32_t blocks;
-        uint32_t last_bytes;
+        // The name's bytes with its end, one bit each, where they lie in the first kShortName
+        // bytes of the text and these in the page of its first unit; 0: the name is longer or
+        // nearer the page's end.
+        uint64_t short_bytes;
+        uint32_t length;  // units of the kept name
+        // Otherwise the blocks of the name with its end when they lie in the page of the
+        // caller's first unit (0: they do not, and the text is read unit by unit), and the
+        // bytes of the last block up to the name's end, one bit each.
+        uint16_t blocks;
+        uint16_t last_bytes;
     };
+    static_assert(sizeof(RecentName) == 32);
     std::array<RecentName, kRecentNames> recent_names{};
-    const char16_t* marker_name(const char16_t* text)
+    // A short name given again at its address on a straight path that keeps few registers;
+    // the others out of line.
+    [[gnu::always_inline]] const char16_t* marker_name(const char16_t* text)
     {
         RecentName& recent = recent_names[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
-        if (recent.text == text && still_named(recent, text)) return recent.kept;
-        return note_name(text, &recent);
+#if defined(__SSE2__)
+        if (recent.text == text && recent.short_bytes && still_named(recent, text)) [[likely]]
+            return recent.kept;
+#endif
+        return find_name(text, &recent);
+    }
+    [[gnu::noinline]] const char16_t* find_name(const char16_t* text, RecentName* recent)
+    {
+        if (recent->text == text && still_named(*recent, text)) return recent->kept;
+        return note_name(text, recent);
     }
     // Whether the caller's text still holds the kept name and its end. Where the name's blocks
-    // lie in the page of the text's first unit, they are compared a block at a time: a page is
-    // readable whole or not at all, so the reads cannot fault, and of the last block only the
-    // bytes up to the name's end decide, so the answer is the same as unit by unit, whatever
-    // follows the caller's text (its bytes past the caller's end are read, never used: hence
-    // no checks of the sanitizers here). Otherwise each unit is read only after the one before
-    // it matched a unit of the name, none of them its end.
+    // lie in the page of the text's first unit, they are compared a block at a time (a short
+    // name in one step of four blocks, without a branch on its length): a page is readable
+    // whole or not at all, so the reads cannot fault, and only the bytes up to the name's end
+    // decide, so the answer is the same as unit by unit, whatever follows the caller's text
+    // (its bytes past the caller's end are read, never used: hence no checks of the
+    // sanitizers here; the kept name's piece holds every byte read of it). Otherwise each unit
+    // is read only after the one before it matched a unit of the name, none of them its end.
     __attribute__((no_sanitize("address", "thread"))) static bool still_named(const RecentName& recent,
                                                                               const char16_t* text)
     {
         const char16_t* kept = recent.kept;
-        const size_t n = recent.length;
 #if defined(__SSE2__)
+        const auto* a = reinterpret_cast<const __m128i*>(text);
+        const auto* b = reinterpret_cast<const __m128i*>(kept);
+        const auto same = [a, b](size_t k) { return same_block(a + k, b + k); };
+        if (recent.short_bytes) [[likely]] {
+            const uint64_t equal = same(0) | same(1) << 16 | same(2) << 32 | same(3) << 48;
+            return (~equal & recent.short_bytes) == 0;
+        }
         if (recent.blocks) {
-            const auto* a = reinterpret_cast<const uint8_t*>(text);
-            const auto* b = reinterpret_cast<const uint8_t*>(kept);
-            const size_t last = recent.blocks - 1;
-            uint32_t differ = 0;
-            for (size_t k = 0; k < last; ++k)
-                differ |= 0xFFFFu ^ uint32_t(_mm_movemask_epi8(
-                                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k * kNameBlock)),
-                                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k * kNameBlock)))));
-            differ |= (0xFFFFu ^ uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + last * kNameBlock)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + last * kNameBlock)))))) &
-                      recent.last_bytes;
+            const size_t last = recent.blocks - 1u;
+            uint64_t differ = 0;
+            for (size_t k = 0; k < last; ++k) differ |= 0xFFFFu ^ same(k);
+            differ |= (0xFFFFu ^ same(last)) & recent.last_bytes;
             return differ == 0;
         }
 #endif
+        return same_units(text, kept, recent.length);
+    }
+#if defined(__SSE2__)
+    // Of two blocks, the bytes that are the same, one bit each (read as still_named reads).
+    __attribute__((no_sanitize("address", "thread"))) static uint64_t same_block(const __m128i* a, const __m128i* b)
+    {
+        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b)))));
+    }
+#endif
+    [[gnu::noinline]] static bool same_units(const char16_t* text, const char16_t* kept, size_t n)
+    {
         size_t i = 0;
         for (; i + 4 <= n; i += 4)
             if (text[i] != kept[i] || text[i + 1] != kept[i + 1] || text[i + 2] != kept[i + 2] ||
@@ -1517,10 +1692,18 @@ public:
         size_t length = 0;
         const char16_t* kept = keep_name(text, &length);
         constexpr uintptr_t kPage = 4096;
+        const uintptr_t in_page = reinterpret_cast<uintptr_t>(text) & (kPage - 1);
+        const size_t bytes = (length + 1) * sizeof(char16_t);
         const size_t blocks = name_blocks(length);
-        const bool one_page = (reinterpret_cast<uintptr_t>(text) & (kPage - 1)) + blocks * kNameBlock <= kPage;
-        const size_t tail = (length + 1) * sizeof(char16_t) - (blocks - 1) * kNameBlock;  // 1-16 bytes
-        *recent = RecentName{text, kept, length, one_page ? uint32_t(blocks) : 0, (1u << tail) - 1};
+        const bool one_page = in_page + blocks * kNameBlock <= kPage && blocks <= UINT16_MAX;
+        const bool short_name = bytes <= kShortName && in_page + kShortName <= kPage;
+        const size_t tail = bytes - (blocks - 1) * kNameBlock;  // 1-16 bytes
+        *recent = RecentName{length <= UINT32_MAX ? text : nullptr,  // a longer name is never found here
+                             kept,
+                             short_name ? (bytes == 64 ? ~uint64_t(0) : (uint64_t(1) << bytes) - 1) : 0,
+                             uint32_t(length),
+                             uint16_t(one_page ? blocks : 0),
+                             uint16_t((1u << tail) - 1)};
         return kept;
     }
     // The kept copy of a name, made on its first use, and its length in units.
@@ -1538,11 +1721,19 @@ public:
                 std::char_traits<char16_t>::compare(e.text, text, length) == 0)
                 return e.text;
             if (e.text) continue;
-            const size_t units = name_blocks(length) * kNameBlock / sizeof(char16_t);
-            marker_names.push_back(std::make_unique<char16_t[]>(units));  // zeros
-            std::copy(text, text + length, marker_names.back().get());
-            e = KeptName{hash, length, marker_names.back().get()};
-            const char16_t* kept = e.text;
+            const size_t size = name_blocks(length) * kNameBlock;
+            const size_t need = std::max(size, kShortName);
+            if (need > piece_left) {
+                const size_t piece = std::max(kNamePiece, need);
+                marker_names.push_back(std::make_unique<char16_t[]>(piece / sizeof(char16_t)));  // zeros
+                piece_next = marker_names.back().get();
+                piece_left = piece;
+            }
+            char16_t* kept = piece_next;
+            std::copy(text, text + length, kept);
+            piece_next += size / sizeof(char16_t);
+            piece_left -= size;
+            e = KeptName{hash, length, kept};
             if (++name_count * 2 > name_table.size()) grow_names();
             return kept;
         }
@@ -1581,7 +1772,7 @@ public:
     [[gnu::always_inline]] void call(Method method, UINT start, UINT n)
     {
         count(method);
-        calls.push() = {method.name(), start, n};
+        calls.push(method.index, start, n);
     }
     // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
@@ -1597,18 +1788,39 @@ public:
             if (recorded < DrawRecord::kTables) draws.wrote(recorded, changed, value != nullptr);
             return;
         }
+        set_many(method.name(), table, size, start, n, v, recorded);
+    }
+    // The other calls of set_slots, out of line: the one-slot call's path keeps few registers.
+    template <class T>
+    [[gnu::noinline]] void set_many(const char* method, T** table, UINT size, UINT start, UINT n, T* const* v,
+                                    unsigned recorded)
+    {
         const UINT limit = size == 32 ? 128 : size;
         if (start > limit || n > limit - start) {
-            dev->refuse("%s: slots %u+%u beyond %u", method.name(), start, n, limit);
+            dev->refuse("%s: slots %u+%u beyond %u", method, start, n, limit);
             return;
         }
         // The slots past the table's end are accepted and kept nowhere. Whether any slot changed
-        // and any value is set, gathered without a branch per slot.
+        // and any value is set, gathered without a branch per slot (two slots a step where
+        // there are vectors: the caller's array is never the table).
         const UINT kept = start < size ? std::min(n, size - start) : 0;
         T** to = kept ? table + start : table;
         uintptr_t differ = 0, any = 0;
         if (v) {
-            for (UINT i = 0; i < kept; ++i) {
+            UINT i = 0;
+#if defined(__SSE2__)
+            static_assert(sizeof(T*) == 8);
+            __m128i differ2 = _mm_setzero_si128(), any2 = _mm_setzero_si128();
+            for (; i + 2 <= kept; i += 2) {
+                const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+                differ2 = _mm_or_si128(differ2, _mm_xor_si128(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i))));
+                any2 = _mm_or_si128(any2, value);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), value);
+            }
+            differ = uintptr_t(_mm_movemask_epi8(_mm_cmpeq_epi8(differ2, _mm_setzero_si128())) != 0xFFFF);
+            any = uintptr_t(_mm_movemask_epi8(_mm_cmpeq_epi8(any2, _mm_setzero_si128())) != 0xFFFF);
+#endif
+            for (; i < kept; ++i) {
                 const auto value = reinterpret_cast<uintptr_t>(v[i]);
                 differ |= reinterpret_cast<uintptr_t>(to[i]) ^ value;
                 any |= value;
@@ -1639,7 +1851,7 @@ public:
         pipe.start = start;
         pipe.base_vertex = base;
         pipe.start_instance = start_instance;
-        draws.push(pipe);
+        draws.push(pipe, viewports_set, scissors_set);
         ++list_draws;
         if (deferred) list_record.push_back(pipe);
     }
@@ -2719,16 +2931,17 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
     count("Map");
     ResourceBase* r = base_of(resource);
     // The common map, of a dynamic buffer's bytes written anew or added to, that every rule
-    // below lets through, on a straight path: its one subresource, of one row.
+    // below lets through, on a straight path: its one subresource, of one row, the start of
+    // its bytes, which are made with it and never stand for a pattern (only textures keep
+    // one), so there is nothing to write out first.
     if (r && mapped && r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER && subresource == 0 &&
-        (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) == 0 && !r->mapped[0] && r->usage == D3D11_USAGE_DYNAMIC &&
+        (flags & ~D3D11_MAP_FLAG_DO_NOT_WAIT) == 0 && !r->mapped.one() && r->usage == D3D11_USAGE_DYNAMIC &&
         (type == D3D11_MAP_WRITE_DISCARD || type == D3D11_MAP_WRITE_NO_OVERWRITE) && g_failing_maps.load() == 0)
         [[likely]] {
-        materialise(r, 0);
-        mapped->pData = r->sub(0);
+        mapped->pData = r->bytes.data();
         mapped->RowPitch = r->width;
-        mapped->DepthPitch = uint32_t(uint64_t(r->width) * r->rows(0));
-        r->mapped[0] = 1;
+        mapped->DepthPitch = r->width;
+        r->mapped.one() = 1;
         return S_OK;
     }
     return map_checked(r, subresource, type, flags, mapped);
@@ -2772,6 +2985,11 @@ void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
     const Timed timed(call_clock);
     count("Unmap");
     ResourceBase* r = base_of(resource);
+    // The common unmap, of a resource of one subresource, without the map states' pointer.
+    if (r && subresource == 0 && r->subresources() == 1 && r->mapped.one()) [[likely]] {
+        r->mapped.one() = 0;
+        return;
+    }
     if (!r || subresource >= r->subresources() || !r->mapped[subresource]) {
         dev->refuse("Unmap: subresource %u is not mapped", subresource);
         return;
@@ -3354,7 +3572,7 @@ void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
         if (d.kind != 5) primitives += primitive_count(d.topology, d.count) * d.instances;
         bump(work.draws, 1);
         draws.changed_all();
-        draws.push(d);
+        draws.push(d, 16, 16);
     }
     draws.changed_all();  // the tables' newest copies are the list's, not this pipeline's
     if (!restore) {
@@ -3404,8 +3622,10 @@ KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* mark
 {
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return 0;
-    for (UINT i = 0; markers && i < capacity && i < c->markers.size(); ++i)
-        markers[i] = KP_D3D11_MARKER{c->markers[i].kind, c->markers[i].name};
+    for (UINT i = 0; markers && i < capacity && i < c->markers.size(); ++i) {
+        const char16_t* name = c->markers[i];
+        markers[i] = name ? KP_D3D11_MARKER{1, name} : KP_D3D11_MARKER{2, u""};
+    }
     return UINT(c->markers.size());
 }
 

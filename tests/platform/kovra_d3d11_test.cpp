@@ -600,6 +600,24 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
     EXPECT_EQ(kp_d3d11_markers(context_, nullptr, 0), 0u);
 }
 
+// A call whose first slot or count is beyond what any table holds (refused, yet recorded)
+// reads back with its own numbers, in its place among the others, after the record turned.
+TEST_F(D3D11StandIn, TheRecordKeepsCallsOfAnyNumbers)
+{
+    kp_d3d11_clear_record(context_);
+    const auto start_of = [](UINT i) { return i % 7 == 0 ? (1u << 28) + i : i % 7 == 3 ? 0xFFFFFFFFu - i : i % 100; };
+    const auto count_of = [](UINT i) { return i % 5 == 0 ? 0x80000000u + i : 0u; };
+    for (UINT i = 0; i < 5000; ++i) context_->PSSetShaderResources(start_of(i), count_of(i), nullptr);
+    std::vector<KP_D3D11_CALL> calls(kp_d3d11_calls(context_, nullptr, 0));
+    ASSERT_EQ(calls.size(), 4096u);
+    kp_d3d11_calls(context_, calls.data(), UINT(calls.size()));
+    for (UINT i = 0; i < 4096; ++i) {
+        ASSERT_STREQ(calls[i].method, "PSSetShaderResources") << i;
+        ASSERT_EQ(calls[i].start, start_of(904 + i)) << i;
+        ASSERT_EQ(calls[i].count, count_of(904 + i)) << i;
+    }
+}
+
 // Each kept draw reads back the bindings in force when it was made, whether its tables changed
 // before it, were set again to what they held, or were cleared with the state (up to three
 // viewports and two scissors at a time: a clear leaves none of them behind; vertex buffers
@@ -791,6 +809,20 @@ TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
             marks->BeginEvent(text);
             given.push_back(name);
         }
+    }
+    // Names about as long as the text compared in one step (31 units and its end), given in
+    // turn at one address, each differing from the one before only in its last unit or in its
+    // length.
+    std::u16string wide(80, u'\0');
+    for (int i = 0; i < 40; ++i) {
+        const size_t length = 28 + size_t(i / 2) % 7;
+        std::u16string name(length, u'w');
+        name.back() = char16_t(u'0' + i % 2);
+        std::fill(wide.begin(), wide.end(), u'#');
+        std::copy(name.begin(), name.end(), wide.begin());
+        wide[length] = 0;
+        marks->BeginEvent(wide.c_str());
+        given.push_back(name);
     }
     marks->Release();
     std::vector<KP_D3D11_MARKER> markers(kp_d3d11_markers(context_, nullptr, 0));
