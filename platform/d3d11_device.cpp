@@ -1079,7 +1079,6 @@ private:
         }
         return differ == 0;
     }
-
 };
 
 // The methods whose calls a context counts, each at its fixed place in the count table: a

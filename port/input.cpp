@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "arcade/src/card/operator_settings.h"
 #include "arcade/src/item/input_hub_stub.h"
@@ -143,11 +144,10 @@ void InputState::update(int32_t player)
     if (g_settings.long_press_time > 0) {
         busy = held | falling;
         for (int32_t a = 0; a < kActionCount; ++a)
-            if ((double_tap_state[a] | long_press_counter[a] | repeat_state[a]) != 0)
-                busy.word[a >> 6] |= uint64_t{1} << (a & 63);
+            if ((double_tap_state[a] | long_press_counter[a] | repeat_state[a]) != 0) busy.set(a);
     }
     // The actions left, in ascending order.
-    for (uint32_t w = 0; w < 2; ++w)
+    for (uint32_t w = 0; w < std::size(busy.word); ++w)
         for (uint64_t rest = busy.word[w]; rest; rest &= rest - 1) {
             const int32_t a = int32_t(64 * w) + std::countr_zero(rest);
             const bool is_held = held.test(a);

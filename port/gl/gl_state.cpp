@@ -389,30 +389,27 @@ uint8_t* capability_byte(KtglContext* gl, uint32_t cap)
     }
 }
 
-// Stores a capability's byte and marks its groups (GL_ENABLE_BIT with the group's own).
-inline void switch_byte(KtglAttribBlock* b, uint8_t& byte, bool on, uint32_t group)
-{
-    byte = on ? 1 : 0;
-    b->changed |= GL_ENABLE_BIT | group;
-}
-
-// One case per capability: its byte, the groups a change marks and the device effect.
+// A capability's byte (capability_byte), then the groups its change marks and its device
+// effect. The texture targets keep no byte: a change marks their groups only.
 void capability(uint32_t cap, bool on)
 {
     KtglContext* gl = ktgl_current();
     // Outside a frame the switch does nothing at all.
     if (!gl || !gl->device_context) return;
     KtglAttribBlock* b = &gl->server.block;
+    uint8_t* byte = capability_byte(gl, cap);
+    if (byte) *byte = on ? 1 : 0;
+    const auto mark = [b](uint32_t group) { b->changed |= GL_ENABLE_BIT | group; };
     switch (cap) {
     case GL_CULL_FACE:
-        switch_byte(b, b->cull_face, on, GL_POLYGON_BIT);
+        mark(GL_POLYGON_BIT);
         device_cull(b, on ? (b->cull_mode == GL_BACK ? 0 : 1) : 2);
         return;
-    case GL_LIGHTING: switch_byte(b, b->lighting, on, GL_LIGHTING_BIT); return;
-    case GL_COLOR_MATERIAL: switch_byte(b, b->color_material, on, GL_LIGHTING_BIT); return;
-    case GL_FOG: switch_byte(b, b->fog, on, GL_FOG_BIT); return;
+    case GL_LIGHTING:
+    case GL_COLOR_MATERIAL: mark(GL_LIGHTING_BIT); return;
+    case GL_FOG: mark(GL_FOG_BIT); return;
     case GL_DEPTH_TEST:
-        switch_byte(b, b->depth_test, on, GL_DEPTH_BUFFER_BIT);
+        mark(GL_DEPTH_BUFFER_BIT);
         if (on) {
             device_depth_from_record(b);
         } else {
@@ -422,38 +419,30 @@ void capability(uint32_t cap, bool on)
             c->state.depth_key = (c->state.depth_key & ~uint64_t(0x3F)) | kDepthBits[kDepthOff];
         }
         return;
-    case GL_NORMALIZE: switch_byte(b, b->normalize, on, GL_TRANSFORM_BIT); return;
+    case GL_NORMALIZE: mark(GL_TRANSFORM_BIT); return;
     case GL_ALPHA_TEST:
-        switch_byte(b, b->alpha_test, on, GL_COLOR_BUFFER_BIT);
+        mark(GL_COLOR_BUFFER_BIT);
         ktgl_set_alpha_test(on, b->alpha_func, b->alpha_ref);
         return;
-    case GL_DITHER: switch_byte(b, b->dither, on, GL_COLOR_BUFFER_BIT); return;
+    case GL_DITHER:
+    case GL_COLOR_LOGIC_OP: mark(GL_COLOR_BUFFER_BIT); return;
     case GL_BLEND:
-        switch_byte(b, b->blend, on, GL_COLOR_BUFFER_BIT);
+        mark(GL_COLOR_BUFFER_BIT);
         device_blend(b);
         return;
-    case GL_COLOR_LOGIC_OP: switch_byte(b, b->color_logic_op, on, GL_COLOR_BUFFER_BIT); return;
-    case GL_SCISSOR_TEST: switch_byte(b, b->scissor_test, on, GL_SCISSOR_BIT); return;
+    case GL_SCISSOR_TEST: mark(GL_SCISSOR_BIT); return;
     case GL_TEXTURE_2D:
     case GL_TEXTURE_3D:
     case GL_TEXTURE_CUBE_MAP:
-    case GL_TEXTURE_RECTANGLE_ARB: b->changed |= GL_ENABLE_BIT | GL_TEXTURE_BIT; return;
+    case GL_TEXTURE_RECTANGLE_ARB: mark(GL_TEXTURE_BIT); return;
     case GL_POLYGON_OFFSET_FILL:
-        switch_byte(b, b->polygon_offset_fill, on, GL_POLYGON_BIT);
+        mark(GL_POLYGON_BIT);
         device_polygon_offset(b);
         return;
-    case GL_POINT_SPRITE: switch_byte(b, b->point_sprite, on, GL_POINT_BIT); return;
-    case GL_VERTEX_PROGRAM_ARB: gl->server.vertex_program_enabled = on ? 1 : 0; return;
-    case GL_FRAGMENT_PROGRAM_ARB: gl->server.fragment_program_enabled = on ? 1 : 0; return;
-    case GL_LIGHT0:
-    case GL_LIGHT0 + 1:
-    case GL_LIGHT0 + 2:
-    case GL_LIGHT0 + 3:
-    case GL_LIGHT0 + 4:
-    case GL_LIGHT0 + 5:
-    case GL_LIGHT0 + 6:
-    case GL_LIGHT7: switch_byte(b, b->lights[cap - GL_LIGHT0].enabled, on, GL_LIGHTING_BIT); return;
-    default: return;
+    case GL_POINT_SPRITE: mark(GL_POINT_BIT); return;
+    default:
+        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) mark(GL_LIGHTING_BIT);
+        return;
     }
 }
 

@@ -810,18 +810,13 @@ void cgs_device_context::reset_bindings(cgs_device_context* c, bool unbind)
 void cgs_device_context::reset_textures(cgs_device_context* c, bool unbind)
 {
     // Only the slots bound since the last reset can hold a handle or a record.
-    uint64_t noted[2] = {};
-    static_assert(sizeof c->texture_slots <= sizeof noted);
-    std::memcpy(noted, c->texture_slots, sizeof c->texture_slots);
-    if (noted[0] | noted[1]) {
-        for (uint32_t b = 0; b < 6; ++b) {
-            for (uint32_t m = c->texture_slots[b]; m; m &= m - 1) {
-                const uint32_t slot = uint32_t(__builtin_ctz(m));
-                c->texture_handle[b][slot] = 0;
-                c->texture_record[b][slot] = nullptr;
-            }
-            c->texture_slots[b] = 0;
+    for (uint32_t b = 0; b < 6; ++b) {
+        for (uint32_t m = c->texture_slots[b]; m; m &= m - 1) {
+            const uint32_t slot = uint32_t(__builtin_ctz(m));
+            c->texture_handle[b][slot] = 0;
+            c->texture_record[b][slot] = nullptr;
         }
+        c->texture_slots[b] = 0;
     }
     if (!c->d3d_context) return;
     // A stage that has had no view bound since its slots were last emptied needs no call.
