@@ -137,12 +137,21 @@ TEST_F(GsAsyncMesh, FailedReadsAndBuildsReportMinusOneToEachWaiterOnce)
         {"missing", dir_ + "none.gsgm"},
         {"damaged", write_mesh("damaged", damaged)},
     };
+    const std::string held = write_dds("held");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Heard a, b;
+        // The worker is held inside a texture read, so that the second request finds the
+        // mesh's load still waiting (a load that failed already is not waited on again).
+        GatedAccess gated;
+        qel::isl_file_access* previous = qel::sl::file_access_set(&gated);
+        Heard x, a, b;
+        const uint32_t hx = qel::gs::tex_create_from_file(held.c_str(), qel::MESH_ASYNC, x.handle);
+        gated.wait_read();
         cgs_mesh* m = request(c.path, a.handle);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(request(c.path, b.handle), m);
+        gated.open_gate();
+        EXPECT_EQ(x.wait(), 1);
         EXPECT_EQ(a.wait(), 1);
         EXPECT_EQ(b.wait(), 1);
         EXPECT_EQ(a.result(), -1);
@@ -152,6 +161,8 @@ TEST_F(GsAsyncMesh, FailedReadsAndBuildsReportMinusOneToEachWaiterOnce)
         EXPECT_EQ(qel::gs::mesh_release(m), 1);
         EXPECT_EQ(qel::gs::mesh_release(m), 0);
         EXPECT_EQ(a.calls() + b.calls(), 2);
+        qel::sl::file_access_set(previous);
+        EXPECT_EQ(qel::gs::tex_release(hx), 0);
     }
 }
 
