@@ -59,13 +59,15 @@ constexpr int kReadmeFrames = 4000;
 // seconds; empty when the run did not complete. The run is the same frame for frame, so the least
 // is what a frame's own work costs, with little of what the machine's load adds to it.
 const std::vector<double>& readme_frame_least();
-// The versus frames again with the stand-in timing each of its calls (the context's methods and
-// markers, kp_d3d11_time_calls): per frame, the seconds spent in them.
+// The versus frames again with the stand-in timing its calls (the context's methods and
+// markers, kp_d3d11_time_calls) in every third frame and empty scopes at the same calls in the
+// next: per frame, the seconds spent in the calls, what the clock reads add to their scopes,
+// the scopes, and the processor time of the frames between, which the stand-in does not time.
 constexpr const char* kVersusFrameTimed = "versus_frame_timed_calls";
 constexpr const char* kCallTimeCounter = "stand_in_call_time";
-// Per frame, the seconds the timing's own clock reads cost (in the calls and around them): what
-// the timed run's frame holds that the untimed frame does not.
 constexpr const char* kTimingCounter = "stand_in_timing";
+constexpr const char* kScopesCounter = "stand_in_scopes";
+constexpr const char* kUntimedFrameCounter = "untimed_frame_cpu";
 
 // One fighter's frame of the motion player (skeleton, matrices, head tracking, grounding).
 constexpr const char* kSkeletonEvaluation = "skeleton_evaluation";

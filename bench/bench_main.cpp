@@ -32,7 +32,9 @@ struct Samples {
     std::vector<double> calls;        // calls of the stand-in per frame
     std::vector<double> frame_max;    // its slowest frame
     std::vector<double> call_time;    // seconds per frame in the stand-in's timed calls
-    std::vector<double> timing;       // seconds per frame the timing's own clock reads cost
+    std::vector<double> timing;       // seconds per frame the clock reads add to the timed calls
+    std::vector<double> scopes;       // timed scopes per frame
+    std::vector<double> untimed_frame;  // seconds of the frame thread per untimed frame of a timed run
     std::string error;
 };
 
@@ -68,7 +70,8 @@ public:
                 {kFrameCpuCounter, &Samples::frame_cpu},  {kFrameP99Counter, &Samples::frame_p99},
                 {kStandInCounter, &Samples::stand_in},    {kStandInCallsCounter, &Samples::calls},
                 {kFrameMaxCounter, &Samples::frame_max},  {kCallTimeCounter, &Samples::call_time},
-                {kTimingCounter, &Samples::timing},
+                {kTimingCounter, &Samples::timing},       {kScopesCounter, &Samples::scopes},
+                {kUntimedFrameCounter, &Samples::untimed_frame},
             };
             for (const auto& [name, values] : counters) {
                 const auto found = run.counters.find(name);
@@ -269,20 +272,20 @@ int print_figures(const Collector& c, const FarcReadFigure& farc, const std::str
     frame_figure("versus frame, two fighters", kVersusFrame, 0.15e-3, 0.3e-3);
     // The graphics stand-in's share of the fight frame, which must stay under a tenth so that
     // the figure measures the module: the same fight with the stand-in timing every call of its
-    // contexts and markers (byte work included), against that run's own frame time. What the
-    // timing's clock reads cost is left out of both: of each call's time by the stand-in, and
-    // of the frame here.
+    // contexts and markers (byte work included) in a third of the frames, what its clock reads
+    // add to the calls' scopes measured in another third, against the untimed third's frame time.
     if (f.usable("  of it the graphics stand-in", kVersusFrameTimed)) {
         const Samples& s = f.get(kVersusFrameTimed);
-        const double timed_frame = median(s.frame_cpu), calls = median(s.calls), in_calls = median(s.call_time);
-        const double timing = median(s.timing), frame = timed_frame - timing;
+        const double frame = median(s.untimed_frame), scopes = median(s.scopes), in_calls = median(s.call_time);
+        const double reads = median(s.timing);
         const double share = frame > 0 ? in_calls / frame : 0;
-        const bool met = share < 0.10;
+        const bool met = frame > 0 && share < 0.10;
         if (!met) ++f.missed;
-        std::printf("%-36s %8.1f us    %5.2f of the frame (timed calls: %.0f per frame, %.1f ns each; frame %.1f us "
-                    "with the timing, %.1f us of it the timing's clock reads; bytes %.1f us)  goal < 0.10: %s\n",
-                    "  of it the graphics stand-in", in_calls * 1e6, share, calls, calls > 0 ? in_calls / calls * 1e9 : 0.0,
-                    timed_frame * 1e6, timing * 1e6, median(s.stand_in) * 1e6, verdict(met));
+        std::printf("%-36s %8.1f us    %5.2f of the frame (timed calls: %.0f per frame, %.0f with the markers, %.1f ns "
+                    "each beside %.1f ns of clock reads; untimed frame %.1f us; bytes %.1f us)  goal < 0.10: %s\n",
+                    "  of it the graphics stand-in", in_calls * 1e6, share, median(s.calls), scopes,
+                    scopes > 0 ? in_calls / scopes * 1e9 : 0.0, scopes > 0 ? reads / scopes * 1e9 : 0.0, frame * 1e6,
+                    median(s.stand_in) * 1e6, verdict(met));
     }
     // The README's versus run over the rounds of its first match, between-round frames included,
     // against the fight frame's goals.

@@ -179,18 +179,16 @@ struct FrameRun {
     Clock::time_point start;
     uint64_t busy_start = 0;
     uint64_t calls_start = 0;
-    uint64_t call_ns_start = 0;
-    uint64_t timing_ns_start = 0;
     explicit FrameRun(HostSession& session)
         : cpu_start(thread_cpu()), start(Clock::now()), busy_start(session.frame_work().busy_ns),
-          calls_start(session.frame_work().calls), call_ns_start(session.frame_work().call_ns),
-          timing_ns_start(session.frame_work().timing_ns)
+          calls_start(session.frame_work().calls)
     {
     }
     // Adds this run of `frames` frames to the sums; sets the iteration's time.
     // Per-frame sums of a run.
     struct Sums {
-        double frame_cpu = 0, frame_p99 = 0, frame_max = 0, stand_in = 0, calls = 0, call_time = 0, timing = 0;
+        double frame_cpu = 0, frame_p99 = 0, frame_max = 0, stand_in = 0, calls = 0, call_time = 0, timing = 0,
+               scopes = 0, untimed_frame = 0;
     };
     // `each`: the processor time of every frame of the run.
     void end(benchmark::State& state, HostSession& session, int frames, std::vector<double> each, Sums* sums) const
@@ -205,9 +203,53 @@ struct FrameRun {
         }
         sums->stand_in += double(session.frame_work().busy_ns - busy_start) / 1e9 / frames;
         sums->calls += double(session.frame_work().calls - calls_start) / frames;
-        sums->call_time += double(session.frame_work().call_ns - call_ns_start) / 1e9 / frames;
-        sums->timing += double(session.frame_work().timing_ns - timing_ns_start) / 1e9 / frames;
     }
+};
+
+// The frames of a timed run in turn: the stand-in timing its calls, timing empty scopes at the
+// same calls, and not timing (kp_d3d11_time_calls). Of each kind, the frames' processor time and
+// the timed scopes' number and time: a scope of the first kind holds a call and the clock reads,
+// one of the second the reads alone, so the calls' own time is what the first kind's scopes take
+// beyond the second's, each on average, and the frame is the untimed frames' time. The kinds
+// take turns in blocks of frames through the same fight; a block's first frame, which a frame
+// of the kind before leaves its caches and predictions to, is not counted.
+class TimedFrames {
+public:
+    static constexpr UINT kModes[3] = {KP_D3D11_TIME_CALLS, KP_D3D11_TIME_EMPTY, KP_D3D11_TIME_OFF};
+    static constexpr int kBlock = 10;
+    // The timing of frame `index` of the run.
+    static UINT mode(int index) { return kModes[index / kBlock % 3]; }
+    void add(int index, double cpu, uint64_t ns, uint64_t scopes)
+    {
+        if (index % kBlock == 0) return;
+        Kind& k = kinds_[mode(index)];
+        k.cpu += cpu;
+        k.ns += double(ns);
+        k.scopes += double(scopes);
+        ++k.frames;
+    }
+    // Adds the run's figures per frame to the sums: the calls' own time, what the clock reads add
+    // to it (both for the timed frames' scopes), the scopes and the untimed frame.
+    void end(FrameRun::Sums* sums) const
+    {
+        const Kind& calls = kinds_[KP_D3D11_TIME_CALLS];
+        const Kind& empty = kinds_[KP_D3D11_TIME_EMPTY];
+        const Kind& untimed = kinds_[KP_D3D11_TIME_OFF];
+        if (!calls.frames || !empty.frames || !untimed.frames || !calls.scopes || !empty.scopes) return;
+        const double scopes = calls.scopes / calls.frames;
+        const double reads = empty.ns / empty.scopes / 1e9;  // seconds per scope
+        sums->call_time += (calls.ns / calls.scopes / 1e9 - reads) * scopes;
+        sums->timing += reads * scopes;
+        sums->scopes += scopes;
+        sums->untimed_frame += untimed.cpu / untimed.frames;
+    }
+
+private:
+    struct Kind {
+        double cpu = 0, ns = 0, scopes = 0;
+        int frames = 0;
+    };
+    Kind kinds_[3];
 };
 
 void report_frames(benchmark::State& state, const FrameRun::Sums& sums)
@@ -219,6 +261,8 @@ void report_frames(benchmark::State& state, const FrameRun::Sums& sums)
     state.counters[kFrameMaxCounter] = benchmark::Counter(sums.frame_max, benchmark::Counter::kAvgIterations);
     state.counters[kCallTimeCounter] = benchmark::Counter(sums.call_time, benchmark::Counter::kAvgIterations);
     state.counters[kTimingCounter] = benchmark::Counter(sums.timing, benchmark::Counter::kAvgIterations);
+    state.counters[kScopesCounter] = benchmark::Counter(sums.scopes, benchmark::Counter::kAvgIterations);
+    state.counters[kUntimedFrameCounter] = benchmark::Counter(sums.untimed_frame, benchmark::Counter::kAvgIterations);
 }
 
 // Player 1 presses start every 120 frames up to `limit`; with `decide`, both players also press
@@ -242,7 +286,7 @@ struct MatchRun {
     uint64_t options;
     bool to_fight;
     int frames;
-    bool timed = false;  // the stand-in times its calls over the measured frames
+    bool timed = false;  // the stand-in times its calls over the measured frames (TimedFrames)
 };
 
 void match_frames(benchmark::State& state, const MatchRun& m)
@@ -273,7 +317,7 @@ void match_frames(benchmark::State& state, const MatchRun& m)
         // The presses stop with the fight: the fight's pads take over.
         std::vector<double> each;
         each.reserve(size_t(m.frames));
-        if (m.timed) kp_d3d11_time_calls(1);
+        TimedFrames timed;
         const FrameRun run(session);
         int ran = 0;
         for (; (fighting || !m.to_fight) && ran < m.frames; ++ran) {
@@ -281,13 +325,18 @@ void match_frames(benchmark::State& state, const MatchRun& m)
                 fight.apply(kVersusPadsFight + uint64_t(ran), session.frame_record().pad);
             else
                 pads.apply(uint64_t(ran), session.frame_record().pad);
+            const UINT mode = m.timed ? TimedFrames::mode(ran) : KP_D3D11_TIME_OFF;
+            if (m.timed) kp_d3d11_time_calls(mode);
+            const uint64_t ns = session.frame_work().call_ns, scopes = session.frame_work().timed;
             const double before = thread_cpu();
             const int32_t result = session.frame();
             each.push_back(thread_cpu() - before);
+            if (m.timed) timed.add(ran, each.back(), session.frame_work().call_ns - ns, session.frame_work().timed - scopes);
             if (result == -1) break;
         }
+        kp_d3d11_time_calls(KP_D3D11_TIME_OFF);
         run.end(state, session, m.frames, std::move(each), &sums);
-        kp_d3d11_time_calls(0);
+        if (m.timed) timed.end(&sums);
         const int32_t stopped = session.stop();
         if (m.to_fight && !fighting) failure = "no fight of the versus match began";
         else if (ran != m.frames || stopped != 0) failure = "the match does not run or stop";

@@ -374,7 +374,7 @@ int32_t HostSession::frame(uint64_t code)
         frame_work_.bytes_moved += after.bytes_moved - before.bytes_moved;
         frame_work_.busy_ns += after.busy_ns - before.busy_ns;
         frame_work_.call_ns += after.call_ns - before.call_ns;
-        frame_work_.timing_ns += after.timing_ns - before.timing_ns;
+        frame_work_.timed += after.timed - before.timed;
     }
     return result;
 }

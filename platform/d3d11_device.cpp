@@ -1161,13 +1161,9 @@ private:
 std::atomic<bool> g_annotation{true};
 std::atomic<UINT> g_quality_levels{0};
 std::atomic<uint32_t> g_failing_maps{0};
-// Whether the contexts time their calls (kp_d3d11_time_calls), and what the timing's own clock
-// reads cost (measured when it is switched on, in ticks): `inside`, the ticks they add to the
-// interval of every timed call, which each call's time leaves out; `whole`, what one timed
-// call's reads cost in all, counted apart so that a caller may take it out of its own time.
-std::atomic<bool> g_time_calls{false};
-std::atomic<uint64_t> g_timing_inside{0};
-std::atomic<uint64_t> g_timing_whole{0};
+// How the contexts time their calls (kp_d3d11_time_calls): not at all, each call, or an empty
+// scope at each call's start.
+std::atomic<UINT> g_time_calls{KP_D3D11_TIME_OFF};
 
 // The cheapest clock there is: the time-stamp counter where there is one (a few cycles, where
 // the monotonic clock costs tens of nanoseconds, as much as many of the calls it would time).
@@ -1211,24 +1207,45 @@ double ns_per_tick()
 }
 uint64_t ticks_to_ns(uint64_t t) { return t ? uint64_t(double(t) * ns_per_tick()) : 0; }
 
+// The clock read in order: after every instruction before it has run, and before any after it
+// runs (the time-stamp counter alone may be read while earlier work is still under way, or
+// before it), so that an interval between two holds what lies between them and nothing else.
+[[gnu::always_inline]] inline uint64_t ordered_ticks()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_lfence();
+    const uint64_t t = __rdtsc();
+    _mm_lfence();
+    return t;
+#else
+    return ticks();
+#endif
+}
+
 // The time of the calls made on one thread of one context: nesting depth, the start of the
-// outermost call, the ticks inside the outermost calls, and what the timing's reads cost them.
+// outermost call, the ticks inside the outermost calls (the clock reads' own share included)
+// and how many there were.
 struct CallClock {
     uint32_t depth = 0;
     uint64_t start = 0;
-    std::atomic<uint64_t> ticks{0}, timing{0};
+    std::atomic<uint64_t> ticks{0}, scopes{0};
 };
 
 // Times the call it is made in while timing is on, into a CallClock (the outermost of nested
 // ones: a method that calls another is counted once). Off, it costs a load and a branch made
 // in the call itself, and holds nothing but a null clock; on, its clock reads are in start and
-// finish, which the measure of what the timing costs (measure_timing_cost) goes through the
-// same way.
+// finish. Timing empty scopes, it times nothing at the call's start through the same two and
+// leaves the call untimed: what the reads add to a call's interval, measured where the calls
+// are made (a loop of its own would find them cheaper than among a frame's work).
 class Timed {
 public:
     [[gnu::always_inline]] explicit Timed(CallClock& clock)
         : clock_(g_time_calls.load(std::memory_order_relaxed) ? start(clock) : nullptr)
     {
+        if (clock_ && g_time_calls.load(std::memory_order_relaxed) == KP_D3D11_TIME_EMPTY) {
+            finish(clock_);
+            clock_ = nullptr;
+        }
     }
     [[gnu::always_inline]] ~Timed()
     {
@@ -1244,7 +1261,7 @@ public:
 private:
     [[gnu::noinline]] static CallClock* start(CallClock& clock)
     {
-        if (clock.depth++ == 0) clock.start = ticks();
+        if (clock.depth++ == 0) clock.start = ordered_ticks();
         return &clock;
     }
     [[gnu::noinline]] static void finish(CallClock* clock)
@@ -1253,39 +1270,13 @@ private:
             --clock->depth;
             return;
         }
-        const uint64_t elapsed = ticks() - clock->start;
-        const uint64_t inside = g_timing_inside.load(std::memory_order_relaxed);
+        const uint64_t elapsed = ordered_ticks() - clock->start;
         --clock->depth;
-        add(clock->ticks, elapsed > inside ? elapsed - inside : 0);
-        add(clock->timing, g_timing_whole.load(std::memory_order_relaxed));
+        add(clock->ticks, elapsed);
+        add(clock->scopes, 1);
     }
-    CallClock* const clock_;
+    CallClock* clock_;
 };
-
-// Measures what the timing adds, with the timing on and nothing taken out yet: timed calls
-// with empty bodies, in batches; the cheapest batch's mean per call, of the ticks inside the
-// intervals and of the whole guard (its outer reading's own cost taken out).
-void measure_timing_cost()
-{
-    constexpr int kBatches = 64, kCalls = 16;
-    g_timing_inside = 0;
-    g_timing_whole = 0;
-    uint64_t inside = UINT64_MAX, whole = UINT64_MAX;
-    for (int b = 0; b < kBatches; ++b) {
-        CallClock clock;
-        const uint64_t t0 = ticks();
-        for (int i = 0; i < kCalls; ++i) {
-            const Timed timed(clock);
-            std::atomic_signal_fence(std::memory_order_seq_cst);  // an empty call, not none
-        }
-        const uint64_t t1 = ticks();
-        inside = std::min(inside, clock.ticks.load() / kCalls);
-        whole = std::min(whole, (t1 - t0) / kCalls);
-    }
-    // The batch's own pair of readings costs about what one call's interval holds.
-    g_timing_whole = whole > inside / kCalls ? whole - inside / kCalls : whole;
-    g_timing_inside = inside;
-}
 
 class ContextImpl final : public ID3D11DeviceContext {
 public:
@@ -3649,16 +3640,12 @@ KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work)
                           w.bytes_moved.load(),
                           kp3d::ticks_to_ns(w.busy_ticks.load()),
                           kp3d::ticks_to_ns(c->call_clock.ticks.load()),
-                          kp3d::ticks_to_ns(c->call_clock.timing.load())};
+                          c->call_clock.scopes.load()};
 }
 
-KP_API void kp_d3d11_time_calls(BOOL on)
+KP_API void kp_d3d11_time_calls(UINT mode)
 {
-    if (on && !kp3d::g_time_calls.load()) {
-        kp3d::g_time_calls = true;
-        kp3d::measure_timing_cost();
-    }
-    kp3d::g_time_calls = on != 0;
+    kp3d::g_time_calls = mode <= KP_D3D11_TIME_EMPTY ? mode : KP_D3D11_TIME_OFF;
 }
 
 KP_API void kp_d3d11_set_annotation(BOOL available) { kp3d::g_annotation = available != 0; }

@@ -1171,15 +1171,18 @@ struct KP_D3D11_WORK {
     UINT64 materialisations;  // patterns written out into memory
     UINT64 bytes_moved;       // bytes written by clears, copies, resolves, updates and materialisations
     UINT64 busy_ns;           // time spent writing bytes (clears, copies, resolves, updates, materialisations)
-    UINT64 call_ns;           // time spent in the context's methods and its markers while calls are timed,
-                              // without what the timing's own clock reads add to each call
-    UINT64 timing_ns;         // what the timing's clock reads cost the timed calls, in them and around them
+    UINT64 call_ns;           // time of the timed scopes of the context's methods and markers (clock reads
+                              // included; kp_d3d11_time_calls)
+    UINT64 timed;             // timed scopes
 };
 KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work);
-// Whether every context times its calls from now on, into call_ns (default FALSE). Switching it
-// on measures what the timing's clock reads cost a call: each call's time leaves out what they
-// add inside it, and timing_ns counts what they cost in all.
-KP_API void kp_d3d11_time_calls(BOOL on);
+// How every context times its calls from now on, into call_ns and timed: not at all (the
+// default), each call of its methods and markers from its start to its end, or an empty scope at
+// each call's start with the same clock reads, the call itself untimed (what the reads add to a
+// call's time where it is made: the calls' own time is the difference of the two per scope).
+// An unknown mode is off.
+enum : UINT { KP_D3D11_TIME_OFF = 0, KP_D3D11_TIME_CALLS = 1, KP_D3D11_TIME_EMPTY = 2 };
+KP_API void kp_d3d11_time_calls(UINT mode);
 // Whether contexts answer ID3DUserDefinedAnnotation (default TRUE).
 KP_API void kp_d3d11_set_annotation(BOOL available);
 // The next `count` calls of Map on any context fail with E_OUTOFMEMORY.

@@ -832,37 +832,45 @@ TEST_F(D3D11StandIn, MarkersKeepTheNamesTheirTextHeld)
     munmap(pages, size_t(page) * 2);
 }
 
-// Timed calls add up their time without the timing's own clock reads, which are counted
-// apart; untimed calls add neither.
-TEST_F(D3D11StandIn, TimedCallsLeaveTheTimingsOwnCostOut)
+// Timed calls count their scopes and add their time, clock reads included; empty scopes at the
+// same calls count as many with the reads alone; untimed calls, or an unknown mode, add neither.
+TEST_F(D3D11StandIn, TimedScopesHoldTheCallOrTheClockReadsAlone)
 {
-    const auto calls = [&](int n) {
-        for (int i = 0; i < n; ++i) context_->RSSetState(nullptr);
+    // A buffer update that copies 256 KiB: far longer than two clock reads.
+    constexpr UINT kBytes = 256 * 1024;
+    D3D11_BUFFER_DESC d{kBytes, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    ID3D11Buffer* buffer = nullptr;
+    ASSERT_EQ(device_->CreateBuffer(&d, nullptr, &buffer), S_OK);
+    const std::vector<uint8_t> bytes(kBytes, 7);
+    struct Timing {
+        uint64_t ns, scopes;
+        double outer;
     };
-    KP_D3D11_WORK before{}, after{};
-    kp_d3d11_work(context_, &before);
-    calls(1000);
-    kp_d3d11_work(context_, &after);
-    EXPECT_EQ(after.call_ns, before.call_ns);
-    EXPECT_EQ(after.timing_ns, before.timing_ns);
-
-    kp_d3d11_time_calls(1);
-    constexpr int kCalls = 200000;
-    const auto start = std::chrono::steady_clock::now();
-    calls(kCalls);
-    const double outer = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    kp_d3d11_time_calls(0);
-    kp_d3d11_work(context_, &after);
-    const double in_calls = double(after.call_ns - before.call_ns);
-    const double timing = double(after.timing_ns - before.timing_ns);
-    EXPECT_GT(in_calls, 0);
-    EXPECT_GT(timing, 0);
-    // Neither more than the calls took in all, timing included.
-    EXPECT_LT(in_calls + timing, outer * 1.25);
-    calls(1000);
-    KP_D3D11_WORK later{};
-    kp_d3d11_work(context_, &later);
-    EXPECT_EQ(later.call_ns, after.call_ns);
+    constexpr int kCalls = 200;
+    const auto run = [&](UINT mode) {
+        kp_d3d11_time_calls(mode);
+        KP_D3D11_WORK before{}, after{};
+        kp_d3d11_work(context_, &before);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i) context_->UpdateSubresource(buffer, 0, nullptr, bytes.data(), 0, 0);
+        const double outer = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        kp_d3d11_time_calls(KP_D3D11_TIME_OFF);
+        kp_d3d11_work(context_, &after);
+        return Timing{after.call_ns - before.call_ns, after.timed - before.timed, outer};
+    };
+    for (const UINT mode : {UINT(KP_D3D11_TIME_OFF), 7u}) {
+        const Timing t = run(mode);
+        EXPECT_EQ(t.ns, 0u) << mode;
+        EXPECT_EQ(t.scopes, 0u) << mode;
+    }
+    const Timing calls = run(KP_D3D11_TIME_CALLS);
+    EXPECT_EQ(calls.scopes, uint64_t(kCalls));
+    EXPECT_GT(calls.ns, 0u);
+    EXPECT_LT(double(calls.ns), calls.outer * 1.25);  // no more than the calls took in all
+    const Timing empty = run(KP_D3D11_TIME_EMPTY);
+    EXPECT_EQ(empty.scopes, uint64_t(kCalls));
+    EXPECT_LT(empty.ns * 4, calls.ns);
+    buffer->Release();
 }
 
 TEST_F(D3D11StandIn, QueryResultsArriveWithTheNextFlush)
