@@ -2879,7 +2879,8 @@ HRESULT DeviceImpl::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, 
     return S_OK;
 }
 
-Query* query_of(ID3D11Asynchronous* a) { return a ? dynamic_cast<Query*>(a) : nullptr; }
+// The query behind an interface (a type compare: Query is final).
+Query* query_of(ID3D11Asynchronous* a) { return own_object<Query>(a); }
 
 void ContextImpl::Begin(ID3D11Asynchronous* a)
 {
