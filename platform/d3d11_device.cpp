@@ -1082,18 +1082,20 @@ private:
 };
 
 // The methods whose calls a context counts, each at its fixed place in the count table: a
-// call adds one to its place, found when the stand-in is compiled.
+// call adds one to its place, found when the stand-in is compiled. The places follow how often
+// a frame calls each method, most often first, so that the counts a frame keeps adding to lie
+// in a few lines of the table.
 constexpr const char* kMethods[] = {
-    "ClearState", "VSSetShader", "VSSetSamplers", "VSSetConstantBuffers", "VSSetShaderResources", "PSSetShader",
-    "PSSetSamplers", "PSSetConstantBuffers", "PSSetShaderResources", "GSSetShader", "GSSetSamplers",
-    "GSSetConstantBuffers", "GSSetShaderResources", "HSSetShader", "HSSetSamplers", "HSSetConstantBuffers",
-    "HSSetShaderResources", "DSSetShader", "DSSetSamplers", "DSSetConstantBuffers", "DSSetShaderResources",
-    "CSSetShader", "CSSetSamplers", "CSSetConstantBuffers", "CSSetShaderResources", "CSSetUnorderedAccessViews",
-    "IASetInputLayout", "IASetVertexBuffers", "IASetIndexBuffer", "IASetPrimitiveTopology", "RSSetState",
-    "RSSetViewports", "RSSetScissorRects", "OMSetBlendState", "OMSetDepthStencilState", "OMSetRenderTargets",
-    "Draw", "DrawIndexed", "DrawInstanced", "DrawIndexedInstanced", "Dispatch", "SetPredication", "Map",
-    "Unmap", "UpdateSubresource", "CopyResource", "CopySubresourceRegion", "ResolveSubresource",
-    "ClearRenderTargetView", "ClearDepthStencilView", "FinishCommandList", "ExecuteCommandList",
+    "Unmap", "Map", "RSSetScissorRects", "IASetVertexBuffers", "RSSetViewports", "VSSetConstantBuffers",
+    "ClearState", "OMSetRenderTargets", "PSSetConstantBuffers", "GSSetConstantBuffers", "DSSetConstantBuffers",
+    "IASetIndexBuffer", "HSSetConstantBuffers", "CSSetConstantBuffers", "DrawIndexed", "CopyResource",
+    "OMSetBlendState", "OMSetDepthStencilState", "IASetInputLayout", "IASetPrimitiveTopology", "VSSetShader",
+    "VSSetSamplers", "PSSetShader", "PSSetSamplers", "RSSetState", "ClearRenderTargetView",
+    "CopySubresourceRegion", "PSSetShaderResources", "VSSetShaderResources", "HSSetShaderResources",
+    "GSSetShaderResources", "DSSetShaderResources", "CSSetShaderResources", "CSSetUnorderedAccessViews",
+    "ClearDepthStencilView", "Draw", "GSSetShader", "GSSetSamplers", "HSSetShader", "HSSetSamplers", "DSSetShader",
+    "DSSetSamplers", "CSSetShader", "CSSetSamplers", "DrawInstanced", "DrawIndexedInstanced", "Dispatch",
+    "SetPredication", "UpdateSubresource", "ResolveSubresource", "FinishCommandList", "ExecuteCommandList",
 };
 constexpr size_t kMethodCount = std::size(kMethods);
 static_assert(kMethodCount < 0xFF, "a place in kMethods fits a byte below the call record's mark");
@@ -1531,7 +1533,7 @@ public:
     // What the context's calls cost (kp_d3d11_work). Written by the context's own thread only.
     // Times are kept in ticks of the cheapest clock and converted when read.
     struct Work {
-        std::atomic<uint64_t> calls{0}, draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
+        std::atomic<uint64_t> draws{0}, clears{0}, resolves{0}, copies{0}, materialisations{0}, bytes_moved{0},
             busy_ticks{0};
     } work;
     CallClock call_clock;
@@ -1747,17 +1749,37 @@ public:
         uint8_t texel[16] = {};
         uint32_t bytes = 0;
     } last_clear;
+    // Each method's count at the last clear of the record (the counts themselves only grow).
+    std::array<uint64_t, kMethodCount> cleared_counts{};
     UINT list_draws = 0;  // draws since the last command list
     // A deferred context's draws since the last command list, in order, for its execution.
     std::vector<KP_D3D11_DRAW> list_record;
     ID3D11Predicate* predication = nullptr;
     BOOL predication_value = 0;
 
-    // Made in every call: inlined there.
+    // Made in every call: inlined there. A call adds only to its method's count: the context's
+    // calls in all (kp_d3d11_work, read from any thread) are the sum of the counts, which a
+    // clear of the record never lowers (it notes them in cleared_counts instead).
     [[gnu::always_inline]] void count(Method method)
     {
-        bump(work.calls, 1);
-        ++counts[method.index];
+        const std::atomic_ref<uint64_t> n(counts[method.index]);
+        n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    // The calls of a method since the record was last cleared.
+    uint64_t count_of(size_t method) const
+    {
+        return read_count(counts[method]) - cleared_counts[method];
+    }
+    // The calls of the context's methods since it was made, from any thread.
+    uint64_t calls_made() const
+    {
+        uint64_t n = 0;
+        for (const uint64_t& c : counts) n += read_count(c);
+        return n;
+    }
+    static uint64_t read_count(const uint64_t& c)
+    {
+        return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(c)).load(std::memory_order_relaxed);
     }
     [[gnu::always_inline]] void call(Method method, UINT start, UINT n)
     {
@@ -1886,7 +1908,7 @@ public:
                                           D3D11_MAPPED_SUBRESOURCE* mapped);
     void clear_record()
     {
-        counts.fill(0);
+        cleared_counts = counts;
         calls.clear();
         draws.clear();
         markers.clear();
@@ -2848,7 +2870,8 @@ HRESULT DeviceImpl::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, 
     return S_OK;
 }
 
-Query* query_of(ID3D11Asynchronous* a) { return a ? dynamic_cast<Query*>(a) : nullptr; }
+// The query behind an interface (a type compare: Query is final).
+Query* query_of(ID3D11Asynchronous* a) { return own_object<Query>(a); }
 
 void ContextImpl::Begin(ID3D11Asynchronous* a)
 {
@@ -3588,7 +3611,7 @@ KP_API uint64_t kp_d3d11_call_count(ID3D11DeviceContext* context, const char* me
     if (!c || !method) return 0;
     uint64_t n = 0;
     for (size_t i = 0; i < kp3d::kMethodCount; ++i)
-        if (std::strcmp(kp3d::kMethods[i], method) == 0) n += c->counts[i];
+        if (std::strcmp(kp3d::kMethods[i], method) == 0) n += c->count_of(i);
     return n;
 }
 
@@ -3631,7 +3654,7 @@ KP_API void kp_d3d11_work(ID3D11DeviceContext* context, KP_D3D11_WORK* work)
     auto* c = dynamic_cast<kp3d::ContextImpl*>(context);
     if (!c) return;
     const auto& w = c->work;
-    *work = KP_D3D11_WORK{w.calls.load(),
+    *work = KP_D3D11_WORK{c->calls_made(),
                           w.draws.load(),
                           w.clears.load(),
                           w.resolves.load(),

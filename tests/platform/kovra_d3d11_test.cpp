@@ -594,10 +594,19 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
     EXPECT_EQ(std::u16string(markers[2].name), u"b");
     EXPECT_EQ(markers[4095].kind, 2u);
 
+    // A clear forgets the counts, not the work: the calls made go on counting.
+    KP_D3D11_WORK before{}, after{};
+    kp_d3d11_work(context_, &before);
     kp_d3d11_clear_record(context_);
     EXPECT_EQ(kp_d3d11_calls(context_, nullptr, 0), 0u);
     EXPECT_EQ(kp_d3d11_draws(context_, nullptr, 0), 0u);
     EXPECT_EQ(kp_d3d11_markers(context_, nullptr, 0), 0u);
+    EXPECT_EQ(kp_d3d11_call_count(context_, "Draw"), 0u);
+    context_->Draw(3, 0);
+    kp_d3d11_work(context_, &after);
+    EXPECT_EQ(kp_d3d11_call_count(context_, "Draw"), 1u);
+    EXPECT_EQ(kp_d3d11_call_count(context_, "PSSetShaderResources"), 0u);
+    EXPECT_EQ(after.calls, before.calls + 1);
 }
 
 // A call whose first slot or count is beyond what any table holds (refused, yet recorded)
