@@ -596,9 +596,12 @@ KP_API BOOL IsWindow(HWND window) { return kp_window_find(window) != nullptr; }
 KP_API HWND GetDesktopWindow()
 {
     static const bool made = [] {
+        // Copied from a string, not a literal: g++ 12 inlining the literal's assignment at
+        // link time takes it for 16 bytes and warns of a read past its 14.
+        static const std::u16string kDesktopClass = u"#32769";
         auto w = std::make_shared<KpWindow>();
         w->handle = reinterpret_cast<HWND>(kDesktop);
-        w->class_name = u"#32769";
+        w->class_name = kDesktopClass;
         w->rect = RECT{0, 0, kDesktopWidth, kDesktopHeight};
         std::lock_guard<std::mutex> lock(g_kp_window_lock);
         windows()[kDesktop] = w;
