@@ -1242,9 +1242,12 @@ struct CallClock {
 class Timed {
 public:
     [[gnu::always_inline]] explicit Timed(CallClock& clock)
-        : clock_(g_time_calls.load(std::memory_order_relaxed) ? start(clock) : nullptr)
     {
-        if (clock_ && g_time_calls.load(std::memory_order_relaxed) == KP_D3D11_TIME_EMPTY) {
+        const UINT mode = g_time_calls.load(std::memory_order_relaxed);
+        if (mode == KP_D3D11_TIME_OFF) [[likely]]
+            return;
+        clock_ = start(clock);
+        if (mode == KP_D3D11_TIME_EMPTY) {
             finish(clock_);
             clock_ = nullptr;
         }
@@ -1277,7 +1280,7 @@ private:
         add(clock->ticks, elapsed);
         add(clock->scopes, 1);
     }
-    CallClock* clock_;
+    CallClock* clock_ = nullptr;
 };
 
 class ContextImpl final : public ID3D11DeviceContext {
