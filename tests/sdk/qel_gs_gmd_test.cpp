@@ -17,6 +17,7 @@
 #include "gs/qel_gs_gmd.h"
 #include "gs/qel_gs_state.h"
 #include "sl/qel_sl_handle.h"
+#include "sl/qel_sl_thread.h"
 #include "tests/sdk/sdk_log_capture.h"
 #include "tests/support/default_library.h"
 #include "tools/datagen/gsgm_writer.h"
@@ -558,6 +559,9 @@ TEST_F(GsGmdBuffer, AsynchronousLoadPreparesBeforeTheCallback)
         EXPECT_EQ(seen.owner, &seen);
         EXPECT_EQ(seen.result, file == &good ? 1 : -1);
         EXPECT_EQ(seen.prepared, file == &good ? 255 : 0);
+        // The completion holds references of its own until the callback has returned; the
+        // last one released frees the buffer.
+        qel::sl::spin_wait_equal(reinterpret_cast<volatile uint32_t*>(&buffer->reference_count), 1);
         qel::sl::buffer_release(buffer);
     }
 }

@@ -682,6 +682,64 @@ TEST_F(QelSlFile, CancelDropsACallbackAlreadyQueued)
     EXPECT_EQ(file_close(h2), 0);
 }
 
+// An open callback that starts its file's read once a cancel of the file waits for it, as a
+// load buffer's open completion does when the buffer is stopped meanwhile.
+struct ReadOnOpen {
+    std::atomic<bool> entered{false};
+    std::atomic<HRESULT> started{1};
+    uint8_t buffer[16] = {};
+    Completion read;
+};
+
+void read_on_open(handle_t handle, uint32_t, uint64_t value)
+{
+    auto* r = reinterpret_cast<ReadOnOpen*>(value);
+    r->entered = true;
+    eventually([handle] { return file_is_cancelling(handle); });
+    r->started = file_read_async(handle, r->buffer, 16, on_complete, value_of(&r->read), 0);
+}
+
+// The cancel also stops what the callback it waited for started: it and the close after it
+// return while the callback thread is held elsewhere (the read's completion, had it been left
+// to come, would wait behind that), and the read never calls back.
+TEST_F(QelSlFile, CancelStopsTheReadThatTheCallbackItWaitedForStarted)
+{
+    const std::string name = path("small.bin");
+    write_file(name, bytes_of(16, 23));
+    const uint32_t free_before = free_records();
+    const handle_t held = file_open(name.c_str());
+    ASSERT_NE(held, 0u);
+    uint8_t held_buffer[16];
+    Blocker blocker;
+    ASSERT_EQ(file_read_async(held, held_buffer, 16, block_in_callback, value_of(&blocker), 0), 0);
+    ASSERT_TRUE(eventually([&] { return blocker.entered.load(); }));
+
+    ReadOnOpen on_open;
+    const handle_t h = file_open_async(name.c_str(), read_on_open, value_of(&on_open), 0);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(eventually([&] { return on_open.entered.load(); }));
+    std::atomic<HRESULT> cancelled{1}, closed{1};
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+        cancelled = file_cancel(h);
+        closed = file_close_async(h, nullptr, 0, 0);
+        ended = true;
+    });
+    const bool ended_while_held = eventually([&] { return ended.load(); });
+    blocker.go = true;
+    stopper.join();
+    EXPECT_TRUE(ended_while_held);
+    EXPECT_EQ(on_open.started.load(), 0);
+    EXPECT_EQ(cancelled.load(), 0);
+    EXPECT_EQ(closed.load(), 0);
+    // The held callback has left (it reads the blocker) and the close has freed the record.
+    EXPECT_TRUE(eventually([] { return file_work_in_flight() == 0; }));
+    EXPECT_EQ(file_get_kind(h), 0u);
+    EXPECT_EQ(file_close(held), 0);
+    EXPECT_EQ(free_records(), free_before);
+    EXPECT_EQ(on_open.read.calls.load(), 0);
+}
+
 // A read whose callback holds the callback thread until told, then starts the next read.
 struct Chain {
     Blocker hold;

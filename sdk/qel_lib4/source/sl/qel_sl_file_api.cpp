@@ -545,29 +545,44 @@ HRESULT file_cancel(handle_t handle)
 {
     file_handle_internal_t* record = live(handle);
     if (!record) return E_FAIL;
-    while (flags_of(handle) & FILE_FLAG_BUSY) {
-        file_async_worker* worker = file_worker_for(record);
-        if (!worker || worker->cancel(handle) < 0) return E_FAIL;
-        const uint32_t flags = flags_of(handle);
-        if (!(flags & FILE_FLAG_IN_USE)) return E_FAIL;
-        // Between its queueing and its worker's request the operation has no request to
-        // cancel yet: the busy flag's event tells when it has ended.
-        if (flags & FILE_FLAG_BUSY) thread_sleep(0);
-    }
     const uint64_t me = file_current_thread_id();
-    uint32_t mask = FILE_FLAG_CALLBACK_PENDING | FILE_FLAG_IN_CALLBACK;
+    // The file is idle and no callback of it runs when the cancel returns. A callback waited for
+    // below may have started the file's next operation (an open completion that starts the
+    // read), and the end of that callback clears the cancel's mark with its own flags: that
+    // operation is cancelled in turn (or, when it has completed already, its queued callback is
+    // marked to be dropped), or its completion would come after the cancel, and a close would
+    // wait for a callback that the caller may be keeping from running.
     for (;;) {
-        record->lock.lock();
-        if (record->handle != handle || !(file_flags(record) & mask)) {
-            record->lock.unlock();
-            break;
+        while (flags_of(handle) & FILE_FLAG_BUSY) {
+            file_async_worker* worker = file_worker_for(record);
+            if (!worker || worker->cancel(handle) < 0) return E_FAIL;
+            const uint32_t flags = flags_of(handle);
+            if (!(flags & FILE_FLAG_IN_USE)) return E_FAIL;
+            // Between its queueing and its worker's request the operation has no request to
+            // cancel yet: the busy flag's event tells when it has ended.
+            if (flags & FILE_FLAG_BUSY) thread_sleep(0);
         }
-        file_flags_set(record, FILE_FLAG_CANCEL_WAITING);
-        mask = record->callback_thread == me ? 0u : uint32_t{FILE_FLAG_IN_CALLBACK};
-        record->lock.unlock();
-        thread_sleep(0);
+        uint32_t mask = FILE_FLAG_CALLBACK_PENDING | FILE_FLAG_IN_CALLBACK;
+        for (;;) {
+            record->lock.lock();
+            if (record->handle != handle || !(file_flags(record) & mask)) {
+                record->lock.unlock();
+                break;
+            }
+            file_flags_set(record, FILE_FLAG_CANCEL_WAITING);
+            mask = record->callback_thread == me ? 0u : uint32_t{FILE_FLAG_IN_CALLBACK};
+            record->lock.unlock();
+            thread_sleep(0);
+        }
+        record->lock.lock_read();
+        const uint32_t flags = file_flags(record);
+        const bool again = record->handle == handle &&
+                           ((flags & FILE_FLAG_BUSY) ||
+                            ((flags & (FILE_FLAG_CALLBACK_PENDING | FILE_FLAG_IN_CALLBACK)) &&
+                             !(flags & FILE_FLAG_CANCEL_WAITING)));
+        record->lock.unlock_read();
+        if (!again) return 0;
     }
-    return 0;
 }
 
 bool file_is_cancelling(handle_t handle) { return (flags_of(handle) & FILE_FLAG_CANCEL_WAITING) != 0; }
