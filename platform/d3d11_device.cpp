@@ -963,27 +963,19 @@ public:
             dirty_ = 0;
         }
         // A table changed is copied unless its newest copy holds what it holds: a state clear
-        // and the same bindings again, as a pass makes them for each target, need no copy.
-        for (uint32_t bits = dirty_; bits; bits &= bits - 1) {
-            const unsigned t = unsigned(std::countr_zero(bits));
+        // and the same bindings again, as a pass makes them for each target, need no copy. The
+        // tables of each kind in a loop of their own: a step holds no branch on the kind.
+        push_tables<kSamplers, sizeof KP_D3D11_DRAW::samplers[0]>(from, dirty_ & 0x3Fu, 0);
+        push_tables<kConstantBuffers, sizeof KP_D3D11_DRAW::constant_buffers[0]>(from, dirty_ >> 6 & 0x3Fu, 6);
+        push_tables<kResources, sizeof KP_D3D11_DRAW::resources[0]>(from, dirty_ >> 12 & 0x3Fu, 12);
+        if (dirty_ & 1u << kViewportTable) {
+            constexpr unsigned t = kViewportTable;
             const size_t size = table_size(t);
-            const uint8_t* table = from + table_offset(t);
-            const uint8_t* newest = copies_[t].data() + newest_[t] * size;
-            if (t < 6) {
-                if (same_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(newest, table)) continue;
-            } else if (t < 12) {
-                if (same_bytes<sizeof KP_D3D11_DRAW::constant_buffers[0]>(newest, table)) continue;
-            } else if (t < 18) {
-                if (same_bytes<sizeof KP_D3D11_DRAW::resources[0]>(newest, table)) continue;
-            } else if (same_viewports(newest_[t], newest, table, viewports, scissors)) {
-                continue;
+            const uint8_t* table = from + kViewports;
+            if (!same_viewports(newest_[t], copies_[t].data() + newest_[t] * size, table, viewports, scissors)) {
+                newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
+                copy_viewports(newest_[t], copies_[t].data() + newest_[t] * size, table, viewports, scissors);
             }
-            newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
-            uint8_t* copy = copies_[t].data() + newest_[t] * size;
-            if (t < 6) copy_bytes<sizeof KP_D3D11_DRAW::samplers[0]>(copy, table);
-            else if (t < 12) copy_bytes<sizeof KP_D3D11_DRAW::constant_buffers[0]>(copy, table);
-            else if (t < 18) copy_bytes<sizeof KP_D3D11_DRAW::resources[0]>(copy, table);
-            else copy_viewports(newest_[t], copy, table, viewports, scissors);
         }
         dirty_ = 0;
         Slot& slot = slots_.push();
@@ -1032,6 +1024,20 @@ public:
         return sizeof(KP_D3D11_DRAW) - kViewports;
     }
 private:
+    // The changed tables `bits` of one kind (its tables at `offset` of the pipeline, `size`
+    // bytes each, the first at place `first`).
+    template <size_t offset, size_t size>
+    [[gnu::always_inline]] void push_tables(const uint8_t* from, uint32_t bits, unsigned first)
+    {
+        for (; bits; bits &= bits - 1) {
+            const unsigned k = unsigned(std::countr_zero(bits));
+            const unsigned t = first + k;
+            const uint8_t* table = from + offset + k * size;
+            if (same_bytes<size>(copies_[t].data() + newest_[t] * size, table)) continue;
+            newest_[t] = uint8_t((newest_[t] + 1) % kDraws);
+            copy_bytes<size>(copies_[t].data() + newest_[t] * size, table);
+        }
+    }
     // The bytes before the tables, those between them, and the index of each table's copy.
     struct Slot {
         uint8_t head[kHeadBytes];
