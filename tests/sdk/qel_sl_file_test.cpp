@@ -755,10 +755,19 @@ void hold_then_read_on(handle_t, uint32_t, uint64_t value)
     file_read_async(c->next, c->buffer, 16, on_complete, value_of(&c->done), 0);
 }
 
+// A read callback that closes its own file, then goes on (as a load buffer's completion closes
+// the file before it tells the buffer's owner).
+void close_then_hold(handle_t handle, uint32_t, uint64_t value)
+{
+    file_close(handle);
+    block_in_callback(0, 0, value);
+}
+
 // The work in flight is read from the queues and records the shared state already describes:
 // a read held on its worker counts, then its callback held on the callback thread, then the
 // read that callback starts; two looks in a row that find nothing come only after the chain's
-// last callback. The shared state's reserved bytes 0x758 to 0x77F stay 0 throughout.
+// last callback. A callback that has closed its file counts until it returns. The shared
+// state's reserved bytes 0x758 to 0x77F stay 0 throughout.
 TEST_F(QelSlFile, WorkInFlightIsReadFromTheQueuesAndTheReservedBytesStayZero)
 {
     const std::string name = path("small.bin");
@@ -790,6 +799,17 @@ TEST_F(QelSlFile, WorkInFlightIsReadFromTheQueuesAndTheReservedBytesStayZero)
     EXPECT_TRUE(reserved_zero());
     for (handle_t h : {h1, h2}) EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(file_work_in_flight(), 0u);
+    EXPECT_TRUE(reserved_zero());
+
+    const handle_t h3 = file_open(name.c_str());
+    ASSERT_NE(h3, 0u);
+    Blocker closed_then_held;
+    ASSERT_EQ(file_read_async(h3, buffer, 16, close_then_hold, value_of(&closed_then_held), 0), 0);
+    ASSERT_TRUE(eventually([&] { return closed_then_held.entered.load(); }));
+    EXPECT_EQ(file_get_kind(h3), 0u);  // the record is gone
+    EXPECT_GT(file_work_in_flight(), 0u);
+    closed_then_held.go = true;
+    EXPECT_TRUE(eventually([&] { return file_work_in_flight() == 0; }));
     EXPECT_TRUE(reserved_zero());
     EXPECT_EQ(file_access_set(previous), gated);
     delete gated;

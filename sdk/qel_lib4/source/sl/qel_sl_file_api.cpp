@@ -695,7 +695,8 @@ uint32_t file_work_in_flight()
     // a request; its completion marks the callback pending under the same lock that clears
     // busy, and a callback that starts another operation marks that record busy before its own
     // pending mark is cleared. A close frees its record before its request goes back to the
-    // free list, so the workers are looked at after the records.
+    // free list, so the workers are looked at after the records. The callback queue counts an
+    // entry until its callback has returned (one that closed its own file marks no record).
     uint32_t work = 0;
     constexpr uint32_t kUnderWay = FILE_FLAG_BUSY | FILE_FLAG_CALLBACK_PENDING | FILE_FLAG_IN_CALLBACK;
     for (uint32_t i = 0; i < fs.record_count(); ++i)

@@ -304,7 +304,6 @@ file_callback_t* callback_take(const file_system_view& fs)
         if (entry) {
             fs.callback_first() = entry->next;
             if (!entry->next) fs.callback_last() = nullptr;
-            --fs.callback_count();
         }
         fs.callback_lock().unlock();
         if (entry) return entry;
@@ -314,6 +313,17 @@ file_callback_t* callback_take(const file_system_view& fs)
 
 constexpr uint32_t kCallbackFlags = 0x7C000000;  // 0x4000000 to 0x40000000
 
+// An entry leaves the queue's count once its callback has returned, not when it is taken: a
+// callback that closes its own file (a load buffer's completion does, before it tells the
+// buffer's owner) leaves no record marked, and still runs.
+void callback_delivered(const file_system_view& fs, file_callback_t* entry)
+{
+    fs.callback_lock().lock();
+    --fs.callback_count();
+    fs.callback_lock().unlock();
+    file_callback_push(entry);
+}
+
 int callback_thread_loop(void*)
 {
     const file_system_view fs = file_system();
@@ -321,7 +331,7 @@ int callback_thread_loop(void*)
         semaphore_wait(fs.callback_semaphore());
         file_callback_t* entry = callback_take(fs);
         if (entry->handle == 0) {
-            file_callback_push(entry);
+            callback_delivered(fs, entry);
             return 0;
         }
         if (file_handle_internal_t* record = file_handle_lookup(entry->handle)) {
@@ -345,7 +355,7 @@ int callback_thread_loop(void*)
             record->lock.unlock();
             if (release) file_handle_release(record);
         }
-        file_callback_push(entry);
+        callback_delivered(fs, entry);
     }
 }
 
