@@ -35,7 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The host's session with the module loaded, made on first use and kept for the run (the
-// SDK library of the host is set up once per process, as in kovra-host).
+// SDK library of the host is set up once per process, and the graphics stand-in keeps no
+// record of calls, markers and draws, as in kovra-host).
 struct Host {
     HostSession session;
     std::string error;
@@ -76,6 +77,7 @@ Host& host()
     if (!g_host) {
         Silence quiet;  // the host's SDK library logs its threads as they start
         g_host = std::make_unique<Host>();
+        kp_d3d11_keep_record(0);
         g_host->loaded = g_host->session.load(host_default_module(), &g_host->error);
     }
     return *g_host;

@@ -7,6 +7,7 @@
 #include "host/host_options.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
+#include "platform/kovra_d3d11.h"
 #include "port/host_record.h"
 
 namespace {
@@ -111,6 +112,9 @@ int main(int argc, char** argv)
     }
 
     catch_interrupt();
+    // Nothing in a host run reads the graphics stand-in's record of calls, markers and draws
+    // (the tests do): its contexts keep none.
+    kp_d3d11_keep_record(0);
     HostSession session;
     if (!session.load(opt.module_path, &error)) {
         std::fprintf(stderr, "kovra-host: %s\n", error.c_str());

@@ -1167,6 +1167,9 @@ private:
 };
 
 std::atomic<bool> g_annotation{true};
+// Whether the contexts keep their record of calls, markers and draws (kp_d3d11_keep_record).
+std::atomic<bool> g_keep_record{true};
+[[gnu::always_inline]] inline bool keeps_record() { return g_keep_record.load(std::memory_order_relaxed); }
 std::atomic<UINT> g_quality_levels{0};
 std::atomic<uint32_t> g_failing_maps{0};
 // How the contexts time their calls (kp_d3d11_time_calls): not at all, each call, or an empty
@@ -1519,13 +1522,13 @@ public:
         INT BeginEvent(const char16_t* name) override
         {
             const Timed timed(c->call_clock);
-            c->markers.push() = c->marker_name(name ? name : u"");
+            if (keeps_record()) c->markers.push() = c->marker_name(name ? name : u"");
             return ++c->marker_depth;
         }
         INT EndEvent() override
         {
             const Timed timed(c->call_clock);
-            c->markers.push() = nullptr;  // an end carries no name
+            if (keeps_record()) c->markers.push() = nullptr;  // an end carries no name
             return c->marker_depth > 0 ? --c->marker_depth : -1;
         }
         void SetMarker(const char16_t*) override {}
@@ -1793,7 +1796,7 @@ public:
     [[gnu::always_inline]] void call(Method method, UINT start, UINT n)
     {
         count(method);
-        calls.push(method.index, start, n);
+        if (keeps_record()) calls.push(method.index, start, n);
     }
     // `recorded`: the draw record's table that holds the slots (kTables: none, always copied).
     template <class T>
@@ -1872,7 +1875,8 @@ public:
         pipe.start = start;
         pipe.base_vertex = base;
         pipe.start_instance = start_instance;
-        draws.push(pipe, viewports_set, scissors_set);
+        // Not kept, the draw leaves the tables it changed marked: the next one kept copies them.
+        if (keeps_record()) draws.push(pipe, viewports_set, scissors_set);
         ++list_draws;
         if (deferred) list_record.push_back(pipe);
     }
@@ -3594,7 +3598,7 @@ void ContextImpl::ExecuteCommandList(ID3D11CommandList* list, BOOL restore)
         if (d.kind != 5) primitives += primitive_count(d.topology, d.count) * d.instances;
         bump(work.draws, 1);
         draws.changed_all();
-        draws.push(d, 16, 16);
+        if (keeps_record()) draws.push(d, 16, 16);
     }
     draws.changed_all();  // the tables' newest copies are the list's, not this pipeline's
     if (!restore) {
@@ -3681,6 +3685,7 @@ KP_API void kp_d3d11_time_calls(UINT mode)
 }
 
 KP_API void kp_d3d11_set_annotation(BOOL available) { kp3d::g_annotation = available != 0; }
+KP_API void kp_d3d11_keep_record(BOOL keep) { kp3d::g_keep_record = keep != 0; }
 
 KP_API void kp_d3d11_fail_maps(UINT count) { kp3d::g_failing_maps = count; }
 

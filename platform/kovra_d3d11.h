@@ -1158,6 +1158,11 @@ KP_API UINT kp_d3d11_draws(ID3D11DeviceContext* context, KP_D3D11_DRAW* draws, U
 KP_API UINT kp_d3d11_markers(ID3D11DeviceContext* context, KP_D3D11_MARKER* markers, UINT capacity);
 // Forgets the counts, calls, draws and markers of a context (the bindings stay).
 KP_API void kp_d3d11_clear_record(ID3D11DeviceContext* context);
+// Whether the contexts go on keeping the calls, draws and markers above (default TRUE). A run
+// that reads none of them (the host's) keeps none: a record costs its calls about as much as
+// the rest of their work. Off, those records gain nothing; the counts, the work and the
+// bindings go on as before.
+KP_API void kp_d3d11_keep_record(BOOL keep);
 // What a context's calls have cost since it was made. Clears, resolves and copies of whole
 // subresources are kept as a pattern per subresource (a clear's texel, passed on by copies and
 // resolves) and written out only when the bytes are read or partly written (a map, a region

@@ -32,6 +32,7 @@ protected:
     }
     void TearDown() override
     {
+        kp_d3d11_keep_record(1);
         queue_->Release();
         context_->Release();
         EXPECT_EQ(device_->Release(), 0u);
@@ -609,6 +610,46 @@ TEST_F(D3D11StandIn, TheRecordKeepsTheNewestEntriesInOrder)
     EXPECT_EQ(after.calls, before.calls + 1);
 }
 
+// Kept no longer, the record gains no call, draw or marker, while the counts, the work and the
+// markers' depth go on; kept again, it goes on from the entries it had.
+TEST_F(D3D11StandIn, ARecordNotKeptGainsNothingAndTheCountsGoOn)
+{
+    ID3DUserDefinedAnnotation* marks = nullptr;
+    ASSERT_EQ(context_->QueryInterface(IID_ID3DUserDefinedAnnotation, reinterpret_cast<void**>(&marks)), S_OK);
+    kp_d3d11_clear_record(context_);
+    const auto frame = [&](UINT n) {
+        EXPECT_EQ(marks->BeginEvent(u"pass"), 1);
+        context_->PSSetShaderResources(n, 0, nullptr);
+        context_->Draw(n, 0);
+        EXPECT_EQ(marks->EndEvent(), 0);
+    };
+    frame(1);
+    KP_D3D11_WORK before{}, after{};
+    kp_d3d11_work(context_, &before);
+    kp_d3d11_keep_record(0);
+    for (UINT n = 2; n < 10; ++n) frame(n);
+    kp_d3d11_work(context_, &after);
+    EXPECT_EQ(after.calls, before.calls + 8 * 2);
+    EXPECT_EQ(after.draws, before.draws + 8);
+    EXPECT_EQ(kp_d3d11_call_count(context_, "Draw"), 9u);
+    EXPECT_EQ(kp_d3d11_calls(context_, nullptr, 0), 1u);
+    EXPECT_EQ(kp_d3d11_draws(context_, nullptr, 0), 1u);
+    EXPECT_EQ(kp_d3d11_markers(context_, nullptr, 0), 2u);
+    kp_d3d11_keep_record(1);
+    frame(10);
+    KP_D3D11_CALL calls[4] = {};
+    ASSERT_EQ(kp_d3d11_calls(context_, calls, 4), 2u);
+    EXPECT_EQ(calls[1].start, 10u);
+    KP_D3D11_DRAW draws[4] = {};
+    ASSERT_EQ(kp_d3d11_draws(context_, draws, 4), 2u);
+    EXPECT_EQ(draws[0].count, 1u);
+    EXPECT_EQ(draws[1].count, 10u);
+    KP_D3D11_MARKER markers[8] = {};
+    ASSERT_EQ(kp_d3d11_markers(context_, markers, 8), 4u);
+    EXPECT_EQ(std::u16string(markers[2].name), u"pass");
+    marks->Release();
+}
+
 // A call whose first slot or count is beyond what any table holds (refused, yet recorded)
 // reads back with its own numbers, in its place among the others, after the record turned.
 TEST_F(D3D11StandIn, TheRecordKeepsCallsOfAnyNumbers)
@@ -630,7 +671,8 @@ TEST_F(D3D11StandIn, TheRecordKeepsCallsOfAnyNumbers)
 // Each kept draw reads back the bindings in force when it was made, whether its tables changed
 // before it, were set again to what they held, or were cleared with the state (up to three
 // viewports and two scissors at a time: a clear leaves none of them behind; vertex buffers
-// with their strides and offsets; targets).
+// with their strides and offsets; targets), also after draws the record did not keep, which
+// changed every kind of binding.
 TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
 {
     const auto fake = [](uintptr_t k) { return reinterpret_cast<ID3D11Buffer*>((k + 1) * 16); };
@@ -697,7 +739,10 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
             for (UINT j = 0; j < scissor_count; ++j) scissors[j] = D3D11_RECT{LONG(j), 0, LONG(k + 1), 1};
             context_->RSSetScissorRects(scissor_count, scissors);
         }
+        const bool kept = k < 150 || k >= 160;
+        kp_d3d11_keep_record(kept);
         context_->Draw(UINT(k), 0);
+        if (!kept) continue;
         Expected e{};
         std::copy(std::begin(constants), std::end(constants), e.constants);
         std::copy(std::begin(viewports), std::end(viewports), e.viewports);
@@ -713,8 +758,9 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
     ASSERT_EQ(draws.size(), 64u);
     kp_d3d11_draws(context_, draws.data(), UINT(draws.size()));
     for (size_t i = 0; i < draws.size(); ++i) {
-        const Expected& e = expected[136 + i];
-        EXPECT_EQ(draws[i].count, 136 + i);
+        const Expected& e = expected[expected.size() - 64 + i];
+        const size_t k = 126 + i + (i >= 24 ? 10 : 0);  // 150-159 not kept
+        EXPECT_EQ(draws[i].count, k);
         EXPECT_TRUE(std::equal(std::begin(e.constants), std::end(e.constants), draws[i].constant_buffers[1])) << i;
         EXPECT_EQ(std::memcmp(draws[i].viewports, e.viewports, sizeof e.viewports), 0) << i;
         EXPECT_EQ(std::memcmp(draws[i].scissors, e.scissors, sizeof e.scissors), 0) << i;
@@ -723,7 +769,7 @@ TEST_F(D3D11StandIn, KeptDrawsHoldTheBindingsOfTheirTime)
         EXPECT_TRUE(std::equal(std::begin(e.strides), std::end(e.strides), draws[i].strides)) << i;
         EXPECT_TRUE(std::equal(std::begin(e.offsets), std::end(e.offsets), draws[i].offsets)) << i;
         EXPECT_TRUE(std::equal(std::begin(e.targets), std::end(e.targets), draws[i].targets)) << i;
-        const bool sampled = 136 + i >= 140 && 136 + i < 149;
+        const bool sampled = k >= 140 && k < 149;
         EXPECT_EQ(draws[i].samplers[0][5], sampled ? reinterpret_cast<ID3D11SamplerState*>(uintptr_t(0x1000)) : nullptr)
             << i;
     }
