@@ -366,7 +366,8 @@ void keep_least(const std::vector<double>& each)
 
 // The README's versus run (kovra-host --options 0x02001E0300C7 --pads host/versus_pads.txt):
 // its frames 1,300 to 5,300, the first match's rounds with the knock-outs, the replays and the
-// next rounds' starts between them, where the slowest frames are.
+// next rounds' starts between them, where the slowest frames are; each run on the module loaded
+// afresh.
 void readme_versus_frames(benchmark::State& state)
 {
     if (!ready(state)) return;
@@ -378,6 +379,13 @@ void readme_versus_frames(benchmark::State& state)
     const char* failure = nullptr;
     for (auto _ : state) {
         Silence quiet;
+        // The module loaded afresh, as a fresh kovra-host process loads it: what it keeps in its
+        // own statics from one start to the next (its C runtime's random numbers) starts over,
+        // so that every run plays the README's match, and a frame's least is over the same frame.
+        if (!session.load(host_default_module(), &error)) {
+            failure = "the module does not load again";
+            break;
+        }
         if (session.start(host_default_root(), 0x02001E0300C7) != 0 || !session.callback()) {
             failure = "the module does not start";
             break;
