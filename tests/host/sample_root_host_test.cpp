@@ -726,8 +726,11 @@ void set_all_ones(const std::string& path, datagen::Bytes& b)
     all_ones_at(b.size() >= 8 ? 4 : 0);
 }
 
+// The inverted bytes' spot fixed by the path (kPathSpot), or the row's own.
+constexpr size_t kPathSpot = ~size_t{0};
+
 // Harms the bytes; false when the file is to be left out.
-bool harm_file(const std::string& path, Harm h, datagen::Bytes& b)
+bool harm_file(const std::string& path, Harm h, datagen::Bytes& b, size_t spot = kPathSpot)
 {
     switch (h) {
     case Harm::Removed: return false;
@@ -735,7 +738,7 @@ bool harm_file(const std::string& path, Harm h, datagen::Bytes& b)
     case Harm::CutToZero: b.clear(); break;
     case Harm::Inverted: {
         const size_t span = std::min<size_t>(b.size(), 256);
-        const size_t at = span > 16 ? path_hash(path) % (span - 15) : 0;
+        const size_t at = spot != kPathSpot ? spot : span > 16 ? path_hash(path) % (span - 15) : 0;
         for (size_t i = at; i < std::min(b.size(), at + 16); ++i) b[i] = uint8_t(~b[i]);
         break;
     }
@@ -1096,7 +1099,13 @@ std::string base_name(const std::string& path)
 struct HarmRow {
     std::string path;
     Harm harm;
-    std::string label() const { return path + ", " + harm_name(harm); }
+    size_t spot = kPathSpot;  // where 16 bytes are inverted, when not where the path fixes
+    std::string label() const
+    {
+        std::string text = path + ", " + harm_name(harm);
+        if (spot != kPathSpot) text += " at " + std::to_string(spot) + "-" + std::to_string(spot + 15);
+        return text;
+    }
 };
 
 uint64_t env_number(const char* name, uint64_t fallback)
@@ -1152,13 +1161,13 @@ std::vector<std::pair<int, std::string>> comparable(const Timeline& t, int last_
 // within these frames of the undamaged run's.
 constexpr int kDriftFrames = 45;
 
+void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows, size_t jobs);
+
 void run_damage_group(const std::string& group)
 {
     std::string error;
     const std::vector<ListedFile> list = listed_files(&error);
     ASSERT_TRUE(error.empty()) << error;
-    Timeline ref;
-    ASSERT_TRUE(reference_timeline(&ref, &error)) << error;
 
     std::vector<std::string> paths{datagen::kDataArchiveName};
     for (const datagen::SampleFile& f : sample_files()) paths.push_back(f.path);
@@ -1190,6 +1199,20 @@ void run_damage_group(const std::string& group)
                 group.c_str(), share, all_rows, static_cast<unsigned long long>(seed), jobs,
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);
+    run_damage_rows(group, rows, jobs);
+}
+
+// Runs each row in a child process of its own, `jobs` at once, and checks what it did against
+// its file's listing and the undamaged run; a line per row, then the rows, the time and the
+// rows that failed.
+void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows, size_t jobs)
+{
+    std::string error;
+    const std::vector<ListedFile> list = listed_files(&error);
+    ASSERT_TRUE(error.empty()) << error;
+    Timeline ref;
+    ASSERT_TRUE(reference_timeline(&ref, &error)) << error;
+    for (const HarmRow& row : rows) ASSERT_NE(listing_of(list, row.path), nullptr) << row.path << " is not listed";
 
     TempRoot work;
     ASSERT_FALSE(work.dir.empty());
@@ -1232,7 +1255,7 @@ void run_damage_group(const std::string& group)
                                           ? (row.harm == Harm::Removed ? "missing from the data path" : "")
                                           : asked_name(row.path);
             if (l.needed && read_at >= 0) {
-                if (!fatal && known_gap(row.path, row.harm))
+                if (!fatal && row.spot == kPathSpot && known_gap(row.path, row.harm))
                     std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
                 else if (!fatal) why << "a needed file read at frame " << read_at << ": no fatal data error by frame " << last << "; ";
                 else if (t.error.find(named) == std::string::npos) why << "the fatal data error names another file: " << t.error << "; ";
@@ -1322,7 +1345,7 @@ void run_damage_group(const std::string& group)
                 if (::mkdir(root_dir.c_str(), 0755) == 0 &&
                     datagen::write_root(root_dir, sample_files(), &written,
                                         [&](const std::string& path, datagen::Bytes& bytes) {
-                                            return path != row.path || harm_file(path, row.harm, bytes);
+                                            return path != row.path || harm_file(path, row.harm, bytes, row.spot);
                                         })) {
                     t = run_versus(root_dir, frames, out + ".log");
                     const std::string asked = row.path == datagen::kDataArchiveName ? row.path : asked_name(row.path);
@@ -1392,5 +1415,44 @@ const bool kDamageGroupsRegistered = [] {
                                 __FILE__, __LINE__, [g]() -> ::testing::Test* { return new DamagedRootGroup(g); });
     return true;
 }();
+
+// Where the first member's stored bytes lie in a "FArC" archive (behind its name: offset,
+// stored size, original size); {0, 0} when its header holds none that fits the file.
+std::pair<size_t, size_t> first_member_span(const datagen::Bytes& b)
+{
+    if (b.size() < 12 || std::memcmp(b.data(), "FArC", 4) != 0) return {0, 0};
+    size_t at = 12;
+    while (at < b.size() && b[at] != 0) ++at;
+    if (at + 1 + 8 > b.size()) return {0, 0};
+    auto be32 = [&](size_t i) {
+        return size_t(b[i]) << 24 | size_t(b[i + 1]) << 16 | size_t(b[i + 2]) << 8 | size_t(b[i + 3]);
+    };
+    const size_t offset = be32(at + 1), size = be32(at + 5);
+    if (offset > b.size() || size > b.size() - offset) return {0, 0};
+    return {offset, size};
+}
+
+// A compressed member is inflated into a buffer sized from the archive's header: damage
+// anywhere in its stream (the gzip header, the deflate blocks, the trailer) ends in the fatal
+// data error naming the archive, within the frames a needed file is given, and never in a
+// memory error. A row per 16-byte window of the stream of a sprite set the boot reads, every
+// window in turn and in every run (not a share of them), KOVRA_DAMAGE_JOBS rows at once (two
+// when unset).
+TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFatalDataError)
+{
+    const std::string path = "kovra_data/rom/2d/spr_613.farc";
+    const auto file = std::find_if(sample_files().begin(), sample_files().end(),
+                                   [&](const datagen::SampleFile& f) { return f.path == path; });
+    ASSERT_NE(file, sample_files().end()) << path << " is not a file of the sample root";
+    const auto [offset, size] = first_member_span(file->write());
+    ASSERT_GE(size, 16u) << path << ": no compressed member";
+    std::vector<HarmRow> rows;
+    for (size_t at = offset; at + 16 <= offset + size; ++at) rows.push_back({path, Harm::Inverted, at});
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    std::printf("SpriteSetMember: the member's stream is bytes %zu to %zu of %s: %zu windows, %zu at once\n", offset,
+                offset + size - 1, path.c_str(), rows.size(), jobs);
+    std::fflush(stdout);
+    run_damage_rows("SpriteSetMember", rows, jobs);
+}
 
 }  // namespace
