@@ -326,6 +326,8 @@ const Damage kDamages[] = {
     {"DataArchiveTablesMisplaced", "kovra_data.par",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 20, parc_fixture::get32(b, 20) + 32); }, -1,
      "/kovra_data.par was refused: its tables do not fit the archive.\n", false},
+    {"DataArchiveCutToHalf", "kovra_data.par", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, -1,
+     "/kovra_data.par was refused: its tables do not fit the archive.\n", false},
     {"MotionDatabaseDamaged", "kovra_data/rom/mot_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "mot_db.bin: broken data", false},
     {"MotionFileDamaged", "kovra_data/rom/mot_cmn.bin", [](datagen::Bytes& b) { b.resize(32); }, 1,
@@ -497,11 +499,11 @@ TEST_P(SampleRootDamage, GetsTheDocumentedAnswerAndStopsCleanly)
         EXPECT_EQ(r.title_frame % kPressPeriod, 0) << r.log;
         EXPECT_EQ(r.data_error, "") << r.log;
     } else {
-        // The fatal data error, naming the file (or, for the data archive, why its files are
-        // missing).
+        // The fatal data error, naming the file (a refused data archive by its name and why;
+        // without it, the first file of the data path, missing).
         EXPECT_EQ(r.title_frame, -1) << r.log;
         const std::string named = std::string(d.path) != datagen::kDataArchiveName ? asked_name(d.path)
-                                  : d.edit ? "missing: the data archive was refused"
+                                  : d.edit ? "kovra_data.par: refused: "
                                            : "missing from the data path and the media path";
         EXPECT_NE(r.data_error.find(named), std::string::npos) << r.data_error << "\n" << r.log;
     }
@@ -569,6 +571,19 @@ TEST_P(TrnCmdFileDamage, IsReportedWhenTrainingAsksForItAndStopsCleanly)
 INSTANTIATE_TEST_SUITE_P(Files, TrnCmdFileDamage, ::testing::ValuesIn(kTrnCmdDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What kovra-host printed on the root in 300 frames, and how it ended.
+std::string host_run_300(const std::string& root, int* status)
+{
+    const std::string command = std::string(test_host_path()) + " --root '" + root + "' --frames 300 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "popen failed";
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    *status = pclose(pipe);
+    return out;
+}
+
 // kovra-host on a root without the bone database: the module reports the fatal data error,
 // the host names the file in its last lines and ends with a non-zero status, well inside 300
 // frames.
@@ -582,14 +597,8 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
                                         return path != "kovra_data/rom/bone_data.bin";
                                     }))
         << error;
-    const std::string command =
-        std::string(test_host_path()) + " --root '" + root.dir + "' --frames 300 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = pclose(pipe);
+    int status = 0;
+    const std::string out = host_run_300(root.dir, &status);
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_NE(WEXITSTATUS(status), 0) << out;
     // The last two lines: the host's report of the frame and its summary.
@@ -605,6 +614,47 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 300) << out;
     EXPECT_NE(out.find("0 SDK blocks leaked"), std::string::npos) << out;
+}
+
+// A data archive that is there but refused (cut to half, a folder in its place) is the fatal
+// data error naming the archive and why, in the module's line and the host's last two, rather
+// than the first file of the data path the boot then misses.
+TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
+{
+    const struct {
+        const char* name;
+        bool folder;  // a folder in the archive's place; else the archive cut to half
+        const char* reason;
+    } cases[] = {
+        {"cut to half", false, "refused: its tables do not fit the archive"},
+        {"a folder", true, "refused: it cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        ASSERT_FALSE(root.dir.empty());
+        std::string error;
+        ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
+                                        [&](const std::string& path, datagen::Bytes& b) {
+                                            if (path == datagen::kDataArchiveName) b.resize(b.size() / 2);
+                                            return !(c.folder && path == datagen::kDataArchiveName);
+                                        }))
+            << error;
+        if (c.folder) {
+            ASSERT_EQ(::mkdir((root.dir + "/kovra_data.par").c_str(), 0755), 0);
+        }
+        int status = 0;
+        const std::string out = host_run_300(root.dir, &status);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_NE(WEXITSTATUS(status), 0) << out;
+        const std::string reason = c.reason;
+        EXPECT_NE(out.find("Fatal data error: kovra_data.par: " + reason + ". The game stops.\n"), std::string::npos)
+            << out;
+        const size_t summary = out.rfind("kovra-host: FAILED: ");
+        ASSERT_NE(summary, std::string::npos) << out;
+        EXPECT_NE(out.find("; fatal data error: kovra_data.par (" + reason + ");", summary), std::string::npos) << out;
+        EXPECT_EQ(out.find("the data archive was refused)"), std::string::npos) << out;
+    }
 }
 
 // ---- Every file of the sample root, damaged in each of five ways ----
@@ -1251,9 +1301,13 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
             if (t.stop != 0) why << "module_stop returned " << t.stop << "; ";
             if (t.leaks != 0) why << t.leaks << " SDK blocks leaked; ";
             const bool fatal = !t.error.empty();
-            const std::string named = row.path == datagen::kDataArchiveName
-                                          ? (row.harm == Harm::Removed ? "missing from the data path" : "")
-                                          : asked_name(row.path);
+            // The data archive: without it the first file of the data path is missing from
+            // the disk; refused, the archive itself is named. Bytes inverted in its tables
+            // rename an entry, which leaves the archive whole and that file missing from it.
+            const std::string named = row.path != datagen::kDataArchiveName ? asked_name(row.path)
+                                      : row.harm == Harm::Removed                ? "missing from the data path"
+                                      : row.harm == Harm::Inverted               ? ""
+                                                                                 : row.path;
             if (l.needed && read_at >= 0) {
                 if (!fatal && row.spot == kPathSpot && known_gap(row.path, row.harm))
                     std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
