@@ -363,10 +363,13 @@ const Damage kDamages[] = {
     // title does not touch it.
     {"ControlFileDamaged", "kovra_data/rom/rob/ctrl_TOR.bin", [](datagen::Bytes& b) { b.resize(8); }, 1, "", true},
     // Without the texture database lookups by name or id find nothing; the boot goes on. One
-    // whose entry array runs past its end is refused whole.
+    // whose entry array runs past its end is refused whole; one cut inside its names keeps its
+    // entries and says so.
     {"TextureDatabaseMissing", "kovra_data/rom/objset/tex_db.bin", nullptr, 1, "ERROR : can't load texdb\n", true},
     {"TextureDatabaseDamaged", "kovra_data/rom/objset/tex_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x10000000u); }, 1, "ERROR : can't load texdb\n", true},
+    {"TextureDatabaseCutToHalf", "kovra_data/rom/objset/tex_db.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); },
+     1, "rom/objset/tex_db.bin: broken data, ", true},
     // Without the shader archive the table is built with empty programs, and the first bind
     // reports the archive missing: the fatal data error. An archive that lacks a preloaded
     // program fails at its first read, the same way.
@@ -436,9 +439,11 @@ const Damage kDamages[] = {
      "LightTableProc::set_ibl_file: IBL file './rom/ibl/tst.ibl' is too short.\n", true},
     {"LightTextMissing", "kovra_data/rom/light_param/light_tst.txt", nullptr, 1, "", true},
     {"EnvmapCorrectionMissing", "kovra_data/rom/light_param/envmap_correct_tst.txt", nullptr, 1, "", true},
-    // The game item table: without it every list stays empty; a member of another version is
-    // reported and read anyway.
+    // The game item table: without it, or broken, every list stays empty; a member of another
+    // version is reported and read anyway.
     {"ItemTableMissing", "kovra_data/rom/gm_itm_tbl.farc", nullptr, 1, ">>>> not exist ./rom/gm_itm_tbl.farc\n", true},
+    {"ItemTableDamaged", "kovra_data/rom/gm_itm_tbl.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
+     "rom/gm_itm_tbl.farc:gm_itm_capsule.bin: broken data, member not read\n", true},
     {"ItemTableOtherVersion", "kovra_data/rom/gm_itm_tbl.farc", replace_item_table_version, 1,
      "gm_itm_capsule.bin version error !! (db_link:file)=(6.000,5.000)\n", true},
     // The score settings: without them the file's line is printed and every query answers its
@@ -452,11 +457,14 @@ const Damage kDamages[] = {
     // The UI string table: without it, or with its member cut short, every text is absent.
     {"StringArchiveMissing", "kovra_data/rom/string_array.farc", nullptr, 1,
      "File::load(): not found(rom/string_array.farc).\n", true},
-    // The resident archive: without it, or refused, every file is read from the data archive.
+    // The resident archive: without it, or refused (a member past its end too), every file is
+    // read from the data archive.
     {"ResidentArchiveMissing", "kovra_data/rom/resident.farc", nullptr, 1,
      "File::load(): not found(rom/resident.farc).\n", true},
     {"ResidentArchiveDamaged", "kovra_data/rom/resident.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
      "rom/resident.farc: broken data, not an archive that fits the file\n", true},
+    {"ResidentArchiveCutInAMember", "kovra_data/rom/resident.farc", [](datagen::Bytes& b) { b.resize(b.size() - 1); },
+     1, "rom/resident.farc: broken data, not an archive that fits the file\n", true},
     // The licence challenge data are read when a challenge starts, not at boot: a missing or
     // damaged file leaves the boot untouched.
     {"LicenceChallengeMissing", "kovra_data/rom/licence_challenge.bin", nullptr, 1, "", true},
