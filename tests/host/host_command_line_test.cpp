@@ -411,7 +411,7 @@ TEST(HostCommandLine, AnInterruptStopsAnEndlessRunCleanlyWithTheSummary)
         ASSERT_TRUE(host.started());
         ASSERT_TRUE(host.read_until("<<<< Module Start End >>>>", std::chrono::seconds(120))) << host.out();
         // Frames run meanwhile (their log read, so that the pipe never fills).
-        host.read_until("kovra-host: ", std::chrono::seconds(2));
+        host.read_until("kovra-host: frame 0: ", std::chrono::seconds(10));
         host.interrupt();
         const int status = host.finish(std::chrono::seconds(60));
         ASSERT_TRUE(WIFEXITED(status)) << host.out();
