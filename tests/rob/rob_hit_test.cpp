@@ -498,11 +498,11 @@ TEST_F(RobHitTest, JuggleDecay)
         int16_t down_hits;
         bool known;
         int32_t angle;
-        float decay;
+        uint8_t decay;
     } const cases[] = {
-        {5, true, 8960 - 3 * 3424, 1.0f},  // three steps of 3424
-        {10, true, -0x3e00, 1.0f},         // never below the floor
-        {5, false, 8960, 0.0f},            // a new launch keeps its angle
+        {5, true, 8960 - 3 * 3424, 1},  // three steps of 3424
+        {10, true, -0x3e00, 1},         // never below the floor
+        {5, false, 8960, 0},            // a new launch keeps its angle
     };
     for (const Case& c : cases) {
         SetUp();
@@ -521,6 +521,12 @@ TEST_F(RobHitTest, JuggleDecay)
         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(d.hit_velocity[i], expected[i]) << c.down_hits << " " << i;
         EXPECT_EQ(d.launch_decay, c.decay);
         EXPECT_EQ(d.launch_list.size(), 1u);
+        // A reaction of kind 3 as the defender's next action, after its bit 3 of flags1 was
+        // dropped again (as a landing drops it): a lowered launch leaves the bit clear.
+        d.slots[2].kind = 3;
+        b().state.flags1 &= uint8_t(~0x08);
+        b().flag_next_action();
+        EXPECT_EQ((b().state.flags1 & 0x08) != 0, c.decay == 0) << c.down_hits;
         TearDown();
     }
 }
