@@ -16,6 +16,10 @@
 #include "arcade/src/select/play_mode.h"
 #include "tests/cs/licence_support.h"
 #include "tests/support/rob_script.h"
+#include "arcade/src/motion/bone_data.h"
+#include "arcade/src/motion/motion.h"
+#include "tests/motion/motion_root.h"
+#include "tools/datagen/skeleton_writers.h"
 
 namespace {
 
@@ -683,6 +687,78 @@ TEST_F(RobFrameTest, RiseTowardsTheOpponentInASlowChallengeStep)
     destroy_game_sequence();
     lc::DB::get_data()->release();
     reset_play_mode();
+}
+
+}  // namespace
+
+namespace {
+
+// Root anchoring with the motion player in its scaled mode, on a fighter whose skeleton is a
+// tenth taller than the standard one: the motion's travel is scaled by the ratios relative to
+// the fighter's own height ratio.
+class RobScaledAnchorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root_ = new MotionRoot;
+        root_->put_sample_files();
+        root_->put("rom/bone_data.bin", datagen::fighter_bone_data());
+        started_ = root_->start();
+        if (started_) {
+            request_load_bone_data();
+            MotionRoot::settle([] { return check_bone_data_loaded(); });
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        release_bone_data();
+        delete root_;
+        root_ = nullptr;
+    }
+
+    static inline MotionRoot* root_ = nullptr;
+    static inline bool started_ = false;
+};
+
+TEST_F(RobScaledAnchorTest, RatiosAreTakenRelativeToTheOwnHeightRatio)
+{
+    ASSERT_TRUE(started_);
+    RobImpl rob;
+    Motion* m = rob.motion;
+    m->chara_id = 0;
+    m->select_skeleton(4);
+    m->compute_body_ratios();
+    const float own = m->get_param_a();
+    ASSERT_GT(own, 1.05f);
+    float p[3];
+    m->get_root_position(p);
+
+    RobState& s = rob.state;
+    s.place.base_position[0] = 3.0f;
+    s.place.base_position[1] = 0.5f;
+    s.place.base_position[2] = 1.0f;
+    s.place.facing = 0;
+    s.head.root_travel[0] = 0.1f;
+    s.head.root_travel[1] = 0.3f;
+    s.head.root_travel[2] = 0.2f;
+    s.mot.motion_speed = 2.0f;
+    s.mot.base_ratio = 0.9f;
+    s.mot.height_ratio = 1.2f;
+    struct Case {
+        uint8_t mode;
+        float divisor;
+    } const cases[] = {{1, own}, {0, 1.0f}, {2, 1.0f}};  // only mode 1 is the scaled mode
+    for (const Case& c : cases) {
+        m->set_scaled_mode(c.mode, 1.5f);
+        set_mflag(s, 3, false);
+        set_mflag(s, 92, true);
+        rob.anchor_root();
+        const float kx = 0.9f / c.divisor * 2.0f;
+        const float ky = 1.2f / c.divisor * 2.0f;
+        EXPECT_NEAR(s.place.position[0], 3.0f - (p[0] - kx * 0.1f), 1e-5f) << int(c.mode);
+        EXPECT_NEAR(s.place.position[1], 0.5f - (p[1] - ky * 0.3f), 1e-5f) << int(c.mode);
+        EXPECT_NEAR(s.place.position[2], 1.0f - (p[2] - kx * 0.2f), 1e-5f) << int(c.mode);
+    }
 }
 
 }  // namespace

@@ -351,10 +351,17 @@ void RobImpl::anchor_root()
     if (!first && !vertical) return;
     float p[3];
     motion->get_root_position(p);
-    // The fighter core never puts the motion player into its scaled mode, so the ratios are
-    // taken as they are (not divided by the fighter's own ratio).
-    const float kx = s.mot.base_ratio * s.mot.motion_speed;
-    const float ky = s.mot.height_ratio * s.mot.motion_speed;
+    // In the motion player's scaled mode the pose is already scaled to the fighter, so the
+    // ratios are taken relative to its own height ratio (a zero ratio is left alone).
+    float base_ratio = s.mot.base_ratio;
+    float height_ratio = s.mot.height_ratio;
+    const float own = motion->get_param_a();
+    if (motion->is_scaled_mode() && own != 0.0f) {
+        base_ratio /= own;
+        height_ratio /= own;
+    }
+    const float kx = base_ratio * s.mot.motion_speed;
+    const float ky = height_ratio * s.mot.motion_speed;
     p[0] -= kx * s.head.root_travel[0];
     p[1] -= ky * s.head.root_travel[1];
     p[2] -= kx * s.head.root_travel[2];
