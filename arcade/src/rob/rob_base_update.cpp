@@ -552,7 +552,6 @@ void RobImpl::update_guard_level()
 
 void RobImpl::update_state_flags()
 {
-    if (disp) disp->tint.update();
     RobState& s = state;
     RobActionWork& a = s.action;
     RobFrameWork& f = s.frame;
@@ -597,6 +596,7 @@ void RobImpl::update_state_flags()
         a.hit_count = a.damage_sum_combo = a.down_hit_count = a.damage_sum_down = 0;
         a.juggle_count = a.ground_hit_count = a.damage_sum_guard = 0;
         a.launch_mark = a.damage_trim_mark = a.juggle_reset = a.juggle_enable = a.wall_mark = a.last_mark = 0;
+        a.launch_decay = 0;
         a.launch_list.clear();
         a.hit_motion_list.clear();
         a.combo_prev_best[0] = a.combo_prev_best[1] = 0;
@@ -657,5 +657,10 @@ void RobImpl::update_state_flags()
     } else {
         s.flags1 &= uint8_t(~0x02);
         s.flags2 &= uint8_t(~0x80);
+    }
+    // 15. The display part's frame; the short replay keeps its vector.
+    if (disp) {
+        disp->tint.update();
+        std::memcpy(s.results.rsr.disp_vector, disp->disp_vector, sizeof(s.results.rsr.disp_vector));
     }
 }
