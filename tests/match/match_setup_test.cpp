@@ -114,6 +114,48 @@ TEST_F(MatchSetupTest, TheScoreSettingsGiveTheOpponentItsParameterAndItsStage)
     destroy_game_score_setting();
 }
 
+// Chara 20, the last enemy of every route, wears the costume the run earned: one for each of
+// no third score event, ten fifth events and ten sixth events over the run.
+TEST_F(MatchSetupTest, CharaTwentyWearsTheCostumeOfTheRunsThreeConditions)
+{
+    create_game_score_setting();
+    const std::string text = datagen::game_score_text(datagen::sample_game_score_pairs());
+    get_game_score_setting()->parse_text(text.data(), text.size());
+    const struct {
+        int32_t third, fifth, sixth;
+        int32_t costume;
+    } cases[] = {{1, 0, 0, 0}, {0, 0, 0, 1}, {0, 10, 0, 2}, {1, 10, 10, 2}, {0, 9, 10, 2}, {0, 10, 10, 3}};
+    for (const auto& c : cases) {
+        GameState* state = game()->get_game_state();
+        state->reset();
+        state->set_game_kind(0);
+        state->set_route(0);
+        versus()->reset();
+        for (int32_t i = 0; i < c.third; ++i) versus()->count_score_event_3();
+        for (int32_t i = 0; i < c.fifth; ++i) versus()->count_score_events_5_6(5, 0);
+        for (int32_t i = 0; i < c.sixth; ++i) versus()->count_score_events_5_6(0, 60);
+        state->merge_score_events(versus());
+        while (state->get_stage_index() < 7) state->advance_stage();
+        game()->set_selection(0, 5, 0, 0, 0);
+        testing::internal::CaptureStdout();
+        setup_match_entries(game());
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(versus()->get_chara(1), 20);
+        EXPECT_EQ(versus()->get_costume(1), c.costume) << c.third << "/" << c.fifth << "/" << c.sixth;
+    }
+    // Any other enemy keeps costume 0 whatever the run earned.
+    GameState* state = game()->get_game_state();
+    state->reset();
+    state->set_game_kind(0);
+    state->set_route(0);
+    testing::internal::CaptureStdout();
+    setup_match_entries(game());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(versus()->get_chara(1), 1);
+    EXPECT_EQ(versus()->get_costume(1), 0);
+    destroy_game_score_setting();
+}
+
 // A team-battle step starts the team-battle status's match with the course's values and the
 // stage plan's entry, which the trace and the upload then read through the kot record.
 TEST_F(MatchSetupTest, ATeamBattleStepStartsTheStatusMatch)

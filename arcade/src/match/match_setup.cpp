@@ -104,7 +104,7 @@ void ordinary_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t
     const int32_t chara = get_route_enemy_or_default(state->get_route(), stage_index);
     s->chara[other] = chara;
     if (chara == s->chara[entry]) s->costume[other] = s->costume[entry] == 0 ? 1 : 0;
-    else s->costume[other] = 0;  // chara 20's special costume rule has no run conditions here
+    else s->costume[other] = chara == 20 ? state->strength_bonus() : 0;
     s->color[other] = 0;
     s->option[other] = 0;
     s->player_kind[other] = 1;
