@@ -27,6 +27,7 @@
 #include "cs/licence/lc_data.h"
 #include "cs/licence/lc_fighter.h"
 #include "cs/licence_challenge.h"
+#include "cs/system_data.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
 #include "port/cs_stubs.h"
@@ -117,7 +118,14 @@ void ordinary_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t
     // No home stage (-1), or one outside the stage table, fights on the fallback stage.
     s->stage = home < 0 || home > 40 ? kStageNoHome : home;
     if (stage_index == 0) award_play_mode_unlock(4, 0);
-    if (chara == 20) award_play_mode_unlock(3, 0);
+    if (chara == 20) {
+        award_play_mode_unlock(3, 0);
+        // Reaching the boss makes it selectable from then on, unless the host unlocks it already.
+        if (!module_option_boss_unlocked() && !user_boss_unlocked()) {
+            get_system_data()->users[0].user_flags |= 1u;
+            request_user_data_save();
+        }
+    }
 }
 
 // A challenge step's fight: its rules, the built-in opponent of its row with the step's AI
@@ -170,6 +178,11 @@ void kotrial_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t 
         s->costume[other] = second ? opponent.costume2 : opponent.costume1;
         s->color[other] = second ? 1 : 0;
         s->player_kind[other] = 1;
+        // A built-in opponent owns every item, whatever its look asks for.
+        if (ItemMain* items = get_item_main())
+            if (PlayerRecord* owner = items->get_player_record(other))
+                for (int32_t item = 0; item < kOwnedItemCount; ++item)
+                    owner->owned_items[item / 64] |= uint64_t{1} << (item % 64);
         ai_setup_from_profile(other, level, opponent.fileid, &opponent.ai);
     }
     s->stage = state->get_plan_stage_number(stage_index);
