@@ -188,6 +188,41 @@ void kotrial_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t 
     s->stage = state->get_plan_stage_number(stage_index);
 }
 
+// The rewards of a recorded match as its game had them: the dan calculation with the recorded
+// rank items (team battle: the player side against the other block's dan; other traces: the
+// promotion test of both records with the player block's win streak), and the item owner preset
+// with both blocks' reward values. Item grants stay deferred: a replay grants nothing.
+void restore_trace_rewards(const TraceData& data, bool team)
+{
+    const TraceHeader& h = data.header;
+    PlayerRecord records[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        PlayerRecord stored;
+        std::memcpy(static_cast<void*>(&stored), data.charas[static_cast<size_t>(side)].player_record,
+                    sizeof(data.charas[0].player_record));
+        records[side].assign(stored);
+    }
+    const auto block = [&](int32_t side) -> const TraceCharaData& { return data.charas[static_cast<size_t>(side)]; };
+    // A rank item is stored as a byte: 0xFF is none.
+    const auto rank_item = [&](int32_t side) { return static_cast<int32_t>(static_cast<int8_t>(block(side).dan_result)); };
+    const int32_t player = h.player_side;
+    if (team) {
+        const bool platform_kind = h.special_kind == 3 || h.special_kind == 4;
+        if (!platform_kind && !h.no_dan && (player == 0 || player == 1) &&
+            dan_prepare_cpu(player, &records[player], block(1 - player).record_dan(), false))
+            dan_set_rank_item(player, rank_item(player));
+    } else if (!h.no_dan) {
+        const int32_t streak = player == 0 || player == 1 ? block(player).win_streak : 0;
+        if (dan_prepare_versus(&records[0], &records[1], streak, false)) {
+            dan_set_rank_item(0, rank_item(0));
+            dan_set_rank_item(1, rank_item(1));
+        }
+    }
+    if (h.item_owner_enabled)
+        item_owner_start(static_cast<int8_t>(block(0).reward_b), static_cast<int8_t>(block(1).reward_b),
+                         block(0).reward_a, block(1).reward_a, h.item_owner_player, h.item_owner_flag);
+}
+
 }  // namespace
 
 void setup_match_entries(GameSequence* game)
@@ -315,6 +350,7 @@ bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32
         else
             status->set_match_values(-1, -1, status->get_status_mode(), false);
     }
+    restore_trace_rewards(data, team);
     for (int32_t side = 0; side < 2; ++side) {
         const TraceCharaData& c = data.charas[static_cast<size_t>(side)];
         s.chara[side] = c.chara;
