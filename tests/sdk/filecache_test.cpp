@@ -14,6 +14,7 @@
 #include "sl/qel_sl_memory.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "tests/sdk/filecache_fixture.h"
+#include "tests/support/region_access.h"
 
 using namespace qel;
 using namespace qel::sl;
@@ -525,6 +526,34 @@ TEST_F(QelSlFileCache, CacheFillsAreRefusedOrEndedWhenTheyCannotProceed)
     EXPECT_EQ(status.load(), 0x60186u);
     file_flags_clear(r, FILE_FLAG_BUSY);
     EXPECT_EQ(file_close(h), 0);
+}
+
+using QelSlFileCacheDeathTest = CacheFixture;
+
+// In a child each: a byte written past the end of a file in its cached block, a cached block
+// read after it left the cache, and a name entry read after its last reference went.
+TEST_F(QelSlFileCacheDeathTest, PastAFileInItsBlockAndInFreedBlocksAndEntriesTheSanitizerReports)
+{
+    if (!sanitizer_present()) GTEST_SKIP() << "no AddressSanitizer in this program";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start(0x140000);
+    const std::string name = path("data.bin");
+    write_file(name, bytes_of(1000, 11));
+    const handle_t h = file_open(name.c_str());
+    ASSERT_NE(h, 0u);
+    std::vector<uint8_t> got(1000);
+    ASSERT_EQ(file_read(h, got.data(), 1000), 1000);
+    csl_filecache_name* entry = entry_of(h);
+    uint8_t* data = block_of(entry, 0)->data;
+    EXPECT_EQ(checked_read_byte(data + 999), got[999]);
+    EXPECT_DEATH(checked_write_byte(data + 1000), kPoisonedWrite);
+
+    filecache_invalidate(name.c_str());
+    EXPECT_TRUE(blocks_of(entry).empty());
+    EXPECT_DEATH(checked_read_byte(data), kPoisonedRead);
+
+    EXPECT_EQ(file_close(h), 0);  // the entry's last reference
+    EXPECT_DEATH(checked_read_byte(entry), kPoisonedRead);
 }
 
 }  // namespace
