@@ -287,6 +287,42 @@ TEST_F(QelSlFileCache, AFailedOrShortDeviceReadDropsTheBlock)
     EXPECT_EQ(file_close(h), 0);
 }
 
+// A reader that finds its block loading waits for the load. When the load fails, its block
+// goes back to the pool at once: the waiter must not watch the freed block, but look again and
+// read the device itself.
+TEST_F(QelSlFileCache, AReaderWaitingForALoadThatFailsLoadsTheBlockItself)
+{
+    start(0x140000);
+    const std::string name = path("data.bin");
+    const std::vector<uint8_t> data = bytes_of(5000, 12);
+    write_file(name, data);
+    const handle_t loading = file_open(name.c_str()), waiting = file_open(name.c_str());
+    ASSERT_TRUE(loading && waiting);
+    access_->fail_reads(loading, -1);
+    // A few rounds: a waiter that watches the freed block may still read it before it is
+    // poisoned.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        access_->hold_reads_of(file_get_path(loading));
+        std::vector<uint8_t> first(5000), second(5000);
+        std::atomic<int64_t> first_result{0}, second_result{0};
+        std::thread loader([&] { first_result = read_piece(loading, 0, 5000, first.data()); });
+        access_->wait_held();
+        std::thread waiter([&] { second_result = read_piece(waiting, 0, 5000, second.data()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the waiter finds the block loading
+        access_->open();
+        loader.join();
+        waiter.join();
+        EXPECT_EQ(first_result.load(), -1);
+        EXPECT_EQ(second_result.load(), 5000);
+        EXPECT_EQ(second, data);
+        EXPECT_EQ(blocks_of(entry_of(waiting)), (std::vector<uint32_t>{0}));
+        filecache_invalidate(name.c_str());
+    }
+    EXPECT_EQ(file_close(loading), 0);
+    EXPECT_EQ(file_close(waiting), 0);
+}
+
 TEST_F(QelSlFileCache, PurgesKeepOpenEntriesAndLeaveHeldBlocksToTheirHolders)
 {
     start(0x140000);

@@ -497,9 +497,17 @@ int64_t cache_read(file_handle_internal_t* record, bool copy)
             fc.data_lock().unlock();
             fc.name_lock().unlock();
             if (!pinned) {
-                // Being loaded: wait for the load, then look again (it may have failed).
+                // Being loaded: wait for the load, then look again (it may have failed). A load
+                // that fails, or a purged block's last holder, gives the descriptor back to the
+                // pool at once, so it is watched only while it is still the entry's block,
+                // under the name lock.
                 spin_backoff backoff;
-                while (pin_load(d) & kPinLoading) backoff.pause();
+                for (bool loading = true; loading;) {
+                    backoff.pause();
+                    fc.name_lock().lock_read();
+                    loading = entry->blocks.find(B) == d && (pin_load(d) & kPinLoading);
+                    fc.name_lock().unlock_read();
+                }
                 continue;
             }
             filecache_log(QEL_SL_CACHE_TAG "file_cache hit %d:%d %s\n", static_cast<int>(B), static_cast<int>(L),
