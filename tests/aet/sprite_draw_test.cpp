@@ -198,7 +198,7 @@ using SpriteDrawDeathTest = SpriteDrawTest;
 // and a list's entries read after the pool was emptied.
 TEST_F(SpriteDrawDeathTest, PastAListsVerticesAndAfterTheClearTheSanitizerReports)
 {
-    if (!sanitizer_present()) GTEST_SKIP() << "no AddressSanitizer in this program";
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const SprArgs::Quad quads[2] = {{1.0f, 2.0f, 0.0f, 0.0f, 0.0f, {}}, {3.0f, 4.0f, 0.0f, 0.0f, 0.0f, {}}};
     spr_clear_all();

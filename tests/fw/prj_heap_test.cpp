@@ -340,7 +340,7 @@ using PrjHeapManagerDeathTest = PrjHeapManager;
 // block read after a direct and after a deferred free.
 TEST_F(PrjHeapManagerDeathTest, PastABlockAndInFreedBlocksTheSanitizerReports)
 {
-    if (!sanitizer_present()) GTEST_SKIP() << "no AddressSanitizer in this program";
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto heap = make_heap(0x10000);
     auto* a = static_cast<uint8_t*>(heap->alloc(5, 0, "a", 0));

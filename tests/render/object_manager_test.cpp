@@ -254,7 +254,7 @@ using ObjectManagerDeathTest = ObjectManagerTest;
 // after the frame's reset.
 TEST_F(ObjectManagerDeathTest, PastARecordAndAfterTheResetTheSanitizerReports)
 {
-    if (!sanitizer_present()) GTEST_SKIP() << "no AddressSanitizer in this program";
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto* record = static_cast<uint8_t*>(alloc_objdata(20));
     ASSERT_NE(record, nullptr);

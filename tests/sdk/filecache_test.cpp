@@ -570,7 +570,7 @@ using QelSlFileCacheDeathTest = CacheFixture;
 // read after it left the cache, and a name entry read after its last reference went.
 TEST_F(QelSlFileCacheDeathTest, PastAFileInItsBlockAndInFreedBlocksAndEntriesTheSanitizerReports)
 {
-    if (!sanitizer_present()) GTEST_SKIP() << "no AddressSanitizer in this program";
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     start(0x140000);
     const std::string name = path("data.bin");

@@ -338,7 +338,7 @@ TEST(QelCslMemory, ManyCutsTakeFurtherNodeChunks)
 // bytes of a block asked for), and a byte read from a block after it went back.
 TEST(QelCslPoolHeapDeathTest, WritesPastABlockAndReadsOfAFreedBlockAreReported)
 {
-    if (!sanitizer_present()) GTEST_SKIP() << "no AddressSanitizer in this program";
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;

@@ -205,7 +205,7 @@ using GsUpDrawDeathTest = GsUpDraw;
 // device's again.
 TEST_F(GsUpDrawDeathTest, PastASliceAndInAnEarlierSliceTheSanitizerReports)
 {
-    if (!sanitizer_present()) GTEST_SKIP() << "no AddressSanitizer in this program";
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto unmap = [this] {
         context_->Unmap(pool_vb(), 0);

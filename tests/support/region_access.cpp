@@ -3,10 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-extern "C" int __asan_address_is_poisoned(void const volatile* address) __attribute__((weak));
-
-bool sanitizer_present() { return &__asan_address_is_poisoned != nullptr; }
-
 namespace {
 
 // Through pointers the compiler cannot see through, so that a one-byte copy stays a call.

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// Whether the program has AddressSanitizer's run-time.
-bool sanitizer_present();
+#include "tests/support/region_probe.h"  // region_probe::present(): whether the run-time is there
 
 // One byte written at p, or read from p, through the C library.
 void checked_write_byte(void* p);
