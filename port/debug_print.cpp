@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "arcade/src/aet/print.h"
 #include "arcade/src/aet/sprite.h"
@@ -55,7 +56,7 @@ DprintState::DprintState() : pending{}
 
 void debug_print_init()
 {
-    if (!g_single) g_single = new DprintState();
+    if (!g_single) g_single = new (std::nothrow) DprintState();
 }
 
 void debug_print_term()

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/match/game_sequence.h"
@@ -905,7 +906,7 @@ const StartPose* get_start_poses(int32_t group) { return group >= 0 && group < 3
 
 void create_camera_slots()
 {
-    if (!g_pose_orders) g_pose_orders = new std::vector<int32_t>[8];
+    if (!g_pose_orders) g_pose_orders = new (std::nothrow) std::vector<int32_t>[8];
 }
 
 void destroy_camera_slots()
@@ -916,7 +917,7 @@ void destroy_camera_slots()
 
 void gamecam_create()
 {
-    if (!g_camera) g_camera = new GameCamera();
+    if (!g_camera) g_camera = new (std::nothrow) GameCamera();
 }
 
 void gamecam_destroy()
