@@ -17,6 +17,7 @@
 #include "arcade/src/stage/stage_data.h"
 #include "arcade/src/stage/stage_task.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
+#include "port/crt_rand.h"
 #include "port/hook.h"
 
 // ---- the game behind the cameras ----
@@ -840,7 +841,7 @@ const StartPose& GameCamera::next_start_pose()
     if (order && (counter == 0 || int32_t(order->size()) != n)) {
         order->resize(size_t(n));
         for (int32_t i = 0; i < n; ++i) (*order)[size_t(i)] = i;
-        for (int32_t i = n - 1; i > 0; --i) std::swap((*order)[size_t(i)], (*order)[size_t(std::rand() % (i + 1))]);
+        for (int32_t i = n - 1; i > 0; --i) std::swap((*order)[size_t(i)], (*order)[size_t(crt_rand() % (i + 1))]);
     }
     const int32_t pose = forced_start_pose >= 0 && forced_start_pose < n ? forced_start_pose
                          : order                                          ? (*order)[size_t(counter)]
