@@ -205,7 +205,7 @@ size_t dprint_draw(DprintState* state)
 {
     if (!state) return 0;
     size_t drawn = 0;
-    if (get_pause_mode() != 0) {
+    if (kDebugPrintPass && get_pause_mode() != 0) {
         const int32_t layer = spr_get_draw_layer();
         spr_set_draw_layer(kDrawLayer);
         print_set_font(kPrintFont);
