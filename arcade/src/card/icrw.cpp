@@ -81,8 +81,8 @@ bool TaskIcrw::init()
     detail_copy = 0;
     spare_flag = 1;
     parked = 255;
-    // The platform's reader answers 0 when it is unavailable.
-    if (card_reader_poll() == 0) reader_state = 2;
+    // A reader in error keeps the slot closed.
+    if (card_reader_stub(side) != 0) reader_state = 2;
     else if (card_device_open(side)) {
         request = kIcrwDetect;
         counter = 0;
@@ -543,6 +543,11 @@ void icrw_fail_request(int32_t side)
         task->result = 2;
         task->failure_detail = 1;
     }
+}
+
+void icrw_reset_request(int32_t side)
+{
+    if (TaskIcrw* task = live_task(side)) task->request = task->step = task->counter = 0;
 }
 
 int32_t icrw_get_state(int32_t side)
