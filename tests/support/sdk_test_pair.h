@@ -39,7 +39,4 @@ private:
     // What a drain read past its marker: written after it, so the next drain's.
     std::string console_ahead_;
     std::string log_ahead_;
-    // The calling thread's sid on the pair bound before: the thread starts unregistered on
-    // this pair and gets that sid back with the old pair.
-    uint32_t saved_sid_ = 0;
 };
