@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "arcade/src/aet/print.h"
 #include "arcade/src/aet/sprite.h"
@@ -55,7 +56,7 @@ DprintState::DprintState() : pending{}
 
 void debug_print_init()
 {
-    if (!g_single) g_single = new DprintState();
+    if (!g_single) g_single = new (std::nothrow) DprintState();
 }
 
 void debug_print_term()
@@ -204,7 +205,7 @@ size_t dprint_draw(DprintState* state)
 {
     if (!state) return 0;
     size_t drawn = 0;
-    if (get_pause_mode() != 0) {
+    if (kDebugPrintPass && get_pause_mode() != 0) {
         const int32_t layer = spr_get_draw_layer();
         spr_set_draw_layer(kDrawLayer);
         print_set_font(kPrintFont);

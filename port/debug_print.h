@@ -95,10 +95,15 @@ void dprint_project(float out[2], const prj::vecmath::Vector3<float>* point, int
 // The same, returning the screen size of a world length at the point's depth.
 float dprint_project_point(float out[2], const prj::vecmath::Vector3<float>* point, float length, int32_t mode);
 
+// Whether the frames draw the debug print list and the debug text screen: a pass of the
+// Optimized configuration alone. Release and Retail empty both every frame and draw neither.
+constexpr bool kDebugPrintPass = KOVRA_OPTIMIZED != 0;
+
 // Empties the list, clears the pending text and flags, and makes the single state current.
 void dprint_clear();
 void dprint_clear(DprintState* state);
-// Draws the list (only while the debug pause mode is not 0) and empties it in every case.
+// Draws the list (only in the Optimized configuration, while the debug pause mode is not 0)
+// and empties it in every case.
 // Returns the number of texts drawn.
 size_t dprint_draw();
 size_t dprint_draw(DprintState* state);

@@ -1,5 +1,6 @@
 #include "port/information.h"
 
+#include <new>
 #include <string>
 
 #include "arcade/prj/closing_service.h"
@@ -196,7 +197,7 @@ void ctrl_closing_notice()
 
 void information_create()
 {
-    if (!g_text) g_text = new InformationText();
+    if (!g_text) g_text = new (std::nothrow) InformationText();
 }
 
 void information_destroy()

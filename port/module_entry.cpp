@@ -227,6 +227,10 @@ extern "C" __attribute__((visibility("default"))) int32_t module_stop()
     qel::sl::detach();
     g_module.started = false;
     g_module.suspended = false;
+    // The start's option word goes with the stop: the next start reads its own.
+    g_module.options = 0;
+    g_module.home_console = g_module.direct_start = false;
+    g_module.alt_start_button = g_module.boss_unlocked = false;
     current_frame_record = nullptr;
 
     qel::sl::print("<<<< Module Stop End >>>>\n");

@@ -1,6 +1,7 @@
 #include "port/task.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "fw/prj/prj_assert.h"
@@ -64,7 +65,7 @@ bool displayable(const Task* task)
 
 // ---- Task ------------------------------------------------------------------------------
 
-void* Task::operator new(size_t size) { return qel::sl::mem_calloc(size, 16); }
+void* Task::operator new(size_t size) noexcept { return qel::sl::mem_calloc(size, 16); }
 
 void Task::operator delete(void* block) { qel::sl::mem_free(block); }
 
@@ -152,8 +153,8 @@ void Task::step()
 
 void task_manager_create()
 {
-    if (!g_manager) g_manager = new TaskManager();
-    ++g_manager->references;
+    if (!g_manager) g_manager = new (std::nothrow) TaskManager();
+    if (g_manager) ++g_manager->references;
 }
 
 void task_manager_release()

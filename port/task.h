@@ -34,8 +34,9 @@ public:
     Task();
     ~Task() override = default;
 
-    // Tasks made on the heap come zero-filled from the SDK allocator.
-    static void* operator new(size_t size);
+    // Tasks made on the heap come zero-filled from the SDK allocator. A refused allocation
+    // gives null, and then no task is constructed: the new-expression yields null.
+    static void* operator new(size_t size) noexcept;
     static void operator delete(void* block);
 
     void apply_request();

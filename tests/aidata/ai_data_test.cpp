@@ -427,7 +427,7 @@ protected:
     {
         kp_debug_output_clear();
         ai_files_request();
-        for (int i = 0; i < 100000 && ai_files_loading(); ++i) BootModule::file_pass();
+        BootModule::pass_while([] { return ai_files_loading(); });
         ai_files_release();
         std::string s(kp_debug_output_size(), '\0');
         s.resize(kp_debug_output_copy(s.data(), s.size() + 1));
@@ -493,7 +493,7 @@ TEST_F(AiFilesInProcess, AddedEntriesLoadOnTheirManager)
     EXPECT_EQ(own.files.back().number, -1);
     EXPECT_EQ(ai_file_mng_count(), 0);  // the global list is another one
     EXPECT_TRUE(own.request_all());
-    for (int i = 0; i < 100000 && own.loading(); ++i) BootModule::file_pass();
+    BootModule::pass_while([&] { return own.loading(); });
     own.release_all();
     EXPECT_EQ(a->loaded_file, 2730u);
     EXPECT_EQ(a->learn.lists.near[0][3].size(), 3u);

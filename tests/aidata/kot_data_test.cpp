@@ -12,6 +12,7 @@
 #include "arcade/src/aidata/kot_tables.h"
 #include "arcade/src/card/card_time.h"
 #include "arcade/src/card/profile_record.h"
+#include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/team_emblem.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/select/play_mode.h"
@@ -402,6 +403,7 @@ TEST(KotTables, FixedTables)
     start_play_mode(5, request, 7, false);
     EXPECT_EQ(kot_level_for_option(), 3);
     reset_play_mode();
+    destroy_game_sequence();  // the game in progress that the starts made
 
     const struct {
         int32_t level;

@@ -26,6 +26,8 @@ const std::vector<int32_t> kDefaults = {0, 220, 45, 2, -1, -1, 2, 2, 0, 0, 0};
 
 class LicenceData : public ::testing::Test {
 protected:
+    // The challenge of index 0 is the current one, whatever an earlier test left.
+    void SetUp() override { lc_set_current_index(0); }
     void TearDown() override
     {
         lc_data_destroy();

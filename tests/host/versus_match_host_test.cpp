@@ -449,6 +449,37 @@ TEST_F(VersusWalkHost, TheVersusPadsKnockOutTheSameTwice)
 }
 
 
+// Two starts in one process, the module loaded afresh for each as a new kovra-host process
+// loads it, on the same pads: the second plays the first's match, judged the same (checksums
+// included) with the same draws, since nothing outside the module carries one run into the next.
+TEST_F(VersusWalkHost, TwoStartsInOneProcessPlayTheSameMatch)
+{
+    std::string error;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    uint64_t draws[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            ASSERT_EQ(session.stop(), 0);
+            session.unload();
+            ASSERT_TRUE(session.load(test_run_module_path(), &error)) << error;
+        }
+        ASSERT_EQ(session.start(tmp.dir, 0x02001E0300C7), 0);
+        const uint64_t before = session.frame_work().draws;
+        for (int frame = 0; frame < 5300; ++frame) {
+            pads.apply(uint64_t(frame), session.frame_record().pad);
+            ASSERT_NE(session.frame(), -1) << "run " << run << ", frame " << frame;
+        }
+        draws[run] = session.frame_work().draws - before;
+    }
+    const std::string out = finish();
+    const size_t second = out.find("<<<< Module Start Begin >>>>", out.find("<<<< Module Start Begin >>>>") + 1);
+    ASSERT_NE(second, std::string::npos) << out;
+    const std::string first_judged = judge_lines(out.substr(0, second));
+    expect_knock_outs(first_judged);
+    EXPECT_EQ(judge_lines(out.substr(second)), first_judged);
+    EXPECT_EQ(draws[1], draws[0]);
+}
+
 TEST_F(VersusWalkHost, HoldingForwardClosesTheDistanceUntilTheBodiesPush)
 {
     ASSERT_TRUE(find_fighter_functions());

@@ -71,6 +71,7 @@ protected:
     }
     void SetUp() override
     {
+        MotionRoot::output();  // what an earlier test printed is not this one's
         ASSERT_NE(get_mot_data(kFighterMotionA), nullptr);
         ASSERT_NE(get_skeleton(3), nullptr);
     }

@@ -6,9 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "arcade/src/score/game_score.h"
+#include "arcade/src/score/result_screen.h"
+#include "arcade/src/stage/stage_task.h"
 #include "cs/system_data.h"
 #include "port/app.h"
 #include "port/module_entry.h"
+#include "sl/qel_sl_shared_state.h"
 #include "tests/support/in_process_module.h"
 
 namespace {
@@ -98,6 +102,38 @@ TEST_F(ModuleEntry, OptionWordFlags)
         EXPECT_EQ(module_option_boss_unlocked(), c.boss) << std::hex << c.options;
         TearDown();
     }
+}
+
+// The SDK allocator refuses the first block of one size (a task of the start-up list).
+size_t g_refused_size = 0;
+int g_refusals = 0;
+void* refusing_alloc(uint64_t size, uint64_t alignment)
+{
+    if (size == g_refused_size && g_refusals == 0) {
+        ++g_refusals;
+        return nullptr;
+    }
+    return qel::sl::default_alloc_hook(size, alignment);
+}
+
+// A task the start cannot allocate (the result screen) is not constructed: its global stays
+// null and the start, its frames and its stop go on without it.
+TEST_F(ModuleEntry, ATaskRefusedAtTheStartLeavesItsGlobalNull)
+{
+    qel::sl::shared_state* state = qel::sl::current_state();
+    const qel::sl::mem_alloc_hook_t saved = state->alloc_hook;
+    g_refused_size = sizeof(TaskEdgResult);
+    g_refusals = 0;
+    state->alloc_hook = refusing_alloc;
+    start("/r");
+    state->alloc_hook = saved;
+    EXPECT_EQ(g_refusals, 1);
+    EXPECT_EQ(get_result_screen(), nullptr);
+    EXPECT_NE(get_task_stage(), nullptr) << "the steps after it ran";
+    start_result_screen();
+    EXPECT_FALSE(is_result_screen_alive());
+    EXPECT_EQ(get_end_menu_choice(), 2);
+    EXPECT_EQ(frame(0), 0);
 }
 
 TEST_F(ModuleEntry, SuspensionPausesOnceAndResumesBeforeThePoll)

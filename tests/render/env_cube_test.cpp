@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "arcade/src/stage/stage_systems.h"
+#include "gs/qel_gs_render_target.h"
 #include "arcade/src/stage/stage_task.h"
 #include "port/frame_timer.h"
 #include "port/task.h"
@@ -139,6 +140,47 @@ TEST_F(EnvCubeTest, OneFaceAndTheCopyIntoAFace)
     envmap_copy_to_face(cube_, 6);
     envmap_copy_to_face(nullptr, 0);
     EXPECT_EQ(glGetError(), 0u);
+}
+
+// The copy into a face takes the drawn target outside any framebuffer (the layer's copy of the
+// bound target, into the first face's top level): the resolve waits in the device context until
+// the targets are flushed, and the cube it names may be released before or after that flush.
+TEST_F(EnvCubeTest, CopyIntoAFaceSurvivesTheCubeReleasedBeforeOrAfterTheFlush)
+{
+    open();
+    qel::gs_tex_info_t cube_info{};
+    ASSERT_EQ(qel::gs::tex_get_info(&cube_info, gl_->textures.entries[cube_->gl_name - 1].handle), 0);
+    const uint32_t drawn =
+        qel::gs::tex_create_rt(64, 64, 1, cube_info.format, 1, nullptr, 0xF0000000u, nullptr, 0);
+    ASSERT_NE(drawn, 0u);
+    glViewport(0, 0, 64, 64);
+    for (const bool release_first : {false, true}) {
+        SCOPED_TRACE(release_first ? "released before the flush" : "released after the flush");
+        TEXTURE* cube = create_texture_cube(1137, GL_RGBA8, 64, 64, 5, nullptr);
+        ASSERT_NE(cube, nullptr);
+        const uint32_t cube_handle = gl_->textures.entries[cube->gl_name - 1].handle;
+        const qel::cgs_device_context::target_word_t target{drawn, 0};
+        qel::cgs_device_context::set_render_targets(&ctx_, &target, 1, nullptr, 0);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        envmap_copy_to_face(cube, 0);
+        ASSERT_EQ(ctx_.resolve_queue.count, 1u) << "the copy waits for the flush";
+        if (release_first) {
+            release_texture(cube);
+            qel::cgs_device_context::flush_targets(&ctx_);
+            EXPECT_EQ(qel::gs::tex_get(cube_handle), nullptr) << "the flush lets the cube go";
+        } else {
+            qel::cgs_device_context::flush_targets(&ctx_);
+            const std::vector<uint8_t> face = level_bytes(cube_handle, 0, 0);
+            ASSERT_EQ(face.size(), 64u * 64u * 4u);
+            EXPECT_EQ(face[0], 0xFF);
+            EXPECT_EQ(face[1], 0x00);
+            EXPECT_EQ(face[3], 0xFF);
+            EXPECT_EQ(level_bytes(cube_handle, 0, 1)[3], 0x00) << "the other faces are left alone";
+            release_texture(cube);
+        }
+    }
+    qel::gs::tex_release(drawn);
 }
 
 // The developer reload reads the stage's file from the ram or the rom folder and says which.

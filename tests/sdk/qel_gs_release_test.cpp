@@ -24,6 +24,9 @@ protected:
         library_ = std::make_unique<DefaultLibraryUp>();
         ASSERT_TRUE(library_->ok);
         ShaderFixture::SetUp();
+        // The built-in graphics record outlives the tests: its ring starts empty, as the
+        // library's start leaves it, whatever an earlier test pushed.
+        qel::gs::deferred_release_start(false);
     }
     void TearDown() override
     {

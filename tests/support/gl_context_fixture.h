@@ -80,7 +80,7 @@ protected:
     {
         qel::gs_tex_info_t info{};
         if (qel::gs::tex_get_info(&info, handle) < 0) return {};
-        const uint32_t type = face ? qel::kTexCube : qel::kTex2d;
+        const uint32_t type = qel::gs::tex_get_resource(handle)->is_cube() ? qel::kTexCube : qel::kTex2d;
         const uint32_t staging = qel::gs::tex_create(type, info.width, info.height, 1, info.mips, info.format,
                                                      qel::kTexUsageStaging, &qel::gs::tex_unnamed_key(), 0, nullptr);
         std::vector<uint8_t> out;

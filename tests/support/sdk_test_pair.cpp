@@ -5,6 +5,10 @@
 #include "sl/qel_sl_thread.h"
 #include "sl/qel_sl_time.h"
 
+namespace qel::sl {
+extern thread_local uint32_t t_sid;
+}
+
 bool SdkTestPair::answer = false;
 int SdkTestPair::calls = 0;
 
@@ -28,6 +32,9 @@ SdkTestPair::SdkTestPair(bool initialised)
     debug->console = console_write_;
     debug->break_callback = counting_callback;
     qel::sl::attach(&state->library_record);
+    // The calling thread starts unregistered on the new pair, whatever sid an earlier pair or
+    // the default one gave it; it registers on the pair current at its next use afterwards.
+    qel::sl::t_sid = 0;
     kp_debug_output_clear();
     if (initialised) {
         qel::sl::thread_sid_register();
@@ -45,6 +52,7 @@ SdkTestPair::~SdkTestPair()
     if (state->init_thread_sid) qel::sl::thread_sid_unregister();
     if (debug->log_file) qel::sl::log_file_close();
     qel::sl::detach();
+    qel::sl::t_sid = 0;
     // Whatever a test left live is reported on the default pair as the trackers go.
     delete state;
     delete debug;

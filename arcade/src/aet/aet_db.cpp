@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "arcade/src/aet/aet_systems.h"
 #include "fw/prj/prj_assert.h"
@@ -420,8 +421,8 @@ const AetDb::Table& AetDb::find_scene_in_set(uint32_t set_id, uint32_t scene_ind
 
 void create_aet_name_records()
 {
-    if (!g_aet_default_set) g_aet_default_set = new AetDb::Set();
-    if (!g_aet_default_table) g_aet_default_table = new AetDb::Table();
+    if (!g_aet_default_set) g_aet_default_set = new (std::nothrow) AetDb::Set();
+    if (!g_aet_default_table) g_aet_default_table = new (std::nothrow) AetDb::Table();
 }
 
 void destroy_aet_name_records()
@@ -434,7 +435,7 @@ void destroy_aet_name_records()
 
 void create_aet_db()
 {
-    if (!g_aet_db) g_aet_db = new AetDb();
+    if (!g_aet_db) g_aet_db = new (std::nothrow) AetDb();
 }
 
 void destroy_aet_db()

@@ -8,6 +8,7 @@
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/render/screen_mode.h"
 #include "fw/prj/prj_printf.h"
+#include "port/debug_print.h"
 #include "port/frame_timer.h"
 
 namespace {
@@ -123,7 +124,7 @@ int32_t dbg_text_printf(const char* format, ...)
 
 void dbg_text_draw()
 {
-    if (get_pause_mode() != 0) {
+    if (kDebugPrintPass && get_pause_mode() != 0) {
         const int32_t layer = spr_get_draw_layer();
         spr_set_draw_layer(4);
         print_set_font(1);

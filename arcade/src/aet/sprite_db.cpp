@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "arcade/src/aet/aet_systems.h"
 #include "arcade/src/aet/sprite.h"
@@ -237,8 +238,8 @@ const SprDb::Table& spr_db_null_table()
 
 void spr_db_null_entries_create()
 {
-    if (!g_null_set) g_null_set = new SprDb::Set{-1, "", "", -1};
-    if (!g_null_table) g_null_table = new SprDb::Table{-1, "", -1};
+    if (!g_null_set) g_null_set = new (std::nothrow) SprDb::Set{-1, "", "", -1};
+    if (!g_null_table) g_null_table = new (std::nothrow) SprDb::Table{-1, "", -1};
 }
 
 void spr_db_null_entries_destroy()
@@ -251,7 +252,7 @@ void spr_db_null_entries_destroy()
 
 void spr_db_create()
 {
-    if (!g_db) g_db = new SprDb;
+    if (!g_db) g_db = new (std::nothrow) SprDb;
 }
 
 void spr_db_destroy()

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "arcade/src/aet/spr_mgr.h"
 #include "arcade/src/aet/sprite_db.h"
@@ -824,7 +825,7 @@ SprMgr* get_spr_mgr() { return g_mgr; }
 
 void spr_mgr_create()
 {
-    if (!g_mgr) g_mgr = new SprMgr;
+    if (!g_mgr) g_mgr = new (std::nothrow) SprMgr;
 }
 
 void spr_mgr_destroy()

@@ -352,7 +352,7 @@ void AiBrain::switch_off()
 
 void create_ai_brains()
 {
-    if (!g_brains) g_brains = new AiBrainBlock;
+    if (!g_brains) g_brains = new (std::nothrow) AiBrainBlock;
 }
 
 void destroy_ai_brains()

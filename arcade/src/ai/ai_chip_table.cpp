@@ -1,6 +1,7 @@
 // The chip table and the reader of its key/value file.
 #include "arcade/src/ai/ai_chip_table.h"
 
+#include <new>
 #include <sstream>
 
 #include "arcade/src/ai/ai_systems.h"
@@ -17,7 +18,7 @@ const std::string kNoName;
 
 void create_ai_chip_table()
 {
-    if (!g_table) g_table = new AiChipTable;
+    if (!g_table) g_table = new (std::nothrow) AiChipTable;
 }
 
 void destroy_ai_chip_table()

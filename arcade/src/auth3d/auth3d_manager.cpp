@@ -1,5 +1,6 @@
 // The authored-scene manager: database files, categories and uids with their references,
 // the 96 scene slots and the task that runs them.
+#include <new>
 #include <string>
 
 #include "arcade/src/auth3d/auth3d.h"
@@ -197,7 +198,7 @@ Auth3dManager::Auth3dManager() = default;
 void Auth3dManager::create()
 {
     if (g_manager) return;
-    g_manager = new Auth3dManager();
+    g_manager = new (std::nothrow) Auth3dManager();
 }
 
 void Auth3dManager::destroy()

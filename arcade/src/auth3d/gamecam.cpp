@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/match/game_sequence.h"
@@ -16,6 +17,7 @@
 #include "arcade/src/stage/stage_data.h"
 #include "arcade/src/stage/stage_task.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
+#include "port/crt_rand.h"
 #include "port/hook.h"
 
 // ---- the game behind the cameras ----
@@ -839,7 +841,7 @@ const StartPose& GameCamera::next_start_pose()
     if (order && (counter == 0 || int32_t(order->size()) != n)) {
         order->resize(size_t(n));
         for (int32_t i = 0; i < n; ++i) (*order)[size_t(i)] = i;
-        for (int32_t i = n - 1; i > 0; --i) std::swap((*order)[size_t(i)], (*order)[size_t(std::rand() % (i + 1))]);
+        for (int32_t i = n - 1; i > 0; --i) std::swap((*order)[size_t(i)], (*order)[size_t(crt_rand() % (i + 1))]);
     }
     const int32_t pose = forced_start_pose >= 0 && forced_start_pose < n ? forced_start_pose
                          : order                                          ? (*order)[size_t(counter)]
@@ -905,7 +907,7 @@ const StartPose* get_start_poses(int32_t group) { return group >= 0 && group < 3
 
 void create_camera_slots()
 {
-    if (!g_pose_orders) g_pose_orders = new std::vector<int32_t>[8];
+    if (!g_pose_orders) g_pose_orders = new (std::nothrow) std::vector<int32_t>[8];
 }
 
 void destroy_camera_slots()
@@ -916,7 +918,7 @@ void destroy_camera_slots()
 
 void gamecam_create()
 {
-    if (!g_camera) g_camera = new GameCamera();
+    if (!g_camera) g_camera = new (std::nothrow) GameCamera();
 }
 
 void gamecam_destroy()

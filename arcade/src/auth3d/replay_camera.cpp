@@ -8,6 +8,7 @@
 
 #include "arcade/src/auth3d/gamecam.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
+#include "port/crt_rand.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ float distance3(const float* a, const float* b)
 
 void CameraSway::reset()
 {
-    phase_a = float(std::rand() % 100) * 0.01f;
-    phase_b = float(std::rand() % 100) * 0.01f;
+    phase_a = float(crt_rand() % 100) * 0.01f;
+    phase_b = float(crt_rand() % 100) * 0.01f;
     x = z = y = 0.0f;
 }
 

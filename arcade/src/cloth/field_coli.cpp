@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "arcade/src/cloth/cloth_systems.h"
@@ -423,7 +424,7 @@ bool Sphere::hit_test(Sphere& a, Sphere& b)
 
 void create_field_coli()
 {
-    if (!g_field) g_field = new FieldColiManager;
+    if (!g_field) g_field = new (std::nothrow) FieldColiManager;
 }
 
 void destroy_field_coli()

@@ -120,6 +120,10 @@ void create_task_wind()
     WindRecord* record = wind_record_create();
     if (!record) return;
     task_wind = new TaskWind();
+    if (!task_wind) {
+        qel::sl::mem_free(record);
+        return;
+    }
     task_wind->record = record;
 }
 

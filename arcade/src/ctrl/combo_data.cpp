@@ -2,6 +2,7 @@
 #include "arcade/src/ctrl/combo_data.h"
 
 #include <cstddef>
+#include <new>
 
 #include "arcade/src/ctrl/ctrl_systems.h"
 
@@ -47,7 +48,7 @@ AiMonitor::AiMonitor()
 
 void create_combo_store()
 {
-    if (!g_combo_store) g_combo_store = new AiMonitor[2];
+    if (!g_combo_store) g_combo_store = new (std::nothrow) AiMonitor[2];
 }
 
 void destroy_combo_store()

@@ -1,6 +1,8 @@
 // The control files and the bookkeeping of which player uses which character's file.
 #include "arcade/src/ctrl/ctrl_file.h"
 
+#include <new>
+
 #include "arcade/src/ctrl/ctrl_systems.h"
 #include "arcade/src/ctrl/mono_stm.h"
 #include "arcade/src/ctrl/rob_ctrl_handle.h"
@@ -79,7 +81,7 @@ void CtrlFile::reload()
 
 void create_ctrl_file_list()
 {
-    if (!g_list) g_list = new std::vector<CtrlCharaList>;
+    if (!g_list) g_list = new (std::nothrow) std::vector<CtrlCharaList>;
 }
 
 void destroy_ctrl_file_list()
@@ -90,7 +92,7 @@ void destroy_ctrl_file_list()
 
 void create_ctrl_file_map()
 {
-    if (!g_map) g_map = new CtrlFileMap;
+    if (!g_map) g_map = new (std::nothrow) CtrlFileMap;
 }
 
 void destroy_ctrl_file_map()

@@ -1,5 +1,7 @@
 // The effect task base, the block of effect tasks and the effect manager.
 #include "arcade/src/auth3d/auth3d.h"
+
+#include <new>
 #include "arcade/src/effect/effect.h"
 #include "arcade/src/effect/effect_hit.h"
 #include "arcade/src/effect/effect_snow.h"
@@ -93,7 +95,7 @@ EffectTaskSet::EffectTaskSet()
 void create_effect_tasks()
 {
     if (effect_task_set) return;
-    effect_task_set = new EffectTaskSet();
+    effect_task_set = new (std::nothrow) EffectTaskSet();
 }
 
 void destroy_effect_tasks()

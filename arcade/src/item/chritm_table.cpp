@@ -2,6 +2,7 @@
 #include "arcade/src/item/chritm_table.h"
 
 #include <cstring>
+#include <new>
 
 #include "arcade/src/aet/sprite_db.h"
 #include "arcade/src/item/item_systems.h"
@@ -182,7 +183,7 @@ bool parse_slot(RobItemTableSlot& slot)
 
 void create_chritm_tables()
 {
-    if (!g_chritm) g_chritm = new ChritmState;
+    if (!g_chritm) g_chritm = new (std::nothrow) ChritmState;
 }
 
 void destroy_chritm_tables()

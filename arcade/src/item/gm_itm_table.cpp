@@ -2,6 +2,7 @@
 // and the patch), parsed one per poll into one list per list kind and character.
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <cstdio>
 #include <cstring>
@@ -393,7 +394,7 @@ void load_member(GmItmSlot& slot, const char* archive, const char* member)
 void create_item_table()
 {
     if (g_table) return;
-    g_table = new GmItmTable;
+    g_table = new (std::nothrow) GmItmTable;
     item_table_reset();
 }
 

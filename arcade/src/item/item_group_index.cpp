@@ -2,6 +2,7 @@
 // the exclusion of items whose group the network configuration leaves disabled.
 #include <algorithm>
 #include <array>
+#include <new>
 #include <vector>
 
 #include "arcade/src/item/item_systems.h"
@@ -27,7 +28,7 @@ std::array<std::vector<ItemGroupEntry>, kGmItmCharaCount>* item_group_index = nu
 
 void create_item_group_index()
 {
-    if (!item_group_index) item_group_index = new std::array<std::vector<ItemGroupEntry>, kGmItmCharaCount>;
+    if (!item_group_index) item_group_index = new (std::nothrow) std::array<std::vector<ItemGroupEntry>, kGmItmCharaCount>;
 }
 
 void destroy_item_group_index()

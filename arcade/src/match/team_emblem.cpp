@@ -1,6 +1,8 @@
 // The team emblem texture cache.
 #include "arcade/src/match/team_emblem.h"
 
+#include <new>
+
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/aidata/gm_kot_dat.h"
 #include "arcade/src/card/system_layer.h"
@@ -25,7 +27,7 @@ void add_emblem(std::map<uint8_t, TeamEmbInfo>& entries, uint8_t emblem)
 
 void team_emblem_cache_create()
 {
-    if (!g_emblems) g_emblems = new TeamEmblemCache;
+    if (!g_emblems) g_emblems = new (std::nothrow) TeamEmblemCache;
 }
 
 void team_emblem_cache_destroy()

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "arcade/src/motion/data_reloc.h"
 #include "fw/prj/prj_assert.h"
@@ -149,7 +150,7 @@ SkeletonNameIndex::const_iterator SkeletonNameIndex::find(const char* name) cons
 
 void create_bone_data_indexes()
 {
-    if (!g_indexes) g_indexes = new BoneIndexes;
+    if (!g_indexes) g_indexes = new (std::nothrow) BoneIndexes;
     ++g_generation;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "arcade/src/motion/data_reloc.h"
@@ -154,7 +155,8 @@ void create_mot_db_indexes()
 {
     if (g_db) return;
     ++g_generation;
-    g_db = new MotDb;
+    g_db = new (std::nothrow) MotDb;
+    if (!g_db) return;
     g_db->names.reserve(4096);
     g_db->ids.reserve(4096);
     g_db->locations.reserve(4096);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "arcade/src/ctrl/mhd_comd.h"
@@ -281,7 +282,7 @@ void MhdFile::check()
 
 void create_mhd_file_map()
 {
-    if (!g_map) g_map = new MhdFileMap;
+    if (!g_map) g_map = new (std::nothrow) MhdFileMap;
 }
 
 void destroy_mhd_file_map()

@@ -225,7 +225,8 @@ void flush_group(const SubmeshDrawArgs** group, int32_t count)
 void create_object_manager()
 {
     if (g_objmgr) return;
-    g_objmgr = new ObjectManager();
+    g_objmgr = new (std::nothrow) ObjectManager();
+    if (!g_objmgr) return;
     g_objmgr->draw_only_index = -1;
     g_objmgr->culling = 1;
     g_objmgr->buffer_size = kObjectBufferSize;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "arcade/src/render/render_systems.h"
@@ -87,7 +88,7 @@ void write_file(const std::string& name, int32_t format, const uint8_t* buffer, 
 
 void create_screenshot_writer()
 {
-    if (!g_writer) g_writer = new ScreenshotWriter;
+    if (!g_writer) g_writer = new (std::nothrow) ScreenshotWriter;
 }
 
 void destroy_screenshot_writer()

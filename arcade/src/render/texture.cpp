@@ -123,7 +123,7 @@ TextureMapEntry g_texture_map[kTextureMapEntries];
 
 void create_texture_manager()
 {
-    if (!g_texmgr) g_texmgr = new TextureManager;
+    if (!g_texmgr) g_texmgr = new (std::nothrow) TextureManager;
 }
 
 // Records still present are dropped without deleting their GL textures: the GL layer goes

@@ -2,6 +2,7 @@
 // texture sets of object and sprite sets, turned into texture-manager records.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -155,7 +156,7 @@ uint64_t level_data_bytes(uint32_t format, int32_t width, int32_t height)
 
 void create_texture_db_loader()
 {
-    if (!g_texdb) g_texdb = new TexDb;
+    if (!g_texdb) g_texdb = new (std::nothrow) TexDb;
 }
 
 void destroy_texture_db_loader()

@@ -2,6 +2,7 @@
 #include "arcade/src/rob/rob_management.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "arcade/src/ai/ai_rob.h"
@@ -87,8 +88,15 @@ bool both_active()
 void create_rob_management()
 {
     if (g_state) return;
-    g_state = new RobManagementState();
-    g_state->block = new RobBlock();
+    g_state = new (std::nothrow) RobManagementState();
+    if (!g_state) return;
+    g_state->block = new (std::nothrow) RobBlock();
+    // Without its rob block the instance is of no use: none is kept.
+    if (!g_state->block) {
+        delete g_state;
+        g_state = nullptr;
+        return;
+    }
     g_state->instances = 1;
     free_slot(0);
     free_slot(1);

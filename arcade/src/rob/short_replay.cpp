@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "arcade/src/auth3d/camera.h"
@@ -303,7 +304,7 @@ void sr_replay_camera(const std::vector<RobImpl*>& robs)
 
 void create_short_replay_store()
 {
-    if (!g_sr_store) g_sr_store = new ShortReplayStore();
+    if (!g_sr_store) g_sr_store = new (std::nothrow) ShortReplayStore();
 }
 
 void destroy_short_replay_store()
@@ -314,7 +315,7 @@ void destroy_short_replay_store()
 
 void create_short_replay()
 {
-    if (!g_sr_status) g_sr_status = new ShortReplayStatus();
+    if (!g_sr_status) g_sr_status = new (std::nothrow) ShortReplayStatus();
 }
 
 void destroy_short_replay()

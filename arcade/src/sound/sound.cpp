@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "arcade/src/sound/sound_systems.h"
 #include "fw/prj/prj_assert.h"
@@ -376,8 +377,9 @@ SoundSystem* get_sound_system() { return g_sound; }
 void create_sound_system()
 {
     if (g_sound) return;
-    g_sound = new SoundSystem;
-    for (SoundPlayerSlot& s : g_sound->players) s.ref = new SoundPlayerRef{&s};
+    g_sound = new (std::nothrow) SoundSystem;
+    if (!g_sound) return;
+    for (SoundPlayerSlot& s : g_sound->players) s.ref = new (std::nothrow) SoundPlayerRef{&s};
 }
 
 void destroy_sound_system()

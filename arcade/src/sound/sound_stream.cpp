@@ -1,5 +1,6 @@
 // The three stream players: music and long voices streamed from the media path.
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "arcade/src/sound/sound.h"
@@ -71,7 +72,8 @@ SoundStreamSet* get_sound_streams() { return g_streams; }
 void create_sound_streams()
 {
     if (g_streams) return;
-    g_streams = new SoundStreamSet;
+    g_streams = new (std::nothrow) SoundStreamSet;
+    if (!g_streams) return;
     MediaInterface* m = media();
     if (!m) return;
     const SoundPlayerConfig config = stream_player_config();

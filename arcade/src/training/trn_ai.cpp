@@ -3,6 +3,7 @@
 #include "arcade/src/training/trn_ai.h"
 
 #include <map>
+#include <new>
 
 #include "arcade/src/aet/aet_obj_param.h"
 #include "arcade/src/aet/aet_object.h"
@@ -46,7 +47,7 @@ constexpr int32_t kMaxRuns = 8;
 
 void create_trn_ai_map()
 {
-    if (!g_map) g_map = new TrnAIMap;
+    if (!g_map) g_map = new (std::nothrow) TrnAIMap;
 }
 
 void destroy_trn_ai_map()

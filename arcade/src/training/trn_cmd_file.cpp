@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -219,7 +220,7 @@ void TrnCmdFile::reset()
 
 void create_trncmd_file_map()
 {
-    if (!trncmd_file_map) trncmd_file_map = new FileMap;
+    if (!trncmd_file_map) trncmd_file_map = new (std::nothrow) FileMap;
 }
 void destroy_trncmd_file_map()
 {
@@ -228,7 +229,7 @@ void destroy_trncmd_file_map()
 }
 void create_trncmd_chara_map()
 {
-    if (!trncmd_chara_map) trncmd_chara_map = new CharaMap;
+    if (!trncmd_chara_map) trncmd_chara_map = new (std::nothrow) CharaMap;
 }
 void destroy_trncmd_chara_map()
 {
@@ -237,7 +238,7 @@ void destroy_trncmd_chara_map()
 }
 void create_trncmd_chara_map2()
 {
-    if (!trncmd_chara_map2) trncmd_chara_map2 = new CharaMap;
+    if (!trncmd_chara_map2) trncmd_chara_map2 = new (std::nothrow) CharaMap;
 }
 void destroy_trncmd_chara_map2()
 {

@@ -211,12 +211,15 @@ public:
         uint32_t handle;
         uint32_t subresource;
     };
-    // A resolve waiting for its source to leave the bound targets.
+    // A resolve waiting for its source to leave the bound targets. It holds a reference on its
+    // destination texture (dest_handle) until it has run, so that a texture released meanwhile
+    // stays alive until the flush.
     struct resolve_que_t {
         gs_texture_resource* dest;
         gs::surface_t* source;
         uint32_t dest_word;
         uint32_t source_word;
+        uint32_t dest_handle;
     };
     struct resolve_queue_t {
         resolve_que_t* entries;

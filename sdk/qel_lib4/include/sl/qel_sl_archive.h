@@ -150,7 +150,7 @@ public:
     // path it was opened with, without its extension.
     csl_archive(const csl_archive_name& name, const char* path);
     ~csl_archive() override;
-    static void* operator new(size_t size);
+    static void* operator new(size_t size) noexcept;
     static void operator delete(void* block);
 
     int32_t release() override;

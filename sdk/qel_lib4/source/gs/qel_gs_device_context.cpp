@@ -634,7 +634,8 @@ void cgs_device_context::finalize(cgs_device_context* c)
 {
     if (c->annotation) c->annotation->Release();
     c->annotation = nullptr;
-    // Resolves still queued die with the context.
+    // Resolves still queued die with the context, and let their destinations go.
+    for (uint32_t i = 0; i < c->resolve_queue.count; ++i) gs::tex_release(c->resolve_queue.entries[i].dest_handle);
     gs::free(c->resolve_queue.entries);
     c->resolve_queue = resolve_queue_t{};
     if (vemo::owned_context_t* owned = c->owned_context) {

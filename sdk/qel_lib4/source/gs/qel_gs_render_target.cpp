@@ -200,6 +200,7 @@ bool release_targets(ctx* c)
         const ctx::resolve_que_t& e = c->resolve_queue.entries[i];
         const gs::surface_t dest = gs::texture_target(e.dest);
         vemo::resolve_into(c->d3d_context, &dest, e.dest_word, e.source, e.source_word);
+        gs::tex_release(e.dest_handle);
     }
     gs::free(c->resolve_queue.entries);
     c->resolve_queue = ctx::resolve_queue_t{};
@@ -457,7 +458,8 @@ void cgs_device_context::resolve(cgs_device_context* c, uint32_t dest, uint32_t 
                 q.entries = entries;
                 q.capacity = grown;
             }
-            q.entries[q.count++] = resolve_que_t{d->resource, view, dest_word, source_word};
+            gs::tex_add_ref(dest);
+            q.entries[q.count++] = resolve_que_t{d->resource, view, dest_word, source_word, dest};
             return;
         }
         vemo::resolve_into(c->d3d_context, &dt, dest_word, view, source_word);

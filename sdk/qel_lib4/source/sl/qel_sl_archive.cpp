@@ -73,7 +73,7 @@ int64_t archive_header_size(const void* image)
 
 isl_archive::~isl_archive() = default;
 
-void* csl_archive::operator new(size_t size) { return sl::mem_alloc(size, kArchiveAligned); }
+void* csl_archive::operator new(size_t size) noexcept { return sl::mem_alloc(size, kArchiveAligned); }
 void csl_archive::operator delete(void* block) { sl::mem_free(block); }
 
 csl_archive::csl_archive(const csl_archive_name& archive_name, const char* archive_path) : name(archive_name)
