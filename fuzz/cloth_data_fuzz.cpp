@@ -26,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const uint32_t block_at = in.take_u32();
     const uint32_t header_at = in.take_u32();
     // The object data lies in aligned heap memory, as the object-set loader leaves it.
-    std::vector<uint32_t> words(in.size / 4 + 1);
-    if (in.size) std::memcpy(words.data(), in.data, in.size);
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(words.data());
+    const fuzz::Block block(in.data, in.size);
+    const uint8_t* data = block.data();
     const ObjDataSpan span{data, in.size};
 
     static MotMat4 matrices[4];

@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     {
-        std::vector<uint32_t> words(size / 4 + 1);
-        if (size) std::memcpy(words.data(), data, size);
+        const fuzz::Block words(data, size);
         SprDb db;
         if (db.parse(words.data(), size)) {
             (void)db.get_sprite_by_name("A");
