@@ -10,15 +10,30 @@
 
 namespace {
 
-bool parse_u64(const char* text, uint64_t* out)
+// A count or word from 0 to 2^64-1, decimal or 0x hex, the whole text; false with what is wrong
+// in *why (empty when the text is no number, else that it is too large).
+bool parse_u64(const char* text, uint64_t* out, std::string* why)
 {
-    if (!text || !*text) return false;
+    why->clear();
+    // Digits only: strtoull itself would take leading blanks, a sign, and wrap "-1" around.
+    if (!text || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
     errno = 0;
-    unsigned long long v = std::strtoull(text, &end, 0);
-    if (errno != 0 || *end != '\0' || text[0] == '-') return false;
+    const unsigned long long v = std::strtoull(text, &end, 0);
+    if (*end != '\0') return false;
+    if (errno == ERANGE) {
+        *why = "too large";
+        return false;
+    }
     *out = v;
     return true;
+}
+
+// The one-line message of a bad value: the option, what it takes, and what was given.
+std::string bad_value(const char* option, const char* takes, const char* given, const std::string& why)
+{
+    if (!why.empty()) return std::string(option) + " " + given + " is " + why + ": it takes " + takes;
+    return std::string(option) + " takes " + takes + ", not \"" + given + "\"";
 }
 
 std::string lower(std::string text)
@@ -47,35 +62,40 @@ bool is_file(const std::string& path)
 const char* host_usage()
 {
     return "usage: kovra-host [options]\n"
+           "Runs the game module on a root for a number of frames. The module's log goes to standard\n"
+           "output; the host's own lines (\"kovra-host: ...\") go to standard error.\n"
+           "  --frames N       frames to run (default 600: the boot takes 366 and ends on the title);\n"
+           "                   0 runs until the game ends. Ctrl-C (SIGINT) stops a run after the\n"
+           "                   current frame: the module is stopped and unloaded, the summary printed,\n"
+           "                   and the exit status is 130\n"
+           "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\" (PLAYER 0 is\n"
+           "                   the first pad, 1 the second; BUTTONS the host button word, below;\n"
+           "                   sticks -1 to 1; a state holds until that player's next line; '#'\n"
+           "                   starts a comment)\n"
+           "  --options WORD   64-bit option word (decimal or 0x hex), byte 0 the lowest (below)\n"
+           "  --root DIR       the game root: a directory holding the data archive kovra_data.par (or\n"
+           "                   a kovra_data directory) and kovra_media (default: the sample root\n"
+           "                   the build wrote with kovra-mkroot)\n"
            "  --module PATH    module to load (default: the module built beside the host)\n"
            "  --config NAME    load kovra-qel-w64-NAME.so (Optimized, Release, Retail): beside the host,\n"
            "                   else from that configuration's build tree (build/release/ for Release)\n"
-           "  --root DIR       the game root handed to the module: a directory holding the data archive\n"
-           "                   kovra_data.par (or a kovra_data directory) and kovra_media (default: the\n"
-           "                   sample root written into the build tree by kovra-mkroot)\n"
-           "  --frames N       number of frames to run (default 300; 0 runs until the game ends).\n"
-           "                   Ctrl-C (SIGINT) stops the run after the current frame: the module is\n"
-           "                   stopped and unloaded, the summary printed, and the exit status is 130\n"
-           "  --options WORD   64-bit option word (decimal or 0x hex), byte 0 the lowest (below)\n"
-           "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\" (player 0 or 1;\n"
-           "                   BUTTONS the host button word, below; sticks -1 to 1; a state holds until\n"
-           "                   that player's next line; '#' starts a comment)\n"
-           "  --deny-start     keep the frame flag \"start allowed\" clear (a console host sets it while\n"
-           "                   its system lets the game start)\n"
+           "  --deny-start     keep the frame flag \"start allowed\" clear, so that a start press on\n"
+           "                   the title is refused; only option word byte 5 = 1 or 2 reads the flag\n"
            "  --volume N       master volume handed to the module, 0 to 20 (default 5)\n"
-           "  --quiet          print only the summary line and errors\n"
+           "  --quiet          drop the module's log and the host's frame lines; keep warnings,\n"
+           "                   errors and the summary\n"
            "  --help           this text\n"
            "\n"
            "The option word (0 is the arcade start: title, notice, main menu):\n"
-           "  bytes 0-1  start value of the play mode the console start builds (0xC7 and 0x00 in the\n"
-           "             README's examples)\n"
+           "  bytes 0-1  the fighters' vitality in the console start's matches (0xC7 = 199)\n"
            "  byte 2     rounds to win            byte 3  round time in seconds\n"
            "  byte 4     handed to the play mode's start (1 switches the stage select on)\n"
            "  byte 5     presentation: 0 arcade, 1 home console, 2 console start (straight from the\n"
            "             title into a versus match)\n"
            "  byte 6     language: 0 Japanese, other English\n"
-           "  byte 7     low half: host bit 0x8 is the start button; high half: boss unlocked\n"
-           "  e.g. 0x02001E0300C7: console start, 3 rounds to win, 30 s rounds\n"
+           "  byte 7     low half non-zero: host button 0x8 is the start button; high half non-zero:\n"
+           "             the boss unlocked\n"
+           "  e.g. 0x02001E0300C7: console start, 3 rounds to win, 30 s rounds, vitality 199\n"
            "\n"
            "The host button word (a pad's buttons; in a fight the first eight are the console's\n"
            "default assignment):\n"
@@ -85,10 +105,12 @@ const char* host_usage()
            "  0x80 and start: the home console's soft reset)\n"
            "  0x1000 up   0x2000 down   0x4000 left   0x8000 right\n"
            "\n"
-           "Besides the module's log, the host prints per frame each change of the module's mode and\n"
-           "sub-mode (\"mode MENU, sub-mode MENU_MAIN\"), the sounds started, the start flags, and a\n"
-           "fatal data error; a summary line ends the run. Exit status: 0 ok, 1 the module failed or\n"
-           "stopped on a data error, 2 a bad command line, root or pad script, 130 interrupted.\n";
+           "The host prints each change of the module's mode and sub-mode (\"frame 477: mode MENU,\n"
+           "sub-mode MENU_MAIN\"), the sounds started, the start flags, a fatal data error, a progress\n"
+           "line every 36000 frames (ten minutes of game time), and a summary line at the end: frames\n"
+           "run, what the module returned, leaks, the graphics work per frame, and the mode the run\n"
+           "ended in. Exit status: 0 ok, 1 the module failed or stopped on a data error, 2 a bad\n"
+           "command line, root or pad script, 130 interrupted.\n";
 }
 
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error)
@@ -113,8 +135,9 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             const char* v = value(arg);
             if (!v) return false;
             uint64_t volume = 0;
-            if (!parse_u64(v, &volume) || volume > 20) {
-                *error = "--volume needs a number from 0 to 20";
+            std::string why;
+            if (!parse_u64(v, &volume, &why) || volume > 20) {
+                *error = bad_value(arg, "a number from 0 to 20", v, "");
                 return false;
             }
             out->volume = uint32_t(volume);
@@ -128,7 +151,7 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             if (!v) return false;
             std::string c = v;
             if (c != "Optimized" && c != "Release" && c != "Retail") {
-                *error = "--config must be Optimized, Release or Retail";
+                *error = bad_value(arg, "Optimized, Release or Retail", v, "");
                 return false;
             }
             out->config = c;
@@ -151,15 +174,17 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
         } else if (!std::strcmp(arg, "--frames")) {
             const char* v = value(arg);
             if (!v) return false;
-            if (!parse_u64(v, &out->frames)) {
-                *error = "--frames needs a non-negative number";
+            std::string why;
+            if (!parse_u64(v, &out->frames, &why)) {
+                *error = bad_value(arg, "a count of frames from 0 (no end) to 18446744073709551615", v, why);
                 return false;
             }
         } else if (!std::strcmp(arg, "--options")) {
             const char* v = value(arg);
             if (!v) return false;
-            if (!parse_u64(v, &out->options)) {
-                *error = "--options needs a 64-bit number";
+            std::string why;
+            if (!parse_u64(v, &out->options, &why)) {
+                *error = bad_value(arg, "a 64-bit number, decimal or 0x hex", v, why);
                 return false;
             }
         } else {

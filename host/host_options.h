@@ -6,12 +6,17 @@
 
 #include "host/build_paths.h"
 
+// The frames a run without --frames runs: ten seconds at 60 frames a second, past the boot into
+// the title.
+constexpr uint64_t kDefaultFrames = 600;
+
 struct HostOptions {
     std::string module_path;
     std::string config;  // the configuration --config named, empty otherwise
     std::string root = host_default_root();
     std::string pads_file;
-    uint64_t frames = 300;  // 0: until the game ends
+    // 0: until the game ends. The default lets the boot (366 frames) reach the title.
+    uint64_t frames = kDefaultFrames;
     uint64_t options = 0;
     bool quiet = false;
     bool deny_start = false;  // keep frame flag bit 1 (start allowed) clear
@@ -19,7 +24,8 @@ struct HostOptions {
     bool help = false;
 };
 
-// Parses argv; false (with a message in *error) on a bad option.
+// Parses argv; false (with a one-line message in *error, naming the option and what it takes) on
+// a bad option.
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error);
 const char* host_usage();
 // Checks, before anything starts, that the root is a directory and that the module file is

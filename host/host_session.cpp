@@ -1,6 +1,7 @@
 #include "host/host_session.h"
 #include "host/host_media.h"
 #include "host/module_symbol.h"
+#include "host/host_lines.h"
 
 #include <dlfcn.h>
 
@@ -55,7 +56,7 @@ void wait_for_file_work()
     // Two looks in a row find nothing: a callback that starts the next read is seen by one.
     for (int idle = 0; idle < 2; idle = qel::sl::file_work_in_flight() ? 0 : idle + 1) {
         if (qel::sl::counter_to_milliseconds(qel::sl::performance_counter() - start) > 10000) {
-            qel::sl::print("kovra-host: file reads still on their way after 10 s at the frame's end\n");
+            host_line("file reads still on their way after 10 s at the frame's end");
             return;
         }
         qel::sl::thread_sleep(0);
@@ -130,11 +131,11 @@ HostSession::Blocks::Blocks()
     saved_graphics = GsRecordSettings::take();
     device_ready = qel::gs::initialize(&graphics) >= 0;
     if (!device_ready) {
-        print("kovra-host: the graphics device could not be created\n");
+        host_line("the graphics device could not be created");
         return;
     }
     context = static_cast<qel::cgs_device_context*>(qel::gs::current_state()->immediate_context);
-    if (!context) print("kovra-host: the device context could not be made\n");
+    if (!context) host_line("the device context could not be made");
     else qel::cgs_device_context::begin(context);
 }
 
@@ -157,8 +158,8 @@ uint64_t HostSession::Blocks::end()
         finalize();
         debug->alloc_tracker.get_stats(&count, &bytes);
         if (count != 0) {
-            print("kovra-host: SDK memory still live after the library ended: %llu blocks, %llu bytes\n",
-                  static_cast<unsigned long long>(count), static_cast<unsigned long long>(bytes));
+            host_line("SDK memory still live after the library ended: %llu blocks, %llu bytes (listed in the log)",
+                      static_cast<unsigned long long>(count), static_cast<unsigned long long>(bytes));
             report_live_blocks(debug->alloc_tracker);
         }
         saved.restore(state, debug);

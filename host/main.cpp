@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/host_lines.h"
 #include "host/host_media.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
@@ -30,7 +31,7 @@ void catch_interrupt()
 
 // Prints what the module reported in a frame's output flags, then clears them for the next
 // frame (the module only sets them).
-void report_outputs(uint64_t frame, FrameRecord& record)
+void report_outputs(uint64_t frame, FrameRecord& record, bool quiet)
 {
     const uint32_t out = record.flags & (FRAME_FLAG_START_ACCEPTED | FRAME_FLAG_START_REFUSED |
                                          FRAME_FLAG_START_TITLE | FRAME_FLAG_RESULT_REPORT |
@@ -46,37 +47,54 @@ void report_outputs(uint64_t frame, FrameRecord& record)
                 std::to_string(record.report_stage);
     }
     if (out & FRAME_FLAG_CHARA_CHOSEN) text += ", character " + std::to_string(record.report_chara) + " chosen";
-    std::printf("kovra-host: frame %llu: flags 0x%X%s\n", static_cast<unsigned long long>(frame), out,
-                text.c_str());
-    std::fflush(stdout);  // in order with the module's log
+    if (!quiet) host_line("frame %llu: flags 0x%X%s", static_cast<unsigned long long>(frame), out, text.c_str());
     record.flags &= ~out;
 }
 
 // Prints the sounds the module started in a frame (cues and streams by name), then lets the
 // media stand-in's call log go for the next frame.
-void report_sounds(uint64_t frame, HostMedia& media)
+void report_sounds(uint64_t frame, HostMedia& media, bool quiet)
 {
-    bool printed = false;
     for (const std::string& call : media.calls()) {
-        if (call.rfind("sound_player_start ", 0) != 0) continue;
-        std::printf("kovra-host: frame %llu: %s\n", static_cast<unsigned long long>(frame), call.c_str());
-        printed = true;
+        if (quiet || call.rfind("sound_player_start ", 0) != 0) continue;
+        host_line("frame %llu: %s", static_cast<unsigned long long>(frame), call.c_str());
     }
-    if (printed) std::fflush(stdout);  // in order with the module's log
     media.clear_calls();
 }
 
 // Prints the mode and sub-mode the module entered in a frame, when they changed: the road a run
 // takes, one line per change.
-void report_mode(uint64_t frame, const HostSession& session, std::string* last)
+void report_mode(uint64_t frame, const HostSession& session, std::string* last, bool quiet)
 {
     const std::string mode = session.mode_name();
     if (mode.empty()) return;
     const std::string now = mode + ", sub-mode " + session.sub_mode_name();
     if (now == *last) return;
     *last = now;
-    std::printf("kovra-host: frame %llu: mode %s\n", static_cast<unsigned long long>(frame), now.c_str());
-    std::fflush(stdout);  // in order with the module's log
+    if (!quiet) host_line("frame %llu: mode %s", static_cast<unsigned long long>(frame), now.c_str());
+}
+
+// Every this many frames (ten minutes of game time at 60 frames a second, a few seconds of a
+// run) the host says how far a run is, so that a long run shows it has not hung.
+constexpr uint64_t kProgressFrames = 36000;
+// A count past an hour of game time is a run whose end a user would not wait for: the host says
+// so when it starts.
+constexpr uint64_t kFramesPerHour = 60 * 3600;
+constexpr uint64_t kLongRunFrames = kFramesPerHour;
+
+// The line a run with no end, or a very long one, starts with.
+void announce_run(const HostOptions& opt)
+{
+    if (opt.frames == 0) {
+        host_line("no frame limit (--frames 0): the run ends when the game does or on Ctrl-C; "
+                  "a progress line every %llu frames",
+                  static_cast<unsigned long long>(kProgressFrames));
+    } else if (opt.frames > kLongRunFrames) {
+        host_line("%llu frames to run, at least %llu hours of game time: Ctrl-C stops the run; "
+                  "a progress line every %llu frames",
+                  static_cast<unsigned long long>(opt.frames), static_cast<unsigned long long>(opt.frames / kFramesPerHour),
+                  static_cast<unsigned long long>(kProgressFrames));
+    }
 }
 
 }  // namespace
@@ -86,7 +104,7 @@ int main(int argc, char** argv)
     HostOptions opt;
     std::string error;
     if (!parse_host_options(argc, argv, &opt, &error)) {
-        std::fprintf(stderr, "kovra-host: %s\n%s", error.c_str(), host_usage());
+        host_line("%s (kovra-host --help lists the options)", error.c_str());
         return 2;
     }
     if (opt.help) {
@@ -96,20 +114,18 @@ int main(int argc, char** argv)
 
     PadScript pads;
     if (!opt.pads_file.empty() && !pads.load_file(opt.pads_file, &error)) {
-        std::fprintf(stderr, "kovra-host: %s\n", error.c_str());
+        host_line("%s", error.c_str());
         return 2;
     }
 
     // Nothing starts on a root or module that is not there.
     if (!check_host_paths(opt, &error)) {
-        std::fprintf(stderr, "kovra-host: %s\n", error.c_str());
+        host_line("%s", error.c_str());
         return 2;
     }
 
-    // In quiet mode the module's log is dropped; the summary still goes to stderr.
-    if (opt.quiet && !std::freopen("/dev/null", "w", stdout)) {
-        std::fprintf(stderr, "kovra-host: cannot silence the log\n");
-    }
+    // In quiet mode the module's log is dropped; the host's own lines are on standard error.
+    if (opt.quiet && !std::freopen("/dev/null", "w", stdout)) host_line("cannot silence the log");
 
     catch_interrupt();
     // Nothing in a host run reads the graphics stand-in's record of calls, markers and draws
@@ -117,9 +133,10 @@ int main(int argc, char** argv)
     kp_d3d11_keep_record(0);
     HostSession session;
     if (!session.load(opt.module_path, &error)) {
-        std::fprintf(stderr, "kovra-host: %s\n", error.c_str());
+        host_line("%s", error.c_str());
         return 1;
     }
+    announce_run(opt);
 
     const int32_t start_result = session.start(opt.root, opt.options);
     uint64_t frames_run = 0;
@@ -133,17 +150,18 @@ int main(int argc, char** argv)
             if (opt.deny_start) record.flags &= ~uint32_t(FRAME_FLAG_START_ALLOWED);
             else record.flags |= FRAME_FLAG_START_ALLOWED;
             frame_result = session.frame();
-            report_outputs(frame, record);
-            report_sounds(frame, session.media());
-            report_mode(frame, session, &last_mode);
+            report_outputs(frame, record, opt.quiet);
+            report_sounds(frame, session.media(), opt.quiet);
+            report_mode(frame, session, &last_mode, opt.quiet);
             ++frames_run;
+            if (!opt.quiet && frames_run % kProgressFrames == 0)
+                host_line("%llu frames run%s%s", static_cast<unsigned long long>(frames_run),
+                          last_mode.empty() ? "" : ", in mode ", last_mode.c_str());
             if (frame_result == -1) break;  // the game has ended
             if (session.data_error()) {
                 // The module stopped on a data file: the run ends here.
-                std::printf("kovra-host: frame %llu: fatal data error: %s: %s\n",
-                            static_cast<unsigned long long>(frame), session.data_error_path().c_str(),
-                            session.data_error_reason().c_str());
-                std::fflush(stdout);
+                host_line("frame %llu: fatal data error: %s: %s", static_cast<unsigned long long>(frame),
+                          session.data_error_path().c_str(), session.data_error_reason().c_str());
                 break;
             }
         }
@@ -154,7 +172,6 @@ int main(int argc, char** argv)
     const int32_t stop_result = session.stop();
     session.unload();
     const uint64_t leaks = session.end_sdk();
-    std::fflush(stdout);
 
     const bool failed = start_result != 0 || stop_result != 0 || session.data_error();
     const std::string data_error =
@@ -170,17 +187,15 @@ int main(int argc, char** argv)
     }
     const KP_D3D11_WORK& work = session.frame_work();
     const double frames = frames_run ? double(frames_run) : 1.0;
-    std::fprintf(stderr,
-                 "kovra-host: %s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
-                 "%llu SDK blocks leaked%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
-                 "materialisations %.1f, bytes moved %.0f, calls %.0f; the host's collision state %s%s\n",
-                 failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run),
-                 frames_run == 1 ? "frame" : "frames",
-                 g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
-                 static_cast<unsigned long long>(leaks), data_error.c_str(), double(work.draws) / frames, double(work.clears) / frames,
-                 double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
-                 double(work.bytes_moved) / frames, double(work.calls) / frames,
-                 collision_held ? "held by the module" : "not held by the module", ended.c_str());
+    host_line("%s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
+              "%llu SDK blocks leaked%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
+              "materialisations %.1f, bytes moved %.0f, calls %.0f; the host's collision state %s%s",
+              failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), frames_run == 1 ? "frame" : "frames",
+              g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
+              static_cast<unsigned long long>(leaks), data_error.c_str(), double(work.draws) / frames,
+              double(work.clears) / frames, double(work.resolves) / frames, double(work.copies) / frames,
+              double(work.materialisations) / frames, double(work.bytes_moved) / frames, double(work.calls) / frames,
+              collision_held ? "held by the module" : "not held by the module", ended.c_str());
     if (failed) return 1;
     return g_interrupted ? 128 + SIGINT : 0;
 }

@@ -14,6 +14,7 @@ char g_version_text[6];
 
 int32_t card_system_ready() { return 1; }
 int32_t card_reader_poll() { return 1; }
+int32_t card_reader_stub(int32_t) { return 0; }
 bool card_reader_request() { return true; }
 
 int32_t net_get_card_code(char* text)

@@ -11,6 +11,8 @@
 // Card reader and card network.
 int32_t card_system_ready();
 int32_t card_reader_poll();
+// Whether the side's card reader is in error: 0, no error.
+int32_t card_reader_stub(int32_t side);
 bool card_reader_request();
 int32_t net_get_card_code(char* text);
 // The card network's check of the confirm request (started: true; poll: 1 done) and its reports

@@ -75,6 +75,14 @@ void platform_reset_player(int32_t) {}
 bool is_return_to_menu() { return false; }
 void* create_online_task(int32_t, int32_t, int32_t) { return nullptr; }
 bool is_auto_mode() { return false; }
+void port_frames_hook_a(int32_t frames)
+{
+    if (g_session) g_session->calls.push_back("frames_hook_a " + std::to_string(frames));
+}
+void port_frames_hook_b(int32_t frames)
+{
+    if (g_session) g_session->calls.push_back("frames_hook_b " + std::to_string(frames));
+}
 int32_t auto_select_chara(int32_t) { return 0; }
 int32_t auto_select_value(int32_t) { return 0; }
 bool is_debug_unlock() { return false; }

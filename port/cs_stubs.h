@@ -56,6 +56,9 @@ void platform_reset_player(int32_t side);
 bool is_return_to_menu();
 void* create_online_task(int32_t a, int32_t kind, int32_t b);
 bool is_auto_mode();
+// Frame counts handed to the platform as the select screens end their character phase.
+void port_frames_hook_a(int32_t frames);
+void port_frames_hook_b(int32_t frames);
 int32_t auto_select_chara(int32_t player);
 int32_t auto_select_value(int32_t player);
 bool is_debug_unlock();

@@ -325,11 +325,14 @@ std::string File::asked_path() const
     return asked + (name ? name : "");
 }
 
+// A request in flight when the layer stops ends failed; its descriptor is closed, so that no
+// read is left running. Its data stays where it is until the request is closed, as after any
+// failure: a member delivered in pieces may hold a destination inside a block of its owner's,
+// which only the owner can give back (see File::fail).
 void File::abandon()
 {
     if (fd) flpt_close(fd);
     fd = 0;
-    free_data();
     state = kFileStateFailed;
 }
 
@@ -341,7 +344,9 @@ void File::fail(const char* reason, const char* what)
     const std::string asked = what ? std::string(what) : asked_path();
     if (fd) flpt_close(fd);
     fd = 0;
-    free_data();
+    // The data is not given back here: once a piece callback has redirected a member, `data` is
+    // the owner's destination (a place inside one of its own blocks, for the sprite sets), and
+    // returning it to the allocator would free what is no block. The close returns it.
     file_fatal_data_error(asked.c_str(), reason);
 }
 

@@ -1,7 +1,9 @@
-// The stand-in host's command line as a user meets it: a root, module or pad script that is not
-// there or not right is refused before anything starts, with one line and a non-zero status; an
-// interrupt (SIGINT) during an endless run stops the module cleanly and prints the summary; each
-// start path of the README reaches the mode it names, shown in the host's mode lines.
+// The stand-in host's command line as a user meets it: a bare run reaches the title and says so; a
+// wrong option, root, module or pad script is refused before anything starts, with one line and a
+// non-zero status; a run with no end says so as it starts and shows its progress, and an
+// interrupt (SIGINT) stops it cleanly with the summary; the host's own lines share one stream,
+// the module's log the other; each start path of the README reaches the mode it names, shown in
+// the host's mode lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +181,128 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     }
 }
 
+// The host run with the arguments given, through the shell; what it printed on the stream kept
+// (`streams` is the shell's redirection, "2>&1 >/dev/null" for standard error alone) and its
+// wait status.
+struct ShellRun {
+    int status = -1;
+    std::string out;
+};
+
+ShellRun run_shell(const std::string& arguments, const char* streams)
+{
+    ShellRun r;
+    const std::string command = std::string(test_run_host_path()) + " " + arguments + " " + streams;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+    r.status = pclose(pipe);
+    return r;
+}
+
+// A run with no arguments: long enough for the boot (366 frames) to reach the title, which its
+// mode line and its summary name.
+TEST(HostCommandLine, ABareRunReachesTheTitleAndSaysSo)
+{
+    const ShellRun run = run_shell("", "2>&1");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+    EXPECT_NE(run.out.find("kovra-host: frame 370: mode STARTUP, sub-mode CS_TITLE\n"), std::string::npos) << run.out;
+    const size_t summary = run.out.find("kovra-host: ok: 600 frames run;");
+    ASSERT_NE(summary, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("; ended in mode STARTUP, sub-mode CS_TITLE\n", summary), std::string::npos) << run.out;
+}
+
+// Whatever is wrong on the command line: one line naming the option and what it takes, with the
+// pointer to --help, status 2, and nothing started.
+TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
+{
+    const struct {
+        const char* arguments;
+        const char* line;
+    } cases[] = {
+        {"--frmes 10", "kovra-host: unknown option --frmes (kovra-host --help lists the options)\n"},
+        {"--frames", "kovra-host: --frames needs a value (kovra-host --help lists the options)\n"},
+        {"--frames ten",
+         "kovra-host: --frames takes a count of frames from 0 (no end) to 18446744073709551615, not \"ten\" "
+         "(kovra-host --help lists the options)\n"},
+        // strtoull would read it as 2^64-1.
+        {"--frames ' -1'",
+         "kovra-host: --frames takes a count of frames from 0 (no end) to 18446744073709551615, not \" -1\" "
+         "(kovra-host --help lists the options)\n"},
+        {"--frames 18446744073709551617",
+         "kovra-host: --frames 18446744073709551617 is too large: it takes a count of frames from 0 (no end) to "
+         "18446744073709551615 (kovra-host --help lists the options)\n"},
+        {"--options 0x1FFFFFFFFFFFFFFFF",
+         "kovra-host: --options 0x1FFFFFFFFFFFFFFFF is too large: it takes a 64-bit number, decimal or 0x hex "
+         "(kovra-host --help lists the options)\n"},
+        {"--volume 21", "kovra-host: --volume takes a number from 0 to 20, not \"21\" (kovra-host --help lists the options)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ShellRun run = run_shell(c.arguments, "2>&1");
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), 2);
+        EXPECT_EQ(run.out, c.line);
+    }
+}
+
+// The host's lines (modes, the start flags, the summary) on standard error and nothing else
+// there; the module's log on standard output, without a host line.
+TEST(HostCommandLine, TheHostsLinesShareOneStreamAndTheLogTheOther)
+{
+    const std::string arguments = "--frames 480 --pads '" + std::string(test_source_dir()) + "/host/run_pads.txt'";
+    const ShellRun host_lines = run_shell(arguments, "2>&1 >/dev/null");
+    const ShellRun log = run_shell(arguments, "2>/dev/null");
+    ASSERT_TRUE(WIFEXITED(host_lines.status) && WIFEXITED(log.status)) << host_lines.out;
+    EXPECT_EQ(WEXITSTATUS(host_lines.status), 0) << host_lines.out;
+    size_t at = 0;
+    for (const char* line : {"mode STARTUP, sub-mode CS_TITLE", "start accepted on the title", "mode STARTUP, sub-mode WARNING",
+                             "kovra-host: ok: 480 frames run"}) {
+        const size_t found = host_lines.out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << host_lines.out;
+        if (found != std::string::npos) at = found;
+    }
+    std::istringstream lines(host_lines.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("kovra-host: ", 0), 0u) << line;
+    EXPECT_NE(log.out.find("<<<< Module Start End >>>>"), std::string::npos) << log.out;
+    EXPECT_EQ(log.out.find("kovra-host: "), std::string::npos) << log.out;
+}
+
+// A run with no end, or one longer than an hour of game time, says so before its first frame and
+// gives a progress line every 36000 frames; Ctrl-C ends it.
+TEST(HostCommandLine, ARunWithNoEndSaysSoAndShowsItsProgress)
+{
+    const struct {
+        const char* frames;
+        const char* notice;
+        const char* until;  // read before the interrupt
+    } cases[] = {
+        {"0",
+         "kovra-host: no frame limit (--frames 0): the run ends when the game does or on Ctrl-C; "
+         "a progress line every 36000 frames\n",
+         "kovra-host: 36000 frames run, in mode STARTUP, sub-mode CS_TITLE\n"},
+        {"18446744073709551615",
+         "kovra-host: 18446744073709551615 frames to run, at least 85401592933840 hours of game time: Ctrl-C stops "
+         "the run; a progress line every 36000 frames\n",
+         "<<<< Module Start End >>>>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        HostProcess host({"--frames", c.frames}, test_run_host_path());
+        ASSERT_TRUE(host.started());
+        ASSERT_TRUE(host.read_until(c.until, std::chrono::seconds(120))) << host.out();
+        host.interrupt();
+        const int status = host.finish(std::chrono::seconds(60));
+        ASSERT_TRUE(WIFEXITED(status)) << host.out();
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        const size_t first = host.out().find("kovra-host: ");
+        EXPECT_EQ(host.out().find(c.notice), first) << host.out();
+        EXPECT_LT(host.out().find(c.notice), host.out().find("<<<< Module Start Begin >>>>")) << host.out();
+    }
+}
+
 // The README's start paths, each with its ready command: the run reaches the mode and sub-mode
 // its row names, as the host's mode lines show (the arcade row is `make run`: the title, the
 // notice "WARNING" and the main menu, where the run ends). Each runs only until its mode is
@@ -286,7 +411,7 @@ TEST(HostCommandLine, AnInterruptStopsAnEndlessRunCleanlyWithTheSummary)
         ASSERT_TRUE(host.started());
         ASSERT_TRUE(host.read_until("<<<< Module Start End >>>>", std::chrono::seconds(120))) << host.out();
         // Frames run meanwhile (their log read, so that the pipe never fills).
-        host.read_until("kovra-host: ", std::chrono::seconds(2));
+        host.read_until("kovra-host: frame 0: ", std::chrono::seconds(10));
         host.interrupt();
         const int status = host.finish(std::chrono::seconds(60));
         ASSERT_TRUE(WIFEXITED(status)) << host.out();

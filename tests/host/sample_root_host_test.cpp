@@ -800,7 +800,7 @@ std::vector<ListedFile> listed_files(std::string* error)
     return list;
 }
 
-// The damage the list says no reader detects yet (its section "Damage not yet detected": lines
+// The damage the list says no reader can detect (its section "Damage no reader can detect": lines
 // "- `file pattern`: harm, harm"): such a row of a needed file may run on without the fatal data
 // error; it is reported as a gap, and a fatal error it does give must still name the file.
 bool known_gap(const std::string& path, Harm harm)
@@ -811,7 +811,7 @@ bool known_gap(const std::string& path, Harm harm)
         std::string line;
         bool section = false;
         while (std::getline(in, line)) {
-            if (line.rfind("## ", 0) == 0) section = line == "## Damage not yet detected";
+            if (line.rfind("## ", 0) == 0) section = line == "## Damage no reader can detect";
             if (!section || line.rfind("- `", 0) != 0) continue;
             const size_t end = line.find('`', 3);
             if (end == std::string::npos) continue;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/kovra_platform.h"
 #include "port/file.h"
 #include "port/flpt.h"
+#include "port/module_heap.h"
 #include "port/platform_system.h"
 #include "sl/qel_sl_lib.h"
 #include "sl/qel_sl_shared_state.h"
@@ -187,6 +189,54 @@ TEST_F(FarcMemberTest, CompressedMemberArrivesInPieces)
     pieces.got.insert(pieces.got.end(), last, last + text.size() % 1000);
     EXPECT_TRUE(pieces.got == text);
     f.close(true);
+}
+
+// An owner that streams a member into its own block, past the part it keeps there, as the
+// sprite sets do: the request's destination is then a place inside that block. When the
+// member's data turns out corrupt the request fails and the layer stops, but the destination
+// stays the owner's: the owner takes it back before the close, and its block is whole.
+struct Redirected {
+    File* file = nullptr;
+    uint8_t* block = nullptr;
+};
+
+void redirect_into_block(void* user, void* data)
+{
+    auto* r = static_cast<Redirected*>(user);
+    r->block = static_cast<uint8_t*>(module_heap_alloc(0, 0x10000, "owner", 16));
+    std::memcpy(r->block, data, 32);
+    module_heap_free(0, data);
+    r->file->data = r->block + 32;
+    r->file->user_size = 0x10000 - 32;
+    r->file->set_callback(kFileCallbackPiece, nullptr, nullptr);
+}
+
+TEST_F(FarcMemberTest, AFailedMemberLeavesTheOwnersDestinationToTheOwner)
+{
+    const Bytes text = test_support::sample_text(0x8000);
+    FarcImage image = farc_image({{"m", text, true}});
+    for (size_t i = 100; i < 116; ++i) image.bytes[image.offsets[0] + i] ^= 0xFF;
+    archive("owned.farc", image.bytes);
+    start();
+    File f;
+    Redirected r;
+    r.file = &f;
+    ASSERT_TRUE(f.load("rom/owned.farc", "m", 0, false, false));
+    f.set_user_size(32);
+    f.set_callback(kFileCallbackPiece, redirect_into_block, &r);
+    platform_data_error_clear();
+    settle(f);
+    ASSERT_NE(r.block, nullptr) << "the first piece was not delivered";
+    EXPECT_EQ(f.state, kFileStateFailed);
+    EXPECT_TRUE(file_layer()->stopped);
+    EXPECT_STREQ(platform_data_error_path(), "rom/owned.farc:m");
+    EXPECT_EQ(f.data, r.block + 32);
+    EXPECT_EQ(std::memcmp(r.block, text.data(), 32), 0);
+    f.data = nullptr;
+    f.close(true);
+    module_heap_free(0, r.block);
+    uint64_t total = 0, used = 0;
+    ASSERT_TRUE(module_heap_status(&total, &used));  // the heap is intact
 }
 
 // Archives whose index does not match their bytes: each member read fails (state 15) and,

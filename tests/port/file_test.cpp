@@ -200,12 +200,16 @@ TEST_F(FileLayerTest, AMissingFileStopsTheLayerAndEndsEveryRequestInFlight)
     EXPECT_TRUE(file_layer()->stopped);
     EXPECT_STREQ(platform_data_error_path(), "rom/missing.bin");
     EXPECT_STREQ(platform_data_error_reason(), "missing from the data path and the media path");
+    // Every request in flight ends failed with its descriptor closed; what it holds stays with
+    // it until it is closed (the reading one's buffer, below).
+    void* const reading_buffer = reading.data;
     for (File* f : {&reading, &queued}) {
         EXPECT_EQ(f->state, kFileStateFailed);
         EXPECT_EQ(f->fd, 0u);
-        EXPECT_EQ(f->data, nullptr);
+        EXPECT_EQ(f->get_data(), nullptr);
         EXPECT_TRUE(f->is_waiting());
     }
+    EXPECT_EQ(reading.data, reading_buffer);
     EXPECT_EQ(text(done), "only-media");  // a finished request keeps its data
     for (int i = 0; i < 5; ++i) ctrl_file_pass();
     EXPECT_EQ(queued.state, kFileStateFailed);  // nothing advances any more

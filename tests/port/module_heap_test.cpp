@@ -1,9 +1,11 @@
 // The module heap and the allocation handler pairs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "port/module_heap.h"
+#include "tests/support/region_probe.h"
 
 namespace {
 
@@ -86,4 +88,35 @@ TEST_F(ModuleHeap, NullHandlersAreReportedAndRefused)
     EXPECT_EQ(npl_get_alloc_handler(), &plain_alloc);
 }
 
+// The module heap's blocks are seen by the sanitizer as blocks of their own: the byte past one
+// and the bytes of a freed one are reported at the access (through the checked calls, as the
+// test code is not instrumented).
+TEST(ModuleHeapDeathTest, AnAccessOutsideALiveBlockIsReported)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    volatile size_t one = 1;
+    const struct {
+        bool freed;
+        const char* report;
+    } cases[] = {{false, "use-after-poison.*WRITE of size 1"}, {true, "use-after-poison.*READ of size 1"}};
+    for (const auto& c : cases) {
+        EXPECT_DEATH(
+            {
+                module_heap_create();
+                auto* a = static_cast<uint8_t*>(module_heap_alloc(0, 40, "test", 0));
+                module_heap_alloc(0, 40, "test", 0);
+                if (c.freed) {
+                    module_heap_free(0, a);
+                    uint8_t byte;
+                    std::memcpy(&byte, a, one);
+                } else {
+                    std::memset(a + 40, 0, one);
+                }
+            },
+            c.report);
+    }
+}
+
 }  // namespace
+

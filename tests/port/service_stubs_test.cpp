@@ -167,6 +167,8 @@ TEST(ArcadeStubs, StandAloneCabinetAnswers)
     when.tm_year = 99;
     EXPECT_EQ(get_network_time(&when), -2);
     EXPECT_EQ(card_reader_poll(), 1);
+    EXPECT_EQ(card_reader_stub(0), 0);
+    EXPECT_EQ(card_reader_stub(1), 0);
     EXPECT_EQ(upload_open("put_replay", nullptr, 0, 0), -1);
     EXPECT_EQ(upload_poll(-1, 0, 0), -1);
     EXPECT_EQ(net_record_status(7), -99);

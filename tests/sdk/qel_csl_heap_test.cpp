@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sl/qel_csl_heap.h"
+#include "tests/support/region_probe.h"
 #include "tests/support/sdk_test_pair.h"
 
 namespace {
@@ -486,4 +487,80 @@ TEST(QelCslHeap, ThreadSafeHeapUnderConcurrentUse)
     EXPECT_EQ(h.heap->used_count(), 0u);
 }
 
+// In the sanitizer build only the bytes of live blocks are open: a block's rounding, its
+// neighbours' headers, free space and freed blocks are closed, and the opening follows
+// realloc and move. (The test code itself is not instrumented: what it reads or writes here
+// goes through the sanitizer's checked calls, as product code would be checked.)
+TEST(QelCslHeap, OnlyTheBytesOfLiveBlocksAreOpenToTheSanitizer)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    Heap h;
+    auto open = region_probe::open_length;
+    auto* a = static_cast<uint8_t*>(h.heap->alloc(100, 16));
+    auto* b = static_cast<uint8_t*>(h.heap->alloc(40, 0x80000010u));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(open(a, 112), 100u);           // the rounding to 112 is closed
+    EXPECT_EQ(open(a - 16, 16), 0u);          // its header
+    EXPECT_EQ(open(a + 112, 16), 0u);         // the free header after it
+    EXPECT_EQ(open(h.base() + 1024, 64), 0u);  // free space
+    EXPECT_EQ(open(b, 48), 40u);
+    std::memset(a, 7, 100);
+
+    auto* grown = static_cast<uint8_t*>(h.heap->realloc(a, 300, 16));
+    ASSERT_EQ(grown, a);  // grown in place into the free block after it
+    EXPECT_EQ(open(a, 320), 300u);
+    EXPECT_EQ(a[99], 7);
+    h.heap->realloc(a, 20, 16);
+    EXPECT_EQ(open(a, 32), 20u);
+    EXPECT_EQ(open(a + 32, 16), 0u);
+
+    auto* c = static_cast<uint8_t*>(h.heap->alloc(20, 16));
+    csl_heap::free(a);
+    EXPECT_EQ(open(a, 32), 0u);
+    auto* moved = static_cast<uint8_t*>(h.heap->move(c, 16));
+    ASSERT_EQ(moved, a);  // slid down into the freed block
+    EXPECT_EQ(open(moved, 32), 20u);
+    EXPECT_EQ(open(c, 32), 0u);
+    auto* d = static_cast<uint8_t*>(h.heap->alloc(20, 16));
+    ASSERT_EQ(d, c);
+    auto* copied = static_cast<uint8_t*>(h.heap->realloc(moved, 200, 16));  // d blocks growth
+    ASSERT_NE(copied, moved);
+    EXPECT_EQ(open(copied, 208), 200u);
+    EXPECT_EQ(open(moved, 32), 0u);
+    csl_heap::free(copied);
+    csl_heap::free(d);
+    csl_heap::free(b);
+
+    // A destroyed heap hands its region back open.
+    delete h.heap;
+    h.heap = nullptr;
+    EXPECT_EQ(open(h.base(), 4096), 4096u);
+}
+
+TEST(QelCslHeapDeathTest, AnAccessOutsideALiveBlockIsReportedWhereItHappens)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A byte written past a block, a byte read from a freed one: through the checked calls.
+    volatile size_t one = 1;
+    EXPECT_DEATH(
+        {
+            Heap h;
+            auto* a = static_cast<uint8_t*>(h.heap->alloc(24, 16));
+            h.heap->alloc(24, 16);
+            std::memset(a + 24, 0, one);
+        },
+        "use-after-poison.*WRITE of size 1");
+    EXPECT_DEATH(
+        {
+            Heap h;
+            auto* a = static_cast<uint8_t*>(h.heap->alloc(24, 16));
+            csl_heap::free(a);
+            uint8_t byte;
+            std::memcpy(&byte, a + 4, one);
+        },
+        "use-after-poison.*READ of size 1");
+}
+
 }  // namespace
+

@@ -15,8 +15,13 @@
 #include "arcade/src/select/sel_stage.h"
 #include "arcade/src/select/selector.h"
 #include "arcade/src/aet/aet_mgr.h"
+#include "cs/data_select/data_select_task.h"
+#include "cs/online/online.h"
+#include "cs/system_data.h"
 #include "cs/string_array.h"
+#include "port/cs_stubs.h"
 #include "port/input.h"
+#include "port/platform_system.h"
 #include "port/port_stubs.h"
 #include "port/random_stream.h"
 #include "port/task.h"
@@ -154,6 +159,84 @@ TEST_F(Selector, WithoutTheStageSelectThePrePickIsTheStage)
     EXPECT_TRUE(std::count(path.begin(), path.end(), 18) == 1) << ::testing::PrintToString(path);
     EXPECT_EQ(TaskSelector::get_stage(), selector->stage.selection);
     EXPECT_GE(TaskSelector::get_stage(), 0);
+}
+
+// The frame counts the platform was handed, in order.
+std::vector<std::string> frame_hooks(const LoopbackSession& session)
+{
+    std::vector<std::string> out;
+    for (const std::string& call : session.calls)
+        if (call.rfind("frames_hook", 0) == 0) out.push_back(call);
+    return out;
+}
+
+// The online warning window of the multi-player menu is closed as the select screens come up.
+TEST_F(Selector, TheOnlineWarningClosesOnceTheSetsAreIn)
+{
+    open_multi_warning();
+    screen.frame();
+    ASSERT_FALSE(multi_warning_done());
+    open(0, 0, false);
+    int frames = 0;
+    for (; frames < 60 && selector->state < 2; ++frames) run(1);
+    ASSERT_GE(selector->state, 2);
+    run(2);  // a killed task ends on the manager's next pass
+    EXPECT_TRUE(multi_warning_done()) << "after " << frames + 2 << " frames";
+}
+
+// The end of the character phase hands the platform its frame counts: 1800 when both sides go
+// on to the stage (or straight to the end), then 900 with the records reset; one side: 900 only.
+TEST_F(Selector, TheEndOfTheCharacterPhaseGivesThePlatformItsFrameCounts)
+{
+    LoopbackSession session;
+    session_install(&session);
+    open(4, 0, true);
+    run(40);
+    run(3, kHostDecide, kHostDecide);
+    run(80);
+    session_install(nullptr);
+    ASSERT_TRUE(passed({4, 17})) << ::testing::PrintToString(path);
+    EXPECT_EQ(frame_hooks(session), (std::vector<std::string>{"frames_hook_a 1800", "frames_hook_b 900"}));
+}
+
+TEST_F(Selector, OnePlayerGivesThePlatformOnlyTheRecordsFrameCount)
+{
+    LoopbackSession session;
+    session_install(&session);
+    open(0, 0, false);
+    run(40);
+    run(3, kHostDecide);
+    run(60);
+    session_install(nullptr);
+    ASSERT_TRUE(passed({4, 12})) << ::testing::PrintToString(path);
+    EXPECT_EQ(frame_hooks(session), (std::vector<std::string>{"frames_hook_b 900"}));
+}
+
+// A customize card taken from the side's card list fixes the side with the card's costume and
+// leaves the list undecided, so that its choice is not read again.
+TEST_F(Selector, ACustomizeCardFromTheListIsTakenOnce)
+{
+    platform_user_store_install(true);
+    system_data_poll();
+    customize_card_store_clear(customize_card_store());
+    const int32_t slot = customize_card_free_slot();
+    customize_card_create(slot, 18);
+    customize_card_store()->cards[slot].costume = 3;
+    open(0, 0, false);
+    run(40);
+    ASSERT_EQ(selector->state, 4);
+    run(1, 1u << 2);  // pad bit 0x8: the card list
+    TaskDataSelector* list = get_side_data_selector(0);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 60 && !list->window.is_open(); ++i) run(1);
+    ASSERT_TRUE(list->window.is_open());
+    run(1, kHostDecide);
+    for (int i = 0; i < 60 && is_task_registered(list); ++i) run(1);
+    run(2);
+    EXPECT_EQ(selector->chara.sides[0].fixed, 1);
+    EXPECT_EQ(get_sel_costume_choice(0)->costume_main, 3);
+    EXPECT_EQ(data_selector_result(0), 1);
+    platform_user_store_install(false);
 }
 
 // The cancel question is taken in the character select (state 4): yes leaves the select screens

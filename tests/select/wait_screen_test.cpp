@@ -6,6 +6,7 @@
 
 #include "arcade/src/aet/aet_mgr.h"
 #include "arcade/src/card/card_systems.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/select/play_mode.h"
@@ -134,6 +135,34 @@ TEST_F(WaitScreen, TheCostumeIconFollowsTheMatchCostume)
 
 // In an online versus (play mode 5) a side's matching plate is shown when byte 1 of its card
 // player record is set; a played-back match (kind 2) shows none.
+// Leaving the versus screen (a matching mode) frees the rank icon and title plate its name
+// plates showed; leaving the one-player screen leaves them to their owner.
+TEST_F(WaitScreen, LeavingAMatchingModeFreesTheCardPlates)
+{
+    TaskIcrwInfo* info = get_icrw_info_task(0);
+    ASSERT_NE(info, nullptr);
+    const bool started = !is_task_alive(info);
+    if (started) start_icrw_info_task(info, 0);
+    ctrl_task();
+    ASSERT_TRUE(is_task_alive(info));
+    for (const bool versus : {true, false}) {
+        if (versus) open_wait_screen_vs(0, 7, 1);
+        else open_wait_screen_single(5, 1);
+        ctrl_task();
+        info->rank_icon = aet_create_object_simple(9, "load", 21, 0, nullptr, nullptr);
+        info->title_plate = aet_create_object_simple(9, "loop", 21, 0, nullptr, nullptr);
+        ASSERT_NE(info->rank_icon, 0u);
+        ASSERT_NE(info->title_plate, 0u);
+        close_wait_screen();
+        EXPECT_EQ(info->rank_icon == 0, versus);
+        EXPECT_EQ(info->title_plate == 0, versus);
+        icrw_info_free_icons(0);
+        ctrl_task();
+    }
+    if (started) kill_task(info);
+    ctrl_task();
+}
+
 TEST_F(WaitScreen, TheOnlineVersusPlateFollowsTheCardRecord)
 {
     const bool made = !get_item_main();

@@ -81,8 +81,8 @@ bool TaskIcrw::init()
     detail_copy = 0;
     spare_flag = 1;
     parked = 255;
-    // The platform's reader answers 0 when it is unavailable.
-    if (card_reader_poll() == 0) reader_state = 2;
+    // A reader in error keeps the slot closed.
+    if (card_reader_stub(side) != 0) reader_state = 2;
     else if (card_device_open(side)) {
         request = kIcrwDetect;
         counter = 0;

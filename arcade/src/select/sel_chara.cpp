@@ -257,6 +257,7 @@ void TaskSelChara::apply_customize_card(int32_t side)
         }
     }
     icrw_set_card_loaded(side, 1);
+    reset_data_selector_decided(side);
     g_choice[side].use_sub = 0;
 }
 

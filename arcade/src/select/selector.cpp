@@ -13,6 +13,7 @@
 #include "arcade/src/select/select_systems.h"
 #include "arcade/src/select/wait_screen.h"
 #include "arcade/src/sound/sound.h"
+#include "cs/online/online.h"
 #include "cs/system_data.h"
 #include "port/cs_pad.h"
 #include "port/cs_stubs.h"
@@ -212,6 +213,7 @@ bool TaskSelector::ctrl()
         for (int32_t pair = 0; pair < 3; ++pair)
             if (spr_is_set_loading(sprite_set(pair)) || aet_is_set_loading(layout_set(pair))) return false;
         close_tips();
+        close_multi_warning();
         stop_sound_all();
         state = 1;
         [[fallthrough]];
@@ -241,10 +243,12 @@ bool TaskSelector::ctrl()
                     state = 7;
                 }
             }
+            port_frames_hook_a(1800);
         } else {
             state = 12;
         }
         if (ItemMain* items = get_item_main()) items->reset_player_records();
+        port_frames_hook_b(900);
         return false;
     }
     case 19: {

@@ -10,6 +10,7 @@
 #include "arcade/src/aet/sprite.h"
 #include "arcade/src/aet/print.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/card/icrw_info.h"
 #include "arcade/src/card/icrw_info_draw.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/item/customize_card.h"
@@ -140,6 +141,7 @@ void TaskWaitScreen::release_assets()
 void TaskWaitScreen::set_mode(int32_t new_mode)
 {
     if (new_mode != mode) {
+        leave_mode();
         switch (new_mode) {
         case 1:
         case 4:
@@ -377,8 +379,17 @@ void TaskWaitScreen::disp()
     }
 }
 
+// Leaving the matching screens takes the card information plates their name plates showed.
+void TaskWaitScreen::leave_mode()
+{
+    if (mode < 3 || mode > 5) return;
+    icrw_info_free_icons(0);
+    icrw_info_free_icons(1);
+}
+
 bool TaskWaitScreen::dest()
 {
+    leave_mode();
     free_slots(0, 18);
     release_assets();
     if (music) stop_sound_stream(0);

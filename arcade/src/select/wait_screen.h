@@ -56,6 +56,7 @@ private:
     void free_slot(int32_t slot);
     void free_slots(int32_t from, int32_t to);
     void release_assets();
+    void leave_mode();
     void one_player_layers();
     void versus_layers();
     void matching_plates();

@@ -102,7 +102,7 @@ public:
     mem_block_header_t* walk_begin();
     mem_block_header_t* walk_next(mem_block_header_t* b);
     void walk_end();
-    static uint16_t block_tag(const mem_block_header_t* b) { return static_cast<uint16_t>(b->word); }
+    static uint16_t block_tag(const mem_block_header_t* b);
     static uint64_t block_size(const mem_block_header_t* b);
 
     // Size class of a payload size in bytes.

@@ -6,7 +6,7 @@
 
 #include "sl/qel_sl_lock.h"
 #include "sl/qel_sl_log.h"
-#include "sl/qel_sl_relative_ptr.h"
+#include "sl/qel_sl_poison.h"
 
 namespace qel {
 
@@ -19,48 +19,59 @@ using header_t = csl_heap::mem_block_header_t;
 using free_t = csl_heap::free_mem_block_header_t;
 using linker = csl_heap::cfree_mem_block_linker;
 
+// Every function of the heap that reads or writes its headers, free parts or fill inside the
+// region is marked QEL_SL_REGION_CODE: in the sanitizer build those bytes stay poisoned, and only
+// the bytes of live blocks are open to the rest of the program (see sl/qel_sl_poison.h).
+#define REGION QEL_SL_REGION_CODE
+
+// Links are the SDK's relative pointers (an offset from the field, 0 for none), read and written
+// here directly: both ends always lie in the region, whose size keeps every offset in 32 bits.
 template <class T>
-T* rel_get(const int32_t* field)
+REGION T* rel_get(const int32_t* field)
 {
-    return sl::relative_ptr_get<T>(field);
+    if (*field == 0) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(field) + uintptr_t(intptr_t(*field)));
 }
 
-void rel_set(int32_t* field, const void* target) { sl::relative_ptr_set(field, target); }
+REGION void rel_set(int32_t* field, const void* target)
+{
+    *field = target ? static_cast<int32_t>(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(field)) : 0;
+}
 
 // ---- headers ----
 
-uint16_t tag_of(const header_t* h) { return static_cast<uint16_t>(h->word); }
-csl_heap* owner_of(const header_t* h) { return reinterpret_cast<csl_heap*>(h->word >> 16); }
-void set_header(header_t* h, const csl_heap* heap, uint16_t tag)
+REGION uint16_t tag_of(const header_t* h) { return static_cast<uint16_t>(h->word); }
+REGION csl_heap* owner_of(const header_t* h) { return reinterpret_cast<csl_heap*>(h->word >> 16); }
+REGION void set_header(header_t* h, const csl_heap* heap, uint16_t tag)
 {
     h->word = static_cast<int64_t>((reinterpret_cast<uint64_t>(heap) << 16) | tag);
 }
-void set_tag(header_t* h, uint16_t tag) { h->word = (h->word & ~int64_t(0xFFFF)) | tag; }
-header_t* prev_of(const header_t* h) { return rel_get<header_t>(&h->prev); }
-header_t* next_of(const header_t* h) { return rel_get<header_t>(&h->next); }
+REGION void set_tag(header_t* h, uint16_t tag) { h->word = (h->word & ~int64_t(0xFFFF)) | tag; }
+REGION header_t* prev_of(const header_t* h) { return rel_get<header_t>(&h->prev); }
+REGION header_t* next_of(const header_t* h) { return rel_get<header_t>(&h->next); }
 uint8_t* bytes(const void* p) { return static_cast<uint8_t*>(const_cast<void*>(p)); }
 
-void link_prev(header_t* h, header_t* target)
+REGION void link_prev(header_t* h, header_t* target)
 {
     if (target && target >= h) sl::check_failed(sl::check_kind::ASSERT, kHeapImplementPath, 63);
     rel_set(&h->prev, target);
 }
 
-void link_next(header_t* h, header_t* target)
+REGION void link_next(header_t* h, header_t* target)
 {
     if (target && target <= h) sl::check_failed(sl::check_kind::ASSERT, kHeapImplementPath, 75);
     rel_set(&h->next, target);
 }
 
 // a and b linked as neighbours, a below b.
-void link_pair(header_t* a, header_t* b)
+REGION void link_pair(header_t* a, header_t* b)
 {
     link_next(a, b);
     link_prev(b, a);
 }
 
 free_t* as_free(header_t* h) { return reinterpret_cast<free_t*>(h); }
-bool is_free(const header_t* h) { return tag_of(h) == csl_heap::TAG_FREE; }
+REGION bool is_free(const header_t* h) { return tag_of(h) == csl_heap::TAG_FREE; }
 
 uint8_t* align_up(uint8_t* p, uint64_t alignment)
 {
@@ -102,19 +113,19 @@ constexpr band_t kBands[] = {
 
 // ---- list links ----
 
-csl_heap::free_mem_block_header_t* csl_heap::cfree_mem_block_linker::get_prev(const free_mem_block_header_t* e)
+REGION csl_heap::free_mem_block_header_t* csl_heap::cfree_mem_block_linker::get_prev(const free_mem_block_header_t* e)
 {
     return rel_get<free_t>(&e->free_prev);
 }
-csl_heap::free_mem_block_header_t* csl_heap::cfree_mem_block_linker::get_next(const free_mem_block_header_t* e)
+REGION csl_heap::free_mem_block_header_t* csl_heap::cfree_mem_block_linker::get_next(const free_mem_block_header_t* e)
 {
     return rel_get<free_t>(&e->free_next);
 }
-void csl_heap::cfree_mem_block_linker::set_prev(free_mem_block_header_t* e, free_mem_block_header_t* p)
+REGION void csl_heap::cfree_mem_block_linker::set_prev(free_mem_block_header_t* e, free_mem_block_header_t* p)
 {
     rel_set(&e->free_prev, p);
 }
-void csl_heap::cfree_mem_block_linker::set_next(free_mem_block_header_t* e, free_mem_block_header_t* n)
+REGION void csl_heap::cfree_mem_block_linker::set_next(free_mem_block_header_t* e, free_mem_block_header_t* n)
 {
     rel_set(&e->free_next, n);
 }
@@ -150,7 +161,9 @@ uint32_t csl_heap::size_class(uint64_t size)
     return kClassCount - 1;
 }
 
-uint64_t csl_heap::block_size(const mem_block_header_t* b)
+REGION uint16_t csl_heap::block_tag(const mem_block_header_t* b) { return tag_of(b); }
+
+REGION uint64_t csl_heap::block_size(const mem_block_header_t* b)
 {
     const header_t* next = next_of(b);
     return next ? static_cast<uint64_t>(bytes(next) - bytes(b)) : 0;
@@ -198,12 +211,14 @@ csl_heap::~csl_heap()
     }
     for (free_list_t& list : lists_) list.first = list.last = nullptr;
     nonempty_[0] = nonempty_[1] = 0;
+    // The region goes back to its owner as it came: every byte open.
+    if (base_) sl::region_unpoison(base_, size_);
     if (owned_) sl::kernel_memory_free(owned_);
     owned_ = nullptr;
     sl::critical_section_finalize(&section_);
 }
 
-HRESULT csl_heap::initialize(uint64_t size, uint32_t flags, void* region)
+REGION HRESULT csl_heap::initialize(uint64_t size, uint32_t flags, void* region)
 {
     flags_ = flags;
     if (size < 145) {
@@ -230,8 +245,11 @@ HRESULT csl_heap::initialize(uint64_t size, uint32_t flags, void* region)
         owned_ = region;
     }
     // The whole region reads 0xFF from here on: filled chunk by chunk as the heap reaches it.
+    // To the sanitizer it is closed until a block is handed out.
+    if (base_) sl::region_unpoison(base_, size_);
     base_ = static_cast<uint8_t*>(region);
     size_ = size;
+    sl::region_poison(base_, size_);
     std::memset(filled_, 0, sizeof filled_);
     fill_range(base_, base_ + 48);
     fill_range(base_ + size - 16, base_ + size);
@@ -254,7 +272,7 @@ HRESULT csl_heap::initialize(uint64_t size, uint32_t flags, void* region)
 
 // ---- free lists ----
 
-void csl_heap::list_insert(free_mem_block_header_t* block)
+REGION void csl_heap::list_insert(free_mem_block_header_t* block)
 {
     const uint64_t size = block_size(&block->block);
     if (size <= 16) return;  // a lone header is in no list
@@ -285,7 +303,7 @@ void csl_heap::list_insert(free_mem_block_header_t* block)
     nonempty_[cls / 64] |= uint64_t(1) << (cls % 64);
 }
 
-void csl_heap::list_remove(free_mem_block_header_t* block)
+REGION void csl_heap::list_remove(free_mem_block_header_t* block)
 {
     if (block_size(&block->block) <= 16) return;
     const uint32_t cls = block->list_index;
@@ -297,7 +315,7 @@ void csl_heap::list_remove(free_mem_block_header_t* block)
 }
 
 // A free header at `at` between prev and next, its list part cleared; not yet listed.
-csl_heap::mem_block_header_t* csl_heap::make_free(uint8_t* at, mem_block_header_t* prev, mem_block_header_t* next)
+REGION csl_heap::mem_block_header_t* csl_heap::make_free(uint8_t* at, mem_block_header_t* prev, mem_block_header_t* next)
 {
     header_t* h = reinterpret_cast<header_t*>(at);
     set_header(h, this, TAG_FREE);
@@ -313,7 +331,7 @@ csl_heap::mem_block_header_t* csl_heap::make_free(uint8_t* at, mem_block_header_
 }
 
 // The free block after `block` is taken out of its list and merged into it.
-void csl_heap::absorb_next(mem_block_header_t* block)
+REGION void csl_heap::absorb_next(mem_block_header_t* block)
 {
     header_t* next = next_of(block);
     list_remove(as_free(next));
@@ -329,7 +347,7 @@ void csl_heap::count_used(int64_t units)
 
 // Writes the 0xFF fill of every chunk that [from, to) reaches and that is not filled yet.
 // Nothing of the heap lies in a chunk before it is filled, so a whole chunk is written.
-void csl_heap::fill_range(uint8_t* from, uint8_t* to)
+REGION void csl_heap::fill_range(uint8_t* from, uint8_t* to)
 {
     if (from < base_) from = base_;
     if (to > base_ + size_) to = base_ + size_;
@@ -342,7 +360,10 @@ void csl_heap::fill_range(uint8_t* from, uint8_t* to)
         if (word & bit) continue;
         const uint64_t start = chunk * kFillChunk;
         const uint64_t length = size_ - start < kFillChunk ? size_ - start : kFillChunk;
+        // No live block lies in the chunk yet: it is opened for the fill and closed after it.
+        sl::region_unpoison(base_ + start, length);
         std::memset(base_ + start, 0xFF, length);
+        sl::region_poison(base_ + start, length);
         word |= bit;
     }
 }
@@ -355,7 +376,7 @@ void* csl_heap::alloc(uint64_t size, uint32_t alignment_word)
     return alloc_locked(size, alignment_word, "qel::csl_heap::alloc", 305);
 }
 
-void* csl_heap::alloc_locked(uint64_t size, uint32_t alignment_word, const char* name, int line)
+REGION void* csl_heap::alloc_locked(uint64_t size, uint32_t alignment_word, const char* name, int line)
 {
     const uint64_t alignment = alignment_of(alignment_word, name, line);
     if (alignment == 0) return nullptr;
@@ -378,13 +399,16 @@ void* csl_heap::alloc_locked(uint64_t size, uint32_t alignment_word, const char*
         if (block) {
             uint8_t* user = bottom ? align_down(bytes(next_of(&block->block)) - need, alignment)
                                    : align_up(bytes(block) + 16, alignment);
-            return place(block, user, need);
+            place(block, user, need);
+            // The bytes asked for are open; the rounding up to 16 stays closed.
+            sl::region_expose(user, size, need);
+            return user;
         }
     }
     return nullptr;
 }
 
-csl_heap::free_mem_block_header_t* csl_heap::find_top(uint32_t cls, uint64_t size, uint64_t alignment, bool* broken)
+REGION csl_heap::free_mem_block_header_t* csl_heap::find_top(uint32_t cls, uint64_t size, uint64_t alignment, bool* broken)
 {
     for (free_t* block = lists_[cls].first; block; block = linker::get_next(block)) {
         if (owner_of(&block->block) != this) {
@@ -409,7 +433,7 @@ csl_heap::free_mem_block_header_t* csl_heap::find_top(uint32_t cls, uint64_t siz
     return nullptr;
 }
 
-csl_heap::free_mem_block_header_t* csl_heap::find_bottom(uint32_t cls, uint64_t size, uint64_t alignment,
+REGION csl_heap::free_mem_block_header_t* csl_heap::find_bottom(uint32_t cls, uint64_t size, uint64_t alignment,
                                                           bool* broken)
 {
     for (free_t* block = lists_[cls].last; block; block = linker::get_prev(block)) {
@@ -439,7 +463,7 @@ csl_heap::free_mem_block_header_t* csl_heap::find_bottom(uint32_t cls, uint64_t 
     return nullptr;
 }
 
-void* csl_heap::place(free_mem_block_header_t* block, uint8_t* user, uint64_t size)
+REGION void* csl_heap::place(free_mem_block_header_t* block, uint8_t* user, uint64_t size)
 {
     header_t* start = &block->block;
     list_remove(block);
@@ -468,7 +492,7 @@ void* csl_heap::place(free_mem_block_header_t* block, uint8_t* user, uint64_t si
 
 // ---- freeing ----
 
-void csl_heap::free(void* block)
+REGION void csl_heap::free(void* block)
 {
     if (!block) return;
     header_t* header = reinterpret_cast<header_t*>(bytes(block) - 16);
@@ -481,7 +505,7 @@ void csl_heap::free(void* block)
     heap->free_sub(header);
 }
 
-bool csl_heap::header_valid(const mem_block_header_t* h) const
+REGION bool csl_heap::header_valid(const mem_block_header_t* h) const
 {
     auto inside = [this](const void* p) {
         return p >= base_ && p <= base_ + size_ - 16 && (reinterpret_cast<uintptr_t>(p) & 15) == 0;
@@ -499,7 +523,7 @@ bool csl_heap::header_valid(const mem_block_header_t* h) const
 }
 
 // A used block of this heap whose next block is intact; otherwise reported under `name`.
-bool csl_heap::used_block_valid(mem_block_header_t* h, const char* name, void* user)
+REGION bool csl_heap::used_block_valid(mem_block_header_t* h, const char* name, void* user)
 {
     if (!header_valid(h)) {
         sl::print("%s() heap broken (0x%p)\n", name, user);
@@ -520,10 +544,11 @@ bool csl_heap::used_block_valid(mem_block_header_t* h, const char* name, void* u
     return true;
 }
 
-void csl_heap::free_sub(mem_block_header_t* h)
+REGION void csl_heap::free_sub(mem_block_header_t* h)
 {
     guard lock(this);
     if (!used_block_valid(h, "qel::csl_heap::free_sub", bytes(h) + 16)) return;
+    sl::region_poison(bytes(h) + 16, block_size(h) - 16);
     --used_count_;
     count_used(-static_cast<int64_t>(block_size(h) / 16));
     set_tag(h, TAG_FREE);
@@ -542,7 +567,7 @@ void csl_heap::free_sub(mem_block_header_t* h)
 
 // ---- realloc and move ----
 
-void* csl_heap::realloc(void* block, uint64_t size, uint32_t alignment_word)
+REGION void* csl_heap::realloc(void* block, uint64_t size, uint32_t alignment_word)
 {
     guard lock(this);
     const uint64_t alignment = alignment_of(alignment_word, "qel::csl_heap::realloc", 627);
@@ -563,6 +588,8 @@ void* csl_heap::realloc(void* block, uint64_t size, uint32_t alignment_word)
             list_insert(as_free(tail));
             count_used(-static_cast<int64_t>((payload - need) / 16));
         }
+        // The old payload's bytes past the new size, the new tail's header among them, close.
+        sl::region_expose(block, size, payload);
         return block;
     }
     if (aligned && next != last_ && is_free(next)) {
@@ -579,18 +606,39 @@ void* csl_heap::realloc(void* block, uint64_t size, uint32_t alignment_word)
                 link_pair(h, after);
             }
             count_used(static_cast<int64_t>(block_size(h) / 16 - units));
+            sl::region_expose(block, size, block_size(h) - 16);
             return block;
         }
     }
     void* fresh = alloc_locked(size, alignment_word, "qel::csl_heap::realloc", 627);
     // Without a new block the old one stays, so that the caller keeps its data.
     if (!fresh) return nullptr;
-    std::memcpy(fresh, block, size < payload ? size : payload);
+    // The whole old payload is copied, its closed rounding included; the copy lands within the
+    // bytes of the new block that are open.
+    const uint64_t copy = size < payload ? size : payload;
+    sl::region_unpoison(block, copy);
+    std::memcpy(fresh, block, copy);
     free_sub(h);
     return fresh;
 }
 
-void* csl_heap::move(void* block, uint32_t alignment_word)
+namespace {
+
+// A used block's payload moved to `to`: its open bytes stay open there, the rest of both places
+// is closed.
+REGION void move_payload(uint8_t* to, void* from, uint64_t payload)
+{
+    const size_t live = sl::region_live_length(from, payload);
+    sl::region_unpoison(from, payload);
+    sl::region_unpoison(to, payload);
+    std::memmove(to, from, payload);
+    sl::region_poison(from, payload);
+    sl::region_expose(to, live, payload);
+}
+
+}  // namespace
+
+REGION void* csl_heap::move(void* block, uint32_t alignment_word)
 {
     guard lock(this);
     const uint64_t alignment = alignment_of(alignment_word, "qel::csl_heap::move", 703);
@@ -609,7 +657,7 @@ void* csl_heap::move(void* block, uint32_t alignment_word)
         header_t* before = prev_of(prev);
         list_remove(as_free(prev));
         fill_range(bytes(used), user + payload + 32 < bytes(next) ? user + payload + 32 : bytes(next));
-        std::memmove(user, block, payload);
+        move_payload(user, block, payload);
         set_header(used, this, TAG_USED);
         if (used != prev) {
             link_pair(prev, used);
@@ -630,7 +678,7 @@ void* csl_heap::move(void* block, uint32_t alignment_word)
     header_t* prev = prev_of(h);
     list_remove(as_free(next));
     fill_range(bytes(used), user + payload + 32 < bytes(after) ? user + payload + 32 : bytes(after));
-    std::memmove(user, block, payload);
+    move_payload(user, block, payload);
     set_header(used, this, TAG_USED);
     if (user + payload < bytes(after)) {
         list_insert(as_free(make_free(user + payload, used, after)));
@@ -650,7 +698,7 @@ void* csl_heap::move(void* block, uint32_t alignment_word)
 
 // ---- status, checks, sorting and walking ----
 
-HRESULT csl_heap::get_status(status_t* out)
+REGION HRESULT csl_heap::get_status(status_t* out)
 {
     guard lock(this);
     status_t s{};
@@ -686,7 +734,7 @@ HRESULT csl_heap::check()
     return get_status(&status);
 }
 
-bool csl_heap::sort_free_list()
+REGION bool csl_heap::sort_free_list()
 {
     guard lock(this);
     free_list_t& list = lists_[kClassCount - 1];
@@ -701,14 +749,14 @@ bool csl_heap::sort_free_list()
     return true;
 }
 
-csl_heap::mem_block_header_t* csl_heap::walk_begin()
+REGION csl_heap::mem_block_header_t* csl_heap::walk_begin()
 {
     if (flags_ & FLAG_THREAD_SAFE) EnterCriticalSection(&section_);
     header_t* h = first_ ? next_of(first_) : nullptr;
     return h == last_ ? nullptr : h;
 }
 
-csl_heap::mem_block_header_t* csl_heap::walk_next(mem_block_header_t* b)
+REGION csl_heap::mem_block_header_t* csl_heap::walk_next(mem_block_header_t* b)
 {
     header_t* h = b ? next_of(b) : nullptr;
     return h == last_ ? nullptr : h;

@@ -1,0 +1,9 @@
+// The host's own lines. They all go to standard error, each beginning "kovra-host: "; the
+// module's log (and the host's SDK log) goes to standard output. So `kovra-host > log` keeps the
+// log in the file and the host's account of the run (modes, warnings, the summary) on the
+// terminal, and `kovra-host > log 2>&1` keeps both, in the order they were printed.
+#pragma once
+
+// Prints "kovra-host: ", the formatted text and a new line on standard error, after flushing
+// standard output, so that the line lands after the log printed before it.
+void host_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
