@@ -1,7 +1,9 @@
 // The fuzz targets without the fuzzer: every target of fuzz/ is linked into this one program,
 // its entry points renamed per target (see cmake/fuzz_replay.cmake), and each is fed every file
-// of its folder under each corpus root, as libFuzzer would replay a corpus: initialised once,
-// then called with an empty input and with each file's bytes in a block of their exact size.
+// of its folder under each corpus root, as libFuzzer would replay a corpus: in a process of its
+// own (as each libFuzzer target is one, so that what one target's start builds meets no other's
+// and a leak is seen with its target), initialised once, then called with an empty input and
+// with each file's bytes in a block of their exact size.
 //
 // usage: kovra-fuzz-replay [--seeds DIR] [--target NAME] [--timeout S] [--malloc-limit-mb N] ROOT...
 //   --seeds DIR          writes the targets' seeds into DIR first and replays DIR as a root
@@ -10,9 +12,10 @@
 //   --malloc-limit-mb N  an input that asks for a single block of more than N MiB ends the
 //                        program (0: none; only where the sanitizers' allocation hooks exist)
 // These are the limits `make fuzz` gives libFuzzer (fuzz/run.sh). A target stopped by a
-// sanitizer, a signal or a limit ends the program; the target and the input are named first.
+// sanitizer, a signal or a limit fails the run; the target and the input are named first.
 // A target with no input under any root fails the run.
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -131,6 +135,45 @@ long number_of(const char* text)
     return end != text && *end == 0 && v >= 0 ? v : -1;
 }
 
+struct ReplayCount {
+    size_t inputs = 0;
+    int failed = 0;
+};
+
+// One target over its folder under every root (run in the target's own process).
+ReplayCount replay_target(const FuzzReplayTarget& target, const std::vector<fs::path>& roots, char** argv)
+{
+    ReplayCount c;
+    std::snprintf(g_running, sizeof g_running, "%s (initialisation)", target.name);
+    if (target.initialize) {
+        int target_argc = 1;
+        char** target_argv = argv;
+        target.initialize(&target_argc, &target_argv);
+    }
+    std::snprintf(g_running, sizeof g_running, "%s (empty input)", target.name);
+    feed(target, nullptr, 0);
+    for (const fs::path& root : roots) {
+        for (const fs::path& file : inputs_of(root / target.name)) {
+            std::vector<uint8_t> bytes;
+            if (!read_all(file, &bytes)) {
+                std::fprintf(stderr, "fuzz replay: %s: cannot read %s\n", target.name, file.c_str());
+                ++c.failed;
+                continue;
+            }
+            std::snprintf(g_running, sizeof g_running, "%s on %s", target.name, file.c_str());
+            feed(target, bytes.data(), bytes.size());
+            ++c.inputs;
+        }
+    }
+    g_running[0] = 0;
+    if (c.inputs == 0) {
+        std::fprintf(stderr, "fuzz replay: %s has no input under any root\n", target.name);
+        ++c.failed;
+    }
+    std::printf("%-22s %4zu inputs\n", target.name, c.inputs);
+    return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -178,36 +221,42 @@ int main(int argc, char** argv)
     for (const FuzzReplayTarget& target : fuzz_replay_targets()) {
         if (!only.empty() && only != target.name) continue;
         ++replayed;
-        std::snprintf(g_running, sizeof g_running, "%s (initialisation)", target.name);
-        if (target.initialize) {
-            int target_argc = 1;
-            char** target_argv = argv;
-            target.initialize(&target_argc, &target_argv);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        int result[2];
+        if (pipe(result) != 0) {
+            std::perror("fuzz replay: pipe");
+            return 2;
         }
-        std::snprintf(g_running, sizeof g_running, "%s (empty input)", target.name);
-        feed(target, nullptr, 0);
-        size_t count = 0;
-        for (const fs::path& root : roots) {
-            for (const fs::path& file : inputs_of(root / target.name)) {
-                std::vector<uint8_t> bytes;
-                if (!read_all(file, &bytes)) {
-                    std::fprintf(stderr, "fuzz replay: %s: cannot read %s\n", target.name, file.c_str());
-                    ++failed;
-                    continue;
-                }
-                std::snprintf(g_running, sizeof g_running, "%s on %s", target.name, file.c_str());
-                feed(target, bytes.data(), bytes.size());
-                ++count;
-            }
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("fuzz replay: fork");
+            return 2;
         }
-        g_running[0] = 0;
-        if (count == 0) {
-            std::fprintf(stderr, "fuzz replay: %s has no input under any root\n", target.name);
+        if (child == 0) {
+            close(result[0]);
+            const ReplayCount c = replay_target(target, roots, argv);
+            (void)!write(result[1], &c, sizeof c);
+            close(result[1]);
+            std::fflush(stdout);
+            // The sanitizers' exit checks (leaks) run here, with the target.
+            std::exit(0);
+        }
+        close(result[1]);
+        ReplayCount c{};
+        const bool reported = read(result[0], &c, sizeof c) == ssize_t(sizeof c);
+        close(result[0]);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "fuzz replay: %s failed (%s %d)\n", target.name,
+                         WIFSIGNALED(status) ? "signal" : "exit status",
+                         WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
             ++failed;
         }
-        std::printf("%-22s %4zu inputs\n", target.name, count);
-        std::fflush(stdout);
-        total += count;
+        failed += c.failed;
+        total += c.inputs;
     }
     if (!only.empty() && replayed == 0) {
         std::fprintf(stderr, "fuzz replay: no target %s\n", only.c_str());
