@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The loaded file lies in aligned heap memory, as the file layer leaves it.
-    // The file in a block of exactly its size.
+    // The loaded file lies in aligned heap memory, as the file layer leaves it, in a block of
+    // exactly its size.
     const fuzz::Block block(data, size);
     uint32_t scenes = 0;
     if (!aet_set_relocate(block.as<uint32_t>(), size, "fuzz", &scenes)) return 0;

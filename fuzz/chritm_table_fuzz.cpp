@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The loaded member lies in aligned heap memory, as the file layer leaves it.
-    // The file in a block of exactly its size.
+    // The loaded member lies in aligned heap memory, as the file layer leaves it, in a block of
+    // exactly its size.
     const fuzz::Block block(data, size);
     if (!chritm_table_relocate(block.as<uint32_t>(), size, 0)) return 0;
     const auto* table = reinterpret_cast<const RobItemTableInfo*>(block.as<uint32_t>());

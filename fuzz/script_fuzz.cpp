@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The image lies in aligned memory, as a loaded file leaves it.
-    // The file in a block of exactly its size.
+    // The image lies in aligned memory, as a loaded file leaves it, in a block of
+    // exactly its size.
     const fuzz::Block block(data, size);
     static MonoStmCore core;
     core = MonoStmCore{};

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The loaded file lies in aligned heap memory, as the file layer leaves it.
-    // The file in a block of exactly its size.
+    // The loaded file lies in aligned heap memory, as the file layer leaves it, in a block of
+    // exactly its size.
     const fuzz::Block block(data, size);
     std::vector<uint32_t> ids;
     for (size_t at = 8; at + 8 <= size && ids.size() < 64; at += 8) ids.push_back(block.as<uint32_t>()[at / 4]);
