@@ -24,6 +24,10 @@
 
 #include "platform/d3d11_internal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace kp3d {
 
 // The maximum frame latency new devices start with.
@@ -3006,6 +3010,18 @@ HRESULT ContextImpl::map_checked(ResourceBase* r, UINT subresource, D3D11_MAP ty
     return S_OK;
 }
 
+// While a buffer is mapped its user may tell AddressSanitizer that only part of its bytes are
+// live (the SDK's upload pool does, slice by slice); unmapped, they are the device's again.
+void bytes_given_back(ResourceBase* r)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (r->dimension == D3D11_RESOURCE_DIMENSION_BUFFER && !r->bytes.empty())
+        __asan_unpoison_memory_region(r->bytes.data(), r->bytes.size());
+#else
+    (void)r;
+#endif
+}
+
 void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
 {
     const Timed timed(call_clock);
@@ -3014,6 +3030,7 @@ void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
     // The common unmap, of a resource of one subresource, without the map states' pointer.
     if (r && subresource == 0 && r->subresources() == 1 && r->mapped.one()) [[likely]] {
         r->mapped.one() = 0;
+        bytes_given_back(r);
         return;
     }
     if (!r || subresource >= r->subresources() || !r->mapped[subresource]) {
@@ -3021,6 +3038,7 @@ void ContextImpl::Unmap(ID3D11Resource* resource, UINT subresource)
         return;
     }
     r->mapped[subresource] = 0;
+    bytes_given_back(r);
 }
 
 // A box inside a subresource (whole when null); false when it leaves it or is empty.

@@ -102,15 +102,6 @@ void stop_online_sounds()
     for (int32_t stream = 0; stream < 3; ++stream) stop_sound_stream(stream);
 }
 
-// A card task that waits with no card: lamp off, card data gone, request dropped.
-void release_card_side(int32_t side)
-{
-    if (icrw_get_state(side) != 1 || icrw_is_card_present(side)) return;
-    icrw_clear_lamp(side);
-    icrw_set_card_loaded(side, 0);
-    icrw_info_reset_dan(side);
-}
-
 // A costume value with an item row of the character's table; any other reads as row 0.
 uint8_t costume_with_row(int32_t chara, uint8_t costume)
 {
@@ -518,8 +509,8 @@ bool online_selector_ctrl()
 bool online_selector_dest()
 {
     if (error_window_registered()) return false;
-    release_card_side(0);
-    release_card_side(1);
+    clear_unused_card(0);
+    clear_unused_card(1);
     TaskSelector::close();
     if (get_game_sequence()) destroy_game_sequence();
     return true;
@@ -620,7 +611,7 @@ bool online_game_init()
     set_info_kind(kInfoKindInGame);
     TaskRobLoad::reset_requests();
     GameSequence* game = get_game_sequence();
-    if (game) game->load_match_records();
+    if (game) game->commit_selection();
     bookkeep_match_selection();
     start_game_vs("GAME_VS", game ? game->get_versus_state() : nullptr);
     if (local_index() >= 2) open_multi_observer(session_opponent_flag());
@@ -661,8 +652,8 @@ bool online_game_dest()
     close_game_vs();
     set_info_kind(kInfoKindOver);
     sync_io_close();
-    release_card_side(0);
-    release_card_side(1);
+    clear_unused_card(0);
+    clear_unused_card(1);
     kill_multi_observer();
     kill_multi_rnkchg();
     kill_multi_result();

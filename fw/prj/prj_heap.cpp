@@ -12,6 +12,7 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_printf.h"
 #include "port/flpt.h"
+#include "sl/qel_sl_poison.h"
 
 namespace prj {
 namespace {
@@ -76,7 +77,7 @@ void print_class_table(FILE* stream)
 
 }  // namespace
 
-HeapManager::HeapManager(const HeapConfig& config)
+QEL_SL_REGION_CODE HeapManager::HeapManager(const HeapConfig& config)
     : m_head(&m_sentinel),
       m_base(nullptr),
       m_size(0),
@@ -107,6 +108,9 @@ HeapManager::HeapManager(const HeapConfig& config)
     std::memset(memory, 0xFF, size);
     m_base = static_cast<uint8_t*>(memory);
     m_size = size;
+    // In the sanitizer build nothing of the region is live until a block is handed out: the
+    // headers below are written by the heap's own code.
+    qel::sl::region_poison(m_base, m_size);
 
     uint32_t boundary = kHeapPermanent | kHeapBoundary | kHeapUsed |
                         (static_cast<uint32_t>(m_alignment) << 16);
@@ -123,24 +127,25 @@ HeapManager::HeapManager(const HeapConfig& config)
 
 HeapManager::~HeapManager()
 {
+    if (m_base) qel::sl::region_unpoison(m_base, m_size);
     if (m_base) system_mem_free(m_base);
     m_base = nullptr;
 }
 
 uint64_t HeapManager::unit() const { return std::max<uint64_t>(kHeader, m_alignment); }
 
-uint64_t HeapManager::block_size(const HeapBlock* b, uint64_t last) const
+QEL_SL_REGION_CODE uint64_t HeapManager::block_size(const HeapBlock* b, uint64_t last) const
 {
     const HeapBlock* n = b->next;
     return (!n || n == &m_sentinel) ? last : addr(n) - addr(b);
 }
 
-bool HeapManager::is_free_block(const HeapBlock* b) const
+QEL_SL_REGION_CODE bool HeapManager::is_free_block(const HeapBlock* b) const
 {
     return b != &m_sentinel && !(b->flags & kHeapUsed);
 }
 
-HeapBlock* HeapManager::used_block_of(const void* p)
+QEL_SL_REGION_CODE HeapBlock* HeapManager::used_block_of(const void* p)
 {
     uintptr_t a = addr(p);
     uintptr_t lo = addr(m_base);
@@ -149,14 +154,14 @@ HeapBlock* HeapManager::used_block_of(const void* p)
     return (h->flags & kHeapUsed) ? h : nullptr;
 }
 
-HeapBlock* HeapManager::make_header(uint8_t* at)
+QEL_SL_REGION_CODE HeapBlock* HeapManager::make_header(uint8_t* at)
 {
     HeapBlock* b = reinterpret_cast<HeapBlock*>(at);
     *b = HeapBlock{nullptr, nullptr, nullptr, nullptr, 0, 0, kFreeName, 0};
     return b;
 }
 
-void HeapManager::insert_after(HeapBlock* at, HeapBlock* b)
+QEL_SL_REGION_CODE void HeapManager::insert_after(HeapBlock* at, HeapBlock* b)
 {
     b->prev = at;
     b->next = at->next;
@@ -164,7 +169,7 @@ void HeapManager::insert_after(HeapBlock* at, HeapBlock* b)
     at->next = b;
 }
 
-void HeapManager::insert_free_after(HeapBlock* at, HeapBlock* b)
+QEL_SL_REGION_CODE void HeapManager::insert_free_after(HeapBlock* at, HeapBlock* b)
 {
     b->prev_free = at;
     b->next_free = at->next_free;
@@ -172,27 +177,27 @@ void HeapManager::insert_free_after(HeapBlock* at, HeapBlock* b)
     at->next_free = b;
 }
 
-void HeapManager::unlink(HeapBlock* b)
+QEL_SL_REGION_CODE void HeapManager::unlink(HeapBlock* b)
 {
     b->prev->next = b->next;
     b->next->prev = b->prev;
 }
 
-void HeapManager::unlink_free(HeapBlock* b)
+QEL_SL_REGION_CODE void HeapManager::unlink_free(HeapBlock* b)
 {
     b->prev_free->next_free = b->next_free;
     b->next_free->prev_free = b->prev_free;
     b->next_free = b->prev_free = nullptr;
 }
 
-void HeapManager::link_free_ordered(HeapBlock* from, HeapBlock* h)
+QEL_SL_REGION_CODE void HeapManager::link_free_ordered(HeapBlock* from, HeapBlock* h)
 {
     HeapBlock* at = from;
     while (at != &m_sentinel && addr(at) < addr(h)) at = at->next_free;
     insert_free_after(at->prev_free, h);
 }
 
-HeapBlock* HeapManager::merge_neighbours(HeapBlock* h, const char* operation)
+QEL_SL_REGION_CODE HeapBlock* HeapManager::merge_neighbours(HeapBlock* h, const char* operation)
 {
     HeapBlock* n = h->next;
     if (!n) {
@@ -210,7 +215,7 @@ HeapBlock* HeapManager::merge_neighbours(HeapBlock* h, const char* operation)
     return h;
 }
 
-HeapBlock* HeapManager::block_after_free(HeapBlock* q, const char* operation)
+QEL_SL_REGION_CODE HeapBlock* HeapManager::block_after_free(HeapBlock* q, const char* operation)
 {
     HeapBlock* r = q->next;
     if (r && r != &m_sentinel && addr(q) < addr(r)) return r;
@@ -218,7 +223,7 @@ HeapBlock* HeapManager::block_after_free(HeapBlock* q, const char* operation)
     return nullptr;
 }
 
-void* HeapManager::alloc(uint64_t size, uint32_t flags, const char* name, uint64_t alignment)
+QEL_SL_REGION_CODE void* HeapManager::alloc(uint64_t size, uint32_t flags, const char* name, uint64_t alignment)
 {
     if (m_alloc_hook) {
         if (void* p = m_alloc_hook(size)) return p;
@@ -234,11 +239,12 @@ void* HeapManager::alloc(uint64_t size, uint32_t flags, const char* name, uint64
     h->name = name;
     h->serial = m_alloc_count;
     void* data = reinterpret_cast<uint8_t*>(h) + kHeader;
+    qel::sl::region_unpoison(data, size);
     std::memset(data, 0xCD, size);
     return data;
 }
 
-HeapBlock* HeapManager::alloc_lower(uint64_t size, uint64_t alignment)
+QEL_SL_REGION_CODE HeapBlock* HeapManager::alloc_lower(uint64_t size, uint64_t alignment)
 {
     // A size beyond the heap would wrap in the rounding below; an alignment that is not a
     // power of two would put headers where they overlap or sit misaligned.
@@ -280,7 +286,7 @@ HeapBlock* HeapManager::alloc_lower(uint64_t size, uint64_t alignment)
     return nullptr;
 }
 
-HeapBlock* HeapManager::alloc_upper(uint64_t size)
+QEL_SL_REGION_CODE HeapBlock* HeapManager::alloc_upper(uint64_t size)
 {
     if (size > m_size) return nullptr;
     uint64_t u = unit();
@@ -305,7 +311,7 @@ HeapBlock* HeapManager::alloc_upper(uint64_t size)
     return nullptr;
 }
 
-bool HeapManager::free(void* p)
+QEL_SL_REGION_CODE bool HeapManager::free(void* p)
 {
     if (!p) return true;
     if (m_free_hook && m_free_hook(p)) return true;
@@ -317,20 +323,26 @@ bool HeapManager::free(void* p)
     if (m_deferred) {
         if (m_queued == kDeferredMax) merge_heap();
         m_queue[m_queued++] = p;
+        // Freed for its owner now, merged later.
+        qel::sl::region_poison(p, h->size);
         return true;
     }
     if (h->flags & kHeapPermanent) print("Free: Warning: 0x%p: free permanent memory.\n", p);
     uint8_t* data = reinterpret_cast<uint8_t*>(p);
     HeapBlock* n = h->next;
     uint8_t* end = (n && n != &m_sentinel) ? reinterpret_cast<uint8_t*>(n) : m_base + m_size;
-    if (end > data) std::memset(data, 0xDD, static_cast<size_t>(end - data));
+    if (end > data) {
+        qel::sl::region_unpoison(data, static_cast<size_t>(end - data));
+        std::memset(data, 0xDD, static_cast<size_t>(end - data));
+        qel::sl::region_poison(data, static_cast<size_t>(end - data));
+    }
     h->flags = 0;
     link_free_ordered(m_sentinel.next_free, h);
     merge_neighbours(h, "prj::HeapManager::free");
     return true;
 }
 
-void HeapManager::merge_heap()
+QEL_SL_REGION_CODE void HeapManager::merge_heap()
 {
     if (m_queued == 0) return;
     std::sort(m_queue, m_queue + m_queued,
@@ -356,7 +368,7 @@ void HeapManager::end_deferred_free()
     merge_heap();
 }
 
-int64_t HeapManager::get_size(const void* p)
+QEL_SL_REGION_CODE int64_t HeapManager::get_size(const void* p)
 {
     if (!p) return 0;
     HeapBlock* h = used_block_of(p);
@@ -369,7 +381,7 @@ void HeapManager::set_hooks(HeapAllocHook alloc_hook, HeapFreeHook free_hook)
     m_free_hook = free_hook;
 }
 
-void HeapManager::update_stat()
+QEL_SL_REGION_CODE void HeapManager::update_stat()
 {
     uint64_t peak = m_stat.peak_used_bytes;
     m_stat = HeapStat();
@@ -397,7 +409,7 @@ void HeapManager::update_stat()
     m_stat.peak_used_bytes = std::max(m_stat.peak_used_bytes, m_stat.used_bytes);
 }
 
-void HeapManager::walk_classes(FILE* stream, bool skip_permanent, bool map)
+QEL_SL_REGION_CODE void HeapManager::walk_classes(FILE* stream, bool skip_permanent, bool map)
 {
     std::memset(g_used_class, 0, sizeof g_used_class);
     std::memset(g_free_class, 0, sizeof g_free_class);

@@ -13,6 +13,7 @@
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
 #include "port/gl/ktgl.h"
+#include "tests/support/region_access.h"
 
 namespace {
 
@@ -189,6 +190,26 @@ TEST_F(SpriteDrawTest, TheVertexPoolTakesExactly32768VerticesAFrame)
     spr_clear_all();
     over.set_vertices(quads.data(), 1);
     EXPECT_NE(over.vertices, nullptr) << "the clear empties the pool";
+}
+
+using SpriteDrawDeathTest = SpriteDrawTest;
+
+// In a child each: a byte written past the entries a list took from the frame's vertex pool,
+// and a list's entries read after the pool was emptied.
+TEST_F(SpriteDrawDeathTest, PastAListsVerticesAndAfterTheClearTheSanitizerReports)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SprArgs::Quad quads[2] = {{1.0f, 2.0f, 0.0f, 0.0f, 0.0f, {}}, {3.0f, 4.0f, 0.0f, 0.0f, 0.0f, {}}};
+    spr_clear_all();
+    SprArgs r;
+    r.set_vertices(quads, 2);
+    ASSERT_NE(r.vertices, nullptr);
+    auto* end = reinterpret_cast<uint8_t*>(r.vertices + 2);
+    EXPECT_EQ(checked_read_byte(end - 1), quads[1].color[3]);
+    EXPECT_DEATH(checked_write_byte(end), kPoisonedWrite);
+    spr_clear_all();
+    EXPECT_DEATH(checked_read_byte(r.vertices), kPoisonedRead);
 }
 
 TEST_F(SpriteDrawTest, PutNormalisesTheTextureCoordinatesOfAVertexList)

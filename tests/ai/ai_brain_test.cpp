@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arcade/src/ai/ai_brain_flags.h"
+#include "arcade/src/ai/ai_debug.h"
 #include "arcade/src/ai/ai_learn.h"
 #include "arcade/src/ai/ai_setup.h"
 #include "tests/ai/ai_fixture.h"
@@ -90,6 +91,23 @@ TEST_F(AiBrainSteps, RoundEndStopsEveryBrainButACharacterThreeBrainWhichDrinks)
     round_start();
     ai_stop_brains();
     EXPECT_EQ(brain(0).flags | brain(1).flags, 0u);
+}
+
+TEST_F(AiBrainSteps, TheFightStartedMarkerLastsOneRound)
+{
+    for (int32_t p : {0, 1}) EXPECT_EQ(ai_brain_board_fight_started(p), 0) << p;
+    round_start();
+    fight_start();
+    for (int32_t p : {0, 1}) EXPECT_EQ(ai_brain_board_fight_started(p), 1) << p;
+    brain(0).round_work.value = 7;
+    round_start();  // the next round, before its fight starts
+    for (int32_t p : {0, 1}) {
+        EXPECT_EQ(ai_brain_board_fight_started(p), 0) << p;
+        EXPECT_EQ(brain(p).round_work.value, -1) << p;
+    }
+    fight_start();
+    ai_on_round_end(nullptr, nullptr);
+    for (int32_t p : {0, 1}) EXPECT_EQ(ai_brain_board_fight_started(p), 0) << p;
 }
 
 TEST_F(AiBrainSteps, IdleFramesCountOnlyWhileOn)

@@ -19,6 +19,7 @@
 #include "arcade/src/card/operator_settings.h"
 #include "arcade/src/match/dan.h"
 #include "port/input.h"
+#include "tests/support/parked_card_requests.h"
 #include "tools/datagen/card_writers.h"
 
 namespace {
@@ -369,6 +370,28 @@ TEST_F(Icrw, PerSideAccessorsOfAnotherSideAnswerAsADeadTask)
     char version[6];
     icrw_card_version_text(version);
     EXPECT_STREQ(version, "03.02");
+}
+
+// The pending request is dropped only while the task runs; the request's result stays.
+TEST_F(Icrw, ResettingTheRequestDropsItWhileTheTaskRuns)
+{
+    task->request = kIcrwRead;
+    task->step = 2;
+    task->result = 2;
+    icrw_reset_request(0);  // no task manager: the task does not run
+    EXPECT_EQ(task->request, kIcrwRead);
+    task_manager_create();
+    park_card_requests(1);
+    task->result = 2;
+    icrw_reset_request(0);
+    EXPECT_EQ(task->request, kIcrwNone);
+    EXPECT_EQ(task->step, 0);
+    EXPECT_EQ(task->result, 2);
+    EXPECT_TRUE(card_request_pending(1));  // the other side's task keeps its own
+    icrw_reset_request(2);
+    EXPECT_TRUE(card_request_pending(1));
+    get_icrw_task(1)->request = kIcrwNone;
+    task_manager_release();
 }
 
 TEST_F(Icrw, MessagePrioritiesAndPages)

@@ -1,5 +1,5 @@
 // The framework heap manager: block layout, lower and upper placement, merging, deferred
-// frees, the dumps, and the allocation registry.
+// frees, the dumps, what the sanitizer sees of its blocks, and the allocation registry.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +11,7 @@
 
 #include "fw/prj/prj_heap.h"
 #include "fw/prj/prj_printf.h"
+#include "tests/support/region_access.h"
 #include "tests/support/sdk_test_pair.h"
 
 namespace {
@@ -331,6 +332,28 @@ TEST_F(PrjHeapManager, CreateHeapHandsOutAPoolOf64)
     EXPECT_EQ(log(), "prj::create_heap:Error: Failed.\n");
     // The pool's heaps live for the process; give their pages back before this SDK pair ends.
     for (prj::HeapManager* heap : heaps) heap->~HeapManager();
+}
+
+using PrjHeapManagerDeathTest = PrjHeapManager;
+
+// In a child each: a byte written past a block's requested size, a header written, and a
+// block read after a direct and after a deferred free.
+TEST_F(PrjHeapManagerDeathTest, PastABlockAndInFreedBlocksTheSanitizerReports)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto heap = make_heap(0x10000);
+    auto* a = static_cast<uint8_t*>(heap->alloc(5, 0, "a", 0));
+    auto* b = static_cast<uint8_t*>(heap->alloc(100, 0, "b", 0));
+    EXPECT_EQ(checked_read_byte(a + 4), 0xCD);
+    EXPECT_DEATH(checked_write_byte(a + 5), kPoisonedWrite);
+    EXPECT_DEATH(checked_write_byte(b - 1), kPoisonedWrite);  // b's header
+    heap->free(a);
+    EXPECT_DEATH(checked_read_byte(a), kPoisonedRead);
+    heap->begin_deferred_free();
+    heap->free(b);
+    EXPECT_DEATH(checked_read_byte(b + 99), kPoisonedRead);
+    heap->end_deferred_free();
 }
 
 TEST_F(PrjHeapDebug, KeepsAllocationsByAddress)

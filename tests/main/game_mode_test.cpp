@@ -9,6 +9,7 @@
 #include "port/information.h"
 #include "port/mode.h"
 #include "port/task.h"
+#include "tests/support/parked_card_requests.h"
 
 namespace {
 
@@ -204,6 +205,23 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 };
+
+// GAME's dest gives up the card of a waiting card task that has no card inserted: its lamp
+// off, its card data not loaded and its pending request dropped; an inserted card keeps all.
+TEST_F(GameModeFlow, TheDestGivesUpTheCardsThatAreNotInserted)
+{
+    for (const bool present : {false, true}) {
+        park_card_requests(1, present);
+        ASSERT_TRUE(get_mode_entry(MODE_GAME)->dest());
+        for (int32_t side = 0; side < 2; ++side) {
+            const TaskIcrw* task = get_icrw_task(side);
+            EXPECT_EQ(task->request != kIcrwNone, present) << side;
+            EXPECT_EQ(task->lamp, present ? 1 : 0);
+            EXPECT_EQ(task->card_loaded, present ? 1 : 0);
+            get_icrw_task(side)->request = kIcrwNone;
+        }
+    }
+}
 
 TEST_F(GameModeFlow, SelectorAndSetUpLeadIntoVsWhichRestsWithItsListeners)
 {

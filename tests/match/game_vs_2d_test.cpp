@@ -285,7 +285,7 @@ public:
     }
 };
 
-TEST_F(GameVs2dTask, NamePlatesOnlyForCardSidesStretchToTheName)
+TEST_F(GameVs2dTask, ACardedSidesNamePlateStretchesToTheName)
 {
     GameVs2dEnergyUnit unit;
     std::vector<SprArgs> put;
@@ -312,6 +312,45 @@ TEST_F(GameVs2dTask, NamePlatesOnlyForCardSidesStretchToTheName)
     EXPECT_EQ(put[0].resolution_mode, 12);
     EXPECT_EQ(put[1].position[0], 200.0f + 90.0f);
     EXPECT_TRUE(put[1].flags & SPR_FLIP_X);
+}
+
+// A plate needs a record with a name to show (carded, profile-built in a team battle against the
+// computer, or a team opponent) and the side's name display on.
+TEST_F(GameVs2dTask, NamePlatesNeedANamedRecordAndTheNameDisplay)
+{
+    enum Kind { kCarded, kProfile, kTeamOpponent, kPlain, kProfileOutsideTeamBattle };
+    const struct {
+        Kind kind;
+        bool display;
+        bool plate;
+    } cases[] = {
+        {kCarded, true, true},        {kCarded, false, false},       {kProfile, true, true},
+        {kProfile, false, false},     {kTeamOpponent, true, true},   {kTeamOpponent, false, false},
+        {kPlain, true, false},        {kPlain, false, false},        {kProfileOutsideTeamBattle, true, false},
+    };
+    GameVs2dEnergyUnit unit;
+    std::vector<SprArgs> put;
+    unit.capture = &put;
+    VersusState* versus = get_game_sequence()->get_versus_state();
+    unit.versus = versus;
+    unit.layers[kLayerRingName2p] = layer_at(900, 50);
+    unit.layers[kLayerNameBase2p] = layer_at(1100, 60);
+    for (const auto& c : cases) {
+        MatchSetup s = {};
+        s.match_kind = 0;
+        s.run_kind = c.kind == kProfileOutsideTeamBattle ? 0 : 1;
+        s.player_side = 0;
+        versus->setup(s);
+        PlayerRecord* record = versus->get_player_record(1);
+        record->has_card = c.kind == kCarded;
+        record->profile_opponent = c.kind == kProfile || c.kind == kProfileOutsideTeamBattle;
+        record->team_opponent = c.kind == kTeamOpponent;
+        if (!c.display) versus->clear_name_display(1);
+        put.clear();
+        unit.draw_names();
+        EXPECT_EQ(ids_of(put), c.plate ? (std::vector<int32_t>{1320, 1321}) : std::vector<int32_t>{})
+            << c.kind << "/" << c.display;
+    }
 }
 
 TEST_F(GameVs2dTask, HookEventsShowHideAndPause)

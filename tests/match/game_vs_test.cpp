@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <map>
 
+#include "arcade/src/match/match_resources.h"
 #include "tests/match/game_vs_support.h"
+#include "tests/support/parked_card_requests.h"
 
 namespace {
 
@@ -367,6 +369,33 @@ TEST_F(GameVs, ANewcomerDuringTheFightShowsTheChallengerAndEndsTheMatch)
     EXPECT_NE(std::find(world.streams.begin(), world.streams.end(), "0:rom/sound/bgm/kovra_jng_cha.adx"),
               world.streams.end());
     EXPECT_TRUE(game_vs_is_finished());
+}
+
+// The join, the sequencer's dest and the release of a trace match's sets drop both card tasks'
+// pending requests; the release after other kinds of match leaves them.
+TEST_F(GameVs, TheJoinTheEndAndATraceMatchsReleaseDropTheCardRequests)
+{
+    setup_match(0);
+    vs()->versus = versus();
+    park_card_requests(2);
+    vs()->start_join();
+    EXPECT_FALSE(card_request_pending(0));
+    EXPECT_FALSE(card_request_pending(1));
+
+    park_card_requests(2);
+    vs()->dest();
+    EXPECT_FALSE(card_request_pending(0));
+    EXPECT_FALSE(card_request_pending(1));
+
+    park_card_requests(2);
+    match_sets_load(1);
+    match_sets_release();
+    EXPECT_TRUE(card_request_pending(0));
+    EXPECT_TRUE(card_request_pending(1));
+    match_sets_load(2);
+    match_sets_release();
+    EXPECT_FALSE(card_request_pending(0));
+    EXPECT_FALSE(card_request_pending(1));
 }
 
 }  // namespace

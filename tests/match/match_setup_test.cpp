@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "arcade/src/card/backup_records.h"
+#include "arcade/src/card/card_systems.h"
+#include "arcade/src/card/item_main.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/match_resources.h"
 #include "arcade/src/score/game_score_setting.h"
 #include "arcade/src/select/play_mode.h"
+#include "cs/system_data.h"
 #include "tools/datagen/score_writers.h"
 #include "port/input.h"
 #include "port/mode.h"
@@ -114,6 +117,53 @@ TEST_F(MatchSetupTest, TheScoreSettingsGiveTheOpponentItsParameterAndItsStage)
     destroy_game_score_setting();
 }
 
+// Chara 20, the last enemy of every route, wears the costume the run earned: one for each of
+// no third score event, ten fifth events and ten sixth events over the run.
+TEST_F(MatchSetupTest, CharaTwentyWearsTheCostumeOfTheRunsThreeConditions)
+{
+    get_system_data()->users[0].user_flags &= ~1u;
+    create_game_score_setting();
+    const std::string text = datagen::game_score_text(datagen::sample_game_score_pairs());
+    get_game_score_setting()->parse_text(text.data(), text.size());
+    const struct {
+        int32_t third, fifth, sixth;
+        int32_t costume;
+    } cases[] = {{1, 0, 0, 0}, {0, 0, 0, 1}, {0, 10, 0, 2}, {1, 10, 10, 2}, {0, 9, 10, 2}, {0, 10, 10, 3}};
+    for (const auto& c : cases) {
+        GameState* state = game()->get_game_state();
+        state->reset();
+        state->set_game_kind(0);
+        state->set_route(0);
+        versus()->reset();
+        for (int32_t i = 0; i < c.third; ++i) versus()->count_score_event_3();
+        for (int32_t i = 0; i < c.fifth; ++i) versus()->count_score_events_5_6(5, 0);
+        for (int32_t i = 0; i < c.sixth; ++i) versus()->count_score_events_5_6(0, 60);
+        state->merge_score_events(versus());
+        while (state->get_stage_index() < 7) state->advance_stage();
+        game()->set_selection(0, 5, 0, 0, 0);
+        testing::internal::CaptureStdout();
+        setup_match_entries(game());
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(versus()->get_chara(1), 20);
+        EXPECT_EQ(versus()->get_costume(1), c.costume) << c.third << "/" << c.fifth << "/" << c.sixth;
+    }
+    // Reaching chara 20 unlocks the boss for the user's select screens.
+    EXPECT_TRUE(user_boss_unlocked());
+    get_system_data()->users[0].user_flags &= ~1u;
+    // Any other enemy keeps costume 0 whatever the run earned, and unlocks nothing.
+    GameState* state = game()->get_game_state();
+    state->reset();
+    state->set_game_kind(0);
+    state->set_route(0);
+    testing::internal::CaptureStdout();
+    setup_match_entries(game());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(versus()->get_chara(1), 1);
+    EXPECT_EQ(versus()->get_costume(1), 0);
+    EXPECT_FALSE(user_boss_unlocked());
+    destroy_game_score_setting();
+}
+
 // A team-battle step starts the team-battle status's match with the course's values and the
 // stage plan's entry, which the trace and the upload then read through the kot record.
 TEST_F(MatchSetupTest, ATeamBattleStepStartsTheStatusMatch)
@@ -136,6 +186,28 @@ TEST_F(MatchSetupTest, ATeamBattleStepStartsTheStatusMatch)
     ASSERT_NE(kot, nullptr);
     EXPECT_EQ(kot->kot_value_b, 7);
     destroy_kotrial_status();
+}
+
+// A team-battle step without a stored opponent fights the built-in opponent of its index, which
+// owns every item.
+TEST_F(MatchSetupTest, ABuiltInTeamBattleOpponentOwnsEveryItem)
+{
+    const bool made = !get_item_main();
+    if (made) create_item_main();
+    ASSERT_NE(get_item_main(), nullptr);
+    get_item_main()->get_player_record(1)->reset();
+    game()->get_game_state()->set_game_kind(1);
+    game()->set_selection(0, 3, 0, 0, 0);
+    testing::internal::CaptureStdout();
+    setup_match_entries(game());
+    testing::internal::GetCapturedStdout();
+    const PlayerRecord* record = versus()->get_player_record(1);
+    int32_t owned = 0;
+    for (int32_t item = 0; item < kOwnedItemCount; ++item) owned += (record->owned_items[item / 64] >> (item % 64)) & 1;
+    EXPECT_EQ(owned, kOwnedItemCount);
+    EXPECT_EQ(versus()->get_player_kind(1), 1);
+    get_item_main()->get_player_record(1)->reset();
+    if (made) destroy_item_main();
 }
 
 TEST_F(MatchSetupTest, TheArcadePlayModeOverridesTheOperatorSettings)

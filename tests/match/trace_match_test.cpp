@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/item/item_rewards.h"
+#include "arcade/src/match/dan.h"
 #include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/replay_upload.h"
 #include "arcade/src/match/trace_recorder.h"
@@ -542,6 +544,49 @@ TEST_F(TraceMatch, TheMatchSetUpFromATraceTakesItsBlocksAndRecords)
         EXPECT_EQ(kot->kot_value_b, 9);
     } else {
         ADD_FAILURE() << "no team-battle status";
+    }
+    if (!had_status) destroy_kotrial_status();
+}
+
+// A played-back match gets the rewards its game had: the dan calculation of the recorded records
+// with the recorded rank item, and the item owner preset with the recorded reward values; a trace
+// that marks no dan calculation and no item owner gets neither.
+TEST_F(TraceMatch, TheMatchSetUpFromATraceRestoresItsRewards)
+{
+    const bool had_status = get_kotrial_status() != nullptr;
+    if (!had_status) create_kotrial_status();
+    for (const bool recorded : {true, false}) {
+        datagen::TraceFileIn file;
+        file.player_side = 0;
+        file.match_flags = kTraceTeamBattle;
+        file.rounds = {datagen::TraceRoundIn{}};
+        datagen::Bytes image = datagen::trace_image(file);
+        const size_t block0 = 3808, block1 = 5504;
+        image[block0 + 216 + 1] = 1;     // side 0's record has a card
+        image[block0 + 216 + 279] = 10;  // at dan 10
+        image[block1 + 216 + 279] = 12;  // the other block's dan
+        image[block0 + 7] = 0xFF;        // no rank item recorded
+        image[block0 + 6] = 7;           // side 0's reward kind and value
+        datagen::trace_put32(image, block0 + 8, 300);
+        image[block1 + 6] = 0xFF;        // side 1 has none
+        image[253] = recorded ? 0 : 1;   // the no-dan byte
+        image[272] = recorded ? 1 : 0;   // item ownership was active
+        image[273] = 1;
+        image[274] = 2;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(setup_match_entries_from_trace(game(), image.data(), int32_t(image.size()), -1, 1));
+        testing::internal::GetCapturedStdout();
+        const DanMatchState* dan = dan_get_state();
+        EXPECT_EQ(dan->active, recorded ? 1 : 0);
+        EXPECT_EQ(dan->cpu_match, recorded ? 1 : 0);
+        EXPECT_EQ(item_owner_enabled(), recorded);
+        if (recorded) {
+            EXPECT_EQ(item_reward_kind(0), 7);
+            EXPECT_EQ(item_reward_value(0), 300);
+            EXPECT_EQ(item_reward_kind(1), -1);
+            EXPECT_EQ(item_reward_consolation(), 1);
+            EXPECT_EQ(item_reward_level(), 2);
+        }
     }
     if (!had_status) destroy_kotrial_status();
 }

@@ -14,6 +14,7 @@
 #include "arcade/src/auth3d/camera.h"
 #include "arcade/src/objset/objset.h"
 #include "tests/support/module_heap_suite.h"
+#include "tests/support/region_access.h"
 
 namespace {
 
@@ -245,6 +246,22 @@ TEST_F(ObjectManagerTest, CullingSkipsUnlessInstancedOrPaletted)
     reset_object_lists();
     image.enter();
     EXPECT_EQ(object_list_count(0), 1);
+}
+
+using ObjectManagerDeathTest = ObjectManagerTest;
+
+// In a child each: a byte written past a record of the per-frame buffer, and a record read
+// after the frame's reset.
+TEST_F(ObjectManagerDeathTest, PastARecordAndAfterTheResetTheSanitizerReports)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* record = static_cast<uint8_t*>(alloc_objdata(20));
+    ASSERT_NE(record, nullptr);
+    checked_write_byte(record + 19);
+    EXPECT_DEATH(checked_write_byte(record + 20), kPoisonedWrite);
+    reset_object_lists();
+    EXPECT_DEATH(checked_read_byte(record), kPoisonedRead);
 }
 
 TEST_F(ObjectManagerTest, FullBufferKeepsEarlierSubmeshesOfTheObject)

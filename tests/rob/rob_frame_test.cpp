@@ -16,6 +16,10 @@
 #include "arcade/src/select/play_mode.h"
 #include "tests/cs/licence_support.h"
 #include "tests/support/rob_script.h"
+#include "arcade/src/motion/bone_data.h"
+#include "arcade/src/motion/motion.h"
+#include "tests/motion/motion_root.h"
+#include "tools/datagen/skeleton_writers.h"
 
 namespace {
 
@@ -530,6 +534,21 @@ TEST_F(RobFrameTest, CrouchHalfAndDrinkPoints)
     }
 }
 
+TEST_F(RobFrameTest, LeavingTheReactionClearsTheLoweredLaunchAndTheReplayKeepsTheDisplayVector)
+{
+    RobActionWork& a = a_.state.action;
+    const float vector[3] = {0.5f, -1.0f, 2.0f};
+    std::memcpy(a_.disp->disp_vector, vector, sizeof(vector));
+    a.launch_decay = 1;
+    set_mflag(a_.state, 10, true);  // still down in the reaction
+    a_.update_state_flags();
+    EXPECT_EQ(a.launch_decay, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a_.state.results.rsr.disp_vector[i], vector[i]) << i;
+    set_mflag(a_.state, 10, false);
+    a_.update_state_flags();
+    EXPECT_EQ(a.launch_decay, 0);
+}
+
 // ---- action step ----
 
 TEST_F(RobFrameTest, StartHandlersKeepOrDropTheNextAction)
@@ -683,6 +702,121 @@ TEST_F(RobFrameTest, RiseTowardsTheOpponentInASlowChallengeStep)
     destroy_game_sequence();
     lc::DB::get_data()->release();
     reset_play_mode();
+}
+
+}  // namespace
+
+namespace {
+
+// The fighter over a real motion player: bone data and the fighter motion file of the sample
+// writers, a skeleton a tenth taller than the standard one.
+class RobMotionPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root_ = new MotionRoot;
+        root_->put_sample_files();
+        root_->put("rom/bone_data.bin", datagen::fighter_bone_data());
+        root_->put("rom/mot_db.bin", datagen::fighter_mot_db());
+        root_->put("rom/mot_fgt.bin", datagen::fighter_mot_file());
+        started_ = root_->start();
+        if (started_) {
+            request_load_bone_data();
+            MotionRoot::settle([] { return check_bone_data_loaded(); });
+            request_load_mot_file(datagen::kFighterMotionFile);
+            MotionRoot::settle([] { return is_mot_file_busy(datagen::kFighterMotionFile); });
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        release_mot_file(datagen::kFighterMotionFile);
+        release_bone_data();
+        delete root_;
+        root_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started_);
+        Motion* m = rob_.motion;
+        m->chara_id = 0;
+        m->select_skeleton(4);
+        m->compute_body_ratios();
+    }
+
+    static inline MotionRoot* root_ = nullptr;
+    static inline bool started_ = false;
+    RobImpl rob_;
+};
+
+// Root anchoring in the motion player's scaled mode: the motion's travel is scaled by the
+// ratios relative to the fighter's own height ratio.
+TEST_F(RobMotionPlayerTest, ScaledModeAnchorsRelativeToTheOwnHeightRatio)
+{
+    Motion* m = rob_.motion;
+    const float own = m->get_param_a();
+    ASSERT_GT(own, 1.05f);
+    float p[3];
+    m->get_root_position(p);
+
+    RobState& s = rob_.state;
+    s.place.base_position[0] = 3.0f;
+    s.place.base_position[1] = 0.5f;
+    s.place.base_position[2] = 1.0f;
+    s.place.facing = 0;
+    s.head.root_travel[0] = 0.1f;
+    s.head.root_travel[1] = 0.3f;
+    s.head.root_travel[2] = 0.2f;
+    s.mot.motion_speed = 2.0f;
+    s.mot.base_ratio = 0.9f;
+    s.mot.height_ratio = 1.2f;
+    struct Case {
+        uint8_t mode;
+        float divisor;
+    } const cases[] = {{1, own}, {0, 1.0f}, {2, 1.0f}};  // only mode 1 is the scaled mode
+    for (const Case& c : cases) {
+        m->set_scaled_mode(c.mode, 1.5f);
+        set_mflag(s, 3, false);
+        set_mflag(s, 92, true);
+        rob_.anchor_root();
+        const float kx = 0.9f / c.divisor * 2.0f;
+        const float ky = 1.2f / c.divisor * 2.0f;
+        EXPECT_NEAR(s.place.position[0], 3.0f - (p[0] - kx * 0.1f), 1e-5f) << int(c.mode);
+        EXPECT_NEAR(s.place.position[1], 0.5f - (p[1] - ky * 0.3f), 1e-5f) << int(c.mode);
+        EXPECT_NEAR(s.place.position[2], 1.0f - (p[2] - kx * 0.2f), 1e-5f) << int(c.mode);
+    }
+}
+
+// Landing puts the root the motion player took out of the airborne pose back under the body:
+// the origin moves so that it plus that root, turned by the facing, is the base position.
+TEST_F(RobMotionPlayerTest, LandingPlacesTheOriginByTheRootTakenOutOfThePose)
+{
+    Motion* m = rob_.motion;
+    m->set_motion(datagen::kFighterMotionA);
+    m->set_frame(6.0f);
+    m->set_flag4(1);  // airborne: the root comes out of the pose
+    m->evaluate();
+    m->compute_matrices(nullptr);
+    const MotVec3 taken = m->get_root_offset();
+    ASSERT_GT(std::fabs(taken.x) + std::fabs(taken.z), 1e-4f);
+
+    RobState& s = rob_.state;
+    s.flags0 |= kRobAirborne;
+    s.place.facing = 0x4000;
+    s.place.base_position[0] = 2.0f;
+    s.place.base_position[1] = 1.5f;
+    s.place.base_position[2] = -1.0f;
+    s.mot.root_offset[1] = 0.25f;  // the fighter's own offset (the scale centre) plays no part
+    rob_.land(0.0f, 1);
+    // A quarter turn takes (x, z) to (z, -x).
+    EXPECT_NEAR(s.place.position[0], 2.0f - taken.z, 1e-5f);
+    EXPECT_NEAR(s.place.position[2], -1.0f + taken.x, 1e-5f);
+    EXPECT_EQ(s.place.position[1], 0.0f);
+    EXPECT_FALSE(s.flags0 & kRobAirborne);
+    float root[3];
+    m->get_root_position(root);
+    EXPECT_NEAR(root[0], taken.x, 1e-5f);
+    EXPECT_NEAR(root[1], 1.5f, 1e-5f);
+    EXPECT_NEAR(root[2], taken.z, 1e-5f);
 }
 
 }  // namespace

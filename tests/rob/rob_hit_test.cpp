@@ -13,6 +13,8 @@
 #include "arcade/src/rob/rob_hit.h"
 #include "arcade/src/rob/rob_hit_impl.h"
 #include "port/hook.h"
+#include "arcade/src/ctrl/mono_stm.h"
+#include "arcade/src/ctrl/rob_controller.h"
 #include "tests/rob/cmn_header_root.h"
 
 namespace {
@@ -339,6 +341,70 @@ TEST_F(RobHitTest, CounterAndMinorDamage)
     }
 }
 
+// A defender in motion flag 75 counters with the strength of the motion its controller has named
+// to follow: motion 0x10, whose attack entry deals 20, raised by the defender's drink points;
+// a named motion without an attack entry counts as 0.
+class RobNamedCounterTest : public RobHitTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        datagen::MhdAttackIn attack;
+        attack.damage = 20;
+        datagen::MhdHeaderIn named;
+        named.blocks = {{3, 0, datagen::mhd_attack_payload(attack)}};
+        root_ = start_cmn_header_root({{kArmoured, named}});
+    }
+    static void TearDownTestSuite()
+    {
+        delete root_;
+        root_ = nullptr;
+    }
+    static inline MotionRoot* root_ = nullptr;
+};
+
+TEST_F(RobNamedCounterTest, TheNamedMotionDecidesTheCounterStrength)
+{
+    struct Case {
+        const char* name;
+        bool flag75;
+        int32_t named;
+        int32_t drank;
+        int16_t own_damage;
+        uint32_t hit_class;
+    } const cases[] = {
+        {"own attack, weak", false, kArmoured, 40, 10, 0x10},
+        {"named 20 is weak", true, kArmoured, 0, 40, 0x10},
+        {"named 20 with 40 drink points is 26: strong", true, kArmoured, 40, 10, 0x8},
+        {"named without an attack entry: weak", true, kPlain, 40, 40, 0x10},
+        {"nothing named: own attack, strong", true, -1, 0, 40, 0x8},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        MonoStmGroup stm;
+        stm.last = stm.add_machine(1, nullptr, 0);  // the machine that ran last names the motion
+        stm.last->post_motion = c.named;
+        RobController controller;
+        controller.stm = &stm;
+        RobCtrlHandle handle;
+        handle.controller = &controller;
+        arm(a(), 2, 20);
+        RobState& ds = b().state;
+        b().ctrl_handle = &handle;
+        set_flag_of(ds.mhd.head_flags, 14, true);
+        set_mflag(ds, 0, true);
+        set_mflag(ds, 75, c.flag75);
+        ds.action.drank_point = c.drank;
+        ds.mhd.damage_scaled = uint16_t(c.own_damage);
+        ds.action.damage = 20;
+        uint32_t hit_class = 1;
+        uint32_t flags = 1u | (1u << 19);
+        a().compute_hit_damage(&b(), &hit_class, &flags);
+        EXPECT_EQ(hit_class, c.hit_class) << c.name;
+        b().ctrl_handle = nullptr;
+        TearDown();
+    }
+}
+
 struct ParryCase {
     const char* name;
     uint64_t parry_mask;
@@ -498,11 +564,11 @@ TEST_F(RobHitTest, JuggleDecay)
         int16_t down_hits;
         bool known;
         int32_t angle;
-        float decay;
+        uint8_t decay;
     } const cases[] = {
-        {5, true, 8960 - 3 * 3424, 1.0f},  // three steps of 3424
-        {10, true, -0x3e00, 1.0f},         // never below the floor
-        {5, false, 8960, 0.0f},            // a new launch keeps its angle
+        {5, true, 8960 - 3 * 3424, 1},  // three steps of 3424
+        {10, true, -0x3e00, 1},         // never below the floor
+        {5, false, 8960, 0},            // a new launch keeps its angle
     };
     for (const Case& c : cases) {
         SetUp();
@@ -521,6 +587,12 @@ TEST_F(RobHitTest, JuggleDecay)
         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(d.hit_velocity[i], expected[i]) << c.down_hits << " " << i;
         EXPECT_EQ(d.launch_decay, c.decay);
         EXPECT_EQ(d.launch_list.size(), 1u);
+        // A reaction of kind 3 as the defender's next action, after its bit 3 of flags1 was
+        // dropped again (as a landing drops it): a lowered launch leaves the bit clear.
+        d.slots[2].kind = 3;
+        b().state.flags1 &= uint8_t(~0x08);
+        b().flag_next_action();
+        EXPECT_EQ((b().state.flags1 & 0x08) != 0, c.decay == 0) << c.down_hits;
         TearDown();
     }
 }

@@ -14,6 +14,7 @@
 #include "sl/qel_sl_memory.h"
 #include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "tests/sdk/filecache_fixture.h"
+#include "tests/support/region_access.h"
 
 using namespace qel;
 using namespace qel::sl;
@@ -286,6 +287,42 @@ TEST_F(QelSlFileCache, AFailedOrShortDeviceReadDropsTheBlock)
     EXPECT_EQ(file_close(h), 0);
 }
 
+// A reader that finds its block loading waits for the load. When the load fails, its block
+// goes back to the pool at once: the waiter must not watch the freed block, but look again and
+// read the device itself.
+TEST_F(QelSlFileCache, AReaderWaitingForALoadThatFailsLoadsTheBlockItself)
+{
+    start(0x140000);
+    const std::string name = path("data.bin");
+    const std::vector<uint8_t> data = bytes_of(5000, 12);
+    write_file(name, data);
+    const handle_t loading = file_open(name.c_str()), waiting = file_open(name.c_str());
+    ASSERT_TRUE(loading && waiting);
+    access_->fail_reads(loading, -1);
+    // A few rounds: a waiter that watches the freed block may still read it before it is
+    // poisoned.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        access_->hold_reads_of(file_get_path(loading));
+        std::vector<uint8_t> first(5000), second(5000);
+        std::atomic<int64_t> first_result{0}, second_result{0};
+        std::thread loader([&] { first_result = read_piece(loading, 0, 5000, first.data()); });
+        access_->wait_held();
+        std::thread waiter([&] { second_result = read_piece(waiting, 0, 5000, second.data()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the waiter finds the block loading
+        access_->open();
+        loader.join();
+        waiter.join();
+        EXPECT_EQ(first_result.load(), -1);
+        EXPECT_EQ(second_result.load(), 5000);
+        EXPECT_EQ(second, data);
+        EXPECT_EQ(blocks_of(entry_of(waiting)), (std::vector<uint32_t>{0}));
+        filecache_invalidate(name.c_str());
+    }
+    EXPECT_EQ(file_close(loading), 0);
+    EXPECT_EQ(file_close(waiting), 0);
+}
+
 TEST_F(QelSlFileCache, PurgesKeepOpenEntriesAndLeaveHeldBlocksToTheirHolders)
 {
     start(0x140000);
@@ -525,6 +562,34 @@ TEST_F(QelSlFileCache, CacheFillsAreRefusedOrEndedWhenTheyCannotProceed)
     EXPECT_EQ(status.load(), 0x60186u);
     file_flags_clear(r, FILE_FLAG_BUSY);
     EXPECT_EQ(file_close(h), 0);
+}
+
+using QelSlFileCacheDeathTest = CacheFixture;
+
+// In a child each: a byte written past the end of a file in its cached block, a cached block
+// read after it left the cache, and a name entry read after its last reference went.
+TEST_F(QelSlFileCacheDeathTest, PastAFileInItsBlockAndInFreedBlocksAndEntriesTheSanitizerReports)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start(0x140000);
+    const std::string name = path("data.bin");
+    write_file(name, bytes_of(1000, 11));
+    const handle_t h = file_open(name.c_str());
+    ASSERT_NE(h, 0u);
+    std::vector<uint8_t> got(1000);
+    ASSERT_EQ(file_read(h, got.data(), 1000), 1000);
+    csl_filecache_name* entry = entry_of(h);
+    uint8_t* data = block_of(entry, 0)->data;
+    EXPECT_EQ(checked_read_byte(data + 999), got[999]);
+    EXPECT_DEATH(checked_write_byte(data + 1000), kPoisonedWrite);
+
+    filecache_invalidate(name.c_str());
+    EXPECT_TRUE(blocks_of(entry).empty());
+    EXPECT_DEATH(checked_read_byte(data), kPoisonedRead);
+
+    EXPECT_EQ(file_close(h), 0);  // the entry's last reference
+    EXPECT_DEATH(checked_read_byte(entry), kPoisonedRead);
 }
 
 }  // namespace

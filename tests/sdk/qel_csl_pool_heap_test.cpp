@@ -1,5 +1,6 @@
 // SDK pool heaps: the lock-free pool (order, exhaustion, damage, two threads), the
-// spin-locked pool, the allocator with pool, and the range allocator.
+// spin-locked pool, the allocator with pool, and the range allocator; what the sanitizer sees
+// of each.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "sl/qel_csl_memory.h"
 #include "sl/qel_csl_pool_heap.h"
 #include "sl/qel_sl_shared_state.h"
+#include "tests/support/region_access.h"
 #include "tests/support/sdk_test_pair.h"
 
 namespace {
@@ -328,6 +330,89 @@ TEST(QelCslMemory, ManyCutsTakeFurtherNodeChunks)
     EXPECT_EQ(start, 0x100000u);
     EXPECT_EQ(size, 0x100000u);
     EXPECT_EQ(memory.next_free(n, &start, &size), nullptr);
+}
+
+// ---- what AddressSanitizer sees ----
+
+// Each allocator in a child: a byte written just past a block it handed out (or past the
+// bytes of a block asked for), and a byte read from a block after it went back.
+TEST(QelCslPoolHeapDeathTest, WritesPastABlockAndReadsOfAFreedBlockAreReported)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        void (*past)();
+        void (*freed)();
+    };
+    const Case cases[] = {
+        {"lock-free pool",
+         [] {
+             SdkTestPair pair;
+             auto* block = static_cast<uint8_t*>(csl_lockfree_pool_heap::create(24, 4)->alloc(24));
+             checked_write_byte(block + 24);  // the next block, free
+         },
+         [] {
+             SdkTestPair pair;
+             csl_lockfree_pool_heap* pool = csl_lockfree_pool_heap::create(24, 4);
+             auto* block = static_cast<uint8_t*>(pool->alloc(24));
+             pool->free(block);
+             checked_read_byte(block + 16);
+         }},
+        {"spin-locked pool",
+         [] {
+             SdkTestPair pair;
+             auto* block = static_cast<uint8_t*>(csl_pool_heap::create(20, 2, csl_pool_heap::FLAG_LOCKED)->alloc(20));
+             checked_write_byte(block + 20);  // inside the 24-byte block, past the 20 asked for
+         },
+         [] {
+             SdkTestPair pair;
+             csl_pool_heap* pool = csl_pool_heap::create(20, 2, 0);
+             auto* block = static_cast<uint8_t*>(pool->alloc(20));
+             pool->free(block);
+             checked_read_byte(block + 8);
+         }},
+        {"allocator with pool",
+         [] {
+             SdkTestPair pair;
+             CountingAllocator base;
+             csl_allocator_with_pool allocator(&base, csl_lockfree_pool_heap::create(128, 2));
+             auto* block = static_cast<uint8_t*>(allocator.allocate(100, 16));
+             checked_write_byte(block + 127);  // the whole pool block is the caller's
+             checked_write_byte(block + 128);
+         },
+         [] {
+             SdkTestPair pair;
+             CountingAllocator base;
+             csl_allocator_with_pool allocator(&base, csl_lockfree_pool_heap::create(128, 2));
+             auto* block = static_cast<uint8_t*>(allocator.allocate(100, 16));
+             allocator.free(block);
+             checked_read_byte(block + 64);
+         }},
+        {"range allocator's nodes",
+         [] {
+             SdkTestPair pair;
+             csl_memory memory;
+             memory.initialize(0x10000, 0x10000, 0x1000, nullptr);
+             uint64_t start = 0, size = 0;
+             auto* node = const_cast<csl_memory::node_t*>(memory.first_free(&start, &size));
+             checked_write_byte(reinterpret_cast<uint8_t*>(node + 1));
+         },
+         [] {
+             SdkTestPair pair;
+             csl_memory memory;
+             memory.initialize(0x10000, 0x10000, 0x1000, nullptr);
+             uint64_t start = 0, size = 0;
+             const csl_memory::node_t* node = memory.first_free(&start, &size);
+             memory.alloc(0x10000, 0x1000, 0);  // takes the whole range: its node goes back
+             checked_read_byte(node);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(c.past(), kPoisonedWrite);
+        EXPECT_DEATH(c.freed(), kPoisonedRead);
+    }
 }
 
 }  // namespace

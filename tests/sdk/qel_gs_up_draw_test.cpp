@@ -8,6 +8,7 @@
 #include "gs/qel_gs.h"
 #include "gs/qel_gs_buffer.h"
 #include "tests/sdk/gs_context_fixture.h"
+#include "tests/support/region_access.h"
 
 namespace {
 
@@ -195,6 +196,30 @@ TEST_F(GsUpDraw, EndDrawsTheLastReservationByTheCurrentTopology)
     EXPECT_EQ(d[0].count, 6u);
     EXPECT_EQ(ctx_.stats.primitive_count, 3u);
     EXPECT_EQ(ctx_.up_pool->vb->lock.word, 0u);
+}
+
+using GsUpDrawDeathTest = GsUpDraw;
+
+// In a child each: a byte written past a slice of the upload pool while it is mapped, and an
+// earlier slice read while the buffer is mapped for the next one. Unmapped, the bytes are the
+// device's again.
+TEST_F(GsUpDrawDeathTest, PastASliceAndInAnEarlierSliceTheSanitizerReports)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto unmap = [this] {
+        context_->Unmap(pool_vb(), 0);
+        ctx_.up_pool->vb->lock.unlock();
+    };
+    auto* first = static_cast<uint8_t*>(qel::cgs_up_pool::alloc_vertices(ctx_.up_pool, &ctx_, 3, 20));
+    ASSERT_NE(first, nullptr);
+    checked_write_byte(first + 59);
+    EXPECT_DEATH(checked_write_byte(first + 60), kPoisonedWrite);
+    unmap();
+    EXPECT_EQ(checked_read_byte(first + 59), 0x5A);
+    ASSERT_NE(qel::cgs_up_pool::alloc_vertices(ctx_.up_pool, &ctx_, 1, kStride), nullptr);
+    EXPECT_DEATH(checked_read_byte(first), kPoisonedRead);
+    unmap();
 }
 
 TEST_F(GsUpDraw, ADrawThePoolCannotTakeDrawsNothing)

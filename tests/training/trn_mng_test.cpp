@@ -14,6 +14,7 @@
 #include "arcade/src/training/trn_mng.h"
 #include "arcade/src/training/trn_vs.h"
 #include "tests/support/console_screen.h"
+#include "tests/support/parked_card_requests.h"
 
 namespace {
 
@@ -94,6 +95,24 @@ protected:
     }
     ConsoleScreen screen;
 };
+
+// The over step's card clean-up (the training's dest runs the same): a waiting card task
+// without a card gets its lamp off, its card data not loaded and its pending request dropped.
+TEST_F(TrnStart, TheOverStepGivesUpTheCardsThatAreNotInserted)
+{
+    for (const bool present : {false, true}) {
+        park_card_requests(1, present);
+        TrnImplOver over;
+        EXPECT_TRUE(over.ctrl());
+        for (int32_t side = 0; side < 2; ++side) {
+            const TaskIcrw* task = get_icrw_task(side);
+            EXPECT_EQ(card_request_pending(side), present) << side;
+            EXPECT_EQ(task->lamp, present ? 1 : 0) << side;
+            EXPECT_EQ(task->card_loaded, present ? 1 : 0) << side;
+            get_icrw_task(side)->request = kIcrwNone;
+        }
+    }
+}
 
 TEST_F(TrnStart, KindsTrainOnTheirStagesWithTheirSides)
 {

@@ -12,6 +12,7 @@
 #include "fw/prj/prj_assert.h"
 #include "port/gl/ktgl.h"
 #include "sdk/qel_lib4/include/gs/qel_gs_context.h"
+#include "sdk/qel_lib4/include/sl/qel_sl_poison.h"
 
 namespace {
 
@@ -293,17 +294,23 @@ void convert_xy(float* xy, int32_t to, int32_t from) { screen_mode_convert_pos(x
 
 uint64_t spr_vertex_pool_used() { return g_pool_used; }
 
+// In the sanitizer build only the entries taken since the last reset are live.
 SprArgs::Quad* spr_vertex_pool_take(uint64_t count)
 {
     if (count > kSprVertexPoolSize - g_pool_used) return nullptr;
     SprArgs::Quad* first = g_pool + g_pool_used;
     g_pool_used += count;
+    qel::sl::region_unpoison(first, count * sizeof(SprArgs::Quad));
     return first;
 }
 
-void spr_vertex_pool_reset() { g_pool_used = 0; }
+void spr_vertex_pool_reset()
+{
+    g_pool_used = 0;
+    qel::sl::region_poison(g_pool, sizeof g_pool);
+}
 
-void static_objects_sprite() { g_pool_used = 0; }
+void static_objects_sprite() { spr_vertex_pool_reset(); }
 
 // ---- records ----
 

@@ -73,8 +73,7 @@ AiBrain::AiBrain()
     flags = 0;
     habits.clear();
     board.clear();
-    round_work = {};
-    round_work.value = -1;
+    round_work.clear();
     chips.clear();
     combos.reset();
     ai_learned_clear(&learn);
@@ -188,6 +187,8 @@ void AiBrain::round_start_step()
         for (AiStateHistoryEntry& e : history->entries) e = {-1, 0};
 
     board.clear_directives();
+    // The fight of the new round has not started yet.
+    round_work.clear();
 
     chips.clear();
     instruction = 0;
@@ -331,8 +332,7 @@ void AiBrain::fight_start_step()
 void AiBrain::round_end_step()
 {
     board.clear_directives();
-    round_work = {};
-    round_work.value = -1;
+    round_work.clear();
     output = {};
     if (own && own->get_chara_id() == 3) {
         switch_state(kAiDrink);

@@ -47,6 +47,12 @@ struct AiRoundWork {
     uint8_t fight_started;
     uint8_t reserved[3];
     int32_t value;
+
+    void clear()
+    {
+        *this = {};
+        value = -1;
+    }
 };
 static_assert(sizeof(AiRoundWork) == 8, "the round-working block is one 64-bit value");
 

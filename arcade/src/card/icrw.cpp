@@ -545,6 +545,11 @@ void icrw_fail_request(int32_t side)
     }
 }
 
+void icrw_reset_request(int32_t side)
+{
+    if (TaskIcrw* task = live_task(side)) task->request = task->step = task->counter = 0;
+}
+
 int32_t icrw_get_state(int32_t side)
 {
     const TaskIcrw* task = live_task(side);

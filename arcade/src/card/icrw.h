@@ -119,6 +119,8 @@ int32_t icrw_request_copy(int32_t side, const uint8_t* source);
 // 5 clear, 6 mark, 7 stamp.
 int32_t icrw_request_edit(int32_t side, uint8_t kind, int32_t value = 0, uint8_t flag = 0);
 void icrw_fail_request(int32_t side);
+// Drops the pending request of the side's task while the task runs: nothing is left to step.
+void icrw_reset_request(int32_t side);
 // The side's card data record in the card device's working block (the primary copy when
 // primary, else the second); null without one.
 uint8_t* card_get_record(int32_t side, bool primary);

@@ -70,15 +70,6 @@ void set_information_kind(int32_t kind) { set_task_kind(information_task(), kind
 // The run's ending flag that the ending and the course score receive: the run was continued.
 uint8_t run_ending_flag(const GameState* state) { return state->get_continue_count() != 0 ? 1 : 0; }
 
-// A card task that waits with no card inserted: lamp off, card data gone, request dropped.
-void clear_unused_card(int32_t side)
-{
-    if (icrw_get_state(side) != 1 || icrw_is_card_present(side)) return;
-    icrw_clear_lamp(side);
-    icrw_set_card_loaded(side, 0);
-    icrw_info_reset_dan(side);
-}
-
 int32_t operator_setting(int32_t index)
 {
     WrapInterface** settings = get_operator_settings();
@@ -580,7 +571,7 @@ bool sub_vs_init()
     if (vs_mode_init_block()) return false;
     GameSequence* game = get_game_sequence();
     if (game) {
-        game->load_match_records();
+        game->commit_selection();
         game->setup_kotrial_opponent();
     }
     // The playing sides' records would go to two platform record hooks here.

@@ -443,7 +443,7 @@ public:
     uint8_t get_kind() const { return kind_; }
 
     // After the match set-up: the records of the sides that play.
-    void load_match_records();
+    void commit_selection();
     // The other side becomes the entry side; the team-battle data are freed and the run reset.
     void switch_entry_side();
     void setup_kotrial_opponent();

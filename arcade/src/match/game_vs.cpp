@@ -916,6 +916,8 @@ bool TaskGameVs::dest()
     icrw_info_stop_game_start();
     icrw_info_reset_dan(0);
     icrw_info_reset_dan(1);
+    icrw_reset_request(0);
+    icrw_reset_request(1);
     game_talk_destroy();
     reset_training_displays();
     gamecam_end();

@@ -10,6 +10,10 @@ class Task;
 class TraceRecorder;
 class VersusState;
 
+// A card task that waits with no card inserted gives up the side's card: its lamp off, its card
+// data not loaded and its pending request dropped.
+void clear_unused_card(int32_t side);
+
 // The versus task.
 void start_game_vs(const char* name, VersusState* versus);
 void close_game_vs();

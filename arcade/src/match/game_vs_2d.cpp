@@ -364,7 +364,11 @@ void GameVs2dEnergyUnit::draw_names()
 {
     if (!versus) return;
     for (int32_t side = 0; side < 2; ++side) {
-        if (!versus->side_has_card(side)) continue;
+        // A carded, profile-built or team-opponent record shows its plate while the side's
+        // name display is on.
+        const bool named = versus->side_has_card(side) || versus->side_is_profile_opponent(side) ||
+                           versus->side_record_flag(side);
+        if (!named || !versus->name_display(side)) continue;
         const PlayerRecord* record = versus->get_player_record(side);
         if (!record) continue;
         const LayerStatus& ring = layers[side == 0 ? kLayerRingName1p : kLayerRingName2p];

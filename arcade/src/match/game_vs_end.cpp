@@ -35,6 +35,14 @@
 #include "port/mode.h"
 #include "port/module_entry.h"
 
+void clear_unused_card(int32_t side)
+{
+    if (icrw_get_state(side) != 1 || icrw_is_card_present(side)) return;
+    icrw_clear_lamp(side);
+    icrw_set_card_loaded(side, 0);
+    icrw_reset_request(side);
+}
+
 namespace {
 
 constexpr int32_t kWinnerPause = 20;
@@ -88,11 +96,7 @@ void end_game_for_both()
     for (int32_t side = 0; game && side < 2; ++side) {
         if (game->is_entered(side)) {
             game->clear_selection(side);
-            if (icrw_get_state(side) == 1 && !icrw_is_card_present(side)) {
-                icrw_clear_lamp(side);
-                icrw_set_card_loaded(side, 0);
-                icrw_info_reset_dan(side);
-            }
+            clear_unused_card(side);
         } else {
             game->enter_player(side, 1, 1);
         }
@@ -190,8 +194,8 @@ void TaskGameVs::start_join()
         world->set_cpu_mode();
     icrw_info_clear_message(0);
     icrw_info_clear_message(1);
-    icrw_info_reset_dan(0);
-    icrw_info_reset_dan(1);
+    icrw_reset_request(0);
+    icrw_reset_request(1);
     game_score_flush();
     kill_task(&round_no);
     kill_task(&judge_task);

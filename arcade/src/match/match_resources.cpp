@@ -86,8 +86,8 @@ void match_sets_release()
         aet_free_set_objects(sets.layout_set);
         aet_unload_set(sets.layout_set);
         if (g_sets_kind == 2) {
-            icrw_info_reset_dan(0);
-            icrw_info_reset_dan(1);
+            icrw_reset_request(0);
+            icrw_reset_request(1);
         }
     }
     g_sets_kind = 5;

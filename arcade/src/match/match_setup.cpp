@@ -27,6 +27,7 @@
 #include "cs/licence/lc_data.h"
 #include "cs/licence/lc_fighter.h"
 #include "cs/licence_challenge.h"
+#include "cs/system_data.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
 #include "port/cs_stubs.h"
@@ -104,7 +105,7 @@ void ordinary_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t
     const int32_t chara = get_route_enemy_or_default(state->get_route(), stage_index);
     s->chara[other] = chara;
     if (chara == s->chara[entry]) s->costume[other] = s->costume[entry] == 0 ? 1 : 0;
-    else s->costume[other] = 0;  // chara 20's special costume rule has no run conditions here
+    else s->costume[other] = chara == 20 ? state->strength_bonus() : 0;
     s->color[other] = 0;
     s->option[other] = 0;
     s->player_kind[other] = 1;
@@ -117,7 +118,14 @@ void ordinary_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t
     // No home stage (-1), or one outside the stage table, fights on the fallback stage.
     s->stage = home < 0 || home > 40 ? kStageNoHome : home;
     if (stage_index == 0) award_play_mode_unlock(4, 0);
-    if (chara == 20) award_play_mode_unlock(3, 0);
+    if (chara == 20) {
+        award_play_mode_unlock(3, 0);
+        // Reaching the boss makes it selectable from then on, unless the host unlocks it already.
+        if (!module_option_boss_unlocked() && !user_boss_unlocked()) {
+            get_system_data()->users[0].user_flags |= 1u;
+            request_user_data_save();
+        }
+    }
 }
 
 // A challenge step's fight: its rules, the built-in opponent of its row with the step's AI
@@ -170,9 +178,49 @@ void kotrial_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t 
         s->costume[other] = second ? opponent.costume2 : opponent.costume1;
         s->color[other] = second ? 1 : 0;
         s->player_kind[other] = 1;
+        // A built-in opponent owns every item, whatever its look asks for.
+        if (ItemMain* items = get_item_main())
+            if (PlayerRecord* owner = items->get_player_record(other))
+                for (int32_t item = 0; item < kOwnedItemCount; ++item)
+                    owner->owned_items[item / 64] |= uint64_t{1} << (item % 64);
         ai_setup_from_profile(other, level, opponent.fileid, &opponent.ai);
     }
     s->stage = state->get_plan_stage_number(stage_index);
+}
+
+// The rewards of a recorded match as its game had them: the dan calculation with the recorded
+// rank items (team battle: the player side against the other block's dan; other traces: the
+// promotion test of both records with the player block's win streak), and the item owner preset
+// with both blocks' reward values. Item grants stay deferred: a replay grants nothing.
+void restore_trace_rewards(const TraceData& data, bool team)
+{
+    const TraceHeader& h = data.header;
+    PlayerRecord records[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        PlayerRecord stored;
+        std::memcpy(static_cast<void*>(&stored), data.charas[static_cast<size_t>(side)].player_record,
+                    sizeof(data.charas[0].player_record));
+        records[side].assign(stored);
+    }
+    const auto block = [&](int32_t side) -> const TraceCharaData& { return data.charas[static_cast<size_t>(side)]; };
+    // A rank item is stored as a byte: 0xFF is none.
+    const auto rank_item = [&](int32_t side) { return static_cast<int32_t>(static_cast<int8_t>(block(side).dan_result)); };
+    const int32_t player = h.player_side;
+    if (team) {
+        const bool platform_kind = h.special_kind == 3 || h.special_kind == 4;
+        if (!platform_kind && !h.no_dan && (player == 0 || player == 1) &&
+            dan_prepare_cpu(player, &records[player], block(1 - player).record_dan(), false))
+            dan_set_rank_item(player, rank_item(player));
+    } else if (!h.no_dan) {
+        const int32_t streak = player == 0 || player == 1 ? block(player).win_streak : 0;
+        if (dan_prepare_versus(&records[0], &records[1], streak, false)) {
+            dan_set_rank_item(0, rank_item(0));
+            dan_set_rank_item(1, rank_item(1));
+        }
+    }
+    if (h.item_owner_enabled)
+        item_owner_start(static_cast<int8_t>(block(0).reward_b), static_cast<int8_t>(block(1).reward_b),
+                         block(0).reward_a, block(1).reward_a, h.item_owner_player, h.item_owner_flag);
 }
 
 }  // namespace
@@ -302,6 +350,7 @@ bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32
         else
             status->set_match_values(-1, -1, status->get_status_mode(), false);
     }
+    restore_trace_rewards(data, team);
     for (int32_t side = 0; side < 2; ++side) {
         const TraceCharaData& c = data.charas[static_cast<size_t>(side)];
         s.chara[side] = c.chara;

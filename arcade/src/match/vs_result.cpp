@@ -3,6 +3,7 @@
 
 
 #include "arcade/src/aet/aet_object.h"
+#include "arcade/src/card/item_main.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/game_vs.h"
 #include "arcade/src/match/game_vs_task.h"
@@ -209,14 +210,19 @@ void vs_result_decide()
     switch (item) {
     case 0:
         setup_versus_match(game, get_stage_number(), 0);
+        game->commit_selection();
         game_vs_reset();
         // The rematch runs in the same VS, whose start booked the first match only.
         bookkeep_match_selection();
         break;
     case 1:
         for (int32_t side = 0; side < 2; ++side) {
-            if (game->is_entered(side)) game->clear_selection(side);
-            else game->enter_player(side, 1, 1);
+            if (game->is_entered(side)) {
+                game->clear_selection(side);
+                clear_unused_card(side);
+            } else {
+                game->enter_player(side, 1, 1);
+            }
         }
         [[fallthrough]];
     case 2:
@@ -225,6 +231,9 @@ void vs_result_decide()
         request_sub_mode(kSubModeSelect);
         break;
     case kItemQuit:
+        if (ItemMain* items = get_item_main())
+            for (int32_t side = 0; side < 2; ++side)
+                if (PlayerRecord* record = items->get_player_record(side)) record->has_card = 0;
         r->reset_counts();
         request_sub_mode(kSubModeQuit);
         break;

@@ -14,6 +14,7 @@
 #include "port/gl/ktgl.h"
 #include "port/gl/ogl_buffer_object.h"
 #include "port/module_heap.h"
+#include "sdk/qel_lib4/include/sl/qel_sl_poison.h"
 
 namespace {
 
@@ -257,6 +258,8 @@ void init_object_manager()
     om->buffer_size = kObjectBufferSize;
     om->buffer_used = 0;
     om->buffer_peak = 0;
+    // In the sanitizer build only the records entered since the frame's reset are live.
+    qel::sl::region_poison(om->buffer, size_t(kObjectBufferSize));
     om->entry_flags = 0;
     om->entry_mode = 0;
     om->draw_only_index = -1;
@@ -283,6 +286,7 @@ void reset_object_lists()
     std::memcpy(om->stats_prev, om->stats, sizeof(om->stats));
     std::memset(om->stats, 0, sizeof(om->stats));
     for (auto& list : om->lists) list.clear();
+    if (om->buffer) qel::sl::region_poison(om->buffer, size_t(om->buffer_used));
     om->buffer_used = 0;
 }
 
@@ -295,6 +299,7 @@ void* alloc_objdata(int32_t size)
         return nullptr;
     }
     void* p = om->buffer + om->buffer_used;
+    qel::sl::region_unpoison(p, size_t(size));
     om->buffer_used += size;
     om->buffer_peak = std::max(om->buffer_peak, om->buffer_used);
     return p;
@@ -338,6 +343,7 @@ void set_object_draw_only_index(int32_t index)
 void release_object_buffer()
 {
     if (!g_objmgr || !g_objmgr->buffer) return;
+    qel::sl::region_unpoison(g_objmgr->buffer, size_t(kObjectBufferSize));
     module_heap_free(0, g_objmgr->buffer);
     g_objmgr->buffer = nullptr;
     g_objmgr->buffer_used = 0;

@@ -351,10 +351,17 @@ void RobImpl::anchor_root()
     if (!first && !vertical) return;
     float p[3];
     motion->get_root_position(p);
-    // The fighter core never puts the motion player into its scaled mode, so the ratios are
-    // taken as they are (not divided by the fighter's own ratio).
-    const float kx = s.mot.base_ratio * s.mot.motion_speed;
-    const float ky = s.mot.height_ratio * s.mot.motion_speed;
+    // In the motion player's scaled mode the pose is already scaled to the fighter, so the
+    // ratios are taken relative to its own height ratio (a zero ratio is left alone).
+    float base_ratio = s.mot.base_ratio;
+    float height_ratio = s.mot.height_ratio;
+    const float own = motion->get_param_a();
+    if (motion->is_scaled_mode() && own != 0.0f) {
+        base_ratio /= own;
+        height_ratio /= own;
+    }
+    const float kx = base_ratio * s.mot.motion_speed;
+    const float ky = height_ratio * s.mot.motion_speed;
     p[0] -= kx * s.head.root_travel[0];
     p[1] -= ky * s.head.root_travel[1];
     p[2] -= kx * s.head.root_travel[2];
@@ -545,7 +552,6 @@ void RobImpl::update_guard_level()
 
 void RobImpl::update_state_flags()
 {
-    if (disp) disp->tint.update();
     RobState& s = state;
     RobActionWork& a = s.action;
     RobFrameWork& f = s.frame;
@@ -590,6 +596,7 @@ void RobImpl::update_state_flags()
         a.hit_count = a.damage_sum_combo = a.down_hit_count = a.damage_sum_down = 0;
         a.juggle_count = a.ground_hit_count = a.damage_sum_guard = 0;
         a.launch_mark = a.damage_trim_mark = a.juggle_reset = a.juggle_enable = a.wall_mark = a.last_mark = 0;
+        a.launch_decay = 0;
         a.launch_list.clear();
         a.hit_motion_list.clear();
         a.combo_prev_best[0] = a.combo_prev_best[1] = 0;
@@ -650,5 +657,10 @@ void RobImpl::update_state_flags()
     } else {
         s.flags1 &= uint8_t(~0x02);
         s.flags2 &= uint8_t(~0x80);
+    }
+    // 15. The display part's frame; the short replay keeps its vector.
+    if (disp) {
+        disp->tint.update();
+        std::memcpy(s.results.rsr.disp_vector, disp->disp_vector, sizeof(s.results.rsr.disp_vector));
     }
 }

@@ -309,7 +309,16 @@ void RobImpl::compute_hit_damage(RobImpl* def, uint32_t* a_io, uint32_t* f_io)
         } else {
             f |= 1u << 2;
             s.mot.event_bits |= 2u;
-            const int32_t e = int16_t(ds.mhd.damage_scaled);
+            int32_t e = int16_t(ds.mhd.damage_scaled);
+            // With motion flag 75 the strength is that of the motion the defender's controller
+            // has named to follow: the damage of its attack entry, raised by the drink points.
+            const int32_t named = mflag(ds, 75) && def->ctrl_handle ? def->ctrl_handle->get_last_post_motion() : -1;
+            if (named != -1) {
+                int16_t named_damage = 0;
+                if (const void* attack = find_mot_head_entry(uint32_t(named), 0, 3))
+                    std::memcpy(&named_damage, static_cast<const uint8_t*>(attack) + 8, sizeof named_damage);
+                e = scale_by_percent_plus(named_damage, ds.action.drank_point);
+            }
             const bool weak = !mflag(ds, 89) && (mflag(ds, 90) || e < 25);
             if (weak) {
                 a = 0x10u;

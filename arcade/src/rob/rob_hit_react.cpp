@@ -695,17 +695,17 @@ void RobImpl::apply_juggle_hit(RobImpl* def)
     const bool known = std::find(launches.begin(), launches.end(), motion) != launches.end();
     if (!known) launches.push_back(motion);
     if ((head && (head->flags[3] & 0x800000u)) || !known || rob_hit::attr(s, 56)) {
-        ds.action.launch_decay = 0.0f;
+        ds.action.launch_decay = 0;
     } else {
         const int32_t floor = angle < -0x3e00 ? 0 : -0x3e00;
         if (ds.action.down_hit_count >= 3) {
-            ds.action.launch_decay = 1.0f;
+            ds.action.launch_decay = 1;
             const int32_t step = (a & 0x8000u) ? 2160 : 3424;
             for (int32_t i = 0; i < ds.action.down_hit_count - 2; ++i) angle = std::max(angle - step, floor);
         }
         for (int32_t i = 0; i < ds.mot.hit_history.repeat; ++i) {
             angle = std::max(angle - 3584, floor);
-            ds.action.launch_decay = 1.0f;
+            ds.action.launch_decay = 1;
         }
     }
     angle = std::min(angle, 0x3e00);

@@ -764,7 +764,9 @@ void RobImpl::land(float ground, uint8_t move_root)
 {
     if (!(state.flags0 & kRobAirborne)) return;
     RobPlacement& p = state.place;
-    const float* offset = state.mot.root_offset;
+    // The root position the motion player took out of the pose while the fighter was airborne.
+    const MotVec3& root_offset = motion->get_root_offset();
+    const float offset[3] = {root_offset.x, root_offset.y, root_offset.z};
     if (!(state.mhd.b57_byte & 1)) {
         const float a = angle_to_radians(p.facing);
         const float c = std::cos(a);

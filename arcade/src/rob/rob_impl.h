@@ -86,9 +86,9 @@ struct RobActionWork {
     uint8_t juggle_reset = 0;
     uint8_t juggle_enable = 0;
     uint8_t wall_mark = 0;       // set by the wall-slam reaction
-    uint8_t last_mark = 0;       // the record's last byte, which the next-action flags read
+    uint8_t last_mark = 0;       // the eighth mark byte: only ever cleared
     int32_t hit_events = 0;
-    float launch_decay = 0.0f;
+    uint8_t launch_decay = 0;    // the launch of the last juggle hit was lowered; the record's last byte
     std::vector<uint32_t> launch_list;
     std::vector<uint32_t> hit_motion_list;
     int16_t combo_best[6] = {};

@@ -246,8 +246,8 @@ void RobImpl::update_screen_side()
         prj::vecmath::Vector3<float> opp_at(ob[0], ob[1], ob[2]);
         prj::vecmath::Vector3<float> own_screen;
         prj::vecmath::Vector3<float> opp_screen;
-        camera_world_to_screen_size(&own_screen, &own_at, 0.0f, false);
-        camera_world_to_screen_size(&opp_screen, &opp_at, 0.0f, false);
+        camera_world_to_screen(&own_screen, &own_at, false);
+        camera_world_to_screen(&opp_screen, &opp_at, false);
         right = own_screen.x > opp_screen.x;
     }
     r.state_bits = uint8_t((r.state_bits & ~0x10) | (right ? 0x10 : 0));

@@ -356,7 +356,7 @@ void RobImpl::flag_next_action()
     case 3:
     case 8: {
         const int32_t action_state = state.action.slots[0].kind;
-        if (!kind_in(action_state, {3, 6, 8}) && !(state.frame.rise_timer > 0.0f) && state.action.last_mark == 0)
+        if (!kind_in(action_state, {3, 6, 8}) && !(state.frame.rise_timer > 0.0f) && state.action.launch_decay == 0)
             state.flags1 |= 0x08;
         return;
     }

@@ -230,6 +230,7 @@ void sr_apply_record(RobImpl* rob, const RSRData& r, bool cut)
             motion->look_at_point(&p, cut ? 0 : r.look_at_on);
         }
         motion->apply_chara_adjust();
+        if (r.flags_c & 0x02) motion_post_adjust(motion, 0);
     }
 
     s.action.drank_point = r.drank_point;

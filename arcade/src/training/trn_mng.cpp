@@ -5,6 +5,7 @@
 
 #include "arcade/src/card/bookkeeping.h"
 #include "arcade/src/card/icrw.h"
+#include "arcade/src/match/game_vs.h"
 #include "arcade/src/card/item_main.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/select/selector.h"
@@ -88,14 +89,6 @@ void request_training_reset_position()
     TaskTrnMng* mng = get_trn_mng_task();
     if (!mng || !is_task_alive(mng) || !mng->manager || !mng->strategy) return;
     mng->manager->reset_position();
-}
-
-void trn_clear_unused_card(int32_t side)
-{
-    if (icrw_get_state(side) != 1 || icrw_is_card_present(side)) return;
-    icrw_clear_lamp(side);
-    icrw_set_card_loaded(side, 0);
-    icrw_clear_new_result(side);
 }
 
 // ---- the take record ---------------------------------------------------------------------
@@ -238,7 +231,7 @@ bool TaskTrnImpl::dest()
         if (second_side != kSideNone) game->leave_player(second_side);
     }
     destroy_game_sequence();
-    for (int32_t side = 0; side < kTrnSides; ++side) trn_clear_unused_card(side);
+    for (int32_t side = 0; side < kTrnSides; ++side) clear_unused_card(side);
     return true;
 }
 
@@ -334,7 +327,7 @@ bool TrnImplVs::dest()
 
 bool TrnImplOver::ctrl()
 {
-    for (int32_t side = 0; side < kTrnSides; ++side) trn_clear_unused_card(side);
+    for (int32_t side = 0; side < kTrnSides; ++side) clear_unused_card(side);
     return true;
 }
 

@@ -136,5 +136,3 @@ public:
 TaskTrnImpl* get_trn_impl_task();
 TaskTrnMng* get_trn_mng_task();
 
-// Card clean-up of a side whose card task is idle without a card.
-void trn_clear_unused_card(int32_t side);

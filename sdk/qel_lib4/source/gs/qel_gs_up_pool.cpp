@@ -8,6 +8,7 @@
 #include "gs/vemo.h"
 #include "qel_gs_internal.h"
 #include "sl/qel_sl_log.h"
+#include "sl/qel_sl_poison.h"
 
 namespace qel {
 namespace {
@@ -17,10 +18,11 @@ constexpr uint64_t kLimit = 0xFFFFFFFFull;
 
 uint64_t round64(uint64_t n) { return (n + 63) & ~uint64_t(63); }
 
-// One slice of an area: discard or append, map, and the write pointer.
+// One slice of an area: discard or append, map, and the write pointer. `live` of its `size`
+// bytes are the caller's.
 template <class B>
-void* slice(B* buffer, cgs_device_context* context, uint64_t size, uint32_t area, uint32_t* used, int32_t* frame,
-            uint32_t* offset, int break_line, int assert_line)
+void* slice(B* buffer, cgs_device_context* context, uint64_t size, uint64_t live, uint32_t area, uint32_t* used,
+            int32_t* frame, uint32_t* offset, int break_line, int assert_line)
 {
     if (!buffer || size > area) {
         sl::check_failed(sl::check_kind::NRETAIL_BREAK, kUpPoolPath, break_line);
@@ -48,7 +50,13 @@ void* slice(B* buffer, cgs_device_context* context, uint64_t size, uint32_t area
         sl::check_failed(sl::check_kind::NRETAIL_ASSERT, kUpPoolPath, assert_line);
         return nullptr;
     }
-    return static_cast<char*>(p) + *offset;
+    // In the sanitizer build the slice is all that is live of the mapped buffer while it is
+    // mapped: not its rounding, not the frame's earlier slices, not the free rest. The
+    // device's unmap makes the buffer's bytes its own again.
+    char* slice_start = static_cast<char*>(p) + *offset;
+    sl::region_poison(p, area < buffer->byte_size ? area : buffer->byte_size);
+    sl::region_unpoison(slice_start, live);
+    return slice_start;
 }
 
 }  // namespace
@@ -103,15 +111,15 @@ void* cgs_up_pool::alloc_vertices(cgs_up_pool* pool, cgs_device_context* context
     pool->last_stride = uint32_t(stride);
     // Products past 32 bits are refused as too large for any area.
     const uint64_t bytes = (count > kLimit || stride > kLimit) ? ~uint64_t(0) : round64(count * stride);
-    return slice(pool->vb, context, bytes, pool->vertex_size, &pool->vertex_used, &pool->vertex_frame,
-                 &pool->last_vertex_offset, 95, 120);
+    return slice(pool->vb, context, bytes, count * stride, pool->vertex_size, &pool->vertex_used,
+                 &pool->vertex_frame, &pool->last_vertex_offset, 95, 120);
 }
 
 void* cgs_up_pool::alloc_indices(cgs_up_pool* pool, cgs_device_context* context, uint64_t count)
 {
     pool->last_index_count = uint32_t(count);
     const uint64_t bytes = count > kLimit ? ~uint64_t(0) : round64(count * 2);
-    return slice(pool->ib, context, bytes, pool->index_size, &pool->index_used, &pool->index_frame,
+    return slice(pool->ib, context, bytes, count * 2, pool->index_size, &pool->index_used, &pool->index_frame,
                  &pool->last_index_offset, 135, 158);
 }
 

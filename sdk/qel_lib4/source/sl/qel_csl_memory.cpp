@@ -2,6 +2,7 @@
 #include "sl/qel_csl_memory.h"
 
 #include "sl/qel_sl_log.h"
+#include "sl/qel_sl_poison.h"
 #include "sl/qel_sl_shared_state.h"
 
 namespace qel {
@@ -60,8 +61,11 @@ csl_memory::node_t* csl_memory::take_node()
             node->next = spare_;
             spare_ = node;
         }
+        // Spare nodes and the slack behind each node are not in use.
+        sl::region_poison(chunk, kChunkBytes);
     }
     node_t* node = spare_;
+    sl::region_unpoison(node, sizeof(node_t));
     spare_ = node->next;
     *node = node_t{0, 0, nullptr, nullptr};
     return node;
@@ -74,6 +78,7 @@ void csl_memory::drop_node(node_t* node)
     node->prev = nullptr;
     node->next = spare_;
     spare_ = node;
+    sl::region_poison(node, sizeof(node_t));
 }
 
 void csl_memory::link_after(node_t* node, node_t* after)
@@ -192,7 +197,10 @@ void csl_memory::finalize()
 {
     ring_.next = ring_.prev = &ring_;
     spare_ = nullptr;
-    for (uint32_t i = 0; i < chunks_.size(); ++i) allocator_->free(chunks_[i]);
+    for (uint32_t i = 0; i < chunks_.size(); ++i) {
+        sl::region_unpoison(chunks_[i], kChunkBytes);
+        allocator_->free(chunks_[i]);
+    }
     chunks_.release();
     size_ = 0;
 }

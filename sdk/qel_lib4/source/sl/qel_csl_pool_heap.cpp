@@ -5,6 +5,7 @@
 #include <new>
 
 #include "sl/qel_sl_log.h"
+#include "sl/qel_sl_poison.h"
 
 namespace qel {
 
@@ -35,8 +36,24 @@ void thread_blocks(uint8_t* base, uint32_t block_size, uint32_t count)
 uint8_t* head_address(uint64_t head) { return reinterpret_cast<uint8_t*>(int64_t(head << 16) >> 16); }
 uint64_t next_head(uint64_t head, uint64_t address) { return ((head >> 48) + 1) << 48 | (address & kAddressBits); }
 
-uint64_t load_link(const void* block) { return __atomic_load_n(static_cast<const uint64_t*>(block), __ATOMIC_RELAXED); }
-void store_link(void* block, uint64_t link) { __atomic_store_n(static_cast<uint64_t*>(block), link, __ATOMIC_RELAXED); }
+// A free block's link lies among its poisoned bytes.
+QEL_SL_REGION_CODE uint64_t load_link(const void* block)
+{
+    return __atomic_load_n(static_cast<const uint64_t*>(block), __ATOMIC_RELAXED);
+}
+QEL_SL_REGION_CODE void store_link(void* block, uint64_t link)
+{
+    __atomic_store_n(static_cast<uint64_t*>(block), link, __ATOMIC_RELAXED);
+}
+
+// Threads the blocks of a region and poisons them: none is handed out yet.
+void lay_out_blocks(uint8_t* base, uint32_t block_size, uint32_t count)
+{
+    const uint64_t bytes = uint64_t(block_size) * count;
+    sl::region_unpoison(base, bytes);
+    thread_blocks(base, block_size, count);
+    sl::region_poison(base, bytes);
+}
 
 // Raises a peak word to at least `count`.
 void raise_peak(uint32_t* peak, uint32_t count)
@@ -50,6 +67,15 @@ void raise_peak(uint32_t* peak, uint32_t count)
 void* cleared(void* block, uint64_t size)
 {
     if (block) std::memset(block, 0, size);
+    return block;
+}
+
+// A block of the pool behind an allocator with pool. Its size is the pool's block size
+// (get_size says so), so all of it is live.
+void* take_block(csl_lockfree_pool_heap* pool, uint64_t block_size, uint64_t size)
+{
+    void* block = pool->alloc(size);
+    if (block) sl::region_unpoison(block, block_size);
     return block;
 }
 
@@ -90,6 +116,8 @@ csl_lockfree_pool_heap::csl_lockfree_pool_heap()
 
 csl_lockfree_pool_heap::~csl_lockfree_pool_heap()
 {
+    // The region goes back to its owner as it came: every byte addressable.
+    if (base_) sl::region_unpoison(base_, total_bytes_);
     if (memory_ && !(memory_ & kNotOwned)) sl::mem_free(reinterpret_cast<void*>(memory_));
 }
 
@@ -143,12 +171,13 @@ HRESULT csl_lockfree_pool_heap::initialize(uint32_t block_size, uint32_t count, 
     base_ = static_cast<uint8_t*>(memory);
     memory_ = reinterpret_cast<uint64_t>(memory) | kNotOwned;
     total_bytes_ = static_cast<uint32_t>(get_memory_size(block_size, count));
-    thread_blocks(base_, block_size_, count);
+    lay_out_blocks(base_, block_size_, count);
     head_ = count ? reinterpret_cast<uint64_t>(base_) & kAddressBits : 0;
     return S_OK;
 }
 
-void* csl_lockfree_pool_heap::alloc(uint64_t size)
+// Reads the links of free blocks, which stay poisoned until a block is taken.
+QEL_SL_REGION_CODE void* csl_lockfree_pool_heap::alloc(uint64_t size)
 {
     if (size > block_size_) return nullptr;
     uint64_t head = __atomic_load_n(&head_, __ATOMIC_ACQUIRE);
@@ -183,14 +212,17 @@ void* csl_lockfree_pool_heap::alloc(uint64_t size)
         __builtin_ia32_pause();
     }
     raise_peak(&peak_, __atomic_add_fetch(&in_use_, 1, __ATOMIC_ACQ_REL));
+    sl::region_expose(block, size, block_size_);
     return block;
 }
 
 void* csl_lockfree_pool_heap::calloc(uint64_t size) { return cleared(alloc(size), size); }
 
-void csl_lockfree_pool_heap::free(void* block)
+// The block is poisoned before it is pushed: once it is the head another thread may take it.
+QEL_SL_REGION_CODE void csl_lockfree_pool_heap::free(void* block)
 {
     if (!block) return;
+    sl::region_poison(block, block_size_);
     store_link(block, 0);
     uint64_t head = __atomic_load_n(&head_, __ATOMIC_ACQUIRE);
     for (;;) {
@@ -230,6 +262,7 @@ csl_pool_heap::csl_pool_heap()
 
 csl_pool_heap::~csl_pool_heap()
 {
+    if (base_) sl::region_unpoison(base_, total_bytes_);
     if (memory_ && !(memory_ & kNotOwned)) sl::mem_free(reinterpret_cast<void*>(memory_));
 }
 
@@ -265,7 +298,7 @@ HRESULT csl_pool_heap::initialize(uint32_t block_size, uint32_t count, void* mem
     base_ = static_cast<uint8_t*>(memory);
     memory_ = reinterpret_cast<uint64_t>(memory) | kNotOwned;
     total_bytes_ = static_cast<uint32_t>(csl_lockfree_pool_heap::get_memory_size(block_size, count));
-    thread_blocks(base_, block_size_, count);
+    lay_out_blocks(base_, block_size_, count);
     head_ = count ? base_ : nullptr;
     return S_OK;
 }
@@ -277,10 +310,13 @@ void* csl_pool_heap::alloc(uint64_t size)
     if (locked) lock_.lock();
     void* block = head_;
     if (block) {
+        // The link is read once the block is live (the copy is checked by the sanitizer).
+        sl::region_unpoison(block, block_size_);
         void* next = nullptr;
         std::memcpy(&next, block, sizeof next);
         head_ = next;
         if (++in_use_ > peak_) peak_ = in_use_;
+        sl::region_expose(block, size, block_size_);
     }
     if (locked) lock_.unlock();
     return block;
@@ -293,7 +329,9 @@ void csl_pool_heap::free(void* block)
     if (!block) return;
     const bool locked = (flags_ & FLAG_LOCKED) != 0;
     if (locked) lock_.lock();
+    sl::region_unpoison(block, sizeof head_);
     std::memcpy(block, &head_, sizeof head_);
+    sl::region_poison(block, block_size_);
     head_ = block;
     --in_use_;
     if (locked) lock_.unlock();
@@ -318,7 +356,7 @@ void csl_allocator_with_pool::return_to_pool(void* block)
 void* csl_allocator_with_pool::allocate(uint32_t size, uint32_t alignment)
 {
     if (pool_ && size <= block_size_) {
-        if (void* block = pool_->alloc(size)) return block;
+        if (void* block = take_block(pool_, block_size_, size)) return block;
     }
     return base_ ? base_->allocate(size, alignment) : nullptr;
 }
@@ -351,7 +389,7 @@ void* csl_allocator_with_pool::reallocate(void* block, uint32_t size, uint32_t a
     }
     if (pool_ && size <= block_size_) {
         const uint32_t old_size = base_ ? base_->get_size(block) : 0;
-        if (void* fresh = pool_->alloc(size)) {
+        if (void* fresh = take_block(pool_, block_size_, size)) {
             if (block) std::memcpy(fresh, block, old_size < size ? old_size : size);
             if (base_) base_->free(block);
             return fresh;

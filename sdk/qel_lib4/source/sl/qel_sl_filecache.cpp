@@ -17,6 +17,7 @@
 #include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_path.h"
+#include "sl/qel_sl_poison.h"
 #include "sl/qel_sl_thread.h"
 #include "sl/qel_sl_time.h"
 #include "qel_sl_file_internal.h"
@@ -105,8 +106,10 @@ void clear_use(csl_filecache_data* d)
     __atomic_store_n(&d->pin, 0u, __ATOMIC_RELEASE);
 }
 
+// A free descriptor's data block is free space: poisoned until the descriptor is taken again.
 void data_free(const filecache_view& fc, csl_filecache_data* d)
 {
+    if (d->data) region_poison(d->data, kCacheBlockSize);
     clear_use(d);
     fc.data_pool()->free(d);
 }
@@ -178,6 +181,7 @@ csl_filecache_data* data_take(const filecache_view& fc)
         if (!d) d = evict_one(fc, &any_cached);
         if (d) {
             clear_use(d);
+            if (d->data) region_unpoison(d->data, kCacheBlockSize);
             return d;
         }
         // Blocks in use are never evicted: wait a while for one to be let go, then fail.
@@ -207,6 +211,8 @@ void* entry_take(const filecache_view& fc)
     // The block's descriptor stays out of both pools for the life of the cache.
     for (uint32_t i = 0; i + 1 < kCacheEntriesPerBlock; ++i)
         fc.entry_pool()->free(d->data + uint64_t(i) * kCacheEntrySlot);
+    const uint64_t slots = uint64_t(kCacheEntriesPerBlock) * kCacheEntrySlot;
+    region_poison(d->data + slots, kCacheBlockSize - slots);
     return d->data + uint64_t(kCacheEntriesPerBlock - 1) * kCacheEntrySlot;
 }
 
@@ -291,6 +297,8 @@ void release_memory(const filecache_view& fc)
         mem_free(ranges);
     }
     fc.lend_ranges() = nullptr;
+    // The committed range goes back with every byte addressable.
+    if (fc.committed_base()) region_unpoison(fc.committed_base(), fc.committed_size());
     if (fc.committed_base()) VirtualFree(fc.committed_base(), fc.committed_size(), MEM_DECOMMIT);
     if (fc.reserve_base()) VirtualFree(fc.reserve_base(), 0, MEM_RELEASE);
     fc.committed_base() = nullptr;
@@ -354,8 +362,11 @@ HRESULT filecache_initialize(uint64_t size)
     for (uint64_t i = 0; i < l.blocks; ++i) {
         auto* d = new (descriptors + i * kCacheDataSlot) csl_filecache_data{};
         d->data = committed + i * kCacheBlockSize;
-        fc.data_pool()->free(d);
+        data_free(fc, d);
     }
+    // Behind the descriptors nothing is handed out.
+    uint8_t* slack = descriptors + l.blocks * kCacheDataSlot;
+    region_poison(slack, static_cast<size_t>(committed + l.committed - slack));
     fc.available() = static_cast<int32_t>(l.blocks);
 
     if (filecache_preload_start() != 0) {
@@ -486,9 +497,17 @@ int64_t cache_read(file_handle_internal_t* record, bool copy)
             fc.data_lock().unlock();
             fc.name_lock().unlock();
             if (!pinned) {
-                // Being loaded: wait for the load, then look again (it may have failed).
+                // Being loaded: wait for the load, then look again (it may have failed). A load
+                // that fails, or a purged block's last holder, gives the descriptor back to the
+                // pool at once, so it is watched only while it is still the entry's block,
+                // under the name lock.
                 spin_backoff backoff;
-                while (pin_load(d) & kPinLoading) backoff.pause();
+                for (bool loading = true; loading;) {
+                    backoff.pause();
+                    fc.name_lock().lock_read();
+                    loading = entry->blocks.find(B) == d && (pin_load(d) & kPinLoading);
+                    fc.name_lock().unlock_read();
+                }
                 continue;
             }
             filecache_log(QEL_SL_CACHE_TAG "file_cache hit %d:%d %s\n", static_cast<int>(B), static_cast<int>(L),
@@ -518,6 +537,8 @@ int64_t cache_read(file_handle_internal_t* record, bool copy)
         fc.name_lock().unlock();
 
         const uint64_t count = file_size - F < kCacheBlockSize ? file_size - F : kCacheBlockSize;
+        // The bytes past the file's end in its last block are never handed out.
+        region_expose(d->data, count, kCacheBlockSize);
         isl_file_access* access = file_system().os_access();
         const int64_t got = access ? access->read_at(record->handle, d->data, static_cast<uint32_t>(count), F) : -1;
         // A short block would hand out whatever the block held before: it fails like a

@@ -11,6 +11,7 @@
 #include "sl/qel_csl_buffer.h"
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_memory.h"
+#include "sl/qel_sl_poison.h"
 #include "sl/qel_sl_shared_state.h"
 
 namespace qel {
@@ -77,6 +78,13 @@ constexpr size_t kZlibArenaSize = 40 * 1024;
 struct zlib_arena {
     alignas(16) uint8_t bytes[kZlibArenaSize];
     size_t used = 0;
+
+    // In the sanitizer build only the blocks zlib took are live; the stack gets its bytes back
+    // when the arena goes.
+    zlib_arena() { region_poison(bytes, sizeof bytes); }
+    ~zlib_arena() { region_unpoison(bytes, sizeof bytes); }
+    zlib_arena(const zlib_arena&) = delete;
+    zlib_arena& operator=(const zlib_arena&) = delete;
 };
 
 voidpf arena_alloc(voidpf opaque, uInt items, uInt size)
@@ -86,6 +94,7 @@ voidpf arena_alloc(voidpf opaque, uInt items, uInt size)
     if (bytes > kZlibArenaSize - arena->used) return Z_NULL;
     void* block = arena->bytes + arena->used;
     arena->used += bytes;
+    region_expose(block, static_cast<size_t>(items) * size, bytes);
     return block;
 }
 
