@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -64,12 +65,18 @@ bool on_check()
         return v && v[0] == '1';
     }();
     std::string lines = last_lines(2);
-    const size_t check_line = lines.rfind('\n', lines.size() > 1 ? lines.size() - 2 : 0);
-    const std::string key = check_line == std::string::npos ? lines : lines.substr(check_line + 1);
+    // The check's own text ("<source>(<line>): (<kind>)"), also when a message before it did
+    // not end its line.
+    static const std::regex check_text(R"([A-Za-z0-9_./]+\(\d+\): \([A-Z_]+\))");
+    std::string key = lines.substr(0, 160);
+    for (std::sregex_iterator it(lines.begin(), lines.end(), check_text), end; it != end; ++it) key = it->str();
     {
         std::lock_guard<std::mutex> guard(lock);
         if (seen->insert(key).second || stop) {
-            const std::string report = "fuzz: check fired:\n" + lines + (lines.empty() || lines.back() != '\n' ? "\n" : "");
+            // The check, then what was printed before it (printable, one line).
+            std::string before = lines.substr(0, lines.size() > 160 ? 160 : lines.size());
+            for (char& c : before) c = c >= ' ' && c < 127 ? c : ' ';
+            const std::string report = "fuzz: check fired: " + key + "\n  after: " + before + "\n";
             (void)!write(g_report_fd, report.data(), report.size());
         }
     }
@@ -113,6 +120,9 @@ void library_up()
     (void)up;
 }
 
+// The device's message store (null when it has none).
+static ID3D11InfoQueue* g_info_queue = nullptr;
+
 void graphics_up()
 {
     static const bool up = [] {
@@ -130,6 +140,9 @@ void graphics_up()
         vemo::set_globals(&b);
         // Nothing reads the device's record of calls: kept, it would grow with every input.
         kp_d3d11_keep_record(0);
+        void* queue = nullptr;
+        if (device->QueryInterface(IID_ID3D11InfoQueue, &queue) == S_OK)
+            g_info_queue = static_cast<ID3D11InfoQueue*>(queue);
         // Instance tables as a host's initialisation sizes them (kept for the process).
         for (uint32_t t = 1; t < 10; ++t) {
             slots[t].assign(kCapacity, nullptr);
@@ -143,6 +156,11 @@ void graphics_up()
         return true;
     }();
     (void)up;
+}
+
+void graphics_settle()
+{
+    if (g_info_queue) g_info_queue->ClearStoredMessages();
 }
 
 Block::Block(const uint8_t* bytes, size_t size, size_t alignment) : size_(size)

@@ -25,6 +25,9 @@ void library_up();
 // The graphics library attached with a device of the stand-in and its instance tables sized
 // as a host's initialisation sizes them (texture, shader and state tables), on first use.
 void graphics_up();
+// Empties the device's store of messages (each refused call adds one), so that an input
+// leaves behind nothing that grows and per-input leak detection stays on.
+void graphics_settle();
 // Starts the module once for the process, as a host starts it, on a scratch root of its own
 // (under the scratch directory; bare, so the boot's fatal data error is taken back and the
 // file layer goes on); the root's path.

@@ -75,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (qel::cgs_pic_dds* dds = qel::cgs_pic_dds::create_from_buffer(buffer)) qel::cgs_pic_dds::unref(dds);
         qel::sl::buffer_release(buffer);
     }
+    fuzz::graphics_settle();
     return 0;
 }
