@@ -945,8 +945,8 @@ void reader_path_seeds()
     derive("parc", "parc_registry", cat(Bytes{0x00}, Bytes{0}));
     // Compressed entries larger than a sector: read from the file, and loaded asynchronously.
     parc_fixture::ParcWriter w;
-    w.add_compressed("rom/over_sector.lz", parc_fixture::pattern(6000, 7), 1);
-    w.add_compressed("rom/over_sector_chunks.lz", parc_fixture::pattern(5000, 8), 2);
+    w.add_compressed("rom/over_sector.lz", parc_fixture::compressible(30000, 7), 1);
+    w.add_compressed("rom/over_sector_chunks.lz", parc_fixture::compressible(20000, 8), 2);
     w.add_file("rom/plain.bin", parc_fixture::pattern(3000, 9));
     const Bytes image = w.build();
     seed("parc_registry", "over_sector_compact", cat(cat(Bytes{0x01}, text_list({"rom/over_sector.lz"})), image));
