@@ -67,7 +67,9 @@ bool on_check()
     std::string lines = last_lines(2);
     // The check's own text ("<source>(<line>): (<kind>)"), also when a message before it did
     // not end its line.
-    static const std::regex check_text(R"([A-Za-z0-9_./]+\(\d+\): \([A-Z_]+\))");
+    // The source path is the last one that begins a tree folder.
+    static const std::regex check_text(
+        R"((?:sdk|fw|arcade|port|cs)/(?:(?!(?:sdk|fw|arcade|port|cs)/)[A-Za-z0-9_./])+\(\d+\): \([A-Z_]+\))");
     std::string key = lines.substr(0, 160);
     for (std::sregex_iterator it(lines.begin(), lines.end(), check_text), end; it != end; ++it) key = it->str();
     {
