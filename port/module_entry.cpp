@@ -11,6 +11,7 @@
 #include "gs/qel_gs.h"
 #include "port/app.h"
 #include "port/data_init.h"
+#include "port/file.h"
 #include "port/game_systems.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
@@ -163,6 +164,17 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
                    g_module.archive_refusal);
 
     game_systems_create();
+    // A data archive that is there but refused is the fatal data error naming it (as it lies
+    // under the root) and why: otherwise the first file of the data path the boot asks for
+    // would be named, missing, in its place.
+    if (g_module.archive_refusal) {
+        const char* asked = g_module.archive_path + std::strlen(g_module.root_copy);
+        if (*asked == '/') ++asked;
+        char reason[kModulePathSize];
+        bounded_copy(reason, sizeof reason, "refused: ");
+        bounded_append(reason, g_module.archive_refusal);
+        file_fatal_data_error(asked, reason);
+    }
 
     g_module.app = new KOVRAAppModule();
     g_module.started = true;

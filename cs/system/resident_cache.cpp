@@ -49,6 +49,15 @@ uint64_t member_size(int64_t entry)
     return original ? original : g_cache->resident_index.get_size(entry);
 }
 
+// Whether every member's stored bytes lie inside the file's size bytes: the index takes the
+// members as the header gives them, and the archive is served from this one image.
+bool members_fit(const FarcList& index, uint64_t size)
+{
+    for (int64_t i = 0; i < index.get_count(); ++i)
+        if (uint64_t(index.get_offset(i)) + index.get_size(i) > size) return false;
+    return true;
+}
+
 }  // namespace
 
 void resident_cache_request()
@@ -70,8 +79,11 @@ bool resident_cache_loading()
     if (g_cache->resident_file.is_busy()) return true;
     if (!g_cache->resident_index.is_loaded() && g_cache->resident_file.get_data()) {
         g_cache->resident_index.reset();
-        if (!g_cache->resident_index.parse(g_cache->resident_file.get_data(), g_cache->resident_file.get_size())) {
+        const uint64_t size = g_cache->resident_file.get_size();
+        if (!g_cache->resident_index.parse(g_cache->resident_file.get_data(), size) ||
+            !members_fit(g_cache->resident_index, size)) {
             prj::print("%s: broken data, not an archive that fits the file\n", kResidentArchive);
+            g_cache->resident_index.clear();
             g_cache->resident_file.close(true);
         }
         resident_cache_clear();

@@ -67,4 +67,33 @@ TEST_F(ResidentCache, MissingOrDamagedArchiveLeavesAnEmptyIndex)
     EXPECT_FALSE(resident_cache_has("a.bin"));
 }
 
+// The index is checked against the file's size at load: a member whose stored bytes run past
+// the end (a size of 0xFFFFFFFF, an archive cut short inside its last member, an offset past
+// the end) refuses the archive with its line, and no member is served.
+TEST_F(ResidentCache, AMemberPastTheEndOfTheFileRefusesTheArchive)
+{
+    const auto image = test_support::farc_image({{"a.bin", {1, 2, 3, 4}, false}, {"b.bin", std::vector<uint8_t>(64, 9), true}});
+    // The header fields of a member: behind its name, offset then size (big-endian).
+    const size_t b_fields = 12 + 6 + 12 + 6;
+    const struct {
+        const char* name;
+        void (*edit)(std::vector<uint8_t>&, size_t);
+    } cases[] = {
+        {"a size of 0xFFFFFFFF", [](std::vector<uint8_t>& b, size_t at) { test_support::put_be32(b, at + 4, 0xFFFFFFFFu); }},
+        {"cut inside the last member", [](std::vector<uint8_t>& b, size_t) { b.resize(b.size() - 3); }},
+        {"an offset past the end", [](std::vector<uint8_t>& b, size_t at) { test_support::put_be32(b, at, uint32_t(b.size())); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = image.bytes;
+        c.edit(bytes, b_fields);
+        EXPECT_EQ(load(&bytes), "rom/resident.farc: broken data, not an archive that fits the file\nMEM CACHE CLEAR\n");
+        EXPECT_FALSE(resident_cache_has("a.bin"));
+        EXPECT_FALSE(resident_cache_has("b.bin"));
+        EXPECT_EQ(resident_cache_open_hook("b.bin"), 0u);
+        system_data_release();
+        root_.stop();
+    }
+}
+
 }  // namespace

@@ -326,6 +326,8 @@ const Damage kDamages[] = {
     {"DataArchiveTablesMisplaced", "kovra_data.par",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 20, parc_fixture::get32(b, 20) + 32); }, -1,
      "/kovra_data.par was refused: its tables do not fit the archive.\n", false},
+    {"DataArchiveCutToHalf", "kovra_data.par", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, -1,
+     "/kovra_data.par was refused: its tables do not fit the archive.\n", false},
     {"MotionDatabaseDamaged", "kovra_data/rom/mot_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "mot_db.bin: broken data", false},
     {"MotionFileDamaged", "kovra_data/rom/mot_cmn.bin", [](datagen::Bytes& b) { b.resize(32); }, 1,
@@ -361,10 +363,13 @@ const Damage kDamages[] = {
     // title does not touch it.
     {"ControlFileDamaged", "kovra_data/rom/rob/ctrl_TOR.bin", [](datagen::Bytes& b) { b.resize(8); }, 1, "", true},
     // Without the texture database lookups by name or id find nothing; the boot goes on. One
-    // whose entry array runs past its end is refused whole.
+    // whose entry array runs past its end is refused whole; one cut inside its names keeps its
+    // entries and says so.
     {"TextureDatabaseMissing", "kovra_data/rom/objset/tex_db.bin", nullptr, 1, "ERROR : can't load texdb\n", true},
     {"TextureDatabaseDamaged", "kovra_data/rom/objset/tex_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 0, 0x10000000u); }, 1, "ERROR : can't load texdb\n", true},
+    {"TextureDatabaseCutToHalf", "kovra_data/rom/objset/tex_db.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); },
+     1, "rom/objset/tex_db.bin: broken data, ", true},
     // Without the shader archive the table is built with empty programs, and the first bind
     // reports the archive missing: the fatal data error. An archive that lacks a preloaded
     // program fails at its first read, the same way.
@@ -434,9 +439,11 @@ const Damage kDamages[] = {
      "LightTableProc::set_ibl_file: IBL file './rom/ibl/tst.ibl' is too short.\n", true},
     {"LightTextMissing", "kovra_data/rom/light_param/light_tst.txt", nullptr, 1, "", true},
     {"EnvmapCorrectionMissing", "kovra_data/rom/light_param/envmap_correct_tst.txt", nullptr, 1, "", true},
-    // The game item table: without it every list stays empty; a member of another version is
-    // reported and read anyway.
+    // The game item table: without it, or broken, every list stays empty; a member of another
+    // version is reported and read anyway.
     {"ItemTableMissing", "kovra_data/rom/gm_itm_tbl.farc", nullptr, 1, ">>>> not exist ./rom/gm_itm_tbl.farc\n", true},
+    {"ItemTableDamaged", "kovra_data/rom/gm_itm_tbl.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
+     "rom/gm_itm_tbl.farc:gm_itm_capsule.bin: broken data, member not read\n", true},
     {"ItemTableOtherVersion", "kovra_data/rom/gm_itm_tbl.farc", replace_item_table_version, 1,
      "gm_itm_capsule.bin version error !! (db_link:file)=(6.000,5.000)\n", true},
     // The score settings: without them the file's line is printed and every query answers its
@@ -450,11 +457,14 @@ const Damage kDamages[] = {
     // The UI string table: without it, or with its member cut short, every text is absent.
     {"StringArchiveMissing", "kovra_data/rom/string_array.farc", nullptr, 1,
      "File::load(): not found(rom/string_array.farc).\n", true},
-    // The resident archive: without it, or refused, every file is read from the data archive.
+    // The resident archive: without it, or refused (a member past its end too), every file is
+    // read from the data archive.
     {"ResidentArchiveMissing", "kovra_data/rom/resident.farc", nullptr, 1,
      "File::load(): not found(rom/resident.farc).\n", true},
     {"ResidentArchiveDamaged", "kovra_data/rom/resident.farc", [](datagen::Bytes& b) { b[0] = 'X'; }, 1,
      "rom/resident.farc: broken data, not an archive that fits the file\n", true},
+    {"ResidentArchiveCutInAMember", "kovra_data/rom/resident.farc", [](datagen::Bytes& b) { b.resize(b.size() - 1); },
+     1, "rom/resident.farc: broken data, not an archive that fits the file\n", true},
     // The licence challenge data are read when a challenge starts, not at boot: a missing or
     // damaged file leaves the boot untouched.
     {"LicenceChallengeMissing", "kovra_data/rom/licence_challenge.bin", nullptr, 1, "", true},
@@ -497,11 +507,11 @@ TEST_P(SampleRootDamage, GetsTheDocumentedAnswerAndStopsCleanly)
         EXPECT_EQ(r.title_frame % kPressPeriod, 0) << r.log;
         EXPECT_EQ(r.data_error, "") << r.log;
     } else {
-        // The fatal data error, naming the file (or, for the data archive, why its files are
-        // missing).
+        // The fatal data error, naming the file (a refused data archive by its name and why;
+        // without it, the first file of the data path, missing).
         EXPECT_EQ(r.title_frame, -1) << r.log;
         const std::string named = std::string(d.path) != datagen::kDataArchiveName ? asked_name(d.path)
-                                  : d.edit ? "missing: the data archive was refused"
+                                  : d.edit ? "kovra_data.par: refused: "
                                            : "missing from the data path and the media path";
         EXPECT_NE(r.data_error.find(named), std::string::npos) << r.data_error << "\n" << r.log;
     }
@@ -569,6 +579,19 @@ TEST_P(TrnCmdFileDamage, IsReportedWhenTrainingAsksForItAndStopsCleanly)
 INSTANTIATE_TEST_SUITE_P(Files, TrnCmdFileDamage, ::testing::ValuesIn(kTrnCmdDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What kovra-host printed on the root in 300 frames, and how it ended.
+std::string host_run_300(const std::string& root, int* status)
+{
+    const std::string command = std::string(test_host_path()) + " --root '" + root + "' --frames 300 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "popen failed";
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    *status = pclose(pipe);
+    return out;
+}
+
 // kovra-host on a root without the bone database: the module reports the fatal data error,
 // the host names the file in its last lines and ends with a non-zero status, well inside 300
 // frames.
@@ -582,14 +605,8 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
                                         return path != "kovra_data/rom/bone_data.bin";
                                     }))
         << error;
-    const std::string command =
-        std::string(test_host_path()) + " --root '" + root.dir + "' --frames 300 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = pclose(pipe);
+    int status = 0;
+    const std::string out = host_run_300(root.dir, &status);
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_NE(WEXITSTATUS(status), 0) << out;
     // The last two lines: the host's report of the frame and its summary.
@@ -605,6 +622,47 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 300) << out;
     EXPECT_NE(out.find("0 SDK blocks leaked"), std::string::npos) << out;
+}
+
+// A data archive that is there but refused (cut to half, a folder in its place) is the fatal
+// data error naming the archive and why, in the module's line and the host's last two, rather
+// than the first file of the data path the boot then misses.
+TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
+{
+    const struct {
+        const char* name;
+        bool folder;  // a folder in the archive's place; else the archive cut to half
+        const char* reason;
+    } cases[] = {
+        {"cut to half", false, "refused: its tables do not fit the archive"},
+        {"a folder", true, "refused: it cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        ASSERT_FALSE(root.dir.empty());
+        std::string error;
+        ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
+                                        [&](const std::string& path, datagen::Bytes& b) {
+                                            if (path == datagen::kDataArchiveName) b.resize(b.size() / 2);
+                                            return !(c.folder && path == datagen::kDataArchiveName);
+                                        }))
+            << error;
+        if (c.folder) {
+            ASSERT_EQ(::mkdir((root.dir + "/kovra_data.par").c_str(), 0755), 0);
+        }
+        int status = 0;
+        const std::string out = host_run_300(root.dir, &status);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_NE(WEXITSTATUS(status), 0) << out;
+        const std::string reason = c.reason;
+        EXPECT_NE(out.find("Fatal data error: kovra_data.par: " + reason + ". The game stops.\n"), std::string::npos)
+            << out;
+        const size_t summary = out.rfind("kovra-host: FAILED: ");
+        ASSERT_NE(summary, std::string::npos) << out;
+        EXPECT_NE(out.find("; fatal data error: kovra_data.par (" + reason + ");", summary), std::string::npos) << out;
+        EXPECT_EQ(out.find("the data archive was refused)"), std::string::npos) << out;
+    }
 }
 
 // ---- Every file of the sample root, damaged in each of five ways ----
@@ -726,8 +784,11 @@ void set_all_ones(const std::string& path, datagen::Bytes& b)
     all_ones_at(b.size() >= 8 ? 4 : 0);
 }
 
+// The inverted bytes' spot fixed by the path (kPathSpot), or the row's own.
+constexpr size_t kPathSpot = ~size_t{0};
+
 // Harms the bytes; false when the file is to be left out.
-bool harm_file(const std::string& path, Harm h, datagen::Bytes& b)
+bool harm_file(const std::string& path, Harm h, datagen::Bytes& b, size_t spot = kPathSpot)
 {
     switch (h) {
     case Harm::Removed: return false;
@@ -735,7 +796,7 @@ bool harm_file(const std::string& path, Harm h, datagen::Bytes& b)
     case Harm::CutToZero: b.clear(); break;
     case Harm::Inverted: {
         const size_t span = std::min<size_t>(b.size(), 256);
-        const size_t at = span > 16 ? path_hash(path) % (span - 15) : 0;
+        const size_t at = spot != kPathSpot ? spot : span > 16 ? path_hash(path) % (span - 15) : 0;
         for (size_t i = at; i < std::min(b.size(), at + 16); ++i) b[i] = uint8_t(~b[i]);
         break;
     }
@@ -1096,7 +1157,13 @@ std::string base_name(const std::string& path)
 struct HarmRow {
     std::string path;
     Harm harm;
-    std::string label() const { return path + ", " + harm_name(harm); }
+    size_t spot = kPathSpot;  // where 16 bytes are inverted, when not where the path fixes
+    std::string label() const
+    {
+        std::string text = path + ", " + harm_name(harm);
+        if (spot != kPathSpot) text += " at " + std::to_string(spot) + "-" + std::to_string(spot + 15);
+        return text;
+    }
 };
 
 uint64_t env_number(const char* name, uint64_t fallback)
@@ -1152,13 +1219,13 @@ std::vector<std::pair<int, std::string>> comparable(const Timeline& t, int last_
 // within these frames of the undamaged run's.
 constexpr int kDriftFrames = 45;
 
+void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows, size_t jobs);
+
 void run_damage_group(const std::string& group)
 {
     std::string error;
     const std::vector<ListedFile> list = listed_files(&error);
     ASSERT_TRUE(error.empty()) << error;
-    Timeline ref;
-    ASSERT_TRUE(reference_timeline(&ref, &error)) << error;
 
     std::vector<std::string> paths{datagen::kDataArchiveName};
     for (const datagen::SampleFile& f : sample_files()) paths.push_back(f.path);
@@ -1190,6 +1257,20 @@ void run_damage_group(const std::string& group)
                 group.c_str(), share, all_rows, static_cast<unsigned long long>(seed), jobs,
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);
+    run_damage_rows(group, rows, jobs);
+}
+
+// Runs each row in a child process of its own, `jobs` at once, and checks what it did against
+// its file's listing and the undamaged run; a line per row, then the rows, the time and the
+// rows that failed.
+void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows, size_t jobs)
+{
+    std::string error;
+    const std::vector<ListedFile> list = listed_files(&error);
+    ASSERT_TRUE(error.empty()) << error;
+    Timeline ref;
+    ASSERT_TRUE(reference_timeline(&ref, &error)) << error;
+    for (const HarmRow& row : rows) ASSERT_NE(listing_of(list, row.path), nullptr) << row.path << " is not listed";
 
     TempRoot work;
     ASSERT_FALSE(work.dir.empty());
@@ -1228,11 +1309,15 @@ void run_damage_group(const std::string& group)
             if (t.stop != 0) why << "module_stop returned " << t.stop << "; ";
             if (t.leaks != 0) why << t.leaks << " SDK blocks leaked; ";
             const bool fatal = !t.error.empty();
-            const std::string named = row.path == datagen::kDataArchiveName
-                                          ? (row.harm == Harm::Removed ? "missing from the data path" : "")
-                                          : asked_name(row.path);
+            // The data archive: without it the first file of the data path is missing from
+            // the disk; refused, the archive itself is named. Bytes inverted in its tables
+            // rename an entry, which leaves the archive whole and that file missing from it.
+            const std::string named = row.path != datagen::kDataArchiveName ? asked_name(row.path)
+                                      : row.harm == Harm::Removed                ? "missing from the data path"
+                                      : row.harm == Harm::Inverted               ? ""
+                                                                                 : row.path;
             if (l.needed && read_at >= 0) {
-                if (!fatal && known_gap(row.path, row.harm))
+                if (!fatal && row.spot == kPathSpot && known_gap(row.path, row.harm))
                     std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
                 else if (!fatal) why << "a needed file read at frame " << read_at << ": no fatal data error by frame " << last << "; ";
                 else if (t.error.find(named) == std::string::npos) why << "the fatal data error names another file: " << t.error << "; ";
@@ -1322,7 +1407,7 @@ void run_damage_group(const std::string& group)
                 if (::mkdir(root_dir.c_str(), 0755) == 0 &&
                     datagen::write_root(root_dir, sample_files(), &written,
                                         [&](const std::string& path, datagen::Bytes& bytes) {
-                                            return path != row.path || harm_file(path, row.harm, bytes);
+                                            return path != row.path || harm_file(path, row.harm, bytes, row.spot);
                                         })) {
                     t = run_versus(root_dir, frames, out + ".log");
                     const std::string asked = row.path == datagen::kDataArchiveName ? row.path : asked_name(row.path);
@@ -1392,5 +1477,44 @@ const bool kDamageGroupsRegistered = [] {
                                 __FILE__, __LINE__, [g]() -> ::testing::Test* { return new DamagedRootGroup(g); });
     return true;
 }();
+
+// Where the first member's stored bytes lie in a "FArC" archive (behind its name: offset,
+// stored size, original size); {0, 0} when its header holds none that fits the file.
+std::pair<size_t, size_t> first_member_span(const datagen::Bytes& b)
+{
+    if (b.size() < 12 || std::memcmp(b.data(), "FArC", 4) != 0) return {0, 0};
+    size_t at = 12;
+    while (at < b.size() && b[at] != 0) ++at;
+    if (at + 1 + 8 > b.size()) return {0, 0};
+    auto be32 = [&](size_t i) {
+        return size_t(b[i]) << 24 | size_t(b[i + 1]) << 16 | size_t(b[i + 2]) << 8 | size_t(b[i + 3]);
+    };
+    const size_t offset = be32(at + 1), size = be32(at + 5);
+    if (offset > b.size() || size > b.size() - offset) return {0, 0};
+    return {offset, size};
+}
+
+// A compressed member is inflated into a buffer sized from the archive's header: damage
+// anywhere in its stream (the gzip header, the deflate blocks, the trailer) ends in the fatal
+// data error naming the archive, within the frames a needed file is given, and never in a
+// memory error. A row per 16-byte window of the stream of a sprite set the boot reads, every
+// window in turn and in every run (not a share of them), KOVRA_DAMAGE_JOBS rows at once (two
+// when unset).
+TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFatalDataError)
+{
+    const std::string path = "kovra_data/rom/2d/spr_613.farc";
+    const auto file = std::find_if(sample_files().begin(), sample_files().end(),
+                                   [&](const datagen::SampleFile& f) { return f.path == path; });
+    ASSERT_NE(file, sample_files().end()) << path << " is not a file of the sample root";
+    const auto [offset, size] = first_member_span(file->write());
+    ASSERT_GE(size, 16u) << path << ": no compressed member";
+    std::vector<HarmRow> rows;
+    for (size_t at = offset; at + 16 <= offset + size; ++at) rows.push_back({path, Harm::Inverted, at});
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    std::printf("SpriteSetMember: the member's stream is bytes %zu to %zu of %s: %zu windows, %zu at once\n", offset,
+                offset + size - 1, path.c_str(), rows.size(), jobs);
+    std::fflush(stdout);
+    run_damage_rows("SpriteSetMember", rows, jobs);
+}
 
 }  // namespace

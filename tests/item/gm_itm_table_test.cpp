@@ -371,6 +371,42 @@ TEST_F(GmItmTableLoad, AnArchiveWithoutTheTalkMemberLoadsEveryOtherList)
     EXPECT_FALSE(item_table_poll());
 }
 
+// A broken archive fails every member's request (the file layer names each one with its
+// reason): the table names the first member it could not read, reports no version for the
+// members it never read, and every list stays empty.
+TEST_F(GmItmTableLoad, ABrokenArchiveIsNamedOnceAndEveryListStaysEmpty)
+{
+    const struct {
+        const char* name;
+        void (*edit)(Bytes&);
+    } cases[] = {
+        {"not an archive", [](Bytes& b) { b[0] = 'X'; }},
+        {"cut to half", [](Bytes& b) { b.resize(b.size() / 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = datagen::sample_gm_itm_tbl();
+        c.edit(bytes);
+        put("rom/gm_itm_tbl.farc", bytes);
+        int32_t polls = 0;
+        const std::string log = load(&polls);
+        EXPECT_FALSE(file_layer()->stopped);
+        size_t named = 0;
+        for (size_t at = log.find("broken data, member not read\n"); at != std::string::npos;
+             at = log.find("broken data, member not read\n", at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << log;
+        EXPECT_NE(log.find("rom/gm_itm_tbl.farc:gm_itm_capsule.bin: broken data, member not read\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("version error"), std::string::npos) << log;
+        for (int32_t chara = 0; chara < 21; ++chara) {
+            EXPECT_EQ(gm_itm_capsule_count(chara), 0);
+            EXPECT_EQ(gm_itm_color_count(chara), 0);
+        }
+        EXPECT_FALSE(item_table_poll());
+    }
+}
+
 TEST_F(GmItmTableLoad, APatchArchiveIsReadForItsVersionOnly)
 {
     put("rom/gm_itm_tbl.farc", datagen::sample_gm_itm_tbl());

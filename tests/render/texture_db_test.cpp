@@ -69,16 +69,19 @@ TEST_F(TextureDatabase, RefusesDamagedFilesAndDropsBadNames)
         const char* what;
         std::function<void(Bytes&)> damage;
         bool loads;
+        const char* line;  // what a load that drops names says ("" for nothing)
     };
     const Case cases[] = {
-        {"count past the end", [](Bytes& b) { put32(b, 0, 1000); }, false},
-        {"count overflowing the entry size", [](Bytes& b) { put32(b, 0, 0x20000001); }, false},
-        {"entry array past the end", [](Bytes& b) { put32(b, 4, uint32_t(b.size())); }, false},
-        {"entry array inside the header", [](Bytes& b) { put32(b, 4, 4); }, false},
-        {"shorter than the header", [](Bytes& b) { b.resize(6); }, false},
-        {"name offset past the end", [](Bytes& b) { put32(b, 12, 0x7FFFFFF0); }, true},
-        {"name into the entry array", [](Bytes& b) { put32(b, 12, 16); }, true},
-        {"last name unterminated", [](Bytes& b) { b.pop_back(); }, true},
+        {"count past the end", [](Bytes& b) { put32(b, 0, 1000); }, false, ""},
+        {"count overflowing the entry size", [](Bytes& b) { put32(b, 0, 0x20000001); }, false, ""},
+        {"entry array past the end", [](Bytes& b) { put32(b, 4, uint32_t(b.size())); }, false, ""},
+        {"entry array inside the header", [](Bytes& b) { put32(b, 4, 4); }, false, ""},
+        {"shorter than the header", [](Bytes& b) { b.resize(6); }, false, ""},
+        {"name offset past the end", [](Bytes& b) { put32(b, 12, 0x7FFFFFF0); }, true, "1 of 4"},
+        {"name into the entry array", [](Bytes& b) { put32(b, 12, 16); }, true, "1 of 4"},
+        {"last name unterminated", [](Bytes& b) { b.pop_back(); }, true, "1 of 4"},
+        // The entries are whole, the names past the cut: the ids stay, and the load says so.
+        {"cut after the second name", [](Bytes& b) { b.resize(b.size() - 6); }, true, "1 of 4"},
     };
     for (const Case& c : cases) {
         Bytes bytes = good;
@@ -87,6 +90,10 @@ TEST_F(TextureDatabase, RefusesDamagedFilesAndDropsBadNames)
         const std::string out = MotionRoot::output();
         EXPECT_EQ(texdb_get_data() != nullptr, c.loads) << c.what;
         EXPECT_EQ(out.find("ERROR : can't load texdb\n") != std::string::npos, !c.loads) << c.what << out;
+        const std::string line = std::string("rom/objset/tex_db.bin: broken data, ") + c.line +
+                                 " texture names lie outside the file; those textures have no name\n";
+        EXPECT_EQ(out.find(line) != std::string::npos, *c.line != '\0') << c.what << out;
+        EXPECT_EQ(out.find("texture names lie outside") != std::string::npos, *c.line != '\0') << c.what << out;
         if (c.loads) {
             EXPECT_EQ(find_texture_by_name("tex_b"), 0x05u) << c.what;
         }

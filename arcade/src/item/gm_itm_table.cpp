@@ -89,6 +89,9 @@ struct GmItmTable {
     PerChara<gm_itm::WordItemData> word;
     PerChara<CapsuleItem> premium_capsule;
     std::string default_net_attr;
+    // A member of the base archive was not read and named: the archive's other members that
+    // fail with it (the file layer names each one) add no line of their own.
+    bool unread_named = false;
 
     void forget_lists()
     {
@@ -411,6 +414,7 @@ void item_table_reset()
     }
     g_table->forget_lists();
     g_table->default_net_attr.assign(size_t(kGmItmNetAttrLength), '0');
+    g_table->unread_named = false;
 }
 
 void item_table_request()
@@ -451,12 +455,19 @@ bool item_table_poll()
             continue;
         }
         slot.finished = 1;
-        // The lists of a member that cannot be read stay empty, and the member is named.
+        // The lists of a member that cannot be read stay empty, as for an empty file; the
+        // first such member of the base archive is named (a broken archive fails every member
+        // the same way), and one not read has no version to report.
         if (failed) {
-            const std::string asked = slot.file.asked_path();
-            prj::print("%s: broken data, member not read\n", asked.rfind("./", 0) == 0 ? asked.c_str() + 2 : asked.c_str());
+            if (s == kGmItmPatchSlot || !g_table->unread_named) {
+                const std::string asked = slot.file.asked_path();
+                prj::print("%s: broken data, member not read\n",
+                           asked.rfind("./", 0) == 0 ? asked.c_str() + 2 : asked.c_str());
+            }
+            if (s != kGmItmPatchSlot) g_table->unread_named = true;
+        } else {
+            parse_slot(*g_table, s, static_cast<uint8_t*>(slot.file.get_data()), size_t(slot.file.get_size()));
         }
-        parse_slot(*g_table, s, static_cast<uint8_t*>(slot.file.get_data()), size_t(slot.file.get_size()));
         slot.file.close(true);
         return true;
     }

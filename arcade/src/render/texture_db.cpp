@@ -53,9 +53,11 @@ bool name_less(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
 // Checks the image of size bytes, relocates it in place and builds the indexes. False (nothing
 // changed) when the header or the entry array does not lie inside the image; a name offset
-// outside the image, or a name not terminated inside it, becomes no name.
-bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size)
+// outside the image, or a name not terminated inside it, becomes no name, and the names so
+// lost are counted in *dropped.
+bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* dropped)
 {
+    *dropped = 0;
     if (!image || size < 8) return false;
     const uint32_t count = read_u32(image);
     const uint32_t entries = read_u32(image + 4);
@@ -80,6 +82,7 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size)
         } else if (name >= 8 && name < entries) {
             valid = std::memchr(image + name, 0, entries - name) != nullptr;
         }
+        if (!valid && name != 0) ++*dropped;
         write_u32(entry + 4, valid ? uint32_t(int64_t(name) - int64_t(field)) : 0);
         db.id_index.emplace_back(id, i);
         if (valid) db.name_index.emplace_back(reinterpret_cast<const char*>(image + name), id);
@@ -94,13 +97,18 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size)
     return true;
 }
 
-// Takes the finished request's data; the message when there are none or they are refused.
+// Takes the finished request's data; the message when there are none or they are refused,
+// and a line when names of the entries lie outside the file (a file cut short).
 bool take_loaded_image(TexDb& db)
 {
-    if (!texdb_relocate(db.file.get_data(), db.file.get_size())) {
+    uint32_t dropped = 0;
+    if (!relocate_and_index(db, static_cast<uint8_t*>(db.file.get_data()), db.file.get_size(), &dropped)) {
         prj::print("ERROR : can't load texdb\n");
         return false;
     }
+    if (dropped != 0)
+        prj::print("%s: broken data, %u of %u texture names lie outside the file; those textures have no name\n",
+                   kTexDbPath + 2, dropped, db.count);
     return true;
 }
 
@@ -196,7 +204,8 @@ void texdb_unload()
 
 bool texdb_relocate(void* image, uint64_t size)
 {
-    return g_texdb && relocate_and_index(*g_texdb, static_cast<uint8_t*>(image), size);
+    uint32_t dropped = 0;
+    return g_texdb && relocate_and_index(*g_texdb, static_cast<uint8_t*>(image), size, &dropped);
 }
 
 const void* texdb_get_data() { return g_texdb && g_texdb->loaded ? g_texdb->image : nullptr; }
