@@ -611,7 +611,7 @@ bool online_game_init()
     set_info_kind(kInfoKindInGame);
     TaskRobLoad::reset_requests();
     GameSequence* game = get_game_sequence();
-    if (game) game->commit_selection();
+    if (game) game->load_match_records();
     bookkeep_match_selection();
     start_game_vs("GAME_VS", game ? game->get_versus_state() : nullptr);
     if (local_index() >= 2) open_multi_observer(session_opponent_flag());

@@ -380,7 +380,7 @@ void TaskPause::step()
             // The same match again on the same stage, with the sides' records taken afresh.
             if (get_play_mode() == kPlayModeVersus) setup_versus_match(game, get_stage_number(), 0);
             else setup_match_entries(game);
-            game->commit_selection();
+            game->load_match_records();
             game_vs_reset();
         }
         state = 0;

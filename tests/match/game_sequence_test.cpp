@@ -351,7 +351,7 @@ TEST_F(GameSequenceTest, LoadingRecordsCopiesTheResolvedCostumeBack)
     setup.color[0] = 0;
     setup.color[1] = -1;  // cleared: reads as colour 0
     versus()->setup(setup);
-    game()->commit_selection();
+    game()->load_match_records();
     EXPECT_EQ(versus()->get_color(1), 1);
     EXPECT_EQ(versus()->get_costume(1), 1);
     EXPECT_EQ(game()->get_color(1), 1);

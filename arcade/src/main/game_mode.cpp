@@ -571,7 +571,7 @@ bool sub_vs_init()
     if (vs_mode_init_block()) return false;
     GameSequence* game = get_game_sequence();
     if (game) {
-        game->commit_selection();
+        game->load_match_records();
         game->setup_kotrial_opponent();
     }
     // The playing sides' records would go to two platform record hooks here.

@@ -1096,7 +1096,7 @@ void GameSequence::free_player_ai_data(int32_t side)
     player_ai_state_[side] = 0;
 }
 
-void GameSequence::commit_selection()
+void GameSequence::load_match_records()
 {
     VersusState& versus = versus_state_;
     const int32_t kind = versus.get_match_kind();

@@ -442,8 +442,9 @@ public:
     void set_rank_params(const RankParams& params) { rank_params_ = params; }
     uint8_t get_kind() const { return kind_; }
 
-    // After the match set-up: the records of the sides that play.
-    void commit_selection();
+    // After the match set-up: the records of the sides that play (the step that commits the
+    // selection to the match: the rematch, the pause's restart and the online match call it).
+    void load_match_records();
     // The other side becomes the entry side; the team-battle data are freed and the run reset.
     void switch_entry_side();
     void setup_kotrial_opponent();

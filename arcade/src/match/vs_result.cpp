@@ -210,7 +210,7 @@ void vs_result_decide()
     switch (item) {
     case 0:
         setup_versus_match(game, get_stage_number(), 0);
-        game->commit_selection();
+        game->load_match_records();
         game_vs_reset();
         // The rematch runs in the same VS, whose start booked the first match only.
         bookkeep_match_selection();
