@@ -66,6 +66,14 @@ release-retail: build/release-retail/build.ninja build/optimized-asan/build.ninj
 	cmake -S . -B build/release-retail $(RELEASE_RETAIL) $(PROFILE_USE) >/dev/null
 	cmake --build build/release-retail -j $(JOBS)
 
+# A smoke run of a Release or Retail host: it must succeed and its summary must show no sprite
+# drawn in the debug print pass (the Optimized module draws the frame timer's figures there from
+# the first frames on).
+smoke_without_debug_print = out=$$($(1) --frames 120 --quiet --debug-draws 2>&1); status=$$?; \
+	echo "$$out"; [ $$status -eq 0 ] || exit $$status; \
+	echo "$$out" | grep -q 'sprites drawn in the debug print pass: 0;' || \
+	  { echo "$(1): the debug print pass drew"; exit 1; }
+
 # The Optimized configuration with the sanitizers and every test (each test a ctest test of
 # its own, as many at once as there are jobs; a failure is named in the closing lines), then
 # Release and Retail built (in one tree) and each run through the host for a few frames.
@@ -76,8 +84,8 @@ test: optimized-asan
 	$(MAKE) release-retail
 	bash tools/check_exports.sh build/optimized-asan/kovra-qel-w64-Optimized.so \
 	     build/release-retail/kovra-qel-w64-Release.so build/release-retail/retail/kovra-qel-w64-Retail.so
-	./build/release-retail/kovra-host --frames 120 --quiet
-	./build/release-retail/retail/kovra-host --frames 120 --quiet
+	$(call smoke_without_debug_print,./build/release-retail/kovra-host)
+	$(call smoke_without_debug_print,./build/release-retail/retail/kovra-host)
 
 # The suites that run threads beside the caller's (file workers, callback thread,
 # preload, log window, host runs), built with ThreadSanitizer; any report fails the run.

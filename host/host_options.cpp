@@ -82,6 +82,9 @@ const char* host_usage()
            "  --deny-start     keep the frame flag \"start allowed\" clear, so that a start press on\n"
            "                   the title is refused; only option word byte 5 = 1 or 2 reads the flag\n"
            "  --volume N       master volume handed to the module, 0 to 20 (default 5)\n"
+           "  --debug-draws    keep the graphics stand-in's record of markers, and add to the summary\n"
+           "                   the sprites drawn inside the debug print pass (the debug text screen\n"
+           "                   and the debug print list; only the Optimized module draws them)\n"
            "  --quiet          drop the module's log and the host's frame lines; keep warnings,\n"
            "                   errors and the summary\n"
            "  --help           this text\n"
@@ -131,6 +134,8 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             out->quiet = true;
         } else if (!std::strcmp(arg, "--deny-start")) {
             out->deny_start = true;
+        } else if (!std::strcmp(arg, "--debug-draws")) {
+            out->debug_draws = true;
         } else if (!std::strcmp(arg, "--volume")) {
             const char* v = value(arg);
             if (!v) return false;

@@ -21,6 +21,7 @@ struct HostOptions {
     bool quiet = false;
     bool deny_start = false;  // keep frame flag bit 1 (start allowed) clear
     uint32_t volume = 5;      // the master volume handed in every frame, 0 to 20
+    bool debug_draws = false; // keep the graphics record; report the debug print pass's sprites
     bool help = false;
 };
 

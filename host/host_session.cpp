@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <xmmintrin.h>
 
@@ -337,6 +339,26 @@ int32_t HostSession::start(const std::string& root, uint64_t options)
     const int32_t result = start_fn_(0, &host_);
     wait_for_file_work();
     return result;
+}
+
+uint64_t nested_events(ID3D11DeviceContext* context, const char16_t* outer, const char16_t* inner)
+{
+    std::vector<KP_D3D11_MARKER> markers(kp_d3d11_markers(context, nullptr, 0));
+    markers.resize(kp_d3d11_markers(context, markers.data(), UINT(markers.size())));
+    const std::u16string outer_name(outer), inner_name(inner);
+    uint64_t found = 0;
+    int32_t depth = 0;
+    int32_t open_at = -1;  // the depth of the outermost open `outer` event, -1 when none
+    for (const KP_D3D11_MARKER& m : markers) {
+        if (m.kind == 1) {
+            if (open_at >= 0 && inner_name == m.name) ++found;
+            if (open_at < 0 && outer_name == m.name) open_at = depth;
+            ++depth;
+        } else if (depth > 0 && --depth == open_at) {
+            open_at = -1;
+        }
+    }
+    return found;
 }
 
 int32_t HostSession::frame(uint64_t code)

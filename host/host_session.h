@@ -55,6 +55,10 @@ struct GsRecordSettings {
     std::string debug, device;
 };
 
+// The events named `inner` begun inside events named `outer`, in the markers a context recorded
+// since its record was last cleared.
+uint64_t nested_events(ID3D11DeviceContext* context, const char16_t* outer, const char16_t* inner);
+
 class HostMedia;
 
 class HostSession {

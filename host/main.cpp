@@ -7,6 +7,7 @@
 #include "host/host_media.h"
 #include "host/host_options.h"
 #include "host/host_session.h"
+#include "gs/qel_gs_state.h"
 #include "host/pad_script.h"
 #include "platform/kovra_d3d11.h"
 #include "port/host_record.h"
@@ -129,8 +130,8 @@ int main(int argc, char** argv)
 
     catch_interrupt();
     // Nothing in a host run reads the graphics stand-in's record of calls, markers and draws
-    // (the tests do): its contexts keep none.
-    kp_d3d11_keep_record(0);
+    // (the tests do) unless it counts the sprites the debug print pass draws: otherwise its contexts keep none.
+    kp_d3d11_keep_record(opt.debug_draws ? 1 : 0);
     HostSession session;
     if (!session.load(opt.module_path, &error)) {
         host_line("%s", error.c_str());
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
 
     const int32_t start_result = session.start(opt.root, opt.options);
     uint64_t frames_run = 0;
+    uint64_t debug_sprites = 0;
     int32_t frame_result = 0;
     std::string last_mode;
     if (start_result == 0 && session.callback()) {
@@ -150,6 +152,12 @@ int main(int argc, char** argv)
             if (opt.deny_start) record.flags &= ~uint32_t(FRAME_FLAG_START_ALLOWED);
             else record.flags |= FRAME_FLAG_START_ALLOWED;
             frame_result = session.frame();
+            if (opt.debug_draws) {
+                // Each frame's markers are read and forgotten, so that none falls out of the record.
+                ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
+                debug_sprites += nested_events(immediate, u"pass_debug_print", u"SprArgs::drawObject()");
+                kp_d3d11_clear_record(immediate);
+            }
             report_outputs(frame, record, opt.quiet);
             report_sounds(frame, session.media(), opt.quiet);
             report_mode(frame, session, &last_mode, opt.quiet);
@@ -185,17 +193,19 @@ int main(int argc, char** argv)
         last_frame = ", the last frame returned " + std::to_string(frame_result);
         if (frame_result == -1) last_frame += " (the game ended)";
     }
+    const std::string debug_pass =
+        opt.debug_draws ? "; sprites drawn in the debug print pass: " + std::to_string(debug_sprites) : std::string();
     const KP_D3D11_WORK& work = session.frame_work();
     const double frames = frames_run ? double(frames_run) : 1.0;
     host_line("%s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
               "%llu SDK blocks leaked%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
-              "materialisations %.1f, bytes moved %.0f, calls %.0f; the host's collision state %s%s",
+              "materialisations %.1f, bytes moved %.0f, calls %.0f%s; the host's collision state %s%s",
               failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), frames_run == 1 ? "frame" : "frames",
               g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
               static_cast<unsigned long long>(leaks), data_error.c_str(), double(work.draws) / frames,
               double(work.clears) / frames, double(work.resolves) / frames, double(work.copies) / frames,
               double(work.materialisations) / frames, double(work.bytes_moved) / frames, double(work.calls) / frames,
-              collision_held ? "held by the module" : "not held by the module", ended.c_str());
+              debug_pass.c_str(), collision_held ? "held by the module" : "not held by the module", ended.c_str());
     if (failed) return 1;
     return g_interrupted ? 128 + SIGINT : 0;
 }

@@ -214,6 +214,22 @@ TEST(HostCommandLine, ABareRunReachesTheTitleAndSaysSo)
     EXPECT_NE(run.out.find("; ended in mode STARTUP, sub-mode CS_TITLE\n", summary), std::string::npos) << run.out;
 }
 
+// The smoke run that `make test` gives the Release and Retail hosts, on the Optimized module:
+// its debug print pass draws the debug text screen (the frame timer's figures, from the first
+// frames on), which the summary counts; the Release and Retail runs must count none.
+TEST(HostCommandLine, TheOptimizedModulesDebugPrintPassDrawsTheDebugText)
+{
+    const ShellRun run = run_shell("--frames 120 --quiet --debug-draws", "2>&1");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+    const std::string figure = "; sprites drawn in the debug print pass: ";
+    const size_t at = run.out.find(figure);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_GT(std::strtoull(run.out.c_str() + at + figure.size(), nullptr, 10), 0u) << run.out;
+    // Without the option the record is not kept and the summary has no such figure.
+    EXPECT_EQ(run_shell("--frames 2 --quiet", "2>&1").out.find(figure), std::string::npos);
+}
+
 // Whatever is wrong on the command line: one line naming the option and what it takes, with the
 // pointer to --help, status 2, and nothing started.
 TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
