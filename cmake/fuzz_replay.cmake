@@ -4,8 +4,9 @@
 # one program (fuzz/replay_main.cpp), each target's LLVMFuzzerTestOneInput and
 # LLVMFuzzerInitialize renamed to names of its own, so that libFuzzer is not needed. The test
 # FuzzReplay writes the targets' seeds and feeds each target its seeds and the reproducers of
-# what the fuzzer found (fuzz/reproducers/<target>/): a target that does not build breaks the
-# build, one that stops on an input fails the test.
+# what the fuzzer found (fuzz/reproducers/<target>/), under the limits `make fuzz` gives
+# libFuzzer (fuzz/run.sh: 5 s per input, no single allocation over 256 MiB): a target that does
+# not build breaks the build, one that stops on an input or runs over a limit fails the test.
 #
 # kovra-qel-w64-Optimized-reversed.so: the module with the objects of its code and of the SDK
 # linked in reverse order, so that the load-time constructors run in the other order. The test
@@ -102,8 +103,8 @@ kovra_std_pch(kovra-fuzz-replay)
 set(KOVRA_FUZZ_REPLAY_DIR ${CMAKE_BINARY_DIR}/fuzz-replay)
 add_test(NAME FuzzReplay
   COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/fuzz/lsan.supp
-          ${kovra_init_order_check} $<TARGET_FILE:kovra-fuzz-replay> --seeds ${KOVRA_FUZZ_REPLAY_DIR}/seeds
-          ${CMAKE_SOURCE_DIR}/fuzz/reproducers
+          ${kovra_init_order_check} $<TARGET_FILE:kovra-fuzz-replay> --timeout 5 --malloc-limit-mb 256
+          --seeds ${KOVRA_FUZZ_REPLAY_DIR}/seeds ${CMAKE_SOURCE_DIR}/fuzz/reproducers
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # --- the module linked in reverse order ----------------------------------------------------

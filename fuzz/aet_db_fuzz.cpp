@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size) std::memcpy(words.data(), data, size);
+    // The file in a block of exactly its size.
+    const fuzz::Block block(data, size);
     AetDb db;
-    if (!db.read(words.data(), size)) return 0;
-    const auto* header = reinterpret_cast<const AetDbHeader*>(words.data());
+    if (!db.read(block.as<uint32_t>(), size)) return 0;
+    const auto* header = reinterpret_cast<const AetDbHeader*>(block.as<uint32_t>());
     const AetDbSceneEntry* scenes = rel_target<AetDbSceneEntry>(header->scenes);
     volatile uint32_t sink = 0;
     for (uint32_t i = 0; i < header->scene_count && i < 64; ++i) {

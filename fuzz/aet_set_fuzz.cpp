@@ -42,12 +42,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The loaded file lies in aligned heap memory, as the file layer leaves it.
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size) std::memcpy(words.data(), data, size);
+    // The loaded file lies in aligned heap memory, as the file layer leaves it, in a block of
+    // exactly its size.
+    const fuzz::Block block(data, size);
     uint32_t scenes = 0;
-    if (!aet_set_relocate(words.data(), size, "fuzz", &scenes)) return 0;
-    const int32_t* table = reinterpret_cast<const int32_t*>(words.data());
+    if (!aet_set_relocate(block.as<uint32_t>(), size, "fuzz", &scenes)) return 0;
+    const int32_t* table = reinterpret_cast<const int32_t*>(block.as<uint32_t>());
     for (uint32_t s = 0; s < scenes && s < 8; ++s) {
         const AetScene* scene = rel_target<AetScene>(table[s]);
         const AetComp* root = aet_root_comp(scene);

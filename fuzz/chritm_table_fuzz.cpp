@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The loaded member lies in aligned heap memory, as the file layer leaves it.
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size > 0) std::memcpy(words.data(), data, size);
-    if (!chritm_table_relocate(words.data(), size, 0)) return 0;
-    const auto* table = reinterpret_cast<const RobItemTableInfo*>(words.data());
+    // The loaded member lies in aligned heap memory, as the file layer leaves it, in a block of
+    // exactly its size.
+    const fuzz::Block block(data, size);
+    if (!chritm_table_relocate(block.as<uint32_t>(), size, 0)) return 0;
+    const auto* table = reinterpret_cast<const RobItemTableInfo*>(block.as<uint32_t>());
     volatile int64_t sink = 0;
     const auto* entries = qel::sl::relative_ptr_get<const RobItemTableEntry>(&table->entries);
     for (uint32_t i = 0; entries && i < table->item_count; ++i) {

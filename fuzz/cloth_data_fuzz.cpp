@@ -11,6 +11,7 @@
 #include "arcade/src/cloth/cloth_systems.h"
 #include "arcade/src/cloth/osage_param.h"
 #include "fuzz/fuzz_common.h"
+#include "port/module_heap.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -25,10 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     fuzz::Input in{bytes, size};
     const uint32_t block_at = in.take_u32();
     const uint32_t header_at = in.take_u32();
-    // The object data lies in aligned heap memory, as the object-set loader leaves it.
-    std::vector<uint32_t> words(in.size / 4 + 1);
-    if (in.size) std::memcpy(words.data(), in.data, in.size);
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(words.data());
+    // The object data lies in the module heap, as the object-set loader leaves it (the
+    // parameter store's records point into it): a block of exactly its size.
+    auto* data = static_cast<uint8_t*>(module_heap_alloc(1, in.size ? in.size : 1, "fuzz", 16));
+    if (!data) return 0;
+    if (in.size) std::memcpy(data, in.data, in.size);
     const ObjDataSpan span{data, in.size};
 
     static MotMat4 matrices[4];
@@ -62,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         }
     }
     if (header_at < in.size) osage_param_slots_from(reinterpret_cast<const ExDataHeader*>(data + header_at), span);
+    module_heap_free(1, data);
     return 0;
 }

@@ -2,7 +2,7 @@
 // as the light table hands the stage's file over (its bytes and size, no trailing zero), and
 // the correction it sets is read back.
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
 
 #include "arcade/src/render/image_filter.h"
 #include "arcade/src/render/render_pass.h"
@@ -13,12 +13,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::library_up();
     fuzz::module_heap_up();
     envmap_create();
+    std::atexit(envmap_destroy);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> copy(data, data + size);
+    const fuzz::Block copy(data, size);
     envmap_load_correction(copy.data(), copy.size());
     ImgfColorToneParams c{};
     envmap_get_correction(&c);

@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The loaded file lies in aligned heap memory, as the file layer leaves it.
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size) std::memcpy(words.data(), data, size);
-    field_coli_build(words.data(), size, "fuzz");
+    // The loaded file lies in aligned heap memory, as the file layer leaves it, in a block of
+    // exactly its size.
+    const fuzz::Block block(data, size);
+    field_coli_build(block.as<uint32_t>(), size, "fuzz");
     const float points[][3] = {{0, 1, 0}, {5, 2, -3}, {-4, 0.5f, 7}, {-1, -2, -1}};
     float out[3];
     float distance = 0;

@@ -3,14 +3,104 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "arcade/src/match/trace_data.h"
+#include "gs/qel_gs.h"
+#include "gs/qel_gs_state.h"
+#include "platform/kovra_d3d11.h"
+#include "platform/kovra_platform.h"
+#include "port/file.h"
+#include "port/gl/ktgl.h"
+#include "port/host_record.h"
+#include "port/module_entry.h"
 #include "port/module_heap.h"
+#include "port/platform_system.h"
+#include "sl/qel_sl_file.h"
 #include "sl/qel_sl_lib.h"
+#include "sl/qel_sl_memory.h"
 #include "sl/qel_sl_shared_state.h"
+#include "gs/vemo.h"
 
 namespace fuzz {
+
+namespace {
+
+// Standard error as it was at the start: libFuzzer closes the process's own (-close_fd_mask=2
+// keeps the readers' messages out of its log) but the reports of fired checks still go there.
+int g_report_fd = 2;
+
+// The check's own line and the message before it, from the tail of what the library printed.
+std::string last_lines(int count)
+{
+    std::string text(kp_debug_output_size(), '\0');
+    text.resize(kp_debug_output_copy(text.data(), text.size() + 1));
+    kp_debug_output_clear();
+    size_t from = text.size();
+    while (from > 0 && text[from - 1] == '\n') --from;
+    for (int n = 0; n < count && from > 0; ++n) {
+        from = text.rfind('\n', from - 1);
+        if (from == std::string::npos) {
+            from = 0;
+            break;
+        }
+    }
+    return text.substr(from ? from + 1 : 0);
+}
+
+// A failed check: reported once per check (its file and line), then the input goes on, as
+// under the stand-in host, or stops with FUZZ_STOP_ON_CHECK=1.
+bool on_check()
+{
+    // Kept to the end of the process: checks fire in the library's own finalisation too.
+    static std::mutex lock;
+    static auto* seen = new std::set<std::string>;
+    static const bool stop = [] {
+        const char* v = std::getenv("FUZZ_STOP_ON_CHECK");
+        return v && v[0] == '1';
+    }();
+    std::string lines = last_lines(2);
+    // The check's own text ("<source>(<line>): (<kind>)"), also when a message before it did
+    // not end its line.
+    // The source path is the last one that begins a tree folder.
+    static const std::regex check_text(
+        R"((?:sdk|fw|arcade|port|cs)/(?:(?!(?:sdk|fw|arcade|port|cs)/)[A-Za-z0-9_./])+\(\d+\): \([A-Z_]+\))");
+    std::string key = lines.substr(0, 160);
+    for (std::sregex_iterator it(lines.begin(), lines.end(), check_text), end; it != end; ++it) key = it->str();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (seen->insert(key).second || stop) {
+            // The check, then what was printed before it (printable, one line).
+            std::string before = lines.substr(0, lines.size() > 160 ? 160 : lines.size());
+            for (char& c : before) c = c >= ' ' && c < 127 ? c : ' ';
+            const std::string report = "fuzz: check fired: " + key + "\n  after: " + before + "\n";
+            (void)!write(g_report_fd, report.data(), report.size());
+        }
+    }
+    if (stop) std::abort();
+    return false;
+}
+
+class capped : public qel::csl_allocator {
+public:
+    void* allocate(uint32_t size, uint32_t alignment) override
+    {
+        return size > (64u << 20) ? nullptr : qel::csl_allocator::allocate(size, alignment);
+    }
+};
+
+}  // namespace
+
+qel::isl_allocator* capped_allocator()
+{
+    static capped allocator;
+    return &allocator;
+}
 
 void library_up()
 {
@@ -20,8 +110,11 @@ void library_up()
         param.file_handles = 16;
         param.pool_blocks = 0;
         if (qel::sl::initialize(&param) != 0) std::abort();
-        // A failed check goes on, as under the stand-in host.
-        qel::sl::current_debug()->break_callback = [] { return false; };
+        const int kept = dup(2);
+        if (kept >= 0) g_report_fd = kept;
+        // The library's messages on standard error; a failed check reported (see on_check).
+        qel::sl::current_debug()->console = GetStdHandle(STD_ERROR_HANDLE);
+        qel::sl::current_debug()->break_callback = on_check;
         // Ended as a host ends it, so that the library's own blocks are not taken for leaks.
         std::atexit([] { qel::sl::finalize(); });
         return true;
@@ -29,9 +122,108 @@ void library_up()
     (void)up;
 }
 
+// The device's message store (null when it has none).
+static ID3D11InfoQueue* g_info_queue = nullptr;
+
+void graphics_up()
+{
+    static const bool up = [] {
+        constexpr uint32_t kCapacity = 256;
+        static std::vector<void*> slots[10];
+        static std::vector<uint64_t> bitmap[10];
+        qel::gs::attach(nullptr);
+        ID3D11Device* device = nullptr;
+        if (D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                          nullptr, nullptr, &device, nullptr, nullptr) != S_OK)
+            std::abort();
+        vemo::device_binding_t b{};
+        b.device = device;
+        b.allocator = qel::cqel_vemo_allocator::instance();
+        vemo::set_globals(&b);
+        // Nothing reads the device's record of calls: kept, it would grow with every input.
+        kp_d3d11_keep_record(0);
+        void* queue = nullptr;
+        if (device->QueryInterface(IID_ID3D11InfoQueue, &queue) == S_OK)
+            g_info_queue = static_cast<ID3D11InfoQueue*>(queue);
+        // Instance tables as a host's initialisation sizes them (kept for the process).
+        for (uint32_t t = 1; t < 10; ++t) {
+            slots[t].assign(kCapacity, nullptr);
+            bitmap[t].assign(kCapacity / 64, ~uint64_t(0));
+            // The first textures are the system's own (handles below 50), made by a host's
+            // initialisation: the fuzz's textures come after them.
+            if (t == 1) bitmap[t][0] = 0;
+            qel::gs::current_state()->handle_tables[t] =
+                qel::gs::handle_table_t{slots[t].data(), bitmap[t].data(), 1, kCapacity, 0, kCapacity / 64};
+        }
+        return true;
+    }();
+    (void)up;
+}
+
+void graphics_settle()
+{
+    if (g_info_queue) g_info_queue->ClearStoredMessages();
+}
+
+Block::Block(const uint8_t* bytes, size_t size, size_t alignment) : size_(size)
+{
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, size ? size : 1) != 0) std::abort();
+    data_ = static_cast<uint8_t*>(block);
+    if (size) std::memcpy(data_, bytes, size);
+}
+
+Block::~Block() { std::free(data_); }
+
+const std::string& module_up()
+{
+    // The start record of a host that shares no library pair with the module.
+    struct StartRecord {
+        alignas(16) uint8_t state[64] = {};
+        qel::sl::library_record_t system{};
+        uint64_t collision[2] = {};
+        ModuleFrameCallback callback = nullptr;
+        HostRecord record{};
+    };
+    static StartRecord start;
+    static const std::string root = [] {
+        const std::string dir = scratch_dir() + "/module";
+        if (std::system(("mkdir -p '" + dir + "/kovra_data/rom'").c_str()) != 0) std::abort();
+        return dir;
+    }();
+    static const bool up = [] {
+        start.system = qel::sl::library_record_t{kSystemBlockSize, start.state, nullptr};
+        start.collision[0] = kCollisionBlockSize;
+        start.record.system_block = &start.system;
+        start.record.collision_block = start.collision;
+        start.record.root_path = root.c_str();
+        start.record.callback_slot = &start.callback;
+        // The GL layer allocates from the module heap, as in the shared library.
+        ktgl_set_allocator(ktgl_heap_alloc, ktgl_heap_free);
+        (void)module_start(0, &start.record);
+        if (!file_layer()) std::abort();
+        // Stopped before the library ends (registered after its end, so run first).
+        std::atexit([] { (void)module_stop(); });
+        platform_data_error_clear();
+        file_layer()->stopped = 0;
+        return true;
+    }();
+    (void)up;
+    return root;
+}
+
+void drain_file_work()
+{
+    while (qel::sl::file_work_in_flight() != 0) std::this_thread::yield();
+}
+
 void module_heap_up()
 {
-    if (!module_heap_exists()) module_heap_create();
+    if (module_heap_exists()) return;
+    module_heap_create();
+    // Given back before the library ends (registered after its end, so run first), so that
+    // the library's accounting of its blocks comes out even.
+    std::atexit([] { module_heap_destroy(); });
 }
 
 const std::string& scratch_dir()

@@ -4,15 +4,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace qel {
+class isl_allocator;
+}
+
 namespace fuzz {
 
 // Starts the SDK library (handles, file system and its workers) on first use. Targets call it
-// from LLVMFuzzerInitialize, so that the start is not taken for a slow input.
+// from LLVMFuzzerInitialize, so that the start is not taken for a slow input. The library's
+// messages go to standard error, and a failed check of the library or the module is reported
+// there once per message (with "fuzz: check fired:"), then goes on as under the stand-in
+// host; with FUZZ_STOP_ON_CHECK=1 in the environment it stops the input instead (abort), so
+// that the fuzzer keeps the input that made it fire.
 void library_up();
+// The graphics library attached with a device of the stand-in and its instance tables sized
+// as a host's initialisation sizes them (texture, shader and state tables), on first use.
+void graphics_up();
+// Empties the device's store of messages (each refused call adds one), so that an input
+// leaves behind nothing that grows and per-input leak detection stays on.
+void graphics_settle();
+// Starts the module once for the process, as a host starts it, on a scratch root of its own
+// (under the scratch directory; bare, so the boot's fatal data error is taken back and the
+// file layer goes on); the root's path.
+const std::string& module_up();
+// Waits until the library's file workers have nothing in flight (their completions and the
+// memory they free included), so that what an input left behind is seen with that input.
+void drain_file_work();
 // Makes the module heap (large: its pages are zero-filled) on first use.
 void module_heap_up();
 // A directory of this process's own under /tmp, made on first use.
@@ -33,6 +55,31 @@ std::vector<std::pair<std::string, std::string>> pairs_of(Store& store)
     return out;
 }
 
+// The library's allocator refusing blocks over 64 MiB: a reader handed it fails where the
+// picture it was given would make the harness's allocation.
+qel::isl_allocator* capped_allocator();
+
+// A copy of an input in a block of exactly its size, outside any region allocator, so that a
+// read past its end is a read past the block (aligned as a loaded buffer is).
+class Block {
+public:
+    Block(const uint8_t* bytes, size_t size, size_t alignment = 16);
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    template <class T>
+    T* as() const
+    {
+        return reinterpret_cast<T*>(data_);
+    }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // Reads fixed-width values off the front of a fuzz input.
 struct Input {
     const uint8_t* data;
@@ -49,6 +96,18 @@ struct Input {
         if (!size) return 0;
         --size;
         return *data++;
+    }
+    // A text of up to max_length bytes, ended by a NUL of the input or by its end.
+    std::string take_text(size_t max_length)
+    {
+        std::string out;
+        while (size && out.size() < max_length) {
+            const char c = char(*data++);
+            --size;
+            if (!c) break;
+            out.push_back(c);
+        }
+        return out;
     }
 };
 

@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace ct = qel::ct;
     if (size > (64u << 20)) return 0;
-    void* block = std::aligned_alloc(64, (size + 64) / 64 * 64);
-    if (size) std::memcpy(block, data, size);
+    // Aligned as the loader gives it, in a block of exactly the file's size.
+    fuzz::Block copy(data, size, 64);
+    void* block = copy.data();
     qel::sl::handle_t h = 0;
     if (ct::node_create_from_memory(&h, block, uint32_t(size))) {
         qel::ct_node* node = ct::node_from_handle(&h);
@@ -57,6 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         ct::node_release(&h);
     }
-    std::free(block);
     return 0;
 }

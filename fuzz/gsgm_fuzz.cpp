@@ -25,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0x7FFFFFFFu) return 0;
     // The block as a load buffer holds it: 16-byte aligned, exactly the input's size.
-    std::unique_ptr<uint64_t[]> storage(new uint64_t[size / 8 + 2]);
-    uint8_t* block = reinterpret_cast<uint8_t*>(storage.get());
-    if (size) std::memcpy(block, data, size);
+    const fuzz::Block storage(data, size);
+    uint8_t* block = storage.data();
     auto* h = reinterpret_cast<qel::cgs_gmd_header*>(block);
     if (size < sizeof(qel::cgs_gmd_header)) return 0;
     if (h->initialize(size) != 0) {

@@ -24,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0x7FFFFFFFu || size < sizeof(qel::cgs_gmt_header)) return 0;
     // The block as a load buffer holds it: 16-byte aligned, exactly the input's size.
-    std::unique_ptr<uint64_t[]> storage(new uint64_t[size / 8 + 2]);
-    uint8_t* block = reinterpret_cast<uint8_t*>(storage.get());
-    std::memcpy(block, data, size);
+    const fuzz::Block storage(data, size);
+    uint8_t* block = storage.data();
     auto* h = reinterpret_cast<qel::cgs_gmt_header*>(block);
     if (h->initialize(size) != 0) {
         if (h->prepared != 255 && std::memcmp(block, data, size) != 0) std::abort();  // refused blocks stay unchanged

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int64_t near = int64_t(original) + int64_t(room_pick / 2) - 64;
     const uint64_t room = room_pick & 1 ? original : uint64_t(near < 0 ? 0 : near);
     if (room > 1u << 20) return 0;
-    std::unique_ptr<uint8_t[]> one(new uint8_t[room + 1]);
+    std::unique_ptr<uint8_t[]> one(new uint8_t[room ? room : 1]);
     uint64_t produced = room;
     const int32_t r = prj::gunzip(one.get(), &produced, member, length);
     if (r == 0 && produced > room) std::abort();

@@ -65,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     const uint8_t kind = data[0] % 4;
     // The loaded file lies in aligned heap memory, as the file layer leaves it.
-    std::vector<uint32_t> words((size - 1 + 3) / 4 + 1);
-    std::memcpy(words.data(), data + 1, size - 1);
-    void* file = words.data();
+    const fuzz::Block block(data + 1, size - 1);
+    void* file = block.data();
     const uint64_t length = size - 1;
     switch (kind) {
     case 0:

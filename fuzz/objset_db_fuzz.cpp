@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    auto* image = static_cast<uint8_t*>(module_heap_alloc(0, size + 16, "fuzz", 16));
-    if (!image) return 0;
-    if (size) std::memcpy(image, data, size);
+    // The database in a block of exactly its size, outside the module heap.
+    const fuzz::Block block(data, size);
+    uint8_t* image = block.data();
     objset_db_reset();
     if (objset_db_take(image, size)) {
         objset_table_build();
@@ -37,6 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         objset_table_clear();
     }
     objset_db_reset();
-    module_heap_free(0, image);
     return 0;
 }

@@ -52,7 +52,9 @@ void read_skin(const SkinRecord* skin)
 
 void take(const uint8_t* data, size_t size, bool compacting)
 {
-    auto* loaded = static_cast<uint8_t*>(module_heap_alloc(1, size + 16, "fuzz", 16));
+    // In the module heap, as the file layer leaves it (a compacting load gives it back there):
+    // a block of exactly the file's size.
+    auto* loaded = static_cast<uint8_t*>(module_heap_alloc(1, size ? size : 1, "fuzz", 16));
     if (!loaded) return;
     if (size) std::memcpy(loaded, data, size);
     ObjsetFileHeader* out = nullptr;

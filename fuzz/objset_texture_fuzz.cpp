@@ -40,7 +40,8 @@ void whole(const uint8_t* data, size_t size)
     file.kind = kFileKindRead;
     file.alloc_kind = 1;
     file.state = kFileStateDone;
-    file.data = module_heap_alloc(1, size + 16, "fuzz", 16);
+    // The file layer's buffer, of exactly the file's size (the request gives it back).
+    file.data = module_heap_alloc(1, size ? size : 1, "fuzz", 16);
     if (size) std::memcpy(file.data, data, size);
     file.size = size;
     objset_create_textures(&set.info);

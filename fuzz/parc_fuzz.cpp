@@ -41,12 +41,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 32) return 0;
+    // Run last: the file workers' work for this input ends with it.
+    struct Drain {
+        ~Drain() { fuzz::drain_file_work(); }
+    } drain;
 
-    // The in-memory archive normalises its own copy, 16-byte aligned as loaders give it.
-    void* image = std::aligned_alloc(16, (size + 15) / 16 * 16);
-    std::memcpy(image, data, size);
+    // The in-memory archive normalises its own copy, 16-byte aligned as loaders give it, in a
+    // block of exactly the image's size.
+    const fuzz::Block image(data, size);
     Opened memory;
-    qel::sl::archive_load_from_memory(&memory.handle, "fuzz_memory", image, size, 0,
+    qel::sl::archive_load_from_memory(&memory.handle, "fuzz_memory", image.data(), size, 0,
                                       qel::ARCHIVE_ON_MEMORY | qel::ARCHIVE_NO_REGISTER);
     memory.archive = qel::sl::archive_from_handle(memory.handle);
 
@@ -78,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint32_t file_size = a->get_file_size(id);
             if (file_size > kMaxEntry || file_size != standard.archive->get_file_size(id)) continue;
             for (uint32_t request : {file_size, file_size / 2}) {
-                std::vector<uint8_t> m(request + 1), s(request + 1), c(request + 1);
+                // Buffers of exactly the request's size.
+                std::vector<uint8_t> m(request ? request : 1), s(m.size()), c(m.size());
                 const uint32_t rm = a->read_entry(id, m.data(), request);
                 const uint32_t rs = standard.archive->read_entry(id, s.data(), request);
                 const uint32_t rc = compact.archive->read_entry(id, c.data(), request);
@@ -91,6 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The image outlives its archive.
     if (memory.handle) qel::sl::archive_release(memory.handle);
     memory.handle = 0;
-    std::free(image);
     return 0;
 }

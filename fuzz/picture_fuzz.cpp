@@ -12,26 +12,17 @@
 
 namespace {
 
-class capped_allocator : public qel::csl_allocator {
-public:
-    void* allocate(uint32_t size, uint32_t alignment) override
-    {
-        return size > (64u << 20) ? nullptr : qel::csl_allocator::allocate(size, alignment);
-    }
-};
-capped_allocator g_capped;
-
 template <class R>
 void read(const uint8_t* image, uint32_t size)
 {
-    R* r = R::create_from_memory(image, size, &g_capped);
+    R* r = R::create_from_memory(image, size, fuzz::capped_allocator());
     if (!r) return;
     const uint32_t* p = r->get_pixels();
     volatile uint32_t sink = 0;
     for (uint64_t i = 0; i < uint64_t(r->get_width()) * r->get_height(); ++i) sink = sink + p[i];
     (void)sink;
     uint32_t levels = 0;
-    if (qel::csl_buffer* chain = qel::gs::pic_build_mips(&levels, p, r->get_width(), r->get_height(), &g_capped))
+    if (qel::csl_buffer* chain = qel::gs::pic_build_mips(&levels, p, r->get_width(), r->get_height(), fuzz::capped_allocator()))
         qel::sl::buffer_release(chain);
     r->release();
 }

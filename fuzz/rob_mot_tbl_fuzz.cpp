@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The loaded file lies in aligned heap memory, as the file layer leaves it.
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size > 0) std::memcpy(words.data(), data, size);
+    // The loaded file lies in aligned heap memory, as the file layer leaves it, in a block of
+    // exactly its size.
+    const fuzz::Block block(data, size);
     RobMotTables tables;
-    rob_mot_tbl_read(words.data(), size, &tables);
+    rob_mot_tbl_read(block.as<uint32_t>(), size, &tables);
     volatile int64_t sink = 0;
     if (const CmnMotTbl* cmn = tables.cmn) {
         const int32_t charas = int32_t(std::min<uint32_t>(cmn->chara_count, 32));

@@ -42,10 +42,11 @@ run_one() {
     local t=$1
     local corpus=$BUILD/corpus/$t artifacts=$BUILD/artifacts/$t
     mkdir -p "$corpus" "$artifacts" "$BUILD/seeds/$t"
-    # -close_fd_mask=1 keeps the readers' own messages out of the log.
+    # -close_fd_mask=3 keeps the readers' own messages (on standard error) out of the log; the
+    # reports of fired checks and of the sanitizers stay in it.
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} "$BUILD/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" \
         -timeout=5 -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len=65536 -print_final_stats=1 \
-        -close_fd_mask=1 -artifact_prefix="$artifacts/" "$corpus" "$BUILD/seeds/$t" >"$BUILD/$t.log" 2>&1
+        -close_fd_mask=3 -artifact_prefix="$artifacts/" "$corpus" "$BUILD/seeds/$t" >"$BUILD/$t.log" 2>&1
     echo $? >"$BUILD/$t.rc"
 }
 export -f run_one
@@ -55,7 +56,7 @@ echo "fuzzing $(echo $TARGETS | wc -w) targets for ${SECONDS_PER_TARGET} s each,
 printf '%s\n' $TARGETS | xargs -P "$PARALLEL" -I{} bash -c 'run_one {}'
 
 status=0
-printf '\n%-22s %12s %8s %8s %8s %9s %6s  %s\n' target runs cov ft crashes timeouts ooms artifact
+printf '\n%-22s %12s %8s %8s %8s %9s %6s %7s  %s\n' target runs cov ft crashes timeouts ooms checks artifact
 for t in $TARGETS; do
     log=$BUILD/$t.log
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
@@ -63,6 +64,8 @@ for t in $TARGETS; do
     ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*')
     timeouts=$(grep -c 'ALARM: working on the last Unit' "$log")
     ooms=$(grep -c 'ERROR: libFuzzer: out-of-memory' "$log")
+    # Distinct failed checks of the library or the module (fuzz/fuzz_common.cpp reports each once).
+    checks=$(grep -c 'fuzz: check fired' "$log")
     crashes=$(grep -c -E 'ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer)|runtime error:|ERROR: libFuzzer: deadly signal' "$log")
     artifact=$(ls "$BUILD/artifacts/$t" 2>/dev/null | head -1)
     rc=$(cat "$BUILD/$t.rc" 2>/dev/null || echo 1)
@@ -70,7 +73,7 @@ for t in $TARGETS; do
         status=1
         [ "$crashes$timeouts$ooms" = 000 ] && crashes=1
     fi
-    printf '%-22s %12s %8s %8s %8s %9s %6s  %s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$crashes" "$timeouts" "$ooms" \
+    printf '%-22s %12s %8s %8s %8s %9s %6s %7s  %s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$crashes" "$timeouts" "$ooms" "$checks" \
         "${artifact:+$BUILD/artifacts/$t/$artifact}"
 done
 [ $status = 0 ] && echo "fuzz: nothing found" || echo "fuzz: findings above (logs in $BUILD/<target>.log)"

@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The image lies in aligned memory, as a loaded file leaves it.
-    std::vector<uint32_t> words(size / 4 + 1);
-    std::memcpy(words.data(), data, size);
+    // The image lies in aligned memory, as a loaded file leaves it, in a block of
+    // exactly its size.
+    const fuzz::Block block(data, size);
     static MonoStmCore core;
     core = MonoStmCore{};
-    core.load(reinterpret_cast<const ScriptImage*>(words.data()), size);
+    core.load(reinterpret_cast<const ScriptImage*>(block.as<uint32_t>()), size);
     if (core.status == 1) return 0;
     for (int32_t i = 0; i < core.code_count && i < 64; ++i) core.list_instruction(i);
     std::vector<ScriptInstr> code(core.code_base, core.code_base + core.code_count);

@@ -898,6 +898,111 @@ void licence_challenge_seeds()
 
 }  // namespace
 
+// The seeds already written for one target, each with a prefix, as seeds of another.
+void derive(const std::string& from, const std::string& to, const Bytes& prefix)
+{
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(g_root / from, ec)) {
+        FILE* f = std::fopen(e.path().c_str(), "rb");
+        if (!f) continue;
+        Bytes bytes;
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+        std::fclose(f);
+        char tag[8];
+        std::snprintf(tag, sizeof tag, "_%02x", prefix.empty() ? 0 : prefix[0]);
+        seed(to, e.path().filename().string() + tag, cat(prefix, bytes));
+    }
+}
+
+Bytes text_list(const std::vector<std::string>& texts)
+{
+    Bytes out;
+    for (const std::string& t : texts) {
+        out.insert(out.end(), t.begin(), t.end());
+        out.push_back(0);
+    }
+    out.push_back(0);
+    return out;
+}
+
+// The targets that read what others read, the way the module reads it: FArC files through the
+// file layer (a mode byte first), PARC files registered (a mode byte and paths first), images
+// through the texture entry points (a flags byte first).
+void reader_path_seeds()
+{
+    using namespace test_support;
+    derive("farc", "file_layer", {0x00});
+    derive("farc", "file_layer", {0x01});
+    derive("farc", "file_layer", {0x0E, 0x10, 0, 0, 0});
+    seed("file_layer", "string_array", cat(Bytes{0x10}, datagen::string_array_archive()));
+    seed("file_layer", "resident", cat(Bytes{0x30}, datagen::sample_resident_archive()));
+    Bytes cut = farc_image({{"a", sample_text(5000), true}, {"b", to_bytes("b"), false}}, true, 2048, 2048).bytes;
+    cut.resize(700);  // cut inside its first sector
+    seed("file_layer", "cut_first_sector", cat(Bytes{0x00}, cut));
+
+    const Bytes paths = text_list({"rom/a.bin", "ROM/Sub/B.TXT", "./rom//one", "rom/../rom/packed.lz", "empty/dir"});
+    derive("parc", "parc_registry", cat(Bytes{0x01}, paths));
+    derive("parc", "parc_registry", cat(Bytes{0x00}, Bytes{0}));
+    // Compressed entries larger than a sector: read from the file, and loaded asynchronously.
+    parc_fixture::ParcWriter w;
+    w.add_compressed("rom/over_sector.lz", parc_fixture::compressible(30000, 7), 1);
+    w.add_compressed("rom/over_sector_chunks.lz", parc_fixture::compressible(20000, 8), 2);
+    w.add_file("rom/plain.bin", parc_fixture::pattern(3000, 9));
+    const Bytes image = w.build();
+    seed("parc_registry", "over_sector_compact", cat(cat(Bytes{0x01}, text_list({"rom/over_sector.lz"})), image));
+    seed("parc_registry", "over_sector_cache", cat(Bytes{0x02, 0}, image));
+
+    derive("picture", "texture_image", {0x00});
+    derive("dds", "texture_image", {0x00});
+    derive("dds", "texture_image", {0x21});
+}
+
+// The save block and the stored replay (a mode byte first), and the online events (a side
+// byte, then kind, length and payload per event).
+void storage_and_online_seeds()
+{
+    const Bytes block = datagen::sample_user_data_block();
+    datagen::TraceFileIn file;
+    datagen::TraceRoundIn round;
+    round.frames = 5;
+    round.words[0] = {0x0005, 0x8002, 0x0000, 0x8001, 0xFFFF};
+    round.words[1] = {0x0107, 0x8004, 0xFFFF};
+    file.rounds = {round};
+    seed("user_storage", "block_and_replay", cat(cat(Bytes{0x00}, block), datagen::trace_image(file)));
+    seed("user_storage", "block_only", cat(Bytes{0x00}, block));
+    seed("user_storage", "damaged_block", cat(Bytes{0x01}, block));
+
+    const auto event = [](Bytes& out, uint8_t kind, const Bytes& payload) {
+        out.push_back(kind);
+        out.push_back(uint8_t(payload.size()));
+        out.insert(out.end(), payload.begin(), payload.end());
+    };
+    // An input packet: the frame, the header (sender side 1, sync id 0), ten words.
+    Bytes input = {3, 0, 0, 0, 0x01, 0x00};
+    for (uint8_t w = 0; w < 10; ++w) input.push_back(uint8_t(w * 17));
+    // A history packet: the frame, a 32-bit header, sixty words.
+    Bytes history = {70, 0, 0, 0, 0x01, 0x00, 0x00, 0x00};
+    for (uint8_t w = 0; w < 60; ++w) history.push_back(w);
+    Bytes members = {2, 0, 0, 0};
+    for (const char* name : {"HOST", "GUEST"}) {
+        Bytes m(4, 0);
+        m.insert(m.end(), name, name + std::strlen(name));
+        m.resize(68, 0);
+        members.insert(members.end(), m.begin(), m.end());
+    }
+    for (uint8_t side : {0, 1}) {
+        Bytes exchange = {side};
+        event(exchange, 2, {1, uint8_t(1 - side), 0, 0});  // start synchronisation
+        event(exchange, 3, {});                         // acknowledged
+        event(exchange, 0, input);
+        event(exchange, 1, history);
+        event(exchange, 4, members);
+        event(exchange, 5, Bytes(100, 3));
+        event(exchange, 6, {});
+        seed("online_packets", side ? "exchange_side_1" : "exchange_side_0", exchange);
+    }
+}
+
 void write_fuzz_seeds(const std::filesystem::path& root)
 {
     g_root = root;
@@ -934,4 +1039,7 @@ void write_fuzz_seeds(const std::filesystem::path& root)
     picture_seeds();
     game_score_seeds();
     licence_challenge_seeds();
+    // After the seeds they are made of.
+    reader_path_seeds();
+    storage_and_online_seeds();
 }

@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Input in{data, size};
     const uint8_t kind = in.take_u8() % 4;
     if (kind == 0) {
+        // The byte code aligned as a loaded container holds it, in a block of its exact size.
+        const fuzz::Block code(in.data, in.size);
         void* r = nullptr;
-        if (D3DReflect(in.data, in.size, IID_ID3D11ShaderReflection, &r) == S_OK) {
+        if (D3DReflect(code.data(), in.size, IID_ID3D11ShaderReflection, &r) == S_OK) {
             auto* reflection = static_cast<ID3D11ShaderReflection*>(r);
             D3D11_SHADER_DESC d{};
             reflection->GetDesc(&d);
@@ -40,16 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     } else if (kind == 1) {
         const uint32_t room = (uint32_t(in.take_u8()) | uint32_t(in.take_u8()) << 8) & ~3u;
-        std::vector<uint32_t> out(room / 4 + 1);
+        std::vector<uint32_t> out(room ? room / 4 : 1);
         const uint32_t n = qel::gs::bytecode_unpack(out.data(), room, in.data, uint32_t(in.size));
         if (n > room || qel::gs::bytecode_unpack(nullptr, room, in.data, uint32_t(in.size)) != n) std::abort();
     } else if (kind == 2) {
-        std::vector<uint32_t> code(in.size / 4 + 1);
-        std::memcpy(code.data(), in.data, in.size);
+        const fuzz::Block code(in.data, in.size);
         const uint32_t packed = qel::gs::bytecode_pack(nullptr, code.data(), uint32_t(in.size));
         std::vector<uint8_t> stream(packed);
         if (qel::gs::bytecode_pack(stream.data(), code.data(), uint32_t(in.size)) != packed) std::abort();
-        std::vector<uint32_t> back(in.size / 4 + 1);
+        const fuzz::Block back(in.data, in.size);
         if (qel::gs::bytecode_unpack(back.data(), uint32_t(in.size), stream.data(), packed) != in.size) std::abort();
         if (std::memcmp(back.data(), code.data(), in.size) != 0) std::abort();
     } else {

@@ -4,48 +4,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "fuzz/fuzz_common.h"
 #include "gs/qel_gs_shader.h"
-#include "platform/kovra_d3d11.h"
 
-namespace {
-
-constexpr uint32_t kCapacity = 256;
-std::vector<void*> g_slots[10];
-std::vector<uint64_t> g_bitmap[10];
-
-void graphics_up()
-{
-    static const bool up = [] {
-        qel::gs::attach(nullptr);
-        ID3D11Device* device = nullptr;
-        if (D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                          nullptr, nullptr, &device, nullptr, nullptr) != S_OK)
-            std::abort();
-        vemo::device_binding_t b{};
-        b.device = device;
-        b.allocator = qel::cqel_vemo_allocator::instance();
-        vemo::set_globals(&b);
-        // Instance tables as a host's initialisation sizes them (kept for the process).
-        for (uint32_t t = 2; t < 10; ++t) {
-            g_slots[t].assign(kCapacity, nullptr);
-            g_bitmap[t].assign(kCapacity / 64, ~uint64_t(0));
-            qel::gs::current_state()->handle_tables[t] =
-                qel::gs::handle_table_t{g_slots[t].data(), g_bitmap[t].data(), 1, kCapacity, 0, kCapacity / 64};
-        }
-        return true;
-    }();
-    (void)up;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
-    graphics_up();
+    fuzz::graphics_up();
     return 0;
 }
 
@@ -53,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     const uint8_t kind = data[0] % 6;
-    // The container in memory of its own, aligned as a loaded buffer is.
-    std::vector<uint64_t> storage((size - 1 + 7) / 8 + 1);
-    std::memcpy(storage.data(), data + 1, size - 1);
+    // The container in a block of its own size, aligned as a loaded buffer is.
+    const fuzz::Block storage(data + 1, size - 1);
     const void* c = storage.data();
     const uint64_t n = size - 1;
     switch (kind) {
@@ -85,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     }
+    fuzz::graphics_settle();
     return 0;
 }

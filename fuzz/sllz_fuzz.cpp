@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t unpacked = header->uncompressed_size();
     if (unpacked > kMaxOutput) return 0;
     // Left unfilled: only outputs that a decoder completed are compared.
-    std::unique_ptr<uint8_t[]> one(new uint8_t[unpacked + 1]), streamed(new uint8_t[unpacked + 1]);
+    // Outputs of exactly the announced size.
+    const size_t room = unpacked ? unpacked : 1;
+    std::unique_ptr<uint8_t[]> one(new uint8_t[room]), streamed(new uint8_t[room]);
     const int32_t r = qel::sl::lz_uncompress_to(one.get(), unpacked, container, length);
 
     // The streaming decoder sees exactly the container's bytes.

@@ -63,13 +63,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     {
-        std::vector<uint32_t> words(size / 4 + 1);
-        if (size) std::memcpy(words.data(), data, size);
-        SprDb db;
-        if (db.parse(words.data(), size)) {
-            (void)db.get_sprite_by_name("A");
-            (void)db.get_set_by_index(0);
+        // In the module heap, as the file layer leaves the database (its index points into
+        // it), a block of exactly its size.
+        void* words = module_heap_alloc(1, size ? size : 1, "fuzz", 16);
+        if (size) std::memcpy(words, data, size);
+        {
+            SprDb db;
+            if (db.parse(words, size)) {
+                (void)db.get_sprite_by_name("A");
+                (void)db.get_set_by_index(0);
+            }
         }
+        module_heap_free(1, words);
     }
     {
         SPRSET whole(1);

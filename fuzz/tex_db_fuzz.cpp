@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The loaded file lies in aligned heap memory, as the file layer leaves it.
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size) std::memcpy(words.data(), data, size);
+    // The loaded file lies in aligned heap memory, as the file layer leaves it, in a block of
+    // exactly its size.
+    const fuzz::Block block(data, size);
     std::vector<uint32_t> ids;
-    for (size_t at = 8; at + 8 <= size && ids.size() < 64; at += 8) ids.push_back(words[at / 4]);
+    for (size_t at = 8; at + 8 <= size && ids.size() < 64; at += 8) ids.push_back(block.as<uint32_t>()[at / 4]);
     texdb_reset();
-    if (!texdb_relocate(words.data(), size)) return 0;
+    if (!texdb_relocate(block.as<uint32_t>(), size)) return 0;
     for (uint32_t id : ids) {
         const char* name = get_texture_name(id);
         if (name) (void)find_texture_by_name(name);

@@ -19,16 +19,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size) std::memcpy(words.data(), data, size);
+    // The file in a block of exactly its size.
+    const fuzz::Block block(data, size);
     // As many ids as the set could name.
     std::vector<uint32_t> ids(size / 4 + 1);
     for (size_t i = 0; i < ids.size(); ++i) ids[i] = 0x1000 + uint32_t(i);
     TEXTURE** list = nullptr;
-    if (create_textures_from_txhd(words.data(), size, &list, ids.data())) release_texture_list(list);
+    if (create_textures_from_txhd(block.as<uint32_t>(), size, &list, ids.data())) release_texture_list(list);
     list = nullptr;
-    if (create_textures_from_txhd(words.data(), size, &list, nullptr)) release_texture_list(list);
-    TEXTURE* one = create_texture_from_txhd_entry(words.data(), size, 0x30000000);
+    if (create_textures_from_txhd(block.as<uint32_t>(), size, &list, nullptr)) release_texture_list(list);
+    TEXTURE* one = create_texture_from_txhd_entry(block.as<uint32_t>(), size, 0x30000000);
     if (one) {
         (void)one->get_level_size(one->max_level);
         release_texture(one);

@@ -15,9 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint64_t> words(size / 8 + 1);
-    if (size) std::memcpy(words.data(), data, size);
-    auto* image = reinterpret_cast<uint8_t*>(words.data());
+    const fuzz::Block block(data, size);
+    uint8_t* image = block.data();
     if (!trncmd_check_and_relocate(image, size)) return 0;
     const auto* h = reinterpret_cast<const TrnCmdHeader*>(image);
     volatile int64_t sink = 0;

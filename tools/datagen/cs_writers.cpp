@@ -315,4 +315,30 @@ std::vector<SampleAetScene> sample_cs_scenes()
     return out;
 }
 
+Bytes sample_user_data_block()
+{
+    Bytes b(20476, 0);
+    const auto put32 = [&b](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    };
+    put32(0, 0x0A5);   // unlock bits
+    put32(12, 1);      // the boss character is unlocked
+    b[19240] = 1;      // courses cleared
+    b[19241] = 3;
+    for (size_t i = 0; i < 40; i += 3) b[19260 + i] = uint8_t(i + 1);  // licence progress
+    put32(20364, 123456);  // best score, its character and route
+    b[20368] = 4;
+    b[20369] = 1;
+    // The arcade settings.
+    const uint32_t settings[16] = {2, 1, 3, 0, 1, 4, 2, 0, 1, 1, 0, 2, 3, 1, 0, 1};
+    for (size_t i = 0; i < 16; ++i) put32(20372 + 4 * i, settings[i]);
+    put32(20436, 12);  // effects and music volumes, the stage's music, automatic save
+    put32(20440, 15);
+    put32(20448, 1);
+    put32(20452, 2);  // pad preset, pad flag, the button actions
+    b[20456] = 1;
+    for (size_t i = 0; i < 8; ++i) b[20458 + 2 * i] = uint8_t(i == 7 ? 99 : i);
+    return b;
+}
+
 }  // namespace datagen

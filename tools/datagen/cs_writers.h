@@ -52,4 +52,9 @@ Bytes sample_licence_challenge_file();
 // texts are placed by, the window cursors, the arrows ("sta", "end", "unact") and the icons.
 std::vector<SampleAetScene> sample_cs_scenes();
 
+// A user's save block as the console front end saves it (20476 bytes, little-endian): the
+// unlock bits, two cleared courses, licence progress marks, a best score, the arcade
+// settings, the sound settings and a pad preset; the rest zero.
+Bytes sample_user_data_block();
+
 }  // namespace datagen

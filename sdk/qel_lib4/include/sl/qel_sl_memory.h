@@ -56,7 +56,8 @@ uint64_t mem_size(void* block);
 
 // Class allocation operators of SDK classes: 16-byte aligned blocks of mem_alloc.
 struct mem_object {
-    static void* operator new(size_t size) { return mem_alloc(size, 16); }
+    // No-throw: a refused block is a null result, and no constructor runs on it.
+    static void* operator new(size_t size) noexcept { return mem_alloc(size, 16); }
     static void operator delete(void* block) { mem_free(block); }
 };
 
