@@ -43,6 +43,9 @@ protected:
                                         {"SCENE_GONE", "CAT_MISSING", 5.0f},
                                         {"SCENE_LOST", "NO_SUCH_CATEGORY", 5.0f},
                                         {"SCENE_OFF", "", 0.0f, false}}));
+        // The start's own reads end first: a fatal data error a test provokes stops whatever is
+        // in flight, and a boot read left failed would never load for the tests after it.
+        settle();
         output();
     }
 

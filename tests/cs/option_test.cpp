@@ -426,9 +426,12 @@ TEST_F(OptionScreen, TheTestViewFollowsThePad)
     EXPECT_EQ(option_result(0), 1);
     ASSERT_TRUE(run_until([&] { return page.test_window.is_open(); }));
     EXPECT_EQ(get_user_pad_config(0).actions[0], 7);  // all none: the preset's defaults
-    // The player's input of the frame: up-left and the punch held.
+    // The player's input of the frame: up-left and the punch held, nothing else. The screen's
+    // frame runs no input update, so the record holds whatever the last run of one left there.
     screen.after_pads = [] {
         InputState* input = get_input(0);
+        input->held.clear();
+        input->pressed.clear();
         input->held.set(ACTION_UP);
         input->held.set(ACTION_LEFT);
         input->held.set(ACTION_BUTTON_1);

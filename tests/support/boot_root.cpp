@@ -116,8 +116,10 @@ void BootModule::settle_files()
     auto busy = [] {
         const FileLayer* layer = file_layer();
         if (!layer || layer->stopped) return false;
+        // A failed request never advances again (its owner closes it): waiting on one would
+        // only run out the time bound.
         for (const File* file : layer->list)
-            if (file->is_busy()) return true;
+            if (file->is_busy() && file->state != kFileStateFailed) return true;
         return false;
     };
     pass_while(busy);
