@@ -135,34 +135,6 @@ TEST_F(WaitScreen, TheCostumeIconFollowsTheMatchCostume)
 
 // In an online versus (play mode 5) a side's matching plate is shown when byte 1 of its card
 // player record is set; a played-back match (kind 2) shows none.
-// Leaving the versus screen (a matching mode) frees the rank icon and title plate its name
-// plates showed; leaving the one-player screen leaves them to their owner.
-TEST_F(WaitScreen, LeavingAMatchingModeFreesTheCardPlates)
-{
-    TaskIcrwInfo* info = get_icrw_info_task(0);
-    ASSERT_NE(info, nullptr);
-    const bool started = !is_task_alive(info);
-    if (started) start_icrw_info_task(info, 0);
-    ctrl_task();
-    ASSERT_TRUE(is_task_alive(info));
-    for (const bool versus : {true, false}) {
-        if (versus) open_wait_screen_vs(0, 7, 1);
-        else open_wait_screen_single(5, 1);
-        ctrl_task();
-        info->rank_icon = aet_create_object_simple(9, "load", 21, 0, nullptr, nullptr);
-        info->title_plate = aet_create_object_simple(9, "loop", 21, 0, nullptr, nullptr);
-        ASSERT_NE(info->rank_icon, 0u);
-        ASSERT_NE(info->title_plate, 0u);
-        close_wait_screen();
-        EXPECT_EQ(info->rank_icon == 0, versus);
-        EXPECT_EQ(info->title_plate == 0, versus);
-        icrw_info_free_icons(0);
-        ctrl_task();
-    }
-    if (started) kill_task(info);
-    ctrl_task();
-}
-
 TEST_F(WaitScreen, TheOnlineVersusPlateFollowsTheCardRecord)
 {
     const bool made = !get_item_main();
@@ -192,6 +164,34 @@ TEST_F(WaitScreen, TheOnlineVersusPlateFollowsTheCardRecord)
     reinterpret_cast<uint8_t*>(items->get_player_record(0))[1] = 0;
     destroy_game_sequence();
     if (made) destroy_item_main();
+}
+
+// Leaving the versus screen (a matching mode) frees the rank icon and title plate its name
+// plates showed; leaving the one-player screen leaves them to their owner.
+TEST_F(WaitScreen, LeavingAMatchingModeFreesTheCardPlates)
+{
+    TaskIcrwInfo* info = get_icrw_info_task(0);
+    ASSERT_NE(info, nullptr);
+    const bool started = !is_task_alive(info);
+    if (started) start_icrw_info_task(info, 0);
+    ctrl_task();
+    ASSERT_TRUE(is_task_alive(info));
+    for (const bool versus : {true, false}) {
+        if (versus) open_wait_screen_vs(0, 7, 1);
+        else open_wait_screen_single(5, 1);
+        ctrl_task();
+        info->rank_icon = aet_create_object_simple(9, "load", 21, 0, nullptr, nullptr);
+        info->title_plate = aet_create_object_simple(9, "loop", 21, 0, nullptr, nullptr);
+        ASSERT_NE(info->rank_icon, 0u);
+        ASSERT_NE(info->title_plate, 0u);
+        close_wait_screen();
+        EXPECT_EQ(info->rank_icon == 0, versus);
+        EXPECT_EQ(info->title_plate == 0, versus);
+        icrw_info_free_icons(0);
+        ctrl_task();
+    }
+    if (started) kill_task(info);
+    ctrl_task();
 }
 
 }  // namespace
