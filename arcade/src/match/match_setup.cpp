@@ -30,6 +30,7 @@
 #include "cs/system_data.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
+#include "port/arcade_stubs.h"
 #include "port/cs_stubs.h"
 #include "port/input.h"
 #include "port/module_entry.h"
@@ -63,6 +64,18 @@ int32_t setting(int32_t index)
 {
     WrapInterface** table = get_operator_settings();
     return table ? get_setting_value(table + index) : 0;
+}
+
+// A carded side's extra card block goes through the platform's copy (no effect here); the
+// player record keeps no extra block of its own.
+void copy_card_extra(int32_t side)
+{
+    ItemMain* items = get_item_main();
+    const PlayerRecord* record = items ? items->get_player_record(side) : nullptr;
+    if (!record || !record->has_card) return;
+    CardExtraBlock extra;
+    card_extra_clear(&extra);
+    card_extra_copy(&extra, &extra);
 }
 
 void common_preparation()
@@ -228,10 +241,11 @@ void restore_trace_rewards(const TraceData& data, bool team)
 void setup_match_entries(GameSequence* game)
 {
     if (!game) return;
+    const int32_t entry = game->get_entry_side();
+    copy_card_extra(entry);
     common_preparation();
     GameState* state = game->get_game_state();
     VersusState* versus = game->get_versus_state();
-    const int32_t entry = game->get_entry_side();
     const int32_t other = other_side_of(entry);
     const int32_t stage_index = state->get_stage_index();
     const int32_t kind = state->get_game_kind();
@@ -285,6 +299,8 @@ void setup_match_entries(GameSequence* game)
 void setup_versus_match(GameSequence* game, int32_t stage, uint8_t reserved)
 {
     if (!game) return;
+    copy_card_extra(0);
+    copy_card_extra(1);
     common_preparation();
     GameState* state = game->get_game_state();
     VersusState* versus = game->get_versus_state();
