@@ -1,7 +1,8 @@
 // The ONLINE mode in-process on the sample root over the loopback session: the sub-modes an
 // unranked and a ranked game walk through, the rank record uploaded at the match's start and end
 // with the unlocks it earns, the points and flags of the decided match, an observer's overlay, a
-// dropped session, the start-up failures and the way back to the menu without any session.
+// dropped session, the cards given up as the character screen and the match end, the start-up
+// failures and the way back to the menu without any session.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "port/task.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/parked_card_requests.h"
 #include "tests/support/sample_root_copy.h"
 #include "tests/support/scripted_peer.h"
 #include "tools/datagen/sample_root.h"
@@ -354,6 +356,28 @@ TEST_F(OnlineRoad, TheLobbyTakesASoftResetAndAnInvitation)
     hook_call(kEventSoftReset, nullptr);
     ASSERT_TRUE(run_until([&] { return get_mode_state()->sub_mode == SUB_CS_TITLE; }, 600)) << walk();
     EXPECT_NE(log.find("*** SOFT RESET ***"), std::string::npos);
+}
+
+// Leaving the character screen and the match gives up the card of a waiting card task that has
+// no card inserted: its lamp off, its card data not loaded and its pending request dropped; an
+// inserted card keeps all.
+TEST_F(OnlineRoad, TheSelectorAndTheGameGiveUpTheCardsThatAreNotInserted)
+{
+    for (const int32_t sub_mode : {SUB_ONLINE_SELECTOR, SUB_ONLINE_GAME}) {
+        for (const bool present : {false, true}) {
+            SCOPED_TRACE(std::string(sub_mode == SUB_ONLINE_SELECTOR ? "selector" : "game") +
+                         (present ? ", card inserted" : ", no card"));
+            park_card_requests(1, present);
+            ASSERT_TRUE(get_sub_mode_entry(sub_mode)->dest());
+            for (int32_t side = 0; side < 2; ++side) {
+                const TaskIcrw* task = get_icrw_task(side);
+                EXPECT_EQ(card_request_pending(side), present) << side;
+                EXPECT_EQ(task->lamp, present ? 1 : 0) << side;
+                EXPECT_EQ(task->card_loaded, present ? 1 : 0) << side;
+                get_icrw_task(side)->request = kIcrwNone;
+            }
+        }
+    }
 }
 
 TEST_F(OnlineRoad, WithoutASessionOnlineGoesBackToTheMenu)
