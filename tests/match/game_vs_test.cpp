@@ -1,11 +1,14 @@
 // The versus match sequencer run through the task manager with scripted fighters: states,
 // waits and hook events of the rounds, the intro skip, the round end by time or knock-out, the
-// winner phase with its scenes and jingles, the reset for another match, and the joins.
+// winner phase with its scenes and jingles, the reset for another match, the joins, and the end
+// of the game for both sides in the presentation variant.
 #include <algorithm>
 #include <map>
 
 #include "arcade/src/match/match_resources.h"
+#include "port/module_entry.h"
 #include "tests/match/game_vs_support.h"
+#include "tests/support/boot_root.h"
 #include "tests/support/parked_card_requests.h"
 
 namespace {
@@ -465,6 +468,44 @@ TEST_F(GameVsFixture, HoldingThreeButtonsThroughThePreparationExcludesTheResult)
     EXPECT_TRUE(versus()->is_result_excluded());
     EXPECT_EQ(vs()->state, 1);  // all within the preparation
     clear_input();
+}
+
+}  // namespace
+
+namespace {
+
+// In the presentation variant (option byte 5 = 2) a match not lost to the CPU ends the game for
+// both sides once the winner phase is over: the entered side's selection is cleared and its card
+// given up when none is inserted (lamp off, card data not loaded, request dropped); the side not
+// entered is entered, its card task left as it was.
+TEST(GameVsPresentation, TheEndOfTheGameGivesUpTheEnteredSidesCardThatIsNotInserted)
+{
+    BootModule module;
+    ASSERT_EQ(module.start(0x0000020000000000ull), 0);
+    ASSERT_TRUE(module_option_direct_start());
+    ASSERT_TRUE(create_game_sequence(0));
+    GameSequence* game = get_game_sequence();
+    ASSERT_TRUE(game->is_entered(0));
+    ASSERT_FALSE(game->is_entered(1));
+    game->set_selection(0, 3, 1, 1, 0);
+    park_card_requests(1);
+    TaskGameVs* vs = get_game_vs();
+    ASSERT_NE(vs, nullptr);
+    vs->state = 16;
+    EXPECT_FALSE(step_end_state(vs));
+    EXPECT_EQ(vs->state, 26);
+    EXPECT_EQ(game->get_chara(0), kCharaNone);
+    EXPECT_TRUE(game->is_entered(1));
+    const TaskIcrw* card0 = get_icrw_task(0);
+    EXPECT_FALSE(card_request_pending(0));
+    EXPECT_EQ(card0->lamp, 0);
+    EXPECT_EQ(card0->card_loaded, 0);
+    const TaskIcrw* card1 = get_icrw_task(1);
+    EXPECT_TRUE(card_request_pending(1));
+    EXPECT_EQ(card1->lamp, 1);
+    EXPECT_EQ(card1->card_loaded, 1);
+    for (int32_t side = 0; side < 2; ++side) get_icrw_task(side)->request = kIcrwNone;
+    destroy_game_sequence();
 }
 
 }  // namespace
