@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <ctime>
 #include <strings.h>
 #include <limits>
@@ -607,8 +608,11 @@ private:
         D3D11_MESSAGE_ID id;
         std::string text;
     };
+    // The newest messages, as many as a debug layer's store holds by default; older ones are
+    // dropped as new ones come, so a long run of refusals does not grow the store.
+    static constexpr size_t kStoredMessageLimit = 1024;
     std::mutex messages_lock_;
-    std::vector<Message> messages_;
+    std::deque<Message> messages_;
     std::vector<D3D11_MESSAGE_ID> denied_;
 };
 
@@ -1976,6 +1980,7 @@ void DeviceImpl::note(D3D11_MESSAGE_SEVERITY severity, D3D11_MESSAGE_ID id, cons
 {
     std::lock_guard<std::mutex> lock(messages_lock_);
     if (std::find(denied_.begin(), denied_.end(), id) != denied_.end()) return;
+    if (messages_.size() == kStoredMessageLimit) messages_.pop_front();
     messages_.push_back(Message{severity, id, text});
 }
 

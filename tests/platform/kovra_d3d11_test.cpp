@@ -126,6 +126,14 @@ TEST_F(D3D11StandIn, RefusalsChangeNothingAndAreLogged)
     EXPECT_EQ(rtv, nullptr);
     t->Release();
 
+    // A long run of refusals keeps the newest messages only, as many as the store holds.
+    for (int i = 0; i < 1100; ++i) device_->CreateBuffer(&empty, nullptr, &b);
+    EXPECT_EQ(messages(), 1024u);
+    ID3D11Texture2D* none = nullptr;
+    EXPECT_EQ(device_->CreateTexture2D(&cases[0].desc, nullptr, &none), E_INVALIDARG);
+    EXPECT_EQ(messages(), 1024u);
+    EXPECT_EQ(last_message().find("ByteWidth is 0"), std::string::npos);
+
     // Filtered ids are not stored.
     D3D11_MESSAGE_ID hidden[1] = {0};
     D3D11_INFO_QUEUE_FILTER filter{};
