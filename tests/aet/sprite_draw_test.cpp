@@ -1,8 +1,10 @@
 // The sprite draw lists and the steps of a draw: filing, the vertex pool, corners, texture
-// coordinates, resolution correction, blending and the shader switches.
+// coordinates, resolution correction, blending and the shader switches; and what the untextured
+// kinds give the device.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "arcade/src/aet/debug_sprite.h"
@@ -13,6 +15,7 @@
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
 #include "port/gl/ktgl.h"
+#include "tests/render/render_pass_fixture.h"
 #include "tests/support/region_access.h"
 
 namespace {
@@ -483,6 +486,76 @@ TEST_F(SpriteDrawTest, ResolutionCorrectionConvertsPositionAndScaleOnce)
     screen_mode_scale(s, 13, 1);
     EXPECT_FLOAT_EQ(from3.scale[0], s[0]);
     *game = saved;
+}
+
+// The sprite manager flushing into a GL context with a device, as the render passes do.
+class SpriteDeviceTest : public render_test::RenderPassFixture {
+protected:
+    void SetUp() override
+    {
+        RenderPassFixture::SetUp();
+        owns_ = get_spr_mgr() == nullptr;
+        if (owns_) spr_mgr_create();
+        spr_clear_all();
+        spr_set_draw_layer(0);
+    }
+    void TearDown() override
+    {
+        spr_clear_all();
+        if (owns_) spr_mgr_destroy();
+        RenderPassFixture::TearDown();
+    }
+    bool owns_ = false;
+};
+
+// Each untextured kind is one draw per shape, from the corners alone, in the record's colour
+// (a constant on the colour slot); a plain sprite without a texture (a print font whose sprite
+// is not loaded) goes through the draw and gives the device nothing.
+TEST_F(SpriteDeviceTest, UntexturedKindsDrawInTheirColourAndATexturelessSpriteDrawsNothing)
+{
+    SprArgs* fill = spr_put_rect_fill(10.0f, 20.0f, 50.0f, 60.0f, 15, 7, 0x80FF0000u, 0);
+    spr_put_rect_frame(10.0f, 20.0f, 50.0f, 60.0f, 15, 7, 0xFFFFFFFFu, 0);
+    spr_put_line(10.0f, 20.0f, 50.0f, 60.0f, 15, 7, 0xFFFFFFFFu, 0);
+    const float points[] = {0, 0, 1, 1, 2, 2, 3, 3};
+    spr_put_lines(points, 2, 15, 7, 0xFFFFFFFFu, 0);
+    const SprArgs::Quad glyph[4] = {};
+    SprArgs bare;
+    bare.id = -1;
+    bare.set_vertices(glyph, 4);
+    SprArgs* textureless = spr_put(bare);
+    ASSERT_TRUE(fill && textureless);
+    kp_d3d11_clear_record(context_);
+    spr_flush_layer(0);
+
+    struct Want {
+        UINT kind, count, topology;
+    };
+    // The quad through the quad index buffer, the frame's loop as a triangle list, then a line,
+    // then a line per pair.
+    const Want want[] = {{2, 6, 4}, {1, 4, 4}, {1, 2, 2}, {1, 2, 2}, {1, 2, 2}};
+    const auto d = draws();
+    ASSERT_EQ(d.size(), std::size(want));
+    for (size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i].kind, want[i].kind) << "draw " << i;
+        EXPECT_EQ(d[i].count, want[i].count) << "draw " << i;
+        EXPECT_EQ(UINT(d[i].topology), want[i].topology) << "draw " << i;
+    }
+    EXPECT_EQ(textureless->shader, 47) << "drawn, as a record of no kind that draws";
+
+    const KP_D3D11_DRAW& quad = d[0];
+    EXPECT_EQ(quad.index_buffer, quad_ib());
+    ASSERT_NE(quad.vertex_buffers[0], nullptr);
+    EXPECT_EQ(quad.strides[0], 12u);
+    EXPECT_EQ(read_floats(quad.vertex_buffers[0], quad.offsets[0], 12),
+              (std::vector<float>{10, 20, 0, 10, 60, 0, 50, 60, 0, 50, 20, 0}));
+    ASSERT_NE(quad.vertex_buffers[3], nullptr);
+    EXPECT_EQ(quad.strides[3], 0u);
+    const std::vector<float> colour = read_floats(quad.vertex_buffers[3], quad.offsets[3], 4);
+    ASSERT_EQ(colour.size(), 4u);
+    EXPECT_FLOAT_EQ(colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(colour[1], 0.0f);
+    EXPECT_FLOAT_EQ(colour[2], 0.0f);
+    EXPECT_FLOAT_EQ(colour[3], 128.0f / 255.0f);
 }
 
 }  // namespace
