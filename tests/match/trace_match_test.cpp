@@ -12,6 +12,7 @@
 #include "arcade/src/match/kotrial_status.h"
 #include "arcade/src/match/replay_upload.h"
 #include "arcade/src/match/trace_recorder.h"
+#include "cs/online/online.h"
 #include "tests/match/game_vs_support.h"
 #include "tools/datagen/trace_writer.h"
 
@@ -548,45 +549,107 @@ TEST_F(TraceMatch, TheMatchSetUpFromATraceTakesItsBlocksAndRecords)
     if (!had_status) destroy_kotrial_status();
 }
 
-// A played-back match gets the rewards its game had: the dan calculation of the recorded records
-// with the recorded rank item, and the item owner preset with the recorded reward values; a trace
-// that marks no dan calculation and no item owner gets neither.
+// A played-back match gets the rewards its game had. The team-battle status starts over and a
+// team-battle trace gives it the recorded opponent, course values and mode. A team-battle trace
+// plays the platform kinds as plain matches without a dan calculation; otherwise the dan
+// calculation runs on the trace's records (against the CPU's dan in a team battle, the promotion
+// test of both records otherwise, which only a ranked online match passes) and takes the recorded
+// rank items. The item owner is preset with the recorded rewards and its grant looks at the
+// trace's records, which the draw refuses to do in an online play mode.
+struct TraceRewardCase {
+    const char* name;
+    bool team;
+    uint8_t special_kind;
+    uint8_t no_dan;
+    uint8_t item_owner;
+    bool ranked_online;
+    int32_t want_special_kind;
+    bool want_dan;
+    int32_t want_rank_item[2];
+    bool want_grant_read_records;
+};
+
 TEST_F(TraceMatch, TheMatchSetUpFromATraceRestoresItsRewards)
 {
+    const TraceRewardCase cases[] = {
+        {"team battle", true, 0, 0, 1, false, 0, true, {5, -1}, true},
+        {"team battle, platform kind 3", true, 3, 0, 1, false, 0, false, {-1, -1}, true},
+        {"team battle, platform kind 4, no item owner", true, 4, 0, 0, false, 0, false, {-1, -1}, false},
+        {"team battle, no dan", true, 1, 1, 1, false, 1, false, {-1, -1}, true},
+        {"versus, promotion test passes", false, 1, 0, 1, true, 1, true, {5, 6}, false},
+        {"versus, promotion test fails", false, 3, 0, 1, false, 3, false, {-1, -1}, true},
+    };
     const bool had_status = get_kotrial_status() != nullptr;
     if (!had_status) create_kotrial_status();
-    for (const bool recorded : {true, false}) {
+    KoTrialStatus* status = get_kotrial_status();
+    for (const TraceRewardCase& c : cases) {
+        SCOPED_TRACE(c.name);
         datagen::TraceFileIn file;
         file.player_side = 0;
-        file.match_flags = kTraceTeamBattle;
+        file.match_flags = c.team ? kTraceTeamBattle | 8u : 0;  // bit 3: the second kot value was 9
         file.rounds = {datagen::TraceRoundIn{}};
         datagen::Bytes image = datagen::trace_image(file);
         const size_t block0 = 3808, block1 = 5504;
-        image[block0 + 216 + 1] = 1;     // side 0's record has a card
-        image[block0 + 216 + 279] = 10;  // at dan 10
-        image[block1 + 216 + 279] = 12;  // the other block's dan
-        image[block0 + 7] = 0xFF;        // no rank item recorded
-        image[block0 + 6] = 7;           // side 0's reward kind and value
+        const size_t record0 = block0 + 216, record1 = block1 + 216;
+        image[record0 + offsetof(PlayerRecord, has_card)] = 1;
+        image[record0 + offsetof(PlayerRecord, dan)] = 10;
+        const int16_t experience = 260;  // 50 short of dan 11
+        std::memcpy(&image[record0 + offsetof(PlayerRecord, experience)], &experience, sizeof experience);
+        image[record1 + offsetof(PlayerRecord, dan)] = 12;
+        image[block0 + 7] = 5;  // the recorded rank items
+        image[block1 + 7] = 6;
+        image[block0 + 6] = 7;  // side 0's reward kind and value
         datagen::trace_put32(image, block0 + 8, 300);
-        image[block1 + 6] = 0xFF;        // side 1 has none
-        image[253] = recorded ? 0 : 1;   // the no-dan byte
-        image[272] = recorded ? 1 : 0;   // item ownership was active
-        image[273] = 1;
-        image[274] = 2;
+        image[block1 + 6] = 0xFF;  // side 1 has none
+        image[247] = c.special_kind;
+        image[253] = c.no_dan;
+        image[260] = 2;  // the kot mode
+        image[272] = c.item_owner;
+        image[273] = 1;  // consolation
+        image[274] = 2;  // level
+        image[277] = 8;  // the kot record's NPC type and enemy index
+        image[278] = 42;
+        // The status of an earlier course.
+        status->begin_match(1, 4, 0, 3, 17);
+        set_play_mode(c.ranked_online ? 5 : 10);
+        online_room_rules()->bytes[kRoomRuleRanked] = c.ranked_online ? 1 : 0;
         testing::internal::CaptureStdout();
         ASSERT_TRUE(setup_match_entries_from_trace(game(), image.data(), int32_t(image.size()), -1, 1));
         testing::internal::GetCapturedStdout();
+        set_play_mode(10);
+        online_room_rules()->bytes[kRoomRuleRanked] = 0;
+
+        EXPECT_EQ(versus()->get_dan_match(), c.want_special_kind);
+        EXPECT_EQ(status->get_plan_type(), c.team ? 8 : -1);
+        EXPECT_EQ(status->get_enemy_id(), c.team ? 42 : -1);
+        EXPECT_EQ(status->get_course_parameter(), c.team ? 9 : -1);
+        EXPECT_EQ(status->get_status_mode(), c.team ? 2 : -1);
+
         const DanMatchState* dan = dan_get_state();
-        EXPECT_EQ(dan->active, recorded ? 1 : 0);
-        EXPECT_EQ(dan->cpu_match, recorded ? 1 : 0);
-        EXPECT_EQ(item_owner_enabled(), recorded);
-        if (recorded) {
+        EXPECT_EQ(dan->active != 0, c.want_dan);
+        EXPECT_EQ(dan->cpu_match != 0, c.want_dan && c.team);
+        if (c.want_dan) {
+            EXPECT_EQ(dan_get_change_flags(0), kDanPromoteByPoints);
+        }
+        EXPECT_EQ(dan_get_rank_item(0), c.want_rank_item[0]);
+        EXPECT_EQ(dan_get_rank_item(1), c.want_rank_item[1]);
+
+        const ItemOwnerState* owner = get_item_owner_state();
+        EXPECT_EQ(item_owner_enabled(), c.item_owner != 0);
+        EXPECT_EQ(owner->preset, c.item_owner);
+        if (c.item_owner) {
             EXPECT_EQ(item_reward_kind(0), 7);
             EXPECT_EQ(item_reward_value(0), 300);
             EXPECT_EQ(item_reward_kind(1), -1);
             EXPECT_EQ(item_reward_consolation(), 1);
             EXPECT_EQ(item_reward_level(), 2);
         }
+        // The grant looked at the trace's records: side 0's is carded, side 1's is not.
+        EXPECT_EQ(owner->has_card[0], c.want_grant_read_records ? 1 : 0);
+        EXPECT_EQ(owner->has_card[1], 0);
+        // No reward row is recorded, so none is selected.
+        EXPECT_EQ(item_reward_mode(), 0);
+        EXPECT_EQ(item_reward_preset_row(0), -1);
     }
     if (!had_status) destroy_kotrial_status();
 }

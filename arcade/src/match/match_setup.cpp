@@ -201,11 +201,15 @@ void kotrial_opponent(MatchSetup* s, GameSequence* game, int32_t entry, int32_t 
     s->stage = state->get_plan_stage_number(stage_index);
 }
 
-// The rewards of a recorded match as its game had them: the dan calculation with the recorded
-// rank items (team battle: the player side against the other block's dan; other traces: the
-// promotion test of both records with the player block's win streak), and the item owner preset
-// with both blocks' reward values. Item grants stay deferred: a replay grants nothing.
-void restore_trace_rewards(const TraceData& data, bool team)
+// The rewards of a recorded match as its game had them. The team-battle status starts over; a
+// team-battle trace gives it the recorded opponent type, enemy, special course values and mode,
+// plays the platform kinds 3 and 4 as plain matches with their item grant marked special, and
+// otherwise runs the dan calculation of the player side against the CPU's dan; other traces run
+// the promotion test of both records. Either calculation takes the recorded rank items. The item
+// owner is preset with both blocks' reward values and its grant looks at the trace's own copies of
+// the records, never at the live players' ones. A trace records no reward row, so a team-battle
+// trace selects none and the item owner's preset rows stay unset.
+void restore_trace_rewards(const TraceData& data, bool team, MatchSetup* s)
 {
     const TraceHeader& h = data.header;
     PlayerRecord records[2];
@@ -218,22 +222,45 @@ void restore_trace_rewards(const TraceData& data, bool team)
     const auto block = [&](int32_t side) -> const TraceCharaData& { return data.charas[static_cast<size_t>(side)]; };
     // A rank item is stored as a byte: 0xFF is none.
     const auto rank_item = [&](int32_t side) { return static_cast<int32_t>(static_cast<int8_t>(block(side).dan_result)); };
+    // A reward kind is stored as a byte: 0xFF is none.
+    const auto start_item_owner = [&] {
+        item_owner_start(static_cast<int8_t>(block(0).reward_b), static_cast<int8_t>(block(1).reward_b),
+                         block(0).reward_a, block(1).reward_a, h.item_owner_player, h.item_owner_flag);
+    };
     const int32_t player = h.player_side;
+    const bool player_known = player == 0 || player == 1;
+
+    KoTrialStatus* status = get_kotrial_status();
+    if (status) status->reset();
     if (team) {
-        const bool platform_kind = h.special_kind == 3 || h.special_kind == 4;
-        if (!platform_kind && !h.no_dan && (player == 0 || player == 1) &&
-            dan_prepare_cpu(player, &records[player], block(1 - player).record_dan(), false))
+        // The recorded mode is the low two bits of the header's kot flags; a second kot value of 9
+        // gives the special course values.
+        if (status)
+            status->set_match_values(h.kot_npc_type, h.kot_enemy_index, static_cast<int32_t>(h.kot_flags & 3u),
+                                     (h.match_flags & (1u << 3)) != 0);
+        bool special_grant = false;
+        if (s->dan_match == 3 || s->dan_match == 4) {
+            s->dan_match = 0;
+            special_grant = true;
+        } else if (!h.no_dan && player_known &&
+                   dan_prepare_cpu(player, &records[player], block(1 - player).record_dan(), false)) {
             dan_set_rank_item(player, rank_item(player));
-    } else if (!h.no_dan) {
-        const int32_t streak = player == 0 || player == 1 ? block(player).win_streak : 0;
-        if (dan_prepare_versus(&records[0], &records[1], streak, false)) {
+        }
+        if (h.item_owner_enabled) {
+            start_item_owner();
+            item_reward_draw(&records[0], &records[1], special_grant, false);
+        }
+    } else {
+        const int32_t streak = player_known ? block(player).win_streak : 0;
+        if (!h.no_dan && dan_prepare_versus(&records[0], &records[1], streak, false)) {
             dan_set_rank_item(0, rank_item(0));
             dan_set_rank_item(1, rank_item(1));
         }
+        if (h.item_owner_enabled) {
+            start_item_owner();
+            item_reward_draw(&records[0], &records[1], false, false);
+        }
     }
-    if (h.item_owner_enabled)
-        item_owner_start(static_cast<int8_t>(block(0).reward_b), static_cast<int8_t>(block(1).reward_b),
-                         block(0).reward_a, block(1).reward_a, h.item_owner_player, h.item_owner_flag);
 }
 
 }  // namespace
@@ -355,18 +382,8 @@ bool setup_match_entries_from_trace(GameSequence* game, const void* trace, int32
     MatchSetup s = default_setup();
     s.match_kind = term ? 0 : 2;
     s.run_kind = term ? 0 : (team ? 1 : -1);
-    // The platform kinds 3 and 4 are not played again as such.
-    s.dan_match = h.special_kind == 3 || h.special_kind == 4 ? 0 : h.special_kind;
-    // The team-battle values of the recorded match: its opponent type and enemy, and the special
-    // course values when the header marks a second kot value of 9; other traces carry none.
-    if (KoTrialStatus* status = get_kotrial_status()) {
-        if (team)
-            status->set_match_values(h.kot_npc_type, h.kot_enemy_index, status->get_status_mode(),
-                                     (h.match_flags & (1u << 3)) != 0);
-        else
-            status->set_match_values(-1, -1, status->get_status_mode(), false);
-    }
-    restore_trace_rewards(data, team);
+    s.dan_match = h.special_kind;
+    restore_trace_rewards(data, team, &s);
     for (int32_t side = 0; side < 2; ++side) {
         const TraceCharaData& c = data.charas[static_cast<size_t>(side)];
         s.chara[side] = c.chara;
