@@ -13,7 +13,10 @@
 #include "gs/qel_gs_state.h"
 #include "platform/kovra_d3d11.h"
 #include "host/host_media.h"
+#include "host/pad_script.h"
+#include "tests/host/sample_root_dir.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/host_run.h"
 #include "host/module_symbol.h"
 
@@ -188,6 +191,48 @@ TEST_F(GraphicsHost, TheHostInitialisesTheLibraryAndDrawsQueuedDebugText)
     EXPECT_EQ(session.stop(), 0);
     const std::string& out = finish();
     EXPECT_EQ(out.find("not free"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+class SampleRootTextHost : public SampleRootDir {
+protected:
+    SampleRootTextHost() : SampleRootDir("kovra-text-host-") {}
+};
+
+// The sample root holds the fonts' sheets: on the arcade start to the main menu
+// (host/run_pads.txt), the texts of the sprite layers (the menus' text print contexts) and of the
+// debug print pass (the debug text screen) are cut from their font's texture, and no sprite of
+// a flushed layer lacks its texture (which would draw nothing).
+TEST_F(SampleRootTextHost, TheArcadeStartsTextsAreDrawnFromTheirFontsTextures)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(test_run_module_path(), &error)) << error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/run_pads.txt", &error)) << error;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start(root_path(), 0), 0);
+    ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
+    uint64_t textured = 0, untextured = 0, debug_textured = 0;
+    for (uint64_t frame = 0; frame < 900; ++frame) {
+        kp_d3d11_clear_record(immediate);
+        pads.apply(frame, session.frame_record().pad);
+        if (session.frame() != 0) break;
+        textured += nested_events(immediate, u"SprMgr::flush()", u"single");
+        untextured += nested_events(immediate, u"SprMgr::flush()", u"no tex");
+        debug_textured += nested_events(immediate, u"pass_debug_print", u"single");
+    }
+    EXPECT_EQ(session.sub_mode_name(), "MENU_MAIN");
+    EXPECT_EQ(session.stop(), 0);
+    session.unload();
+    EXPECT_EQ(session.end_sdk(), 0u);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_GT(debug_textured, 0u);
+    EXPECT_GT(textured, debug_textured);
+    EXPECT_EQ(untextured, 0u);
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ TEST(GameVs2dGaugeDrawing, GaugesPutTrailLifeAndFlashInOrder)
     EXPECT_EQ(put[2].scale[0], -1.0f);
     EXPECT_EQ(put[3].size[0], 200.0f);
     EXPECT_EQ(put[4].size[0], 8.0f);
+    // The flash is a filled rectangle (a sprite id -1 of the plain kind would draw nothing).
+    EXPECT_EQ(put[0].kind, SPR_KIND_SPRITE);
+    EXPECT_EQ(put[5].kind, SPR_KIND_QUAD);
+    EXPECT_EQ(put[11].kind, SPR_KIND_QUAD);
     EXPECT_EQ(put[5].size[0], 40.0f);  // the 20 points just lost
     EXPECT_EQ(put[5].position[0], 300.0f);
     EXPECT_EQ(put[5].color >> 24, 127u);

@@ -1,9 +1,12 @@
 // Sprite database and sprite set writers.
 #include "tools/datagen/sprite_writers.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "tools/datagen/debug_font.h"
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/font_writers.h"
 
 namespace datagen {
 namespace {
@@ -31,7 +34,7 @@ uint32_t add_name(Bytes& b, const std::string& name)
 }
 
 // One texture entry: signature, level count 1, info word, the level's offset, then the level
-// header (signature, width, height, format 2 = RGBA8, two words) and its pixels.
+// header (signature, width, height, format: 2 = RGBA8 for one colour, two words) and its pixels.
 Bytes texture_entry(const SprTextureIn& t)
 {
     Bytes e;
@@ -42,9 +45,13 @@ Bytes texture_entry(const SprTextureIn& t)
     put32(e, 16, 0);
     put32(e, 20, uint32_t(t.width));
     put32(e, 24, uint32_t(t.height));
-    put32(e, 28, 2);
+    put32(e, 28, t.pixels.empty() ? 2 : uint32_t(t.format));
     put32(e, 32, 0);
     put32(e, 36, 0);
+    if (!t.pixels.empty()) {
+        e.insert(e.end(), t.pixels.begin(), t.pixels.end());
+        return e;
+    }
     for (int32_t i = 0; i < t.width * t.height; ++i)
         for (int k = 0; k < 4; ++k) e.push_back(uint8_t(t.rgba >> (24 - 8 * k)));
     return e;
@@ -146,6 +153,93 @@ std::vector<SprSpriteIn> sample_spr_sprites()
 
 namespace {
 
+// A font sheet: a cell of pitch_x x pitch_y texels per glyph, columns x rows cells, one alpha
+// byte per texel (255 lit, 0 clear); each listed character's glyph, the debug font's glyph of its
+// code (0x20-0x7E; other codes stay clear) scaled by whole texels to fit box_width x box_height,
+// stands in the top-left corner of its cell (column, row).
+struct FontSheetCell {
+    uint16_t code;
+    int32_t column, row;
+};
+
+Bytes font_sheet_alpha(int32_t pitch_x, int32_t pitch_y, int32_t columns, int32_t rows, int32_t box_width,
+                       int32_t box_height, const std::vector<FontSheetCell>& cells)
+{
+    // The debug font: 8 x 8 cells of codes 0x20 to 0x7E, 16 to a row of its 128 x 64 bitmap.
+    static const std::vector<uint8_t> font = debug_font_bitmap();
+    const int32_t width = pitch_x * columns, height = pitch_y * rows;
+    Bytes sheet(size_t(width) * size_t(height), 0);
+    const int32_t sx = std::max(1, box_width / 8), sy = std::max(1, box_height / 8);
+    for (const FontSheetCell& c : cells) {
+        if (c.code < 0x20 || c.code > 0x7E || c.column < 0 || c.column >= columns || c.row < 0 || c.row >= rows)
+            continue;
+        const int32_t n = c.code - 0x20, fx = (n % 16) * 8, fy = (n / 16) * 8;
+        for (int32_t y = 0; y < 8 * sy && y < pitch_y; ++y)
+            for (int32_t x = 0; x < 8 * sx && x < pitch_x; ++x)
+                if (font[size_t((fy + y / sy) * 128 + fx + x / sx)])
+                    sheet[size_t((c.row * pitch_y + y) * width + c.column * pitch_x + x)] = 255;
+    }
+    return sheet;
+}
+
+// The sprites of the fonts, in the resident set 10: print fonts 0 to 3 (sprites 401, 399 and
+// 400: codes 0 to 255 in 16 x 16 cells of the glyph size) and fonts 1 and 2 of the text print
+// context (sprites 54029 and 54235: the letters of the sample font map at their cells; the sheet
+// covers the 16 x 16 cells of the built-in tables too), each on an alpha texture of its own that
+// it covers whole.
+constexpr int32_t kFontSprSet = 10;
+
+struct FontSheetIn {
+    int32_t id;
+    std::string name;
+    int32_t width, height;
+    Bytes alpha;
+};
+
+// A print font: codes 0 to 255 in 16 x 16 cells of the glyph size.
+FontSheetIn print_font_sheet(int32_t id, const char* name, int32_t glyph_width, int32_t glyph_height)
+{
+    std::vector<FontSheetCell> cells;
+    for (uint16_t code = 0x20; code <= 0x7E; ++code) cells.push_back({code, code % 16, code / 16});
+    return {id, name, 16 * glyph_width, 16 * glyph_height,
+            font_sheet_alpha(glyph_width, glyph_height, 16, 16, glyph_width, glyph_height, cells)};
+}
+
+// A font of the text print context: the sample font map's characters of uid at their cells,
+// half-width ones in the left half of the cell; at least 16 x 16 cells, the built-in table's.
+FontSheetIn context_font_sheet(int32_t id, const char* name, uint32_t uid)
+{
+    for (const FontMapFontIn& f : sample_fontmap_fonts()) {
+        if (f.uid != uid) continue;
+        int32_t columns = 16, rows = 16;
+        std::vector<FontSheetCell> cells;
+        bool half = false;
+        for (const FontMapCharIn& c : f.chars) {
+            columns = std::max(columns, int32_t(c.column) + 1);
+            rows = std::max(rows, int32_t(c.row) + 1);
+            cells.push_back({c.code, c.column, c.row});
+            half = half || c.half;
+        }
+        const int32_t box = half ? f.width / 2 : f.width;
+        return {id, name, columns * f.width_with_margin, rows * f.height_with_margin,
+                font_sheet_alpha(f.width_with_margin, f.height_with_margin, columns, rows, box, f.height, cells)};
+    }
+    return {};
+}
+
+const std::vector<FontSheetIn>& font_sheets()
+{
+    static const std::vector<FontSheetIn> sheets = {
+        print_font_sheet(401, "PRINT_FONT_8X12", 8, 12),
+        print_font_sheet(399, "PRINT_FONT_10X16", 10, 16),
+        print_font_sheet(400, "PRINT_FONT_16X24", 16, 24),
+        context_font_sheet(54029, "FONTMAP_FONT_32X32", 0),
+        context_font_sheet(54235, "FONTMAP_FONT_48X48", 1),
+    };
+    return sheets;
+}
+
+
 // The ids of the sets a run asks for besides set 0, as the runs of the request log showed them,
 // and the customize screen's sets (one per character, and the common one, 619); 620 the online
 // lobby's.
@@ -186,6 +280,10 @@ Bytes sample_spr_db()
         // Sprite and texture ids of their own, above the sample set's.
         sprites.push_back({100000 + id, name + "_A", index << 16});
         sprites.push_back({200000 + id, name + "_TEX", (index << 16) + 0x10000000});
+        // The font set's sprites follow its own, in the order of their sheets.
+        if (id == kFontSprSet)
+            for (size_t k = 0; k < font_sheets().size(); ++k)
+                sprites.push_back({font_sheets()[k].id, font_sheets()[k].name, (index << 16) + 1 + int32_t(k)});
         ++index;
     }
     return spr_db_image(sets, sprites);
@@ -198,7 +296,9 @@ const std::vector<SampleSprSetFile>& sample_spr_set_files()
         for (int32_t id : kScreenSprSets)
             list.push_back({id, "rom/2d/spr_" + std::to_string(id) + ".farc",
                             "sprite set " + std::to_string(id) + ": one 4 x 4 texture and " +
-                                (id == kCardInfoSprSet ? "the card information display's sprites" : "one sprite")});
+                                (id == kCardInfoSprSet ? "the card information display's sprites"
+                                 : id == kFontSprSet   ? "one sprite, and the fonts' sheets and sprites"
+                                                       : "one sprite")});
         return list;
     }();
     return files;
@@ -212,9 +312,15 @@ Bytes sample_spr_set_farc_of(int32_t id)
         for (int32_t sprite : kCardInfoSprites) sprites.push_back({card_sprite_name(sprite), 0, 0.0f, 0.0f, 4.0f, 4.0f, 0, 9});
         return spr_set_farc(screen_set_member(id), spr_set_image({{name + "_TEX", 4, 4, 0xFFFFFFFFu}}, sprites));
     }
-    return spr_set_farc(screen_set_member(id),
-                        spr_set_image({{name + "_TEX", 4, 4, 0xFFFFFFFFu}},
-                                      {{name + "_A", 0, 0.0f, 0.0f, 4.0f, 4.0f, 0, 9}}));
+    std::vector<SprTextureIn> textures{{name + "_TEX", 4, 4, 0xFFFFFFFFu}};
+    std::vector<SprSpriteIn> sprites{{name + "_A", 0, 0.0f, 0.0f, 4.0f, 4.0f, 0, 9}};
+    if (id == kFontSprSet) {
+        for (const FontSheetIn& f : font_sheets()) {
+            sprites.push_back({f.name, int32_t(textures.size()), 0.0f, 0.0f, float(f.width), float(f.height), 0, 9});
+            textures.push_back({f.name, f.width, f.height, 0, 0, f.alpha});
+        }
+    }
+    return spr_set_farc(screen_set_member(id), spr_set_image(textures, sprites));
 }
 
 Bytes sample_spr_set_farc()

@@ -30,7 +30,9 @@ struct SprTextureIn {
     std::string name;
     int32_t width;
     int32_t height;
-    uint32_t rgba;  // every pixel (one RGBA8 level)
+    uint32_t rgba;  // every pixel (one RGBA8 level) when pixels is empty
+    int32_t format = 2;  // the level's format code (0 alpha, 2 RGBA8, ...), with pixels
+    Bytes pixels = {};  // the level's data as stored
 };
 
 struct SprSpriteIn {
@@ -60,7 +62,9 @@ Bytes sample_spr_set_farc();
 
 // The sprite sets the screens of a run load besides set 0 (the layout sets' sprites, the
 // title, the select and match screens): each one 4 x 4 texture and one sprite, in its own
-// compressed archive "rom/2d/spr_<id>.farc".
+// compressed archive "rom/2d/spr_<id>.farc". Set 10 holds after its own the fonts' sprites, each
+// on an alpha sheet of its glyph grid: print fonts 0 to 3 (sprites 401, 399, 400) and the text
+// print context's fonts 1 and 2 (54029, 54235); set 621 the card information display's sprites.
 struct SampleSprSetFile {
     int32_t id;
     std::string path;  // under the data path

@@ -323,8 +323,9 @@ void GameVs2dEnergyUnit::draw_gauges()
         part(kSprLifeBody, lv, 0.0f, false);
         part(kSprLifeCap, cv, 0.0f, false);
         if (trail[side] == shown[side]) part(kSprLifeCap, cv, d * lv, true);
-        // The hit flash over the life just lost.
+        // The hit flash over the life just lost: a filled rectangle, no sprite.
         SprArgs flash_rect = sprite_at(-1, anchor, 7);
+        flash_rect.kind = SPR_KIND_QUAD;
         if (side == 0) flash_rect.flags |= SPR_FLIP_X;
         const uint32_t alpha = static_cast<uint32_t>(std::floor(float(flash[side]) / kFlashFrames * 255.0f));
         flash_rect.color = (alpha << 24) | 0xFFFFFFu;
