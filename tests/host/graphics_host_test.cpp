@@ -235,4 +235,37 @@ TEST_F(SampleRootTextHost, TheArcadeStartsTextsAreDrawnFromTheirFontsTextures)
     EXPECT_EQ(untextured, 0u);
 }
 
+// The sample root holds the match HUD's sprites: in a console start's versus fight
+// (host/versus_pads.txt), the sprite layer of the fight (the HUD's gauges, timer and digits) is
+// drawn from textures; it draws few records without one (the hit flash's filled rectangles).
+TEST_F(SampleRootTextHost, TheVersusHudIsDrawnFromItsSpritesTextures)
+{
+    HostSession session;
+    std::string error;
+    ASSERT_TRUE(session.load(test_run_module_path(), &error)) << error;
+    PadScript pads;
+    ASSERT_TRUE(pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) << error;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(session.start(root_path(), 0x02001E0300C7ull), 0);
+    ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
+    uint64_t textured = 0, untextured = 0, fight_frames = 0;
+    for (uint64_t frame = 0; frame < 3000; ++frame) {
+        kp_d3d11_clear_record(immediate);
+        pads.apply(frame, session.frame_record().pad);
+        if (session.frame() != 0) break;
+        if (session.sub_mode_name() != "VS") continue;
+        ++fight_frames;
+        textured += nested_events(immediate, u"pass_sprite", u"single");
+        untextured += nested_events(immediate, u"pass_sprite", u"no tex");
+    }
+    EXPECT_EQ(session.stop(), 0);
+    session.unload();
+    EXPECT_EQ(session.end_sdk(), 0u);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_GT(fight_frames, 600u);
+    // Every fight frame puts the two gauges and the four timer digits at least.
+    EXPECT_GT(textured, 6 * fight_frames);
+    EXPECT_LT(4 * untextured, textured);
+}
+
 }  // namespace

@@ -240,6 +240,97 @@ const std::vector<FontSheetIn>& font_sheets()
 }
 
 
+// The screens' own sprites, each on a small texture of its own that it covers whole: a solid
+// colour, or for a digit the debug font's glyph on an alpha sheet. The match HUD's (life and
+// trail gauges, name plates, the digit rows of the timer, the drink points and the score) are in
+// set 302, loaded at the boot with the HUD's layout set 303 and kept; the icons that the menus
+// and the select and customize screens share (partner mark, licence class icons, route and
+// character icons) in the resident set 611; the customize screen's own (part categories, markers,
+// costume plates, the sample item icon 0) in its common set 619; the command demo's in
+// training's set 618.
+struct OwnSpriteIn {
+    int32_t id;
+    std::string name;
+    int32_t width, height;
+    uint32_t rgba;  // the colour of every texel when alpha is empty
+    Bytes alpha = {};
+};
+
+void add_solid(std::vector<OwnSpriteIn>* list, int32_t first, int32_t last, int32_t width, int32_t height,
+               uint32_t rgba, const char* name)
+{
+    for (int32_t id = first; id <= last; ++id)
+        list->push_back({id, std::string(name) + "_" + std::to_string(id), width, height, rgba});
+}
+
+// Ten digit sprites, 0 to 9 from first on.
+void add_digits(std::vector<OwnSpriteIn>* list, int32_t first, int32_t width, int32_t height, const char* name)
+{
+    for (int32_t d = 0; d < 10; ++d)
+        list->push_back({first + d, std::string(name) + "_" + std::to_string(d), width, height, 0,
+                         font_sheet_alpha(width, height, 1, 1, width, height, {{uint16_t('0' + d), 0, 0}})});
+}
+
+constexpr int32_t kHudSprSet = 302;
+constexpr int32_t kSharedIconSprSet = 611;
+constexpr int32_t kTrainingSprSet = 618;
+constexpr int32_t kCustomizeSprSet = 619;
+
+const std::vector<OwnSpriteIn>& own_sprites(int32_t set)
+{
+    static const std::vector<OwnSpriteIn> none, fonts = [] {
+        std::vector<OwnSpriteIn> list;
+        for (const FontSheetIn& f : font_sheets()) list.push_back({f.id, f.name, f.width, f.height, 0, f.alpha});
+        return list;
+    }();
+    static const std::vector<OwnSpriteIn> hud = [] {
+        std::vector<OwnSpriteIn> list;
+        add_solid(&list, 1296, 1296, 16, 24, 0xF0D030FFu, "HUD_LIFE_CAP");
+        add_solid(&list, 1297, 1297, 16, 24, 0xE03020FFu, "HUD_TRAIL_CAP");
+        add_solid(&list, 1298, 1298, 8, 24, 0xF0D030FFu, "HUD_LIFE_BODY");
+        add_solid(&list, 1299, 1299, 8, 24, 0xE03020FFu, "HUD_TRAIL_BODY");
+        add_solid(&list, 1320, 1320, 8, 32, 0x203060FFu, "HUD_PLATE_BODY");
+        add_solid(&list, 1321, 1321, 16, 32, 0x203060FFu, "HUD_PLATE_END");
+        add_digits(&list, 1322, 16, 24, "HUD_DRINK_DIGIT");
+        add_digits(&list, 1332, 32, 48, "HUD_TIMER_LARGE_DIGIT");
+        add_digits(&list, 1342, 16, 24, "HUD_TIMER_SMALL_DIGIT");
+        add_digits(&list, 1427, 16, 24, "HUD_SCORE_DIGIT");
+        return list;
+    }();
+    static const std::vector<OwnSpriteIn> icons = [] {
+        std::vector<OwnSpriteIn> list;
+        add_solid(&list, 54392, 54397, 32, 32, 0x40A0E0FFu, "LICENCE_CLASS_ICON");
+        add_solid(&list, 54454, 54454, 32, 32, 0xE08020FFu, "SEL_PARTNER_MARK");
+        add_solid(&list, 54670, 54689, 32, 32, 0x80C0FFFFu, "CHARA_ICON");
+        add_solid(&list, 54756, 54758, 32, 32, 0xC0FF80FFu, "ROUTE_ICON");
+        return list;
+    }();
+    static const std::vector<OwnSpriteIn> training = [] {
+        std::vector<OwnSpriteIn> list;
+        add_solid(&list, 54495, 54495, 32, 32, 0x60E0A0FFu, "TRN_CMD_DEMO");
+        return list;
+    }();
+    static const std::vector<OwnSpriteIn> customize = [] {
+        std::vector<OwnSpriteIn> list;
+        add_solid(&list, 0, 0, 32, 32, 0xA0A0A0FFu, "ITEM_ICON");
+        add_solid(&list, 34, 41, 64, 16, 0x806040FFu, "COSTUME_PLATE");
+        add_solid(&list, 54703, 54717, 32, 32, 0x60A0E0FFu, "CUST_PART_ICON");
+        add_solid(&list, 54725, 54725, 16, 16, 0xE04040FFu, "CUST_REMOVED_MARK");
+        add_solid(&list, 54727, 54727, 16, 16, 0x40E040FFu, "CUST_SET_MARK");
+        add_solid(&list, 54737, 54741, 32, 32, 0x3060A0FFu, "CUST_PART_EMPTY");
+        return list;
+    }();
+    switch (set) {
+    case kFontSprSet: return fonts;
+    case kHudSprSet: return hud;
+    case kSharedIconSprSet: return icons;
+    case kTrainingSprSet: return training;
+    case kCustomizeSprSet: return customize;
+    default: return none;
+    }
+}
+
+
 // The ids of the sets a run asks for besides set 0, as the runs of the request log showed them,
 // and the customize screen's sets (one per character, and the common one, 619); 620 the online
 // lobby's.
@@ -280,10 +371,9 @@ Bytes sample_spr_db()
         // Sprite and texture ids of their own, above the sample set's.
         sprites.push_back({100000 + id, name + "_A", index << 16});
         sprites.push_back({200000 + id, name + "_TEX", (index << 16) + 0x10000000});
-        // The font set's sprites follow its own, in the order of their sheets.
-        if (id == kFontSprSet)
-            for (size_t k = 0; k < font_sheets().size(); ++k)
-                sprites.push_back({font_sheets()[k].id, font_sheets()[k].name, (index << 16) + 1 + int32_t(k)});
+        // A set's own sprites (the fonts', the screens') follow its first one, in their order.
+        for (size_t k = 0; k < own_sprites(id).size(); ++k)
+            sprites.push_back({own_sprites(id)[k].id, own_sprites(id)[k].name, (index << 16) + 1 + int32_t(k)});
         ++index;
     }
     return spr_db_image(sets, sprites);
@@ -298,7 +388,8 @@ const std::vector<SampleSprSetFile>& sample_spr_set_files()
                             "sprite set " + std::to_string(id) + ": one 4 x 4 texture and " +
                                 (id == kCardInfoSprSet ? "the card information display's sprites"
                                  : id == kFontSprSet   ? "one sprite, and the fonts' sheets and sprites"
-                                                       : "one sprite")});
+                                 : !own_sprites(id).empty() ? "one sprite, and the screens' own sprites and textures"
+                                                            : "one sprite")});
         return list;
     }();
     return files;
@@ -314,11 +405,10 @@ Bytes sample_spr_set_farc_of(int32_t id)
     }
     std::vector<SprTextureIn> textures{{name + "_TEX", 4, 4, 0xFFFFFFFFu}};
     std::vector<SprSpriteIn> sprites{{name + "_A", 0, 0.0f, 0.0f, 4.0f, 4.0f, 0, 9}};
-    if (id == kFontSprSet) {
-        for (const FontSheetIn& f : font_sheets()) {
-            sprites.push_back({f.name, int32_t(textures.size()), 0.0f, 0.0f, float(f.width), float(f.height), 0, 9});
-            textures.push_back({f.name, f.width, f.height, 0, 0, f.alpha});
-        }
+    for (const OwnSpriteIn& o : own_sprites(id)) {
+        sprites.push_back({o.name, int32_t(textures.size()), 0.0f, 0.0f, float(o.width), float(o.height), 0, 9});
+        if (o.alpha.empty()) textures.push_back({o.name, o.width, o.height, o.rgba});
+        else textures.push_back({o.name, o.width, o.height, 0, 0, o.alpha});
     }
     return spr_set_farc(screen_set_member(id), spr_set_image(textures, sprites));
 }

@@ -64,7 +64,9 @@ Bytes sample_spr_set_farc();
 // title, the select and match screens): each one 4 x 4 texture and one sprite, in its own
 // compressed archive "rom/2d/spr_<id>.farc". Set 10 holds after its own the fonts' sprites, each
 // on an alpha sheet of its glyph grid: print fonts 0 to 3 (sprites 401, 399, 400) and the text
-// print context's fonts 1 and 2 (54029, 54235); set 621 the card information display's sprites.
+// print context's fonts 1 and 2 (54029, 54235); sets 302, 611, 618 and 619 the screens' own
+// sprites (the match HUD's, the shared icons, the command demo's, the customize screen's), each
+// on a small texture of its own; set 621 the card information display's sprites.
 struct SampleSprSetFile {
     int32_t id;
     std::string path;  // under the data path
