@@ -7,6 +7,7 @@
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_pipeline_state.h"
 #include "gs/qel_gs_shader.h"
+#include "gs/qel_gs_texture.h"
 #include "gs/qel_gs_vertex.h"
 #include "qel_gs_internal.h"
 #include "sl/qel_sl_file_util.h"
