@@ -7,15 +7,20 @@
 //
 // The first byte picks the request: bit 0 whole-archive mode, bit 1 a prefetch, bit 2 an
 // optional file, bit 3 a user size (the next four bytes), bits 4-5 the archive's name (one
-// without a header length, two of the built-in table). The rest is the archive file.
+// without a header length, two of the built-in table), bit 6 the file followed by zero bytes
+// over more than a chunk (a member may span chunks, as the large textures do), bit 7 a piece
+// callback that takes the first piece and ends the deliveries, as a sprite set that refuses
+// its header does. The rest is the archive file.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fuzz/fuzz_common.h"
 #include "port/farc.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 #include "port/platform_system.h"
 
 namespace {
@@ -23,6 +28,8 @@ namespace {
 constexpr const char* kArchives[] = {"rom/fuzz.farc", "rom/string_array.farc", "rom/gm_chip_tbl.farc",
                                      "rom/fuzz_other.farc"};
 constexpr int kMaxMembers = 8;
+constexpr size_t kStretch = 0xA0000;
+constexpr uint64_t kPieceSize = 64;
 
 std::string g_root;
 
@@ -49,6 +56,21 @@ void take_data_error()
     file_layer()->stopped = 0;
 }
 
+// The first piece taken from the request, which then delivers no more.
+struct Taken {
+    File* file = nullptr;
+    void* piece = nullptr;
+};
+
+void take_piece(void* user, void* piece)
+{
+    auto* taken = static_cast<Taken*>(user);
+    if (!taken->piece) taken->piece = piece;
+    taken->file->data = nullptr;
+    taken->file->set_user_size(0);
+    taken->file->set_callback(kFileCallbackPiece, nullptr, nullptr);
+}
+
 void touch(const File& f)
 {
     const auto* p = static_cast<const volatile uint8_t*>(f.get_data());
@@ -71,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = in.take_u8();
     const uint64_t user_size = (mode & 8) ? in.take_u32() : 0;
     const char* archive = kArchives[(mode >> 4) & 3];
-    if (!fuzz::write_file(g_root + "/kovra_data/" + archive, in.data, in.size)) std::abort();
+    std::vector<uint8_t> bytes(in.data, in.data + in.size);
+    if (mode & 64) bytes.resize(in.size + kStretch);
+    if (!fuzz::write_file(g_root + "/kovra_data/" + archive, bytes.data(), bytes.size())) std::abort();
 
     // The member names: those of the index, then one it lacks.
     FarcList index{};
@@ -88,13 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int i = 0; i < count; ++i) {
         File member;
+        Taken taken{&member};
         member.set_optional(mode & 4);
         if (member.load(archive, names[i].c_str(), 1, mode & 1, mode & 2)) {
             if (user_size) member.set_user_size(user_size);
+            if (mode & 128) {
+                member.set_callback(kFileCallbackPiece, take_piece, &taken);
+                member.set_user_size(user_size ? user_size : kPieceSize);
+            }
             settle(member);
         }
         touch(member);
         member.close(true);
+        if (taken.piece) module_heap_free(1, taken.piece);
         take_data_error();
     }
     // The archive is closed before the file changes under it.
@@ -104,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     File plain;
     if (plain.load_file(archive, 1)) settle(plain);
-    if (plain.get_data() && plain.get_size() != in.size) std::abort();
+    if (plain.get_data() && plain.get_size() != bytes.size()) std::abort();
     touch(plain);
     plain.close(true);
     take_data_error();

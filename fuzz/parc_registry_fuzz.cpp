@@ -1,13 +1,15 @@
 // "PARC" archives as the module takes its data archive: opened from a file and registered at
-// the directory of its path (compact, as module_start opens it, or standard), then every
-// file found by path, through the registry lookup and the library's file calls (exists,
-// open, size, a whole read: a compressed entry over a sector is decoded from the base
-// file), by paths from its own listing and from the input. Then the same file loaded
+// the directory of its path (compact, as module_start opens it, standard, or held whole in
+// memory), then every file found by path, through the registry lookup, the archive's own
+// lookup by a path under its root, the archive file access (exists, open, size) and the
+// library's file calls (exists, open, size, a whole read: a compressed entry over a sector is
+// decoded from the base file, an entry of an archive in memory from its image), by paths from
+// its own listing, from the directory search and from the input. Then the same file loaded
 // asynchronously, its completion waited for, and its entries read through the archive.
 //
 // The input: a mode byte (bit 0 compact, bit 1 the asynchronous load through the file
-// cache's priority), then paths under the archive, each ended by a NUL, the list ended by
-// an empty one, then the archive file.
+// cache's priority, bit 2 the archive held in memory), then paths under the archive, each
+// ended by a NUL, the list ended by an empty one, then the archive file.
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -15,8 +17,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
+#include "sdk/qel_lib4/source/sl/qel_sl_file_internal.h"
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
+#include "sl/qel_sl_findfile.h"
+#include "sl/qel_sl_path.h"
 
 namespace {
 
@@ -28,17 +33,29 @@ constexpr int kMaxPaths = 8;
 constexpr int kMaxListed = 64;
 
 std::string g_dir;
+std::string g_root;
 
 // A file of the registered archive through the library's file calls: exists, open, size and
-// a whole read.
+// a whole read; the archive's own lookup of its path under the root and the archive file
+// access's exists, open and size on the same path and handle.
 void read_by_path(const std::string& path)
 {
     (void)qel::sl::file_exists(path.c_str());
     handle_t archive = 0;
     int32_t id = -1;
     (void)qel::sl::archive_find_path(&archive, &id, path.c_str());
+    if (qel::csl_archive* a = qel::sl::archive_from_handle(archive); a && path.size() > g_root.size() + 1) {
+        int32_t own = -1;
+        (void)a->find_file_by_path(path.c_str() + g_root.size() + 1, &own);
+    }
+    char normal[qel::sl::kPathSize];
+    qel::sl::path_normalize(normal, path.c_str());
+    qel::isl_file_access* access = qel::sl::file_system().archive_access();
+    (void)access->exists(normal);
     const handle_t f = qel::sl::file_open(path.c_str());
     if (!f) return;
+    // Bound as the archive access binds a record it opens: the same entry again.
+    if (access->open(normal, f)) (void)access->size(f);
     const int64_t n = qel::sl::file_size(f);
     if (n >= 0 && n <= kMaxRead) {
         std::vector<uint8_t> bytes(n ? size_t(n) : 1);
@@ -75,6 +92,16 @@ void list(handle_t archive, const std::string& directory, int depth, std::vector
         else if (files->size() < kMaxListed) files->push_back(path);
     }
     qel::sl::archive_directory_close(listing);
+
+    // The directory search over the same directory, through the archives registered there.
+    handle_t search = 0;
+    qel::sl::findfile_open(&search, (directory + "/*").c_str());
+    if (search) {
+        qel::sl::findfile_data_t found;
+        for (int i = 0; i < kMaxListed && qel::sl::findfile_next(&found, search) == 0; ++i)
+            if (found.name_length >= sizeof found.name) std::abort();
+        qel::sl::findfile_close(search);
+    }
     for (const std::string& d : directories) list(archive, d, depth + 1, files);
 }
 
@@ -93,6 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
     g_dir = fuzz::scratch_dir() + "/parc_registry";
+    g_root = g_dir + "/kovra_data";
     if (std::system(("mkdir -p '" + g_dir + "'").c_str()) != 0) std::abort();
     return 0;
 }
@@ -105,13 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::string p = in.take_text(256); !p.empty(); p = in.take_text(256))
         if (asked.size() < kMaxPaths) asked.push_back(p);
     const std::string file = g_dir + "/kovra_data.par";
-    const std::string root = g_dir + "/kovra_data";
+    const std::string& root = g_root;
     if (!fuzz::write_file(file, in.data, in.size)) std::abort();
 
-    // Opened and registered as module_start opens its data archive.
+    // Opened and registered as module_start opens its data archive, or held whole in memory.
+    const uint32_t kind = (mode & 4) ? qel::ARCHIVE_ON_MEMORY : (mode & 1) ? qel::ARCHIVE_COMPACT : 0u;
     handle_t archive = 0;
-    qel::sl::archive_load_from_file(&archive, file.c_str(), (mode & 1) ? qel::ARCHIVE_COMPACT : 0u, nullptr,
-                                    nullptr);
+    qel::sl::archive_load_from_file(&archive, file.c_str(), kind, nullptr, nullptr);
     if (archive) {
         std::vector<std::string> files;
         list(archive, root, 0, &files);
@@ -124,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // reports), then every entry read whole through the archive.
     LoadDone done;
     handle_t loaded = 0;
-    const uint32_t flags = (mode & 1 ? qel::ARCHIVE_COMPACT : 0u) | (mode & 2 ? qel::ARCHIVE_VIA_FILE_CACHE : 0u) |
-                           qel::ARCHIVE_NO_REGISTER;
+    const uint32_t flags = kind | (mode & 2 ? qel::ARCHIVE_VIA_FILE_CACHE : 0u) | qel::ARCHIVE_NO_REGISTER;
     qel::sl::archive_load_async(&loaded, file.c_str(), flags, on_loaded, &done, 2, nullptr, nullptr);
     if (loaded) {
         while (done.calls.load() == 0) std::this_thread::yield();

@@ -2,6 +2,7 @@
 // tests' fixtures.
 #include "fuzz/seeds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -939,6 +940,18 @@ void reader_path_seeds()
     Bytes cut = farc_image({{"a", sample_text(5000), true}, {"b", to_bytes("b"), false}}, true, 2048, 2048).bytes;
     cut.resize(700);  // cut inside its first sector
     seed("file_layer", "cut_first_sector", cat(Bytes{0x00}, cut));
+    derive("farc", "file_layer", {0x80});
+    // Members whose index sizes reach into the zero bytes after the file: more than a chunk.
+    Bytes spanning = farc_image({{"stored", sample_text(3000), false}, {"packed", sample_text(9000), true}}, true,
+                                2048, 2048)
+                         .bytes;
+    for (const char* name : {"stored", "packed"}) {
+        const std::string key = std::string(name) + '\0';
+        const auto at = std::search(spanning.begin(), spanning.end(), key.begin(), key.end());
+        if (at != spanning.end()) put_be32(spanning, size_t(at - spanning.begin()) + key.size() + 4, 0x90000);
+    }
+    seed("file_layer", "spanning_chunks", cat(Bytes{0x40}, spanning));
+    seed("file_layer", "spanning_chunks_pieces", cat(Bytes{0xC0}, spanning));
 
     const Bytes paths = text_list({"rom/a.bin", "ROM/Sub/B.TXT", "./rom//one", "rom/../rom/packed.lz", "empty/dir"});
     derive("parc", "parc_registry", cat(Bytes{0x01}, paths));
@@ -951,6 +964,10 @@ void reader_path_seeds()
     const Bytes image = w.build();
     seed("parc_registry", "over_sector_compact", cat(cat(Bytes{0x01}, text_list({"rom/over_sector.lz"})), image));
     seed("parc_registry", "over_sector_cache", cat(Bytes{0x02, 0}, image));
+    derive("parc", "parc_registry", cat(Bytes{0x04}, paths));
+    seed("parc_registry", "over_sector_memory", cat(cat(Bytes{0x04}, text_list({"rom/over_sector.lz"})), image));
+    seed("parc_registry", "over_sector_memory_async", cat(Bytes{0x06, 0}, image));
+
 
     derive("picture", "texture_image", {0x00});
     derive("dds", "texture_image", {0x00});
