@@ -3,21 +3,157 @@
 // accepted block exports for a big-endian platform and prepares back to the same bytes (or,
 // when its tables share bytes, is refused that export unchanged), then its subsets are
 // merged, its bone matrices laid out and a mesh is built from it (the skeleton, and the full
-// form as far as the graphics state without shaders takes it).
+// form with the effects its materials name). The creation entry points take the file as it
+// came, refused or not (unless marked prepared): a mesh made from the prepared block as a
+// synchronous load makes it (create_from_gmd), the file read and built by the background
+// loader (its load buffer through initialize_from_buffer, the file work drained before the
+// input returns), every material's attribute record made a material buffer from the record,
+// and the file's texture, shader and bone names read as vertex semantics.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "fuzz/fuzz_common.h"
 #include "gs/qel_gs_content.h"
 #include "gs/qel_gs_gmd.h"
 #include "gs/qel_gs_mesh.h"
+#include "gs/qel_gs_mesh_attribute.h"
+#include "gs/qel_gs_shader.h"
 #include "gs/qel_gs_state.h"
+#include "tools/datagen/shader_writers.h"
+
+namespace gsgm_fuzz {
+
+std::string g_path;
+std::vector<uint64_t> g_effects;
+
+// The effects a mesh's materials name, as a host's initialisation loads them: the three
+// default mesh effects and the sample meshes' "shader_a", each a vertex stage reading
+// POSITION and TEXCOORD0 and a pixel stage; kept for the process, let go before the library
+// ends.
+void load_effects()
+{
+    namespace ts = test_support;
+    auto param = [](const char* name, uint32_t reg, uint32_t system = 0) {
+        ts::ShaderParam p;
+        p.name = name;
+        p.reg = reg;
+        p.system_value = system;
+        return p;
+    };
+    uint8_t id = 1;
+    for (const char* name : {"<simple_rigid>", "<simple_skin>", "<simple_stitch>", "shader_a"}) {
+        ts::StageContainerDesc vs;
+        vs.magic = "GSVS";
+        vs.id[0] = id++;
+        vs.vertex_format = "GSVTX0";
+        vs.signature[0] = ts::signature_element(1, 0, 0x7, 0x7);
+        vs.signature[1] = ts::signature_element(33, 1, 0x3, 0x3);
+        ts::ShaderCodeDesc vc;
+        vc.inputs = {param("POSITION", 0), param("TEXCOORD", 1)};
+        vc.outputs = {param("SV_POSITION", 0, 1), param("TEXCOORD", 1), param("COLOR", 2)};
+        vs.code = ts::shader_bytecode(vc);
+        ts::StageContainerDesc ps;
+        ps.magic = "GSPS";
+        ps.id[0] = id++;
+        ts::ShaderCodeDesc pc;
+        pc.stage = ts::STAGE_PIXEL;
+        pc.inputs = {param("TEXCOORD", 0), param("COLOR", 1)};
+        ps.code = ts::shader_bytecode(pc);
+        ts::EffectContainerDesc e;
+        e.name = name;
+        e.vs = ts::stage_container(vs);
+        e.ps = ts::stage_container(ps);
+        const ts::Bytes c = ts::effect_container(e);
+        if (const uint64_t h = qel::gs::fx_create(c.data(), c.size())) g_effects.push_back(h);
+    }
+    std::atexit([] {
+        for (uint64_t h : g_effects) qel::gs::fx_release(h);
+    });
+}
+
+// The mesh instance table as a host's initialisation sizes it (kept for the process), unless
+// another target of the process sized it already.
+void size_mesh_table()
+{
+    constexpr uint32_t kCapacity = 256;
+    qel::gs::handle_table_t& t = qel::gs::current_state()->handle_tables[0];
+    if (t.capacity) return;
+    static std::vector<void*> slots(kCapacity, nullptr);
+    static std::vector<uint64_t> bitmap(kCapacity / 64, ~uint64_t(0));
+    t = qel::gs::handle_table_t{slots.data(), bitmap.data(), 1, kCapacity, 0, kCapacity / 64};
+}
+
+// The names of a table of name records read as vertex semantics, one by one and run together.
+void parse_names(const qel::cgs_gmd_header* h, const qel::gs_gmd_table_t& names)
+{
+    const auto* records = h->table<const qel::gs_gmd_name_t>(names.offset);
+    std::string all;
+    volatile uint32_t sink = 0;
+    for (uint32_t i = 0; records && i < names.count; ++i) {
+        char text[31];
+        uint32_t index = 0;
+        sink = sink + qel::gs::semantic_parse(records[i].copy(text), &index) + index;
+        all += text;
+    }
+    sink = sink + qel::gs::semantic_parse(all.c_str(), nullptr);
+    (void)sink;
+}
+
+// The creation entry points over the file as it came, refused or not, with the build flags
+// of the file's own first bytes and without textures. A file whose prepared marker is set is
+// taken as a prepared block, unchecked, by every loader: no file of a root has it set.
+void load(const uint8_t* data, size_t size)
+{
+    if (data[7] != 0) return;
+    uint32_t create_flags = 0;
+    std::memcpy(&create_flags, data + 0x0C, 4);
+    create_flags &= qel::MESH_FORCE_LIST | qel::MESH_NO_BONE_NAMES | qel::MESH_NO_BONE_BOUNDS | qel::MESH_STRIPS |
+                    qel::MESH_BONE_BOXES | qel::MESH_MERGE | qel::MESH_MATRIX_RESOURCE;
+    create_flags |= qel::MESH_NO_TEXTURES;
+    // The file prepared against its block's size and made a mesh as a synchronous load makes it.
+    {
+        const fuzz::Block fresh(data, size);
+        auto* g = fresh.as<qel::cgs_gmd_header>();
+        if (g->initialize(size) >= 0) {
+            // Every material's attribute record with the material's first scalar.
+            const auto* attributes = g->table<const qel::gs_gmd_attr_t>(g->attributes.offset);
+            const auto* materials = g->table<const qel::gs_gmd_material_t>(g->materials.offset);
+            for (uint32_t i = 0; attributes && materials && i < g->materials.count; ++i) {
+                const qel::gs_gmd_material_t& m = materials[i];
+                if (uint32_t(m.attribute) >= g->attributes.count) continue;
+                qel::cgs_mesh_attribute_resource* r =
+                    qel::cgs_mesh_attribute_resource::create_from_record(&attributes[m.attribute], m.a / 255.0f, 0);
+                if (r) qel::cgs_mesh_attribute_resource::release(r);
+            }
+            parse_names(g, g->texture_names);
+            parse_names(g, g->shader_names);
+            parse_names(g, g->bone_names);
+            // Found in the registry by its name, else built (create_from_gmd), as the loader does.
+            if (qel::cgs_mesh* mesh = g->create_mesh("", create_flags)) qel::gs::mesh_release(mesh);
+        }
+    }
+    // The file read by the background loader and built from its load buffer; its completion
+    // is waited for, then the mesh let go.
+    if (fuzz::write_file(g_path, data, size)) {
+        qel::cgs_mesh* mesh = qel::gs::mesh_create(g_path.c_str(), nullptr, create_flags | qel::MESH_ASYNC, 0);
+        fuzz::drain_file_work();
+        if (mesh) qel::gs::mesh_release(mesh);
+    }
+    fuzz::graphics_settle();
+}
+
+}  // namespace gsgm_fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
-    qel::gs::attach(nullptr);
+    fuzz::graphics_up();
+    gsgm_fuzz::size_mesh_table();
+    gsgm_fuzz::load_effects();
+    gsgm_fuzz::g_path = fuzz::scratch_dir() + "/mesh.gsgm";
     return 0;
 }
 
@@ -29,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t* block = storage.data();
     auto* h = reinterpret_cast<qel::cgs_gmd_header*>(block);
     if (size < sizeof(qel::cgs_gmd_header)) return 0;
+    gsgm_fuzz::load(data, size);
     if (h->initialize(size) != 0) {
         if (h->prepared == 0 && std::memcmp(block, data, size) != 0) std::abort();  // refused blocks stay unchanged
         return 0;
@@ -77,5 +214,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qel::cgs_mesh::destroy(mesh);
     }
     resource.release();
+    fuzz::graphics_settle();
     return 0;
 }

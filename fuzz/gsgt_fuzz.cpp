@@ -2,27 +2,110 @@
 // key-frame table and track's keys inside the block, so everything the motions read is
 // walked here (key-frame tables, every track's keys, the runtime block sizes), then every
 // motion is built and evaluated at a few times, cached and uncached, and a clip of the first
-// motion is written and must load again; a refused block is left as it was.
+// motion is written and must load again; a refused block is left as it was. The file, refused
+// or not (unless marked prepared), goes through the pack loaders too: a pack made from the
+// block as it came (motion_pack_create_from_gmt) and one read in the background (load_async,
+// its load buffer through initialize_from_buffer, the file work drained before the input
+// returns), each bound to a skeleton mesh as a motion set (motion_set_create_from_pack) whose
+// linkers are asked.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_common.h"
+#include "gs/qel_gs_content.h"
+#include "gs/qel_gs_gmd.h"
 #include "gs/qel_gs_gmt.h"
+#include "gs/qel_gs_mesh.h"
 #include "gs/qel_gs_motion.h"
 #include "gs/qel_gs_state.h"
+#include "sl/qel_csl_buffer.h"
+#include "tools/datagen/gsgm_writer.h"
+
+namespace gsgt_fuzz {
+
+std::string g_path;
+qel::cgs_mesh* g_skeleton = nullptr;
+
+// The mesh instance table as a host's initialisation sizes it (kept for the process), unless
+// another target of the process sized it already.
+void size_mesh_table()
+{
+    constexpr uint32_t kCapacity = 256;
+    qel::gs::handle_table_t& t = qel::gs::current_state()->handle_tables[0];
+    if (t.capacity) return;
+    static std::vector<void*> slots(kCapacity, nullptr);
+    static std::vector<uint64_t> bitmap(kCapacity / 64, ~uint64_t(0));
+    t = qel::gs::handle_table_t{slots.data(), bitmap.data(), 1, kCapacity, 0, kCapacity / 64};
+}
+
+// The motion sets of a pack over the skeleton: every entry's linker asked, then let go.
+void bind(const qel::cgs_motion_pack* pack)
+{
+    qel::cgs_motion_set* set = qel::gs::motion_set_create_from_pack(g_skeleton, pack);
+    if (!set) return;
+    volatile uint32_t sink = 0;
+    for (uint32_t i = 0; i < set->count; ++i)
+        if (qel::cgs_motion_linker* linker = qel::cgs_motion_set::get_linker(set, i))
+            for (uint32_t b = 0; b < linker->bone_count; ++b) sink = sink + linker->map[b];
+    (void)sink;
+    qel::cgs_motion_set::release(set);
+}
+
+// The pack loaders over the file as it came, refused or not. A file whose prepared marker is
+// 255 is taken as a prepared block, unchecked, by every loader: no file of a root has it.
+void load(const uint8_t* data, size_t size)
+{
+    if (data[7] == 255) return;
+    // The pack made from the file as it came, bound to the skeleton.
+    {
+        const fuzz::Block fresh(data, size);
+        if (qel::cgs_motion_pack* pack = qel::gs::motion_pack_create_from_gmt(fresh.as<qel::cgs_gmt_header>(), size)) {
+            bind(pack);
+            qel::gs::motion_pack_release(pack);
+        }
+    }
+    // The pack read in the background; its completion is waited for, then it is bound when it
+    // was made and let go.
+    if (fuzz::write_file(g_path, data, size)) {
+        qel::cgs_motion_pack* pack = nullptr;
+        if (qel::gs::motion_pack_create(&pack, g_path.c_str(), qel::sl::BUFFER_ASYNC, nullptr, 0) >= 0 && pack) {
+            fuzz::drain_file_work();
+            if (pack->is_valid()) bind(pack);
+            qel::gs::motion_pack_release(pack);
+        }
+        fuzz::drain_file_work();
+    }
+    fuzz::graphics_settle();
+}
+
+}  // namespace gsgt_fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
-    qel::gs::attach(nullptr);
+    fuzz::graphics_up();
+    gsgt_fuzz::size_mesh_table();
+    gsgt_fuzz::g_path = fuzz::scratch_dir() + "/pack.gsgt";
+    // The skeleton the motions bind to: the sample mesh's bones ("root", "child"), unnamed so
+    // that it is not registered, kept for the process and let go before the library ends.
+    datagen::GsgmMesh skeleton = datagen::gsgm_sample(true);
+    skeleton.name.clear();
+    static std::vector<uint8_t> file = datagen::gsgm_file(skeleton);
+    auto* h = reinterpret_cast<qel::cgs_gmd_header*>(file.data());
+    if (h->initialize(file.size()) < 0) std::abort();
+    gsgt_fuzz::g_skeleton = qel::cgs_mesh::create_from_gmd(h, "", qel::MESH_SKELETON | qel::MESH_NO_TEXTURES);
+    if (!gsgt_fuzz::g_skeleton) std::abort();
+    std::atexit([] { qel::gs::mesh_release(gsgt_fuzz::g_skeleton); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0x7FFFFFFFu || size < sizeof(qel::cgs_gmt_header)) return 0;
+    gsgt_fuzz::load(data, size);
     // The block as a load buffer holds it: 16-byte aligned, exactly the input's size.
     const fuzz::Block storage(data, size);
     uint8_t* block = storage.data();

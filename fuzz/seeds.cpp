@@ -402,7 +402,9 @@ void gct_seeds()
 
 // Mesh files: plain and skinned, 8- and 16-bit palettes, big-endian, an old version, one
 // with only a header, and the packed layout (tables at odd offsets in another order) in both
-// byte orders, the little-endian one with its texture names inside its bone names.
+// byte orders, the little-endian one with its texture names inside its bone names; and two
+// materials on attribute records of their own whose texture names read as vertex semantics
+// (letters after the index, more than 63 letters run together).
 void gsgm_seeds()
 {
     seed("gsgm", "plain", datagen::gsgm_file(datagen::gsgm_sample()));
@@ -422,10 +424,25 @@ void gsgm_seeds()
     packed.platform = 32;
     packed.share_names = true;
     seed("gsgm", "packed_shared_names", datagen::gsgm_file(packed));
+    datagen::GsgmMesh two = datagen::gsgm_sample();
+    two.materials.resize(2);
+    two.materials[0].subset_count = 1;
+    two.materials[1].first_subset = 1;
+    two.materials[1].subset_count = 1;
+    two.materials[1].attribute = 1;
+    two.materials[1].bytes[0] = 128;
+    two.subsets[1].material = 1;
+    two.attributes.resize(2);
+    two.attributes[1].bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    two.material_ex.resize(2);
+    two.material_ex2.resize(2);
+    two.texture_names = {"texcoord3", "blend1weight7", "positiontpositiontpositiont", "normalnormalnormal"};
+    seed("gsgm", "two_materials", datagen::gsgm_file(two));
 }
 
 // Motion files: the sample in both byte orders, padded and packed (every table at an odd
-// offset), and one with only a header.
+// offset), one with only a header, and two motions whose nodes are the sample mesh's bones
+// (the skeleton the motion sets bind to) and others.
 void gsgt_seeds()
 {
     datagen::GsgtFile f = datagen::gsgt_sample();
@@ -437,6 +454,11 @@ void gsgt_seeds()
     f.packed = false;
     seed("gsgt", "walk_big", datagen::gsgt_file(f));
     seed("gsgt", "bare", datagen::gsgt_file(datagen::GsgtFile{}));
+    datagen::GsgtFile pair = datagen::gsgt_sample();
+    pair.motions.push_back(pair.motions[0]);
+    pair.motions[1].name = "run";
+    pair.motions[1].node_names = {"child", "root"};
+    seed("gsgt", "walk_run", datagen::gsgt_file(pair));
 }
 
 void picture_seeds()
