@@ -102,13 +102,14 @@ qel::isl_allocator* capped_allocator()
     return &allocator;
 }
 
-void library_up()
+void library_up(uint64_t file_cache_size)
 {
-    static const bool up = [] {
+    static const bool up = [file_cache_size] {
         qel::sl::init_param_t param;
         param.handle_capacity = 4096;
         param.file_handles = 16;
         param.pool_blocks = 0;
+        param.file_cache_size = file_cache_size;
         if (qel::sl::initialize(&param) != 0) std::abort();
         const int kept = dup(2);
         if (kept >= 0) g_report_fd = kept;

@@ -20,8 +20,9 @@ namespace fuzz {
 // messages go to standard error, and a failed check of the library or the module is reported
 // there once per message (with "fuzz: check fired:"), then goes on as under the stand-in
 // host; with FUZZ_STOP_ON_CHECK=1 in the environment it stops the input instead (abort), so
-// that the fuzzer keeps the input that made it fire.
-void library_up();
+// that the fuzzer keeps the input that made it fire. A file cache of the given size is made
+// with it (none by default); the first call decides.
+void library_up(uint64_t file_cache_size = 0);
 // The graphics library attached with a device of the stand-in and its instance tables sized
 // as a host's initialisation sizes them (texture, shader and state tables), on first use.
 void graphics_up();

@@ -990,6 +990,12 @@ void reader_path_seeds()
     seed("parc_registry", "over_sector_memory", cat(cat(Bytes{0x04}, text_list({"rom/over_sector.lz"})), image));
     seed("parc_registry", "over_sector_memory_async", cat(Bytes{0x06, 0}, image));
 
+    // The same archives preloaded through the file cache, registered as the module does or
+    // by the preload service.
+    derive("parc", "file_cache", {0x00});
+    derive("parc", "file_cache", {0x01});
+    seed("file_cache", "over_sector", cat(Bytes{0x00}, image));
+    seed("file_cache", "over_sector_preloaded", cat(Bytes{0x01}, image));
 
     derive("picture", "texture_image", {0x00});
     derive("dds", "texture_image", {0x00});
