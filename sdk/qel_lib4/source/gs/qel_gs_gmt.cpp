@@ -234,11 +234,14 @@ private:
         const uint32_t frame_bytes = u32(r + 0x34), frame_at = u32(r + 0x38);
         if (name >= h.name_count || name_group >= h.name_group_count) return false;
         if (!inside(first_group, nodes, h.track_group_count) || !inside(first_table, tables, h.table_count)) return false;
-        // The motion's parts inside the key and key-frame data.
-        if (key_bytes && (!h.keys || key_at < at(h.keys) || uint64_t(key_at) + key_bytes > at(h.keys) + h.key_size))
+        // The motion's parts inside the key and key-frame data. An empty part's offset is still
+        // made relative: it lies inside the block.
+        if (key_bytes ? !h.keys || key_at < at(h.keys) || uint64_t(key_at) + key_bytes > at(h.keys) + h.key_size
+                      : key_at > limit)
             return false;
-        if (frame_bytes &&
-            (!h.frames || frame_at < at(h.frames) || uint64_t(frame_at) + frame_bytes > at(h.frames) + h.frame_size))
+        if (frame_bytes
+                ? !h.frames || frame_at < at(h.frames) || uint64_t(frame_at) + frame_bytes > at(h.frames) + h.frame_size
+                : frame_at > limit)
             return false;
         std::vector<uint32_t> key_counts(tables);
         for (uint32_t t = 0; t < tables; ++t) {
