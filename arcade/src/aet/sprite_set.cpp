@@ -29,11 +29,11 @@ int32_t read_i32(const uint8_t* p)
 }
 
 // A table of count entries at an offset of the SPR part, inside it and aligned for its
-// 32-bit fields.
+// 32-bit fields. The offset of an empty table is still made relative: 0 or inside the part.
 bool table_inside(int32_t offset, int32_t count, uint64_t entry, uint64_t size)
 {
     if (count < 0) return false;
-    if (count == 0) return true;
+    if (count == 0) return offset >= 0 && uint64_t(offset) <= size;
     if (offset < int32_t(kSprHeaderSize) || uint64_t(offset) > size || offset % 4 != 0) return false;
     return uint64_t(count) <= (size - uint64_t(offset)) / entry;
 }
