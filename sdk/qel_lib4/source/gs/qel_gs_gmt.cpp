@@ -148,6 +148,12 @@ public:
         for (uint32_t i = 0; i < h.track_group_count; ++i)
             if (!inside(u16(at(h.track_groups) + 4 * i), u16(at(h.track_groups) + 4 * i + 2), h.track_count))
                 return false;
+        // Every key-frame table offset and every track's key offset is made relative, also
+        // those no motion names: each lies inside the block.
+        for (uint32_t i = 0; i < h.table_count; ++i)
+            if (u32(at(h.tables) + 4ull * i) > limit) return false;
+        for (uint32_t i = 0; i < h.track_count; ++i)
+            if (u32(at(h.tracks) + 16ull * i + 4) > limit) return false;
         for (uint32_t m = 0; m < h.motion_count; ++m)
             if (!motion(at(h.motions) + 64 * m)) return false;
         return !swap || keys_apart();
