@@ -201,6 +201,9 @@ const std::string& module_up()
         start.record.callback_slot = &start.callback;
         // The GL layer allocates from the module heap, as in the shared library.
         ktgl_set_allocator(ktgl_heap_alloc, ktgl_heap_free);
+        // The host's device, bound first: the module's start-up creates its upload pools on it.
+        // Without a graphics block the module keeps this graphics state and its device binding.
+        graphics_up();
         (void)module_start(0, &start.record);
         if (!file_layer()) std::abort();
         // Stopped before the library ends (registered after its end, so run first).

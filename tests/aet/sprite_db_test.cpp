@@ -90,6 +90,8 @@ TEST(SprDb, RefusesFilesWhoseCountsTablesOrNamesLeaveTheFile)
         {"set name past the file", [](Bytes& b) { put32(b, 16 + 4, uint32_t(b.size()) + 100); }},
         {"file name offset 0", [](Bytes& b) { put32(b, 16 + 8, 0); }},
         {"sprite name not terminated", [](Bytes& b) { b.back() = 'X'; }},
+        // Found by fuzzing: an empty table's offset is made relative all the same.
+        {"no sprites, their table offset near -2 GiB", [](Bytes& b) { put32(b, 8, 0), put32(b, 12, 0x80000000u); }},
     };
     for (const Case& c : cases) {
         SprDb db;

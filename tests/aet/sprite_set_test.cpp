@@ -245,6 +245,10 @@ const Broken kBroken[] = {
     // The sprite name table over the texture name table: fields turned relative twice.
     {"name tables overlap", [](Bytes& b) { put32(b, 24, get32(b, 20)); }},
     {"sprite name past the SPR part", [](Bytes& b) { put32(b, get32(b, 24), get32(b, 4) + 4); }},
+    // Found by fuzzing: an offset this far out overflowed when it was made relative, and the
+    // set was taken with a null name.
+    {"sprite name offset near -2 GiB", [](Bytes& b) { put32(b, get32(b, 24), 0x80000000u); }},
+    {"no sprites, their info table offset near -2 GiB", [](Bytes& b) { put32(b, 12, 0), put32(b, 16, 0x80000000u); }},
     {"texture name not terminated", [](Bytes& b) {
          const uint32_t spr = get32(b, 4);
          for (uint32_t i = get32(b, get32(b, 20)); i < spr; ++i) b[i] = 'X';

@@ -286,6 +286,13 @@ TEST_F(CtGct, DamagedFilesAreRefused)
     big.big_endian = true;
     Bytes big_bad = datagen::gct_image(big);
     big_bad[31] = 0x7F;  // the big-endian shape count's low byte
+    // The record of the first shape of a kind.
+    auto record_of = [&](uint32_t kind) {
+        uint32_t at = layout.shapes;
+        while ((good[at] & 15) != kind) at += 32;
+        return at;
+    };
+    constexpr uint32_t kNaN = 0x7FC00000, kInf = 0x7F800000;
     const Row rows[] = {
         {"short of a header", Bytes(good.begin(), good.begin() + 200)},
         {"wrong magic", patched(0, 0x58544347)},
@@ -306,6 +313,15 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         {"a run of shapes past the table", patched(layout.tree + 16 * (layout.tree_nodes - 1) + 4, 3)},
         {"a group root outside the tree", [&] { Bytes b = good; b[161] = 250; return b; }()},
         {"big-endian count past the table", big_bad},
+        // Found by fuzzing: non-finite geometry reached the vector math of every query.
+        {"a non-finite file box", patched(80 + 8, kInf)},
+        {"a non-finite group matrix", patched(layout.matrices + 48, kNaN)},
+        {"a non-finite tree bound", patched(layout.tree_bounds + 12, kNaN)},
+        {"a non-finite shape bound", patched(layout.shape_bounds + 32 + 4, kInf)},
+        {"a non-finite vertex", patched(layout.vertices + 12 * good[record_of(1) + 12] + 4, kNaN)},
+        {"a non-finite plane distance", patched(record_of(2) + 28, kNaN)},
+        {"a non-finite box centre", patched(record_of(3) + 20, kInf)},
+        {"a non-finite box rotation", patched(record_of(4) + 28, kNaN)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -200,6 +200,14 @@ TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
         {"scalar slot 8", [](GsgtFile& f) { f.motions[0].nodes[1][0].kind = 5 | 8u << 16; }, 0, 0},
         {"unknown kind", [](GsgtFile& f) { f.motions[0].nodes[1][0].kind = 7; }, 0, 0},
         {"motion track count", nullptr, 0, 0},
+        // Found by fuzzing: the offset of an empty part is made relative as well, and one
+        // beyond the block overflowed.
+        {"empty key part past the block", [](GsgtFile& f) { f.motions.push_back({}); }, 0, 0},
+        {"empty key-frame part past the block", [](GsgtFile& f) { f.motions.push_back({}); }, 0, 0},
+        // The second node's tracks and the second key-frame table left to no motion: their
+        // offsets are made relative all the same.
+        {"unnamed track's keys past the block", nullptr, 0, 0},
+        {"unnamed key-frame table past the block", nullptr, 0, 0},
         {"pair swapped past one-byte keys",
          [](GsgtFile& f) { f.motions[0].nodes[1][0] = {1, 29, 4, Bytes(3, 0), {}}; }, 0, 0},
     };
@@ -227,6 +235,30 @@ TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)
                 const uint32_t motions = big ? __builtin_bswap32(word(file, 0x34)) : word(file, 0x34);
                 const uint32_t v = big ? __builtin_bswap32(9) : 9;
                 std::memcpy(&file[motions + 0x10], &v, 4);
+            }
+            if (std::string(row.what).rfind("unnamed", 0) == 0) {
+                auto put = [&](size_t at, uint32_t value) {
+                    const uint32_t v = big ? __builtin_bswap32(value) : value;
+                    std::memcpy(&file[at], &v, 4);
+                };
+                auto get = [&](size_t at) { return big ? __builtin_bswap32(word(file, at)) : word(file, at); };
+                const uint32_t motion = get(0x34);
+                put(motion + 0x1C, 1);  // the first node
+                put(motion + 0x20, 2);  // and its two tracks
+                const bool table = std::string(row.what) == "unnamed key-frame table past the block";
+                if (table) put(motion + 0x28, 1);
+                Block sound(file);
+                EXPECT_EQ(sound.header()->initialize(sound.size), 0) << row.what << " form " << form;
+                put(table ? get(0x3C) + 4 : get(0x64) + 16 * 3 + 4, 0x90000000u);
+            }
+            if (std::string(row.what).rfind("empty", 0) == 0) {
+                // The second motion has no tables and no tracks.
+                Block sound(file);
+                EXPECT_EQ(sound.header()->initialize(sound.size), 0) << row.what << " form " << form;
+                const uint32_t motions = big ? __builtin_bswap32(word(file, 0x34)) : word(file, 0x34);
+                const uint32_t v = big ? __builtin_bswap32(0x90000000u) : 0x90000000u;
+                const size_t field = std::string(row.what) == "empty key part past the block" ? 0x30 : 0x38;
+                std::memcpy(&file[motions + 64 + field], &v, 4);
             }
             Block b(file);
             EXPECT_EQ(b.header()->initialize(b.size), E_FAIL) << row.what << " form " << form;

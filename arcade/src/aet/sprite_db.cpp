@@ -37,11 +37,11 @@ bool name_inside(const uint8_t* base, uint64_t size, int32_t offset)
 }
 
 // A table of count entries of entry bytes at a file offset, inside the file and aligned for
-// its 32-bit fields.
+// its 32-bit fields. The offset of an empty table is still made relative: 0 or inside the file.
 bool table_inside(uint64_t size, int32_t count, int32_t offset, uint64_t entry)
 {
     if (count < 0) return false;
-    if (count == 0) return true;
+    if (count == 0) return offset >= 0 && uint64_t(offset) <= size;
     if (offset < int32_t(kDbHeaderSize) || offset % 4 != 0) return false;
     return uint64_t(offset) <= size && uint64_t(count) <= (size - uint64_t(offset)) / entry;
 }

@@ -29,11 +29,11 @@ int32_t read_i32(const uint8_t* p)
 }
 
 // A table of count entries at an offset of the SPR part, inside it and aligned for its
-// 32-bit fields.
+// 32-bit fields. The offset of an empty table is still made relative: 0 or inside the part.
 bool table_inside(int32_t offset, int32_t count, uint64_t entry, uint64_t size)
 {
     if (count < 0) return false;
-    if (count == 0) return true;
+    if (count == 0) return offset >= 0 && uint64_t(offset) <= size;
     if (offset < int32_t(kSprHeaderSize) || uint64_t(offset) > size || offset % 4 != 0) return false;
     return uint64_t(count) <= (size - uint64_t(offset)) / entry;
 }
@@ -50,6 +50,17 @@ bool names_inside(const uint8_t* spr, uint64_t size, int32_t table, int32_t coun
         const int64_t at = field + rel;
         if (at < int64_t(kSprHeaderSize) || at >= int64_t(size)) return false;
         if (!std::memchr(spr + at, 0, size_t(int64_t(size) - at))) return false;
+    }
+    return true;
+}
+
+// Every name field of a table, as read from the file, is 0 or an offset inside the SPR part,
+// so that turning it relative cannot overflow the field.
+bool name_offsets_inside(const uint8_t* spr, uint64_t size, int32_t table, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t at = read_i32(spr + table + 4 * int64_t(i));
+        if (at != 0 && (at < int32_t(kSprHeaderSize) || uint64_t(at) >= size)) return false;
     }
     return true;
 }
@@ -189,6 +200,9 @@ bool SPRSET::take_spr_part(const uint8_t*, uint64_t size)
     // Each name field is made relative once: the two name tables must not share a field.
     if (h.sprite_count > 0 && texture_names < sprite_names + 4 * int64_t(h.sprite_count) &&
         sprite_names < texture_names + 4 * int64_t(h.texture_count))
+        return false;
+    if (!name_offsets_inside(spr, size, texture_names, h.texture_count) ||
+        !name_offsets_inside(spr, size, sprite_names, h.sprite_count))
         return false;
     for (int32_t i = 0; i < h.texture_count; ++i)
         make_relative(spr, reinterpret_cast<int32_t*>(spr + texture_names + 4 * int64_t(i)));

@@ -148,6 +148,12 @@ public:
         for (uint32_t i = 0; i < h.track_group_count; ++i)
             if (!inside(u16(at(h.track_groups) + 4 * i), u16(at(h.track_groups) + 4 * i + 2), h.track_count))
                 return false;
+        // Every key-frame table offset and every track's key offset is made relative, also
+        // those no motion names: each lies inside the block.
+        for (uint32_t i = 0; i < h.table_count; ++i)
+            if (u32(at(h.tables) + 4ull * i) > limit) return false;
+        for (uint32_t i = 0; i < h.track_count; ++i)
+            if (u32(at(h.tracks) + 16ull * i + 4) > limit) return false;
         for (uint32_t m = 0; m < h.motion_count; ++m)
             if (!motion(at(h.motions) + 64 * m)) return false;
         return !swap || keys_apart();
@@ -234,11 +240,14 @@ private:
         const uint32_t frame_bytes = u32(r + 0x34), frame_at = u32(r + 0x38);
         if (name >= h.name_count || name_group >= h.name_group_count) return false;
         if (!inside(first_group, nodes, h.track_group_count) || !inside(first_table, tables, h.table_count)) return false;
-        // The motion's parts inside the key and key-frame data.
-        if (key_bytes && (!h.keys || key_at < at(h.keys) || uint64_t(key_at) + key_bytes > at(h.keys) + h.key_size))
+        // The motion's parts inside the key and key-frame data. An empty part's offset is still
+        // made relative: it lies inside the block.
+        if (key_bytes ? !h.keys || key_at < at(h.keys) || uint64_t(key_at) + key_bytes > at(h.keys) + h.key_size
+                      : key_at > limit)
             return false;
-        if (frame_bytes &&
-            (!h.frames || frame_at < at(h.frames) || uint64_t(frame_at) + frame_bytes > at(h.frames) + h.frame_size))
+        if (frame_bytes
+                ? !h.frames || frame_at < at(h.frames) || uint64_t(frame_at) + frame_bytes > at(h.frames) + h.frame_size
+                : frame_at > limit)
             return false;
         std::vector<uint32_t> key_counts(tables);
         for (uint32_t t = 0; t < tables; ++t) {
