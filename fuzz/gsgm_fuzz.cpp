@@ -4,7 +4,7 @@
 // when its tables share bytes, is refused that export unchanged), then its subsets are
 // merged, its bone matrices laid out and a mesh is built from it (the skeleton, and the full
 // form with the effects its materials name). The creation entry points take the file as it
-// came, refused or not (unless marked prepared): a mesh made from the prepared block as a
+// came, refused or not: a mesh made from the prepared block as a
 // synchronous load makes it (create_from_gmd), the file read and built by the background
 // loader (its load buffer through initialize_from_buffer, the file work drained before the
 // input returns), every material's attribute record made a material buffer from the record,
@@ -104,10 +104,9 @@ void parse_names(const qel::cgs_gmd_header* h, const qel::gs_gmd_table_t& names)
 
 // The creation entry points over the file as it came, refused or not, with the build flags
 // of the file's own first bytes and without textures. A file whose prepared marker is set is
-// taken as a prepared block, unchecked, by every loader: no file of a root has it set.
+// taken as a prepared block once its tables and vertex buffers lie inside it.
 void load(const uint8_t* data, size_t size)
 {
-    if (data[7] != 0) return;
     uint32_t create_flags = 0;
     std::memcpy(&create_flags, data + 0x0C, 4);
     create_flags &= qel::MESH_FORCE_LIST | qel::MESH_NO_BONE_NAMES | qel::MESH_NO_BONE_BOUNDS | qel::MESH_STRIPS |

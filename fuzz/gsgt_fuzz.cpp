@@ -3,7 +3,7 @@
 // walked here (key-frame tables, every track's keys, the runtime block sizes), then every
 // motion is built and evaluated at a few times, cached and uncached, and a clip of the first
 // motion is written and must load again; a refused block is left as it was. The file, refused
-// or not (unless marked prepared), goes through the pack loaders too: a pack made from the
+// or not, goes through the pack loaders too: a pack made from the
 // block as it came (motion_pack_create_from_gmt) and one read in the background (load_async,
 // its load buffer through initialize_from_buffer, the file work drained before the input
 // returns), each bound to a skeleton mesh as a motion set (motion_set_create_from_pack) whose
@@ -55,10 +55,9 @@ void bind(const qel::cgs_motion_pack* pack)
 }
 
 // The pack loaders over the file as it came, refused or not. A file whose prepared marker is
-// 255 is taken as a prepared block, unchecked, by every loader: no file of a root has it.
+// 255 is taken as a prepared block once its file form passes the file's check.
 void load(const uint8_t* data, size_t size)
 {
-    if (data[7] == 255) return;
     // The pack made from the file as it came, bound to the skeleton.
     {
         const fuzz::Block fresh(data, size);

@@ -142,10 +142,6 @@ TEST(GsGmdFile, PreparationEdgeCases)
         std::function<void(const Bytes& before, const cgs_gmd_header*)> check;
     };
     const Row rows[] = {
-        {"prepared block", nullptr, [](Bytes& b) { b[7] = 255; }, 1,
-         [](const Bytes& before, const cgs_gmd_header* h) {
-             EXPECT_EQ(std::memcmp(h, before.data(), before.size()), 0);
-         }},
         {"wrong magic", nullptr, [](Bytes& b) { b[3] = 'X'; }, E_FAIL, nullptr},
         {"version 0x10007", [](GsgmMesh& m) { m.version = 0x10007; }, nullptr, E_FAIL, nullptr},
         {"version 0x10008", [](GsgmMesh& m) { m.version = 0x10008; }, nullptr, 0, nullptr},
@@ -189,6 +185,54 @@ TEST(GsGmdFile, PreparationEdgeCases)
     // Export of a block in the file form is refused.
     Block raw(datagen::gsgm_file(datagen::gsgm_sample()));
     EXPECT_EQ(raw.header()->export_for_platform(32), E_FAIL);
+}
+
+// A prepared block is taken as it is (1, unchanged) once its offsets, counts and sizes are
+// found inside it; one that leaves the block is refused unchanged.
+TEST(GsGmdFile, PreparedBlocksAreCheckedBeforeUse)
+{
+    for (uint32_t version : {0x10008u, 0x30006u, 0u})
+        for (bool skinned : {false, true})
+            for (bool wide : {false, true})
+                for (bool packed : {false, true})
+                    for (uint8_t platform : {0, 1}) {
+                        GsgmMesh mesh = datagen::gsgm_sample(skinned, wide);
+                        if (version) mesh.version = version;
+                        mesh.packed = packed;
+                        mesh.platform = platform;
+                        Block b(datagen::gsgm_file(mesh));
+                        ASSERT_EQ(b.header()->initialize(b.size), 0);
+                        const Bytes prepared = b.bytes();
+                        EXPECT_EQ(b.header()->initialize(b.size), 1)
+                            << std::hex << version << " " << skinned << wide << packed << int(platform);
+                        EXPECT_EQ(b.bytes(), prepared);
+                    }
+
+    struct Row {
+        const char* what;
+        std::function<void(cgs_gmd_header*, size_t size)> damage;
+    };
+    const Row rows[] = {
+        {"bones past the end", [](cgs_gmd_header* h, size_t size) { h->bones.offset = int32_t(size + 16 - 0x30); }},
+        {"indices at the block start", [](cgs_gmd_header* h, size_t) { h->indices.offset = -0x88; }},
+        {"indices far outside", [](cgs_gmd_header* h, size_t) { h->indices.offset = INT32_MAX; }},
+        {"too many subsets", [](cgs_gmd_header* h, size_t) { h->subsets.count += 1000; }},
+        {"too many indices", [](cgs_gmd_header* h, size_t) { h->indices.count = 0x10000000; }},
+        {"vertex buffer past its data",
+         [](cgs_gmd_header* h, size_t size) {
+             qel::gs_gmd_vb_t& vb = h->table<qel::gs_gmd_vb_t>(h->vertex_buffers.offset)[0];
+             vb.size = uint32_t(vb.size) + uint32_t(size);
+         }},
+        {"file size past the block", [](cgs_gmd_header* h, size_t size) { h->file_size = uint32_t(size + 1); }},
+    };
+    for (const Row& row : rows) {
+        Block b(datagen::gsgm_file(datagen::gsgm_sample(true, false)));
+        ASSERT_EQ(b.header()->initialize(b.size), 0);
+        row.damage(b.header(), b.size);
+        const Bytes damaged = b.bytes();
+        EXPECT_EQ(b.header()->initialize(b.size), E_FAIL) << row.what;
+        EXPECT_EQ(b.bytes(), damaged) << row.what;
+    }
 }
 
 TEST(GsGmdFile, SubsetDrawRangesAndEstimate)

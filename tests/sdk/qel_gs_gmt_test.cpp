@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,53 @@ TEST(GsGmtFile, PreparationEdgeCases)
     EXPECT_EQ(w.header()->initialize(w.size), E_FAIL);
     EXPECT_EQ(qel::cgs_motion::get_key_size(8), 16u);
     EXPECT_EQ(qel::cgs_motion::get_key_size(32), qel::cgs_motion::get_key_size(0));  // format & 31
+}
+
+// A prepared block is taken as it is (1, unchanged) once its offsets, counts and sizes are
+// found inside it, the offsets inside its records too; one that leaves the block is refused
+// unchanged.
+TEST(GsGmtFile, PreparedBlocksAreCheckedBeforeUse)
+{
+    for (GsgtFile f : {datagen::gsgt_sample(), every_kind_and_format(), GsgtFile{}})
+        for (bool big : {false, true}) {
+            f.big_endian = big;
+            Block b(datagen::gsgt_file(f));
+            ASSERT_EQ(b.header()->initialize(b.size), 0);
+            const Bytes prepared = b.bytes();
+            EXPECT_EQ(b.header()->initialize(b.size), 1) << f.motions.size() << " big " << big;
+            EXPECT_EQ(b.bytes(), prepared);
+        }
+
+    struct Row {
+        const char* what;
+        std::function<void(cgs_gmt_header*, size_t size)> damage;
+    };
+    auto record_field = [](cgs_gmt_header* h, const int32_t& table, uint64_t at) {
+        return reinterpret_cast<int32_t*>(h->table<uint8_t>(table) + at);
+    };
+    const Row rows[] = {
+        {"motions past the end", [](cgs_gmt_header* h, size_t size) { h->motions = int32_t(size + 16 - 0x34); }},
+        {"keys at the block start", [](cgs_gmt_header* h, size_t) { h->keys = -0x6C; }},
+        {"tracks far outside", [](cgs_gmt_header* h, size_t) { h->tracks = INT32_MAX; }},
+        {"too many tracks", [](cgs_gmt_header* h, size_t) { h->track_count += 1000; }},
+        {"key-frame data too long", [](cgs_gmt_header* h, size_t size) { h->frame_size += uint32_t(size); }},
+        {"a track's keys past the end",
+         [&](cgs_gmt_header* h, size_t size) { *record_field(h, h->tracks, 16 + 4) += int32_t(size); }},
+        {"a key-frame table before the block",
+         [&](cgs_gmt_header* h, size_t size) { *record_field(h, h->tables, 0) -= int32_t(size); }},
+        {"a motion's keys past the end",
+         [&](cgs_gmt_header* h, size_t size) {
+             *record_field(h, h->motions, offsetof(qel::gs_gmt_motion_t, key_offset)) += int32_t(size);
+         }},
+    };
+    for (const Row& row : rows) {
+        Block b(datagen::gsgt_file(datagen::gsgt_sample()));
+        ASSERT_EQ(b.header()->initialize(b.size), 0);
+        row.damage(b.header(), b.size);
+        const Bytes damaged = b.bytes();
+        EXPECT_EQ(b.header()->initialize(b.size), E_FAIL) << row.what;
+        EXPECT_EQ(b.bytes(), damaged) << row.what;
+    }
 }
 
 TEST(GsGmtFile, DamagedFilesAreRefusedUnchanged)

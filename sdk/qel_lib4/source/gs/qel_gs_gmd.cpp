@@ -204,7 +204,14 @@ class file_check {
 public:
     file_check(const cgs_gmd_header& header, const uint8_t* block) : h(header), b(block), swap(header.swapped != 0) {}
 
-    bool run()
+    bool run() { return layout() && bones() && subsets() && materials() && matrix_tables() && apart(); }
+
+    // Every table after the header and inside the file, its count of records included, and
+    // every vertex buffer inside the vertex data.
+    bool layout() const { return tables() && vertex_buffers(); }
+
+private:
+    bool tables() const
     {
         if (h.file_size < sizeof(cgs_gmd_header)) return false;
         if (!table(h.bones, 128) || !table(h.matrix_tables, 64) || !table(h.subsets, 64) || !table(h.materials, 128) ||
@@ -213,11 +220,9 @@ public:
             !table(h.bone_names, 32) || !table(h.indices, 2) || !table(h.matrix_lists, 1) || !table(h.palettes, 1) ||
             !table(h.material_ex, 128) || !table(h.values16, 2))
             return false;
-        if (h.version >= kEx2Version && !table({h.material_ex2, h.material_ex.count}, 128)) return false;
-        return bones() && vertex_buffers() && subsets() && materials() && matrix_tables() && apart();
+        return h.version < kEx2Version || table({h.material_ex2, h.material_ex.count}, 128);
     }
 
-private:
     const cgs_gmd_header& h;
     const uint8_t* b;
     bool swap;
@@ -432,7 +437,19 @@ HRESULT cgs_gmd_header::initialize() { return initialize(file_size); }
 HRESULT cgs_gmd_header::initialize(uint64_t block_size)
 {
     if (block_size < sizeof(cgs_gmd_header) || std::memcmp(magic, "GSGM", 4) != 0) return E_FAIL;
-    if (prepared) return 1;
+    if (prepared) {
+        // A prepared block is used as it is, once every table it points to, read back from the
+        // file start, lies inside it with all its records, and every vertex buffer inside the
+        // vertex data: a block read from disk may carry the marker with anything behind it.
+        // Only the layout: merging and the matrix layout rewrite the subsets, indices, lists
+        // and palettes of a prepared block past what the file's check accepts.
+        if (version < kMinVersion || file_size > block_size) return E_FAIL;
+        for (int i = 0; i < offset_field_count(this); ++i)
+            if (*offset_field(this, i) && file_offset(this, i) <= 0) return E_FAIL;
+        cgs_gmd_header file_form = file_form_of(this);
+        file_form.swapped = 0;  // the loaders read the block in this machine's byte order
+        return file_check(file_form, reinterpret_cast<const uint8_t*>(this)).layout() ? 1 : E_FAIL;
+    }
     // Checked on a copy: a refused block stays as it was.
     cgs_gmd_header h;
     std::memcpy(&h, this, sizeof h);

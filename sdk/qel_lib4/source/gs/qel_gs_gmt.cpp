@@ -293,12 +293,56 @@ void swap_header(cgs_gmt_header* h)
     swap32(&h->motion_count, 19);
 }
 
+// A copy of a prepared block with every self-relative offset turned back into one from the
+// block start, as the file held it. The records of a table that leaves the block keep theirs:
+// the check refuses that table before it reads them. An offset that leads outside the block,
+// or to its start, becomes one the check refuses.
+std::vector<uint8_t> file_form_of(const uint8_t* block, uint64_t size)
+{
+    std::vector<uint8_t> copy(block, block + size);
+    uint8_t* b = copy.data();
+    auto back = [&](uint64_t at) {
+        const int32_t v = gs::gmt_load<int32_t>(b + at);
+        if (!v) return;
+        const int64_t file = int64_t(at) + v;
+        const uint32_t offset = file > 0 && uint64_t(file) <= size ? uint32_t(file) : UINT32_MAX;
+        std::memcpy(b + at, &offset, 4);
+    };
+    for (size_t field : {offsetof(cgs_gmt_header, motions), offsetof(cgs_gmt_header, tables),
+                         offsetof(cgs_gmt_header, frames), offsetof(cgs_gmt_header, names),
+                         offsetof(cgs_gmt_header, name_groups), offsetof(cgs_gmt_header, track_groups),
+                         offsetof(cgs_gmt_header, tracks), offsetof(cgs_gmt_header, keys)})
+        back(field);
+    const cgs_gmt_header h = gs::gmt_load<cgs_gmt_header>(b);
+    auto inside = [&](int32_t offset, uint64_t bytes) {
+        return offset && uint32_t(offset) >= sizeof(cgs_gmt_header) && uint32_t(offset) + bytes <= size;
+    };
+    if (inside(h.motions, 64ull * h.motion_count))
+        for (uint32_t i = 0; i < h.motion_count; ++i) {
+            back(uint32_t(h.motions) + 64ull * i + offsetof(gs_gmt_motion_t, frame_offset));
+            back(uint32_t(h.motions) + 64ull * i + offsetof(gs_gmt_motion_t, key_offset));
+        }
+    if (inside(h.tables, 4ull * h.table_count))
+        for (uint32_t i = 0; i < h.table_count; ++i) back(uint32_t(h.tables) + 4ull * i);
+    if (inside(h.tracks, 16ull * h.track_count))
+        for (uint32_t i = 0; i < h.track_count; ++i) back(uint32_t(h.tracks) + 16ull * i + offsetof(gs_gmt_track_t, keys));
+    return copy;
+}
+
 }  // namespace
 
 HRESULT cgs_gmt_header::initialize(uint64_t block_size)
 {
     if (block_size < sizeof(cgs_gmt_header) || magic != kMagic) return E_FAIL;
-    if (prepared == 255) return 1;
+    if (prepared == 255) {
+        // A prepared block is used as it is, once its file form passes the file's check as the
+        // loaders read it (in this machine's byte order): a block read from disk may carry the
+        // marker with anything behind it. The check may read the whole block: it reads a copy.
+        const std::vector<uint8_t> file_form = file_form_of(reinterpret_cast<const uint8_t*>(this), block_size);
+        cgs_gmt_header h = gs::gmt_load<cgs_gmt_header>(file_form.data());
+        h.big_endian = 0;
+        return file_check(h, file_form.data(), block_size).run() ? 1 : E_FAIL;
+    }
     // Checked on a copy: a refused block stays as it was.
     cgs_gmt_header h;
     std::memcpy(&h, this, sizeof h);
