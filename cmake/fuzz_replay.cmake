@@ -5,8 +5,9 @@
 # LLVMFuzzerInitialize renamed to names of its own, so that libFuzzer is not needed. The test
 # FuzzReplay writes the targets' seeds and feeds each target its seeds and the reproducers of
 # what the fuzzer found (fuzz/reproducers/<target>/), under the limits `make fuzz` gives
-# libFuzzer (fuzz/run.sh: 5 s per input, no single allocation over 256 MiB): a target that does
-# not build breaks the build, one that stops on an input or runs over a limit fails the test.
+# libFuzzer (fuzz/run.sh: 5 s per input, 30 s for the file cache target, no single allocation
+# over 256 MiB): a target that does not build breaks the build, one that stops on an input or
+# runs over a limit fails the test.
 #
 # kovra-qel-w64-Optimized-reversed.so: the module with the objects of its code and of the SDK
 # linked in reverse order, so that the load-time constructors run in the other order. The test

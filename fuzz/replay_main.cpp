@@ -140,10 +140,20 @@ struct ReplayCount {
     int failed = 0;
 };
 
+// The time limit of a target's inputs: the file cache target waits for the preload service
+// up to four times an input, and the file workers hold background reads back for a second
+// after other work, so its inputs take seconds by design (fuzz/run.sh gives it the same).
+unsigned time_limit_of(const FuzzReplayTarget& target, unsigned limit)
+{
+    constexpr unsigned kSlowTargetLimit = 30;
+    return limit && std::strcmp(target.name, "file_cache") == 0 ? std::max(limit, kSlowTargetLimit) : limit;
+}
+
 // One target over its folder under every root (run in the target's own process).
 ReplayCount replay_target(const FuzzReplayTarget& target, const std::vector<fs::path>& roots, char** argv)
 {
     ReplayCount c;
+    g_timeout = time_limit_of(target, g_timeout);
     std::snprintf(g_running, sizeof g_running, "%s (initialisation)", target.name);
     if (target.initialize) {
         int target_argc = 1;

@@ -44,8 +44,12 @@ run_one() {
     mkdir -p "$corpus" "$artifacts" "$BUILD/seeds/$t"
     # -close_fd_mask=3 keeps the readers' own messages (on standard error) out of the log; the
     # reports of fired checks and of the sanitizers stay in it.
+    # The file cache target's inputs wait for the preload service, which the file workers hold
+    # back for a second after other work: they take seconds by design.
+    local timeout=5
+    [ "$t" = file_cache ] && timeout=30
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} "$BUILD/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" \
-        -timeout=5 -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len=65536 -print_final_stats=1 \
+        -timeout=$timeout -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len=65536 -print_final_stats=1 \
         -close_fd_mask=3 -artifact_prefix="$artifacts/" "$corpus" "$BUILD/seeds/$t" >"$BUILD/$t.log" 2>&1
     echo $? >"$BUILD/$t.rc"
 }
