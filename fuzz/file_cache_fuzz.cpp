@@ -34,23 +34,6 @@ std::string g_dir;
 // A file outside the archive, normalised as the service shows its path.
 std::string g_marker;
 
-void list(handle_t archive, const std::string& directory, int depth, std::vector<std::string>* files)
-{
-    if (depth > 8) return;
-    handle_t listing = 0;
-    qel::sl::archive_directory_open(&listing, archive, directory.c_str());
-    if (!listing) return;
-    qel::archive_directory_entry_t entry;
-    std::vector<std::string> directories;
-    for (int i = 0; i < kMaxListed && qel::sl::archive_directory_read(&entry, listing) == 0; ++i) {
-        const std::string path = directory + "/" + std::string(entry.name, entry.name_length);
-        if (entry.kind == 2) directories.push_back(path);
-        else if (files->size() < kMaxListed) files->push_back(path);
-    }
-    qel::sl::archive_directory_close(listing);
-    for (const std::string& d : directories) list(archive, d, depth + 1, files);
-}
-
 // Until every command queued so far is finished. The service's status counts the commands it
 // has taken and the one in progress, not those still on their way to its thread, so a status
 // that reads idle right after a request proves nothing. Commands run one at a time in the
@@ -129,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     std::vector<std::string> files;
-    if (archive) list(archive, root, 0, &files);
+    if (archive) fuzz::archive_files(archive, root, kMaxListed, &files);
     for (size_t i = 0; i < files.size(); ++i)
         (void)qel::sl::filecache_preload(files[i].c_str(), (i & 1) ? qel::sl::FILECACHE_PRELOAD_LOCATE_ON_THREAD : 0);
     wait_preloads();

@@ -19,6 +19,7 @@
 #include "port/gl/ktgl.h"
 #include "port/host_record.h"
 #include "port/module_entry.h"
+#include "sl/qel_sl_archive.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
 #include "sl/qel_sl_file.h"
@@ -259,6 +260,36 @@ std::vector<uint8_t> resealed_trace(const uint8_t* data, size_t size)
         std::memcpy(&copy[304], &length, 4);
     }
     return copy;
+}
+
+namespace {
+
+void list_files(uint32_t archive, const std::string& directory, int depth, int max, std::vector<std::string>* files,
+                void (*each_directory)(const std::string&))
+{
+    if (depth > 8) return;
+    qel::sl::handle_t listing = 0;
+    qel::sl::archive_directory_open(&listing, archive, directory.c_str());
+    if (!listing) return;
+    qel::archive_directory_entry_t entry;
+    std::vector<std::string> directories;
+    for (int i = 0; i < max && qel::sl::archive_directory_read(&entry, listing) == 0; ++i) {
+        if (entry.name_length >= sizeof entry.name) std::abort();
+        const std::string path = directory + "/" + std::string(entry.name, entry.name_length);
+        if (entry.kind == 2) directories.push_back(path);
+        else if (files->size() < size_t(max)) files->push_back(path);
+    }
+    qel::sl::archive_directory_close(listing);
+    if (each_directory) each_directory(directory);
+    for (const std::string& d : directories) list_files(archive, d, depth + 1, max, files, each_directory);
+}
+
+}  // namespace
+
+void archive_files(uint32_t archive, const std::string& directory, int max, std::vector<std::string>* files,
+                   void (*each_directory)(const std::string&))
+{
+    list_files(archive, directory, 0, max, files, each_directory);
 }
 
 }  // namespace fuzz

@@ -40,6 +40,12 @@ void drain_file_work();
 void module_heap_up();
 // A directory of this process's own under /tmp, made on first use.
 const std::string& scratch_dir();
+// The paths of the files in an archive's directory and in the directories under it (eight
+// levels deep; at most `max` entries a listing and `max` files in all), as the archive's listing
+// gives them. `each_directory`, when given, is called with every directory listed, this one first.
+void archive_files(uint32_t archive, const std::string& directory, int max, std::vector<std::string>* files,
+                   void (*each_directory)(const std::string& directory) = nullptr);
+
 // Writes bytes to a file (replacing it); false when it cannot.
 bool write_file(const std::string& path, const uint8_t* data, size_t size);
 

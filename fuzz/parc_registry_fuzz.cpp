@@ -76,33 +76,16 @@ void read_by_path(const std::string& path)
     qel::sl::file_close(a);
 }
 
-// The registry's listing of a directory and those under it: the paths of its files.
-void list(handle_t archive, const std::string& directory, int depth, std::vector<std::string>* files)
+// The directory search over a listed directory, through the archives registered there.
+void search_directory(const std::string& directory)
 {
-    if (depth > 8) return;
-    handle_t listing = 0;
-    qel::sl::archive_directory_open(&listing, archive, directory.c_str());
-    if (!listing) return;
-    qel::archive_directory_entry_t entry;
-    std::vector<std::string> directories;
-    for (int i = 0; i < kMaxListed && qel::sl::archive_directory_read(&entry, listing) == 0; ++i) {
-        if (entry.name_length >= sizeof entry.name) std::abort();
-        const std::string path = directory + "/" + std::string(entry.name, entry.name_length);
-        if (entry.kind == 2) directories.push_back(path);
-        else if (files->size() < kMaxListed) files->push_back(path);
-    }
-    qel::sl::archive_directory_close(listing);
-
-    // The directory search over the same directory, through the archives registered there.
     handle_t search = 0;
     qel::sl::findfile_open(&search, (directory + "/*").c_str());
-    if (search) {
-        qel::sl::findfile_data_t found;
-        for (int i = 0; i < kMaxListed && qel::sl::findfile_next(&found, search) == 0; ++i)
-            if (found.name_length >= sizeof found.name) std::abort();
-        qel::sl::findfile_close(search);
-    }
-    for (const std::string& d : directories) list(archive, d, depth + 1, files);
+    if (!search) return;
+    qel::sl::findfile_data_t found;
+    for (int i = 0; i < kMaxListed && qel::sl::findfile_next(&found, search) == 0; ++i)
+        if (found.name_length >= sizeof found.name) std::abort();
+    qel::sl::findfile_close(search);
 }
 
 struct LoadDone {
@@ -142,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qel::sl::archive_load_from_file(&archive, file.c_str(), kind, nullptr, nullptr);
     if (archive) {
         std::vector<std::string> files;
-        list(archive, root, 0, &files);
+        fuzz::archive_files(archive, root, kMaxListed, &files, search_directory);
         for (const std::string& f : files) read_by_path(f);
         for (const std::string& p : asked) read_by_path(root + "/" + p);
         qel::sl::archive_release(archive);
