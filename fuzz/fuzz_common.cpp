@@ -162,6 +162,16 @@ void graphics_up()
     (void)up;
 }
 
+void mesh_table_up()
+{
+    constexpr uint32_t kCapacity = 256;
+    qel::gs::handle_table_t& t = qel::gs::current_state()->handle_tables[0];
+    if (t.capacity) return;
+    static std::vector<void*> slots(kCapacity, nullptr);
+    static std::vector<uint64_t> bitmap(kCapacity / 64, ~uint64_t(0));
+    t = qel::gs::handle_table_t{slots.data(), bitmap.data(), 1, kCapacity, 0, kCapacity / 64};
+}
+
 void graphics_settle()
 {
     if (g_info_queue) g_info_queue->ClearStoredMessages();

@@ -29,6 +29,10 @@ void graphics_up();
 // Empties the device's store of messages (each refused call adds one), so that an input
 // leaves behind nothing that grows and per-input leak detection stays on.
 void graphics_settle();
+
+// Sizes the mesh instance table as a host's initialisation does (kept for the process), unless
+// it is sized already.
+void mesh_table_up();
 // Starts the module once for the process, as a host starts it, on a scratch root of its own
 // (under the scratch directory; bare, so the boot's fatal data error is taken back and the
 // file layer goes on); the root's path.

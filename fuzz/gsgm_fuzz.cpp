@@ -74,18 +74,6 @@ void load_effects()
     });
 }
 
-// The mesh instance table as a host's initialisation sizes it (kept for the process), unless
-// another target of the process sized it already.
-void size_mesh_table()
-{
-    constexpr uint32_t kCapacity = 256;
-    qel::gs::handle_table_t& t = qel::gs::current_state()->handle_tables[0];
-    if (t.capacity) return;
-    static std::vector<void*> slots(kCapacity, nullptr);
-    static std::vector<uint64_t> bitmap(kCapacity / 64, ~uint64_t(0));
-    t = qel::gs::handle_table_t{slots.data(), bitmap.data(), 1, kCapacity, 0, kCapacity / 64};
-}
-
 // The names of a table of name records read as vertex semantics, one by one and run together.
 void parse_names(const qel::cgs_gmd_header* h, const qel::gs_gmd_table_t& names)
 {
@@ -150,7 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
     fuzz::graphics_up();
-    gsgm_fuzz::size_mesh_table();
+    fuzz::mesh_table_up();
     gsgm_fuzz::load_effects();
     gsgm_fuzz::g_path = fuzz::scratch_dir() + "/mesh.gsgm";
     return 0;

@@ -29,18 +29,6 @@ namespace gsgt_fuzz {
 std::string g_path;
 qel::cgs_mesh* g_skeleton = nullptr;
 
-// The mesh instance table as a host's initialisation sizes it (kept for the process), unless
-// another target of the process sized it already.
-void size_mesh_table()
-{
-    constexpr uint32_t kCapacity = 256;
-    qel::gs::handle_table_t& t = qel::gs::current_state()->handle_tables[0];
-    if (t.capacity) return;
-    static std::vector<void*> slots(kCapacity, nullptr);
-    static std::vector<uint64_t> bitmap(kCapacity / 64, ~uint64_t(0));
-    t = qel::gs::handle_table_t{slots.data(), bitmap.data(), 1, kCapacity, 0, kCapacity / 64};
-}
-
 // The motion sets of a pack over the skeleton: every entry's linker asked, then let go.
 void bind(const qel::cgs_motion_pack* pack)
 {
@@ -86,7 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::library_up();
     fuzz::graphics_up();
-    gsgt_fuzz::size_mesh_table();
+    fuzz::mesh_table_up();
     gsgt_fuzz::g_path = fuzz::scratch_dir() + "/pack.gsgt";
     // The skeleton the motions bind to: the sample mesh's bones ("root", "child"), unnamed so
     // that it is not registered, kept for the process and let go before the library ends.
