@@ -33,20 +33,27 @@ TEXTURE make_texture(int16_t width, int16_t height, uint32_t target = GL_TEXTURE
     return t;
 }
 
-class SpriteDrawTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// The sprite manager of a test, emptied and on layer 0, made by the test when there was none.
+struct SprMgrScope {
+    void open()
     {
-        owns_ = get_spr_mgr() == nullptr;
-        if (owns_) spr_mgr_create();
+        owns = get_spr_mgr() == nullptr;
+        if (owns) spr_mgr_create();
         spr_clear_all();
         spr_set_draw_layer(0);
     }
-    void TearDown() override
+    void close()
     {
         spr_clear_all();
-        if (owns_) spr_mgr_destroy();
+        if (owns) spr_mgr_destroy();
     }
+    bool owns = false;
+};
+
+class SpriteDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override { sprites_.open(); }
+    void TearDown() override { sprites_.close(); }
     static SprMgr& mgr() { return *get_spr_mgr(); }
     // The screen-mode table converts between modes (1 to 13 scales by 1.5).
     static bool has_screen()
@@ -55,7 +62,7 @@ protected:
         screen_mode_scale(s, 13, 1);
         return s[0] != 1.0f;
     }
-    bool owns_ = false;
+    SprMgrScope sprites_;
 };
 
 TEST_F(SpriteDrawTest, RecordsAreFiledByLayerPriorityAndPutOrder)
@@ -494,18 +501,14 @@ protected:
     void SetUp() override
     {
         RenderPassFixture::SetUp();
-        owns_ = get_spr_mgr() == nullptr;
-        if (owns_) spr_mgr_create();
-        spr_clear_all();
-        spr_set_draw_layer(0);
+        sprites_.open();
     }
     void TearDown() override
     {
-        spr_clear_all();
-        if (owns_) spr_mgr_destroy();
+        sprites_.close();
         RenderPassFixture::TearDown();
     }
-    bool owns_ = false;
+    SprMgrScope sprites_;
 };
 
 // Each untextured kind is one draw per shape, from the corners alone, in the record's colour
