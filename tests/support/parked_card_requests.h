@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include <gtest/gtest.h>
+
 #include "arcade/src/card/icrw.h"
 #include "port/task.h"
 
@@ -24,3 +26,16 @@ inline void park_card_requests(int32_t reader_state, bool card_present = false)
 }
 
 inline bool card_request_pending(int32_t side) { return get_icrw_task(side)->request != kIcrwNone; }
+
+// After a card clean-up over parked requests: a side whose card is inserted keeps its request,
+// lamp and loaded card, the others lose all three. The requests are dropped for the next case.
+inline void expect_card_clean_up(bool card_present)
+{
+    for (int32_t side = 0; side < 2; ++side) {
+        TaskIcrw* task = get_icrw_task(side);
+        EXPECT_EQ(card_request_pending(side), card_present) << side;
+        EXPECT_EQ(task->lamp, card_present ? 1 : 0) << side;
+        EXPECT_EQ(task->card_loaded, card_present ? 1 : 0) << side;
+        task->request = kIcrwNone;
+    }
+}

@@ -104,13 +104,7 @@ TEST_F(TrnStart, TheOverStepGivesUpTheCardsThatAreNotInserted)
         park_card_requests(1, present);
         TrnImplOver over;
         EXPECT_TRUE(over.ctrl());
-        for (int32_t side = 0; side < 2; ++side) {
-            const TaskIcrw* task = get_icrw_task(side);
-            EXPECT_EQ(card_request_pending(side), present) << side;
-            EXPECT_EQ(task->lamp, present ? 1 : 0) << side;
-            EXPECT_EQ(task->card_loaded, present ? 1 : 0) << side;
-            get_icrw_task(side)->request = kIcrwNone;
-        }
+        expect_card_clean_up(present);
     }
 }
 
