@@ -11,6 +11,7 @@
 #include "sl/qel_csl_memory.h"
 #include "sl/qel_csl_pool_heap.h"
 #include "sl/qel_sl_shared_state.h"
+#include "tests/support/quarantine_off.h"
 #include "tests/support/region_access.h"
 #include "tests/support/sdk_test_pair.h"
 
@@ -73,6 +74,7 @@ TEST(QelCslPoolHeap, BlocksComeInAddressOrderUntilExhausted)
 
 TEST(QelCslPoolHeap, AWildLinkIsCaughtBeforeItBecomesTheHead)
 {
+    QuarantineOff quarantine_off;  // the freed block is the head at once
     SdkTestPair pair;
     Blocks memory;
     csl_lockfree_pool_heap* pool = csl_lockfree_pool_heap::create(128, 3, memory.bytes);
