@@ -19,6 +19,11 @@ namespace {
 
 constexpr uint64_t kHeader = sizeof(HeapBlock);
 const char* const kFreeName = "fREe";
+// In the sanitizer build a freed block waits in the heap's quarantine before it is free space
+// again: meanwhile its flags are this bit alone (free to the statistics and dumps, which drain
+// the quarantine first; neither listed nor merged). Outside that build no block has it.
+constexpr uint32_t kHeapHeld = 1u << 3;
+QEL_SL_REGION_CODE bool held(const HeapBlock* b) { return qel::sl::region_poisoning && (b->flags & kHeapHeld); }
 
 bool is_pow2(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 uint64_t round_up(uint64_t v, uint64_t a) { return (v + a - 1) & ~(a - 1); }  // a: power of 2
@@ -93,6 +98,7 @@ QEL_SL_REGION_CODE HeapManager::HeapManager(const HeapConfig& config)
       m_free_hook(nullptr)
 {
     m_sentinel = HeapBlock{&m_sentinel, &m_sentinel, &m_sentinel, &m_sentinel, 0, 0, kFreeName, 0};
+    qel::sl::quarantine_drop(this);  // one left by an earlier heap at this address
 
     // Headers sit 64 bytes below unit-aligned data, so the unit must be a power of two; and
     // the two boundary blocks and the first free block must fit without overlapping.
@@ -127,6 +133,7 @@ QEL_SL_REGION_CODE HeapManager::HeapManager(const HeapConfig& config)
 
 HeapManager::~HeapManager()
 {
+    qel::sl::quarantine_drop(this);
     if (m_base) qel::sl::region_unpoison(m_base, m_size);
     if (m_base) system_mem_free(m_base);
     m_base = nullptr;
@@ -142,7 +149,7 @@ QEL_SL_REGION_CODE uint64_t HeapManager::block_size(const HeapBlock* b, uint64_t
 
 QEL_SL_REGION_CODE bool HeapManager::is_free_block(const HeapBlock* b) const
 {
-    return b != &m_sentinel && !(b->flags & kHeapUsed);
+    return b != &m_sentinel && !(b->flags & kHeapUsed) && !held(b);
 }
 
 QEL_SL_REGION_CODE HeapBlock* HeapManager::used_block_of(const void* p)
@@ -231,6 +238,9 @@ QEL_SL_REGION_CODE void* HeapManager::alloc(uint64_t size, uint32_t flags, const
     ++m_alloc_count;
     bool upper = flags & 1;
     HeapBlock* h = upper ? alloc_upper(size) : alloc_lower(size, alignment);
+    // The quarantine never makes a request fail: what it holds becomes free space, and the
+    // request is tried again.
+    if (!h && drain_quarantine()) h = upper ? alloc_upper(size) : alloc_lower(size, alignment);
     if (!h) return nullptr;
     uint64_t recorded = upper ? m_alignment : alignment;
     h->flags = kHeapUsed | (upper ? kHeapUpper : 0) | (m_permanent ? kHeapPermanent : 0) |
@@ -336,10 +346,26 @@ QEL_SL_REGION_CODE bool HeapManager::free(void* p)
         std::memset(data, 0xDD, static_cast<size_t>(end - data));
         qel::sl::region_poison(data, static_cast<size_t>(end - data));
     }
+    retire(h);
+    return true;
+}
+
+QEL_SL_REGION_CODE void HeapManager::retire(HeapBlock* h)
+{
+    if (qel::sl::region_poisoning) h->flags = kHeapHeld;
+    qel::sl::quarantine_hold(this, h, block_size(h, unit()), [this](void* b) { release(static_cast<HeapBlock*>(b)); });
+}
+
+QEL_SL_REGION_CODE void HeapManager::release(HeapBlock* h)
+{
     h->flags = 0;
     link_free_ordered(m_sentinel.next_free, h);
     merge_neighbours(h, "prj::HeapManager::free");
-    return true;
+}
+
+bool HeapManager::drain_quarantine()
+{
+    return qel::sl::quarantine_drain(this, [this](void* b) { release(static_cast<HeapBlock*>(b)); });
 }
 
 QEL_SL_REGION_CODE void HeapManager::merge_heap()
@@ -353,6 +379,11 @@ QEL_SL_REGION_CODE void HeapManager::merge_heap()
         HeapBlock* h = used_block_of(m_queue[i]);
         if (!h) {
             print("Free: 0x%p: not Malloc area\n", m_queue[i]);
+            continue;
+        }
+        if (qel::sl::region_poisoning) {
+            // Freed for their owners long ago, but new to the free space: the quarantine first.
+            retire(h);
             continue;
         }
         h->flags = 0;
@@ -383,6 +414,7 @@ void HeapManager::set_hooks(HeapAllocHook alloc_hook, HeapFreeHook free_hook)
 
 QEL_SL_REGION_CODE void HeapManager::update_stat()
 {
+    drain_quarantine();  // its blocks are free: counted as the free space they merge into
     uint64_t peak = m_stat.peak_used_bytes;
     m_stat = HeapStat();
     m_stat.name = m_name;
@@ -459,6 +491,7 @@ QEL_SL_REGION_CODE void HeapManager::walk_classes(FILE* stream, bool skip_perman
 
 void HeapManager::dump_map(FILE* stream, bool skip_permanent)
 {
+    drain_quarantine();
     stream_print(stream, "heap map ---------- <%s>\n", m_name);
     walk_classes(stream, skip_permanent, true);
     stream_print(stream, "end ----------------\n");

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+
 namespace prj {
 
 // Header at the start of every block; the data follows it. A block's size is the distance
@@ -128,6 +129,13 @@ private:
     HeapBlock* block_after_free(HeapBlock* q, const char* operation);
     // Joins h with free neighbours; returns the free block that now holds h.
     HeapBlock* merge_neighbours(HeapBlock* h, const char* operation);
+    // A freed block on its way to the free space (through the quarantine in the sanitizer
+    // build), and its arrival there.
+    void retire(HeapBlock* h);
+    void release(HeapBlock* h);
+    // The quarantine's blocks become free space (nothing outside the sanitizer build); whether
+    // it held any.
+    bool drain_quarantine();
     // Counts blocks into the dumps' size classes; the map also prints each block.
     void walk_classes(FILE* stream, bool skip_permanent, bool map);
 

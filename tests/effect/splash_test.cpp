@@ -12,6 +12,7 @@
 #include "port/fade.h"
 #include "tests/support/module_heap_suite.h"
 #include "tests/support/water_fighters.h"
+#include "tests/support/region_access.h"
 
 namespace {
 
@@ -406,6 +407,25 @@ TEST_F(SplashTest, APoolTheHeapRefusesStaysEmpty)
     EXPECT_FALSE(disp.init(nullptr, 1));
     disp.put_particles();
     EXPECT_EQ(disp.vertex_count, 0);
+}
+
+using ParticleSetSlotsDeathTest = ParticleSetSlots;
+
+// A released particle's slot is poisoned: a read through the stale pointer is reported, while
+// the pool still tells live slots from free ones.
+TEST_F(ParticleSetSlotsDeathTest, AReadThroughAStalePointerIsReported)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ParticleSet set;
+    ASSERT_TRUE(set.init(4));
+    Particle* p = set.alloc();
+    p->life = 2.0f;
+    EXPECT_EQ(checked_read_byte(&p->position[0]), 0);
+    set.release(p->index);
+    EXPECT_DEATH(checked_read_byte(&p->position[0]), kPoisonedRead);
+    set.ctrl(1.0f / 60.0f);  // walks the free slots by their life
+    EXPECT_EQ(set.live_count, 0);
 }
 
 }  // namespace

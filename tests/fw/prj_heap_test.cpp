@@ -383,4 +383,20 @@ TEST_F(PrjHeapDebug, KeepsAllocationsByAddress)
     EXPECT_EQ(registry.peak(), 0x30u);
 }
 
+// A block freed and asked for again: the heap hands out another block while the freed one waits
+// poisoned; the statistics count it as free.
+TEST_F(PrjHeapManagerDeathTest, AFreedBlockWaitsPoisonedWhileTheNextRequestIsServed)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto heap = make_heap(0x10000);
+    auto* a = static_cast<uint8_t*>(heap->alloc(0x100, 0, "a", 0));
+    heap->free(a);
+    auto* b = static_cast<uint8_t*>(heap->alloc(0x100, 0, "b", 0));
+    EXPECT_NE(b, a);
+    EXPECT_DEATH(checked_read_byte(a), kPoisonedRead);
+    heap->update_stat();
+    EXPECT_EQ(heap->get_stat().used_count, 1u);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "port/module_heap.h"
 #include "tests/support/region_probe.h"
+#include <cstdlib>
 
 namespace {
 
@@ -116,6 +117,26 @@ TEST(ModuleHeapDeathTest, AnAccessOutsideALiveBlockIsReported)
             },
             c.report);
     }
+}
+
+// The module heap's set-up holds a freed block back: the next request of its size gets another
+// block, and a read through the stale pointer is still reported.
+TEST(ModuleHeapDeathTest, ABlockFreedAndAskedForAgainIsNotHandedOutAtOnce)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    volatile size_t one = 1;
+    EXPECT_DEATH(
+        {
+            module_heap_create();
+            auto* a = static_cast<uint8_t*>(module_heap_alloc(0, 40, "test", 0));
+            module_heap_free(0, a);
+            auto* b = static_cast<uint8_t*>(module_heap_alloc(0, 40, "test", 0));
+            if (b == a) std::abort();  // the same block: nothing would be reported
+            uint8_t byte;
+            std::memcpy(&byte, a, one);
+        },
+        "use-after-poison.*READ of size 1");
 }
 
 }  // namespace

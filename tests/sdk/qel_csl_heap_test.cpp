@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sl/qel_csl_heap.h"
+#include "tests/support/quarantine_off.h"
 #include "tests/support/region_probe.h"
 #include "tests/support/sdk_test_pair.h"
 
@@ -33,6 +34,7 @@ struct Heap {
         EXPECT_EQ(heap->get_status(&s), S_OK);
         return s;
     }
+    QuarantineOff quarantine_off;  // placement and merging as outside the sanitizer build
     SdkTestPair pair;
     struct alignas(16) unit {
         uint8_t bytes[16];

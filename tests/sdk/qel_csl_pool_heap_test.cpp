@@ -11,6 +11,7 @@
 #include "sl/qel_csl_memory.h"
 #include "sl/qel_csl_pool_heap.h"
 #include "sl/qel_sl_shared_state.h"
+#include "tests/support/quarantine_off.h"
 #include "tests/support/region_access.h"
 #include "tests/support/sdk_test_pair.h"
 
@@ -73,6 +74,7 @@ TEST(QelCslPoolHeap, BlocksComeInAddressOrderUntilExhausted)
 
 TEST(QelCslPoolHeap, AWildLinkIsCaughtBeforeItBecomesTheHead)
 {
+    QuarantineOff quarantine_off;  // the freed block is the head at once
     SdkTestPair pair;
     Blocks memory;
     csl_lockfree_pool_heap* pool = csl_lockfree_pool_heap::create(128, 3, memory.bytes);
@@ -412,6 +414,56 @@ TEST(QelCslPoolHeapDeathTest, WritesPastABlockAndReadsOfAFreedBlockAreReported)
         SCOPED_TRACE(c.name);
         EXPECT_DEATH(c.past(), kPoisonedWrite);
         EXPECT_DEATH(c.freed(), kPoisonedRead);
+    }
+}
+
+// A block freed and asked for again at once: the pool hands out another one while the freed
+// block waits in the quarantine, poisoned; a read through the stale pointer is reported. When
+// nothing else is free, the waiting block is handed out rather than the request refused.
+TEST(QelCslPoolHeapDeathTest, AFreedBlockWaitsPoisonedWhileTheNextRequestsAreServed)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        void (*run)(bool read_stale);
+    };
+    const Case cases[] = {
+        {"lock-free pool",
+         [](bool read_stale) {
+             SdkTestPair pair;
+             csl_lockfree_pool_heap* pool = csl_lockfree_pool_heap::create(32, 2);
+             auto* a = static_cast<uint8_t*>(pool->alloc(32));
+             pool->free(a);
+             auto* b = static_cast<uint8_t*>(pool->alloc(32));
+             EXPECT_NE(b, a);
+             if (read_stale) checked_read_byte(a + 8);
+             EXPECT_EQ(pool->alloc(32), a);  // the last free block
+             EXPECT_EQ(pool->in_use(), 2u);
+             pool->free(a);
+             pool->free(b);
+             delete pool;
+         }},
+        {"spin-locked pool",
+         [](bool read_stale) {
+             SdkTestPair pair;
+             csl_pool_heap* pool = csl_pool_heap::create(32, 2, csl_pool_heap::FLAG_LOCKED);
+             auto* a = static_cast<uint8_t*>(pool->alloc(32));
+             pool->free(a);
+             auto* b = static_cast<uint8_t*>(pool->alloc(32));
+             EXPECT_NE(b, a);
+             if (read_stale) checked_read_byte(a + 8);
+             EXPECT_EQ(pool->alloc(32), a);
+             EXPECT_EQ(pool->in_use(), 2u);
+             pool->free(a);
+             pool->free(b);
+             delete pool;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run(false);
+        EXPECT_DEATH(c.run(true), kPoisonedRead);
     }
 }
 

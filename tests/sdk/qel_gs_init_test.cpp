@@ -17,6 +17,7 @@
 #include "sl/qel_sl_thread.h"
 #include "sdk/qel_lib4/source/gs/qel_gs_internal.h"
 #include "tests/sdk/sdk_log_capture.h"
+#include "tests/support/region_access.h"
 
 namespace {
 
@@ -166,6 +167,33 @@ TEST_F(GsInit, FinalizeListsTexturesStillAlive)
     EXPECT_LT(text.find("tex_id:[53]"), text.find("tex_id:[54]"));
     // The font (52) and the built-in textures were given back.
     EXPECT_EQ(text.find("tex_id:[52]"), std::string::npos);
+}
+
+// A slot given back to an instance table is poisoned: a read through a stale pointer to it is
+// reported, while lookups through the table find nothing there.
+TEST(GsInstanceTableDeathTest, AReadOfASlotGivenBackIsReported)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            void* slots[64] = {};
+            uint64_t bitmap[1] = {~uint64_t(0)};
+            qel::gs::handle_table_t table{};
+            table.slots = slots;
+            table.free_bitmap = bitmap;
+            table.flags = 1;
+            table.capacity = 64;
+            table.bitmap_words = 1;
+            qel::gs::table_close_all(&table);
+            int record = 0;
+            const uint32_t h = qel::gs::table_take(&table, &record, 0xFFFF);
+            checked_read_byte(&slots[h - 1]);
+            qel::gs::table_give_back(&table, h, &record);
+            if (qel::gs::table_get(&table, h) != nullptr) std::abort();
+            checked_read_byte(&slots[h - 1]);
+        },
+        kPoisonedRead);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "gs/qel_gs_buffer.h"
 #include "gs/qel_gs_push_draw.h"
 #include "tests/sdk/gs_context_fixture.h"
+#include "tests/support/region_access.h"
 
 namespace {
 
@@ -242,6 +243,22 @@ TEST_F(GsPushDraw, ANewMatrixDrawsWhatWasPushedUnderTheOldOne)
     pd::end_lines(&ctx_);
     pd::set_matrix(&ctx_, old_matrix);
     EXPECT_EQ(draws().size(), 4u);
+}
+
+using GsPushDrawDeathTest = GsPushDraw;
+
+// The triangle half of the shadow pair ends in a red zone: a write running on past it, toward
+// the line half, is reported.
+TEST_F(GsPushDrawDeathTest, AnOverrunFromOneShadowHalfIntoTheOtherIsReported)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* first = static_cast<uint8_t*>(pool_->shadow);
+    auto* second = static_cast<uint8_t*>(pool_->shadow_half);
+    checked_write_byte(first + pool_->vertex_size - 1);
+    checked_write_byte(second);
+    EXPECT_DEATH(checked_write_byte(first + pool_->vertex_size), kPoisonedWrite);
+    EXPECT_DEATH(checked_write_byte(second - 1), kPoisonedWrite);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_thread.h"
 #include "tests/support/sdk_test_pair.h"
+#include "tests/support/region_access.h"
+#include "sl/qel_sl_shared_state.h"
 
 namespace {
 
@@ -201,6 +203,25 @@ TEST(QelSlHandle, ThreadsAreCreatedAndJoinedThroughTheTable)
     EXPECT_EQ(handle_count_live(HANDLE_TYPE_THREAD), 0u);
     EXPECT_EQ(thread_join(thread), 0);  // stale now: nothing is released twice
     EXPECT_EQ(handle_count_live(HANDLE_TYPE_THREAD), 0u);
+}
+
+// A released slot of the table is poisoned: a read of it through a stale pointer is reported,
+// while lookups of the stale handle still find nothing.
+TEST(QelSlHandleDeathTest, AReadOfAReleasedSlotIsReported)
+{
+    if (!region_probe::present()) GTEST_SKIP() << "not the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            HandleTable table;
+            const handle_t h = make(g_objects[0], HANDLE_TYPE_EVENT);
+            const uint64_t* slot = &static_cast<const uint64_t*>(current_state()->handle_entries)[h & 0xFFFFF];
+            checked_read_byte(slot);
+            EXPECT_EQ(handle_release(h), S_OK);
+            EXPECT_EQ(handle_get(h, HANDLE_TYPE_EVENT), nullptr);
+            checked_read_byte(slot);
+        },
+        kPoisonedRead);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_management.h"
 #include "port/gl/ktgl.h"
+#include "sl/qel_sl_poison.h"
 
 namespace {
 
@@ -94,6 +95,19 @@ std::unique_ptr<T[]> make_array(int32_t n)
 
 void draw_display(void* display) { static_cast<ParticleDisp*>(display)->draw(); }
 
+// In the sanitizer build a free slot is poisoned, so that a read through a stale pointer to a
+// released particle is reported. The pool keeps two fields in a free slot, its index (-1) and
+// its life (0): the passes over the pool tell live slots by them, through these calls, which
+// read and write them without opening the slot.
+QEL_SL_REGION_CODE bool slot_live(const Particle& p) { return p.life > 0.0f; }
+QEL_SL_REGION_CODE bool slot_owned(const Particle& p, int32_t slot) { return p.index == slot; }
+QEL_SL_REGION_CODE void close_slot(Particle& p)
+{
+    p.index = -1;
+    p.life = 0.0f;
+    qel::sl::region_poison(&p, sizeof p);
+}
+
 }  // namespace
 
 float particle_rand01()
@@ -154,7 +168,9 @@ void ParticleSet::reset()
     free_top = capacity - 1;
     for (int32_t i = free_low + 1; i < capacity; ++i) {
         free_stack[i] = i;
+        qel::sl::region_unpoison(&particles[i], sizeof(Particle));
         particles[i] = Particle{};
+        close_slot(particles[i]);
     }
     free_low = free_top;
     live_count = 0;
@@ -167,6 +183,7 @@ Particle* ParticleSet::alloc()
     const int32_t slot = free_stack[free_top--];
     if (free_top < free_low) free_low = free_top;
     Particle* p = &particles[slot];
+    qel::sl::region_unpoison(p, sizeof *p);
     p->index = slot;
     ++live_count;
     if (slot < first_live) first_live = slot;
@@ -177,10 +194,9 @@ void ParticleSet::release(int32_t slot)
 {
     if (!particles || !free_stack || free_top >= capacity - 1 || slot < 0 || slot >= capacity) return;
     // A slot that is not live is on the free stack already: pushing it again would hand it out twice.
-    if (particles[slot].index != slot) return;
+    if (!slot_owned(particles[slot], slot)) return;
     free_stack[++free_top] = slot;
-    particles[slot].index = -1;
-    particles[slot].life = 0.0f;
+    close_slot(particles[slot]);
     if (--live_count == 0) first_live = capacity;
 }
 
@@ -190,7 +206,7 @@ void ParticleSet::ctrl(float dt)
     EffectGpuEvent event("ParticleSet::ctrl()");
     for (int32_t i = first_live; i < capacity; ++i) {
         Particle& p = particles[i];
-        if (!(p.life > 0.0f)) continue;
+        if (!slot_live(p)) continue;
         p.velocity[1] += -9.8f * dt;
         for (int32_t k = 0; k < 3; ++k) p.position[k] += p.velocity[k] * dt;
         p.life -= 1.0f;
@@ -315,7 +331,7 @@ void ParticleDisp::put_particles()
     const int32_t slots = set->capacity < capacity ? set->capacity : capacity;
     for (int32_t i = set->first_live; i < slots; ++i) {
         const Particle& p = set->particles[i];
-        if (!(p.life > 0.0f)) continue;
+        if (!slot_live(p)) continue;
         Vtx& v = vertices[n++];
         for (int32_t k = 0; k < 3; ++k) v.position[k] = p.position[k];
         v.color[0] = color[0];
@@ -403,7 +419,7 @@ void ParticleDispObj::disp()
     matrix_count = 0;
     for (int32_t i = set->first_live; i < set->capacity && matrix_count < matrix_capacity; ++i) {
         const Particle& p = set->particles[i];
-        if (!(p.life > 0.0f)) continue;
+        if (!slot_live(p)) continue;
         prj::vecmath::Matrix4f& m = matrices[matrix_count++];
         m.set_identity();
         m.m[3] = p.position[0];

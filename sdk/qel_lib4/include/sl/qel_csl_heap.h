@@ -116,10 +116,12 @@ private:
     class guard;
 
     void* alloc_locked(uint64_t size, uint32_t alignment_word, const char* name, int line);
+    void* search_and_place(uint64_t size, uint32_t alignment_word, uint64_t alignment);
     free_mem_block_header_t* find_top(uint32_t cls, uint64_t size, uint64_t alignment, bool* broken);
     free_mem_block_header_t* find_bottom(uint32_t cls, uint64_t size, uint64_t alignment, bool* broken);
     void* place(free_mem_block_header_t* block, uint8_t* user, uint64_t size);
     void free_sub(mem_block_header_t* header);
+    void release(mem_block_header_t* header);
     bool header_valid(const mem_block_header_t* h) const;
     bool used_block_valid(mem_block_header_t* h, const char* name, void* user);
     void list_insert(free_mem_block_header_t* block);

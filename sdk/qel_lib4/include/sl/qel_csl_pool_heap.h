@@ -54,6 +54,9 @@ public:
     uint64_t memory_word() const { return memory_; }
 
 private:
+    void push_free(void* block);
+    bool give_back_oldest();
+
     uint32_t block_size_;
     uint32_t block_count_;
     uint64_t head_;  // bits 0-47 the first free block, bits 48-63 the change counter
@@ -91,6 +94,8 @@ public:
     uint32_t peak() const { return peak_; }
 
 private:
+    void push_free(void* block);
+
     uint32_t flags_;
     uint32_t block_size_;
     uint32_t block_count_;

@@ -18,6 +18,7 @@
 #include "gs/qel_gs_texture.h"
 #include "gs/qel_gs_vertex.h"
 #include "gs/vemo_query.h"
+#include "qel_gs_internal.h"
 #include "sl/qel_csl_pool_heap.h"
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_memory.h"
@@ -171,6 +172,7 @@ HRESULT initialize(const init_param_t* param)
         if (table.capacity) {
             for (uint32_t w = 0; w < words; ++w) table.free_bitmap[w] = ~uint64_t(0);
             std::memset(static_cast<void*>(table.slots), 0, 8 * uint64_t(capacity));
+            table_close_all(&table);
         }
     }
 
@@ -406,7 +408,7 @@ HRESULT finalize()
     const handle_table_t& meshes = s->handle_tables[0];
     for (uint32_t i = 0; i < meshes.capacity; ++i) {
         // A mesh record begins with its flags word; its key follows at 32 bytes.
-        if (const auto* m = static_cast<const uint8_t*>(meshes.slots[i])) {
+        if (const auto* m = static_cast<const uint8_t*>(table_get(&meshes, i + 1))) {
             uint32_t flags;
             std::memcpy(&flags, m, 4);
             csl_hash key;
@@ -417,7 +419,7 @@ HRESULT finalize()
     }
     const handle_table_t& textures = s->handle_tables[1];
     for (uint32_t i = 0; i < textures.capacity; ++i)
-        if (const auto* t = static_cast<const cgs_tex*>(textures.slots[i]))
+        if (const auto* t = static_cast<const cgs_tex*>(table_get(&textures, i + 1)))
             print_leak(QEL_SL_TAG "%s() tex not free tex_id:[%d] p_tex:[%#p] layer:[%d] name:[%s] \n", i + 1, t,
                        t->flags, t->key);
 
@@ -465,6 +467,7 @@ HRESULT finalize()
     s->sampler_registry.capacity = 0;
 
     for (handle_table_t& table : s->handle_tables) {
+        table_open_all(&table);
         if (!(table.flags & 1)) {
             sl::mem_free(table.slots);
             sl::mem_free(table.free_bitmap);

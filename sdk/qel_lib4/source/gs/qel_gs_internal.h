@@ -99,6 +99,10 @@ uint32_t table_take(handle_table_t* table, void* record, uint32_t limit);
 void table_give_back(handle_table_t* table, uint32_t handle, void* record);
 // The record of a handle (slot + 1), or null for 0, a slot beyond the capacity or an empty one.
 void* table_get(const handle_table_t* table, uint32_t handle);
+// In the sanitizer build a free slot of a table is poisoned: a new table closes all its slots,
+// and a table opens them all before its storage goes back to its allocator.
+void table_close_all(handle_table_t* table);
+void table_open_all(const handle_table_t* table);
 
 // Binding calls of one stage by its index in the binding order VS, PS, GS, HS, DS, CS.
 inline void set_constant_buffers(ID3D11DeviceContext* d, uint32_t stage, UINT start, UINT n, ID3D11Buffer* const* v)

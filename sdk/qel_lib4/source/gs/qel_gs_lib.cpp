@@ -7,6 +7,7 @@
 
 #include "gs/qel_gs_state.h"
 #include "mm/qel_mm.h"
+#include "qel_gs_internal.h"
 #include "sl/qel_csl_pool_heap.h"
 #include "sl/qel_sl.h"
 #include "sl/qel_sl_log.h"
@@ -154,6 +155,7 @@ shared_state::~shared_state()
     isl_allocator* a = active_allocator;
     for (int t = 9; t >= 0; --t) {
         handle_table_t& table = handle_tables[t];
+        table_open_all(&table);
         if (!(table.flags & 1)) {
             if (table.slots) a->free(table.slots);
             if (table.free_bitmap) a->free(table.free_bitmap);

@@ -18,6 +18,11 @@ constexpr uint64_t kLimit = 0xFFFFFFFFull;
 
 uint64_t round64(uint64_t n) { return (n + 63) & ~uint64_t(63); }
 
+// In the sanitizer build the two halves of the shadow pair are kept apart by a poisoned red
+// zone, so that a write running on from one half into the other is reported. Outside that
+// build the halves touch.
+constexpr uint64_t kShadowRedZone = sl::region_poisoning ? 64 : 0;
+
 // One slice of an area: discard or append, map, and the write pointer. `live` of its `size`
 // bytes are the caller's.
 template <class B>
@@ -86,8 +91,10 @@ HRESULT cgs_up_pool::initialize(cgs_up_pool* pool, uint64_t vertex_bytes, uint64
         if (!pool->ib) sl::check_failed(sl::check_kind::ASSERT, kUpPoolPath, 74);
     }
     if (shadow & 0xFF) {
-        pool->shadow = gs::alloc(uint64_t(pool->vertex_size) * 2);
-        pool->shadow_half = pool->shadow ? static_cast<char*>(pool->shadow) + pool->vertex_size : nullptr;
+        pool->shadow = gs::alloc(uint64_t(pool->vertex_size) * 2 + kShadowRedZone);
+        pool->shadow_half =
+            pool->shadow ? static_cast<char*>(pool->shadow) + pool->vertex_size + kShadowRedZone : nullptr;
+        if (pool->shadow) sl::region_poison(static_cast<char*>(pool->shadow) + pool->vertex_size, kShadowRedZone);
     }
     return 0;
 }
@@ -98,6 +105,8 @@ void cgs_up_pool::destroy(cgs_up_pool* pool)
 {
     if (pool->vb) cgs_vb::release(pool->vb);
     if (pool->ib) cgs_ib::release(pool->ib);
+    // The shadow pair goes back as it came: every byte open.
+    if (pool->shadow) sl::region_unpoison(static_cast<char*>(pool->shadow) + pool->vertex_size, kShadowRedZone);
     gs::free(pool->shadow);
     pool->vb = nullptr;
     pool->ib = nullptr;

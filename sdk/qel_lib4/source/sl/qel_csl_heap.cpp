@@ -73,6 +73,14 @@ REGION void link_pair(header_t* a, header_t* b)
 free_t* as_free(header_t* h) { return reinterpret_cast<free_t*>(h); }
 REGION bool is_free(const header_t* h) { return tag_of(h) == csl_heap::TAG_FREE; }
 
+// In the sanitizer build a freed block waits in the heap's quarantine before it is free space
+// again; meanwhile its header carries this tag (bytes Q R): free to the heap's statistics and
+// walks, but neither listed nor merged with its neighbours. Outside that build no block has it.
+constexpr uint16_t TAG_HELD = 0x5251;
+REGION bool is_held(const header_t* h) { return sl::region_poisoning && tag_of(h) == TAG_HELD; }
+// A block that is free space or on its way there.
+REGION bool is_freed(const header_t* h) { return is_free(h) || is_held(h); }
+
 uint8_t* align_up(uint8_t* p, uint64_t alignment)
 {
     return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + alignment - 1) & ~(alignment - 1));
@@ -161,7 +169,7 @@ uint32_t csl_heap::size_class(uint64_t size)
     return kClassCount - 1;
 }
 
-REGION uint16_t csl_heap::block_tag(const mem_block_header_t* b) { return tag_of(b); }
+REGION uint16_t csl_heap::block_tag(const mem_block_header_t* b) { return is_held(b) ? uint16_t(TAG_FREE) : tag_of(b); }
 
 REGION uint64_t csl_heap::block_size(const mem_block_header_t* b)
 {
@@ -211,6 +219,7 @@ csl_heap::~csl_heap()
     }
     for (free_list_t& list : lists_) list.first = list.last = nullptr;
     nonempty_[0] = nonempty_[1] = 0;
+    sl::quarantine_drop(this);
     // The region goes back to its owner as it came: every byte open.
     if (base_) sl::region_unpoison(base_, size_);
     if (owned_) sl::kernel_memory_free(owned_);
@@ -247,6 +256,7 @@ REGION HRESULT csl_heap::initialize(uint64_t size, uint32_t flags, void* region)
     // The whole region reads 0xFF from here on: filled chunk by chunk as the heap reaches it.
     // To the sanitizer it is closed until a block is handed out.
     if (base_) sl::region_unpoison(base_, size_);
+    sl::quarantine_drop(this);  // the blocks it held are gone with the old region
     base_ = static_cast<uint8_t*>(region);
     size_ = size;
     sl::region_poison(base_, size_);
@@ -376,11 +386,21 @@ void* csl_heap::alloc(uint64_t size, uint32_t alignment_word)
     return alloc_locked(size, alignment_word, "qel::csl_heap::alloc", 305);
 }
 
-REGION void* csl_heap::alloc_locked(uint64_t size, uint32_t alignment_word, const char* name, int line)
+void* csl_heap::alloc_locked(uint64_t size, uint32_t alignment_word, const char* name, int line)
 {
     const uint64_t alignment = alignment_of(alignment_word, name, line);
     if (alignment == 0) return nullptr;
     if (size >= size_) return nullptr;
+    void* user = search_and_place(size, alignment_word, alignment);
+    // The quarantine never makes a request fail: what it holds becomes free space, and the
+    // request is tried again.
+    if (!user && sl::quarantine_drain(this, [this](void* b) { release(static_cast<header_t*>(b)); }))
+        user = search_and_place(size, alignment_word, alignment);
+    return user;
+}
+
+REGION void* csl_heap::search_and_place(uint64_t size, uint32_t alignment_word, uint64_t alignment)
+{
     const uint64_t need = rounded(size);
     const bool bottom = (alignment_word & ALLOC_BOTTOM) != 0;
     // From the request's class upwards: a list may hold blocks of its class that are too
@@ -536,7 +556,7 @@ REGION bool csl_heap::used_block_valid(mem_block_header_t* h, const char* name, 
         return false;
     }
     header_t* next = next_of(h);
-    if (next != last_ && (!header_valid(next) || (tag_of(next) != TAG_FREE && tag_of(next) != TAG_USED))) {
+    if (next != last_ && (!header_valid(next) || (!is_freed(next) && tag_of(next) != TAG_USED))) {
         sl::print("%s() next heap broken (0x%p) (next=0x%p)\n", name, user, static_cast<void*>(next));
         sl::check_failed(sl::check_kind::DEBUG_BREAK, kHeapPath, 606);
         return false;
@@ -551,6 +571,13 @@ REGION void csl_heap::free_sub(mem_block_header_t* h)
     sl::region_poison(bytes(h) + 16, block_size(h) - 16);
     --used_count_;
     count_used(-static_cast<int64_t>(block_size(h) / 16));
+    if (sl::region_poisoning) set_tag(h, TAG_HELD);
+    sl::quarantine_hold(this, h, block_size(h), [this](void* b) { release(static_cast<header_t*>(b)); });
+}
+
+// A freed block becomes free space: merged with free neighbours and listed.
+REGION void csl_heap::release(mem_block_header_t* h)
+{
     set_tag(h, TAG_FREE);
     header_t* block = h;
     header_t* prev = prev_of(h);
@@ -707,7 +734,7 @@ REGION HRESULT csl_heap::get_status(status_t* out)
     s.first_header = reinterpret_cast<uint64_t>(first_);
     bool intact = first_ && header_valid(first_) && tag_of(first_) == TAG_SENTINEL;
     for (header_t* h = intact ? next_of(first_) : nullptr; intact && h != last_; h = next_of(h)) {
-        if (!header_valid(h) || (tag_of(h) != TAG_FREE && tag_of(h) != TAG_USED)) {
+        if (!header_valid(h) || (!is_freed(h) && tag_of(h) != TAG_USED)) {
             intact = false;
             break;
         }

@@ -116,6 +116,7 @@ csl_lockfree_pool_heap::csl_lockfree_pool_heap()
 
 csl_lockfree_pool_heap::~csl_lockfree_pool_heap()
 {
+    sl::quarantine_drop(this);
     // The region goes back to its owner as it came: every byte addressable.
     if (base_) sl::region_unpoison(base_, total_bytes_);
     if (memory_ && !(memory_ & kNotOwned)) sl::mem_free(reinterpret_cast<void*>(memory_));
@@ -142,6 +143,7 @@ csl_lockfree_pool_heap* csl_lockfree_pool_heap::create(uint32_t block_size)
 
 void csl_lockfree_pool_heap::initialize(uint32_t block_size)
 {
+    sl::quarantine_drop(this);  // a new layout: the blocks it held are gone
     block_size_ = round8(block_size);
     requested_size_ = block_size;
     block_count_ = 0;
@@ -184,7 +186,12 @@ QEL_SL_REGION_CODE void* csl_lockfree_pool_heap::alloc(uint64_t size)
     uint8_t* block;
     for (;;) {
         block = head_address(head);
-        if (!block) return nullptr;
+        if (!block) {
+            // With no free block left, the oldest block of the quarantine is free again.
+            if (!sl::region_poisoning || !give_back_oldest()) return nullptr;
+            head = __atomic_load_n(&head_, __ATOMIC_ACQUIRE);
+            continue;
+        }
         // The link is checked before it becomes the head: a wild link installed there would
         // be handed out by the next alloc.
         const uint64_t link = load_link(block);
@@ -218,11 +225,27 @@ QEL_SL_REGION_CODE void* csl_lockfree_pool_heap::alloc(uint64_t size)
 
 void* csl_lockfree_pool_heap::calloc(uint64_t size) { return cleared(alloc(size), size); }
 
-// The block is poisoned before it is pushed: once it is the head another thread may take it.
-QEL_SL_REGION_CODE void csl_lockfree_pool_heap::free(void* block)
+// The block is poisoned before it leaves: once it is the head another thread may take it.
+void csl_lockfree_pool_heap::free(void* block)
 {
     if (!block) return;
     sl::region_poison(block, block_size_);
+    sl::quarantine_hold(this, block, block_size_, [this](void* b) { push_free(b); });
+    __atomic_sub_fetch(&in_use_, 1, __ATOMIC_ACQ_REL);
+}
+
+// Whether a block came out of the quarantine into the free list (never outside the
+// sanitizer build).
+bool csl_lockfree_pool_heap::give_back_oldest()
+{
+    void* block = sl::quarantine_take_oldest(this);
+    if (block) push_free(block);
+    return block != nullptr;
+}
+
+// A poisoned block onto the free list.
+QEL_SL_REGION_CODE void csl_lockfree_pool_heap::push_free(void* block)
+{
     store_link(block, 0);
     uint64_t head = __atomic_load_n(&head_, __ATOMIC_ACQUIRE);
     for (;;) {
@@ -234,7 +257,6 @@ QEL_SL_REGION_CODE void csl_lockfree_pool_heap::free(void* block)
         __builtin_prefetch(&head_, 1);
         __builtin_ia32_pause();
     }
-    __atomic_sub_fetch(&in_use_, 1, __ATOMIC_ACQ_REL);
 }
 
 bool csl_lockfree_pool_heap::contains(const void* address) const
@@ -262,6 +284,7 @@ csl_pool_heap::csl_pool_heap()
 
 csl_pool_heap::~csl_pool_heap()
 {
+    sl::quarantine_drop(this);
     if (base_) sl::region_unpoison(base_, total_bytes_);
     if (memory_ && !(memory_ & kNotOwned)) sl::mem_free(reinterpret_cast<void*>(memory_));
 }
@@ -289,6 +312,7 @@ HRESULT csl_pool_heap::initialize(uint32_t block_size, uint32_t count, uint32_t 
 HRESULT csl_pool_heap::initialize(uint32_t block_size, uint32_t count, void* memory, uint32_t flags)
 {
     if (!layout_fits(block_size, count)) return E_FAIL;
+    sl::quarantine_drop(this);  // a new layout: the blocks it held are gone
     flags_ = flags;
     block_size_ = round8(block_size);
     requested_size_ = block_size;
@@ -308,6 +332,10 @@ void* csl_pool_heap::alloc(uint64_t size)
     if (size > block_size_) return nullptr;
     const bool locked = (flags_ & FLAG_LOCKED) != 0;
     if (locked) lock_.lock();
+    // With no free block left, the oldest block of the quarantine is free again.
+    if (!head_) {
+        if (void* oldest = sl::quarantine_take_oldest(this)) push_free(oldest);
+    }
     void* block = head_;
     if (block) {
         // The link is read once the block is live (the copy is checked by the sanitizer).
@@ -329,12 +357,19 @@ void csl_pool_heap::free(void* block)
     if (!block) return;
     const bool locked = (flags_ & FLAG_LOCKED) != 0;
     if (locked) lock_.lock();
+    sl::region_poison(block, block_size_);
+    sl::quarantine_hold(this, block, block_size_, [this](void* b) { push_free(b); });
+    --in_use_;
+    if (locked) lock_.unlock();
+}
+
+// A poisoned block onto the free list; the caller holds the lock where there is one.
+void csl_pool_heap::push_free(void* block)
+{
     sl::region_unpoison(block, sizeof head_);
     std::memcpy(block, &head_, sizeof head_);
     sl::region_poison(block, block_size_);
     head_ = block;
-    --in_use_;
-    if (locked) lock_.unlock();
 }
 
 // ---- allocator with pool ----

@@ -7,6 +7,7 @@
 #include "sl/qel_sl_handle.h"
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_memory.h"
+#include "sl/qel_sl_poison.h"
 #include "sl/qel_sl_shared_state.h"
 #include "sl/qel_sl_statics.h"
 
@@ -31,8 +32,13 @@ handle_free_list_t& free_list(shared_state* state)
 
 uint64_t* entries(shared_state* state) { return static_cast<uint64_t*>(state->handle_entries); }
 
-uint64_t load_entry(const uint64_t* entry) { return __atomic_load_n(entry, __ATOMIC_ACQUIRE); }
-void store_entry(uint64_t* entry, uint64_t value) { __atomic_store_n(entry, value, __ATOMIC_RELEASE); }
+// In the sanitizer build a waiting slot is poisoned, so that a read of the table through a
+// stale pointer to a released slot is reported. The table's own code reads and writes every
+// slot (lookups of stale handles, the free list's links) through these two calls, which are
+// not checked. A slot is opened when it is taken and closed when it is appended, both under
+// the list lock.
+QEL_SL_REGION_CODE uint64_t load_entry(const uint64_t* entry) { return __atomic_load_n(entry, __ATOMIC_ACQUIRE); }
+QEL_SL_REGION_CODE void store_entry(uint64_t* entry, uint64_t value) { __atomic_store_n(entry, value, __ATOMIC_RELEASE); }
 
 // A type name field: at most 15 characters, zero-filled to 16 bytes.
 void set_name(char (&field)[16], const char* name)
@@ -47,6 +53,7 @@ bool is_unnamed(const char (&field)[16]) { return std::memcmp(field, g_unnamed_h
 void append_free(handle_free_list_t& list, uint64_t* slot)
 {
     store_entry(slot, 0);
+    region_poison(slot, sizeof *slot);
     if (list.tail) {
         store_entry(list.tail, reinterpret_cast<uint64_t>(slot));
     } else {
@@ -64,6 +71,7 @@ uint64_t* take_free(handle_free_list_t& list)
     list.head = reinterpret_cast<uint64_t*>(load_entry(slot));
     if (!list.head) list.tail = nullptr;
     --list.count;
+    region_unpoison(slot, sizeof *slot);
     return slot;
 }
 
@@ -210,7 +218,7 @@ void handle_table_finalize()
         print(QEL_SL_TAG "handle leak <%s> count %d\n", state->handle_type_names[type], static_cast<int>(live));
         uint32_t listed = 0;
         for (uint32_t i = 0; i < state->handle_capacity && listed < live; ++i) {
-            const uint64_t entry = array[i];
+            const uint64_t entry = load_entry(&array[i]);
             if (!is_owned(entry) || type_of(entry) != type) continue;
             // The address goes out as the 32-bit word the format names.
             print(QEL_SL_TAG "ptr:%016x serial:%04d\n", static_cast<uint32_t>(address_of(entry)),
@@ -218,6 +226,8 @@ void handle_table_finalize()
             ++listed;
         }
     }
+    // The array goes back as it came: every byte open.
+    region_unpoison(array, uint64_t(state->handle_capacity) * 8);
     kernel_memory_free(array);
     state->handle_entries = nullptr;
     state->handle_capacity = 0;

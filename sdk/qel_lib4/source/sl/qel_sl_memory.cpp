@@ -5,6 +5,7 @@
 
 #include "sl/qel_sl_log.h"
 #include "sl/qel_sl_memory.h"
+#include "sl/qel_sl_poison.h"
 #include "sl/qel_sl_shared_state.h"
 
 namespace qel {
@@ -91,6 +92,8 @@ HRESULT temp_work_initialize(uint32_t size)
 {
     void* area = kernel_memory_alloc_core(size, 0);
     if (!area) return E_FAIL;
+    // Only what is handed out of the area is live; nothing is yet (the sanitizer build).
+    region_poison(area, size);
     current_state()->temp_work_address = area;
     current_state()->temp_work_size = size;
     return S_OK;
@@ -104,6 +107,7 @@ void temp_work_finalize()
         print("%s() temp_work locked\n", "qel::sl::temp_work_finalize");
         check_failed(check_kind::DEBUG_BREAK, "sdk/qel_lib4/source/sl/qel_sl_memory", 188);
     }
+    region_unpoison(state->temp_work_address, state->temp_work_size);
     kernel_memory_free(state->temp_work_address);
     state->temp_work_address = nullptr;
     state->temp_work_size = 0;
