@@ -886,32 +886,35 @@ std::vector<ListedFile> listed_files(std::string* error)
         const auto s = sections.find(heading);
         return s == sections.end() ? std::vector<std::string>{} : s->second;
     };
+    const auto fail = [&](const std::string& why) {
+        if (error->empty()) *error = "docs/data-files.md: " + why;
+    };
     for (const std::string& line : lines_of("")) {
         const std::vector<std::string> cells = table_cells(line);
         if (cells.empty() || cells[0].rfind('`', 0) != 0) continue;
         const std::vector<std::string> file = code_spans(cells[0]);
         if (cells.size() != 4 || file.size() != 1 || (cells[1] != "needed" && cells[1] != "optional")) {
-            *error = "docs/data-files.md: a row that is not | `file` | needed or optional | code | answer |: " + line;
+            fail("a row that is not | `file` | needed or optional | code | answer |: " + line);
             return list;
         }
         list.push_back({file[0], "", cells[1] == "needed", cells[3]});
     }
-    if (list.empty()) *error = "docs/data-files.md: no row of files before its first section";
+    if (list.empty()) fail("no row of files before its first section");
     for (const std::string& line : lines_of("The damaged-root test")) {
         const std::vector<std::string> cells = table_cells(line);
         if (cells.size() != 2 || cells[1].find('`') == std::string::npos) continue;
         for (const std::string& pattern : code_spans(cells[1])) {
             const auto f = std::find_if(list.begin(), list.end(), [&](const ListedFile& l) { return l.pattern == pattern; });
             if (f == list.end())
-                *error = "docs/data-files.md: the group " + cells[0] + " names `" + pattern + "`, which is no row of the list";
+                fail("the group " + cells[0] + " names `" + pattern + "`, which is no row of the list");
             else if (!f->group.empty())
-                *error = "docs/data-files.md: `" + pattern + "` is in the groups " + f->group + " and " + cells[0];
+                fail("`" + pattern + "` is in the groups " + f->group + " and " + cells[0]);
             else
                 f->group = cells[0];
         }
     }
     for (const ListedFile& f : list)
-        if (f.group.empty()) *error = "docs/data-files.md: `" + f.pattern + "` is in no group of \"The damaged-root test\"";
+        if (f.group.empty()) fail("`" + f.pattern + "` is in no group of \"The damaged-root test\"");
     return list;
 }
 
