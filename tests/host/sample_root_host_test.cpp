@@ -826,57 +826,113 @@ bool glob_match(const char* p, const char* s)
     return *p == *s && glob_match(p + 1, s + 1);
 }
 
-std::string trim(const std::string& text)
+// The list, docs/data-files.md, as the lines of each section ("" before the first "## " heading).
+std::map<std::string, std::vector<std::string>> data_files_sections(std::string* error)
 {
-    size_t a = 0, b = text.size();
-    while (a < b && (text[a] == ' ' || text[a] == '`')) ++a;
-    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '`')) --b;
-    return text.substr(a, b - a);
-}
-
-// The rows of the list's table: | `file` | group | needed or optional | where | answer |.
-std::vector<ListedFile> listed_files(std::string* error)
-{
-    std::vector<ListedFile> list;
+    std::map<std::string, std::vector<std::string>> sections;
     std::ifstream in(std::string(test_source_dir()) + "/docs/data-files.md");
     if (!in) {
         *error = "docs/data-files.md cannot be read";
-        return list;
+        return sections;
     }
+    std::string heading;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("| `", 0) != 0) continue;
-        std::vector<std::string> cells;
-        for (size_t at = 1; at < line.size();) {
-            const size_t bar = line.find('|', at);
-            if (bar == std::string::npos) break;
-            cells.push_back(trim(line.substr(at, bar - at)));
-            at = bar + 1;
-        }
-        if (cells.size() < 5 || (cells[2] != "needed" && cells[2] != "optional")) {
-            *error = "docs/data-files.md: a row that is not | file | group | needed or optional | where | answer |: " + line;
+        if (line.rfind("## ", 0) == 0)
+            heading = line.substr(3);
+        else
+            sections[heading].push_back(line);
+    }
+    return sections;
+}
+
+// The cells of a table row "| a | b |", without their spaces; none for a line that is no row.
+std::vector<std::string> table_cells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    if (line.rfind("| ", 0) != 0) return cells;
+    for (size_t at = 1; at < line.size();) {
+        const size_t bar = line.find('|', at);
+        if (bar == std::string::npos) break;
+        const std::string cell = line.substr(at, bar - at);
+        const size_t a = cell.find_first_not_of(' ');
+        cells.push_back(a == std::string::npos ? "" : cell.substr(a, cell.find_last_not_of(' ') - a + 1));
+        at = bar + 1;
+    }
+    return cells;
+}
+
+// The code spans of a cell: "`a`, `b`" gives a and b.
+std::vector<std::string> code_spans(const std::string& cell)
+{
+    std::vector<std::string> spans;
+    for (size_t a = cell.find('`'); a != std::string::npos; a = cell.find('`', a + 1)) {
+        const size_t b = cell.find('`', a + 1);
+        if (b == std::string::npos) break;
+        spans.push_back(cell.substr(a + 1, b - a - 1));
+        a = b;
+    }
+    return spans;
+}
+
+// The list's files: the rows of its first table, | `file` | needed or optional | code | answer |,
+// each with its group from the table of the section "The damaged-root test", | Group | `file`, ... |.
+// Every row is in exactly one group, and a group names only rows of the list.
+std::vector<ListedFile> listed_files(std::string* error)
+{
+    std::vector<ListedFile> list;
+    const auto sections = data_files_sections(error);
+    if (!error->empty()) return list;
+    const auto lines_of = [&](const std::string& heading) {
+        const auto s = sections.find(heading);
+        return s == sections.end() ? std::vector<std::string>{} : s->second;
+    };
+    const auto fail = [&](const std::string& why) {
+        if (error->empty()) *error = "docs/data-files.md: " + why;
+    };
+    for (const std::string& line : lines_of("")) {
+        const std::vector<std::string> cells = table_cells(line);
+        if (cells.empty() || cells[0].rfind('`', 0) != 0) continue;
+        const std::vector<std::string> file = code_spans(cells[0]);
+        if (cells.size() != 4 || file.size() != 1 || (cells[1] != "needed" && cells[1] != "optional")) {
+            fail("a row that is not | `file` | needed or optional | code | answer |: " + line);
             return list;
         }
-        list.push_back({cells[0], cells[1], cells[2] == "needed", cells[4]});
+        list.push_back({file[0], "", cells[1] == "needed", cells[3]});
     }
+    if (list.empty()) fail("no row of files before its first section");
+    for (const std::string& line : lines_of("The damaged-root test")) {
+        const std::vector<std::string> cells = table_cells(line);
+        if (cells.size() != 2 || cells[1].find('`') == std::string::npos) continue;
+        for (const std::string& pattern : code_spans(cells[1])) {
+            const auto f = std::find_if(list.begin(), list.end(), [&](const ListedFile& l) { return l.pattern == pattern; });
+            if (f == list.end())
+                fail("the group " + cells[0] + " names `" + pattern + "`, which is no row of the list");
+            else if (!f->group.empty())
+                fail("`" + pattern + "` is in the groups " + f->group + " and " + cells[0]);
+            else
+                f->group = cells[0];
+        }
+    }
+    for (const ListedFile& f : list)
+        if (f.group.empty()) fail("`" + f.pattern + "` is in no group of \"The damaged-root test\"");
     return list;
 }
 
-// The damage the list says no reader can detect (its section "Damage no reader can detect": lines
-// "- `file pattern`: harm, harm"): such a row of a needed file may run on without the fatal data
-// error; it is reported as a gap, and a fatal error it does give must still name the file.
+// The damage the list says no reader can detect (the table of its section "Damage no reader can
+// detect": | `file`, ... | harm, harm | why |): such a row of a needed file may run on without the
+// fatal data error; it is reported as a gap, and a fatal error it does give must still name the file.
 bool known_gap(const std::string& path, Harm harm)
 {
     static const std::vector<std::pair<std::string, std::string>> gaps = [] {
         std::vector<std::pair<std::string, std::string>> out;
-        std::ifstream in(std::string(test_source_dir()) + "/docs/data-files.md");
-        std::string line;
-        bool section = false;
-        while (std::getline(in, line)) {
-            if (line.rfind("## ", 0) == 0) section = line == "## Damage no reader can detect";
-            if (!section || line.rfind("- `", 0) != 0) continue;
-            const size_t end = line.find('`', 3);
-            if (end == std::string::npos) continue;
-            out.push_back({line.substr(3, end - 3), line.substr(end + 1)});
+        std::string error;
+        const auto sections = data_files_sections(&error);
+        const auto section = sections.find("Damage no reader can detect");
+        if (section == sections.end()) return out;
+        for (const std::string& line : section->second) {
+            const std::vector<std::string> cells = table_cells(line);
+            if (cells.size() < 2) continue;
+            for (const std::string& pattern : code_spans(cells[0])) out.push_back({pattern, cells[1]});
         }
         return out;
     }();
@@ -1467,11 +1523,27 @@ private:
     std::string group_;
 };
 
+// A list that cannot be read registers no group: the test DamagedRootList then fails with the
+// reason, so that no group goes unchecked unseen.
+class DamagedRootList : public ::testing::Test {
+public:
+    explicit DamagedRootList(std::string error) : error_(std::move(error)) {}
+    void TestBody() override { ADD_FAILURE() << error_; }
+
+private:
+    std::string error_;
+};
+
 const bool kDamageGroupsRegistered = [] {
     std::string error;
     std::vector<std::string> groups;
     for (const ListedFile& f : listed_files(&error))
         if (std::find(groups.begin(), groups.end(), f.group) == groups.end()) groups.push_back(f.group);
+    if (!error.empty()) {
+        ::testing::RegisterTest("DamagedRootList", "ReadsTheListOfDataFiles", nullptr, nullptr, __FILE__, __LINE__,
+                                [error]() -> ::testing::Test* { return new DamagedRootList(error); });
+        return true;
+    }
     for (const std::string& g : groups)
         ::testing::RegisterTest(("DamagedRoot" + g).c_str(), "EveryFileOfTheGroupRemovedOrDamaged", nullptr, nullptr,
                                 __FILE__, __LINE__, [g]() -> ::testing::Test* { return new DamagedRootGroup(g); });
