@@ -2,10 +2,12 @@
 // the bytes written as AI file 0 of "rom/rob_ai/", queued for a brain on an AI file manager,
 // requested, and the file layer pumped until the load is done (the completion restores the bytes
 // into the brain: text, number only or record). The brain's learned data is then written as the
-// developer save writes it and read back into a second brain, whose text must come out the same.
+// developer save writes it and read back into a second brain, whose pairs must come out the same.
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "arcade/src/ai/ai_brain.h"
 #include "arcade/src/aidata/ai_file_mng.h"
@@ -22,13 +24,17 @@ std::string g_path;
 // One frame of the file layer: its control pass, then the workers' completions.
 void frame() { (file_layer()->last_frame = -1, ctrl_file(), fuzz::drain_file_work()); }
 
-std::string text_of(const AiBrain& brain)
+// The pairs the save writes of the brain's learned data.
+std::vector<std::pair<std::string, std::string>> pairs_written(const AiBrain& brain, std::string* text)
 {
     Properties store;
     ai_file_write_text(&brain, &store);
-    std::ostringstream out;
-    store.store(out, "");
-    return out.str();
+    if (text) {
+        std::ostringstream out;
+        store.store(out, " for rob_ai_file");
+        *text = out.str();
+    }
+    return fuzz::pairs_of(store);
 }
 
 }  // namespace
@@ -55,13 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager.clear();
     }
     // What the save writes reads back as the same learned data.
-    const std::string written = text_of(brain);
+    std::string text;
+    const auto written = pairs_written(brain, &text);
     Properties store;
-    std::istringstream in(written);
+    std::istringstream in(text);
     store.load(in);
     AiBrain again;
     ai_file_read_text(&again, &store);
-    if (text_of(again) != written) __builtin_trap();
+    if (pairs_written(again, nullptr) != written) __builtin_trap();
     frame();
     return 0;
 }
