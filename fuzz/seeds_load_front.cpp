@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "fuzz/seeds.h"
+#include "tools/datagen/aet_writers.h"
 #include "tools/datagen/ai_writers.h"
 #include "tools/datagen/cs_writers.h"
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/trn_cmd_writers.h"
 
 namespace {
@@ -88,6 +90,20 @@ void licence_seeds()
     write_fuzz_seed("licence_load", "two_steps", prefixed({0x51}, datagen::licence_challenge_file({two, second})));
 }
 
+// The versus kinds' sprite set archive and layout set, as the sample root holds them, after the
+// byte that picks which one the input is, the match kind and the release.
+void match_set_seeds()
+{
+    const Bytes sprites = datagen::sample_spr_set_farc_of(33);
+    write_fuzz_seed("match_sets", "sprite_set", prefixed({0x00}, sprites));
+    write_fuzz_seed("match_sets", "sprite_set_kind_2", prefixed({0x06}, sprites));
+    for (const datagen::SampleAetSetFile& f : datagen::sample_aet_set_files()) {
+        if (f.path != "rom/2d/aet_game_hud.bin") continue;
+        write_fuzz_seed("match_sets", "layout_set", prefixed({0x01}, f.write()));
+        write_fuzz_seed("match_sets", "layout_set_kind_2", prefixed({0x07}, f.write()));
+    }
+}
+
 // The stored replays after their mode byte, and the save block after the option pages' steps.
 void storage_seeds()
 {
@@ -119,5 +135,6 @@ void write_load_front_seeds()
     training_seeds();
     ai_seeds();
     licence_seeds();
+    match_set_seeds();
     storage_seeds();
 }
