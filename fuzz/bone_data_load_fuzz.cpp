@@ -63,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (nodes > 0 && parents) sink = sink + float(parents[nodes - 1]);
     }
     (void)find_block_index_in("no such skeleton", "n_hara");
+    // The indexes by skeleton name, each skeleton's names looked up by the first of them.
+    for (const SkeletonNameIndex* index : {get_block_name_index(), get_object_bone_name_index(), get_node_name_index()})
+        sink = sink + float(index ? index->size() : 0);
+    sink = sink + float(get_bone_data_generation() & 1);
     release_bone_data();
     take_data_error();
     frame();

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     platform_data_error_clear();
     file_layer()->stopped = 0;
 
-    volatile float sink = 0;
+    volatile float sink = float(field_coli_is_loaded());
     const float fixed[][3] = {{0, 1, 0}, {5, 2, -3}, {-4, 0.5f, 7}};
     for (const auto& p : fixed)
         for (const auto& q : fixed) query_at(p, q, sink);
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sink = sink + float(field_coli_hit_polygon(out, &depth, above, below, 1.0f, 0xffffffff, n));
         sink = sink + float(prj::FieldCollision::hit_sphere_sweep(p, out, above, below, 0.5f));
         sink = sink + float(field_coli_wall_slot(n) + field_coli_wall_hits(n));
-        sink = sink + float(field_coli_hit_wall(n, n, 2));
+        sink = sink + float(field_coli_hit_wall(n, n, 2) + field_coli_wall_is_broken(p->wall));
     }
     FieldWallState saved[kFieldWallCount];
     field_coli_save_state(saved);

@@ -9,7 +9,7 @@
 // The input: a mode byte (bit 0 the block is stored as damaged, bit 1 the page is opened from
 // the pause menu, bit 2 the save data page), a step count byte, that many step bytes (bits 0-1
 // the row, bit 2 the direction, bits 3-4 the action: move up or down, move left or right, a
-// frame, decide), then the save block (cut or zero-filled to its size).
+// frame, decide or with bit 5 cancel), then the save block (cut or zero-filled to its size).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -43,7 +43,10 @@ void run_steps(Page& page, const uint8_t* steps, size_t count)
             (void)page.ctrl();
             page.disp();
             break;
-        default: page.on_decide(0); break;
+        default:
+            if (s & 0x20) page.on_cancel(0);
+            else page.on_decide(0);
+            break;
         }
     }
 }

@@ -107,8 +107,9 @@ void match_set_seeds()
 // The stored replays after their mode byte, and the save block after the option pages' steps.
 void storage_seeds()
 {
-    // The trace target's replays: as stored, made right, and with the storage not ready.
-    for (const uint8_t mode : {0x00, 0x01, 0x02}) derive_fuzz_seeds("trace", "term_replay", {mode});
+    // The trace target's replays: as stored, made right, with the storage not ready, and made
+    // right for the playback's steps.
+    for (const uint8_t mode : {0x00, 0x01, 0x02, 0x05}) derive_fuzz_seeds("trace", "term_replay", {mode});
 
     const Bytes block = datagen::sample_user_data_block();
     // Down and up through the rows, left and right on each, a frame after each move, decide.

@@ -3,8 +3,8 @@
 // into the terminal buffer (the length the storage reports), described, offered for upload, saved
 // back with its description, and set up as a playback's match on a fresh game in progress. The
 // first byte: bit 0 the trace's CRC and length are made right first (so that the rounds behind
-// those checks are reached), bit 1 the storage is not ready (the read is not taken); the rest is
-// the trace.
+// those checks are reached), bit 1 the storage is not ready (the read is not taken), bit 2 the
+// playback sub-mode's steps run on the match (else its set-up alone); the rest is the trace.
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sink = sink + term_replay_send();
     term_replay_save();
     if (create_game_sequence(0)) {
-        sink = sink + term_replay_setup_match();
+        if (mode & 4) {
+            // The playback sub-mode's steps: its match set up from the buffer and started, a frame
+            // of its control, its end.
+            sink = sink + term_replay_play_init();
+            sink = sink + term_replay_play_ctrl() + term_replay_display_mode() + term_replay_guide_visible();
+            sink = sink + term_replay_play_dest();
+        } else {
+            sink = sink + term_replay_setup_match();
+        }
         destroy_game_sequence();
     }
     reset_play_mode();

@@ -1,10 +1,11 @@
 // The command-training data file as the training mode loads it: the module started once on a
 // scratch root, then per input the bytes written as the first character's
 // "rom/training/trn_cmd_<code>.bin", asked for by both players (one request, shared), the file
-// layer pumped until no request is loading (the completion checks and relocates the file), and
-// every record read through the accessors and judged as the command judgement and the stall
-// watch judge it, against a motion history made of the record's own first sequence; then both
-// players release the file.
+// layer pumped until no request is loading (the completion checks and relocates the file), the
+// file asked for again as the training mode's reload does, and every record read through the
+// accessors with the command list's texts by its indexes and judged as the command judgement and
+// the stall watch judge it, against a motion history made of the record's own first sequence;
+// then both players release the file.
 #include <cstdint>
 #include <string>
 
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         request_load_trncmd_file(player, kChara);
     }
     for (int i = 0; i < 200 && is_trncmd_file_loading(); ++i) frame();
+    // The training mode's reload asks for the same file again (checked and relocated anew).
+    reload_trncmd_files();
+    for (int i = 0; i < 200 && is_trncmd_file_loading(); ++i) frame();
 
     volatile int64_t sink = 0;
     TrnMotHist history;
@@ -76,6 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!r) continue;
         const uint8_t variant = uint8_t(r->text_index ^ r->group_pos);
         sink = sink + is_trncmd_record_usable(r, n & 1) + r->situation;
+        // The command list's texts by the record's own indexes.
+        for (const char* text : {get_trncmd_name(0, r->text_index), get_trncmd_notation(1, r->text_index),
+                                 get_trncmd_group_name(0, r->group), get_trncmd_group_item_name(0, r->group, r->group_pos),
+                                 get_trncmd_group_item_notation(1, r->group, r->group_pos)})
+            sink = sink + (text ? text[0] : 0);
+        sink = sink + get_trncmd_group_size(0, r->group);
         for (const int32_t* d = get_trncmd_demo(0, n); d && d[1] >= 0; d += 2) sink = sink + d[0];
         const int32_t* group_demo = get_trncmd_group_demo(0, r->group, r->group_pos);
         if (group_demo) sink = sink + group_demo[1];
@@ -102,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t stall_count = 119;
         sink = sink + trncmd_stall_step(r, stall, n % 21, &stall_count) + trncmd_stall_step(r, stall, 11, &stall_count);
     }
+    const char* title = get_trncmd_title(0);
+    sink = sink + get_trncmd_text_count(0) + get_trncmd_group_count(1) + (title ? title[0] : 0);
     for (int32_t n = -1; header && n <= header->aux_count && n < 64; ++n)
         if (const TrnCmdAuxEntry* e = get_trncmd_aux_entry(0, n)) sink = sink + int64_t(e->offset != 0);
     for (int32_t player = 0; player < 2; ++player) release_trncmd_file(player);
