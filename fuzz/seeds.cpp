@@ -1048,6 +1048,16 @@ void storage_and_online_seeds()
     }
 }
 
+void write_fuzz_seed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    seed(target, name, bytes);
+}
+
+void derive_fuzz_seeds(const std::string& from, const std::string& to, const std::vector<uint8_t>& prefix)
+{
+    derive(from, to, prefix);
+}
+
 void write_fuzz_seeds(const std::filesystem::path& root)
 {
     g_root = root;
@@ -1087,4 +1097,5 @@ void write_fuzz_seeds(const std::filesystem::path& root)
     // After the seeds they are made of.
     reader_path_seeds();
     storage_and_online_seeds();
+    write_load_front_seeds();
 }

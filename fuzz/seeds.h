@@ -1,7 +1,17 @@
 // The seed inputs of the fuzz targets.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 // Writes every target's seeds into <root>/<target>/, one file per seed.
 void write_fuzz_seeds(const std::filesystem::path& root);
+// Writes one seed, <root>/<target>/<name>, under the root write_fuzz_seeds was given.
+void write_fuzz_seed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes);
+// The seeds already written for one target, each with a prefix, as seeds of another.
+void derive_fuzz_seeds(const std::string& from, const std::string& to, const std::vector<uint8_t>& prefix);
+// The seeds of the load-path targets of the boot, stage, training and AI files and of the front
+// end's storage (fuzz/seeds_load_front.cpp).
+void write_load_front_seeds();
