@@ -352,7 +352,7 @@ const Damage kDamages[] = {
     // items and the boot goes on. Without the archive the first member's read fails: the fatal
     // data error.
     {"CharaItemTableDamaged", "kovra_data/rom/chritm_tbl.farc", break_chritm_table, 1,
-     "toritm_tbl.bin: broken data, costume rows", true},
+     "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, costume rows", true},
     {"CharaItemTablesMissing", "kovra_data/rom/chritm_tbl.farc", nullptr, 1,
      "can't open file(rom/chritm_tbl.farc): missing from the data archive", false},
     // The stage's files are read only once a match loads its stage: the title is reached as ever.
