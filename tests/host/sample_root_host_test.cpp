@@ -1396,6 +1396,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                     row.label().c_str(), l.needed ? "needed" : "optional", read_at, t.frames,
                     !verdict.empty() ? ("FAILED: " + verdict).c_str()
                     : !t.error.empty() ? ("fatal data error at frame " + std::to_string(t.error_frame) + ": " + t.error).c_str()
+                    : row.runs_on      ? "ran on, as the list answers"
                                        : "ran on as the undamaged run");
         std::fflush(stdout);
         if (!verdict.empty()) ADD_FAILURE() << row.label() << ": " << verdict << "\n" << log;
@@ -1533,8 +1534,9 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // refuses is named with its archive and the boot goes on without it; an index entry of a scene
 // archive whose name runs on over the next one hides both scenes, and the one the versus run
 // creates (GUL_3250, BNR_2009) loads empty, named with its archive; key text of a scene damaged into keys no reader
-// knows is damage no reader can detect (the scene plays without its length); a floor corner
-// that no longer equals its repeat ends the run in the fatal data error naming the file.
+// knows is damage no reader can detect (the scene plays without its length), and so is a cue
+// name renamed inside its zero; a floor corner that no longer equals its repeat ends the run in
+// the fatal data error naming the file.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     const std::vector<HarmRow> rows = {
@@ -1557,6 +1559,8 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         {"kovra_data/rom/auth_3d/STGBAN.farc", Harm::Inverted, 0x3fd, ""},
         {"kovra_data/rom/auth_3d/STGBAN.farc", Harm::Inverted, 0x40d, ""},
         {"kovra_data/rom/STGBAN_COLI.000.bin", Harm::Inverted, 75},
+        // Inside the cue name "ch_xqxse_punch_counter_ka": the sheet keeps its count of names.
+        {"kovra_data/rom/adx2_/se_fd.acb", Harm::Inverted, 313, ""},
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     std::printf("Windows: %zu windows, %zu at once\n", rows.size(), jobs);
