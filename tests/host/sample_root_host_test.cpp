@@ -1533,10 +1533,10 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // (KOVRA_DAMAGE_JOBS rows at once, two when unset): a character's item table that its reader
 // refuses is named with its archive and the boot goes on without it; an index entry of a scene
 // archive whose name runs on over the next one hides both scenes, and the one the versus run
-// creates (GUL_3250, BNR_2009) loads empty, named with its archive; key text of a scene damaged into keys no reader
-// knows is damage no reader can detect (the scene plays without its length), and so is a cue
-// name renamed inside its zero; a floor corner that no longer equals its repeat ends the run in
-// the fatal data error naming the file.
+// creates (GUL_3250, BNR_2009) loads empty, named with its archive; key text of a scene
+// damaged into keys no reader knows is damage no reader can detect (the scene plays without
+// its length), and so is a cue name renamed inside its zero; a floor corner that no longer
+// equals its repeat ends the run in the fatal data error naming the file.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     const std::vector<HarmRow> rows = {

@@ -285,7 +285,6 @@ T read_at(const uint8_t* data, uint64_t at)
     return value;
 }
 
-// Checks the file and relocates its offsets; the position of the records, or -1 when refused.
 // Two stored corners are the same when their bytes are, or their coordinates compare equal
 // (0 and -0).
 bool same_corner(const uint8_t* a, const uint8_t* b)
@@ -297,6 +296,7 @@ bool same_corner(const uint8_t* a, const uint8_t* b)
     return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
 }
 
+// Checks the file and relocates its offsets; the position of the records, or -1 when refused.
 int64_t relocate_field_coli(void* data, uint64_t size, const char* name, int32_t* count)
 {
     DataReloc r(data, size);
