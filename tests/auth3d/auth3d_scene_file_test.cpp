@@ -176,14 +176,23 @@ TEST_F(A3dSceneFile, ATextIsParsedOncePerUid)
     EXPECT_TRUE(u->parsed);  // the first handle still holds the uid
 }
 
-TEST_F(A3dSceneFile, AFileMissingFromItsArchiveLoadsEmpty)
+// The scene loads empty, and one line names the archive and the scene (a second scene of the
+// uid reuses the located file and says nothing more).
+TEST_F(A3dSceneFile, AFileMissingFromItsArchiveLoadsEmptyNamingBoth)
 {
     put_category("CAT_A", {{"SOMETHING_ELSE", "play_control.size=5\n"}});
+    output();
     handle_ = load_handle("SCENE_A");
     a3d::Scene* s = a3d::handle_scene(handle_);
     ASSERT_TRUE(s->is_loaded());
     EXPECT_EQ(s->play_control.size, 0.0f);
     EXPECT_EQ(a3d::Auth3dManager::get_uid_data(uid("SCENE_A"))->data, nullptr);
+    int32_t second = load_handle("SCENE_A");
+    const std::string line = "rom/auth_3d/CAT_A.farc:SCENE_A.a3da: not found in the archive, the scene loads empty\n";
+    const std::string log = output();
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+    a3d::Handle::release(second);
 }
 
 }  // namespace

@@ -517,6 +517,16 @@ TEST_F(FieldColiTest, DamagedFilesAreRefusedAsEmptyFields)
         {"vertex count 5", [&] { auto f = good; f.polygons[1].vertex_count = 5; return datagen::field_coli_image(f); }()},
         {"huge data offset", [&] { auto f = good; f.data_offset = 0x40000000; return datagen::field_coli_image(f); }()},
         {"records over the header", [&] { auto f = good; f.record_offset = 4; return datagen::field_coli_image(f); }()},
+        // A record repeats its first corner after its last: the high byte of the first corner's
+        // x inverted (-10 becomes a small positive value), or the repeat of the second record
+        // raised off its floor.
+        {"first corner off its repeat", [&] { Bytes b = datagen::field_coli_image(good); b[40 + 35] ^= 0xFF; return b; }()},
+        {"repeat off the first corner", [&] {
+             Bytes b = datagen::field_coli_image(good);
+             const float y = 1.5f;
+             std::memcpy(&b[40 + 92 + 32 + 4 * 12 + 4], &y, 4);
+             return b;
+         }()},
     };
     for (const auto& c : cases) {
         EXPECT_NE(load(c.bytes).find("broken data"), std::string::npos) << c.name;
@@ -534,6 +544,14 @@ TEST_F(FieldColiTest, UnalignedRecordsAndEmptyPolygonsAreRead)
     file.polygons = {floor_at(0, 0x4000, 2.0f), floor_at(1, 0x4000, 1.0f)};
     file.polygons[1].vertex_count = 0;  // contains every point; vertex 0's height is the top
     EXPECT_EQ(load(file), "");
+    // A repeated corner that stores a 0 as -0 is the same corner.
+    FieldColiFileIn zero;
+    zero.polygons = {floor_at(0, 0x4000, 0.0f)};
+    Bytes image = datagen::field_coli_image(zero);
+    image[40 + 32 + 4 * 12 + 7] = 0x80;
+    EXPECT_EQ(load(image), "");
+    EXPECT_EQ(field_coli_polygon_count(), 1);
+    load(file);
     ASSERT_EQ(field_coli_polygon_count(), 2);
     EXPECT_EQ(field_coli_get_polygon(1)->top_height, 1.0f);
     EXPECT_EQ(field_coli_get_polygon(1)->quadrant_mask, 0);  // no vertex counts: no quadrant

@@ -352,7 +352,7 @@ const Damage kDamages[] = {
     // items and the boot goes on. Without the archive the first member's read fails: the fatal
     // data error.
     {"CharaItemTableDamaged", "kovra_data/rom/chritm_tbl.farc", break_chritm_table, 1,
-     "toritm_tbl.bin: broken data, costume rows", true},
+     "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, costume rows", true},
     {"CharaItemTablesMissing", "kovra_data/rom/chritm_tbl.farc", nullptr, 1,
      "can't open file(rom/chritm_tbl.farc): missing from the data archive", false},
     // The stage's files are read only once a match loads its stage: the title is reached as ever.
@@ -1214,6 +1214,10 @@ struct HarmRow {
     std::string path;
     Harm harm;
     size_t spot = kPathSpot;  // where 16 bytes are inverted, when not where the path fixes
+    // Damage to a needed file that docs/data-files.md answers with the run going on (a member
+    // or a scene the reader gives up alone, or damage no reader can detect): the line the run
+    // prints about it ("" for none). Null: the file's listing decides.
+    const char* runs_on = nullptr;
     std::string label() const
     {
         std::string text = path + ", " + harm_name(harm);
@@ -1340,6 +1344,9 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
     // past it; a file it never reads up to the title and a few frames more.
     auto frames_of = [&](const HarmRow& row, const ListedFile& l) {
         const int read = read_frame(ref, row.path);
+        // A row that runs on is seen through the undamaged run's frames: a scene played empty
+        // is asked for well after its archive's read.
+        if (row.runs_on) return kReferenceFrames;
         if (read < 0) return kUnreadFrames;
         return std::min(kReferenceFrames, read + (l.needed ? kNeededFrames + 1 : kOptionalFrames));
     };
@@ -1372,7 +1379,11 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                                       : row.harm == Harm::Removed                ? "missing from the data path"
                                       : row.harm == Harm::Inverted               ? ""
                                                                                  : row.path;
-            if (l.needed && read_at >= 0) {
+            if (row.runs_on) {
+                if (fatal) why << "the fatal data error where the run goes on: " << t.error << "; ";
+                else if (*row.runs_on && log.find(row.runs_on) == std::string::npos)
+                    why << "no line \"" << row.runs_on << "\"; ";
+            } else if (l.needed && read_at >= 0) {
                 if (!fatal && row.spot == kPathSpot && known_gap(row.path, row.harm))
                     std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
                 else if (!fatal) why << "a needed file read at frame " << read_at << ": no fatal data error by frame " << last << "; ";
@@ -1441,6 +1452,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                     row.label().c_str(), l.needed ? "needed" : "optional", read_at, t.frames,
                     !verdict.empty() ? ("FAILED: " + verdict).c_str()
                     : !t.error.empty() ? ("fatal data error at frame " + std::to_string(t.error_frame) + ": " + t.error).c_str()
+                    : row.runs_on      ? "ran on, as the list answers"
                                        : "ran on as the undamaged run");
         std::fflush(stdout);
         if (!verdict.empty()) ADD_FAILURE() << row.label() << ": " << verdict << "\n" << log;
@@ -1587,6 +1599,45 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
                 offset + size - 1, path.c_str(), rows.size(), jobs);
     std::fflush(stdout);
     run_damage_rows("SpriteSetMember", rows, jobs);
+}
+
+// Windows of single files that fault injection harmed, each ending as docs/data-files.md says
+// (KOVRA_DAMAGE_JOBS rows at once, two when unset): a character's item table that its reader
+// refuses is named with its archive and the boot goes on without it; an index entry of a scene
+// archive whose name runs on over the next one hides both scenes, and the one the versus run
+// creates (GUL_3250, BNR_2009) loads empty, named with its archive; key text of a scene
+// damaged into keys no reader knows is damage no reader can detect (the scene plays without
+// its length), and so is a cue name renamed inside its zero; a floor corner that no longer
+// equals its repeat ends the run in the fatal data error naming the file.
+TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
+{
+    const std::vector<HarmRow> rows = {
+        {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x230, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "},
+        {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x3ef0 + 0x40,
+         "rom/chritm_tbl.farc:gulitm_tbl.bin: broken data, "},
+        {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0xc0,
+         "rom/auth_3d/GUL.farc:GUL_3250.a3da: not found in the archive, the scene loads empty"},
+        {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0xc8,
+         "rom/auth_3d/GUL.farc:GUL_3250.a3da: not found in the archive, the scene loads empty"},
+        {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0xd8,
+         "rom/auth_3d/GUL.farc:GUL_3250.a3da: not found in the archive, the scene loads empty"},
+        {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0x30a2, ""},
+        {"kovra_data/rom/auth_3d/BNR.farc", Harm::Inverted, 0xb0,
+         "rom/auth_3d/BNR.farc:BNR_2009.a3da: not found in the archive, the scene loads empty"},
+        {"kovra_data/rom/auth_3d/BNR.farc", Harm::Inverted, 0xc0,
+         "rom/auth_3d/BNR.farc:BNR_2009.a3da: not found in the archive, the scene loads empty"},
+        {"kovra_data/rom/auth_3d/BNR.farc", Harm::Inverted, 0xc8,
+         "rom/auth_3d/BNR.farc:BNR_2009.a3da: not found in the archive, the scene loads empty"},
+        {"kovra_data/rom/auth_3d/STGBAN.farc", Harm::Inverted, 0x3fd, ""},
+        {"kovra_data/rom/auth_3d/STGBAN.farc", Harm::Inverted, 0x40d, ""},
+        {"kovra_data/rom/STGBAN_COLI.000.bin", Harm::Inverted, 75},
+        // Inside the cue name "ch_xqxse_punch_counter_ka": the sheet keeps its count of names.
+        {"kovra_data/rom/adx2_/se_fd.acb", Harm::Inverted, 313, ""},
+    };
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    std::printf("Windows: %zu windows, %zu at once\n", rows.size(), jobs);
+    std::fflush(stdout);
+    run_damage_rows("Windows", rows, jobs);
 }
 
 }  // namespace

@@ -216,7 +216,10 @@ TEST_F(ChritmTableLoad, DamagedMemberIsRefusedAndAnswersAbsent)
     std::memcpy(&broken[16], &past, 4);  // the costume rows past the member's end
     start_with(archive({{0, broken}}));
     load({0});
-    EXPECT_NE(MotionRoot::output().find("toritm_tbl.bin: broken data, costume rows"), std::string::npos);
+    // The line names the archive as well as its member.
+    EXPECT_NE(MotionRoot::output().find("rom/chritm_tbl.farc:toritm_tbl.bin: broken data, costume rows"),
+              std::string::npos)
+        << MotionRoot::output();
     EXPECT_EQ(chritm_table_of(0), nullptr);
     EXPECT_EQ(item_table(0, 0), nullptr);
     EXPECT_FALSE(chritm_tables_parse());  // not read again

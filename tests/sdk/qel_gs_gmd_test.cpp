@@ -143,6 +143,14 @@ TEST(GsGmdFile, PreparationEdgeCases)
     };
     const Row rows[] = {
         {"wrong magic", nullptr, [](Bytes& b) { b[3] = 'X'; }, E_FAIL, nullptr},
+        // A block read from disk with the prepared marker set is not taken as it is when a table
+        // it points to lies outside it (here the bones, at the file's end read as a distance).
+        {"prepared marker on the file form, bones outside", nullptr,
+         [](Bytes& b) {
+             b[7] = 255;
+             datagen::gsgm_put32(b, 0x30, uint32_t(b.size()), false);
+         },
+         E_FAIL, nullptr},
         {"version 0x10007", [](GsgmMesh& m) { m.version = 0x10007; }, nullptr, E_FAIL, nullptr},
         {"version 0x10008", [](GsgmMesh& m) { m.version = 0x10008; }, nullptr, 0, nullptr},
         {"absent tables stay 0", [](GsgmMesh& m) { m.values16.clear(); m.bone_matrices.clear(); }, nullptr, 0,

@@ -285,6 +285,10 @@ bool UidData::locate_file()
             const int64_t index = c->farc.is_loaded() ? c->farc.find(file.c_str()) : -1;
             data = index >= 0 ? c->farc.get_data(index) : nullptr;
             size = data ? c->farc.get_size(index) : 0;
+            // The scene loads empty and ends at once when played; said once per load, naming
+            // the archive and the scene (an archive that was refused has said so already).
+            if (index < 0 && c->farc.is_loaded())
+                prj::print("%s:%s: not found in the archive, the scene loads empty\n", c->path().c_str(), file.c_str());
             load_state = 2;
         }
     }

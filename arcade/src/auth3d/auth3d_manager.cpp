@@ -70,7 +70,7 @@ void parse_archive(void* user, void* data)
     }
     if (!fits) {
         c->farc.clear();
-        const std::string path = std::string("rom/auth_3d/") + c->name + ".farc";
+        const std::string path = c->path();
         prj::print("%s: broken data, not an archive that fits the file\n", path.c_str());
         file_fatal_data_error(path.c_str(), "refused: broken scene archive");
     }
@@ -275,7 +275,7 @@ void CategoryData::load()
 {
     load_state = 1;
     file.set_callback(kFileCallbackFinished, parse_archive, this);
-    const std::string path = std::string("rom/auth_3d/") + name + ".farc";
+    const std::string path = this->path();
     // An archive that cannot be loaded counts as loaded and empty: its scenes load with
     // nothing in them instead of keeping their pollers waiting. The request is made so that
     // its failure does not stop the file layer's other loads. A missing archive ends the run
@@ -285,6 +285,8 @@ void CategoryData::load()
         mark_empty();
     }
 }
+
+std::string CategoryData::path() const { return std::string("rom/auth_3d/") + (name ? name : "") + ".farc"; }
 
 void CategoryData::mark_empty()
 {
@@ -298,8 +300,7 @@ bool CategoryData::is_loaded()
     if (load_state == 1 && file.state == kFileStateFailed) {
         // Its scenes would play with nothing in them: a missing or unreadable archive ends the
         // run, named.
-        const std::string path = std::string("rom/auth_3d/") + name + ".farc";
-        file_fatal_data_error(path.c_str(), "missing or unreadable");
+        file_fatal_data_error(path().c_str(), "missing or unreadable");
         file.close(true);
         mark_empty();
     }

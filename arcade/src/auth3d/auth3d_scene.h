@@ -471,6 +471,8 @@ struct CategoryData {
     void unload();
     // True once the archive has loaded, or has failed and counts as loaded and empty.
     bool is_loaded();
+    // The archive's path under the data path: "rom/auth_3d/" + name + ".farc".
+    std::string path() const;
 
 private:
     void mark_empty();

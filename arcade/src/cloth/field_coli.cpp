@@ -285,6 +285,17 @@ T read_at(const uint8_t* data, uint64_t at)
     return value;
 }
 
+// Two stored corners are the same when their bytes are, or their coordinates compare equal
+// (0 and -0).
+bool same_corner(const uint8_t* a, const uint8_t* b)
+{
+    if (std::memcmp(a, b, 12) == 0) return true;
+    float p[3], q[3];
+    std::memcpy(p, a, sizeof(p));
+    std::memcpy(q, b, sizeof(q));
+    return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+}
+
 // Checks the file and relocates its offsets; the position of the records, or -1 when refused.
 int64_t relocate_field_coli(void* data, uint64_t size, const char* name, int32_t* count)
 {
@@ -310,7 +321,12 @@ int64_t relocate_field_coli(void* data, uint64_t size, const char* name, int32_t
         const uint64_t rec = uint64_t(records) + kRecordSize * uint64_t(i);
         r.keep(int64_t(rec), 16, 1, "polygon record");
         r.keep(int64_t(rec + 20), kRecordSize - 20, 1, "polygon record");
-        if (r.u8(rec + 10) > 4) r.refuse("vertex count above 4", rec + 10);
+        const uint8_t corners = r.u8(rec + 10);
+        if (corners > 4) r.refuse("vertex count above 4", rec + 10);
+        // The record closes its edge loop by repeating the first corner after the last: a
+        // repeat that differs from the first corner is damage to one of the two.
+        else if (!same_corner(r.data() + rec + 32, r.data() + rec + 32 + 12 * uint64_t(corners)))
+            r.refuse("repeated corner differs from the first", rec + 32);
         // The data behind this offset is never read: it only has to lie inside the file.
         r.note(rec + 16, 0, 0, 1, "polygon data");
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "arcade/src/aet/sprite_db.h"
 #include "arcade/src/item/item_systems.h"
@@ -248,7 +249,10 @@ bool chritm_table_relocate(void* data, uint64_t size, int32_t chara)
         r.note(32, 0, 0, 1, "extra offset");
     }
     if (!r.apply()) {
-        r.report(chara_in_range(chara) && kMemberNames[chara] ? kMemberNames[chara] : "chritm_tbl.farc");
+        // Named as the archive and its member, the way the file layer names a member.
+        std::string named = kArchive + 2;
+        if (chara_in_range(chara) && kMemberNames[chara]) named += std::string(":") + kMemberNames[chara];
+        r.report(named.c_str());
         return false;
     }
     const auto* table = static_cast<const RobItemTableInfo*>(data);
