@@ -124,9 +124,10 @@ const char* host_usage()
            "\n"
            "The host prints each change of the module's mode and sub-mode (\"frame 477: mode MENU,\n"
            "sub-mode MENU_MAIN\"), the sounds started, the start flags, a fatal data error, a progress\n"
-           "line every 36000 frames (ten minutes of game time), and a summary line at the end: frames\n"
-           "run, what the module returned, leaks, the graphics work per frame, and the mode the run\n"
-           "ended in. Exit status: 0 ok, 1 the module failed or stopped on a data error, or its log\n"
+           "line every 36000 frames (ten minutes of game time), and a summary line at the end: the\n"
+           "verdict (ok, FAILED, or \"interrupted by\" the signal), frames run, what the module\n"
+           "returned, leaks, the graphics work per frame, and the mode the run ended in.\n"
+           "Exit status: 0 ok, 1 the module failed or stopped on a data error, or its log\n"
            "or the host's lines could not be written, 2 a bad command line, root or pad script (a\n"
            "root too long for the module's paths among them), 128 and the signal's number a run\n"
            "stopped by a signal.\n";
