@@ -1,14 +1,14 @@
 #include "host/host_options.h"
 
-#include "host/host_lines.h"
-#include "host/host_number.h"
-#include "port/module_entry.h"
-
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "host/host_lines.h"
+#include "host/host_number.h"
+#include "port/module_entry.h"
 
 namespace {
 
