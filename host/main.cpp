@@ -252,21 +252,23 @@ int run_host(int argc, char** argv)
 int main(int argc, char** argv)
 {
     int status = run_host(argc, argv);
-    if (std::fflush(stderr) != 0 || host_lines_lost() != 0) {
+    if (std::fflush(stderr) != 0 || std::ferror(stderr) || host_lines_lost() != 0) {
         const int lost = host_lines_lost() != 0 ? host_lines_lost() : errno;
         std::printf("kovra-host: standard error could not be written (%s): the host's lines are lost\n",
                     std::strerror(lost));
         if (status == 0) status = 1;
     }
+    // The stream's error flag too: a write that failed before the end empties the buffer, and
+    // the flush then succeeds. Said in the summary already when the log was lost during the run.
     const int handle_error = kp_std_write_error(STD_OUTPUT_HANDLE);
-    if (std::fclose(stdout) != 0 || handle_error != 0) {
-        // Said in the summary already when it was lost during the run; at the close, only here.
-        if (status == 0) {
-            host_line("standard output could not be written (%s)",
-                      std::strerror(handle_error != 0 ? handle_error : errno));
-            status = 1;
-        }
+    const bool stdio_failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    const int stdio_error = errno;
+    if ((stdio_failed || handle_error != 0) && status == 0) {
+        host_line("standard output could not be written (%s)",
+                  std::strerror(handle_error != 0 ? handle_error : stdio_error));
+        status = 1;
     }
+    if (std::fclose(stdout) != 0 && status == 0) status = 1;
     if (std::fclose(stderr) != 0 && status == 0) status = 1;
     return status;
 }
