@@ -1,7 +1,15 @@
 #include "host/host_lines.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+
+namespace {
+
+std::atomic<int> g_lines_lost{0};
+
+}  // namespace
 
 void host_line(const char* format, ...)
 {
@@ -13,5 +21,13 @@ void host_line(const char* format, ...)
     const int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (n < 0) return;
-    std::fprintf(stderr, "kovra-host: %s%s\n", text, size_t(n) >= sizeof text ? "..." : "");
+    // Standard error is unbuffered: a line that could not be written fails here.
+    if (std::fprintf(stderr, "kovra-host: %s%s\n", text, size_t(n) >= sizeof text ? "..." : "") < 0) {
+        int expected = 0;
+        g_lines_lost.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
+    }
 }
+
+int host_lines_lost() { return g_lines_lost.load(); }
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }

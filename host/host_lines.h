@@ -4,6 +4,14 @@
 // terminal, and `kovra-host > log 2>&1` keeps both, in the order they were printed.
 #pragma once
 
+#include <string>
+
 // Prints "kovra-host: ", the formatted text and a new line on standard error, after flushing
 // standard output, so that the line lands after the log printed before it.
 void host_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The error number of the first of the host's lines that could not be written (standard error
+// full, closed or gone); 0 while every line was.
+int host_lines_lost();
+// A path as the host's lines show it: in single quotes, so that an empty path or one with
+// blanks reads as what it is.
+std::string quoted(const std::string& path);

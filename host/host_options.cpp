@@ -1,32 +1,25 @@
 #include "host/host_options.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/host_lines.h"
+#include "host/host_number.h"
+#include "port/module_entry.h"
+
 namespace {
 
-// A count or word from 0 to 2^64-1, decimal or 0x hex, the whole text; false with what is wrong
-// in *why (empty when the text is no number, else that it is too large).
+// A count or word from 0 to 2^64-1 (see read_host_number); false with what is wrong in *why
+// (empty when the text is no number, else that it is too large).
 bool parse_u64(const char* text, uint64_t* out, std::string* why)
 {
     why->clear();
-    // Digits only: strtoull itself would take leading blanks, a sign, and wrap "-1" around.
-    if (!text || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 0);
-    if (*end != '\0') return false;
-    if (errno == ERANGE) {
-        *why = "too large";
-        return false;
-    }
-    *out = v;
-    return true;
+    const HostNumber read = read_host_number(text, out);
+    if (read == HostNumber::too_large) *why = "too large";
+    return read == HostNumber::ok;
 }
 
 // The one-line message of a bad value: the option, what it takes, and what was given.
@@ -57,6 +50,24 @@ bool is_file(const std::string& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// The longest part the module adds to the root to make the path of a file it opens: the data
+// archive's "/kovra_data.par", or "/kovra_media/" or "/kovra_data/" and the name of a file
+// that lies there (the media files, and the data path's files when the data is a directory).
+std::string longest_root_suffix(const std::string& root)
+{
+    std::string longest = "/kovra_data.par";
+    for (const char* folder : {"kovra_media", "kovra_data"}) {
+        const std::filesystem::path top = std::filesystem::path(root) / folder;
+        std::error_code ec;
+        for (std::filesystem::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            const std::string suffix = "/" + std::string(folder) + "/" + it->path().lexically_relative(top).generic_string();
+            if (suffix.size() > longest.size()) longest = suffix;
+        }
+    }
+    return longest;
+}
+
 }  // namespace
 
 const char* host_usage()
@@ -65,14 +76,15 @@ const char* host_usage()
            "Runs the game module on a root for a number of frames. The module's log goes to standard\n"
            "output; the host's own lines (\"kovra-host: ...\") go to standard error.\n"
            "  --frames N       frames to run (default 600: the boot takes 366 and ends on the title);\n"
-           "                   0 runs until the game ends. Ctrl-C (SIGINT) stops a run after the\n"
-           "                   current frame: the module is stopped and unloaded, the summary printed,\n"
-           "                   and the exit status is 130\n"
+           "                   0 runs until the game ends. Ctrl-C (SIGINT), SIGTERM (as `timeout`\n"
+           "                   sends) or SIGHUP stops a run after the current frame: the module is\n"
+           "                   stopped and unloaded, the summary printed, and the exit status is 128\n"
+           "                   and the signal's number (130, 143, 129)\n"
            "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\" (PLAYER 0 is\n"
            "                   the first pad, 1 the second; BUTTONS the host button word, below;\n"
            "                   sticks -1 to 1; a state holds until that player's next line; '#'\n"
            "                   starts a comment)\n"
-           "  --options WORD   64-bit option word (decimal or 0x hex), byte 0 the lowest (below)\n"
+           "  --options WORD   64-bit option word, byte 0 the lowest (below)\n"
            "  --root DIR       the game root: a directory holding the data archive kovra_data.par (or\n"
            "                   a kovra_data directory) and kovra_media (default: the sample root\n"
            "                   the build wrote with kovra-mkroot)\n"
@@ -88,6 +100,8 @@ const char* host_usage()
            "  --quiet          drop the module's log and the host's frame lines; keep warnings,\n"
            "                   errors and the summary\n"
            "  --help           this text\n"
+           "An option's value may follow it (--frames 10) or be joined to it (--frames=10). Numbers are\n"
+           "decimal (a leading zero too: 010 is ten) or hex after 0x, here and in a pad script.\n"
            "\n"
            "The option word (0 is the arcade start: title, notice, main menu):\n"
            "  bytes 0-1  the fighters' vitality in the console start's matches (0xC7 = 199)\n"
@@ -110,31 +124,52 @@ const char* host_usage()
            "\n"
            "The host prints each change of the module's mode and sub-mode (\"frame 477: mode MENU,\n"
            "sub-mode MENU_MAIN\"), the sounds started, the start flags, a fatal data error, a progress\n"
-           "line every 36000 frames (ten minutes of game time), and a summary line at the end: frames\n"
-           "run, what the module returned, leaks, the graphics work per frame, and the mode the run\n"
-           "ended in. Exit status: 0 ok, 1 the module failed or stopped on a data error, 2 a bad\n"
-           "command line, root or pad script, 130 interrupted.\n";
+           "line every 36000 frames (ten minutes of game time), and a summary line at the end: the\n"
+           "verdict (ok, FAILED, or \"interrupted by\" the signal), frames run, what the module\n"
+           "returned, leaks, the graphics work per frame, and the mode the run ended in.\n"
+           "Exit status: 0 ok, 1 the module failed or stopped on a data error, or its log\n"
+           "or the host's lines could not be written, 2 a bad command line, root or pad script (a\n"
+           "root too long for the module's paths among them), 128 and the signal's number a run\n"
+           "stopped by a signal.\n";
 }
 
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error)
 {
     out->module_path = host_default_module();
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
+        // "--name=value" is "--name value" in one word; the value may hold '=' itself.
+        std::string name = argv[i];
+        const char* inline_value = nullptr;
+        const size_t equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inline_value = argv[i] + equals + 1;
+            name.resize(equals);
+        }
+        const char* arg = name.c_str();
+        auto value = [&](const char* option) -> const char* {
+            if (inline_value) return inline_value;
             if (i + 1 >= argc) {
-                *error = std::string(name) + " needs a value";
+                *error = std::string(option) + " needs a value";
                 return nullptr;
             }
             return argv[++i];
         };
+        // An option that is a switch: true when no value was given with it.
+        auto takes_none = [&]() {
+            if (inline_value) *error = name + " takes no value";
+            return !inline_value;
+        };
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            if (!takes_none()) return false;
             out->help = true;
         } else if (!std::strcmp(arg, "--quiet")) {
+            if (!takes_none()) return false;
             out->quiet = true;
         } else if (!std::strcmp(arg, "--deny-start")) {
+            if (!takes_none()) return false;
             out->deny_start = true;
         } else if (!std::strcmp(arg, "--debug-draws")) {
+            if (!takes_none()) return false;
             out->debug_draws = true;
         } else if (!std::strcmp(arg, "--volume")) {
             const char* v = value(arg);
@@ -193,7 +228,7 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
                 return false;
             }
         } else {
-            *error = std::string("unknown option ") + arg;
+            *error = std::string("unknown option ") + argv[i];
             return false;
         }
     }
@@ -204,30 +239,42 @@ bool check_host_paths(const HostOptions& options, std::string* error)
 {
     std::error_code ec;
     if (!std::filesystem::exists(options.root, ec)) {
-        *error = "the root " + options.root + " does not exist";
+        *error = "the root " + quoted(options.root) + " does not exist";
         return false;
     }
     if (!std::filesystem::is_directory(options.root, ec)) {
-        *error = "the root " + options.root + " is not a directory";
+        *error = "the root " + quoted(options.root) + " is not a directory";
+        return false;
+    }
+    // The module's paths live in buffers of kModulePathSize bytes with their terminating zero:
+    // a root that leaves no room for the longest file the module opens under it has that path
+    // cut, and the file missed (or another, cut to a name that is there, read in its place).
+    const std::string suffix = longest_root_suffix(options.root);
+    const size_t longest_root = suffix.size() < kModulePathSize - 1 ? kModulePathSize - 1 - suffix.size() : 0;
+    if (options.root.size() > longest_root) {
+        *error = "the root " + quoted(options.root) + " is too long: " + std::to_string(options.root.size()) +
+                 " bytes, and the module's paths hold at most " + std::to_string(kModulePathSize - 1) +
+                 ", so with its longest file, " + quoted(suffix) + ", a root may have at most " +
+                 std::to_string(longest_root);
         return false;
     }
     // The module reads its data from the archive, else from the data directory: with neither
     // there, every file it asks for is missing; the archive is what is named.
     const std::filesystem::path root(options.root);
     if (!std::filesystem::exists(root / "kovra_data.par", ec) && !std::filesystem::is_directory(root / "kovra_data", ec)) {
-        *error = "the root " + options.root + " is no game root: its data archive " +
-                 (root / "kovra_data.par").string() + " is missing (and there is no kovra_data directory); " +
+        *error = "the root " + quoted(options.root) + " is no game root: its data archive " +
+                 quoted((root / "kovra_data.par").string()) + " is missing (and there is no kovra_data directory); " +
                  "kovra-mkroot DIR writes a sample root";
         return false;
     }
     if (is_file(options.module_path)) return true;
     if (options.config.empty()) {
-        *error = "no module at " + options.module_path;
+        *error = "no module at " + quoted(options.module_path);
         return false;
     }
     std::string places;
     for (const std::string& place : modules_for_config(options.config))
-        places += (places.empty() ? "" : " and ") + place;
+        places += (places.empty() ? "" : " and ") + quoted(place);
     *error = "no " + options.config + " module: looked for " + places + " (`make " + lower(options.config) +
              "` builds it)";
     return false;

@@ -1,6 +1,8 @@
 // kovra-host: loads a module, starts it, drives its frames, stops and unloads it.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/host_lines.h"
@@ -10,24 +12,50 @@
 #include "gs/qel_gs_state.h"
 #include "host/pad_script.h"
 #include "platform/kovra_d3d11.h"
+#include "platform/kovra_platform.h"
 #include "port/host_record.h"
 
 namespace {
 
-// Set by SIGINT: the frame loop ends after the frame under way and the run stops as it does at
-// its last frame. The handler gives SIGINT back its default, so that a second one ends a run
-// that no longer reaches the loop.
-volatile std::sig_atomic_t g_interrupted = 0;
+// Set by SIGINT, SIGTERM or SIGHUP to the signal's number: the frame loop ends after the frame
+// under way and the run stops as it does at its last frame, with its summary (so Ctrl-C, a
+// `timeout` or a closed terminal each end a run cleanly). The handler gives the three signals
+// back their default, so that a second one ends a run that no longer reaches the loop.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t g_stop_signal = 0;
 
-void on_interrupt(int) { g_interrupted = 1; }
+void on_stop_signal(int signal)
+{
+    if (g_stop_signal == 0) g_stop_signal = signal;
+    for (int s : kStopSignals) std::signal(s, SIG_DFL);
+}
 
-void catch_interrupt()
+void catch_stop_signals()
 {
     struct sigaction action {};
-    action.sa_handler = on_interrupt;
+    action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
+    for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+    for (int s : kStopSignals) sigaction(s, &action, nullptr);
+}
+
+const char* signal_name(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
+// Why the module's log could not be written to standard output, empty while all of it was: the
+// SDK writes it through the standard handle, the host's own code through stdio.
+std::string log_lost()
+{
+    const int handle_error = kp_std_write_error(STD_OUTPUT_HANDLE);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return std::strerror(errno != 0 ? errno : EIO);
+    return handle_error != 0 ? std::strerror(handle_error) : std::string();
 }
 
 // Prints what the module reported in a frame's output flags, then clears them for the next
@@ -98,9 +126,8 @@ void announce_run(const HostOptions& opt)
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// A run of the host; its exit status, before the streams are closed.
+int run_host(int argc, char** argv)
 {
     HostOptions opt;
     std::string error;
@@ -128,7 +155,7 @@ int main(int argc, char** argv)
     // In quiet mode the module's log is dropped; the host's own lines are on standard error.
     if (opt.quiet && !std::freopen("/dev/null", "w", stdout)) host_line("cannot silence the log");
 
-    catch_interrupt();
+    catch_stop_signals();
     // Nothing in a host run reads the graphics stand-in's record of calls, markers and draws
     // (the tests do) unless it counts the sprites the debug print pass draws: otherwise its contexts keep none.
     kp_d3d11_keep_record(opt.debug_draws ? 1 : 0);
@@ -145,7 +172,7 @@ int main(int argc, char** argv)
     int32_t frame_result = 0;
     std::string last_mode;
     if (start_result == 0 && session.callback()) {
-        for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && !g_interrupted; ++frame) {
+        for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && !g_stop_signal; ++frame) {
             FrameRecord& record = session.frame_record();
             pads.apply(frame, record.pad);
             record.volume = uint8_t(opt.volume);
@@ -174,6 +201,8 @@ int main(int argc, char** argv)
             }
         }
     }
+    // The signal that ended the frame loop; one that comes after the loop has ended changes nothing.
+    const int stopped_by = g_stop_signal;
     // Asked while the module still runs.
     const std::string ended = last_mode.empty() ? std::string() : "; ended in mode " + last_mode;
     const bool collision_held = start_result == 0 && session.module_holds_collision_state();
@@ -181,10 +210,16 @@ int main(int argc, char** argv)
     session.unload();
     const uint64_t leaks = session.end_sdk();
 
-    const bool failed = start_result != 0 || stop_result != 0 || session.data_error();
+    const std::string lost = log_lost();
+    const bool failed = start_result != 0 || stop_result != 0 || session.data_error() || !lost.empty();
     const std::string data_error =
         session.data_error() ? "; fatal data error: " + session.data_error_path() + " (" + session.data_error_reason() + ")"
                              : std::string();
+    const std::string lost_log =
+        lost.empty() ? std::string() : "; the log could not be written to standard output (" + lost + ")";
+    // The verdict: ok, FAILED, or that a signal stopped the run before its end.
+    std::string verdict = failed ? "FAILED" : "ok";
+    if (stopped_by != 0) verdict = (failed ? "FAILED, interrupted by " : "interrupted by ") + std::string(signal_name(stopped_by));
     // Counts as counts, the module's return codes as what returned them; per frame, what the
     // graphics stand-in did, so that a regression of the module's drawing or of the stand-in's
     // work shows here.
@@ -197,15 +232,43 @@ int main(int argc, char** argv)
         opt.debug_draws ? "; sprites drawn in the debug print pass: " + std::to_string(debug_sprites) : std::string();
     const KP_D3D11_WORK& work = session.frame_work();
     const double frames = frames_run ? double(frames_run) : 1.0;
-    host_line("%s: %llu %s run%s; module_start returned %d%s, module_stop returned %d; "
-              "%llu SDK blocks leaked%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
+    host_line("%s: %llu %s run; module_start returned %d%s, module_stop returned %d; "
+              "%llu SDK blocks leaked%s%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
               "materialisations %.1f, bytes moved %.0f, calls %.0f%s; the host's collision state %s%s",
-              failed ? "FAILED" : "ok", static_cast<unsigned long long>(frames_run), frames_run == 1 ? "frame" : "frames",
-              g_interrupted ? " (interrupted)" : "", start_result, last_frame.c_str(), stop_result,
-              static_cast<unsigned long long>(leaks), data_error.c_str(), double(work.draws) / frames,
-              double(work.clears) / frames, double(work.resolves) / frames, double(work.copies) / frames,
-              double(work.materialisations) / frames, double(work.bytes_moved) / frames, double(work.calls) / frames,
-              debug_pass.c_str(), collision_held ? "held by the module" : "not held by the module", ended.c_str());
+              verdict.c_str(), static_cast<unsigned long long>(frames_run), frames_run == 1 ? "frame" : "frames",
+              start_result, last_frame.c_str(), stop_result, static_cast<unsigned long long>(leaks),
+              data_error.c_str(), lost_log.c_str(), double(work.draws) / frames, double(work.clears) / frames,
+              double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
+              double(work.bytes_moved) / frames, double(work.calls) / frames, debug_pass.c_str(),
+              collision_held ? "held by the module" : "not held by the module", ended.c_str());
     if (failed) return 1;
-    return g_interrupted ? 128 + SIGINT : 0;
+    return stopped_by != 0 ? 128 + stopped_by : 0;
+}
+
+}  // namespace
+
+// The run, then the streams: a run whose log or lines could not be written fails. When standard
+// error is what was lost, the one place left to say so is standard output, after the log.
+int main(int argc, char** argv)
+{
+    int status = run_host(argc, argv);
+    if (std::fflush(stderr) != 0 || std::ferror(stderr) || host_lines_lost() != 0) {
+        const int lost = host_lines_lost() != 0 ? host_lines_lost() : errno;
+        std::printf("kovra-host: standard error could not be written (%s): the host's lines are lost\n",
+                    std::strerror(lost));
+        if (status == 0) status = 1;
+    }
+    // The stream's error flag too: a write that failed before the end empties the buffer, and
+    // the flush then succeeds. Said in the summary already when the log was lost during the run.
+    const int handle_error = kp_std_write_error(STD_OUTPUT_HANDLE);
+    const bool stdio_failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    const int stdio_error = errno;
+    if ((stdio_failed || handle_error != 0) && status == 0) {
+        host_line("standard output could not be written (%s)",
+                  std::strerror(handle_error != 0 ? handle_error : stdio_error));
+        status = 1;
+    }
+    if (std::fclose(stdout) != 0 && status == 0) status = 1;
+    if (std::fclose(stderr) != 0 && status == 0) status = 1;
+    return status;
 }

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "host/host_lines.h"
+#include "host/host_number.h"
 #include "port/host_record.h"
 
-bool PadScript::load_text(const std::string& text, std::string* error)
+bool PadScript::load_text(const std::string& text, std::string* error, const std::string& source)
 {
     entries_.clear();
     std::istringstream in(text);
@@ -26,37 +28,34 @@ bool PadScript::load_text(const std::string& text, std::string* error)
         PadScriptEntry e{};
         // The first field that is wrong, named with what it may be.
         const char* wrong = nullptr;
-        char* end = nullptr;
-        errno = 0;
-        e.frame = std::strtoull(frame_s.c_str(), &end, 0);
-        if (*end != '\0' || frame_s[0] == '-' || errno != 0) {
+        uint64_t number = 0;
+        if (read_host_number(frame_s, &e.frame) != HostNumber::ok) {
             wrong = "FRAME must be a frame number from 0 (decimal or 0x hex)";
         } else if (!(fields >> player_s)) {
             wrong = "PLAYER is missing (0 or 1)";
-        } else {
-            e.player = static_cast<int>(std::strtol(player_s.c_str(), &end, 0));
-            if (*end != '\0' || (e.player != 0 && e.player != 1)) wrong = "PLAYER must be 0 or 1";
+        } else if (read_host_number(player_s, &number) != HostNumber::ok || number > 1) {
+            wrong = "PLAYER must be 0 or 1";
         }
+        e.player = static_cast<int>(number);
         if (!wrong && !(fields >> buttons_s)) wrong = "BUTTONS is missing (the host button word, 0 to 0xFFFFFFFF)";
         if (!wrong) {
-            errno = 0;
-            const unsigned long long buttons = std::strtoull(buttons_s.c_str(), &end, 0);
-            if (*end != '\0' || buttons_s[0] == '-' || errno != 0 || buttons > 0xFFFFFFFFull)
+            if (read_host_number(buttons_s, &number) != HostNumber::ok || number > 0xFFFFFFFFull)
                 wrong = "BUTTONS must be the host button word, 0 to 0xFFFFFFFF";
-            e.buttons = static_cast<uint32_t>(buttons);
+            e.buttons = static_cast<uint32_t>(number);
         }
         static const char* const kStickWrong[4] = {"LX must be a number from -1 to 1", "LY must be a number from -1 to 1",
                                                    "RX must be a number from -1 to 1", "RY must be a number from -1 to 1"};
         for (int i = 0; !wrong && i < 4; ++i) {
             std::string v;
             if (!(fields >> v)) break;
+            char* end = nullptr;
             e.stick[i] = std::strtof(v.c_str(), &end);
             if (*end != '\0' || !(e.stick[i] >= -1.0f && e.stick[i] <= 1.0f)) wrong = kStickWrong[i];
         }
         std::string extra;
         if (!wrong && (fields >> extra)) wrong = "too many fields: FRAME PLAYER BUTTONS [LX LY RX RY]";
         if (wrong) {
-            *error = "pad script line " + std::to_string(line_no) + ": " + wrong;
+            *error = source + " line " + std::to_string(line_no) + ": " + wrong;
             entries_.clear();
             return false;
         }
@@ -72,18 +71,18 @@ bool PadScript::load_file(const std::string& path, std::string* error)
     // A directory opens as a stream that reads nothing: only a regular file is a script.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        *error = "cannot read pad script " + path + ": " +
+        *error = "cannot read pad script " + quoted(path) + ": " +
                  (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
         return false;
     }
     std::ifstream f(path);
     if (!f) {
-        *error = "cannot read pad script " + path;
+        *error = "cannot read pad script " + quoted(path) + ": " + std::strerror(errno);
         return false;
     }
     std::stringstream ss;
     ss << f.rdbuf();
-    return load_text(ss.str(), error);
+    return load_text(ss.str(), error, "pad script " + quoted(path));
 }
 
 void PadScript::apply(uint64_t frame, HostPad* pads) const

@@ -17,8 +17,10 @@ struct PadScriptEntry {
 class PadScript {
 public:
     // Lines "FRAME PLAYER BUTTONS [LX LY RX RY]"; '#' starts a comment. A player's state
-    // holds from its frame until the next line for that player.
-    bool load_text(const std::string& text, std::string* error);
+    // holds from its frame until the next line for that player. Numbers are decimal or 0x hex
+    // (read_host_number). A wrong line is named in *error after source ("pad script 'FILE'"
+    // for a file).
+    bool load_text(const std::string& text, std::string* error, const std::string& source = "pad script");
     bool load_file(const std::string& path, std::string* error);
     // Writes the state of both pads at this frame.
     void apply(uint64_t frame, HostPad* pads) const;

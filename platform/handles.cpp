@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/fs_internal.h"
 #include "platform/kp_object.h"
 
 namespace {
@@ -131,7 +132,14 @@ BOOL KpDescriptor::write(const void* data, DWORD size, DWORD* written)
     while (done < size) {
         ssize_t n = ::write(fd, static_cast<const char*>(data) + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            // A descriptor that takes no byte (a full disk, a closed pipe) fails the write.
+            const int err = n < 0 ? errno : ENOSPC;
+            int none = 0;
+            write_error.compare_exchange_strong(none, err);
+            SetLastError(kp_fs_error(err));
+            break;
+        }
         done += static_cast<DWORD>(n);
     }
     if (written) *written = done;
@@ -226,6 +234,12 @@ KP_API HANDLE GetStdHandle(DWORD id)
     if (id == STD_ERROR_HANDLE) return handles[2];
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
+}
+
+KP_API int kp_std_write_error(DWORD id)
+{
+    const std::shared_ptr<KpDescriptor> stream = std::dynamic_pointer_cast<KpDescriptor>(kp_handle_object(GetStdHandle(id)));
+    return stream ? stream->write_error.load() : 0;
 }
 
 KP_API BOOL WriteFile(HANDLE handle, const void* data, DWORD size, DWORD* written, OVERLAPPED*)

@@ -245,6 +245,9 @@ constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
 constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
 // The same handle for every call with the same id; it writes to the process's descriptor.
 KP_API HANDLE GetStdHandle(DWORD id);
+// The errno of the first write through that standard handle that failed, 0 while none did:
+// what the C runtime's error flag of a stream tells, for the bytes written through the handle.
+KP_API int kp_std_write_error(DWORD id);
 
 struct OVERLAPPED;
 // Writes to or reads from any handle that carries bytes (files, standard handles, pipes).

@@ -3,6 +3,7 @@
 // a handle or a running operation holds it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,8 @@ struct KpDescriptor : KpObject {
     BOOL flush() override { return 1; }
     int fd;
     bool owned;
+    // The errno of the first write that failed, 0 while none did (kp_std_write_error).
+    std::atomic<int> write_error{0};
 };
 
 // Enters an object into the table; null (with ERROR_NOT_ENOUGH_MEMORY) when the table is full.

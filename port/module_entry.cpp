@@ -1,5 +1,6 @@
 #include "port/module_entry.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "arcade/src/render/screen_mode.h"
@@ -20,6 +21,7 @@
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
 #include "port/platform_system.h"
+#include "platform/kovra_fs.h"
 
 FrameRecord* current_frame_record = nullptr;
 
@@ -62,13 +64,31 @@ qel::isl_allocator* shared_state_allocator(const void* system_block)
     return reinterpret_cast<qel::isl_allocator*>(state + kSharedStateAllocatorOffset);
 }
 
+// Why a file that is there could not be opened, from the error its open left: the system's
+// reason, which a user can act on (a folder in the file's place, no right to read it).
+const char* open_failure(const char* path, DWORD error)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "it cannot be opened: it is a directory";
+    switch (error) {
+    case ERROR_ACCESS_DENIED: return "it cannot be opened: access is denied";
+    case ERROR_SHARING_VIOLATION: return "it cannot be opened: it is open without sharing its reading";
+    case ERROR_FILENAME_EXCED_RANGE: return "it cannot be opened: its path is too long";
+    default: break;
+    }
+    static char text[64];
+    std::snprintf(text, sizeof text, "it cannot be opened: system error %u", unsigned(error));
+    return text;
+}
+
 // Why the SDK refused the data archive at path: null when there is no such file (the data path
 // then lies on disk), else what the archive's first bytes show.
 const char* data_archive_refusal(const char* path)
 {
     if (!qel::sl::file_exists(path)) return nullptr;
     const qel::sl::handle_t file = qel::sl::file_open(path);
-    if (!file) return "it cannot be opened";
+    if (!file) return open_failure(path, GetLastError());
     uint8_t head[2048] = {};
     const int64_t size = qel::sl::file_size(file);
     const int64_t got = size > 0 ? qel::sl::file_read(file, head, uint32_t(size < 2048 ? size : 2048)) : 0;

@@ -1,9 +1,11 @@
 // The stand-in host's command line as a user meets it: a bare run reaches the title and says so; a
 // wrong option, root, module or pad script is refused before anything starts, with one line and a
-// non-zero status; a run with no end says so as it starts and shows its progress, and an
-// interrupt (SIGINT) stops it cleanly with the summary; the host's own lines share one stream,
-// the module's log the other; each start path of the README reaches the mode it names, shown in
-// the host's mode lines.
+// non-zero status (a root too long for the module's paths among them); numbers are decimal unless
+// they begin with 0x, and a value may be joined to its option with '='; a run with no end says so
+// as it starts and shows its progress, and a stop signal (SIGINT, SIGTERM, SIGHUP) stops it
+// cleanly with the summary; a lost log or lost host lines fail the run; the host's own lines share
+// one stream, the module's log the other; each start path of the README reaches the mode it
+// names, shown in the host's mode lines. And kovra-mkroot's own command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/pad_script.h"
+#include "port/host_record.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_log_check.h"
 
@@ -81,6 +86,7 @@ public:
         return true;
     }
     void interrupt() const { kill(pid_, SIGINT); }
+    void signal(int number) const { kill(pid_, number); }
     // Reads to the end of the output and waits for the exit; the wait status, -1 when the host
     // had not ended within the limit.
     int finish(std::chrono::seconds limit)
@@ -149,6 +155,7 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     const std::string bad_player = scratch.write("bad_player.txt", "# comment\n10 0 0x1\n20 2 0x1\n");
     const std::string bad_stick = scratch.write("bad_stick.txt", "10 0 0x1 0.5 1.5\n");
     const std::string bad_buttons = scratch.write("bad_buttons.txt", "10 1 0x100000000\n");
+    const std::string leading_zero_player = scratch.write("leading_zero_player.txt", "010 01 0x1\n020 02 0x1\n");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -156,17 +163,22 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     };
     const Case cases[] = {
         {"empty directory", {"--root", empty_root},
-         "kovra-host: the root " + empty_root + " is no game root: its data archive " + empty_root +
-             "/kovra_data.par is missing"},
+         "kovra-host: the root '" + empty_root + "' is no game root: its data archive '" + empty_root +
+             "/kovra_data.par' is missing"},
         {"missing archive", {"--root", no_archive},
-         "kovra-host: the root " + no_archive + " is no game root: its data archive " + no_archive +
-             "/kovra_data.par is missing"},
+         "kovra-host: the root '" + no_archive + "' is no game root: its data archive '" + no_archive +
+             "/kovra_data.par' is missing"},
         {"pad script that is a directory", {"--pads", scratch.dir},
-         "kovra-host: cannot read pad script " + scratch.dir + ": not a regular file"},
-        {"pad script player", {"--pads", bad_player}, "kovra-host: pad script line 3: PLAYER must be 0 or 1"},
-        {"pad script stick", {"--pads", bad_stick}, "kovra-host: pad script line 1: LY must be a number from -1 to 1"},
+         "kovra-host: cannot read pad script '" + scratch.dir + "': not a regular file"},
+        {"pad script player", {"--pads", bad_player},
+         "kovra-host: pad script '" + bad_player + "' line 3: PLAYER must be 0 or 1"},
+        // "02" is two, not a player.
+        {"pad script player with a leading zero", {"--pads", leading_zero_player},
+         "kovra-host: pad script '" + leading_zero_player + "' line 2: PLAYER must be 0 or 1"},
+        {"pad script stick", {"--pads", bad_stick},
+         "kovra-host: pad script '" + bad_stick + "' line 1: LY must be a number from -1 to 1"},
         {"pad script buttons", {"--pads", bad_buttons},
-         "kovra-host: pad script line 1: BUTTONS must be the host button word, 0 to 0xFFFFFFFF"},
+         "kovra-host: pad script '" + bad_buttons + "' line 1: BUTTONS must be the host button word, 0 to 0xFFFFFFFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,18 +193,18 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     }
 }
 
-// The host run with the arguments given, through the shell; what it printed on the stream kept
-// (`streams` is the shell's redirection, "2>&1 >/dev/null" for standard error alone) and its
-// wait status.
+// The host (or another program) run with the arguments given, through the shell; what it
+// printed on the stream kept (`streams` is the shell's redirection, "2>&1 >/dev/null" for
+// standard error alone) and its wait status.
 struct ShellRun {
     int status = -1;
     std::string out;
 };
 
-ShellRun run_shell(const std::string& arguments, const char* streams)
+ShellRun run_shell(const std::string& arguments, const char* streams, const char* program = test_run_host_path())
 {
     ShellRun r;
-    const std::string command = std::string(test_run_host_path()) + " " + arguments + " " + streams;
+    const std::string command = std::string(program) + " " + arguments + " " + streams;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];
@@ -254,6 +266,17 @@ TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
          "kovra-host: --options 0x1FFFFFFFFFFFFFFFF is too large: it takes a 64-bit number, decimal or 0x hex "
          "(kovra-host --help lists the options)\n"},
         {"--volume 21", "kovra-host: --volume takes a number from 0 to 20, not \"21\" (kovra-host --help lists the options)\n"},
+        // Decimal: not octal 17.
+        {"--volume=021",
+         "kovra-host: --volume takes a number from 0 to 20, not \"021\" (kovra-host --help lists the options)\n"},
+        // Octal would have had no 9; hex is only behind 0x.
+        {"--frames 0A",
+         "kovra-host: --frames takes a count of frames from 0 (no end) to 18446744073709551615, not \"0A\" "
+         "(kovra-host --help lists the options)\n"},
+        {"--frames=", "kovra-host: --frames takes a count of frames from 0 (no end) to 18446744073709551615, not \"\" "
+                      "(kovra-host --help lists the options)\n"},
+        {"--quiet=1", "kovra-host: --quiet takes no value (kovra-host --help lists the options)\n"},
+        {"--frmes=10", "kovra-host: unknown option --frmes=10 (kovra-host --help lists the options)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -375,10 +398,11 @@ TEST(HostCommandLine, WhatIsNotThereIsRefusedAtOnceInOneLine)
 {
     const RefusedCase cases[] = {
         {"missing root", {"--root", "/nonexistent/kovra_root"},
-         "kovra-host: the root /nonexistent/kovra_root does not exist\n"},
+         "kovra-host: the root '/nonexistent/kovra_root' does not exist\n"},
+        {"empty root", {"--root", ""}, "kovra-host: the root '' does not exist\n"},
         {"root that is a file", {"--root", test_host_path()},
          nullptr},  // the line names the file; checked below
-        {"missing module", {"--module", "/nonexistent/kovra.so"}, "kovra-host: no module at /nonexistent/kovra.so\n"},
+        {"missing module", {"--module=/nonexistent/kovra.so"}, "kovra-host: no module at '/nonexistent/kovra.so'\n"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,7 +419,7 @@ TEST(HostCommandLine, WhatIsNotThereIsRefusedAtOnceInOneLine)
         if (c.line) {
             EXPECT_EQ(host.out(), c.line);
         } else {
-            EXPECT_EQ(host.out(), "kovra-host: the root " + std::string(test_host_path()) + " is not a directory\n");
+            EXPECT_EQ(host.out(), "kovra-host: the root '" + std::string(test_host_path()) + "' is not a directory\n");
         }
     }
 }
@@ -414,7 +438,10 @@ TEST(HostCommandLine, HelpListsTheOptions)
     EXPECT_EQ(unexpected_log_lines(host.out()), "");
 }
 
-TEST(HostCommandLine, AnInterruptStopsAnEndlessRunCleanlyWithTheSummary)
+// Ctrl-C, `timeout` (SIGTERM) and a closed terminal (SIGHUP) each stop an endless run after its
+// frame: the module stopped and unloaded, the summary saying which signal ended the run, and the
+// status 128 and the signal's number.
+TEST(HostCommandLine, AStopSignalStopsAnEndlessRunCleanlyWithTheSummary)
 {
     char pattern[] = "/tmp/kovra_cmdline_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -422,29 +449,207 @@ TEST(HostCommandLine, AnInterruptStopsAnEndlessRunCleanlyWithTheSummary)
     const std::string root = dir + "/root";
     const std::string mkroot = std::string(test_mkroot_path()) + " '" + root + "' > /dev/null";
     ASSERT_EQ(std::system(mkroot.c_str()), 0) << mkroot;
-    {
+    const struct {
+        int signal;
+        const char* verdict;
+    } cases[] = {
+        {SIGINT, "kovra-host: interrupted by SIGINT: "},
+        {SIGTERM, "kovra-host: interrupted by SIGTERM: "},
+        {SIGHUP, "kovra-host: interrupted by SIGHUP: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verdict);
         HostProcess host({"--root", root, "--frames", "0"});
         ASSERT_TRUE(host.started());
         ASSERT_TRUE(host.read_until("<<<< Module Start End >>>>", std::chrono::seconds(120))) << host.out();
         // Frames run meanwhile (their log read, so that the pipe never fills).
         host.read_until("kovra-host: frame 0: ", std::chrono::seconds(10));
-        host.interrupt();
+        host.signal(c.signal);
         const int status = host.finish(std::chrono::seconds(60));
         ASSERT_TRUE(WIFEXITED(status)) << host.out();
-        EXPECT_EQ(WEXITSTATUS(status), 130) << host.out();
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << host.out();
         const std::string& out = host.out();
-        const size_t summary = out.find("kovra-host: ok: ");
+        const size_t summary = out.find(c.verdict);
         ASSERT_NE(summary, std::string::npos) << out;
-        EXPECT_NE(out.find(" run (interrupted); module_start returned 0, the last frame returned 0, "
-                           "module_stop returned 0; 0 SDK blocks leaked",
+        EXPECT_NE(out.find(" run; module_start returned 0, the last frame returned 0, module_stop returned 0; "
+                           "0 SDK blocks leaked",
                            summary),
                   std::string::npos)
             << out;
-        EXPECT_GT(std::strtoull(out.c_str() + summary + 16, nullptr, 10), 0u) << out;
+        EXPECT_GT(std::strtoull(out.c_str() + summary + std::strlen(c.verdict), nullptr, 10), 0u) << out;
         EXPECT_EQ(out.find("memory block leak"), std::string::npos) << out;
+        EXPECT_EQ(out.find("kovra-host: ok: "), std::string::npos) << out;
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+// A number is decimal unless it begins with 0x, a leading zero included (octal would run 8
+// frames for 010 and refuse 09); a value joined to its option with '=' is the same value.
+TEST(HostCommandLine, NumbersAreDecimalUnlessTheyBeginWith0x)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string pads = scratch.write("leading_zeros.txt", "09 0 010\n010 1 0x1 0 0\n");
+    const struct {
+        std::string arguments;
+        const char* summary;
+    } cases[] = {
+        {"--frames 010", "kovra-host: ok: 10 frames run;"},
+        {"--frames 09", "kovra-host: ok: 9 frames run;"},
+        {"--frames=10", "kovra-host: ok: 10 frames run;"},
+        {"--frames=0x0A", "kovra-host: ok: 10 frames run;"},
+        {"--frames 0X0b --volume=020 --options=00", "kovra-host: ok: 11 frames run;"},
+        {"--frames=012 --pads='" + pads + "'", "kovra-host: ok: 12 frames run;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ShellRun run = run_shell(c.arguments + " --quiet", "2>&1");
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+        EXPECT_EQ(run.out.rfind(c.summary, 0), 0u) << run.out;
+    }
+}
+
+// The pad script's fields read as the options do: "09" and "010" are frames 9 and 10, "010"
+// buttons ten.
+TEST(HostCommandLine, PadScriptNumbersAreDecimalUnlessTheyBeginWith0x)
+{
+    PadScript script;
+    std::string error;
+    ASSERT_TRUE(script.load_text("09 0 010\n010 1 0x1\n0x10 00 0\n", &error)) << error;
+    const struct {
+        uint64_t frame;
+        uint32_t first, second;
+    } cases[] = {{8, 0, 0}, {9, 10, 0}, {10, 10, 1}, {15, 10, 1}, {16, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        HostPad pads[2];
+        script.apply(c.frame, pads);
+        EXPECT_EQ(pads[0].buttons, c.first);
+        EXPECT_EQ(pads[1].buttons, c.second);
+    }
+}
+
+// A root the module's 260-byte paths cannot hold with the longest file it opens under it is
+// refused before anything starts, in one line giving the limit; a root of the limit runs and
+// finds its files. With the sample root the longest is a media file; with the data archive alone,
+// the archive (the module's own "/kovra_data.par": 259 - 15 = 244).
+TEST(HostCommandLine, ARootTooLongForTheModulesPathsIsRefusedInOneLine)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string sample = test_sample_root_path();
+    const std::string archive_only = scratch.dir + "/archive_only";
+    std::filesystem::create_directories(archive_only);
+    std::filesystem::create_symlink(sample + "/kovra_data.par", archive_only + "/kovra_data.par");
+    const std::string longest_media = "/kovra_media/rom/sound/bgm/kovra_jng_kot_win_league.adx";
+    ASSERT_TRUE(std::filesystem::is_regular_file(sample + longest_media));
+    // A root of the length asked: a link to the given one, under a name that fills it up.
+    int made = 0;
+    auto root_of = [&](size_t length, const std::string& target) {
+        const std::string head = scratch.dir + "/" + std::to_string(made++) + "_";
+        const std::string root = head + std::string(length - head.size(), 'r');
+        std::filesystem::create_symlink(target, root);
+        return root;
+    };
+    const size_t media_limit = 259 - longest_media.size();
+    const struct {
+        const char* name;
+        std::string root;
+        int status;
+        std::string refusal;  // after "kovra-host: the root 'ROOT' "; empty: the root runs
+    } cases[] = {
+        {"sample root at its limit", root_of(media_limit, sample), 0, ""},
+        {"sample root one byte over", root_of(media_limit + 1, sample), 2,
+         "is too long: " + std::to_string(media_limit + 1) + " bytes, and the module's paths hold at most 259, "
+         "so with its longest file, '" + longest_media + "', a root may have at most " + std::to_string(media_limit) +
+             "\n"},
+        {"data archive alone at its limit", root_of(244, archive_only), 0, ""},
+        {"data archive alone one byte over", root_of(245, archive_only), 2,
+         "is too long: 245 bytes, and the module's paths hold at most 259, so with its longest file, "
+         "'/kovra_data.par', a root may have at most 244\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShellRun run = run_shell("--frames 30 --root '" + c.root + "'", "2>&1");
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.out;
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(run.out, "kovra-host: the root '" + c.root + "' " + c.refusal);
+            continue;
+        }
+        EXPECT_NE(run.out.find("kovra-host: ok: 30 frames run;"), std::string::npos) << run.out;
+        // The boot starts a voice from the media path: at the limit its path is whole.
+        if (std::filesystem::exists(c.root + "/kovra_media")) {
+            EXPECT_NE(run.out.find("sound_player_start " + c.root + "/kovra_media/rom/sound/voice/orsen441.adx\n"),
+                      std::string::npos)
+                << run.out;
+            EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;
+        }
+    }
+}
+
+// kovra-mkroot as a user meets it: --help the usage alone, --list every file it writes, and a
+// directory it cannot make refused with the system's reason.
+TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string file = scratch.write("a_file", "x");
+    const struct {
+        std::string arguments;
+        int status;
+        std::string begins;
+        size_t fewer_lines;  // the output has fewer lines than this (0: no bound)
+        const char* holds;   // a line the output holds, or null
+    } cases[] = {
+        {"--help", 0, "usage: kovra-mkroot DIR\n", 20, "  --list   lists every file it writes and what it is for\n"},
+        {"", 2, "usage: kovra-mkroot DIR\n", 20, nullptr},
+        {"--list", 0, "It writes:\n  kovra_data.par ", 0, "\n    rom/mot_db.bin "},
+        {"'" + file + "'", 1, "kovra-mkroot: cannot make the directory '" + file + "': Not a directory\n", 2, nullptr},
+        {"'" + file + "/root'", 1, "kovra-mkroot: cannot make the directory '" + file + "/root': Not a directory\n", 2,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ShellRun run = run_shell(c.arguments, "2>&1", test_mkroot_path());
+        const std::string& out = run.out;
+        ASSERT_TRUE(WIFEXITED(run.status)) << out;
+        EXPECT_EQ(WEXITSTATUS(run.status), c.status) << out;
+        EXPECT_EQ(out.rfind(c.begins, 0), 0u) << out;
+        if (c.fewer_lines) {
+            EXPECT_LT(size_t(std::count(out.begin(), out.end(), '\n')), c.fewer_lines) << out;
+        }
+        if (c.holds) {
+            EXPECT_NE(out.find(c.holds), std::string::npos) << out;
+        }
+    }
+}
+
+// A log or host lines that could not be written fail the run, whatever else went well: a lost
+// log is said in the summary (or, for the help text, in a line of its own), lost lines on
+// standard output, the one stream left.
+TEST(HostCommandLine, ALostStandardOutputOrErrorFailsTheRun)
+{
+    const struct {
+        const char* arguments;
+        const char* streams;  // the stream kept is the one not lost
+        const char* line;
+    } cases[] = {
+        {"--frames 10", "2>&1 >/dev/full",
+         "; 0 SDK blocks leaked; the log could not be written to standard output (No space left on device); "},
+        {"--help", "2>&1 >/dev/full", "kovra-host: standard output could not be written (No space left on device)\n"},
+        {"--frames 10", "2>/dev/full",
+         "kovra-host: standard error could not be written (No space left on device): the host's lines are lost\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " " + c.streams);
+        const ShellRun run = run_shell(c.arguments, c.streams);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    }
 }
 
 }  // namespace

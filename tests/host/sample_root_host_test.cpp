@@ -635,7 +635,7 @@ TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
         const char* reason;
     } cases[] = {
         {"cut to half", false, "refused: its tables do not fit the archive"},
-        {"a folder", true, "refused: it cannot be opened"},
+        {"a folder", true, "refused: it cannot be opened: it is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,9 @@
 // The sample root's list of files and its writer.
 #include "tools/datagen/sample_root.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -49,11 +51,13 @@ bool write_file(const fs::path& file, const Bytes& bytes, std::string* error)
 {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
+    errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();
     if (!out) {
-        *error = "cannot write " + file.string();
+        *error = "cannot write '" + file.string() + "': " +
+                 (ec ? ec.message() : errno != 0 ? std::strerror(errno) : std::string("the write failed"));
         return false;
     }
     return true;
@@ -185,8 +189,9 @@ bool write_root(const std::string& dir, const std::vector<SampleFile>& files, st
 {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) {
-        *error = "cannot make the directory " + dir;
+    if (std::error_code seen; !fs::is_directory(dir, seen)) {
+        // Why: a file in the way, a parent that may not be written.
+        *error = "cannot make the directory '" + dir + "': " + (ec ? ec.message() : "a file is in its place");
         return false;
     }
     auto edited = [&](const std::string& path, Bytes& bytes) { return !edit || edit(path, bytes); };
