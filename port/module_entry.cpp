@@ -172,13 +172,20 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
 
     bounded_copy(g_module.archive_path, kModulePathSize, g_module.data_path);
     bounded_append(g_module.archive_path, ".par");
+    // A root too long for the archive's path leaves every path cut, and a cut archive path
+    // names some other file (or the root itself): the archive is refused by its own name
+    // instead of looked for there.
+    const bool root_fits = std::strlen(root) + sizeof("/kovra_data.par") <= kModulePathSize;
     // The allocator of the current shared state; null stands for the module's own.
     qel::isl_allocator* allocator = bound == S_OK ? shared_state_allocator(record->system_block) : nullptr;
-    qel::sl::archive_load_from_file(&g_module.archive, g_module.archive_path, kArchiveAccessFlags, allocator,
-                                    nullptr);
+    if (root_fits)
+        qel::sl::archive_load_from_file(&g_module.archive, g_module.archive_path, kArchiveAccessFlags, allocator,
+                                        nullptr);
     platform_data_error_clear();
     g_module.data_error_printed = false;
-    g_module.archive_refusal = g_module.archive ? nullptr : data_archive_refusal(g_module.archive_path);
+    g_module.archive_refusal = g_module.archive ? nullptr
+                               : root_fits      ? data_archive_refusal(g_module.archive_path)
+                                                : "the root path is too long for the module's paths (259 bytes)";
     if (g_module.archive_refusal)
         prj::print("module_start(): the data archive %s was refused: %s.\n", g_module.archive_path,
                    g_module.archive_refusal);
@@ -188,7 +195,7 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
     // under the root) and why: otherwise the first file of the data path the boot asks for
     // would be named, missing, in its place.
     if (g_module.archive_refusal) {
-        const char* asked = g_module.archive_path + std::strlen(g_module.root_copy);
+        const char* asked = root_fits ? g_module.archive_path + std::strlen(g_module.root_copy) : "kovra_data.par";
         if (*asked == '/') ++asked;
         char reason[kModulePathSize];
         bounded_copy(reason, sizeof reason, "refused: ");

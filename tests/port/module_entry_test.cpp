@@ -12,6 +12,7 @@
 #include "cs/system_data.h"
 #include "port/app.h"
 #include "port/module_entry.h"
+#include "port/platform_system.h"
 #include "sl/qel_sl_shared_state.h"
 #include "tests/support/in_process_module.h"
 
@@ -78,6 +79,22 @@ TEST_F(ModuleEntry, LongRootPathsAreCutAt259Characters)
     start(shorter);
     EXPECT_EQ(std::string(module_data_path()), shorter + "/kovra_da");
     EXPECT_EQ(std::string(module_archive_path()), shorter + "/kovra_da");
+}
+
+TEST_F(ModuleEntry, ARootTooLongForTheArchivesPathIsTheFatalDataErrorNamingTheArchive)
+{
+    // 244 bytes leave room for "/kovra_data.par": the archive is looked for (and is not there).
+    ASSERT_EQ(module_.start(std::string(244, 'a'), 0), 0);
+    EXPECT_NE(BootModule::take_data_error(), "kovra_data.par");
+    module_.stop();
+    // One more, and the cut path would name another file: the archive is refused by name.
+    ASSERT_EQ(module_.start(std::string(245, 'b'), 0), 0);
+    ASSERT_NE(platform_data_error_reason(), nullptr);
+    EXPECT_STREQ(platform_data_error_reason(), "refused: the root path is too long for the module's paths (259 bytes)");
+    EXPECT_EQ(BootModule::take_data_error(), "kovra_data.par");
+    EXPECT_EQ(module_archive_handle(), 0u);
+    module_.stop();
+    start("/games/kovra");
 }
 
 TEST_F(ModuleEntry, OptionWordFlags)
