@@ -1087,4 +1087,7 @@ void write_fuzz_seeds(const std::filesystem::path& root)
     // After the seeds they are made of.
     reader_path_seeds();
     storage_and_online_seeds();
+    write_load_game_seeds([](const std::string& target, const std::string& name, const Bytes& bytes) {
+        seed(target, name, bytes);
+    });
 }
