@@ -55,7 +55,13 @@ void write_load_game_seeds(SeedWriter seed)
     seed("game_score_setting_load", "old_version",
          text_bytes(datagen::game_score_text(datagen::sample_game_score_pairs("5.999"))));
 
-    seed("auth3d_db_load", "db", with_mode(0, datagen::sample_auth3d_db()));
+    // A database of the resident categories and three scenes (the sample root's is over the
+    // inputs' length limit).
+    const std::vector<std::string>& categories = datagen::sample_auth3d_categories();
+    seed("auth3d_db_load", "db",
+         with_mode(0, text_bytes(datagen::auth3d_db_text(categories, {{"CAMERA_A", categories.front(), 1.0f},
+                                                                      {"CAMERA_B", categories.back(), 2.0f},
+                                                                      {"UNUSED", "", 0.0f, false}}))));
     seed("auth3d_db_load", "setting", with_mode(1, datagen::sample_auth3d_setting()));
     // A category archive of two scenes (the sample root's are over the inputs' length limit).
     seed("auth3d_db_load", "category",
