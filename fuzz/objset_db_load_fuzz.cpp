@@ -2,7 +2,7 @@
 // data path, asked for as the loader asks (bit 0 of the first byte: the boot's load that waits
 // for its request, else the request started and polled frame by frame), read by the file layer
 // to its completion, then checked, relocated and indexed; the table of sets is built from it,
-// every entry and object name is looked up, and the database is closed.
+// every known set is found through its id, and the database is closed.
 #include <cstdint>
 
 #include "arcade/src/objset/objset.h"
@@ -31,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // (a file without data is polled for a while: its poll never ends).
         for (int frame = 0; frame < 1000 && objset_db_poll() && !file_layer()->stopped; ++frame) fuzz::file_pass();
     }
+    // The table of sets built from it, and each set found through its id as a request finds it.
     objset_table_build();
-    for (uint32_t n = 0; n <= objset_db_get_count(); ++n) {
-        const int32_t id = objset_db_get_id(n);
-        (void)objset_get_name(uint32_t(id));
-        for (int32_t kind = 0; kind < 3; ++kind) (void)objset_get_file_name(uint32_t(id), kind);
-        (void)objset_get_object(int32_t(uint32_t(id) << 16));
+    volatile int64_t sink = 0;
+    for (uint32_t id = 0; id <= objset_db_get_max_id() && id < 0x400; ++id) {
+        if (objset_is_unknown(id)) continue;
+        sink = sink + objset_get_db_index(id);
+        if (const ObjsetInfo* info = find_objset_info(id)) sink = sink + info->objset_id;
+        if (const char* name = objset_get_name(id)) sink = sink + name[0];
     }
-    for (int32_t object = 0; object < 4; ++object)
-        if (const char* name = objset_get_object_name(object)) (void)objset_get_object_id_by_name(name);
     objset_table_clear();
     objset_db_close();
     fuzz::settle_layer();
