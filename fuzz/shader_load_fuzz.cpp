@@ -9,6 +9,8 @@
 #include "arcade/src/render/shader.h"
 #include "fuzz/fuzz_common.h"
 #include "fuzz/load_path.h"
+#include "port/gl/ktgl.h"
+#include "port/gl/ktgl_context.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -27,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         task.dest();
     }
     static_objects_release_shader_load();
+    // The GL layer's programs made anew, as a new context has them: the table built again and
+    // again would otherwise grow the layer's store of programs input by input.
+    ktgl_release_programs();
+    ktgl_init_programs();
     fuzz::settle_layer();
     return 0;
 }
