@@ -95,8 +95,12 @@ void write_load_game_seeds(SeedWriter seed)
     // inputs' length limit).
     const Bytes vp = datagen::shader_program_container(true);
     const Bytes fp = datagen::shader_program_container(false);
-    seed("shader_load", "stored",
-         test_support::farc_image({{"sky_default..vp", vp, false}, {"sun..fp", fp, false}, {"sun..vp", vp, false}}).bytes);
-    seed("shader_load", "packed",
-         test_support::farc_image({{"sky_default..vp", vp, true}, {"sun..fp", fp, true}, {"sun..vp", vp, false}}).bytes);
+    const Bytes stored =
+        test_support::farc_image({{"sky_default..vp", vp, false}, {"sun..fp", fp, false}, {"sun..vp", vp, false}}).bytes;
+    const Bytes packed =
+        test_support::farc_image({{"sky_default..vp", vp, true}, {"sun..fp", fp, true}, {"sun..vp", vp, false}}).bytes;
+    seed("shader_load", "table_stored", with_mode(0, stored));
+    seed("shader_load", "table_packed", with_mode(0, packed));
+    seed("shader_load", "task_stored", with_mode(1, stored));
+    seed("shader_load", "task_packed", with_mode(1, packed));
 }
