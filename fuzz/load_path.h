@@ -81,11 +81,12 @@ inline void pump(const File& f)
 // error taken back and the layer running again.
 inline void settle_layer()
 {
+    // Running again first: a stopped layer would not close the archive.
+    platform_data_error_clear();
+    file_layer()->stopped = 0;
     file_request_archive_close();
     file_pass();
     drain_file_work();
-    platform_data_error_clear();
-    file_layer()->stopped = 0;
 }
 
 }  // namespace fuzz
