@@ -33,10 +33,12 @@ Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end(
 
 void write_load_game_seeds(SeedWriter seed)
 {
-    // Character tables: character 0's member stored, character 20's compressed.
+    // Character tables: character 0's member stored, character 20's compressed, and every
+    // character's member requested as the boot requests them.
     const Bytes table = datagen::chritm_table_image(datagen::sample_chritm_table());
     seed("chritm_table_load", "chara_0", with_mode(0, table));
     seed("chritm_table_load", "chara_20_packed", with_mode(0x80 | 20, table));
+    seed("chritm_table_load", "every_table", with_mode(0x40 | 3, table));
 
     // Game item table: each member in its place, a few of them compressed, and the patch.
     const auto members = datagen::sample_gm_itm_members();
