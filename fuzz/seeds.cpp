@@ -1098,4 +1098,5 @@ void write_fuzz_seeds(const std::filesystem::path& root)
     reader_path_seeds();
     storage_and_online_seeds();
     write_load_front_seeds();
+    write_load_game_seeds();
 }

@@ -15,3 +15,5 @@ void derive_fuzz_seeds(const std::string& from, const std::string& to, const std
 // The seeds of the load-path targets of the boot, stage, training and AI files and of the front
 // end's storage (fuzz/seeds_load_front.cpp).
 void write_load_front_seeds();
+// The seeds of the load-path targets of the game's loaders (fuzz/seeds_load_game.cpp).
+void write_load_game_seeds();
