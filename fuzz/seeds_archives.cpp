@@ -128,10 +128,12 @@ void load_path_seeds(const std::filesystem::path& root)
 
     // A mesh naming four textures: the target writes the first three beside it (a DDS image, a
     // TGA picture, bytes of the input), the fourth is missing.
-    datagen::GsgmMesh textured = datagen::gsgm_sample();
-    textured.texture_names = {"tex_a", "tex_b", "tex_c", "tex_d"};
-    put(root, "gsgm", "textured", datagen::gsgm_file(textured));
-    datagen::GsgmMesh skinned = datagen::gsgm_sample(true);
-    skinned.texture_names = {"tex_a", "tex_b"};
-    put(root, "gsgm", "textured_skinned", datagen::gsgm_file(skinned));
+    const auto textured = [](datagen::GsgmMesh mesh, std::vector<std::string> names) {
+        for (size_t i = 0; i < names.size() && i < mesh.materials[0].textures.size(); ++i)
+            mesh.materials[0].textures[i] = uint32_t(i);
+        mesh.texture_names = std::move(names);
+        return datagen::gsgm_file(mesh);
+    };
+    put(root, "gsgm", "textured", textured(datagen::gsgm_sample(), {"tex_a", "tex_b", "tex_c", "tex_d"}));
+    put(root, "gsgm", "textured_skinned", textured(datagen::gsgm_sample(true), {"tex_a", "tex_b"}));
 }
