@@ -29,6 +29,7 @@
 #include "gs/qel_gs_mesh_attribute.h"
 #include "gs/qel_gs_shader.h"
 #include "gs/qel_gs_state.h"
+#include "gs/qel_gs_tex_file.h"
 #include "tools/datagen/dds_writer.h"
 #include "tools/datagen/image_writers.h"
 #include "tools/datagen/shader_writers.h"
@@ -128,11 +129,19 @@ std::vector<std::string> write_textures(const std::vector<std::string>& names, c
     dds.surfaces.assign(32, 0x5A);
     const datagen::Picture picture =
         datagen::make_picture(4, 4, [](uint32_t x, uint32_t y) { return datagen::rgba(x * 60, y * 60, 0); });
-    const std::vector<uint8_t> files[] = {datagen::dds_file(dds), datagen::tga_file(picture),
-                                          std::vector<uint8_t>(data, data + std::min(size, kTextureBytes))};
+    std::vector<uint8_t> own(data, data + std::min(size, kTextureBytes));
+    // A picture too large for the capped allocator would be the harness's allocation in the
+    // loader's decode: that texture is left missing.
+    const uint32_t kind = qel::gs::image_kind(own.data(), own.size());
+    if (kind != qel::gs::kImageDds && kind != qel::gs::kImageUnknown) {
+        qel::cgs_pic_reader reader;
+        if (reader.create(kind, own.data(), uint32_t(own.size()), fuzz::capped_allocator())) reader.release();
+        else own.clear();
+    }
+    const std::vector<uint8_t> files[] = {datagen::dds_file(dds), datagen::tga_file(picture), own};
     std::vector<std::string> written;
     for (size_t i = 0; i < names.size() && i < std::size(files); ++i) {
-        if (names[i].empty()) continue;
+        if (names[i].empty() || files[i].empty()) continue;
         const std::string path = g_folder + names[i] + ".dds";
         if (fuzz::write_file(path, files[i].data(), files[i].size())) written.push_back(path);
     }

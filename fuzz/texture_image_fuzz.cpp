@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (fuzz::write_file(g_path, image.data(), n)) release_all(qel::gs::tex_create_from_file(g_path.c_str(), flags, 0));
     }
 
-    load_in_background(image.data(), n, flags, (data[0] & 0x80) != 0);
+    // A picture too large for the capped allocator would be the harness's allocation in the
+    // loader's decode too: it is not loaded in the background.
+    if (picture || kind == qel::gs::kImageDds || kind == qel::gs::kImageUnknown) load_in_background(image.data(), n, flags, (data[0] & 0x80) != 0);
 
     if (qel::csl_buffer* buffer = qel::sl::buffer_create(n ? n : 1, 16, nullptr)) {
         if (n) std::memcpy(buffer->data, image.data(), n);
