@@ -158,7 +158,7 @@ void wait_loads()
 }
 
 // The creation entry points over the file as it came, refused or not, with the build flags
-// of the file's own first bytes and without textures. A file whose prepared marker is set is
+// of the file's own first bytes, the synchronous ones without textures. A file whose prepared marker is set is
 // taken as a prepared block once its tables and vertex buffers lie inside it.
 void load(const uint8_t* data, size_t size)
 {
