@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> files;
     if (archive) fuzz::archive_files(archive, root, kMaxListed, &files);
     for (size_t i = 0; i < files.size(); ++i)
-        (void)qel::sl::filecache_preload(files[i].c_str(), (i & 1) ? qel::sl::FILECACHE_PRELOAD_LOCATE_ON_THREAD : 0);
+        (void)qel::sl::filecache_preload(files[i].c_str(), (i & 1) ? uint64_t(qel::sl::FILECACHE_PRELOAD_LOCATE_ON_THREAD) : uint64_t(0));
     wait_preloads();
 
     read_async(file);

@@ -152,10 +152,12 @@ void graphics_up()
             slots[t].assign(kCapacity, nullptr);
             bitmap[t].assign(kCapacity / 64, ~uint64_t(0));
             // The first textures are the system's own (handles below 50), made by a host's
-            // initialisation: the fuzz's textures come after them.
+            // initialisation: the fuzz's textures come after them, from the first word of the
+            // bitmap that has a free slot (a take looks at that word alone).
+            const uint32_t first_free = t == 1 ? 1 : 0;
             if (t == 1) bitmap[t][0] = 0;
             qel::gs::current_state()->handle_tables[t] =
-                qel::gs::handle_table_t{slots[t].data(), bitmap[t].data(), 1, kCapacity, 0, kCapacity / 64};
+                qel::gs::handle_table_t{slots[t].data(), bitmap[t].data(), 1, kCapacity, first_free, kCapacity / 64};
         }
         return true;
     }();

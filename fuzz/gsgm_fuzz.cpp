@@ -6,28 +6,42 @@
 // form with the effects its materials name). The creation entry points take the file as it
 // came, refused or not: a mesh made from the prepared block as a
 // synchronous load makes it (create_from_gmd), the file read and built by the background
-// loader (its load buffer through initialize_from_buffer, the file work drained before the
-// input returns), every material's attribute record made a material buffer from the record,
-// and the file's texture, shader and bone names read as vertex semantics.
+// loader (its load buffer through initialize_from_buffer, then each texture the mesh names
+// read beside it in turn: the first a DDS image, the second a TGA picture, the third the
+// input's own first bytes, the rest missing; the loads waited for before the input returns),
+// every material's attribute record made a material buffer from the record, and the file's
+// texture, shader and bone names read as vertex semantics.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
 #include "gs/qel_gs_content.h"
 #include "gs/qel_gs_gmd.h"
+#include "gs/qel_gs_loader.h"
 #include "gs/qel_gs_mesh.h"
 #include "gs/qel_gs_mesh_attribute.h"
 #include "gs/qel_gs_shader.h"
 #include "gs/qel_gs_state.h"
+#include "gs/qel_gs_tex_file.h"
+#include "tools/datagen/dds_writer.h"
+#include "tools/datagen/image_writers.h"
 #include "tools/datagen/shader_writers.h"
 
 namespace gsgm_fuzz {
 
 std::string g_path;
+std::string g_folder;
 std::vector<uint64_t> g_effects;
+
+// How many of the bytes of the input make the third texture file.
+constexpr size_t kTextureBytes = 256;
 
 // The effects a mesh's materials name, as a host's initialisation loads them: the three
 // default mesh effects and the sample meshes' "shader_a", each a vertex stage reading
@@ -90,8 +104,61 @@ void parse_names(const qel::cgs_gmd_header* h, const qel::gs_gmd_table_t& names)
     (void)sink;
 }
 
+// The names of a table of name records that are plain file names (letters, digits, "_" and
+// "-"): the texture files the background loader will look for.
+std::vector<std::string> file_names(const qel::cgs_gmd_header* h, const qel::gs_gmd_table_t& names)
+{
+    std::vector<std::string> out;
+    const auto* records = h->table<const qel::gs_gmd_name_t>(names.offset);
+    for (uint32_t i = 0; records && i < names.count; ++i) {
+        char text[31];
+        const std::string name = records[i].copy(text);
+        bool plain = !name.empty();
+        for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+        out.push_back(plain ? name : std::string());
+    }
+    return out;
+}
+
+// The texture files beside the mesh file, by the position of their name in the file's table;
+// the paths written.
+std::vector<std::string> write_textures(const std::vector<std::string>& names, const uint8_t* data, size_t size)
+{
+    datagen::DdsImage dds;
+    dds.width = dds.height = 8;
+    dds.surfaces.assign(32, 0x5A);
+    const datagen::Picture picture =
+        datagen::make_picture(4, 4, [](uint32_t x, uint32_t y) { return datagen::rgba(x * 60, y * 60, 0); });
+    std::vector<uint8_t> own(data, data + std::min(size, kTextureBytes));
+    // A picture too large for the capped allocator would be the harness's allocation in the
+    // loader's decode: that texture is left missing.
+    const uint32_t kind = qel::gs::image_kind(own.data(), own.size());
+    if (kind != qel::gs::kImageDds && kind != qel::gs::kImageUnknown) {
+        qel::cgs_pic_reader reader;
+        if (reader.create(kind, own.data(), uint32_t(own.size()), fuzz::capped_allocator())) reader.release();
+        else own.clear();
+    }
+    const std::vector<uint8_t> files[] = {datagen::dds_file(dds), datagen::tga_file(picture), own};
+    std::vector<std::string> written;
+    for (size_t i = 0; i < names.size() && i < std::size(files); ++i) {
+        if (names[i].empty() || files[i].empty()) continue;
+        const std::string path = g_folder + names[i] + ".dds";
+        if (fuzz::write_file(path, files[i].data(), files[i].size())) written.push_back(path);
+    }
+    return written;
+}
+
+// Until no background load is left (a texture's completion may start the next one).
+void wait_loads()
+{
+    do {
+        fuzz::drain_file_work();
+        std::this_thread::yield();
+    } while (qel::cgs_async_resource::live_count() != 0);
+}
+
 // The creation entry points over the file as it came, refused or not, with the build flags
-// of the file's own first bytes and without textures. A file whose prepared marker is set is
+// of the file's own first bytes, the synchronous ones without textures. A file whose prepared marker is set is
 // taken as a prepared block once its tables and vertex buffers lie inside it.
 void load(const uint8_t* data, size_t size)
 {
@@ -100,6 +167,7 @@ void load(const uint8_t* data, size_t size)
     create_flags &= qel::MESH_FORCE_LIST | qel::MESH_NO_BONE_NAMES | qel::MESH_NO_BONE_BOUNDS | qel::MESH_STRIPS |
                     qel::MESH_BONE_BOXES | qel::MESH_MERGE | qel::MESH_MATRIX_RESOURCE;
     create_flags |= qel::MESH_NO_TEXTURES;
+    std::vector<std::string> textures;
     // The file prepared against its block's size and made a mesh as a synchronous load makes it.
     {
         const fuzz::Block fresh(data, size);
@@ -116,18 +184,23 @@ void load(const uint8_t* data, size_t size)
                 if (r) qel::cgs_mesh_attribute_resource::release(r);
             }
             parse_names(g, g->texture_names);
+            textures = file_names(g, g->texture_names);
             parse_names(g, g->shader_names);
             parse_names(g, g->bone_names);
             // Found in the registry by its name, else built (create_from_gmd), as the loader does.
             if (qel::cgs_mesh* mesh = g->create_mesh("", create_flags)) qel::gs::mesh_release(mesh);
         }
     }
-    // The file read by the background loader and built from its load buffer; its completion
-    // is waited for, then the mesh let go.
+    // The file read by the background loader and built from its load buffer, then its
+    // textures read; every load is waited for, then the mesh let go.
     if (fuzz::write_file(g_path, data, size)) {
-        qel::cgs_mesh* mesh = qel::gs::mesh_create(g_path.c_str(), nullptr, create_flags | qel::MESH_ASYNC, 0);
-        fuzz::drain_file_work();
+        const std::vector<std::string> written = write_textures(textures, data, size);
+        const uint32_t flags = (create_flags & ~qel::MESH_NO_TEXTURES) | qel::MESH_ASYNC;
+        qel::cgs_mesh* mesh = qel::gs::mesh_create(g_path.c_str(), nullptr, flags, 0);
+        wait_loads();
         if (mesh) qel::gs::mesh_release(mesh);
+        wait_loads();
+        for (const std::string& path : written) std::remove(path.c_str());
     }
     fuzz::graphics_settle();
 }
@@ -140,7 +213,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::graphics_up();
     fuzz::mesh_table_up();
     gsgm_fuzz::load_effects();
-    gsgm_fuzz::g_path = fuzz::scratch_dir() + "/mesh.gsgm";
+    gsgm_fuzz::g_folder = fuzz::scratch_dir() + "/";
+    gsgm_fuzz::g_path = gsgm_fuzz::g_folder + "mesh.gsgm";
     return 0;
 }
 

@@ -498,6 +498,8 @@ void picture_seeds()
     seed("picture", "pvr_palette", datagen::pvr_file(p, {false, 6, 6}));
     seed("picture", "pvr_rect", datagen::pvr_file(datagen::make_picture(16, 4, [](uint32_t x, uint32_t) { return x * 0x1010101u; }),
                                                    {false, 13, 2}));
+    // A picture packed in an "SLLZ" container, which the file loads unpack.
+    seed("picture", "tga_packed", test_support::sllz_chunks({test_support::sllz_deflated(datagen::tga_file(p))}));
 }
 
 void field_coli_seeds()
@@ -1046,6 +1048,26 @@ void storage_and_online_seeds()
         event(exchange, 6, {});
         seed("online_packets", side ? "exchange_side_1" : "exchange_side_0", exchange);
     }
+    // A ranked online match of side 0 decided for it, ended and over: the member list first
+    // (the local member promoted, its record's counts at an unlock), then the match events.
+    Bytes ranked_member = {2, 0, 0, 0, 0, 0, 0, 0, 'H', 'O', 'S', 'T'};
+    ranked_member.resize(4 + 68, 0);
+    const uint8_t record[24] = {100, 0, 0, 0, 10, 0, 0, 0, 6, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 3, 2, 0, 0};
+    ranked_member.insert(ranked_member.end(), record, record + sizeof record);
+    ranked_member.resize(4 + 196, 0);
+    ranked_member.insert(ranked_member.end(), {0x11, 0, 0, 0});
+    for (uint8_t ranked : {0, 1}) {
+        Bytes match = {0};
+        event(match, 10, {0x03, ranked, 0, 2, 1});
+        event(match, 4, ranked_member);
+        event(match, 7, {});
+        event(match, 8, {1, 2, 3});
+        event(match, 9, {});
+        event(match, 10, {0x00, ranked});
+        event(match, 7, {});
+        event(match, 8, {});
+        seed("online_packets", ranked ? "match_ranked" : "match_unranked", match);
+    }
 }
 
 void write_fuzz_seed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
@@ -1064,6 +1086,7 @@ void write_fuzz_seeds(const std::filesystem::path& root)
     parc_seeds();
     sllz_seeds();
     farc_seeds();
+    write_archive_seeds(root);
     text_seeds();
     motion_seeds();
     field_coli_seeds();

@@ -11,6 +11,7 @@
 #include "gs/qel_gs_tex_file.h"
 #include "tests/sdk/gs_tex_fixture.h"
 #include "tools/datagen/dds_writer.h"
+#include "tools/datagen/image_writers.h"
 
 namespace {
 
@@ -287,6 +288,30 @@ TEST_F(GsTexFile, TexturesFromImagesAreSharedByKey)
     EXPECT_EQ(qel::gs::tex_create_from_file_image(&lkey, x.data(), uint32_t(x.size()), 0), 0u);
     EXPECT_EQ(log_.text(), "[!qel_lib         !]qel::gs::tex_create_from_file_image() unsupported fmt 'legacy'\n");
     EXPECT_EQ(qel::gs::tex_create_from_file_image(&lkey, junk, 4, 0), 0u);
+}
+
+TEST_F(GsTexFile, PicturesLargerThanATextureMakeNone)
+{
+    // Run-length pictures one texel wide: as tall as the device takes, and one row more.
+    for (const uint32_t height : {16384u, 16385u}) {
+        SCOPED_TRACE(height);
+        const datagen::Picture p = datagen::make_picture(1, height, [](uint32_t, uint32_t) { return datagen::rgba(9, 9, 9); });
+        datagen::BmpOptions rle;
+        rle.bits = 8;
+        rle.compression = 1;
+        const std::vector<uint8_t> file = datagen::bmp_file(p, rle);
+        const qel::csl_hash key("tall");
+        log_.clear();
+        const uint32_t h = qel::gs::tex_create_from_file_image(&key, file.data(), uint32_t(file.size()), 0);
+        EXPECT_EQ(log_.text().find("tex create failed"), std::string::npos) << log_.text();
+        if (height == 16384) {
+            ASSERT_NE(h, 0u);
+            EXPECT_EQ(qel::gs::tex_get(h)->height(), height);
+            EXPECT_EQ(qel::gs::tex_release(h), 0);
+        } else {
+            EXPECT_EQ(h, 0u);
+        }
+    }
 }
 
 TEST_F(GsTexFile, ReloadsSwapTheDeviceRecordOrKeepTheOldOne)

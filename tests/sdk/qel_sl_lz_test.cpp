@@ -429,6 +429,10 @@ TEST_F(QelSlLz, StreamingRefusesBadStartsWithItsMessages)
     const Bytes container = sllz_lz(lz_literals("hello"));
     Bytes bad_magic = container;
     bad_magic[3] = 'X';
+    // A container of another version is no container to read, also when it arrives in blocks
+    // (the one-shot decoders refuse it too, so that every reader of an archive entry agrees).
+    Bytes bad_version = container;
+    bad_version[6] = 15;
     struct Case {
         const char* name;
         Bytes first;
@@ -439,6 +443,7 @@ TEST_F(QelSlLz, StreamingRefusesBadStartsWithItsMessages)
         {"16 bytes", Bytes(container.begin(), container.begin() + 16), 5,
          "[!qel_lib         !]qel::csl_lz_decoder::decode too small block\n"},
         {"magic", bad_magic, 5, "[!qel_lib         !]qel::csl_lz_decoder::decode header format error\n"},
+        {"version", bad_version, 5, "[!qel_lib         !]qel::csl_lz_decoder::decode header format error\n"},
         {"capacity", container, 4, "[!qel_lib         !]qel::csl_lz_decoder::decode decode buffer size error\n"},
     };
     for (const Case& c : cases) {

@@ -354,6 +354,8 @@ struct prepared_t {
     }
 };
 
+constexpr uint32_t kMaxPictureExtent = 16384;
+
 // A non-DDS image decoded to an R8G8B8A8 chain.
 struct decoded_t {
     cgs_pic_reader reader;
@@ -364,6 +366,9 @@ struct decoded_t {
     bool decode(uint32_t kind, const void* image, uint32_t size)
     {
         if (!reader.create(kind, image, size, nullptr)) return false;
+        // The device takes no texture larger than this (the DDS reader refuses such images
+        // too): a picture beyond it makes none.
+        if (reader.width() > kMaxPictureExtent || reader.height() > kMaxPictureExtent) return false;
         chain = gs::pic_build_mips(&levels, reader.texels(), reader.width(), reader.height(), nullptr);
         if (chain) {
             data = chain->data;

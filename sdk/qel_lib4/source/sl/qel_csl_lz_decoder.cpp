@@ -61,7 +61,8 @@ int32_t csl_lz_decoder::decode(void* out, uint32_t capacity, const void* first, 
         if (KOVRA_OPTIMIZED) sl::print(QEL_SL_TAG "%s too small block\n", "qel::csl_lz_decoder::decode");
         return E_FAIL;
     }
-    if (std::memcmp(bytes, "SLLZ", 4) != 0) {
+    // The magic and the version 16, as every reader of a container asks.
+    if (!sl::lz_get_header(bytes, length)) {
         if (KOVRA_OPTIMIZED) {
             sl::print(QEL_SL_TAG "%s header format error\n", "qel::csl_lz_decoder::decode");
             sl::dump_hex(bytes, sl::kLzHeaderSize, 1);
