@@ -318,6 +318,9 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         {"stride past the vertices", [](M& m) { m.vertex_buffers[0].stride = 52; }, nullptr},
         {"vertices without a stride", [](M& m) { m.vertex_buffers[0].stride = 0; }, nullptr},
         {"format wider than the vertices", [](M& m) { m.vertex_buffers[0].fvf |= 1u << 13; }, nullptr},
+        // Found by fuzzing: a half-float position of three components, which the buffer's
+        // creation refuses, narrower than the vertices.
+        {"format the vertex format does not know", [](M& m) { m.vertex_buffers[0].fvf = (m.vertex_buffers[0].fvf & ~uint64_t(15)) | 3 | 8; }, nullptr},
         {"matrix list past the lists", nullptr,
          [](Bytes& b) { datagen::gsgm_put32(b, word(b, 0x38) + 0x0C, 12, false); }},
         {"matrix list entries past the lists", nullptr, [](Bytes& b) { b[word(b, 0x90)] = 3; }},

@@ -10,6 +10,7 @@
 
 #include "gs/qel_gs_content.h"
 #include "gs/qel_gs_state.h"
+#include "gs/qel_gs_vertex.h"
 #include "sl/qel_sl_file_util.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -277,6 +278,8 @@ private:
             const uint64_t fvf = swap ? (uint64_t(u32(r + 8)) << 32 | u32(r + 12)) : (u32(r + 8) | uint64_t(u32(r + 12)) << 32);
             const uint64_t count = u32(r + 4), size = u32(r + 0x14);
             if (u32(r + 0x10) + size > data_size) return false;
+            // Every buffer is created with its word, also one without vertices.
+            if (!gs::fvf_is_valid(fvf)) return false;
             // A zero stride would let any count pass and the byte-order walk run on for it.
             if (count && !u32(r + 0x18)) return false;
             if (count * u32(r + 0x18) > size || count * gs::fvf_swap_bytes(fvf) > size) return false;
