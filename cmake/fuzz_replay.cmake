@@ -113,6 +113,22 @@ add_test(NAME FuzzReplay
           --seeds ${KOVRA_FUZZ_REPLAY_DIR}/seeds ${CMAKE_SOURCE_DIR}/fuzz/reproducers
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# The harness's own rules: a check that the list does not allow stops the replay, named by its
+# source place; an input longer than its target's limit fails it.
+add_test(NAME FuzzReplayStopsOnACheck
+  COMMAND ${CMAKE_COMMAND} -E env FUZZ_ALLOWED_CHECKS=/dev/null $<TARGET_FILE:kovra-fuzz-replay> --target gsgt
+          --limits ${CMAKE_SOURCE_DIR}/fuzz/limits.txt ${CMAKE_SOURCE_DIR}/fuzz/reproducers
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(FuzzReplayStopsOnACheck PROPERTIES PASS_REGULAR_EXPRESSION
+  "fuzz: check fired: sdk/qel_lib4/source/gs/qel_gs_gmt\\(390\\).*fuzz replay: gsgt failed")
+file(WRITE ${KOVRA_FUZZ_REPLAY_DIR}/short_limits.txt "*  16  5\n")
+add_test(NAME FuzzReplayKeepsToTheLengthLimit
+  COMMAND $<TARGET_FILE:kovra-fuzz-replay> --target gsgt --limits ${KOVRA_FUZZ_REPLAY_DIR}/short_limits.txt
+          ${CMAKE_SOURCE_DIR}/fuzz/reproducers
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(FuzzReplayKeepsToTheLengthLimit PROPERTIES PASS_REGULAR_EXPRESSION
+  "over the target's limit of 16.*[1-9] failures")
+
 # --- the module linked in reverse order ----------------------------------------------------
 add_library(kovra_qel_module_reversed SHARED port/module_operators.cpp)
 set_target_properties(kovra_qel_module_reversed PROPERTIES
