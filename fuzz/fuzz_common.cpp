@@ -93,17 +93,20 @@ std::string caller_place()
     std::vector<void*> stack(frames, frames + count);
     std::lock_guard<std::mutex> guard(lock);
     if (auto it = known->find(stack); it != known->end()) return it->second;
-    static const std::regex tree_path(R"(^(?:sdk|fw|arcade|port|cs|platform|host|fuzz)/)");
+    static const std::regex tree_path(R"((?:^|/)(?:sdk|fw|arcade|port|cs|platform|host|fuzz)/)");
     std::string found;
     for (int i = 1; i < count && found.empty(); ++i) {
         char text[2048] = {};
         // Every frame of the address, the inlined ones first, each ended by a NUL.
         __sanitizer_symbolize_pc(static_cast<char*>(frames[i]) - 1, "%s:%l", text, sizeof text - 1);
         for (const char* f = text; *f && found.empty(); f += std::strlen(f) + 1) {
-            // The path as the build recorded it, relative to its tree ("build/fuzz/../../sdk/...").
+            // The path from the tree's top, as the build recorded it relative to the build tree
+            // ("build/fuzz/../../sdk/...") or the symbolizer made it absolute.
             std::string p(f);
             if (const size_t up = p.rfind("../"); up != std::string::npos) p.erase(0, up + 3);
-            if (!std::regex_search(p, tree_path)) continue;
+            std::smatch m;
+            if (!std::regex_search(p, m, tree_path)) continue;
+            p.erase(0, size_t(m.position(0)) + (p[size_t(m.position(0))] == '/' ? 1 : 0));
             if (p.rfind("fuzz/", 0) == 0 || p.rfind("sdk/qel_lib4/source/sl/qel_sl_log.cpp:", 0) == 0) continue;
             found = p;
         }

@@ -292,7 +292,7 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         while ((good[at] & 15) != kind) at += 32;
         return at;
     };
-    constexpr uint32_t kNaN = 0x7FC00000, kInf = 0x7F800000, kHuge = 0x5D800000;  // 2^60
+    constexpr uint32_t kNaN = 0x7FC00000, kInf = 0x7F800000, kHuge = 0x49800000;  // 2^20
     const Row rows[] = {
         {"short of a header", Bytes(good.begin(), good.begin() + 200)},
         {"wrong magic", patched(0, 0x58544347)},
@@ -322,9 +322,10 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         {"a non-finite plane distance", patched(record_of(2) + 28, kNaN)},
         {"a non-finite box centre", patched(record_of(3) + 20, kInf)},
         {"a non-finite box rotation", patched(record_of(4) + 28, kNaN)},
-        // Finite, but so large that the sweeps' plane offsets and the box normals overflow.
-        {"a vertex past 2^60", patched(layout.vertices + 12 * good[record_of(2) + 12] + 8, kHuge)},
-        {"a box centre past 2^60", patched(record_of(3) + 16, kHuge)},
+        // Found by fuzzing: finite, but so large that the sweeps' plane offsets, edge tests and
+        // the box normals overflow.
+        {"a vertex at 2^20", patched(layout.vertices + 12 * good[record_of(2) + 12] + 8, kHuge)},
+        {"a box centre at 2^20", patched(record_of(3) + 16, kHuge)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -62,13 +62,15 @@ public:
         for (uint64_t k = 0; k < 4; ++k) v |= uint32_t(byte(at + k)) << (8 * k);
         return v;
     }
-    // Whether the `count` floats from `at` are all finite and below 2^60 in magnitude. The
-    // queries square and sum differences of the file's coordinates (also moved by a group
-    // matrix): past that, a squared distance, a plane offset or a quotient of the sweeps
-    // overflows to infinity although every coordinate was finite.
+    // Whether the `count` floats from `at` are all finite and below 2^20 in magnitude. The
+    // queries multiply differences of the file's coordinates with each other and with the
+    // query's: up to the sixth power in the discriminant of the segment and capsule test that
+    // the sweeps run on every edge, besides squared distances, plane offsets and the sweeps'
+    // quotients. Below 2^20 (differences below 2^21, queries of the same range) every such
+    // term stays below 2^128; past it a query of finite geometry overflows to infinity.
     bool measurable(uint64_t at, uint64_t count) const
     {
-        constexpr float kLargest = 0x1p60f;
+        constexpr float kLargest = 0x1p20f;
         for (uint64_t k = 0; k < count; ++k) {
             const uint32_t bits = word(at + 4 * k);
             float v;
