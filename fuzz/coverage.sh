@@ -82,7 +82,8 @@ max_len_of() {
 }
 
 run_target() {
-    local t=$1 dirs=("$BUILD/seeds/$t")
+    local t=$1
+    local dirs=("$BUILD/seeds/$t")
     [ "$SEEDS_ONLY" = 1 ] || [ ! -d "$TREE/build/fuzz/corpus/$t" ] || dirs+=("$TREE/build/fuzz/corpus/$t")
     mkdir -p "$BUILD/seeds/$t"
     local max_len

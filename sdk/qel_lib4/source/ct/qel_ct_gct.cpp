@@ -329,7 +329,13 @@ int32_t cct_gct_buffer::finish()
         release_data();
         return E_FAIL;
     }
-    return static_cast<cct_gct_header*>(data)->relocate();
+    const int32_t relocated = static_cast<cct_gct_header*>(data)->relocate();
+    // An older file's rewritten words must leave the tables it was checked by as they were.
+    if (relocated == 0 && !ct::gct_check(data, size, &walk_need)) {
+        release_data();
+        return E_FAIL;
+    }
+    return relocated;
 }
 
 void cct_gct_buffer::on_read_complete(int32_t result, csl_buffer* buffer, uint64_t)
