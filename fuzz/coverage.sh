@@ -150,5 +150,7 @@ for name in "${FUNCTIONS[@]}"; do
     echo "functions containing '$name' (entry counts):"
     "$PROFDATA" show -all-functions -counts "$BUILD/merged.profdata" 2>/dev/null |
         awk '/^  [^ ].*:$/ { fn = substr($0, 3, length($0) - 3) } /Function count:/ { print $3 "\t" fn }' |
-        c++filt | awk -F'\t' -v n="$name" 'index($2, n) { printf "  %10s  %s\n", $1, $2 }' | sort -k2 -u
+        c++filt | awk -F'\t' -v n="$name" 'index($2, n) { printf "  %10s  %s\n", $1, $2; found = 1 }
+                                            END { if (!found) print "  none in any target'"'"'s profile (never linked or never run)" }' |
+        sort -k2 -u
 done
