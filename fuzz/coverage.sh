@@ -71,7 +71,8 @@ TARGETS=${FUZZ_TARGETS:-$(cat "$BUILD/targets.txt")}
 
 rm -rf "$BUILD/seeds" "$BUILD/profiles"
 mkdir -p "$BUILD/profiles"
-"$BUILD/kovra-fuzz-seeds" "$BUILD/seeds" >/dev/null 2>&1 || { echo "fuzz coverage: the seeds were not written" >&2; exit 1; }
+# The seed writer is instrumented too: its profile is kept apart, out of the measurement.
+LLVM_PROFILE_FILE="$BUILD/seed-writer.profraw" "$BUILD/kovra-fuzz-seeds" "$BUILD/seeds" >/dev/null 2>&1 || { echo "fuzz coverage: the seeds were not written" >&2; exit 1; }
 
 # A target's longest input, as make fuzz gives it (the tree's fuzz/limits.txt, else 64 KiB).
 max_len_of() {
