@@ -70,15 +70,17 @@ std::string last_lines(int count)
 // check go on (each reported once). A check is keyed by its source place: the place it prints
 // ("<source>(<line>)") or, for a break raised without one, the file and line of its caller.
 
-// The source place of a check's own line ("<source>(<line>): (<kind>)"), when the last line
-// printed is one. The source path is the last one that begins a tree folder, also when a
-// message before it did not end its line.
+// The source place of a check's own line ("<source>(<line>): (<kind>)") among the last lines
+// printed (another thread may have printed after it); every check empties what was printed, so
+// a check line there is this check's. The source path is the last one that begins a tree
+// folder, also when a message before it did not end its line.
 std::string printed_place(const std::string& lines)
 {
     static const std::regex check_line(
-        R"(((?:sdk|fw|arcade|port|cs)/(?:(?!(?:sdk|fw|arcade|port|cs)/)[A-Za-z0-9_./])+\(\d+\)): \([A-Z_]+\)\s*$)");
-    std::smatch m;
-    return std::regex_search(lines, m, check_line) ? m[1].str() : std::string();
+        R"(((?:sdk|fw|arcade|port|cs)/(?:(?!(?:sdk|fw|arcade|port|cs)/)[A-Za-z0-9_./])+\(\d+\)): \([A-Z_]+\))");
+    std::string place;
+    for (std::sregex_iterator it(lines.begin(), lines.end(), check_line), end; it != end; ++it) place = (*it)[1].str();
+    return place;
 }
 
 // The file and line of the first caller outside the checks' own code ("<source>:<line>"),
@@ -148,7 +150,7 @@ bool on_check()
         const char* v = std::getenv("FUZZ_STOP_ON_CHECK");
         return !(v && v[0] == '0');
     }();
-    const std::string lines = last_lines(2);
+    const std::string lines = last_lines(4);
     std::string key = printed_place(lines);
     if (key.empty()) key = caller_place();
     if (key.empty()) key = "(no source place) " + lines.substr(0, 160);
