@@ -297,6 +297,8 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         {"sibling past the bones", [](M& m) { m.bones[0].sibling = 2; }, nullptr},
         {"bone name index", [](M& m) { m.bones[1].name = 2; }, nullptr},
         {"bone names not one per bone", [](M& m) { m.bone_names.push_back("extra"); }, nullptr},
+        // Found by fuzzing: the build counts the stack level from the flags and asserts.
+        {"bone stack popped below its first level", [](M& m) { m.bones[0].stack = 2; }, nullptr},
         {"subset material", [](M& m) { m.subsets[1].material = 1; }, nullptr},
         {"subset vertex buffer", [](M& m) { m.subsets[0].vertex_buffer = 1; }, nullptr},
         {"subset list range", [](M& m) { m.subsets[0].list_first = 5; }, nullptr},

@@ -259,6 +259,14 @@ private:
                 if (link != kNone16 && (link <= i || link >= h.bones.count)) return false;
             if (u32(r + 0x18) >= h.bone_names.count) return false;
         }
+        // The stack flags of the bones with matrices keep the level the build counts between 0
+        // and 1023.
+        int32_t depth = 0;
+        for (uint32_t j = 0; j < std::min(h.bone_matrices.count, h.bones.count); ++j) {
+            const uint32_t stack = u32(at(h.bones) + j * 128 + 0x14);
+            depth += int32_t(stack & 1) - int32_t((stack >> 1) & 1);
+            if (depth < 0 || depth > 1023) return false;
+        }
         return true;
     }
     // A swapped file rewrites everything; otherwise the subsets of a version that gets their
