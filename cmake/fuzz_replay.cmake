@@ -5,9 +5,10 @@
 # LLVMFuzzerInitialize renamed to names of its own, so that libFuzzer is not needed. The test
 # FuzzReplay writes the targets' seeds and feeds each target its seeds and the reproducers of
 # what the fuzzer found (fuzz/reproducers/<target>/), under the limits `make fuzz` gives
-# libFuzzer (fuzz/run.sh: 5 s per input, 30 s for the file cache target, no single allocation
-# over 256 MiB): a target that does not build breaks the build, one that stops on an input or
-# runs over a limit fails the test.
+# libFuzzer (fuzz/run.sh: each target's input length and time of fuzz/limits.txt, no single
+# allocation over 256 MiB) and with the same list of allowed checks (fuzz/allowed_checks.txt):
+# a target that does not build breaks the build, one that stops on an input (a fired check
+# included) or runs over a limit fails the test.
 #
 # kovra-qel-w64-Optimized-reversed.so: the module with the objects of its code and of the SDK
 # linked in reverse order, so that the load-time constructors run in the other order. The test
@@ -97,6 +98,9 @@ target_link_libraries(kovra-fuzz-replay PRIVATE kovra_host_core kovra_datagen ko
 if(NOT KOVRA_TSAN)
   target_link_options(kovra-fuzz-replay PRIVATE -no-pie)
 endif()
+# A fired check not on the list stops the input, as under `make fuzz`.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/fuzz_common.cpp PROPERTIES COMPILE_DEFINITIONS
+  "KOVRA_FUZZ_ALLOWED_CHECKS=\"${CMAKE_SOURCE_DIR}/fuzz/allowed_checks.txt\"")
 # The seed writer is fixture code, compiled as the writers are (no instrumentation).
 set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/seeds.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds_archives.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_front.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_game.cpp PROPERTIES COMPILE_OPTIONS
@@ -106,9 +110,26 @@ kovra_std_pch(kovra-fuzz-replay)
 set(KOVRA_FUZZ_REPLAY_DIR ${CMAKE_BINARY_DIR}/fuzz-replay)
 add_test(NAME FuzzReplay
   COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/fuzz/lsan.supp
-          ${kovra_init_order_check} $<TARGET_FILE:kovra-fuzz-replay> --timeout 5 --malloc-limit-mb 256
+          ${kovra_init_order_check} $<TARGET_FILE:kovra-fuzz-replay> --limits ${CMAKE_SOURCE_DIR}/fuzz/limits.txt
+          --malloc-limit-mb 256
           --seeds ${KOVRA_FUZZ_REPLAY_DIR}/seeds ${CMAKE_SOURCE_DIR}/fuzz/reproducers
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The harness's own rules: a check that the list does not allow stops the replay, named by its
+# source place; an input longer than its target's limit fails it.
+add_test(NAME FuzzReplayStopsOnACheck
+  COMMAND ${CMAKE_COMMAND} -E env FUZZ_ALLOWED_CHECKS=/dev/null $<TARGET_FILE:kovra-fuzz-replay> --target gsgt
+          --limits ${CMAKE_SOURCE_DIR}/fuzz/limits.txt ${CMAKE_SOURCE_DIR}/fuzz/reproducers
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(FuzzReplayStopsOnACheck PROPERTIES PASS_REGULAR_EXPRESSION
+  "fuzz: check fired: sdk/qel_lib4/source/gs/qel_gs_gmt\\(390\\).*fuzz replay: gsgt failed")
+file(WRITE ${KOVRA_FUZZ_REPLAY_DIR}/short_limits.txt "*  16  5\n")
+add_test(NAME FuzzReplayKeepsToTheLengthLimit
+  COMMAND $<TARGET_FILE:kovra-fuzz-replay> --target gsgt --limits ${KOVRA_FUZZ_REPLAY_DIR}/short_limits.txt
+          ${CMAKE_SOURCE_DIR}/fuzz/reproducers
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(FuzzReplayKeepsToTheLengthLimit PROPERTIES PASS_REGULAR_EXPRESSION
+  "over the target's limit of 16.*[1-9] failures")
 
 # --- the module linked in reverse order ----------------------------------------------------
 add_library(kovra_qel_module_reversed SHARED port/module_operators.cpp)

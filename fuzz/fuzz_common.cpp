@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <execinfo.h>
 #include <unistd.h>
 
 #include "arcade/src/match/trace_data.h"
@@ -27,6 +31,9 @@
 #include "sl/qel_sl_memory.h"
 #include "sl/qel_sl_shared_state.h"
 #include "gs/vemo.h"
+
+// The symbolizer of the sanitizers' run-time (absent from a build without them).
+extern "C" void __sanitizer_symbolize_pc(void* pc, const char* format, char* out, size_t size) __attribute__((weak));
 
 namespace fuzz {
 
@@ -54,8 +61,86 @@ std::string last_lines(int count)
     return text.substr(from ? from + 1 : 0);
 }
 
-// A failed check: reported once per check (its file and line), then the input goes on, as
-// under the stand-in host, or stops with FUZZ_STOP_ON_CHECK=1.
+// ---- checks ----
+//
+// A check that fires on fuzz input is a finding: the input stops (abort), so that the fuzzer
+// keeps it and the replay fails on it, unless the check is one of the allowed ones (the list
+// in fuzz/allowed_checks.txt: the reader's own refusal at that step), which are reported once
+// and go on as under the stand-in host. FUZZ_STOP_ON_CHECK=0 in the environment lets every
+// check go on (each reported once). A check is keyed by its source place: the place it prints
+// ("<source>(<line>)") or, for a break raised without one, the file and line of its caller.
+
+// The source place of a check's own line ("<source>(<line>): (<kind>)") among the last lines
+// printed (another thread may have printed after it); every check empties what was printed, so
+// a check line there is this check's. The source path is the last one that begins a tree
+// folder, also when a message before it did not end its line.
+std::string printed_place(const std::string& lines)
+{
+    static const std::regex check_line(
+        R"(((?:sdk|fw|arcade|port|cs)/(?:(?!(?:sdk|fw|arcade|port|cs)/)[A-Za-z0-9_./])+\(\d+\)): \([A-Z_]+\))");
+    std::string place;
+    for (std::sregex_iterator it(lines.begin(), lines.end(), check_line), end; it != end; ++it) place = (*it)[1].str();
+    return place;
+}
+
+// The file and line of the first caller outside the checks' own code ("<source>:<line>"),
+// kept per call stack, so that a check that fires often is symbolized once.
+std::string caller_place()
+{
+    if (!__sanitizer_symbolize_pc) return {};
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    static std::mutex lock;
+    static auto* known = new std::map<std::vector<void*>, std::string>;
+    std::vector<void*> stack(frames, frames + count);
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = known->find(stack); it != known->end()) return it->second;
+    static const std::regex tree_path(R"((?:^|/)(?:sdk|fw|arcade|port|cs|platform|host|fuzz)/)");
+    std::string found;
+    for (int i = 1; i < count && found.empty(); ++i) {
+        char text[2048] = {};
+        // Every frame of the address, the inlined ones first, each ended by a NUL.
+        __sanitizer_symbolize_pc(static_cast<char*>(frames[i]) - 1, "%s:%l", text, sizeof text - 1);
+        for (const char* f = text; *f && found.empty(); f += std::strlen(f) + 1) {
+            // The path from the tree's top, as the build recorded it relative to the build tree
+            // ("build/fuzz/../../sdk/...") or the symbolizer made it absolute.
+            std::string p(f);
+            if (const size_t up = p.rfind("../"); up != std::string::npos) p.erase(0, up + 3);
+            std::smatch m;
+            if (!std::regex_search(p, m, tree_path)) continue;
+            p.erase(0, size_t(m.position(0)) + (p[size_t(m.position(0))] == '/' ? 1 : 0));
+            if (p.rfind("fuzz/", 0) == 0 || p.rfind("sdk/qel_lib4/source/sl/qel_sl_log.cpp:", 0) == 0) continue;
+            found = p;
+        }
+    }
+    known->emplace(std::move(stack), found);
+    return found;
+}
+
+// The allowed checks: the first word of each line of the list (a comment begins with #).
+const std::set<std::string>& allowed_checks()
+{
+    static const auto* allowed = [] {
+        auto* keys = new std::set<std::string>;
+        const char* path = std::getenv("FUZZ_ALLOWED_CHECKS");
+        FILE* f = std::fopen(path ? path : KOVRA_FUZZ_ALLOWED_CHECKS, "r");
+        if (!f) {
+            const std::string text = std::string("fuzz: no list of allowed checks at ") +
+                                     (path ? path : KOVRA_FUZZ_ALLOWED_CHECKS) + "\n";
+            (void)!write(g_report_fd, text.data(), text.size());
+            return keys;
+        }
+        char line[1024];
+        while (std::fgets(line, sizeof line, f)) {
+            char key[1024];
+            if (std::sscanf(line, "%1023s", key) == 1 && key[0] != '#') keys->insert(key);
+        }
+        std::fclose(f);
+        return keys;
+    }();
+    return *allowed;
+}
+
 bool on_check()
 {
     // Kept to the end of the process: checks fire in the library's own finalisation too.
@@ -63,27 +148,26 @@ bool on_check()
     static auto* seen = new std::set<std::string>;
     static const bool stop = [] {
         const char* v = std::getenv("FUZZ_STOP_ON_CHECK");
-        return v && v[0] == '1';
+        return !(v && v[0] == '0');
     }();
-    std::string lines = last_lines(2);
-    // The check's own text ("<source>(<line>): (<kind>)"), also when a message before it did
-    // not end its line.
-    // The source path is the last one that begins a tree folder.
-    static const std::regex check_text(
-        R"((?:sdk|fw|arcade|port|cs)/(?:(?!(?:sdk|fw|arcade|port|cs)/)[A-Za-z0-9_./])+\(\d+\): \([A-Z_]+\))");
-    std::string key = lines.substr(0, 160);
-    for (std::sregex_iterator it(lines.begin(), lines.end(), check_text), end; it != end; ++it) key = it->str();
+    const std::string lines = last_lines(4);
+    std::string key = printed_place(lines);
+    if (key.empty()) key = caller_place();
+    if (key.empty()) key = "(no source place) " + lines.substr(0, 160);
+    const bool allowed = allowed_checks().count(key) != 0;
+    const bool stops = stop && !allowed;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (seen->insert(key).second || stop) {
+        if (seen->insert(key).second || stops) {
             // The check, then what was printed before it (printable, one line).
             std::string before = lines.substr(0, lines.size() > 160 ? 160 : lines.size());
             for (char& c : before) c = c >= ' ' && c < 127 ? c : ' ';
-            const std::string report = "fuzz: check fired: " + key + "\n  after: " + before + "\n";
+            const std::string report = std::string(allowed ? "fuzz: allowed check: " : "fuzz: check fired: ") + key +
+                                       "\n  after: " + before + "\n";
             (void)!write(g_report_fd, report.data(), report.size());
         }
     }
-    if (stop) std::abort();
+    if (stops) std::abort();
     return false;
 }
 

@@ -17,11 +17,13 @@ namespace fuzz {
 
 // Starts the SDK library (handles, file system and its workers) on first use. Targets call it
 // from LLVMFuzzerInitialize, so that the start is not taken for a slow input. The library's
-// messages go to standard error, and a failed check of the library or the module is reported
-// there once per message (with "fuzz: check fired:"), then goes on as under the stand-in
-// host; with FUZZ_STOP_ON_CHECK=1 in the environment it stops the input instead (abort), so
-// that the fuzzer keeps the input that made it fire. A file cache of the given size is made
-// with it (none by default); the first call decides.
+// messages go to standard error. A failed check of the library or the module is a finding: it
+// is reported there ("fuzz: check fired:" and its source place) and stops the input (abort),
+// so that the fuzzer keeps the input that made it fire and the replay fails on it. A check of
+// the list fuzz/allowed_checks.txt (the reader's own refusal at that step) is reported once
+// ("fuzz: allowed check:") and goes on as under the stand-in host; so does every check with
+// FUZZ_STOP_ON_CHECK=0 in the environment. A file cache of the given size is made with the
+// library (none by default); the first call decides.
 void library_up(uint64_t file_cache_size = 0);
 // The graphics library attached with a device of the stand-in and its instance tables sized
 // as a host's initialisation sizes them (texture, shader and state tables), on first use.

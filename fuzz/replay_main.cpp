@@ -5,15 +5,18 @@
 // and a leak is seen with its target), initialised once, then called with an empty input and
 // with each file's bytes in a block of their exact size.
 //
-// usage: kovra-fuzz-replay [--seeds DIR] [--target NAME] [--timeout S] [--malloc-limit-mb N] ROOT...
+// usage: kovra-fuzz-replay [--seeds DIR] [--target NAME] [--timeout S] [--limits FILE]
+//                          [--malloc-limit-mb N] ROOT...
 //   --seeds DIR          writes the targets' seeds into DIR first and replays DIR as a root
 //   --target NAME        replays that target only
 //   --timeout S          an input that runs longer than S seconds ends the program (0: none)
+//   --limits FILE        each target's longest input and time limit (fuzz/limits.txt): an
+//                        input over the length fails the run; the time replaces --timeout
 //   --malloc-limit-mb N  an input that asks for a single block of more than N MiB ends the
 //                        program (0: none; only where the sanitizers' allocation hooks exist)
 // These are the limits `make fuzz` gives libFuzzer (fuzz/run.sh). A target stopped by a
-// sanitizer, a signal or a limit fails the run; the target and the input are named first.
-// A target with no input under any root fails the run.
+// sanitizer, a signal, a fired check (fuzz/fuzz_common.cpp) or a limit fails the run; the
+// target and the input are named first. A target with no input under any root fails the run.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -28,6 +31,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_replay_targets.h"
@@ -140,20 +144,45 @@ struct ReplayCount {
     int failed = 0;
 };
 
-// The time limit of a target's inputs: the file cache target waits for the preload service
-// up to four times an input, and the file workers hold background reads back for a second
-// after other work, so its inputs take seconds by design (fuzz/run.sh gives it the same).
-unsigned time_limit_of(const FuzzReplayTarget& target, unsigned limit)
+// A target's limits: its line of the limits file, or the line "*" (fuzz/limits.txt).
+struct TargetLimits {
+    size_t max_length = 0;  // 0: none
+    unsigned timeout = 0;   // 0: the --timeout of the command line
+};
+
+std::vector<std::pair<std::string, TargetLimits>> g_limits;
+
+bool read_limits(const char* path)
 {
-    constexpr unsigned kSlowTargetLimit = 30;
-    return limit && std::strcmp(target.name, "file_cache") == 0 ? std::max(limit, kSlowTargetLimit) : limit;
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        char name[128];
+        unsigned long length = 0;
+        unsigned timeout = 0;
+        if (std::sscanf(line.c_str(), "%127s %lu %u", name, &length, &timeout) != 3 || name[0] == '#') continue;
+        g_limits.emplace_back(name, TargetLimits{size_t(length), timeout});
+    }
+    return true;
+}
+
+TargetLimits limits_of(const FuzzReplayTarget& target)
+{
+    TargetLimits any;
+    for (const auto& [name, limits] : g_limits) {
+        if (name == target.name) return limits;
+        if (name == "*") any = limits;
+    }
+    return any;
 }
 
 // One target over its folder under every root (run in the target's own process).
 ReplayCount replay_target(const FuzzReplayTarget& target, const std::vector<fs::path>& roots, char** argv)
 {
     ReplayCount c;
-    g_timeout = time_limit_of(target, g_timeout);
+    const TargetLimits limits = limits_of(target);
+    if (limits.timeout) g_timeout = limits.timeout;
     std::snprintf(g_running, sizeof g_running, "%s (initialisation)", target.name);
     if (target.initialize) {
         int target_argc = 1;
@@ -167,6 +196,13 @@ ReplayCount replay_target(const FuzzReplayTarget& target, const std::vector<fs::
             std::vector<uint8_t> bytes;
             if (!read_all(file, &bytes)) {
                 std::fprintf(stderr, "fuzz replay: %s: cannot read %s\n", target.name, file.c_str());
+                ++c.failed;
+                continue;
+            }
+            // libFuzzer cuts an input at the target's longest: what is past it is never read.
+            if (limits.max_length && bytes.size() > limits.max_length) {
+                std::fprintf(stderr, "fuzz replay: %s: %s is %zu bytes, over the target's limit of %zu\n", target.name,
+                             file.c_str(), bytes.size(), limits.max_length);
                 ++c.failed;
                 continue;
             }
@@ -200,6 +236,11 @@ int main(int argc, char** argv)
             }
             if (arg == "--timeout") g_timeout = unsigned(v);
             else g_malloc_limit = size_t(v) << 20;
+        } else if (arg == "--limits" && i + 1 < argc) {
+            if (!read_limits(argv[++i])) {
+                std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[i]);
+                return 2;
+            }
         } else if ((arg == "--seeds" || arg == "--target") && i + 1 < argc) {
             if (arg == "--seeds") {
                 write_fuzz_seeds(argv[++i]);
@@ -208,7 +249,7 @@ int main(int argc, char** argv)
                 only = argv[++i];
             }
         } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "usage: %s [--seeds DIR] [--target NAME] [--timeout S] [--malloc-limit-mb N] ROOT...\n",
+            std::fprintf(stderr, "usage: %s [--seeds DIR] [--target NAME] [--timeout S] [--limits FILE] [--malloc-limit-mb N] ROOT...\n",
                          argv[0]);
             return 2;
         } else {

@@ -258,6 +258,29 @@ TEST_F(CtGct, MakeShapeBuildsEachKind)
 
 // ---- the checks ---------------------------------------------------------------------------------
 
+// An older file has its shape masks and attributes exchanged by the relocation, in place: one
+// whose shape bounds share the bytes of its tree would have a tree node's shape count rewritten
+// past the shapes. Found by fuzzing; the node made from it is refused once the words are rewritten.
+TEST_F(CtGct, AnUpgradeThatRewritesItsTreeIsRefused)
+{
+    GctFileIn old = four_kinds();
+    old.version = 0x10003;
+    GctLayout layout;
+    Bytes file = datagen::gct_image(old, &layout);
+    // Shape 0's bounds mask (word 7 of its record) on the shape count of tree node 2.
+    ASSERT_GE(layout.tree_nodes, 3u);
+    const uint32_t shape_bounds = layout.tree + 2 * 16 - 28;
+    ASSERT_GE(shape_bounds, 256u);
+    std::memcpy(&file[36], &shape_bounds, 4);
+    Aligned a(file);
+    ASSERT_TRUE(ct::gct_check(a.block, a.size, nullptr));
+    qel::sl::handle_t h = 1;
+    EXPECT_EQ(ct::node_create_from_memory(&h, a.block, a.size), nullptr);
+    EXPECT_EQ(h, 0u);
+    const std::string path = write("rewritten.gct", file);
+    EXPECT_EQ(qel::cct_gct_buffer::create_from_file(path.c_str(), qel::sl::BUFFER_DIRECT, nullptr, nullptr, 0), nullptr);
+}
+
 TEST_F(CtGct, DamagedFilesAreRefused)
 {
     const GctFileIn base = four_kinds();
@@ -292,7 +315,7 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         while ((good[at] & 15) != kind) at += 32;
         return at;
     };
-    constexpr uint32_t kNaN = 0x7FC00000, kInf = 0x7F800000;
+    constexpr uint32_t kNaN = 0x7FC00000, kInf = 0x7F800000, kHuge = 0x49800000;  // 2^20
     const Row rows[] = {
         {"short of a header", Bytes(good.begin(), good.begin() + 200)},
         {"wrong magic", patched(0, 0x58544347)},
@@ -322,6 +345,10 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         {"a non-finite plane distance", patched(record_of(2) + 28, kNaN)},
         {"a non-finite box centre", patched(record_of(3) + 20, kInf)},
         {"a non-finite box rotation", patched(record_of(4) + 28, kNaN)},
+        // Found by fuzzing: finite, but so large that the sweeps' plane offsets, edge tests and
+        // the box normals overflow.
+        {"a vertex at 2^20", patched(layout.vertices + 12 * good[record_of(2) + 12] + 8, kHuge)},
+        {"a box centre at 2^20", patched(record_of(3) + 16, kHuge)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -305,6 +305,8 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         {"sibling past the bones", [](M& m) { m.bones[0].sibling = 2; }, nullptr},
         {"bone name index", [](M& m) { m.bones[1].name = 2; }, nullptr},
         {"bone names not one per bone", [](M& m) { m.bone_names.push_back("extra"); }, nullptr},
+        // Found by fuzzing: the build counts the stack level from the flags and asserts.
+        {"bone stack popped below its first level", [](M& m) { m.bones[0].stack = 2; }, nullptr},
         {"subset material", [](M& m) { m.subsets[1].material = 1; }, nullptr},
         {"subset vertex buffer", [](M& m) { m.subsets[0].vertex_buffer = 1; }, nullptr},
         {"subset list range", [](M& m) { m.subsets[0].list_first = 5; }, nullptr},
@@ -326,6 +328,9 @@ TEST(GsGmdFile, DamagedFilesAreRefusedUnchanged)
         {"stride past the vertices", [](M& m) { m.vertex_buffers[0].stride = 52; }, nullptr},
         {"vertices without a stride", [](M& m) { m.vertex_buffers[0].stride = 0; }, nullptr},
         {"format wider than the vertices", [](M& m) { m.vertex_buffers[0].fvf |= 1u << 13; }, nullptr},
+        // Found by fuzzing: a half-float position of three components, which the buffer's
+        // creation refuses, narrower than the vertices.
+        {"format the vertex format does not know", [](M& m) { m.vertex_buffers[0].fvf = (m.vertex_buffers[0].fvf & ~uint64_t(15)) | 3 | 8; }, nullptr},
         {"matrix list past the lists", nullptr,
          [](Bytes& b) { datagen::gsgm_put32(b, word(b, 0x38) + 0x0C, 12, false); }},
         {"matrix list entries past the lists", nullptr, [](Bytes& b) { b[word(b, 0x90)] = 3; }},

@@ -55,6 +55,9 @@ constexpr uint32_t kMaxStreams = 16;
 uint32_t fvf_create(const char* format, uint64_t words[kMaxStreams], uint32_t* instance_mask);
 // Bytes of one vertex; 0 for a word without components and, reported, for an invalid one.
 uint32_t fvf_get_stride(uint64_t fvf);
+// Whether a word is one the vertex format knows (the others are reported by fvf_get_stride and
+// every reader of the word), without a report: for checks of a file's words.
+bool fvf_is_valid(uint64_t fvf);
 // The canonical string of one stream (under 64 characters); the buffer.
 char* fvf_to_string(char* buffer, uint64_t fvf);
 // The element words of one stream (input slot 0, per vertex), the 32 words cleared first;

@@ -62,14 +62,20 @@ public:
         for (uint64_t k = 0; k < 4; ++k) v |= uint32_t(byte(at + k)) << (8 * k);
         return v;
     }
-    // Whether the `count` floats from `at` are all finite.
-    bool finite(uint64_t at, uint64_t count) const
+    // Whether the `count` floats from `at` are all finite and below 2^20 in magnitude. The
+    // queries multiply differences of the file's coordinates with each other and with the
+    // query's: up to the sixth power in the discriminant of the segment and capsule test that
+    // the sweeps run on every edge, besides squared distances, plane offsets and the sweeps'
+    // quotients. Below 2^20 (differences below 2^21, queries of the same range) every such
+    // term stays below 2^128; past it a query of finite geometry overflows to infinity.
+    bool measurable(uint64_t at, uint64_t count) const
     {
+        constexpr float kLargest = 0x1p20f;
         for (uint64_t k = 0; k < count; ++k) {
             const uint32_t bits = word(at + 4 * k);
             float v;
             std::memcpy(&v, &bits, 4);
-            if (!std::isfinite(v)) return false;
+            if (!(std::fabs(v) < kLargest)) return false;
         }
         return true;
     }
@@ -104,7 +110,7 @@ private:
 
 // The vertex words a record names, by kind (offsets within the record): each vertex before
 // `limit` (the group keys), its 16-byte load before `end` (the file's end), its coordinates
-// finite, as are the floats of the record itself.
+// in range (see file_view::measurable), as are the floats of the record itself.
 bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, uint64_t vertices, uint64_t limit,
                             uint64_t end)
 {
@@ -116,10 +122,10 @@ bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, 
     size_t n = 0;
     bool floats = false;
     switch (kind) {
-    case 1: at = triangle, n = 4, floats = f.finite(record + 28, 1); break;
-    case 2: at = quadrangle, n = 5, floats = f.finite(record + 28, 1); break;
-    case 3: at = aabox, n = 1, floats = f.finite(record + 16, 4); break;
-    case 4: at = orbox, n = 3, floats = f.finite(record + 24, 2); break;
+    case 1: at = triangle, n = 4, floats = f.measurable(record + 28, 1); break;
+    case 2: at = quadrangle, n = 5, floats = f.measurable(record + 28, 1); break;
+    case 3: at = aabox, n = 1, floats = f.measurable(record + 16, 4); break;
+    case 4: at = orbox, n = 3, floats = f.measurable(record + 24, 2); break;
     default: return false;
     }
     if (!floats) return false;
@@ -127,14 +133,14 @@ bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, 
     // stays inside the file.
     for (size_t i = 0; i < n; ++i) {
         const uint64_t vertex = vertices + 12ull * f.word(record + at[i]);
-        if (!file_view::inside(vertex, 12, limit) || !file_view::inside(vertex, 16, end) || !f.finite(vertex, 3))
+        if (!file_view::inside(vertex, 12, limit) || !file_view::inside(vertex, 16, end) || !f.measurable(vertex, 3))
             return false;
     }
     return true;
 }
 
 // A walk from `start` visiting every node beneath it: each node inside both tree tables and met
-// once with finite bounds, each run of shapes inside the shape table; the deepest stack
+// once with its bounds in range, each run of shapes inside the shape table; the deepest stack
 // (sentinel included).
 bool check_walk(const file_view& f, uint32_t start, uint64_t tree, uint64_t tree_bounds, uint64_t limit,
                 uint64_t shapes, std::vector<uint8_t>& seen, uint32_t* need)
@@ -147,7 +153,7 @@ bool check_walk(const file_view& f, uint32_t start, uint64_t tree, uint64_t tree
         const uint32_t n = stack.back();
         stack.pop_back();
         if (n >= nodes || !file_view::inside(tree_bounds + 32ull * n, 32, limit) || seen[n] ||
-            !f.finite(tree_bounds + 32ull * n, 7))
+            !f.measurable(tree_bounds + 32ull * n, 7))
             return false;
         seen[n] = 1;
         const uint64_t at = tree + 16ull * n;
@@ -186,13 +192,13 @@ bool gct_check(const void* data, uint64_t loaded, uint32_t* walk_need)
         !file_view::inside(tree_bounds, 32, limit))
         return false;
     if (groups && (matrices < 256 || !file_view::inside(matrices, 64 * groups, limit))) return false;
-    // Every float a query reads is finite: the box of the file, the group matrices, each
+    // Every float a query reads is in range: the box of the file, the group matrices, each
     // shape's bounds and geometry.
-    if (!f.finite(64, 4) || !f.finite(80, 3) || !f.finite(matrices, 16 * groups)) return false;
+    if (!f.measurable(64, 4) || !f.measurable(80, 3) || !f.measurable(matrices, 16 * groups)) return false;
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t record = shapes_at + 32 * i;
         if (!record_vertices_inside(f, record, f.word(record) & 15, vertices, limit, size) ||
-            !f.finite(shape_bounds + 32 * i, 7))
+            !f.measurable(shape_bounds + 32 * i, 7))
             return false;
     }
     // The tree: node i is usable when its record lies inside the tree table's part of the file.
@@ -323,7 +329,13 @@ int32_t cct_gct_buffer::finish()
         release_data();
         return E_FAIL;
     }
-    return static_cast<cct_gct_header*>(data)->relocate();
+    const int32_t relocated = static_cast<cct_gct_header*>(data)->relocate();
+    // An older file's rewritten words must leave the tables it was checked by as they were.
+    if (relocated == 0 && !ct::gct_check(data, size, &walk_need)) {
+        release_data();
+        return E_FAIL;
+    }
+    return relocated;
 }
 
 void cct_gct_buffer::on_read_complete(int32_t result, csl_buffer* buffer, uint64_t)

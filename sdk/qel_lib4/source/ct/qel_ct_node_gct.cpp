@@ -114,6 +114,9 @@ HRESULT ct_node_gct::initialize(cct_gct_header* h, uint64_t size)
     if (!ct::gct_check(h, size, &need)) return E_FAIL;
     const HRESULT relocated = h->relocate();
     if (relocated < 0) return relocated;
+    // Relocating an older file rewrites words of its shape records and bounds in place; a file
+    // whose tables share those bytes reads otherwise than it was checked.
+    if (relocated == 0 && !ct::gct_check(h, size, &need)) return E_FAIL;
     header = h;
     walk_need = need;
     fill_from_header();

@@ -245,6 +245,13 @@ uint32_t fvf_get_stride(uint64_t fvf)
     return stride;
 }
 
+bool fvf_is_valid(uint64_t fvf)
+{
+    component_t c[16];
+    uint32_t n;
+    return walk(fvf, c, &n);
+}
+
 char* fvf_to_string(char* buffer, uint64_t w)
 {
     char* p = buffer;

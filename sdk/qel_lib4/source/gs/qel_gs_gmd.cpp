@@ -10,6 +10,7 @@
 
 #include "gs/qel_gs_content.h"
 #include "gs/qel_gs_state.h"
+#include "gs/qel_gs_vertex.h"
 #include "sl/qel_sl_file_util.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -258,6 +259,14 @@ private:
                 if (link != kNone16 && (link <= i || link >= h.bones.count)) return false;
             if (u32(r + 0x18) >= h.bone_names.count) return false;
         }
+        // The stack flags of the bones with matrices keep the level the build counts between 0
+        // and 1023.
+        int32_t depth = 0;
+        for (uint32_t j = 0; j < std::min(h.bone_matrices.count, h.bones.count); ++j) {
+            const uint32_t stack = u32(at(h.bones) + j * 128 + 0x14);
+            depth += int32_t(stack & 1) - int32_t((stack >> 1) & 1);
+            if (depth < 0 || depth > 1023) return false;
+        }
         return true;
     }
     // A swapped file rewrites everything; otherwise the subsets of a version that gets their
@@ -277,6 +286,8 @@ private:
             const uint64_t fvf = swap ? (uint64_t(u32(r + 8)) << 32 | u32(r + 12)) : (u32(r + 8) | uint64_t(u32(r + 12)) << 32);
             const uint64_t count = u32(r + 4), size = u32(r + 0x14);
             if (u32(r + 0x10) + size > data_size) return false;
+            // Every buffer is created with its word, also one without vertices.
+            if (!gs::fvf_is_valid(fvf)) return false;
             // A zero stride would let any count pass and the byte-order walk run on for it.
             if (count && !u32(r + 0x18)) return false;
             if (count * u32(r + 0x18) > size || count * gs::fvf_swap_bytes(fvf) > size) return false;
