@@ -4,6 +4,7 @@
 // volumes and ports, fill the sheet slots and release sheets under playing cues; then an empty
 // sheet, an empty file, bytes that are no sheet and a sheet whose file is missing.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct Steps {
     }
     Bytes input(uint8_t sheet, const Bytes& file) const
     {
+        // More steps would be read as fewer.
+        if (count >= fuzz::kSoundStepsMax) std::abort();
         Bytes out = {sheet, uint8_t(count)};
         out.insert(out.end(), bytes.begin(), bytes.end());
         out.insert(out.end(), file.begin(), file.end());
@@ -65,6 +68,7 @@ void write_load_sound_seeds()
 
     // Cues on two ports, their players' controls, parameters and volumes, a pause, the queries,
     // stops by name, id and port, and frames past the end of a cue.
+    // The ids queued: the first cue's, the second's, 0 for the cue queued again, the unknown cue's.
     Steps play;
     play.add(fuzz::kSoundPlay, port(0), 0, "sy_charin00st").add(fuzz::kSoundPlay, 0, 1, "sy_select00");
     play.add(fuzz::kSoundPlay, port(0), 0, "sy_charin00st").add(fuzz::kSoundPlay, port(3), 0, "no_such_cue");
@@ -73,6 +77,7 @@ void write_load_sound_seeds()
     play.add(fuzz::kSoundControl, 0, 3, "ctl").add(fuzz::kSoundControl, 1, 4, "sy_select00");
     play.add(fuzz::kSoundControl, 2 + 3 * port(0), 5, "sy_charin00st").add(fuzz::kSoundControl, 1, 6, "sy_select00");
     play.add(fuzz::kSoundControl, 0, 1, "ctl").add(fuzz::kSoundControl, 0, 1, "ctl");
+    play.add(fuzz::kSoundControl, 1, 7, "sy_select00").add(fuzz::kSoundControl, 3, 8, "sy_select00");
     play.add(fuzz::kSoundVolume, port(1), 232).add(fuzz::kSoundVolume, port(6), 255).add(fuzz::kSoundVolume, port(0), 0);
     play.add(fuzz::kSoundPause, 1).add(fuzz::kSoundFrames, 1).add(fuzz::kSoundPause, 0);
     play.add(fuzz::kSoundQuery, 2, 0, "sy_select00").add(fuzz::kSoundQuery, port(0), 0, "sy_charin00st");
@@ -85,10 +90,19 @@ void write_load_sound_seeds()
     play.add(fuzz::kSoundPlay, port(0), 0, "sy_4").add(fuzz::kSoundFrames, 40);
     seed("play", play.input(0, system));
 
+    // Every named control of a player taken, one more refused; the player ends with them.
+    Steps controls;
+    controls.add(fuzz::kSoundPlay, port(1), 0, "sy_select00").add(fuzz::kSoundFrames, 1);
+    for (int n = 0; n < 9; ++n) controls.add(fuzz::kSoundControl, 0, 0, "control_" + std::to_string(n));
+    controls.add(fuzz::kSoundFrames, 40);
+    seed("controls", controls.input(0, system));
+
     // More cues than players: the oldest of the same cue goes, else the oldest of all.
     Steps pool;
     for (int n = 0; n < 20; ++n)
         pool.add(fuzz::kSoundPlay, port(n % 5), 0, n < 10 ? "sy_kovra_round0" + std::to_string(n) : "sy_" + std::to_string(n - 9));
+    // A 21st request while the 20 wait: the queue is full.
+    pool.add(fuzz::kSoundPlay, port(0), 0, "sy_kovra_draw");
     pool.add(fuzz::kSoundFrames, 1).add(fuzz::kSoundPlay, port(1), 0, "sy_kovra_round01");
     pool.add(fuzz::kSoundPlay, port(1), 0, "sy_kovra_go").add(fuzz::kSoundFrames, 1);
     pool.add(fuzz::kSoundPlay, port(0), 1, "sy_kovra_ready").add(fuzz::kSoundFrames, 1);

@@ -24,7 +24,9 @@ enum SoundStep : uint8_t {
     kSoundVolume,      // argument % 8 - 1 a port (6: all ports) at (value - 32) / 200
     kSoundSwitch,      // value % 8 picks an enable or disable of a port, a stream or all; argument % 8 - 1 the port
     kSoundPause,       // pause_sound_all(argument odd)
-    kSoundControl,     // value % 7 picks a call of the player reference; argument picks the reference
+    kSoundControl,     // value % 9 picks a call of the player reference or a stop of its slot; argument % 3 picks
+                       // the reference: by the (argument / 3)-th id queued, by the text on port 1, or by
+                       // the text on port argument / 3 % 8 - 1
     kSoundQuery,       // every query, with the argument for slots and ports and the text for cues
     kSoundLoad,        // load_sound_cuesheet(sheet of the argument); value odd: waited for as the boot waits
     kSoundRelease,     // release_sound_cuesheet(sheet of the argument)
@@ -33,6 +35,8 @@ enum SoundStep : uint8_t {
 };
 
 constexpr uint8_t kSoundStepText = 40;
+// The count of steps is taken modulo this.
+constexpr uint8_t kSoundStepsMax = 48;
 
 // The sheets the boot loads, as it names them. The sheets the first byte and a step's argument
 // name (taken modulo their count): these, then the stages' sheets in the order of the stage

@@ -60,21 +60,24 @@ void control(const Step& s, const std::vector<uint32_t>& ids)
 {
     SoundPlayerRef* ref = nullptr;
     switch (s.argument % 3) {
-    case 0: ref = get_sound_player_ref_id(ids.empty() ? 0 : ids.back()); break;
+    case 0: ref = get_sound_player_ref_id(ids.empty() ? 0 : ids[s.argument / 3 % ids.size()]); break;
     case 1: ref = get_sound_player_ref(s.text.c_str()); break;
     default: ref = get_sound_player_ref_port(port_of(s.argument / 3), s.text.c_str()); break;
     }
     if (!ref) return;
     const float value = float(int32_t(s.value) - 32) / 200.0f;
     const char* name = s.text.c_str();
-    switch (s.value % 7) {
+    switch (s.value % 9) {
     case 0: ref->attach_control(name); break;
     case 1: ref->detach_control(name); break;
     case 2: ref->set_control_value(name, value); break;
     case 3: (void)ref->is_control_attached(name); break;
     case 4: ref->set_parameter(value); break;
     case 5: ref->set_parameter_no_update(value); break;
-    default: ref->set_volume(value); break;
+    case 6: ref->set_volume(value); break;
+    // The player slot's own stop, which the reference does not offer.
+    case 7: ref->slot->stop(false); break;
+    default: ref->slot->stop(true); break;
     }
 }
 
@@ -180,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in{data, size};
     const size_t sheet = in.take_u8() % g_sheets.size();
-    const int count = in.take_u8() % 48;
+    const int count = in.take_u8() % fuzz::kSoundStepsMax;
     std::vector<Step> steps;
     for (int n = 0; n < count && in.size; ++n) {
         Step s;
