@@ -87,7 +87,7 @@ kovra_batches(KOVRA_FUZZ_REPLAY_COMPILED unity/fuzz ${KOVRA_UNITY_BATCH} ${KOVRA
 add_executable(kovra-fuzz-replay ${KOVRA_FUZZ_REPLAY_COMPILED} ${kovra_replay_table}
   ${CMAKE_SOURCE_DIR}/fuzz/fuzz_common.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds_archives.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_front.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_game.cpp
-  ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_sound.cpp ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
 # The module's code and the SDK come in reverse order, as a fuzz target may take them.
 target_link_options(kovra-fuzz-replay PRIVATE "@${kovra_reversed_objects}")
 set_target_properties(kovra-fuzz-replay PROPERTIES
@@ -103,7 +103,8 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/fuzz_common.cpp PROPERTIES 
   "KOVRA_FUZZ_ALLOWED_CHECKS=\"${CMAKE_SOURCE_DIR}/fuzz/allowed_checks.txt\"")
 # The seed writer is fixture code, compiled as the writers are (no instrumentation).
 set_source_files_properties(${CMAKE_SOURCE_DIR}/fuzz/seeds.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds_archives.cpp
-  ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_front.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_game.cpp PROPERTIES COMPILE_OPTIONS
+  ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_front.cpp ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_game.cpp
+  ${CMAKE_SOURCE_DIR}/fuzz/seeds_load_sound.cpp PROPERTIES COMPILE_OPTIONS
   "-O0;-g1;-fno-sanitize=all" SKIP_PRECOMPILE_HEADERS ON)
 kovra_std_pch(kovra-fuzz-replay)
 

@@ -273,7 +273,7 @@ Block::Block(const uint8_t* bytes, size_t size, size_t alignment) : size_(size)
 
 Block::~Block() { std::free(data_); }
 
-const std::string& module_up()
+const std::string& module_up(MediaInterface* media)
 {
     // The start record of a host that shares no library pair with the module.
     struct StartRecord {
@@ -289,11 +289,12 @@ const std::string& module_up()
         if (std::system(("mkdir -p '" + dir + "/kovra_data/rom'").c_str()) != 0) std::abort();
         return dir;
     }();
-    static const bool up = [] {
+    static const bool up = [media] {
         start.system = qel::sl::library_record_t{kSystemBlockSize, start.state, nullptr};
         start.collision[0] = kCollisionBlockSize;
         start.record.system_block = &start.system;
         start.record.collision_block = start.collision;
+        start.record.media = media;
         start.record.root_path = root.c_str();
         start.record.callback_slot = &start.callback;
         // The GL layer allocates from the module heap, as in the shared library.

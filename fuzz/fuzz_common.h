@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class MediaInterface;
+
 namespace qel {
 class isl_allocator;
 }
@@ -37,8 +39,9 @@ void graphics_settle();
 void mesh_table_up();
 // Starts the module once for the process, as a host starts it, on a scratch root of its own
 // (under the scratch directory; bare, so the boot's fatal data error is taken back and the
-// file layer goes on); the root's path.
-const std::string& module_up();
+// file layer goes on); the root's path. A host's media interface, when given, is handed over
+// in the start record as a host hands over its sound engine; the first call decides.
+const std::string& module_up(MediaInterface* media = nullptr);
 // Waits until the library's file workers have nothing in flight (their completions and the
 // memory they free included), so that what an input left behind is seen with that input.
 void drain_file_work();

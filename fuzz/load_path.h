@@ -26,12 +26,13 @@ struct Member {
     bool compress = false;
 };
 
-// Starts the SDK library and the module (module_up); the data path ("<root>/kovra_data").
-inline const std::string& load_path_up()
+// Starts the SDK library and the module (module_up, with the media interface when given; the
+// first call decides); the data path ("<root>/kovra_data").
+inline const std::string& load_path_up(MediaInterface* media = nullptr)
 {
-    static const std::string data = [] {
+    static const std::string data = [media] {
         library_up();
-        return module_up() + "/kovra_data";
+        return module_up(media) + "/kovra_data";
     }();
     return data;
 }

@@ -1122,4 +1122,5 @@ void write_fuzz_seeds(const std::filesystem::path& root)
     storage_and_online_seeds();
     write_load_front_seeds();
     write_load_game_seeds();
+    write_load_sound_seeds();
 }

@@ -17,6 +17,8 @@ void derive_fuzz_seeds(const std::string& from, const std::string& to, const std
 void write_load_front_seeds();
 // The seeds of the load-path targets of the game's loaders (fuzz/seeds_load_game.cpp).
 void write_load_game_seeds();
+// The seeds of the sound layer's load-path target (fuzz/seeds_load_sound.cpp).
+void write_load_sound_seeds();
 // The seeds of the archive and file-layer targets whose compressed entries span a read piece,
 // and of the mesh target with textures for the background loader.
 void write_archive_seeds(const std::filesystem::path& root);
