@@ -1,6 +1,8 @@
 #include "host/host_options.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -68,6 +70,23 @@ std::string longest_root_suffix(const std::string& root)
     return longest;
 }
 
+// The bytes of the option word the module reads within a range, checked where it reads them: a
+// console start (byte 5 = 2) plays its versus match by the word's rules at once, and takes 1 to 5
+// rounds to win. False with a line naming the byte and its range.
+bool check_option_word(uint64_t word, std::string* error)
+{
+    const unsigned presentation = unsigned(word >> 40) & 0xFF;
+    const unsigned rounds = unsigned(word >> 16) & 0xFF;
+    if (presentation == 2 && (rounds < 1 || rounds > 5)) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(word));
+        *error = std::string("--options ") + hex + ": byte 2, the rounds to win, is " + std::to_string(rounds) +
+                 ", and a console start (byte 5 = 2) takes 1 to 5";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* host_usage()
@@ -105,7 +124,9 @@ const char* host_usage()
            "\n"
            "The option word (0 is the arcade start: title, notice, main menu):\n"
            "  bytes 0-1  the fighters' vitality in the console start's matches (0xC7 = 199)\n"
-           "  byte 2     rounds to win            byte 3  round time in seconds\n"
+           "  byte 2     rounds to win, 1 to 5 (a console start refuses any other value: a match\n"
+           "             to 0 rounds is never decided, the match screen shows at most 5)\n"
+           "  byte 3     round time in seconds\n"
            "  byte 4     handed to the play mode's start (1 switches the stage select on)\n"
            "  byte 5     presentation: 0 arcade, 1 home console, 2 console start (straight from the\n"
            "             title into a versus match)\n"
@@ -211,6 +232,7 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             const char* v = value(arg);
             if (!v) return false;
             out->pads_file = v;
+            out->pads_given = true;
         } else if (!std::strcmp(arg, "--frames")) {
             const char* v = value(arg);
             if (!v) return false;
@@ -232,11 +254,32 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             return false;
         }
     }
-    return true;
+    return check_option_word(out->options, error);
 }
 
-bool check_host_paths(const HostOptions& options, std::string* error)
+// The module registers its data archive under the root as it is spelled, but normalises every
+// path it looks up first: a path that begins with "." is anchored at the working directory, and
+// "." and ".." steps are taken out. A root spelled "./root", "." or "../root" (or "a/../root")
+// therefore has its archive registered where no look-up reaches it, and every data file is
+// missing. Such a root is handed over as the full path of the directory it names, which both
+// sides read alike; any other root is handed over as the user spelled it.
+std::string module_root_path(const std::string& root)
 {
+    bool as_spelled = root.empty() || root[0] != '.';
+    for (size_t at = 0; as_spelled && at <= root.size();) {
+        const size_t slash = std::min(root.find('/', at), root.size());
+        if (root.compare(at, slash - at, "..") == 0) as_spelled = false;
+        at = slash + 1;
+    }
+    if (as_spelled) return root;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::canonical(root, ec);
+    return ec ? root : full.string();
+}
+
+bool check_host_paths(HostOptions* out, std::string* error)
+{
+    const HostOptions& options = *out;
     std::error_code ec;
     if (!std::filesystem::exists(options.root, ec)) {
         *error = "the root " + quoted(options.root) + " does not exist";
@@ -246,13 +289,18 @@ bool check_host_paths(const HostOptions& options, std::string* error)
         *error = "the root " + quoted(options.root) + " is not a directory";
         return false;
     }
+    out->module_root = module_root_path(options.root);
     // The module's paths live in buffers of kModulePathSize bytes with their terminating zero:
     // a root that leaves no room for the longest file the module opens under it has that path
-    // cut, and the file missed (or another, cut to a name that is there, read in its place).
-    const std::string suffix = longest_root_suffix(options.root);
+    // cut, and the file missed (or another, cut to a name that is there, read in its place). It
+    // is the root the module is handed that must fit.
+    const std::string& handed = options.module_root;
+    const std::string suffix = longest_root_suffix(handed);
     const size_t longest_root = suffix.size() < kModulePathSize - 1 ? kModulePathSize - 1 - suffix.size() : 0;
-    if (options.root.size() > longest_root) {
-        *error = "the root " + quoted(options.root) + " is too long: " + std::to_string(options.root.size()) +
+    if (handed.size() > longest_root) {
+        const std::string spelled =
+            handed == options.root ? std::string() : " as the full path " + quoted(handed) + " the module is handed";
+        *error = "the root " + quoted(options.root) + " is too long" + spelled + ": " + std::to_string(handed.size()) +
                  " bytes, and the module's paths hold at most " + std::to_string(kModulePathSize - 1) +
                  ", so with its longest file, " + quoted(suffix) + ", a root may have at most " +
                  std::to_string(longest_root);
