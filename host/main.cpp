@@ -1,5 +1,7 @@
 // kovra-host: loads a module, starts it, drives its frames, stops and unloads it.
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -28,21 +30,24 @@ namespace {
 // microseconds, while a second Ctrl-C by hand comes later.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int64_t kSameStopNs = 500'000'000;
-volatile std::sig_atomic_t g_stop_signal = 0;
-timespec g_stop_time{};  // when the first stop came; written before g_stop_signal
+// Any thread may take a signal, and two threads may each be in the handler at once: the first
+// stop's time is stored before its signal, so that a handler that sees the signal sees the time.
+std::atomic<int> g_stop_signal{0};
+std::atomic<int64_t> g_stop_ns{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free,
+              "the stop handler's atomics must be lock-free to be used in a signal handler");
 
 void on_stop_signal(int signal)
 {
-    // The stop signals are blocked while this runs, so no second one interrupts it.
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (g_stop_signal == 0) {
-        g_stop_time = now;
-        g_stop_signal = signal;
-        return;
+    const int64_t now_ns = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    if (g_stop_signal.load() == 0) {
+        g_stop_ns.store(now_ns);
+        int none = 0;
+        if (g_stop_signal.compare_exchange_strong(none, signal) || none == signal) return;
     }
-    const int64_t since = int64_t(now.tv_sec - g_stop_time.tv_sec) * 1'000'000'000 + (now.tv_nsec - g_stop_time.tv_nsec);
-    if (signal == g_stop_signal && since < kSameStopNs) return;
+    if (signal == g_stop_signal.load() && now_ns - g_stop_ns.load() < kSameStopNs) return;
     // Delivered with its default action once this handler returns.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -203,7 +208,9 @@ int run_host(int argc, char** argv)
     int32_t frame_result = 0;
     std::string last_mode;
     if (start_result == 0 && session.callback()) {
-        for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && !g_stop_signal && !output_lost(); ++frame) {
+        // A stop signal or output that can no longer be written ends the loop before the next frame.
+        for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && g_stop_signal.load() == 0 && !output_lost();
+             ++frame) {
             FrameRecord& record = session.frame_record();
             pads.apply(frame, record.pad);
             record.volume = uint8_t(opt.volume);
@@ -233,7 +240,7 @@ int run_host(int argc, char** argv)
         }
     }
     // The signal that ended the frame loop; one that comes after the loop has ended changes nothing.
-    const int stopped_by = g_stop_signal;
+    const int stopped_by = g_stop_signal.load();
     // Asked while the module still runs.
     const std::string ended = last_mode.empty() ? std::string() : "; ended in mode " + last_mode;
     const bool collision_held = start_result == 0 && session.module_holds_collision_state();
