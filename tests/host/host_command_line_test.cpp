@@ -750,6 +750,17 @@ TEST(HostCommandLine, ARootRunsHoweverItIsSpelled)
         EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("Fatal data error"), std::string::npos) << run.out;
     }
+    // The module's paths must hold the full path it is handed: "." in a directory too deep for
+    // them is refused, named as the user gave it.
+    const std::string deep = scratch.dir + "/" + std::string(249 - scratch.dir.size(), 'd');
+    std::filesystem::create_directories(deep);
+    std::filesystem::create_symlink(work + "/myroot/kovra_data.par", deep + "/kovra_data.par");
+    const ShellRun run = run_in(deep, "'" + std::string(test_run_host_path()) + "' --frames 30 --root .");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+    EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.out;
+    EXPECT_EQ(run.out, "kovra-host: the root '.' is too long as the full path '" + deep +
+                           "' the module is handed: 250 bytes, and the module's paths hold at most 259, so with its "
+                           "longest file, '/kovra_data.par', a root may have at most 244\n");
 }
 
 // A pad script from standard input ("-", /dev/stdin), from a pipe the shell makes (<(...)), or
