@@ -70,9 +70,10 @@ std::string longest_root_suffix(const std::string& root)
     return longest;
 }
 
-// The bytes of the option word the module reads within a range, checked where it reads them: a
-// console start (byte 5 = 2) plays its versus match by the word's rules at once, and takes 1 to 5
-// rounds to win. False with a line naming the byte and its range.
+// The bytes of the option word the module reads within a range, checked where the word is what
+// a match is played by: a console start (byte 5 = 2) goes from the title straight into a versus
+// match under the word's rules, and a match takes 1 to 5 rounds to win (the match screen has
+// five marks a side; 0 is read as 1). False with a line naming the byte and its range.
 bool check_option_word(uint64_t word, std::string* error)
 {
     const unsigned presentation = unsigned(word >> 40) & 0xFF;
@@ -127,8 +128,7 @@ const char* host_usage()
            "\n"
            "The option word (0 is the arcade start: title, notice, main menu):\n"
            "  bytes 0-1  the fighters' vitality in the console start's matches (0xC7 = 199)\n"
-           "  byte 2     rounds to win, 1 to 5 (a console start refuses any other value: a match\n"
-           "             to 0 rounds is never decided, the match screen shows at most 5)\n"
+           "  byte 2     rounds to win, 1 to 5 (a console start refuses any other value)\n"
            "  byte 3     round time in seconds\n"
            "  byte 4     handed to the play mode's start (1 switches the stage select on)\n"
            "  byte 5     presentation: 0 arcade, 1 home console, 2 console start (straight from the\n"

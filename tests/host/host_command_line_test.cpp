@@ -314,8 +314,7 @@ TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
                       "(kovra-host --help lists the options)\n"},
         {"--quiet=1", "kovra-host: --quiet takes no value (kovra-host --help lists the options)\n"},
         {"--frmes=10", "kovra-host: unknown option --frmes=10 (kovra-host --help lists the options)\n"},
-        // A console start plays by the word's rules at once: no round decides a match to 0 rounds,
-        // and the match screen shows at most 5.
+        // A console start plays by the word's rules at once, and a match takes 1 to 5 rounds.
         {"--options 0x02001E0000C7",
          "kovra-host: --options 0x2001E0000C7: byte 2, the rounds to win, is 0, and a console start (byte 5 = 2) "
          "takes 1 to 5 (kovra-host --help lists the options)\n"},
