@@ -3,7 +3,10 @@
 // non-zero status (a root too long for the module's paths among them); numbers are decimal unless
 // they begin with 0x, and a value may be joined to its option with '='; a run with no end says so
 // as it starts and shows its progress, and a stop signal (SIGINT, SIGTERM, SIGHUP) stops it
-// cleanly with the summary; a lost log or lost host lines fail the run; the host's own lines share
+// cleanly with the summary (the same one twice, as `timeout` sends it, is one stop; a later or
+// other one ends the run at once); a lost log or lost host lines fail the run, and a closed pipe
+// stops it; a root runs however it is spelled; a pad script may come from standard input or a
+// pipe; a console start takes 1 to 5 rounds to win; the host's own lines share
 // one stream, the module's log the other; each start path of the README reaches the mode it
 // names, shown in the host's mode lines. And kovra-mkroot's own command line.
 #include <gtest/gtest.h>
