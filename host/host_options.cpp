@@ -1,6 +1,8 @@
 #include "host/host_options.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -68,6 +70,24 @@ std::string longest_root_suffix(const std::string& root)
     return longest;
 }
 
+// The bytes of the option word the module reads within a range, checked where the word is what
+// a match is played by: a console start (byte 5 = 2) goes from the title straight into a versus
+// match under the word's rules, and a match takes 1 to 5 rounds to win (the match screen has
+// five marks a side; 0 is read as 1). False with a line naming the byte and its range.
+bool check_option_word(uint64_t word, std::string* error)
+{
+    const unsigned presentation = unsigned(word >> 40) & 0xFF;
+    const unsigned rounds = unsigned(word >> 16) & 0xFF;
+    if (presentation == 2 && (rounds < 1 || rounds > 5)) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(word));
+        *error = std::string("--options ") + hex + ": byte 2, the rounds to win, is " + std::to_string(rounds) +
+                 ", and a console start (byte 5 = 2) takes 1 to 5";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* host_usage()
@@ -79,11 +99,14 @@ const char* host_usage()
            "                   0 runs until the game ends. Ctrl-C (SIGINT), SIGTERM (as `timeout`\n"
            "                   sends) or SIGHUP stops a run after the current frame: the module is\n"
            "                   stopped and unloaded, the summary printed, and the exit status is 128\n"
-           "                   and the signal's number (130, 143, 129)\n"
+           "                   and the signal's number (130, 143, 129); the same signal again within\n"
+           "                   half a second (`timeout` sends it twice) is the same stop, any later\n"
+           "                   or other one ends the run at once\n"
            "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\" (PLAYER 0 is\n"
            "                   the first pad, 1 the second; BUTTONS the host button word, below;\n"
            "                   sticks -1 to 1; a state holds until that player's next line; '#'\n"
-           "                   starts a comment)\n"
+           "                   starts a comment); FILE - is standard input, and a pipe or FIFO is\n"
+           "                   read to its end before the run starts\n"
            "  --options WORD   64-bit option word, byte 0 the lowest (below)\n"
            "  --root DIR       the game root: a directory holding the data archive kovra_data.par (or\n"
            "                   a kovra_data directory) and kovra_media (default: the sample root\n"
@@ -105,7 +128,8 @@ const char* host_usage()
            "\n"
            "The option word (0 is the arcade start: title, notice, main menu):\n"
            "  bytes 0-1  the fighters' vitality in the console start's matches (0xC7 = 199)\n"
-           "  byte 2     rounds to win            byte 3  round time in seconds\n"
+           "  byte 2     rounds to win, 1 to 5 (a console start refuses any other value)\n"
+           "  byte 3     round time in seconds\n"
            "  byte 4     handed to the play mode's start (1 switches the stage select on)\n"
            "  byte 5     presentation: 0 arcade, 1 home console, 2 console start (straight from the\n"
            "             title into a versus match)\n"
@@ -128,7 +152,8 @@ const char* host_usage()
            "verdict (ok, FAILED, or \"interrupted by\" the signal), frames run, what the module\n"
            "returned, leaks, the graphics work per frame, and the mode the run ended in.\n"
            "Exit status: 0 ok, 1 the module failed or stopped on a data error, or its log\n"
-           "or the host's lines could not be written, 2 a bad command line, root or pad script (a\n"
+           "or the host's lines could not be written (a closed pipe, as `| head` leaves, stops the\n"
+           "run there), 2 a bad command line, root or pad script (a\n"
            "root too long for the module's paths among them), 128 and the signal's number a run\n"
            "stopped by a signal.\n";
 }
@@ -211,6 +236,7 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             const char* v = value(arg);
             if (!v) return false;
             out->pads_file = v;
+            out->pads_given = true;
         } else if (!std::strcmp(arg, "--frames")) {
             const char* v = value(arg);
             if (!v) return false;
@@ -232,11 +258,32 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
             return false;
         }
     }
-    return true;
+    return check_option_word(out->options, error);
 }
 
-bool check_host_paths(const HostOptions& options, std::string* error)
+// The module registers its data archive under the root as it is spelled, but normalises every
+// path it looks up first: a path that begins with "." is anchored at the working directory, and
+// "." and ".." steps are taken out. A root spelled "./root", "." or "../root" (or "a/../root")
+// therefore has its archive registered where no look-up reaches it, and every data file is
+// missing. Such a root is handed over as the full path of the directory it names, which both
+// sides read alike; any other root is handed over as the user spelled it.
+std::string module_root_path(const std::string& root)
 {
+    bool as_spelled = root.empty() || root[0] != '.';
+    for (size_t at = 0; as_spelled && at <= root.size();) {
+        const size_t slash = std::min(root.find('/', at), root.size());
+        if (root.compare(at, slash - at, "..") == 0) as_spelled = false;
+        at = slash + 1;
+    }
+    if (as_spelled) return root;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::canonical(root, ec);
+    return ec ? root : full.string();
+}
+
+bool check_host_paths(HostOptions* out, std::string* error)
+{
+    const HostOptions& options = *out;
     std::error_code ec;
     if (!std::filesystem::exists(options.root, ec)) {
         *error = "the root " + quoted(options.root) + " does not exist";
@@ -246,13 +293,18 @@ bool check_host_paths(const HostOptions& options, std::string* error)
         *error = "the root " + quoted(options.root) + " is not a directory";
         return false;
     }
+    out->module_root = module_root_path(options.root);
     // The module's paths live in buffers of kModulePathSize bytes with their terminating zero:
     // a root that leaves no room for the longest file the module opens under it has that path
-    // cut, and the file missed (or another, cut to a name that is there, read in its place).
-    const std::string suffix = longest_root_suffix(options.root);
+    // cut, and the file missed (or another, cut to a name that is there, read in its place). It
+    // is the root the module is handed that must fit.
+    const std::string& handed = options.module_root;
+    const std::string suffix = longest_root_suffix(handed);
     const size_t longest_root = suffix.size() < kModulePathSize - 1 ? kModulePathSize - 1 - suffix.size() : 0;
-    if (options.root.size() > longest_root) {
-        *error = "the root " + quoted(options.root) + " is too long: " + std::to_string(options.root.size()) +
+    if (handed.size() > longest_root) {
+        const std::string spelled =
+            handed == options.root ? std::string() : " as the full path " + quoted(handed) + " the module is handed";
+        *error = "the root " + quoted(options.root) + " is too long" + spelled + ": " + std::to_string(handed.size()) +
                  " bytes, and the module's paths hold at most " + std::to_string(kModulePathSize - 1) +
                  ", so with its longest file, " + quoted(suffix) + ", a root may have at most " +
                  std::to_string(longest_root);

@@ -14,7 +14,10 @@ struct HostOptions {
     std::string module_path;
     std::string config;  // the configuration --config named, empty otherwise
     std::string root = host_default_root();
+    // The root as the module is handed it (module_root_path), set by check_host_paths.
+    std::string module_root;
     std::string pads_file;
+    bool pads_given = false;  // --pads was given, an empty name too
     // 0: until the game ends. The default lets the boot (366 frames) reach the title.
     uint64_t frames = kDefaultFrames;
     uint64_t options = 0;
@@ -29,6 +32,10 @@ struct HostOptions {
 // a bad option.
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error);
 const char* host_usage();
+// The root as the module is handed it: a root the module's paths take as it is spelled stays as
+// it is; one that begins with "." or holds a ".." step becomes its full path (see the definition).
+std::string module_root_path(const std::string& root);
 // Checks, before anything starts, that the root is a directory and that the module file is
-// there; false with a one-line message in *error naming what is missing and where it looked.
-bool check_host_paths(const HostOptions& options, std::string* error);
+// there, and sets the root the module is handed; false with a one-line message in *error naming
+// what is missing and where it looked (the root as the user gave it).
+bool check_host_paths(HostOptions* options, std::string* error);

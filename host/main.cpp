@@ -1,9 +1,13 @@
 // kovra-host: loads a module, starts it, drives its frames, stops and unloads it.
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <time.h>
 
 #include "host/host_lines.h"
 #include "host/host_media.h"
@@ -19,15 +23,37 @@ namespace {
 
 // Set by SIGINT, SIGTERM or SIGHUP to the signal's number: the frame loop ends after the frame
 // under way and the run stops as it does at its last frame, with its summary (so Ctrl-C, a
-// `timeout` or a closed terminal each end a run cleanly). The handler gives the three signals
-// back their default, so that a second one ends a run that no longer reaches the loop.
+// `timeout` or a closed terminal each end a run cleanly). A second stop ends the run at once,
+// by the signal's default action: one that no longer reaches the loop is ended so. The same
+// signal again within kSameStopNs of the first is the same stop: `timeout` sends its signal to
+// the host and then to the host's process group, so the host receives it twice within
+// microseconds, while a second Ctrl-C by hand comes later.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-volatile std::sig_atomic_t g_stop_signal = 0;
+constexpr int64_t kSameStopNs = 500'000'000;
+// Any thread may take a signal, and two threads may each be in the handler at once: the first
+// stop's time is stored before its signal, so that a handler that sees the signal sees the time.
+std::atomic<int> g_stop_signal{0};
+std::atomic<int64_t> g_stop_ns{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<int64_t>::is_always_lock_free,
+              "the stop handler's atomics must be lock-free to be used in a signal handler");
 
 void on_stop_signal(int signal)
 {
-    if (g_stop_signal == 0) g_stop_signal = signal;
-    for (int s : kStopSignals) std::signal(s, SIG_DFL);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t now_ns = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    if (g_stop_signal.load() == 0) {
+        g_stop_ns.store(now_ns);
+        int none = 0;
+        if (g_stop_signal.compare_exchange_strong(none, signal) || none == signal) return;
+    }
+    if (signal == g_stop_signal.load() && now_ns - g_stop_ns.load() < kSameStopNs) return;
+    // Delivered with its default action once this handler returns.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    raise(signal);
 }
 
 void catch_stop_signals()
@@ -56,6 +82,13 @@ std::string log_lost()
     const int handle_error = kp_std_write_error(STD_OUTPUT_HANDLE);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return std::strerror(errno != 0 ? errno : EIO);
     return handle_error != 0 ? std::strerror(handle_error) : std::string();
+}
+
+// Whether the module's log or the host's lines could no longer be written (a closed pipe, as
+// `| head` leaves, or a full disk): what the run does from then on is lost, so it stops.
+bool output_lost()
+{
+    return kp_std_write_error(STD_OUTPUT_HANDLE) != 0 || std::ferror(stdout) || host_lines_lost() != 0;
 }
 
 // Prints what the module reported in a frame's output flags, then clears them for the next
@@ -129,6 +162,9 @@ void announce_run(const HostOptions& opt)
 // A run of the host; its exit status, before the streams are closed.
 int run_host(int argc, char** argv)
 {
+    // A closed pipe is a write that fails (EPIPE), said in the summary and the status, not a
+    // signal that ends the host before the module is stopped.
+    std::signal(SIGPIPE, SIG_IGN);
     HostOptions opt;
     std::string error;
     if (!parse_host_options(argc, argv, &opt, &error)) {
@@ -141,13 +177,13 @@ int run_host(int argc, char** argv)
     }
 
     PadScript pads;
-    if (!opt.pads_file.empty() && !pads.load_file(opt.pads_file, &error)) {
+    if (opt.pads_given && !pads.load_file(opt.pads_file, &error)) {
         host_line("%s", error.c_str());
         return 2;
     }
 
     // Nothing starts on a root or module that is not there.
-    if (!check_host_paths(opt, &error)) {
+    if (!check_host_paths(&opt, &error)) {
         host_line("%s", error.c_str());
         return 2;
     }
@@ -166,13 +202,15 @@ int run_host(int argc, char** argv)
     }
     announce_run(opt);
 
-    const int32_t start_result = session.start(opt.root, opt.options);
+    const int32_t start_result = session.start(opt.module_root, opt.options);
     uint64_t frames_run = 0;
     uint64_t debug_sprites = 0;
     int32_t frame_result = 0;
     std::string last_mode;
     if (start_result == 0 && session.callback()) {
-        for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && !g_stop_signal; ++frame) {
+        // A stop signal or output that can no longer be written ends the loop before the next frame.
+        for (uint64_t frame = 0; (opt.frames == 0 || frame < opt.frames) && g_stop_signal.load() == 0 && !output_lost();
+             ++frame) {
             FrameRecord& record = session.frame_record();
             pads.apply(frame, record.pad);
             record.volume = uint8_t(opt.volume);
@@ -202,7 +240,7 @@ int run_host(int argc, char** argv)
         }
     }
     // The signal that ended the frame loop; one that comes after the loop has ended changes nothing.
-    const int stopped_by = g_stop_signal;
+    const int stopped_by = g_stop_signal.load();
     // Asked while the module still runs.
     const std::string ended = last_mode.empty() ? std::string() : "; ended in mode " + last_mode;
     const bool collision_held = start_result == 0 && session.module_holds_collision_state();

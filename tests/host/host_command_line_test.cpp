@@ -3,7 +3,10 @@
 // non-zero status (a root too long for the module's paths among them); numbers are decimal unless
 // they begin with 0x, and a value may be joined to its option with '='; a run with no end says so
 // as it starts and shows its progress, and a stop signal (SIGINT, SIGTERM, SIGHUP) stops it
-// cleanly with the summary; a lost log or lost host lines fail the run; the host's own lines share
+// cleanly with the summary (the same one twice, as `timeout` sends it, is one stop; a later or
+// other one ends the run at once); a lost log or lost host lines fail the run, and a closed pipe
+// stops it; a root runs however it is spelled; a pad script may come from standard input or a
+// pipe; a console start takes 1 to 5 rounds to win; the host's own lines share
 // one stream, the module's log the other; each start path of the README reaches the mode it
 // names, shown in the host's mode lines. And kovra-mkroot's own command line.
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +43,21 @@ namespace {
 // sanitized host, or for a whole run the host that whole runs play.
 class HostProcess {
 public:
-    explicit HostProcess(const std::vector<std::string>& arguments, const char* program = test_host_path())
+    // With `room` above 0 the pipe is made small and filled up to that many bytes first, so that
+    // the host soon blocks writing until the test reads.
+    explicit HostProcess(const std::vector<std::string>& arguments, const char* program = test_host_path(),
+                         size_t room = 0)
     {
         int fds[2];
         if (pipe(fds) != 0) return;
+        if (room != 0) {
+            fcntl(fds[1], F_SETPIPE_SZ, 4096);
+            const int capacity = fcntl(fds[1], F_GETPIPE_SZ);
+            if (capacity > int(room)) {
+                const std::string filler(size_t(capacity) - room, '.');
+                if (write(fds[1], filler.data(), filler.size()) == ssize_t(filler.size())) filled_ = filler.size();
+            }
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -85,6 +101,17 @@ public:
         }
         return true;
     }
+    // Waits until the host has written into a pipe filled up (see the constructor), that is
+    // until it runs past its start; whether it did within the limit.
+    bool wrote_into_filled_pipe(std::chrono::seconds limit) const
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        for (int queued = 0; std::chrono::steady_clock::now() < until; usleep(1000)) {
+            if (ioctl(out_fd_, FIONREAD, &queued) == 0 && size_t(queued) > filled_) return true;
+        }
+        return false;
+    }
+    size_t filled() const { return filled_; }
     void interrupt() const { kill(pid_, SIGINT); }
     void signal(int number) const { kill(pid_, number); }
     // Reads to the end of the output and waits for the exit; the wait status, -1 when the host
@@ -105,6 +132,7 @@ public:
 private:
     pid_t pid_ = -1;
     int out_fd_ = -1;
+    size_t filled_ = 0;
     std::string out_;
 };
 
@@ -156,6 +184,8 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     const std::string bad_stick = scratch.write("bad_stick.txt", "10 0 0x1 0.5 1.5\n");
     const std::string bad_buttons = scratch.write("bad_buttons.txt", "10 1 0x100000000\n");
     const std::string leading_zero_player = scratch.write("leading_zero_player.txt", "010 01 0x1\n020 02 0x1\n");
+    const std::string huge_frame = scratch.write("huge_frame.txt", "10 0 0x1\n18446744073709551616 0 0x1\n");
+    const std::string huge_player = scratch.write("huge_player.txt", "10 0x10000000000000000 0x1\n");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -179,6 +209,16 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
          "kovra-host: pad script '" + bad_stick + "' line 1: LY must be a number from -1 to 1"},
         {"pad script buttons", {"--pads", bad_buttons},
          "kovra-host: pad script '" + bad_buttons + "' line 1: BUTTONS must be the host button word, 0 to 0xFFFFFFFF"},
+        {"pad script frame past 2^64-1", {"--pads", huge_frame},
+         "kovra-host: pad script '" + huge_frame + "' line 2: FRAME 18446744073709551616 is too large: FRAME must be a "
+             "frame number from 0 (decimal or 0x hex)\n"},
+        {"pad script player past 2^64-1", {"--pads", huge_player},
+         "kovra-host: pad script '" + huge_player + "' line 1: PLAYER 0x10000000000000000 is too large: PLAYER must be "
+             "0 or 1\n"},
+        // Refused as an empty root is, not a run without pads.
+        {"empty pad script name", {"--pads", ""}, "kovra-host: cannot read pad script '': no such file\n"},
+        {"pad script that is a device", {"--pads", "/dev/null"},
+         "kovra-host: cannot read pad script '/dev/null': not a regular file or a pipe\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,6 +317,13 @@ TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
                       "(kovra-host --help lists the options)\n"},
         {"--quiet=1", "kovra-host: --quiet takes no value (kovra-host --help lists the options)\n"},
         {"--frmes=10", "kovra-host: unknown option --frmes=10 (kovra-host --help lists the options)\n"},
+        // A console start plays by the word's rules at once, and a match takes 1 to 5 rounds.
+        {"--options 0x02001E0000C7",
+         "kovra-host: --options 0x2001E0000C7: byte 2, the rounds to win, is 0, and a console start (byte 5 = 2) "
+         "takes 1 to 5 (kovra-host --help lists the options)\n"},
+        {"--options=0x02001E0600C7",
+         "kovra-host: --options 0x2001E0600C7: byte 2, the rounds to win, is 6, and a console start (byte 5 = 2) "
+         "takes 1 to 5 (kovra-host --help lists the options)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -433,7 +480,8 @@ TEST(HostCommandLine, HelpListsTheOptions)
     ASSERT_TRUE(WIFEXITED(status)) << host.out();
     EXPECT_EQ(WEXITSTATUS(status), 0) << host.out();
     EXPECT_EQ(host.out().rfind("usage: kovra-host [options]\n", 0), 0u) << host.out();
-    for (const char* option : {"--root DIR", "--frames N", "--options WORD", "--pads FILE", "--quiet", "--help"})
+    for (const char* option : {"--root DIR", "--frames N", "--options WORD", "--pads FILE", "--quiet", "--help",
+                               "byte 2     rounds to win, 1 to 5", "FILE - is standard input"})
         EXPECT_NE(host.out().find(option), std::string::npos) << option;
     EXPECT_EQ(unexpected_log_lines(host.out()), "");
 }
@@ -649,6 +697,187 @@ TEST(HostCommandLine, ALostStandardOutputOrErrorFailsTheRun)
         ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
         EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.out;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    }
+}
+
+// A command run by the shell (bash, for its <(...)) in a directory; what it printed and its wait
+// status.
+ShellRun run_in(const std::string& dir, const std::string& command)
+{
+    ShellRun r;
+    const std::string script = dir + "/command.sh";
+    FILE* f = std::fopen(script.c_str(), "w");
+    if (!f) return r;
+    std::fprintf(f, "cd '%s' || exit 99\n%s\n", dir.c_str(), command.c_str());
+    std::fclose(f);
+    FILE* pipe = popen(("bash '" + script + "' 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+    r.status = pclose(pipe);
+    return r;
+}
+
+// A root names the same directory however the shell user spells it: with "./", as ".", through
+// "..", with "/./" or a trailing "/". Each runs as the plain spelling does and finds every file.
+TEST(HostCommandLine, ARootRunsHoweverItIsSpelled)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string work = scratch.dir + "/work";
+    std::filesystem::create_directories(work + "/sub");
+    const std::string mkroot = std::string(test_mkroot_path()) + " '" + work + "/myroot' > /dev/null";
+    ASSERT_EQ(std::system(mkroot.c_str()), 0) << mkroot;
+    const struct {
+        const char* in;  // the working directory, under the scratch's "work"
+        std::string root;
+    } cases[] = {
+        {"", "myroot"},
+        {"", "myroot/"},
+        {"", "./myroot"},
+        {"myroot", "."},
+        {"sub", "../myroot"},
+        {"", "sub/../myroot"},
+        {"", work + "/sub/../myroot"},
+        {"", work + "/./myroot"},
+        {"", "./sub/.././myroot/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root + " in work/" + c.in);
+        const ShellRun run =
+            run_in(work + "/" + c.in, "'" + std::string(test_run_host_path()) + "' --frames 30 --root '" + c.root + "'");
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+        EXPECT_NE(run.out.find("kovra-host: ok: 30 frames run;"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Fatal data error"), std::string::npos) << run.out;
+    }
+    // The module's paths must hold the full path it is handed: "." in a directory too deep for
+    // them is refused, named as the user gave it.
+    const std::string deep = scratch.dir + "/" + std::string(249 - scratch.dir.size(), 'd');
+    std::filesystem::create_directories(deep);
+    std::filesystem::create_symlink(work + "/myroot/kovra_data.par", deep + "/kovra_data.par");
+    const ShellRun run = run_in(deep, "'" + std::string(test_run_host_path()) + "' --frames 30 --root .");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+    EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.out;
+    EXPECT_EQ(run.out, "kovra-host: the root '.' is too long as the full path '" + deep +
+                           "' the module is handed: 250 bytes, and the module's paths hold at most 259, so with its "
+                           "longest file, '/kovra_data.par', a root may have at most 244\n");
+}
+
+// A pad script from standard input ("-", /dev/stdin), from a pipe the shell makes (<(...)), or
+// saved with a UTF-8 byte-order mark, is the script: its start press on the title is accepted.
+TEST(HostCommandLine, APadScriptComesFromAPipeOrAFileWithAByteOrderMark)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string pads = std::string(test_source_dir()) + "/host/run_pads.txt";
+    const std::string marked = scratch.dir + "/marked.txt";
+    const std::string copy = "{ printf '\\357\\273\\277'; cat '" + pads + "'; } > '" + marked + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    const std::string host = "'" + std::string(test_run_host_path()) + "' --frames 420 ";
+    const std::string cases[] = {
+        "cat '" + pads + "' | " + host + "--pads -",
+        host + "--pads - < '" + marked + "'",
+        "cat '" + pads + "' | " + host + "--pads /dev/stdin",
+        host + "--pads <(cat '" + pads + "')",
+        host + "--pads '" + marked + "'",
+    };
+    for (const std::string& command : cases) {
+        SCOPED_TRACE(command);
+        const ShellRun run = run_in(scratch.dir, command);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+        EXPECT_NE(run.out.find("start accepted on the title"), std::string::npos) << run.out;
+    }
+}
+
+// `timeout` sends its SIGTERM to the host and again to its process group: the same stop twice,
+// which gives the summary every time (timeout's own status 124, or the host's 143 with
+// --preserve-status); and two copies of SIGTERM sent back to back are one stop as well.
+TEST(HostCommandLine, TheSameStopTwiceIsOneStop)
+{
+    const struct {
+        const char* timeout;
+        int status;
+    } cases[] = {{"timeout 3", 124}, {"timeout --preserve-status 3", 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        const ShellRun run = run_shell("--frames 0 --quiet", "2>&1", (std::string(c.timeout) + " '" + test_run_host_path() + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.out;
+        EXPECT_NE(run.out.find("kovra-host: interrupted by SIGTERM: "), std::string::npos) << run.out;
+    }
+    // The host blocks writing into a full pipe until the test reads, so both copies reach it
+    // while it still runs.
+    HostProcess host({"--frames", "0"}, test_run_host_path(), 300);
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.wrote_into_filled_pipe(std::chrono::seconds(30)));
+    host.signal(SIGTERM);
+    usleep(2000);
+    host.signal(SIGTERM);
+    usleep(100000);
+    const int status = host.finish(std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(status)) << host.out();
+    EXPECT_EQ(WEXITSTATUS(status), 143) << host.out();
+    EXPECT_NE(host.out().find("kovra-host: interrupted by SIGTERM: ", host.filled()), std::string::npos) << host.out();
+    EXPECT_NE(host.out().find("<<<< Module Stop End >>>>"), std::string::npos) << host.out();
+}
+
+// A second stop that comes later than the first's own copy, or is another signal, ends the run
+// at once, by the signal: the host is held writing into a full pipe, so without it the run would
+// not end.
+TEST(HostCommandLine, ASecondStopEndsTheRunAtOnce)
+{
+    const struct {
+        int first, second;
+    } cases[] = {{SIGINT, SIGINT}, {SIGTERM, SIGINT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        HostProcess host({"--frames", "0"}, test_run_host_path(), 300);
+        ASSERT_TRUE(host.started());
+        ASSERT_TRUE(host.wrote_into_filled_pipe(std::chrono::seconds(30)));
+        host.signal(c.first);
+        usleep(700000);  // past the half second in which a copy of the first is the same stop
+        host.signal(c.second);
+        const int status = host.finish(std::chrono::seconds(30));
+        ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << host.out();
+        EXPECT_EQ(WTERMSIG(status), c.second);
+        EXPECT_EQ(host.out().find("kovra-host: interrupted by"), std::string::npos) << host.out();
+    }
+}
+
+// A closed pipe (`| head -1`) is lost output: the run stops at once, the module is stopped, and
+// the status is 1; the summary, on standard error when that still works, says why.
+TEST(HostCommandLine, AClosedPipeStopsTheRunAndFailsIt)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string host = "timeout 60 '" + std::string(test_run_host_path()) + "' --frames 0";
+    const struct {
+        std::string command;
+        std::string errors;  // the host's standard error holds this; empty: it was the pipe too
+    } cases[] = {
+        {"{ " + host + " 2> errors.txt; echo $? > status.txt; } | head -1",
+         "module_stop returned 0; 0 SDK blocks leaked; the log could not be written to standard output (Broken pipe); "},
+        {"{ " + host + " 2>&1; echo $? > status.txt; } | head -1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove(scratch.dir + "/errors.txt");
+        const ShellRun run = run_in(scratch.dir, c.command);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        std::ifstream status_file(scratch.dir + "/status.txt");
+        int status = -1;
+        status_file >> status;
+        EXPECT_EQ(status, 1) << run.out;
+        if (c.errors.empty()) continue;
+        std::ifstream errors_file(scratch.dir + "/errors.txt");
+        std::stringstream errors;
+        errors << errors_file.rdbuf();
+        EXPECT_NE(errors.str().find("kovra-host: FAILED: "), std::string::npos) << errors.str();
+        EXPECT_NE(errors.str().find(c.errors), std::string::npos) << errors.str();
     }
 }
 
