@@ -354,8 +354,6 @@ struct prepared_t {
     }
 };
 
-constexpr uint32_t kMaxPictureExtent = 16384;
-
 // A non-DDS image decoded to an R8G8B8A8 chain.
 struct decoded_t {
     cgs_pic_reader reader;
@@ -363,12 +361,12 @@ struct decoded_t {
     const void* data = nullptr;
     uint32_t levels = 1;
 
+    // False when the picture cannot be read; a picture wider or taller than the device's
+    // largest texture is refused by its reader before a pixel is decoded, and the caller
+    // reports it as the texture it cannot make (reader.too_large()).
     bool decode(uint32_t kind, const void* image, uint32_t size)
     {
         if (!reader.create(kind, image, size, nullptr)) return false;
-        // The device takes no texture larger than this (the DDS reader refuses such images
-        // too): a picture beyond it makes none.
-        if (reader.width() > kMaxPictureExtent || reader.height() > kMaxPictureExtent) return false;
         chain = gs::pic_build_mips(&levels, reader.texels(), reader.width(), reader.height(), nullptr);
         if (chain) {
             data = chain->data;
@@ -432,7 +430,10 @@ uint32_t tex_create_from_file_image(const csl_hash* key, const void* image, uint
     uint32_t handle = 0;
     if (kind == kImageBmp || kind == kImageTga || kind == kImagePic || kind == kImagePvr) {
         decoded_t d;
-        if (!d.decode(kind, image, size)) return 0;
+        if (!d.decode(kind, image, size)) {
+            if (d.reader.too_large()) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, key);
+            return 0;
+        }
         handle = tex_create(kTex2d, d.reader.width(), d.reader.height(), 0, d.levels, kRgba8Unorm, kTexUsageFile, key,
                             flags, d.data);
         if (!handle) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, key);
@@ -540,7 +541,10 @@ HRESULT cgs_tex::initialize_async(cgs_tex* tex, const void* image, uint32_t size
     decoded_t d;
     prepared_t p;
     if (picture) {
-        if (!d.decode(kind, image, size)) return E_FAIL;
+        if (!d.decode(kind, image, size)) {
+            if (d.reader.too_large()) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, &tex->key);
+            return E_FAIL;
+        }
         p.type = kTex2d;
         p.width = d.reader.width();
         p.height = d.reader.height();
