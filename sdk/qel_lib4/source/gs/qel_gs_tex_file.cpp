@@ -40,6 +40,10 @@ struct key_name_t {
     }
 };
 
+// The loader's lines: a texture it could not make, an image format it does not take.
+constexpr const char* kCreateFailed = QEL_SL_TAG "%s() tex create failed '%s'\n";
+constexpr const char* kUnsupported = QEL_SL_TAG "%s() unsupported fmt '%s'\n";
+
 void report(const char* format, const char* function, const csl_hash* key)
 {
 #if !KOVRA_RETAIL
@@ -431,22 +435,22 @@ uint32_t tex_create_from_file_image(const csl_hash* key, const void* image, uint
     if (kind == kImageBmp || kind == kImageTga || kind == kImagePic || kind == kImagePvr) {
         decoded_t d;
         if (!d.decode(kind, image, size)) {
-            if (d.reader.too_large()) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, key);
+            if (d.reader.too_large()) report(kCreateFailed, kName, key);
             return 0;
         }
         handle = tex_create(kTex2d, d.reader.width(), d.reader.height(), 0, d.levels, kRgba8Unorm, kTexUsageFile, key,
                             flags, d.data);
-        if (!handle) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, key);
+        if (!handle) report(kCreateFailed, kName, key);
     } else if (kind == kImageDds) {
         prepared_t p;
         if (!p.prepare(image, size, flags)) return 0;
         if (!p.descriptor) {
-            report(QEL_SL_TAG "%s() unsupported fmt '%s'\n", kName, key);
+            report(kUnsupported, kName, key);
             return 0;
         }
         handle = tex_create(p.type, p.width, p.height, p.depth, p.mips, p.descriptor, kTexUsageFile, key,
                             flags | p.conversion >> 9, p.data);
-        if (!handle) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, key);
+        if (!handle) report(kCreateFailed, kName, key);
     }
     return handle;
 }
@@ -542,7 +546,7 @@ HRESULT cgs_tex::initialize_async(cgs_tex* tex, const void* image, uint32_t size
     prepared_t p;
     if (picture) {
         if (!d.decode(kind, image, size)) {
-            if (d.reader.too_large()) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, &tex->key);
+            if (d.reader.too_large()) report(kCreateFailed, kName, &tex->key);
             return E_FAIL;
         }
         p.type = kTex2d;
@@ -554,7 +558,7 @@ HRESULT cgs_tex::initialize_async(cgs_tex* tex, const void* image, uint32_t size
     } else {
         if (!p.prepare(image, size, tex->flags)) return E_FAIL;
         if (!p.descriptor) {
-            report(QEL_SL_TAG "%s() unsupported fmt '%s'\n", kName, &tex->key);
+            report(kUnsupported, kName, &tex->key);
             return E_FAIL;
         }
     }
@@ -565,7 +569,7 @@ HRESULT cgs_tex::initialize_async(cgs_tex* tex, const void* image, uint32_t size
                                        p.conversion, tex->flags, p.data);
     if (picture) p.data = nullptr;  // the chain belongs to the decoded image
     if (hr < 0) {
-        report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, &tex->key);
+        report(kCreateFailed, kName, &tex->key);
         discard_resource(tex, tex->resource);
         tex->resource = fallback;
         return hr;
