@@ -38,9 +38,9 @@ void swap_half(char* at)
 // The queries multiply differences of the file's coordinates with each other and with the
 // query's: up to the sixth power in the discriminant of the segment and capsule test that the
 // sweeps run on every edge, besides squared distances, plane offsets and the sweeps' quotients.
-// Below 2^20 (differences below 2^21, queries of the same range) every such term stays below
-// 2^128; past it a query of finite geometry overflows to infinity. Coordinates (vertices,
-// centres, half extents, matrices) are held to that.
+// Past 2^20 a query of finite geometry overflows to infinity; coordinates (vertices, centres,
+// half extents, matrices) are held below it. (Below it the discriminant still overflows for a
+// sweep of some thousands passing close to an edge of a million or more.)
 constexpr float kLargestCoordinate = 0x1p20f;
 // Values the file derives from its coordinates: bounding-sphere radii and plane distances.
 // Coordinates below 2^20 make them up to sqrt(3) * 2^20; the queries only square them, add them
