@@ -339,7 +339,7 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         // Found by fuzzing: non-finite geometry reached the vector math of every query.
         {"a non-finite file box", patched(80 + 8, kInf)},
         {"a non-finite group matrix", patched(layout.matrices + 48, kNaN)},
-        {"a non-finite tree bound", patched(layout.tree_bounds + 12, kNaN)},
+        {"a non-finite tree bound", patched(layout.tree_bounds + 4, kNaN)},
         {"a non-finite shape bound", patched(layout.shape_bounds + 32 + 4, kInf)},
         {"a non-finite vertex", patched(layout.vertices + 12 * good[record_of(1) + 12] + 4, kNaN)},
         {"a non-finite plane distance", patched(record_of(2) + 28, kNaN)},
@@ -376,6 +376,113 @@ TEST_F(CtGct, DamagedFilesAreRefused)
     Bytes stub(100, 0);
     std::memcpy(stub.data(), "GCTD", 4);
     EXPECT_EQ(ct::node_create_from_file(&h, write("stub.gct", stub).c_str()), nullptr);
+}
+
+// Coordinates below 2^20 load, and so do the bounding-sphere radii and plane distances they
+// imply (up to sqrt(3) * 2^20), below 2^21; a coordinate at 2^20, a radius or a plane distance
+// at 2^21 is refused, and a tree node's radius, which no query reads, is free. Queries around
+// the shapes of a file that loads meet no infinite or undefined value.
+TEST_F(CtGct, RangesOfCoordinatesAndWhatTheyImply)
+{
+    // Boxes at -800,000 and +800,000 on every axis (the file's and the root's radius about
+    // 1.39e6), one around the origin reaching +-700,000 (its record's and its bounds' radius
+    // about 1.21e6), and polygons tilted near both corners (plane distances of about +-1.39e6).
+    constexpr float kFar = 800000.0f;
+    GctFileIn far;
+    far.name = "far";
+    far.shapes.push_back(box(3, P(-kFar, -kFar, -kFar), P(1000, 1000, 1000), kIdentity, 1));
+    far.shapes.push_back(box(4, P(kFar, kFar, kFar), P(1000, 500, 500), quat(P(0, 0, 1), 0.5), 2));
+    far.shapes.push_back(box(3, P(0, 0, 0), P(700000, 700000, 700000), kIdentity, 3));
+    far.shapes.push_back(triangle(P(kFar + 1000, kFar - 1000, kFar), P(kFar, kFar + 1000, kFar - 1000),
+                                  P(kFar - 1000, kFar, kFar + 1000), 4));
+    far.shapes.push_back(quadrangle(P(-kFar + 1000, -kFar - 1000, -kFar + 5000), P(-kFar, -kFar + 1000, -kFar + 4000),
+                                    P(-kFar - 1000, -kFar + 1000, -kFar + 5000), P(-kFar, -kFar - 1000, -kFar + 6000),
+                                    5));
+    GctLayout layout;
+    const Bytes good = datagen::gct_image(far, &layout);
+    auto patched = [&](uint32_t at, uint32_t value) {
+        Bytes b = good;
+        std::memcpy(&b[at], &value, 4);
+        return b;
+    };
+    auto record_of = [&](uint32_t attribute) {
+        uint32_t at = layout.shapes;
+        while (good[at + 4] != attribute) at += 32;
+        return at;
+    };
+    auto bounds_of = [&](uint32_t attribute) { return layout.shape_bounds + (record_of(attribute) - layout.shapes); };
+    const uint32_t corner = layout.vertices + 12 * good[record_of(4) + 8];  // the triangle's first corner
+    constexpr uint32_t kBelow20 = 0x497FFFFF, kAt20 = 0x49800000, kBelow21 = 0x49FFFFFF, kAt21 = 0x4A000000;
+    constexpr uint32_t kNaN = 0x7FC00000, kSign = 0x80000000u;
+    const struct {
+        const char* what;
+        Bytes data;
+        bool loads;
+    } rows[] = {
+        {"the file as written", good, true},
+        {"a vertex just under 2^20", patched(corner, kBelow20), true},
+        {"a vertex at 2^20", patched(corner, kAt20), false},
+        {"a box centre just under -2^20", patched(record_of(1) + 16, kBelow20 | kSign), true},
+        {"a box centre at -2^20", patched(record_of(1) + 16, kAt20 | kSign), false},
+        {"the file's half extent just under 2^20", patched(80, kBelow20), true},
+        {"the file's half extent at 2^20", patched(80, kAt20), false},
+        {"the file's radius just under 2^21", patched(76, kBelow21), true},
+        {"the file's radius at 2^21", patched(76, kAt21), false},
+        {"a shape bound's radius just under 2^21", patched(bounds_of(3) + 12, kBelow21), true},
+        {"a shape bound's radius at 2^21", patched(bounds_of(3) + 12, kAt21), false},
+        {"a box record's radius just under 2^21", patched(record_of(3) + 28, kBelow21), true},
+        {"a box record's radius at 2^21", patched(record_of(3) + 28, kAt21), false},
+        {"an oriented box's radius just under 2^21", patched(record_of(2) + 24, kBelow21), true},
+        {"an oriented box's radius at 2^21", patched(record_of(2) + 24, kAt21), false},
+        {"a plane distance just under 2^21", patched(record_of(4) + 28, kBelow21), true},
+        {"a plane distance at 2^21", patched(record_of(4) + 28, kAt21), false},
+        {"a plane distance just under -2^21", patched(record_of(5) + 28, kBelow21 | kSign), true},
+        {"a plane distance at -2^21", patched(record_of(5) + 28, kAt21 | kSign), false},
+        {"a tree node's radius undefined", patched(layout.tree_bounds + 12, kNaN), true},
+        {"a tree node's half extent at 2^20", patched(layout.tree_bounds + 16, kAt20), false},
+    };
+    // Segments, sweeps and spheres through and around each shape.
+    const float4 centres[] = {P(-kFar, -kFar, -kFar), P(kFar, kFar, kFar), P(-kFar, -kFar, -kFar + 5000), P(0, 0, 0)};
+    const float4 offsets[] = {P(3000, 2000, 1000), P(-2500, 1500, 3500), P(0, 0, 4000), P(400, -300, 200)};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Aligned a(row.data);
+        EXPECT_EQ(ct::gct_check(a.block, a.size, nullptr), row.loads);
+        qel::sl::handle_t h = 0;
+        ASSERT_EQ(ct::node_create_from_memory(&h, a.block, a.size) != nullptr, row.loads);
+        if (!row.loads) continue;
+        qel::ct_node* node = ct::node_from_handle(&h);
+        kp_debug_output_clear();
+        uint32_t hits = 0;
+        auto finite_hit = [&](bool found, const ct::hit_t& hit) {
+            if (!found) return;
+            ++hits;
+            for (const float4& v : {hit.contact, hit.normal, hit.position})
+                EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+            EXPECT_TRUE(std::isfinite(hit.position.w));
+        };
+        ct::hit_t hit;
+        for (const float4& c : centres)
+            for (const float4& o : offsets) {
+                const float4 from = P(c.x + o.x, c.y + o.y, c.z + o.z), to = P(c.x - o.x, c.y - o.y, c.z - o.z);
+                ct::segment_t s;
+                qel::ct_make_segment(&s, from, to);
+                finite_hit(node->collision_segment_hit(&hit, &s, ~0u), hit);
+                for (const float radius : {0.5f, 500.0f}) {
+                    ct::capsule_t sweep{};
+                    sweep.start.w = radius;
+                    qel::ct_make_sweep(&sweep, from, P(to.x - from.x, to.y - from.y, to.z - from.z));
+                    finite_hit(node->collision_capsule_hit(&hit, &sweep, ~0u), hit);
+                }
+                for (const float radius : {10.0f, 2500.0f}) {
+                    const ct::sphere_t ball{P(from.x, from.y, from.z, radius)};
+                    finite_hit(node->collision_sphere_hit(&hit, &ball, ~0u), hit);
+                }
+            }
+        EXPECT_GE(hits, 20u);  // the queries reach the shapes
+        EXPECT_EQ(debugger_text().find("ASSERT)"), std::string::npos) << debugger_text();
+        ct::node_release(&h);
+    }
 }
 
 // A packed file (every table but the shape records at an odd offset, the group matrices among

@@ -27,6 +27,7 @@
 #include "sl/qel_sl_thread.h"
 #include "tests/support/default_library.h"
 #include "tests/support/gated_file_access.h"
+#include "tests/support/largest_request.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sllz_writer.h"
 
@@ -342,27 +343,6 @@ TEST_F(QelCslBuffer, ContainersUnpackAndDamagedOnesFailTheLoad)
         EXPECT_EQ(buffer_release(held), 0);
     }
 }
-
-// Passes every call on to the allocator in use and keeps the largest size asked for.
-class LargestRequest : public qel::isl_allocator {
-public:
-    explicit LargestRequest(qel::isl_allocator* next) : next_(next) {}
-    void* allocate(uint32_t size, uint32_t alignment) override
-    {
-        largest = std::max(largest, size);
-        return next_->allocate(size, alignment);
-    }
-    void* reallocate(void* block, uint32_t size, uint32_t alignment) override
-    {
-        largest = std::max(largest, size);
-        return next_->reallocate(block, size, alignment);
-    }
-    void free(void* block) override { next_->free(block); }
-    uint32_t largest = 0;
-
-private:
-    qel::isl_allocator* next_;
-};
 
 TEST_F(QelCslBuffer, ContainerHeadersAreCheckedBeforeTheOutputIsAllocated)
 {

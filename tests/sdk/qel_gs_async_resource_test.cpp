@@ -102,15 +102,24 @@ TEST_F(GsAsyncTexture, WaitersShareThePlaceholderUntilTheReadCompletes)
 TEST_F(GsAsyncTexture, FailedReadsReportMinusOneToEveryWaiterOnce)
 {
     write("junk.dds", std::vector<uint8_t>(200, 7));
+    // One row taller than the device's largest texture: reported as a texture it cannot make.
+    const datagen::Picture tall = datagen::make_picture(1, 16385, [](uint32_t, uint32_t) { return datagen::rgba(1, 2, 3); });
+    datagen::BmpOptions rle;
+    rle.bits = 8;
+    rle.compression = 1;
+    write("tall.bmp", datagen::bmp_file(tall, rle));
     const struct {
         const char* name;
         std::string file;
+        const char* line;  // the load's report, if any
     } cases[] = {
-        {"missing", path("none.dds")},
-        {"not an image", path("junk.dds")},
+        {"missing", path("none.dds"), nullptr},
+        {"not an image", path("junk.dds"), nullptr},
+        {"too tall", path("tall.bmp"), "[!qel_lib         !]qel::cgs_tex::initialize_async() tex create failed 'too tall'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        log_.clear();
         Heard a;
         const uint32_t h = request(c.file, c.name, a.handle);
         ASSERT_NE(h, 0u);
@@ -123,6 +132,10 @@ TEST_F(GsAsyncTexture, FailedReadsReportMinusOneToEveryWaiterOnce)
         const qel::csl_hash key(c.name);
         EXPECT_EQ(qel::gs::tex_find(&key, kAsync), 0u);
         EXPECT_EQ(a.calls(), 1);
+        EXPECT_EQ(log_.text().find("tex create failed") != std::string::npos, c.line != nullptr) << log_.text();
+        if (c.line) {
+            EXPECT_NE(log_.text().find(c.line), std::string::npos) << log_.text();
+        }
         EXPECT_EQ(qel::gs::tex_release(h), 0);
     }
 }

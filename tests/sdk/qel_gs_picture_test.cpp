@@ -10,8 +10,10 @@
 #include "gs/qel_gs_picture.h"
 #include "gs/qel_gs_state.h"
 #include "sl/qel_csl_buffer.h"
+#include "sl/qel_sl_shared_state.h"
 #include "tests/sdk/sdk_log_capture.h"
 #include "tests/support/default_library.h"
+#include "tests/support/largest_request.h"
 #include "tools/datagen/image_writers.h"
 
 namespace {
@@ -327,6 +329,60 @@ TEST_F(GsPicture, DamagedFilesAreRefused)
     EXPECT_NE(log.text().find("[!qel_lib         !]qel::t_static_vector<struct qel::cgs_pic_pic::channel_t,16>::set "
                               "failed arrays = 16 index = 16\n"),
               std::string::npos);
+}
+
+// A reader over the bytes through the allocator, or null.
+template <class R>
+void* read_with(const Bytes& file, qel::isl_allocator* allocator)
+{
+    return R::create_from_memory(file.data(), uint32_t(file.size()), allocator);
+}
+
+// A side past the largest texture is refused from the header, before a pixel block is asked
+// for or a pixel decoded: headers of one-pixel files patched to that size, with no pixels
+// behind them. A side of the largest texture gets its pixel block and fails on the data.
+TEST_F(GsPicture, SidesPastTheLargestTextureAreRefusedFromTheHeader)
+{
+    const Picture one = rich(1, 1, true);
+    datagen::TgaOptions footer;
+    footer.footer = true;
+    const Bytes bmp = datagen::bmp_file(one), tga = datagen::tga_file(one, footer), pic = datagen::pic_file(one);
+    const Bytes pvr = datagen::pvr_file(binary(1, 1, true), {false, 9, 1});
+    // A 16-bit side at `at`, little- or big-endian.
+    auto le16 = [](const Bytes& b, size_t at, uint32_t v) { return patched(b, at, {uint8_t(v), uint8_t(v >> 8)}); };
+    auto be16 = [](const Bytes& b, size_t at, uint32_t v) { return patched(b, at, {uint8_t(v >> 8), uint8_t(v)}); };
+    const struct {
+        const char* name;
+        std::function<Bytes(uint32_t)> file;  // the header claiming that side
+        void* (*read)(const Bytes&, qel::isl_allocator*);
+    } cases[] = {
+        {"bmp wide", [&](uint32_t n) { return le16(bmp, 18, n); }, read_with<qel::cgs_pic_bmp>},
+        {"bmp tall, top row first",
+         [&](uint32_t n) { return patched(bmp, 22, {uint8_t(-n), uint8_t(-n >> 8), 0xFF, 0xFF}); },
+         read_with<qel::cgs_pic_bmp>},
+        {"tga wide", [&](uint32_t n) { return le16(tga, 12, n); }, read_with<qel::cgs_pic_tga>},
+        {"tga tall", [&](uint32_t n) { return le16(tga, 14, n); }, read_with<qel::cgs_pic_tga>},
+        {"pic wide", [&](uint32_t n) { return be16(pic, 92, n); }, read_with<qel::cgs_pic_pic>},
+        {"pic tall", [&](uint32_t n) { return be16(pic, 94, n); }, read_with<qel::cgs_pic_pic>},
+        {"pvr wide", [&](uint32_t n) { return le16(pvr, 12, n); }, read_with<qel::cgs_pic_pvr>},
+        {"pvr tall", [&](uint32_t n) { return le16(pvr, 14, n); }, read_with<qel::cgs_pic_pvr>},
+    };
+    for (const auto& c : cases)
+        for (const uint32_t side : {16384u, 16385u, 65535u}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(side));
+            test_support::LargestRequest a(qel::sl::current_state()->allocator);
+            EXPECT_EQ(c.read(c.file(side), &a), nullptr);
+            if (side == 16384) {
+                EXPECT_GE(a.largest, side * 4);
+            } else {
+                EXPECT_LT(a.largest, 1024u);
+            }
+        }
+    // Found by fuzzing: 255 x 65,406 run-length pixels, filled in full before the texture
+    // code refused them.
+    test_support::LargestRequest a(qel::sl::current_state()->allocator);
+    EXPECT_EQ(read_with<qel::cgs_pic_pic>(be16(be16(pic, 92, 255), 94, 65406), &a), nullptr);
+    EXPECT_LT(a.largest, 1024u);
 }
 
 TEST_F(GsPicture, MipChainsHalveDownToOnePixel)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -292,26 +293,53 @@ TEST_F(GsTexFile, TexturesFromImagesAreSharedByKey)
 
 TEST_F(GsTexFile, PicturesLargerThanATextureMakeNone)
 {
-    // Run-length pictures one texel wide: as tall as the device takes, and one row more.
-    for (const uint32_t height : {16384u, 16385u}) {
-        SCOPED_TRACE(height);
-        const datagen::Picture p = datagen::make_picture(1, height, [](uint32_t, uint32_t) { return datagen::rgba(9, 9, 9); });
-        datagen::BmpOptions rle;
-        rle.bits = 8;
-        rle.compression = 1;
-        const std::vector<uint8_t> file = datagen::bmp_file(p, rle);
-        const qel::csl_hash key("tall");
-        log_.clear();
-        const uint32_t h = qel::gs::tex_create_from_file_image(&key, file.data(), uint32_t(file.size()), 0);
-        EXPECT_EQ(log_.text().find("tex create failed"), std::string::npos) << log_.text();
-        if (height == 16384) {
-            ASSERT_NE(h, 0u);
-            EXPECT_EQ(qel::gs::tex_get(h)->height(), height);
-            EXPECT_EQ(qel::gs::tex_release(h), 0);
-        } else {
-            EXPECT_EQ(h, 0u);
+    // Pictures one texel across: as long as the device's largest texture, and one more, in
+    // each reader. The longer one is refused from its header and reported as a texture the
+    // loader could not make.
+    auto grey = [](uint32_t w, uint32_t h) {
+        return datagen::make_picture(w, h, [](uint32_t, uint32_t) { return datagen::rgba(9, 9, 9); });
+    };
+    datagen::BmpOptions rle;
+    rle.bits = 8;
+    rle.compression = 1;
+    datagen::TgaOptions footer;
+    footer.footer = true;
+    datagen::PvrOptions rows;
+    rows.layout = 9;
+    const struct {
+        const char* reader;
+        std::function<std::vector<uint8_t>(uint32_t)> file;  // of that length
+        bool tall;
+    } cases[] = {
+        {"bmp", [&](uint32_t n) { return datagen::bmp_file(grey(1, n), rle); }, true},
+        {"tga", [&](uint32_t n) { return datagen::tga_file(grey(n, 1), footer); }, false},
+        {"pic", [&](uint32_t n) { return datagen::pic_file(grey(1, n)); }, true},
+        {"pvr", [&](uint32_t n) { return datagen::pvr_file(grey(n, 1), rows); }, false},
+    };
+    const std::string line = "qel::gs::tex_create_from_file_image() tex create failed 'long'\n";
+    for (const auto& c : cases)
+        for (const uint32_t length : {16384u, 16385u}) {
+            SCOPED_TRACE(std::string(c.reader) + " " + std::to_string(length));
+            const std::vector<uint8_t> file = c.file(length);
+            const qel::csl_hash key("long");
+            log_.clear();
+            const uint32_t h = qel::gs::tex_create_from_file_image(&key, file.data(), uint32_t(file.size()), 0);
+            if (length == 16384) {
+                ASSERT_NE(h, 0u);
+                EXPECT_EQ((c.tall ? qel::gs::tex_get(h)->height() : qel::gs::tex_get(h)->width()), length);
+                EXPECT_EQ(log_.text().find("tex create failed"), std::string::npos) << log_.text();
+                EXPECT_EQ(qel::gs::tex_release(h), 0);
+            } else {
+                EXPECT_EQ(h, 0u);
+                EXPECT_NE(log_.text().find(line), std::string::npos) << log_.text();
+            }
         }
-    }
+    // A picture that merely cannot be read still makes no texture without a word.
+    const std::vector<uint8_t> cut = datagen::pic_file(grey(1, 4));
+    const qel::csl_hash key("cut");
+    log_.clear();
+    EXPECT_EQ(qel::gs::tex_create_from_file_image(&key, cut.data(), uint32_t(cut.size() - 1), 0), 0u);
+    EXPECT_EQ(log_.text().find("tex create failed"), std::string::npos) << log_.text();
 }
 
 TEST_F(GsTexFile, ReloadsSwapTheDeviceRecordOrKeepTheOldOne)

@@ -27,6 +27,8 @@ public:
     // kind: the image-kind code (0 BMP, 2 TGA, 9 Softimage PIC, 10 PVRT); false when the data
     // cannot be read.
     bool create(uint32_t kind, const void* data, uint32_t size, isl_allocator* allocator);
+    // Whether the last create failed on a picture wider or taller than the largest texture.
+    bool too_large() const { return too_large_; }
     void release();
     uint32_t width() const;
     uint32_t height() const;
@@ -36,6 +38,7 @@ public:
 private:
     uint32_t kind_ = 0;
     void* reader_ = nullptr;
+    bool too_large_ = false;
 };
 
 // The base of every asynchronous load.

@@ -4,8 +4,9 @@
 //
 // Every reader checks the sizes it reads against the block: a file shorter than its headers
 // and pixel data say, a run or delta that leaves its row or the image, a palette index past
-// its palette, a width or height of 0 and an image over 4 GiB of pixels are refused (E_FAIL,
-// no reader).
+// its palette and a width or height of 0 are refused (E_FAIL, no reader). A width or height
+// past gs::kPictureMaxExtent, the largest texture the device takes, is refused from the header
+// before a pixel is allocated or decoded (E_INVALIDARG, no reader).
 #pragma once
 
 #include <cstdint>
@@ -162,6 +163,9 @@ public:
 };
 
 namespace gs {
+
+// The widest and tallest picture the readers take: the largest texture the device takes.
+constexpr uint32_t kPictureMaxExtent = 16384;
 
 // A load buffer holding level 0 and every smaller level down to 1 x 1 (each pixel the
 // per-channel average of a 2 x 2 block, truncated), the level count in *levels; null when the

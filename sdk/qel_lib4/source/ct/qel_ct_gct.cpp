@@ -35,6 +35,19 @@ void swap_half(char* at)
     at[1] = t;
 }
 
+// The queries multiply differences of the file's coordinates with each other and with the
+// query's: up to the sixth power in the discriminant of the segment and capsule test that the
+// sweeps run on every edge, besides squared distances, plane offsets and the sweeps' quotients.
+// Past 2^20 a query of finite geometry overflows to infinity; coordinates (vertices, centres,
+// half extents, matrices) are held below it. (Below it the discriminant still overflows for a
+// sweep of some thousands passing close to an edge of a million or more.)
+constexpr float kLargestCoordinate = 0x1p20f;
+// Values the file derives from its coordinates: bounding-sphere radii and plane distances.
+// Coordinates below 2^20 make them up to sqrt(3) * 2^20; the queries only square them, add them
+// to radii or subtract them from a plane offset, so a little room above that changes no term's
+// order of magnitude.
+constexpr float kLargestDerived = 0x1p21f;
+
 // Reads the file as relocation leaves it: a big-endian file's bytes as the conversion will have
 // moved them (header words 8..159 and the body up to the group keys swapped as aligned 32-bit
 // words, the key's sum and each group key's first half word swapped), so that a table at any
@@ -62,22 +75,22 @@ public:
         for (uint64_t k = 0; k < 4; ++k) v |= uint32_t(byte(at + k)) << (8 * k);
         return v;
     }
-    // Whether the `count` floats from `at` are all finite and below 2^20 in magnitude. The
-    // queries multiply differences of the file's coordinates with each other and with the
-    // query's: up to the sixth power in the discriminant of the segment and capsule test that
-    // the sweeps run on every edge, besides squared distances, plane offsets and the sweeps'
-    // quotients. Below 2^20 (differences below 2^21, queries of the same range) every such
-    // term stays below 2^128; past it a query of finite geometry overflows to infinity.
-    bool measurable(uint64_t at, uint64_t count) const
+    // Whether the `count` floats from `at` are all finite and below `largest` in magnitude.
+    bool measurable(uint64_t at, uint64_t count, float largest = kLargestCoordinate) const
     {
-        constexpr float kLargest = 0x1p20f;
         for (uint64_t k = 0; k < count; ++k) {
             const uint32_t bits = word(at + 4 * k);
             float v;
             std::memcpy(&v, &bits, 4);
-            if (!(std::fabs(v) < kLargest)) return false;
+            if (!(std::fabs(v) < largest)) return false;
         }
         return true;
+    }
+    // A bounds record: its centre and half extents coordinates, its radius a derived value
+    // (when `radius`; a tree node's is never read).
+    bool measurable_bounds(uint64_t at, bool radius) const
+    {
+        return measurable(at, 3) && (!radius || measurable(at + 12, 1, kLargestDerived)) && measurable(at + 16, 3);
     }
     // Whether [at, at + bytes) lies inside the first `limit` bytes.
     static bool inside(uint64_t at, uint64_t bytes, uint64_t limit) { return at <= limit && bytes <= limit - at; }
@@ -110,7 +123,8 @@ private:
 
 // The vertex words a record names, by kind (offsets within the record): each vertex before
 // `limit` (the group keys), its 16-byte load before `end` (the file's end), its coordinates
-// in range (see file_view::measurable), as are the floats of the record itself.
+// in range, as are the floats of the record itself (plane distances and box radii as derived
+// values).
 bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, uint64_t vertices, uint64_t limit,
                             uint64_t end)
 {
@@ -122,10 +136,14 @@ bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, 
     size_t n = 0;
     bool floats = false;
     switch (kind) {
-    case 1: at = triangle, n = 4, floats = f.measurable(record + 28, 1); break;
-    case 2: at = quadrangle, n = 5, floats = f.measurable(record + 28, 1); break;
-    case 3: at = aabox, n = 1, floats = f.measurable(record + 16, 4); break;
-    case 4: at = orbox, n = 3, floats = f.measurable(record + 24, 2); break;
+    case 1: at = triangle, n = 4, floats = f.measurable(record + 28, 1, kLargestDerived); break;
+    case 2: at = quadrangle, n = 5, floats = f.measurable(record + 28, 1, kLargestDerived); break;
+    case 3:
+        at = aabox, n = 1, floats = f.measurable(record + 16, 3) && f.measurable(record + 28, 1, kLargestDerived);
+        break;
+    case 4:
+        at = orbox, n = 3, floats = f.measurable(record + 24, 1, kLargestDerived) && f.measurable(record + 28, 1);
+        break;
     default: return false;
     }
     if (!floats) return false;
@@ -153,7 +171,7 @@ bool check_walk(const file_view& f, uint32_t start, uint64_t tree, uint64_t tree
         const uint32_t n = stack.back();
         stack.pop_back();
         if (n >= nodes || !file_view::inside(tree_bounds + 32ull * n, 32, limit) || seen[n] ||
-            !f.measurable(tree_bounds + 32ull * n, 7))
+            !f.measurable_bounds(tree_bounds + 32ull * n, false))
             return false;
         seen[n] = 1;
         const uint64_t at = tree + 16ull * n;
@@ -194,11 +212,13 @@ bool gct_check(const void* data, uint64_t loaded, uint32_t* walk_need)
     if (groups && (matrices < 256 || !file_view::inside(matrices, 64 * groups, limit))) return false;
     // Every float a query reads is in range: the box of the file, the group matrices, each
     // shape's bounds and geometry.
-    if (!f.measurable(64, 4) || !f.measurable(80, 3) || !f.measurable(matrices, 16 * groups)) return false;
+    if (!f.measurable(64, 3) || !f.measurable(76, 1, kLargestDerived) || !f.measurable(80, 3) ||
+        !f.measurable(matrices, 16 * groups))
+        return false;
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t record = shapes_at + 32 * i;
         if (!record_vertices_inside(f, record, f.word(record) & 15, vertices, limit, size) ||
-            !f.measurable(shape_bounds + 32 * i, 7))
+            !f.measurable_bounds(shape_bounds + 32 * i, true))
             return false;
     }
     // The tree: node i is usable when its record lies inside the tree table's part of the file.

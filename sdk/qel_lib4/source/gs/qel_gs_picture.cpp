@@ -53,31 +53,38 @@ isl_allocator* reader_allocator(isl_allocator* allocator)
     return allocator ? allocator : sl::current_state()->allocator;
 }
 
-// Sizes the reader's pixels for a width x height image; false for an empty image, one of
-// more than 4 GiB of pixels or when the block cannot be had.
+// Sizes the reader's pixels for a width x height image, as the header gives it: E_INVALIDARG
+// for a side past the largest texture, which no pixel of is allocated or decoded for; E_FAIL
+// for an empty image or when the block cannot be had.
 template <class R>
-bool size_pixels(R* r, uint32_t width, uint32_t height)
+HRESULT size_pixels(R* r, uint32_t width, uint32_t height)
 {
+    if (width > gs::kPictureMaxExtent || height > gs::kPictureMaxExtent) return E_INVALIDARG;
     const uint64_t bytes = uint64_t(width) * height * 4;
-    if (!bytes || bytes > 0xFFFFFFFFu) return false;
+    if (!bytes) return E_FAIL;
     if (r->pixels) r->allocator->free(r->pixels);
     r->pixels = static_cast<uint32_t*>(r->allocator->allocate(uint32_t(bytes), 16));
-    if (!r->pixels) return false;
+    if (!r->pixels) return E_FAIL;
     r->width = width;
     r->height = height;
-    return true;
+    return S_OK;
 }
 
+// The reader over the data, or null with the reason in *result (when given).
 template <class R>
-R* create_reader(const void* data, uint32_t size, isl_allocator* allocator)
+R* create_reader(const void* data, uint32_t size, isl_allocator* allocator, HRESULT* result = nullptr)
 {
+    HRESULT ignored;
+    HRESULT& hr = result ? *result : ignored;
     isl_allocator* a = reader_allocator(allocator);
     void* block = a->allocate(sizeof(R), 16);
+    hr = E_FAIL;
     if (!block) return nullptr;
     R* r = new (block) R();
     r->ref_count = 1;
     r->allocator = a;
-    if (R::initialize(r, data, size) < 0) {
+    hr = R::initialize(r, data, size);
+    if (hr < 0) {
         r->release();
         return nullptr;
     }
@@ -184,7 +191,8 @@ HRESULT cgs_pic_tga::initialize(cgs_pic_tga* r, const void* data, uint32_t size)
         map = p + at;
         at += uint64_t(map_length) * (map_bits / 8);
     }
-    if (at > size || !size_pixels(r, u16le(p + 12), u16le(p + 14))) return E_FAIL;
+    if (at > size) return E_FAIL;
+    if (const HRESULT hr = size_pixels(r, u16le(p + 12), u16le(p + 14)); hr < 0) return hr;
     const uint32_t w = r->width, h = r->height, bpp = depth / 8;
     const uint64_t count = uint64_t(w) * h;
 
@@ -403,8 +411,8 @@ HRESULT cgs_pic_bmp::initialize(cgs_pic_bmp* r, const void* data, uint32_t size)
         return E_FAIL;
     }
     if (start > size) return E_FAIL;
-    if (!size_pixels(r, uint32_t(stored_width), top_first ? uint32_t(-int64_t(stored_height)) : uint32_t(stored_height)))
-        return E_FAIL;
+    const uint32_t rows = top_first ? uint32_t(-int64_t(stored_height)) : uint32_t(stored_height);
+    if (const HRESULT hr = size_pixels(r, uint32_t(stored_width), rows); hr < 0) return hr;
     const uint32_t w = r->width, h = r->height;
     const uint64_t stride = (uint64_t(w) * bits + 31) / 32 * 4;
     const auto row_out = [&](uint32_t stored_row) { return r->pixels + uint64_t(top_first ? stored_row : h - 1 - stored_row) * w; };
@@ -484,7 +492,7 @@ HRESULT cgs_pic_pic::initialize(cgs_pic_pic* r, const void* data, uint32_t size)
         q += 4;
         if (!c->chained) break;
     }
-    if (!size_pixels(r, hd.width, hd.height)) return E_FAIL;
+    if (const HRESULT hr = size_pixels(r, hd.width, hd.height); hr < 0) return hr;
     const uint32_t w = r->width, h = r->height;
     for (uint64_t i = 0; i < uint64_t(w) * h; ++i) r->pixels[i] = kOpaqueBlack;
 
@@ -632,7 +640,7 @@ HRESULT cgs_pic_pvr::initialize(cgs_pic_pvr* r, const void* data, uint32_t size)
         q += colours * 4;
     }
     if (unit == 1 && !palette) return E_FAIL;
-    if (!size_pixels(r, u16le(chunk + 12), u16le(chunk + 14))) return E_FAIL;
+    if (const HRESULT hr = size_pixels(r, u16le(chunk + 12), u16le(chunk + 14)); hr < 0) return hr;
     const uint32_t w = r->width, h = r->height;
     const uint64_t available = uint64_t(end - q) / unit;
 
@@ -708,10 +716,10 @@ struct reader_head_t {
 };
 
 template <class R>
-void* create_kind(const void* data, uint32_t size, isl_allocator* allocator)
+void* create_kind(const void* data, uint32_t size, isl_allocator* allocator, HRESULT* result)
 {
     static_assert(offsetof(R, ref_count) == 0 && offsetof(R, width) == 4 && offsetof(R, height) == 8);
-    return R::create_from_memory(data, size, allocator);
+    return create_reader<R>(data, size, allocator, result);
 }
 
 }  // namespace
@@ -719,19 +727,22 @@ void* create_kind(const void* data, uint32_t size, isl_allocator* allocator)
 bool cgs_pic_reader::create(uint32_t kind, const void* data, uint32_t size, isl_allocator* allocator)
 {
     release();
+    HRESULT result = E_FAIL;
     switch (kind) {
-    case gs::kImageBmp: reader_ = create_kind<cgs_pic_bmp>(data, size, allocator); break;
-    case gs::kImageTga: reader_ = create_kind<cgs_pic_tga>(data, size, allocator); break;
-    case gs::kImagePic: reader_ = create_kind<cgs_pic_pic>(data, size, allocator); break;
-    case gs::kImagePvr: reader_ = create_kind<cgs_pic_pvr>(data, size, allocator); break;
+    case gs::kImageBmp: reader_ = create_kind<cgs_pic_bmp>(data, size, allocator, &result); break;
+    case gs::kImageTga: reader_ = create_kind<cgs_pic_tga>(data, size, allocator, &result); break;
+    case gs::kImagePic: reader_ = create_kind<cgs_pic_pic>(data, size, allocator, &result); break;
+    case gs::kImagePvr: reader_ = create_kind<cgs_pic_pvr>(data, size, allocator, &result); break;
     default: break;
     }
     kind_ = kind;
+    too_large_ = !reader_ && result == E_INVALIDARG;
     return reader_ != nullptr;
 }
 
 void cgs_pic_reader::release()
 {
+    too_large_ = false;
     if (!reader_) return;
     switch (kind_) {
     case gs::kImageBmp: static_cast<cgs_pic_bmp*>(reader_)->release(); break;

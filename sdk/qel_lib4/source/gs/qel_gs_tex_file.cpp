@@ -40,6 +40,10 @@ struct key_name_t {
     }
 };
 
+// The loader's lines: a texture it could not make, an image format it does not take.
+constexpr const char* kCreateFailed = QEL_SL_TAG "%s() tex create failed '%s'\n";
+constexpr const char* kUnsupported = QEL_SL_TAG "%s() unsupported fmt '%s'\n";
+
 void report(const char* format, const char* function, const csl_hash* key)
 {
 #if !KOVRA_RETAIL
@@ -354,8 +358,6 @@ struct prepared_t {
     }
 };
 
-constexpr uint32_t kMaxPictureExtent = 16384;
-
 // A non-DDS image decoded to an R8G8B8A8 chain.
 struct decoded_t {
     cgs_pic_reader reader;
@@ -363,12 +365,12 @@ struct decoded_t {
     const void* data = nullptr;
     uint32_t levels = 1;
 
+    // False when the picture cannot be read; a picture wider or taller than the device's
+    // largest texture is refused by its reader before a pixel is decoded, and the caller
+    // reports it as the texture it cannot make (reader.too_large()).
     bool decode(uint32_t kind, const void* image, uint32_t size)
     {
         if (!reader.create(kind, image, size, nullptr)) return false;
-        // The device takes no texture larger than this (the DDS reader refuses such images
-        // too): a picture beyond it makes none.
-        if (reader.width() > kMaxPictureExtent || reader.height() > kMaxPictureExtent) return false;
         chain = gs::pic_build_mips(&levels, reader.texels(), reader.width(), reader.height(), nullptr);
         if (chain) {
             data = chain->data;
@@ -432,20 +434,23 @@ uint32_t tex_create_from_file_image(const csl_hash* key, const void* image, uint
     uint32_t handle = 0;
     if (kind == kImageBmp || kind == kImageTga || kind == kImagePic || kind == kImagePvr) {
         decoded_t d;
-        if (!d.decode(kind, image, size)) return 0;
+        if (!d.decode(kind, image, size)) {
+            if (d.reader.too_large()) report(kCreateFailed, kName, key);
+            return 0;
+        }
         handle = tex_create(kTex2d, d.reader.width(), d.reader.height(), 0, d.levels, kRgba8Unorm, kTexUsageFile, key,
                             flags, d.data);
-        if (!handle) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, key);
+        if (!handle) report(kCreateFailed, kName, key);
     } else if (kind == kImageDds) {
         prepared_t p;
         if (!p.prepare(image, size, flags)) return 0;
         if (!p.descriptor) {
-            report(QEL_SL_TAG "%s() unsupported fmt '%s'\n", kName, key);
+            report(kUnsupported, kName, key);
             return 0;
         }
         handle = tex_create(p.type, p.width, p.height, p.depth, p.mips, p.descriptor, kTexUsageFile, key,
                             flags | p.conversion >> 9, p.data);
-        if (!handle) report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, key);
+        if (!handle) report(kCreateFailed, kName, key);
     }
     return handle;
 }
@@ -540,7 +545,10 @@ HRESULT cgs_tex::initialize_async(cgs_tex* tex, const void* image, uint32_t size
     decoded_t d;
     prepared_t p;
     if (picture) {
-        if (!d.decode(kind, image, size)) return E_FAIL;
+        if (!d.decode(kind, image, size)) {
+            if (d.reader.too_large()) report(kCreateFailed, kName, &tex->key);
+            return E_FAIL;
+        }
         p.type = kTex2d;
         p.width = d.reader.width();
         p.height = d.reader.height();
@@ -550,7 +558,7 @@ HRESULT cgs_tex::initialize_async(cgs_tex* tex, const void* image, uint32_t size
     } else {
         if (!p.prepare(image, size, tex->flags)) return E_FAIL;
         if (!p.descriptor) {
-            report(QEL_SL_TAG "%s() unsupported fmt '%s'\n", kName, &tex->key);
+            report(kUnsupported, kName, &tex->key);
             return E_FAIL;
         }
     }
@@ -561,7 +569,7 @@ HRESULT cgs_tex::initialize_async(cgs_tex* tex, const void* image, uint32_t size
                                        p.conversion, tex->flags, p.data);
     if (picture) p.data = nullptr;  // the chain belongs to the decoded image
     if (hr < 0) {
-        report(QEL_SL_TAG "%s() tex create failed '%s'\n", kName, &tex->key);
+        report(kCreateFailed, kName, &tex->key);
         discard_resource(tex, tex->resource);
         tex->resource = fallback;
         return hr;
