@@ -187,7 +187,7 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
                                : root_fits      ? data_archive_refusal(g_module.archive_path)
                                                 : "the root path is too long for the module's paths (259 bytes)";
     if (g_module.archive_refusal)
-        prj::print("module_start(): the data archive %s was refused: %s.\n", g_module.archive_path,
+        prj::print("module_start(): the data archive '%s' was refused: %s.\n", g_module.archive_path,
                    g_module.archive_refusal);
 
     game_systems_create();
