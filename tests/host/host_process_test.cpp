@@ -85,8 +85,9 @@ TEST(MkrootProcess, ARootWrittenAgainGetsEachFileWholeUnderItsName)
 }
 
 // A write that fails (here a file size limit far below the archive's size, as a full disk
-// would) is the one line naming the file and the system's reason, status 1; it leaves no cut
-// archive in a new root, and the whole one of a root written before.
+// would) is the one line naming the file and the system's reason, status 1; it leaves no
+// archive in a new root (which is then no game root), and the whole one of a root written
+// before; the small media files are written whole either way.
 TEST(MkrootProcess, AWriteThatFailsLeavesNoCutFile)
 {
     for (const bool written_before : {false, true}) {
@@ -105,8 +106,17 @@ TEST(MkrootProcess, AWriteThatFailsLeavesNoCutFile)
         ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
         EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.out;
         EXPECT_EQ(run.out, "kovra-mkroot: cannot write '" + root + "/kovra_data.par': File too large\n");
-        EXPECT_EQ(files_under(root), before);
+        const std::map<std::string, ino_t> after = files_under(root);
+        EXPECT_EQ(after.count("kovra_data.par"), written_before ? 1u : 0u);
+        if (written_before) {
+            EXPECT_EQ(after.at("kovra_data.par"), before.at("kovra_data.par"));
+        }
         EXPECT_EQ(read_file(root + "/kovra_data.par"), archive);
+        // Nothing but the root's own files: what the failed write wrote is gone.
+        for (const auto& [path, inode] : after) {
+            EXPECT_TRUE(path == "kovra_data.par" || path.rfind("kovra_media/", 0) == 0) << path;
+            EXPECT_EQ(path.find(".part"), std::string::npos) << path;
+        }
     }
 }
 

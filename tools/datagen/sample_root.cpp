@@ -233,11 +233,12 @@ bool write_root(const std::string& dir, const std::vector<SampleFile>& files, st
             loose.emplace_back(file.path, std::move(bytes));
         }
     }
-    Bytes image = archive.build();
-    if (edited(kDataArchiveName, image) && !write_file(fs::path(dir) / kDataArchiveName, image, error)) return false;
+    // The archive last: it is what makes a directory a game root, so a root whose writing
+    // failed part of the way is none until it is written again.
     for (const auto& [path, bytes] : loose)
         if (!write_file(fs::path(dir) / path, bytes, error)) return false;
-    return true;
+    Bytes image = archive.build();
+    return !edited(kDataArchiveName, image) || write_file(fs::path(dir) / kDataArchiveName, image, error);
 }
 
 std::string root_listing(const std::vector<SampleFile>& files)
