@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,6 +64,20 @@ void wait_for_file_work()
         }
         qel::sl::thread_sleep(0);
     }
+}
+
+// Why a module file cannot be a shared library, told from its first bytes: empty, or not an
+// ELF file; null when it may be one (the loader then says what else is wrong).
+const char* not_a_library(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return nullptr;  // the loader names why
+    unsigned char magic[4] = {};
+    const size_t read = std::fread(magic, 1, sizeof magic, file);
+    std::fclose(file);
+    if (read == 0) return "it is empty, not a shared library";
+    if (read < sizeof magic || std::memcmp(magic, "\x7f" "ELF", sizeof magic) != 0) return "it is not a shared library";
+    return nullptr;
 }
 
 }  // namespace
@@ -290,15 +305,29 @@ uint64_t HostSession::sdk_live_blocks() const
 bool HostSession::load(const std::string& module_path, std::string* error)
 {
     unload();
-    handle_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string cannot = "cannot load the module " + quoted(module_path) + ": ";
+    // A path names a file, as every other path of the host does: a bare name is one in the
+    // working directory, not a library for the loader to search its library path for.
+    const std::string path = module_path.find('/') == std::string::npos ? "./" + module_path : module_path;
+    // The loader's own words for a file that is no library at all are the same as for one that
+    // is not there; those are told apart first.
+    if (const char* what = not_a_library(path)) {
+        *error = cannot + what;
+        return false;
+    }
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
-        *error = std::string("cannot load module: ") + dlerror();
+        // The loader's reason begins with the path it was given, which the line names already.
+        std::string reason = dlerror();
+        if (reason.rfind(path + ": ", 0) == 0) reason.erase(0, path.size() + 2);
+        *error = cannot + reason;
         return false;
     }
     start_fn_ = reinterpret_cast<ModuleStartFn>(dlsym(handle_, "module_start"));
     stop_fn_ = reinterpret_cast<ModuleStopFn>(dlsym(handle_, "module_stop"));
     if (!start_fn_ || !stop_fn_) {
-        *error = "module does not export module_start and module_stop";
+        *error = cannot + "it does not export " +
+                 (!start_fn_ && !stop_fn_ ? "module_start and module_stop" : !start_fn_ ? "module_start" : "module_stop");
         unload();
         return false;
     }

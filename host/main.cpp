@@ -18,6 +18,7 @@
 #include "platform/kovra_d3d11.h"
 #include "platform/kovra_platform.h"
 #include "port/host_record.h"
+#include "sl/qel_sl_shared_state.h"
 
 namespace {
 
@@ -195,6 +196,13 @@ int run_host(int argc, char** argv)
     // Nothing in a host run reads the graphics stand-in's record of calls, markers and draws
     // (the tests do) unless it counts the sprites the debug print pass draws: otherwise its contexts keep none.
     kp_d3d11_keep_record(opt.debug_draws ? 1 : 0);
+    // The SDK's debug table lives on pages of its own, taken as the program was loaded: a
+    // process too short of memory for them has no table, and no SDK library to set up.
+    if (!qel::sl::default_debug()) {
+        host_line("out of memory: %zu bytes were asked for the SDK's debug table and not given; the run stops",
+                  sizeof(qel::sl::debug_table));
+        return 1;
+    }
     HostSession session;
     if (!session.load(opt.module_path, &error)) {
         host_line("%s", error.c_str());

@@ -149,6 +149,16 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
 
     alloc_handlers_set_first_use();
     module_heap_create();
+    // Without its heap every allocation of the game fails, the first one inside the start-up
+    // list: a start short of memory says so and ends here, with nothing to stop.
+    if (!module_heap_exists()) {
+        prj::print("module_start(): out of memory: %llu bytes were asked for the module heap and not given.\n",
+                   static_cast<unsigned long long>(kModuleHeapSize));
+        alloc_handlers_set_plain();
+        qel::sl::detach();
+        if (record->callback_slot) *static_cast<ModuleFrameCallback*>(record->callback_slot) = nullptr;
+        return -1;
+    }
 
     (void)qel::ct::bind(record->collision_block);
     (void)qel::gs::attach(record->graphics_block);
@@ -187,7 +197,7 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
                                : root_fits      ? data_archive_refusal(g_module.archive_path)
                                                 : "the root path is too long for the module's paths (259 bytes)";
     if (g_module.archive_refusal)
-        prj::print("module_start(): the data archive %s was refused: %s.\n", g_module.archive_path,
+        prj::print("module_start(): the data archive '%s' was refused: %s.\n", g_module.archive_path,
                    g_module.archive_refusal);
 
     game_systems_create();

@@ -34,6 +34,7 @@
 #include "port/host_record.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/host_log_check.h"
+#include "tests/support/shell_command.h"
 
 extern char** environ;
 
@@ -236,21 +237,9 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
 // The host (or another program) run with the arguments given, through the shell; what it
 // printed on the stream kept (`streams` is the shell's redirection, "2>&1 >/dev/null" for
 // standard error alone) and its wait status.
-struct ShellRun {
-    int status = -1;
-    std::string out;
-};
-
 ShellRun run_shell(const std::string& arguments, const char* streams, const char* program = test_run_host_path())
 {
-    ShellRun r;
-    const std::string command = std::string(program) + " " + arguments + " " + streams;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-    r.status = pclose(pipe);
-    return r;
+    return run_command(std::string(program) + " " + arguments + " " + streams);
 }
 
 // A run with no arguments: long enough for the boot (366 frames) to reach the title, which its

@@ -1,11 +1,15 @@
 // The sample root's list of files and its writer.
 #include "tools/datagen/sample_root.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 #include "tools/datagen/aet_writers.h"
@@ -47,19 +51,38 @@ bool stays_inside(const std::string& path)
     return true;
 }
 
+// Writes a file whole or not at all: its bytes go to a file of another name beside it, which
+// is renamed to the file's name when every byte is written and closed. A reader of the root
+// meanwhile sees the old file or the new one, never one half written (nor the old one rewritten
+// in place), and a write that fails (a full disk, a file size limit) leaves no cut file behind
+// that looks like the whole one: what was written is removed, and the old file stays.
 bool write_file(const fs::path& file, const Bytes& bytes, std::string* error)
 {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
+    static std::atomic<uint32_t> serial{0};
+    const fs::path partial = file.parent_path() / ("." + file.filename().string() + "." + std::to_string(getpid()) +
+                                                   "." + std::to_string(serial++) + ".part");
+    auto fail = [&](int number, bool created) {
+        if (created) unlink(partial.c_str());
         *error = "cannot write '" + file.string() + "': " +
-                 (ec ? ec.message() : errno != 0 ? std::strerror(errno) : std::string("the write failed"));
+                 (number != 0 ? std::strerror(number) : ec ? ec.message() : std::string("the write failed"));
         return false;
+    };
+    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(errno, false);
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int number = n < 0 ? errno : ENOSPC;
+            close(fd);
+            return fail(number, true);
+        }
+        done += size_t(n);
     }
+    if (close(fd) != 0) return fail(errno, true);
+    if (rename(partial.c_str(), file.c_str()) != 0) return fail(errno, true);
     return true;
 }
 
@@ -210,11 +233,12 @@ bool write_root(const std::string& dir, const std::vector<SampleFile>& files, st
             loose.emplace_back(file.path, std::move(bytes));
         }
     }
-    Bytes image = archive.build();
-    if (edited(kDataArchiveName, image) && !write_file(fs::path(dir) / kDataArchiveName, image, error)) return false;
+    // The archive last: it is what makes a directory a game root, so a root whose writing
+    // failed part of the way is none until it is written again.
     for (const auto& [path, bytes] : loose)
         if (!write_file(fs::path(dir) / path, bytes, error)) return false;
-    return true;
+    Bytes image = archive.build();
+    return !edited(kDataArchiveName, image) || write_file(fs::path(dir) / kDataArchiveName, image, error);
 }
 
 std::string root_listing(const std::vector<SampleFile>& files)
