@@ -4,7 +4,8 @@
 // host, the platform stand-in or the SDK asked (often inside a call of the module, through whose
 // frames nothing may unwind), and end the process without a word on what failed.
 //
-// Linked into kovra-host alone: the test programs keep the C++ runtime's operators.
+// Linked into kovra-host alone, outside the sanitized trees: the test programs and a sanitized
+// host keep the runtime's operators.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
