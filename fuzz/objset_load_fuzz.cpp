@@ -4,14 +4,16 @@
 // frame by frame until its load is over, read back through every lookup the game makes, asked
 // for a second time and freed as often as asked.
 //
-// The first byte picks the form: bit 0 the texture set is the input (else the object file), bit
-// 1 the archived set (else the loose one), bit 2 compressed members, bit 3 the compacting heap
-// kind, bit 4 the object file released once the buffers are built, bit 5 the vector buffers
-// built too, bit 6 the file layer run for some passes before the first poll (the streamed
-// texture header then comes before the object file is taken in: the set is read again whole),
-// bit 7 the load cancelled after the first poll. The rest is the file.
+// The first byte picks the form: bit 0 the texture set is the input (else the object file),
+// bit 1 the archived set (else the loose one), bit 2 compressed members (a compressed texture
+// set is streamed to its chunk callbacks), bit 3 the compacting heap kind, bit 4 the object
+// file released once the buffers are built, bit 5 the vector buffers built too, bit 6 the file
+// layer run without a poll until the texture set's header has come (it then comes before the
+// object file is taken in: the set is read again whole), bit 7 the load cancelled after the
+// first poll. The rest is the file.
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "arcade/src/objset/objset.h"
@@ -123,8 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     objset_set_vector_buffers(mode & 0x20);
 
     if (request_objset(id, (mode & 8) ? 1 : 0) == 0) {
-        if (mode & 0x40)
-            for (int pass = 0; pass < 8; ++pass) fuzz::file_pass();
+        if (mode & 0x40) {
+            // The file layer runs on without a poll until the texture set's header has come
+            // (or the set is read), as when the requester's first poll comes late.
+            const ObjsetInfo* info = find_objset_info(id);
+            for (int pass = 0; pass < 100000 && info->texture_file.is_busy() && !info->texture_reread &&
+                               !file_layer()->stopped;
+                 ++pass) {
+                fuzz::file_pass();
+                std::this_thread::yield();
+            }
+        }
         poll(id, mode & 0x10, mode & 0x80);
         // A second requester of the loaded set only counts; its free only drops the count.
         (void)request_objset(id, 0);

@@ -75,17 +75,18 @@ void write_load_game_seeds()
     seed("objset_db_load", "waited", with_mode(1, db));
 
     // Object sets by request: the loose set's files and the archived set's members, stored and
-    // compressed, with each of the load's forms; a file of two skinned objects and four textures.
+    // compressed (a compressed texture set is streamed to its chunk callbacks), with each of the
+    // load's forms; a file of two skinned objects and four textures.
     const Bytes loose_object = datagen::sample_objset_file(1), archived_object = datagen::sample_objset_file(20);
     const Bytes texture_set = datagen::sample_texture_set();
     seed("objset_load", "loose_object", with_mode(0, loose_object));
     seed("objset_load", "loose_texture", with_mode(1, texture_set));
     seed("objset_load", "archived_object", with_mode(2, archived_object));
-    seed("objset_load", "archived_texture_streamed", with_mode(3, texture_set));
+    seed("objset_load", "archived_texture_streamed", with_mode(4 | 3, texture_set));
     seed("objset_load", "archived_packed", with_mode(6, archived_object));
     seed("objset_load", "compacted_released", with_mode(0x18 | 2, archived_object));
     seed("objset_load", "vector_buffers", with_mode(0x20, loose_object));
-    seed("objset_load", "texture_read_again", with_mode(0x40 | 3, texture_set));
+    seed("objset_load", "texture_read_again", with_mode(0x40 | 4 | 3, texture_set));
     seed("objset_load", "cancelled", with_mode(0x80 | 2, archived_object));
     datagen::ObjFileIn two = datagen::obj_simple_file(0, 6);
     two.texture_ids = {0x20000, 0x20001, 0x20002, 0x20003};
