@@ -75,7 +75,7 @@ void read_set(uint32_t id)
         if (const char* name = objset_get_file_name(id, kind)) g_sink = g_sink + name[0];
     if (const char* name = objset_get_name(id)) g_sink = g_sink + name[0];
     g_sink = g_sink + objset_get_file_bytes(id) + objset_get_texture_bytes(id) + objset_get_vertex_buffer_bytes(id) +
-             objset_get_index_buffer_bytes(id) + objset_is_waiting(id);
+             objset_get_index_buffer_bytes(id) + objset_is_waiting(id) + objset_get_vector_buffers();
 }
 
 // Polls as a requester polls each frame, while the load goes on and the layer runs.
