@@ -61,7 +61,8 @@ void read_tables()
         if (const RobItemTableInfo* table = chritm_table_of(chara))
             if (const int32_t* rows = chritm_table_rows(table)) g_sink = g_sink + rows[0];
         g_sink = g_sink + (chritm_table_entries(chara) != nullptr) + (chritm_table_extra_records(chara) != nullptr) +
-                 (chritm_slot_entry(chritm_table_slot(chara), 0) != nullptr);
+                 (chritm_slot_entry(chritm_table_slot(chara), 0) != nullptr) +
+                 (chritm_slot_table(chritm_table_slot(chara)) != nullptr);
         std::vector<uint32_t> listed;
         chritm_table_apply_info(chara, listed);
         g_sink = g_sink + int64_t(listed.size());
@@ -73,6 +74,12 @@ void read_tables()
             g_sink = g_sink + costume_available(chara, costume, &record) + rob_item_copy_costume_slot(chara, costume, 0, row);
         for (const std::vector<int32_t>* lists : {rob_item_slot_list(chara), rob_item_group_list(chara)})
             if (lists) g_sink = g_sink + int64_t(lists[0].size());
+    }
+    // The customize menus' slots by part group, with their names.
+    for (int32_t group = 0; group < kPartGroupCount; ++group) {
+        std::vector<int32_t> slots;
+        rob_item_slots_of_group(group, slots);
+        for (int32_t slot : slots) g_sink = g_sink + (rob_item_slot_name(slot) != nullptr);
     }
     // A second build only counts: both releases are needed before the lists empty.
     rob_item_slot_lists_build();

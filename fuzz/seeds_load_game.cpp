@@ -60,6 +60,8 @@ void write_load_game_seeds()
     const Bytes full_table = datagen::chritm_table_image(full);
     seed("chritm_table_load", "items_with_blocks", with_mode(5, full_table));
     seed("chritm_table_load", "every_table_with_blocks", with_mode(0x40 | 0x80, full_table));
+    full.version = 0;
+    seed("chritm_table_load", "wrong_version", with_mode(7, datagen::chritm_table_image(full)));
 
     // Game item table: each member in its place, a few of them compressed, and the patch.
     const auto members = datagen::sample_gm_itm_members();
