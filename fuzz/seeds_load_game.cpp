@@ -40,6 +40,28 @@ void write_load_game_seeds()
     seed("chritm_table_load", "chara_0", with_mode(0, table));
     seed("chritm_table_load", "chara_20_packed", with_mode(0x80 | 20, table));
     seed("chritm_table_load", "every_table", with_mode(0x40 | 3, table));
+    // Items whose offsets lead somewhere (texts, icon names, object blocks with each of their
+    // four lists, extra records): the sample table has none, so without these the accessors that
+    // follow an offset inside a member find nothing to read.
+    datagen::ChritmTableIn full = datagen::sample_chritm_table();
+    for (size_t i = 1; i < full.entries.size(); ++i) {
+        datagen::ChritmEntryIn& e = full.entries[i];
+        e.kind = int32_t(i % 2);
+        e.display_flags = 0x2F;
+        e.text = "ITEM_" + std::to_string(i);
+        e.icon_name = "SPR_ICON_" + std::to_string(i);
+        e.block.present = true;
+        e.block.pairs = {{int32_t(i << 16), 1}, {-1, -1}};
+        e.block.transforms = {{e.slot, int32_t(i), {0, 1, 0, 0, 90, 0, 1, 1, 1}}};
+        e.block.texture_pairs = {{uint32_t(i), uint32_t(i + 100)}};
+        e.block.texture_records = {{uint32_t(i), 1, {}}};
+    }
+    full.extra_count = 2;
+    const Bytes full_table = datagen::chritm_table_image(full);
+    seed("chritm_table_load", "items_with_blocks", with_mode(5, full_table));
+    seed("chritm_table_load", "every_table_with_blocks", with_mode(0x40 | 0x80, full_table));
+    full.version = 0;
+    seed("chritm_table_load", "wrong_version", with_mode(7, datagen::chritm_table_image(full)));
 
     // Game item table: each member in its place, a few of them compressed, and the patch.
     const auto members = datagen::sample_gm_itm_members();
@@ -53,6 +75,30 @@ void write_load_game_seeds()
     const Bytes db = datagen::sample_objset_db();
     seed("objset_db_load", "polled", with_mode(0, db));
     seed("objset_db_load", "waited", with_mode(1, db));
+
+    // Object sets by request: the loose set's files and the archived set's members, stored and
+    // compressed (a compressed texture set is streamed to its chunk callbacks), with each of the
+    // load's forms; a file of two skinned objects and four textures.
+    const Bytes loose_object = datagen::sample_objset_file(1), archived_object = datagen::sample_objset_file(20);
+    const Bytes texture_set = datagen::sample_texture_set();
+    seed("objset_load", "loose_object", with_mode(0, loose_object));
+    seed("objset_load", "loose_texture", with_mode(1, texture_set));
+    seed("objset_load", "archived_object", with_mode(2, archived_object));
+    seed("objset_load", "archived_texture_streamed", with_mode(4 | 3, texture_set));
+    seed("objset_load", "archived_packed", with_mode(6, archived_object));
+    seed("objset_load", "compacted_released", with_mode(0x18 | 2, archived_object));
+    seed("objset_load", "vector_buffers", with_mode(0x20, loose_object));
+    seed("objset_load", "texture_read_again", with_mode(0x40 | 4 | 3, texture_set));
+    seed("objset_load", "cancelled", with_mode(0x80 | 2, archived_object));
+    datagen::ObjFileIn two = datagen::obj_simple_file(0, 6);
+    two.texture_ids = {0x20000, 0x20001, 0x20002, 0x20003};
+    two.objects[0].materials[0].textures[0] = 0x20001;
+    two.objects[0].skin = datagen::ObjSkinIn{{0, 1}, {}, {"n0", "n1"}, std::nullopt};
+    two.objects.push_back(two.objects[0]);
+    two.objects[1].number = 3;
+    seed("objset_load", "two_objects", with_mode(2, datagen::obj_file_image(two)));
+    seed("objset_load", "four_textures",
+         with_mode(3, datagen::texture_set_image({{}, {8, 8, 6, 3, false}, {4, 4, 2, 1, true}, {16, 2, 9, 2, false}})));
 
     seed("game_score_setting_load", "sample", text_bytes(datagen::game_score_text(datagen::sample_game_score_pairs())));
     seed("game_score_setting_load", "old_version",
@@ -70,6 +116,16 @@ void write_load_game_seeds()
     seed("auth3d_db_load", "category",
          with_mode(2, datagen::auth3d_category_archive({{"CAMERA_A", datagen::a3da_camera_scene(1.0f, 0.0f, 2.0f)},
                                                         {"CAMERA_B", datagen::a3da_camera_scene(2.0f, 1.0f, 3.0f)}})));
+
+    // Scenes by request: the camera scene's text in each request form, played reversed, in a
+    // repeat and by two handles; the sample category's archive whole.
+    const Bytes camera = text_bytes(datagen::a3da_camera_scene(30.0f, -2.0f, 2.0f));
+    seed("auth3d_load", "by_handle", with_mode(0, camera));
+    seed("auth3d_load", "by_slot_reversed", with_mode(1 | 4, camera));
+    seed("auth3d_load", "by_uid_repeat", with_mode(2 | 8, camera));
+    seed("auth3d_load", "by_uid_record_packed", with_mode(3 | 0x10, camera));
+    seed("auth3d_load", "two_handles", with_mode(0x20, camera));
+    seed("auth3d_load", "archive", with_mode(0x80, datagen::sample_auth3d_category(categories.front())));
 
     // Motion files: the database plain and as a member, the motion file plain, as a member and
     // packed and compressed, and its headers.
