@@ -1640,7 +1640,7 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // its length), and so is a cue name renamed inside its zero; a floor corner that no longer
 // equals its repeat ends the run in the fatal data error naming the file; the licence
 // challenges' data refused leave the challenge without steps, and a renamed stage code fights
-// on the fallback stage, each named in a line.
+// on the fallback stage, each named in a line; so is a material's shader name no program has.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     std::vector<HarmRow> rows = {
@@ -1669,19 +1669,30 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     // The licence challenges' data, on the licence route: refused (cut, or its first record's
     // offsets harmed), the challenges have no steps; a stage code renamed is named with the
     // fallback stage its steps fight on.
+    // Where a text first lies in a file of the sample root (npos when the file or text is not there).
+    auto text_at = [](const std::string& path, const std::string& text) {
+        for (const datagen::SampleFile& f : sample_files())
+            if (f.path == path) {
+                const datagen::Bytes bytes = f.write();
+                return std::string(bytes.begin(), bytes.end()).find(text);
+            }
+        return std::string::npos;
+    };
     const std::string licence = "kovra_data/rom/licence_challenge.bin";
-    const auto file = std::find_if(sample_files().begin(), sample_files().end(),
-                                   [&](const datagen::SampleFile& f) { return f.path == licence; });
-    ASSERT_NE(file, sample_files().end());
-    const datagen::Bytes bytes = file->write();
     // The first record's (stage 0's, the one the route fights) first stage codes.
-    const size_t first_code = std::string(bytes.begin(), bytes.end()).find("STGTST");
+    const size_t first_code = text_at(licence, "STGTST");
     ASSERT_NE(first_code, std::string::npos);
     const char* refused = "rom/licence_challenge.bin: broken data, ";
     rows.push_back({licence, Harm::CutToHalf, kPathSpot, refused, &kLicenceRoute});
     rows.push_back({licence, Harm::Inverted, 8, refused, &kLicenceRoute});
     rows.push_back({licence, Harm::Inverted, first_code,
                     "rom/licence_challenge.bin: stage codes not in the stage table: ", &kLicenceRoute});
+    // A stage material's shader name (with its shader flags and the bytes before them) damaged:
+    // named once at the set's load, its draws bind no program of their own.
+    const std::string stage_set = "kovra_data/rom/objset/stgban_obj.bin";
+    const size_t blinn = text_at(stage_set, "BLINN");
+    ASSERT_NE(blinn, std::string::npos);
+    rows.push_back({stage_set, Harm::Inverted, blinn - 8, "rom/objset/stgban_obj.bin: material "});
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     std::printf("Windows: %zu windows, %zu at once\n", rows.size(), jobs);
     std::fflush(stdout);
