@@ -965,6 +965,8 @@ struct Route {
 constexpr Route kVersusRoute{"versus", "host/versus_pads.txt", kVersusOptions, 1320};
 // The challenge's first two steps are fought and judged.
 constexpr Route kLicenceRoute{"licence", "host/licence_pads.txt", 0, 2400};
+// Command training on its stage, to the run's end.
+constexpr Route kCommandTrainingRoute{"command training", "host/cmd_training_pads.txt", 0, 1014};
 
 // The route a group's rows run on.
 const Route* route_of_group(const std::string& group)
@@ -1592,6 +1594,12 @@ const bool kDamageGroupsRegistered = [] {
     return true;
 }();
 
+// The big-endian word of an archive header at the position.
+size_t be32_at(const datagen::Bytes& b, size_t i)
+{
+    return size_t(b[i]) << 24 | size_t(b[i + 1]) << 16 | size_t(b[i + 2]) << 8 | size_t(b[i + 3]);
+}
+
 // Where the first member's stored bytes lie in a "FArC" archive (behind its name: offset,
 // stored size, original size); {0, 0} when its header holds none that fits the file.
 std::pair<size_t, size_t> first_member_span(const datagen::Bytes& b)
@@ -1600,10 +1608,7 @@ std::pair<size_t, size_t> first_member_span(const datagen::Bytes& b)
     size_t at = 12;
     while (at < b.size() && b[at] != 0) ++at;
     if (at + 1 + 8 > b.size()) return {0, 0};
-    auto be32 = [&](size_t i) {
-        return size_t(b[i]) << 24 | size_t(b[i + 1]) << 16 | size_t(b[i + 2]) << 8 | size_t(b[i + 3]);
-    };
-    const size_t offset = be32(at + 1), size = be32(at + 5);
+    const size_t offset = be32_at(b, at + 1), size = be32_at(b, at + 5);
     if (offset > b.size() || size > b.size() - offset) return {0, 0};
     return {offset, size};
 }
@@ -1693,6 +1698,55 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     const size_t blinn = text_at(stage_set, "BLINN");
     ASSERT_NE(blinn, std::string::npos);
     rows.push_back({stage_set, Harm::Inverted, blinn - 8, "rom/objset/stgban_obj.bin: material "});
+    // A scene text's last 16 bytes, over its key "chara.length": the scene loads without its
+    // charas, and binding its fighter names the scene and its archive (damage no reader can
+    // detect). Where a member of a "FArc" archive of the sample root ends (its name, then its
+    // big-endian offset and size).
+    auto member_end = [](const std::string& path, const std::string& member) {
+        for (const datagen::SampleFile& f : sample_files())
+            if (f.path == path) {
+                const datagen::Bytes b = f.write();
+                const size_t at = std::string(b.begin(), b.end()).find(member + '\0');
+                if (at == std::string::npos || at + member.size() + 9 > b.size()) break;
+                return be32_at(b, at + member.size() + 1) + be32_at(b, at + member.size() + 5);
+            }
+        return std::string::npos;
+    };
+    const struct {
+        const char* category;
+        const char* scene;
+        const char* bind;  // the bind that fails: chara 0 to this side
+        const Route* route;
+    } chara_lists[] = {
+        {"BNR", "BNR_2009", "1", &kVersusRoute},
+        {"GUL", "GUL_3250", "0", &kVersusRoute},
+        {"CIM", "CIM_3275", "1", &kLicenceRoute},
+    };
+    static std::vector<std::string> bind_lines;  // the rows keep pointers to them
+    bind_lines.clear();
+    for (const auto& c : chara_lists)
+        bind_lines.push_back(std::string("Error: a3d::Scene::chara_bind_rob: bad param (0, ") + c.bind +
+                             ") [rom/auth_3d/" + c.category + ".farc:" + c.scene + ".a3da]\n");
+    for (size_t i = 0; i < std::size(chara_lists); ++i) {
+        const std::string archive = std::string("kovra_data/rom/auth_3d/") + chara_lists[i].category + ".farc";
+        const size_t end = member_end(archive, std::string(chara_lists[i].scene) + ".a3da");
+        ASSERT_NE(end, std::string::npos) << chara_lists[i].scene;
+        rows.push_back({archive, Harm::Inverted, end - 16, bind_lines[i].c_str(), chara_lists[i].route});
+    }
+    // An index entry's name run on over the next entry's: both scenes are missing from the
+    // archive, and the one the route creates loads empty, named with its archive.
+    rows.push_back({"kovra_data/rom/auth_3d/CIM.farc", Harm::Inverted, 208,
+                    "rom/auth_3d/CIM.farc:CIM_3275.a3da: not found in the archive, the scene loads empty\n",
+                    &kLicenceRoute});
+    rows.push_back({"kovra_data/rom/auth_3d/EFFSTGGYM.farc", Harm::Inverted, 81,
+                    "rom/auth_3d/EFFSTGGYM.farc:EFFSTGGYM_1966.a3da: not found in the archive, the scene loads empty\n",
+                    &kCommandTrainingRoute});
+    // The loading screen's layer name "loop" with the bytes before it: the screen asks for it by
+    // name, which is named once with the layout file, and goes on without it.
+    const std::string wait = "kovra_data/rom/2d/aet_wait.bin";
+    const size_t loop = text_at(wait, std::string("loop") + '\0');
+    ASSERT_NE(loop, std::string::npos);
+    rows.push_back({wait, Harm::Inverted, loop + 4 - 16, "can not find [loop] layer in rom/2d/aet_wait.bin\n"});
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     std::printf("Windows: %zu windows, %zu at once\n", rows.size(), jobs);
     std::fflush(stdout);

@@ -184,8 +184,10 @@ TEST_F(ObjsetBuffersTest, MaterialsAreBoundOnce)
         EXPECT_EQ(material->slots[0].texture, (3u << 20) | 0x123);
         EXPECT_EQ(material->slots[1].texture, 0x999u);
         EXPECT_EQ(material->slots[2].texture, 0xFFFFFFFFu);
-        // The unknown name is named at the first binding only, its bytes outside ASCII escaped.
-        EXPECT_EQ(objset_output(), pass == 0 ? ": material 0 of 1 of an object: no shader program is named "
+        // The unknown name is named at the first binding only, its bytes outside ASCII escaped;
+        // a set without its file request by its id.
+        EXPECT_EQ(objset_output(), pass == 0 ? "object set 4294967295: material 0 of 1 of an object: no shader "
+                                               "program is named "
                                                "\"NO\\xFFSUCH\"; its draws bind none\n"
                                              : "");
     }

@@ -258,6 +258,8 @@ void report_unknown_shader(const ObjsetInfo* info, const ObjectRecord* object, u
 {
     std::string file = info->object_file.asked_path();
     if (file.rfind("./", 0) == 0) file.erase(0, 2);
+    // A compacted set has given its file request back: the set's id instead.
+    if (file.empty()) file = "object set " + std::to_string(info->objset_id);
     std::string shown;
     for (const char* c = name; *c; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
@@ -283,7 +285,8 @@ void object_bind_materials(ObjsetInfo* info, ObjectRecord* object)
             std::memcpy(name, material.shader_name, sizeof(material.shader_name));
             const int32_t id = find_shader_id(name);
             // A name no program has: named once here; its draws bind no program of their own.
-            if (id == kShaderNone) report_unknown_shader(info, object, m, name);
+            // A material without a name asks for none.
+            if (id == kShaderNone && name[0] != '\0') report_unknown_shader(info, object, m, name);
             std::memcpy(material.shader_name, &id, 4);
             std::memcpy(material.shader_name + 4, &kShaderIdMarker, 4);
         }
