@@ -1645,7 +1645,10 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // its length), and so is a cue name renamed inside its zero; a floor corner that no longer
 // equals its repeat ends the run in the fatal data error naming the file; the licence
 // challenges' data refused leave the challenge without steps, and a renamed stage code fights
-// on the fallback stage, each named in a line; so is a material's shader name no program has.
+// on the fallback stage, each named in a line; so is a material's shader name no program has;
+// a scene text without its chara list names itself when its fighter is bound, a layer a screen
+// cannot find names its layout file, an index name run on hides its scenes on the route that
+// plays them, and a font file renamed in the data archive's name table is missing.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     std::vector<HarmRow> rows = {
@@ -1741,6 +1744,27 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     rows.push_back({"kovra_data/rom/auth_3d/EFFSTGGYM.farc", Harm::Inverted, 81,
                     "rom/auth_3d/EFFSTGGYM.farc:EFFSTGGYM_1966.a3da: not found in the archive, the scene loads empty\n",
                     &kCommandTrainingRoute});
+    // The data archive's name table: a font file's name inverted leaves the archive whole and
+    // the file missing from it, its own missing answer.
+    {
+        TempRoot whole;
+        std::string written;
+        ASSERT_TRUE(datagen::write_root(whole.dir, sample_files(), &written)) << written;
+        std::ifstream in(whole.dir + "/" + datagen::kDataArchiveName, std::ios::binary);
+        const std::string par((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const struct {
+            const char* name;
+            const char* line;
+        } fonts[] = {
+            {"fontmap.bin", "File::load(): not found(rom/fontmap.bin).\n"},
+            {"font_kanteiryu.bin", "File::load(): not found(rom/font_image/font_kanteiryu.bin).\n"},
+        };
+        for (const auto& font : fonts) {
+            const size_t at = par.find(std::string(font.name) + '\0');
+            ASSERT_NE(at, std::string::npos) << font.name;
+            rows.push_back({datagen::kDataArchiveName, Harm::Inverted, at, font.line});
+        }
+    }
     // The loading screen's layer name "loop" with the bytes before it: the screen asks for it by
     // name, which is named once with the layout file, and goes on without it.
     const std::string wait = "kovra_data/rom/2d/aet_wait.bin";
