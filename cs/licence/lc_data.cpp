@@ -58,9 +58,10 @@ std::string parse_record(const uint8_t* data, size_t size, uint32_t r, uint64_t 
     uint32_t values[lc::DB::kStepWords];
     for (int32_t w = 0; w < lc::DB::kStepWords; ++w) {
         const uint32_t descriptor = read_u32(data + at + 4 + 4 * uint64_t(w));
-        counts[w] = inside(size, descriptor, 8) ? read_u32(data + descriptor) : 0;
-        values[w] = inside(size, descriptor, 8) ? read_u32(data + descriptor + 4) : 0;
-        if (!inside(size, descriptor, 8) || !inside(size, values[w], uint64_t(counts[w]) * 4)) {
+        const bool fits = inside(size, descriptor, 8);
+        counts[w] = fits ? read_u32(data + descriptor) : 0;
+        values[w] = fits ? read_u32(data + descriptor + 4) : 0;
+        if (!fits || !inside(size, values[w], uint64_t(counts[w]) * 4)) {
             std::snprintf(why, sizeof why, "record %u: the values of step word %d lie outside the file", r, int(w));
             return why;
         }
