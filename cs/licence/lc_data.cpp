@@ -2,7 +2,9 @@
 // and the current stage, and the step accessors every part of the mode reads.
 #include "cs/licence/lc_data.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/stage/stage_task.h"
@@ -47,20 +49,28 @@ bool stage_of_code(const uint8_t* data, size_t size, uint32_t offset, int32_t* s
     return true;
 }
 
-// One record; false when any of its parts lies outside the file or it has more than ten steps.
-bool parse_record(const uint8_t* data, size_t size, uint64_t at, lc::DB::SUniqueData* out)
+// Why record r at the offset cannot be read ("" when it can): a part of it that lies outside the
+// file, or more than ten steps.
+std::string parse_record(const uint8_t* data, size_t size, uint32_t r, uint64_t at, lc::DB::SUniqueData* out)
 {
+    char why[96];
     uint32_t counts[lc::DB::kStepWords];
     uint32_t values[lc::DB::kStepWords];
     for (int32_t w = 0; w < lc::DB::kStepWords; ++w) {
         const uint32_t descriptor = read_u32(data + at + 4 + 4 * uint64_t(w));
-        if (!inside(size, descriptor, 8)) return false;
-        counts[w] = read_u32(data + descriptor);
-        values[w] = read_u32(data + descriptor + 4);
-        if (!inside(size, values[w], uint64_t(counts[w]) * 4)) return false;
+        const bool fits = inside(size, descriptor, 8);
+        counts[w] = fits ? read_u32(data + descriptor) : 0;
+        values[w] = fits ? read_u32(data + descriptor + 4) : 0;
+        if (!fits || !inside(size, values[w], uint64_t(counts[w]) * 4)) {
+            std::snprintf(why, sizeof why, "record %u: the values of step word %d lie outside the file", r, int(w));
+            return why;
+        }
     }
     // Ten step slots and ten progress bytes per stage: a longer challenge is refused.
-    if (counts[0] > uint32_t(lc::DB::kMaxSteps)) return false;
+    if (counts[0] > uint32_t(lc::DB::kMaxSteps)) {
+        std::snprintf(why, sizeof why, "record %u: %u steps, more than %d", r, counts[0], int(lc::DB::kMaxSteps));
+        return why;
+    }
     out->steps.assign(counts[0], lc::DB::SParameter{});
     for (int32_t w = 0; w < lc::DB::kStepWords; ++w) {
         // A later array longer than word 0's stores only as many values as there are steps.
@@ -69,14 +79,17 @@ bool parse_record(const uint8_t* data, size_t size, uint64_t at, lc::DB::SUnique
             const uint32_t value = read_u32(data + values[w] + 4 * uint64_t(i));
             if (w == 8) {
                 int32_t stage = -1;
-                if (!stage_of_code(data, size, value, &stage)) return false;
+                if (!stage_of_code(data, size, value, &stage)) {
+                    std::snprintf(why, sizeof why, "record %u: the stage code of step %u lies outside the file", r, i);
+                    return why;
+                }
                 out->steps[i].stage = stage;
             } else {
                 *word_of(out->steps[i], w) = int32_t(value);
             }
         }
     }
-    return true;
+    return "";
 }
 
 // Constant-initialised: the load pass empties it (static_objects_licence_challenge).
@@ -112,30 +125,52 @@ void CLicenceChallengeData::request_load()
 
 bool CLicenceChallengeData::is_loading() const { return file.is_busy(); }
 
-void CLicenceChallengeData::parse_bytes(const uint8_t* data, size_t size)
+std::string CLicenceChallengeData::parse_bytes(const uint8_t* data, size_t size)
 {
     challenges = std::make_unique<std::map<int32_t, SUniqueData>>();
-    if (!data || size < 8) return;
+    if (!data || size < 8) return "shorter than its header";
     const uint32_t count = read_u32(data);
     const uint32_t table = read_u32(data + 4);
-    if (!inside(size, table, uint64_t(count) * kRecordSize)) return;
+    if (!inside(size, table, uint64_t(count) * kRecordSize)) return "the challenge table lies outside the file";
     for (uint32_t r = 0; r < count; ++r) {
         const uint64_t at = table + uint64_t(r) * kRecordSize;
         SUniqueData record;
         record.index = int32_t(r);
-        if (!parse_record(data, size, at, &record)) continue;
+        const std::string why = parse_record(data, size, r, at, &record);
+        if (!why.empty()) {
+            // One record that cannot be read refuses the file: none of its challenges is played.
+            challenges->clear();
+            return why;
+        }
         // The first record of an id wins.
         challenges->emplace(int32_t(read_u32(data + at)), std::move(record));
     }
+    return "";
 }
 
 void CLicenceChallengeData::parse()
 {
     if (parsed || file.is_busy()) return;
-    const auto* data = static_cast<const uint8_t*>(file.get_data());
-    const uint64_t size = file.get_size();
-    if (!data || size == 0) return;
-    parse_bytes(data, size_t(size));
+    // A failed or never requested load stays unparsed (the file layer has named the file).
+    if (file.state != kFileStateDone) return;
+    const std::string why = parse_bytes(static_cast<const uint8_t*>(file.get_data()), size_t(file.get_size()));
+    // A refused file is a file that cannot be read: the challenges have no steps.
+    if (!why.empty()) prj::print("%s: broken data, %s; the challenges have no steps\n", kDataFile, why.c_str());
+    // Stage codes the stage table lacks, named once for the file.
+    uint32_t unknown = 0;
+    int32_t first_record = 0, first_step = 0;
+    for (const auto& [id, challenge] : *challenges)
+        for (size_t i = 0; i < challenge.steps.size(); ++i) {
+            if (challenge.steps[i].stage != -1) continue;
+            if (unknown++ == 0 || challenge.index < first_record) {
+                first_record = challenge.index;
+                first_step = int32_t(i);
+            }
+        }
+    if (unknown != 0)
+        prj::print("%s: stage codes not in the stage table: %u (the first: record %d, step %d); those steps fight on "
+                   "the fallback stage\n",
+                   kDataFile, unknown, int(first_record), int(first_step));
     file.close(false);
     request_count = 0;
     parsed = 1;

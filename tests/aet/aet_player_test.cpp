@@ -97,16 +97,17 @@ TEST_F(AetPlayer, RequestsThatDoNotResolveAreRefusedWithTheirMessage)
     };
     const Case cases[] = {
         {12345, nullptr, nullptr, nullptr, "can not find set form request id\n"},
-        {kSceneB0 + 1, "b", nullptr, nullptr, "can not find [b] layer\n"},
+        {kSceneB0 + 1, "b", nullptr, nullptr, "can not find [b] layer in rom/2d/aet_b.bin\n"},
         {kSceneA0 + 2, nullptr, nullptr, nullptr, "can not find root comp\n"},
-        {kSceneA0, "nope", nullptr, nullptr, "can not find [nope] layer\n"},
-        {kSceneA0, nullptr, "early", nullptr, "can not find [early] marker\n"},
-        {kSceneA0, "marked", "early", "never", "can not find [never] marker\n"},
+        {kSceneA0, "nope", nullptr, nullptr, "can not find [nope] layer in rom/2d/aet_a.bin\n"},
+        {kSceneA0, nullptr, "early", nullptr, "can not find [early] marker in rom/2d/aet_a.bin\n"},
+        {kSceneA0, "marked", "early", "never", "can not find [never] marker in rom/2d/aet_a.bin\n"},
     };
     MotionRoot::output();
     for (const Case& c : cases) {
         EXPECT_EQ(create(c.scene, c.layer, 0, c.start, c.end), 0u) << c.message;
-        EXPECT_NE(MotionRoot::output().find(c.message), std::string::npos) << c.message;
+        const std::string out = MotionRoot::output();
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
     }
     // A screen asks again every frame: each request is named once, not every time.
     for (const Case& c : cases) EXPECT_EQ(create(c.scene, c.layer, 0, c.start, c.end), 0u) << c.message;

@@ -155,9 +155,10 @@ TEST_F(A3dHandle, SettersAndElements)
     a3d::Scene::chara_bind_rob(h, 0, 2);
     a3d::Scene::chara_bind_rob(h, 0, -2);
     a3d::Scene::chara_bind_rob(h, -1, 0);
-    EXPECT_EQ(output(), "Error: a3d::Scene::chara_bind_rob: bad param (0, 2)\n"
-                        "Error: a3d::Scene::chara_bind_rob: bad param (0, -2)\n"
-                        "Error: a3d::Scene::chara_bind_rob: bad param (-1, 0)\n");
+    // Each named with the scene file, as a scene whose chara list was lost is.
+    EXPECT_EQ(output(), "Error: a3d::Scene::chara_bind_rob: bad param (0, 2) [rom/auth_3d/CAT_A.farc:SCENE_A.a3da]\n"
+                        "Error: a3d::Scene::chara_bind_rob: bad param (0, -2) [rom/auth_3d/CAT_A.farc:SCENE_A.a3da]\n"
+                        "Error: a3d::Scene::chara_bind_rob: bad param (-1, 0) [rom/auth_3d/CAT_A.farc:SCENE_A.a3da]\n");
     EXPECT_EQ(s->charas[0].bound_rob, 1);
     a3d::Scene::chara_bind_rob(h, 0, -1);
     EXPECT_EQ(s->charas[0].bound_rob, -1);

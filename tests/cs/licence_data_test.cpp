@@ -33,13 +33,15 @@ protected:
         lc_data_destroy();
         lc_set_current_index(0);
     }
-    // The single instance parsed from the bytes, as the load would leave it.
-    static void adopt(const datagen::Bytes& bytes)
+    // The single instance parsed from the bytes, as the load would leave it; why they are
+    // refused ("" when they are read).
+    static std::string adopt(const datagen::Bytes& bytes)
     {
         lc::DB::CLicenceChallengeData* d = lc::DB::get_data();
         d->release();
-        d->parse_bytes(bytes.data(), bytes.size());
+        const std::string why = d->parse_bytes(bytes.data(), bytes.size());
         d->parsed = 1;
+        return why;
     }
     // Challenge 28 is stage 0's.
     static LcChallengeIn three_steps(uint32_t id = 28)
@@ -102,8 +104,9 @@ TEST_F(LicenceData, TheFirstRecordOfAnIdWinsAndStageFiftyReadsChallengeZero)
     EXPECT_EQ(lc_stage_name_id(-1), 0);
 }
 
-// A damaged record is left out (a good one beside it is kept); a damaged header leaves no map.
-TEST_F(LicenceData, DamagedFilesAreRefusedPartByPart)
+// A damaged header or record refuses the whole file, a good record beside the damaged one too:
+// no challenge has steps.
+TEST_F(LicenceData, DamagedFilesAreRefusedWhole)
 {
     LcChallengeIn good = three_steps(7);
     const datagen::Bytes base = datagen::licence_challenge_file({good, three_steps()});
@@ -119,36 +122,66 @@ TEST_F(LicenceData, DamagedFilesAreRefusedPartByPart)
     struct Case {
         const char* what;
         std::function<void(datagen::Bytes&)> damage;
-        size_t challenges;
+        const char* why;
     } cases[] = {
-        {"empty", [](datagen::Bytes& b) { b.clear(); }, 0},
-        {"header only", [](datagen::Bytes& b) { b.resize(8); }, 0},
-        {"table past the end", [&](datagen::Bytes& b) { put32(b, 4, 0xFFFFFFF0u); }, 0},
-        {"count past the end", [&](datagen::Bytes& b) { put32(b, 0, 0x10000000u); }, 0},
-        {"descriptor past the end", [&](datagen::Bytes& b) { put32(b, record0 + 8, uint32_t(b.size()) - 4); }, 1},
-        {"values past the end", [&](datagen::Bytes& b) { put32(b, word0 + 4, 0xFFFFFFFCu); }, 1},
-        {"count past the values", [&](datagen::Bytes& b) { put32(b, word0, 0x40000000u); }, 1},
-        {"eleven steps", [&](datagen::Bytes& b) { put32(b, word0, 11); }, 1},
-        {"stage code past the end", [&](datagen::Bytes& b) { put32(b, get32(b, word8 + 4), uint32_t(b.size())); }, 1},
-        {"stage code without its zero", [&](datagen::Bytes& b) { b.pop_back(); }, 1},
-        {"cut in half", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, 0},
+        {"empty", [](datagen::Bytes& b) { b.clear(); }, "shorter than its header"},
+        {"header only", [](datagen::Bytes& b) { b.resize(8); }, "the challenge table lies outside the file"},
+        {"table past the end", [&](datagen::Bytes& b) { put32(b, 4, 0xFFFFFFF0u); },
+         "the challenge table lies outside the file"},
+        {"count past the end", [&](datagen::Bytes& b) { put32(b, 0, 0x10000000u); },
+         "the challenge table lies outside the file"},
+        {"descriptor past the end", [&](datagen::Bytes& b) { put32(b, record0 + 8, uint32_t(b.size()) - 4); },
+         "record 1: the values of step word 1 lie outside the file"},
+        {"values past the end", [&](datagen::Bytes& b) { put32(b, word0 + 4, 0xFFFFFFFCu); },
+         "record 1: the values of step word 0 lie outside the file"},
+        {"count past the values", [&](datagen::Bytes& b) { put32(b, word0, 0x40000000u); },
+         "record 1: the values of step word 0 lie outside the file"},
+        {"eleven steps", [&](datagen::Bytes& b) { put32(b, word0, 11); }, "record 1: 11 steps, more than 10"},
+        {"stage code past the end", [&](datagen::Bytes& b) { put32(b, get32(b, word8 + 4), uint32_t(b.size())); },
+         "record 1: the stage code of step 0 lies outside the file"},
+        {"stage code without its zero", [&](datagen::Bytes& b) { b.pop_back(); },
+         "record 1: the stage code of step 1 lies outside the file"},
     };
+    EXPECT_EQ(adopt(base), "");
+    EXPECT_EQ(lc::DB::get_data()->size(), 2u);
     for (const Case& c : cases) {
         datagen::Bytes bytes = base;
         c.damage(bytes);
-        adopt(bytes);
-        EXPECT_EQ(lc::DB::get_data()->size(), c.challenges) << c.what;
-        EXPECT_EQ(lc::DB::get_data()->find(28), nullptr) << c.what;
+        EXPECT_EQ(adopt(bytes), c.why) << c.what;
+        EXPECT_EQ(lc::DB::get_data()->size(), 0u) << c.what;
+        lc_set_current_index(0);
+        EXPECT_EQ(lc_step_count(), 0) << c.what;
     }
 }
 
 // Through the file layer: one request however often it is asked, parsed once loaded; a missing
-// file is reported and leaves a run without steps.
-TEST_F(LicenceData, TheFileLoadsOnceAndAMissingFileGivesNoSteps)
+// file, or one refused (an empty one too), is named in one line and leaves a run without steps,
+// however often the parse is asked again; stage codes the stage table lacks are named once.
+TEST_F(LicenceData, TheFileLoadsOnceAndAMissingOrRefusedFileGivesNoSteps)
 {
-    for (bool present : {true, false}) {
+    const datagen::Bytes whole = datagen::licence_challenge_file({three_steps()});
+    const struct {
+        const char* what;
+        bool present;
+        datagen::Bytes bytes;
+        int32_t steps;
+        const char* line;
+    } cases[] = {
+        // Its second step's stage code is not in the stage table.
+        {"whole", true, whole, 3,
+         "rom/licence_challenge.bin: stage codes not in the stage table: 1 (the first: record 0, step 1); those "
+         "steps fight on the fallback stage\n"},
+        {"missing", false, {}, 0, "File::load(): not found(rom/licence_challenge.bin).\n"},
+        {"cut short", true, datagen::Bytes(whole.begin(), whole.begin() + 40), 0,
+         "rom/licence_challenge.bin: broken data, the challenge table lies outside the file; the challenges have no "
+         "steps\n"},
+        {"empty", true, {}, 0,
+         "rom/licence_challenge.bin: broken data, shorter than its header; the challenges have no steps\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         MotionRoot root;
-        if (present) root.put("rom/licence_challenge.bin", datagen::licence_challenge_file({three_steps()}));
+        if (c.present) root.put("rom/licence_challenge.bin", c.bytes);
         ASSERT_TRUE(root.start());
         MotionRoot::output();
         lc_data_destroy();
@@ -157,10 +190,10 @@ TEST_F(LicenceData, TheFileLoadsOnceAndAMissingFileGivesNoSteps)
         lc_data_reload();
         EXPECT_EQ(lc::DB::get_data()->request_count, requests);
         MotionRoot::settle([] { return lc_data_is_loading(); });
-        lc_data_parse();
-        EXPECT_EQ(lc::DB::get_data()->parsed, present ? 1 : 0);
-        EXPECT_EQ(lc_step_count(), present ? 3 : 0);
-        EXPECT_EQ(MotionRoot::output(), present ? "" : "File::load(): not found(rom/licence_challenge.bin).\n");
+        for (int frame = 0; frame < 3; ++frame) lc_data_parse();
+        EXPECT_EQ(lc::DB::get_data()->parsed, c.present ? 1 : 0);
+        EXPECT_EQ(lc_step_count(), c.steps);
+        EXPECT_EQ(MotionRoot::output(), c.line);
         lc_data_destroy();
     }
 }

@@ -672,7 +672,9 @@ TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
 // one line naming the file, and the run otherwise as it was). Each row writes the sample root
 // with one file harmed (the data archive rebuilt around it) and runs the module on the versus
 // pads (host/versus_pads.txt: the title, the select screens, the loading of a match and its
-// fight) until the file's read, as an undamaged run makes it, plus the frames the row allows.
+// fight), or for the licence challenges' data on the licence pads (host/licence_pads.txt: a
+// challenge's first two steps), until the file's read, as an undamaged run makes it, plus the
+// frames the row allows.
 // Every group of the list is a test of its own, so that ctest runs the groups side by side;
 // each prints a line per row as it goes. A plain run takes a share of each group picked with a
 // seed it prints (KOVRA_DAMAGE_SEED=S another share, =daily one that changes every day);
@@ -949,7 +951,28 @@ const ListedFile* listing_of(const std::vector<ListedFile>& list, const std::str
 }
 
 constexpr uint64_t kVersusOptions = 0x02001E0300C7ull;
-constexpr int kReferenceFrames = 1320;  // the first match's fight has begun
+
+// The pads a row runs on, with the module's option word, and how far the undamaged run on them
+// is kept. The versus route reads every file of the boot and of a versus match; the licence
+// challenges' data are read only when a challenge starts, on the licence route.
+struct Route {
+    const char* name;
+    const char* pads;  // under the source tree
+    uint64_t options;
+    int reference_frames;
+};
+// The first match's fight has begun.
+constexpr Route kVersusRoute{"versus", "host/versus_pads.txt", kVersusOptions, 1320};
+// The challenge's first two steps are fought and judged.
+constexpr Route kLicenceRoute{"licence", "host/licence_pads.txt", 0, 2400};
+// Command training on its stage, to the run's end.
+constexpr Route kCommandTrainingRoute{"command training", "host/cmd_training_pads.txt", 0, 1014};
+
+// The route a group's rows run on.
+const Route* route_of_group(const std::string& group)
+{
+    return group == "LicenceChallenge" ? &kLicenceRoute : &kVersusRoute;
+}
 constexpr int kNeededFrames = 30;       // the fatal data error comes within these of the read
 constexpr int kOptionalFrames = 60;     // an optional file's run is compared this far past the read
 constexpr int kUnreadFrames = 150;      // a file the run does not read: the boot, the title and a little more
@@ -1000,9 +1023,9 @@ std::string without_root(std::string text, const std::string& root)
     return text;
 }
 
-// Runs the module on the versus pads for `frames` frames or up to a fatal data error, in this
+// Runs the module on the route's pads for `frames` frames or up to a fatal data error, in this
 // (child) process: standard output goes to `log_path`, and the timeline is kept per frame.
-Timeline run_versus(const std::string& root, int frames, const std::string& log_path)
+Timeline run_route(const Route& route, const std::string& root, int frames, const std::string& log_path)
 {
     Timeline t;
     OpenLog opens;
@@ -1020,8 +1043,8 @@ Timeline run_versus(const std::string& root, int frames, const std::string& log_
     PadScript pads;
     std::string error;
     if (session.load(test_module_path(), &error) &&
-        pads.load_file(std::string(test_source_dir()) + "/host/versus_pads.txt", &error)) {
-        t.start = session.start(root, kVersusOptions);
+        pads.load_file(std::string(test_source_dir()) + "/" + route.pads, &error)) {
+        t.start = session.start(root, route.options);
         FrameRecord& frame = session.frame_record();
         std::fflush(stdout);
         marks.push_back(lseek(1, 0, SEEK_CUR));
@@ -1147,9 +1170,9 @@ std::string in_child(const std::function<Timeline()>& work, const std::string& o
     return "";
 }
 
-// The undamaged run, made once for every group: kept beside the module (keyed by its time and
-// size) behind a lock, so that groups run side by side wait for the first one's.
-bool reference_timeline(Timeline* t, std::string* error)
+// The undamaged run of a route, made once for every group: kept beside the module (keyed by its
+// time and size) behind a lock, so that groups run side by side wait for the first one's.
+bool reference_timeline(const Route& route, Timeline* t, std::string* error)
 {
     struct stat module{};
     if (stat(test_module_path(), &module) != 0) {
@@ -1158,7 +1181,7 @@ bool reference_timeline(Timeline* t, std::string* error)
     }
     const std::string dir = std::filesystem::temp_directory_path().string();
     const std::string key = std::to_string(uint64_t(module.st_mtime)) + "_" + std::to_string(uint64_t(module.st_size)) +
-                            "_" + std::to_string(path_hash(test_module_path()));
+                            "_" + std::to_string(path_hash(test_module_path())) + "_" + route.name;
     const std::string path = dir + "/kovra_damage_reference_" + key;
     const int lock = ::open((path + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
     if (lock >= 0) flock(lock, LOCK_EX);
@@ -1171,7 +1194,8 @@ bool reference_timeline(Timeline* t, std::string* error)
         } else {
             const std::string tmp = path + ".part";
             const std::string failure = in_child(
-                [&] { return run_versus(root.dir, kReferenceFrames, root.dir + "/log"); }, tmp, std::chrono::seconds(600));
+                [&] { return run_route(route, root.dir, route.reference_frames, root.dir + "/log"); }, tmp,
+                std::chrono::seconds(600));
             if (!failure.empty()) *error = "the undamaged run: " + failure;
             else if (std::rename(tmp.c_str(), path.c_str()) == 0) ok = read_timeline(path, t);
         }
@@ -1180,7 +1204,7 @@ bool reference_timeline(Timeline* t, std::string* error)
         flock(lock, LOCK_UN);
         ::close(lock);
     }
-    if (ok && (!t->error.empty() || t->frames != kReferenceFrames)) {
+    if (ok && (!t->error.empty() || t->frames != route.reference_frames)) {
         *error = "the undamaged run did not run its frames without an error: " + t->error;
         return false;
     }
@@ -1218,10 +1242,12 @@ struct HarmRow {
     // or a scene the reader gives up alone, or damage no reader can detect): the line the run
     // prints about it ("" for none). Null: the file's listing decides.
     const char* runs_on = nullptr;
+    const Route* route = &kVersusRoute;
     std::string label() const
     {
         std::string text = path + ", " + harm_name(harm);
         if (spot != kPathSpot) text += " at " + std::to_string(spot) + "-" + std::to_string(spot + 15);
+        if (route != &kVersusRoute) text += std::string(" (") + route->name + " route)";
         return text;
     }
 };
@@ -1294,7 +1320,7 @@ void run_damage_group(const std::string& group)
         const ListedFile* l = listing_of(list, p);
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
-        for (Harm h : kHarms) rows.push_back({p, h});
+        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_group(group)});
     }
     ASSERT_FALSE(rows.empty()) << "no file of the sample root is in the group " << group;
     if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
@@ -1328,9 +1354,13 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
     std::string error;
     const std::vector<ListedFile> list = listed_files(&error);
     ASSERT_TRUE(error.empty()) << error;
-    Timeline ref;
-    ASSERT_TRUE(reference_timeline(&ref, &error)) << error;
-    for (const HarmRow& row : rows) ASSERT_NE(listing_of(list, row.path), nullptr) << row.path << " is not listed";
+    // The undamaged run of each route the rows take.
+    std::map<const Route*, Timeline> refs;
+    for (const HarmRow& row : rows) {
+        ASSERT_NE(listing_of(list, row.path), nullptr) << row.path << " is not listed";
+        if (refs.count(row.route)) continue;
+        ASSERT_TRUE(reference_timeline(*row.route, &refs[row.route], &error)) << error;
+    }
 
     TempRoot work;
     ASSERT_FALSE(work.dir.empty());
@@ -1343,12 +1373,13 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
     // Each row's frames: a file read in the undamaged run up to its read and the frames allowed
     // past it; a file it never reads up to the title and a few frames more.
     auto frames_of = [&](const HarmRow& row, const ListedFile& l) {
-        const int read = read_frame(ref, row.path);
+        const int read = read_frame(refs[row.route], row.path);
+        const int all = row.route->reference_frames;
         // A row that runs on is seen through the undamaged run's frames: a scene played empty
         // is asked for well after its archive's read.
-        if (row.runs_on) return kReferenceFrames;
+        if (row.runs_on) return all;
         if (read < 0) return kUnreadFrames;
-        return std::min(kReferenceFrames, read + (l.needed ? kNeededFrames + 1 : kOptionalFrames));
+        return std::min(all, read + (l.needed ? kNeededFrames + 1 : kOptionalFrames));
     };
     std::vector<std::string> failures(rows.size());
     std::vector<Running> running;
@@ -1357,6 +1388,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
     auto check_row = [&](size_t i, const std::string& failure) {
         const HarmRow& row = rows[i];
         const ListedFile& l = *listing_of(list, row.path);
+        const Timeline& ref = refs[row.route];
         const std::string out = work.dir + "/row" + std::to_string(i);
         Timeline t;
         const bool read = failure.empty() && read_timeline(out, &t);
@@ -1477,7 +1509,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                                         [&](const std::string& path, datagen::Bytes& bytes) {
                                             return path != row.path || harm_file(path, row.harm, bytes, row.spot);
                                         })) {
-                    t = run_versus(root_dir, frames, out + ".log");
+                    t = run_route(*row.route, root_dir, frames, out + ".log");
                     const std::string asked = row.path == datagen::kDataArchiveName ? row.path : asked_name(row.path);
                     for (const auto& [opened, frame] : t.opens)
                         if (opened.size() >= asked.size() &&
@@ -1562,6 +1594,12 @@ const bool kDamageGroupsRegistered = [] {
     return true;
 }();
 
+// The big-endian word of an archive header at the position.
+size_t be32_at(const datagen::Bytes& b, size_t i)
+{
+    return size_t(b[i]) << 24 | size_t(b[i + 1]) << 16 | size_t(b[i + 2]) << 8 | size_t(b[i + 3]);
+}
+
 // Where the first member's stored bytes lie in a "FArC" archive (behind its name: offset,
 // stored size, original size); {0, 0} when its header holds none that fits the file.
 std::pair<size_t, size_t> first_member_span(const datagen::Bytes& b)
@@ -1570,10 +1608,7 @@ std::pair<size_t, size_t> first_member_span(const datagen::Bytes& b)
     size_t at = 12;
     while (at < b.size() && b[at] != 0) ++at;
     if (at + 1 + 8 > b.size()) return {0, 0};
-    auto be32 = [&](size_t i) {
-        return size_t(b[i]) << 24 | size_t(b[i + 1]) << 16 | size_t(b[i + 2]) << 8 | size_t(b[i + 3]);
-    };
-    const size_t offset = be32(at + 1), size = be32(at + 5);
+    const size_t offset = be32_at(b, at + 1), size = be32_at(b, at + 5);
     if (offset > b.size() || size > b.size() - offset) return {0, 0};
     return {offset, size};
 }
@@ -1608,10 +1643,15 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // creates (GUL_3250, BNR_2009) loads empty, named with its archive; key text of a scene
 // damaged into keys no reader knows is damage no reader can detect (the scene plays without
 // its length), and so is a cue name renamed inside its zero; a floor corner that no longer
-// equals its repeat ends the run in the fatal data error naming the file.
+// equals its repeat ends the run in the fatal data error naming the file; the licence
+// challenges' data refused leave the challenge without steps, and a renamed stage code fights
+// on the fallback stage, each named in a line; so is a material's shader name no program has;
+// a scene text without its chara list names itself when its fighter is bound, a layer a screen
+// cannot find names its layout file, an index name run on hides its scenes on the route that
+// plays them, and a font file renamed in the data archive's name table is missing.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
-    const std::vector<HarmRow> rows = {
+    std::vector<HarmRow> rows = {
         {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x230, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "},
         {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x3ef0 + 0x40,
          "rom/chritm_tbl.farc:gulitm_tbl.bin: broken data, "},
@@ -1634,6 +1674,103 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         // Inside the cue name "ch_xqxse_punch_counter_ka": the sheet keeps its count of names.
         {"kovra_data/rom/adx2_/se_fd.acb", Harm::Inverted, 313, ""},
     };
+    // The licence challenges' data, on the licence route: refused (cut, or its first record's
+    // offsets harmed), the challenges have no steps; a stage code renamed is named with the
+    // fallback stage its steps fight on.
+    // Where a text first lies in a file of the sample root (npos when the file or text is not there).
+    auto text_at = [](const std::string& path, const std::string& text) {
+        for (const datagen::SampleFile& f : sample_files())
+            if (f.path == path) {
+                const datagen::Bytes bytes = f.write();
+                return std::string(bytes.begin(), bytes.end()).find(text);
+            }
+        return std::string::npos;
+    };
+    const std::string licence = "kovra_data/rom/licence_challenge.bin";
+    // The first record's (stage 0's, the one the route fights) first stage codes.
+    const size_t first_code = text_at(licence, "STGTST");
+    ASSERT_NE(first_code, std::string::npos);
+    const char* refused = "rom/licence_challenge.bin: broken data, ";
+    rows.push_back({licence, Harm::CutToHalf, kPathSpot, refused, &kLicenceRoute});
+    rows.push_back({licence, Harm::Inverted, 8, refused, &kLicenceRoute});
+    rows.push_back({licence, Harm::Inverted, first_code,
+                    "rom/licence_challenge.bin: stage codes not in the stage table: ", &kLicenceRoute});
+    // A stage material's shader name (with its shader flags and the bytes before them) damaged:
+    // named once at the set's load, its draws bind no program of their own.
+    const std::string stage_set = "kovra_data/rom/objset/stgban_obj.bin";
+    const size_t blinn = text_at(stage_set, "BLINN");
+    ASSERT_NE(blinn, std::string::npos);
+    rows.push_back({stage_set, Harm::Inverted, blinn - 8, "rom/objset/stgban_obj.bin: material "});
+    // A scene text's last 16 bytes, over its key "chara.length": the scene loads without its
+    // charas, and binding its fighter names the scene and its archive (damage no reader can
+    // detect). Where a member of a "FArc" archive of the sample root ends (its name, then its
+    // big-endian offset and size).
+    auto member_end = [](const std::string& path, const std::string& member) {
+        for (const datagen::SampleFile& f : sample_files())
+            if (f.path == path) {
+                const datagen::Bytes b = f.write();
+                const size_t at = std::string(b.begin(), b.end()).find(member + '\0');
+                if (at == std::string::npos || at + member.size() + 9 > b.size()) break;
+                return be32_at(b, at + member.size() + 1) + be32_at(b, at + member.size() + 5);
+            }
+        return std::string::npos;
+    };
+    const struct {
+        const char* category;
+        const char* scene;
+        const char* bind;  // the bind that fails: chara 0 to this side
+        const Route* route;
+    } chara_lists[] = {
+        {"BNR", "BNR_2009", "1", &kVersusRoute},
+        {"GUL", "GUL_3250", "0", &kVersusRoute},
+        {"CIM", "CIM_3275", "1", &kLicenceRoute},
+    };
+    static std::vector<std::string> bind_lines;  // the rows keep pointers to them
+    bind_lines.clear();
+    for (const auto& c : chara_lists)
+        bind_lines.push_back(std::string("Error: a3d::Scene::chara_bind_rob: bad param (0, ") + c.bind +
+                             ") [rom/auth_3d/" + c.category + ".farc:" + c.scene + ".a3da]\n");
+    for (size_t i = 0; i < std::size(chara_lists); ++i) {
+        const std::string archive = std::string("kovra_data/rom/auth_3d/") + chara_lists[i].category + ".farc";
+        const size_t end = member_end(archive, std::string(chara_lists[i].scene) + ".a3da");
+        ASSERT_NE(end, std::string::npos) << chara_lists[i].scene;
+        rows.push_back({archive, Harm::Inverted, end - 16, bind_lines[i].c_str(), chara_lists[i].route});
+    }
+    // An index entry's name run on over the next entry's: both scenes are missing from the
+    // archive, and the one the route creates loads empty, named with its archive.
+    rows.push_back({"kovra_data/rom/auth_3d/CIM.farc", Harm::Inverted, 208,
+                    "rom/auth_3d/CIM.farc:CIM_3275.a3da: not found in the archive, the scene loads empty\n",
+                    &kLicenceRoute});
+    rows.push_back({"kovra_data/rom/auth_3d/EFFSTGGYM.farc", Harm::Inverted, 81,
+                    "rom/auth_3d/EFFSTGGYM.farc:EFFSTGGYM_1966.a3da: not found in the archive, the scene loads empty\n",
+                    &kCommandTrainingRoute});
+    // The data archive's name table: a font file's name inverted leaves the archive whole and
+    // the file missing from it, its own missing answer.
+    {
+        TempRoot whole;
+        std::string written;
+        ASSERT_TRUE(datagen::write_root(whole.dir, sample_files(), &written)) << written;
+        std::ifstream in(whole.dir + "/" + datagen::kDataArchiveName, std::ios::binary);
+        const std::string par((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const struct {
+            const char* name;
+            const char* line;
+        } fonts[] = {
+            {"fontmap.bin", "File::load(): not found(rom/fontmap.bin).\n"},
+            {"font_kanteiryu.bin", "File::load(): not found(rom/font_image/font_kanteiryu.bin).\n"},
+        };
+        for (const auto& font : fonts) {
+            const size_t at = par.find(std::string(font.name) + '\0');
+            ASSERT_NE(at, std::string::npos) << font.name;
+            rows.push_back({datagen::kDataArchiveName, Harm::Inverted, at, font.line});
+        }
+    }
+    // The loading screen's layer name "loop" with the bytes before it: the screen asks for it by
+    // name, which is named once with the layout file, and goes on without it.
+    const std::string wait = "kovra_data/rom/2d/aet_wait.bin";
+    const size_t loop = text_at(wait, std::string("loop") + '\0');
+    ASSERT_NE(loop, std::string::npos);
+    rows.push_back({wait, Harm::Inverted, loop + 4 - 16, "can not find [loop] layer in rom/2d/aet_wait.bin\n"});
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     std::printf("Windows: %zu windows, %zu at once\n", rows.size(), jobs);
     std::fflush(stdout);

@@ -211,17 +211,27 @@ TEST_F(ChritmTableLoad, ParseStopsAtTheFirstBusyTable)
 
 TEST_F(ChritmTableLoad, DamagedMemberIsRefusedAndAnswersAbsent)
 {
-    Bytes broken = datagen::chritm_table_image(rich_table());
-    const uint32_t past = uint32_t(broken.size());
-    std::memcpy(&broken[16], &past, 4);  // the costume rows past the member's end
-    start_with(archive({{0, broken}}));
-    load({0});
-    // The line names the archive as well as its member.
-    EXPECT_NE(MotionRoot::output().find("rom/chritm_tbl.farc:toritm_tbl.bin: broken data, costume rows"),
+    // The costume rows' offset past the member's end (character 0's table), and before its
+    // start (character 1's): the line names the archive as well as its member, and the offset
+    // as the member holds it.
+    const Bytes whole = datagen::chritm_table_image(rich_table());
+    const uint32_t offsets[2] = {uint32_t(whole.size()), 0xFFFFFFD7u};
+    Bytes broken[2] = {whole, whole};
+    for (int c = 0; c < 2; ++c) std::memcpy(&broken[c][16], &offsets[c], 4);
+    start_with(archive({{0, broken[0]}, {1, broken[1]}}));
+    load({0, 1});
+    const std::string out = MotionRoot::output();
+    char past[128];
+    std::snprintf(past, sizeof past, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, costume rows (offset 0x%x)\n",
+                  unsigned(whole.size()));
+    EXPECT_NE(out.find(past), std::string::npos) << out;
+    EXPECT_NE(out.find("rom/chritm_tbl.farc:nekitm_tbl.bin: broken data, costume rows (offset 0xffffffd7)\n"),
               std::string::npos)
-        << MotionRoot::output();
-    EXPECT_EQ(chritm_table_of(0), nullptr);
-    EXPECT_EQ(item_table(0, 0), nullptr);
+        << out;
+    for (int32_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(chritm_table_of(c), nullptr) << c;
+        EXPECT_EQ(item_table(c, 0), nullptr) << c;
+    }
     EXPECT_FALSE(chritm_tables_parse());  // not read again
 }
 

@@ -167,7 +167,7 @@ TEST_F(ObjsetBuffersTest, MaterialsAreBoundOnce)
 {
     datagen::ObjFileIn in = datagen::obj_simple_file(0);
     in.texture_ids = {0x10, 0x20, 0x30, 0x123};
-    in.objects[0].materials[0].shader = "NOSUCH";
+    in.objects[0].materials[0].shader = "NO\xFFSUCH";
     in.objects[0].materials[0].textures[0] = 0x123;
     in.objects[0].materials[0].textures[1] = 0x999;
     TakenSet set(in);
@@ -184,6 +184,12 @@ TEST_F(ObjsetBuffersTest, MaterialsAreBoundOnce)
         EXPECT_EQ(material->slots[0].texture, (3u << 20) | 0x123);
         EXPECT_EQ(material->slots[1].texture, 0x999u);
         EXPECT_EQ(material->slots[2].texture, 0xFFFFFFFFu);
+        // The unknown name is named at the first binding only, its bytes outside ASCII escaped;
+        // a set without its file request by its id.
+        EXPECT_EQ(objset_output(), pass == 0 ? "object set 4294967295: material 0 of 1 of an object: no shader "
+                                               "program is named "
+                                               "\"NO\\xFFSUCH\"; its draws bind none\n"
+                                             : "");
     }
 }
 

@@ -338,10 +338,18 @@ TEST_F(ShaderBinder, ParametersOutsideAVariantAndIdsOutsideTheTableBindNothing)
     EXPECT_NE(out.find("shader 'BLINN' for param '-1','-1' is not found.\n"), std::string::npos) << out;
     set_shader_param(37, 0);
 
+    // The "no shader" id, a name no program has (named where the name was read), binds nothing
+    // and reports nothing on the draw: the previous shader and programs stay. An id past it is
+    // reported.
+    const int32_t current = get_current_shader();
+    const uint32_t vertex = bound_program(GL_VERTEX_PROGRAM_ARB);
     bind_shader(49);
-    EXPECT_NE(MotionRoot::output().find("ShaderName [49] out of range.\n"), std::string::npos);
     bind_shader_by_name("NOPE");
-    EXPECT_NE(MotionRoot::output().find("ShaderName [49] out of range.\n"), std::string::npos);
+    EXPECT_EQ(MotionRoot::output(), "");
+    EXPECT_EQ(get_current_shader(), current);
+    EXPECT_EQ(bound_program(GL_VERTEX_PROGRAM_ARB), vertex);
+    bind_shader(50);
+    EXPECT_NE(MotionRoot::output().find("ShaderName [50] out of range.\n"), std::string::npos);
 
     bind_shader(0);
     EXPECT_EQ(get_current_shader(), kShaderNone);

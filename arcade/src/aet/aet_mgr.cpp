@@ -204,12 +204,15 @@ bool AetMgr::setup_object(AetObj& object, const AetObjParam& request)
         if (first_failed_request(key, "root")) prj::print("can not find root comp\n");
         return false;
     }
+    // Names that are not found are named with the layout file they were looked for in.
+    std::string file = set->file.asked_path();
+    if (file.rfind("./", 0) == 0) file.erase(0, 2);
     const AetLayer* layer = nullptr;
     if (request.layer_name) {
         layer = aet_find_layer(scene, request.layer_name);
         if (!layer) {
             if (first_failed_request(key, std::string("layer ") + request.layer_name))
-                prj::print("can not find [%s] layer\n", request.layer_name);
+                prj::print("can not find [%s] layer in %s\n", request.layer_name, file.c_str());
             return false;
         }
     }
@@ -218,7 +221,7 @@ bool AetMgr::setup_object(AetObj& object, const AetObjParam& request)
         start_marker = aet_find_marker(layer, request.start_marker);
         if (!start_marker) {
             if (first_failed_request(key, std::string("marker ") + request.start_marker))
-                prj::print("can not find [%s] marker\n", request.start_marker);
+                prj::print("can not find [%s] marker in %s\n", request.start_marker, file.c_str());
             return false;
         }
     }
@@ -227,7 +230,7 @@ bool AetMgr::setup_object(AetObj& object, const AetObjParam& request)
         end_marker = aet_find_marker(layer, request.end_marker);
         if (!end_marker) {
             if (first_failed_request(key, std::string("marker ") + request.end_marker))
-                prj::print("can not find [%s] marker\n", request.end_marker);
+                prj::print("can not find [%s] marker in %s\n", request.end_marker, file.c_str());
             return false;
         }
     }

@@ -275,6 +275,13 @@ void Scene::build_event_times()
     event_cursor = 0;
 }
 
+std::string uid_file_path(Uid uid)
+{
+    const char* category = uid_get_category(uid);
+    const char* name = uid_get_name(uid);
+    return "rom/auth_3d/" + std::string(category ? category : "") + ".farc:" + (name ? name : "") + ".a3da";
+}
+
 bool UidData::locate_file()
 {
     if (load_state == 1) {
@@ -288,7 +295,7 @@ bool UidData::locate_file()
             // The scene loads empty and ends at once when played; said once per load, naming
             // the archive and the scene (an archive that was refused has said so already).
             if (index < 0 && c->farc.is_loaded())
-                prj::print("%s:%s: not found in the archive, the scene loads empty\n", c->path().c_str(), file.c_str());
+                prj::print("%s: not found in the archive, the scene loads empty\n", uid_file_path(uid).c_str());
             load_state = 2;
         }
     }

@@ -222,7 +222,9 @@ const Chara* Scene::chara_get_name(int32_t index) const
 void Scene::chara_bind_rob(int32_t index, int32_t rob)
 {
     if (uint32_t(index) >= charas.size() || rob < -1 || rob > 1) {
-        prj::print("Error: %s: bad param (%d, %d)\n", "a3d::Scene::chara_bind_rob", index, rob);
+        // Named with the scene file: a scene text whose chara list is lost loads with none.
+        prj::print("Error: %s: bad param (%d, %d) [%s]\n", "a3d::Scene::chara_bind_rob", index, rob,
+                   uid_file_path(uid).c_str());
         return;
     }
     Chara& c = charas[size_t(index)];

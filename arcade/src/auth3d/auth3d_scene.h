@@ -561,6 +561,8 @@ void set_manager_flag(uint8_t value);
 bool uid_is_valid(Uid uid);
 const char* uid_get_name(Uid uid);
 const char* uid_get_category(Uid uid);
+// The scene file of a uid as lines name it: "rom/auth_3d/" + category + ".farc:" + name + ".a3da".
+std::string uid_file_path(Uid uid);
 float uid_get_size(Uid uid);
 int32_t uid_count();
 int32_t category_count();

@@ -74,7 +74,11 @@ int64_t DataReloc::note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t 
         fail(what, field);
         return kBad;
     }
-    if (!holds(target, bytes, align, what)) return kBad;
+    if (!holds(target, bytes, align, what)) {
+        // Named by the offset as the file holds it: a target before the data is no position.
+        if (target < 0) error_at_ = uint32_t(value);
+        return kBad;
+    }
     // Aligned fields go through the SDK's relative pointer with its own check; an unaligned one
     // is converted here and must be able to hold its distance.
     const int64_t distance = target - static_cast<int64_t>(field);

@@ -2,7 +2,9 @@
 // its textures are created under the ids of the object file, and every material is bound once
 // (shader program id, set index in the texture words).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "arcade/src/objset/objset_info.h"
 #include "arcade/src/render/shader.h"
@@ -248,6 +250,29 @@ int32_t objset_create_textures(ObjsetInfo* info)
     return 0;
 }
 
+namespace {
+
+// The object file and the material whose shader name no program has, with the
+// name's bytes outside printable ASCII written as \xNN.
+void report_unknown_shader(const ObjsetInfo* info, const ObjectRecord* object, uint32_t material, const char* name)
+{
+    std::string file = info->object_file.asked_path();
+    if (file.rfind("./", 0) == 0) file.erase(0, 2);
+    // A compacted set has given its file request back: the set's id instead.
+    if (file.empty()) file = "object set " + std::to_string(info->objset_id);
+    std::string shown;
+    for (const char* c = name; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(byte));
+        shown += byte >= 0x20 && byte < 0x7F && byte != '\\' ? std::string(1, char(byte)) : std::string(hex);
+    }
+    prj::print("%s: material %u of %u of an object: no shader program is named \"%s\"; its draws bind none\n",
+               file.c_str(), material, object->material_count, shown.c_str());
+}
+
+}  // namespace
+
 void object_bind_materials(ObjsetInfo* info, ObjectRecord* object)
 {
     auto* materials = qel::sl::relative_ptr_get<MaterialRecord>(&object->materials);
@@ -259,6 +284,9 @@ void object_bind_materials(ObjsetInfo* info, ObjectRecord* object)
             char name[sizeof(material.shader_name) + 1] = {};
             std::memcpy(name, material.shader_name, sizeof(material.shader_name));
             const int32_t id = find_shader_id(name);
+            // A name no program has: named once here; its draws bind no program of their own.
+            // A material without a name asks for none.
+            if (id == kShaderNone && name[0] != '\0') report_unknown_shader(info, object, m, name);
             std::memcpy(material.shader_name, &id, 4);
             std::memcpy(material.shader_name + 4, &kShaderIdMarker, 4);
         }

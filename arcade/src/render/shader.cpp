@@ -332,6 +332,11 @@ void bind_shader(int32_t id)
         set_shader_color_scale(1.0f, 1.0f, 1.0f, 1.0f);
         set_shader_color_offset(std::cos(f) + 1.0f, 0.0f, 0.0f, 0.0f);
         id = kShaderSimple;
+    } else if (id == kShaderNone) {
+        // The id of a name no program has, named once where the name was read (a material's at
+        // its set's load): nothing is bound and the previous programs stay bound, without a
+        // report on every draw.
+        return;
     } else if (id - 1 < 0 || id - 1 >= kShaderCount) {
         prj_trap("ShaderName [%d] out of range.\n", id);
         return;
