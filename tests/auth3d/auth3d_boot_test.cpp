@@ -44,7 +44,9 @@ TEST_F(A3dBoot, TheBootLoadsTheResidentDataAndASceneDrivesItsCamera)
 {
     data_init_start_task();
     a3d::start_auth3d_task();
-    for (int i = 0; i < 40 && !data_init_is_done(); ++i) frame();
+    // The boot's own state says done only once its task has run its init: the frames start
+    // before it is asked (an earlier module run in this process may have left it done).
+    for (int i = 0; i < 40 && (i == 0 || !data_init_is_done()); ++i) frame();
     ASSERT_TRUE(data_init_is_done());
 
     // The database names every category of the sample root and the scenes by uid; the boot
@@ -54,6 +56,7 @@ TEST_F(A3dBoot, TheBootLoadsTheResidentDataAndASceneDrivesItsCamera)
     EXPECT_GT(a3d::uid_count(), 3291);
     for (const char* name : {"EFFEFFCMN", "STGCMN", "NAGE_XQ4"}) {
         EXPECT_TRUE(a3d::category_load_is_done(name)) << name;
+        ASSERT_NE(a3d::find_category(name), nullptr) << name;
         EXPECT_EQ(a3d::find_category(name)->ref_count, 1) << name;
     }
     ASSERT_NE(a3d::find_category("TOR"), nullptr);
