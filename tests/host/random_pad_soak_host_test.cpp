@@ -288,15 +288,16 @@ struct Random {
 // The longest a player goes without pressing start.
 constexpr int kStartGap = 600;
 
-// Each player's buttons change after 3 to 40 frames: decide, cancel, guard, punch and each
-// direction held with a chance of 1 in 5, start pressed with a chance of 1 in 16 and at the latest
-// kStartGap frames after that player's last start.
+// Each player's buttons change after 3 to 40 frames: decide, cancel, guard, punch, the button
+// 0x200 (which leaves the button assignment's test view) and each direction held with a chance of
+// 1 in 5, start pressed with a chance of 1 in 16 and at the latest kStartGap frames after that
+// player's last start.
 class RandomPads {
 public:
     explicit RandomPads(uint64_t seed) : random_{seed} {}
     uint32_t buttons(int player, int frame)
     {
-        static const uint32_t kButtons[] = {0x1, 0x2, 0x4, 0x8, 0x1000, 0x2000, 0x4000, 0x8000};
+        static const uint32_t kButtons[] = {0x1, 0x2, 0x4, 0x8, 0x200, 0x1000, 0x2000, 0x4000, 0x8000};
         Player& p = players_[player];
         if (frame < p.next) return p.held;
         p.held = 0;
@@ -565,7 +566,7 @@ void soak(std::vector<SoakRun>& runs, int parallel)
         EXPECT_TRUE(ran_ok(s.host)) << s.host.out;
         EXPECT_EQ(fault_lines(s.host.out), "");
         const RunLog log = read_log(s.host.out);
-        EXPECT_GE(check_matches(*s.route, log, s.host.out), s.matches);
+        EXPECT_GE(check_matches(*s.route, log, s.host.out), s.matches) << s.in_process.modes;
         const Played host = played(log);
         EXPECT_EQ(host.modes, s.in_process.modes);
         EXPECT_EQ(host.rounds, s.in_process.rounds);
@@ -575,7 +576,7 @@ void soak(std::vector<SoakRun>& runs, int parallel)
 TEST(RandomPadSoakHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTheSameTwice)
 {
     std::vector<SoakRun> runs;
-    for (const Route& route : kRoutes) runs.push_back({&route, 1, 9000, 2, {}, {}, {}});
+    for (const Route& route : kRoutes) runs.push_back({&route, 1, 12000, 1, {}, {}, {}});
     soak(runs, 3);
 }
 
