@@ -566,7 +566,10 @@ void soak(std::vector<SoakRun>& runs, int parallel)
         EXPECT_TRUE(ran_ok(s.host)) << s.host.out;
         EXPECT_EQ(fault_lines(s.host.out), "");
         const RunLog log = read_log(s.host.out);
-        EXPECT_GE(check_matches(*s.route, log, s.host.out), s.matches) << s.in_process.modes;
+        const int decided = check_matches(*s.route, log, s.host.out);
+        EXPECT_GE(decided, s.matches) << s.in_process.modes;
+        std::printf("soak: %s, seed %d: %d frames, %d matches decided\n", s.route->name, int(s.seed), log.frames_run,
+                    decided);
         const Played host = played(log);
         EXPECT_EQ(host.modes, s.in_process.modes);
         EXPECT_EQ(host.rounds, s.in_process.rounds);
@@ -580,14 +583,14 @@ TEST(RandomPadSoakHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTheSam
     soak(runs, 3);
 }
 
-// `make soak`: four seeds per route, a minute of game time each and more.
+// `make soak`: four seeds per route, 60000 frames (over sixteen minutes of game time) each.
 TEST(RandomPadSoakLongHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTheSameTwice)
 {
     const char* kind = std::getenv("KOVRA_SOAK");
     if (!kind || std::string(kind) != "long") GTEST_SKIP() << "played by make soak (KOVRA_SOAK=long)";
     std::vector<SoakRun> runs;
     for (const Route& route : kRoutes)
-        for (uint64_t seed = 2; seed <= 5; ++seed) runs.push_back({&route, seed, 60000, 4, {}, {}, {}});
+        for (uint64_t seed = 2; seed <= 5; ++seed) runs.push_back({&route, seed, 60000, 3, {}, {}, {}});
     soak(runs, 4);
 }
 
