@@ -99,6 +99,13 @@ tsan: optimized-tsan
 	  suppressions=$(CURDIR)/tools/tsan.supp" ./kovra-tests --gtest_brief=1 \
 	  --gtest_filter='$(subst $(space),,$(TSAN_SUITES))'
 
+# The long soak of random pads (tests/host/random_pad_soak_host_test.cpp): four seeds on each of
+# the console start, the arcade route and the versus route, 60000 frames each (a few minutes).
+.PHONY: soak
+soak: optimized-asan
+	cd build/optimized-asan && KOVRA_SOAK=long ./plain/kovra-tests --gtest_brief=1 \
+	  --gtest_filter='RandomPadSoakLongHost.*'
+
 run: optimized
 	./build/optimized/kovra-host --frames $(FRAMES) --pads host/run_pads.txt
 

@@ -1653,7 +1653,7 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     std::vector<HarmRow> rows = {
         {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x230, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "},
-        {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x3ef0 + 0x40,
+        {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x4c70 + 0x40,
          "rom/chritm_tbl.farc:gulitm_tbl.bin: broken data, "},
         {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0xc0,
          "rom/auth_3d/GUL.farc:GUL_3250.a3da: not found in the archive, the scene loads empty"},

@@ -22,6 +22,7 @@
 #include "port/platform_system.h"
 #include "tests/support/console_screen.h"
 #include "tests/motion/motion_root.h"
+#include "tools/datagen/chritm_writers.h"
 #include "arcade/src/aet/aet_object.h"
 
 namespace {
@@ -467,6 +468,26 @@ TEST_F(MenuTree, BuiltInOpponentsFillTheirRecords)
     for (int32_t r = 0; r < kBuiltinOpponentCount; ++r) ++per_chara[builtin_opponent(r).chara];
     for (int32_t c = 0; c <= 18; ++c) EXPECT_TRUE(per_chara[c] >= 7 && per_chara[c] <= 11) << c;
     EXPECT_EQ(per_chara[19], 0);
+
+    // Each row's two looks (costume bytes A and B, 24 slots each) wear items of the sample root's
+    // character tables in their own slots, on costumes those tables have rows for, within the
+    // equipment's points: a look the character select hands out equips without a refusal.
+    const datagen::ChritmTableIn items = datagen::sample_chritm_table();
+    for (int32_t r = 0; r < kBuiltinOpponentCount; ++r) {
+        const BuiltinOpponent& o = builtin_opponent(r);
+        for (int32_t set = 0; set < 2; ++set) {
+            EXPECT_LT(set == 0 ? o.byte_a : o.byte_b, items.costume_rows.size() - 1) << r;
+            int32_t points = 0;
+            for (int32_t slot = 0; slot < 24; ++slot) {
+                const uint16_t item = o.equipment[24 * set + slot];
+                if (item == 0) continue;
+                ASSERT_LT(item, items.entries.size()) << r << " " << slot;
+                EXPECT_EQ(items.entries[item].slot, slot) << r << " " << item;
+                points += items.entries[item].points;
+            }
+            EXPECT_LE(points, 10) << r;
+        }
+    }
 
     alignas(8) ProfileRecord profile{};
     make_kot_profile(&profile, 1);

@@ -383,9 +383,10 @@ TEST(SelectorHome, AtTimeZeroTheCursorDecidesAndTheHostHearsTheCharacter)
     }
     EXPECT_TRUE(reported);
     EXPECT_EQ(selector->chara.sides[0].chara, 18);
-    // The report carries the game's side-0 character, which the GAME mode fills from the select
-    // only after the sequencer has ended.
-    EXPECT_EQ(screen.record.report_chara, uint8_t(get_game_sequence()->get_chara(0)));
+    // The report carries side 0's pick, which the game takes from the select screen only after
+    // the report (its own record still holds no character then).
+    EXPECT_EQ(get_game_sequence()->get_chara(0), 21);
+    EXPECT_EQ(screen.record.report_chara, 18);
     TaskSelector::close();
     screen.frames(30);
     destroy_game_sequence();

@@ -694,6 +694,8 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {43, "AET_LOAD_NEK", {{515, "vs", {{"1p", {}}, {"2p", {}}}}, {516, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {371, "AET_LOAD_GUL", {{520, "vs", {{"1p", {}}, {"2p", {}}}}, {519, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         {67, "AET_LOAD_BNR", {{734, "vs", {{"1p", {}}, {"2p", {}}}}, {735, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
+        // Character 20's versus loading art, as the loading screen's table gives it.
+        {12, "AET_LOAD_VXL", {{491, "vs", {{"1p", {}}, {"2p", {}}}}, {492, "vs_wide", {{"1p", {}}, {"2p", {}}}}}},
         // The match HUD's main scenes are in the boot's resident sets (300 for 4:3, 303 wide),
         // so that every match kind finds them; 249 is the versus kinds' own set.
         {249, "AET_GAME_HUD", {}},
@@ -710,7 +712,10 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {304, "AET_SEL_DECO_WIDE", {{334, "deco_wide", {{"bg", {}}}}}},
         {303, "AET_GAME_SEL2", {{271, "main_wide", hud_layers()}}},
         {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
-        {518, "AET_LOGO", {{673, "logo", {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
+        // The boot logo: "logo_jpn" for the Japanese language byte, "logo_usu" for the others.
+        {518, "AET_LOGO",
+         {{673, "logo",
+           {{"logo_jpn", {"ORSEN_s", "ORSEN_e", "INFO_end"}}, {"logo_usu", {"ORSEN_s", "ORSEN_e", "INFO_end"}}}}}},
         {520, "AET_MENU", {}},
         {521, "AET_LC_RESULT", {}},
         {522, "AET_TRN", {}},

@@ -142,7 +142,9 @@ ChritmTableIn sample_chritm_table()
     }
     std::array<int32_t, 24> row = {};
     for (int32_t i = 1; i < 5; ++i) row[size_t(slots[i])] = i;
-    t.costume_rows = {row, row, row};
+    // Costumes 0 to 3 and the last row: the select screens give costumes 0 and 1, the
+    // team-battle opponents' looks 0 to 3.
+    t.costume_rows = {row, row, row, row, row};
     t.required_slots = 1u << 1 | 1u << 19;
     return t;
 }

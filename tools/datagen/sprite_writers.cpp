@@ -335,14 +335,14 @@ const std::vector<OwnSpriteIn>& own_sprites(int32_t set)
 // and the customize screen's sets (one per character, and the common one, 619); 620 the online
 // lobby's.
 // Sets 306, 309, 320, 427 and 332 to 347 hold the characters' one-player loading art; 37 the
-// result sheet's; 69, 109, 137, 413 and 122 to 136 the versus loading art.
+// result sheet's; 69, 78, 109, 137, 413 and 122 to 136 the versus loading art.
 // The card information display's sprites, in a set of their own: the name plates, the rank bar's
 // three kinds and its blink, the rank messages and their alternatives.
 constexpr int32_t kCardInfoSprSet = 621;
 constexpr int32_t kCardInfoSprites[] = {29, 31, 1439, 1440, 1441, 1445, 1446, 1447, 13953, 55108, 55109, 55110};
 std::string card_sprite_name(int32_t id) { return "CARD_INFO_" + std::to_string(id); }
 
-constexpr int32_t kScreenSprSets[] = {10, 29, 33, 37, 38, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 68, 69, 109, 137, 299, 302, 306, 309, 320, 324, 326, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346, 347, 350, 351, 352, 353, 413, 427, 455, 456, 611, 613, 614, 616, 617, 618, 619, 612, 620, kCardInfoSprSet,
+constexpr int32_t kScreenSprSets[] = {10, 29, 33, 37, 38, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 68, 69, 78, 109, 137, 299, 302, 306, 309, 320, 324, 326, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343, 344, 345, 346, 347, 350, 351, 352, 353, 413, 427, 455, 456, 611, 613, 614, 616, 617, 618, 619, 612, 620, kCardInfoSprSet,
                                       122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136};
 
 std::string screen_set_member(int32_t id) { return "spr_" + std::to_string(id) + ".bin"; }

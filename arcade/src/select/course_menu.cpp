@@ -55,7 +55,18 @@ struct OpponentTable {
             o.byte_a = uint8_t(r % 3);
             o.byte_b = uint8_t((r / 3) % 4);
             o.number = uint16_t(r < 149 ? 2500 + (r * 7) % 210 : 2710 + (r - 149) * 10);
-            for (int32_t i = 0; i < 48; ++i) o.equipment[i] = i < 6 ? uint16_t(1000 + o.chara * 20 + (r + i) % 20) : 0;
+            // Two sets of 24 slots: hair 1 (slot 1), inner 3 (slot 9), outer 4 (slot 10) and
+            // pants 2 (slot 19), the items every character's table starts with, and on every
+            // other row of a set the accessory 5 (slot 0).
+            std::memset(o.equipment, 0, sizeof o.equipment);
+            for (int32_t set = 0; set < 2; ++set) {
+                uint16_t* slots = o.equipment + 24 * set;
+                slots[1] = 1;
+                slots[9] = 3;
+                slots[10] = 4;
+                slots[19] = 2;
+                if ((r + set) % 2 == 1) slots[0] = 5;
+            }
             o.levels[0] = int8_t(r % 5);
             for (int32_t i = 1; i < 7; ++i) o.levels[i] = int8_t(2 + (r + i) % 4);
             for (int32_t i = 0; i < 5; ++i) {

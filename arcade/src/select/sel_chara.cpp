@@ -451,10 +451,10 @@ void TaskSelChara::select_state()
     const bool any = cursor.is_active(0) || cursor.is_active(1);
     const bool all = (!cursor.is_active(0) || cursor.is_decided(0)) && (!cursor.is_active(1) || cursor.is_decided(1));
     if (any && all) {
-        if (module_option_home_console()) {
-            const GameSequence* game = get_game_sequence();
-            report_chara_to_host(uint8_t(game ? game->get_chara(0) : sides[0].chara));
-        }
+        // The host is told side 0's pick as the game takes it from this screen: the game's own
+        // record takes it only after the selection is complete, so when the select time made
+        // the cursor decide in this step the record still holds the previous value.
+        if (module_option_home_console()) report_chara_to_host(uint8_t(sides[0].chara));
         if (common) common->set_time(0);
         state = 3;
         if (get_play_mode() == 3 && get_pad_with_held(0x200) == 0) set_play_mode_continue();
