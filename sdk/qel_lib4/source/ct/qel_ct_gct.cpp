@@ -39,14 +39,18 @@ void swap_half(char* at)
 // query's: up to the sixth power in the discriminant of the segment and capsule test that the
 // sweeps run on every edge, besides squared distances, plane offsets and the sweeps' quotients.
 // Past 2^20 a query of finite geometry overflows to infinity; coordinates (vertices, centres,
-// half extents, matrices) are held below it. (Below it the discriminant still overflows for a
-// sweep of some thousands passing close to an edge of a million or more.)
+// half extents, matrices) are held below it. (The segment and capsule test takes its
+// discriminant in double, since below 2^20 it still passes the float range for a sweep of some
+// thousands close to an edge of a million or more.)
 constexpr float kLargestCoordinate = 0x1p20f;
 // Values the file derives from its coordinates: bounding-sphere radii and plane distances.
 // Coordinates below 2^20 make them up to sqrt(3) * 2^20; the queries only square them, add them
 // to radii or subtract them from a plane offset, so a little room above that changes no term's
 // order of magnitude.
 constexpr float kLargestDerived = 0x1p21f;
+
+// A plane normal's largest coordinate: its square, 2^-126, is the smallest normal float.
+constexpr float kShortestNormal = 0x1p-63f;
 
 // Reads the file as relocation leaves it: a big-endian file's bytes as the conversion will have
 // moved them (header words 8..159 and the body up to the group keys swapped as aligned 32-bit
@@ -75,15 +79,18 @@ public:
         for (uint64_t k = 0; k < 4; ++k) v |= uint32_t(byte(at + k)) << (8 * k);
         return v;
     }
+    float word_float(uint64_t at) const
+    {
+        const uint32_t bits = word(at);
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
     // Whether the `count` floats from `at` are all finite and below `largest` in magnitude.
     bool measurable(uint64_t at, uint64_t count, float largest = kLargestCoordinate) const
     {
-        for (uint64_t k = 0; k < count; ++k) {
-            const uint32_t bits = word(at + 4 * k);
-            float v;
-            std::memcpy(&v, &bits, 4);
-            if (!(std::fabs(v) < largest)) return false;
-        }
+        for (uint64_t k = 0; k < count; ++k)
+            if (!(std::fabs(word_float(at + 4 * k)) < largest)) return false;
         return true;
     }
     // A bounds record: its centre and half extents coordinates, its radius a derived value
@@ -153,6 +160,15 @@ bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, 
         const uint64_t vertex = vertices + 12ull * f.word(record + at[i]);
         if (!file_view::inside(vertex, 12, limit) || !file_view::inside(vertex, 16, end) || !f.measurable(vertex, 3))
             return false;
+    }
+    // A polygon's plane normal (its last vertex word) is normalised by the queries, on threads
+    // that flush values below the smallest normal float to zero: a normal none of whose
+    // coordinates reaches 2^-63 has a squared length of zero there, and no direction.
+    if (kind == 1 || kind == 2) {
+        const uint64_t normal = vertices + 12ull * f.word(record + 24);
+        const float largest = std::fmax(std::fabs(f.word_float(normal)),
+                                        std::fmax(std::fabs(f.word_float(normal + 4)), std::fabs(f.word_float(normal + 8))));
+        if (largest < kShortestNormal) return false;
     }
     return true;
 }
