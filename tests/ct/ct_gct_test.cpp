@@ -354,10 +354,15 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         {"a vertex at 2^20", patched(layout.vertices + 12 * good[record_of(2) + 12] + 8, kHuge)},
         {"a box centre at 2^20", patched(record_of(3) + 16, kHuge)},
         // Found by fuzzing: a plane normal whose squared length underflows to zero reached the
-        // normalisations of the queries.
+        // normalisations of the queries (where values below the smallest normal float flush).
         {"a polygon normal too short to normalise", patched(normal_z, kTiny)},
         {"a polygon normal of zero", patched(normal_z, 0)},
         {"a polygon normal just under 2^-63", patched(normal_z, kUnder63)},
+        // Found by fuzzing: a side plane of no direction (the normal crossed with an edge).
+        {"a polygon edge of zero length", patched(record_of(2) + 12, good[record_of(2) + 8])},
+        // The oriented box's centre (12, 0, 0) as the normal of the quadrangle, whose first edge
+        // runs from (3, -1, 0) to (5, -1, 0).
+        {"a polygon edge along its normal", patched(record_of(2) + 24, good[record_of(4) + 8])},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
