@@ -316,6 +316,10 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         return at;
     };
     constexpr uint32_t kNaN = 0x7FC00000, kInf = 0x7F800000, kHuge = 0x49800000;  // 2^20
+    // 2.35e-38 (its square is 0), just under 2^-63 and 2^-63 (its square the smallest normal float)
+    constexpr uint32_t kTiny = 0x00FFE470, kUnder63 = 0x1FFFFFFF, kAt63 = 0x20000000;
+    // The z of the quadrangle's normal (0, 0, 1), the only lane that is not zero.
+    const uint32_t normal_z = layout.vertices + 12 * good[record_of(2) + 24] + 8;
     const Row rows[] = {
         {"short of a header", Bytes(good.begin(), good.begin() + 200)},
         {"wrong magic", patched(0, 0x58544347)},
@@ -349,6 +353,16 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         // the box normals overflow.
         {"a vertex at 2^20", patched(layout.vertices + 12 * good[record_of(2) + 12] + 8, kHuge)},
         {"a box centre at 2^20", patched(record_of(3) + 16, kHuge)},
+        // Found by fuzzing: a plane normal whose squared length underflows to zero reached the
+        // normalisations of the queries (where values below the smallest normal float flush).
+        {"a polygon normal too short to normalise", patched(normal_z, kTiny)},
+        {"a polygon normal of zero", patched(normal_z, 0)},
+        {"a polygon normal just under 2^-63", patched(normal_z, kUnder63)},
+        // Found by fuzzing: a side plane of no direction (the normal crossed with an edge).
+        {"a polygon edge of zero length", patched(record_of(2) + 12, good[record_of(2) + 8])},
+        // The oriented box's centre (12, 0, 0) as the normal of the quadrangle, whose first edge
+        // runs from (3, -1, 0) to (5, -1, 0).
+        {"a polygon edge along its normal", patched(record_of(2) + 24, good[record_of(4) + 8])},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -366,6 +380,8 @@ TEST_F(CtGct, DamagedFilesAreRefused)
     }
     // What the layout allows stays accepted: tables in another order, shapes in a group past a
     // count of 0.
+    // A normal as short as the queries can normalise.
+    EXPECT_TRUE(ct::gct_check(Aligned(patched(normal_z, kAt63)).block, good.size(), nullptr));
     GctFileIn flat = base;
     flat.group_count = 0;
     EXPECT_TRUE(ct::gct_check(Aligned(datagen::gct_image(flat)).block, datagen::gct_image(flat).size(), nullptr));
@@ -381,7 +397,8 @@ TEST_F(CtGct, DamagedFilesAreRefused)
 // Coordinates below 2^20 load, and so do the bounding-sphere radii and plane distances they
 // imply (up to sqrt(3) * 2^20), below 2^21; a coordinate at 2^20, a radius or a plane distance
 // at 2^21 is refused, and a tree node's radius, which no query reads, is free. Queries around
-// the shapes of a file that loads meet no infinite or undefined value.
+// the shapes of a file that loads, and sweeps across and along its long edges, meet no
+// infinite or undefined value.
 TEST_F(CtGct, RangesOfCoordinatesAndWhatTheyImply)
 {
     // Boxes at -800,000 and +800,000 on every axis (the file's and the root's radius about
@@ -479,6 +496,26 @@ TEST_F(CtGct, RangesOfCoordinatesAndWhatTheyImply)
                     finite_hit(node->collision_sphere_hit(&hit, &ball, ~0u), hit);
                 }
             }
+        // Close by and along the edge of the box around the origin at y = z = 700,000 (1.4e6
+        // long): sweeps of 5,000 and 200,000 across it and one along it.
+        const uint32_t before_edges = hits;
+        for (const float x : {-650000.0f, 0.0f, 420000.0f})
+            for (const float path : {5000.0f, 200000.0f})
+                for (const float radius : {0.5f, 500.0f}) {
+                    const float near = 700000.0f + 0.7f * radius;
+                    ct::capsule_t sweep{};
+                    sweep.start.w = radius;
+                    qel::ct_make_sweep(&sweep, P(x, near, near + path / 2), P(0.2f * path, 0, -path));
+                    finite_hit(node->collision_capsule_hit(&hit, &sweep, ~0u), hit);
+                    sweep.start.w = radius;
+                    qel::ct_make_sweep(&sweep, P(x, near + path / 2, near), P(path, -path, 0));
+                    finite_hit(node->collision_capsule_hit(&hit, &sweep, ~0u), hit);
+                }
+        ct::capsule_t along{};
+        along.start.w = 500.0f;
+        qel::ct_make_sweep(&along, P(-690000, 700300, 700300), P(1380000, 0, 0));
+        finite_hit(node->collision_capsule_hit(&hit, &along, ~0u), hit);
+        EXPECT_GE(hits - before_edges, 10u);  // the sweeps meet the edge
         EXPECT_GE(hits, 20u);  // the queries reach the shapes
         EXPECT_EQ(debugger_text().find("ASSERT)"), std::string::npos) << debugger_text();
         ct::node_release(&h);

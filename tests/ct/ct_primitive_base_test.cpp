@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -313,6 +314,67 @@ TEST(CtPrimitiveBase, HitSegmentCapsule)
             EXPECT_TRUE(near3(out, k.out, 2e-6f)) << k.name;
         }
     }
+}
+
+// Edges as long as a file that loads can hold (a box edge of 1.6e6, one just short of 2^21, a
+// diagonal of about 3.6e6), passed close by segments of 10 to 4e6 units that also run along
+// the edge: the hit lies on the cylinder where the segment crosses it, a pass just outside
+// misses, and no check fires.
+TEST(CtPrimitiveBase, HitSegmentCapsuleNearEdgesAtTheLimit)
+{
+    constexpr double kNear = 1048575;  // the largest coordinate below 2^20 in steps of 1
+    struct Edge {
+        const char* name;
+        double a[3], b[3];
+    } edges[] = {
+        {"box edge of 1.6e6", {-800000, 1, 1}, {800000, 1, 1}},
+        {"edge just under 2^21", {-kNear, -kNear, 5}, {kNear, -kNear, 5}},
+        {"diagonal of 3.6e6", {-kNear, -kNear, -kNear}, {kNear, kNear, kNear}},
+    };
+    sdk_test::LogCapture log;
+    for (const Edge& e : edges) {
+        // An orthonormal frame: u along the edge, e1 and e2 across it.
+        double u[3], len = 0;
+        for (int i = 0; i < 3; ++i) len += (e.b[i] - e.a[i]) * (e.b[i] - e.a[i]);
+        len = std::sqrt(len);
+        for (int i = 0; i < 3; ++i) u[i] = (e.b[i] - e.a[i]) / len;
+        const double helper[3] = {std::fabs(u[0]) < 0.9 ? 1.0 : 0.0, std::fabs(u[0]) < 0.9 ? 0.0 : 1.0, 0.0};
+        const double hu = helper[0] * u[0] + helper[1] * u[1];
+        double e1[3], e2[3], n1 = 0;
+        for (int i = 0; i < 3; ++i) {
+            e1[i] = helper[i] - hu * u[i];
+            n1 += e1[i] * e1[i];
+        }
+        for (double& x : e1) x /= std::sqrt(n1);
+        e2[0] = u[1] * e1[2] - u[2] * e1[1];
+        e2[1] = u[2] * e1[0] - u[0] * e1[2];
+        e2[2] = u[0] * e1[1] - u[1] * e1[0];
+        auto at = [&](double along, double across1, double across2) {
+            double v[3];
+            for (int i = 0; i < 3; ++i) v[i] = e.a[i] + u[i] * along + e1[i] * across1 + e2[i] * across2;
+            return P(float(v[0]), float(v[1]), float(v[2]));
+        };
+        for (const float r : {0.5f, 500.0f})
+            for (const double path : {10.0, 5000.0, 1e5, 4e6})
+                for (const double off : {0.6, 1.5}) {
+                    SCOPED_TRACE(std::string(e.name) + ", radius " + std::to_string(r) + ", path " +
+                                 std::to_string(path) + ", offset " + std::to_string(off));
+                    const ct::capsule_t cap = capsule(at(0, 0, 0), at(len, 0, 0), r);
+                    // Across the edge at 0.3 of its length, moving along it by 0.2 of the path.
+                    const double along = 0.3 * len, z = off * r;
+                    const float4 from = at(along, -path / 2, z), to = at(along + 0.2 * path, path / 2, z);
+                    float4 out{};
+                    const bool hit = qel::ct_hit_segment_capsule(&out, seg(from, to), cap);
+                    EXPECT_EQ(hit, off < 1);
+                    if (!hit) continue;
+                    ASSERT_TRUE(std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z));
+                    const double entry = std::sqrt(double(r) * r - z * z);
+                    // A path starting inside the cylinder hits at its start.
+                    const double t = std::max((path / 2 - entry) / path, 0.0);
+                    EXPECT_TRUE(near3(out, at(along + 0.2 * path * t, path * (t - 0.5), z), float(0.25 + 2e-7 * path)));
+                }
+    }
+    EXPECT_EQ(log.text().find("ASSERT)"), std::string::npos) << log.text();
 }
 
 TEST(CtPrimitiveBase, SegmentBoxSeparatingAxes)

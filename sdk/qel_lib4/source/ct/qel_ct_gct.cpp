@@ -39,14 +39,22 @@ void swap_half(char* at)
 // query's: up to the sixth power in the discriminant of the segment and capsule test that the
 // sweeps run on every edge, besides squared distances, plane offsets and the sweeps' quotients.
 // Past 2^20 a query of finite geometry overflows to infinity; coordinates (vertices, centres,
-// half extents, matrices) are held below it. (Below it the discriminant still overflows for a
-// sweep of some thousands passing close to an edge of a million or more.)
+// half extents, matrices) are held below it. (The segment and capsule test takes its
+// discriminant in double, since below 2^20 it still passes the float range for a sweep of some
+// thousands close to an edge of a million or more.)
 constexpr float kLargestCoordinate = 0x1p20f;
 // Values the file derives from its coordinates: bounding-sphere radii and plane distances.
 // Coordinates below 2^20 make them up to sqrt(3) * 2^20; the queries only square them, add them
 // to radii or subtract them from a plane offset, so a little room above that changes no term's
 // order of magnitude.
 constexpr float kLargestDerived = 0x1p21f;
+
+// Whether the queries can normalise the vector: its largest coordinate at or above 2^-63,
+// whose square, 2^-126, is the smallest normal float.
+bool has_direction(float x, float y, float z)
+{
+    return std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z))) >= 0x1p-63f;
+}
 
 // Reads the file as relocation leaves it: a big-endian file's bytes as the conversion will have
 // moved them (header words 8..159 and the body up to the group keys swapped as aligned 32-bit
@@ -75,15 +83,18 @@ public:
         for (uint64_t k = 0; k < 4; ++k) v |= uint32_t(byte(at + k)) << (8 * k);
         return v;
     }
+    float word_float(uint64_t at) const
+    {
+        const uint32_t bits = word(at);
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
     // Whether the `count` floats from `at` are all finite and below `largest` in magnitude.
     bool measurable(uint64_t at, uint64_t count, float largest = kLargestCoordinate) const
     {
-        for (uint64_t k = 0; k < count; ++k) {
-            const uint32_t bits = word(at + 4 * k);
-            float v;
-            std::memcpy(&v, &bits, 4);
-            if (!(std::fabs(v) < largest)) return false;
-        }
+        for (uint64_t k = 0; k < count; ++k)
+            if (!(std::fabs(word_float(at + 4 * k)) < largest)) return false;
         return true;
     }
     // A bounds record: its centre and half extents coordinates, its radius a derived value
@@ -153,6 +164,27 @@ bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, 
         const uint64_t vertex = vertices + 12ull * f.word(record + at[i]);
         if (!file_view::inside(vertex, 12, limit) || !file_view::inside(vertex, 16, end) || !f.measurable(vertex, 3))
             return false;
+    }
+    // A polygon's plane normal (its last vertex word) and the normals of its side planes (the
+    // normal crossed with each edge) are normalised by the queries, on threads that flush values
+    // below the smallest normal float to zero: a vector none of whose coordinates reaches 2^-63
+    // has a squared length of zero there, and no direction. A zero-length edge, or one along the
+    // normal, has no side normal.
+    if (kind == 1 || kind == 2) {
+        const size_t corners = n - 1;
+        float v[5][3];
+        for (size_t i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k) v[i][k] = f.word_float(vertices + 12ull * f.word(record + at[i]) + 4 * k);
+        const float* normal = v[corners];
+        if (!has_direction(normal[0], normal[1], normal[2])) return false;
+        for (size_t i = 0; i < corners; ++i) {
+            const float* a = v[i];
+            const float* b = v[(i + 1) % corners];
+            const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            if (!has_direction(normal[1] * e[2] - normal[2] * e[1], normal[2] * e[0] - normal[0] * e[2],
+                               normal[0] * e[1] - normal[1] * e[0]))
+                return false;
+        }
     }
     return true;
 }

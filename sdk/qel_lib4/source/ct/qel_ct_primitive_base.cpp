@@ -151,6 +151,9 @@ bool base_ray_orbox_local(v4* local_hit, const frame& f, const ct::orbox_t& box,
     return true;
 }
 
+// A dot product of float vectors in double: each product exact, only the sum rounded.
+double dot_d(v4 a, v4 b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; }
+
 // Separating axes of a segment (midpoint m and half vector h, relative to the box centre) and
 // a box of half extents e: the three box axes, then the cross products with the segment.
 bool base_segment_box_sat(v4 m, v4 h, v4 slab_e, v4 e)
@@ -331,29 +334,34 @@ bool ct_hit_segment_capsule(v4* out, const ct::segment_t& s, const ct::capsule_t
     v4 ca, cb;
     if (ct_closest_segment_segment(&ca, &cb, s, axis_of(c)) > r * r) return false;
 
+    // The cylinder quadratic carries the axis length to the fourth power and the distances to
+    // the square: for an edge of a million or more and a sweep of some thousands its
+    // discriminant passes the float range, and |m|^2 - r^2 in float loses the radius. Its terms
+    // are taken in double from the float vectors (each product of two floats exact), which
+    // gives the same hits within float rounding.
     const v4 sa = s.start;
     v4 dv = q - p, n = s.end - sa, m = sa - p;
-    float md = dot(m, dv), nd = dot(n, dv), dd = dot(dv, dv);
-    if (md < 0.0f && md + nd < 0.0f) return ct_hit_segment_sphere(out, at_p, s);
+    const double md = dot_d(m, dv), nd = dot_d(n, dv), dd = dot_d(dv, dv);
+    if (md < 0.0 && md + nd < 0.0) return ct_hit_segment_sphere(out, at_p, s);
     if (md > dd && md + nd > dd) return ct_hit_segment_sphere(out, at_q, s);
 
-    float nn = dot(n, n), mn = dot(m, n);
-    float a = dd * nn - nd * nd;
-    float k = dot(m, m) - r * r;
-    float cc = dd * k - md * md;
+    const double nn = dot_d(n, n), mn = dot_d(m, n);
+    const double a = dd * nn - nd * nd;
+    const double k = dot_d(m, m) - double(r) * r;
+    const double cc = dd * k - md * md;
     if (std::fabs(a) <= kEps16) {
         // The segment runs parallel to the axis.
-        if (cc > 0.0f) return false;
-        if (md < 0.0f) return ct_hit_segment_sphere(out, at_p, s);
+        if (cc > 0.0) return false;
+        if (md < 0.0) return ct_hit_segment_sphere(out, at_p, s);
         if (md > dd) return ct_hit_segment_sphere(out, at_q, s);
         *out = sa;
         return true;
     }
-    float b = dd * mn - nd * md;
-    float disc = b * b - a * cc;
-    if (disc < 0.0f) return false;
-    float t = divs(-b - mm::sqrt(disc), a);
-    if (t < 0.0f || t > 1.0f) {
+    const double b = dd * mn - nd * md;
+    const double disc = b * b - a * cc;
+    if (disc < 0.0) return false;
+    const double t = (-b - mm::sqrt(disc)) / a;
+    if (t < 0.0 || t > 1.0) {
         // The cylinder is met outside the segment: the start alone may lie within.
         float w = clampf(dot(sa - p, c.direction), 0.0f, c.end.w);
         if (len_sq(p + c.direction * w - sa) <= r * r) {
@@ -362,10 +370,10 @@ bool ct_hit_segment_capsule(v4* out, const ct::segment_t& s, const ct::capsule_t
         }
         return false;
     }
-    float sd = md + t * nd;
-    if (sd < 0.0f) return ct_hit_segment_sphere(out, at_p, s);
+    const double sd = md + t * nd;
+    if (sd < 0.0) return ct_hit_segment_sphere(out, at_p, s);
     if (sd > dd) return ct_hit_segment_sphere(out, at_q, s);
-    *out = sa + n * t;
+    *out = sa + n * float(t);
     return true;
 }
 
