@@ -260,6 +260,37 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
     EXPECT_EQ(m->get_block_list().size(), 7u);
 }
 
+// The loaders join each motion's bone list to the fighters' skeleton before it plays: a list
+// that ends on the names of the root values covers its blocks; one that names a bone past the
+// database's names or runs past its file (motion D's one entry and the file's padding), or two names in a row of no block before the root
+// values, is what stopped the join, and refuses its motion file once per load.
+TEST_F(MotionPlayerTest, BoneListsThatDoNotCoverTheirBlocksRefuseTheirFile)
+{
+    struct Case {
+        uint32_t motion;
+        int32_t skeleton;
+        const char* fault;  // "" for a whole list
+    };
+    const std::vector<Case> cases = {
+        {kFighterMotionA, 3, ""},
+        {kFighterMotionB, 4, ""},
+        {kFighterMotionC, 3, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
+        {datagen::kFighterMotionD, 3, "entry 2 lies past the end of the file"},
+        {kFighterMotionA, 1, "entries 0 and 1 (bones \"blk_000\" and \"blk_001\" of rom/mot_db.bin) name no block of "
+                             "skeleton ONE in rom/bone_data.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        const MotData* record = get_mot_data(c.motion);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(check_mot_bone_list(record, get_mot_bone_list_entries(record), c.skeleton), c.fault);
+    }
+    check_mot_file_bones();
+    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_fgt.bin");
+    check_mot_file_bones();
+    EXPECT_EQ(BootModule::take_data_error(), "");
+}
+
 // A player binds a motion to the blocks of its skeleton as the bone database names them now:
 // after a change of skeleton, a released database or a loaded one, as a new player would.
 TEST_F(MotionPlayerTest, BlockListFollowsSkeletonAndDatabaseChanges)
