@@ -145,8 +145,10 @@ TEST_F(MotheadTest, ReferenceCounts)
     release_mhd_file(kCmn);
     EXPECT_FALSE(is_mhd_file_busy(kCmn));
     MotionRoot::output();
+    EXPECT_EQ(BootModule::take_data_error(), "");
     request_load_mhd_file(99);
     EXPECT_NE(MotionRoot::output().find("request_load_mhd_file(): illegal file_id(99).\n"), std::string::npos);
+    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_db.bin");
     EXPECT_EQ(get_mhd_file_map()->count(99), 0u);
 }
 

@@ -262,8 +262,10 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
 
 // The loaders join each motion's bone list to the fighters' skeleton before it plays: a list
 // that ends on the names of the root values covers its blocks; one that names a bone past the
-// database's names or runs past its file (motion D's one entry and the file's padding), or two names in a row of no block before the root
-// values, is what stopped the join, and refuses its motion file once per load.
+// database's names or runs past its file (motion D's one entry and the file's padding), two
+// names in a row of no block before the root values, or a motion of more channels than the
+// skeleton's blocks and root values (a block list that ended early) is what stopped the join,
+// and refuses its motion file once per load.
 TEST_F(MotionPlayerTest, BoneListsThatDoNotCoverTheirBlocksRefuseTheirFile)
 {
     struct Case {
@@ -276,8 +278,9 @@ TEST_F(MotionPlayerTest, BoneListsThatDoNotCoverTheirBlocksRefuseTheirFile)
         {kFighterMotionB, 4, ""},
         {kFighterMotionC, 3, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
         {datagen::kFighterMotionD, 3, "entry 2 lies past the end of the file"},
-        {kFighterMotionA, 1, "entries 0 and 1 (bones \"blk_000\" and \"blk_001\" of rom/mot_db.bin) name no block of "
-                             "skeleton ONE in rom/bone_data.bin"},
+        {kFighterMotionA, 1, "451 channels, more than the 10 of the blocks and root values of skeleton ONE in "
+                             "rom/bone_data.bin"},
+        {kFighterMotionC, 5, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.motion);

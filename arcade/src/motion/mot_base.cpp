@@ -359,6 +359,15 @@ struct BoneJoin {
     uint32_t covered = 0;  // the channels of the blocks before it
 };
 
+// Root position, root rotation and the seventh value.
+constexpr uint32_t kRootValues = 7;
+
+std::string skeleton_label(int32_t skeleton)
+{
+    const char* name = get_skeleton_name(skeleton);
+    return name ? name : "?";
+}
+
 template <class BlockOf, class TypeOf, class Take>
 BoneJoin join_bone_list(const uint8_t* key, BlockOf block_of, TypeOf type_of, Take take)
 {
@@ -452,12 +461,16 @@ std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, in
     std::memcpy(&header, key, 2);
     const uint32_t channels = header & 0x3FFF;
     const uint32_t wanted = std::min(channels >= 2 ? channels - 2 : 0, root_at);
+    // Past the root values a motion has no channel: more are blocks the skeleton lacks (its
+    // block list ended early, or the motion is not for it).
+    if (channels > root_at + kRootValues)
+        return std::to_string(channels) + " channels, more than the " + std::to_string(root_at + kRootValues) +
+               " of the blocks and root values of skeleton " + skeleton_label(skeleton) + " in rom/bone_data.bin";
     if (join.whole || join.covered >= wanted) return "";
     auto name = [&](uint64_t e) { return std::string("\"") + rel_target<char>(table[uint16_t(bones[e])]) + "\""; };
-    const char* skeleton_name = get_skeleton_name(skeleton);
     return "entries " + std::to_string(join.entry) + " and " + std::to_string(join.entry + 1) + " (bones " +
            name(join.entry) + " and " + name(join.entry + 1) + " of " + get_mot_db_path() +
-           ") name no block of skeleton " + (skeleton_name ? skeleton_name : "?") + " in rom/bone_data.bin";
+           ") name no block of skeleton " + skeleton_label(skeleton) + " in rom/bone_data.bin";
 }
 
 void MotBase::read_root_values()
