@@ -340,8 +340,11 @@ void check_mot_file_bones()
             const MotData* record = &file->data[p];
             const std::string fault = check_mot_bone_list(record, get_mot_bone_list_entries(record), int32_t(kFighterSkeleton));
             if (fault.empty()) continue;
+            // The files the join reads come first: the platform keeps the reason's first bytes.
             const char* motion = motion_name_in(file->entry, p);
-            const std::string reason = std::string("refused: the bone list of motion ") + (motion ? motion : "?") + ": " + fault;
+            const std::string reason = std::string("refused: its bone lists do not fit ") + get_mot_db_path() +
+                                       " and rom/bone_data.bin: motion " + std::string(motion ? motion : "?").substr(0, 32) +
+                                       ": " + fault;
             file_fatal_data_error(mot_file_path(rel_target<char>(file->entry->name)).c_str(), reason.c_str());
             return;
         }
