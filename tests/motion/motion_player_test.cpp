@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -288,6 +289,21 @@ TEST_F(MotionPlayerTest, BoneListsThatDoNotCoverTheirBlocksRefuseTheirFile)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(check_mot_bone_list(record, get_mot_bone_list_entries(record), c.skeleton), c.fault);
     }
+    // A record of 17 channels whose list names two blocks, then the root values' names: its
+    // list stops before its 15 block channels are covered.
+    const datagen::Bytes key =
+        datagen::key_data_image(10, std::vector<datagen::FcurveChannelIn>(17, datagen::FcurveChannelIn{1, 0.25f, {}}), false);
+    const uint16_t bones[] = {0, 1, datagen::kFighterBlocks, datagen::kFighterBlocks + 1};
+    std::vector<uint32_t> image((sizeof(MotData) + key.size() + sizeof(bones) + 3) / 4);
+    auto* bytes = reinterpret_cast<uint8_t*>(image.data());
+    std::memcpy(bytes + sizeof(MotData), key.data(), key.size());
+    std::memcpy(bytes + sizeof(MotData) + key.size(), bones, sizeof(bones));
+    auto* short_list = reinterpret_cast<MotData*>(bytes);
+    short_list->key_data = int32_t(sizeof(MotData));
+    short_list->bone_list = int32_t(sizeof(MotData) + key.size() - offsetof(MotData, bone_list));
+    EXPECT_EQ(check_mot_bone_list(short_list, 4, 3),
+              "entries 2 and 3 (bones \"gblctr\" and \"kg_ya_ex\" of rom/mot_db.bin) name no block of skeleton FIGHTER "
+              "in rom/bone_data.bin");
     check_mot_file_bones();
     EXPECT_EQ(BootModule::take_data_error(), "rom/mot_fgt.bin");
     check_mot_file_bones();

@@ -309,9 +309,10 @@ void MotDataFile::on_loaded(void* user, void* loaded)
 {
     auto* self = static_cast<MotDataFile*>(user);
     uint32_t count = 0;
-    if (!relocate_mot_file(loaded, self->file.get_size(), &count, rel_target<char>(self->entry->name))) {
+    const std::string path = mot_file_path(rel_target<char>(self->entry->name));
+    if (!relocate_mot_file(loaded, self->file.get_size(), &count, path.c_str())) {
         const std::string reason = std::string("refused: broken motion file (named by ") + get_mot_db_path() + ")";
-        file_fatal_data_error(mot_file_path(rel_target<char>(self->entry->name)).c_str(), reason.c_str());
+        file_fatal_data_error(path.c_str(), reason.c_str());
         return;
     }
     self->motion_count = count;
