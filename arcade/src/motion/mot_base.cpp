@@ -453,8 +453,8 @@ std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, in
         key, block_of, [&](int32_t b) { return blocks[b].type; }, [](int32_t) { return true; });
     if (!fault.empty()) return fault;
     // The root values follow the channels of every block of the skeleton: a list may end there,
-    // not before.
-    // A motion of fewer than 2 channels has none for its blocks (the walk's count wraps).
+    // not before. A motion of fewer than 2 channels has none for its blocks (the walk's count
+    // wraps).
     uint32_t root_at = 0;
     for (uint32_t b = 0; b < block_count; ++b) root_at += blocks[b].type < 3 ? 3 : 6;
     uint16_t header;
