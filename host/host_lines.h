@@ -5,10 +5,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Prints "kovra-host: ", the formatted text and a new line on standard error, after flushing
 // standard output, so that the line lands after the log printed before it.
 void host_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A text as the host's lines show it: a path or reason the module hands over may hold any
+// bytes, and those outside printable ASCII are shown as \xHH, so that a line stays plain text
+// whatever a damaged file named.
+std::string printable_text(std::string_view text);
 // The error number of the first of the host's lines that could not be written (standard error
 // full, closed or gone); 0 while every line was.
 int host_lines_lost();

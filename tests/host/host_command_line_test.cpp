@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/host_lines.h"
 #include "host/pad_script.h"
 #include "port/host_record.h"
 #include "tests/support/build_paths.h"
@@ -868,6 +869,19 @@ TEST(HostCommandLine, AClosedPipeStopsTheRunAndFailsIt)
         EXPECT_NE(errors.str().find("kovra-host: FAILED: "), std::string::npos) << errors.str();
         EXPECT_NE(errors.str().find(c.errors), std::string::npos) << errors.str();
     }
+}
+
+// A file name the module reports may hold any bytes (a damaged database names files from its
+// own bytes): the host's lines show those outside printable ASCII escaped, and nothing else.
+TEST(HostLines, BytesOutsidePrintableAsciiAreShownEscaped)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"rom/mot_\xffhr118.bin: missing", "rom/mot_\\xffhr118.bin: missing"},
+        {"tab\tand line\n", "tab\\x09and line\\x0a"},
+        {std::string("\x7f\x80 ~!\x1f", 6), "\\x7f\\x80 ~!\\x1f"},
+        {"'a path' (a reason)", "'a path' (a reason)"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(printable_text(text), shown) << shown;
 }
 
 }  // namespace

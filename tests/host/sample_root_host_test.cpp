@@ -331,7 +331,7 @@ const Damage kDamages[] = {
     {"MotionDatabaseDamaged", "kovra_data/rom/mot_db.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "mot_db.bin: broken data", false},
     {"MotionFileDamaged", "kovra_data/rom/mot_cmn.bin", [](datagen::Bytes& b) { b.resize(32); }, 1,
-     "cmn: broken data", false},
+     "rom/mot_cmn.bin: broken data", false},
     {"MotionHeadersDamaged", "kovra_data/rom/rob/mothead_cmn.bin",
      [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "mothead_cmn.bin: broken data", false},
     {"BoneDataMissing", "kovra_data/rom/bone_data.bin", nullptr, 1, "", false},
@@ -1673,6 +1673,22 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         {"kovra_data/rom/STGBAN_COLI.000.bin", Harm::Inverted, 75},
         // Inside the cue name "ch_xqxse_punch_counter_ka": the sheet keeps its count of names.
         {"kovra_data/rom/adx2_/se_fd.acb", Harm::Inverted, 313, ""},
+        // Motion data, joined as it loads: a bone list entry past the database's bone names, key
+        // values that are not finite, key frames out of order or past the motion's length; a
+        // fighter skeleton whose block list ends early; a header of a motion the database lacks;
+        // each refused naming the damaged file. Flag words, payload values and a block list's
+        // end in the motion headers, and the skeleton's rest positions, are free data.
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x600},
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x780},
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xc00},
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xe00},
+        {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x300},
+        {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x540},
+        {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x140},
+        {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x100, ""},
+        {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x280, ""},
+        {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x2c0, ""},
+        {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x8c0, ""},
     };
     // The licence challenges' data, on the licence route: refused (cut, or its first record's
     // offsets harmed), the challenges have no steps; a stage code renamed is named with the

@@ -114,7 +114,7 @@ TEST(CorruptFiles, MotionFileIsRefused)
         const auto root = damaged_root("rom/mot_cmn.bin", datagen::sample_mot_file(), c.damage);
         request_load_mot_file(24);
         MotionRoot::settle([] { return is_mot_file_busy(24); });
-        EXPECT_NE(MotionRoot::output().find("cmn: broken data"), std::string::npos);
+        EXPECT_NE(MotionRoot::output().find("rom/mot_cmn.bin: broken data"), std::string::npos);
         EXPECT_FALSE(is_mot_on_memory(0x10));
         EXPECT_EQ(get_mot_frame_count(0x11), 0.0f);
         release_mot_file(24);

@@ -187,6 +187,50 @@ TEST(Fcurve, CheckDataRefusesTruncatedKeyData)
     }
 }
 
+// Key data is played as it lies: a value that is not a number, or keys out of order or past
+// the motion's end, would play a pose the motion does not hold. Each is refused, said, and
+// placed at the byte that holds it; a key at the last frame, or two at one frame, are whole.
+TEST(Fcurve, CheckDataRefusesValuesAndFramesNoMotionHolds)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        const char* what;
+        std::vector<FcurveChannelIn> channels;
+        bool byte_frames;
+        const char* fault;  // null: whole
+        uint64_t at;        // of the fault, from the key data's start
+    };
+    // 16-bit frames: header 4, one kind word and its padding 4, then the channel.
+    const std::vector<Case> cases = {
+        {"a constant not a number", {constant(1.0f), constant(nan)}, false, "a key value that is not finite", 12},
+        {"an infinite value", {spline(2, {{0, 0.0f}, {5, inf}})}, false, "a key value that is not finite", 8 + 8 + 4},
+        {"a slope not a number", {spline(3, {{0, 0.0f, nan}})}, false, "a key value that is not finite", 8 + 4 + 4},
+        {"frames out of order", {spline(2, {{0, 0.0f}, {6, 1.0f}, {5, 2.0f}})}, false, "key frames out of order", 8 + 2 + 4},
+        {"8-bit frames out of order", {spline(2, {{4, 0.0f}, {3, 1.0f}})}, true, "key frames out of order", 8 + 1 + 1},
+        {"a frame past the end", {spline(2, {{0, 0.0f}, {11, 1.0f}})}, false, "a key frame past the motion's length", 8 + 4},
+        {"an 8-bit frame past the end", {spline(2, {{11, 1.0f}})}, true, "a key frame past the motion's length", 8 + 1},
+        {"keys at one frame and at the end", {spline(3, {{0, 0.0f}, {4, 1.0f}, {4, 2.0f}, {10, 3.0f}})}, false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = key_data_image(10, c.channels, c.byte_frames);
+        std::vector<uint32_t> words((bytes.size() + 3) / 4);
+        std::memcpy(words.data(), bytes.data(), bytes.size());
+        KeyDataFault fault;
+        const uint64_t taken = FcurveSet::check_data(reinterpret_cast<const uint8_t*>(words.data()), bytes.size(), &fault);
+        if (!c.fault) {
+            EXPECT_EQ(taken, bytes.size());
+            EXPECT_EQ(fault.what, nullptr);
+            continue;
+        }
+        EXPECT_EQ(taken, 0u);
+        ASSERT_NE(fault.what, nullptr);
+        EXPECT_STREQ(fault.what, c.fault);
+        EXPECT_EQ(fault.at, c.at);
+    }
+}
+
 TEST(Fcurve, LastAndFirstValues)
 {
     Bound b(key_data_image(10, {{0, 0, {}}, constant(2.0f), spline(3, {{0, 5.0f, 1.0f}, {4, 6.0f, 0.0f}})}, false));

@@ -76,8 +76,23 @@ TEST_F(MotDbTest, MotionQueriesNeedTheLoadedFile)
     MotionRoot::output();
     EXPECT_EQ(get_mot_frame_count(kNone), 0.0f);
     EXPECT_EQ(MotionRoot::output(), "");
+    EXPECT_EQ(BootModule::take_data_error(), "");
+    // The game asks only for motions its tables name: one the database lacks refuses it.
     EXPECT_EQ(get_mot_data(0x1234), nullptr);
     EXPECT_NE(MotionRoot::output().find("00001234 : illegal motfile Num.\n"), std::string::npos);
+    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_db.bin");
+}
+
+// A motion file is named by the database: a name that names no file (a damaged name among
+// them) is the fatal data error for that file, its reason naming the database.
+TEST_F(MotDbTest, AMissingMotionFileIsNamedWithTheDatabase)
+{
+    root_.put("rom/mot_db.bin", datagen::mot_db_image({{"cmn", kCmn, {{"A", 0x10}}}, {"\xffhr118", 30, {{"B", 0x20}}}}, {}));
+    start();
+    request_load_mot_file(30);
+    EXPECT_FALSE(is_mot_file_busy(30));
+    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_\xffhr118.bin");
+    EXPECT_EQ(get_mot_data(0x20), nullptr);
 }
 
 TEST_F(MotDbTest, ReferenceCountsAndTheirLogLines)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -258,6 +259,55 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
     m->set_motion(kFighterMotionA);
     m->set_skeleton(5, 5);
     EXPECT_EQ(m->get_block_list().size(), 7u);
+}
+
+// The loaders join each motion's bone list to the fighters' skeleton before it plays: a list
+// that ends on the names of the root values covers its blocks; one that names a bone past the
+// database's names or runs past its file (motion D's one entry and the file's padding), two
+// names in a row of no block before the root values, or a motion of more channels than the
+// skeleton's blocks and root values (a block list that ended early) is what stopped the join,
+// and refuses its motion file once per load.
+TEST_F(MotionPlayerTest, BoneListsThatDoNotCoverTheirBlocksRefuseTheirFile)
+{
+    struct Case {
+        uint32_t motion;
+        int32_t skeleton;
+        const char* fault;  // "" for a whole list
+    };
+    const std::vector<Case> cases = {
+        {kFighterMotionA, 3, ""},
+        {kFighterMotionB, 4, ""},
+        {kFighterMotionC, 3, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
+        {datagen::kFighterMotionD, 3, "entry 2 lies past the end of the file"},
+        {kFighterMotionA, 1, "451 channels, more than the 10 of the blocks and root values of skeleton ONE in "
+                             "rom/bone_data.bin"},
+        {kFighterMotionC, 5, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        const MotData* record = get_mot_data(c.motion);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(check_mot_bone_list(record, get_mot_bone_list_entries(record), c.skeleton), c.fault);
+    }
+    // A record of 17 channels whose list names two blocks, then the root values' names: its
+    // list stops before its 15 block channels are covered.
+    const datagen::Bytes key =
+        datagen::key_data_image(10, std::vector<datagen::FcurveChannelIn>(17, datagen::FcurveChannelIn{1, 0.25f, {}}), false);
+    const uint16_t bones[] = {0, 1, datagen::kFighterBlocks, datagen::kFighterBlocks + 1};
+    std::vector<uint32_t> image((sizeof(MotData) + key.size() + sizeof(bones) + 3) / 4);
+    auto* bytes = reinterpret_cast<uint8_t*>(image.data());
+    std::memcpy(bytes + sizeof(MotData), key.data(), key.size());
+    std::memcpy(bytes + sizeof(MotData) + key.size(), bones, sizeof(bones));
+    auto* short_list = reinterpret_cast<MotData*>(bytes);
+    short_list->key_data = int32_t(sizeof(MotData));
+    short_list->bone_list = int32_t(sizeof(MotData) + key.size() - offsetof(MotData, bone_list));
+    EXPECT_EQ(check_mot_bone_list(short_list, 4, 3),
+              "entries 2 and 3 (bones \"gblctr\" and \"kg_ya_ex\" of rom/mot_db.bin) name no block of skeleton FIGHTER "
+              "in rom/bone_data.bin");
+    check_mot_file_bones();
+    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_fgt.bin");
+    check_mot_file_bones();
+    EXPECT_EQ(BootModule::take_data_error(), "");
 }
 
 // A player binds a motion to the blocks of its skeleton as the bone database names them now:

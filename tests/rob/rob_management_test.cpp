@@ -276,10 +276,13 @@ TEST_F(RobManagementTest, LoaderRequestsAndEnd)
 // character keeps the shared file, and it goes only when the last player lets it go.
 TEST_F(RobManagementTest, PlayersShareTheirCharactersData)
 {
-    // A root whose database also knows the motion files of characters 0 and 1 (ids 100, 101).
+    // A root whose database also knows the motion files of characters 0 and 1 (ids 100, 101),
+    // with the common motions the sample's common motion headers are for.
     root_.stop();
     const datagen::Bytes key = datagen::key_data_image(10, {{1, 0.5f, {}}}, false);
-    root_.put("rom/mot_db.bin", datagen::mot_db_image({{"cmn", 24, {{"CMN_STAND", 0x10}, {"CMN_WALK", 0x11}}},
+    std::vector<datagen::MotDbMotion> common;
+    for (uint32_t id = 0x10; id <= datagen::kSampleLowAttackMotion; ++id) common.push_back({"CMN_" + std::to_string(id), id});
+    root_.put("rom/mot_db.bin", datagen::mot_db_image({{"cmn", 24, common},
                                                         {"tor", 100, {{"TOR_STAND", 0x100}}},
                                                         {"nek", 101, {{"NEK_STAND", 0x101}}}},
                                                        {"n_hara", "kl_kosi"}));

@@ -69,12 +69,16 @@ const BoneDataHeader* loaded_header()
     return g_loaded ? static_cast<const BoneDataHeader*>(g_request->get_data()) : nullptr;
 }
 
-const char* skeleton_name(int32_t index)
+}  // namespace
+
+const char* get_skeleton_name(int32_t index)
 {
     const BoneDataHeader* header = loaded_header();
     if (!header || index < 0 || index >= header->skeleton_count) return nullptr;
     return rel_target<char>(rel_target<Unaligned<int32_t>>(header->names)[index]);
 }
+
+namespace {
 
 // The sorted names of every skeleton, collected by `collect`(skeleton, pairs).
 template <class Collect>
@@ -86,7 +90,7 @@ void build_index(SkeletonNameIndex& index, Collect collect)
         SortedNameIndex pairs;
         collect(*get_skeleton(i), pairs);
         pairs.sort();
-        index.add(skeleton_name(i), std::move(pairs));
+        index.add(get_skeleton_name(i), std::move(pairs));
     }
     index.sort();
 }
@@ -315,9 +319,9 @@ int32_t find_bone_index_b_in(const char* skeleton, const char* name)
     return find_in(g_indexes ? &g_indexes->nodes : nullptr, skeleton, name);
 }
 
-int32_t find_block_index(int32_t index, const char* name) { return find_block_index_in(skeleton_name(index), name); }
-int32_t find_bone_index(int32_t index, const char* name) { return find_bone_index_in(skeleton_name(index), name); }
-int32_t find_bone_index_b(int32_t index, const char* name) { return find_bone_index_b_in(skeleton_name(index), name); }
+int32_t find_block_index(int32_t index, const char* name) { return find_block_index_in(get_skeleton_name(index), name); }
+int32_t find_bone_index(int32_t index, const char* name) { return find_bone_index_in(get_skeleton_name(index), name); }
+int32_t find_bone_index_b(int32_t index, const char* name) { return find_bone_index_b_in(get_skeleton_name(index), name); }
 
 const SkeletonNameIndex* get_block_name_index() { return g_indexes ? &g_indexes->blocks : nullptr; }
 const SkeletonNameIndex* get_object_bone_name_index() { return g_indexes ? &g_indexes->object_bones : nullptr; }

@@ -91,6 +91,8 @@ bool relocate_bone_data(void* data, uint64_t size);
 
 // Accessors by skeleton index (0 to S - 1); null, 0 or 0.0 for another index or before the
 // database is ready.
+// The name of skeleton n, or null.
+const char* get_skeleton_name(int32_t index);
 const BoneDataSkeleton* get_skeleton(int32_t index);
 const BoneDataBlock* get_skeleton_blocks(int32_t index);
 const Unaligned<float>* get_skeleton_positions(int32_t index);

@@ -65,24 +65,59 @@ float interpolate(const FcurveKey& key, int32_t k, float f0, float f1, float x)
 
 }  // namespace
 
-uint64_t FcurveSet::check_data(const uint8_t* data, uint64_t size)
+uint64_t FcurveSet::check_data(const uint8_t* data, uint64_t size, KeyDataFault* fault)
 {
+    KeyDataFault none;
+    KeyDataFault& why = fault ? *fault : none;
+    why = KeyDataFault{};
     if (size < 4) return 0;
     const uint16_t header = read_u16(data);
+    const uint16_t frame_count = read_u16(data + 2);
     const uint32_t channels = header & 0x3FFF;
     const bool byte_keys = (header & 0x8000) != 0;
     uint64_t at = 4 + kind_words_size(channels);
     if (at > size) return 0;
+    // Values are played as they are: one that is not a number spreads into every matrix the
+    // channel reaches.
+    auto finite_values = [&](uint64_t from, uint64_t count) {
+        for (uint64_t v = 0; v < count; ++v) {
+            float value;
+            std::memcpy(&value, data + from + 4 * v, 4);
+            if (!std::isfinite(value)) {
+                why = KeyDataFault{"a key value that is not finite", from + 4 * v};
+                return false;
+            }
+        }
+        return true;
+    };
     for (uint32_t c = 0; c < channels; ++c) {
         const int32_t kind = kind_of(data + 4, c);
         if (kind == FC_STATIC_DATA) {
             if (size - at < 4) return 0;
+            if (!finite_values(at, 1)) return 0;
             at += 4;
         } else if (kind != FC_STATIC_0) {
             if (size - at < (byte_keys ? 1 : 2)) return 0;
             const uint32_t keys = byte_keys ? data[at] : read_u16(data + at);
-            const uint64_t bytes = key_block_size(keys, byte_keys) + value_size(kind, keys);
+            const uint64_t frames_bytes = key_block_size(keys, byte_keys);
+            const uint64_t bytes = frames_bytes + value_size(kind, keys);
             if (size - at < bytes) return 0;
+            // Key frames are whole frames in ascending order, within the motion.
+            const uint8_t* frames = data + at + (byte_keys ? 1 : 2);
+            for (uint32_t k = 0; k < keys; ++k) {
+                const uint32_t frame = byte_keys ? frames[k] : read_u16(frames + 2 * k);
+                const uint32_t before = k == 0 ? 0 : byte_keys ? frames[k - 1] : read_u16(frames + 2 * (k - 1));
+                const uint64_t frame_at = at + (byte_keys ? 1 : 2) + (byte_keys ? 1 : 2) * uint64_t(k);
+                if (frame < before) {
+                    why = KeyDataFault{"key frames out of order", frame_at};
+                    return 0;
+                }
+                if (frame > frame_count) {
+                    why = KeyDataFault{"a key frame past the motion's length", frame_at};
+                    return 0;
+                }
+            }
+            if (!finite_values(at + frames_bytes, value_size(kind, keys) / 4)) return 0;
             at += bytes;
         }
     }

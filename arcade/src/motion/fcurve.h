@@ -24,6 +24,13 @@ struct FcurveKey {
     const float* values;
 };
 
+// Why key data was refused: what, and its offset from the start of the key data (what is null
+// for data that does not fit its bytes).
+struct KeyDataFault {
+    const char* what = nullptr;
+    uint64_t at = 0;
+};
+
 class FcurveSet {
 public:
     uint16_t channel_count = 0;
@@ -53,8 +60,9 @@ public:
     void dump() const;
 
     // The bytes that well-formed key data at `data` takes, or 0 when it does not fit in
-    // `size` bytes; `data` must be 4-byte aligned.
-    static uint64_t check_data(const uint8_t* data, uint64_t size);
+    // `size` bytes or holds a value that is not finite, key frames out of order or a key frame
+    // past its frame count (said in `fault`, where given); `data` must be 4-byte aligned.
+    static uint64_t check_data(const uint8_t* data, uint64_t size, KeyDataFault* fault = nullptr);
 
 private:
     void bind_keys(const uint8_t* at, bool byte_keys);

@@ -1,6 +1,8 @@
 // The skeletal motion base: the skeleton's arrays, building them from the bone database,
 // binding a motion to the blocks, evaluating its channels and computing the matrices.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "arcade/src/motion/data_reloc.h"
 #include "arcade/src/motion/motion.h"
@@ -342,15 +344,59 @@ int32_t* MotBase::bone_blocks_of_skeleton(uint32_t table_size)
     return bone_blocks.data();
 }
 
+namespace {
+
+// The join of a motion's bone list to a skeleton's blocks: each entry indexes the database's
+// bone names, and the name's block in the skeleton is the next block of the motion's channels;
+// an entry whose name the skeleton lacks gives its place to the entry after it. `block_of`
+// (entry) answers the block, -1 for none; `type_of` (block) its type; `take` (block) keeps it,
+// false to stop. The walk ends when 3 for each block of type 0 to 2 and 6 for the others add
+// up to the channel count less 2, or where an entry and the one after it name no block (as
+// the names of the root values, which follow the blocks, do).
+struct BoneJoin {
+    bool whole = true;
+    uint64_t entry = 0;    // where it stopped
+    uint32_t covered = 0;  // the channels of the blocks before it
+};
+
+// Root position, root rotation and the seventh value.
+constexpr uint32_t kRootValues = 7;
+
+std::string skeleton_label(int32_t skeleton)
+{
+    const char* name = get_skeleton_name(skeleton);
+    return name ? name : "?";
+}
+
+template <class BlockOf, class TypeOf, class Take>
+BoneJoin join_bone_list(const uint8_t* key, BlockOf block_of, TypeOf type_of, Take take)
+{
+    uint16_t header;
+    std::memcpy(&header, key, 2);
+    const uint16_t c = uint16_t((header & 0x3FFF) - 2);
+    uint64_t e = 0;
+    for (uint32_t s = 0; s < c;) {
+        int32_t b = block_of(e);
+        if (b < 0) {
+            b = block_of(e + 1);
+            ++e;
+            if (b < 0) return BoneJoin{false, e - 1, s};
+        }
+        if (!take(b)) break;
+        s += type_of(b) < 3 ? 3 : 6;
+        ++e;
+    }
+    return BoneJoin{};
+}
+
+}  // namespace
+
 void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
 {
     block_list.clear();
     const uint8_t* key = get_mot_key_data(record);
     const auto* bones = record ? rel_target<Unaligned<uint16_t>>(record->bone_list) : nullptr;
     if (!key || !bones || block_count == 0) return;
-    uint16_t header;
-    std::memcpy(&header, key, 2);
-    const uint16_t c = uint16_t((header & 0x3FFF) - 2);
     const Unaligned<int32_t>* table = get_mot_bone_name_table();
     const uint32_t table_size = get_mot_bone_name_count();
     int32_t* kept = table ? bone_blocks_of_skeleton(table_size) : nullptr;
@@ -367,21 +413,64 @@ void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
         }
         return b < int32_t(block_count) ? b : -1;
     };
-    uint64_t e = 0;
-    for (uint32_t s = 0; s < c;) {
-        int32_t b = block_of(e);
-        if (b < 0) {
-            b = block_of(e + 1);
-            ++e;
-            if (b < 0) break;
-        }
-        if (!block_list.push_back(uint16_t(b))) {
+    join_bone_list(
+        key, block_of, [&](int32_t b) { return block_array[uint32_t(b)].type; },
+        [&](int32_t b) {
+            if (block_list.push_back(uint16_t(b))) return true;
             prj::print("MotBase: no memory for the block list\n");
-            break;
+            return false;
+        });
+}
+
+std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, int32_t skeleton)
+{
+    const uint8_t* key = get_mot_key_data(record);
+    const auto* bones = record ? rel_target<Unaligned<uint16_t>>(record->bone_list) : nullptr;
+    const BoneDataBlock* blocks = get_skeleton_blocks(skeleton);
+    if (!key || !bones || !blocks) return "";
+    uint32_t block_count = 0;
+    while (blocks[block_count].type != kBoneBlockEnd) ++block_count;
+    const Unaligned<int32_t>* table = get_mot_bone_name_table();
+    const uint32_t table_size = get_mot_bone_name_count();
+    // An entry that indexes no bone name at all is no name a skeleton could lack.
+    std::string fault;
+    auto block_of = [&](uint64_t e) -> int32_t {
+        if (!fault.empty()) return -1;
+        if (e >= bone_entries) {
+            fault = "entry " + std::to_string(e) + " lies past the end of the file";
+            return -1;
         }
-        s += block_array[uint32_t(b)].type < 3 ? 3 : 6;
-        ++e;
-    }
+        const uint16_t bone = bones[e];
+        if (!table || bone >= table_size) {
+            fault = "entry " + std::to_string(e) + " is bone " + std::to_string(bone) + ", past the " +
+                    std::to_string(table_size) + " bone names of " + get_mot_db_path();
+            return -1;
+        }
+        const int32_t b = find_block_index(skeleton, rel_target<char>(table[bone]));
+        return b < int32_t(block_count) ? b : -1;
+    };
+    const BoneJoin join = join_bone_list(
+        key, block_of, [&](int32_t b) { return blocks[b].type; }, [](int32_t) { return true; });
+    if (!fault.empty()) return fault;
+    // The root values follow the channels of every block of the skeleton: a list may end there,
+    // not before. A motion of fewer than 2 channels has none for its blocks (the walk's count
+    // wraps).
+    uint32_t root_at = 0;
+    for (uint32_t b = 0; b < block_count; ++b) root_at += blocks[b].type < 3 ? 3 : 6;
+    uint16_t header;
+    std::memcpy(&header, key, 2);
+    const uint32_t channels = header & 0x3FFF;
+    const uint32_t wanted = std::min(channels >= 2 ? channels - 2 : 0, root_at);
+    // Past the root values a motion has no channel: more are blocks the skeleton lacks (its
+    // block list ended early, or the motion is not for it).
+    if (channels > root_at + kRootValues)
+        return std::to_string(channels) + " channels, more than the " + std::to_string(root_at + kRootValues) +
+               " of the blocks and root values of skeleton " + skeleton_label(skeleton) + " in rom/bone_data.bin";
+    if (join.whole || join.covered >= wanted) return "";
+    auto name = [&](uint64_t e) { return std::string("\"") + rel_target<char>(table[uint16_t(bones[e])]) + "\""; };
+    return "entries " + std::to_string(join.entry) + " and " + std::to_string(join.entry + 1) + " (bones " +
+           name(join.entry) + " and " + name(join.entry + 1) + " of " + get_mot_db_path() +
+           ") name no block of skeleton " + skeleton_label(skeleton) + " in rom/bone_data.bin";
 }
 
 void MotBase::read_root_values()

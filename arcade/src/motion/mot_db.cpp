@@ -2,12 +2,15 @@
 #include "arcade/src/motion/mot_db.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "arcade/src/motion/data_reloc.h"
+#include "arcade/src/motion/bone_data.h"
 #include "arcade/src/motion/fcurve.h"
+#include "arcade/src/motion/motion.h"
 #include "arcade/src/motion/sorted_name_index.h"
 #include "fw/prj/prj_assert.h"
 #include "port/static_objects.h"
@@ -31,6 +34,7 @@ struct MotDb {
     std::vector<MotIdPair> locations;  // location -> motion id
     std::vector<MotIdPair> file_ids;   // motion file id -> file index
     std::vector<uint32_t> reported;    // motion ids whose failed set-up was already reported
+    const char* path = "rom/mot_db.bin";  // the file it was read from
 };
 
 MotDb* g_db = nullptr;
@@ -78,6 +82,19 @@ const MotData* data_of_location(uint32_t location)
     const uint32_t position = location & 0xFFFF;
     if (!file.data || position >= file.motion_count) return nullptr;
     return &file.data[position];
+}
+
+// The path a motion file of that name is read from: its archive when there is one.
+std::string mot_file_path(const char* name)
+{
+    const std::string archive = std::string("rom/rob/mot_") + name + ".farc";
+    return file_exists(archive.c_str()) ? archive : std::string("rom/mot_") + name + ".bin";
+}
+
+const char* motion_name_in(const MotDbFileEntry* entry, uint32_t position)
+{
+    const auto* names = rel_target<Unaligned<int32_t>>(entry->motion_names);
+    return names && position < entry->count ? rel_target<char>(names[position]) : nullptr;
 }
 
 // Checks the database and notes every offset field; false when it must be refused.
@@ -206,8 +223,10 @@ void load_mot_db_now()
     request.close(true);
     bool started = false;
     if (file_exists("rom/rob/mot_db.farc")) {
+        g_db->path = "rom/rob/mot_db.farc";
         started = request.load("rom/rob/mot_db.farc", "mot_db.bin", 0, false, false);
     } else if (file_exists("rom/mot_db.bin")) {
+        g_db->path = "rom/mot_db.bin";
         started = request.load_file("rom/mot_db.bin", 0);
     } else {
         // Asking the file layer for a missing file would stop it for every later request. No
@@ -222,8 +241,7 @@ void load_mot_db_now()
         // No fighter can move without it: a database that is there but refused is the fatal
         // data error (only a missing one has its own answer, the empty database).
         request.close(true);
-        file_fatal_data_error(file_exists("rom/rob/mot_db.farc") ? "rom/rob/mot_db.farc" : "rom/mot_db.bin",
-                              "refused: broken motion database");
+        file_fatal_data_error(g_db->path, "refused: broken motion database");
         return;
     }
     g_db->header = static_cast<const MotDbHeader*>(data);
@@ -278,6 +296,8 @@ void MotDataFile::request()
     if (file_exists(archive.c_str())) {
         prj::print("reading mot_file [%s](%s)>\n", archive.c_str(), member.c_str());
         file.load(archive.c_str(), member.c_str(), 0, false, false);
+    } else if (!mot_db_named_file_exists(plain.c_str())) {
+        return;
     } else {
         prj::print("reading mot_file (%s)>\n", plain.c_str());
         file.load_file(plain.c_str(), 0);
@@ -289,15 +309,47 @@ void MotDataFile::on_loaded(void* user, void* loaded)
 {
     auto* self = static_cast<MotDataFile*>(user);
     uint32_t count = 0;
-    if (!relocate_mot_file(loaded, self->file.get_size(), &count, rel_target<char>(self->entry->name))) {
-        const std::string name = rel_target<char>(self->entry->name);
-        const std::string archive = "rom/rob/mot_" + name + ".farc";
-        const std::string path = file_exists(archive.c_str()) ? archive : "rom/mot_" + name + ".bin";
-        file_fatal_data_error(path.c_str(), "refused: broken motion file");
+    const std::string path = mot_file_path(rel_target<char>(self->entry->name));
+    if (!relocate_mot_file(loaded, self->file.get_size(), &count, path.c_str())) {
+        const std::string reason = std::string("refused: broken motion file (named by ") + get_mot_db_path() + ")";
+        file_fatal_data_error(path.c_str(), reason.c_str());
         return;
     }
     self->motion_count = count;
     self->data = static_cast<MotData*>(loaded);
+    self->bones_checked = false;
+}
+
+bool mot_db_named_file_exists(const char* path)
+{
+    if (file_exists(path)) return true;
+    // The name is the database's: it may be the damaged part, so the error names both files.
+    const std::string reason = std::string("missing (its name comes from ") + get_mot_db_path() + ")";
+    file_fatal_data_error(path, reason.c_str());
+    return false;
+}
+
+const char* get_mot_db_path() { return g_db ? g_db->path : "rom/mot_db.bin"; }
+
+void check_mot_file_bones()
+{
+    if (!g_db || !get_skeleton_blocks(int32_t(kFighterSkeleton))) return;
+    for (auto& file : g_db->files) {
+        if (!file->data || file->bones_checked) continue;
+        file->bones_checked = true;
+        for (uint32_t p = 0; p < file->motion_count; ++p) {
+            const MotData* record = &file->data[p];
+            const std::string fault = check_mot_bone_list(record, get_mot_bone_list_entries(record), int32_t(kFighterSkeleton));
+            if (fault.empty()) continue;
+            // The files the join reads come first: the platform keeps the reason's first bytes.
+            const char* motion = motion_name_in(file->entry, p);
+            const std::string reason = std::string("refused: its bone lists do not fit ") + get_mot_db_path() +
+                                       " and rom/bone_data.bin: motion " + std::string(motion ? motion : "?").substr(0, 32) +
+                                       ": " + fault;
+            file_fatal_data_error(mot_file_path(rel_target<char>(file->entry->name)).c_str(), reason.c_str());
+            return;
+        }
+    }
 }
 
 bool relocate_mot_file(void* data, uint64_t size, uint32_t* motion_count, const char* name)
@@ -311,8 +363,9 @@ bool relocate_mot_file(void* data, uint64_t size, uint32_t* motion_count, const 
         }
         const int64_t key = r.note(at, 0, 4, 4, "key data");
         if (key >= 0) {
-            const uint64_t bytes = FcurveSet::check_data(r.data() + key, r.size() - uint64_t(key));
-            if (bytes == 0) r.refuse("key data", uint64_t(key));
+            KeyDataFault fault;
+            const uint64_t bytes = FcurveSet::check_data(r.data() + key, r.size() - uint64_t(key), &fault);
+            if (bytes == 0) r.refuse(fault.what ? fault.what : "key data", uint64_t(key) + fault.at);
             r.keep(key, bytes, 4, "key data");
         }
         r.note(at + 12, 0, 2, 1, "bone list");
@@ -337,6 +390,7 @@ void MotDataFile::release()
         data = nullptr;
     }
     motion_count = 0;
+    bones_checked = false;
     file.close(true);
 }
 
@@ -398,6 +452,13 @@ const MotData* get_mot_data(uint32_t motion_id)
     const uint32_t location = find_mot_location(motion_id);
     if (location == kNone) {
         prj::print("%08x : illegal motfile Num.\n", motion_id);
+        // The game asks only for the motions its tables name: one the database lacks is a
+        // database that does not fit them, and a fight played without it is not the fight.
+        if (g_db && g_db->header) {
+            char reason[64];
+            std::snprintf(reason, sizeof reason, "refused: no motion %08x in it", motion_id);
+            file_fatal_data_error(g_db->path, reason);
+        }
         return nullptr;
     }
     return data_of_location(location);

@@ -74,6 +74,7 @@ public:
     File file;
     int32_t refs = 0;
     uint32_t motion_count = 0;  // records of the loaded motion table
+    bool bones_checked = false;  // its bone lists joined to the fighters' skeleton
 };
 
 // A key and its value in one of the sorted id tables.
@@ -86,6 +87,17 @@ struct MotIdPair {
 // relocate it in place; false (changing nothing, with a message) when the file is refused.
 bool relocate_mot_db(void* data, uint64_t size);
 bool relocate_mot_file(void* data, uint64_t size, uint32_t* motion_count, const char* name);
+
+// The path the database was read from ("rom/mot_db.bin" or its archive).
+const char* get_mot_db_path();
+// True when a file whose name the database gives exists; otherwise the fatal data error names
+// it and the database it was named by.
+bool mot_db_named_file_exists(const char* path);
+// Joins the bone list of every motion of each loaded motion file to the fighters' skeleton,
+// once per load, once the bone database is ready (the loaders call it while they wait): a
+// motion whose list does not cover its channels (an entry past the bone names or the file, or
+// an entry and the one after it naming no block) refuses its file with the fatal data error.
+void check_mot_file_bones();
 
 // Start-up and teardown.
 void create_mot_db_indexes();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/motion/fcurve.h"
@@ -27,6 +28,12 @@ constexpr uint32_t kNoCharacter = 21;
 // drawing (the position set whose bone lengths it draws; 1 at start, above 1 draws nothing).
 void set_mot_debug_draw_option(uint32_t option);
 uint32_t get_mot_debug_draw_option();
+
+// Joins a loaded motion record's bone list (`bone_entries` entries to the end of its file) to
+// the blocks of a skeleton as MotBase::build_block_list does: empty when its blocks cover the
+// motion's channels (or it has no key data, no bone list or there is no such skeleton),
+// otherwise what stopped the join, naming the bones.
+std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, int32_t skeleton);
 
 class MotBase {
 public:
