@@ -1243,6 +1243,10 @@ struct HarmRow {
     // prints about it ("" for none). Null: the file's listing decides.
     const char* runs_on = nullptr;
     const Route* route = &kVersusRoute;
+    // A needed file that only a later file's load can check (names it gives that the later
+    // file must hold, ids the fighter asks for): the frame by which the fatal data error
+    // naming it comes, in place of the frames after its own read. -1: those frames.
+    int refused_by = -1;
     std::string label() const
     {
         std::string text = path + ", " + harm_name(harm);
@@ -1378,6 +1382,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
         // A row that runs on is seen through the undamaged run's frames: a scene played empty
         // is asked for well after its archive's read.
         if (row.runs_on) return all;
+        if (row.refused_by >= 0) return std::min(all, row.refused_by + 1);
         if (read < 0) return kUnreadFrames;
         return std::min(all, read + (l.needed ? kNeededFrames + 1 : kOptionalFrames));
     };
@@ -1420,7 +1425,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                     std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
                 else if (!fatal) why << "a needed file read at frame " << read_at << ": no fatal data error by frame " << last << "; ";
                 else if (t.error.find(named) == std::string::npos) why << "the fatal data error names another file: " << t.error << "; ";
-                else if (t.error_frame > read_at + kNeededFrames)
+                else if (t.error_frame > (row.refused_by >= 0 ? row.refused_by : read_at + kNeededFrames))
                     why << "the fatal data error came at frame " << t.error_frame << ", the file is read at " << read_at << "; ";
             } else if (fatal) {
                 why << (l.needed ? "a needed file the run does not read" : "an optional file") << ": fatal data error " << t.error << "; ";
@@ -1649,6 +1654,7 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // a scene text without its chara list names itself when its fighter is bound, a layer a screen
 // cannot find names its layout file, an index name run on hides its scenes on the route that
 // plays them, and a font file renamed in the data archive's name table is missing.
+// Damage to the motion database that only a later load can check is refused at that load.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     std::vector<HarmRow> rows = {
@@ -1690,6 +1696,15 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x2c0, ""},
         {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x8c0, ""},
     };
+    // The motion database checked against the files it names as they arrive: its motion ids
+    // and bone names when the common motion headers, the bone data and the common motions are
+    // joined to it (read by frame 255), a motion file id or a motion-set name when the fighter
+    // asks for its motions (frame 700); each the fatal data error naming rom/mot_db.bin (with
+    // the file that did not fit it) within the frames a needed file is given after that.
+    const std::string mot_db = "kovra_data/rom/mot_db.bin";
+    rows.push_back({mot_db, Harm::Inverted, 0x390, nullptr, &kVersusRoute, 255 + kNeededFrames});
+    rows.push_back({mot_db, Harm::Inverted, 0xb00, nullptr, &kVersusRoute, 255 + kNeededFrames});
+    rows.push_back({mot_db, Harm::Inverted, 0x60, nullptr, &kVersusRoute, 700 + kNeededFrames});
     // The licence challenges' data, on the licence route: refused (cut, or its first record's
     // offsets harmed), the challenges have no steps; a stage code renamed is named with the
     // fallback stage its steps fight on.
@@ -1702,6 +1717,9 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
             }
         return std::string::npos;
     };
+    const size_t set_name = text_at(mot_db, "chr118");
+    ASSERT_NE(set_name, std::string::npos);
+    rows.push_back({mot_db, Harm::Inverted, set_name, nullptr, &kVersusRoute, 700 + kNeededFrames});
     const std::string licence = "kovra_data/rom/licence_challenge.bin";
     // The first record's (stage 0's, the one the route fights) first stage codes.
     const size_t first_code = text_at(licence, "STGTST");
