@@ -37,9 +37,6 @@ protected:
         ASSERT_TRUE(screen.start());
         selector = get_selector_task();
         ASSERT_NE(selector, nullptr);
-        // The screen leaves the game input to the tests: start from records with nothing
-        // pressed or held, whatever an earlier screen in this process left in them.
-        for (int32_t p = 0; p < 2; ++p) *get_input(p) = InputState{};
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 #include "arcade/src/sound/sound.h"
 #include "cs/string_array.h"
 #include "port/cs_pad.h"
+#include "port/input.h"
 #include "port/module_entry.h"
 #include "port/pad.h"
 #include "port/task.h"
@@ -60,6 +61,9 @@ bool ConsoleScreen::start()
     for (int i = 0; i < 100 && string_array_load(); ++i) BootModule::settle_files();
     pad_adapter_init(get_pad_adapter());
     pad_layer_init();
+    // The screen leaves the game input to the tests: they start from records with nothing
+    // pressed or held, whatever an earlier screen or exchange in this process left in them.
+    for (int32_t p = 0; p < 2; ++p) *get_input(p) = InputState{};
     for (int row = 0; row < 2; ++row)
         for (int k = 0; k < 3; ++k) record.button_assign[row][k] = uint8_t(2 + k);
     aet_set_sprite_put(keep_sprite);
