@@ -71,7 +71,7 @@ HRESULT ct_node_shape_group::initialize(const ct_shape* source, uint32_t count)
     v4 hi{-kFltMax, -kFltMax, -kFltMax, -kFltMax}, lo{kFltMax, kFltMax, kFltMax, kFltMax};
     uint32_t union_mask = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        std::memcpy(static_cast<void*>(slot(i)), source + i, kSlot);
+        std::memcpy(static_cast<void*>(slot(i)), static_cast<const void*>(source + i), kSlot);
         slot(i)->word = (slot(i)->word & ~0x3FFFF0u) | ((i & 0x3FFFF) << 4);
         union_mask |= source[i].mask;
         hi = vmax(hi, source[i].bounds.center + source[i].bounds.extent);
