@@ -68,7 +68,16 @@ void catch_stop_signals()
     sigemptyset(&action.sa_mask);
     for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
     for (int s : kStopSignals) sigaction(s, &action, nullptr);
+    // A stop signal the host was started with blocked (it may be pending already) is taken.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : kStopSignals) sigaddset(&stops, s);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
+
+// Before the program's other static objects are made, so that a stop that comes as the host
+// begins (`timeout 0.01`) finds the handlers set.
+__attribute__((constructor(101))) void catch_stop_signals_first() { catch_stop_signals(); }
 
 const char* signal_name(int signal)
 {
@@ -237,8 +246,6 @@ int stopped_before_start(const char* while_doing)
 
 int run_host(int argc, char** argv)
 {
-    // First of all, so that a stop that comes at once (`timeout 0.01`) is answered as any other.
-    catch_stop_signals();
     // A closed pipe is a write that fails (EPIPE), said in the summary and the status, not a
     // signal that ends the host before the module is stopped.
     std::signal(SIGPIPE, SIG_IGN);
