@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,43 +161,96 @@ constexpr uint64_t kLongRunFrames = kFramesPerHour;
 
 // The module's log while module_start runs, kept aside in memory: a start that fails says why
 // only in its log, which --quiet drops, and the summary names that cause. The log is given on
-// to standard output after the start (unless quiet); without memory for it, it goes there at once.
+// to standard output after the start (unless quiet); without a memory file for it, it goes there
+// at once. A start that crashes gives what its log held on to standard output first.
 class StartLog {
 public:
+    explicit StartLog(bool quiet) : quiet_(quiet) {}
     void begin()
     {
         std::fflush(stdout);
-        kept_ = memfd_create("kovra-host start log", MFD_CLOEXEC);
-        if (kept_ < 0) return;
-        output_ = dup(STDOUT_FILENO);
-        if (output_ < 0 || dup2(kept_, STDOUT_FILENO) < 0) {
-            if (output_ >= 0) close(output_);
-            close(kept_);
-            kept_ = output_ = -1;
+        const int kept = memfd_create("kovra-host start log", MFD_CLOEXEC);
+        if (kept < 0) return;
+        const int output = dup(STDOUT_FILENO);
+        if (output < 0 || dup2(kept, STDOUT_FILENO) < 0) {
+            if (output >= 0) close(output);
+            close(kept);
+            return;
         }
+        g_kept = kept;
+        g_output = quiet_ ? -1 : output;
+        output_ = output;
+        struct sigaction action {};
+        action.sa_sigaction = on_crash;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &action, &g_before[i]);
     }
     // The log written since begin, standard output given back.
     std::string end()
     {
         std::string text;
-        if (kept_ < 0) return text;
+        const int kept = g_kept;
+        if (kept < 0) return text;
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &g_before[i], nullptr);
+        g_kept = -1;
+        g_output = -1;
         std::fflush(stdout);
         dup2(output_, STDOUT_FILENO);
         close(output_);
         char buffer[65536];
         for (off_t at = 0;;) {
-            const ssize_t n = pread(kept_, buffer, sizeof buffer, at);
+            const ssize_t n = pread(kept, buffer, sizeof buffer, at);
             if (n <= 0) break;
             text.append(buffer, size_t(n));
             at += n;
         }
-        close(kept_);
-        kept_ = output_ = -1;
+        close(kept);
         return text;
     }
 
 private:
-    int kept_ = -1;
+    static constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+    static inline volatile sig_atomic_t g_kept = -1, g_output = -1;
+    static inline struct sigaction g_before[std::size(kCrashSignals)] = {};
+
+    // A crash inside module_start: the log so far goes to standard output, then the signal is
+    // handled as it was before (the sanitizer's report, or the default action).
+    static void on_crash(int signal, siginfo_t* info, void* context)
+    {
+        const int kept = g_kept, output = g_output;
+        g_kept = -1;
+        g_output = -1;
+        char buffer[4096];
+        ssize_t n = 0;
+        for (off_t at = 0; kept >= 0 && output >= 0 && (n = pread(kept, buffer, sizeof buffer, at)) > 0; at += n)
+            if (write(output, buffer, size_t(n)) != n) break;
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+            if (kCrashSignals[i] != signal) continue;
+            const struct sigaction& before = g_before[i];
+            if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+                before.sa_sigaction(signal, info, context);
+                return;
+            }
+            if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler) {
+                before.sa_handler(signal);
+                return;
+            }
+        }
+        // The default action: taken when the handler returns and the fault comes again (or
+        // at once, for a signal raised).
+        signal_default(signal);
+    }
+    static void signal_default(int signal)
+    {
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        sigaction(signal, &plain, nullptr);
+        if (signal == SIGABRT) raise(signal);
+    }
+
+    bool quiet_;
     int output_ = -1;
 };
 
@@ -231,7 +285,6 @@ void announce_run(const HostOptions& opt)
     }
 }
 
-// A run of the host; its exit status, before the streams are closed.
 bool stop_requested() { return g_stop_signal.load() != 0; }
 
 // The summary of a run stopped before its module was started: while the pad script was read
@@ -244,6 +297,7 @@ int stopped_before_start(const char* while_doing)
     return 128 + signal;
 }
 
+// A run of the host; its exit status, before the streams are closed.
 int run_host(int argc, char** argv)
 {
     // A closed pipe is a write that fails (EPIPE), said in the summary and the status, not a
@@ -294,7 +348,7 @@ int run_host(int argc, char** argv)
     }
     announce_run(opt);
 
-    StartLog start_log;
+    StartLog start_log(opt.quiet);
     start_log.begin();
     const int32_t start_result = session.start(opt.module_root, opt.options);
     const std::string start_text = start_log.end();
