@@ -515,7 +515,7 @@ TEST(HostCommandLine, HelpListsTheOptions)
     EXPECT_EQ(host.out().rfind("usage: kovra-host [options]\n", 0), 0u) << host.out();
     for (const char* option : {"--root DIR", "--frames N", "--options WORD", "--pads FILE", "--quiet", "--help",
                                "byte 2     rounds to win, 1 to 5", "FILE - is standard", "/dev/null an empty script",
-                               "plus 1 (0xC7: vitality 200); 0 to 0x7FFE\n", "byte 3     round time in seconds, 1 to 255\n",
+                               "plus 1 (0xC7: vitality 200); 0 to 0x7FFE\n", "byte 3     round time in seconds, 1 to 255 (",
                                "vitality 200\n", "-- ends the", "other value is the home console\n",
                                "lines end in LF, CR LF or CR"})
         EXPECT_NE(host.out().find(option), std::string::npos) << option;
