@@ -5,10 +5,12 @@
 // as it starts and shows its progress, and a stop signal (SIGINT, SIGTERM, SIGHUP) stops it
 // cleanly with the summary (the same one twice, as `timeout` sends it, is one stop; a later or
 // other one ends the run at once); a lost log or lost host lines fail the run, and a closed pipe
-// stops it; a root runs however it is spelled; a pad script may come from standard input or a
-// pipe; a console start takes 1 to 5 rounds to win; the host's own lines share
-// one stream, the module's log the other; each start path of the README reaches the mode it
-// names, shown in the host's mode lines. And kovra-mkroot's own command line.
+// stops it; a root runs however it is spelled, and one refused is refused for the cause the
+// system gave; a pad script may come from standard input, a pipe or the null device, with any
+// line ends, and a stop while it is read (or before the host begins) is answered; a console start
+// refuses values its match cannot play; the host's own lines share one stream, the module's log
+// the other; each start path of the README reaches the mode it names, shown in the host's mode
+// lines. And kovra-mkroot's own command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
