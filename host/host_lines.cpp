@@ -1,9 +1,13 @@
 #include "host/host_lines.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -11,18 +15,52 @@ std::atomic<int> g_lines_lost{0};
 
 }  // namespace
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of text (shortest form, no surrogate,
+// at most U+10FFFF), 0 when it begins with none.
+size_t utf8_sequence(std::string_view text, uint32_t* code)
+{
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = at(0);
+    size_t length = 0;
+    uint32_t value = 0, least = 0;
+    if (lead < 0x80) return *code = lead, 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, value = lead & 0x1F, least = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, value = lead & 0x0F, least = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, value = lead & 0x07, least = 0x10000;
+    else return 0;
+    if (text.size() < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((at(i) & 0xC0) != 0x80) return 0;
+        value = value << 6 | (at(i) & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    *code = value;
+    return length;
+}
+
+}  // namespace
+
 std::string printable_text(std::string_view text)
 {
     std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f) {
-            shown += c;
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code = 0;
+        size_t length = utf8_sequence(text.substr(at), &code);
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        if (length == 0 || control) {
+            // Every byte of a control character, else the one byte that begins no sequence.
+            if (length == 0) length = 1;
+            for (size_t i = 0; i < length; ++i) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[at + i]));
+                shown += escaped;
+            }
         } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
+            shown.append(text.substr(at, length));
         }
+        at += length;
     }
     return shown;
 }
@@ -47,3 +85,34 @@ void host_line(const char* format, ...)
 int host_lines_lost() { return g_lines_lost.load(); }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string tidy_path(const std::string& path)
+{
+    if (path.empty()) return path;
+    const bool absolute = path[0] == '/';
+    std::string tidy = absolute ? "/" : "";
+    for (size_t at = 0; at < path.size();) {
+        const size_t slash = std::min(path.find('/', at), path.size());
+        const std::string_view step(path.data() + at, slash - at);
+        at = slash + 1;
+        if (step.empty() || step == ".") continue;
+        if (!tidy.empty() && tidy.back() != '/') tidy += '/';
+        tidy.append(step);
+    }
+    if (tidy.empty()) return ".";  // "." or "./" alone
+    return tidy;
+}
+
+std::string join_path(const std::string& dir, const std::string& name) { return tidy_path(dir + "/" + name); }
+
+std::string path_error_cause(int number)
+{
+    switch (number) {
+    case ENOENT: return "does not exist";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ELOOP: return "a loop of symbolic links";
+    case ENOTDIR: return "a step of its path is not a directory";
+    default: return std::strerror(number);
+    }
+}

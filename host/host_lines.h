@@ -11,8 +11,9 @@
 // standard output, so that the line lands after the log printed before it.
 void host_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A text as the host's lines show it: a path or reason the module hands over may hold any
-// bytes, and those outside printable ASCII are shown as \xHH, so that a line stays plain text
-// whatever a damaged file named.
+// bytes. Valid UTF-8 shows as it is; a byte of no valid sequence, and each byte of a control
+// character (C0, DEL, C1), is shown as \xHH, so that a line stays plain text whatever a damaged
+// file named.
 std::string printable_text(std::string_view text);
 // The error number of the first of the host's lines that could not be written (standard error
 // full, closed or gone); 0 while every line was.
@@ -20,3 +21,12 @@ int host_lines_lost();
 // A path as the host's lines show it: in single quotes, so that an empty path or one with
 // blanks reads as what it is.
 std::string quoted(const std::string& path);
+// A path spelled without "." steps, doubled slashes or a trailing slash ("./r/" is "r", "x/./y"
+// is "x/y", "r//" is "r"); ".." steps stay, "." and "/" stay as they are, "" stays empty.
+std::string tidy_path(const std::string& path);
+// A file's path under a directory, tidied: "r//" and "kovra_media" make "r/kovra_media".
+std::string join_path(const std::string& dir, const std::string& name);
+// The cause a system call's error number gives for a path that cannot be used, as the host's
+// lines say it: "does not exist", "permission denied", "a loop of symbolic links", "a step of
+// its path is not a directory", else the system's own words.
+std::string path_error_cause(int number);

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/host_lines.h"
 #include "host/host_number.h"
@@ -70,22 +75,36 @@ std::string longest_root_suffix(const std::string& root)
     return longest;
 }
 
-// The bytes of the option word the module reads within a range, checked where the word is what
-// a match is played by: a console start (byte 5 = 2) goes from the title straight into a versus
-// match under the word's rules, and a match takes 1 to 5 rounds to win (the match screen has
-// five marks a side; 0 is read as 1). False with a line naming the byte and its range.
+// The bytes of the option word that make a console start's match, checked where the word is what
+// the match is played by: a console start (byte 5 = 2) goes from the title straight into a versus
+// match under the word's rules. Its set-up gives each fighter bytes 0-1 plus 1 as the vitality of
+// the signed 16-bit field (0x7FFF and above wrap to 0 or below: every round a perfect at once),
+// takes byte 3 as the round time in seconds (0: every round a draw at once), and a match takes 1
+// to 5 rounds to win (the match screen has five marks a side). False with a line naming the first
+// byte out of its range and that range.
 bool check_option_word(uint64_t word, std::string* error)
 {
     const unsigned presentation = unsigned(word >> 40) & 0xFF;
+    if (presentation != 2) return true;
+    const unsigned vitality = unsigned(word) & 0xFFFF;
     const unsigned rounds = unsigned(word >> 16) & 0xFF;
-    if (presentation == 2 && (rounds < 1 || rounds > 5)) {
-        char hex[24];
-        std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(word));
-        *error = std::string("--options ") + hex + ": byte 2, the rounds to win, is " + std::to_string(rounds) +
-                 ", and a console start (byte 5 = 2) takes 1 to 5";
-        return false;
+    const unsigned round_time = unsigned(word >> 24) & 0xFF;
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(word));
+    char value[16];
+    std::string wrong;
+    if (vitality > 0x7FFE) {
+        std::snprintf(value, sizeof value, "0x%X", vitality);
+        wrong = std::string("bytes 0-1, the vitality less 1, are ") + value +
+                ", and a console start (byte 5 = 2) takes 0 to 0x7FFE (a vitality of 1 to 32767)";
+    } else if (rounds < 1 || rounds > 5) {
+        wrong = "byte 2, the rounds to win, is " + std::to_string(rounds) + ", and a console start (byte 5 = 2) takes 1 to 5";
+    } else if (round_time < 1) {
+        wrong = "byte 3, the round time, is 0, and a console start (byte 5 = 2) takes 1 to 255 seconds";
     }
-    return true;
+    if (wrong.empty()) return true;
+    *error = std::string("--options ") + hex + ": " + wrong;
+    return false;
 }
 
 }  // namespace
@@ -105,8 +124,9 @@ const char* host_usage()
            "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\" (PLAYER 0 is\n"
            "                   the first pad, 1 the second; BUTTONS the host button word, below;\n"
            "                   sticks -1 to 1; a state holds until that player's next line; '#'\n"
-           "                   starts a comment); FILE - is standard input, and a pipe or FIFO is\n"
-           "                   read to its end before the run starts\n"
+           "                   starts a comment; lines end in LF, CR LF or CR); FILE - is standard\n"
+           "                   input, /dev/null an empty script, and a pipe or FIFO is read to its\n"
+           "                   end before the run starts (a stop signal meanwhile ends the run)\n"
            "  --options WORD   64-bit option word, byte 0 the lowest (below)\n"
            "  --root DIR       the game root: a directory holding the data archive kovra_data.par (or\n"
            "                   a kovra_data directory) and kovra_media (default: the sample root\n"
@@ -121,23 +141,31 @@ const char* host_usage()
            "                   the sprites drawn inside the debug print pass (the debug text screen\n"
            "                   and the debug print list; only the Optimized module draws them)\n"
            "  --quiet          drop the module's log and the host's frame lines; keep warnings,\n"
-           "                   errors and the summary\n"
+           "                   errors (a failed start's lines of the log among them) and the summary,\n"
+           "                   which names the cause of a failed start\n"
            "  --help           this text\n"
-           "An option's value may follow it (--frames 10) or be joined to it (--frames=10). Numbers are\n"
-           "decimal (a leading zero too: 010 is ten) or hex after 0x, here and in a pad script.\n"
+           "An option's value may follow it (--frames 10) or be joined to it (--frames=10); -- ends the\n"
+           "options (the host takes no other arguments). Numbers are decimal (a leading zero too: 010\n"
+           "is ten) or hex after 0x, here and in a pad script.\n"
            "\n"
            "The option word (0 is the arcade start: title, notice, main menu):\n"
-           "  bytes 0-1  the fighters' vitality in the console start's matches (0xC7 = 199)\n"
-           "  byte 2     rounds to win, 1 to 5 (a console start refuses any other value)\n"
-           "  byte 3     round time in seconds\n"
+           "  bytes 0-1  the console start's vitality less 1: its fighters start each round on this\n"
+           "             plus 1 (0xC7: vitality 200); 0 to 0x7FFE\n"
+           "  byte 2     rounds to win, 1 to 5\n"
+           "  byte 3     round time in seconds, 1 to 255 (from 100 on the timer shows 99.99 until\n"
+           "             the time left is below 100 s)\n"
+           "             (a console start refuses a value of bytes 0-3 outside these ranges; the\n"
+           "             home console's first play reads them too, unchecked: 0 is vitality 1\n"
+           "             and rounds that are draws at once)\n"
            "  byte 4     handed to the play mode's start (1 switches the stage select on)\n"
            "  byte 5     presentation: 0 arcade, 1 home console, 2 console start (straight from the\n"
            "             title into a versus match; a decided match ends when its winner presses\n"
-           "             start on the winner's caption, then the select screen follows)\n"
+           "             start on the winner's caption, then the select screen follows); any\n"
+           "             other value is the home console\n"
            "  byte 6     language: 0 Japanese, other English\n"
            "  byte 7     low half non-zero: host button 0x8 is the start button; high half non-zero:\n"
            "             the boss unlocked\n"
-           "  e.g. 0x02001E0300C7: console start, 3 rounds to win, 30 s rounds, vitality 199\n"
+           "  e.g. 0x02001E0300C7: console start, 3 rounds to win, 30 s rounds, vitality 200\n"
            "\n"
            "The host button word (a pad's buttons; in a fight the first eight are the console's\n"
            "default assignment):\n"
@@ -164,6 +192,15 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
 {
     out->module_path = host_default_module();
     for (int i = 1; i < argc; ++i) {
+        // "--" ends the options; the host takes no other arguments.
+        if (!std::strcmp(argv[i], "--")) {
+            if (i + 1 < argc) {
+                *error = std::string("unexpected argument ") + quoted(argv[i + 1]) +
+                         " after --: the host takes no arguments but its options";
+                return false;
+            }
+            break;
+        }
         // "--name=value" is "--name value" in one word; the value may hold '=' itself.
         std::string name = argv[i];
         const char* inline_value = nullptr;
@@ -267,31 +304,44 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
 // path it looks up first: a path that begins with "." is anchored at the working directory, and
 // "." and ".." steps are taken out. A root spelled "./root", "." or "../root" (or "a/../root")
 // therefore has its archive registered where no look-up reaches it, and every data file is
-// missing. Such a root is handed over as the full path of the directory it names, which both
-// sides read alike; any other root is handed over as the user spelled it.
+// missing; a root spelled "r//" or "x/./" makes paths such as "r///kovra_media". So the root is
+// handed over tidied (without "." steps, doubled or trailing slashes: "./root" is "root"),
+// which both sides read alike and which is no longer than the spelling; one that still holds a
+// ".." step, or is "." itself, is handed over as the full path of the directory it names.
 std::string module_root_path(const std::string& root)
 {
-    bool as_spelled = root.empty() || root[0] != '.';
-    for (size_t at = 0; as_spelled && at <= root.size();) {
-        const size_t slash = std::min(root.find('/', at), root.size());
-        if (root.compare(at, slash - at, "..") == 0) as_spelled = false;
+    const std::string tidy = tidy_path(root);
+    bool as_tidied = tidy != ".";
+    for (size_t at = 0; as_tidied && at <= tidy.size();) {
+        const size_t slash = std::min(tidy.find('/', at), tidy.size());
+        if (tidy.compare(at, slash - at, "..") == 0) as_tidied = false;
         at = slash + 1;
     }
-    if (as_spelled) return root;
+    if (as_tidied) return tidy;
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::canonical(root, ec);
-    return ec ? root : full.string();
+    return ec ? tidy : full.string();
+}
+
+std::string root_refusal(const std::string& root, const char* what, const std::string& path, int number)
+{
+    const std::string named = std::string(what) + " " + quoted(path);
+    if (number == ENOENT && path == root) return "the root " + quoted(root) + " does not exist";
+    if (path == root) return "the root " + quoted(root) + " cannot be reached: " + path_error_cause(number);
+    return "the root " + quoted(root) + " cannot be read: " + named + ": " + path_error_cause(number);
 }
 
 bool check_host_paths(HostOptions* out, std::string* error)
 {
     const HostOptions& options = *out;
-    std::error_code ec;
-    if (!std::filesystem::exists(options.root, ec)) {
-        *error = "the root " + quoted(options.root) + " does not exist";
+    // Each refusal names the cause the system gave: a root or archive that is there but may
+    // not be entered or read is not said to be missing.
+    struct stat st {};
+    if (stat(options.root.c_str(), &st) != 0) {
+        *error = root_refusal(options.root, "the root", options.root, errno);
         return false;
     }
-    if (!std::filesystem::is_directory(options.root, ec)) {
+    if (!S_ISDIR(st.st_mode)) {
         *error = "the root " + quoted(options.root) + " is not a directory";
         return false;
     }
@@ -305,7 +355,7 @@ bool check_host_paths(HostOptions* out, std::string* error)
     const size_t longest_root = suffix.size() < kModulePathSize - 1 ? kModulePathSize - 1 - suffix.size() : 0;
     if (handed.size() > longest_root) {
         const std::string spelled =
-            handed == options.root ? std::string() : " as the full path " + quoted(handed) + " the module is handed";
+            handed == tidy_path(options.root) ? std::string() : " as the full path " + quoted(handed) + " the module is handed";
         *error = "the root " + quoted(options.root) + " is too long" + spelled + ": " + std::to_string(handed.size()) +
                  " bytes, and the module's paths hold at most " + std::to_string(kModulePathSize - 1) +
                  ", so with its longest file, " + quoted(suffix) + ", a root may have at most " +
@@ -313,12 +363,26 @@ bool check_host_paths(HostOptions* out, std::string* error)
         return false;
     }
     // The module reads its data from the archive, else from the data directory: with neither
-    // there, every file it asks for is missing; the archive is what is named.
-    const std::filesystem::path root(options.root);
-    if (!std::filesystem::exists(root / "kovra_data.par", ec) && !std::filesystem::is_directory(root / "kovra_data", ec)) {
-        *error = "the root " + quoted(options.root) + " is no game root: its data archive " +
-                 quoted((root / "kovra_data.par").string()) + " is missing (and there is no kovra_data directory); " +
-                 "kovra-mkroot DIR writes a sample root";
+    // there, every file it asks for is missing; the archive is what is named. An archive that
+    // is there must open.
+    const std::string archive = join_path(options.root, "kovra_data.par");
+    const std::string data_dir = join_path(options.root, "kovra_data");
+    if (stat(archive.c_str(), &st) == 0) {
+        const int fd = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *error = root_refusal(options.root, "its data archive", archive, errno);
+            return false;
+        }
+        close(fd);
+    } else if (errno != ENOENT) {
+        *error = root_refusal(options.root, "its data archive", archive, errno);
+        return false;
+    } else if (const bool seen = stat(data_dir.c_str(), &st) == 0; !seen && errno != ENOENT) {
+        *error = root_refusal(options.root, "its data directory", data_dir, errno);
+        return false;
+    } else if (!seen || !S_ISDIR(st.st_mode)) {
+        *error = "the root " + quoted(options.root) + " is no game root: its data archive " + quoted(archive) +
+                 " is missing (and there is no kovra_data directory); kovra-mkroot DIR writes a sample root";
         return false;
     }
     if (is_file(options.module_path)) return true;

@@ -32,9 +32,13 @@ struct HostOptions {
 // a bad option.
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error);
 const char* host_usage();
-// The root as the module is handed it: a root the module's paths take as it is spelled stays as
-// it is; one that begins with "." or holds a ".." step becomes its full path (see the definition).
+// The root as the module is handed it: tidied (tidy_path: "./r/" is "r"); one that is "." or
+// still holds a ".." step becomes its full path (see the definition).
 std::string module_root_path(const std::string& root);
+// The line refusing a root for the error number a system call gave on a path of it (the root
+// itself, or `what` at `path` under it): "does not exist" for the root that is not there, else
+// the cause (path_error_cause), never "missing" for what is there but cannot be reached.
+std::string root_refusal(const std::string& root, const char* what, const std::string& path, int number);
 // Checks, before anything starts, that the root is a directory and that the module file is
 // there, and sets the root the module is handed; false with a one-line message in *error naming
 // what is missing and where it looked (the root as the user gave it).

@@ -5,9 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "host/host_lines.h"
 #include "host/host_media.h"
@@ -64,7 +69,16 @@ void catch_stop_signals()
     sigemptyset(&action.sa_mask);
     for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
     for (int s : kStopSignals) sigaction(s, &action, nullptr);
+    // A stop signal the host was started with blocked (it may be pending already) is taken.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : kStopSignals) sigaddset(&stops, s);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
+
+// Before the program's other static objects are made, so that a stop that comes as the host
+// begins (`timeout 0.01`) finds the handlers set.
+__attribute__((constructor(101))) void catch_stop_signals_first() { catch_stop_signals(); }
 
 const char* signal_name(int signal)
 {
@@ -145,6 +159,117 @@ constexpr uint64_t kProgressFrames = 36000;
 constexpr uint64_t kFramesPerHour = 60 * 3600;
 constexpr uint64_t kLongRunFrames = kFramesPerHour;
 
+// The module's log while module_start runs, kept aside in memory: a start that fails says why
+// only in its log, which --quiet drops, and the summary names that cause. The log is given on
+// to standard output after the start (unless quiet); without a memory file for it, it goes there
+// at once. A start that crashes gives what its log held on to standard output first.
+class StartLog {
+public:
+    explicit StartLog(bool quiet) : quiet_(quiet) {}
+    void begin()
+    {
+        std::fflush(stdout);
+        const int kept = memfd_create("kovra-host start log", MFD_CLOEXEC);
+        if (kept < 0) return;
+        const int output = dup(STDOUT_FILENO);
+        if (output < 0 || dup2(kept, STDOUT_FILENO) < 0) {
+            if (output >= 0) close(output);
+            close(kept);
+            return;
+        }
+        g_kept = kept;
+        g_output = quiet_ ? -1 : output;
+        output_ = output;
+        struct sigaction action {};
+        action.sa_sigaction = on_crash;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &action, &g_before[i]);
+    }
+    // The log written since begin, standard output given back.
+    std::string end()
+    {
+        std::string text;
+        const int kept = g_kept;
+        if (kept < 0) return text;
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &g_before[i], nullptr);
+        g_kept = -1;
+        g_output = -1;
+        std::fflush(stdout);
+        dup2(output_, STDOUT_FILENO);
+        close(output_);
+        char buffer[65536];
+        for (off_t at = 0;;) {
+            const ssize_t n = pread(kept, buffer, sizeof buffer, at);
+            if (n <= 0) break;
+            text.append(buffer, size_t(n));
+            at += n;
+        }
+        close(kept);
+        return text;
+    }
+
+private:
+    static constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+    static inline volatile sig_atomic_t g_kept = -1, g_output = -1;
+    static inline struct sigaction g_before[std::size(kCrashSignals)] = {};
+
+    // A crash inside module_start: the log so far goes to standard output, then the signal is
+    // handled as it was before (the sanitizer's report, or the default action).
+    static void on_crash(int signal, siginfo_t* info, void* context)
+    {
+        const int kept = g_kept, output = g_output;
+        g_kept = -1;
+        g_output = -1;
+        char buffer[4096];
+        ssize_t n = 0;
+        for (off_t at = 0; kept >= 0 && output >= 0 && (n = pread(kept, buffer, sizeof buffer, at)) > 0; at += n)
+            if (write(output, buffer, size_t(n)) != n) break;
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+            if (kCrashSignals[i] != signal) continue;
+            const struct sigaction& before = g_before[i];
+            if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+                before.sa_sigaction(signal, info, context);
+                return;
+            }
+            if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler) {
+                before.sa_handler(signal);
+                return;
+            }
+        }
+        // The default action: taken when the handler returns and the fault comes again (or
+        // at once, for a signal raised).
+        signal_default(signal);
+    }
+    static void signal_default(int signal)
+    {
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        sigaction(signal, &plain, nullptr);
+        if (signal == SIGABRT) raise(signal);
+    }
+
+    bool quiet_;
+    int output_ = -1;
+};
+
+// The lines of a start's log that say why it failed: those of the module's and the SDK's error
+// and out-of-memory reports, and of a data archive refused.
+std::vector<std::string> failure_lines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        for (const char* mark : {"out of memory", "Error", "error", "refused", "failed"}) {
+            if (line.find(mark) == std::string::npos) continue;
+            lines.push_back(line);
+            break;
+        }
+    }
+    return lines;
+}
+
 // The line a run with no end, or a very long one, starts with.
 void announce_run(const HostOptions& opt)
 {
@@ -158,6 +283,18 @@ void announce_run(const HostOptions& opt)
                   static_cast<unsigned long long>(opt.frames), static_cast<unsigned long long>(opt.frames / kFramesPerHour),
                   static_cast<unsigned long long>(kProgressFrames));
     }
+}
+
+bool stop_requested() { return g_stop_signal.load() != 0; }
+
+// The summary of a run stopped before its module was started: while the pad script was read
+// from a pipe that stayed open, or before that.
+int stopped_before_start(const char* while_doing)
+{
+    const int signal = g_stop_signal.load();
+    host_line("interrupted by %s: 0 frames run; the module was not started (stopped %s)", signal_name(signal),
+              while_doing);
+    return 128 + signal;
 }
 
 // A run of the host; its exit status, before the streams are closed.
@@ -178,7 +315,8 @@ int run_host(int argc, char** argv)
     }
 
     PadScript pads;
-    if (opt.pads_given && !pads.load_file(opt.pads_file, &error)) {
+    if (opt.pads_given && !pads.load_file(opt.pads_file, &error, stop_requested)) {
+        if (error.empty()) return stopped_before_start("while the pad script was read");
         host_line("%s", error.c_str());
         return 2;
     }
@@ -192,7 +330,7 @@ int run_host(int argc, char** argv)
     // In quiet mode the module's log is dropped; the host's own lines are on standard error.
     if (opt.quiet && !std::freopen("/dev/null", "w", stdout)) host_line("cannot silence the log");
 
-    catch_stop_signals();
+    if (stop_requested()) return stopped_before_start("as it began");
     // Nothing in a host run reads the graphics stand-in's record of calls, markers and draws
     // (the tests do) unless it counts the sprites the debug print pass draws: otherwise its contexts keep none.
     kp_d3d11_keep_record(opt.debug_draws ? 1 : 0);
@@ -210,7 +348,15 @@ int run_host(int argc, char** argv)
     }
     announce_run(opt);
 
+    StartLog start_log(opt.quiet);
+    start_log.begin();
     const int32_t start_result = session.start(opt.module_root, opt.options);
+    const std::string start_text = start_log.end();
+    if (!opt.quiet) std::fwrite(start_text.data(), 1, start_text.size(), stdout);
+    // Why a start failed, shown under --quiet too, and named in the summary.
+    const std::vector<std::string> start_failure = start_result != 0 ? failure_lines(start_text) : std::vector<std::string>();
+    if (opt.quiet)
+        for (const std::string& line : start_failure) host_line("%s", line.c_str());
     uint64_t frames_run = 0;
     uint64_t debug_sprites = 0;
     int32_t frame_result = 0;
@@ -278,11 +424,12 @@ int run_host(int argc, char** argv)
         opt.debug_draws ? "; sprites drawn in the debug print pass: " + std::to_string(debug_sprites) : std::string();
     const KP_D3D11_WORK& work = session.frame_work();
     const double frames = frames_run ? double(frames_run) : 1.0;
-    host_line("%s: %llu %s run; module_start returned %d%s, module_stop returned %d; "
+    const std::string start_cause = start_failure.empty() ? std::string() : " (" + start_failure.front() + ")";
+    host_line("%s: %llu %s run; module_start returned %d%s%s, module_stop returned %d; "
               "%llu SDK blocks leaked%s%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
               "materialisations %.1f, bytes moved %.0f, calls %.0f%s; the host's collision state %s%s",
               verdict.c_str(), static_cast<unsigned long long>(frames_run), frames_run == 1 ? "frame" : "frames",
-              start_result, last_frame.c_str(), stop_result, static_cast<unsigned long long>(leaks),
+              start_result, start_cause.c_str(), last_frame.c_str(), stop_result, static_cast<unsigned long long>(leaks),
               data_error.c_str(), lost_log.c_str(), double(work.draws) / frames, double(work.clears) / frames,
               double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
               double(work.bytes_moved) / frames, double(work.calls) / frames, debug_pass.c_str(),

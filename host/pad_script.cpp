@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +35,13 @@ bool PadScript::load_text(const std::string& text, std::string* error, const std
     entries_.clear();
     // A script saved with a UTF-8 byte-order mark: the mark is no part of its first line.
     const bool mark = text.rfind("\xEF\xBB\xBF", 0) == 0;
-    std::istringstream in(mark ? text.substr(3) : text);
-    std::string line;
+    const std::string body = mark ? text.substr(3) : text;
     int line_no = 0;
-    while (std::getline(in, line)) {
+    for (size_t at = 0; at < body.size();) {
+        // A line ends at LF, CR LF or CR alone (a script saved with classic Mac line ends).
+        const size_t end = std::min(body.find_first_of("\r\n", at), body.size());
+        std::string line = body.substr(at, end - at);
+        at = end + (body.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++line_no;
         size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
@@ -71,52 +76,87 @@ bool PadScript::load_text(const std::string& text, std::string* error, const std
         if (!wrong.empty()) {
             *error = source + " line " + std::to_string(line_no) + ": " + wrong;
             entries_.clear();
+            rewind();
             return false;
         }
         entries_.push_back(e);
     }
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const PadScriptEntry& a, const PadScriptEntry& b) { return a.frame < b.frame; });
+    rewind();
     return true;
 }
 
-bool PadScript::load_file(const std::string& path, std::string* error)
+namespace {
+
+// Whether a file is the null device, which reads as an empty file.
+bool is_null_device(const struct stat& st)
+{
+    struct stat null {};
+    return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
+}
+
+}  // namespace
+
+bool PadScript::load_file(const std::string& path, std::string* error, bool (*stopped)())
 {
     // "-" is standard input. A file is read whole; a pipe or FIFO (standard input named
-    // /dev/stdin, a shell's <(...)) to its end. A directory opens as a stream that reads nothing,
-    // and a device never ends: neither is a script.
+    // /dev/stdin, a shell's <(...)) to its end; the null device is an empty script. A directory
+    // opens as a stream that reads nothing, and another device may never end: neither is a script.
+    error->clear();
     const bool standard_input = path == "-";
     const std::string source = "pad script " + quoted(path) + (standard_input ? " (standard input)" : "");
     int fd = STDIN_FILENO;
     if (!standard_input) {
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
-            const bool missing = errno == ENOENT || errno == ENOTDIR;
-            *error = "cannot read " + source + ": " + (missing ? "no such file" : std::strerror(errno));
+            *error = "cannot read " + source + ": " + (errno == ENOENT ? "no such file" : path_error_cause(errno));
+            return false;
+        }
+        if (is_null_device(st)) return load_text("", error, source);
+        if (S_ISDIR(st.st_mode)) {
+            *error = "cannot read " + source + ": it is a directory";
             return false;
         }
         if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
             *error = "cannot read " + source + ": not a regular file or a pipe";
             return false;
         }
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // A FIFO's open waits for its writer: without blocking, the wait is the poll below.
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (S_ISFIFO(st.st_mode) ? O_NONBLOCK : 0));
         if (fd < 0) {
-            *error = "cannot read " + source + ": " + std::strerror(errno);
+            *error = "cannot read " + source + ": " + path_error_cause(errno);
             return false;
+        }
+        if (S_ISFIFO(st.st_mode)) {
+            // A FIFO opened without a writer reads its end at once: the wait for the first
+            // writer is made by a blocking read. The descriptor is blocking again, and the
+            // poll below keeps the stop answered.
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         }
     }
     std::string text;
     char buffer[65536];
     ssize_t n = 0;
-    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+    int read_error = 0;
+    for (;;) {
+        if (stopped && stopped()) break;
+        // A pipe that stays open would hold the read: it is waited for a tenth of a second at a
+        // time, so that a stop meanwhile is seen.
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, 100);
+        if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+        n = read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
         if (n > 0) {
             text.append(buffer, size_t(n));
-        } else if (errno != EINTR) {
+        } else if (errno != EINTR && errno != EAGAIN) {
+            read_error = errno;
             break;
         }
     }
-    const int read_error = n < 0 ? errno : 0;
     if (!standard_input) close(fd);
+    if (stopped && stopped()) return false;
     if (read_error != 0) {
         *error = "cannot read " + source + ": " + std::strerror(read_error);
         return false;
@@ -124,20 +164,26 @@ bool PadScript::load_file(const std::string& path, std::string* error)
     return load_text(text, error, source);
 }
 
+void PadScript::rewind() const
+{
+    cursor_frame_ = 0;
+    next_ = 0;
+    last_[0] = last_[1] = entries_.size();
+}
+
 void PadScript::apply(uint64_t frame, HostPad* pads) const
 {
-    const PadScriptEntry* last[2] = {nullptr, nullptr};
-    for (const PadScriptEntry& e : entries_) {
-        if (e.frame > frame) break;
-        last[e.player] = &e;
-    }
+    if (frame < cursor_frame_ || last_[0] > entries_.size() || last_[1] > entries_.size()) rewind();
+    for (; next_ < entries_.size() && entries_[next_].frame <= frame; ++next_) last_[entries_[next_].player] = next_;
+    cursor_frame_ = frame;
     for (int p = 0; p < 2; ++p) {
         std::memset(&pads[p], 0, sizeof(HostPad));
-        if (!last[p]) continue;
-        pads[p].buttons = last[p]->buttons;
-        pads[p].stick1_x = last[p]->stick[0];
-        pads[p].stick1_y = last[p]->stick[1];
-        pads[p].stick2_x = last[p]->stick[2];
-        pads[p].stick2_y = last[p]->stick[3];
+        if (last_[p] >= entries_.size()) continue;
+        const PadScriptEntry& e = entries_[last_[p]];
+        pads[p].buttons = e.buttons;
+        pads[p].stick1_x = e.stick[0];
+        pads[p].stick1_y = e.stick[1];
+        pads[p].stick2_x = e.stick[2];
+        pads[p].stick2_y = e.stick[3];
     }
 }

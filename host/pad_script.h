@@ -16,19 +16,30 @@ struct PadScriptEntry {
 
 class PadScript {
 public:
-    // Lines "FRAME PLAYER BUTTONS [LX LY RX RY]"; '#' starts a comment. A player's state
+    // Lines "FRAME PLAYER BUTTONS [LX LY RX RY]", ended by LF, CR LF or CR alone; '#' starts a
+    // comment that runs to the line's end. A player's state
     // holds from its frame until the next line for that player. Numbers are decimal or 0x hex
     // (read_host_number); a number past 2^64-1 is named too large. A UTF-8 byte-order mark
     // before the first line is no part of it. A wrong line is named in *error after source
     // ("pad script 'FILE'" for a file).
     bool load_text(const std::string& text, std::string* error, const std::string& source = "pad script");
     // The script in a regular file, or read to its end from a pipe or FIFO; "-" is standard
-    // input. False with a line naming the file and what is wrong.
-    bool load_file(const std::string& path, std::string* error);
-    // Writes the state of both pads at this frame.
+    // input, and the null device an empty script. False with a line naming the file and what is
+    // wrong. While it waits on a pipe that stays open, `stopped` is asked every tenth of a
+    // second (and when a signal interrupts the wait): when it answers true the read ends, false
+    // with *error empty.
+    bool load_file(const std::string& path, std::string* error, bool (*stopped)() = nullptr);
+    // Writes the state of both pads at this frame. Frames asked in order cost a step per entry
+    // passed; an earlier frame than the last one asked starts again from the first entry.
     void apply(uint64_t frame, HostPad* pads) const;
     bool empty() const { return entries_.empty(); }
 
 private:
     std::vector<PadScriptEntry> entries_;  // in frame order
+    // Where the last apply left off: the first entry past its frame, and each player's last
+    // entry up to it (entries_.size() when none).
+    mutable uint64_t cursor_frame_ = 0;
+    mutable size_t next_ = 0;
+    mutable size_t last_[2] = {0, 0};
+    void rewind() const;
 };

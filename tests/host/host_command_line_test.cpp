@@ -5,10 +5,12 @@
 // as it starts and shows its progress, and a stop signal (SIGINT, SIGTERM, SIGHUP) stops it
 // cleanly with the summary (the same one twice, as `timeout` sends it, is one stop; a later or
 // other one ends the run at once); a lost log or lost host lines fail the run, and a closed pipe
-// stops it; a root runs however it is spelled; a pad script may come from standard input or a
-// pipe; a console start takes 1 to 5 rounds to win; the host's own lines share
-// one stream, the module's log the other; each start path of the README reaches the mode it
-// names, shown in the host's mode lines. And kovra-mkroot's own command line.
+// stops it; a root runs however it is spelled, and one refused is refused for the cause the
+// system gave; a pad script may come from standard input, a pipe or the null device, with any
+// line ends, and a stop while it is read (or before the host begins) is answered; a console start
+// refuses values its match cannot play; the host's own lines share one stream, the module's log
+// the other; each start path of the README reaches the mode it names, shown in the host's mode
+// lines. And kovra-mkroot's own command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,10 +29,12 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/host_lines.h"
+#include "host/host_options.h"
 #include "host/pad_script.h"
 #include "port/host_record.h"
 #include "tests/support/build_paths.h"
@@ -188,6 +192,13 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     const std::string leading_zero_player = scratch.write("leading_zero_player.txt", "010 01 0x1\n020 02 0x1\n");
     const std::string huge_frame = scratch.write("huge_frame.txt", "10 0 0x1\n18446744073709551616 0 0x1\n");
     const std::string huge_player = scratch.write("huge_player.txt", "10 0x10000000000000000 0x1\n");
+    const std::string loop = scratch.dir + "/loop";
+    std::filesystem::create_symlink(scratch.dir + "/loop_back", loop);
+    std::filesystem::create_symlink(loop, scratch.dir + "/loop_back");
+    const std::string not_a_dir = scratch.write("a_file", "x");
+    const std::string archive_loop = scratch.dir + "/archive_loop";
+    std::filesystem::create_directories(archive_loop);
+    std::filesystem::create_symlink(archive_loop + "/kovra_data.par", archive_loop + "/kovra_data.par");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -201,7 +212,7 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
          "kovra-host: the root '" + no_archive + "' is no game root: its data archive '" + no_archive +
              "/kovra_data.par' is missing"},
         {"pad script that is a directory", {"--pads", scratch.dir},
-         "kovra-host: cannot read pad script '" + scratch.dir + "': not a regular file"},
+         "kovra-host: cannot read pad script '" + scratch.dir + "': it is a directory\n"},
         {"pad script player", {"--pads", bad_player},
          "kovra-host: pad script '" + bad_player + "' line 3: PLAYER must be 0 or 1"},
         // "02" is two, not a player.
@@ -219,8 +230,23 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
              "0 or 1\n"},
         // Refused as an empty root is, not a run without pads.
         {"empty pad script name", {"--pads", ""}, "kovra-host: cannot read pad script '': no such file\n"},
-        {"pad script that is a device", {"--pads", "/dev/null"},
-         "kovra-host: cannot read pad script '/dev/null': not a regular file or a pipe\n"},
+        // The null device is an empty script (a run without pads); another device may never end.
+        {"pad script that is a device", {"--pads", "/dev/zero"},
+         "kovra-host: cannot read pad script '/dev/zero': not a regular file or a pipe\n"},
+        // Each refusal names the cause the system gave, not "missing" for what is there.
+        {"root that is a loop of symbolic links", {"--root", loop},
+         "kovra-host: the root '" + loop + "' cannot be reached: a loop of symbolic links\n"},
+        {"root under a file", {"--root", not_a_dir + "/root"},
+         "kovra-host: the root '" + not_a_dir + "/root' cannot be reached: a step of its path is not a directory\n"},
+        {"archive that is a loop of symbolic links", {"--root", archive_loop},
+         "kovra-host: the root '" + archive_loop + "' cannot be read: its data archive '" + archive_loop +
+             "/kovra_data.par': a loop of symbolic links\n"},
+        // Spelled with doubled slashes, the archive's path is joined without them.
+        {"root spelled with doubled slashes", {"--root", empty_root + "//"},
+         "kovra-host: the root '" + empty_root + "//' is no game root: its data archive '" + empty_root +
+             "/kovra_data.par' is missing"},
+        {"pad script under a file", {"--pads", not_a_dir + "/pads.txt"},
+         "kovra-host: cannot read pad script '" + not_a_dir + "/pads.txt': a step of its path is not a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,6 +340,25 @@ TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
         {"--options=0x02001E0600C7",
          "kovra-host: --options 0x2001E0600C7: byte 2, the rounds to win, is 6, and a console start (byte 5 = 2) "
          "takes 1 to 5 (kovra-host --help lists the options)\n"},
+        // The match set-up adds 1 to bytes 0-1 in the fighters' signed 16-bit vitality: from
+        // 0x7FFF on it wraps to 0 or below, and every round is a perfect at once.
+        {"--options 0x02001E037FFF",
+         "kovra-host: --options 0x2001E037FFF: bytes 0-1, the vitality less 1, are 0x7FFF, and a console start "
+         "(byte 5 = 2) takes 0 to 0x7FFE (a vitality of 1 to 32767) (kovra-host --help lists the options)\n"},
+        {"--options 0x02001E038000",
+         "kovra-host: --options 0x2001E038000: bytes 0-1, the vitality less 1, are 0x8000, and a console start "
+         "(byte 5 = 2) takes 0 to 0x7FFE (a vitality of 1 to 32767) (kovra-host --help lists the options)\n"},
+        {"--options 0x02001E03FFFE",
+         "kovra-host: --options 0x2001E03FFFE: bytes 0-1, the vitality less 1, are 0xFFFE, and a console start "
+         "(byte 5 = 2) takes 0 to 0x7FFE (a vitality of 1 to 32767) (kovra-host --help lists the options)\n"},
+        // A round time of 0 makes every round a draw at once.
+        {"--options 0x0200000300C7",
+         "kovra-host: --options 0x200000300C7: byte 3, the round time, is 0, and a console start (byte 5 = 2) takes "
+         "1 to 255 seconds (kovra-host --help lists the options)\n"},
+        // "--" ends the options, and the host takes no other arguments.
+        {"--frames 10 -- --quiet",
+         "kovra-host: unexpected argument '--quiet' after --: the host takes no arguments but its options "
+         "(kovra-host --help lists the options)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -471,7 +516,10 @@ TEST(HostCommandLine, HelpListsTheOptions)
     EXPECT_EQ(WEXITSTATUS(status), 0) << host.out();
     EXPECT_EQ(host.out().rfind("usage: kovra-host [options]\n", 0), 0u) << host.out();
     for (const char* option : {"--root DIR", "--frames N", "--options WORD", "--pads FILE", "--quiet", "--help",
-                               "byte 2     rounds to win, 1 to 5", "FILE - is standard input"})
+                               "byte 2     rounds to win, 1 to 5", "FILE - is standard", "/dev/null an empty script",
+                               "plus 1 (0xC7: vitality 200); 0 to 0x7FFE\n", "byte 3     round time in seconds, 1 to 255 (",
+                               "vitality 200\n", "-- ends the", "other value is the home console\n",
+                               "lines end in LF, CR LF or CR"})
         EXPECT_NE(host.out().find(option), std::string::npos) << option;
     EXPECT_EQ(unexpected_log_lines(host.out()), "");
 }
@@ -539,10 +587,14 @@ TEST(HostCommandLine, NumbersAreDecimalUnlessTheyBeginWith0x)
         {"--frames=0x0A", "kovra-host: ok: 10 frames run;"},
         {"--frames 0X0b --volume=020 --options=00", "kovra-host: ok: 11 frames run;"},
         {"--frames=012 --pads='" + pads + "'", "kovra-host: ok: 12 frames run;"},
+        // "--" ends the options; the null device is an empty pad script.
+        {"--frames 3 --pads /dev/null --", "kovra-host: ok: 3 frames run;"},
+        // The widest range of a console start's values: vitality 32767, 255 s rounds, 5 to win.
+        {"--frames 3 --options 0x0200FF057FFE", "kovra-host: ok: 3 frames run;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const ShellRun run = run_shell(c.arguments + " --quiet", "2>&1");
+        const ShellRun run = run_shell("--quiet " + c.arguments, "2>&1");
         ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
         EXPECT_EQ(run.out.rfind(c.summary, 0), 0u) << run.out;
@@ -731,6 +783,8 @@ TEST(HostCommandLine, ARootRunsHoweverItIsSpelled)
         {"", work + "/sub/../myroot"},
         {"", work + "/./myroot"},
         {"", "./sub/.././myroot/"},
+        {"", "myroot///"},
+        {"", "./myroot/./"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.root + " in work/" + c.in);
@@ -741,6 +795,25 @@ TEST(HostCommandLine, ARootRunsHoweverItIsSpelled)
         EXPECT_NE(run.out.find("kovra-host: ok: 30 frames run;"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("Fatal data error"), std::string::npos) << run.out;
+        // The paths the module makes from the root are joined without "/./" or doubled slashes.
+        const size_t voice = run.out.find("sound_player_start ");
+        ASSERT_NE(voice, std::string::npos) << run.out;
+        const std::string line = run.out.substr(voice, run.out.find('\n', voice) - voice);
+        EXPECT_NE(line.find("myroot/kovra_media/rom/sound/voice/"), std::string::npos) << line;
+        EXPECT_EQ(line.find("//"), std::string::npos) << line;
+        EXPECT_EQ(line.find("/./"), std::string::npos) << line;
+    }
+    // "./r" whose full path (245 bytes) is too long for the module's paths reaches the directory
+    // as "r" does, and runs; only "." in a directory too deep, with no shorter spelling, is refused.
+    const std::string shallow = scratch.dir + "/" + std::string(242 - scratch.dir.size(), 's');
+    std::filesystem::create_directories(shallow + "/r");
+    std::filesystem::create_symlink(work + "/myroot/kovra_data.par", shallow + "/r/kovra_data.par");
+    for (const char* root : {"./r", "r"}) {
+        SCOPED_TRACE(root);
+        const ShellRun run = run_in(shallow, "'" + std::string(test_run_host_path()) + "' --frames 30 --root " + root);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+        EXPECT_NE(run.out.find("kovra-host: ok: 30 frames run;"), std::string::npos) << run.out;
     }
     // The module's paths must hold the full path it is handed: "." in a directory too deep for
     // them is refused, named as the user gave it.
@@ -872,16 +945,237 @@ TEST(HostCommandLine, AClosedPipeStopsTheRunAndFailsIt)
 }
 
 // A file name the module reports may hold any bytes (a damaged database names files from its
-// own bytes): the host's lines show those outside printable ASCII escaped, and nothing else.
-TEST(HostLines, BytesOutsidePrintableAsciiAreShownEscaped)
+// own bytes): the host's lines show valid UTF-8 as it is, and escape every byte that begins no
+// valid sequence and every byte of a control character.
+TEST(HostLines, InvalidBytesAndControlCharactersAreShownEscaped)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"rom/mot_\xffhr118.bin: missing", "rom/mot_\\xffhr118.bin: missing"},
         {"tab\tand line\n", "tab\\x09and line\\x0a"},
         {std::string("\x7f\x80 ~!\x1f", 6), "\\x7f\\x80 ~!\\x1f"},
         {"'a path' (a reason)", "'a path' (a reason)"},
+        // Two-, three- and four-byte sequences as they are.
+        {"/tmp/caf\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac/\xf0\x9f\x8e\xae", "/tmp/caf\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac/\xf0\x9f\x8e\xae"},
+        // A C1 control (U+0085), an overlong '/', a surrogate, past U+10FFFF, a cut sequence.
+        {"a\xc2\x85" "b", "a\\xc2\\x85b"},
+        {"\xc0\xaf", "\\xc0\\xaf"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"caf\xc3", "caf\\xc3"},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(printable_text(text), shown) << shown;
+}
+
+// Paths the host's lines join: no "." step, doubled or trailing slash; ".." kept.
+TEST(HostLines, PathsAreJoinedTidily)
+{
+    const struct {
+        const char* dir;
+        const char* joined;  // with "kovra_media"
+        const char* tidy;    // the directory alone
+    } cases[] = {
+        {"r///", "r/kovra_media", "r"},
+        {"x/./", "x/kovra_media", "x"},
+        {"./r", "r/kovra_media", "r"},
+        {".", "kovra_media", "."},
+        {"/", "/kovra_media", "/"},
+        {"//a/./b/", "/a/b/kovra_media", "/a/b"},
+        {"../r/", "../r/kovra_media", "../r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        EXPECT_EQ(join_path(c.dir, "kovra_media"), c.joined);
+        EXPECT_EQ(tidy_path(c.dir), c.tidy);
+    }
+}
+
+// A root refused for what the system call said: the line names that cause, for the root and for
+// its archive, whatever errno it is (permission denied is tried as another user below).
+TEST(HostLines, ARefusedRootNamesTheCauseTheSystemGave)
+{
+    const struct {
+        int number;
+        const char* root_line;
+        const char* archive_line;
+    } cases[] = {
+        {ENOENT, "the root 'r' does not exist", "the root 'r' cannot be read: its data archive 'r/kovra_data.par': does not exist"},
+        {EACCES, "the root 'r' cannot be reached: permission denied",
+         "the root 'r' cannot be read: its data archive 'r/kovra_data.par': permission denied"},
+        {EPERM, "the root 'r' cannot be reached: permission denied",
+         "the root 'r' cannot be read: its data archive 'r/kovra_data.par': permission denied"},
+        {ELOOP, "the root 'r' cannot be reached: a loop of symbolic links",
+         "the root 'r' cannot be read: its data archive 'r/kovra_data.par': a loop of symbolic links"},
+        {ENOTDIR, "the root 'r' cannot be reached: a step of its path is not a directory",
+         "the root 'r' cannot be read: its data archive 'r/kovra_data.par': a step of its path is not a directory"},
+        {EIO, "the root 'r' cannot be reached: Input/output error",
+         "the root 'r' cannot be read: its data archive 'r/kovra_data.par': Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(root_refusal("r", "the root", "r", c.number), c.root_line);
+        EXPECT_EQ(root_refusal("r", "its data archive", "r/kovra_data.par", c.number), c.archive_line);
+    }
+}
+
+// A root the running user may not enter, tried as another user where the machine lets the test
+// run one: the line says permission denied, not that the archive is missing.
+TEST(HostCommandLine, ARootTheUserMayNotEnterIsSaidToBeSo)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the host as another user";
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
+        GTEST_SKIP() << "setpriv cannot run a program as another user here";
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string root = scratch.dir + "/closed";
+    std::filesystem::create_directories(root);
+    scratch.write("closed/kovra_data.par", "PARC");
+    const std::string readable = scratch.dir + "/unreadable_archive";
+    std::filesystem::create_directories(readable);
+    scratch.write("unreadable_archive/kovra_data.par", "PARC");
+    chmod(scratch.dir.c_str(), 0755);
+    chmod(root.c_str(), 0);
+    chmod((readable + "/kovra_data.par").c_str(), 0);
+    const struct {
+        std::string root;
+        std::string line;
+    } cases[] = {
+        {root, "kovra-host: the root '" + root + "' cannot be read: its data archive '" + root +
+                   "/kovra_data.par': permission denied\n"},
+        {readable, "kovra-host: the root '" + readable + "' cannot be read: its data archive '" + readable +
+                       "/kovra_data.par': permission denied\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        const ShellRun run = run_shell("--frames 1 --root '" + c.root + "'", "2>&1",
+                                       ("setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                                        std::string(test_run_host_path()) + "'")
+                                           .c_str());
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.out;
+        EXPECT_EQ(run.out, c.line);
+    }
+    chmod(root.c_str(), 0755);
+}
+
+// A stop signal is answered however early it comes: while the pad script is read from a FIFO
+// whose writer stays open, and when it is pending as the host begins (sent while the host's
+// parent kept it blocked): the run ends with its summary line and the signal's status.
+TEST(HostCommandLine, AStopBeforeTheStartIsAnsweredWithTheSummary)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string fifo = scratch.dir + "/pads";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        HostProcess host({"--pads", fifo, "--frames", "10"}, test_run_host_path());
+        ASSERT_TRUE(host.started());
+        const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // held open: the script never ends
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(write(writer, "10 0 0x1\n", 9), 9);
+        usleep(300000);
+        host.signal(SIGTERM);
+        const int status = host.finish(std::chrono::seconds(30));
+        close(writer);
+        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << host.out();
+        EXPECT_EQ(WEXITSTATUS(status), 143) << host.out();
+        EXPECT_EQ(host.out(), "kovra-host: interrupted by SIGTERM: 0 frames run; the module was not started (stopped "
+                              "while the pad script was read)\n");
+    }
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    // The child starts with SIGTERM blocked; sent at once, it is pending when the host begins.
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &blocked, &before);
+    std::string program = test_run_host_path(), frames = "--frames", count = "0", quiet = "--quiet";
+    char* argv[] = {program.data(), frames.data(), count.data(), quiet.data(), nullptr};
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(fds[1]);
+    if (spawned == 0) kill(pid, SIGTERM);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_EQ(spawned, 0);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << out;
+    EXPECT_EQ(WEXITSTATUS(status), 143) << out;
+    EXPECT_EQ(out, "kovra-host: interrupted by SIGTERM: 0 frames run; the module was not started (stopped as it "
+                   "began)\n");
+}
+
+// Pad-script lines end in LF, CR LF or CR alone: a script saved with CR line ends is its lines,
+// a first '#' comment swallowing nothing after it, and line numbers count each end once.
+TEST(PadScript, LinesEndInLfCrLfOrCr)
+{
+    const std::string texts[] = {"# start\n20 0 0x100\n21 0 0\n40 1 0x1\n",
+                                 "# start\r\n20 0 0x100\r\n21 0 0\r\n40 1 0x1\r\n",
+                                 "# start\r20 0 0x100\r21 0 0\r40 1 0x1"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        PadScript script;
+        std::string error;
+        ASSERT_TRUE(script.load_text(text, &error)) << error;
+        HostPad pads[2];
+        script.apply(20, pads);
+        EXPECT_EQ(pads[0].buttons, 0x100u);
+        script.apply(40, pads);
+        EXPECT_EQ(pads[0].buttons, 0u);
+        EXPECT_EQ(pads[1].buttons, 0x1u);
+    }
+    PadScript script;
+    std::string error;
+    EXPECT_FALSE(script.load_text("# one\r\n10 0 0x1\r20 5 0x1\n", &error));
+    EXPECT_EQ(error, "pad script line 3: PLAYER must be 0 or 1");
+}
+
+// A script with one line per frame costs a step per frame when its frames are applied in order:
+// 200,000 frames of a 200,000-line script take well under a second where a walk from the first
+// line every frame takes minutes. A frame earlier than the last one applied still gives the
+// state of that frame.
+TEST(PadScript, FramesInOrderCostAStepEachAndAnEarlierFrameIsRight)
+{
+    constexpr uint64_t kFrames = 200000;
+    std::string text;
+    for (uint64_t f = 0; f < kFrames; ++f) text += std::to_string(f) + " " + std::to_string(f % 2) + " " + std::to_string(f) + "\n";
+    PadScript script;
+    std::string error;
+    ASSERT_TRUE(script.load_text(text, &error)) << error;
+    HostPad pads[2];
+    const auto begin = std::chrono::steady_clock::now();
+    uint64_t sum = 0;
+    for (uint64_t f = 0; f < kFrames; ++f) {
+        script.apply(f, pads);
+        sum += pads[f % 2].buttons;
+    }
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(sum, kFrames * (kFrames - 1) / 2);  // each frame's own line
+    const struct {
+        uint64_t frame;
+        uint32_t first, second;
+    } earlier[] = {{1000, 1000, 999}, {7, 6, 7}, {0, 0, 0}, {150001, 150000, 150001}, {3, 2, 3}};
+    for (const auto& c : earlier) {
+        SCOPED_TRACE(c.frame);
+        script.apply(c.frame, pads);
+        EXPECT_EQ(pads[0].buttons, c.first);
+        EXPECT_EQ(pads[1].buttons, c.second);
+    }
 }
 
 }  // namespace

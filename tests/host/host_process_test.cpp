@@ -1,21 +1,30 @@
 // The build's programs run as processes where what they are given falls short: kovra-mkroot
 // writes a root whole or not at all (a reader of the root never meets a file half written, a
-// write that fails leaves no cut file) and refuses a command line it cannot serve in one line;
+// write that fails leaves no cut file, each file reaches the disk before its rename) and refuses
+// a command line it cannot serve in one line;
 // kovra-host takes a module file by its path as every other path and says what is wrong with
 // one that is no module; a run short of memory ends with one line saying how much was asked for.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "port/module_heap.h"
+#include "sl/qel_sl_shared_state.h"
 #include "tests/host/menu_session.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/shell_command.h"
@@ -120,6 +129,45 @@ TEST(MkrootProcess, AWriteThatFailsLeavesNoCutFile)
     }
 }
 
+// Each file reaches the disk before its rename, and its directory's new entry after it: a crash
+// or power loss right after a write leaves the old file or the new one whole under the name,
+// never an empty or cut one. Seen in the system calls kovra-mkroot makes (strace -y names the
+// file each descriptor is): for every rename, an fsync of the file renamed just before it and an
+// fsync of the target's directory just after it.
+TEST(MkrootProcess, EachFileReachesTheDiskBeforeItsRenameAndItsDirectoryAfter)
+{
+    if (run_command("strace -o /dev/null true 2>&1").status != 0) GTEST_SKIP() << "strace cannot trace here";
+    TempRoot scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string root = scratch.dir + "/root";
+    const std::string trace = scratch.dir + "/trace";
+    // The leak check cannot run under a tracer.
+    const ShellRun run = run_command("ASAN_OPTIONS=detect_leaks=0 strace -y -e trace=fsync,rename,renameat,renameat2 -o '" +
+                                     trace + "' " + test_mkroot_path() + " '" + root + "' 2>&1");
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::ifstream in(trace);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" = 0") != std::string::npos) calls.push_back(line);
+    size_t renames = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].rfind("rename", 0) != 0) continue;
+        ++renames;
+        SCOPED_TRACE(calls[i]);
+        const size_t from = calls[i].find('"') + 1;
+        const std::string source = calls[i].substr(from, calls[i].find('"', from) - from);
+        const size_t to = calls[i].find('"', calls[i].find('"', from) + 1) + 1;
+        const std::string target = calls[i].substr(to, calls[i].find('"', to) - to);
+        ASSERT_GT(i, 0u);
+        ASSERT_LT(i + 1, calls.size());
+        EXPECT_NE(calls[i - 1].find("fsync(") , std::string::npos);
+        EXPECT_NE(calls[i - 1].find("<" + source + ">"), std::string::npos) << calls[i - 1];
+        EXPECT_NE(calls[i + 1].find("<" + fs::path(target).parent_path().string() + ">"), std::string::npos)
+            << calls[i + 1];
+    }
+    EXPECT_EQ(renames, files_under(root).size());
+}
+
 // A command line kovra-mkroot cannot serve: one line naming what is wrong and pointing to
 // --help, status 2, and nothing written.
 TEST(MkrootProcess, ACommandLineItCannotServeIsOneLineNamingIt)
@@ -187,32 +235,83 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
     }
 }
 
+// The address space (in KB) of a host process at its end, or while it waits on a FIFO pad
+// script: its peak ("VmPeak") or its size now ("VmSize"), read from /proc while it runs; 0 when
+// it could not be read.
+uint64_t host_address_space_kb(const std::string& arguments, const char* field, bool until_end)
+{
+    const std::string command = std::string(test_run_host_path()) + " " + arguments + " > /dev/null 2>&1";
+    FILE* shell = popen(("exec " + command + " & echo $!").c_str(), "r");
+    if (!shell) return 0;
+    long pid = 0;
+    if (std::fscanf(shell, "%ld", &pid) != 1) pid = 0;
+    pclose(shell);
+    if (pid <= 0) return 0;
+    uint64_t kb = 0;
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    // The field is read until the process ends (a peak only grows), or once it has stood still
+    // for half a second (a host waiting on its FIFO).
+    uint64_t last = 0;
+    for (int still = 0, polls = 0; polls < 60000 && (until_end || still < 100); ++polls) {
+        std::ifstream in(status);
+        std::string line;
+        uint64_t now = 0;
+        while (std::getline(in, line))
+            if (line.rfind(std::string(field) + ":", 0) == 0) now = std::strtoull(line.c_str() + std::strlen(field) + 1, nullptr, 10);
+        if (now == 0) break;  // ended (a zombie has no address space)
+        kb = now;
+        still = now == last ? still + 1 : 0;
+        last = now;
+        usleep(5000);
+    }
+    kill(pid_t(pid), SIGKILL);
+    return kb;
+}
+
 // A run under a memory limit that cannot get what it needs: the first place that fails says so
-// in one line with how much it asked for, and the run ends with status 1, never a crash. A run
-// takes about 430 MB of address space, 160 MiB of it the module's heap: under 300 MB the heap
-// cannot be made (its line is in the log, the summary follows); under 16 MB the host's own
-// set-up fails first.
+// in one line with how much it asked for, and the run ends with status 1, never a crash; under
+// --quiet the line shows as well, and the summary names the cause. The limits come from this
+// build: the peak of a run less half the module's heap leaves room for all a run maps before its
+// start but not for the heap (its line is in the log, the summary follows); the host waiting on
+// a FIFO pad script, past its set-up, less half the SDK's debug table leaves no room for the
+// table, taken as the program is loaded.
 TEST(LowMemoryHost, ARunShortOfMemorySaysHowMuchItAskedFor)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer reserves more address space than any such limit leaves.
     if (std::string(test_run_host_path()) == test_host_path()) GTEST_SKIP() << "the host runs sanitized";
 #endif
+    const uint64_t run_peak = host_address_space_kb("--frames 30", "VmPeak", true);
+    TempRoot scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string fifo = scratch.dir + "/pads";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const uint64_t set_up = host_address_space_kb("--pads '" + fifo + "'", "VmSize", false);
+    ASSERT_GT(run_peak, kModuleHeapSize / 1024);
+    ASSERT_GT(set_up, sizeof(qel::sl::debug_table) / 1024);
+    const uint64_t heap_limit = run_peak - kModuleHeapSize / 1024 / 2;
+    const uint64_t set_up_limit = set_up - sizeof(qel::sl::debug_table) / 1024 / 2;
+    const std::string heap_line =
+        "module_start(): out of memory: " + std::to_string(kModuleHeapSize) + " bytes were asked for the module heap and not given.";
     const struct {
         const char* name;
-        int kilobytes;
+        uint64_t kilobytes;
+        const char* quiet;
         std::string line;  // a line of the output, from its start
-        const char* last;  // the start of its last line
+        std::string last;  // the start of its last line
     } cases[] = {
-        {"the module heap", 300000,
-         "module_start(): out of memory: 167772160 bytes were asked for the module heap and not given.\n",
-         "kovra-host: FAILED: 0 frames run; module_start returned -1, module_stop returned 0;"},
-        {"the host's set-up", 16000, "kovra-host: out of memory: ", "kovra-host: out of memory: "},
+        {"the module heap", heap_limit, "", heap_line + "\n",
+         "kovra-host: FAILED: 0 frames run; module_start returned -1 (" + heap_line + "), module_stop returned 0;"},
+        {"the module heap, quiet", heap_limit, " --quiet", "kovra-host: " + heap_line + "\n",
+         "kovra-host: FAILED: 0 frames run; module_start returned -1 (" + heap_line + "), module_stop returned 0;"},
+        {"the host's set-up", set_up_limit, "", "kovra-host: out of memory: ", "kovra-host: out of memory: "},
+        {"the host's set-up, quiet", set_up_limit, " --quiet", "kovra-host: out of memory: ", "kovra-host: out of memory: "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", ulimit -v " + std::to_string(c.kilobytes) + " (a run's peak " +
+                     std::to_string(run_peak) + " KB, the set-up " + std::to_string(set_up) + " KB)");
         const ShellRun run = run_command("ulimit -v " + std::to_string(c.kilobytes) + "; " + test_run_host_path() +
-                                         " --frames 30 2>&1");
+                                         " --frames 30" + c.quiet + " 2>&1");
         ASSERT_TRUE(WIFEXITED(run.status)) << run.status << "\n" << run.out;
         EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.out;
         const size_t at = run.out.find(c.line);

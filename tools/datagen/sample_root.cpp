@@ -56,7 +56,11 @@ bool stays_inside(const std::string& path)
 // meanwhile sees the old file or the new one, never one half written (nor the old one rewritten
 // in place), and a write that fails (a full disk, a file size limit) leaves no cut file behind
 // that looks like the whole one: what was written is removed, and the old file stays.
-bool write_file(const fs::path& file, const Bytes& bytes, std::string* error)
+//
+// With to_disk, the bytes reach the disk (fsync) before the rename, and the directory's new entry
+// after it: a crash or power loss right after a write leaves the old file or the new one whole
+// under the name, never an empty or cut one.
+bool write_file(const fs::path& file, const Bytes& bytes, std::string* error, bool to_disk)
 {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
@@ -81,8 +85,24 @@ bool write_file(const fs::path& file, const Bytes& bytes, std::string* error)
         }
         done += size_t(n);
     }
+    if (to_disk && fsync(fd) != 0) {
+        const int number = errno;
+        close(fd);
+        return fail(number, true);
+    }
     if (close(fd) != 0) return fail(errno, true);
     if (rename(partial.c_str(), file.c_str()) != 0) return fail(errno, true);
+    if (to_disk) {
+        const int dir = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int number = dir < 0 || fsync(dir) != 0 ? errno : 0;
+        if (dir >= 0) close(dir);
+        // The file is whole under its name; only its entry may not have reached the disk.
+        if (number != 0) {
+            *error = "cannot write '" + file.string() + "': its directory could not be flushed to disk: " +
+                     std::strerror(number);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -208,7 +228,7 @@ const std::vector<SampleFile>& sample_root_files()
 }
 
 bool write_root(const std::string& dir, const std::vector<SampleFile>& files, std::string* error,
-                const FileEdit& edit)
+                const FileEdit& edit, bool to_disk)
 {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -236,9 +256,9 @@ bool write_root(const std::string& dir, const std::vector<SampleFile>& files, st
     // The archive last: it is what makes a directory a game root, so a root whose writing
     // failed part of the way is none until it is written again.
     for (const auto& [path, bytes] : loose)
-        if (!write_file(fs::path(dir) / path, bytes, error)) return false;
+        if (!write_file(fs::path(dir) / path, bytes, error, to_disk)) return false;
     Bytes image = archive.build();
-    return !edited(kDataArchiveName, image) || write_file(fs::path(dir) / kDataArchiveName, image, error);
+    return !edited(kDataArchiveName, image) || write_file(fs::path(dir) / kDataArchiveName, image, error, to_disk);
 }
 
 std::string root_listing(const std::vector<SampleFile>& files)

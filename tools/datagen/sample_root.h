@@ -37,9 +37,12 @@ const std::vector<SampleFile>& sample_root_files();
 using FileEdit = std::function<bool(const std::string& path, Bytes& bytes)>;
 
 // Writes the files into dir (created with its subdirectories when missing), replacing what is
-// there under the same names. False with a message when a file cannot be written.
+// there under the same names, each whole under its name. With to_disk (kovra-mkroot) each file
+// reaches the disk before its rename and its directory's entry after, so that a crash leaves no
+// empty or cut file; a test's scratch root needs none of it. False with a message when a file
+// cannot be written.
 bool write_root(const std::string& dir, const std::vector<SampleFile>& files, std::string* error,
-                const FileEdit& edit = nullptr);
+                const FileEdit& edit = nullptr, bool to_disk = false);
 
 // What write_root writes for these files, one line per file, for a program's help text.
 std::string root_listing(const std::vector<SampleFile>& files);

@@ -16,8 +16,9 @@ constexpr const char* kUsage =
     "replaced, others are left alone), to be handed to the module as its root path\n"
     "(kovra-host --root DIR). Its content is synthetic: made by our own writers, small,\n"
     "and just valid enough for every loader on the path of a run. Each file is written\n"
-    "beside its name and renamed into place when whole: a run reading DIR meanwhile\n"
-    "sees the old file or the new one, and a write that fails leaves the old one (or none).\n"
+    "beside its name, flushed to disk and renamed into place when whole (the directory\n"
+    "flushed after): a run reading DIR meanwhile sees the old file or the new one, and a\n"
+    "write that fails, a crash or a power loss leaves the old one (or none), never a cut one.\n"
     "  --list   lists every file it writes and what it is for\n"
     "  --help   this text\n";
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
         // ending the program with the file half written.
         std::signal(SIGXFSZ, SIG_IGN);
         std::string error;
-        if (!datagen::write_root(arg, datagen::sample_root_files(), &error)) {
+        if (!datagen::write_root(arg, datagen::sample_root_files(), &error, nullptr, true)) {
             std::fprintf(stderr, "kovra-mkroot: %s\n", error.c_str());
             return 1;
         }
