@@ -1708,7 +1708,9 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     // The licence challenges' data, on the licence route: cut, every record loses its stage
     // codes (written last) or its steps and is skipped; the first record's offsets harmed, that
     // record alone (stage 0's, the one the route fights) is skipped; either way the challenge
-    // has no steps. A stage code renamed is named with the fallback stage its steps fight on.
+    // has no steps. The second record's offsets harmed, it alone is skipped and stage 0's
+    // challenge is played. A stage code renamed is named with the fallback stage its steps
+    // fight on.
     // Where a text first lies in a file of the sample root (npos when the file or text is not there).
     auto text_at = [](const std::string& path, const std::string& text) {
         for (const datagen::SampleFile& f : sample_files())
@@ -1731,6 +1733,10 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
                     &kLicenceRoute});
     rows.push_back({licence, Harm::Inverted, 8,
                     "rom/licence_challenge.bin: broken data, record 0: the values of step word 0 lie outside the file; "
+                    "the record is skipped\n",
+                    &kLicenceRoute});
+    rows.push_back({licence, Harm::Inverted, 8 + 48,
+                    "rom/licence_challenge.bin: broken data, record 1: the values of step word 0 lie outside the file; "
                     "the record is skipped\n",
                     &kLicenceRoute});
     rows.push_back({licence, Harm::Inverted, first_code,
