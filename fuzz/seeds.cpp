@@ -383,8 +383,8 @@ void aet_seeds()
     seed("aet_set", "empty", datagen::aet_set_image({}));
 }
 
-// Collision data files: a written scene of four kinds in groups, big-endian, an older version
-// and one without groups.
+// Collision data files: a written scene of four kinds in groups, big-endian, an older version,
+// one without groups, and polygons that repeat a corner or run an edge along their normal.
 void gct_seeds()
 {
     datagen::GctFileIn scene = datagen::gct_scene(7, 40, 3, 5.0f);
@@ -398,6 +398,14 @@ void gct_seeds()
     scene.version = 0x10008;
     scene.packed = true;
     seed("gct", "packed", datagen::gct_image(scene));
+    datagen::GctFileIn degenerate;
+    datagen::GctShapeIn q;
+    q.kind = 2;
+    q.corners = {{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {4, 4, 0}}};
+    degenerate.shapes.push_back(q);
+    q.corners = {{{-1, 0, 1}, {3, 0, 1}, {3, 4, 1}, {3, 4, 2}}};
+    degenerate.shapes.push_back(q);
+    seed("gct", "degenerate_polygons", datagen::gct_image(degenerate));
 }
 
 // Mesh files: plain and skinned, 8- and 16-bit palettes, big-endian, an old version, one

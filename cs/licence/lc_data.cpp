@@ -66,7 +66,7 @@ std::string parse_record(const uint8_t* data, size_t size, uint32_t r, uint64_t 
             return why;
         }
     }
-    // Ten step slots and ten progress bytes per stage: a longer challenge is refused.
+    // Ten step slots and ten progress bytes per stage: a longer challenge cannot be read.
     if (counts[0] > uint32_t(lc::DB::kMaxSteps)) {
         std::snprintf(why, sizeof why, "record %u: %u steps, more than %d", r, counts[0], int(lc::DB::kMaxSteps));
         return why;
@@ -128,24 +128,32 @@ bool CLicenceChallengeData::is_loading() const { return file.is_busy(); }
 std::string CLicenceChallengeData::parse_bytes(const uint8_t* data, size_t size)
 {
     challenges = std::make_unique<std::map<int32_t, SUniqueData>>();
-    if (!data || size < 8) return "shorter than its header";
+    // Without its header or table nothing of the file can be read.
+    if (!data || size < 8) return "shorter than its header; the challenges have no steps";
     const uint32_t count = read_u32(data);
     const uint32_t table = read_u32(data + 4);
-    if (!inside(size, table, uint64_t(count) * kRecordSize)) return "the challenge table lies outside the file";
+    if (!inside(size, table, uint64_t(count) * kRecordSize))
+        return "the challenge table lies outside the file; the challenges have no steps";
+    std::string first_why;
+    uint32_t skipped = 0;
     for (uint32_t r = 0; r < count; ++r) {
         const uint64_t at = table + uint64_t(r) * kRecordSize;
         SUniqueData record;
         record.index = int32_t(r);
         const std::string why = parse_record(data, size, r, at, &record);
         if (!why.empty()) {
-            // One record that cannot be read refuses the file: none of its challenges is played.
-            challenges->clear();
-            return why;
+            // A record that cannot be read is skipped: its challenge has no steps, the others
+            // are played. The first is named, the rest counted.
+            if (skipped++ == 0) first_why = why;
+            continue;
         }
         // The first record of an id wins.
         challenges->emplace(int32_t(read_u32(data + at)), std::move(record));
     }
-    return "";
+    if (skipped == 0) return "";
+    if (skipped == 1) return first_why + "; the record is skipped";
+    return first_why + "; the record is skipped, and " + std::to_string(skipped - 1) +
+           (skipped == 2 ? " more record" : " more records") + " that cannot be read";
 }
 
 void CLicenceChallengeData::parse()
@@ -154,8 +162,8 @@ void CLicenceChallengeData::parse()
     // A failed or never requested load stays unparsed (the file layer has named the file).
     if (file.state != kFileStateDone) return;
     const std::string why = parse_bytes(static_cast<const uint8_t*>(file.get_data()), size_t(file.get_size()));
-    // A refused file is a file that cannot be read: the challenges have no steps.
-    if (!why.empty()) prj::print("%s: broken data, %s; the challenges have no steps\n", kDataFile, why.c_str());
+    // One line for the file: a refused header or table, or the records skipped.
+    if (!why.empty()) prj::print("%s: broken data, %s\n", kDataFile, why.c_str());
     // Stage codes the stage table lacks, named once for the file.
     uint32_t unknown = 0;
     int32_t first_record = 0, first_step = 0;

@@ -56,8 +56,9 @@ public:
     bool is_loading() const;
     // Builds the map from the loaded file, once; frees the raw data.
     void parse();
-    // Builds the map from bytes (the parse's own work, used by the fuzz target and tests); why
-    // the file is refused ("" when it is read), which leaves the map empty.
+    // Builds the map from bytes (the parse's own work, used by the fuzz target and tests); what
+    // could not be read ("" when all of it is): a header or table outside the file leaves the
+    // map empty, a record that cannot be read is skipped and the first of them named.
     std::string parse_bytes(const uint8_t* data, size_t size);
     const SUniqueData* find(int32_t id) const;
     size_t size() const { return challenges ? challenges->size() : 0; }

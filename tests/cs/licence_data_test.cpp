@@ -104,9 +104,9 @@ TEST_F(LicenceData, TheFirstRecordOfAnIdWinsAndStageFiftyReadsChallengeZero)
     EXPECT_EQ(lc_stage_name_id(-1), 0);
 }
 
-// A damaged header or record refuses the whole file, a good record beside the damaged one too:
-// no challenge has steps.
-TEST_F(LicenceData, DamagedFilesAreRefusedWhole)
+// A damaged header or table refuses the whole file: no challenge has steps. A damaged record
+// is skipped, named with the first of them, and the good record beside it is read.
+TEST_F(LicenceData, DamagedHeadersRefuseTheFileAndDamagedRecordsAreSkipped)
 {
     LcChallengeIn good = three_steps(7);
     const datagen::Bytes base = datagen::licence_challenge_file({good, three_steps()});
@@ -123,43 +123,63 @@ TEST_F(LicenceData, DamagedFilesAreRefusedWhole)
         const char* what;
         std::function<void(datagen::Bytes&)> damage;
         const char* why;
+        size_t challenges;  // 1: challenge 7 is read
     } cases[] = {
-        {"empty", [](datagen::Bytes& b) { b.clear(); }, "shorter than its header"},
-        {"header only", [](datagen::Bytes& b) { b.resize(8); }, "the challenge table lies outside the file"},
+        {"empty", [](datagen::Bytes& b) { b.clear(); }, "shorter than its header; the challenges have no steps", 0},
+        {"header only", [](datagen::Bytes& b) { b.resize(8); },
+         "the challenge table lies outside the file; the challenges have no steps", 0},
         {"table past the end", [&](datagen::Bytes& b) { put32(b, 4, 0xFFFFFFF0u); },
-         "the challenge table lies outside the file"},
+         "the challenge table lies outside the file; the challenges have no steps", 0},
         {"count past the end", [&](datagen::Bytes& b) { put32(b, 0, 0x10000000u); },
-         "the challenge table lies outside the file"},
+         "the challenge table lies outside the file; the challenges have no steps", 0},
         {"descriptor past the end", [&](datagen::Bytes& b) { put32(b, record0 + 8, uint32_t(b.size()) - 4); },
-         "record 1: the values of step word 1 lie outside the file"},
+         "record 1: the values of step word 1 lie outside the file; the record is skipped", 1},
         {"values past the end", [&](datagen::Bytes& b) { put32(b, word0 + 4, 0xFFFFFFFCu); },
-         "record 1: the values of step word 0 lie outside the file"},
+         "record 1: the values of step word 0 lie outside the file; the record is skipped", 1},
         {"count past the values", [&](datagen::Bytes& b) { put32(b, word0, 0x40000000u); },
-         "record 1: the values of step word 0 lie outside the file"},
-        {"eleven steps", [&](datagen::Bytes& b) { put32(b, word0, 11); }, "record 1: 11 steps, more than 10"},
+         "record 1: the values of step word 0 lie outside the file; the record is skipped", 1},
+        {"eleven steps", [&](datagen::Bytes& b) { put32(b, word0, 11); },
+         "record 1: 11 steps, more than 10; the record is skipped", 1},
         {"stage code past the end", [&](datagen::Bytes& b) { put32(b, get32(b, word8 + 4), uint32_t(b.size())); },
-         "record 1: the stage code of step 0 lies outside the file"},
+         "record 1: the stage code of step 0 lies outside the file; the record is skipped", 1},
         {"stage code without its zero", [&](datagen::Bytes& b) { b.pop_back(); },
-         "record 1: the stage code of step 1 lies outside the file"},
+         "record 1: the stage code of step 1 lies outside the file; the record is skipped", 1},
+        // The table is whole, the steps of both records are cut: no record can be read.
+        {"cut in half", [](datagen::Bytes& b) { b.resize(b.size() / 2); },
+         "record 0: the values of step word 7 lie outside the file; the record is skipped, and 1 more record that "
+         "cannot be read",
+         0},
     };
     EXPECT_EQ(adopt(base), "");
     EXPECT_EQ(lc::DB::get_data()->size(), 2u);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         datagen::Bytes bytes = base;
         c.damage(bytes);
-        EXPECT_EQ(adopt(bytes), c.why) << c.what;
-        EXPECT_EQ(lc::DB::get_data()->size(), 0u) << c.what;
+        EXPECT_EQ(adopt(bytes), c.why);
+        EXPECT_EQ(lc::DB::get_data()->size(), c.challenges);
         lc_set_current_index(0);
-        EXPECT_EQ(lc_step_count(), 0) << c.what;
+        EXPECT_EQ(lc_step_count(), 0);
+        EXPECT_EQ(words(lc_step_param(0)), kDefaults);
+        // Stage 1 plays challenge 7, which the skip of record 1 leaves as it was.
+        lc_set_current_index(1);
+        EXPECT_EQ(lc_step_count(), c.challenges ? 3 : 0);
+        if (c.challenges) {
+            EXPECT_EQ(words(lc_step_param(0)), (std::vector<int32_t>{4, 220, 45, 2, 10, 3, 2, 2, 4, 0, 0}));
+        }
     }
 }
 
 // Through the file layer: one request however often it is asked, parsed once loaded; a missing
 // file, or one refused (an empty one too), is named in one line and leaves a run without steps,
-// however often the parse is asked again; stage codes the stage table lacks are named once.
+// however often the parse is asked again; a record skipped is named in one line and the others
+// are played; stage codes the stage table lacks are named once.
 TEST_F(LicenceData, TheFileLoadsOnceAndAMissingOrRefusedFileGivesNoSteps)
 {
     const datagen::Bytes whole = datagen::licence_challenge_file({three_steps()});
+    LcChallengeIn eleven = three_steps(7);
+    eleven.words[0].assign(11, 1);
+    const datagen::Bytes one_bad = datagen::licence_challenge_file({three_steps(), eleven});
     const struct {
         const char* what;
         bool present;
@@ -172,6 +192,11 @@ TEST_F(LicenceData, TheFileLoadsOnceAndAMissingOrRefusedFileGivesNoSteps)
          "rom/licence_challenge.bin: stage codes not in the stage table: 1 (the first: record 0, step 1); those "
          "steps fight on the fallback stage\n"},
         {"missing", false, {}, 0, "File::load(): not found(rom/licence_challenge.bin).\n"},
+        // One record of eleven steps beside a good one: skipped, the good one is played.
+        {"a record skipped", true, one_bad, 3,
+         "rom/licence_challenge.bin: broken data, record 1: 11 steps, more than 10; the record is skipped\n"
+         "rom/licence_challenge.bin: stage codes not in the stage table: 1 (the first: record 0, step 1); those "
+         "steps fight on the fallback stage\n"},
         {"cut short", true, datagen::Bytes(whole.begin(), whole.begin() + 40), 0,
          "rom/licence_challenge.bin: broken data, the challenge table lies outside the file; the challenges have no "
          "steps\n"},

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <xmmintrin.h>
 
 #include "ct/qel_ct.h"
 #include "ct/qel_ct_api.h"
@@ -358,11 +359,6 @@ TEST_F(CtGct, DamagedFilesAreRefused)
         {"a polygon normal too short to normalise", patched(normal_z, kTiny)},
         {"a polygon normal of zero", patched(normal_z, 0)},
         {"a polygon normal just under 2^-63", patched(normal_z, kUnder63)},
-        // Found by fuzzing: a side plane of no direction (the normal crossed with an edge).
-        {"a polygon edge of zero length", patched(record_of(2) + 12, good[record_of(2) + 8])},
-        // The oriented box's centre (12, 0, 0) as the normal of the quadrangle, whose first edge
-        // runs from (3, -1, 0) to (5, -1, 0).
-        {"a polygon edge along its normal", patched(record_of(2) + 24, good[record_of(4) + 8])},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -392,6 +388,99 @@ TEST_F(CtGct, DamagedFilesAreRefused)
     Bytes stub(100, 0);
     std::memcpy(stub.data(), "GCTD", 4);
     EXPECT_EQ(ct::node_create_from_file(&h, write("stub.gct", stub).c_str()), nullptr);
+}
+
+// A polygon may repeat a corner or run an edge along its normal: the file loads. A repeated
+// corner leaves a polygon that contains no point, and an edge of zero length or along the
+// normal has no side plane, which the clips and the box sweep skip; segments (one lying in the
+// polygon's plane, which the clips answer), spheres and sweeps over such polygons fire no check
+// and meet no undefined value, on a thread that flushes values below the smallest normal float
+// as the SDK's threads do.
+TEST_F(CtGct, PolygonsWithARepeatedCornerOrAnEdgeAlongTheirNormalLoad)
+{
+    GctFileIn in;
+    in.name = "degenerate";
+    in.shapes.push_back(quadrangle(P(0, 0, 0), P(4, 0, 0), P(4, 4, 0), P(4, 4, 0), 21));  // a corner repeated
+    in.shapes.push_back(quadrangle(P(10, 0, 0), P(14, 0, 0), P(14, 4, 0), P(14, 4, 1), 22));  // an edge along +z
+    in.shapes.push_back(triangle(P(20, 0, 0), P(24, 0, 0), P(20, 4, 0), 23));
+    GctLayout layout;
+    Bytes file = datagen::gct_image(in, &layout);
+    uint32_t tri_record = layout.shapes;
+    while (file[tri_record + 4] != 23) tri_record += 32;
+    std::memcpy(&file[tri_record + 12], &file[tri_record + 8], 4);  // the triangle's first corner twice
+    Aligned a(file);
+    ASSERT_TRUE(ct::gct_check(a.block, a.size, nullptr));
+    qel::sl::handle_t h = 0;
+    ASSERT_NE(ct::node_create_from_memory(&h, a.block, a.size), nullptr);
+    qel::sl::handle_t from_file = 0;
+    ASSERT_NE(ct::node_create_from_file(&from_file, write("degenerate.gct", file).c_str()), nullptr);
+    ct::node_release(&from_file);
+    qel::ct_node* node = ct::node_from_handle(&h);
+
+    const uint32_t saved_csr = _mm_getcsr();
+    _mm_setcsr(saved_csr | 0x8040u);  // flush to zero, denormals are zero
+    kp_debug_output_clear();
+    for (uint32_t i = 0; i < 3; ++i) {
+        alignas(16) unsigned char slot[128];
+        const qel::ct_shape* shape = a.header()->make_shape(slot, a.header()->shapes() + i);
+        ASSERT_NE(shape, nullptr);
+        // No point of the repeated corner's quadrangle or of the flat triangle is inside.
+        if (shape->attribute() == 21) {
+            EXPECT_FALSE(qel::ct_point_in_quadrangle(P(3, 1, 0), shape->geometry.quadrangle));
+            // A segment in its plane: the clip by its side planes keeps the part over the
+            // triangle of its corners, from (1, 1, 0) to (4, 1, 0).
+            ct::segment_t in_plane;
+            qel::ct_make_segment(&in_plane, P(-1, 1, 0), P(5, 1, 0));
+            float4 mid;
+            ASSERT_TRUE(qel::ct_hit_segment_quadrangle(&mid, in_plane, shape->geometry.quadrangle));
+            EXPECT_TRUE(near3(mid, P(2.5f, 1, 0), 1e-6f));
+        } else if (shape->attribute() == 23) {
+            EXPECT_FALSE(qel::ct_point_in_triangle(P(20, 1, 0), shape->geometry.triangle));
+        }
+    }
+    auto finite = [](float4 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    ct::hit_t hit;
+    // Straight down through the inside of the corners' hull: nothing contains the point.
+    for (const float x : {3.0f, 21.0f}) {
+        ct::segment_t down;
+        qel::ct_make_segment(&down, P(x, 1, 5), P(x, 1, -5));
+        EXPECT_FALSE(node->collision_segment_hit(&hit, &down, ~0u)) << x;
+    }
+    uint32_t hits = 0;
+    for (const float base : {0.0f, 10.0f, 20.0f}) {
+        const float4 paths[][2] = {{P(base - 1, 1, 0), P(base + 5, 1, 0)},      // in the plane
+                                   {P(base + 2, -2, 0), P(base + 2, 6, 0)},     // in the plane, across
+                                   {P(base + 3, 1, 3), P(base + 1, 2, -3)},     // through
+                                   {P(base + 4, 4, 3), P(base + 4, 4, -3)},     // through the repeated corner
+                                   {P(base - 2, -2, 0.3f), P(base + 6, 6, 0.3f)}};  // along, just above
+        for (const auto& path : paths) {
+            ct::segment_t s;
+            qel::ct_make_segment(&s, path[0], path[1]);
+            if (node->collision_segment_hit(&hit, &s, ~0u)) {
+                ++hits;
+                EXPECT_TRUE(finite(hit.contact) && finite(hit.position));
+            }
+            for (const float radius : {0.25f, 2.0f}) {
+                ct::capsule_t sweep{};
+                sweep.start.w = radius;
+                qel::ct_make_sweep(&sweep, path[0], P(path[1].x - path[0].x, path[1].y - path[0].y, path[1].z - path[0].z));
+                if (node->collision_capsule_hit(&hit, &sweep, ~0u)) {
+                    ++hits;
+                    EXPECT_TRUE(finite(hit.contact) && finite(hit.normal) && finite(hit.position));
+                }
+                const ct::sphere_t ball{P(path[1].x, path[1].y, path[1].z, radius)};
+                if (node->collision_sphere_hit(&hit, &ball, ~0u)) {
+                    ++hits;
+                    EXPECT_TRUE(finite(hit.contact) && finite(hit.normal) && finite(hit.position));
+                }
+            }
+        }
+    }
+    const std::string checks = debugger_text();
+    _mm_setcsr(saved_csr);
+    EXPECT_GE(hits, 8u);  // the queries reach the polygons
+    EXPECT_EQ(checks.find("ASSERT)"), std::string::npos) << checks;
+    ct::node_release(&h);
 }
 
 // Coordinates below 2^20 load, and so do the bounding-sphere radii and plane distances they

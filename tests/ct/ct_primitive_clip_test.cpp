@@ -16,6 +16,8 @@ namespace {
 using namespace ct_test;
 namespace ct = qel::ct;
 
+const float4 kSentinelPoint = {-7, -7, -7, 0};
+
 float4 corner_of(float4 c, float4 e, int code)
 {
     return P(c.x + ((code & 1) ? e.x : -e.x), c.y + ((code & 2) ? e.y : -e.y), c.z + ((code & 4) ? e.z : -e.z));
@@ -142,15 +144,63 @@ TEST(CtPrimitiveClip, CoplanarOverlap)
     EXPECT_FALSE(qel::ct_test_coplanar_triangle_triangle(t, opposite));  // bounds overlap, shapes do not
 }
 
-TEST(CtPrimitiveClip, ZeroLengthEdgeIsTheNormaliseCheck)
+// A polygon edge of zero length (a repeated corner) or along the normal has no side plane: the
+// clips skip it, so each of these quadrangles clips and overlaps as the triangle of its other
+// edges, with no check fired. A repeated corner leaves a polygon that contains no point.
+TEST(CtPrimitiveClip, EdgesWithoutASidePlaneAreSkipped)
 {
     sdk_test::LogCapture log;
-    const ct::quadrangle_t a = unit_square();
-    ct::quadrangle_t b = a;
-    b.v[1] = b.v[0];  // the first edge has no length
-    float4 out;
-    qel::ct_clip_quadrangle_quadrangle(&out, a, b);
-    EXPECT_NE(log.text().find("qel_mm_xq128_implement(1496): (NRETAIL_ASSERT)"), std::string::npos);
+    const float4 a = P(0, 0, 0), b = P(2, 0, 0), c = P(0, 2, 0), up = P(0, 2, 1);
+    const ct::triangle_t t = tri(a, b, c);
+    auto with_normal = [&](float4 v0, float4 v1, float4 v2, float4 v3) {
+        ct::quadrangle_t q{t.normal, {v0, v1, v2, v3}};
+        q.v[0].w = t.v[0].w;
+        return q;
+    };
+    const struct {
+        const char* what;
+        ct::quadrangle_t q;
+        bool repeats;
+    } shapes[] = {
+        {"last corner repeated", with_normal(a, b, c, c), true},
+        {"first corner repeated at the end", with_normal(a, b, c, a), true},
+        {"first corner repeated", with_normal(a, a, b, c), true},
+        {"an edge along the normal", with_normal(a, b, up, c), false},
+    };
+    const float4 ends[][2] = {{P(0.2f, 0.2f, 0), P(0.5f, 0.4f, 0)}, {P(-1, 0.5f, 0), P(3, 0.5f, 0)},
+                              {P(1, -1, 0), P(1, 3, 0)},           {P(3, 3, 0), P(4, 1, 0)}};
+    const ct::triangle_t clipped[] = {tri(P(0.5f, 0.5f, 0), P(3, 0.5f, 0), P(0.5f, 3, 0)),
+                                      tri(P(-1, -1, 0), P(0.5f, -1, 0), P(-1, 0.5f, 0)),
+                                      tri(P(0.2f, 0.2f, 0), P(0.4f, 0.2f, 0), P(0.2f, 0.4f, 0)),
+                                      tri(P(3, 3, 0), P(4, 3, 0), P(3, 4, 0))};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const ct::quadrangle_t& q = shape.q;
+        for (const auto& end : ends) {
+            const ct::segment_t s = seg(end[0], end[1]);
+            float4 by_quad = kSentinelPoint, by_tri = kSentinelPoint;
+            const bool kept = qel::ct_clip_segment_triangle(&by_tri, s, t);
+            EXPECT_EQ(qel::ct_clip_segment_quadrangle(&by_quad, s, q), kept);
+            EXPECT_TRUE(near3(by_quad, by_tri, 1e-6f));
+            EXPECT_EQ(qel::ct_test_coplanar_segment_quadrangle(s, q), kept);
+        }
+        for (const ct::triangle_t& other : clipped) {
+            float4 by_quad = kSentinelPoint, by_tri = kSentinelPoint;
+            const bool kept = qel::ct_clip_triangle_triangle(&by_tri, other, t);
+            EXPECT_EQ(qel::ct_clip_triangle_quadrangle(&by_quad, other, q), kept);
+            EXPECT_TRUE(near3(by_quad, by_tri, 1e-6f));
+            EXPECT_EQ(qel::ct_test_coplanar_triangle_quadrangle(other, q), qel::ct_test_coplanar_triangle_triangle(other, t));
+        }
+        // Clipped itself: its corners by the unit square's sides.
+        float4 out;
+        ASSERT_TRUE(qel::ct_clip_quadrangle_quadrangle(&out, q, unit_square()));
+        EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z));
+        if (shape.repeats) {
+            EXPECT_TRUE(qel::ct_point_in_triangle(P(0.5f, 0.5f, 0), t));
+            EXPECT_FALSE(qel::ct_point_in_quadrangle(P(0.5f, 0.5f, 0), q));
+        }
+    }
+    EXPECT_EQ(log.text(), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "tests/ct/ct_geometry.h"
+#include "tests/sdk/sdk_log_capture.h"
 
 namespace {
 
@@ -205,6 +206,55 @@ TEST(CtPrimitiveSweepBox, FeatureSearch)
     EXPECT_TRUE(near3(center, kSentinel, 0));
     EXPECT_TRUE(near3(contact, kSentinel, 0));
     EXPECT_EQ(t.x, kSentinel.x);
+}
+
+// A polygon edge of zero length (a repeated corner) or along the normal has no side plane and
+// yields no candidate: a quadrangle that repeats a corner of the triangle finds what the
+// triangle finds, and every sweep over such polygons runs with no check fired and no undefined
+// value.
+TEST(CtPrimitiveSweepBox, EdgesWithoutASidePlaneYieldNoCandidate)
+{
+    sdk_test::LogCapture log;
+    const float4 a = P(3, -5, 0.5f), b = P(3, 5, 0.5f), c = P(10, 0, 0.5f);
+    const ct::triangle_t blade = tri(a, b, c);
+    auto with_normal = [&](float4 v0, float4 v1, float4 v2, float4 v3) {
+        ct::quadrangle_t q{blade.normal, {v0, v1, v2, v3}};
+        q.v[0].w = blade.v[0].w;
+        return q;
+    };
+    const ct::quadrangle_t repeats[] = {with_normal(a, b, c, c), with_normal(a, a, b, c), with_normal(a, b, b, c)};
+    const ct::quadrangle_t along = with_normal(a, b, c, P(10, 0, 1.5f));
+    const ct::moving_aabox_t boxes[] = {
+        moving_box(P(0, 0, 0), kUnit, P(4, 0, 0)),        // its leading edges meet the edge x = 3
+        moving_box(P(6, 0, 3), kUnit, P(0, 0, -4)),       // falling onto the face
+        moving_box(P(0, -8, 2), kUnit, P(12, 10, -3)),    // across, into a corner
+        moving_box(P(9.5f, 0, 0.5f), kUnit, P(1, 0, 0)),  // touching at the start
+    };
+    auto finite = [](float4 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (size_t k = 0; k < std::size(boxes); ++k) {
+        SCOPED_TRACE(k);
+        float4 tc = kSentinel, tk = kSentinel, tt = kSentinel;
+        const int by_triangle = qel::ct_sweep_aabox_triangle_features(&tc, &tk, &tt, boxes[k], blade);
+        for (const ct::quadrangle_t& q : repeats) {
+            float4 qc = kSentinel, qk = kSentinel, qt = kSentinel;
+            EXPECT_EQ(qel::ct_sweep_aabox_quadrangle_features(&qc, &qk, &qt, boxes[k], q), by_triangle);
+            EXPECT_TRUE(near3(qc, tc, 0) && near3(qk, tk, 0) && qt.x == tt.x);
+        }
+        for (const ct::quadrangle_t& q : {repeats[0], repeats[1], repeats[2], along}) {
+            float4 center, contact, t;
+            if (qel::ct_sweep_aabox_quadrangle(&center, &contact, &t, boxes[k], q) != 0) {
+                EXPECT_TRUE(finite(center) && finite(contact) && std::isfinite(t.x));
+            }
+            if (qel::ct_sweep_aabox_quadrangle_features(&center, &contact, &t, boxes[k], along) != 0) {
+                EXPECT_TRUE(finite(center) && finite(contact) && std::isfinite(t.x));
+            }
+        }
+    }
+    // The first box finds the triangle's edge (the triangle's own case in FeatureSearch).
+    float4 center, contact, t;
+    ASSERT_EQ(qel::ct_sweep_aabox_quadrangle_features(&center, &contact, &t, boxes[0], repeats[0]), 1);
+    EXPECT_TRUE(near3(contact, P(3, -1, 0.5f), 1e-6f));
+    EXPECT_EQ(log.text(), "");
 }
 
 // The first contact of the box with the oriented box: touching at the reported position and

@@ -1649,8 +1649,8 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // damaged into keys no reader knows is damage no reader can detect (the scene plays without
 // its length), and so is a cue name renamed inside its zero; a floor corner that no longer
 // equals its repeat ends the run in the fatal data error naming the file; the licence
-// challenges' data refused leave the challenge without steps, and a renamed stage code fights
-// on the fallback stage, each named in a line; so is a material's shader name no program has;
+// challenges' records that cannot be read are skipped, which leaves the challenge of stage 0
+// without steps, and a renamed stage code fights on the fallback stage, each named in a line; so is a material's shader name no program has;
 // a scene text without its chara list names itself when its fighter is bound, a layer a screen
 // cannot find names its layout file, an index name run on hides its scenes on the route that
 // plays them, and a font file renamed in the data archive's name table is missing.
@@ -1705,9 +1705,12 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     rows.push_back({mot_db, Harm::Inverted, 0x390, nullptr, &kVersusRoute, 255 + kNeededFrames});
     rows.push_back({mot_db, Harm::Inverted, 0xb00, nullptr, &kVersusRoute, 255 + kNeededFrames});
     rows.push_back({mot_db, Harm::Inverted, 0x60, nullptr, &kVersusRoute, 700 + kNeededFrames});
-    // The licence challenges' data, on the licence route: refused (cut, or its first record's
-    // offsets harmed), the challenges have no steps; a stage code renamed is named with the
-    // fallback stage its steps fight on.
+    // The licence challenges' data, on the licence route: cut, every record loses its stage
+    // codes (written last) or its steps and is skipped; the first record's offsets harmed, that
+    // record alone (stage 0's, the one the route fights) is skipped; either way the challenge
+    // has no steps. The second record's offsets harmed, it alone is skipped and stage 0's
+    // challenge is played. A stage code renamed is named with the fallback stage its steps
+    // fight on.
     // Where a text first lies in a file of the sample root (npos when the file or text is not there).
     auto text_at = [](const std::string& path, const std::string& text) {
         for (const datagen::SampleFile& f : sample_files())
@@ -1724,9 +1727,18 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     // The first record's (stage 0's, the one the route fights) first stage codes.
     const size_t first_code = text_at(licence, "STGTST");
     ASSERT_NE(first_code, std::string::npos);
-    const char* refused = "rom/licence_challenge.bin: broken data, ";
-    rows.push_back({licence, Harm::CutToHalf, kPathSpot, refused, &kLicenceRoute});
-    rows.push_back({licence, Harm::Inverted, 8, refused, &kLicenceRoute});
+    rows.push_back({licence, Harm::CutToHalf, kPathSpot,
+                    "rom/licence_challenge.bin: broken data, record 0: the stage code of step 0 lies outside the file; "
+                    "the record is skipped, and 49 more records that cannot be read\n",
+                    &kLicenceRoute});
+    rows.push_back({licence, Harm::Inverted, 8,
+                    "rom/licence_challenge.bin: broken data, record 0: the values of step word 0 lie outside the file; "
+                    "the record is skipped\n",
+                    &kLicenceRoute});
+    rows.push_back({licence, Harm::Inverted, 8 + 48,
+                    "rom/licence_challenge.bin: broken data, record 1: the values of step word 0 lie outside the file; "
+                    "the record is skipped\n",
+                    &kLicenceRoute});
     rows.push_back({licence, Harm::Inverted, first_code,
                     "rom/licence_challenge.bin: stage codes not in the stage table: ", &kLicenceRoute});
     // A stage material's shader name (with its shader flags and the bytes before them) damaged:

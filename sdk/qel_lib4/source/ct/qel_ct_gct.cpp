@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ct/qel_ct_shape.h"
+#include "qel_ct_vector.h"
 #include "sl/qel_sl.h"
 
 namespace qel {
@@ -48,13 +49,6 @@ constexpr float kLargestCoordinate = 0x1p20f;
 // to radii or subtract them from a plane offset, so a little room above that changes no term's
 // order of magnitude.
 constexpr float kLargestDerived = 0x1p21f;
-
-// Whether the queries can normalise the vector: its largest coordinate at or above 2^-63,
-// whose square, 2^-126, is the smallest normal float.
-bool has_direction(float x, float y, float z)
-{
-    return std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z))) >= 0x1p-63f;
-}
 
 // Reads the file as relocation leaves it: a big-endian file's bytes as the conversion will have
 // moved them (header words 8..159 and the body up to the group keys swapped as aligned 32-bit
@@ -165,26 +159,14 @@ bool record_vertices_inside(const file_view& f, uint64_t record, uint32_t kind, 
         if (!file_view::inside(vertex, 12, limit) || !file_view::inside(vertex, 16, end) || !f.measurable(vertex, 3))
             return false;
     }
-    // A polygon's plane normal (its last vertex word) and the normals of its side planes (the
-    // normal crossed with each edge) are normalised by the queries, on threads that flush values
-    // below the smallest normal float to zero: a vector none of whose coordinates reaches 2^-63
-    // has a squared length of zero there, and no direction. A zero-length edge, or one along the
-    // normal, has no side normal.
+    // A polygon's plane normal (its last vertex word) is normalised by the queries: one of no
+    // direction (ctv::has_direction) is refused. Its corners may repeat and its edges may run
+    // along the normal: such a polygon contains no point, and an edge of zero length or along
+    // the normal has no side plane, which the queries skip.
     if (kind == 1 || kind == 2) {
-        const size_t corners = n - 1;
-        float v[5][3];
-        for (size_t i = 0; i < n; ++i)
-            for (int k = 0; k < 3; ++k) v[i][k] = f.word_float(vertices + 12ull * f.word(record + at[i]) + 4 * k);
-        const float* normal = v[corners];
-        if (!has_direction(normal[0], normal[1], normal[2])) return false;
-        for (size_t i = 0; i < corners; ++i) {
-            const float* a = v[i];
-            const float* b = v[(i + 1) % corners];
-            const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-            if (!has_direction(normal[1] * e[2] - normal[2] * e[1], normal[2] * e[0] - normal[0] * e[2],
-                               normal[0] * e[1] - normal[1] * e[0]))
-                return false;
-        }
+        const uint64_t normal = vertices + 12ull * f.word(record + at[n - 1]);
+        if (!ctv::has_direction({f.word_float(normal), f.word_float(normal + 4), f.word_float(normal + 8), 0.0f}))
+            return false;
     }
     return true;
 }

@@ -38,10 +38,13 @@ v4 clip_face_normal(int face)
     return n;
 }
 
-// Side plane of edge i: its normal points into the polygon, offset t = v[i] . s.
+// Side plane of edge i: its normal points into the polygon, offset t = v[i] . s. An edge of
+// zero length or along the polygon's normal has none (`present` false): it bounds nothing, and
+// the clips skip it rather than normalise a side normal of no direction.
 struct side_plane {
     v4 s;
     float t;
+    bool present;
     bool inside(v4 p) const { return t - dot(p, s) <= 0.0f; }
 };
 
@@ -50,7 +53,10 @@ side_plane clip_side(const P& poly, int i)
 {
     constexpr int n = corners_of<P>;
     side_plane sp;
-    sp.s = mm::normalize(cross(poly.normal, poly.v[(i + 1) % n] - poly.v[i]));
+    const v4 c = cross(poly.normal, poly.v[(i + 1) % n] - poly.v[i]);
+    sp.present = has_direction(c);
+    if (!sp.present) return sp;
+    sp.s = mm::normalize(c);
     sp.t = dot(poly.v[i], sp.s);
     return sp;
 }
@@ -71,6 +77,7 @@ bool clip_segment_by(v4* out, const ct::segment_t& seg, const P& poly)
     v4 a = seg.start, b = seg.end;
     for (int i = 0; i < corners_of<P>; ++i) {
         side_plane sp = clip_side(poly, i);
+        if (!sp.present) continue;
         bool in_a = sp.inside(a), in_b = sp.inside(b);
         if (!in_a && !in_b) return false;
         if (in_a && in_b) continue;
@@ -88,9 +95,11 @@ struct clip_polygon {
     int cur = 0;
     int count = 0;
 
-    // Clips by one side plane; false when no corner is inside it.
+    // Clips by one side plane; false when no corner is inside it. An absent side plane keeps
+    // the polygon.
     bool clip(const side_plane& sp)
     {
+        if (!sp.present) return true;
         bool in[kCapacity];
         int inside = 0;
         for (int j = 0; j < count; ++j) inside += (in[j] = sp.inside(p[cur][j])) ? 1 : 0;
@@ -158,6 +167,7 @@ bool clip_coplanar(const A& a, const B& b)
     for (int i = 0; i < n - 1; ++i)
         if (!c.clip(clip_side(b, i))) return false;
     side_plane last = clip_side(b, n - 1);
+    if (!last.present) return true;  // the corners the clips kept
     for (int j = 0; j < c.count; ++j)
         if (last.inside(c.p[c.cur][j])) return true;
     return false;

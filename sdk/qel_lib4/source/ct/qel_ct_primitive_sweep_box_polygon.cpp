@@ -20,7 +20,8 @@ struct leading_edges {
     int count = 0;
 };
 
-// Side plane of a polygon edge, absent for an edge of zero length.
+// Side plane of a polygon edge, absent for an edge of zero length or along the polygon's
+// normal (its side normal has no direction).
 struct edge_side {
     ct::segment_t edge;
     v4 normal;
@@ -73,9 +74,10 @@ int features_search(v4* center, v4* contact, v4* time, const ct::moving_aabox_t&
     for (int i = 0; i < n; ++i) {
         edge_side& sd = sides[i];
         sd.edge = make_segment(poly.v[i], poly.v[(i + 1) % n]);
-        sd.present = sd.edge.end.w != 0.0f;
+        const v4 side = cross(poly.normal, poly.v[(i + 1) % n] - poly.v[i]);
+        sd.present = has_direction(side);
         if (sd.present) {
-            sd.normal = mm::normalize(cross(poly.normal, poly.v[(i + 1) % n] - poly.v[i]));
+            sd.normal = mm::normalize(side);
             sd.distance = dot(sd.normal, poly.v[i]);
         }
     }

@@ -65,6 +65,12 @@ inline float len_sq(v4 a) { return dot(a, a); }
 inline float length(v4 a) { return std::sqrt(dot(a, a)); }
 inline v4 cross(v4 a, v4 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f}; }
 inline float max3(v4 a) { return fmax1(fmax1(a.x, a.y), a.z); }
+// Whether the vector can be normalised on every thread: its largest coordinate at or above
+// 2^-63, whose square, 2^-126, is the smallest normal float (the SDK's threads flush smaller
+// values to zero, which leaves a shorter vector no length). A polygon's side normal (its normal
+// crossed with an edge) has none for an edge of zero length or along the normal: such an edge
+// has no side plane.
+inline bool has_direction(v4 a) { return std::fmax(std::fabs(a.x), std::fmax(std::fabs(a.y), std::fabs(a.z))) >= 0x1p-63f; }
 inline float min3(v4 a) { return fmin1(fmin1(a.x, a.y), a.z); }
 inline float lane(v4 a, int i) { return i == 0 ? a.x : i == 1 ? a.y : a.z; }
 inline void set_lane(v4* a, int i, float f) { (i == 0 ? a->x : i == 1 ? a->y : a->z) = f; }
