@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "arcade/src/ai/ai_brain.h"
 #include "arcade/src/match/game_sequence.h"
 #include "arcade/src/match/trace_recorder.h"
 #include "arcade/src/select/course_menu.h"
@@ -69,6 +70,61 @@ TEST(TeamCourseHost, TheFirstCourseFightsItsFirstMemberAndTracesTheTeamValues)
     EXPECT_EQ(log.find("trace data error"), std::string::npos) << log;
     EXPECT_EQ(log.find("not found."), std::string::npos) << log;
     EXPECT_EQ(log.find("can not find [load_stage_"), std::string::npos) << log;  // the course progress
+    EXPECT_EQ(s.leaks(), 0u);
+}
+
+// The fifth course (arcade, row 3, the course settings, down four times on the course list): its
+// first member's AI file is one that only the built-in opponent table names. The brain restores
+// it, and the first fight is fought and judged.
+TEST(TeamCourseHost, TheFifthCourseFightsItsFirstMemberWithTheMembersAiFile)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(copy_sample_root(root.dir, &error)) << error;
+    MenuSession s{root.dir};
+    const char* (*mode_name)() = nullptr;
+    CourseState* (*course)() = nullptr;
+    AiBrain* (*brain)(int32_t) = nullptr;
+    GameSequence* (*game)() = nullptr;
+    ASSERT_TRUE(s.start(&error, 0, [&] {
+        mode_name = reinterpret_cast<const char* (*)()>(s.symbol("_Z17get_cur_mode_namev"));
+        course = reinterpret_cast<CourseState* (*)()>(s.symbol("_Z16get_course_statev"));
+        brain = reinterpret_cast<AiBrain* (*)(int32_t)>(s.symbol("_Z8ai_braini"));
+        game = reinterpret_cast<GameSequence* (*)()>(s.symbol("_Z17get_game_sequencev"));
+    })) << error;
+    ASSERT_TRUE(mode_name && course && brain && game);
+    ASSERT_TRUE(to_main_menu(s)) << s.finish();
+    s.press(0, kDecide);  // arcade
+    s.wait(40);
+    for (int i = 0; i < 3; ++i) s.press(0, kDown);
+    s.press(0, kDecide);  // the course settings
+    s.wait(60);
+    s.press(0, kDecide);  // the course list
+    s.wait(60);
+    for (int i = 0; i < 4; ++i) {
+        s.press(0, kDown);
+        s.wait(10);
+    }
+    const size_t before_game = s.mark();
+    ASSERT_TRUE(s.until([&] { return std::string(mode_name()) == "GAME"; }, 600, kDecide, 60)) << s.finish();
+    ASSERT_EQ(course()->current_course & 0xFF, 4) << s.finish();
+    ASSERT_TRUE(s.until([&] { return s.sounded("kovra_bgm_sel.adx", before_game); }, 2000)) << s.finish();
+    s.wait(120);
+    s.press(0, kDecide);
+    const size_t before_match = s.mark();
+    ASSERT_TRUE(s.until([&] { return s.sounded("sy_kovra_go", before_match); }, 4000))
+        << s.starts(before_game) << s.finish();
+    const int32_t member = course_row(4).members[0];
+    const int32_t side = game()->get_entry_side() == 0 ? 1 : 0;
+    EXPECT_EQ(brain(side)->loaded_file, uint32_t(builtin_opponent(member).number));
+    s.wait(3000);
+
+    const std::string log = s.finish();
+    EXPECT_NE(builtin_opponent(member).number % 10, 0);  // a file of the opponent table alone
+    EXPECT_NE(log.find("judge: round 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Fatal data error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("rob_ai"), std::string::npos) << log;
     EXPECT_EQ(s.leaks(), 0u);
 }
 

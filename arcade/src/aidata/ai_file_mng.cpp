@@ -112,6 +112,9 @@ bool AiFileMng::request_all()
             continue;
         }
         f.file.close(false);
+        // A file that cannot be found or read is reported by the file layer and restores
+        // nothing: the brain keeps what its set-up gave it, and the game goes on.
+        f.file.set_optional(true);
         if (!f.file.load_file(f.path.c_str(), 1)) {
             all = false;
             continue;
