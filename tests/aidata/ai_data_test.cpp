@@ -468,12 +468,23 @@ TEST_F(AiFilesInProcess, TwoEntriesForOneBrainAndAMissingFile)
     EXPECT_EQ(b->last_chara, 0);
     EXPECT_EQ(b->learn.lists.near[0][3].size(), 3u);
 
+    // A missing file is the file layer's line and restores nothing: the brain keeps what its
+    // set-up gave it, and the layer goes on (the next file loads).
     ai_clear_all();
     b->loaded_file = 0;
+    ai_setup_by_type(0, 5, 9);
+    ai_file_mng_clear();
     ai_file_load_into(1, b, 2600);
     const std::string out = load();
-    EXPECT_NE(out.find("ai_data_2600.txt"), std::string::npos) << out;
+    EXPECT_NE(out.find("File::exec_open(): can't open file(rom/rob_ai/ai_data_2600.txt): missing from"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Fatal data error"), std::string::npos) << out;
     EXPECT_EQ(b->loaded_file, 0u);
+    EXPECT_EQ(b->level, 5);
+    EXPECT_TRUE(b->learn.lists.near[0][3].empty());
+    EXPECT_FALSE(ai_files_loading());
+    ai_file_load_into(1, b, 2730);
+    const std::string next = load();
+    EXPECT_EQ(b->loaded_file, 2730u) << next;
 }
 
 // Entries added by number or by plain path on a manager of their own load and restore as the
