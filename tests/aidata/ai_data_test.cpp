@@ -379,6 +379,61 @@ TEST(AiFileMng, PathsAndRestoresByContent)
     }
 }
 
+// What the text reader can tell of a damaged text is named in one line with the file, and the
+// rest is read: a key of no pattern of the file (a cut or damaged key name), a value that is not
+// of its key's kind (a number with other characters or none, a line without its value, a
+// condition string of other characters than 0 and 1). A layout
+// the format allows is no damage.
+TEST(AiFileMng, DamageTheTextReaderCanTellIsNamedOnce)
+{
+    const auto sample = [] {
+        for (const datagen::AiSampleFile& f : datagen::ai_sample_files())
+            if (f.number == 2730) {
+                const datagen::Bytes b = datagen::ai_sample_file(f);
+                return std::string(b.begin(), b.end());
+            }
+        return std::string();
+    }();
+    ASSERT_FALSE(sample.empty());
+    std::string spaced = sample;
+    for (size_t at = spaced.find('='); at != std::string::npos; at = spaced.find('=', at + 3)) spaced.replace(at, 1, " = ");
+    std::string inverted = sample;
+    for (size_t i = 0x140; i < 0x150; ++i) inverted[i] = char(~inverted[i]);
+    std::string condition = sample;
+    const size_t cond = condition.find("ai_comb.0.cond=");
+    ASSERT_NE(cond, std::string::npos);
+    condition.replace(cond + 15, 10, "10a");
+    const std::string head = "rom/rob_ai/ai_data_2730.txt: broken data, ";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string line;  // "" for none
+    } cases[] = {
+        {"whole", sample, ""},
+        {"spaced", spaced, ""},
+        {"cut in half", sample.substr(0, sample.size() / 2), head + "1 key the reader does not know (\"ai_atak.near.km0.\")"},
+        {"key names inverted at 0x140", inverted, head + "1 key the reader does not know (\"ai_stnd.km0.len\\xCE\\xD1"},
+        {"a number with a letter", sample + "ai_defs.guard_sy=6x\n", head + "1 value it cannot read (\"ai_defs.guard_sy=6x\"); the other pairs are read\n"},
+        {"a line without its value", sample + "ai_rise.low\nai_stnd.km0.len1.fd03.0=1\n",
+         head + "1 key the reader does not know (\"ai_stnd.km0.len1.fd03.0\"); 1 value it cannot read (\"ai_rise.low=\")"},
+        {"a condition string of other characters", condition, head + "1 value it cannot read (\"ai_comb.0.cond=10a\")"},
+    };
+    for (const auto& c : cases) {
+        AiBrain b;
+        AiFile entry(&b, "rom/rob_ai/ai_data_2730.txt", 2730);
+        ::testing::internal::CaptureStdout();
+        entry.restore_bytes(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(b.loaded_file, 2730u) << c.name;
+        if (c.line.empty()) {
+            EXPECT_EQ(out.find("broken data"), std::string::npos) << c.name << ": " << out;
+        } else {
+            EXPECT_EQ(out.rfind(c.line, 0), 0u) << c.name << ": " << out;
+            EXPECT_EQ(out.find(head, 1), std::string::npos) << c.name << ": " << out;
+        }
+    }
+}
+
 TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
 {
     char pattern[] = "/tmp/kovra_aisave_XXXXXX";

@@ -55,6 +55,7 @@ void AiFile::restore_bytes(const uint8_t* bytes, uint64_t n)
         Properties store;
         std::istringstream in(std::string(reinterpret_cast<const char*>(bytes), size_t(n)));
         store.load(in);
+        ai_file_check_text(&store, path);
         ai_file_read_text(b, &store);
         b->loaded_file = uint32_t(number);
     } else if (n < 5) {
