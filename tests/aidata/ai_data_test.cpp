@@ -413,9 +413,10 @@ TEST(AiFileMng, DamageTheTextReaderCanTellIsNamedOnce)
         {"spaced", spaced, ""},
         {"cut in half", sample.substr(0, sample.size() / 2), head + "1 key the reader does not know (\"ai_atak.near.km0.\")"},
         {"key names inverted at 0x140", inverted, head + "1 key the reader does not know (\"ai_stnd.km0.len\\xCE\\xD1"},
-        {"a number with a letter", sample + "ai_defs.guard_sy=6x\n", head + "1 value it cannot read (\"ai_defs.guard_sy=6x\"); the other pairs are read\n"},
+        {"a number with a letter", sample + "ai_defs.guard_sy=6x\n", head + "1 value it cannot read (\"ai_defs.guard_sy=6x\"); the rest is read\n"},
         {"a line without its value", sample + "ai_rise.low\nai_stnd.km0.len1.fd03.0=1\n",
          head + "1 key the reader does not know (\"ai_stnd.km0.len1.fd03.0\"); 1 value it cannot read (\"ai_rise.low=\")"},
+        {"another version", "#AIFTEXT\nversion=4294967295\n", head + "a version other than the reader's; the rest is read\n"},
         {"a condition string of other characters", condition, head + "1 value it cannot read (\"ai_comb.0.cond=10a\")"},
     };
     for (const auto& c : cases) {

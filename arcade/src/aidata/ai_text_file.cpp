@@ -475,15 +475,21 @@ void ai_file_check_text(Properties* p, const std::string& path)
             if (unreadable++ == 0) first_unreadable = shown(key) + "=" + shown(value);
         }
     }
-    if (unknown == 0 && unreadable == 0) return;
+    // A version other than the reader's is named with the file here; the reader's own line
+    // gives the two values.
+    const bool version = uint32_t(get_int(p, "version")) != kAiDataVersion;
+    if (unknown == 0 && unreadable == 0 && !version) return;
     std::string what;
-    if (unknown)
-        what = std::to_string(unknown) + (unknown == 1 ? " key" : " keys") + " the reader does not know (\"" + first_unknown + "\")";
+    if (version) what = "a version other than the reader's";
+    if (unknown) {
+        if (!what.empty()) what += "; ";
+        what += std::to_string(unknown) + (unknown == 1 ? " key" : " keys") + " the reader does not know (\"" + first_unknown + "\")";
+    }
     if (unreadable) {
         if (!what.empty()) what += "; ";
         what += std::to_string(unreadable) + (unreadable == 1 ? " value" : " values") + " it cannot read (\"" + first_unreadable + "\")";
     }
-    prj::print("%s: broken data, %s; the other pairs are read\n", path.c_str(), what.c_str());
+    prj::print("%s: broken data, %s; the rest is read\n", path.c_str(), what.c_str());
 }
 
 void ai_file_read_text(AiBrain* b, Properties* p)
