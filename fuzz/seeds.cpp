@@ -829,6 +829,22 @@ void ai_file_seeds()
     short_record.size = 4000;
     seed("ai_file", "short_record", datagen::ai_record_image(short_record));
     seed("ai_file", "header_only", std::string("#AIFTEXT"));
+    // The damaged shapes of a text: cut inside a key, 16 bytes inverted over key names, values
+    // that are not of their key's kind and a line without its value.
+    const datagen::Bytes text = datagen::ai_sample_file(text_file);
+    seed("ai_file", "text_cut_half", datagen::Bytes(text.begin(), text.begin() + std::ptrdiff_t(text.size() / 2)));
+    datagen::Bytes inverted = text;
+    for (size_t i = 0x140; i < 0x150 && i < inverted.size(); ++i) inverted[i] = uint8_t(~inverted[i]);
+    seed("ai_file", "text_keys_inverted", inverted);
+    datagen::AiTextIn odd;
+    odd.chara = "NEK";
+    odd.kamae = 1;
+    odd.extra = {{"ai_defs.guard_sy", "6x"}, {"ai_rpwk.fr_ttl_len", "1.5e"}, {"ai_stnd.km0.len1.fd03.0", "1"}};
+    odd.combos.resize(1);
+    std::string odd_text = datagen::ai_text_file(odd) + "ai_rise.low\n";
+    const size_t cond = odd_text.find("ai_comb.0.cond=");
+    if (cond != std::string::npos) odd_text.replace(cond + 15, 10, "10a");
+    seed("ai_file", "text_unreadable_values", odd_text);
 }
 
 // The team-battle enemy data: a small world with every section, and one with lengths out of range.

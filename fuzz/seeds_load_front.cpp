@@ -73,6 +73,9 @@ void ai_seeds()
 {
     write_fuzz_seed("ai_file_load", "text", datagen::ai_sample_file(datagen::ai_sample_files().front()));
     write_fuzz_seed("ai_file_load", "record", datagen::ai_sample_file({0, 2500, "TOR"}));
+    // Cut inside a key, as a file cut in half is.
+    const datagen::Bytes text = datagen::ai_sample_file(datagen::ai_sample_files().front());
+    write_fuzz_seed("ai_file_load", "text_cut_half", datagen::Bytes(text.begin(), text.begin() + std::ptrdiff_t(text.size() / 2)));
 }
 
 // The licence data after the match kind byte: the sample, and one challenge of two steps with

@@ -379,6 +379,62 @@ TEST(AiFileMng, PathsAndRestoresByContent)
     }
 }
 
+// What the text reader can tell of a damaged text is named in one line with the file, and the
+// rest is read: a key of no pattern of the file (a cut or damaged key name), a value that is not
+// of its key's kind (a number with other characters or none, a line without its value, a
+// condition string of other characters than 0 and 1). A layout
+// the format allows is no damage.
+TEST(AiFileMng, DamageTheTextReaderCanTellIsNamedOnce)
+{
+    const auto sample = [] {
+        for (const datagen::AiSampleFile& f : datagen::ai_sample_files())
+            if (f.number == 2730) {
+                const datagen::Bytes b = datagen::ai_sample_file(f);
+                return std::string(b.begin(), b.end());
+            }
+        return std::string();
+    }();
+    ASSERT_FALSE(sample.empty());
+    std::string spaced = sample;
+    for (size_t at = spaced.find('='); at != std::string::npos; at = spaced.find('=', at + 3)) spaced.replace(at, 1, " = ");
+    std::string inverted = sample;
+    for (size_t i = 0x140; i < 0x150; ++i) inverted[i] = char(~inverted[i]);
+    std::string condition = sample;
+    const size_t cond = condition.find("ai_comb.0.cond=");
+    ASSERT_NE(cond, std::string::npos);
+    condition.replace(cond + 15, 10, "10a");
+    const std::string head = "rom/rob_ai/ai_data_2730.txt: broken data, ";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string line;  // "" for none
+    } cases[] = {
+        {"whole", sample, ""},
+        {"spaced", spaced, ""},
+        {"cut in half", sample.substr(0, sample.size() / 2), head + "1 key the reader does not know (\"ai_atak.near.km0.\")"},
+        {"key names inverted at 0x140", inverted, head + "1 key the reader does not know (\"ai_stnd.km0.len\\xCE\\xD1"},
+        {"a number with a letter", sample + "ai_defs.guard_sy=6x\n", head + "1 value it cannot read (\"ai_defs.guard_sy=6x\"); the rest is read\n"},
+        {"a line without its value", sample + "ai_rise.low\nai_stnd.km0.len1.fd03.0=1\n",
+         head + "1 key the reader does not know (\"ai_stnd.km0.len1.fd03.0\"); 1 value it cannot read (\"ai_rise.low=\")"},
+        {"another version", "#AIFTEXT\nversion=4294967295\n", head + "a version other than the reader's; the rest is read\n"},
+        {"a condition string of other characters", condition, head + "1 value it cannot read (\"ai_comb.0.cond=10a\")"},
+    };
+    for (const auto& c : cases) {
+        AiBrain b;
+        AiFile entry(&b, "rom/rob_ai/ai_data_2730.txt", 2730);
+        ::testing::internal::CaptureStdout();
+        entry.restore_bytes(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(b.loaded_file, 2730u) << c.name;
+        if (c.line.empty()) {
+            EXPECT_EQ(out.find("broken data"), std::string::npos) << c.name << ": " << out;
+        } else {
+            EXPECT_EQ(out.rfind(c.line, 0), 0u) << c.name << ": " << out;
+            EXPECT_EQ(out.find(head, 1), std::string::npos) << c.name << ": " << out;
+        }
+    }
+}
+
 TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
 {
     char pattern[] = "/tmp/kovra_aisave_XXXXXX";
@@ -468,12 +524,23 @@ TEST_F(AiFilesInProcess, TwoEntriesForOneBrainAndAMissingFile)
     EXPECT_EQ(b->last_chara, 0);
     EXPECT_EQ(b->learn.lists.near[0][3].size(), 3u);
 
+    // A missing file is the file layer's line and restores nothing: the brain keeps what its
+    // set-up gave it, and the layer goes on (the next file loads).
     ai_clear_all();
     b->loaded_file = 0;
+    ai_setup_by_type(0, 5, 9);
+    ai_file_mng_clear();
     ai_file_load_into(1, b, 2600);
     const std::string out = load();
-    EXPECT_NE(out.find("ai_data_2600.txt"), std::string::npos) << out;
+    EXPECT_NE(out.find("File::exec_open(): can't open file(rom/rob_ai/ai_data_2600.txt): missing from"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Fatal data error"), std::string::npos) << out;
     EXPECT_EQ(b->loaded_file, 0u);
+    EXPECT_EQ(b->level, 5);
+    EXPECT_TRUE(b->learn.lists.near[0][3].empty());
+    EXPECT_FALSE(ai_files_loading());
+    ai_file_load_into(1, b, 2730);
+    const std::string next = load();
+    EXPECT_EQ(b->loaded_file, 2730u) << next;
 }
 
 // Entries added by number or by plain path on a manager of their own load and restore as the

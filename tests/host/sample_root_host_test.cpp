@@ -967,11 +967,22 @@ constexpr Route kVersusRoute{"versus", "host/versus_pads.txt", kVersusOptions, 1
 constexpr Route kLicenceRoute{"licence", "host/licence_pads.txt", 0, 2400};
 // Command training on its stage, to the run's end.
 constexpr Route kCommandTrainingRoute{"command training", "host/cmd_training_pads.txt", 0, 1014};
+// The AI files: the score attack's first opponent (route A) and free training's dummy, each read
+// as the match or the training loads.
+constexpr Route kScoreAttackRoute{"score attack", "host/menu_score_attack_pads.txt", 0, 1400};
+constexpr Route kTrainingRoute{"training", "host/training_pads.txt", 0, 1300};
 
 // The route a group's rows run on.
 const Route* route_of_group(const std::string& group)
 {
+    if (group == "AiData") return &kScoreAttackRoute;
     return group == "LicenceChallenge" ? &kLicenceRoute : &kVersusRoute;
+}
+// Groups whose files further routes read as well: their rows run on each of these too.
+std::vector<const Route*> further_routes_of_group(const std::string& group)
+{
+    if (group == "AiData") return {&kTrainingRoute};
+    return {};
 }
 constexpr int kNeededFrames = 30;       // the fatal data error comes within these of the read
 constexpr int kOptionalFrames = 60;     // an optional file's run is compared this far past the read
@@ -1325,6 +1336,8 @@ void run_damage_group(const std::string& group)
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
         for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_group(group)});
+        for (const Route* r : further_routes_of_group(group))
+            for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, r});
     }
     ASSERT_FALSE(rows.empty()) << "no file of the sample root is in the group " << group;
     if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
@@ -1811,6 +1824,10 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
             rows.push_back({datagen::kDataArchiveName, Harm::Inverted, at, font.line});
         }
     }
+    // An AI file's key names inverted (bytes 0x140 to 0x14F of the score attack opponent's text):
+    // the reader names the key it does not know with the file, once, and reads the rest.
+    rows.push_back({"kovra_data/rom/rob_ai/ai_data_2730.txt", Harm::Inverted, 0x140,
+                    "rom/rob_ai/ai_data_2730.txt: broken data, 1 key the reader does not know (\"ai_stnd.km0.len", &kScoreAttackRoute});
     // The loading screen's layer name "loop" with the bytes before it: the screen asks for it by
     // name, which is named once with the layout file, and goes on without it.
     const std::string wait = "kovra_data/rom/2d/aet_wait.bin";

@@ -1,7 +1,12 @@
 // Writers of the AI files.
 #include "tools/datagen/ai_writers.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "arcade/src/ai/ai_preset_files.h"
+#include "arcade/src/select/builtin_opponent_rows.h"
+#include "tools/datagen/ctrl_writers.h"
 
 namespace datagen {
 
@@ -17,6 +22,9 @@ std::string counts(const std::vector<uint16_t>& c)
     for (size_t i = 0; i < 21; ++i) out += (i ? "|" : "") + N(i < c.size() ? c[i] : 0);
     return out;
 }
+
+// The file code of a character of the roster (ids 0 to 18 and 20).
+const char* chara_code(int32_t chara) { return kSampleCharaCodes[chara == 20 ? 19 : chara]; }
 
 void put16(Bytes* b, size_t o, uint32_t v)
 {
@@ -118,12 +126,28 @@ Bytes ai_record_image(const AiRecordIn& in)
 
 const std::vector<AiSampleFile>& ai_sample_files()
 {
-    static const std::vector<AiSampleFile> files = {
-        {10, 2740, "YNN"}, {5, 2540, "LIK"}, {3, 2580, "OGU"}, {7, 2550, "RIS"}, {4, 2570, "QIL"},
-        {6, 2510, "PEM"},  {1, 2730, "NEK"}, {11, 2610, "WEK"}, {0, 2500, "TOR"}, {9, 2560, "BRE"},
-        {8, 2590, "CIM"},  {2, 2530, "HOV"}, {14, 2640, "ZED"}, {12, 2620, "ILR"}, {13, 2630, "FNC"},
-        {15, 2650, "SUV"}, {16, 2660, "ROK"}, {17, 2680, "BNR"}, {18, 2670, "GUL"}, {20, 2720, "VXL"},
-    };
+    static const std::vector<AiSampleFile> files = [] {
+        std::vector<AiSampleFile> out;
+        for (const AiPresetFile& row : kAiPresetFiles) {
+            if (row.chara == 21) break;
+            out.push_back({row.chara, row.file, chara_code(row.chara)});
+        }
+        return out;
+    }();
+    return files;
+}
+
+const std::vector<AiSampleFile>& ai_named_files()
+{
+    static const std::vector<AiSampleFile> files = [] {
+        std::vector<AiSampleFile> out = ai_sample_files();
+        for (int32_t row = 0; row < kBuiltinOpponentCount; ++row) {
+            const int32_t number = builtin_opponent_file(row);
+            if (std::none_of(out.begin(), out.end(), [&](const AiSampleFile& f) { return f.number == number; }))
+                out.push_back({builtin_opponent_chara(row), number, chara_code(builtin_opponent_chara(row))});
+        }
+        return out;
+    }();
     return files;
 }
 

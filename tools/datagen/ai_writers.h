@@ -69,13 +69,18 @@ struct AiRecordIn {
 // entries, unused combo motions), then the given fields.
 Bytes ai_record_image(const AiRecordIn& in);
 
-// The AI files of the character-to-file table: character, file number and file code.
+// The AI files of the character-to-file table (the AI type table), in its order: character, file
+// number and file code.
 struct AiSampleFile {
     int32_t chara;
     int32_t number;
     const char* code;
 };
 const std::vector<AiSampleFile>& ai_sample_files();
+// Every AI file a table of the module names: those of the character-to-file table, then the
+// further files of the built-in opponent table's rows (the team-battle and challenge opponents),
+// each made for its row's character.
+const std::vector<AiSampleFile>& ai_named_files();
 // The sample content of one of them: its character, one stance, defence counts that guard or
 // attack, entries 1 to 3 of the character's AI table in every near list, entry 2 in the far list
 // and one combo; file 2500 in binary form.

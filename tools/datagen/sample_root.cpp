@@ -205,9 +205,10 @@ const std::vector<SampleFile>& sample_root_files()
                             const std::string text = game_score_text(sample_game_score_pairs());
                             return Bytes(text.begin(), text.end());
                         }});
-        // The AI file of each row of the character-to-file table, which the match set-up queues for
-        // a computer side (file 2500 in binary form, the others as text).
-        for (const AiSampleFile& f : ai_sample_files()) {
+        // Every AI file that a table names, which the match set-up queues for a computer side: the
+        // character-to-file table's and the built-in opponents' (file 2500 in binary form, the
+        // others as text).
+        for (const AiSampleFile& f : ai_named_files()) {
             char name[32];
             std::snprintf(name, sizeof(name), "rom/rob_ai/ai_data_%04d.txt", f.number);
             list.push_back({std::string(kDataPathPrefix) + name,

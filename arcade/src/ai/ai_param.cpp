@@ -3,6 +3,7 @@
 #include "arcade/src/ai/ai_param.h"
 
 #include "arcade/src/ai/ai_brain.h"
+#include "arcade/src/ai/ai_preset_files.h"
 #include "arcade/src/card/pupil_record.h"
 #include "arcade/src/ctrl/combo_data.h"
 #include "arcade/src/match/game_sequence.h"
@@ -87,16 +88,6 @@ const LevelTable kTable;
 constexpr AiLevelPart kBlendT1 = {{0, 0, 10, 30, 40, 0, 0, 10, 50, 50, 100, 0}, 40};
 constexpr uint8_t kBlendT2[4] = {60, 60, 60, 80};
 
-struct PresetFile {
-    int32_t chara;
-    int32_t file;
-};
-constexpr PresetFile kPresetFiles[] = {
-    {10, 2740}, {5, 2540}, {3, 2580}, {7, 2550}, {4, 2570}, {6, 2510}, {1, 2730},
-    {11, 2610}, {0, 2500}, {9, 2560}, {8, 2590}, {2, 2530}, {14, 2640}, {12, 2620},
-    {13, 2630}, {15, 2650}, {16, 2660}, {17, 2680}, {18, 2670}, {20, 2720}, {21, 0},
-};
-
 // Groups of seven defence counters.
 #define AI_G(a, b, c, d, e, f, g) a, b, c, d, e, f, g
 constexpr uint16_t kPresets[7][126] = {
@@ -171,7 +162,7 @@ const uint16_t* ai_defence_preset(int32_t n) { return kPresets[n >= 0 && n <= 6 
 
 int32_t ai_preset_file(int32_t chara)
 {
-    for (const PresetFile& row : kPresetFiles) {
+    for (const AiPresetFile& row : kAiPresetFiles) {
         if (row.chara == 21) break;
         if (row.chara == chara) return row.file;
     }

@@ -55,6 +55,7 @@ void AiFile::restore_bytes(const uint8_t* bytes, uint64_t n)
         Properties store;
         std::istringstream in(std::string(reinterpret_cast<const char*>(bytes), size_t(n)));
         store.load(in);
+        ai_file_check_text(&store, path);
         ai_file_read_text(b, &store);
         b->loaded_file = uint32_t(number);
     } else if (n < 5) {
@@ -112,6 +113,9 @@ bool AiFileMng::request_all()
             continue;
         }
         f.file.close(false);
+        // A file that cannot be found or read is reported by the file layer and restores
+        // nothing: the brain keeps what its set-up gave it, and the game goes on.
+        f.file.set_optional(true);
         if (!f.file.load_file(f.path.c_str(), 1)) {
             all = false;
             continue;

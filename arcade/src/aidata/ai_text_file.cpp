@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "arcade/src/ai/ai_brain.h"
 #include "arcade/src/aidata/ai_data_record.h"
@@ -308,6 +310,186 @@ void ai_text_write_cancel(const AiReservedPair* pairs, Properties* p)
         set_int(p, e + "cancel", uint32_t(pairs[k].second) & 0xFFFF);
         set_int(p, e + "normal", uint32_t(pairs[k].second) >> 16);
     }
+}
+
+namespace {
+
+// How a value of the file is read.
+enum class ValueKind : uint8_t { Int, Float, Text, Motions, Inputs, Cond, Counts };
+
+// The keys of the file, "#" standing for a decimal number without sign or leading zeros.
+struct KeyPattern {
+    const char* pattern;
+    ValueKind kind;
+};
+constexpr KeyPattern kKeyPatterns[] = {
+    {"version", ValueKind::Int},
+    {"chara", ValueKind::Text},
+    {"kamae", ValueKind::Int},
+    {"ai_comb.length", ValueKind::Int},
+    {"ai_comb.#.kver", ValueKind::Int},
+    {"ai_comb.#.cmbdmg", ValueKind::Int},
+    {"ai_comb.#.cmbcnt", ValueKind::Int},
+    {"ai_comb.#.motnum", ValueKind::Motions},
+    {"ai_comb.#.input", ValueKind::Inputs},
+    {"ai_comb.#.cond", ValueKind::Cond},
+    {"ai_comb.#.chr_normal", ValueKind::Counts},
+    {"ai_comb.#.chr_mirror", ValueKind::Counts},
+    {"ai_stnd.km#.len#.fd#.#", ValueKind::Int},
+    {"ai_stnd.km#.#.d_count", ValueKind::Int},
+    {"ai_stnd.km#.#.dp_count", ValueKind::Int},
+    {"ai_stnd.stkm0", ValueKind::Int},
+    {"ai_stnd.stkm1", ValueKind::Int},
+    {"ai_atak.near.km#.fd#.length", ValueKind::Int},
+    {"ai_atak.near.km#.fd#.#.index", ValueKind::Int},
+    {"ai_atak.near.km#.fd#.#.count", ValueKind::Int},
+    {"ai_atak.far.km#.length", ValueKind::Int},
+    {"ai_atak.far.km#.#.index", ValueKind::Int},
+    {"ai_atak.far.km#.#.count", ValueKind::Int},
+    {"ai_atak.rp_fr.length", ValueKind::Int},
+    {"ai_atak.rp_fr.#.index", ValueKind::Int},
+    {"ai_atak.rp_fr.#.count", ValueKind::Int},
+    {"ai_atak.rp_bk.length", ValueKind::Int},
+    {"ai_atak.rp_bk.#.index", ValueKind::Int},
+    {"ai_atak.rp_bk.#.count", ValueKind::Int},
+    {"ai_atak.ex.#.length", ValueKind::Int},
+    {"ai_atak.ex.#.#.index", ValueKind::Int},
+    {"ai_atak.ex.#.#.count", ValueKind::Int},
+    {"ai_atak.cancel.length", ValueKind::Int},
+    {"ai_atak.cancel.#.index", ValueKind::Int},
+    {"ai_atak.cancel.#.count", ValueKind::Int},
+    {"ai_atak.counter_success", ValueKind::Int},
+    {"ai_atak.counter_failed", ValueKind::Int},
+    {"ai_defs.guard_ta", ValueKind::Int},
+    {"ai_defs.guard_sy", ValueKind::Int},
+    {"ai_defs.damage_mid", ValueKind::Int},
+    {"ai_defs.damage_low", ValueKind::Int},
+    {"ai_nuke.#.nuke_count", ValueKind::Int},
+    {"ai_nuke.#.miss_count", ValueKind::Int},
+    {"ai_ukmi.ukemi_count", ValueKind::Int},
+    {"ai_ukmi.no_count", ValueKind::Int},
+    {"ai_rise.no_attack", ValueKind::Int},
+    {"ai_rise.middle", ValueKind::Int},
+    {"ai_rise.low", ValueKind::Int},
+    {"ai_hinp.length", ValueKind::Int},
+    {"ai_hinp.#.motnum", ValueKind::Int},
+    {"ai_hinp.#.success", ValueKind::Int},
+    {"ai_hinp.#.failed", ValueKind::Int},
+    {"ai_rpwk.fr_ttl_len", ValueKind::Float},
+    {"ai_rpwk.bk_ttl_len", ValueKind::Float},
+    {"ai_rpwk.#.fr_count", ValueKind::Int},
+    {"ai_rpwk.#.bk_count", ValueKind::Int},
+    {"ai_cancel.#.motnum", ValueKind::Int},
+    {"ai_cancel.#.cancel", ValueKind::Int},
+    {"ai_cancel.#.normal", ValueKind::Int},
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool matches(const char* pattern, std::string_view key)
+{
+    size_t at = 0;
+    for (; *pattern; ++pattern) {
+        if (*pattern != '#') {
+            if (at == key.size() || key[at] != *pattern) return false;
+            ++at;
+            continue;
+        }
+        const size_t first = at;
+        while (at < key.size() && is_digit(key[at]) && at - first < 9) ++at;
+        if (at == first || (key[first] == '0' && at - first > 1) || (at < key.size() && is_digit(key[at]))) return false;
+    }
+    return at == key.size();
+}
+
+const KeyPattern* pattern_of(std::string_view key)
+{
+    for (const KeyPattern& k : kKeyPatterns)
+        if (matches(k.pattern, key)) return &k;
+    return nullptr;
+}
+
+// The value without the blanks around it.
+std::string_view trimmed(std::string_view v)
+{
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return v;
+}
+
+bool only_of(std::string_view v, std::string_view allowed) { return v.find_first_not_of(allowed) == std::string_view::npos; }
+
+bool readable(ValueKind kind, std::string_view value)
+{
+    const std::string_view v = trimmed(value);
+    switch (kind) {
+    case ValueKind::Int: {
+        const std::string_view digits = !v.empty() && (v[0] == '-' || v[0] == '+') ? v.substr(1) : v;
+        return !digits.empty() && only_of(digits, "0123456789");
+    }
+    case ValueKind::Float: {
+        if (v.empty()) return false;
+        const std::string text(v);
+        char* end = nullptr;
+        std::strtod(text.c_str(), &end);
+        return end == text.c_str() + text.size();
+    }
+    case ValueKind::Text: return true;
+    case ValueKind::Motions: return only_of(v, "0123456789|, ");
+    case ValueKind::Inputs: return only_of(v, "0123456789, ");
+    case ValueKind::Cond: return only_of(v, "01");
+    case ValueKind::Counts: return only_of(v, "0123456789| ");
+    }
+    return false;
+}
+
+// A key or value as the log shows it: bytes outside printable ASCII as \xNN, at most 48 of them.
+std::string shown(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < 48; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+            out += hex;
+        }
+    }
+    if (text.size() > 48) out += "...";
+    return out;
+}
+
+}  // namespace
+
+void ai_file_check_text(Properties* p, const std::string& path)
+{
+    size_t unknown = 0, unreadable = 0;
+    std::string first_unknown, first_unreadable;
+    for (const auto& [key, value] : p->map()) {
+        const KeyPattern* k = pattern_of(key);
+        if (!k) {
+            if (unknown++ == 0) first_unknown = shown(key);
+        } else if (!readable(k->kind, value)) {
+            if (unreadable++ == 0) first_unreadable = shown(key) + "=" + shown(value);
+        }
+    }
+    // A version other than the reader's is named with the file here; the reader's own line
+    // gives the two values.
+    const bool version = uint32_t(get_int(p, "version")) != kAiDataVersion;
+    if (unknown == 0 && unreadable == 0 && !version) return;
+    std::string what;
+    if (version) what = "a version other than the reader's";
+    if (unknown) {
+        if (!what.empty()) what += "; ";
+        what += std::to_string(unknown) + (unknown == 1 ? " key" : " keys") + " the reader does not know (\"" + first_unknown + "\")";
+    }
+    if (unreadable) {
+        if (!what.empty()) what += "; ";
+        what += std::to_string(unreadable) + (unreadable == 1 ? " value" : " values") + " it cannot read (\"" + first_unreadable + "\")";
+    }
+    prj::print("%s: broken data, %s; the rest is read\n", path.c_str(), what.c_str());
 }
 
 void ai_file_read_text(AiBrain* b, Properties* p)

@@ -39,10 +39,6 @@ const TeamCourse kCourses[kCourseCount] = {
     {2, 7, {142, 143, 144, 145, 146, 147, 148}, 22846},
 };
 
-// The order in which the characters 0 to 18 take the table's rows (row 0 is character 8, row 2
-// character 11); rows 149 and 150 are the boss, character 20. Test character 19 has none.
-constexpr uint8_t kCharaOrder[19] = {8, 3, 11, 0, 5, 14, 1, 17, 6, 9, 12, 2, 15, 4, 18, 7, 10, 13, 16};
-
 struct OpponentTable {
     BuiltinOpponent rows[kBuiltinOpponentCount];
 
@@ -51,10 +47,10 @@ struct OpponentTable {
         for (int32_t r = 0; r < kBuiltinOpponentCount; ++r) {
             BuiltinOpponent& o = rows[r];
             std::memset(&o, 0, sizeof o);
-            o.chara = r < 149 ? kCharaOrder[r % 19] : 20;
+            o.chara = builtin_opponent_chara(r);
             o.byte_a = uint8_t(r % 3);
             o.byte_b = uint8_t((r / 3) % 4);
-            o.number = uint16_t(r < 149 ? 2500 + (r * 7) % 210 : 2710 + (r - 149) * 10);
+            o.number = builtin_opponent_file(r);
             // Two sets of 24 slots: hair 1 (slot 1), inner 3 (slot 9), outer 4 (slot 10) and
             // pants 2 (slot 19), the items every character's table starts with, and on every
             // other row of a set the accessory 5 (slot 0).
@@ -80,7 +76,6 @@ struct OpponentTable {
         BuiltinOpponent& first = rows[0];
         first.byte_a = 0;
         first.byte_b = 2;
-        first.number = 2590;
         const int8_t levels[7] = {0, 4, 4, 4, 4, 4, 4};
         const int16_t high[5] = {20334, 20333, 20252, 20334, 20228};
         const uint8_t parameters[12] = {50, 0, 0, 70, 20, 20, 20, 20, 20, 0, 80, 100};

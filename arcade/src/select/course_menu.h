@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "arcade/src/select/builtin_opponent_rows.h"
 #include "arcade/src/select/menu_family.h"
 #include "cs/window_information.h"
 
@@ -12,7 +13,6 @@ struct KotEnemy;
 struct ProfileRecord;
 
 constexpr int32_t kCourseCount = 20;
-constexpr int32_t kBuiltinOpponentCount = 151;
 
 struct TeamCourse {
     uint8_t kind;
