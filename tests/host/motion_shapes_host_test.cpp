@@ -134,11 +134,13 @@ TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysIntoTheFight)
         // The standing motion's swings have their last key at frame 29.
         {"key frames past the standing motion's frame count", "kovra_data/rom/mot_cmn.bin",
          [](Bytes& b) { put16(b, key_data_of(b, 0) + 2, 24); }, {}},
+        // The walk stops at block 3: the blocks after it, the neck that head tracking turns
+        // among them, keep their zero matrices.
         {"two bones of no block in a row in the standing motion's bone list", "kovra_data/rom/mot_cmn.bin",
          [](Bytes& b) {
              const size_t list = bone_list_of(b, 0);
-             put16(b, list + 2 * 50, uint16_t(datagen::kFighterBlocks + 2));
-             put16(b, list + 2 * 51, uint16_t(datagen::kFighterBlocks + 3));
+             put16(b, list + 2 * 3, uint16_t(datagen::kFighterBlocks + 2));
+             put16(b, list + 2 * 4, uint16_t(datagen::kFighterBlocks + 3));
          },
          {"** ASSERT:fw/prj/vecmath/matrix4f_impl:466: `0' failed."}},
         // 451 channels fill 57 kind words with room for 5 more, which are then constant zeros.

@@ -32,19 +32,10 @@ bool g_inverse_kept = false;
 bool g_pass_recomputed = false;
 // A block that no channel of its motion reaches keeps the zero matrices it was made with, and
 // the blocks under it build on them: evaluated frame after frame, each would report the same
-// matrix of no inverse or aim of no length again. The evaluation reports each of the two once
-// (the framework's assertion) and afterwards gives the same result without the line.
+// matrix of no inverse (invert_motion_matrix) or aim of no length again. Each of the two is
+// reported once (the framework's assertion); afterwards the same result comes without the line.
 bool g_singular_reported = false;
 bool g_zero_aim_reported = false;
-
-// Rows 0 to 2 of m's inverse in place (m left as it is when it has none); false when none.
-bool invert_top_rows_once(MotMat4& m)
-{
-    if (g_singular_reported && m.determinant() == 0.0f) return false;
-    if (prj::vecmath::invert_top_rows(m)) return true;
-    g_singular_reported = true;
-    return false;
-}
 
 // An aim direction to unit length (left as it is when of no length).
 void normalize_aim(MotVec3& v)
@@ -76,7 +67,7 @@ MotVec3 transform_point(const MotMat4& m, const MotVec3& p)
 MotVec3 inverse_point(const MotMat4& w, const MotVec3& p)
 {
     MotMat4 inv = w;
-    invert_top_rows_once(inv);
+    invert_motion_matrix(inv, true);
     return transform_point(inv, p);
 }
 
@@ -110,7 +101,7 @@ const MotMat4& parent_inverse(const MotMat4& p)
     g_inverse_of = p;
     g_inverse = p;
     // The inversion's determinant is p's, as determinant() computes it.
-    g_inverse_kept = invert_top_rows_once(g_inverse);
+    g_inverse_kept = invert_motion_matrix(g_inverse, true);
     return g_inverse;
 }
 
@@ -292,6 +283,20 @@ void matrix_to_euler(const MotMat4& m, MotVec3& out)
 }
 
 void normalize_vec3(MotVec3& v) { v.normalize(); }
+
+bool invert_motion_matrix(MotMat4& m, bool top_rows)
+{
+    // The inversion's determinant is m's, as determinant() computes it.
+    const bool singular = m.determinant() == 0.0f;
+    if (singular && g_singular_reported) return false;
+    if (top_rows) {
+        prj::vecmath::invert_top_rows(m);
+    } else {
+        m.invert();
+    }
+    g_singular_reported = g_singular_reported || singular;
+    return !singular;
+}
 
 // ---- blocks ----
 
