@@ -15,6 +15,7 @@
 #include "tests/host/menu_session.h"
 #include "tests/support/build_paths.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
 #include "tools/datagen/skeleton_writers.h"
 
@@ -22,15 +23,10 @@ namespace {
 
 using datagen::Bytes;
 
-uint32_t get32(const Bytes& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
+using parc_fixture::get32;
+using parc_fixture::put32;
 
 void put16(Bytes& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
-void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 // A motion file's record n: where its key data and its bone list lie.
 size_t key_data_of(const Bytes& file, size_t n) { return get32(file, 16 * n); }
@@ -160,7 +156,7 @@ TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysIntoTheFight)
              put32(b, table + 4, get32(b, table + 4) + 1);
              put32(b, table + 8, get32(b, table + 8) + 1);
          },
-         {"mothead data error(mot_id:26)\n"}},
+         {"0000001a : illegal motfile Num.\n", "mothead data error(mot_id:26)\n"}},
         {"frame commands out of frame order in the walk's header", "kovra_data/rom/rob/mothead_cmn.bin",
          [](Bytes& b) { append_mhd_header(b, kWalk, {10, 5, 12}); }, {}},
     };
