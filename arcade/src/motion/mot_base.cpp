@@ -1,6 +1,5 @@
 // The skeletal motion base: the skeleton's arrays, building them from the bone database,
 // binding a motion to the blocks, evaluating its channels and computing the matrices.
-#include <algorithm>
 #include <cstring>
 #include <string>
 
