@@ -1667,7 +1667,8 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // a scene text without its chara list names itself when its fighter is bound, a layer a screen
 // cannot find names its layout file, an index name run on hides its scenes on the route that
 // plays them, and a font file renamed in the data archive's name table is missing.
-// Damage to the motion database that only a later load can check is refused at that load.
+// A motion-set name of the motion database damaged is refused when the fighter asks for its
+// file; its ids and bone names damaged get the answers of the files that use them.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     std::vector<HarmRow> rows = {
@@ -1693,10 +1694,10 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         // Inside the cue name "ch_xqxse_punch_counter_ka": the sheet keeps its count of names.
         {"kovra_data/rom/adx2_/se_fd.acb", Harm::Inverted, 313, ""},
         // Motion data, joined as it loads: a bone list entry past the database's bone names, key
-        // values that are not finite, key frames out of order or past the motion's length; a
-        // fighter skeleton whose block list ends early; a header of a motion the database lacks;
-        // each refused naming the damaged file. Flag words, payload values and a block list's
-        // end in the motion headers, and the skeleton's rest positions, are free data.
+        // values that are not finite, key frames out of order; a fighter skeleton whose block
+        // list ends early (fewer channel records than the motions' channels); each refused naming
+        // the damaged file. Flag words, payload values and a block list's end in the motion
+        // headers, and the skeleton's rest positions, are free data.
         {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x600},
         {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x780},
         {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xc00},
@@ -1709,15 +1710,19 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x2c0, ""},
         {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x8c0, ""},
     };
-    // The motion database checked against the files it names as they arrive: its motion ids
-    // and bone names when the common motion headers, the bone data and the common motions are
-    // joined to it (read by frame 255), a motion file id or a motion-set name when the fighter
-    // asks for its motions (frame 700); each the fatal data error naming rom/mot_db.bin (with
-    // the file that did not fit it) within the frames a needed file is given after that.
+    // The motion database's ids and names are free values that the files it names answer for:
+    // common motion ids renamed (0x13 to 0x16) leave the common motion headers with headers of
+    // motions it lacks, named by their check when the fighters load; bone names renamed
+    // (blk_003 to blk_005) are bones the fighters' skeleton lacks, where the motions' walk
+    // stops, and the blocks no channel reaches report their matrices once; the fighters' motion
+    // file ids renamed (indexes 18 to 21) are ids the fighter loader asks for in vain, each
+    // trapped once. A motion-set name renamed names a file that is missing when the fighter
+    // asks for its motions (frame 700): the fatal data error naming it with rom/mot_db.bin
+    // within the frames a needed file is given after that.
     const std::string mot_db = "kovra_data/rom/mot_db.bin";
-    rows.push_back({mot_db, Harm::Inverted, 0x390, nullptr, &kVersusRoute, 255 + kNeededFrames});
-    rows.push_back({mot_db, Harm::Inverted, 0xb00, nullptr, &kVersusRoute, 255 + kNeededFrames});
-    rows.push_back({mot_db, Harm::Inverted, 0x60, nullptr, &kVersusRoute, 700 + kNeededFrames});
+    rows.push_back({mot_db, Harm::Inverted, 0x390, "mothead data error(mot_id:19)\n"});
+    rows.push_back({mot_db, Harm::Inverted, 0xb00, "** ASSERT:fw/prj/vecmath/matrix4f_impl:466: `0' failed.\n"});
+    rows.push_back({mot_db, Harm::Inverted, 0x60, "prj_trap:request_load_mhd_file(): illegal file_id(118).\n"});
     // The licence challenges' data, on the licence route: cut, every record loses its stage
     // codes (written last) or its steps and is skipped; the first record's offsets harmed, that
     // record alone (stage 0's, the one the route fights) is skipped; either way the challenge

@@ -187,9 +187,10 @@ TEST(Fcurve, CheckDataRefusesTruncatedKeyData)
     }
 }
 
-// Key data is played as it lies: a value that is not a number, or keys out of order or past
-// the motion's end, would play a pose the motion does not hold. Each is refused, said, and
-// placed at the byte that holds it; a key at the last frame, or two at one frame, are whole.
+// Key data is played as it lies: a value that is not a number, or keys out of order, would
+// play a pose the motion does not hold. Each is refused, said, and placed at the byte that
+// holds it; a key at the last frame, two at one frame, or keys past the motion's frame count
+// (of either width) are whole.
 TEST(Fcurve, CheckDataRefusesValuesAndFramesNoMotionHolds)
 {
     const float nan = std::nanf("");
@@ -208,8 +209,8 @@ TEST(Fcurve, CheckDataRefusesValuesAndFramesNoMotionHolds)
         {"a slope not a number", {spline(3, {{0, 0.0f, nan}})}, false, "a key value that is not finite", 8 + 4 + 4},
         {"frames out of order", {spline(2, {{0, 0.0f}, {6, 1.0f}, {5, 2.0f}})}, false, "key frames out of order", 8 + 2 + 4},
         {"8-bit frames out of order", {spline(2, {{4, 0.0f}, {3, 1.0f}})}, true, "key frames out of order", 8 + 1 + 1},
-        {"a frame past the end", {spline(2, {{0, 0.0f}, {11, 1.0f}})}, false, "a key frame past the motion's length", 8 + 4},
-        {"an 8-bit frame past the end", {spline(2, {{11, 1.0f}})}, true, "a key frame past the motion's length", 8 + 1},
+        {"a frame past the end", {spline(2, {{0, 0.0f}, {11, 1.0f}})}, false, nullptr, 0},
+        {"8-bit frames past the end", {spline(2, {{11, 1.0f}, {255, 2.0f}})}, true, nullptr, 0},
         {"keys at one frame and at the end", {spline(3, {{0, 0.0f}, {4, 1.0f}, {4, 2.0f}, {10, 3.0f}})}, false, nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -228,6 +229,19 @@ TEST(Fcurve, CheckDataRefusesValuesAndFramesNoMotionHolds)
         ASSERT_NE(fault.what, nullptr);
         EXPECT_STREQ(fault.what, c.fault);
         EXPECT_EQ(fault.at, c.at);
+    }
+}
+
+// A key past the motion's frame count is a key the curve runs towards: below the frame count
+// the channel interpolates to it, in both widths, and at the frame count nothing is written.
+TEST(Fcurve, AKeyPastTheFrameCountShapesTheCurveBeforeIt)
+{
+    for (bool byte_frames : {false, true}) {
+        SCOPED_TRACE(byte_frames ? "8-bit frames" : "16-bit frames");
+        Bound b(key_data_image(10, {spline(2, {{0, 0.0f}, {20, 1.0f}})}, byte_frames));
+        EXPECT_FLOAT_EQ(b.at(5.0f), 0.15625f);  // s = 0.25
+        EXPECT_FLOAT_EQ(b.at(9.5f), 0.475f * 0.475f * (3.0f - 2.0f * 0.475f));
+        EXPECT_EQ(b.at(10.0f), kUntouched);
     }
 }
 

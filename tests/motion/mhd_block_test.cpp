@@ -361,6 +361,25 @@ TEST_F(MhdBlockTest, RunnerFiresReachedCommandsInOrder)
     EXPECT_EQ(work().cmd_cursor, image.frames());
 }
 
+// Commands out of frame order: the runner stops at the first command of a later frame, and
+// those behind it wait for it, then fire in list order however late.
+TEST_F(MhdBlockTest, RunnerStopsAtTheFirstLaterFrameOfCommandsOutOfOrder)
+{
+    const HeaderImage image(with_frames({
+        {3, 5, Payload().put<int32_t>(40)},
+        {3, 12, Payload().put<int32_t>(41)},
+        {3, 8, Payload().put<int32_t>(42)},
+    }));
+    play(image, {10.0f});
+    EXPECT_TRUE(work().flags[1] & (1u << 8));
+    EXPECT_FALSE(work().flags[1] & (1u << 10));
+    EXPECT_EQ(work().cmd_cursor, image.frames() + 1);
+    run_mhd_frame_cmds(&work(), &rob_, 12.0f);
+    EXPECT_TRUE(work().flags[1] & (1u << 9));
+    EXPECT_TRUE(work().flags[1] & (1u << 10));
+    EXPECT_EQ(work().cmd_cursor->type, -1);
+}
+
 TEST_F(MhdBlockTest, RunnerLatenessRule)
 {
     // A sound-effect camera shake (8, skipped when late) and a flag command (3) at frame 5.

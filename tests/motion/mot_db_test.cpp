@@ -76,11 +76,14 @@ TEST_F(MotDbTest, MotionQueriesNeedTheLoadedFile)
     MotionRoot::output();
     EXPECT_EQ(get_mot_frame_count(kNone), 0.0f);
     EXPECT_EQ(MotionRoot::output(), "");
-    EXPECT_EQ(BootModule::take_data_error(), "");
-    // The game asks only for motions its tables name: one the database lacks refuses it.
+    // A motion the database lacks is named once, however often it is asked for, and the game
+    // goes on without it.
     EXPECT_EQ(get_mot_data(0x1234), nullptr);
-    EXPECT_NE(MotionRoot::output().find("00001234 : illegal motfile Num.\n"), std::string::npos);
-    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_db.bin");
+    EXPECT_EQ(get_mot_frame_count(0x1234), 0.0f);
+    EXPECT_EQ(get_mot_data(0x1234), nullptr);
+    EXPECT_EQ(get_mot_frame_count(0x1235), 0.0f);
+    EXPECT_EQ(MotionRoot::output(), "00001234 : illegal motfile Num.\n00001235 : illegal motfile Num.\n");
+    EXPECT_EQ(BootModule::take_data_error(), "");
 }
 
 // A motion file is named by the database: a name that names no file (a damaged name among

@@ -145,11 +145,14 @@ TEST_F(MotheadTest, ReferenceCounts)
     release_mhd_file(kCmn);
     EXPECT_FALSE(is_mhd_file_busy(kCmn));
     MotionRoot::output();
-    EXPECT_EQ(BootModule::take_data_error(), "");
+    // A file id the database lacks traps once per id, loads nothing and the game goes on.
     request_load_mhd_file(99);
     EXPECT_NE(MotionRoot::output().find("request_load_mhd_file(): illegal file_id(99).\n"), std::string::npos);
-    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_db.bin");
+    request_load_mhd_file(99);
+    EXPECT_EQ(MotionRoot::output(), "");
+    EXPECT_EQ(BootModule::take_data_error(), "");
     EXPECT_EQ(get_mhd_file_map()->count(99), 0u);
+    EXPECT_FALSE(is_mhd_file_busy(99));
 }
 
 // One motion per situation of the check; the database gives their names and frame counts.
@@ -182,7 +185,9 @@ TEST_F(MotheadTest, ConsistencyCheckMessages)
     headers[0x14].blocks = {next(4, 0x16)};
     headers[0x15].blocks = {{45, 0, Bytes(24, 0)}};
     headers[0x16].blocks = {next(0, 0x15)};
-    root_.put("rom/rob/mothead_cmn.bin", datagen::mhd_file_image(0x10, 0x16, headers));
+    headers[0x17] = MhdHeaderIn{};  // a motion the database does not name: the check ends there
+    headers[0x18].blocks = {{1, 0, payload_s16({10, 40, 40})}};
+    root_.put("rom/rob/mothead_cmn.bin", datagen::mhd_file_image(0x10, 0x18, headers));
     start();
     request_load_mot_file(kCmn);
     MotionRoot::settle([] { return is_mot_file_busy(kCmn); });
@@ -194,54 +199,40 @@ TEST_F(MotheadTest, ConsistencyCheckMessages)
               "M_CM_LIMIT cm_start frame error 9999(20.00)\n"
               "M_CM_LIMIT cm_start frame error 30(20.00)\n"
               "M_NAGE mh_next NEXT_NAGE error\n"
-              "M_NEED mh_next NEXT_NAGE need\n");
+              "M_NEED mh_next NEXT_NAGE need\n"
+              "00000017 : illegal motfile Num.\n"
+              "mothead data error(mot_id:23)\n");
+    EXPECT_EQ(BootModule::take_data_error(), "");
     check_mhd_files();  // once per file
     EXPECT_EQ(MotionRoot::output(), "");
     EXPECT_EQ(get_mhd_file_map()->at(kCmn)->checked, 1);
 }
 
-// The motion ids of a motion-header file are the database's: a header of a motion the database
-// does not hold (the ids the files share damaged in either) refuses the file as it is loaded,
-// with the check's message, and the database's path in the reason; the frame commands of a
-// header come in ascending frame order.
-TEST_F(MotheadTest, AFileThatDoesNotFitTheDatabaseIsRefused)
+// A motion-header file loads as its format lays it out: a header of a motion the database
+// lacks is named by the check alone, and frame commands need not come in frame order. Its
+// headers are served either way; a header of a motion the database lacks is reached by no
+// motion id.
+TEST_F(MotheadTest, HeadersTheDatabaseLacksAndCommandsOutOfOrderLoad)
 {
     root_.put("rom/mot_db.bin", datagen::mot_db_image({{"cmn", uint32_t(kCmn), {{"M_A", 0x10}, {"M_B", 0x11}}}}, {}));
     root_.put("rom/mot_cmn.bin", datagen::mot_file_image({{datagen::key_data_image(40, {{1, 0.0f, {}}}, false), {}},
                                                           {datagen::key_data_image(40, {{1, 0.0f, {}}}, false), {}}}));
+    std::map<uint32_t, MhdHeaderIn> headers;
+    headers[0x10].frames = {{3, 10, payload_s16({1, 1})}, {4, 9, payload_s16({1, 1})}, {3, 12, payload_s16({2, 1})}};
+    headers[0x12] = MhdHeaderIn{};
+    root_.put("rom/rob/mothead_cmn.bin", datagen::mhd_file_image(0x10, 0x12, headers));
     start();
-    struct Case {
-        const char* what;
-        std::map<uint32_t, MhdHeaderIn> headers;
-        uint32_t last;
-        const char* output;
-    };
-    std::map<uint32_t, MhdHeaderIn> unknown, unordered, known;
-    unknown[0x10] = MhdHeaderIn{};
-    unknown[0x12] = MhdHeaderIn{};
-    unordered[0x11].frames = {{3, 10, payload_s16({1, 1})}, {3, 9, payload_s16({1, 1})}};
-    known[0x10].frames = {{3, 9, payload_s16({1, 1})}, {3, 9, payload_s16({1, 1})}, {3, 12, payload_s16({1, 1})}};
-    const std::vector<Case> cases = {
-        {"a header of motion 0x12, which the database lacks", unknown, 0x12, "mothead data error(mot_id:18)\n"},
-        {"frame commands out of order", unordered, 0x11, "frame commands out of frame order"},
-        {"commands at one frame and an id past the database's without a header", known, 0x13, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        root_.put("rom/rob/mothead_cmn.bin", datagen::mhd_file_image(0x10, c.last, c.headers));
-        request_load_mhd_file(kCmn);
-        MotionRoot::settle([] { return is_mhd_file_busy(kCmn); });
-        const std::string output = MotionRoot::output();
-        if (c.output) {
-            EXPECT_NE(output.find(c.output), std::string::npos) << output;
-            EXPECT_EQ(BootModule::take_data_error(), "rom/rob/mothead_cmn.bin");
-            EXPECT_EQ(get_mot_head(0x10), get_mot_head(0xFFFF)) << "no header is served from a refused file";
-        } else {
-            EXPECT_EQ(BootModule::take_data_error(), "") << output;
-            EXPECT_NE(find_mot_head_entry(0x10, 1, 3), nullptr);
-        }
-        release_mhd_file(kCmn);
-    }
+    load(kCmn);
+    EXPECT_EQ(BootModule::take_data_error(), "");
+    const MhdFrameItem* frames = mhd_header_frames(get_mot_head(0x10));
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(frames[1].frame, 9);
+    EXPECT_EQ(find_mot_head_frame(0x10, 4), 9);
+    EXPECT_EQ(get_mot_head(0x12), get_mot_head(0xFFFF));
+    MotionRoot::output();
+    check_mhd_files();
+    EXPECT_EQ(MotionRoot::output(), "00000012 : illegal motfile Num.\nmothead data error(mot_id:18)\n");
+    EXPECT_EQ(BootModule::take_data_error(), "");
 }
 
 }  // namespace

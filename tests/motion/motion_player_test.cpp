@@ -261,26 +261,25 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
     EXPECT_EQ(m->get_block_list().size(), 7u);
 }
 
-// The loaders join each motion's bone list to the fighters' skeleton before it plays: a list
-// that ends on the names of the root values covers its blocks; one that names a bone past the
-// database's names or runs past its file (motion D's one entry and the file's padding), two
-// names in a row of no block before the root values, or a motion of more channels than the
-// skeleton's blocks and root values (a block list that ended early) is what stopped the join,
-// and refuses its motion file once per load.
-TEST_F(MotionPlayerTest, BoneListsThatDoNotCoverTheirBlocksRefuseTheirFile)
+// The loaders join each motion's bone list to the fighters' skeleton before it plays. A list
+// may name bones the skeleton lacks, and the walk stops at two in a row (as at the names of the
+// root values); a motion may have channels past its blocks and root values while the player's
+// channel records hold them. An entry the walk reads past the database's bone names or past its
+// file (motion D's one entry and the file's padding), or more channels than the records, is what
+// refuses the motion file, once per load.
+TEST_F(MotionPlayerTest, BoneListsTheWalkCannotReadRefuseTheirFile)
 {
     struct Case {
         uint32_t motion;
         int32_t skeleton;
-        const char* fault;  // "" for a whole list
+        const char* fault;  // "" for a list that plays
     };
     const std::vector<Case> cases = {
         {kFighterMotionA, 3, ""},
         {kFighterMotionB, 4, ""},
         {kFighterMotionC, 3, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
         {datagen::kFighterMotionD, 3, "entry 2 lies past the end of the file"},
-        {kFighterMotionA, 1, "451 channels, more than the 10 of the blocks and root values of skeleton ONE in "
-                             "rom/bone_data.bin"},
+        {kFighterMotionA, 1, "451 channels, more than the 19 channel records of skeleton ONE in rom/bone_data.bin"},
         {kFighterMotionC, 5, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
     };
     for (const Case& c : cases) {
@@ -289,25 +288,70 @@ TEST_F(MotionPlayerTest, BoneListsThatDoNotCoverTheirBlocksRefuseTheirFile)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(check_mot_bone_list(record, get_mot_bone_list_entries(record), c.skeleton), c.fault);
     }
-    // A record of 17 channels whose list names two blocks, then the root values' names: its
-    // list stops before its 15 block channels are covered.
-    const datagen::Bytes key =
-        datagen::key_data_image(10, std::vector<datagen::FcurveChannelIn>(17, datagen::FcurveChannelIn{1, 0.25f, {}}), false);
-    const uint16_t bones[] = {0, 1, datagen::kFighterBlocks, datagen::kFighterBlocks + 1};
-    std::vector<uint32_t> image((sizeof(MotData) + key.size() + sizeof(bones) + 3) / 4);
-    auto* bytes = reinterpret_cast<uint8_t*>(image.data());
-    std::memcpy(bytes + sizeof(MotData), key.data(), key.size());
-    std::memcpy(bytes + sizeof(MotData) + key.size(), bones, sizeof(bones));
-    auto* short_list = reinterpret_cast<MotData*>(bytes);
-    short_list->key_data = int32_t(sizeof(MotData));
-    short_list->bone_list = int32_t(sizeof(MotData) + key.size() - offsetof(MotData, bone_list));
-    EXPECT_EQ(check_mot_bone_list(short_list, 4, 3),
-              "entries 2 and 3 (bones \"gblctr\" and \"kg_ya_ex\" of rom/mot_db.bin) name no block of skeleton FIGHTER "
-              "in rom/bone_data.bin");
+    // Records of `channels` constant channels over a bone list, as a loaded file holds them.
+    struct Record {
+        std::vector<uint32_t> image;
+        uint64_t entries;
+        const MotData* get() const { return reinterpret_cast<const MotData*>(image.data()); }
+    };
+    auto record = [](uint32_t channels, const std::vector<uint16_t>& bones) {
+        const datagen::Bytes key = datagen::key_data_image(
+            10, std::vector<datagen::FcurveChannelIn>(channels, datagen::FcurveChannelIn{1, 0.25f, {}}), false);
+        Record r{std::vector<uint32_t>((sizeof(MotData) + key.size() + 2 * bones.size() + 3) / 4), bones.size()};
+        auto* bytes = reinterpret_cast<uint8_t*>(r.image.data());
+        std::memcpy(bytes + sizeof(MotData), key.data(), key.size());
+        std::memcpy(bytes + sizeof(MotData) + key.size(), bones.data(), 2 * bones.size());
+        auto* m = reinterpret_cast<MotData*>(bytes);
+        m->key_data = int32_t(sizeof(MotData));
+        m->bone_list = int32_t(sizeof(MotData) + key.size() - offsetof(MotData, bone_list));
+        return r;
+    };
+    const uint16_t no_block = datagen::kFighterBlocks;
+    std::vector<uint16_t> whole;
+    for (uint16_t b = 0; b < datagen::kFighterBlocks; ++b) whole.push_back(b);
+    whole.push_back(no_block);
+    whole.push_back(no_block + 1);
+    // The fighter's 141 blocks take 444 channels; its records are 460.
+    const struct {
+        const char* what;
+        Record r;
+        const char* fault;
+    } records[] = {
+        {"17 channels, two blocks, then two names of no block", record(17, {0, 1, no_block, no_block + 1}), ""},
+        {"460 channels over every block", record(460, whole), ""},
+        {"461 channels over every block", record(461, whole),
+         "461 channels, more than the 460 channel records of skeleton FIGHTER in rom/bone_data.bin"},
+        {"a name of no block, then the list's end", record(17, {0, 1, no_block}), "entry 3 lies past the end of the file"},
+    };
+    for (const auto& c : records) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(check_mot_bone_list(c.r.get(), c.r.entries, 3), c.fault);
+    }
     check_mot_file_bones();
     EXPECT_EQ(BootModule::take_data_error(), "rom/mot_fgt.bin");
     check_mot_file_bones();
     EXPECT_EQ(BootModule::take_data_error(), "");
+}
+
+// A motion whose list stops before the blocks that follow leaves those blocks at the zero
+// matrices they were made with, and the blocks under them have no inverse and no aim: played
+// frame after frame, the block evaluation reports that at most once, and the blocks the motion
+// reaches play their channels.
+TEST_F(MotionPlayerTest, BlocksNoChannelReachesReportTheirZeroMatricesOnce)
+{
+    auto m = fighter(3, kFighterMotionC);
+    ASSERT_EQ(m->get_block_list().size(), 3u);
+    MotionRoot::output();
+    for (int f = 0; f < 30; ++f) {
+        m->set_frame(float(f % 10));
+        pose(*m);
+    }
+    const std::string out = MotionRoot::output();
+    size_t reports = 0;
+    for (size_t at = out.find("** ASSERT:"); at != std::string::npos; at = out.find("** ASSERT:", at + 1)) ++reports;
+    EXPECT_LE(reports, 2u) << out;
+    EXPECT_TRUE(finite(*m->get_bone_matrix(1)));
+    EXPECT_EQ(m->get_bone_matrix(20)->m[15], 0.0f);
 }
 
 // A player binds a motion to the blocks of its skeleton as the bone database names them now:
@@ -351,6 +395,7 @@ TEST_F(MotionPlayerTest, SetMotionErrorsKeepTheBoundMotion)
     m->set_blend_in(5.0f);
     m->set_motion(0x777);
     EXPECT_NE(MotionRoot::output().find("ERROR : 00000777((null)/(null)) : not on memory.\n"), std::string::npos);
+    EXPECT_EQ(BootModule::take_data_error(), "");
     EXPECT_EQ(m->get_motion_record(), bound);
     EXPECT_EQ(m->get_blend_in(), 0.0f);
     EXPECT_EQ(m->get_blend_out_target(), kNoBlendTarget);

@@ -30,6 +30,21 @@ MotMat4 g_inverse;
 bool g_inverse_kept = false;
 // Whether the pass is followed by another before any read of its node values (set_pass_recomputed).
 bool g_pass_recomputed = false;
+// A block that no channel of its motion reaches keeps the zero matrices it was made with, and
+// the blocks under it build on them: evaluated frame after frame, each would report the same
+// matrix of no inverse (invert_motion_matrix) or aim of no length again. Each of the two is
+// reported once (the framework's assertion); afterwards the same result comes without the line.
+bool g_singular_reported = false;
+bool g_zero_aim_reported = false;
+
+// An aim direction to unit length (left as it is when of no length).
+void normalize_aim(MotVec3& v)
+{
+    const bool zero = v.length() == 0.0f;
+    if (zero && g_zero_aim_reported) return;
+    normalize_vec3(v);
+    if (zero) g_zero_aim_reported = true;
+}
 
 MotVec3 translation_of(const MotMat4& m) { return MotVec3(m.m[3], m.m[7], m.m[11]); }
 
@@ -52,7 +67,7 @@ MotVec3 transform_point(const MotMat4& m, const MotVec3& p)
 MotVec3 inverse_point(const MotMat4& w, const MotVec3& p)
 {
     MotMat4 inv = w;
-    prj::vecmath::invert_top_rows(inv);
+    invert_motion_matrix(inv, true);
     return transform_point(inv, p);
 }
 
@@ -86,7 +101,7 @@ const MotMat4& parent_inverse(const MotMat4& p)
     g_inverse_of = p;
     g_inverse = p;
     // The inversion's determinant is p's, as determinant() computes it.
-    g_inverse_kept = prj::vecmath::invert_top_rows(g_inverse);
+    g_inverse_kept = invert_motion_matrix(g_inverse, true);
     return g_inverse;
 }
 
@@ -103,11 +118,12 @@ MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
 }
 
 // Whether inverting node's parent matrix reports a singular matrix, as Matrix4f::invert does
-// when the determinant is 0: a rotation left out must not leave its report out too. The matrix
-// whose inverse parent_inverse keeps has a determinant other than 0, and so has one of its bits.
+// when the determinant is 0 (and the report has not been given yet): a rotation left out must
+// not leave its report out too. The matrix whose inverse parent_inverse keeps has a determinant
+// other than 0, and so has one of its bits.
 bool parent_singular(const Node& node)
 {
-    if (!node.parent || !node.parent->matrix) return false;
+    if (g_singular_reported || !node.parent || !node.parent->matrix) return false;
     const MotMat4& p = *node.parent->matrix;
     if (g_inverse_kept && same_bits(g_inverse_of, p)) return false;
     return p.determinant() == 0.0f;
@@ -268,6 +284,20 @@ void matrix_to_euler(const MotMat4& m, MotVec3& out)
 
 void normalize_vec3(MotVec3& v) { v.normalize(); }
 
+bool invert_motion_matrix(MotMat4& m, bool top_rows)
+{
+    // The inversion's determinant is m's, as determinant() computes it.
+    const bool singular = m.determinant() == 0.0f;
+    if (singular && g_singular_reported) return false;
+    if (top_rows) {
+        prj::vecmath::invert_top_rows(m);
+    } else {
+        m.invert();
+    }
+    g_singular_reported = g_singular_reported || singular;
+    return !singular;
+}
+
 // ---- blocks ----
 
 Block* Block::sibling(Block* blocks, int32_t n, int32_t min_type) const
@@ -396,10 +426,10 @@ void Block::apply_look_rules(Block* blocks)
 void aim_x_at_point(Block*, const MotVec3& point)
 {
     MotVec3 v = inverse_point(g_work, point);
-    normalize_vec3(v);
+    normalize_aim(v);
     const float x = v.x, y = v.y, z = v.z;
     MotVec3 zc(-z * (x + 1.0f), -y * z, x * x + y * y + x);
-    normalize_vec3(zc);
+    normalize_aim(zc);
     MotVec3 yc;
     yc.cross(zc, v);
     g_work.mul(g_work, from_columns(v, yc, zc));
@@ -407,10 +437,10 @@ void aim_x_at_point(Block*, const MotVec3& point)
 
 void aim_y_along(Block*, MotVec3& direction)
 {
-    normalize_vec3(direction);
+    normalize_aim(direction);
     const float x = direction.x, y = direction.y, z = direction.z;
     MotVec3 zc(-x * z, -z * (y + 1.0f), x * x + y * y + y);
-    normalize_vec3(zc);
+    normalize_aim(zc);
     MotVec3 xc;
     xc.cross(direction, zc);
     g_work.mul(g_work, from_columns(xc, direction, zc));

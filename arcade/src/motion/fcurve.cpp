@@ -72,7 +72,6 @@ uint64_t FcurveSet::check_data(const uint8_t* data, uint64_t size, KeyDataFault*
     why = KeyDataFault{};
     if (size < 4) return 0;
     const uint16_t header = read_u16(data);
-    const uint16_t frame_count = read_u16(data + 2);
     const uint32_t channels = header & 0x3FFF;
     const bool byte_keys = (header & 0x8000) != 0;
     uint64_t at = 4 + kind_words_size(channels);
@@ -102,18 +101,13 @@ uint64_t FcurveSet::check_data(const uint8_t* data, uint64_t size, KeyDataFault*
             const uint64_t frames_bytes = key_block_size(keys, byte_keys);
             const uint64_t bytes = frames_bytes + value_size(kind, keys);
             if (size - at < bytes) return 0;
-            // Key frames are whole frames in ascending order, within the motion.
-            const uint8_t* frames = data + at + (byte_keys ? 1 : 2);
-            for (uint32_t k = 0; k < keys; ++k) {
-                const uint32_t frame = byte_keys ? frames[k] : read_u16(frames + 2 * k);
-                const uint32_t before = k == 0 ? 0 : byte_keys ? frames[k - 1] : read_u16(frames + 2 * (k - 1));
-                const uint64_t frame_at = at + (byte_keys ? 1 : 2) + (byte_keys ? 1 : 2) * uint64_t(k);
-                if (frame < before) {
-                    why = KeyDataFault{"key frames out of order", frame_at};
-                    return 0;
-                }
-                if (frame > frame_count) {
-                    why = KeyDataFault{"a key frame past the motion's length", frame_at};
+            // Key frames are whole frames in ascending order. A key past the motion's frame count
+            // is allowed: evaluation runs below the frame count and interpolates towards it.
+            const uint64_t width = byte_keys ? 1 : 2;
+            auto frame = [&](uint32_t k) { return byte_keys ? data[at + 1 + k] : read_u16(data + at + 2 + 2 * k); };
+            for (uint32_t k = 1; k < keys; ++k) {
+                if (frame(k) < frame(k - 1)) {
+                    why = KeyDataFault{"key frames out of order", at + width + width * uint64_t(k)};
                     return 0;
                 }
             }

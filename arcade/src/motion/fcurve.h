@@ -60,8 +60,8 @@ public:
     void dump() const;
 
     // The bytes that well-formed key data at `data` takes, or 0 when it does not fit in
-    // `size` bytes or holds a value that is not finite, key frames out of order or a key frame
-    // past its frame count (said in `fault`, where given); `data` must be 4-byte aligned.
+    // `size` bytes or holds a value that is not finite or key frames out of order (said in
+    // `fault`, where given); `data` must be 4-byte aligned.
     static uint64_t check_data(const uint8_t* data, uint64_t size, KeyDataFault* fault = nullptr);
 
 private:

@@ -60,7 +60,7 @@ MotVec3 transform_point(const MotMat4& m, const MotVec3& p)
 MotMat4 inverse(const MotMat4& m)
 {
     MotMat4 inv = m;
-    inv.invert();
+    invert_motion_matrix(inv, false);
     return inv;
 }
 

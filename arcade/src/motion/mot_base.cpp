@@ -1,6 +1,5 @@
 // The skeletal motion base: the skeleton's arrays, building them from the bone database,
 // binding a motion to the blocks, evaluating its channels and computing the matrices.
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,6 +21,10 @@ namespace {
 uint32_t nodes_of(uint8_t type) { return type == 4 ? 3 : (type >= 5 ? 4 : 1); }
 uint32_t matrices_of(uint8_t type) { return type >= 5 ? 3 : 1; }
 uint32_t chains_of(uint8_t type) { return type == 4 ? 2 : (type >= 5 ? 3 : 1); }
+// Channels of a block: its leaf position (types 3 and up) and its own values.
+uint32_t channels_of(uint8_t type) { return type >= 3 ? 6 : 3; }
+// The channel records after those of the blocks: the root values and room after them.
+constexpr uint32_t kSpareChannelRecords = 16;
 
 // Chain positions a block list reads from its position tables.
 uint32_t chain_positions(const BoneDataBlock* list)
@@ -122,7 +125,7 @@ bool MotBase::alloc_skeleton(const BoneDataBlock* list)
         if (b->type >= 3) ++leaf_count;
         node_total += nodes_of(b->type);
     }
-    const uint32_t channels = (leaf_count + block_count) * 3 + 16;
+    const uint32_t channels = (leaf_count + block_count) * 3 + kSpareChannelRecords;
     Node fresh;
     fresh.transform.translation.set(128.0f, 256.0f, 512.0f);
     fresh.transform.rotation.set(16.0f, 256.0f, 65536.0f);
@@ -350,26 +353,11 @@ namespace {
 // bone names, and the name's block in the skeleton is the next block of the motion's channels;
 // an entry whose name the skeleton lacks gives its place to the entry after it. `block_of`
 // (entry) answers the block, -1 for none; `type_of` (block) its type; `take` (block) keeps it,
-// false to stop. The walk ends when 3 for each block of type 0 to 2 and 6 for the others add
-// up to the channel count less 2, or where an entry and the one after it name no block (as
-// the names of the root values, which follow the blocks, do).
-struct BoneJoin {
-    bool whole = true;
-    uint64_t entry = 0;    // where it stopped
-    uint32_t covered = 0;  // the channels of the blocks before it
-};
-
-// Root position, root rotation and the seventh value.
-constexpr uint32_t kRootValues = 7;
-
-std::string skeleton_label(int32_t skeleton)
-{
-    const char* name = get_skeleton_name(skeleton);
-    return name ? name : "?";
-}
-
+// false to stop. The walk ends when the channels of its blocks add up to the channel count
+// less 2, or where an entry and the one after it name no block (as the names of the root
+// values, which follow the blocks, do, and as bones a skeleton lacks may).
 template <class BlockOf, class TypeOf, class Take>
-BoneJoin join_bone_list(const uint8_t* key, BlockOf block_of, TypeOf type_of, Take take)
+void join_bone_list(const uint8_t* key, BlockOf block_of, TypeOf type_of, Take take)
 {
     uint16_t header;
     std::memcpy(&header, key, 2);
@@ -380,13 +368,18 @@ BoneJoin join_bone_list(const uint8_t* key, BlockOf block_of, TypeOf type_of, Ta
         if (b < 0) {
             b = block_of(e + 1);
             ++e;
-            if (b < 0) return BoneJoin{false, e - 1, s};
+            if (b < 0) return;
         }
-        if (!take(b)) break;
-        s += type_of(b) < 3 ? 3 : 6;
+        if (!take(b)) return;
+        s += channels_of(type_of(b));
         ++e;
     }
-    return BoneJoin{};
+}
+
+std::string skeleton_label(int32_t skeleton)
+{
+    const char* name = get_skeleton_name(skeleton);
+    return name ? name : "?";
 }
 
 }  // namespace
@@ -432,7 +425,8 @@ std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, in
     while (blocks[block_count].type != kBoneBlockEnd) ++block_count;
     const Unaligned<int32_t>* table = get_mot_bone_name_table();
     const uint32_t table_size = get_mot_bone_name_count();
-    // An entry that indexes no bone name at all is no name a skeleton could lack.
+    // An entry the walk reads must index a bone name inside its file; a name the skeleton lacks
+    // is allowed (the walk takes the next entry, and stops at the second of two in a row).
     std::string fault;
     auto block_of = [&](uint64_t e) -> int32_t {
         if (!fault.empty()) return -1;
@@ -449,34 +443,26 @@ std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, in
         const int32_t b = find_block_index(skeleton, rel_target<char>(table[bone]));
         return b < int32_t(block_count) ? b : -1;
     };
-    const BoneJoin join = join_bone_list(
+    join_bone_list(
         key, block_of, [&](int32_t b) { return blocks[b].type; }, [](int32_t) { return true; });
     if (!fault.empty()) return fault;
-    // The root values follow the channels of every block of the skeleton: a list may end there,
-    // not before. A motion of fewer than 2 channels has none for its blocks (the walk's count
-    // wraps).
-    uint32_t root_at = 0;
-    for (uint32_t b = 0; b < block_count; ++b) root_at += blocks[b].type < 3 ? 3 : 6;
+    // Each channel has a record of the player's channel-record array: the blocks' channels,
+    // then the root values and room after them.
+    uint32_t records = kSpareChannelRecords;
+    for (uint32_t b = 0; b < block_count; ++b) records += channels_of(blocks[b].type);
     uint16_t header;
     std::memcpy(&header, key, 2);
     const uint32_t channels = header & 0x3FFF;
-    const uint32_t wanted = std::min(channels >= 2 ? channels - 2 : 0, root_at);
-    // Past the root values a motion has no channel: more are blocks the skeleton lacks (its
-    // block list ended early, or the motion is not for it).
-    if (channels > root_at + kRootValues)
-        return std::to_string(channels) + " channels, more than the " + std::to_string(root_at + kRootValues) +
-               " of the blocks and root values of skeleton " + skeleton_label(skeleton) + " in rom/bone_data.bin";
-    if (join.whole || join.covered >= wanted) return "";
-    auto name = [&](uint64_t e) { return std::string("\"") + rel_target<char>(table[uint16_t(bones[e])]) + "\""; };
-    return "entries " + std::to_string(join.entry) + " and " + std::to_string(join.entry + 1) + " (bones " +
-           name(join.entry) + " and " + name(join.entry + 1) + " of " + get_mot_db_path() +
-           ") name no block of skeleton " + skeleton_label(skeleton) + " in rom/bone_data.bin";
+    if (channels > records)
+        return std::to_string(channels) + " channels, more than the " + std::to_string(records) +
+               " channel records of skeleton " + skeleton_label(skeleton) + " in rom/bone_data.bin";
+    return "";
 }
 
 void MotBase::read_root_values()
 {
     uint64_t at = 0;
-    for (uint32_t b = 0; b < block_count; ++b) at += block_array[b].type >= 3 ? 6 : 3;
+    for (uint32_t b = 0; b < block_count; ++b) at += channels_of(block_array[b].type);
     if (at + 7 <= output_array.size()) std::memcpy(root, outputs + at, sizeof(root));
 }
 

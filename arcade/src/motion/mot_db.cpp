@@ -2,7 +2,6 @@
 #include "arcade/src/motion/mot_db.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -34,6 +33,7 @@ struct MotDb {
     std::vector<MotIdPair> locations;  // location -> motion id
     std::vector<MotIdPair> file_ids;   // motion file id -> file index
     std::vector<uint32_t> reported;    // motion ids whose failed set-up was already reported
+    std::vector<uint32_t> illegal;     // motion ids it lacks, already reported
     const char* path = "rom/mot_db.bin";  // the file it was read from
 };
 
@@ -53,6 +53,14 @@ uint32_t find_pair(const std::vector<MotIdPair>& pairs, uint32_t key)
     auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
                                [](const MotIdPair& pair, uint32_t k) { return pair.key < k; });
     return it != pairs.end() && it->key == key ? it->value : kNone;
+}
+
+// True the first time an id is noted in `ids`.
+bool first_report(std::vector<uint32_t>& ids, uint32_t id)
+{
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
+    ids.push_back(id);
+    return true;
 }
 
 MotDataFile* file_of_id(uint32_t file_id)
@@ -260,14 +268,7 @@ bool relocate_mot_db(void* data, uint64_t size)
     return true;
 }
 
-bool first_mot_failure(uint32_t motion_id)
-{
-    if (!g_db) return false;
-    for (uint32_t id : g_db->reported)
-        if (id == motion_id) return false;
-    g_db->reported.push_back(motion_id);
-    return true;
-}
+bool first_mot_failure(uint32_t motion_id) { return g_db && first_report(g_db->reported, motion_id); }
 
 void unload_mot_db()
 {
@@ -343,7 +344,7 @@ void check_mot_file_bones()
             if (fault.empty()) continue;
             // The files the join reads come first: the platform keeps the reason's first bytes.
             const char* motion = motion_name_in(file->entry, p);
-            const std::string reason = std::string("refused: its bone lists do not fit ") + get_mot_db_path() +
+            const std::string reason = std::string("refused: its motions do not fit ") + get_mot_db_path() +
                                        " and rom/bone_data.bin: motion " + std::string(motion ? motion : "?").substr(0, 32) +
                                        ": " + fault;
             file_fatal_data_error(mot_file_path(rel_target<char>(file->entry->name)).c_str(), reason.c_str());
@@ -451,14 +452,8 @@ const MotData* get_mot_data(uint32_t motion_id)
     if (int32_t(motion_id) < 0) return nullptr;
     const uint32_t location = find_mot_location(motion_id);
     if (location == kNone) {
-        prj::print("%08x : illegal motfile Num.\n", motion_id);
-        // The game asks only for the motions its tables name: one the database lacks is a
-        // database that does not fit them, and a fight played without it is not the fight.
-        if (g_db && g_db->header) {
-            char reason[64];
-            std::snprintf(reason, sizeof reason, "refused: no motion %08x in it", motion_id);
-            file_fatal_data_error(g_db->path, reason);
-        }
+        // The game asks for a motion every frame it plays it: the line comes once per id.
+        if (!g_db || first_report(g_db->illegal, motion_id)) prj::print("%08x : illegal motfile Num.\n", motion_id);
         return nullptr;
     }
     return data_of_location(location);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -22,6 +21,9 @@ namespace {
 using MhdFileMap = std::map<int32_t, std::unique_ptr<MhdFile>>;
 
 MhdFileMap* g_map = nullptr;
+// Motion-file ids that requests named and the database lacks, each reported once; made with the
+// map.
+std::vector<int32_t>* g_illegal_file_ids = nullptr;
 constexpr MhdHeader kEmptyHeader{};
 
 constexpr float kZero = 0.000001f;
@@ -48,6 +50,16 @@ constexpr uint8_t kFrameCmdPayload[kMhdFrameCmdCount] = {
     8,  18, 6,  6,  6,  6,  6, 6,  6, 6,  6,                                 // 36-46: blocks 4-14
     10, 48, 0,  12, 13, 2,  20, 16,                                          // 47-54
 };
+
+// True the first time a request names a motion-file id the database lacks.
+bool first_illegal_file_id(int32_t file_id)
+{
+    if (!g_illegal_file_ids) return true;
+    if (std::find(g_illegal_file_ids->begin(), g_illegal_file_ids->end(), file_id) != g_illegal_file_ids->end())
+        return false;
+    g_illegal_file_ids->push_back(file_id);
+    return true;
+}
 
 MhdFile* find_file(int32_t file_id)
 {
@@ -88,23 +100,14 @@ constexpr int32_t kDisabledType = INT32_MAX;
 // offset lies at `payload_at`; ends at a negative type. The loader converts nothing inside a
 // payload, so a payload only has to lie inside the file; one shorter than its reader uses
 // disables its own entry (noted in `short_entries`), not the file.
-// The frame commands (`frames`) come in ascending order of their frame.
 void walk_list(DataReloc& r, int64_t list, uint64_t base, uint64_t entry_size, uint64_t payload_at,
-               uint32_t (*payload_size)(int32_t), const char* what, std::vector<uint64_t>* short_entries, bool frames)
+               uint32_t (*payload_size)(int32_t), const char* what, std::vector<uint64_t>* short_entries)
 {
-    int32_t frame = INT32_MIN;
     for (int64_t at = list; at >= 0 && !r.failed(); at += int64_t(entry_size)) {
         if (!r.holds(at, entry_size, 1, what)) return;
         r.keep(at, payload_at, 1, what);
         const int32_t type = r.s32(uint64_t(at));
         if (type < 0) return;
-        if (frames) {
-            if (r.s32(uint64_t(at) + 4) < frame) {
-                r.refuse("frame commands out of frame order", uint64_t(at) + 4);
-                return;
-            }
-            frame = r.s32(uint64_t(at) + 4);
-        }
         const int64_t payload = r.note(uint64_t(at) + payload_at, base, 0, 1, "payload");
         if (payload >= 0 && r.size() - uint64_t(payload) < payload_size(type)) short_entries->push_back(uint64_t(at));
     }
@@ -137,9 +140,9 @@ bool walk_file(DataReloc& r, std::vector<uint64_t>* short_entries)
         const uint64_t h = uint64_t(header);
         r.keep(header, 20, 1, "motion header");
         walk_list(r, r.note(h + 20, t, sizeof(MhdBlockItem), 1, "block list"), t, sizeof(MhdBlockItem), 4,
-                  mhd_block_payload_size, "block list", short_entries, false);
+                  mhd_block_payload_size, "block list", short_entries);
         walk_list(r, r.note(h + 24, t, sizeof(MhdFrameItem), 1, "frame-command list"), t, sizeof(MhdFrameItem), 8,
-                  mhd_frame_cmd_payload_size, "frame-command list", short_entries, true);
+                  mhd_frame_cmd_payload_size, "frame-command list", short_entries);
         for (int64_t at = r.note(h + 28, t, 4, 1, "command list"); at >= 0 && !r.failed(); at += 4) {
             if (!r.holds(at, 4, 1, "command list")) break;
             if (r.s32(uint64_t(at)) == 0) {
@@ -151,17 +154,6 @@ bool walk_file(DataReloc& r, std::vector<uint64_t>* short_entries)
         }
     }
     return !r.failed();
-}
-
-// A header of a motion the database does not hold: the message of the check, then the file is
-// refused (the motion ids are the database's, and a fighter would play what neither names).
-void refuse_unknown_motion(const MhdFile& file, uint32_t motion_id)
-{
-    prj::print("mothead data error(mot_id:%d)\n", int32_t(motion_id));
-    char reason[96];
-    std::snprintf(reason, sizeof reason, "refused: a header for motion %08x, which %s does not hold", motion_id,
-                  get_mot_db_path());
-    file_fatal_data_error(file.path.c_str() + 2, reason);
 }
 
 }  // namespace
@@ -214,18 +206,6 @@ void MhdFile::relocate(void* user, void* data)
     self->script_size = self->script ? size - uint64_t(reinterpret_cast<const uint8_t*>(self->script) -
                                                        static_cast<const uint8_t*>(data))
                                      : 0;
-    // Each header must be of a motion of the database, loaded before any motion-header file.
-    const MhdMotionTable* table = self->mot_table;
-    if (!table || table->index == 0 || get_mot_file_count() == 0) return;
-    for (uint64_t m = table->first; m <= table->last; ++m) {
-        if (header_in(table, uint32_t(m)) && !get_mot_name(uint32_t(m))) {
-            self->mot_table = nullptr;
-            self->script = nullptr;
-            self->script_size = 0;
-            refuse_unknown_motion(*self, uint32_t(m));
-            return;
-        }
-    }
 }
 
 bool relocate_mhd_data(void* data, uint64_t size, const char* name)
@@ -271,11 +251,11 @@ void MhdFile::check()
         const MhdBlockItem* follow = first_block(header, kBlockFollow2, false);
         const void* follow2 = follow ? mhd_block_item_payload(follow) : nullptr;
         const char* name = get_mot_name(uint32_t(m));
+        const float length = get_mot_frame_count(uint32_t(m));
         if (!name) {
-            refuse_unknown_motion(*this, uint32_t(m));
+            prj::print("mothead data error(mot_id:%d)\n", int32_t(m));
             return;
         }
-        const float length = get_mot_frame_count(uint32_t(m));
         const MhdBlockItem* next = first_block(header, kBlockNext, true);
         float p2 = 0.0f;
         if (follow2) {
@@ -316,25 +296,23 @@ void MhdFile::check()
 void create_mhd_file_map()
 {
     if (!g_map) g_map = new (std::nothrow) MhdFileMap;
+    if (!g_illegal_file_ids) g_illegal_file_ids = new (std::nothrow) std::vector<int32_t>;
 }
 
 void destroy_mhd_file_map()
 {
     delete g_map;
     g_map = nullptr;
+    delete g_illegal_file_ids;
+    g_illegal_file_ids = nullptr;
 }
 
 void request_load_mhd_file(int32_t file_id)
 {
     const char* name = get_mot_file_name(uint32_t(file_id));
     if (!name) {
-        prj_trap("request_load_mhd_file(): illegal file_id(%d).\n", file_id);
-        // The game asks for the files its tables name: a database without that one cannot
-        // play the fighter.
-        if (get_mot_file_count() > 0) {
-            const std::string reason = "refused: no motion file of id " + std::to_string(file_id) + " in it";
-            file_fatal_data_error(get_mot_db_path(), reason.c_str());
-        }
+        // A fighter asks for its files each time it is loaded: the trap comes once per id.
+        if (first_illegal_file_id(file_id)) prj_trap("request_load_mhd_file(): illegal file_id(%d).\n", file_id);
         return;
     }
     if (!g_map) return;

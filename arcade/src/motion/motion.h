@@ -30,9 +30,10 @@ void set_mot_debug_draw_option(uint32_t option);
 uint32_t get_mot_debug_draw_option();
 
 // Joins a loaded motion record's bone list (`bone_entries` entries to the end of its file) to
-// the blocks of a skeleton as MotBase::build_block_list does: empty when its blocks cover the
-// motion's channels (or it has no key data, no bone list or there is no such skeleton),
-// otherwise what stopped the join, naming the bones.
+// the blocks of a skeleton as MotBase::build_block_list does: empty when every entry the walk
+// reads indexes a bone name inside the file and the motion's channels fit the player's
+// channel records for that skeleton (or it has no key data, no bone list or there is no such
+// skeleton), otherwise what does not, naming the entry or the counts.
 std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, int32_t skeleton);
 
 class MotBase {

@@ -147,6 +147,11 @@ float atan2f_wrap(float y, float x);
 void matrix_to_euler(const MotMat4& m, MotVec3& out);
 // Unit length; a zero vector is reported and left as it is.
 void normalize_vec3(MotVec3& v);
+// m inverted in place as Matrix4f::invert does (rows 0 to 2 alone when `top_rows`); false, and
+// m left as it is, when it has no inverse. The player's own inversions go through it: a block
+// that no channel of its motion reaches keeps the zero matrices it was made with, and every
+// frame would report them again, so a matrix of no inverse is reported the first time only.
+bool invert_motion_matrix(MotMat4& m, bool top_rows);
 inline MotMat4 identity_matrix()
 {
     MotMat4 m;

@@ -1,0 +1,189 @@
+// Motion data of shapes its formats allow, in the sample root: the stand-in host plays the
+// versus pads into the fight on a root that holds each one, with the motion readers' own
+// answer printed once and no line repeated frame after frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "tests/host/menu_session.h"
+#include "tests/support/build_paths.h"
+#include "tools/datagen/motion_writers.h"
+#include "tools/datagen/parc_writer.h"
+#include "tools/datagen/sample_root.h"
+#include "tools/datagen/skeleton_writers.h"
+
+namespace {
+
+using datagen::Bytes;
+
+using parc_fixture::get32;
+using parc_fixture::put32;
+
+void put16(Bytes& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+
+// A motion file's record n: where its key data and its bone list lie.
+size_t key_data_of(const Bytes& file, size_t n) { return get32(file, 16 * n); }
+size_t bone_list_of(const Bytes& file, size_t n) { return get32(file, 16 * n + 12); }
+
+struct Shape {
+    const char* what;
+    const char* path;                   // the file changed, under the root
+    std::function<void(Bytes&)> edit;
+    std::vector<const char*> once;      // lines the run prints, each once
+};
+
+std::string run_host(const std::string& arguments)
+{
+    const std::string command = std::string(test_run_host_path()) + " " + arguments + " 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+    const int status = pclose(pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\n(the host exited with " + std::to_string(status) + ")";
+    return out;
+}
+
+size_t count_of(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+// How often each line comes in a log.
+std::map<std::string, size_t> line_counts(const std::string& log)
+{
+    std::map<std::string, size_t> lines;
+    for (size_t at = 0; at < log.size();) {
+        size_t nl = log.find('\n', at);
+        if (nl == std::string::npos) nl = log.size();
+        ++lines[log.substr(at, nl - at)];
+        at = nl + 1;
+    }
+    return lines;
+}
+
+// The first line that comes more than a few times more often than in the sample root's run.
+std::string repeated_line(const std::string& log, const std::map<std::string, size_t>& reference)
+{
+    for (const auto& [line, n] : line_counts(log)) {
+        const auto in_reference = reference.find(line);
+        const size_t allowed = (in_reference == reference.end() ? 0 : in_reference->second) + 4;
+        // How long a read took and the file threads' handles differ from run to run.
+        if (n > allowed && line.find("sl::thread") == std::string::npos && line.find("elapsed time") == std::string::npos)
+            return line + " (" + std::to_string(n) + " times)";
+    }
+    return "";
+}
+
+// The motion database's id table entry that holds a motion id (the first file's).
+size_t mot_db_id_at(const Bytes& db, uint32_t id)
+{
+    const size_t entry = get32(db, 4);
+    const size_t ids = get32(db, entry + 12);
+    for (size_t p = 0; p < get32(db, entry + 8); ++p)
+        if (get32(db, ids + 4 * p) == id) return ids + 4 * p;
+    return 0;
+}
+
+// Appends to a motion-header file a header whose frame commands are {type 0 (a sound effect,
+// id 0: none), frame} in the order given, and makes it the header of `motion`.
+void append_mhd_header(Bytes& b, uint32_t motion, const std::vector<int32_t>& frames)
+{
+    const size_t table = get32(b, 4);
+    const size_t index = table + get32(b, table + 12);
+    while (b.size() % 4 != 0) b.push_back(0);
+    const size_t header = b.size();
+    datagen::ByteWriter w;
+    w.zeros(20);  // flag words and small words
+    w.s32(0);     // no blocks
+    w.s32(int32_t(header + 32 - table));  // the frame-command list, right after the header
+    w.s32(0);     // no command records
+    const size_t payload = header + 32 + 12 * (frames.size() + 1);
+    for (int32_t frame : frames) {
+        w.s32(0);
+        w.s32(frame);
+        w.s32(int32_t(payload - table));
+    }
+    w.s32(-1);
+    w.s32(0);
+    w.s32(0);
+    w.s32(0);  // the payload: sound id 0
+    b.insert(b.end(), w.bytes.begin(), w.bytes.end());
+    put32(b, index + 4 * (motion - get32(b, table + 4)), uint32_t(header - table));
+}
+
+TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysIntoTheFight)
+{
+    constexpr uint32_t kWalk = 0x11;
+    const std::vector<Shape> shapes = {
+        // The standing motion's swings have their last key at frame 29.
+        {"key frames past the standing motion's frame count", "kovra_data/rom/mot_cmn.bin",
+         [](Bytes& b) { put16(b, key_data_of(b, 0) + 2, 24); }, {}},
+        // The walk stops at block 3: the blocks after it, the neck that head tracking turns
+        // among them, keep their zero matrices.
+        {"two bones of no block in a row in the standing motion's bone list", "kovra_data/rom/mot_cmn.bin",
+         [](Bytes& b) {
+             const size_t list = bone_list_of(b, 0);
+             put16(b, list + 2 * 3, uint16_t(datagen::kFighterBlocks + 2));
+             put16(b, list + 2 * 4, uint16_t(datagen::kFighterBlocks + 3));
+         },
+         {"** ASSERT:fw/prj/vecmath/matrix4f_impl:466: `0' failed."}},
+        // 451 channels fill 57 kind words with room for 5 more, which are then constant zeros.
+        {"three channels more than the blocks and root values", "kovra_data/rom/mot_cmn.bin",
+         [](Bytes& b) {
+             const size_t key = key_data_of(b, 0);
+             put16(b, key, uint16_t(b[key] | b[key + 1] << 8) + 3);
+         },
+         {}},
+        {"the walk's motion id missing from the database", "kovra_data/rom/mot_db.bin",
+         [](Bytes& b) { put32(b, mot_db_id_at(b, kWalk), 0x7011); },
+         {"00000011 : illegal motfile Num.\n", "ERROR : 00000011((null)/(null)) : not on memory.\n"}},
+        {"the common motion headers one motion id on, the last for a motion the database lacks",
+         "kovra_data/rom/rob/mothead_cmn.bin",
+         [](Bytes& b) {
+             const size_t table = get32(b, 4);
+             put32(b, table + 4, get32(b, table + 4) + 1);
+             put32(b, table + 8, get32(b, table + 8) + 1);
+         },
+         {"0000001a : illegal motfile Num.\n", "mothead data error(mot_id:26)\n"}},
+        {"frame commands out of frame order in the walk's header", "kovra_data/rom/rob/mothead_cmn.bin",
+         [](Bytes& b) { append_mhd_header(b, kWalk, {10, 5, 12}); }, {}},
+    };
+    // The log of a run, the root written "<root>" in it.
+    auto play = [](const std::string& root) {
+        std::string out = run_host("--root '" + root + "' --options 0x02001E0300C7 --frames 2000 --pads '" +
+                                   test_source_dir() + "/host/versus_pads.txt'");
+        for (size_t at = out.find(root); at != std::string::npos; at = out.find(root, at)) out.replace(at, root.size(), "<root>");
+        return out;
+    };
+    const std::map<std::string, size_t> reference = line_counts(play(test_sample_root_path()));
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.what);
+        menu_session::TempRoot tmp;
+        std::string error;
+        ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error,
+                                        [&](const std::string& path, Bytes& bytes) {
+                                            if (path == s.path) s.edit(bytes);
+                                            return true;
+                                        }))
+            << error;
+        const std::string out = play(tmp.dir);
+        EXPECT_NE(out.find("kovra-host: ok: 2000 frames run"), std::string::npos) << out;
+        EXPECT_NE(out.find("sound_player_start sy_kovra_go"), std::string::npos) << "the fight did not begin\n" << out;
+        for (const char* line : s.once) EXPECT_EQ(count_of(out, line), 1u) << line << "\n" << out;
+        EXPECT_EQ(repeated_line(out, reference), "") << out;
+    }
+}
+
+}  // namespace
