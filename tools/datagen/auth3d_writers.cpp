@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/farc_writer.h"
@@ -166,29 +167,37 @@ std::string a3da_object_scene(const A3dObjectSceneIn& scene)
     return out;
 }
 
-A3dObjectSceneIn a3da_doubled_chain(size_t count)
+namespace {
+
+// Objects "o0" to "o<count - 1>" (database names "OBJ_0" ...), each naming the children that
+// `children_of` gives for its number.
+A3dObjectSceneIn numbered_objects(size_t count, const std::function<std::vector<size_t>(size_t)>& children_of)
 {
     A3dObjectSceneIn scene;
     for (size_t i = 0; i < count; ++i) {
-        scene.objects.emplace_back();
-        scene.objects.back().name = "o" + std::to_string(i);
-        scene.objects.back().uid_name = "OBJ_" + std::to_string(i);
-        if (i + 1 < count) scene.objects.back().children.assign(2, "o" + std::to_string(i + 1));
+        A3dObjectIn& o = scene.objects.emplace_back();
+        o.name = "o" + std::to_string(i);
+        o.uid_name = "OBJ_" + std::to_string(i);
+        for (size_t j : children_of(i)) o.children.push_back("o" + std::to_string(j));
     }
     return scene;
 }
 
+}  // namespace
+
+A3dObjectSceneIn a3da_doubled_chain(size_t count)
+{
+    return numbered_objects(count, [&](size_t i) { return i + 1 < count ? std::vector<size_t>(2, i + 1) : std::vector<size_t>{}; });
+}
+
 A3dObjectSceneIn a3da_full_web(size_t count)
 {
-    A3dObjectSceneIn scene;
-    for (size_t i = 0; i < count; ++i) {
-        scene.objects.emplace_back();
-        scene.objects.back().name = "o" + std::to_string(i);
-        scene.objects.back().uid_name = "OBJ_" + std::to_string(i);
+    return numbered_objects(count, [&](size_t i) {
+        std::vector<size_t> others;
         for (size_t j = 0; j < count; ++j)
-            if (j != i) scene.objects.back().children.push_back("o" + std::to_string(j));
-    }
-    return scene;
+            if (j != i) others.push_back(j);
+        return others;
+    });
 }
 
 Bytes auth3d_category_archive(const std::vector<std::pair<std::string, std::string>>& scenes)

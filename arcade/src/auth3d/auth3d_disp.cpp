@@ -16,6 +16,7 @@
 #include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "fw/prj/prj_assert.h"
 #include "port/debug_print.h"
 #include "port/gl/ktgl.h"
 
