@@ -8,8 +8,8 @@
 // The first byte picks the form: bits 0-1 the request (handle, slot, uid, uid record; the last
 // two take a reference of their own first, as a prefetch does, dropped after the release), bit
 // 2 the scene played reversed, bit 3 in a repeat, bit 4 compressed members, bit 5 the second
-// handle of the same scene (sharing its parsed text), bit 7 the input is the whole archive (else
-// the scene's text). The rest is the file.
+// handle of the same scene (sharing its parsed text), bit 6 the scenes' debug display on (axes
+// and labels), bit 7 the input is the whole archive (else the scene's text). The rest is the file.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 a3d::handle_set_repeat(h, mode & 8);
                 a3d::handle_set_enable(h, true);
                 a3d::handle_set_paused(h, false);
+                a3d::handle_set_debug_display(h, (mode & 0x40) ? 1 : 0);
             }
             playing = true;
             frame = 1990;

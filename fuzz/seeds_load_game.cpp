@@ -126,6 +126,39 @@ void write_load_game_seeds()
     seed("auth3d_load", "by_uid_record_packed", with_mode(3 | 0x10, camera));
     seed("auth3d_load", "two_handles", with_mode(0x20, camera));
     seed("auth3d_load", "archive", with_mode(0x80, datagen::sample_auth3d_category(categories.front())));
+    // A scene of objects and events: patterns, morphs and texture patterns on curves, children
+    // named twice, in a cycle and listed nowhere else, and an event of every kind and parameter
+    // (references found and not), played forward, reversed in a repeat and with its debug
+    // display on; and the hierarchies that reach their objects over and over.
+    datagen::A3dObjectSceneIn scene;
+    scene.size = 8.0f;  // the target plays ten frames
+    scene.points = {"P0"};
+    scene.charas = {"C0"};
+    scene.ramps = {"PAT", "MORPH", "TEX"};
+    scene.objects = {{"top", "OBJ_TOP_000", {"kid", "kid", "hidden"}, true, "PAT", "", {}},
+                     {"kid", "OBJ_KID_000", {"top"}, true, "", "MORPH", {{"TEX_KID_000", "TEX"}, {"T", "TEX"}}},
+                     {"hidden", "OBJ_HIDDEN_000", {}, false, "", "", {}},
+                     {"plain", "NO_SUCH_OBJECT", {"nobody"}, true, "NO_CURVE", "", {}}};
+    const float size = scene.size;
+    for (const char* fade : {"FADEIN", "FADEOUT", "WHITEIN", "WHITEOUT", "TIMESTOP", "fadein"})
+        scene.events.push_back({1, fade, 0.0f, size / 2, fade, ""});
+    for (const auto& [fx, ref] : std::vector<std::pair<const char*, const char*>>{
+             {"DOWN", "P0"}, {"KABEHIT1", "P0"}, {"HIT", "NONE"}, {"PAPER1", "P0"}, {"THUNDER", ""}, {"SMOOTH", "CAM"},
+             {"SMOOTH", "C0"}, {"SMOOTH", "NONE"}, {"OTHER", ""}})
+        scene.events.push_back({2, fx, 1.0f, size - 1, fx, ref});
+    scene.events.push_back({3, "voice", 2.0f, size, "vo_test_adx", ""});
+    scene.events.push_back({3, "cue", 0.0f, 1.0f, "se_test", ""});
+    scene.events.push_back({4, "motion", 0.0f, size, "NO_SUCH_MOTION", "C0"});
+    scene.events.push_back({4, "motion", 0.0f, size, "NO_SUCH_MOTION", "NONE"});
+    scene.events.push_back({5, "layout", 0.0f, size, "NONE", "layer"});
+    scene.events.push_back({0, "misc", size / 2, size / 4, "", ""});
+    scene.events.push_back({9, "unknown", 0.0f, 0.0f, "", ""});
+    const Bytes objects = text_bytes(datagen::a3da_object_scene(scene));
+    seed("auth3d_load", "objects_events", with_mode(0, objects));
+    seed("auth3d_load", "objects_events_reversed_repeat", with_mode(4 | 8, objects));
+    seed("auth3d_load", "objects_events_debug_display", with_mode(0x40, objects));
+    seed("auth3d_load", "doubled_chain", with_mode(0, text_bytes(datagen::a3da_object_scene(datagen::a3da_doubled_chain(16)))));
+    seed("auth3d_load", "full_web", with_mode(0, text_bytes(datagen::a3da_object_scene(datagen::a3da_full_web(8)))));
 
     // Motion files: the database plain and as a member, the motion file plain, as a member and
     // packed and compressed, and its headers.

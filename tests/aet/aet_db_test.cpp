@@ -2,6 +2,7 @@
 // the loading poll, and the checks that refuse a broken file before anything reads it.
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "tests/aet/aet_root.h"
 #include "tools/datagen/parc_writer.h"
@@ -12,6 +13,9 @@ using namespace aet_test;
 using datagen::Bytes;
 
 void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+void put_f32(Bytes& b, size_t at, float v) { std::memcpy(&b[at], &v, 4); }
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(AetDb, LooksUpSetsAndScenesAndAnswersMissesWithTheDefaults)
 {
@@ -184,6 +188,29 @@ const SetDamage kSetDamages[] = {
     {"CompositionInsideItself",
      [](Bytes& b, const datagen::AetSetPlaces& p) { put32(b, p.layers[0][1][0] + 24, p.comps[0][1]); },
      "composition inside itself"},
+    // Frames an object would wait on for ever: not numbers, negative scene values, ends before
+    // starts.
+    {"SceneFrameRateNotFinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 12, kNaN); },
+     "scene frame or frame rate not finite"},
+    {"SceneEndInfinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 8, kInf); },
+     "scene frame or frame rate not finite"},
+    {"SceneStartNegative", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 4, -1.0f); },
+     "scene frame or frame rate negative"},
+    {"SceneFrameRateNegative", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 12, -60.0f); },
+     "scene frame or frame rate negative"},
+    {"SceneEndBeforeItsStart", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 4, 61.0f); },
+     "scene end before its start"},
+    {"LayerEndNotFinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.layers[0][0][0] + 8, kNaN); },
+     "layer frame not finite"},
+    {"LayerEndBeforeItsStart",
+     [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.layers[0][1][1] + 8, -1.0f); },
+     "layer end before its start"},
+    {"MarkerFrameNotFinite",
+     [](Bytes& b, const datagen::AetSetPlaces& p) {
+         const uint32_t markers = uint32_t(b[p.layers[0][0][0] + 36]) | uint32_t(b[p.layers[0][0][0] + 37]) << 8;
+         put_f32(b, markers, -kInf);
+     },
+     "marker frame not finite"},
     {"MarkerNameOutside",
      [](Bytes& b, const datagen::AetSetPlaces& p) {
          const uint32_t markers = uint32_t(b[p.layers[0][0][0] + 36]) | uint32_t(b[p.layers[0][0][0] + 37]) << 8;
@@ -231,6 +258,22 @@ TEST_F(AetSetLoad, ASceneWhoseDrawingWouldWalkWithoutEndIsRefused)
     load(kSetA);
     EXPECT_NE(MotionRoot::output().find("layers reached too often"), std::string::npos);
     EXPECT_FALSE(aet_get_set_ready(kSetA));
+}
+
+// What the format allows of frames: a still scene (rate 0), a scene and a layer of no length,
+// a layer that starts before its composition and plays from a negative offset.
+TEST_F(AetSetLoad, StillScenesScenesOfNoLengthAndLayersBeforeTheirCompositionLoad)
+{
+    datagen::AetSceneIn still = scene_of({video_layer("l")});
+    still.fps = 0.0f;
+    datagen::AetSceneIn empty = scene_of({video_layer("early", 0, -30.0f, -30.0f)});
+    empty.start = empty.end = 0.0f;
+    empty.comps[0].layers[0].offset = -5.0f;
+    put_set("aet_a.bin", {still, empty});
+    ASSERT_TRUE(start());
+    load(kSetA);
+    EXPECT_TRUE(aet_get_set_ready(kSetA));
+    EXPECT_EQ(MotionRoot::output().find("broken data"), std::string::npos) << MotionRoot::output();
 }
 
 TEST_F(AetSetLoad, TheUndamagedFixtureLoadsAndASharedRecordIsRelocatedOnce)

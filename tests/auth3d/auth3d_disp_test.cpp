@@ -3,6 +3,7 @@
 // the fighters' visibility, the events' display step and the debug axes and labels.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tests/auth3d/a3d_root.h"
 #include "tests/auth3d/a3da_text.h"
 #include "tests/auth3d/scene_world_recorder.h"
+#include "tools/datagen/auth3d_writers.h"
 
 namespace {
 
@@ -248,6 +250,60 @@ TEST_F(A3dDisp, HiddenObjectsHideTheirSubtreeAndChildCyclesEnd)
     EXPECT_FLOAT_EQ(c.transform.matrix.m[7], 2.0f);  // composed down the hierarchy
     b.transform.visible = false;
     EXPECT_EQ(entries(), Calls{"entry 1"});
+}
+
+// Hierarchies that reach their objects over and over, from scene files: 16 objects each naming
+// the next one twice (2^17 ways down), 8 each naming the other 7 (every order of them). A pass
+// takes at most 16 steps (objects entered, children looked at) per object and object reference
+// of the scene, so it enters a bounded share of those ways, in the order of the walk, and says
+// once, naming the scene and its archive, that the rest is not drawn. A child named twice is
+// drawn twice: what lies within the bound is drawn as the hierarchy says.
+TEST_F(A3dDisp, HierarchiesThatReachTheirObjectsOverAndOverAreCutAtTheScenesSize)
+{
+    const struct {
+        datagen::A3dObjectSceneIn scene;
+        size_t elements;  // objects, top-level entries and child names
+    } shapes[] = {
+        {datagen::a3da_doubled_chain(16), 16 + 16 + 30},
+        {datagen::a3da_full_web(8), 8 + 8 + 56},
+    };
+    for (const auto& shape : shapes) {
+        a3d::Handle::release(handle_);
+        put_category("CAT_A", {{"SCENE_A", datagen::a3da_object_scene(shape.scene)}});
+        handle_ = load_handle("SCENE_A");
+        scene_ = a3d::handle_scene(handle_);
+        ASSERT_TRUE(scene_ && scene_->is_loaded());
+        a3d::handle_set_enable(handle_, true);
+        scene_->ctrl();
+        output();
+        const auto started = std::chrono::steady_clock::now();
+        const Calls drawn = entries();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LE(drawn.size(), 16 * shape.elements);
+        EXPECT_GT(drawn.size(), shape.elements);  // the bound is spent on drawing
+        EXPECT_LT(seconds, 0.5);
+        EXPECT_EQ(output(),
+                  "Error: a3d::Scene::disp: the object hierarchy reaches its objects more often than its size "
+                  "allows; the rest is not drawn [rom/auth_3d/CAT_A.farc:SCENE_A.a3da]\n");
+        // Every pass the same, said once.
+        EXPECT_EQ(entries(), drawn);
+        EXPECT_EQ(output(), "");
+    }
+    // Within the bound every way down is drawn, a child named twice twice.
+    a3d::Handle::release(handle_);
+    datagen::A3dObjectSceneIn small = datagen::a3da_doubled_chain(3);
+    put_category("CAT_A", {{"SCENE_A", datagen::a3da_object_scene(small)}});
+    handle_ = load_handle("SCENE_A");
+    scene_ = a3d::handle_scene(handle_);
+    ASSERT_TRUE(scene_ && scene_->is_loaded());
+    a3d::handle_set_enable(handle_, true);
+    scene_->ctrl();
+    for (int32_t i = 0; i < 3; ++i) scene_->objects[size_t(i)].object_id = 10 + i;
+    output();
+    // o0 (o1 (o2, o2), o1 (o2, o2)), o1 (o2, o2), o2.
+    EXPECT_EQ(entries(), (Calls{"entry 10", "entry 11", "entry 12", "entry 12", "entry 11", "entry 12", "entry 12",
+                                "entry 11", "entry 12", "entry 12", "entry 12"}));
+    EXPECT_EQ(output(), "");
 }
 
 // The whole way from a scene file: an object whose pattern follows a curve, and its child.

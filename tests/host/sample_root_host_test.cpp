@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -960,6 +961,9 @@ struct Route {
     const char* pads;  // under the source tree
     uint64_t options;
     int reference_frames;
+    // Taps of the select screen's cursor before the pads' decide on it: side 0's, "|", side 1's,
+    // each U, D, L or R (null: the pads alone).
+    const char* cursor_moves = nullptr;
 };
 // The first match's fight has begun.
 constexpr Route kVersusRoute{"versus", "host/versus_pads.txt", kVersusOptions, 1320};
@@ -972,9 +976,44 @@ constexpr Route kCommandTrainingRoute{"command training", "host/cmd_training_pad
 constexpr Route kScoreAttackRoute{"score attack", "host/menu_score_attack_pads.txt", 0, 1400};
 constexpr Route kTrainingRoute{"training", "host/training_pads.txt", 0, 1300};
 
-// The route a group's rows run on.
-const Route* route_of_group(const std::string& group)
+// Console starts on the versus pads whose select screen picks other fighters (side 0's cursor
+// starts on character 18, side 1's on 17; the boss is offered when byte 7's high half is set),
+// so that each character's versus loading art (rom/2d/aet_load_*.bin) is read on one of them;
+// the score-attack run, whose one-player loading screen shows its first opponent's art
+// (rom/2d/aet_gamload_nek.bin); and the ring-out match on the open-edge stage, whose stage
+// introduction is a scene of rom/auth_3d/STGBAR.farc. Each to its first fight.
+constexpr uint64_t kBossOptions = kVersusOptions | 0x1000000000000000ull;
+constexpr Route kLoadingRoutes[] = {
+    {"console start TOR QIL", "host/versus_pads.txt", kVersusOptions, 1320, "R|L"},
+    {"console start LIK BRE", "host/versus_pads.txt", kVersusOptions, 1320, "RR|LL"},
+    {"console start HOV ROK", "host/versus_pads.txt", kVersusOptions, 1320, "RRR|D"},
+    {"console start SUV CIM", "host/versus_pads.txt", kVersusOptions, 1320, "D|DL"},
+    {"console start RIS OGU", "host/versus_pads.txt", kVersusOptions, 1320, "DR|DLL"},
+    {"console start NEK PEM", "host/versus_pads.txt", kVersusOptions, 1320, "DRR|DLLL"},
+    {"console start VXL ZED", "host/versus_pads.txt", kBossOptions, 1320, "U|UL"},
+    {"console start YNN FNC", "host/versus_pads.txt", kVersusOptions, 1320, "U|ULL"},
+    {"console start WEK ILR", "host/versus_pads.txt", kVersusOptions, 1320, "UR|ULLL"},
+};
+constexpr Route kScoreAttackLoadingRoute{"score attack loading screen", "host/score_attack_run_pads.txt", 0, 1400};
+constexpr Route kRingOutRoute{"ring out", "host/versus_ringout_pads.txt", 0x0200630100C7ull, 1320};
+
+// The route that reads a file of the loading screens (null: the group's).
+const Route* loading_route(const std::string& path)
 {
+    const std::string versus = "kovra_data/rom/2d/aet_load_";
+    if (path.rfind("kovra_data/rom/2d/aet_gamload_", 0) == 0) return &kScoreAttackLoadingRoute;
+    if (path.rfind(versus, 0) != 0) return nullptr;
+    std::string code = path.substr(versus.size(), 3);
+    for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const Route& r : kLoadingRoutes)
+        if (std::string(r.name).find(" " + code) != std::string::npos) return &r;
+    return nullptr;
+}
+
+// The route a group's rows run on.
+const Route* route_of_group(const std::string& group, const std::string& path)
+{
+    if (group == "Layouts" && loading_route(path)) return loading_route(path);
     if (group == "AiData") return &kScoreAttackRoute;
     return group == "LicenceChallenge" ? &kLicenceRoute : &kVersusRoute;
 }
@@ -1034,6 +1073,29 @@ std::string without_root(std::string text, const std::string& root)
     return text;
 }
 
+// The route's pads, with its cursor taps: from frame 430 of the versus pads (the select screen's
+// cursors move from then on; its decide comes at 450), one every 4 frames, held for 2.
+bool load_route_pads(const Route& route, PadScript* pads, std::string* error)
+{
+    const std::string path = std::string(test_source_dir()) + "/" + route.pads;
+    if (!route.cursor_moves) return pads->load_file(path, error);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int side = 0, frame = 430;
+    for (const char* m = route.cursor_moves; *m; ++m) {
+        if (*m == '|') {
+            side = 1;
+            frame = 430;
+            continue;
+        }
+        const char* button = *m == 'U' ? "0x1000" : *m == 'D' ? "0x2000" : *m == 'L' ? "0x4000" : "0x8000";
+        text += std::to_string(frame) + " " + std::to_string(side) + " " + button + "\n";
+        text += std::to_string(frame + 2) + " " + std::to_string(side) + " 0x0\n";
+        frame += 4;
+    }
+    return pads->load_text(text, error, path);
+}
+
 // Runs the module on the route's pads for `frames` frames or up to a fatal data error, in this
 // (child) process: standard output goes to `log_path`, and the timeline is kept per frame.
 Timeline run_route(const Route& route, const std::string& root, int frames, const std::string& log_path)
@@ -1053,8 +1115,7 @@ Timeline run_route(const Route& route, const std::string& root, int frames, cons
     HostSession session;
     PadScript pads;
     std::string error;
-    if (session.load(test_module_path(), &error) &&
-        pads.load_file(std::string(test_source_dir()) + "/" + route.pads, &error)) {
+    if (session.load(test_module_path(), &error) && load_route_pads(route, &pads, &error)) {
         t.start = session.start(root, route.options);
         FrameRecord& frame = session.frame_record();
         std::fflush(stdout);
@@ -1335,7 +1396,7 @@ void run_damage_group(const std::string& group)
         const ListedFile* l = listing_of(list, p);
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
-        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_group(group)});
+        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_group(group, p)});
         for (const Route* r : further_routes_of_group(group))
             for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, r});
     }
@@ -1666,7 +1727,8 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // without steps, and a renamed stage code fights on the fallback stage, each named in a line; so is a material's shader name no program has;
 // a scene text without its chara list names itself when its fighter is bound, a layer a screen
 // cannot find names its layout file, an index name run on hides its scenes on the route that
-// plays them, and a font file renamed in the data archive's name table is missing.
+// plays them, and a font file renamed in the data archive's name table is missing; a loading
+// screen's scene frames damaged refuse its file on the console start that reads it.
 // A motion-set name of the motion database damaged is refused when the fighter asks for its
 // file; its ids and bone names damaged get the answers of the files that use them.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
@@ -1839,6 +1901,24 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     const size_t loop = text_at(wait, std::string("loop") + '\0');
     ASSERT_NE(loop, std::string::npos);
     rows.push_back({wait, Harm::Inverted, loop + 4 - 16, "can not find [loop] layer in rom/2d/aet_wait.bin\n"});
+    // The loading screens' scene frames on the routes that read them (the first scene's start,
+    // end and rate at bytes 16-27; the second scene's, which TOR's, NEK's and the boss's versus
+    // art plays, at 376-387): inverted, a frame is negative or no number, and the file is refused,
+    // named; the one-player art of the score-attack run's first opponent the same.
+    for (const datagen::SampleFile& f : sample_files()) {
+        // GUL's and BNR's versus art is the versus route's own.
+        const Route* route = f.path.rfind("kovra_data/rom/2d/aet_load_", 0) == 0 && !loading_route(f.path)
+                                 ? &kVersusRoute
+                                 : loading_route(f.path);
+        if (!route || (route == &kScoreAttackLoadingRoute && f.path != "kovra_data/rom/2d/aet_gamload_nek.bin")) continue;
+        rows.push_back({f.path, Harm::Inverted, 0x10, nullptr, route});
+        for (const char* code : {"tor", "nek", "vxl"})
+            if (f.path == std::string("kovra_data/rom/2d/aet_load_") + code + ".bin")
+                rows.push_back({f.path, Harm::Inverted, 0x178, nullptr, route});
+    }
+    // The ring-out route's stage introduction, STGBAR_695, over its keys "play_control.fps" and
+    // "play_control.size": damage no reader can detect (the scene plays with no length).
+    rows.push_back({"kovra_data/rom/auth_3d/STGBAR.farc", Harm::Inverted, 0x400, "", &kRingOutRoute});
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     std::printf("Windows: %zu windows, %zu at once\n", rows.size(), jobs);
     std::fflush(stdout);

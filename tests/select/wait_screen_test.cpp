@@ -19,6 +19,14 @@ namespace {
 
 using namespace aet_test;
 
+// Versus art at a rate of 0: its layers hold their first frame and never end.
+datagen::AetSceneIn still_art()
+{
+    datagen::AetSceneIn s = scene_of({video_layer("1p"), video_layer("2p")});
+    s.fps = 0.0f;
+    return s;
+}
+
 class WaitScreen : public ::testing::Test, protected AetRoot {
 protected:
     void SetUp() override
@@ -35,13 +43,14 @@ protected:
                            video_layer("loop"), video_layer("match"), video_layer("p_cos_icon_1p_lt"),
                            video_layer("p_cos_icon_2p_lt")}),
                  scene_of({video_layer("gamload_lik"), video_layer("1p"), video_layer("2p")}),
-                 scene_of({video_layer("matching_1p"), video_layer("matching_2p")})});
+                 scene_of({video_layer("matching_1p"), video_layer("matching_2p")}), still_art()});
         // Scene 4 the plain picture; 8 and 9 the loading layers; character 5's one-player art and
-        // character 0's versus art in the third scene.
+        // character 0's versus art in the third scene; character 1's versus art, still, in the
+        // fifth.
         ASSERT_TRUE(start(datagen::aet_db_image({{kSetA, "AET_A", "aet_a.bin", 0, kSpriteSetA}},
                                                 {{4, "wait", 0}, {8, "load_w", 1}, {9, "load", 1},
                                                  {610, "lik_w", 2}, {611, "lik", 2}, {485, "tor", 2}, {486, "tor_w", 2},
-                                                 {5, "match_plate", 3}})));
+                                                 {5, "match_plate", 3}, {515, "nek", 4}, {516, "nek_w", 4}})));
         load(kSetA);
         wait = get_wait_screen();
         ASSERT_NE(wait, nullptr);
@@ -94,6 +103,30 @@ TEST_F(WaitScreen, TheVersusScreenShowsBothSidesAndReopeningKeepsThePicture)
     EXPECT_EQ(wait->slots[0], 0u);
     ctrl_task();
     EXPECT_FALSE(wait_screen_busy());
+}
+
+// The versus screen is busy until the characters' art has played to its end (60 frames at the
+// scene's rate of 60), but the wait for art that never ends stops after ten seconds.
+TEST_F(WaitScreen, TheWaitForTheArtEndsAtItsEndOrAfterTenSeconds)
+{
+    auto frames_busy = [&] {
+        ctrl_task();
+        int frames = 0;
+        for (; wait_screen_busy() && frames < 2000; ++frames) {
+            step();
+            ctrl_task();
+        }
+        return frames;
+    };
+    open_wait_screen_vs(0, 21, 0);
+    EXPECT_EQ(frames_busy(), 60);
+    close_wait_screen();
+    ctrl_task();
+    open_wait_screen_vs(0, 1, 0);
+    EXPECT_EQ(frames_busy(), 600);
+    AetObj* art = get_aet_mgr()->get_object(wait->slots[10]);
+    ASSERT_NE(art, nullptr);
+    EXPECT_FALSE(art->is_end());
 }
 
 // With a game in progress each side's costume icon shows the label of its colour and costume

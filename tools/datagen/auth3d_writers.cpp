@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/farc_writer.h"
@@ -94,6 +95,109 @@ std::string a3da_camera_scene(float size, float eye_from, float eye_to)
     line(out, "camera_root.0.scale.z.value", "1");
     line(out, "camera_root.length", "1");
     return out;
+}
+
+std::string a3da_object_scene(const A3dObjectSceneIn& scene)
+{
+    std::string out = "#A3DA__________\n";
+    line(out, "play_control.begin", "0");
+    line(out, "play_control.fps", "60");
+    line(out, "play_control.size", number(scene.size));
+    // Shown at the origin: visibility and scale 1.
+    auto shown = [&](const std::string& key) {
+        for (const char* c : {".visibility", ".scale.x", ".scale.y", ".scale.z"}) {
+            line(out, key + c + ".type", "1");
+            line(out, key + c + ".value", "1");
+        }
+    };
+    auto named = [&](const char* list, const std::vector<std::string>& names) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string key = std::string(list) + "." + std::to_string(i);
+            line(out, key + ".name", names[i]);
+            shown(key);
+        }
+        if (!names.empty()) line(out, std::string(list) + ".length", std::to_string(names.size()));
+    };
+    named("point", scene.points);
+    named("chara", scene.charas);
+    for (size_t i = 0; i < scene.ramps.size(); ++i) {
+        const std::string cv = "curve." + std::to_string(i) + ".cv";
+        line(out, "curve." + std::to_string(i) + ".name", scene.ramps[i]);
+        line(out, cv + ".type", "2");
+        line(out, cv + ".max", number(scene.size));
+        line(out, cv + ".key.length", "2");
+        line(out, cv + ".key.0.type", "1");
+        line(out, cv + ".key.0.data", "(0,0)");
+        line(out, cv + ".key.1.type", "1");
+        line(out, cv + ".key.1.data", "(" + number(scene.size) + "," + number(scene.size) + ")");
+    }
+    if (!scene.ramps.empty()) line(out, "curve.length", std::to_string(scene.ramps.size()));
+    std::vector<std::string> listed;
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        const A3dObjectIn& o = scene.objects[i];
+        const std::string key = "object." + std::to_string(i);
+        line(out, key + ".name", o.name);
+        line(out, key + ".uid_name", o.uid_name);
+        shown(key);
+        for (size_t j = 0; j < o.children.size(); ++j) line(out, key + ".child." + std::to_string(j), o.children[j]);
+        if (!o.children.empty()) line(out, key + ".child.length", std::to_string(o.children.size()));
+        if (!o.pat.empty()) line(out, key + ".pat", o.pat);
+        if (!o.morph.empty()) line(out, key + ".morph", o.morph);
+        for (size_t j = 0; j < o.tex_pat.size(); ++j) {
+            line(out, key + ".tex_pat." + std::to_string(j) + ".name", o.tex_pat[j].first);
+            line(out, key + ".tex_pat." + std::to_string(j) + ".pat", o.tex_pat[j].second);
+        }
+        if (!o.tex_pat.empty()) line(out, key + ".tex_pat.length", std::to_string(o.tex_pat.size()));
+        if (o.listed) listed.push_back(o.name);
+    }
+    if (!scene.objects.empty()) line(out, "object.length", std::to_string(scene.objects.size()));
+    for (size_t i = 0; i < listed.size(); ++i) line(out, "object_list." + std::to_string(i), listed[i]);
+    if (!listed.empty()) line(out, "object_list.length", std::to_string(listed.size()));
+    for (size_t i = 0; i < scene.events.size(); ++i) {
+        const A3dEventIn& e = scene.events[i];
+        const std::string key = "event." + std::to_string(i);
+        line(out, key + ".type", std::to_string(e.type));
+        line(out, key + ".name", e.name);
+        line(out, key + ".begin", number(e.begin));
+        line(out, key + ".end", number(e.end));
+        if (!e.param1.empty()) line(out, key + ".param1", e.param1);
+        if (!e.ref.empty()) line(out, key + ".ref", e.ref);
+    }
+    if (!scene.events.empty()) line(out, "event.length", std::to_string(scene.events.size()));
+    return out;
+}
+
+namespace {
+
+// Objects "o0" to "o<count - 1>" (database names "OBJ_0" ...), each naming the children that
+// `children_of` gives for its number.
+A3dObjectSceneIn numbered_objects(size_t count, const std::function<std::vector<size_t>(size_t)>& children_of)
+{
+    A3dObjectSceneIn scene;
+    for (size_t i = 0; i < count; ++i) {
+        A3dObjectIn& o = scene.objects.emplace_back();
+        o.name = "o" + std::to_string(i);
+        o.uid_name = "OBJ_" + std::to_string(i);
+        for (size_t j : children_of(i)) o.children.push_back("o" + std::to_string(j));
+    }
+    return scene;
+}
+
+}  // namespace
+
+A3dObjectSceneIn a3da_doubled_chain(size_t count)
+{
+    return numbered_objects(count, [&](size_t i) { return i + 1 < count ? std::vector<size_t>(2, i + 1) : std::vector<size_t>{}; });
+}
+
+A3dObjectSceneIn a3da_full_web(size_t count)
+{
+    return numbered_objects(count, [&](size_t i) {
+        std::vector<size_t> others;
+        for (size_t j = 0; j < count; ++j)
+            if (j != i) others.push_back(j);
+        return others;
+    });
 }
 
 Bytes auth3d_category_archive(const std::vector<std::pair<std::string, std::string>>& scenes)

@@ -3,6 +3,7 @@
 // "rom/auth_3d/<category>.farc" that hold them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -38,6 +39,46 @@ std::string auth3d_setting_text(const std::vector<A3dBaseOffsetIn>& offsets);
 // A scene of `size` frames with one camera whose eye moves linearly along x from `eye_from` to
 // `eye_to` over the scene, looking at the origin.
 std::string a3da_camera_scene(float size, float eye_from, float eye_to);
+
+// An object of a scene: its name, its object database name and its children by name, shown
+// (visibility and scale 1) at the origin; in "object_list" unless `listed` is false. `pat` and
+// `morph` name curves of the scene, `tex_pat` holds (texture name, curve name) pairs.
+struct A3dObjectIn {
+    std::string name;
+    std::string uid_name;
+    std::vector<std::string> children;
+    bool listed = true;
+    std::string pat;
+    std::string morph;
+    std::vector<std::pair<std::string, std::string>> tex_pat;
+};
+
+// An event of a scene: its kind, name, begin and end frames, parameter and reference.
+struct A3dEventIn {
+    int32_t type = 0;
+    std::string name;
+    float begin = 0.0f;
+    float end = 0.0f;
+    std::string param1;
+    std::string ref;
+};
+
+// A scene of `size` frames at 60 a second: points and charas at the origin (shown, scale 1),
+// curves that rise from 0 at frame 0 to `size` at the last frame, objects and events.
+struct A3dObjectSceneIn {
+    float size = 60.0f;
+    std::vector<std::string> points;
+    std::vector<std::string> charas;
+    std::vector<std::string> ramps;
+    std::vector<A3dObjectIn> objects;
+    std::vector<A3dEventIn> events;
+};
+std::string a3da_object_scene(const A3dObjectSceneIn& scene);
+
+// Hierarchies that reach their objects over and over, every object listed at the top: objects
+// "o0" to "o<count - 1>" of which each names the next one twice, or each names every other one.
+A3dObjectSceneIn a3da_doubled_chain(size_t count);
+A3dObjectSceneIn a3da_full_web(size_t count);
 
 // A category archive ("FArC", stored entries) of scene texts: (uid name, text) each, stored as
 // the uid name with ".a3da" appended.

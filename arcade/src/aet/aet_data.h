@@ -148,7 +148,8 @@ float aet_curve_eval(const AetFCurve* curve, float frame);
 
 // Checks a loaded set file against its size and relocates it in place: every offset inside
 // the file, every record aligned, every layer's item a composition or video of its scene by
-// type, every parent a layer of its scene, no parent or nesting cycle. On success the number
+// type, every parent a layer of its scene, no parent or nesting cycle, scene frames and frame
+// rates finite and not negative, and no scene or layer ending before its start. On success the number
 // of scenes is returned through `scene_count`; a refused file is left as it was loaded and
 // `name` is printed with the reason.
 bool aet_set_relocate(void* data, uint64_t size, const char* name, uint32_t* scene_count);

@@ -16,6 +16,7 @@
 #include "arcade/src/render/object_manager.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "fw/prj/prj_assert.h"
 #include "port/debug_print.h"
 #include "port/gl/ktgl.h"
 
@@ -153,11 +154,43 @@ void enter(const Scene& scene, const Object& object)
     scene.entry_object(object.object_id);
 }
 
-// The objects from the top-level one down to the one being drawn.
-using DispPath = std::vector<const Object*>;
+// One display pass over the scene's object hierarchies. An object is entered once for every
+// way down to it, and "child" names may repeat and an object may have many parents, so the
+// ways can grow as the powers of the scene's size: the pass takes at most kStepsPerElement
+// steps (objects entered and children looked at) for each object and each object reference of
+// the scene, and what lies beyond is not drawn.
+constexpr size_t kStepsPerElement = 16;
 
-void disp_object(Object& object, const Scene& scene, const prj::vecmath::Matrix4f& parent, DispPath& path)
+struct DispWalk {
+    const Scene& scene;
+    std::vector<uint8_t> on_path;  // per object of the scene: on the way down from the top
+    size_t steps_left;
+    bool cut = false;  // a step was refused: part of the hierarchies was not drawn
+
+    explicit DispWalk(const Scene& s) : scene(s), on_path(s.objects.size(), 0), steps_left(0)
+    {
+        size_t elements = s.objects.size() + s.object_list.size();
+        for (const Object& o : s.objects) elements += o.children.size();
+        steps_left = kStepsPerElement * elements;
+    }
+    // The object's place in the scene's list; its size for an object of no scene list.
+    size_t index_of(const Object* o) const
+    {
+        const Object* first = scene.objects.data();
+        return o >= first && o < first + scene.objects.size() ? size_t(o - first) : scene.objects.size();
+    }
+    bool step()
+    {
+        if (steps_left == 0) cut = true;
+        if (cut) return false;
+        --steps_left;
+        return true;
+    }
+};
+
+void disp_object(Object& object, const prj::vecmath::Matrix4f& parent, DispWalk& walk)
 {
+    const Scene& scene = walk.scene;
     if (!object.transform.visible) return;
     object.transform.set_matrix(parent);
     const prj::vecmath::Matrix4f& m = object.transform.matrix;
@@ -173,13 +206,30 @@ void disp_object(Object& object, const Scene& scene, const prj::vecmath::Matrix4
         glPopMatrix();
     }
     if (scene.debug_display != 0) debug_label(m, "object:%s%s", object.name.c_str(), invisible(object.transform.visible));
-    // A child already on the path (a cycle of "child" names) would recurse without end.
-    path.push_back(&object);
+    // A child already on the way down (a cycle of "child" names) would recurse without end; an
+    // object of no scene list has no place to be marked and is not followed.
+    const size_t self = walk.index_of(&object);
+    if (self == walk.on_path.size()) return;
+    walk.on_path[self] = 1;
     // A child listed under two parents moves its own matrix only; keep this one's copy all the same.
     const prj::vecmath::Matrix4f own = m;
-    for (Object* child : object.children)
-        if (child && std::find(path.begin(), path.end(), child) == path.end()) disp_object(*child, scene, own, path);
-    path.pop_back();
+    for (Object* child : object.children) {
+        if (!walk.step()) break;
+        if (!child) continue;
+        const size_t at = walk.index_of(child);
+        if (at < walk.on_path.size() && !walk.on_path[at]) disp_object(*child, own, walk);
+    }
+    walk.on_path[self] = 0;
+}
+
+// Said once a load: the pass drew the scene's hierarchies cut short.
+void say_cut(Scene& scene)
+{
+    if (scene.hierarchy_cut_said) return;
+    scene.hierarchy_cut_said = true;
+    prj::print("Error: %s: the object hierarchy reaches its objects more often than its size allows; the rest is not "
+               "drawn [%s]\n",
+               "a3d::Scene::disp", uid_file_path(scene.uid).c_str());
 }
 
 }  // namespace
@@ -214,8 +264,8 @@ void Chara::disp(const Scene& scene, const prj::vecmath::Matrix4f& parent)
 
 void Object::disp(const Scene& scene, const prj::vecmath::Matrix4f& parent)
 {
-    DispPath path;
-    disp_object(*this, scene, parent, path);
+    DispWalk walk(scene);
+    disp_object(*this, parent, walk);
 }
 
 void Scene::disp()
@@ -227,8 +277,12 @@ void Scene::disp()
     // Copied: a chara or object matrix never aliases the scene's, but the walk must not see
     // the scene matrix change under it either.
     const prj::vecmath::Matrix4f root = matrix;
-    for (Object* o : object_list)
-        if (o) o->disp(*this, root);
+    DispWalk walk(*this);
+    for (Object* o : object_list) {
+        if (!walk.step()) break;
+        if (o) disp_object(*o, root, walk);
+    }
+    if (walk.cut) say_cut(*this);
     for (auto& e : events)
         if (e->active) e->disp(this, &matrix);
 }

@@ -156,6 +156,7 @@ void Scene::reset()
     voice_names.clear();
 
     load_state = 0;
+    hierarchy_cut_said = false;
     listeners.clear();
     uid = -1;
     handle = -1;

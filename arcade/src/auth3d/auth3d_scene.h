@@ -266,7 +266,8 @@ struct Object {
     void evaluate(float frame);
     void reset();
     // Draws the object and then its children; an object already on the way down from the
-    // top-level object is not entered again.
+    // top-level object is not entered again, and the walk's steps are bounded by the scene's
+    // size (Scene::disp shares one bound among its top-level objects).
     void disp(const Scene& scene, const prj::vecmath::Matrix4f& parent);
 };
 
@@ -408,6 +409,8 @@ public:
     std::vector<std::string> voice_names;
 
     int32_t load_state;
+    // The display said that it drew the object hierarchies cut short (once a load).
+    bool hierarchy_cut_said;
     std::vector<EventListener*> listeners;
     Uid uid;
     int32_t handle;
