@@ -100,10 +100,12 @@ tsan: optimized-tsan
 	  --gtest_filter='$(subst $(space),,$(TSAN_SUITES))'
 
 # The long soak of random pads (tests/host/random_pad_soak_host_test.cpp): four seeds on each of
-# the console start, the arcade route and the versus route, 60000 frames each (a few minutes).
+# the console start, the arcade route and the versus route, 60000 frames each, then the mixed pads
+# (soft resets among them) on every start path, the options menu, every team-battle course and
+# every score-attack route (some minutes); JOBS host processes at once.
 .PHONY: soak
 soak: optimized-asan
-	cd build/optimized-asan && KOVRA_SOAK=long ./plain/kovra-tests --gtest_brief=1 \
+	cd build/optimized-asan && KOVRA_SOAK=long KOVRA_SOAK_JOBS=$(JOBS) ./plain/kovra-tests --gtest_brief=1 \
 	  --gtest_filter='RandomPadSoakLongHost.*'
 
 run: optimized

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "fw/prj/prj_assert.h"
 #include "platform/kovra_fs.h"
@@ -146,9 +147,8 @@ bool fs_is_file(const std::string& path)
 
 bool fs_is_valid_path(const std::string& path)
 {
-    // Built once at first use; the initialisation of a local static is thread-safe.
-    static const std::string allowed =
-        "./-_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    // A constant: a string built at first use would hold a module heap block past the module's stop.
+    constexpr std::string_view allowed = "./-_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     if (path.empty()) return false;
     if (path.find_first_not_of(allowed) != std::string::npos) return false;
     return path[0] != '-' && path[0] != '+';

@@ -1,8 +1,10 @@
 // Whole runs of kovra-host on the sample root that no hand-written script plays: the console
 // start's end of a match, the home start's pick when the select time runs out, the boss and the
 // English presentation, and a soak of random pads from fixed seeds on the console start, the
-// arcade route and the versus route. The soak of `make test` plays one seed per route; `make
-// soak` sets KOVRA_SOAK=long and plays several seeds per route, longer (RandomPadSoakLongHost).
+// arcade route, the versus route and the options menu. The soak of `make test` plays one seed per
+// route; `make soak` sets KOVRA_SOAK=long and plays several seeds per route, longer, and with the
+// mixed pads (soft resets among them) every start path, team-battle course and score-attack route
+// (RandomPadSoakLongHost). KOVRA_SOAK_JOBS host processes run at once (1 when unset).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,21 +287,84 @@ struct Random {
     int range(int low, int high) { return low + int(next() % uint32_t(high - low + 1)); }
 };
 
-// The longest a player goes without pressing start.
+// The longest a player goes without pressing start, and the longest idle stretch of the mixed
+// pads (during which nobody presses start either).
 constexpr int kStartGap = 600;
+constexpr int kLongestIdle = 1500;
+
+constexpr uint32_t kAllButtons = 0xF30F | kStart;  // every button the pads press, start too
 
 // Each player's buttons change after 3 to 40 frames: decide, cancel, guard, punch, the button
 // 0x200 (which leaves the button assignment's test view) and each direction held with a chance of
 // 1 in 5, start pressed with a chance of 1 in 16 and at the latest kStartGap frames after that
-// player's last start.
+// player's last start. The mixed pads break that pattern now and then, each change choosing one
+// of: a burst of mashing (the buttons change every frame or two for 20 to 120 frames), buttons
+// held for 200 to 1500 frames, every button at once for 5 to 60 frames, an idle stretch of 300 to
+// kLongestIdle frames, start alone at a random moment, and (player 0) the soft-reset chord:
+// 0x200, 0x40 and 0x80 held, then start pressed with them.
 class RandomPads {
 public:
-    explicit RandomPads(uint64_t seed) : random_{seed} {}
+    RandomPads(uint64_t seed, bool mixed) : random_{seed}, mixed_(mixed) {}
     uint32_t buttons(int player, int frame)
     {
-        static const uint32_t kButtons[] = {0x1, 0x2, 0x4, 0x8, 0x200, 0x1000, 0x2000, 0x4000, 0x8000};
         Player& p = players_[player];
         if (frame < p.next) return p.held;
+        if (frame < p.mash_end) {
+            p.held = random_.next() & kAllButtons & ~kStart;
+            p.next = frame + random_.range(1, 2);
+            return p.held;
+        }
+        if (p.chord) {
+            p.held = 0x2C0 | kStart;
+            p.next = frame + 1;
+            p.chord = false;
+            return p.held;
+        }
+        // A player overdue for a start gets the ordinary pads, which press it.
+        const bool overdue = frame - p.last_start > kStartGap - 40;
+        const int kind = mixed_ && !overdue ? random_.range(0, 199) : 0;
+        if (kind < 140) {
+            normal(p, frame);
+        } else if (kind < 156) {
+            p.mash_end = frame + random_.range(20, 120);
+            p.held = 0;
+            p.next = frame + 1;
+        } else if (kind < 168) {
+            normal(p, frame);
+            p.next = frame + random_.range(200, kLongestIdle);
+        } else if (kind < 176) {
+            p.held = kAllButtons;
+            p.last_start = frame;
+            p.next = frame + random_.range(5, 60);
+        } else if (kind < 188) {
+            p.held = 0;
+            p.next = frame + random_.range(300, kLongestIdle);
+        } else if (kind < 198 || player != 0) {
+            p.held = kStart;
+            p.last_start = frame;
+            p.next = frame + random_.range(1, 3);
+        } else {
+            p.held = 0x2C0;
+            p.next = frame + 2;
+            p.chord = true;
+            p.last_start = frame;
+        }
+        return p.held;
+    }
+    // The longest gap between two starts of a player that the checks must allow.
+    int start_gap() const { return mixed_ ? kStartGap + kLongestIdle : kStartGap; }
+
+private:
+    struct Player {
+        uint32_t held = 0;
+        int next = 0;
+        int last_start = 0;
+        int mash_end = 0;
+        bool chord = false;
+    };
+    void normal(Player& p, int frame)
+    {
+        static const uint32_t kButtons[] = {0x1, 0x2, 0x4, 0x8, 0x200, 0x1000, 0x2000, 0x4000, 0x8000};
         p.held = 0;
         for (uint32_t b : kButtons)
             if (random_.range(0, 4) == 0) p.held |= b;
@@ -308,45 +373,121 @@ public:
             p.last_start = frame;
         }
         p.next = frame + random_.range(3, 40);
-        return p.held;
     }
-
-private:
-    struct Player {
-        uint32_t held = 0;
-        int next = 0;
-        int last_start = 0;
-    };
     Random random_;
+    bool mixed_;
     Player players_[2];
 };
 
-// A route: its option word, the scripted presses that take the title to its first screen (a pad
-// script of host/, played up to `from`), and the rules of its matches where the option word gives
-// them.
+// Presses of pad 0 on option word 0 that take the title through the notice to the main menu
+// (as host/options_pause_pads.txt does).
+std::vector<PadLine> to_main_menu()
+{
+    std::vector<PadLine> lines = {{0, 0, 0}, {0, 1, 0}};
+    for (int f = 19; f <= 399; f += 20) {
+        lines.push_back({f, 0, kStart});
+        lines.push_back({f + 1, 0, 0});
+    }
+    lines.push_back({459, 0, kDecide});
+    lines.push_back({460, 0, 0});
+    return lines;
+}
+
+// `count` presses of `buttons` (with `held` held throughout) on pad 0, `gap` frames apart.
+void taps(std::vector<PadLine>* lines, int frame, int count, uint32_t buttons, int gap, uint32_t held = 0)
+{
+    for (int i = 0; i < count; ++i) {
+        lines->push_back({frame + i * gap, 0, buttons | held});
+        lines->push_back({frame + i * gap + 1, 0, held});
+    }
+}
+
+// A route: its option word, the scripted presses that take the title to its first screen (in
+// frame order, played up to `from`), the rules of its matches where the option word gives them,
+// and whether the menu mode plays the options menu (its rows in turn, then random pads in it).
 struct Route {
-    const char* name;
+    std::string name;
     uint64_t options;
-    const char* script;  // none: the route needs no presses of its own to start
+    std::vector<PadLine> prefix;
     int from;
-    int rounds_to_win;   // 0 when the players' settings decide it
-    int round_frames;    // the round time in frames, 0 when the players' settings decide it
+    int rounds_to_win;  // 0 when the players' settings decide it
+    int round_frames;   // the round time in frames, 0 when the players' settings decide it
+    bool options_menu = false;
 };
 
-const Route kRoutes[] = {
-    // 2 rounds to win, 10-second rounds; the title goes straight to the select screen.
-    {"console start", 0x02000A0200C7ull, nullptr, 0, 2, 600},
-    // The title, the notice and the main menu's first row: the arcade run.
-    {"arcade route", 0, nullptr, 0, 0, 0},
-    // The main menu's versus with both players, up to their select screen.
-    {"versus route", 0, "menu_versus_pads.txt", 640, 0, 0},
-};
+// The lines of a pad script of host/ before `from`.
+std::vector<PadLine> script_prefix(const char* name, int from)
+{
+    std::vector<PadLine> lines;
+    std::istringstream in(menu_session::script_file(name));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        PadLine l{};
+        std::string buttons;
+        if (!(fields >> l.frame >> l.player >> buttons) || l.frame >= from) continue;
+        l.buttons = uint32_t(std::stoul(buttons, nullptr, 0));
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// The console start (2 rounds to win, 10-second rounds; the title goes straight to the select
+// screen), the arcade run (the title, the notice and the main menu's first row), the main menu's
+// versus with both players up to their select screen, and the options menu (the main menu's
+// eighth row).
+Route console_route() { return {"console start", 0x02000A0200C7ull, {}, 0, 2, 600}; }
+Route arcade_route() { return {"arcade route", 0, {}, 0, 0, 0}; }
+Route versus_route() { return {"versus route", 0, script_prefix("menu_versus_pads.txt", 640), 640, 0, 0}; }
+Route options_route()
+{
+    Route r{"options menu", 0, to_main_menu(), 560, 0, 0, true};
+    taps(&r.prefix, 538, 7, kDown, 2);
+    taps(&r.prefix, 552, 1, kDecide, 1);
+    return r;
+}
+// The home console's start; each of the twenty team-battle courses (arcade, the team-battle row,
+// its settings, the course); the score attack's three routes, and its first route with the
+// one-life button (0x800) held while the menu closes.
+Route home_route() { return {"home console", 0x010000000000ull, {}, 0, 0, 0}; }
+Route team_course_route(int course)
+{
+    Route r{"team course " + std::to_string(course), 0, to_main_menu(), 0, 0, 0};
+    taps(&r.prefix, 540, 1, kDecide, 1);
+    taps(&r.prefix, 600, 3, kDown, 6);
+    taps(&r.prefix, 640, 1, kDecide, 1);
+    taps(&r.prefix, 700, 1, kDecide, 1);
+    taps(&r.prefix, 760, course, kDown, 6);
+    taps(&r.prefix, 770 + 6 * course, 1, kDecide, 1);
+    r.from = 780 + 6 * course;
+    return r;
+}
+Route score_attack_route(int route, bool one_life)
+{
+    Route r{"score attack route " + std::to_string(route) + (one_life ? ", one life" : ""), 0, to_main_menu(), 0, 0, 0};
+    taps(&r.prefix, 538, 1, kDecide, 1);
+    taps(&r.prefix, 580, 1, kDown, 1);
+    taps(&r.prefix, 582, 1, kDecide, 1);
+    taps(&r.prefix, 624, route, kDown, 6);
+    const int decide = 630 + 6 * route;
+    if (one_life) {
+        r.prefix.push_back({decide - 5, 0, 0x800});
+        taps(&r.prefix, decide, 1, kDecide, 1, 0x800);
+        r.prefix.push_back({decide + 150, 0, 0});
+        r.from = decide + 151;
+    } else {
+        taps(&r.prefix, decide, 1, kDecide, 1);
+        r.from = decide + 2;
+    }
+    return r;
+}
 
 // What a play of the pads did: the modes and sub-modes it went through ("GAME VS", each on a
 // line) and its judged rounds with their checksums.
 struct Played {
     std::string modes;
     std::string rounds;
+    int options_pages = 0;  // pages of the options menu opened by the scripted row and decide
 };
 
 Played played(const RunLog& log)
@@ -359,57 +500,81 @@ Played played(const RunLog& log)
     return p;
 }
 
-// The route played in-process with random pads in the game's modes; where the pads have left the
-// route, for the title or the main menu, start and decide take it up again (the main menu keeps
-// the row last chosen). The presses made, as a pad script of kovra-host, and what the play did.
-std::string route_pads(const Route& route, uint64_t seed, int frames, Played* play, std::string* error)
+// The route played in-process: its scripted presses, then random pads in the game's modes; where
+// the pads have left the route, for the title or the main menu, start and decide take it up again
+// (the main menu keeps the row last chosen). On the options route the menu mode plays the options
+// menu: at each opening its cursor goes one row further down (the rows in turn) and decides,
+// random pads without cancel play the page for 300 frames (not the button assignment's), then
+// cancel (with the presses that leave the button assignment) leaves the options, and where it
+// does not, the soft-reset chord. The presses made, as a pad script of
+// kovra-host, what the play did, and the module's log.
+std::string route_pads(const Route& route, uint64_t seed, bool mixed, int frames, Played* play, std::string* log_out,
+                       std::string* error)
 {
-    std::vector<PadLine> scripted;
-    if (route.script) {
-        std::istringstream lines(menu_session::script_file(route.script));
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream in(line);
-            PadLine l{};
-            std::string buttons;
-            if (!(in >> l.frame >> l.player >> buttons) || l.frame >= route.from) continue;
-            l.buttons = uint32_t(std::stoul(buttons, nullptr, 0));
-            scripted.push_back(l);
-        }
-    }
     menu_session::MenuSession s(test_sample_root_path());
     if (!s.start(error, route.options)) return "";
     auto mode = s.symbol<const char*()>("_Z17get_cur_mode_namev");
     auto sub_mode = s.symbol<const char*()>("_Z21get_cur_sub_mode_namev");
-    if (!mode || !sub_mode) {
-        *error = "the module has no get_cur_mode_name or get_cur_sub_mode_name";
+    auto options_alive = s.symbol<bool()>("_Z17option_task_alivev");
+    if (!mode || !sub_mode || !options_alive) {
+        *error = "the module has no get_cur_mode_name, get_cur_sub_mode_name or option_task_alive";
         s.finish();
         return "";
     }
+    std::vector<PadLine> prefix = sorted(route.prefix);
     std::string last;
-    RandomPads random(seed);
+    RandomPads random(seed, mixed);
     uint32_t held[2] = {0, 0};
     size_t next = 0;
+    int opened_at = -1, openings = 0;
     for (int f = 0; f < frames && !s.ended(); ++f) {
         const std::string m = mode();
         const std::string now = m + " " + sub_mode();
         if (now != last) play->modes += now + "\n";
         last = now;
+        const bool options = route.options_menu && m == "MENU" && options_alive();
+        if (options && opened_at < 0) opened_at = f, ++openings;
+        if (options && f - opened_at == 90) ++play->options_pages;
+        if (!options) opened_at = -1;
         if (f < route.from) {
-            for (; next < scripted.size() && scripted[next].frame <= f; ++next)
-                held[scripted[next].player] = scripted[next].buttons;
+            for (; next < prefix.size() && prefix[next].frame <= f; ++next) held[prefix[next].player] = prefix[next].buttons;
         } else if (m == "STARTUP") {
             held[0] = f % 120 < 3 ? kStart : f % 120 >= 60 && f % 120 < 63 ? kDecide : 0;
             held[1] = 0;
-        } else if (m == "MENU") {
+        } else if (options && f - opened_at < 100) {
+            const int t = f - opened_at - 40, rows = (openings - 1) % 6;
+            held[0] = t >= 0 && t % 6 == 0 && t / 6 < rows ? kDown : t == 50 ? kDecide : 0;
+            held[1] = 0;
+        } else if (options && f - opened_at >= 1500) {
+            // Still in the options (random pads can change the decide and cancel buttons' meaning
+            // on the button assignment): the soft-reset chord, every 200 frames.
+            const int t = (f - opened_at - 1500) % 200;
+            held[0] = t < 2 ? 0x2C0 : t == 2 ? 0x2C0 | kStart : 0;
+            held[1] = 0;
+        } else if (options && f - opened_at >= 400) {
+            // Cancel until the options close (the main menu's decide opens them again); on the
+            // button assignment start opens its test view, 0x200 goes back and decide leaves it.
+            static const uint32_t kLeave[6] = {menu_session::kCancel, menu_session::kCancel, kStart, 0x200,
+                                               menu_session::kCancel, kDecide};
+            const int t = f - opened_at - 400;
+            held[0] = t % 30 < 2 ? kLeave[t / 30 % 6] : 0;
+            held[1] = 0;
+        } else if (m == "MENU" && !options) {
             held[0] = held[1] = f % 60 < 3 ? kDecide : 0;
+        } else if (options) {
+            // Random pads in the page, without cancel (which would leave it); none on the button
+            // assignment, where they would change what the buttons mean.
+            const bool assignment = (openings - 1) % 6 == 1;
+            held[0] = assignment ? 0 : random.buttons(0, f) & ~menu_session::kCancel;
+            held[1] = assignment ? 0 : random.buttons(1, f) & ~menu_session::kCancel;
         } else {
             held[0] = random.buttons(0, f);
             held[1] = random.buttons(1, f);
         }
         s.step(held[0], held[1]);
     }
-    std::istringstream log(s.finish());
+    *log_out = s.finish();
+    std::istringstream log(*log_out);
     std::string line;
     while (std::getline(log, line))
         if (line.rfind("judge: ", 0) == 0) play->rounds += line + "\n";
@@ -419,8 +584,8 @@ std::string route_pads(const Route& route, uint64_t seed, int frames, Played* pl
 // Phases of a match after its deciding round, in frames: the judge call (181) and the short replay
 // (240) with their fades, the winner's pause (20), its caption until the winner's start, the
 // continue countdown (ten counts of 60 frames), the game-over scene until a start, and the hand-over
-// to the next screen or match.
-constexpr int kAfterDecided = 181 + 240 + 120 + 20 + kStartGap + 660 + kStartGap + 240;
+// to the next screen or match; `start_gap` the longest a player goes without a start.
+int after_decided(int start_gap) { return 181 + 240 + 120 + 20 + start_gap + 660 + start_gap + 240; }
 // A round in frames besides its time: the round call and the ready and go calls (152 control
 // steps), and the frame the judge line waits for.
 constexpr int kRoundCalls = 152 + 8;
@@ -428,10 +593,10 @@ constexpr int kRoundCalls = 152 + 8;
 // The longest a console-start VS may last: the loading and the stage and entry scenes (1200
 // frames at most, each scene skipped by a start), at most twice the rounds to win of rounds, each
 // with its calls, its time, its judge call, replay and fades, and the end of the match.
-int longest_vs(const Route& route)
+int longest_vs(const Route& route, int start_gap)
 {
-    return 1200 + kStartGap + 2 * route.rounds_to_win * (kRoundCalls + route.round_frames + 181 + 240 + 120) +
-           kAfterDecided;
+    return 1200 + start_gap + 2 * route.rounds_to_win * (kRoundCalls + route.round_frames + 181 + 240 + 120) +
+           after_decided(start_gap);
 }
 
 // The checks of one run: every match is decided (its win jingle comes once one side has more
@@ -439,7 +604,7 @@ int longest_vs(const Route& route)
 // or the players leave it from the pause; a decided match is left, for the next screen or the
 // next match, within what its phases allow; on the console start, whose matches have no pause,
 // every round is judged within its time. Returns the number of decided matches.
-int check_matches(const Route& route, const RunLog& log, const std::string& out)
+int check_matches(const Route& route, int start_gap, const RunLog& log, const std::string& out)
 {
     int decided = 0;
     int wins[2] = {0, 0};
@@ -451,7 +616,7 @@ int check_matches(const Route& route, const RunLog& log, const std::string& out)
     bool in_vs = false;
     auto left = [&](int frame) {
         if (decided_at >= 0) {
-            EXPECT_LE(frame - decided_at, kAfterDecided) << route.name << ": a match decided at frame " << decided_at
+            EXPECT_LE(frame - decided_at, after_decided(start_gap)) << route.name << ": a match decided at frame " << decided_at
                                                          << " was left at frame " << frame << "\n" << out;
         }
         decided_at = -1;
@@ -463,7 +628,7 @@ int check_matches(const Route& route, const RunLog& log, const std::string& out)
             if (in_vs) {
                 left(e.frame);
                 if (route.round_frames > 0) {
-                    EXPECT_LE(e.frame - vs_entered, longest_vs(route)) << route.name << ": VS from frame " << vs_entered;
+                    EXPECT_LE(e.frame - vs_entered, longest_vs(route, start_gap)) << route.name << ": VS from frame " << vs_entered;
                 }
             }
             in_vs = e.text == "GAME VS";
@@ -499,10 +664,10 @@ int check_matches(const Route& route, const RunLog& log, const std::string& out)
             break;
         }
     }
-    if (in_vs && decided_at >= 0 && log.frames_run - decided_at > kAfterDecided)
+    if (in_vs && decided_at >= 0 && log.frames_run - decided_at > after_decided(start_gap))
         ADD_FAILURE() << route.name << ": the match decided at frame " << decided_at << " was never left\n" << out;
     if (in_vs && route.round_frames > 0) {
-        EXPECT_LE(log.frames_run - vs_entered, longest_vs(route)) << route.name << ": VS from frame " << vs_entered;
+        EXPECT_LE(log.frames_run - vs_entered, longest_vs(route, start_gap)) << route.name << ": VS from frame " << vs_entered;
     }
     return decided;
 }
@@ -514,11 +679,13 @@ const std::vector<ExpectedLine> kKnownLines = {
      "and the recorder's read-back of the trace, whose only effect is its messages, refuses the unfinished round"},
 };
 
-// Lines that mark a fault: those of the common check, and any line saying ERROR, a trap or an
-// assertion, in any case; the known lines aside.
+// Lines that mark a fault: those of the common check, any line saying ERROR, a trap or an
+// assertion, in any case, and the module heap's leak line at the stop (a static of the module
+// that still held a block would run its destructor on the freed heap at unload); the known lines
+// aside.
 std::string fault_lines(const std::string& out)
 {
-    static const std::regex fault(R"(error|trap|assert)", std::regex::icase);
+    static const std::regex fault(R"(error|trap|assert|memory block leak count)", std::regex::icase);
     std::string found = unexpected_log_lines(out, kKnownLines);
     std::istringstream lines(out);
     std::string line;
@@ -531,67 +698,114 @@ std::string fault_lines(const std::string& out)
 }
 
 struct SoakRun {
-    const Route* route;
+    Route route;
     uint64_t seed;
+    bool mixed;   // the mixed pads (mashing, holds, every button, idle stretches, soft resets)
     int frames;
     int matches;  // decided matches the run must play at least
     std::string pads;
     Played in_process;  // the play that made the pads
+    std::string in_process_log;
     HostOutcome host;   // the same pads played by kovra-host
 };
 
-// Makes each run's pads in this process, one run at a time, plays them again through kovra-host,
-// as many runs at once as `parallel`, and checks each: the host plays what the pads' own play did.
-void soak(std::vector<SoakRun>& runs, int parallel)
+// The host processes a soak runs at once besides its own: KOVRA_SOAK_JOBS (make soak passes its
+// JOBS), 1 when unset, as under ctest, whose own jobs already fill the machine.
+size_t soak_jobs()
 {
-    for (SoakRun& s : runs) {
-        std::string error;
-        s.pads = route_pads(*s.route, s.seed, s.frames, &s.in_process, &error);
-        ASSERT_FALSE(s.pads.empty()) << s.route->name << ": " << error;
-    }
+    const char* text = std::getenv("KOVRA_SOAK_JOBS");
+    const long jobs = text ? std::strtol(text, nullptr, 10) : 1;
+    return size_t(std::max(1L, jobs));
+}
+
+// Makes each run's pads in this process, one run at a time, and plays them again through
+// kovra-host as they are made, `jobs` runs at a time (the in-process play among them); then
+// checks each: status 0, a summary, no fault line and the module heap empty at the stop, in both
+// plays, and the host plays what the pads' own play did.
+void soak(std::vector<SoakRun>& runs, size_t jobs)
+{
     std::vector<TempRoot> dirs(runs.size());
-    for (size_t start = 0; start < runs.size(); start += size_t(parallel)) {
-        std::vector<std::thread> threads;
-        for (size_t i = start; i < runs.size() && i < start + size_t(parallel); ++i)
-            threads.emplace_back([&runs, &dirs, i] {
-                SoakRun& s = runs[i];
-                const std::string arguments = "--options " + std::to_string(s.route->options) + " --frames " +
-                                              std::to_string(s.frames);
-                s.host = run_host(dirs[i].dir, s.pads, arguments);
-            });
-        for (std::thread& t : threads) t.join();
+    std::vector<std::thread> hosts;
+    std::vector<size_t> waiting;  // runs whose host play is running, oldest first
+    auto host_play = [&runs, &dirs](size_t i) {
+        SoakRun& s = runs[i];
+        const std::string arguments = "--options " + std::to_string(s.route.options) + " --frames " + std::to_string(s.frames);
+        s.host = run_host(dirs[i].dir, s.pads, arguments);
+    };
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SoakRun& s = runs[i];
+        std::string error;
+        s.pads = route_pads(s.route, s.seed, s.mixed, s.frames, &s.in_process, &s.in_process_log, &error);
+        EXPECT_FALSE(s.pads.empty()) << s.route.name << ": " << error;
+        if (jobs <= 1) {
+            host_play(i);
+            continue;
+        }
+        // At most jobs - 1 host plays beside the next in-process play.
+        if (hosts.size() >= jobs - 1) {
+            hosts.front().join();
+            hosts.erase(hosts.begin());
+        }
+        hosts.emplace_back(host_play, i);
     }
+    for (std::thread& t : hosts) t.join();
     for (const SoakRun& s : runs) {
-        SCOPED_TRACE(std::string(s.route->name) + ", seed " + std::to_string(s.seed));
+        SCOPED_TRACE(s.route.name + ", seed " + std::to_string(s.seed) + (s.mixed ? ", mixed pads" : ""));
         EXPECT_TRUE(ran_ok(s.host)) << s.host.out;
+        EXPECT_NE(s.host.out.find("\nkovra-host: ok: "), std::string::npos) << s.host.out;
+        EXPECT_NE(s.host.out.find("<<<< Module Stop End >>>>"), std::string::npos) << s.host.out;
         EXPECT_EQ(fault_lines(s.host.out), "");
+        EXPECT_EQ(s.in_process_log.find("memory block leak count"), std::string::npos) << s.in_process_log;
         const RunLog log = read_log(s.host.out);
-        const int decided = check_matches(*s.route, log, s.host.out);
+        const int decided = check_matches(s.route, RandomPads(s.seed, s.mixed).start_gap(), log, s.host.out);
         EXPECT_GE(decided, s.matches) << s.in_process.modes;
-        std::printf("soak: %s, seed %d: %d frames, %d matches decided\n", s.route->name, int(s.seed), log.frames_run,
-                    decided);
         const Played host = played(log);
+        int sub_modes = 0, resets = 0;
+        for (const Event& e : log.events) sub_modes += e.kind == Event::kSubMode;
+        for (size_t at = s.host.out.find("sub-mode CS_TITLE"); at != std::string::npos;
+             at = s.host.out.find("sub-mode CS_TITLE", at + 1))
+            ++resets;
+        std::printf("soak: %s, seed %d%s: %d frames, %d matches decided, %d sub-modes entered, title %d times%s%s\n",
+                    s.route.name.c_str(), int(s.seed), s.mixed ? " (mixed)" : "", log.frames_run, decided, sub_modes,
+                    resets, s.route.options_menu ? (", " + std::to_string(s.in_process.options_pages) + " options pages").c_str() : "",
+                    ran_ok(s.host) ? "" : ", FAILED");
         EXPECT_EQ(host.modes, s.in_process.modes);
         EXPECT_EQ(host.rounds, s.in_process.rounds);
     }
 }
 
+// `make test`: one seed of each route of the short list, the options menu with the mixed pads.
 TEST(RandomPadSoakHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTheSameTwice)
 {
     std::vector<SoakRun> runs;
-    for (const Route& route : kRoutes) runs.push_back({&route, 1, 12000, 1, {}, {}, {}});
-    soak(runs, 3);
+    for (const Route& route : {console_route(), arcade_route(), versus_route()})
+        runs.push_back({route, 1, false, 12000, 1, {}, {}, {}, {}});
+    runs.push_back({options_route(), 1, true, 4000, 0, {}, {}, {}, {}});
+    soak(runs, soak_jobs());
 }
 
-// `make soak`: four seeds per route, 60000 frames (over sixteen minutes of game time) each.
+// `make soak`: four seeds of each route of the short list with the plain pads, 60000 frames (over
+// sixteen minutes of game time) each; then the mixed pads, which bring soft resets on every start
+// path: two seeds of the console start, the arcade run, the versus route, the home console and
+// the options menu, 30000 frames each; every team-battle course (plain pads, 12000 frames); every
+// score-attack route with the plain pads (20000 frames, and the first route with one life too)
+// and with the mixed pads (12000 frames).
 TEST(RandomPadSoakLongHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTheSameTwice)
 {
     const char* kind = std::getenv("KOVRA_SOAK");
     if (!kind || std::string(kind) != "long") GTEST_SKIP() << "played by make soak (KOVRA_SOAK=long)";
     std::vector<SoakRun> runs;
-    for (const Route& route : kRoutes)
-        for (uint64_t seed = 2; seed <= 5; ++seed) runs.push_back({&route, seed, 60000, 3, {}, {}, {}});
-    soak(runs, 4);
+    for (const Route& route : {console_route(), arcade_route(), versus_route()})
+        for (uint64_t seed = 2; seed <= 5; ++seed) runs.push_back({route, seed, false, 60000, 3, {}, {}, {}, {}});
+    for (const Route& route : {console_route(), arcade_route(), versus_route(), home_route(), options_route()})
+        for (uint64_t seed = 6; seed <= 7; ++seed) runs.push_back({route, seed, true, 30000, 0, {}, {}, {}, {}});
+    for (int course = 0; course < 20; ++course)
+        runs.push_back({team_course_route(course), 8, false, 12000, 1, {}, {}, {}, {}});
+    for (int route = 0; route < 3; ++route)
+        for (bool mixed : {false, true})
+            runs.push_back({score_attack_route(route, false), 9, mixed, mixed ? 12000 : 20000, 0, {}, {}, {}, {}});
+    runs.push_back({score_attack_route(0, true), 9, false, 20000, 1, {}, {}, {}, {}});
+    soak(runs, soak_jobs());
 }
 
 }  // namespace random_pad_soak

@@ -213,6 +213,36 @@ TEST_F(MatchResultTest, DestroyingTheGameEndsWhatIsStillOpen)
     EXPECT_EQ(after.vs_game_count - before.vs_game_count, 1u);
 }
 
+// A two-player match won by either side, then the game left before the next selection (a soft
+// reset on the select screen): the match's end ended the loser's play; the game's end ends the
+// entry side's (side 0's) play only when it is still open, and the game going away the other's.
+// Each play has one end and no line says otherwise.
+TEST_F(MatchResultTest, TheGameLeftAfterAMatchEndsEachPlayOnce)
+{
+    for (int32_t winner = 0; winner < 2; ++winner) {
+        SCOPED_TRACE(winner);
+        if (winner == 1) {
+            ASSERT_TRUE(create_game_sequence(0));
+            setup_match();
+        }
+        ASSERT_TRUE(get_game_sequence()->enter_player(1, 1, 0));
+        bookkeep_match_selection();
+        const Statistics before = *get_statistics();
+        ::testing::internal::CaptureStdout();
+        versus()->start_round();
+        versus()->judge_round(winner == 0, winner == 1, false, false, winner == 0 ? 10 : 0, winner == 1 ? 10 : 0);
+        ASSERT_TRUE(versus()->judge_round(winner == 0, winner == 1, false, false, winner == 0 ? 10 : 0, winner == 1 ? 10 : 0));
+        bookkeep_match_end();
+        EXPECT_FALSE(bookkeep_is_active(1 - winner));
+        bookkeep_entry_end();
+        EXPECT_TRUE(destroy_game_sequence());
+        EXPECT_FALSE(bookkeep_is_active(0) || bookkeep_is_active(1));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+        EXPECT_EQ(get_statistics()->player_end_count - before.player_end_count, 2u);
+    }
+}
+
 TEST(PlatformNotices, NoConditionReportsSoNothingIsPending)
 {
     platform_notices_raise();

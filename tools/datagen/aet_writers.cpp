@@ -711,7 +711,9 @@ const std::vector<SampleAetSet>& sample_aet_sets()
         {301, "AET_SEL_DECO", {{333, "deco", {{"bg", {}}}}}},
         {304, "AET_SEL_DECO_WIDE", {{334, "deco_wide", {{"bg", {}}}}}},
         {303, "AET_GAME_SEL2", {{271, "main_wide", hud_layers()}}},
-        {517, "AET_TITLE", {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}}}}},
+        // The full logo after the system start-up, the short one on the later returns (a soft reset).
+        {517, "AET_TITLE",
+         {{363, "title", {{"logo_xq5", {"loop_start", "loop_end"}}, {"logo_xq5_short", {"loop_start", "loop_end"}}}}}},
         // The boot logo: "logo_jpn" for the Japanese language byte, "logo_usu" for the others.
         {518, "AET_LOGO",
          {{673, "logo",

@@ -148,26 +148,23 @@ const int32_t kCostumeIcons[19][6] = {
 const int32_t kCardCharaIcons[21] = {54670, 54685, 54679, 54686, 54676, 54684, 54675, 54677, 54681, 54689, 54671,
                                      54680, 54688, 54672, 54674, 54682, 54683, 54678, 54687, 54670, 54673};
 
-// Preset looks of the card menu: costume and {item, slot} pairs.
+// Preset looks of the card menu: costume and {item, slot} pairs, up to the first item 0. Constant
+// data: a table built on first use would hold module heap blocks past the module's stop.
 struct Preset {
     int32_t chara;
     int32_t costume;
-    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::pair<int32_t, int32_t> pairs[10];
 };
-const std::vector<Preset>& customize_preset_table()
-{
-    static const std::vector<Preset> table = {
-        {2, 3, {{33, 10}, {17, 17}, {627, 20}, {681, 19}, {480, 1}, {499, 18}}},
-        {7, 6, {{1002, 1}, {703, 2}, {1003, 7}, {1004, 10}, {35, 14}, {1041, 16}, {1035, 17}, {499, 18}, {1001, 19}, {19, 20}}},
-        {9, 9, {{1, 1}, {76, 6}, {706, 10}, {28, 19}, {705, 20}, {704, 15}, {406, 18}, {68, 8}, {480, 14}}},
-        {10, 9, {{749, 10}, {95, 19}, {665, 20}, {664, 1}, {667, 14}, {499, 18}, {584, 15}}},
-        {11, 0, {{3, 10}, {8, 19}, {9, 20}, {676, 1}, {492, 16}, {499, 18}, {448, 0}}},
-        {12, 8, {{714, 10}, {1001, 19}, {671, 20}, {749, 1}, {435, 0}, {670, 2}, {499, 18}, {52, 4}}},
-        {17, 9, {{601, 10}, {1001, 19}, {599, 20}, {600, 1}, {602, 0}, {55, 18}}},
-        {18, 7, {{1004, 10}, {557, 17}, {29, 20}, {394, 1}, {495, 19}, {494, 16}, {406, 18}, {562, 5}}},
-    };
-    return table;
-}
+constexpr Preset kPresets[] = {
+    {2, 3, {{33, 10}, {17, 17}, {627, 20}, {681, 19}, {480, 1}, {499, 18}}},
+    {7, 6, {{1002, 1}, {703, 2}, {1003, 7}, {1004, 10}, {35, 14}, {1041, 16}, {1035, 17}, {499, 18}, {1001, 19}, {19, 20}}},
+    {9, 9, {{1, 1}, {76, 6}, {706, 10}, {28, 19}, {705, 20}, {704, 15}, {406, 18}, {68, 8}, {480, 14}}},
+    {10, 9, {{749, 10}, {95, 19}, {665, 20}, {664, 1}, {667, 14}, {499, 18}, {584, 15}}},
+    {11, 0, {{3, 10}, {8, 19}, {9, 20}, {676, 1}, {492, 16}, {499, 18}, {448, 0}}},
+    {12, 8, {{714, 10}, {1001, 19}, {671, 20}, {749, 1}, {435, 0}, {670, 2}, {499, 18}, {52, 4}}},
+    {17, 9, {{601, 10}, {1001, 19}, {599, 20}, {600, 1}, {602, 0}, {55, 18}}},
+    {18, 7, {{1004, 10}, {557, 17}, {29, 20}, {394, 1}, {495, 19}, {494, 16}, {406, 18}, {562, 5}}},
+};
 
 // ---- module objects ----
 
@@ -1499,13 +1496,13 @@ void TaskMenuCustomize::on_decide(int32_t pad)
     CustomizeCardStore* store = customize_card_store();
     if (store && held(8)) {
         const customize::Card& card = store->cards[card_index];
-        for (const Preset& preset : customize_preset_table()) {
+        for (const Preset& preset : kPresets) {
             if (preset.chara != card.chara) continue;
             customize::Card& edited = store->cards[card_index];
             edited.costume = uint8_t(preset.costume);
             std::fill(std::begin(edited.items), std::end(edited.items), 0u);
-            for (size_t i = 0; i < preset.pairs.size() && i < 24; ++i) {
-                const auto [item, slot] = preset.pairs[i];
+            for (const auto& [item, slot] : preset.pairs) {
+                if (item == 0) break;
                 if (slot >= 0 && slot < 24) edited.items[slot] = uint32_t(item);
             }
         }

@@ -105,7 +105,10 @@ void bookkeep_entry_end()
 {
     GameSequence* game;
     VersusState* versus = current_versus(&game);
-    if (versus && is_side(game->get_entry_side())) {
+    // A two-player match lost by the entry side ended its play, and a loser who stays joined
+    // plays anew only from its next selection: a game left before it (a soft reset on the select
+    // screen that follows) has no play of that side to end.
+    if (versus && is_side(game->get_entry_side()) && bookkeep_is_active(game->get_entry_side())) {
         const int32_t entry = game->get_entry_side();
         bookkeep_set_consecutive_wins(entry, versus->get_win_streak(entry));
         bookkeep_player_end(entry);

@@ -71,11 +71,7 @@ std::vector<std::string> make_lines()
 
 }  // namespace
 
-const std::vector<std::string>& staffroll_lines()
-{
-    static const std::vector<std::string> lines = make_lines();
-    return lines;
-}
+std::vector<std::string> staffroll_lines() { return make_lines(); }
 
 void create_staffroll_task()
 {
@@ -166,7 +162,7 @@ void TaskStaffroll::disp()
     gc.priority = 7;
     gc.resolution_mode = 9;
     float y = height - scroll;
-    for (const std::string& line : staffroll_lines()) {
+    for (const std::string& line : lines) {
         if (line.empty()) {
             y += 24.0f;
             continue;

@@ -8,6 +8,10 @@
 
 #include "port/task.h"
 
+// The credits: lines of at most 40 characters whose first character gives their kind ("*"
+// heading, "+" sub-heading, "-" a name at the heading column, else a name; empty: spacing).
+std::vector<std::string> staffroll_lines();
+
 class TaskStaffroll : public Task {
 public:
     bool init() override;
@@ -20,11 +24,11 @@ public:
     float scroll = 0.0f;
     uint8_t finished = 0;
     uint32_t background_object = 0;
+    // The credits, made with the task (the start-up list) and freed with it (the teardown list),
+    // so that nothing of the module heap outlives the module's stop.
+    const std::vector<std::string> lines = staffroll_lines();
 };
 
-// The credits: lines of at most 40 characters whose first character gives their kind ("*"
-// heading, "+" sub-heading, "-" a name at the heading column, else a name; empty: spacing).
-const std::vector<std::string>& staffroll_lines();
 
 TaskStaffroll* get_staffroll();
 // Starts the roll; null when the start fails.

@@ -1,0 +1,172 @@
+// Whole runs of kovra-host on the sample root that end where a module's stop or a soft reset
+// meets what the run left behind: every page of the options menu open or left when the run
+// stops, and the soft reset after a console-start match and from the main menu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "tests/host/menu_session.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/host_log_check.h"
+
+namespace stop_and_reset_host {
+
+using menu_session::kDecide;
+using menu_session::kDown;
+using menu_session::kStart;
+using menu_session::TempRoot;
+
+struct Press {
+    int frame;
+    int player;
+    uint32_t buttons;
+};
+
+// Pad 0's soft-reset chord from `frame` on: 0x200, 0x40 and 0x80 held, then start with them.
+void soft_reset_chord(std::vector<Press>* pads, int frame)
+{
+    pads->push_back({frame, 0, 0x2C0});
+    pads->push_back({frame + 2, 0, 0x3C0});
+    pads->push_back({frame + 3, 0, 0});
+}
+
+// Option word 0 up to the main menu: start on the title every 20 frames, decide through the
+// notice (the first frames of host/options_pause_pads.txt).
+std::vector<Press> to_main_menu()
+{
+    std::vector<Press> pads;
+    for (int f = 19; f <= 399; f += 20) {
+        pads.push_back({f, 0, kStart});
+        pads.push_back({f + 1, 0, 0});
+    }
+    pads.push_back({459, 0, kDecide});
+    pads.push_back({460, 0, 0});
+    return pads;
+}
+
+// `count` presses of `buttons` on pad 0, `gap` frames apart from `frame` on.
+void presses(std::vector<Press>* pads, int frame, int count, uint32_t buttons, int gap)
+{
+    for (int i = 0; i < count; ++i) {
+        pads->push_back({frame + i * gap, 0, buttons});
+        pads->push_back({frame + i * gap + 1, 0, 0});
+    }
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+Outcome run(const std::vector<Press>& pads, const std::string& arguments)
+{
+    TempRoot dir;
+    Outcome r;
+    if (dir.dir.empty()) return r;
+    {
+        std::ofstream file(dir.dir + "/pads.txt");
+        for (const Press& p : pads) file << p.frame << ' ' << p.player << " 0x" << std::hex << p.buttons << std::dec << '\n';
+    }
+    const menu_session::HostRun h = menu_session::run_host("--root '" + std::string(test_sample_root_path()) +
+                                                           "' --pads '" + dir.dir + "/pads.txt' " + arguments);
+    r.status = h.status;
+    r.out = h.out;
+    return r;
+}
+
+// A run that stopped cleanly: status 0, the summary, and the module heap empty at the stop (its
+// leak line names the blocks a static of the module still held; their destructors at unload
+// would run on the freed heap).
+void expect_clean_stop(const Outcome& r)
+{
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+    EXPECT_NE(r.out.find("\nkovra-host: ok: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("<<<< Module Stop End >>>>"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("memory block leak count"), std::string::npos) << r.out;
+}
+
+// The main menu's options row (seven rows down), then the options menu's cursor 0 to 5 rows
+// down and decide: the page is open when the run stops at frame 1200, or (second pass) left with
+// cancel first. The staff roll's credits were made on the module heap, at its first draw, in a
+// local static whose destructor ran at unload on the freed heap (from three rows down on: SIGSEGV
+// right after "<<<< Module Stop End >>>>", no summary).
+TEST(ModuleStopHost, EveryOptionsPageOpenOrLeftWhenTheRunStops)
+{
+    for (int row = 0; row <= 5; ++row)
+        for (bool leave : {false, true}) {
+            SCOPED_TRACE(std::to_string(row) + " rows down in the options menu" + (leave ? ", left" : ", open"));
+            std::vector<Press> pads = to_main_menu();
+            presses(&pads, 538, 7, kDown, 2);
+            presses(&pads, 552, 1, kDecide, 1);
+            presses(&pads, 594, row, kDown, 6);
+            presses(&pads, 630, 1, kDecide, 1);
+            if (leave) presses(&pads, 900, 1, menu_session::kCancel, 1);
+            const Outcome r = run(pads, "--frames 1200");
+            expect_clean_stop(r);
+            EXPECT_EQ(unexpected_log_lines(r.out), "");
+        }
+}
+
+// The console start, one round to win of 10 s: the side that presses decide wins the round on
+// time, its start leads to the select screen, and the soft reset there goes back to the title.
+// The match's end ended the loser's play; when the loser was the entry side (side 0), the end of
+// the game ended it again: "Error: bookkeep_player_end_internal: not start, but end". The title
+// after the reset shows the short logo, whose layer the sample root holds.
+TEST(SoftResetHost, OnTheSelectScreenAfterEitherSideWonAConsoleMatch)
+{
+    for (int winner = 0; winner < 2; ++winner) {
+        SCOPED_TRACE("winner " + std::to_string(winner));
+        std::vector<Press> pads = {{0, 0, 0}, {0, 1, 0}};
+        for (int f = 30; f < 2600; f += 60) {
+            pads.push_back({f, winner, kDecide});
+            pads.push_back({f + 5, winner, 0});
+            if (f < 900) {
+                pads.push_back({f, 1 - winner, kDecide});
+                pads.push_back({f + 5, 1 - winner, 0});
+            }
+        }
+        pads.push_back({3000, winner, kStart});
+        pads.push_back({3001, winner, 0});
+        soft_reset_chord(&pads, 3300);
+        std::stable_sort(pads.begin(), pads.end(), [](const Press& a, const Press& b) { return a.frame < b.frame; });
+        const Outcome r = run(pads, "--options 0x02000A0100C7 --frames 3700");
+        expect_clean_stop(r);
+        const size_t judged = r.out.find("judge: round 1: time up, winner " + std::to_string(winner));
+        const size_t select = r.out.find("sub-mode SELECTOR", judged);
+        const size_t reset = r.out.find("\n*** SOFT RESET ***\n", select);
+        const size_t title = r.out.find("sub-mode CS_TITLE", reset);
+        ASSERT_NE(judged, std::string::npos) << r.out;
+        ASSERT_NE(select, std::string::npos) << r.out;
+        ASSERT_NE(reset, std::string::npos) << r.out;
+        EXPECT_NE(title, std::string::npos) << r.out;
+        EXPECT_EQ(unexpected_log_lines(r.out), "");
+        EXPECT_EQ(r.out.find("can not find"), std::string::npos) << r.out;
+    }
+}
+
+// Option word 0: the soft reset on the main menu goes back to the title, which plays the short
+// logo ("logo_xq5_short"; the full one follows only the system start-up), and the title takes
+// its start again.
+TEST(SoftResetHost, FromTheMainMenuTheTitleFindsEveryLayer)
+{
+    std::vector<Press> pads = to_main_menu();
+    soft_reset_chord(&pads, 600);
+    presses(&pads, 900, 1, kStart, 1);
+    const Outcome r = run(pads, "--frames 1100");
+    expect_clean_stop(r);
+    const size_t menu = r.out.find("sub-mode MENU_MAIN");
+    ASSERT_NE(menu, std::string::npos) << r.out;
+    const size_t title = r.out.find("sub-mode CS_TITLE", menu);
+    ASSERT_NE(title, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("start accepted on the title", title), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("can not find"), std::string::npos) << r.out;
+    EXPECT_EQ(unexpected_log_lines(r.out), "");
+}
+
+}  // namespace stop_and_reset_host
