@@ -138,7 +138,7 @@ const std::vector<SampleFile>& sample_root_files()
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});
         list.push_back({std::string(kDataPathPrefix) + "rom/chritm_tbl.farc",
-                        "character item tables: every character's but 19's, four items and three costume rows",
+                        "character item tables: every character's but 19's, six items and costume rows 0 to 9 and 12",
                         sample_chritm_archive});
         // The stages: each one's field collision, lighting files (image-based lighting, light,
         // fog, glow, wind and correction texts, read at start-up for stage 0 and when a stage
