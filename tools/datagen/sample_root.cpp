@@ -159,11 +159,9 @@ const std::vector<SampleFile>& sample_root_files()
         // The brush face of the font images, read at boot for its glyph caches.
         list.push_back({std::string(kDataPathPrefix) + "rom/font_image/font_kanteiryu.bin",
                         "font image face: the half-width digits and capital letters", sample_font_face});
-        list.push_back({"kovra_data/rom/objset/tex_db.bin", "texture database: ids and names of the database textures",
-                        [] {
-                            return tex_db_image({{0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"},
-                                                 {0x00000030, "TEST_TEX_C"}});
-                        }});
+        list.push_back({"kovra_data/rom/objset/tex_db.bin",
+                        "texture database: ids and names of the test textures and of every sample set's texture",
+                        sample_tex_db});
         list.push_back({"kovra_data/w64/shader_qel_w64.farc", "shader archive: every program of the shader table",
                         [] { return shader_archive_image(); }});
         // The authored-scene database and its base-offset settings, read by the boot data task,

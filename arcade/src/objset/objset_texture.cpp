@@ -261,8 +261,13 @@ std::string objset_file_name(const ObjsetInfo* info)
 {
     std::string file = info->object_file.asked_path();
     if (file.rfind("./", 0) == 0) file.erase(0, 2);
-    // A compacted set has given its file request back: the set's id instead.
-    if (file.empty()) file = "object set " + std::to_string(info->objset_id);
+    // A compacted set has given its file request back: the file the database names for it.
+    if (file.empty()) {
+        const char* object = objset_get_file_name(info->objset_id, 0);
+        const char* archive = objset_get_file_name(info->objset_id, 2);
+        if (!object) return "object set " + std::to_string(info->objset_id);
+        file = std::string("rom/objset/") + (archive ? std::string(archive) + ":" + object : object);
+    }
     return file;
 }
 
