@@ -960,6 +960,8 @@ struct Route {
     const char* pads;  // under the source tree
     uint64_t options;
     int reference_frames;
+    // The pads' presses of frames 400 to 1199 come this many frames later (see the stage routes).
+    int decide_shift = 0;
 };
 // The first match's fight has begun.
 constexpr Route kVersusRoute{"versus", "host/versus_pads.txt", kVersusOptions, 1320};
@@ -968,10 +970,49 @@ constexpr Route kLicenceRoute{"licence", "host/licence_pads.txt", 0, 2400};
 // Command training on its stage, to the run's end.
 constexpr Route kCommandTrainingRoute{"command training", "host/cmd_training_pads.txt", 0, 1014};
 
+// ---- The routes of the item tables and of the stage object sets ----
+// The customize editor (host/customize_pads.txt): the item tables, read at boot on every route, are
+// worn, listed and checked there, to the editor's second visit.
+constexpr Route kCustomizeRoute{"customize", "host/customize_pads.txt", 0, 1600};
+// Console starts whose stage select picks another stage: its random stage resolves by the frame of
+// the decide, and the versus pads with the presses of frames 400 to 1199 shifted by 1 to 19 frames
+// fight on each other stage of its pool (0 is the versus route's STGBAN). A stage's object set
+// rides on the route named after it.
+constexpr Route kStageRoutes[] = {
+    {"stage stghai", "host/versus_pads.txt", kVersusOptions, 1320, 1},
+    {"stage stgtan", "host/versus_pads.txt", kVersusOptions, 1320, 2},
+    {"stage stggym", "host/versus_pads.txt", kVersusOptions, 1320, 3},
+    {"stage stgyuk", "host/versus_pads.txt", kVersusOptions, 1320, 4},
+    {"stage stgaur", "host/versus_pads.txt", kVersusOptions, 1320, 5},
+    {"stage stgumi", "host/versus_pads.txt", kVersusOptions, 1320, 6},
+    {"stage stgvx4", "host/versus_pads.txt", kVersusOptions, 1320, 7},
+    {"stage stgare", "host/versus_pads.txt", kVersusOptions, 1320, 8},
+    {"stage stgnyc", "host/versus_pads.txt", kVersusOptions, 1320, 9},
+    {"stage stgslk", "host/versus_pads.txt", kVersusOptions, 1320, 10},
+    {"stage stgsin", "host/versus_pads.txt", kVersusOptions, 1320, 11},
+    {"stage stgcas", "host/versus_pads.txt", kVersusOptions, 1320, 12},
+    {"stage stgriv", "host/versus_pads.txt", kVersusOptions, 1320, 13},
+    {"stage stgsmo", "host/versus_pads.txt", kVersusOptions, 1320, 14},
+    {"stage stggul", "host/versus_pads.txt", kVersusOptions, 1320, 15},
+    {"stage stgbar", "host/versus_pads.txt", kVersusOptions, 1320, 16},
+    {"stage stgdjo", "host/versus_pads.txt", kVersusOptions, 1320, 17},
+    {"stage stgjin", "host/versus_pads.txt", kVersusOptions, 1320, 18},
+    {"stage stgter", "host/versus_pads.txt", kVersusOptions, 1320, 19},
+};
+
 // The route a group's rows run on.
 const Route* route_of_group(const std::string& group)
 {
-    return group == "LicenceChallenge" ? &kLicenceRoute : &kVersusRoute;
+    return group == "LicenceChallenge" ? &kLicenceRoute : group == "ItemTables" ? &kCustomizeRoute : &kVersusRoute;
+}
+
+// The route a file's rows run on: a stage object set's stage route, else its group's.
+const Route* route_of_file(const std::string& group, const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (const Route& route : kStageRoutes)
+        if (group == "StageObjectSets" && name.rfind(std::string(route.name + 6) + "_", 0) == 0) return &route;
+    return route_of_group(group);
 }
 constexpr int kNeededFrames = 30;       // the fatal data error comes within these of the read
 constexpr int kOptionalFrames = 60;     // an optional file's run is compared this far past the read
@@ -1023,6 +1064,22 @@ std::string without_root(std::string text, const std::string& root)
     return text;
 }
 
+// The route's pads, its presses of frames 400 to 1199 shifted by its decide shift.
+bool load_route_pads(const Route& route, PadScript* pads, std::string* error)
+{
+    const std::string path = std::string(test_source_dir()) + "/" + route.pads;
+    if (route.decide_shift == 0) return pads->load_file(path, error);
+    std::ifstream in(path);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        const int frame = std::atoi(line.c_str());
+        if (!line.empty() && line[0] != '#' && frame >= 400 && frame < 1200)
+            line = std::to_string(frame + route.decide_shift) + line.substr(line.find(' '));
+        text += line + "\n";
+    }
+    return pads->load_text(text, error, path);
+}
+
 // Runs the module on the route's pads for `frames` frames or up to a fatal data error, in this
 // (child) process: standard output goes to `log_path`, and the timeline is kept per frame.
 Timeline run_route(const Route& route, const std::string& root, int frames, const std::string& log_path)
@@ -1042,8 +1099,7 @@ Timeline run_route(const Route& route, const std::string& root, int frames, cons
     HostSession session;
     PadScript pads;
     std::string error;
-    if (session.load(test_module_path(), &error) &&
-        pads.load_file(std::string(test_source_dir()) + "/" + route.pads, &error)) {
+    if (session.load(test_module_path(), &error) && load_route_pads(route, &pads, &error)) {
         t.start = session.start(root, route.options);
         FrameRecord& frame = session.frame_record();
         std::fflush(stdout);
@@ -1324,7 +1380,7 @@ void run_damage_group(const std::string& group)
         const ListedFile* l = listing_of(list, p);
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
-        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_group(group)});
+        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_file(group, p)});
     }
     ASSERT_FALSE(rows.empty()) << "no file of the sample root is in the group " << group;
     if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
@@ -1658,9 +1714,6 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     std::vector<HarmRow> rows = {
-        {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x230, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "},
-        {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x4c70 + 0x40,
-         "rom/chritm_tbl.farc:gulitm_tbl.bin: broken data, "},
         {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0xc0,
          "rom/auth_3d/GUL.farc:GUL_3250.a3da: not found in the archive, the scene loads empty"},
         {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0xc8,
@@ -1720,6 +1773,29 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     const size_t set_name = text_at(mot_db, "chr118");
     ASSERT_NE(set_name, std::string::npos);
     rows.push_back({mot_db, Harm::Inverted, set_name, nullptr, &kVersusRoute, 700 + kNeededFrames});
+    // A character's item table: its header, and every window over character 0's entries and first
+    // costume rows on the customize route, which wears and lists its items; each refused with the
+    // member named (the run goes on without that table), but the window over an entry's sort key,
+    // size cache and the next entry's flags and name id, free values.
+    auto member_start = [](const std::string& path, const std::string& member) {
+        for (const datagen::SampleFile& f : sample_files())
+            if (f.path == path) {
+                const datagen::Bytes b = f.write();
+                const size_t at = std::string(b.begin(), b.end()).find(member + '\0');
+                if (at == std::string::npos || at + member.size() + 5 > b.size()) break;
+                return be32_at(b, at + member.size() + 1);
+            }
+        return std::string::npos;
+    };
+    const std::string items = "kovra_data/rom/chritm_tbl.farc";
+    const size_t tor = member_start(items, "toritm_tbl.bin"), gul = member_start(items, "gulitm_tbl.bin");
+    ASSERT_NE(tor, std::string::npos);
+    ASSERT_NE(gul, std::string::npos);
+    rows.push_back({items, Harm::Inverted, tor, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "});
+    rows.push_back({items, Harm::Inverted, gul + 0x40, "rom/chritm_tbl.farc:gulitm_tbl.bin: broken data, "});
+    for (size_t at = 0x70; at <= 0x290; at += 16)
+        rows.push_back({items, Harm::Inverted, tor + at,
+                        at == 0x150 ? "" : "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, ", &kCustomizeRoute});
     const std::string licence = "kovra_data/rom/licence_challenge.bin";
     // The first record's (stage 0's, the one the route fights) first stage codes.
     const size_t first_code = text_at(licence, "STGTST");

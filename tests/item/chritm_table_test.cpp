@@ -263,7 +263,7 @@ TEST_F(ChritmTableLoad, ObjectSetTheDatabaseLacksIsRefused)
 }
 
 // Offsets, counts and texts that do not fit the member are refused, leaving it as loaded, and so
-// are item numbers that name no entry of the table (0 is no item).
+// are item numbers that name no entry of the table (0 is no item) and slots outside -1 to 23.
 TEST(ChritmTable, RelocationRefusesWhatDoesNotFit)
 {
     const Bytes good = datagen::chritm_table_image(rich_table());
@@ -291,6 +291,8 @@ TEST(ChritmTable, RelocationRefusesWhatDoesNotFit)
         {"costume row item of the last row below 0", rows + 96 * 3 + 4 * 23, 0xFFFFFFFFu},
         {"linked item past the count", 40 + 76 + 48, 0xFFFF},
         {"node transform item at the count", transforms + 4, 4},
+        {"slot 24", 40 + 76 * 3 + 28, 24},
+        {"slot -2", 40 + 76 * 3 + 28, 0xFFFFFFFEu},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words((good.size() + 3) / 4);

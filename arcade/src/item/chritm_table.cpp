@@ -154,6 +154,9 @@ void walk_entry(DataReloc& r, uint64_t entry, uint32_t items)
     check_objset(r, entry + 8, r.s32(entry + 8));
     check_objset(r, entry + 12, r.s32(entry + 12));
     check_item(r, entry + 48, items, "linked item outside the table");
+    // An item sits in one of the 24 slots or in none (-1).
+    const int32_t slot = r.s32(entry + 28);
+    if (slot < -1 || slot >= kEquipSlotCount) r.refuse("slot outside 0 to 23", entry + 28);
     walk_object_block(r, entry, items);
     r.note(entry + 36, 0, 0, 1, "entry offset");
     r.note_text(entry + 40, 0, "item text");
