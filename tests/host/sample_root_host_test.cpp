@@ -1006,12 +1006,16 @@ const Route* route_of_group(const std::string& group)
     return group == "LicenceChallenge" ? &kLicenceRoute : group == "ItemTables" ? &kCustomizeRoute : &kVersusRoute;
 }
 
-// The route a file's rows run on: a stage object set's stage route, else its group's.
+// The route a file's rows run on: a stage object set's stage route (the licence challenge fights
+// on STGTST, the customize editor shows STGTRM), else its group's.
 const Route* route_of_file(const std::string& group, const std::string& path)
 {
     const std::string name = path.substr(path.rfind('/') + 1);
+    if (group != "StageObjectSets") return route_of_group(group);
+    if (name.rfind("stgtst_", 0) == 0) return &kLicenceRoute;
+    if (name.rfind("stgtrm_", 0) == 0) return &kCustomizeRoute;
     for (const Route& route : kStageRoutes)
-        if (group == "StageObjectSets" && name.rfind(std::string(route.name + 6) + "_", 0) == 0) return &route;
+        if (name.rfind(std::string(route.name + 6) + "_", 0) == 0) return &route;
     return route_of_group(group);
 }
 constexpr int kNeededFrames = 30;       // the fatal data error comes within these of the read
@@ -1811,6 +1815,16 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     const size_t blinn = text_at(stage_set, "BLINN");
     ASSERT_NE(blinn, std::string::npos);
     rows.push_back({stage_set, Harm::Inverted, blinn - 8, "rom/objset/stgban_obj.bin: material "});
+    // A stage set's texture id (its one id, at 96) damaged in its low byte, with the object
+    // numbers before it: the id no texture of the database has is named once at the set's load,
+    // on the console start that picks the stage (an id inverted whole lies past the ids' range and
+    // refuses the file).
+    const Route* sin = nullptr;
+    for (const Route& route : kStageRoutes)
+        if (std::string(route.name) == "stage stgsin") sin = &route;
+    ASSERT_NE(sin, nullptr);
+    rows.push_back({"kovra_data/rom/objset/stgsin_obj.bin", Harm::Inverted, 81,
+                    "rom/objset/stgsin_obj.bin: 1 of 1 texture ids are not in rom/objset/tex_db.bin", sin});
     // A scene text's last 16 bytes, over its key "chara.length": the scene loads without its
     // charas, and binding its fighter names the scene and its archive (damage no reader can
     // detect). Where a member of a "FArc" archive of the sample root ends (its name, then its

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "arcade/src/item/chritm_table.h"
 #include "arcade/src/match/player_record.h"
@@ -341,6 +342,28 @@ TEST(ChritmTable, SlotsGroupsAndPlates)
     EXPECT_TRUE(item_bit_test(bits, 1999));
     EXPECT_FALSE(item_bit_test(bits, 2000));  // beyond the 2000 items, even with the bit set
     EXPECT_FALSE(item_bit_test(bits, -1));
+}
+
+// The customize editor's costume menu offers costumes 0 to 4 and one entry for 5 to 9, each when
+// `costume_available` finds its row, and its rules move between 5 and 9: every table of the sample
+// root holds a row for each, without the lines of a costume the table lacks.
+TEST_F(ChritmTableLoad, SampleTablesHoldEveryCostumeTheEditorOffers)
+{
+    start_with(datagen::sample_chritm_archive());
+    std::vector<int32_t> charas;
+    for (int32_t c = 0; c < kChritmCharaCount; ++c)
+        if (c != 19) charas.push_back(c);
+    for (int32_t c : charas) chritm_table_request_one(c, c);
+    MotionRoot::pass_while([] { return chritm_tables_parse(); });
+    MotionRoot::output();
+    PlayerRecord record;
+    std::memset(record.owned_items, 0xFF, sizeof(record.owned_items));
+    for (int32_t c : charas) {
+        ASSERT_NE(chritm_table_of(c), nullptr) << c;
+        for (int32_t costume = 0; costume <= 9; ++costume) EXPECT_TRUE(costume_available(c, costume, &record)) << c;
+        EXPECT_NE(item_table(c, 12), nullptr);
+    }
+    EXPECT_EQ(MotionRoot::output(), "");
 }
 
 TEST_F(ChritmTableLoad, CostumesOwnershipListsAndNgItems)
