@@ -1781,18 +1781,20 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     // costume rows on the customize route, which wears and lists its items; each refused with the
     // member named (the run goes on without that table), but the window over an entry's sort key,
     // size cache and the next entry's flags and name id, free values.
-    auto member_start = [](const std::string& path, const std::string& member) {
+    // Where a member of a "FArc" archive of the sample root lies (its name, then its big-endian
+    // offset and size): {npos, 0} when the file or member is not there.
+    auto member_span = [](const std::string& path, const std::string& member) {
         for (const datagen::SampleFile& f : sample_files())
             if (f.path == path) {
                 const datagen::Bytes b = f.write();
                 const size_t at = std::string(b.begin(), b.end()).find(member + '\0');
-                if (at == std::string::npos || at + member.size() + 5 > b.size()) break;
-                return be32_at(b, at + member.size() + 1);
+                if (at == std::string::npos || at + member.size() + 9 > b.size()) break;
+                return std::make_pair(be32_at(b, at + member.size() + 1), be32_at(b, at + member.size() + 5));
             }
-        return std::string::npos;
+        return std::make_pair(std::string::npos, size_t{0});
     };
     const std::string items = "kovra_data/rom/chritm_tbl.farc";
-    const size_t tor = member_start(items, "toritm_tbl.bin"), gul = member_start(items, "gulitm_tbl.bin");
+    const size_t tor = member_span(items, "toritm_tbl.bin").first, gul = member_span(items, "gulitm_tbl.bin").first;
     ASSERT_NE(tor, std::string::npos);
     ASSERT_NE(gul, std::string::npos);
     rows.push_back({items, Harm::Inverted, tor, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "});
@@ -1827,18 +1829,7 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
                     "rom/objset/stgsin_obj.bin: 1 of 1 texture ids are not in rom/objset/tex_db.bin", sin});
     // A scene text's last 16 bytes, over its key "chara.length": the scene loads without its
     // charas, and binding its fighter names the scene and its archive (damage no reader can
-    // detect). Where a member of a "FArc" archive of the sample root ends (its name, then its
-    // big-endian offset and size).
-    auto member_end = [](const std::string& path, const std::string& member) {
-        for (const datagen::SampleFile& f : sample_files())
-            if (f.path == path) {
-                const datagen::Bytes b = f.write();
-                const size_t at = std::string(b.begin(), b.end()).find(member + '\0');
-                if (at == std::string::npos || at + member.size() + 9 > b.size()) break;
-                return be32_at(b, at + member.size() + 1) + be32_at(b, at + member.size() + 5);
-            }
-        return std::string::npos;
-    };
+    // detect).
     const struct {
         const char* category;
         const char* scene;
@@ -1856,8 +1847,9 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
                              ") [rom/auth_3d/" + c.category + ".farc:" + c.scene + ".a3da]\n");
     for (size_t i = 0; i < std::size(chara_lists); ++i) {
         const std::string archive = std::string("kovra_data/rom/auth_3d/") + chara_lists[i].category + ".farc";
-        const size_t end = member_end(archive, std::string(chara_lists[i].scene) + ".a3da");
-        ASSERT_NE(end, std::string::npos) << chara_lists[i].scene;
+        const auto [start, size] = member_span(archive, std::string(chara_lists[i].scene) + ".a3da");
+        ASSERT_NE(start, std::string::npos) << chara_lists[i].scene;
+        const size_t end = start + size;
         rows.push_back({archive, Harm::Inverted, end - 16, bind_lines[i].c_str(), chara_lists[i].route});
     }
     // An index entry's name run on over the next entry's: both scenes are missing from the
