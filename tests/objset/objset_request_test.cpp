@@ -173,8 +173,8 @@ TEST_F(ObjsetRequestTest, ATextureIdTheDatabaseLacksIsNamedOnce)
     ASSERT_EQ(request_objset(kLoose, 0), 0);
     ASSERT_TRUE(ObjsetRoot::poll(kLoose));
     EXPECT_EQ(objset_output(), "--- req  objset [LOOSE]\n"
-                               "rom/objset/loose_obj.bin: 2 of 3 texture ids are not in rom/objset/tex_db.bin (the first "
-                               "0x00000999)\n");
+                               "rom/objset/loose_obj.bin: 2 of 3 texture ids are not in rom/objset/tex_db.bin "
+                               "(the first 0x00000999)\n");
     EXPECT_EQ(objset_get_texture_count(kLoose), 3);
     EXPECT_NE(objset_get_gl_texture(kLoose, 0x999), -1);
     free_objset(kLoose);

@@ -14,8 +14,9 @@
 // and 21, which a table may name only when the database holds them.
 inline void put_item_objset_db(const BootRoot& root)
 {
-    root.put("rom/objset/obj_db.bin", datagen::objset_db_image({{"EFF_CMN", 20, "effcmn_obj.bin", "effcmn_tex.bin", ""},
-                                                                {"EFF_CMN2", 21, "effcmn2_obj.bin", "effcmn2_tex.bin", ""}}));
+    root.put("rom/objset/obj_db.bin",
+             datagen::objset_db_image({{"EFF_CMN", 20, "effcmn_obj.bin", "effcmn_tex.bin", ""},
+                                       {"EFF_CMN2", 21, "effcmn2_obj.bin", "effcmn2_tex.bin", ""}}));
 }
 
 inline void load_chritm_tables(const BootRoot& root, const datagen::Bytes& farc, std::initializer_list<int32_t> charas)

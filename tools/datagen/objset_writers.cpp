@@ -516,7 +516,8 @@ Bytes sample_objset_db()
 
 Bytes sample_tex_db()
 {
-    std::vector<TexDbEntry> entries = {{0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"}, {0x00000030, "TEST_TEX_C"}};
+    std::vector<TexDbEntry> entries = {
+        {0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"}, {0x00000030, "TEST_TEX_C"}};
     std::vector<std::pair<uint32_t, std::string>> sets = {{20, "EFF_CMN"}, {21, "EFF_CMN2"}};
     for (const SampleObjset& set : sample_match_objsets()) sets.push_back({set.id, set.name});
     for (const auto& [id, name] : sets) {
