@@ -964,6 +964,8 @@ struct Route {
     // Taps of the select screen's cursor before the pads' decide on it: side 0's, "|", side 1's,
     // each U, D, L or R (null: the pads alone).
     const char* cursor_moves = nullptr;
+    // The pads' presses of frames 400 to 1199 come this many frames later (see the stage routes).
+    int decide_shift = 0;
 };
 // The first match's fight has begun.
 constexpr Route kVersusRoute{"versus", "host/versus_pads.txt", kVersusOptions, 1320};
@@ -1010,12 +1012,55 @@ const Route* loading_route(const std::string& path)
     return nullptr;
 }
 
+// ---- The routes of the item tables and of the stage object sets ----
+// The customize editor (host/customize_pads.txt): the item tables, read at boot on every route, are
+// worn, listed and checked there, to the editor's second visit.
+constexpr Route kCustomizeRoute{"customize", "host/customize_pads.txt", 0, 1600};
+// Console starts whose stage select picks another stage: its random stage resolves by the frame of
+// the decide, and the versus pads with the presses of frames 400 to 1199 shifted by 1 to 19 frames
+// fight on each other stage of its pool (0 is the versus route's STGBAN). A stage's object set
+// rides on the route named after it.
+constexpr Route kStageRoutes[] = {
+    {"stage stghai", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 1},
+    {"stage stgtan", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 2},
+    {"stage stggym", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 3},
+    {"stage stgyuk", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 4},
+    {"stage stgaur", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 5},
+    {"stage stgumi", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 6},
+    {"stage stgvx4", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 7},
+    {"stage stgare", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 8},
+    {"stage stgnyc", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 9},
+    {"stage stgslk", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 10},
+    {"stage stgsin", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 11},
+    {"stage stgcas", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 12},
+    {"stage stgriv", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 13},
+    {"stage stgsmo", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 14},
+    {"stage stggul", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 15},
+    {"stage stgbar", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 16},
+    {"stage stgdjo", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 17},
+    {"stage stgjin", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 18},
+    {"stage stgter", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 19},
+};
+
 // The route a group's rows run on.
 const Route* route_of_group(const std::string& group, const std::string& path)
 {
     if (group == "Layouts" && loading_route(path)) return loading_route(path);
     if (group == "AiData") return &kScoreAttackRoute;
-    return group == "LicenceChallenge" ? &kLicenceRoute : &kVersusRoute;
+    return group == "LicenceChallenge" ? &kLicenceRoute : group == "ItemTables" ? &kCustomizeRoute : &kVersusRoute;
+}
+
+// The route a file's rows run on: a stage object set's stage route (the licence challenge fights
+// on STGTST, the customize editor shows STGTRM), else its group's.
+const Route* route_of_file(const std::string& group, const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (group != "StageObjectSets") return route_of_group(group, path);
+    if (name.rfind("stgtst_", 0) == 0) return &kLicenceRoute;
+    if (name.rfind("stgtrm_", 0) == 0) return &kCustomizeRoute;
+    for (const Route& route : kStageRoutes)
+        if (name.rfind(std::string(route.name + 6) + "_", 0) == 0) return &route;
+    return route_of_group(group, path);
 }
 // Groups whose files further routes read as well: their rows run on each of these too.
 std::vector<const Route*> further_routes_of_group(const std::string& group)
@@ -1073,16 +1118,23 @@ std::string without_root(std::string text, const std::string& root)
     return text;
 }
 
-// The route's pads, with its cursor taps: from frame 430 of the versus pads (the select screen's
-// cursors move from then on; its decide comes at 450), one every 4 frames, held for 2.
+// The route's pads: its presses of frames 400 to 1199 shifted by its decide shift, and its
+// cursor taps from frame 430 of the versus pads (the select screen's cursors move from then on;
+// its decide comes at 450), one every 4 frames, held for 2.
 bool load_route_pads(const Route& route, PadScript* pads, std::string* error)
 {
     const std::string path = std::string(test_source_dir()) + "/" + route.pads;
-    if (!route.cursor_moves) return pads->load_file(path, error);
+    if (!route.cursor_moves && route.decide_shift == 0) return pads->load_file(path, error);
     std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        const int frame = std::atoi(line.c_str());
+        if (route.decide_shift != 0 && !line.empty() && line[0] != '#' && frame >= 400 && frame < 1200)
+            line = std::to_string(frame + route.decide_shift) + line.substr(line.find(' '));
+        text += line + "\n";
+    }
     int side = 0, frame = 430;
-    for (const char* m = route.cursor_moves; *m; ++m) {
+    for (const char* m = route.cursor_moves; m && *m; ++m) {
         if (*m == '|') {
             side = 1;
             frame = 430;
@@ -1396,7 +1448,7 @@ void run_damage_group(const std::string& group)
         const ListedFile* l = listing_of(list, p);
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
-        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_group(group, p)});
+        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_file(group, p)});
         for (const Route* r : further_routes_of_group(group))
             for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, r});
     }
@@ -1734,9 +1786,6 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 {
     std::vector<HarmRow> rows = {
-        {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x230, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "},
-        {"kovra_data/rom/chritm_tbl.farc", Harm::Inverted, 0x4c70 + 0x40,
-         "rom/chritm_tbl.farc:gulitm_tbl.bin: broken data, "},
         {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0xc0,
          "rom/auth_3d/GUL.farc:GUL_3250.a3da: not found in the archive, the scene loads empty"},
         {"kovra_data/rom/auth_3d/GUL.farc", Harm::Inverted, 0xc8,
@@ -1803,6 +1852,31 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     const size_t set_name = text_at(mot_db, "chr118");
     ASSERT_NE(set_name, std::string::npos);
     rows.push_back({mot_db, Harm::Inverted, set_name, nullptr, &kVersusRoute, 700 + kNeededFrames});
+    // A character's item table: its header, and every window over character 0's entries and first
+    // costume rows on the customize route, which wears and lists its items; each refused with the
+    // member named (the run goes on without that table), but the window over an entry's sort key,
+    // size cache and the next entry's flags and name id, free values.
+    // Where a member of a "FArc" archive of the sample root lies (its name, then its big-endian
+    // offset and size): {npos, 0} when the file or member is not there.
+    auto member_span = [](const std::string& path, const std::string& member) {
+        for (const datagen::SampleFile& f : sample_files())
+            if (f.path == path) {
+                const datagen::Bytes b = f.write();
+                const size_t at = std::string(b.begin(), b.end()).find(member + '\0');
+                if (at == std::string::npos || at + member.size() + 9 > b.size()) break;
+                return std::make_pair(be32_at(b, at + member.size() + 1), be32_at(b, at + member.size() + 5));
+            }
+        return std::make_pair(std::string::npos, size_t{0});
+    };
+    const std::string items = "kovra_data/rom/chritm_tbl.farc";
+    const size_t tor = member_span(items, "toritm_tbl.bin").first, gul = member_span(items, "gulitm_tbl.bin").first;
+    ASSERT_NE(tor, std::string::npos);
+    ASSERT_NE(gul, std::string::npos);
+    rows.push_back({items, Harm::Inverted, tor, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "});
+    rows.push_back({items, Harm::Inverted, gul + 0x40, "rom/chritm_tbl.farc:gulitm_tbl.bin: broken data, "});
+    for (size_t at = 0x70; at <= 0x290; at += 16)
+        rows.push_back({items, Harm::Inverted, tor + at,
+                        at == 0x150 ? "" : "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, ", &kCustomizeRoute});
     const std::string licence = "kovra_data/rom/licence_challenge.bin";
     // The first record's (stage 0's, the one the route fights) first stage codes.
     const size_t first_code = text_at(licence, "STGTST");
@@ -1827,20 +1901,19 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     const size_t blinn = text_at(stage_set, "BLINN");
     ASSERT_NE(blinn, std::string::npos);
     rows.push_back({stage_set, Harm::Inverted, blinn - 8, "rom/objset/stgban_obj.bin: material "});
+    // A stage set's texture id (its one id, at 96) damaged in its low byte, with the object
+    // numbers before it: the id no texture of the database has is named once at the set's load,
+    // on the console start that picks the stage (an id inverted whole lies past the ids' range and
+    // refuses the file).
+    const Route* sin = nullptr;
+    for (const Route& route : kStageRoutes)
+        if (std::string(route.name) == "stage stgsin") sin = &route;
+    ASSERT_NE(sin, nullptr);
+    rows.push_back({"kovra_data/rom/objset/stgsin_obj.bin", Harm::Inverted, 81,
+                    "rom/objset/stgsin_obj.bin: 1 of 1 texture ids are not in rom/objset/tex_db.bin", sin});
     // A scene text's last 16 bytes, over its key "chara.length": the scene loads without its
     // charas, and binding its fighter names the scene and its archive (damage no reader can
-    // detect). Where a member of a "FArc" archive of the sample root ends (its name, then its
-    // big-endian offset and size).
-    auto member_end = [](const std::string& path, const std::string& member) {
-        for (const datagen::SampleFile& f : sample_files())
-            if (f.path == path) {
-                const datagen::Bytes b = f.write();
-                const size_t at = std::string(b.begin(), b.end()).find(member + '\0');
-                if (at == std::string::npos || at + member.size() + 9 > b.size()) break;
-                return be32_at(b, at + member.size() + 1) + be32_at(b, at + member.size() + 5);
-            }
-        return std::string::npos;
-    };
+    // detect).
     const struct {
         const char* category;
         const char* scene;
@@ -1858,8 +1931,9 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
                              ") [rom/auth_3d/" + c.category + ".farc:" + c.scene + ".a3da]\n");
     for (size_t i = 0; i < std::size(chara_lists); ++i) {
         const std::string archive = std::string("kovra_data/rom/auth_3d/") + chara_lists[i].category + ".farc";
-        const size_t end = member_end(archive, std::string(chara_lists[i].scene) + ".a3da");
-        ASSERT_NE(end, std::string::npos) << chara_lists[i].scene;
+        const auto [start, size] = member_span(archive, std::string(chara_lists[i].scene) + ".a3da");
+        ASSERT_NE(start, std::string::npos) << chara_lists[i].scene;
+        const size_t end = start + size;
         rows.push_back({archive, Harm::Inverted, end - 16, bind_lines[i].c_str(), chara_lists[i].route});
     }
     // An index entry's name run on over the next entry's: both scenes are missing from the

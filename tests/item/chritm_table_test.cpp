@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "arcade/src/item/chritm_table.h"
 #include "arcade/src/match/player_record.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "port/file.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/chritm_tables.h"
 #include "tools/datagen/chritm_writers.h"
 
 namespace {
@@ -18,7 +20,7 @@ using datagen::ChritmTableIn;
 
 // Character 0's table: item 0 of kind -1 (still an item), 1 a hair item with objects, a
 // transform, texts and rules, 2 an absent item (kind -1), 3 listed trousers; four costume rows
-// whose slot 0 holds 10 + the row.
+// whose slot 0 holds item 3 - the row. Its object sets are sets of the sample root's database.
 ChritmTableIn rich_table()
 {
     ChritmTableIn t;
@@ -27,12 +29,12 @@ ChritmTableIn rich_table()
     ChritmEntryIn& hair = t.entries[1];
     hair.flags = 2 | 4;
     hair.name_id = 7;
-    hair.objset_a = 5;
-    hair.objset_b = 6;
+    hair.objset_a = 20;
+    hair.objset_b = 21;
     hair.kind = 0;
     hair.slot = 1;
     hair.block.present = true;
-    hair.block.pairs = {{5 << 16 | 1, 15}, {-1, -1}};
+    hair.block.pairs = {{20 << 16 | 1, 15}, {-1, -1}};
     datagen::ChritmTransformIn transform;
     transform.slot = 1;
     transform.item = 1;
@@ -50,7 +52,7 @@ ChritmTableIn rich_table()
     t.entries[3].slot = 19;
     for (int32_t r = 0; r < 4; ++r) {
         std::array<int32_t, 24> row = {};
-        row[0] = 10 + r;
+        row[0] = 3 - r;
         t.costume_rows.push_back(row);
     }
     t.extra_count = 2;
@@ -71,6 +73,7 @@ protected:
     {
         root_.put_sample_files();
         root_.put("rom/chritm_tbl.farc", farc);
+        put_item_objset_db(root_.root());
         ASSERT_TRUE(root_.start());
         chritm_tables_set_names();
     }
@@ -124,8 +127,8 @@ TEST_F(ChritmTableLoad, LoadedTableAnswersItsQueries)
     EXPECT_EQ(rob_item_kind(0, 2), -1);
     int32_t objsets[2] = {0, 0};
     rob_item_objsets(0, 1, objsets, 2);
-    EXPECT_EQ(objsets[0], 5);
-    EXPECT_EQ(objsets[1], 6);
+    EXPECT_EQ(objsets[0], 20);
+    EXPECT_EQ(objsets[1], 21);
     rob_item_objsets(0, 2, objsets, 2);
     EXPECT_EQ(objsets[0], -1);
     objsets[0] = 9;
@@ -153,7 +156,7 @@ TEST_F(ChritmTableLoad, LoadedTableAnswersItsQueries)
     const RobItemObjectBlock* block = rob_item_object_block(hair);
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(block->pair_count, 2u);
-    EXPECT_EQ(rob_item_object_pairs(block)[0].object_id, 5 << 16 | 1);
+    EXPECT_EQ(rob_item_object_pairs(block)[0].object_id, 20 << 16 | 1);
     EXPECT_EQ(rob_item_object_pairs(block)[1].part, -1);
     EXPECT_EQ(rob_item_texture_pairs(block)[0].replacement, 0x20u);
     EXPECT_EQ(rob_item_texture_records(block), nullptr);
@@ -172,14 +175,14 @@ TEST_F(ChritmTableLoad, LoadedTableAnswersItsQueries)
     EXPECT_EQ(listed, (std::vector<uint32_t>{1, 3}));
 
     // Costume rows: 12 the last, count - 2 the last ordinary row, count - 1 an error (row 0).
-    EXPECT_EQ(item_table(0, 12)[0], 13);
-    EXPECT_EQ(item_table(0, 2)[0], 12);
+    EXPECT_EQ(item_table(0, 12)[0], 0);
+    EXPECT_EQ(item_table(0, 2)[0], 1);
     MotionRoot::output();
-    EXPECT_EQ(item_table(0, 3)[0], 10);
+    EXPECT_EQ(item_table(0, 3)[0], 3);
     EXPECT_NE(MotionRoot::output().find("costume [3] do not exist in item_table.\n"), std::string::npos);
     int32_t list[24] = {};
     EXPECT_TRUE(rob_item_copy_costume_slot(0, 12, 0, list));
-    EXPECT_EQ(list[0], 13);
+    EXPECT_EQ(list[0], 0);
     EXPECT_FALSE(rob_item_copy_costume_slot(19, 0, 0, list));
 
     // Released tables answer absent.
@@ -235,12 +238,40 @@ TEST_F(ChritmTableLoad, DamagedMemberIsRefusedAndAnswersAbsent)
     EXPECT_FALSE(chritm_tables_parse());  // not read again
 }
 
-// Offsets, counts and texts that do not fit the member are refused, leaving it as loaded.
+// An object set the object-set database lacks (sets 20 and 21 it holds), as an item's own set or
+// the set of an object it puts on, refuses the member, named; -1 is no set.
+TEST_F(ChritmTableLoad, ObjectSetTheDatabaseLacksIsRefused)
+{
+    ChritmTableIn own = rich_table(), placed = rich_table(), none = rich_table();
+    own.entries[1].objset_b = 7;
+    placed.entries[1].block.pairs[0][0] = 7 << 16 | 1;
+    none.entries[3].objset_a = -1;
+    start_with(archive({{0, datagen::chritm_table_image(own)},
+                        {1, datagen::chritm_table_image(placed)},
+                        {2, datagen::chritm_table_image(none)}}));
+    load({0, 1, 2});
+    const std::string out = MotionRoot::output();
+    EXPECT_NE(out.find("rom/chritm_tbl.farc:toritm_tbl.bin: broken data, object set not in rom/objset/obj_db.bin "
+                       "(offset 0x80)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("rom/chritm_tbl.farc:nekitm_tbl.bin: broken data, object set not in rom/objset/obj_db.bin"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(chritm_table_of(0), nullptr);
+    EXPECT_EQ(chritm_table_of(1), nullptr);
+    EXPECT_NE(chritm_table_of(2), nullptr);
+}
+
+// Offsets, counts and texts that do not fit the member are refused, leaving it as loaded, and so
+// are item numbers that name no entry of the table (0 is no item) and slots outside -1 to 23.
 TEST(ChritmTable, RelocationRefusesWhatDoesNotFit)
 {
     const Bytes good = datagen::chritm_table_image(rich_table());
-    uint32_t block = 0;
+    uint32_t block = 0, rows = 0, transforms = 0;
     std::memcpy(&block, &good[40 + 76 + 32], 4);
+    std::memcpy(&rows, &good[16], 4);
+    std::memcpy(&transforms, &good[block + 12], 4);
     struct Case {
         const char* name;
         uint32_t at;
@@ -257,6 +288,12 @@ TEST(ChritmTable, RelocationRefusesWhatDoesNotFit)
         {"block over the costume rows", 40 + 76 + 32, 40 + 4 * 76},
         {"texture records without offset", block + 24, 1},
         {"text not terminated", 40 + 76 + 40, uint32_t(good.size() - 1)},
+        {"costume row item at the count", rows + 4 * 5, 4},
+        {"costume row item of the last row below 0", rows + 96 * 3 + 4 * 23, 0xFFFFFFFFu},
+        {"linked item past the count", 40 + 76 + 48, 0xFFFF},
+        {"node transform item at the count", transforms + 4, 4},
+        {"slot 24", 40 + 76 * 3 + 28, 24},
+        {"slot -2", 40 + 76 * 3 + 28, 0xFFFFFFFEu},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words((good.size() + 3) / 4);
@@ -305,6 +342,28 @@ TEST(ChritmTable, SlotsGroupsAndPlates)
     EXPECT_TRUE(item_bit_test(bits, 1999));
     EXPECT_FALSE(item_bit_test(bits, 2000));  // beyond the 2000 items, even with the bit set
     EXPECT_FALSE(item_bit_test(bits, -1));
+}
+
+// The customize editor's costume menu offers costumes 0 to 4 and one entry for 5 to 9, each when
+// `costume_available` finds its row, and its rules move between 5 and 9: every table of the sample
+// root holds a row for each, without the lines of a costume the table lacks.
+TEST_F(ChritmTableLoad, SampleTablesHoldEveryCostumeTheEditorOffers)
+{
+    start_with(datagen::sample_chritm_archive());
+    std::vector<int32_t> charas;
+    for (int32_t c = 0; c < kChritmCharaCount; ++c)
+        if (c != 19) charas.push_back(c);
+    for (int32_t c : charas) chritm_table_request_one(c, c);
+    MotionRoot::pass_while([] { return chritm_tables_parse(); });
+    MotionRoot::output();
+    PlayerRecord record;
+    std::memset(record.owned_items, 0xFF, sizeof(record.owned_items));
+    for (int32_t c : charas) {
+        ASSERT_NE(chritm_table_of(c), nullptr) << c;
+        for (int32_t costume = 0; costume <= 9; ++costume) EXPECT_TRUE(costume_available(c, costume, &record)) << c;
+        EXPECT_NE(item_table(c, 12), nullptr);
+    }
+    EXPECT_EQ(MotionRoot::output(), "");
 }
 
 TEST_F(ChritmTableLoad, CostumesOwnershipListsAndNgItems)

@@ -44,7 +44,7 @@ TEST(ItemTexSize, LargestTextureItemPerSlot)
     ASSERT_TRUE(root.start());
     load_objset_db();
     // Slot 1: 418040 against 2973492; slot 2: 877524 against 2 x 418040; slot 3: a tie;
-    // slot 4: sets without a size.
+    // slot 4: a set without a size (its name carries no number).
     datagen::ChritmTableIn t;
     t.entries.resize(8);
     const int32_t slots[8] = {-1, 1, 1, 2, 2, 3, 3, 4};
@@ -54,7 +54,6 @@ TEST(ItemTexSize, LargestTextureItemPerSlot)
         t.entries[i].objset_a = a[i];
     }
     t.entries[4].objset_b = 101;
-    t.entries[7].objset_b = 999;
     load_chritm_tables(root.root(), datagen::chritm_archive_image({{datagen::chritm_member_name(0),
                                                                      datagen::chritm_table_image(t)}}),
                        {0});

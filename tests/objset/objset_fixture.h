@@ -50,7 +50,9 @@ public:
     // database loaded.
     bool start()
     {
-        put("tex_db.bin", datagen::tex_db_image({{0x10, "OBJSET_TEST_TEX"}}));
+        // The texture ids of the tests' sets.
+        put("tex_db.bin",
+            datagen::tex_db_image({{0x10, "OBJSET_TEST_TEX"}, {0x123, "OBJSET_TEST_A"}, {0x456, "OBJSET_TEST_B"}}));
         bool started = BootModule::start() == 0;
         if (started) {
             init_texture_manager();

@@ -162,6 +162,24 @@ INSTANTIATE_TEST_SUITE_P(Sets, ObjsetLoadTest,
                                            LoadCase{"StoredWholeCompacted", kStored, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A texture id of the object file that the texture database lacks is named once, with the file,
+// when the set makes its textures; the set loads all the same, its textures under the file's ids.
+TEST_F(ObjsetRequestTest, ATextureIdTheDatabaseLacksIsNamedOnce)
+{
+    datagen::ObjFileIn file = datagen::obj_simple_file(3, 4);
+    file.texture_ids = {0x123, 0x999, 0x998};
+    root_.put("loose_obj.bin", datagen::obj_file_image(file));
+    root_.put("loose_tex.bin", datagen::texture_set_image({{}, {}, {}}));
+    ASSERT_EQ(request_objset(kLoose, 0), 0);
+    ASSERT_TRUE(ObjsetRoot::poll(kLoose));
+    EXPECT_EQ(objset_output(), "--- req  objset [LOOSE]\n"
+                               "rom/objset/loose_obj.bin: 2 of 3 texture ids are not in rom/objset/tex_db.bin "
+                               "(the first 0x00000999)\n");
+    EXPECT_EQ(objset_get_texture_count(kLoose), 3);
+    EXPECT_NE(objset_get_gl_texture(kLoose, 0x999), -1);
+    free_objset(kLoose);
+}
+
 // Once a compacted set's loaded file is released (by the poll or later), its data points at
 // nothing outside its own block: the vertex streams it left behind are gone, and building a
 // buffer from its mesh reads none of the freed file.

@@ -142,9 +142,10 @@ ChritmTableIn sample_chritm_table()
     }
     std::array<int32_t, 24> row = {};
     for (int32_t i = 1; i < 5; ++i) row[size_t(slots[i])] = i;
-    // Costumes 0 to 3 and the last row: the select screens give costumes 0 and 1, the
-    // team-battle opponents' looks 0 to 3.
-    t.costume_rows = {row, row, row, row, row};
+    // Costumes 0 to 9 and the last row (costume 12): the select screens give costumes 0 and 1,
+    // the team-battle opponents' looks 0 to 3, and the customize editor's costume menu and its
+    // costume rules ask for every costume 0 to 9.
+    t.costume_rows.assign(11, row);
     t.required_slots = 1u << 1 | 1u << 19;
     return t;
 }

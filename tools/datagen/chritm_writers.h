@@ -71,8 +71,8 @@ Bytes chritm_archive_image(const std::vector<std::pair<std::string, Bytes>>& mem
 // The sample root's table of a character: item 0 empty, then hair (1, slot 1), trousers
 // (2, slot 19), inner (3, slot 9) and outer (4, slot 10), a hat (5, slot 0) and a mask worth 9
 // points (6, slot 2), all without objects (kind 3), listed and worth 1 point each but the mask;
-// three costume rows wearing the first four (the last one for costume 12); slots 1 and 19
-// required.
+// eleven costume rows wearing the first four (costumes 0 to 9 and the last one for costume 12);
+// slots 1 and 19 required.
 ChritmTableIn sample_chritm_table();
 // Every character's member but 19's, each the sample table.
 Bytes sample_chritm_archive();

@@ -8,6 +8,7 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/ctrl_writers.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/render_writers.h"
 #include "tools/datagen/stage_samples.h"
 
 namespace datagen {
@@ -511,6 +512,20 @@ Bytes sample_objset_db()
         for (uint32_t k : set.objects) names.push_back({(set.id << 16) | k, set.name + "_" + std::to_string(k)});
     }
     return objset_db_image(sets, names);
+}
+
+Bytes sample_tex_db()
+{
+    std::vector<TexDbEntry> entries = {
+        {0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"}, {0x00000030, "TEST_TEX_C"}};
+    std::vector<std::pair<uint32_t, std::string>> sets = {{20, "EFF_CMN"}, {21, "EFF_CMN2"}};
+    for (const SampleObjset& set : sample_match_objsets()) sets.push_back({set.id, set.name});
+    for (const auto& [id, name] : sets) {
+        const uint32_t texture = set_texture_id(id);
+        if (std::none_of(entries.begin(), entries.end(), [&](const TexDbEntry& e) { return e.id == texture; }))
+            entries.push_back({texture, name + "_TEX"});
+    }
+    return tex_db_image(entries);
 }
 
 std::vector<SampleObjsetFile> sample_objset_files()

@@ -156,6 +156,9 @@ Bytes texture_set_image(const std::vector<TexEntryIn>& entries);
 
 // The object sets the data boot waits for: their database and files.
 Bytes sample_objset_db();
+// The texture database of the sample root: the test textures 0x10 to 0x30 (0x10 is set 1's) and
+// the one texture of every other sample set, so that each id an object file gives is listed.
+Bytes sample_tex_db();
 Bytes sample_objset_file(uint32_t set);
 Bytes sample_texture_set();
 Bytes sample_objset_archive();

@@ -158,7 +158,7 @@ const std::vector<SampleFile>& sample_root_files()
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});
         list.push_back({std::string(kDataPathPrefix) + "rom/chritm_tbl.farc",
-                        "character item tables: every character's but 19's, four items and three costume rows",
+                        "character item tables: every character's but 19's, six items and costume rows 0 to 9 and 12",
                         sample_chritm_archive});
         // The stages: each one's field collision, lighting files (image-based lighting, light,
         // fog, glow, wind and correction texts, read at start-up for stage 0 and when a stage
@@ -179,11 +179,9 @@ const std::vector<SampleFile>& sample_root_files()
         // The brush face of the font images, read at boot for its glyph caches.
         list.push_back({std::string(kDataPathPrefix) + "rom/font_image/font_kanteiryu.bin",
                         "font image face: the half-width digits and capital letters", sample_font_face});
-        list.push_back({"kovra_data/rom/objset/tex_db.bin", "texture database: ids and names of the database textures",
-                        [] {
-                            return tex_db_image({{0x00000010, "TEST_TEX_A"}, {0x00000020, "TEST_TEX_B"},
-                                                 {0x00000030, "TEST_TEX_C"}});
-                        }});
+        list.push_back({"kovra_data/rom/objset/tex_db.bin",
+                        "texture database: ids and names of the test textures and of every sample set's texture",
+                        sample_tex_db});
         list.push_back({"kovra_data/w64/shader_qel_w64.farc", "shader archive: every program of the shader table",
                         [] { return shader_archive_image(); }});
         // The authored-scene database and its base-offset settings, read by the boot data task,

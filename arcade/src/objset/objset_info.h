@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,9 @@ int32_t objset_get_db_index(uint32_t id);
 bool objset_db_take(void* data, uint64_t size);
 // A set's object file or texture set refused by its reader: the fatal data error naming it.
 void objset_file_refused(const File& file, const char* reason);
+// The set's object file as its lines name it (once a compacted set has given its request back,
+// the file the database names, "rom/objset/<archive>:<member>" for a member of an archive).
+std::string objset_file_name(const ObjsetInfo* info);
 
 // ---- object file: check, relocation and shrink ----
 

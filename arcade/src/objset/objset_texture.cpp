@@ -241,13 +241,34 @@ int32_t objset_create_textures(ObjsetInfo* info)
         }
     }
     const uint32_t* ids = texture_ids_of(info);
+    uint32_t unknown = 0, first_unknown = 0;
     for (uint32_t i = 0; i < count; ++i) {
         info->texture_index.emplace_back(int32_t(ids[i]), int32_t(i));
         const TEXTURE* texture = info->texture_records ? info->texture_records[i] : nullptr;
         info->gl_textures.push_back(texture ? texture->gl_name : 0);
+        if (texdb_get_data() && !texdb_holds(ids[i]) && unknown++ == 0) first_unknown = ids[i];
     }
+    // The texture database lists every texture id: an id it lacks is named once here, and the
+    // set's materials find their textures by the ids the file gives.
+    if (unknown != 0)
+        prj::print("%s: %u of %u texture ids are not in rom/objset/tex_db.bin (the first 0x%08X)\n",
+                   objset_file_name(info).c_str(), unknown, count, first_unknown);
     std::sort(info->texture_index.begin(), info->texture_index.end());
     return 0;
+}
+
+std::string objset_file_name(const ObjsetInfo* info)
+{
+    std::string file = info->object_file.asked_path();
+    if (file.rfind("./", 0) == 0) file.erase(0, 2);
+    // A compacted set has given its file request back: the file the database names for it.
+    if (file.empty()) {
+        const char* object = objset_get_file_name(info->objset_id, 0);
+        const char* archive = objset_get_file_name(info->objset_id, 2);
+        if (!object) return "object set " + std::to_string(info->objset_id);
+        file = std::string("rom/objset/") + (archive ? std::string(archive) + ":" + object : object);
+    }
+    return file;
 }
 
 namespace {
@@ -256,10 +277,7 @@ namespace {
 // name's bytes outside printable ASCII written as \xNN.
 void report_unknown_shader(const ObjsetInfo* info, const ObjectRecord* object, uint32_t material, const char* name)
 {
-    std::string file = info->object_file.asked_path();
-    if (file.rfind("./", 0) == 0) file.erase(0, 2);
-    // A compacted set has given its file request back: the set's id instead.
-    if (file.empty()) file = "object set " + std::to_string(info->objset_id);
+    const std::string file = objset_file_name(info);
     std::string shown;
     for (const char* c = name; *c; ++c) {
         const auto byte = static_cast<unsigned char>(*c);

@@ -109,6 +109,8 @@ const void* texdb_get_data();
 uint32_t find_texture_by_name(const char* name);
 // The name of id, or null.
 const char* get_texture_name(uint32_t id);
+// Whether the loaded database has an entry of id (false while it is not loaded).
+bool texdb_holds(uint32_t id);
 
 // Texture sets. The set (or entry) is size bytes long; nothing outside it is read.
 // Creates every texture of a set, entry i under ids[i] (0xFFFFFFFF for all when ids is null),

@@ -220,14 +220,27 @@ uint32_t find_texture_by_name(const char* name)
     return it != index.end() && std::strcmp(it->first, name) == 0 ? it->second : kTextureIdNone;
 }
 
-const char* get_texture_name(uint32_t id)
+namespace {
+
+// The id index entry of id, or null.
+const std::pair<uint32_t, uint32_t>* id_entry(uint32_t id)
 {
     if (!g_texdb || !g_texdb->loaded) return nullptr;
     const auto& index = g_texdb->id_index;
     auto it = std::lower_bound(index.begin(), index.end(), id,
                                [](const auto& e, uint32_t key) { return e.first < key; });
-    return it != index.end() && it->first == id ? entry_name(*g_texdb, it->second) : nullptr;
+    return it != index.end() && it->first == id ? &*it : nullptr;
 }
+
+}  // namespace
+
+const char* get_texture_name(uint32_t id)
+{
+    const auto* entry = id_entry(id);
+    return entry ? entry_name(*g_texdb, entry->second) : nullptr;
+}
+
+bool texdb_holds(uint32_t id) { return id_entry(id) != nullptr; }
 
 TEXTURE* create_texture_from_txhd_entry(const void* entry_data, size_t size, uint32_t id)
 {
