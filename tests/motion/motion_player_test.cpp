@@ -339,6 +339,10 @@ TEST_F(MotionPlayerTest, BoneListsTheWalkCannotReadRefuseTheirFile)
 // reaches play their channels.
 TEST_F(MotionPlayerTest, BlocksNoChannelReachesReportTheirZeroMatricesOnce)
 {
+    // A database loaded afresh: what an earlier test reported is not this one's.
+    release_bone_data();
+    request_load_bone_data();
+    MotionRoot::settle([] { return check_bone_data_loaded(); });
     auto m = fighter(3, kFighterMotionC);
     ASSERT_EQ(m->get_block_list().size(), 3u);
     MotionRoot::output();
@@ -349,7 +353,7 @@ TEST_F(MotionPlayerTest, BlocksNoChannelReachesReportTheirZeroMatricesOnce)
     const std::string out = MotionRoot::output();
     size_t reports = 0;
     for (size_t at = out.find("** ASSERT:"); at != std::string::npos; at = out.find("** ASSERT:", at + 1)) ++reports;
-    EXPECT_LE(reports, 2u) << out;
+    EXPECT_EQ(reports, 2u) << out;  // a matrix of no inverse, an aim of no length
     EXPECT_TRUE(finite(*m->get_bone_matrix(1)));
     EXPECT_EQ(m->get_bone_matrix(20)->m[15], 0.0f);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arcade/src/motion/bone_data.h"
 #include "arcade/src/motion/motion_systems.h"
 #include "arcade/src/motion/skeleton.h"
 #include "mm/qel_mm.h"
@@ -33,17 +34,28 @@ bool g_pass_recomputed = false;
 // A block that no channel of its motion reaches keeps the zero matrices it was made with, and
 // the blocks under it build on them: evaluated frame after frame, each would report the same
 // matrix of no inverse (invert_motion_matrix) or aim of no length again. Each of the two is
-// reported once (the framework's assertion); afterwards the same result comes without the line.
-bool g_singular_reported = false;
-bool g_zero_aim_reported = false;
+// reported once for the bone database loaded (the framework's assertion); afterwards the same
+// result comes without the line, until the database is loaded or released again.
+struct OnceReport {
+    bool given = false;
+    uint32_t generation = 0;
+    bool already() const { return given && generation == get_bone_data_generation(); }
+    void note()
+    {
+        given = true;
+        generation = get_bone_data_generation();
+    }
+};
+OnceReport g_singular_report;
+OnceReport g_zero_aim_report;
 
 // An aim direction to unit length (left as it is when of no length).
 void normalize_aim(MotVec3& v)
 {
     const bool zero = v.length() == 0.0f;
-    if (zero && g_zero_aim_reported) return;
+    if (zero && g_zero_aim_report.already()) return;
     normalize_vec3(v);
-    if (zero) g_zero_aim_reported = true;
+    if (zero) g_zero_aim_report.note();
 }
 
 MotVec3 translation_of(const MotMat4& m) { return MotVec3(m.m[3], m.m[7], m.m[11]); }
@@ -123,7 +135,7 @@ MotVec3 rotation_from_parent(const Node& node, const MotMat4& w)
 // other than 0, and so has one of its bits.
 bool parent_singular(const Node& node)
 {
-    if (g_singular_reported || !node.parent || !node.parent->matrix) return false;
+    if (g_singular_report.already() || !node.parent || !node.parent->matrix) return false;
     const MotMat4& p = *node.parent->matrix;
     if (g_inverse_kept && same_bits(g_inverse_of, p)) return false;
     return p.determinant() == 0.0f;
@@ -288,13 +300,13 @@ bool invert_motion_matrix(MotMat4& m, bool top_rows)
 {
     // The inversion's determinant is m's, as determinant() computes it.
     const bool singular = m.determinant() == 0.0f;
-    if (singular && g_singular_reported) return false;
+    if (singular && g_singular_report.already()) return false;
     if (top_rows) {
         prj::vecmath::invert_top_rows(m);
     } else {
         m.invert();
     }
-    g_singular_reported = g_singular_reported || singular;
+    if (singular) g_singular_report.note();
     return !singular;
 }
 
