@@ -527,8 +527,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SampleRootDamage, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The command-training files are read only in training: each row asks for character 0's file
-// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is the file
-// layer's; a file cut short, with a record past its end, or of another layout is refused as a
+// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is named as not
+// found; a file cut short, with a record past its end, or of another layout is refused as a
 // version error. Every row stops cleanly without leaks.
 struct TrnCmdDamage {
     const char* name;
