@@ -537,7 +537,7 @@ struct TrnCmdDamage {
 };
 
 const TrnCmdDamage kTrnCmdDamages[] = {
-    {"Missing", nullptr, "trn_cmd_TOR.bin"},
+    {"Missing", nullptr, "File::load(): not found(rom/training/trn_cmd_TOR.bin).\n"},
     {"CutShort", [](datagen::Bytes& b) { b.resize(40); }, "### trn cmd data version error ###\n"},
     {"RecordPastTheEnd",
      [](datagen::Bytes& b) {
