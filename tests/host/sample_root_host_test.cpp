@@ -43,6 +43,7 @@
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
 #include "tools/datagen/sprite_writers.h"
+#include "tools/datagen/stage_samples.h"
 
 namespace {
 
@@ -526,8 +527,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SampleRootDamage, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The command-training files are read only in training: each row asks for character 0's file
-// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is the file
-// layer's; a file cut short, with a record past its end, or of another layout is refused as a
+// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is named as not
+// found; a file cut short, with a record past its end, or of another layout is refused as a
 // version error. Every row stops cleanly without leaks.
 struct TrnCmdDamage {
     const char* name;
@@ -536,7 +537,7 @@ struct TrnCmdDamage {
 };
 
 const TrnCmdDamage kTrnCmdDamages[] = {
-    {"Missing", nullptr, "trn_cmd_TOR.bin"},
+    {"Missing", nullptr, "File::load(): not found(rom/training/trn_cmd_TOR.bin).\n"},
     {"CutShort", [](datagen::Bytes& b) { b.resize(40); }, "### trn cmd data version error ###\n"},
     {"RecordPastTheEnd",
      [](datagen::Bytes& b) {
@@ -1047,19 +1048,38 @@ const Route* route_of_group(const std::string& group, const std::string& path)
 {
     if (group == "Layouts" && loading_route(path)) return loading_route(path);
     if (group == "AiData") return &kScoreAttackRoute;
+    if (group == "TrainingCommands") return &kCommandTrainingRoute;
     return group == "LicenceChallenge" ? &kLicenceRoute : group == "ItemTables" ? &kCustomizeRoute : &kVersusRoute;
 }
 
-// The route a file's rows run on: a stage object set's stage route (the licence challenge fights
-// on STGTST, the customize editor shows STGTRM), else its group's.
+// The stage a stage file belongs to, as "stgban" ("": none): an object set's name begins with
+// it, a lighting file ("ban.ibl", "fog_ban.txt") ends in the stage's lighting code.
+std::string stage_of_file(const std::string& group, const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    if (group == "StageObjectSets") return name.substr(0, name.find('_'));
+    if (group != "Lighting") return "";
+    name = name.substr(0, name.rfind('.'));
+    const std::string code = name.substr(name.rfind('_') + 1);
+    for (const datagen::SampleStage& s : datagen::sample_stages()) {
+        if (datagen::stage_light_code(s.code) != code) continue;
+        std::string stage = s.code;
+        for (char& c : stage) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return stage;
+    }
+    return "";
+}
+
+// The route a file's rows run on: a stage file's stage route (the licence challenge fights on
+// STGTST, the customize editor shows STGTRM), else its group's.
 const Route* route_of_file(const std::string& group, const std::string& path)
 {
-    const std::string name = path.substr(path.rfind('/') + 1);
-    if (group != "StageObjectSets") return route_of_group(group, path);
-    if (name.rfind("stgtst_", 0) == 0) return &kLicenceRoute;
-    if (name.rfind("stgtrm_", 0) == 0) return &kCustomizeRoute;
+    const std::string stage = stage_of_file(group, path);
+    if (stage.empty()) return route_of_group(group, path);
+    if (stage == "stgtst") return &kLicenceRoute;
+    if (stage == "stgtrm") return &kCustomizeRoute;
     for (const Route& route : kStageRoutes)
-        if (name.rfind(std::string(route.name + 6) + "_", 0) == 0) return &route;
+        if (stage == route.name + 6) return &route;
     return route_of_group(group, path);
 }
 // Groups whose files further routes read as well: their rows run on each of these too.

@@ -10,6 +10,7 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "cs/string_array.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 
 namespace {
 
@@ -194,8 +195,14 @@ void TrnCmdFile::request(const std::string& file_path, int32_t c)
     if (ref_count <= 0) {
         chara = c;
         path = file_path;
-        file.load_file(path.c_str(), 0);
-        file.set_callback(0, trncmd_file_loaded, this);
+        // A file that does not exist leaves the command list empty, as a refused one does: it is
+        // named and not requested (the file layer stops the game on a missing file).
+        if (file_exists(path.c_str())) {
+            file.load_file(path.c_str(), 0);
+            file.set_callback(0, trncmd_file_loaded, this);
+        } else {
+            prj::print("File::load(): not found(%s).\n", path.c_str());
+        }
         ref_count = 0;
     }
     ++ref_count;
