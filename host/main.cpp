@@ -5,14 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
 #include <time.h>
-#include <unistd.h>
 
 #include "host/host_lines.h"
 #include "host/host_media.h"
@@ -62,7 +59,9 @@ void on_stop_signal(int signal)
     raise(signal);
 }
 
-void catch_stop_signals()
+// Before the program's other static objects are made, so that a stop that comes as the host
+// begins (`timeout 0.01`) finds the handlers set.
+__attribute__((constructor(101))) void catch_stop_signals()
 {
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
@@ -75,10 +74,6 @@ void catch_stop_signals()
     for (int s : kStopSignals) sigaddset(&stops, s);
     sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
-
-// Before the program's other static objects are made, so that a stop that comes as the host
-// begins (`timeout 0.01`) finds the handlers set.
-__attribute__((constructor(101))) void catch_stop_signals_first() { catch_stop_signals(); }
 
 const char* signal_name(int signal)
 {
@@ -158,101 +153,6 @@ constexpr uint64_t kProgressFrames = 36000;
 // so when it starts.
 constexpr uint64_t kFramesPerHour = 60 * 3600;
 constexpr uint64_t kLongRunFrames = kFramesPerHour;
-
-// The module's log while module_start runs, kept aside in memory: a start that fails says why
-// only in its log, which --quiet drops, and the summary names that cause. The log is given on
-// to standard output after the start (unless quiet); without a memory file for it, it goes there
-// at once. A start that crashes gives what its log held on to standard output first.
-class StartLog {
-public:
-    explicit StartLog(bool quiet) : quiet_(quiet) {}
-    void begin()
-    {
-        std::fflush(stdout);
-        const int kept = memfd_create("kovra-host start log", MFD_CLOEXEC);
-        if (kept < 0) return;
-        const int output = dup(STDOUT_FILENO);
-        if (output < 0 || dup2(kept, STDOUT_FILENO) < 0) {
-            if (output >= 0) close(output);
-            close(kept);
-            return;
-        }
-        g_kept = kept;
-        g_output = quiet_ ? -1 : output;
-        output_ = output;
-        struct sigaction action {};
-        action.sa_sigaction = on_crash;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &action, &g_before[i]);
-    }
-    // The log written since begin, standard output given back.
-    std::string end()
-    {
-        std::string text;
-        const int kept = g_kept;
-        if (kept < 0) return text;
-        for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &g_before[i], nullptr);
-        g_kept = -1;
-        g_output = -1;
-        std::fflush(stdout);
-        dup2(output_, STDOUT_FILENO);
-        close(output_);
-        char buffer[65536];
-        for (off_t at = 0;;) {
-            const ssize_t n = pread(kept, buffer, sizeof buffer, at);
-            if (n <= 0) break;
-            text.append(buffer, size_t(n));
-            at += n;
-        }
-        close(kept);
-        return text;
-    }
-
-private:
-    static constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
-    static inline volatile sig_atomic_t g_kept = -1, g_output = -1;
-    static inline struct sigaction g_before[std::size(kCrashSignals)] = {};
-
-    // A crash inside module_start: the log so far goes to standard output, then the signal is
-    // handled as it was before (the sanitizer's report, or the default action).
-    static void on_crash(int signal, siginfo_t* info, void* context)
-    {
-        const int kept = g_kept, output = g_output;
-        g_kept = -1;
-        g_output = -1;
-        char buffer[4096];
-        ssize_t n = 0;
-        for (off_t at = 0; kept >= 0 && output >= 0 && (n = pread(kept, buffer, sizeof buffer, at)) > 0; at += n)
-            if (write(output, buffer, size_t(n)) != n) break;
-        for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
-            if (kCrashSignals[i] != signal) continue;
-            const struct sigaction& before = g_before[i];
-            if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
-                before.sa_sigaction(signal, info, context);
-                return;
-            }
-            if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler) {
-                before.sa_handler(signal);
-                return;
-            }
-        }
-        // The default action: taken when the handler returns and the fault comes again (or
-        // at once, for a signal raised).
-        signal_default(signal);
-    }
-    static void signal_default(int signal)
-    {
-        struct sigaction plain {};
-        plain.sa_handler = SIG_DFL;
-        sigemptyset(&plain.sa_mask);
-        sigaction(signal, &plain, nullptr);
-        if (signal == SIGABRT) raise(signal);
-    }
-
-    bool quiet_;
-    int output_ = -1;
-};
 
 // The lines of a start's log that say why it failed: those of the module's and the SDK's error
 // and out-of-memory reports, and of a data archive refused.
@@ -348,13 +248,18 @@ int run_host(int argc, char** argv)
     }
     announce_run(opt);
 
-    StartLog start_log(opt.quiet);
-    start_log.begin();
+    // The start's log goes to standard output as it is written (which --quiet drops) and to the
+    // platform's in-memory copy of the debug output, shared with the module: the copy, emptied
+    // first, holds the start's own lines. Why a start failed is shown from it under --quiet too,
+    // and named in the summary.
+    kp_debug_output_clear();
     const int32_t start_result = session.start(opt.module_root, opt.options);
-    const std::string start_text = start_log.end();
-    if (!opt.quiet) std::fwrite(start_text.data(), 1, start_text.size(), stdout);
-    // Why a start failed, shown under --quiet too, and named in the summary.
-    const std::vector<std::string> start_failure = start_result != 0 ? failure_lines(start_text) : std::vector<std::string>();
+    std::vector<std::string> start_failure;
+    if (start_result != 0) {
+        std::string start_text(kp_debug_output_size(), '\0');
+        start_text.resize(kp_debug_output_copy(start_text.data(), start_text.size() + 1));
+        start_failure = failure_lines(start_text);
+    }
     if (opt.quiet)
         for (const std::string& line : start_failure) host_line("%s", line.c_str());
     uint64_t frames_run = 0;
