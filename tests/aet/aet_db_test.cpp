@@ -188,23 +188,15 @@ const SetDamage kSetDamages[] = {
     {"CompositionInsideItself",
      [](Bytes& b, const datagen::AetSetPlaces& p) { put32(b, p.layers[0][1][0] + 24, p.comps[0][1]); },
      "composition inside itself"},
-    // Frames an object would wait on for ever: not numbers, negative scene values, ends before
-    // starts.
+    // Frames an object would wait on for ever: not numbers, a rate that plays away from the end.
     {"SceneFrameRateNotFinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 12, kNaN); },
      "scene frame or frame rate not finite"},
     {"SceneEndInfinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 8, kInf); },
      "scene frame or frame rate not finite"},
-    {"SceneStartNegative", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 4, -1.0f); },
-     "scene frame or frame rate negative"},
     {"SceneFrameRateNegative", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 12, -60.0f); },
-     "scene frame or frame rate negative"},
-    {"SceneEndBeforeItsStart", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 4, 61.0f); },
-     "scene end before its start"},
+     "scene frame rate negative"},
     {"LayerEndNotFinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.layers[0][0][0] + 8, kNaN); },
      "layer frame not finite"},
-    {"LayerEndBeforeItsStart",
-     [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.layers[0][1][1] + 8, -1.0f); },
-     "layer end before its start"},
     {"MarkerFrameNotFinite",
      [](Bytes& b, const datagen::AetSetPlaces& p) {
          const uint32_t markers = uint32_t(b[p.layers[0][0][0] + 36]) | uint32_t(b[p.layers[0][0][0] + 37]) << 8;
@@ -261,7 +253,8 @@ TEST_F(AetSetLoad, ASceneWhoseDrawingWouldWalkWithoutEndIsRefused)
 }
 
 // What the format allows of frames: a still scene (rate 0), a scene and a layer of no length,
-// a layer that starts before its composition and plays from a negative offset.
+// a layer that starts before its composition and plays from a negative offset, a scene and a
+// layer whose end comes before their start (played backwards), negative scene frames.
 TEST_F(AetSetLoad, StillScenesScenesOfNoLengthAndLayersBeforeTheirCompositionLoad)
 {
     datagen::AetSceneIn still = scene_of({video_layer("l")});
@@ -269,7 +262,10 @@ TEST_F(AetSetLoad, StillScenesScenesOfNoLengthAndLayersBeforeTheirCompositionLoa
     datagen::AetSceneIn empty = scene_of({video_layer("early", 0, -30.0f, -30.0f)});
     empty.start = empty.end = 0.0f;
     empty.comps[0].layers[0].offset = -5.0f;
-    put_set("aet_a.bin", {still, empty});
+    datagen::AetSceneIn reversed = scene_of({video_layer("back", 0, 20.0f, 10.0f)});
+    reversed.start = 61.0f;
+    reversed.end = -1.0f;
+    put_set("aet_a.bin", {still, empty, reversed});
     ASSERT_TRUE(start());
     load(kSetA);
     EXPECT_TRUE(aet_get_set_ready(kSetA));

@@ -96,13 +96,6 @@ int64_t index_in(const std::vector<uint64_t>& sorted, uint64_t at)
     return (it != sorted.end() && *it == at) ? int64_t(it - sorted.begin()) : -1;
 }
 
-float f32_at(const DataReloc& r, uint64_t at)
-{
-    float v;
-    std::memcpy(&v, r.data() + at, sizeof v);
-    return v;
-}
-
 bool walk_curve(DataReloc& r, uint64_t at)
 {
     if (!r.keep(int64_t(at), 4, 4, "curve")) return false;
@@ -124,13 +117,12 @@ bool walk_layer(DataReloc& r, uint64_t l, const AetSceneWalk& scene)
 {
     if (!r.keep(int64_t(l + 4), 20, 4, "layer") || !r.keep(int64_t(l + 32), 4, 4, "layer")) return false;
     if (r.note_text(l, 0, "layer name") == DataReloc::kBad) return false;
-    // A layer played alone runs from its start to its end: a frame that is no number never
-    // comes, and an end before the start is no span. (A layer may start before its
-    // composition, and its offset may be negative.)
-    const float start = f32_at(r, l + 4), end = f32_at(r, l + 8);
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(f32_at(r, l + 12)))
+    // A layer played alone runs between its start and its end (backwards when the end comes
+    // first): a frame that is no number is never reached, and an offset that is no number gives
+    // the layer no time of its own. (A layer may start before its composition, and its offset
+    // may be negative.)
+    if (!std::isfinite(r.f32(l + 4)) || !std::isfinite(r.f32(l + 8)) || !std::isfinite(r.f32(l + 12)))
         return r.refuse("layer frame not finite", l + 4);
-    if (end < start) return r.refuse("layer end before its start", l + 8);
     const uint8_t type = r.u8(l + offsetof(AetLayer, item_type));
     if (type == AET_ITEM_COMP || type == AET_ITEM_VIDEO) {
         const bool comp = type == AET_ITEM_COMP;
@@ -152,7 +144,7 @@ bool walk_layer(DataReloc& r, uint64_t l, const AetSceneWalk& scene)
     for (uint32_t i = 0; i < marker_count; ++i) {
         const uint64_t m = uint64_t(markers) + 8 * uint64_t(i);
         if (!r.keep(int64_t(m), 4, 4, "marker") || r.note_text(m + 4, 0, "marker name") == DataReloc::kBad) return false;
-        if (!std::isfinite(f32_at(r, m))) return r.refuse("marker frame not finite", m);
+        if (!std::isfinite(r.f32(m))) return r.refuse("marker frame not finite", m);
     }
     const int64_t video = r.note(l + 40, 0, sizeof(AetLayerVideo), 4, "layer video");
     if (video == DataReloc::kBad) return false;
@@ -253,14 +245,13 @@ bool walk_scene(DataReloc& r, uint64_t s)
         !r.keep(int64_t(s + 40), 4, 4, "scene") || !r.keep(int64_t(s + 48), 4, 4, "scene"))
         return false;
     if (r.note_text(s, 0, "scene name") == DataReloc::kBad) return false;
-    // Scene frames count from 0 (a request's negative frame means none) and play forward at a
-    // rate of 0 or more; a rate of 0 is a still scene, and an end equal to the start a scene of
-    // no length. Anything else would leave an object waiting for an end it never reaches.
-    const float start = f32_at(r, s + 4), end = f32_at(r, s + 8), fps = f32_at(r, s + 12);
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(fps))
+    // An object of the scene plays from one of its frames towards the other (backwards when
+    // the end comes first) at the scene's rate, a rate of 0 being a still scene: a frame or rate
+    // that is no number, or a negative rate, which plays away from the end, leaves an object
+    // waiting for an end it never reaches.
+    if (!std::isfinite(r.f32(s + 4)) || !std::isfinite(r.f32(s + 8)) || !std::isfinite(r.f32(s + 12)))
         return r.refuse("scene frame or frame rate not finite", s + 4);
-    if (start < 0.0f || end < 0.0f || fps < 0.0f) return r.refuse("scene frame or frame rate negative", s + 4);
-    if (end < start) return r.refuse("scene end before its start", s + 8);
+    if (r.f32(s + 12) < 0.0f) return r.refuse("scene frame rate negative", s + 12);
     const int64_t camera = r.note(s + 28, 0, sizeof(AetCamera), 4, "camera");
     if (camera == DataReloc::kBad || (camera >= 0 && !walk_curves(r, uint64_t(camera), 13))) return false;
     const uint32_t comp_count = r.u32(s + 32);

@@ -87,6 +87,7 @@ public:
     int16_t s16(uint64_t at) const { return read<int16_t>(at); }
     uint16_t u16(uint64_t at) const { return read<uint16_t>(at); }
     uint8_t u8(uint64_t at) const { return data_[at]; }
+    float f32(uint64_t at) const { return read<float>(at); }
 
     // Checks the 32-bit offset field at `field`, measured from `base`, and notes it for the
     // conversion. Its target must hold `bytes` bytes aligned to `align`. Returns the target's
