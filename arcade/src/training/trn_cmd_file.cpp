@@ -196,8 +196,10 @@ void TrnCmdFile::request(const std::string& file_path, int32_t c)
         chara = c;
         path = file_path;
         // A file that does not exist leaves the command list empty, as a refused one does: it is
-        // named and not requested (the file layer stops the game on a missing file).
+        // named and not requested; one that cannot be read is optional to the file layer, which
+        // otherwise stops the game.
         if (file_exists(path.c_str())) {
+            file.set_optional(true);
             file.load_file(path.c_str(), 0);
             file.set_callback(0, trncmd_file_loaded, this);
         } else {
