@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,47 @@ private:
 };
 
 // The script lines of a pad file under host/ (comments dropped).
+// A line of a pad script: from `frame` on, `player`'s pad holds `buttons`.
+struct PadLine {
+    int frame;
+    int player;
+    uint32_t buttons;
+};
+
+// The soft-reset chord: 0x200, 0x40 and 0x80 held; start pressed with them resets.
+constexpr uint32_t kSoftResetChord = 0x2C0;
+
+// The text of a pad script holding the lines.
+inline std::string script_text(const std::vector<PadLine>& lines)
+{
+    std::ostringstream out;
+    for (const PadLine& l : lines) out << l.frame << ' ' << l.player << " 0x" << std::hex << l.buttons << std::dec << '\n';
+    return out.str();
+}
+
+// Presses of pad 0 on option word 0 that take the title through the notice to the main menu
+// (as host/options_pause_pads.txt does).
+inline std::vector<PadLine> main_menu_presses()
+{
+    std::vector<PadLine> lines = {{0, 0, 0}, {0, 1, 0}};
+    for (int f = 19; f <= 399; f += 20) {
+        lines.push_back({f, 0, kStart});
+        lines.push_back({f + 1, 0, 0});
+    }
+    lines.push_back({459, 0, kDecide});
+    lines.push_back({460, 0, 0});
+    return lines;
+}
+
+// `count` presses of `buttons` (with `held` held throughout) on pad 0, `gap` frames apart.
+inline void taps(std::vector<PadLine>* lines, int frame, int count, uint32_t buttons, int gap, uint32_t held = 0)
+{
+    for (int i = 0; i < count; ++i) {
+        lines->push_back({frame + i * gap, 0, buttons | held});
+        lines->push_back({frame + i * gap + 1, 0, held});
+    }
+}
+
 inline std::string script_file(const std::string& name)
 {
     std::ifstream file(std::string(test_source_dir()) + "/host/" + name);

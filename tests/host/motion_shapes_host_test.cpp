@@ -39,20 +39,6 @@ struct Shape {
     std::vector<const char*> once;      // lines the run prints, each once
 };
 
-std::string run_host(const std::string& arguments)
-{
-    const std::string command = std::string(test_run_host_path()) + " " + arguments + " 2>&1";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
-    const int status = pclose(pipe);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\n(the host exited with " + std::to_string(status) + ")";
-    return out;
-}
-
 size_t count_of(const std::string& text, const std::string& what)
 {
     size_t count = 0;
@@ -162,8 +148,12 @@ TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysIntoTheFight)
     };
     // The log of a run, the root written "<root>" in it.
     auto play = [](const std::string& root) {
-        std::string out = run_host("--root '" + root + "' --options 0x02001E0300C7 --frames 2000 --pads '" +
-                                   test_source_dir() + "/host/versus_pads.txt'");
+        const menu_session::HostRun run = menu_session::run_host("--root '" + root +
+                                                                 "' --options 0x02001E0300C7 --frames 2000 --pads '" +
+                                                                 test_source_dir() + "/host/versus_pads.txt'");
+        std::string out = run.out;
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0)
+            out += "\n(the host exited with " + std::to_string(run.status) + ")";
         for (size_t at = out.find(root); at != std::string::npos; at = out.find(root, at)) out.replace(at, root.size(), "<root>");
         return out;
     };

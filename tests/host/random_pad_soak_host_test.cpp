@@ -30,18 +30,10 @@ using menu_session::TempRoot;
 
 constexpr uint32_t kDecide = 0x1, kStart = 0x100, kDown = 0x2000;
 
-struct PadLine {
-    int frame;
-    int player;
-    uint32_t buttons;
-};
-
-std::string script_text(const std::vector<PadLine>& lines)
-{
-    std::ostringstream out;
-    for (const PadLine& l : lines) out << l.frame << ' ' << l.player << " 0x" << std::hex << l.buttons << std::dec << '\n';
-    return out.str();
-}
+using menu_session::kSoftResetChord;
+using menu_session::PadLine;
+using menu_session::script_text;
+using menu_session::taps;
 
 // Both players press decide for five frames in every 60, from frame `from` on: the console start's
 // title and select screens take the cursors' characters and stage; in a fight the sample control
@@ -315,7 +307,7 @@ public:
             return p.held;
         }
         if (p.chord) {
-            p.held = 0x2C0 | kStart;
+            p.held = kSoftResetChord | kStart;
             p.next = frame + 1;
             p.chord = false;
             return p.held;
@@ -344,7 +336,7 @@ public:
             p.last_start = frame;
             p.next = frame + random_.range(1, 3);
         } else {
-            p.held = 0x2C0;
+            p.held = kSoftResetChord;
             p.next = frame + 2;
             p.chord = true;
             p.last_start = frame;
@@ -378,29 +370,6 @@ private:
     bool mixed_;
     Player players_[2];
 };
-
-// Presses of pad 0 on option word 0 that take the title through the notice to the main menu
-// (as host/options_pause_pads.txt does).
-std::vector<PadLine> to_main_menu()
-{
-    std::vector<PadLine> lines = {{0, 0, 0}, {0, 1, 0}};
-    for (int f = 19; f <= 399; f += 20) {
-        lines.push_back({f, 0, kStart});
-        lines.push_back({f + 1, 0, 0});
-    }
-    lines.push_back({459, 0, kDecide});
-    lines.push_back({460, 0, 0});
-    return lines;
-}
-
-// `count` presses of `buttons` (with `held` held throughout) on pad 0, `gap` frames apart.
-void taps(std::vector<PadLine>* lines, int frame, int count, uint32_t buttons, int gap, uint32_t held = 0)
-{
-    for (int i = 0; i < count; ++i) {
-        lines->push_back({frame + i * gap, 0, buttons | held});
-        lines->push_back({frame + i * gap + 1, 0, held});
-    }
-}
 
 // A route: its option word, the scripted presses that take the title to its first screen (in
 // frame order, played up to `from`), the rules of its matches where the option word gives them,
@@ -441,7 +410,7 @@ Route arcade_route() { return {"arcade route", 0, {}, 0, 0, 0}; }
 Route versus_route() { return {"versus route", 0, script_prefix("menu_versus_pads.txt", 640), 640, 0, 0}; }
 Route options_route()
 {
-    Route r{"options menu", 0, to_main_menu(), 560, 0, 0, true};
+    Route r{"options menu", 0, menu_session::main_menu_presses(), 560, 0, 0, true};
     taps(&r.prefix, 538, 7, kDown, 2);
     taps(&r.prefix, 552, 1, kDecide, 1);
     return r;
@@ -452,7 +421,7 @@ Route options_route()
 Route home_route() { return {"home console", 0x010000000000ull, {}, 0, 0, 0}; }
 Route team_course_route(int course)
 {
-    Route r{"team course " + std::to_string(course), 0, to_main_menu(), 0, 0, 0};
+    Route r{"team course " + std::to_string(course), 0, menu_session::main_menu_presses(), 0, 0, 0};
     taps(&r.prefix, 540, 1, kDecide, 1);
     taps(&r.prefix, 600, 3, kDown, 6);
     taps(&r.prefix, 640, 1, kDecide, 1);
@@ -464,7 +433,7 @@ Route team_course_route(int course)
 }
 Route score_attack_route(int route, bool one_life)
 {
-    Route r{"score attack route " + std::to_string(route) + (one_life ? ", one life" : ""), 0, to_main_menu(), 0, 0, 0};
+    Route r{"score attack route " + std::to_string(route) + (one_life ? ", one life" : ""), 0, menu_session::main_menu_presses(), 0, 0, 0};
     taps(&r.prefix, 538, 1, kDecide, 1);
     taps(&r.prefix, 580, 1, kDown, 1);
     taps(&r.prefix, 582, 1, kDecide, 1);
@@ -549,7 +518,7 @@ std::string route_pads(const Route& route, uint64_t seed, bool mixed, int frames
             // Still in the options (random pads can change the decide and cancel buttons' meaning
             // on the button assignment): the soft-reset chord, every 200 frames.
             const int t = (f - opened_at - 1500) % 200;
-            held[0] = t < 2 ? 0x2C0 : t == 2 ? 0x2C0 | kStart : 0;
+            held[0] = t < 2 ? kSoftResetChord : t == 2 ? kSoftResetChord | kStart : 0;
             held[1] = 0;
         } else if (options && f - opened_at >= 400) {
             // Cancel until the options close (the main menu's decide opens them again); on the

@@ -19,43 +19,18 @@ namespace stop_and_reset_host {
 using menu_session::kDecide;
 using menu_session::kDown;
 using menu_session::kStart;
+using menu_session::kSoftResetChord;
+using menu_session::PadLine;
+using menu_session::script_text;
+using menu_session::taps;
 using menu_session::TempRoot;
 
-struct Press {
-    int frame;
-    int player;
-    uint32_t buttons;
-};
-
-// Pad 0's soft-reset chord from `frame` on: 0x200, 0x40 and 0x80 held, then start with them.
-void soft_reset_chord(std::vector<Press>* pads, int frame)
+// Pad 0's soft-reset chord from `frame` on, then start with it.
+void soft_reset_chord(std::vector<PadLine>* pads, int frame)
 {
-    pads->push_back({frame, 0, 0x2C0});
-    pads->push_back({frame + 2, 0, 0x3C0});
+    pads->push_back({frame, 0, kSoftResetChord});
+    pads->push_back({frame + 2, 0, kSoftResetChord | kStart});
     pads->push_back({frame + 3, 0, 0});
-}
-
-// Option word 0 up to the main menu: start on the title every 20 frames, decide through the
-// notice (the first frames of host/options_pause_pads.txt).
-std::vector<Press> to_main_menu()
-{
-    std::vector<Press> pads;
-    for (int f = 19; f <= 399; f += 20) {
-        pads.push_back({f, 0, kStart});
-        pads.push_back({f + 1, 0, 0});
-    }
-    pads.push_back({459, 0, kDecide});
-    pads.push_back({460, 0, 0});
-    return pads;
-}
-
-// `count` presses of `buttons` on pad 0, `gap` frames apart from `frame` on.
-void presses(std::vector<Press>* pads, int frame, int count, uint32_t buttons, int gap)
-{
-    for (int i = 0; i < count; ++i) {
-        pads->push_back({frame + i * gap, 0, buttons});
-        pads->push_back({frame + i * gap + 1, 0, 0});
-    }
 }
 
 struct Outcome {
@@ -63,14 +38,14 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const std::vector<Press>& pads, const std::string& arguments)
+Outcome run(const std::vector<PadLine>& pads, const std::string& arguments)
 {
     TempRoot dir;
     Outcome r;
     if (dir.dir.empty()) return r;
     {
         std::ofstream file(dir.dir + "/pads.txt");
-        for (const Press& p : pads) file << p.frame << ' ' << p.player << " 0x" << std::hex << p.buttons << std::dec << '\n';
+        file << script_text(pads);
     }
     const menu_session::HostRun h = menu_session::run_host("--root '" + std::string(test_sample_root_path()) +
                                                            "' --pads '" + dir.dir + "/pads.txt' " + arguments);
@@ -101,12 +76,12 @@ TEST(ModuleStopHost, EveryOptionsPageOpenOrLeftWhenTheRunStops)
     for (int row = 0; row <= 5; ++row)
         for (bool leave : {false, true}) {
             SCOPED_TRACE(std::to_string(row) + " rows down in the options menu" + (leave ? ", left" : ", open"));
-            std::vector<Press> pads = to_main_menu();
-            presses(&pads, 538, 7, kDown, 2);
-            presses(&pads, 552, 1, kDecide, 1);
-            presses(&pads, 594, row, kDown, 6);
-            presses(&pads, 630, 1, kDecide, 1);
-            if (leave) presses(&pads, 900, 1, menu_session::kCancel, 1);
+            std::vector<PadLine> pads = menu_session::main_menu_presses();
+            taps(&pads, 538, 7, kDown, 2);
+            taps(&pads, 552, 1, kDecide, 1);
+            taps(&pads, 594, row, kDown, 6);
+            taps(&pads, 630, 1, kDecide, 1);
+            if (leave) taps(&pads, 900, 1, menu_session::kCancel, 1);
             const Outcome r = run(pads, "--frames 1200");
             expect_clean_stop(r);
             EXPECT_EQ(unexpected_log_lines(r.out), "");
@@ -122,7 +97,7 @@ TEST(SoftResetHost, OnTheSelectScreenAfterEitherSideWonAConsoleMatch)
 {
     for (int winner = 0; winner < 2; ++winner) {
         SCOPED_TRACE("winner " + std::to_string(winner));
-        std::vector<Press> pads = {{0, 0, 0}, {0, 1, 0}};
+        std::vector<PadLine> pads = {{0, 0, 0}, {0, 1, 0}};
         for (int f = 30; f < 2600; f += 60) {
             pads.push_back({f, winner, kDecide});
             pads.push_back({f + 5, winner, 0});
@@ -134,7 +109,7 @@ TEST(SoftResetHost, OnTheSelectScreenAfterEitherSideWonAConsoleMatch)
         pads.push_back({3000, winner, kStart});
         pads.push_back({3001, winner, 0});
         soft_reset_chord(&pads, 3300);
-        std::stable_sort(pads.begin(), pads.end(), [](const Press& a, const Press& b) { return a.frame < b.frame; });
+        std::stable_sort(pads.begin(), pads.end(), [](const PadLine& a, const PadLine& b) { return a.frame < b.frame; });
         const Outcome r = run(pads, "--options 0x02000A0100C7 --frames 3700");
         expect_clean_stop(r);
         const size_t judged = r.out.find("judge: round 1: time up, winner " + std::to_string(winner));
@@ -155,9 +130,9 @@ TEST(SoftResetHost, OnTheSelectScreenAfterEitherSideWonAConsoleMatch)
 // its start again.
 TEST(SoftResetHost, FromTheMainMenuTheTitleFindsEveryLayer)
 {
-    std::vector<Press> pads = to_main_menu();
+    std::vector<PadLine> pads = menu_session::main_menu_presses();
     soft_reset_chord(&pads, 600);
-    presses(&pads, 900, 1, kStart, 1);
+    taps(&pads, 900, 1, kStart, 1);
     const Outcome r = run(pads, "--frames 1100");
     expect_clean_stop(r);
     const size_t menu = r.out.find("sub-mode MENU_MAIN");
