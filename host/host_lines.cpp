@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::atomic<int> g_lines_lost{0};
@@ -68,18 +71,39 @@ std::string printable_text(std::string_view text)
 void host_line(const char* format, ...)
 {
     std::fflush(stdout);
-    // One write per line, so that a line never mixes with a thread's log.
-    char text[2048];
+    // The whole line, however long (a refusal that names a long root ends with its limit), in
+    // one write, so that a line never mixes with a thread's log.
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    if (n < 0) return;
+    if (n < 0) {
+        va_end(again);
+        return;
+    }
+    std::string text(size_t(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    text.resize(size_t(n));
+    const std::string line = "kovra-host: " + printable_text(text) + "\n";
     // Standard error is unbuffered: a line that could not be written fails here.
-    if (std::fprintf(stderr, "kovra-host: %s%s\n", printable_text(text).c_str(), size_t(n) >= sizeof text ? "..." : "") < 0) {
+    if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size()) {
         int expected = 0;
         g_lines_lost.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
     }
+}
+
+void host_out_of_memory(size_t size, const char* what)
+{
+    std::fflush(stdout);
+    char line[200];
+    const int n = std::snprintf(line, sizeof line,
+                                "kovra-host: out of memory: %zu bytes were asked for%s%s and not given; the run stops\n",
+                                size, what ? " " : "", what ? what : "");
+    if (n > 0) (void)!write(STDERR_FILENO, line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
+    _exit(1);
 }
 
 int host_lines_lost() { return g_lines_lost.load(); }
@@ -104,6 +128,17 @@ std::string tidy_path(const std::string& path)
 }
 
 std::string join_path(const std::string& dir, const std::string& name) { return tidy_path(dir + "/" + name); }
+
+std::string not_a_file(unsigned mode)
+{
+    const char* kind = S_ISFIFO(mode)  ? "a FIFO"
+                       : S_ISDIR(mode)  ? "a directory"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "no regular file";
+    return std::string("is ") + kind + ", not a file";
+}
 
 std::string path_error_cause(int number)
 {

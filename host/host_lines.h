@@ -4,12 +4,18 @@
 // terminal, and `kovra-host > log 2>&1` keeps both, in the order they were printed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 // Prints "kovra-host: ", the formatted text and a new line on standard error, after flushing
 // standard output, so that the line lands after the log printed before it.
 void host_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Ends the run at once for a block of `size` bytes that could not be had (asked for `what`, or
+// by the host's own code when null): the log printed so far, then the line "out of memory: N
+// bytes were asked for [what] and not given; the run stops", written without allocating, and
+// status 1.
+[[noreturn]] void host_out_of_memory(size_t size, const char* what);
 // A text as the host's lines show it: a path or reason the module hands over may hold any
 // bytes. Valid UTF-8 shows as it is; a byte of no valid sequence, and each byte of a control
 // character (C0, DEL, C1), is shown as \xHH, so that a line stays plain text whatever a damaged
@@ -26,6 +32,9 @@ std::string quoted(const std::string& path);
 std::string tidy_path(const std::string& path);
 // A file's path under a directory, tidied: "r//" and "kovra_media" make "r/kovra_media".
 std::string join_path(const std::string& dir, const std::string& name);
+// What stands at a path that is there but is no regular file, from its stat mode: "is a FIFO,
+// not a file" (a directory, a character or block device, a socket likewise).
+std::string not_a_file(unsigned mode);
 // The cause a system call's error number gives for a path that cannot be used, as the host's
 // lines say it: "does not exist", "permission denied", "a loop of symbolic links", "a step of
 // its path is not a directory", else the system's own words.

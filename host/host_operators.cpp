@@ -13,19 +13,9 @@
 
 #include <unistd.h>
 
-namespace {
+#include "host/host_lines.h"
 
-// The log printed so far first, then the line, written without allocating.
-[[noreturn]] void out_of_memory(size_t size)
-{
-    std::fflush(stdout);
-    char line[160];
-    const int n = std::snprintf(line, sizeof line,
-                                "kovra-host: out of memory: %zu bytes were asked for and not given; the run stops\n",
-                                size);
-    if (n > 0) (void)!write(STDERR_FILENO, line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
-    _exit(1);
-}
+namespace {
 
 void* allocate(size_t size, size_t alignment) noexcept
 {
@@ -38,7 +28,7 @@ void* allocate(size_t size, size_t alignment) noexcept
 void* allocate_or_stop(size_t size, size_t alignment)
 {
     void* block = allocate(size, alignment);
-    if (!block) out_of_memory(size);
+    if (!block) host_out_of_memory(size, nullptr);
     return block;
 }
 

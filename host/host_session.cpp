@@ -4,6 +4,7 @@
 #include "host/host_lines.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -82,6 +83,22 @@ const char* not_a_library(const std::string& path)
 
 }  // namespace
 
+// The base allocator of the host's graphics library: the SDK's plain allocator, except that a
+// block the library cannot have while the host sets it up ends the run at once with the
+// out-of-memory line. The library would go on with parts missing, and say so only in assertion
+// lines that name no shortage. Once it is set up, every request (the module's too) gets the
+// plain answer.
+class HostGraphicsAllocator : public qel::csl_allocator {
+public:
+    void* allocate(uint32_t size, uint32_t alignment) override
+    {
+        void* block = csl_allocator::allocate(size, alignment);
+        if (!block && setting_up) host_out_of_memory(size, "the graphics library");
+        return block;
+    }
+    bool setting_up = true;
+};
+
 // The host's SDK system pair: the library is set up on the host's own pair by the library's
 // initialisation (handle table, allocation pool, temp work area, clock, file system) with
 // its log on standard output, and the host's break callback installed. The pair stays
@@ -101,7 +118,8 @@ struct HostSession::Blocks {
     // The host's sound engine and movie player.
     HostMedia media;
     // The host's graphics: the library initialised on the host's window, its immediate
-    // device context lent to the module with every frame.
+    // device context lent to the module with every frame; its base allocator.
+    HostGraphicsAllocator graphics_allocator;
     HWND window = nullptr;
     bool device_ready = false;
     qel::cgs_device_context* context = nullptr;
@@ -145,8 +163,10 @@ HostSession::Blocks::Blocks()
     graphics.width = 960;
     graphics.height = 540;
     graphics.use_window_size = 0;
+    graphics.base_allocator = &graphics_allocator;
     saved_graphics = GsRecordSettings::take();
     device_ready = qel::gs::initialize(&graphics) >= 0;
+    graphics_allocator.setting_up = false;
     if (!device_ready) {
         host_line("the graphics device could not be created");
         return;
@@ -320,6 +340,15 @@ bool HostSession::load(const std::string& module_path, std::string* error)
         // The loader's reason begins with the path it was given, which the line names already.
         std::string reason = dlerror();
         if (reason.rfind(path + ": ", 0) == 0) reason.erase(0, path.size() + 2);
+        // A mapping refused under a limit of the address space (`ulimit -v`) is only "failed to
+        // map segment" in the loader's words, and it leaves no error number: the shortage and
+        // the limit are named first.
+        rlimit space {};
+        if (reason.find("failed to map segment") != std::string::npos && getrlimit(RLIMIT_AS, &space) == 0 &&
+            space.rlim_cur != RLIM_INFINITY) {
+            reason = "out of memory: the process may have at most " + std::to_string(space.rlim_cur / 1024) +
+                     " KB of address space (ulimit -v), and mapping it did not fit (" + reason + ")";
+        }
         *error = cannot + reason;
         return false;
     }
