@@ -75,36 +75,60 @@ std::string longest_root_suffix(const std::string& root)
     return longest;
 }
 
-// The bytes of the option word that make a console start's match, checked where the word is what
-// the match is played by: a console start (byte 5 = 2) goes from the title straight into a versus
-// match under the word's rules. Its set-up gives each fighter bytes 0-1 plus 1 as the vitality of
-// the signed 16-bit field (0x7FFF and above wrap to 0 or below: every round a perfect at once),
-// takes byte 3 as the round time in seconds (0: every round a draw at once), and a match takes 1
-// to 5 rounds to win (the match screen has five marks a side). False with a line naming the first
-// byte out of its range and that range.
+// The bytes of the option word that make the match a start plays by its rules. A console start
+// (byte 5 = 2) goes from the title straight into a versus match under the word's rules; the home
+// console (any other byte 5 but 0) plays its first game by them after the title. The set-up gives
+// each fighter bytes 0-1 plus 1 as the vitality of the signed 16-bit field: 0x7FFF and above wrap
+// to 0 or below, and every round is over at once, a match nobody can play, on either start. A
+// console start also takes byte 3 as the round time in seconds (0: every round a draw at once),
+// and a match takes 1 to 5 rounds to win (the match screen has five marks a side); the home
+// console's first play is left to take 0 for either (its sample run does). False with a line
+// naming the first byte out of its range and that range.
 bool check_option_word(uint64_t word, std::string* error)
 {
     const unsigned presentation = unsigned(word >> 40) & 0xFF;
-    if (presentation != 2) return true;
+    if (presentation == 0) return true;
     const unsigned vitality = unsigned(word) & 0xFFFF;
     const unsigned rounds = unsigned(word >> 16) & 0xFF;
     const unsigned round_time = unsigned(word >> 24) & 0xFF;
     char hex[24];
     std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(word));
+    char start[48];
+    if (presentation == 2) std::snprintf(start, sizeof start, "a console start (byte 5 = 2)");
+    else std::snprintf(start, sizeof start, "the home console (byte 5 = 0x%X)", presentation);
     char value[16];
     std::string wrong;
     if (vitality > 0x7FFE) {
         std::snprintf(value, sizeof value, "0x%X", vitality);
-        wrong = std::string("bytes 0-1, the vitality less 1, are ") + value +
-                ", and a console start (byte 5 = 2) takes 0 to 0x7FFE (a vitality of 1 to 32767)";
+        wrong = std::string("bytes 0-1, the vitality less 1, are ") + value + ", and " + start +
+                " takes 0 to 0x7FFE (a vitality of 1 to 32767)";
+    } else if (presentation != 2) {
+        return true;
     } else if (rounds < 1 || rounds > 5) {
-        wrong = "byte 2, the rounds to win, is " + std::to_string(rounds) + ", and a console start (byte 5 = 2) takes 1 to 5";
+        wrong = "byte 2, the rounds to win, is " + std::to_string(rounds) + ", and " + start + " takes 1 to 5";
     } else if (round_time < 1) {
-        wrong = "byte 3, the round time, is 0, and a console start (byte 5 = 2) takes 1 to 255 seconds";
+        wrong = std::string("byte 3, the round time, is 0, and ") + start + " takes 1 to 255 seconds";
     }
     if (wrong.empty()) return true;
     *error = std::string("--options ") + hex + ": " + wrong;
     return false;
+}
+
+// The root as the module is handed it when its full path is too long for the module's paths: the
+// directory opened by the host, through the process's own descriptor directory, whose path is
+// short whatever the directory's is. The descriptor stays open for the run. Empty when it could
+// not be opened.
+std::string root_by_descriptor(const std::string& root)
+{
+    const int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    struct stat by_fd {}, by_name {};
+    if (stat(path.c_str(), &by_fd) == 0 && fstat(fd, &by_name) == 0 && by_fd.st_ino == by_name.st_ino &&
+        by_fd.st_dev == by_name.st_dev)
+        return path;
+    close(fd);
+    return std::string();
 }
 
 }  // namespace
@@ -123,8 +147,9 @@ const char* host_usage()
            "                   or other one ends the run at once\n"
            "  --pads FILE      scripted pads: lines \"FRAME PLAYER BUTTONS [LX LY RX RY]\" (PLAYER 0 is\n"
            "                   the first pad, 1 the second; BUTTONS the host button word, below;\n"
-           "                   sticks -1 to 1; a state holds until that player's next line; '#'\n"
-           "                   starts a comment; lines end in LF, CR LF or CR); FILE - is standard\n"
+           "                   sticks -1 to 1, none, LX LY or all four; a state holds until that\n"
+           "                   player's next line; '#' starts a comment; lines end in LF, CR LF or\n"
+           "                   CR); FILE - is standard\n"
            "                   input, /dev/null an empty script, and a pipe or FIFO is read to its\n"
            "                   end before the run starts (a stop signal meanwhile ends the run)\n"
            "  --options WORD   64-bit option word, byte 0 the lowest (below)\n"
@@ -140,23 +165,26 @@ const char* host_usage()
            "  --debug-draws    keep the graphics stand-in's record of markers, and add to the summary\n"
            "                   the sprites drawn inside the debug print pass (the debug text screen\n"
            "                   and the debug print list; only the Optimized module draws them)\n"
-           "  --quiet          drop the module's log and the host's frame lines; keep warnings,\n"
-           "                   errors (a failed start's lines of the log among them) and the summary,\n"
-           "                   which names the cause of a failed start\n"
-           "  --help           this text\n"
+           "  --quiet          drop the module's log and the host's frame lines (modes, sounds, start\n"
+           "                   flags, progress); keep the log's error lines (those that say error,\n"
+           "                   failed, refused or out of memory, in any case), shown as the host's\n"
+           "                   lines, the host's other lines and the summary, which names the cause\n"
+           "                   of a failed start\n"
+           "  --help, -h       this text\n"
            "An option's value may follow it (--frames 10) or be joined to it (--frames=10); -- ends the\n"
            "options (the host takes no other arguments). Numbers are decimal (a leading zero too: 010\n"
            "is ten) or hex after 0x, here and in a pad script.\n"
            "\n"
            "The option word (0 is the arcade start: title, notice, main menu):\n"
-           "  bytes 0-1  the console start's vitality less 1: its fighters start each round on this\n"
-           "             plus 1 (0xC7: vitality 200); 0 to 0x7FFE\n"
+           "  bytes 0-1  the vitality less 1 of a console start and of the home console's first play:\n"
+           "             the fighters start each round on this plus 1 (0xC7: vitality 200); 0 to 0x7FFE\n"
            "  byte 2     rounds to win, 1 to 5\n"
            "  byte 3     round time in seconds, 1 to 255 (from 100 on the timer shows 99.99 until\n"
            "             the time left is below 100 s)\n"
            "             (a console start refuses a value of bytes 0-3 outside these ranges; the\n"
-           "             home console's first play reads them too, unchecked: 0 is vitality 1\n"
-           "             and rounds that are draws at once)\n"
+           "             home console's first play reads them too and refuses bytes 0-1 from\n"
+           "             0x7FFF on, where the vitality wraps to 0 or below, but takes 0 for bytes\n"
+           "             2 and 3: rounds that are draws at once)\n"
            "  byte 4     handed to the play mode's start (1 switches the stage select on)\n"
            "  byte 5     presentation: 0 arcade, 1 home console, 2 console start (straight from the\n"
            "             title into a versus match; a decided match ends when its winner presses\n"
@@ -172,20 +200,21 @@ const char* host_usage()
            "  0x1 decide / punch       0x2 cancel / kick       0x4 guard          0x8 punch\n"
            "  0x10 punch+kick+guard    0x20 kick+guard          0x40 punch+guard   0x80 punch+kick\n"
            "  0x100 start (pause in a fight)   0x200, 0x400, 0x800 further buttons (0x200 with 0x40,\n"
-           "  0x80 and start: the home console's soft reset; 0x200 alone leaves the options' button\n"
-           "  test)\n"
+           "  0x80 and start: the home console's soft reset; 0x200 of the pad that opened the pause\n"
+           "  leaves the options' button test, alone or with other buttons)\n"
            "  0x1000 up   0x2000 down   0x4000 left   0x8000 right\n"
            "\n"
            "The host prints each change of the module's mode and sub-mode (\"frame 477: mode MENU,\n"
            "sub-mode MENU_MAIN\"), the sounds started, the start flags, a fatal data error, a progress\n"
-           "line every 36000 frames (ten minutes of game time), and a summary line at the end: the\n"
-           "verdict (ok, FAILED, or \"interrupted by\" the signal), frames run, what the module\n"
-           "returned, leaks, the graphics work per frame, and the mode the run ended in.\n"
-           "Exit status: 0 ok, 1 the module failed or stopped on a data error, or its log\n"
-           "or the host's lines could not be written (a closed pipe, as `| head` leaves, stops the\n"
-           "run there), 2 a bad command line, root or pad script (a\n"
-           "root too long for the module's paths among them), 128 and the signal's number a run\n"
-           "stopped by a signal.\n";
+           "line every 36000 frames (ten minutes of game time; none under --quiet), and a summary\n"
+           "line at the end: the verdict (ok, FAILED, or \"interrupted by\" the signal), frames run,\n"
+           "what the module returned, leaks, the graphics work per frame, and the mode the run\n"
+           "ended in.\n"
+           "Exit status: 0 ok, 1 the module failed or stopped on a data error, or its log or the\n"
+           "host's lines could not be written (a closed pipe, as `| head` leaves, stops the run\n"
+           "there), 2 a bad command line, root or pad script (a root too long for the module's\n"
+           "paths, or whose archive is no regular file, among them), 128 and the signal's number a\n"
+           "run stopped by a signal (also while the pad script is read or the root checked).\n";
 }
 
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error)
@@ -292,8 +321,13 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
                 *error = bad_value(arg, "a 64-bit number, decimal or 0x hex", v, why);
                 return false;
             }
+        } else if (argv[i][0] != '-' || !std::strcmp(argv[i], "-")) {
+            // A word that is no option: nothing takes it.
+            *error = std::string("unexpected argument ") + quoted(argv[i]) +
+                     ": the host takes no arguments but its options";
+            return false;
         } else {
-            *error = std::string("unknown option ") + argv[i];
+            *error = std::string("unknown option ") + quoted(argv[i]);
             return false;
         }
     }
@@ -349,16 +383,27 @@ bool check_host_paths(HostOptions* out, std::string* error)
     // The module's paths live in buffers of kModulePathSize bytes with their terminating zero:
     // a root that leaves no room for the longest file the module opens under it has that path
     // cut, and the file missed (or another, cut to a name that is there, read in its place). It
-    // is the root the module is handed that must fit.
+    // is the root the module is handed that must fit. A spelling with a "." or ".." step is
+    // handed as its full path, which in a deep tree may not fit where the spelling itself would
+    // ("../X/r" below a long working directory): such a root is handed through the host's
+    // descriptor of it, so that every spelling of a root that fits runs.
+    std::string suffix = longest_root_suffix(options.module_root);
+    size_t longest_root = suffix.size() < kModulePathSize - 1 ? kModulePathSize - 1 - suffix.size() : 0;
+    const bool spelled_as_given = options.module_root == tidy_path(options.root);
+    if (options.module_root.size() > longest_root && !spelled_as_given && tidy_path(options.root).size() <= longest_root) {
+        if (std::string by_descriptor = root_by_descriptor(options.root); !by_descriptor.empty()) {
+            out->module_root = by_descriptor;
+            suffix = longest_root_suffix(by_descriptor);
+            longest_root = suffix.size() < kModulePathSize - 1 ? kModulePathSize - 1 - suffix.size() : 0;
+        }
+    }
     const std::string& handed = options.module_root;
-    const std::string suffix = longest_root_suffix(handed);
-    const size_t longest_root = suffix.size() < kModulePathSize - 1 ? kModulePathSize - 1 - suffix.size() : 0;
     if (handed.size() > longest_root) {
         const std::string spelled =
-            handed == tidy_path(options.root) ? std::string() : " as the full path " + quoted(handed) + " the module is handed";
+            spelled_as_given ? std::string() : " as the full path " + quoted(handed) + " the module is handed";
         *error = "the root " + quoted(options.root) + " is too long" + spelled + ": " + std::to_string(handed.size()) +
                  " bytes, and the module's paths hold at most " + std::to_string(kModulePathSize - 1) +
-                 ", so with its longest file, " + quoted(suffix) + ", a root may have at most " +
+                 ", so with its longest file, " + ::quoted(suffix) + ", a root may have at most " +
                  std::to_string(longest_root);
         return false;
     }
@@ -368,12 +413,24 @@ bool check_host_paths(HostOptions* out, std::string* error)
     const std::string archive = join_path(options.root, "kovra_data.par");
     const std::string data_dir = join_path(options.root, "kovra_data");
     if (stat(archive.c_str(), &st) == 0) {
-        const int fd = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+        // An archive that is no regular file would hold the module's open (a FIFO waits for a
+        // writer) or give no archive: refused at once with what it is. The open does not wait
+        // either, should a FIFO take the file's place meanwhile.
+        if (!S_ISREG(st.st_mode)) {
+            *error = "the root " + quoted(options.root) + " cannot be read: its data archive " + quoted(archive) + " " +
+                     not_a_file(st.st_mode);
+            return false;
+        }
+        const int fd = open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             *error = root_refusal(options.root, "its data archive", archive, errno);
             return false;
         }
         close(fd);
+    } else if (errno == EACCES) {
+        // The root was found, so it is its own folder that may not be searched for the archive.
+        *error = "the root " + quoted(options.root) + " cannot be entered: permission denied";
+        return false;
     } else if (errno != ENOENT) {
         *error = root_refusal(options.root, "its data archive", archive, errno);
         return false;
@@ -387,7 +444,11 @@ bool check_host_paths(HostOptions* out, std::string* error)
     }
     if (is_file(options.module_path)) return true;
     if (options.config.empty()) {
-        *error = "no module at " + quoted(options.module_path);
+        // What is there when it is no file, else that nothing is.
+        if (stat(options.module_path.c_str(), &st) == 0)
+            *error = "the module " + quoted(options.module_path) + " " + not_a_file(st.st_mode);
+        else
+            *error = "no module at " + quoted(options.module_path);
         return false;
     }
     std::string places;

@@ -1,5 +1,6 @@
 // kovra-host: loads a module, starts it, drives its frames, stops and unloads it.
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
@@ -154,15 +155,18 @@ constexpr uint64_t kProgressFrames = 36000;
 constexpr uint64_t kFramesPerHour = 60 * 3600;
 constexpr uint64_t kLongRunFrames = kFramesPerHour;
 
-// The lines of a start's log that say why it failed: those of the module's and the SDK's error
-// and out-of-memory reports, and of a data archive refused.
+// The lines of a log that report an error: those of the module's and the SDK's error and
+// out-of-memory reports ("Error: ...", "ERROR : ...", "... failed."), and of a data archive
+// refused. What --quiet keeps of the log, and why a start failed.
 std::vector<std::string> failure_lines(const std::string& log)
 {
     std::vector<std::string> lines;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
-        for (const char* mark : {"out of memory", "Error", "error", "refused", "failed"}) {
-            if (line.find(mark) == std::string::npos) continue;
+        std::string lower = line;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* mark : {"out of memory", "error", "refused", "failed"}) {
+            if (lower.find(mark) == std::string::npos) continue;
             lines.push_back(line);
             break;
         }
@@ -170,18 +174,43 @@ std::vector<std::string> failure_lines(const std::string& log)
     return lines;
 }
 
-// The line a run with no end, or a very long one, starts with.
+// What the log wrote since the last take, from the platform's copy of the debug output (which
+// the log goes to as well as to standard output), emptied for the next take: whole lines, a line
+// not yet ended waiting in *rest.
+std::string take_log(std::string* rest)
+{
+    const uint64_t size = kp_debug_output_size();
+    if (size == 0) return std::string();
+    std::string text(size, '\0');
+    text.resize(kp_debug_output_copy(text.data(), text.size() + 1));
+    kp_debug_output_clear();
+    text.insert(0, *rest);
+    const size_t end = text.rfind('\n');
+    *rest = end == std::string::npos ? text : text.substr(end + 1);
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+// Under --quiet, the error lines of what the log wrote since the last take, as host lines.
+void show_log_errors(std::string* rest)
+{
+    for (const std::string& line : failure_lines(take_log(rest))) host_line("%s", line.c_str());
+}
+
+// The line a run with no end, or a very long one, starts with; it promises the progress lines
+// where they are printed (not under --quiet).
 void announce_run(const HostOptions& opt)
 {
+    char progress[64] = "";
+    if (!opt.quiet)
+        std::snprintf(progress, sizeof progress, "; a progress line every %llu frames",
+                      static_cast<unsigned long long>(kProgressFrames));
     if (opt.frames == 0) {
-        host_line("no frame limit (--frames 0): the run ends when the game does or on Ctrl-C; "
-                  "a progress line every %llu frames",
-                  static_cast<unsigned long long>(kProgressFrames));
+        host_line("no frame limit (--frames 0): the run ends when the game does or on Ctrl-C%s", progress);
     } else if (opt.frames > kLongRunFrames) {
-        host_line("%llu frames to run, at least %llu hours of game time: Ctrl-C stops the run; "
-                  "a progress line every %llu frames",
+        host_line("%llu frames to run, at least %llu hours of game time: Ctrl-C stops the run%s",
                   static_cast<unsigned long long>(opt.frames), static_cast<unsigned long long>(opt.frames / kFramesPerHour),
-                  static_cast<unsigned long long>(kProgressFrames));
+                  progress);
     }
 }
 
@@ -223,6 +252,8 @@ int run_host(int argc, char** argv)
 
     // Nothing starts on a root or module that is not there.
     if (!check_host_paths(&opt, &error)) {
+        // A stop that came meanwhile (a check held on a path that answers slowly) is the stop.
+        if (stop_requested()) return stopped_before_start("while the root was checked");
         host_line("%s", error.c_str());
         return 2;
     }
@@ -252,16 +283,15 @@ int run_host(int argc, char** argv)
     // platform's in-memory copy of the debug output, shared with the module: the copy, emptied
     // first, holds the start's own lines. Why a start failed is shown from it under --quiet too,
     // and named in the summary.
+    // Under --quiet the log's error lines are taken from that copy after every call of the
+    // module, and shown.
     kp_debug_output_clear();
     const int32_t start_result = session.start(opt.module_root, opt.options);
-    std::vector<std::string> start_failure;
-    if (start_result != 0) {
-        std::string start_text(kp_debug_output_size(), '\0');
-        start_text.resize(kp_debug_output_copy(start_text.data(), start_text.size() + 1));
-        start_failure = failure_lines(start_text);
-    }
+    std::string log_rest;
+    const std::string start_text = start_result != 0 || opt.quiet ? take_log(&log_rest) : std::string();
+    const std::vector<std::string> start_failure = start_result != 0 ? failure_lines(start_text) : std::vector<std::string>();
     if (opt.quiet)
-        for (const std::string& line : start_failure) host_line("%s", line.c_str());
+        for (const std::string& line : failure_lines(start_text)) host_line("%s", line.c_str());
     uint64_t frames_run = 0;
     uint64_t debug_sprites = 0;
     int32_t frame_result = 0;
@@ -276,6 +306,7 @@ int run_host(int argc, char** argv)
             if (opt.deny_start) record.flags &= ~uint32_t(FRAME_FLAG_START_ALLOWED);
             else record.flags |= FRAME_FLAG_START_ALLOWED;
             frame_result = session.frame();
+            if (opt.quiet) show_log_errors(&log_rest);
             if (opt.debug_draws) {
                 // Each frame's markers are read and forgotten, so that none falls out of the record.
                 ID3D11DeviceContext* immediate = qel::gs::current_state()->device.context();
@@ -306,6 +337,10 @@ int run_host(int argc, char** argv)
     const int32_t stop_result = session.stop();
     session.unload();
     const uint64_t leaks = session.end_sdk();
+    if (opt.quiet) {
+        show_log_errors(&log_rest);
+        for (const std::string& line : failure_lines(log_rest)) host_line("%s", line.c_str());  // the last, unended
+    }
 
     const std::string lost = log_lost();
     const bool failed = start_result != 0 || stop_result != 0 || session.data_error() || !lost.empty();

@@ -64,9 +64,15 @@ bool PadScript::load_text(const std::string& text, std::string* error, const std
         }
         static const char* const kStickWrong[4] = {"LX must be a number from -1 to 1", "LY must be a number from -1 to 1",
                                                    "RX must be a number from -1 to 1", "RY must be a number from -1 to 1"};
+        // A stick is given whole: LX without LY, or RX without RY, is a line cut short.
+        static const char* const kStickCut[2] = {"LY is missing: a stick takes X and Y (LX LY, then RX RY)",
+                                                 "RY is missing: a stick takes X and Y (LX LY, then RX RY)"};
         for (int i = 0; wrong.empty() && i < 4; ++i) {
             std::string v;
-            if (!(fields >> v)) break;
+            if (!(fields >> v)) {
+                if (i % 2 == 1) wrong = kStickCut[i / 2];
+                break;
+            }
             char* end = nullptr;
             e.stick[i] = std::strtof(v.c_str(), &end);
             if (*end != '\0' || !(e.stick[i] >= -1.0f && e.stick[i] <= 1.0f)) wrong = kStickWrong[i];

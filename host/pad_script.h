@@ -19,7 +19,8 @@ public:
     // Lines "FRAME PLAYER BUTTONS [LX LY RX RY]", ended by LF, CR LF or CR alone; '#' starts a
     // comment that runs to the line's end. A player's state
     // holds from its frame until the next line for that player. Numbers are decimal or 0x hex
-    // (read_host_number); a number past 2^64-1 is named too large. A UTF-8 byte-order mark
+    // (read_host_number); a number past 2^64-1 is named too large. The sticks are none, the
+    // first (LX LY) or both: a stick given half is a wrong line. A UTF-8 byte-order mark
     // before the first line is no part of it. A wrong line is named in *error after source
     // ("pad script 'FILE'" for a file).
     bool load_text(const std::string& text, std::string* error, const std::string& source = "pad script");

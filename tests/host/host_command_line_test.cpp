@@ -6,11 +6,12 @@
 // cleanly with the summary (the same one twice, as `timeout` sends it, is one stop; a later or
 // other one ends the run at once); a lost log or lost host lines fail the run, and a closed pipe
 // stops it; a root runs however it is spelled, and one refused is refused for the cause the
-// system gave; a pad script may come from standard input, a pipe or the null device, with any
-// line ends, and a stop while it is read (or before the host begins) is answered; a console start
-// refuses values its match cannot play; the host's own lines share one stream, the module's log
-// the other; each start path of the README reaches the mode it names, shown in the host's mode
-// lines. And kovra-mkroot's own command line.
+// system gave (an archive that is no regular file at once, never waited on); a pad script may
+// come from standard input, a pipe or the null device, with any line ends, and a stop while it
+// is read (or before the host begins) is answered; a console start and the home console refuse
+// values their match cannot play; --quiet keeps the log's error lines; the host's own lines
+// share one stream, the module's log the other; each start path of the README reaches the mode
+// it names, shown in the host's mode lines. And kovra-mkroot's own command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,6 +200,16 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     const std::string archive_loop = scratch.dir + "/archive_loop";
     std::filesystem::create_directories(archive_loop);
     std::filesystem::create_symlink(archive_loop + "/kovra_data.par", archive_loop + "/kovra_data.par");
+    // An archive that is no regular file: a FIFO (whose open would wait for a writer for ever)
+    // and a directory.
+    const std::string fifo_archive = scratch.dir + "/fifo_archive";
+    std::filesystem::create_directories(fifo_archive);
+    EXPECT_EQ(mkfifo((fifo_archive + "/kovra_data.par").c_str(), 0600), 0);
+    const std::string dir_archive = scratch.dir + "/dir_archive";
+    std::filesystem::create_directories(dir_archive + "/kovra_data.par");
+    // A stick given half: RX without RY, LX without LY.
+    const std::string half_right = scratch.write("half_right.txt", "10 0 0x1 0.5 0.5 0.5\n");
+    const std::string half_left = scratch.write("half_left.txt", "10 0 0x1\n20 1 0 -1\n");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -245,6 +256,16 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
         {"root spelled with doubled slashes", {"--root", empty_root + "//"},
          "kovra-host: the root '" + empty_root + "//' is no game root: its data archive '" + empty_root +
              "/kovra_data.par' is missing"},
+        {"archive that is a FIFO", {"--root", fifo_archive, "--frames", "10"},
+         "kovra-host: the root '" + fifo_archive + "' cannot be read: its data archive '" + fifo_archive +
+             "/kovra_data.par' is a FIFO, not a file\n"},
+        {"archive that is a directory", {"--root", dir_archive},
+         "kovra-host: the root '" + dir_archive + "' cannot be read: its data archive '" + dir_archive +
+             "/kovra_data.par' is a directory, not a file\n"},
+        {"pad script with half a right stick", {"--pads", half_right},
+         "kovra-host: pad script '" + half_right + "' line 1: RY is missing: a stick takes X and Y (LX LY, then RX RY)\n"},
+        {"pad script with half a left stick", {"--pads", half_left},
+         "kovra-host: pad script '" + half_left + "' line 2: LY is missing: a stick takes X and Y (LX LY, then RX RY)\n"},
         {"pad script under a file", {"--pads", not_a_dir + "/pads.txt"},
          "kovra-host: cannot read pad script '" + not_a_dir + "/pads.txt': a step of its path is not a directory\n"},
     };
@@ -306,7 +327,13 @@ TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
         const char* arguments;
         const char* line;
     } cases[] = {
-        {"--frmes 10", "kovra-host: unknown option --frmes (kovra-host --help lists the options)\n"},
+        // As typed, in quotes: a blank in it shows.
+        {"--frmes 10", "kovra-host: unknown option '--frmes' (kovra-host --help lists the options)\n"},
+        {"'--frames ' 10", "kovra-host: unknown option '--frames ' (kovra-host --help lists the options)\n"},
+        // A word that is no option is an argument, which nothing takes.
+        {"--frames 10 extra",
+         "kovra-host: unexpected argument 'extra': the host takes no arguments but its options "
+         "(kovra-host --help lists the options)\n"},
         {"--frames", "kovra-host: --frames needs a value (kovra-host --help lists the options)\n"},
         {"--frames ten",
          "kovra-host: --frames takes a count of frames from 0 (no end) to 18446744073709551615, not \"ten\" "
@@ -332,7 +359,7 @@ TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
         {"--frames=", "kovra-host: --frames takes a count of frames from 0 (no end) to 18446744073709551615, not \"\" "
                       "(kovra-host --help lists the options)\n"},
         {"--quiet=1", "kovra-host: --quiet takes no value (kovra-host --help lists the options)\n"},
-        {"--frmes=10", "kovra-host: unknown option --frmes=10 (kovra-host --help lists the options)\n"},
+        {"--frmes=10", "kovra-host: unknown option '--frmes=10' (kovra-host --help lists the options)\n"},
         // A console start plays by the word's rules at once, and a match takes 1 to 5 rounds.
         {"--options 0x02001E0000C7",
          "kovra-host: --options 0x2001E0000C7: byte 2, the rounds to win, is 0, and a console start (byte 5 = 2) "
@@ -351,6 +378,11 @@ TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
         {"--options 0x02001E03FFFE",
          "kovra-host: --options 0x2001E03FFFE: bytes 0-1, the vitality less 1, are 0xFFFE, and a console start "
          "(byte 5 = 2) takes 0 to 0x7FFE (a vitality of 1 to 32767) (kovra-host --help lists the options)\n"},
+        // The home console's first play wraps the vitality the same way (its zero rounds and
+        // round time are taken: its sample run plays by them).
+        {"--options 0x010000007FFF",
+         "kovra-host: --options 0x10000007FFF: bytes 0-1, the vitality less 1, are 0x7FFF, and the home console "
+         "(byte 5 = 0x1) takes 0 to 0x7FFE (a vitality of 1 to 32767) (kovra-host --help lists the options)\n"},
         // A round time of 0 makes every round a draw at once.
         {"--options 0x0200000300C7",
          "kovra-host: --options 0x200000300C7: byte 3, the round time, is 0, and a console start (byte 5 = 2) takes "
@@ -422,6 +454,34 @@ TEST(HostCommandLine, ARunWithNoEndSaysSoAndShowsItsProgress)
         EXPECT_EQ(host.out().find(c.notice), first) << host.out();
         EXPECT_LT(host.out().find(c.notice), host.out().find("<<<< Module Start Begin >>>>")) << host.out();
     }
+}
+
+// --quiet drops the log but keeps its error lines, as the host's lines: a root of the data
+// archive alone has no media, and the boot's voice is "not found" once. A run with no end under
+// --quiet promises no progress line, since it prints none.
+TEST(HostCommandLine, QuietKeepsTheLogsErrorLinesAndPromisesOnlyWhatItPrints)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string root = scratch.dir + "/archive_only";
+    std::filesystem::create_directories(root);
+    std::filesystem::create_symlink(std::string(test_sample_root_path()) + "/kovra_data.par", root + "/kovra_data.par");
+    const ShellRun run = run_shell("--quiet --frames 30 --root '" + root + "'", "2>&1");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+    const std::string error_line = "kovra-host: Error: [rom/sound/voice/orsen441.adx] not found.\n";
+    EXPECT_EQ(run.out.rfind(error_line + "kovra-host: ok: 30 frames run;", 0), 0u) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+
+    HostProcess host({"--quiet", "--frames", "0"}, test_run_host_path());
+    ASSERT_TRUE(host.started());
+    const std::string notice = "kovra-host: no frame limit (--frames 0): the run ends when the game does or on Ctrl-C\n";
+    ASSERT_TRUE(host.read_until(notice, std::chrono::seconds(60))) << host.out();
+    host.interrupt();
+    const int status = host.finish(std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(status)) << host.out();
+    EXPECT_EQ(WEXITSTATUS(status), 130) << host.out();
+    EXPECT_EQ(host.out().rfind(notice + "kovra-host: interrupted by SIGINT: ", 0), 0u) << host.out();
 }
 
 // The README's start paths, each with its ready command: the run reaches the mode and sub-mode
@@ -519,7 +579,13 @@ TEST(HostCommandLine, HelpListsTheOptions)
                                "byte 2     rounds to win, 1 to 5", "FILE - is standard", "/dev/null an empty script",
                                "plus 1 (0xC7: vitality 200); 0 to 0x7FFE\n", "byte 3     round time in seconds, 1 to 255 (",
                                "vitality 200\n", "-- ends the", "other value is the home console\n",
-                               "lines end in LF, CR LF or CR"})
+                               "lines end in LF, CR LF or\n", "--help, -h", "none, LX LY or all four",
+                               "0x200 of the pad that opened the pause\n  leaves the options' button test, alone or with "
+                               "other buttons",
+                               "refuses bytes 0-1 from\n             0x7FFF on",
+                               "keep the log's error lines (those that say error,\n                   failed, refused or "
+                               "out of memory, in any case)",
+                               "(ten minutes of game time; none under --quiet)"})
         EXPECT_NE(host.out().find(option), std::string::npos) << option;
     EXPECT_EQ(unexpected_log_lines(host.out()), "");
 }
@@ -591,6 +657,7 @@ TEST(HostCommandLine, NumbersAreDecimalUnlessTheyBeginWith0x)
         {"--frames 3 --pads /dev/null --", "kovra-host: ok: 3 frames run;"},
         // The widest range of a console start's values: vitality 32767, 255 s rounds, 5 to win.
         {"--frames 3 --options 0x0200FF057FFE", "kovra-host: ok: 3 frames run;"},
+        {"--frames 3 --options 0x010000007FFE", "kovra-host: ok: 3 frames run;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -622,7 +689,8 @@ TEST(HostCommandLine, PadScriptNumbersAreDecimalUnlessTheyBeginWith0x)
 }
 
 // A root the module's 260-byte paths cannot hold with the longest file it opens under it is
-// refused before anything starts, in one line giving the limit; a root of the limit runs and
+// refused before anything starts, in one line giving the limit (however long the root, the line
+// is whole); a root of the limit runs and
 // finds its files. With the sample root the longest is a media file; with the data archive alone,
 // the archive (the module's own "/kovra_data.par": 259 - 15 = 244).
 TEST(HostCommandLine, ARootTooLongForTheModulesPathsIsRefusedInOneLine)
@@ -644,6 +712,12 @@ TEST(HostCommandLine, ARootTooLongForTheModulesPathsIsRefusedInOneLine)
         return root;
     };
     const size_t media_limit = 259 - longest_media.size();
+    // A root past 2 KB, whose refusal is longer still and must end with its limit.
+    std::string deep = scratch.dir + "/deep";
+    while (deep.size() < 2100) deep += "/" + std::string(200, 'n');
+    std::filesystem::create_directories(deep);
+    const std::string past_2k = deep + "/r";
+    std::filesystem::create_symlink(sample, past_2k);
     const struct {
         const char* name;
         std::string root;
@@ -655,6 +729,9 @@ TEST(HostCommandLine, ARootTooLongForTheModulesPathsIsRefusedInOneLine)
          "is too long: " + std::to_string(media_limit + 1) + " bytes, and the module's paths hold at most 259, "
          "so with its longest file, '" + longest_media + "', a root may have at most " + std::to_string(media_limit) +
              "\n"},
+        {"sample root past 2 KB", past_2k, 2,
+         "is too long: " + std::to_string(past_2k.size()) + " bytes, and the module's paths hold at most 259, so with "
+         "its longest file, '" + longest_media + "', a root may have at most " + std::to_string(media_limit) + "\n"},
         {"data archive alone at its limit", root_of(244, archive_only), 0, ""},
         {"data archive alone one byte over", root_of(245, archive_only), 2,
          "is too long: 245 bytes, and the module's paths hold at most 259, so with its longest file, "
@@ -761,7 +838,8 @@ ShellRun run_in(const std::string& dir, const std::string& command)
 }
 
 // A root names the same directory however the shell user spells it: with "./", as ".", through
-// "..", with "/./" or a trailing "/". Each runs as the plain spelling does and finds every file.
+// "..", with "/./" or a trailing "/", in a deep tree too. Each runs as the plain spelling does and
+// finds every file.
 TEST(HostCommandLine, ARootRunsHoweverItIsSpelled)
 {
     ScratchDir scratch;
@@ -803,29 +881,35 @@ TEST(HostCommandLine, ARootRunsHoweverItIsSpelled)
         EXPECT_EQ(line.find("//"), std::string::npos) << line;
         EXPECT_EQ(line.find("/./"), std::string::npos) << line;
     }
-    // "./r" whose full path (245 bytes) is too long for the module's paths reaches the directory
-    // as "r" does, and runs; only "." in a directory too deep, with no shorter spelling, is refused.
+    // A spelling with "." or ".." names its root by the full path, which in a deep tree is too
+    // long for the module's paths where the spelling is not: "./r" (its full path 245 bytes), "."
+    // in the root itself (250) and "../X/r" from a folder beside it (254) each run as "r" does,
+    // and find the boot's voice.
     const std::string shallow = scratch.dir + "/" + std::string(242 - scratch.dir.size(), 's');
     std::filesystem::create_directories(shallow + "/r");
+    std::filesystem::create_directories(shallow + "/sub");
     std::filesystem::create_symlink(work + "/myroot/kovra_data.par", shallow + "/r/kovra_data.par");
-    for (const char* root : {"./r", "r"}) {
-        SCOPED_TRACE(root);
-        const ShellRun run = run_in(shallow, "'" + std::string(test_run_host_path()) + "' --frames 30 --root " + root);
+    const std::string deep = scratch.dir + "/" + std::string(249 - scratch.dir.size(), 'd');
+    std::filesystem::create_directories(deep + "/X/r");
+    std::filesystem::create_directories(deep + "/sub");
+    std::filesystem::create_symlink(work + "/myroot/kovra_data.par", deep + "/kovra_data.par");
+    std::filesystem::create_directory_symlink(work + "/myroot/kovra_media", deep + "/kovra_media");
+    std::filesystem::create_symlink(work + "/myroot/kovra_data.par", deep + "/X/r/kovra_data.par");
+    const struct {
+        std::string in;
+        const char* root;
+    } deep_cases[] = {{shallow, "./r"}, {shallow, "r"}, {deep, "."}, {deep + "/sub", "../X/r"}};
+    for (const auto& c : deep_cases) {
+        SCOPED_TRACE(std::string(c.root) + " in a folder of " + std::to_string(c.in.size()) + " bytes");
+        const ShellRun run = run_in(c.in, "'" + std::string(test_run_host_path()) + "' --frames 30 --root " + c.root);
         ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
         EXPECT_NE(run.out.find("kovra-host: ok: 30 frames run;"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Fatal data error"), std::string::npos) << run.out;
     }
-    // The module's paths must hold the full path it is handed: "." in a directory too deep for
-    // them is refused, named as the user gave it.
-    const std::string deep = scratch.dir + "/" + std::string(249 - scratch.dir.size(), 'd');
-    std::filesystem::create_directories(deep);
-    std::filesystem::create_symlink(work + "/myroot/kovra_data.par", deep + "/kovra_data.par");
-    const ShellRun run = run_in(deep, "'" + std::string(test_run_host_path()) + "' --frames 30 --root .");
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
-    EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.out;
-    EXPECT_EQ(run.out, "kovra-host: the root '.' is too long as the full path '" + deep +
-                           "' the module is handed: 250 bytes, and the module's paths hold at most 259, so with its "
-                           "longest file, '/kovra_data.par', a root may have at most 244\n");
+    const ShellRun with_media = run_in(deep, "'" + std::string(test_run_host_path()) + "' --frames 30 --root .");
+    EXPECT_NE(with_media.out.find("/kovra_media/rom/sound/voice/orsen441.adx\n"), std::string::npos) << with_media.out;
+    EXPECT_EQ(with_media.out.find("not found"), std::string::npos) << with_media.out;
 }
 
 // A pad script from standard input ("-", /dev/stdin), from a pipe the shell makes (<(...)), or
@@ -1018,7 +1102,8 @@ TEST(HostLines, ARefusedRootNamesTheCauseTheSystemGave)
 }
 
 // A root the running user may not enter, tried as another user where the machine lets the test
-// run one: the line says permission denied, not that the archive is missing.
+// run one: the line says permission denied for the folder, not that the archive is missing or
+// unreadable; an archive that may not be read is named.
 TEST(HostCommandLine, ARootTheUserMayNotEnterIsSaidToBeSo)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the host as another user";
@@ -1039,8 +1124,8 @@ TEST(HostCommandLine, ARootTheUserMayNotEnterIsSaidToBeSo)
         std::string root;
         std::string line;
     } cases[] = {
-        {root, "kovra-host: the root '" + root + "' cannot be read: its data archive '" + root +
-                   "/kovra_data.par': permission denied\n"},
+        // The folder itself, not the archive in it.
+        {root, "kovra-host: the root '" + root + "' cannot be entered: permission denied\n"},
         {readable, "kovra-host: the root '" + readable + "' cannot be read: its data archive '" + readable +
                        "/kovra_data.par': permission denied\n"},
     };

@@ -196,8 +196,8 @@ TEST(MkrootProcess, ACommandLineItCannotServeIsOneLineNamingIt)
 }
 
 // --module names a file as every other path does: a bare name is the file in the working
-// directory. A file that is not there, is empty, is no shared library or lacks the entry points
-// is refused in one line naming it and saying which.
+// directory. A file that is not there, is no file (what is there is named), is empty, is no
+// shared library or lacks the entry points is refused in one line naming it and saying which.
 TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
 {
     TempRoot scratch;
@@ -216,7 +216,9 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
         {"mod.so", 0, "kovra-host: ok: 5 frames run;"},
         {"./mod.so", 0, "kovra-host: ok: 5 frames run;"},
         {"none.so", 2, "kovra-host: no module at 'none.so'\n"},
-        {"dir.so", 2, "kovra-host: no module at 'dir.so'\n"},
+        // What stands at a path that is there but is no file.
+        {"dir.so", 2, "kovra-host: the module 'dir.so' is a directory, not a file\n"},
+        {"/dev/null", 2, "kovra-host: the module '/dev/null' is a character device, not a file\n"},
         {"empty.so", 1, "kovra-host: cannot load the module 'empty.so': it is empty, not a shared library\n"},
         {"text.so", 1, "kovra-host: cannot load the module 'text.so': it is not a shared library\n"},
         {platform, 1, "kovra-host: cannot load the module '" + platform + "': it does not export module_start and module_stop\n"},

@@ -628,7 +628,8 @@ TEST(SampleRootHost, TheHostEndsARunWithoutTheBoneDatabaseNamingIt)
 
 // A data archive that is there but refused (cut to half, a folder in its place) is the fatal
 // data error naming the archive and why, in the module's line and the host's last two, rather
-// than the first file of the data path the boot then misses.
+// than the first file of the data path the boot then misses; a folder kovra-host refuses before
+// the start, naming what it is.
 TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
 {
     const struct {
@@ -656,8 +657,17 @@ TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
         int status = 0;
         const std::string out = host_run_300(root.dir, &status);
         ASSERT_TRUE(WIFEXITED(status)) << out;
-        EXPECT_NE(WEXITSTATUS(status), 0) << out;
         const std::string reason = c.reason;
+        if (c.folder) {
+            // kovra-host refuses an archive that is no regular file before the start, as it does
+            // a FIFO whose open would wait for ever; the module handed it still names it.
+            EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+            EXPECT_EQ(out, "kovra-host: the root '" + root.dir + "' cannot be read: its data archive '" + root.dir +
+                               "/kovra_data.par' is a directory, not a file\n");
+            EXPECT_EQ(run_on(root.dir).data_error, "kovra_data.par: " + reason);
+            continue;
+        }
+        EXPECT_NE(WEXITSTATUS(status), 0) << out;
         EXPECT_NE(out.find("Fatal data error: kovra_data.par: " + reason + ". The game stops.\n"), std::string::npos)
             << out;
         const size_t summary = out.rfind("kovra-host: FAILED: ");
