@@ -527,17 +527,17 @@ INSTANTIATE_TEST_SUITE_P(Files, SampleRootDamage, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The command-training files are read only in training: each row asks for character 0's file
-// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is named as not
-// found; a file cut short, with a record past its end, or of another layout is refused as a
-// version error. Every row stops cleanly without leaks.
+// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is the fatal
+// data error naming it; a file cut short, with a record past its end, or of another layout is
+// refused as a version error and the run goes on. Every row stops cleanly without leaks.
 struct TrnCmdDamage {
     const char* name;
     void (*edit)(datagen::Bytes& bytes);  // null: the file is left out
-    const char* message;
+    const char* message;                  // in the log, or in the fatal data error
 };
 
 const TrnCmdDamage kTrnCmdDamages[] = {
-    {"Missing", nullptr, "File::load(): not found(rom/training/trn_cmd_TOR.bin).\n"},
+    {"Missing", nullptr, "rom/training/trn_cmd_TOR.bin"},
     {"CutShort", [](datagen::Bytes& b) { b.resize(40); }, "### trn cmd data version error ###\n"},
     {"RecordPastTheEnd",
      [](datagen::Bytes& b) {
@@ -573,7 +573,12 @@ TEST_P(TrnCmdFileDamage, IsReportedWhenTrainingAsksForItAndStopsCleanly)
         request(0, 0);
     });
     EXPECT_GT(r.title_frame, 0) << r.log;
-    EXPECT_NE((r.log + r.data_error).find(d.message), std::string::npos) << r.log << r.data_error;
+    if (d.edit) {
+        EXPECT_NE(r.log.find(d.message), std::string::npos) << r.log;
+        EXPECT_EQ(r.data_error, "") << r.log;
+    } else {
+        EXPECT_NE(r.data_error.find(d.message), std::string::npos) << r.data_error << "\n" << r.log;
+    }
     EXPECT_EQ(r.stop, 0);
     EXPECT_EQ(r.leaks, 0u) << r.log;
 }
@@ -1455,6 +1460,16 @@ constexpr int kDriftFrames = 45;
 
 void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows, size_t jobs);
 
+// A needed file whose check refuses it with its own line and an answer the run goes on with:
+// the line (null: the fatal data error, as for every needed file). A command-training file that
+// is there but cut or damaged fails its check, "### trn cmd data version error ###", and the
+// command list is empty; missing or unreadable, it is the fatal data error.
+const char* refused_runs_on(const std::string& group, Harm h)
+{
+    if (group == "TrainingCommands" && h != Harm::Removed) return "### trn cmd data version error ###\n";
+    return nullptr;
+}
+
 void run_damage_group(const std::string& group)
 {
     std::string error;
@@ -1468,7 +1483,7 @@ void run_damage_group(const std::string& group)
         const ListedFile* l = listing_of(list, p);
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
-        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_file(group, p)});
+        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, refused_runs_on(group, h), route_of_file(group, p)});
         for (const Route* r : further_routes_of_group(group))
             for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, r});
     }
