@@ -1396,6 +1396,8 @@ struct HarmRow {
     // file must hold, ids the fighter asks for): the frame by which the fatal data error
     // naming it comes, in place of the frames after its own read. -1: those frames.
     int refused_by = -1;
+    // `runs_on` is the refusal of the file's check, seen only where the route reads the file.
+    bool refusal = false;
     std::string label() const
     {
         std::string text = path + ", " + harm_name(harm);
@@ -1483,7 +1485,10 @@ void run_damage_group(const std::string& group)
         const ListedFile* l = listing_of(list, p);
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
-        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, refused_runs_on(group, h), route_of_file(group, p)});
+        for (Harm h : kHarms) {
+            const char* refused = refused_runs_on(group, h);
+            rows.push_back({p, h, kPathSpot, refused, route_of_file(group, p), -1, refused != nullptr});
+        }
         for (const Route* r : further_routes_of_group(group))
             for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, r});
     }
@@ -1535,6 +1540,11 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
         int limit_frames;
         std::chrono::steady_clock::time_point started;
     };
+    // The line a row that runs on prints: a check's refusal only where the route reads the file
+    // (a file it never reads runs to the title as the undamaged run).
+    auto runs_on_of = [&](const HarmRow& row) -> const char* {
+        return row.refusal && read_frame(refs[row.route], row.path) < 0 ? nullptr : row.runs_on;
+    };
     // Each row's frames: a file read in the undamaged run up to its read and the frames allowed
     // past it; a file it never reads up to the title and a few frames more.
     auto frames_of = [&](const HarmRow& row, const ListedFile& l) {
@@ -1542,7 +1552,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
         const int all = row.route->reference_frames;
         // A row that runs on is seen through the undamaged run's frames: a scene played empty
         // is asked for well after its archive's read.
-        if (row.runs_on) return all;
+        if (runs_on_of(row)) return all;
         if (row.refused_by >= 0) return std::min(all, row.refused_by + 1);
         if (read < 0) return kUnreadFrames;
         return std::min(all, read + (l.needed ? kNeededFrames + 1 : kOptionalFrames));
@@ -1577,10 +1587,10 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                                       : row.harm == Harm::Removed                ? "missing from the data path"
                                       : row.harm == Harm::Inverted               ? ""
                                                                                  : row.path;
-            if (row.runs_on) {
+            if (const char* runs_on = runs_on_of(row)) {
                 if (fatal) why << "the fatal data error where the run goes on: " << t.error << "; ";
-                else if (*row.runs_on && log.find(row.runs_on) == std::string::npos)
-                    why << "no line \"" << row.runs_on << "\"; ";
+                else if (*runs_on && log.find(runs_on) == std::string::npos)
+                    why << "no line \"" << runs_on << "\"; ";
             } else if (l.needed && read_at >= 0) {
                 if (!fatal && row.spot == kPathSpot && known_gap(row.path, row.harm))
                     std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
@@ -1650,7 +1660,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                     row.label().c_str(), l.needed ? "needed" : "optional", read_at, t.frames,
                     !verdict.empty() ? ("FAILED: " + verdict).c_str()
                     : !t.error.empty() ? ("fatal data error at frame " + std::to_string(t.error_frame) + ": " + t.error).c_str()
-                    : row.runs_on      ? "ran on, as the list answers"
+                    : runs_on_of(row)  ? "ran on, as the list answers"
                                        : "ran on as the undamaged run");
         std::fflush(stdout);
         if (!verdict.empty()) ADD_FAILURE() << row.label() << ": " << verdict << "\n" << log;
