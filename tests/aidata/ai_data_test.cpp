@@ -380,10 +380,10 @@ TEST(AiFileMng, PathsAndRestoresByContent)
 }
 
 // What the text reader can tell of a damaged text is named in one line with the file, and the
-// rest is read: a key of no pattern of the file (a cut or damaged key name), a value that is not
-// of its key's kind (a number with other characters or none, a line without its value, a
-// condition string of other characters than 0 and 1). A layout
-// the format allows is no damage.
+// rest is read: a key of no pattern of the file (a cut or damaged key name), a value not read whole
+// as the reader's parsers take it (a number with other characters or none, a line without its
+// value, a motion without its flag, a condition string of other characters than 0 and 1). A
+// layout the format allows is no damage, and another version is the reader's own line, once.
 TEST(AiFileMng, DamageTheTextReaderCanTellIsNamedOnce)
 {
     const auto sample = [] {
@@ -416,7 +416,12 @@ TEST(AiFileMng, DamageTheTextReaderCanTellIsNamedOnce)
         {"a number with a letter", sample + "ai_defs.guard_sy=6x\n", head + "1 value it cannot read (\"ai_defs.guard_sy=6x\"); the rest is read\n"},
         {"a line without its value", sample + "ai_rise.low\nai_stnd.km0.len1.fd03.0=1\n",
          head + "1 key the reader does not know (\"ai_stnd.km0.len1.fd03.0\"); 1 value it cannot read (\"ai_rise.low=\")"},
-        {"another version", "#AIFTEXT\nversion=4294967295\n", head + "a version other than the reader's; the rest is read\n"},
+        {"another version", "#AIFTEXT\nversion=4294967295\n", ""},
+        // What the reader's parsers take whole: a sign, blanks round a number (a line ending in CR LF), a
+        // float's exponent.
+        {"numbers as the parsers read them", "#AIFTEXT\nversion=268764928\nai_defs.guard_sy=+6\r\nai_rise.low=\t7 \nai_rpwk.fr_ttl_len=1e3\n", ""},
+        {"a float without digits", "#AIFTEXT\nversion=268764928\nai_rpwk.bk_ttl_len=.\n", head + "1 value it cannot read (\"ai_rpwk.bk_ttl_len=.\")"},
+        {"a motion without its flag", "#AIFTEXT\nversion=268764928\nai_comb.0.motnum=12|1,13\n", head + "1 value it cannot read (\"ai_comb.0.motnum=12|1,13\")"},
         {"a condition string of other characters", condition, head + "1 value it cannot read (\"ai_comb.0.cond=10a\")"},
     };
     for (const auto& c : cases) {
@@ -426,6 +431,12 @@ TEST(AiFileMng, DamageTheTextReaderCanTellIsNamedOnce)
         entry.restore_bytes(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(b.loaded_file, 2730u) << c.name;
+        // Another version is the reader's line alone, once.
+        const size_t version = out.find("ai_data version error:");
+        EXPECT_EQ(version != std::string::npos, c.text.find("version=4294967295") != std::string::npos) << c.name << ": " << out;
+        if (version != std::string::npos) {
+            EXPECT_EQ(out.find("ai_data version error:", version + 1), std::string::npos) << out;
+        }
         if (c.line.empty()) {
             EXPECT_EQ(out.find("broken data"), std::string::npos) << c.name << ": " << out;
         } else {

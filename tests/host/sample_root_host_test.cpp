@@ -527,17 +527,17 @@ INSTANTIATE_TEST_SUITE_P(Files, SampleRootDamage, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The command-training files are read only in training: each row asks for character 0's file
-// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is named as not
-// found; a file cut short, with a record past its end, or of another layout is refused as a
-// version error. Every row stops cleanly without leaks.
+// after the title (request_load_trncmd_file(0, 0)) and runs on. A missing file is the fatal
+// data error naming it; a file cut short, with a record past its end, or of another layout is
+// refused as a version error and the run goes on. Every row stops cleanly without leaks.
 struct TrnCmdDamage {
     const char* name;
     void (*edit)(datagen::Bytes& bytes);  // null: the file is left out
-    const char* message;
+    const char* message;                  // in the log, or in the fatal data error
 };
 
 const TrnCmdDamage kTrnCmdDamages[] = {
-    {"Missing", nullptr, "File::load(): not found(rom/training/trn_cmd_TOR.bin).\n"},
+    {"Missing", nullptr, "rom/training/trn_cmd_TOR.bin"},
     {"CutShort", [](datagen::Bytes& b) { b.resize(40); }, "### trn cmd data version error ###\n"},
     {"RecordPastTheEnd",
      [](datagen::Bytes& b) {
@@ -573,7 +573,12 @@ TEST_P(TrnCmdFileDamage, IsReportedWhenTrainingAsksForItAndStopsCleanly)
         request(0, 0);
     });
     EXPECT_GT(r.title_frame, 0) << r.log;
-    EXPECT_NE((r.log + r.data_error).find(d.message), std::string::npos) << r.log << r.data_error;
+    if (d.edit) {
+        EXPECT_NE(r.log.find(d.message), std::string::npos) << r.log;
+        EXPECT_EQ(r.data_error, "") << r.log;
+    } else {
+        EXPECT_NE(r.data_error.find(d.message), std::string::npos) << r.data_error << "\n" << r.log;
+    }
     EXPECT_EQ(r.stop, 0);
     EXPECT_EQ(r.leaks, 0u) << r.log;
 }
@@ -1401,6 +1406,8 @@ struct HarmRow {
     // file must hold, ids the fighter asks for): the frame by which the fatal data error
     // naming it comes, in place of the frames after its own read. -1: those frames.
     int refused_by = -1;
+    // `runs_on` is the refusal of the file's check, seen only where the route reads the file.
+    bool refusal = false;
     std::string label() const
     {
         std::string text = path + ", " + harm_name(harm);
@@ -1465,6 +1472,16 @@ constexpr int kDriftFrames = 45;
 
 void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows, size_t jobs);
 
+// A needed file whose check refuses it with its own line and an answer the run goes on with:
+// the line (null: the fatal data error, as for every needed file). A command-training file that
+// is there but cut or damaged fails its check, "### trn cmd data version error ###", and the
+// command list is empty; missing or unreadable, it is the fatal data error.
+const char* refused_runs_on(const std::string& group, Harm h)
+{
+    if (group == "TrainingCommands" && h != Harm::Removed) return "### trn cmd data version error ###\n";
+    return nullptr;
+}
+
 void run_damage_group(const std::string& group)
 {
     std::string error;
@@ -1478,7 +1495,10 @@ void run_damage_group(const std::string& group)
         const ListedFile* l = listing_of(list, p);
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
-        for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, route_of_file(group, p)});
+        for (Harm h : kHarms) {
+            const char* refused = refused_runs_on(group, h);
+            rows.push_back({p, h, kPathSpot, refused, route_of_file(group, p), -1, refused != nullptr});
+        }
         for (const Route* r : further_routes_of_group(group))
             for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, r});
     }
@@ -1530,6 +1550,11 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
         int limit_frames;
         std::chrono::steady_clock::time_point started;
     };
+    // The line a row that runs on prints: a check's refusal only where the route reads the file
+    // (a file it never reads runs to the title as the undamaged run).
+    auto runs_on_of = [&](const HarmRow& row) -> const char* {
+        return row.refusal && read_frame(refs[row.route], row.path) < 0 ? nullptr : row.runs_on;
+    };
     // Each row's frames: a file read in the undamaged run up to its read and the frames allowed
     // past it; a file it never reads up to the title and a few frames more.
     auto frames_of = [&](const HarmRow& row, const ListedFile& l) {
@@ -1537,7 +1562,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
         const int all = row.route->reference_frames;
         // A row that runs on is seen through the undamaged run's frames: a scene played empty
         // is asked for well after its archive's read.
-        if (row.runs_on) return all;
+        if (runs_on_of(row)) return all;
         if (row.refused_by >= 0) return std::min(all, row.refused_by + 1);
         if (read < 0) return kUnreadFrames;
         return std::min(all, read + (l.needed ? kNeededFrames + 1 : kOptionalFrames));
@@ -1572,10 +1597,10 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                                       : row.harm == Harm::Removed                ? "missing from the data path"
                                       : row.harm == Harm::Inverted               ? ""
                                                                                  : row.path;
-            if (row.runs_on) {
+            if (const char* runs_on = runs_on_of(row)) {
                 if (fatal) why << "the fatal data error where the run goes on: " << t.error << "; ";
-                else if (*row.runs_on && log.find(row.runs_on) == std::string::npos)
-                    why << "no line \"" << row.runs_on << "\"; ";
+                else if (*runs_on && log.find(runs_on) == std::string::npos)
+                    why << "no line \"" << runs_on << "\"; ";
             } else if (l.needed && read_at >= 0) {
                 if (!fatal && row.spot == kPathSpot && known_gap(row.path, row.harm))
                     std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
@@ -1645,7 +1670,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                     row.label().c_str(), l.needed ? "needed" : "optional", read_at, t.frames,
                     !verdict.empty() ? ("FAILED: " + verdict).c_str()
                     : !t.error.empty() ? ("fatal data error at frame " + std::to_string(t.error_frame) + ": " + t.error).c_str()
-                    : row.runs_on      ? "ran on, as the list answers"
+                    : runs_on_of(row)  ? "ran on, as the list answers"
                                        : "ran on as the undamaged run");
         std::fflush(stdout);
         if (!verdict.empty()) ADD_FAILURE() << row.label() << ": " << verdict << "\n" << log;

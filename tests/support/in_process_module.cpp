@@ -4,6 +4,7 @@
 
 #include "port/gl/ktgl.h"
 #include "port/module_entry.h"
+#include "port/mode.h"
 #include "port/module_heap.h"
 
 int32_t InProcessModule::start(const std::string& root, uint64_t options)
@@ -24,6 +25,11 @@ int32_t InProcessModule::start(const std::string& root, uint64_t options)
     // through the global operators; the test binary keeps the C runtime's operators, so the
     // layer gets the pair here, before the start builds the GL context.
     ktgl_set_allocator(ktgl_heap_alloc, ktgl_heap_free);
+    // A host loads the module afresh for each start, and the mode manager's record is zero at
+    // load until the first frame's boot starts the manager. The module linked into the test
+    // program keeps the last run's record over a restart (a run that ended in MENU would be
+    // read as being in MENU before the new boot has run): it gets its load value back here.
+    *get_mode_state() = ModeState{};
     ::testing::internal::CaptureStdout();
     const int32_t result = module_start(0, &record);
     ::testing::internal::GetCapturedStdout();

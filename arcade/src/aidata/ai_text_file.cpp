@@ -4,10 +4,12 @@
 #include "arcade/src/aidata/ai_text_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arcade/src/ai/ai_brain.h"
 #include "arcade/src/aidata/ai_data_record.h"
@@ -409,36 +411,55 @@ const KeyPattern* pattern_of(std::string_view key)
     return nullptr;
 }
 
-// The value without the blanks around it.
-std::string_view trimmed(std::string_view v)
+// Whether the conversion the reader takes a number with (the C runtime's strtol, strtoul or
+// strtod, behind prj::string_to_long, string_to_ulong and string_to_float) reads the whole text:
+// a number after the blanks it skips, and nothing but blanks after it.
+bool whole_number(const std::string& text, bool real)
 {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    return v;
+    char* end = nullptr;
+    if (real) (void)std::strtod(text.c_str(), &end);
+    else (void)std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str()) return false;
+    for (; *end; ++end)
+        if (!std::isspace(static_cast<unsigned char>(*end))) return false;
+    return true;
 }
 
-bool only_of(std::string_view v, std::string_view allowed) { return v.find_first_not_of(allowed) == std::string_view::npos; }
-
-bool readable(ValueKind kind, std::string_view value)
+// Every piece between the delimiters is a whole number (empty pieces are not pieces, as the
+// reader splits), and there are `per` of them to a group.
+bool whole_numbers(const std::string& text, const char* delimiters, size_t per = 1)
 {
-    const std::string_view v = trimmed(value);
+    std::vector<std::string> pieces;
+    prj::split_any_of(pieces, text, delimiters);
+    if (pieces.size() % per != 0) return false;
+    return std::all_of(pieces.begin(), pieces.end(), [](const std::string& piece) { return whole_number(piece, false); });
+}
+
+// Whether the reader takes the value as it stands, as its parser for the key's kind reads it.
+bool readable(ValueKind kind, const std::string& v)
+{
     switch (kind) {
-    case ValueKind::Int: {
-        const std::string_view digits = !v.empty() && (v[0] == '-' || v[0] == '+') ? v.substr(1) : v;
-        return !digits.empty() && only_of(digits, "0123456789");
-    }
-    case ValueKind::Float: {
-        if (v.empty()) return false;
-        const std::string text(v);
-        char* end = nullptr;
-        std::strtod(text.c_str(), &end);
-        return end == text.c_str() + text.size();
-    }
+    case ValueKind::Int: return whole_number(v, false);
+    case ValueKind::Float: return whole_number(v, true);
     case ValueKind::Text: return true;
-    case ValueKind::Motions: return only_of(v, "0123456789|, ");
-    case ValueKind::Inputs: return only_of(v, "0123456789, ");
-    case ValueKind::Cond: return only_of(v, "01");
-    case ValueKind::Counts: return only_of(v, "0123456789| ");
+    case ValueKind::Motions: {
+        // "motion|flag" pairs between commas: a piece without its flag is passed over.
+        std::vector<std::string> pieces;
+        prj::split_any_of(pieces, v, ",");
+        for (const std::string& piece : pieces) {
+            std::vector<std::string> parts;
+            prj::split_any_of(parts, piece, "|");
+            if (parts.size() != 2 || !whole_number(parts[0], false) || !whole_number(parts[1], false)) return false;
+        }
+        return true;
+    }
+    case ValueKind::Inputs: return whole_numbers(v, ",", 2);  // a key without its count is dropped
+    case ValueKind::Cond: {
+        // The first ten characters, each "0" or "1"; any other makes the condition 0.
+        const std::string first = v.substr(0, 10);
+        return std::all_of(first.begin(), first.end(), [](char c) { return c == '0' || c == '1'; });
+    }
+    case ValueKind::Counts: return whole_numbers(v, "|");
     }
     return false;
 }
@@ -475,14 +496,10 @@ void ai_file_check_text(Properties* p, const std::string& path)
             if (unreadable++ == 0) first_unreadable = shown(key) + "=" + shown(value);
         }
     }
-    // A version other than the reader's is named with the file here; the reader's own line
-    // gives the two values.
-    const bool version = uint32_t(get_int(p, "version")) != kAiDataVersion;
-    if (unknown == 0 && unreadable == 0 && !version) return;
+    // Another version is the reader's own line ("ai_data version error"), once, as it reads.
+    if (unknown == 0 && unreadable == 0) return;
     std::string what;
-    if (version) what = "a version other than the reader's";
     if (unknown) {
-        if (!what.empty()) what += "; ";
         what += std::to_string(unknown) + (unknown == 1 ? " key" : " keys") + " the reader does not know (\"" + first_unknown + "\")";
     }
     if (unreadable) {

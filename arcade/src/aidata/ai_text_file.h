@@ -20,11 +20,12 @@ struct AiThrowEscapes;
 struct AI_AIAttackData;
 
 void ai_file_read_text(AiBrain* brain, Properties* properties);
-// What the reader can tell of a text loaded from the file at `path`: a version other than its
-// own, keys of no pattern of the file (a key name damaged, a line cut inside its key) and values
-// it cannot read as their kind (a number with other characters or none, a list or condition
-// string with characters its form lacks). One line naming the file and the first of each when
-// there are any; the pairs are read all the same, an unknown key not at all.
+// What the reader can tell of a text loaded from the file at `path`: keys of no pattern of the
+// file (a key name damaged, a line cut inside its key) and values its parsers do not read whole
+// (a number with other characters or none, a list piece that is no number or lacks its partner,
+// a condition string with characters other than 0 and 1). One line naming the file and the
+// first of each when there are any; the pairs are read all the same, an unknown key not at all.
+// Another version is the reader's own line.
 void ai_file_check_text(Properties* properties, const std::string& path);
 void ai_file_write_text(const AiBrain* brain, Properties* properties);
 

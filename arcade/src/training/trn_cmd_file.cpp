@@ -10,7 +10,6 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "cs/string_array.h"
 #include "fw/prj/prj_assert.h"
-#include "port/file.h"
 
 namespace {
 
@@ -195,16 +194,8 @@ void TrnCmdFile::request(const std::string& file_path, int32_t c)
     if (ref_count <= 0) {
         chara = c;
         path = file_path;
-        // A file that does not exist leaves the command list empty, as a refused one does: it is
-        // named and not requested; one that cannot be read is optional to the file layer, which
-        // otherwise stops the game.
-        if (file_exists(path.c_str())) {
-            file.set_optional(true);
-            file.load_file(path.c_str(), 0);
-            file.set_callback(0, trncmd_file_loaded, this);
-        } else {
-            prj::print("File::load(): not found(%s).\n", path.c_str());
-        }
+        file.load_file(path.c_str(), 0);
+        file.set_callback(0, trncmd_file_loaded, this);
         ref_count = 0;
     }
     ++ref_count;
