@@ -38,6 +38,28 @@ DWORD kp_fs_error(int err)
     }
 }
 
+int kp_fs_open_plain(const std::string& path, int flags, unsigned mode, struct stat* st)
+{
+    // Without O_NONBLOCK a FIFO's open waits for a writer (or reader); with it, an open for
+    // writing that no one reads fails with ENXIO, as a socket's open does.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        if (errno == ENXIO) errno = EACCES;
+        return -1;
+    }
+    struct stat own;
+    if (!st) st = &own;
+    const bool status = ::fstat(fd, st) == 0;
+    if (!status || !S_ISREG(st->st_mode)) {
+        const int err = !status ? errno : S_ISDIR(st->st_mode) ? EISDIR : EACCES;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 namespace {
 
 DWORD error_of(int err) { return kp_fs_error(err); }
@@ -124,15 +146,11 @@ bool write_all(int fd, const char* p, size_t n)
 
 bool copy_file(const std::string& from, const std::string& to, bool fail_if_exists)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
+    int in = kp_fs_open_plain(from, O_RDONLY | O_CLOEXEC, 0, &st);
+    if (in < 0) return false;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fail_if_exists ? O_EXCL : O_TRUNC);
-    int out = ::open(to.c_str(), flags, st.st_mode & 0777);
+    int out = kp_fs_open_plain(to, flags, st.st_mode & 0777);
     if (out < 0) {
         int err = errno;
         ::close(in);
@@ -501,6 +519,42 @@ KP_API int32_t kp_crt_rename(const char* from, const char* to)
     if (err == 0) return 0;
     errno = err == EEXIST ? EACCES : err;
     return -1;
+}
+
+KP_API std::FILE* kp_crt_fsopen(const char* path, const char* mode)
+{
+    if (!path || !mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const bool both = std::strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC | (mode[0] == 'r' ? (both ? O_RDWR : O_RDONLY) : (both ? O_RDWR : O_WRONLY) | O_CREAT);
+    if (mode[0] == 'w') flags |= O_TRUNC;
+    if (mode[0] == 'a') flags |= O_APPEND;
+    const int fd = kp_fs_open_plain(posix_path(path), flags, 0666);
+    if (fd < 0) {
+        if (errno == EISDIR) errno = EACCES;
+        return nullptr;
+    }
+    char stream_mode[4] = {mode[0], both ? '+' : '\0', '\0', '\0'};
+    std::FILE* file = ::fdopen(fd, stream_mode);
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return file;
+}
+
+KP_API const char* kp_fs_not_a_file(const char* path)
+{
+    const std::string p = posix_path(path);
+    struct stat st;
+    if (p.empty() || ::stat(p.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "a device";
 }
 
 KP_API BOOL MoveFileExA(const char* from, const char* to, DWORD flags)

@@ -100,26 +100,27 @@ DWORD open_error(int err, const std::string& path)
     return ::stat(path.substr(0, cut).c_str(), &st) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
-// Opens `path` by the disposition; `existed` tells whether the file was there before.
-int open_by_disposition(const std::string& path, int mode, DWORD disposition, bool* existed)
+// Opens `path` by the disposition (only a file: see kp_fs_open_plain); `existed` tells whether
+// the file was there before, `st` receives its status.
+int open_by_disposition(const std::string& path, int mode, DWORD disposition, bool* existed, struct stat* st)
 {
     for (;;) {
         int fd;
         switch (disposition) {
         case CREATE_NEW:
             *existed = false;
-            return ::open(path.c_str(), mode | O_CREAT | O_EXCL, 0666);
+            return kp_fs_open_plain(path, mode | O_CREAT | O_EXCL, 0666, st);
         case OPEN_EXISTING:
         case TRUNCATE_EXISTING:
             *existed = true;
-            return ::open(path.c_str(), mode);
+            return kp_fs_open_plain(path, mode, 0, st);
         default:  // CREATE_ALWAYS, OPEN_ALWAYS: create, or open what is there
-            fd = ::open(path.c_str(), mode | O_CREAT | O_EXCL, 0666);
+            fd = kp_fs_open_plain(path, mode | O_CREAT | O_EXCL, 0666, st);
             if (fd >= 0 || errno != EEXIST) {
                 *existed = false;
                 return fd;
             }
-            fd = ::open(path.c_str(), mode);
+            fd = kp_fs_open_plain(path, mode, 0, st);
             if (fd >= 0 || errno != ENOENT) {
                 *existed = true;
                 return fd;
@@ -141,16 +142,12 @@ HANDLE open_file(const char* path, DWORD access, DWORD share, DWORD disposition,
 
     int mode = (writes ? (reads ? O_RDWR : O_WRONLY) : O_RDONLY) | O_CLOEXEC;
     bool existed = false;
-    int fd = open_by_disposition(p, mode, disposition, &existed);
+    struct stat st;
+    int fd = open_by_disposition(p, mode, disposition, &existed, &st);
     if (fd < 0) {
         if (errno == EEXIST) return fail_open(ERROR_FILE_EXISTS);
         if (errno == EISDIR) return fail_open(ERROR_ACCESS_DENIED);
         return fail_open(open_error(errno, p));
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail_open(ERROR_ACCESS_DENIED);
     }
 
     std::list<OpenRecord>::iterator record;

@@ -14,3 +14,10 @@ std::string kp_fs_utf8(const char16_t* text);
 std::u16string kp_fs_utf16(const std::string& text);
 // The Windows code of a failed POSIX call.
 DWORD kp_fs_error(int err);
+
+struct stat;
+// Opens a POSIX path as open(2) does, but only a file: a FIFO, which an open for reading or
+// writing would wait on for its other end, is not waited on, and what is no file (a
+// directory, FIFO, device or socket) fails with errno EISDIR for a directory, else EACCES.
+// The descriptor blocks as usual once open; `st` (when given) receives its status.
+int kp_fs_open_plain(const std::string& path, int flags, unsigned mode = 0, struct stat* st = nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/kovra_platform.h"
 
@@ -119,6 +120,14 @@ KP_API BOOL CopyFileA(const char* source, const char* target, BOOL fail_if_exist
 // The C runtime's rename: 0, or -1 with errno set. An existing target is never replaced
 // (errno EACCES, as that runtime reports it); a file may move to another file system.
 KP_API int32_t kp_crt_rename(const char* from, const char* to);
+// The C runtime's shared open (nothing denied to other opens): a stream for the mode "r", "w"
+// or "a" (with "b", "t" and "+" as that runtime takes them), or null with errno set. Only a
+// file opens, and at once: a directory, FIFO, device or socket fails with EACCES, as that
+// runtime reports a directory; a FIFO is never waited on.
+KP_API std::FILE* kp_crt_fsopen(const char* path, const char* mode);
+// What lies at a path that is there but is no file: "a directory", "a FIFO", "a device" or
+// "a socket" (links followed); null for a file, or where nothing lies.
+KP_API const char* kp_fs_not_a_file(const char* path);
 
 // ---- files behind handles ---------------------------------------------------------------------
 // A file opened here is a byte stream for ReadFile, WriteFile, FlushFileBuffers and

@@ -21,6 +21,7 @@
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
 #include "port/platform_system.h"
+#include "port/port_stubs.h"
 #include "platform/kovra_fs.h"
 
 FrameRecord* current_frame_record = nullptr;
@@ -68,16 +69,17 @@ qel::isl_allocator* shared_state_allocator(const void* system_block)
 // reason, which a user can act on (a folder in the file's place, no right to read it).
 const char* open_failure(const char* path, DWORD error)
 {
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return "it cannot be opened: it is a directory";
+    static char text[64];
+    if (const std::string kind = not_a_file_cause(path); !kind.empty()) {
+        std::snprintf(text, sizeof text, "it cannot be opened: %s", kind.c_str());
+        return text;
+    }
     switch (error) {
     case ERROR_ACCESS_DENIED: return "it cannot be opened: access is denied";
     case ERROR_SHARING_VIOLATION: return "it cannot be opened: it is open without sharing its reading";
     case ERROR_FILENAME_EXCED_RANGE: return "it cannot be opened: its path is too long";
     default: break;
     }
-    static char text[64];
     std::snprintf(text, sizeof text, "it cannot be opened: system error %u", unsigned(error));
     return text;
 }

@@ -3,6 +3,7 @@
 // training displays' four display modes.
 #include "cs/term_replay.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,12 +29,14 @@
 #include "cs/system_data.h"
 #include "port/cs_pad.h"
 #include "fw/prj/prj_assert.h"
+#include "platform/kovra_fs.h"
 #include "port/hook.h"
 #include "port/information.h"
 #include "port/mode.h"
 #include "port/mode_steps.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
+#include "port/port_stubs.h"
 #include "port/task.h"
 
 namespace {
@@ -44,6 +47,8 @@ constexpr uint32_t kButtonDisplayMode = 8;
 constexpr uint32_t kButtonGuide = 1;
 constexpr uint32_t kTraceNoUpload = 1u << 2;
 constexpr const char* kReplayFile = "/replay.bin";
+// Where it goes: the current directory.
+constexpr const char* kReplayName = "replay.bin";
 
 struct TermReplayBuffer {
     uint8_t* data = nullptr;
@@ -237,14 +242,22 @@ bool term_replay_load()
 bool term_replay_write_file(const void* data, int32_t length)
 {
     // The file goes to the current directory, never to the file-system root.
-    std::FILE* file = std::fopen("replay.bin", "wb");
+    // Only a file opens: a FIFO at the name would stop the run.
+    std::FILE* file = kp_crt_fsopen(kReplayName, "wb");
     if (!file) {
+        const int err = errno;
         prj::print("ERROR: can't open %s\n", kReplayFile);
+        prj::print("%s: %s\n", kReplayName, file_failure_cause(kReplayName, err).c_str());
         return false;
     }
-    if (data && length > 0) std::fwrite(data, 1, size_t(length), file);
-    std::fclose(file);
-    return true;
+    bool written = !(data && length > 0) || std::fwrite(data, 1, size_t(length), file) == size_t(length);
+    int err = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) prj::print("ERROR: can't write %s: %s\n", kReplayName, file_failure_cause(kReplayName, err).c_str());
+    return written;
 }
 
 void term_replay_restart()

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "arcade/src/card/backup_ram.h"
@@ -25,6 +26,10 @@ constexpr char kReadLines[] =
     "sys_kt backup [CloseData] read... success.\n"
     "sys_kt backup [CalibData] read... success.\n"
     "sys_kt backup [MiscData] read... success.\n";
+
+// A file whose every read fails (EIO): the memory of the process that reads it, from address 0,
+// which is never mapped.
+constexpr char kUnreadableFile[] = "/proc/self/mem";
 
 uint32_t u32_at(const uint8_t* p) { return uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
@@ -200,13 +205,16 @@ TEST_F(BackupBlocks, AnUnknownPrimaryVersionOrAPrimaryReadErrorResetsAllFour)
                      datagen::backup_misc_image(0x10051120, 41820, 0x1234, 77));
         if (read_error) {
             fs::remove(dir_ / "ram/BackupRamPrimaryData");
-            fs::create_directories(dir_ / "ram/BackupRamPrimaryData");
+            fs::create_symlink(kUnreadableFile, dir_ / "ram/BackupRamPrimaryData");
         }
         destroy_backup_ram();
         create_backup_ram();
         const std::string out = start();
         if (read_error) {
-            EXPECT_NE(out.find("sys_kt backup [PrimaryData] read... failed.(-1)\n"), std::string::npos) << out;
+            EXPECT_NE(out.find("sys_kt backup [PrimaryData] read... failed.(-1)\n"
+                               "ram/BackupRamPrimaryData: it cannot be read: input/output error\n"),
+                      std::string::npos)
+                << out;
             EXPECT_NE(out.find("backup: primary data probabry broken.\n"), std::string::npos) << out;
         } else {
             EXPECT_EQ(out, kReadLines);
@@ -224,12 +232,41 @@ TEST_F(BackupBlocks, AHardReadErrorOnCloseDataTakesItsDefaultsAlone)
     const uint64_t settings = datagen::backup_settings_word({{19, 2}}, datagen::backup_default_settings_word());
     write_blocks(datagen::backup_primary_image(0x06101212, settings), {},
                  datagen::backup_misc_image(0x10051120, 41820, 0x1234, 77));
-    fs::create_directories(dir_ / "ram/BackupRamCloseData");
+    fs::create_symlink(kUnreadableFile, dir_ / "ram/BackupRamCloseData");
     const std::string out = start();
     EXPECT_NE(out.find("sys_kt backup [CloseData] read... failed.(-1)\n"), std::string::npos) << out;
     expect_default_close(close_data());
     EXPECT_EQ(primary_data().settings, settings);
     EXPECT_EQ(misc_data().statistics.player_end_count, 77u);
+}
+
+// What stands at a block's name but is no file, or cannot be opened, is a block that cannot be
+// opened: read as a fresh one ("success.", zeros), with one line naming the file and the cause.
+// A FIFO is not waited on.
+TEST_F(BackupBlocks, WhatIsNoFileReadsAsAFreshBlockWithItsCause)
+{
+    const uint64_t settings = datagen::backup_settings_word({{19, 2}}, datagen::backup_default_settings_word());
+    write_blocks(datagen::backup_primary_image(0x06101212, settings), datagen::backup_close_image(1, -3, 20, 30),
+                 datagen::backup_misc_image(0x10051120, 41820, 0x1234, 77));
+    fs::remove(dir_ / "ram/BackupRamCloseData");
+    ASSERT_EQ(::mkfifo((dir_ / "ram/BackupRamCloseData").c_str(), 0600), 0);
+    fs::create_directories(dir_ / "ram/BackupRamCalibData");
+    fs::remove(dir_ / "ram/BackupRamMiscData");
+    fs::create_symlink("/dev/zero", dir_ / "ram/BackupRamMiscData");
+    const std::string out = start();
+    EXPECT_NE(out.find("sys_kt backup [PrimaryData] read... success.\n"
+                       "sys_kt backup [CloseData] read... success.\n"
+                       "ram/BackupRamCloseData: it cannot be opened: it is a FIFO, not a file\n"
+                       "sys_kt backup [CalibData] read... success.\n"
+                       "ram/BackupRamCalibData: it cannot be opened: it is a directory\n"
+                       "sys_kt backup [MiscData] read... success.\n"
+                       "ram/BackupRamMiscData: it cannot be opened: it is a device, not a file\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("failed."), std::string::npos) << out;
+    EXPECT_EQ(close_data().offset_minutes, 0);  // zeros, as when the file is missing
+    EXPECT_EQ(primary_data().settings, settings);
+    EXPECT_EQ(misc_data().statistics.player_end_count, 0u);
 }
 
 TEST_F(BackupBlocks, SavesChangeTheImageAndWritesCommitOnce)

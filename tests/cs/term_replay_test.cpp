@@ -3,6 +3,11 @@
 // playback.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -196,24 +201,55 @@ TEST_F(TermReplay, TheDisplayModeButtonCyclesFourModes)
     destroy_replay_window_task();
 }
 
-// The file lands in the current directory under the name the message gives.
+// The file lands in the current directory under the name the message gives. What stands at
+// that name but is no file fails at once (a FIFO is not waited on), with the message and the
+// cause; a write that fails is told and answered false as well.
 TEST_F(TermReplay, TheFileIsWrittenInTheCurrentDirectory)
 {
-    const std::filesystem::path saved = std::filesystem::current_path();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kovra_term_replay";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    namespace fs = std::filesystem;
+    const fs::path saved = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("kovra_term_replay_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
     const uint8_t bytes[5] = {1, 2, 3, 4, 5};
     EXPECT_TRUE(term_replay_write_file(bytes, 5));
-    EXPECT_EQ(std::filesystem::file_size(dir / "replay.bin"), 5u);
-    // A directory of that name cannot be opened as a file.
-    std::filesystem::remove(dir / "replay.bin");
-    std::filesystem::create_directory(dir / "replay.bin");
+    EXPECT_EQ(fs::file_size(dir / "replay.bin"), 5u);
+
+    const struct {
+        const char* what;
+        void (*put)(const fs::path&);
+        const char* cause;
+    } cases[] = {
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "it is a directory"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a FIFO, not a file"},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/full", p); }, "it is a device, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "replay.bin");
+        c.put(dir / "replay.bin");
+        MotionRoot::output();
+        EXPECT_FALSE(term_replay_write_file(bytes, 5));
+        EXPECT_EQ(MotionRoot::output(), std::string("ERROR: can't open /replay.bin\nreplay.bin: ") + c.cause + "\n");
+    }
+
+    // A file that cannot grow: the bytes reach it at the close, which fails.
+    fs::remove_all(dir / "replay.bin");
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit none = {0, limit.rlim_max};
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     MotionRoot::output();
-    EXPECT_FALSE(term_replay_write_file(bytes, 5));
-    EXPECT_EQ(MotionRoot::output(), "ERROR: can't open /replay.bin\n");
-    std::filesystem::current_path(saved);
-    std::filesystem::remove_all(dir);
+    const bool written = term_replay_write_file(bytes, 5);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(MotionRoot::output(), "ERROR: can't write replay.bin: file too large\n");
+
+    fs::current_path(saved);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // expansion, names without case and the UTF-16 forms.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -68,6 +71,71 @@ TEST_F(KovraFsFile, DispositionsAndTheirErrors)
     ASSERT_NE(t, INVALID_HANDLE_VALUE);
     CloseHandle(t);
     EXPECT_EQ(read("f"), "");
+}
+
+// Only a file opens, and a FIFO is never waited on (an open for reading or writing would wait
+// for its other end): a FIFO, a directory and a device fail at once, by handle, by the
+// compatible open and by the runtime's shared open, and what they are is named.
+TEST_F(KovraFsFile, OnlyAFileOpensAndAFifoIsNeverWaitedOn)
+{
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    fs::create_directory(at("dir"));
+    fs::create_symlink("/dev/null", at("dev"));
+    const struct {
+        const char* name;
+        const char* kind;
+    } things[] = {{"fifo", "a FIFO"}, {"dir", "a directory"}, {"dev", "a device"}};
+    const struct {
+        DWORD access;
+        DWORD disposition;
+    } opens[] = {{GENERIC_READ, OPEN_EXISTING}, {GENERIC_WRITE, OPEN_EXISTING}, {GENERIC_WRITE, OPEN_ALWAYS},
+                 {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS}};
+    for (const auto& t : things) {
+        SCOPED_TRACE(t.name);
+        for (const auto& o : opens) {
+            SetLastError(0);
+            EXPECT_EQ(open(t.name, o.access, FILE_SHARE_READ | FILE_SHARE_WRITE, o.disposition), INVALID_HANDLE_VALUE)
+                << o.access << " " << o.disposition;
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << o.access << " " << o.disposition;
+        }
+        EXPECT_EQ(_lopen(at(t.name).c_str(), OF_READ), HFILE_ERROR);
+        for (const char* mode : {"rb", "a", "wb", "r+"}) {
+            errno = 0;
+            EXPECT_EQ(kp_crt_fsopen(at(t.name).c_str(), mode), nullptr) << mode;
+            EXPECT_EQ(errno, EACCES) << mode;
+        }
+        EXPECT_FALSE(CopyFileA(at(t.name).c_str(), at("copy").c_str(), 0));
+        EXPECT_FALSE(fs::exists(at("copy")));
+        ASSERT_NE(kp_fs_not_a_file(at(t.name).c_str()), nullptr);
+        EXPECT_STREQ(kp_fs_not_a_file(at(t.name).c_str()), t.kind);
+    }
+    EXPECT_FALSE(CopyFileA(at("dev").c_str(), at("fifo").c_str(), 0));  // nor is one written to
+
+    // A file opens in each mode; a missing one for reading does not.
+    write("f", "12");
+    EXPECT_EQ(kp_fs_not_a_file(at("f").c_str()), nullptr);
+    EXPECT_EQ(kp_fs_not_a_file(at("none").c_str()), nullptr);
+    errno = 0;
+    EXPECT_EQ(kp_crt_fsopen(at("none").c_str(), "rb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    const struct {
+        const char* mode;
+        const char* after;
+    } writes[] = {{"a", "12x"}, {"wb", "x"}, {"r+", "x2"}};
+    for (const auto& w : writes) {
+        write("f", "12");
+        std::FILE* file = kp_crt_fsopen(at("f").c_str(), w.mode);
+        ASSERT_NE(file, nullptr) << w.mode;
+        EXPECT_EQ(std::fputs("x", file), 1) << w.mode;
+        EXPECT_EQ(std::fclose(file), 0) << w.mode;
+        EXPECT_EQ(read("f"), w.after) << w.mode;
+    }
+    std::FILE* file = kp_crt_fsopen(at("f").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char bytes[4] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file), 2u);
+    EXPECT_EQ(std::fputs("y", file), EOF);  // read-only
+    std::fclose(file);
 }
 
 TEST_F(KovraFsFile, SharingFollowsWindowsRules)

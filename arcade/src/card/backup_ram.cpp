@@ -1,11 +1,13 @@
 #include "arcade/src/card/backup_ram.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "arcade/src/card/card_systems.h"
 #include "fw/prj/prj_assert.h"
+#include "platform/kovra_fs.h"
 #include "port/port_stubs.h"
 
 namespace {
@@ -58,19 +60,30 @@ int32_t BackupRamFile::read(int32_t)
 {
     state_ = -1;
     prj::print("sys_kt backup [%s] read... ", name_.c_str());
+    // Shared with other readers and writers, as the system's stream opens it. Only a file
+    // opens: a FIFO at the name would stop the start.
+    std::FILE* file = kp_crt_fsopen(path_.c_str(), "rb");
+    const int open_error = file ? 0 : errno;
     bool hard_error = false;
-    if (FILE* file = std::fopen(path_.c_str(), "rb")) {
+    int read_error = 0;
+    if (file) {
         // A short file leaves the rest of the image as it is (zero after the set-up).
         if (!image_.empty()) (void)std::fread(image_.data(), 1, image_.size(), file);
         hard_error = std::ferror(file) != 0;
+        read_error = errno;
         std::fclose(file);
     }
     if (hard_error) {
         prj::print("failed.(%d)\n", -1);
+        prj::print("%s: it cannot be read: %s\n", path_.c_str(), file_failure_cause(path_.c_str(), read_error).c_str());
         std::memset(image_.data(), 0, image_.size());
         read_result_ = -1;
     } else {
         prj::print("success.\n");
+        // No file is a fresh block; something else at the name reads the same, and is named.
+        if (open_error != 0 && open_error != ENOENT)
+            prj::print("%s: it cannot be opened: %s\n", path_.c_str(),
+                       file_failure_cause(path_.c_str(), open_error).c_str());
         state_ = 0;
         read_result_ = 0;
     }
@@ -90,7 +103,7 @@ int32_t BackupRamFile::write()
 
 int32_t BackupRamFile::erase()
 {
-    if (FILE* file = std::fopen(path_.c_str(), "wb")) {
+    if (FILE* file = kp_crt_fsopen(path_.c_str(), "wb")) {
         const std::vector<uint8_t> ones(image_.size(), 0xFF);
         if (!ones.empty()) (void)std::fwrite(ones.data(), 1, ones.size(), file);
         std::fclose(file);

@@ -2,6 +2,7 @@
 // the binder that picks a program pair by the shader parameters.
 #include "arcade/src/render/shader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +13,11 @@
 #include "arcade/src/render/render_systems.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/vecmath/matrix4f.h"
+#include "platform/kovra_fs.h"
 #include "port/frame_timer.h"
 #include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
+#include "port/port_stubs.h"
 #include "port/static_objects.h"
 
 namespace {
@@ -37,6 +40,8 @@ struct ShaderBinder {
 ShaderBinder g_binder;
 GLStateCache g_gl_state_cache;
 uint8_t g_shader_code[kShaderCodeMax];
+// Set by the first failure to open or write "shader_used.txt" in this module start.
+bool g_shader_used_failed = false;
 
 StaticObject<TaskShaderLoad> g_shader_load_task;
 
@@ -213,13 +218,30 @@ void make_shader_program_names(const ShaderEntry* entry, const ShaderVariant* va
 
 void write_shader_used_list(const char* name)
 {
-    std::FILE* file = std::fopen(kShaderUsedList, "a");
+    // Shared with other readers and writers, as the system's runtime opens it. Only a file
+    // opens: a FIFO at the name would stop the run. A failure is told once a run, with its cause.
+    std::FILE* file = kp_crt_fsopen(kShaderUsedList, "a");
     if (!file) {
-        prj::print("ERROR : can not open %s\n", kShaderUsedList);
+        const int err = errno;
+        if (!g_shader_used_failed) {
+            prj::print("ERROR : can not open %s\n", kShaderUsedList);
+            prj::print("%s: %s\n", kShaderUsedList, file_failure_cause(kShaderUsedList, err).c_str());
+        }
+        g_shader_used_failed = true;
         return;
     }
-    std::fprintf(file, "%s\n", name);
-    std::fclose(file);
+    // The name reaches the disk at the close: a full disk fails there, if not at the print.
+    bool written = std::fprintf(file, "%s\n", name) >= 0;
+    int err = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        if (!g_shader_used_failed)
+            prj::print("ERROR : can not write %s: %s\n", kShaderUsedList, file_failure_cause(kShaderUsedList, err).c_str());
+        g_shader_used_failed = true;
+    }
 }
 
 void load_shader_variant(ShaderEntry* entry, ShaderVariant* variant, uint32_t* vertex_id, uint32_t* fragment_id)
@@ -256,6 +278,7 @@ void load_shader_variant(ShaderEntry* entry, ShaderVariant* variant, uint32_t* v
 
 void init_shader_table()
 {
+    g_shader_used_failed = false;
     g_no_shader_archive = !file_exists(kShaderArchive);
     g_shader_archive_asked = false;
     if (g_binder.built) return;
