@@ -156,8 +156,9 @@ constexpr uint64_t kFramesPerHour = 60 * 3600;
 constexpr uint64_t kLongRunFrames = kFramesPerHour;
 
 // The lines of a log that report an error: those of the module's and the SDK's error and
-// out-of-memory reports ("Error: ...", "ERROR : ...", "... failed."), and of a data archive
-// refused. What --quiet keeps of the log, and why a start failed.
+// out-of-memory reports ("Error: ...", "ERROR : ...", "... failed."), of a data archive refused,
+// and of a file that cannot be opened or written ("...: it cannot be opened: it is a FIFO, not a
+// file"). What --quiet keeps of the log, and why a start failed.
 std::vector<std::string> failure_lines(const std::string& log)
 {
     std::vector<std::string> lines;
@@ -165,7 +166,7 @@ std::vector<std::string> failure_lines(const std::string& log)
     for (std::string line; std::getline(in, line);) {
         std::string lower = line;
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-        for (const char* mark : {"out of memory", "error", "refused", "failed"}) {
+        for (const char* mark : {"out of memory", "error", "refused", "failed", "cannot", "can not", "can't"}) {
             if (lower.find(mark) == std::string::npos) continue;
             lines.push_back(line);
             break;

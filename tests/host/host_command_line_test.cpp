@@ -583,8 +583,8 @@ TEST(HostCommandLine, HelpListsTheOptions)
                                "0x200 of the pad that opened the pause\n  leaves the options' button test, alone or with "
                                "other buttons",
                                "refuses bytes 0-1 from\n             0x7FFF on",
-                               "keep the log's error lines (those that say error,\n                   failed, refused or "
-                               "out of memory, in any case)",
+                               "keep the log's error lines (those that say error,\n                   failed, refused, "
+                               "cannot, can't or out of memory, in any case)",
                                "(ten minutes of game time; none under --quiet)"})
         EXPECT_NE(host.out().find(option), std::string::npos) << option;
     EXPECT_EQ(unexpected_log_lines(host.out()), "");
