@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,13 @@ void aet_seeds()
     scene.camera = std::array<datagen::AetCurveIn, 3>{datagen::aet_value(640), datagen::aet_value(384), {}};
     seed("aet_set", "nested", datagen::aet_set_image({scene, scene}));
     seed("aet_set", "empty", datagen::aet_set_image({}));
+    // Layers without a time of their own (an offset and a time scale that are no number) in a
+    // scene that plays away from its end.
+    datagen::AetSceneIn timeless = scene;
+    timeless.fps = -30.0f;
+    timeless.comps[1].layers[0].time_scale = std::numeric_limits<float>::quiet_NaN();
+    timeless.comps[0].layers[0].offset = std::numeric_limits<float>::quiet_NaN();
+    seed("aet_set", "timeless", datagen::aet_set_image({timeless}));
 }
 
 // Collision data files: a written scene of four kinds in groups, big-endian, an older version,

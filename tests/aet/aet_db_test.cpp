@@ -188,13 +188,11 @@ const SetDamage kSetDamages[] = {
     {"CompositionInsideItself",
      [](Bytes& b, const datagen::AetSetPlaces& p) { put32(b, p.layers[0][1][0] + 24, p.comps[0][1]); },
      "composition inside itself"},
-    // Frames an object would wait on for ever: not numbers, a rate that plays away from the end.
+    // Frames and rates that are not finite.
     {"SceneFrameRateNotFinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 12, kNaN); },
      "scene frame or frame rate not finite"},
     {"SceneEndInfinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 8, kInf); },
      "scene frame or frame rate not finite"},
-    {"SceneFrameRateNegative", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 12, -60.0f); },
-     "scene frame rate negative"},
     {"LayerEndNotFinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.layers[0][0][0] + 8, kNaN); },
      "layer frame not finite"},
     {"MarkerFrameNotFinite",
@@ -252,20 +250,23 @@ TEST_F(AetSetLoad, ASceneWhoseDrawingWouldWalkWithoutEndIsRefused)
     EXPECT_FALSE(aet_get_set_ready(kSetA));
 }
 
-// What the format allows of frames: a still scene (rate 0), a scene and a layer of no length,
-// a layer that starts before its composition and plays from a negative offset, a scene and a
-// layer whose end comes before their start (played backwards), negative scene frames.
+// What the format allows of frames: a still scene (rate 0) and one whose rate plays away from
+// its end (negative), a scene and a layer of no length, a layer that starts before its
+// composition and plays from a negative offset, a scene and a layer whose end comes before
+// their start (played backwards), negative scene frames.
 TEST_F(AetSetLoad, StillScenesScenesOfNoLengthAndLayersBeforeTheirCompositionLoad)
 {
     datagen::AetSceneIn still = scene_of({video_layer("l")});
     still.fps = 0.0f;
+    datagen::AetSceneIn away = scene_of({video_layer("l")});
+    away.fps = -60.0f;
     datagen::AetSceneIn empty = scene_of({video_layer("early", 0, -30.0f, -30.0f)});
     empty.start = empty.end = 0.0f;
     empty.comps[0].layers[0].offset = -5.0f;
     datagen::AetSceneIn reversed = scene_of({video_layer("back", 0, 20.0f, 10.0f)});
     reversed.start = 61.0f;
     reversed.end = -1.0f;
-    put_set("aet_a.bin", {still, empty, reversed});
+    put_set("aet_a.bin", {still, empty, reversed, away});
     ASSERT_TRUE(start());
     load(kSetA);
     EXPECT_TRUE(aet_get_set_ready(kSetA));

@@ -3,6 +3,7 @@
 // sprites, blend modes and track mattes.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "tests/aet/aet_root.h"
 
@@ -182,6 +183,56 @@ TEST_F(AetDraw, FrameBlendingPutsNeighbouringSourcesWithFixedWeights)
     plain = draw(o, 50.0f);
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].id, 13);
+}
+
+// A layer whose time offset or time scale is not finite has no local time of its own: the set
+// loads, naming the first such layer once; the layer's video shows its first source, and what a
+// composition layer holds is never in its range (neither drawn nor laid out). With finite
+// values the same layers show source 1 and the nested layer.
+TEST_F(AetDraw, ALayerWhoseOwnTimeIsNotFiniteShowsItsFirstSourceAndNothingItHolds)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    for (const bool finite : {false, true}) {
+        datagen::AetLayerIn v = video_layer("v", 0);
+        datagen::AetLayerIn c;
+        c.name = "c";
+        c.item_type = 3;
+        c.item = 0;
+        if (!finite) {
+            v.offset = kNaN;
+            c.time_scale = kNaN;
+        }
+        datagen::AetSceneIn s = scene_of({}, {datagen::AetVideoIn{255, 255, 255, 64, 32, 0.1f, {10, 11, 12}},
+                                              datagen::AetVideoIn{255, 255, 255, 64, 32, 1.0f, {20}}});
+        s.comps = {{{video_layer("inner", 1)}}, {{v, c}}};
+        put_set("aet_a.bin", {s});
+        ASSERT_TRUE(start());
+        load(kSetA);
+        ASSERT_TRUE(aet_get_set_ready(kSetA));
+        const std::string log = MotionRoot::output();
+        const std::string line = "rom/2d/aet_a.bin: broken data, layer [v] and 1 more: time offset or time scale not finite";
+        EXPECT_EQ(log.find(line) != std::string::npos, !finite) << log;
+        EXPECT_FALSE(aet_is_set_loading(kSetA));
+        EXPECT_EQ(MotionRoot::output().find("broken data"), std::string::npos);  // said once
+
+        AetObjParam request;
+        request.scene_id = kSceneA0;
+        request.flags = AET_HOLD;
+        AetObj* o = get_aet_mgr()->get_object(aet_create_object(request));
+        ASSERT_NE(o, nullptr);
+        std::vector<int32_t> ids;
+        for (const SprArgs& a : draw(o, 10.0f)) ids.push_back(a.id);  // source frame 1 when finite
+        EXPECT_EQ(ids, finite ? std::vector<int32_t>({20, 11}) : std::vector<int32_t>({10})) << finite;
+        AetLayoutMap layout;
+        aet_get_layout(&layout, kSceneA0, nullptr, 0, 9, nullptr, 10.0f);
+        EXPECT_NE(aet_layout_find(layout, "v"), nullptr);
+        EXPECT_EQ(aet_layout_find(layout, "inner") != nullptr, finite);
+        // It plays on to its end like any other.
+        for (int f = 0; f < 60 && !o->is_end(); ++f) step();
+        EXPECT_TRUE(o->is_end());
+        aet_free_all_objects();
+        step();
+    }
 }
 
 TEST_F(AetDraw, ASourcelessVideoDrawsOnlyTheSpriteNamedForItsLayer)

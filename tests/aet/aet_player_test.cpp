@@ -216,6 +216,81 @@ TEST_F(AetPlayer, AStartFrameOfZeroIsUsedWhileMinusOneMeansNone)
     EXPECT_EQ(none->end_frame, 59.0f);
 }
 
+// Every wait on an object's end asks aet_object_wait_over. Set A: scene 0 a layer of 900
+// frames at 60 frames per second, scene 1 the same still (rate 0), scene 2 at a rate of -60;
+// each layer with the markers "early" (10) and "late" (40).
+class AetWait : public ::testing::Test, protected AetRoot {
+protected:
+    void SetUp() override
+    {
+        datagen::AetLayerIn l = video_layer("l", 0, 0.0f, 900.0f);
+        l.markers = {{10.0f, "early"}, {40.0f, "late"}};
+        std::vector<datagen::AetSceneIn> scenes(3, scene_of({l}));
+        for (datagen::AetSceneIn& s : scenes) s.end = 900.0f;
+        scenes[1].fps = 0.0f;
+        scenes[2].fps = -60.0f;
+        put_set("aet_a.bin", scenes);
+        ASSERT_TRUE(start());
+        load(kSetA);
+        ASSERT_TRUE(aet_get_set_ready(kSetA));
+    }
+    // Frames until a wait on the object is over (at most 2000).
+    static int frames_waited(uint32_t id)
+    {
+        int n = 0;
+        for (; !aet_object_wait_over(id) && n < 2000; ++n) step();
+        return n;
+    }
+};
+
+// Art that ends is waited for to its end however long it plays; art whose end its rate never
+// reaches (a rate of 0, a negative rate forwards or backwards) is over at once, and its own end
+// flag stays clear.
+TEST_F(AetWait, ArtIsWaitedForToItsEndUnlessItsRateCanNeverReachIt)
+{
+    const struct {
+        const char* name;
+        int32_t scene;
+        const char* start;
+        const char* end;
+        int frames;
+    } cases[] = {
+        {"900 frames", kSceneA0, nullptr, nullptr, 900},
+        {"backwards from 40 to 10", kSceneA0, "late", "early", 31},
+        {"rate 0", kSceneA0 + 1, nullptr, nullptr, 0},
+        {"negative rate", kSceneA0 + 2, nullptr, nullptr, 0},
+        {"negative rate backwards", kSceneA0 + 2, "late", "early", 0},
+    };
+    for (const auto& c : cases) {
+        const uint32_t id = aet_create_object_simple(c.scene, "l", 7, AET_HOLD, c.start, c.end);
+        ASSERT_NE(id, 0u) << c.name;
+        EXPECT_EQ(frames_waited(id), c.frames) << c.name;
+        EXPECT_EQ(aet_get_object_end(id), c.frames > 0) << c.name;
+        step();
+        EXPECT_TRUE(aet_object_wait_over(id)) << c.name;
+        aet_free_object(id);
+        step();
+    }
+}
+
+// A stopped object is still waited for (it ends once it plays again); a gone one is not.
+TEST_F(AetWait, AStoppedObjectIsWaitedForAndAGoneOneIsNot)
+{
+    const uint32_t id = aet_create_object_simple(kSceneA0, "l", 7, AET_HOLD, nullptr, nullptr);
+    aet_set_object_play(id, false);
+    for (int f = 0; f < 5; ++f) step();
+    EXPECT_FALSE(aet_object_wait_over(id));
+    aet_set_object_play(id, true);
+    aet_set_object_frame(id, 895.0f);
+    EXPECT_EQ(frames_waited(id), 5);
+    const uint32_t other = aet_create_object_simple(kSceneA0, "l", 7, AET_HOLD, nullptr, nullptr);
+    EXPECT_FALSE(aet_object_wait_over(other));
+    aet_free_object(other);
+    step();
+    EXPECT_TRUE(aet_object_wait_over(other));
+    EXPECT_FALSE(aet_get_object_end(other));  // erased objects read as not ended
+}
+
 TEST(AetCurve, HoldsOutsideItsKeysAndInterpolatesBetweenThem)
 {
     // Keys {frame, value, tangent}: 0 -> 10, 10 -> 20 (tangent 1 per frame), 20 -> 0.

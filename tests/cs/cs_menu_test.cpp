@@ -2,6 +2,7 @@
 // task manager on the sample console scenes with scripted pads.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cs/menu/cs_menu.h"
 #include "cs/string_array.h"
 #include "tests/support/console_screen.h"
+#include "tools/datagen/aet_writers.h"
 
 namespace {
 
@@ -350,6 +352,52 @@ TEST(ConsoleWindowNoScenes, AMenuOpensAndClosesAtOnce)
     int frames = 0;
     for (; frames < 10 && (is_task_registered(&menu) || menu.windows_busy()); ++frames) screen.frame();
     EXPECT_LE(frames, 3);  // the kill, the dest step, the task let go: no close animation
+}
+
+// A window opens once its frame's art has ended, however long it plays, and at its next update
+// when the art's rate can never reach its end. The sample common scene (672, whose frame
+// cmn_win_s_02 opens over frames 0 to 8) at a rate that makes the opening take 900 frames, at 0
+// and at a negative rate.
+TEST(ConsoleWindowArt, AFrameOpensAtItsArtsEndHoweverLongAndAtOnceWhenItCannotEnd)
+{
+    datagen::Bytes set;
+    for (const datagen::SampleAetSetFile& f : datagen::sample_aet_set_files())
+        if (f.path == "rom/2d/aet_cmn.bin") set = f.write();
+    ASSERT_FALSE(set.empty());
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, &set[at], 4);
+        return v;
+    };
+    size_t scene = 0;
+    for (size_t at = 0; u32(at) != 0 && !scene; at += 4)
+        if (std::string(reinterpret_cast<const char*>(&set[u32(u32(at))])) == "cs_cmn") scene = u32(at);
+    ASSERT_NE(scene, 0u);
+    const struct {
+        float fps;
+        int frames;
+    } cases[] = {{480.0f / 899.5f, 900}, {0.0f, 1}, {-60.0f, 1}};
+    for (const auto& c : cases) {
+        std::memcpy(&set[scene + 12], &c.fps, 4);
+        ConsoleScreen screen;
+        screen.extra_files = {{"rom/2d/aet_cmn.bin", set}};
+        ASSERT_TRUE(screen.start());
+        CsWindow w;
+        w.init();
+        w.open(1);
+        w.update();
+        ASSERT_EQ(w.state, CS_WINDOW_OPENING);
+        const uint32_t opening = w.frame_object;
+        ASSERT_NE(opening, 0u);
+        int frames = 0;
+        for (; frames < 2000 && w.state == CS_WINDOW_OPENING; ++frames) {
+            screen.frame();
+            w.update();
+        }
+        EXPECT_EQ(frames, c.frames) << c.fps;
+        EXPECT_EQ(w.state, CS_WINDOW_OPEN) << c.fps;
+        w.reset();
+    }
 }
 
 // ---- arrows --------------------------------------------------------------------------------

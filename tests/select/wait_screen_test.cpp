@@ -19,11 +19,12 @@ namespace {
 
 using namespace aet_test;
 
-// Versus art at a rate of 0: its layers hold their first frame and never end.
-datagen::AetSceneIn still_art()
+// Versus art at a rate: 0 holds its first frame, a negative one plays away from its end.
+datagen::AetSceneIn art_at(float fps, float frames = 60.0f)
 {
-    datagen::AetSceneIn s = scene_of({video_layer("1p"), video_layer("2p")});
-    s.fps = 0.0f;
+    datagen::AetSceneIn s = scene_of({video_layer("1p", 0, 0.0f, frames), video_layer("2p", 0, 0.0f, frames)});
+    s.fps = fps;
+    s.end = frames;
     return s;
 }
 
@@ -43,14 +44,18 @@ protected:
                            video_layer("loop"), video_layer("match"), video_layer("p_cos_icon_1p_lt"),
                            video_layer("p_cos_icon_2p_lt")}),
                  scene_of({video_layer("gamload_lik"), video_layer("1p"), video_layer("2p")}),
-                 scene_of({video_layer("matching_1p"), video_layer("matching_2p")}), still_art()});
+                 scene_of({video_layer("matching_1p"), video_layer("matching_2p")}), art_at(0.0f),
+                 art_at(60.0f, 900.0f), art_at(-60.0f)});
         // Scene 4 the plain picture; 8 and 9 the loading layers; character 5's one-player art and
         // character 0's versus art in the third scene; character 1's versus art, still, in the
-        // fifth.
+        // fifth; character 2's, of 900 frames, in the sixth; character 3's, at a negative rate, in
+        // the seventh.
         ASSERT_TRUE(start(datagen::aet_db_image({{kSetA, "AET_A", "aet_a.bin", 0, kSpriteSetA}},
                                                 {{4, "wait", 0}, {8, "load_w", 1}, {9, "load", 1},
                                                  {610, "lik_w", 2}, {611, "lik", 2}, {485, "tor", 2}, {486, "tor_w", 2},
-                                                 {5, "match_plate", 3}, {515, "nek", 4}, {516, "nek_w", 4}})));
+                                                 {5, "match_plate", 3}, {515, "nek", 4}, {516, "nek_w", 4},
+                                                 {704, "hov", 5}, {705, "hov_w", 5}, {706, "ogu", 6},
+                                                 {707, "ogu_w", 6}})));
         load(kSetA);
         wait = get_wait_screen();
         ASSERT_NE(wait, nullptr);
@@ -105,9 +110,11 @@ TEST_F(WaitScreen, TheVersusScreenShowsBothSidesAndReopeningKeepsThePicture)
     EXPECT_FALSE(wait_screen_busy());
 }
 
-// The versus screen is busy until the characters' art has played to its end (60 frames at the
-// scene's rate of 60), but the wait for art that never ends stops after ten seconds.
-TEST_F(WaitScreen, TheWaitForTheArtEndsAtItsEndOrAfterTenSeconds)
+// The versus screen is busy until the characters' art has played to its end, however long
+// (character 0's 60 frames, character 2's 900, at the scene's rate of 60); art whose end its
+// rate never reaches (character 1's still art, character 3's at a negative rate) is not waited
+// for, and its own end flag stays clear.
+TEST_F(WaitScreen, TheWaitForTheArtEndsAtItsEndHoweverLongAndAtOnceForArtThatCannotEnd)
 {
     auto frames_busy = [&] {
         ctrl_task();
@@ -118,15 +125,21 @@ TEST_F(WaitScreen, TheWaitForTheArtEndsAtItsEndOrAfterTenSeconds)
         }
         return frames;
     };
-    open_wait_screen_vs(0, 21, 0);
-    EXPECT_EQ(frames_busy(), 60);
-    close_wait_screen();
-    ctrl_task();
-    open_wait_screen_vs(0, 1, 0);
-    EXPECT_EQ(frames_busy(), 600);
-    AetObj* art = get_aet_mgr()->get_object(wait->slots[10]);
-    ASSERT_NE(art, nullptr);
-    EXPECT_FALSE(art->is_end());
+    const struct {
+        int32_t chara;
+        int frames;
+    } cases[] = {{21, 60}, {2, 900}, {1, 60}, {3, 60}};
+    for (const auto& c : cases) {
+        open_wait_screen_vs(0, c.chara, 0);
+        EXPECT_EQ(frames_busy(), c.frames) << c.chara;
+        if (c.chara != 21) {
+            const AetObj* art = get_aet_mgr()->get_object(wait->slots[10]);
+            ASSERT_NE(art, nullptr) << c.chara;
+            EXPECT_EQ(art->is_end(), c.frames == 900) << c.chara;
+        }
+        close_wait_screen();
+        ctrl_task();
+    }
 }
 
 // With a game in progress each side's costume icon shows the label of its colour and costume

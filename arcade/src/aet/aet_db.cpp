@@ -113,16 +113,31 @@ bool walk_curves(DataReloc& r, uint64_t at, int count)
     return true;
 }
 
-bool walk_layer(DataReloc& r, uint64_t l, const AetSceneWalk& scene)
+// Layers whose own time is no number: named once when the set loads.
+struct AetTimeless {
+    uint32_t count = 0;
+    uint64_t first = 0;           // position of the first such layer's offending field
+    const char* name = nullptr;   // its name
+};
+
+bool walk_layer(DataReloc& r, uint64_t l, const AetSceneWalk& scene, AetTimeless& timeless)
 {
     if (!r.keep(int64_t(l + 4), 20, 4, "layer") || !r.keep(int64_t(l + 32), 4, 4, "layer")) return false;
-    if (r.note_text(l, 0, "layer name") == DataReloc::kBad) return false;
+    const int64_t name = r.note_text(l, 0, "layer name");
+    if (name == DataReloc::kBad) return false;
     // A layer played alone runs between its start and its end (backwards when the end comes
-    // first): a frame that is no number is never reached, and an offset that is no number gives
-    // the layer no time of its own. (A layer may start before its composition, and its offset
-    // may be negative.)
-    if (!std::isfinite(r.f32(l + 4)) || !std::isfinite(r.f32(l + 8)) || !std::isfinite(r.f32(l + 12)))
-        return r.refuse("layer frame not finite", l + 4);
+    // first): a frame that is no number is never reached. (A layer may start before its
+    // composition, and its offset may be negative.)
+    if (!std::isfinite(r.f32(l + 4)) || !std::isfinite(r.f32(l + 8))) return r.refuse("layer frame not finite", l + 4);
+    // An offset or time scale that is not finite only gives the layer's own time no value: what
+    // it nests is never in range and its sounds never start, a video shows its first source.
+    // The layer plays so; the set is whole.
+    if (!std::isfinite(r.f32(l + 12)) || !std::isfinite(r.f32(l + 16))) {
+        if (timeless.count++ == 0) {
+            timeless.first = std::isfinite(r.f32(l + 12)) ? l + 16 : l + 12;
+            timeless.name = name >= 0 ? reinterpret_cast<const char*>(r.data() + name) : "";
+        }
+    }
     const uint8_t type = r.u8(l + offsetof(AetLayer, item_type));
     if (type == AET_ITEM_COMP || type == AET_ITEM_VIDEO) {
         const bool comp = type == AET_ITEM_COMP;
@@ -239,19 +254,17 @@ uint64_t walk_cost(const AetSceneWalk& scene, const std::vector<std::vector<int6
     return cost.empty() ? 0 : *std::max_element(cost.begin(), cost.end());
 }
 
-bool walk_scene(DataReloc& r, uint64_t s)
+bool walk_scene(DataReloc& r, uint64_t s, AetTimeless& timeless)
 {
     if (!r.keep(int64_t(s + 4), 24, 4, "scene") || !r.keep(int64_t(s + 32), 4, 4, "scene") ||
         !r.keep(int64_t(s + 40), 4, 4, "scene") || !r.keep(int64_t(s + 48), 4, 4, "scene"))
         return false;
     if (r.note_text(s, 0, "scene name") == DataReloc::kBad) return false;
     // An object of the scene plays from one of its frames towards the other (backwards when
-    // the end comes first) at the scene's rate, a rate of 0 being a still scene: a frame or rate
-    // that is no number, or a negative rate, which plays away from the end, leaves an object
-    // waiting for an end it never reaches.
+    // the end comes first) at the scene's rate; a rate of 0 is a still scene, and a negative
+    // one plays away from the end (waits on such art are over at once, aet_object_wait_over).
     if (!std::isfinite(r.f32(s + 4)) || !std::isfinite(r.f32(s + 8)) || !std::isfinite(r.f32(s + 12)))
         return r.refuse("scene frame or frame rate not finite", s + 4);
-    if (r.f32(s + 12) < 0.0f) return r.refuse("scene frame rate negative", s + 12);
     const int64_t camera = r.note(s + 28, 0, sizeof(AetCamera), 4, "camera");
     if (camera == DataReloc::kBad || (camera >= 0 && !walk_curves(r, uint64_t(camera), 13))) return false;
     const uint32_t comp_count = r.u32(s + 32);
@@ -280,7 +293,7 @@ bool walk_scene(DataReloc& r, uint64_t s)
     std::sort(scene.layers.begin(), scene.layers.end());
     scene.layers.erase(std::unique(scene.layers.begin(), scene.layers.end()), scene.layers.end());
     for (uint64_t l : scene.layers)
-        if (!walk_layer(r, l, scene)) return false;
+        if (!walk_layer(r, l, scene, timeless)) return false;
     for (uint64_t v : scene.videos) {
         if (!r.keep(int64_t(v), 16, 4, "video")) return false;
         const uint32_t source_count = r.u32(v + 12);
@@ -313,7 +326,7 @@ bool walk_scene(DataReloc& r, uint64_t s)
     return true;
 }
 
-bool walk_set(DataReloc& r, uint32_t* scene_count)
+bool walk_set(DataReloc& r, uint32_t* scene_count, AetTimeless& timeless)
 {
     uint32_t n = 0;
     for (uint64_t at = 0;; at += 4) {
@@ -323,7 +336,7 @@ bool walk_set(DataReloc& r, uint32_t* scene_count)
             break;
         }
         const int64_t scene = r.note(at, 0, sizeof(AetScene), 4, "scene");
-        if (scene < 0 || !walk_scene(r, uint64_t(scene))) return false;
+        if (scene < 0 || !walk_scene(r, uint64_t(scene), timeless)) return false;
         ++n;
     }
     *scene_count = n;
@@ -336,9 +349,16 @@ bool aet_set_relocate(void* data, uint64_t size, const char* name, uint32_t* sce
 {
     DataReloc r(data, size);
     uint32_t n = 0;
-    if (!walk_set(r, &n) || !r.apply()) {
+    AetTimeless timeless;
+    if (!walk_set(r, &n, timeless) || !r.apply()) {
         r.report(name);
         return false;
+    }
+    if (timeless.count > 0) {
+        const std::string more = timeless.count > 1 ? " and " + std::to_string(timeless.count - 1) + " more" : "";
+        prj::print("%s: broken data, layer [%s]%s: time offset or time scale not finite (offset 0x%llx); such a "
+                   "layer shows its first picture and nothing it holds\n",
+                   name, timeless.name, more.c_str(), static_cast<unsigned long long>(timeless.first));
     }
     *scene_count = n;
     return true;
@@ -527,11 +547,12 @@ bool AetSet::relocate()
     void* loaded = file.get_data();
     if (!loaded) return false;
     uint32_t count = 0;
-    if (!aet_set_relocate(loaded, file.get_size(), file.get_name() ? file.get_name() : "", &count)) {
+    const char* name = file.get_name() ? file.get_name() : "";
+    name = std::strncmp(name, "./", 2) == 0 ? name + 2 : name;
+    if (!aet_set_relocate(loaded, file.get_size(), name, &count)) {
         // A refused file is not checked again: its data goes, the set stays not ready, and the
         // run ends, naming the file.
-        const char* name = file.get_name() ? file.get_name() : "";
-        file_fatal_data_error(std::strncmp(name, "./", 2) == 0 ? name + 2 : name, "refused: broken 2D layout set");
+        file_fatal_data_error(name, "refused: broken 2D layout set");
         file.close(true);
         return false;
     }

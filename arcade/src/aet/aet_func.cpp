@@ -214,6 +214,12 @@ bool aet_get_object_end(uint32_t id)
     return !mgr || mgr->get_object_end(id);
 }
 
+bool aet_object_wait_over(uint32_t id)
+{
+    AetMgr* mgr = get_aet_mgr();
+    return !mgr || mgr->object_wait_over(id);
+}
+
 float aet_get_object_frame(uint32_t id)
 {
     AetMgr* mgr = get_aet_mgr();
@@ -352,7 +358,7 @@ bool AetHandle::wait_end(bool free_when_ended)
         id = 0;
         return true;
     }
-    if (!aet_get_object_end(id)) return false;
+    if (!aet_object_wait_over(id)) return false;
     if (free_when_ended) release();
     return true;
 }

@@ -358,6 +358,15 @@ bool AetMgr::get_object_end(uint32_t id)
     return o && o->is_end();
 }
 
+bool AetMgr::object_wait_over(uint32_t id)
+{
+    if (!is_task_alive(this)) return true;
+    // Art whose end its rate never reaches would hold the wait for ever; art that ends is
+    // waited for however long it plays.
+    const AetObj* o = get_object(id);
+    return !o || o->is_end() || !o->end_reachable();
+}
+
 // ---- queries ----
 
 const AetScene* AetMgr::scene_of(uint32_t key)

@@ -60,6 +60,15 @@ public:
     virtual void disp_sprite(const prj::vecmath::Matrix4f& m, const AetLayer* layer, int32_t source, float opacity);
     virtual void calc_layer_matrix(prj::vecmath::Matrix4f& m, const AetLayer* layer, float t);
 
+    // The frame's change in one advance: the scene's rate times the speed, towards the start
+    // when the object plays backwards.
+    float frame_step() const;
+    // False when the advance can never take the frame past the end that lies in the direction
+    // of play: a step that does not move the frame (a rate or speed of 0, a frame too large for
+    // the step to change), one that moves it away from that end, or a frame or end that is no
+    // number.
+    bool end_reachable() const;
+
     uint32_t scene_id;
     const AetScene* scene;
     const AetComp* comp;
@@ -171,6 +180,9 @@ public:
     bool get_object_visible(uint32_t id);
     float get_object_frame(uint32_t id);
     bool get_object_end(uint32_t id);
+    // True when a wait on the object's end is over: the object is gone, has ended, or can never
+    // reach its end (end_reachable); true for every id while the task is not alive.
+    bool object_wait_over(uint32_t id);
 
     // Queries of loaded scenes; a set, scene, layer or marker that is not there gives 0, null or
     // an empty list.

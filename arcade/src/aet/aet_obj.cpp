@@ -123,12 +123,25 @@ void AetObj::init(const AetObjParam& request, const AetScene* s, const AetComp* 
     sound_search = request.sound_search ? 1 : 0;
 }
 
+float AetObj::frame_step() const
+{
+    const float step = scene->fps * speed / 60.0f;
+    return (flags & AET_REVERSE) ? -step : step;
+}
+
+bool AetObj::end_reachable() const
+{
+    // The advance adds the same step every time: a frame that one step does not move towards
+    // the end stays where it is, or goes further away, for good. (NaN compares false.)
+    const float next = frame + frame_step();
+    if (flags & AET_REVERSE) return std::isfinite(start_frame) && (frame < start_frame || next < frame);
+    return std::isfinite(end_frame) && (frame > end_frame || next > frame);
+}
+
 bool AetObj::ctrl()
 {
     if (flags & AET_STOP) return false;
-    float step = scene->fps * speed / 60.0f;
-    if (flags & AET_REVERSE) step = -step;
-    frame += step;
+    frame += frame_step();
     if (!(flags & AET_REVERSE)) {
         if (frame > end_frame) {
             if (flags & AET_LOOP) {

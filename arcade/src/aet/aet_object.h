@@ -51,6 +51,11 @@ void aet_free_all_objects();
 bool aet_get_object_visible(uint32_t id);
 // True when the object has stopped on its last frame (and for every id while the manager is not running).
 bool aet_get_object_end(uint32_t id);
+// What every wait on an object's end asks: true once the object is gone or has ended, and at
+// once for art whose end its rate can never reach (a still scene, a rate that plays away from
+// the end, an end that is no number); art that ends is waited for however long it plays. The
+// object's own end flag (aet_get_object_end) is left as it is.
+bool aet_object_wait_over(uint32_t id);
 // The object's current frame; 0 for an unknown id.
 float aet_get_object_frame(uint32_t id);
 // True while the object plays.

@@ -330,7 +330,7 @@ void TaskIcrwInfo::step_plate()
         }
         break;
     case 4:
-        if (aet_get_object_end(plate_object)) {
+        if (aet_object_wait_over(plate_object)) {
             free_object(plate_object);
             plate_state = 0;
         }
@@ -369,7 +369,7 @@ void TaskIcrwInfo::step_gauge()
         const std::string side_tail = side == 0 ? "1p" : "2p";
         switch (gauge_phase) {
         case 1:
-            if (aet_get_object_end(gauge_window)) {
+            if (aet_object_wait_over(gauge_window)) {
                 gauge_phase = gauge_after_match ? 3 : 2;
                 gauge_counter = 0;
             }
@@ -432,7 +432,7 @@ void TaskIcrwInfo::step_gauge()
     case 4:
         gauge_state = 4;
         draw_bar(aet_get_object_frame(gauge_window));
-        if (aet_get_object_end(gauge_window)) {
+        if (aet_object_wait_over(gauge_window)) {
             free_object(gauge_window);
             gauge_state = 0;
             gauge_phase = 0;
@@ -479,7 +479,7 @@ void TaskIcrwInfo::step_dan_message()
         break;
     case 4:
         draw_message();
-        if (aet_get_object_end(dan_message_window)) {
+        if (aet_object_wait_over(dan_message_window)) {
             free_object(dan_message_window);
             dan_message_state = 0;
             dan_message_active = 0;
@@ -561,7 +561,7 @@ void TaskIcrwInfo::step_card_base()
     };
     // One step of the phase; true once the base object has ended.
     auto step_phase = [&]() {
-        const bool ended = aet_get_object_end(base_object);
+        const bool ended = aet_object_wait_over(base_object);
         if (ended && !base_loop) {
             base_loop = 1;
             free_object(base_effect);

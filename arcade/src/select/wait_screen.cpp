@@ -36,9 +36,6 @@ constexpr uint32_t kCommonSprites = 68;
 constexpr uint32_t kCommonLayout = 2;
 constexpr int32_t kPlainScene = 4;
 constexpr int32_t kPriority = 21;
-// The characters' art is waited for until it ends or has been shown this long (ten seconds):
-// a scene at a rate of 0, or with an end its rate does not reach, holds its last frame for ever.
-constexpr int32_t kArtWaitFrames = 600;
 
 // The rows of a character's loading art: the id, the wide half and the 4:3 half.
 struct AssetRow {
@@ -346,9 +343,6 @@ bool TaskWaitScreen::ctrl()
             music = 1;
         }
         state = 2;
-        shown_frames = 0;
-    } else if (state == 2 && shown_frames < kArtWaitFrames) {
-        ++shown_frames;
     }
     if (state == 2 && mode >= 3 && mode <= 5) read_anchors();
     return false;
@@ -455,9 +449,8 @@ bool wait_screen_busy()
     TaskWaitScreen* w = get_wait_screen();
     if (!w || !is_task_alive(w)) return false;
     if (w->restart || w->state != 2) return true;
-    if (w->shown_frames >= kArtWaitFrames) return false;
     for (int32_t slot : {5, 10})
-        if (w->slots[slot] && !aet_get_object_end(w->slots[slot])) return true;
+        if (w->slots[slot] && !aet_object_wait_over(w->slots[slot])) return true;
     return false;
 }
 

@@ -48,8 +48,6 @@ public:
     uint8_t variant_a = 0;
     uint8_t variant_d = 0;
     uint8_t variant_done = 0;
-    // Frames since the mode's layers were played (counted up to the art's longest wait).
-    int32_t shown_frames = 0;
 
 private:
     void play(int32_t slot, int32_t scene, const char* layer, int32_t priority, uint32_t flags,

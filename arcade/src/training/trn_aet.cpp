@@ -126,7 +126,7 @@ void TrnAet::stop_all()
 bool TrnAet::is_end_key(int32_t key) const
 {
     auto it = by_key.find(key);
-    return it == by_key.end() || aet_get_object_end(it->second.id);
+    return it == by_key.end() || aet_object_wait_over(it->second.id);
 }
 
 bool TrnAet::is_visible_key(int32_t key) const
