@@ -49,8 +49,9 @@ bool stage_of_code(const uint8_t* data, size_t size, uint32_t offset, int32_t* s
     return true;
 }
 
-// Why record r at the offset cannot be read ("" when it can): a part of it that lies outside the
-// file, or more than ten steps.
+// Why record r at the offset cannot be read ("" when it can): more than ten steps, or a part
+// of it that the parse reads lying outside the file. Of each step word's array only as many
+// values as there are steps are read, so only those need to lie inside the file.
 std::string parse_record(const uint8_t* data, size_t size, uint32_t r, uint64_t at, lc::DB::SUniqueData* out)
 {
     char why[96];
@@ -61,21 +62,21 @@ std::string parse_record(const uint8_t* data, size_t size, uint32_t r, uint64_t 
         const bool fits = inside(size, descriptor, 8);
         counts[w] = fits ? read_u32(data + descriptor) : 0;
         values[w] = fits ? read_u32(data + descriptor + 4) : 0;
+        // Ten step slots and ten progress bytes per stage: a longer challenge cannot be read.
+        if (w == 0 && counts[0] > uint32_t(lc::DB::kMaxSteps)) {
+            std::snprintf(why, sizeof why, "record %u: %u steps, more than %d", r, counts[0], int(lc::DB::kMaxSteps));
+            return why;
+        }
+        // A later array longer than word 0's stores only as many values as there are steps.
+        counts[w] = std::min(counts[w], counts[0]);
         if (!fits || !inside(size, values[w], uint64_t(counts[w]) * 4)) {
             std::snprintf(why, sizeof why, "record %u: the values of step word %d lie outside the file", r, int(w));
             return why;
         }
     }
-    // Ten step slots and ten progress bytes per stage: a longer challenge cannot be read.
-    if (counts[0] > uint32_t(lc::DB::kMaxSteps)) {
-        std::snprintf(why, sizeof why, "record %u: %u steps, more than %d", r, counts[0], int(lc::DB::kMaxSteps));
-        return why;
-    }
     out->steps.assign(counts[0], lc::DB::SParameter{});
     for (int32_t w = 0; w < lc::DB::kStepWords; ++w) {
-        // A later array longer than word 0's stores only as many values as there are steps.
-        const uint32_t n = std::min(counts[w], counts[0]);
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < counts[w]; ++i) {
             const uint32_t value = read_u32(data + values[w] + 4 * uint64_t(i));
             if (w == 8) {
                 int32_t stage = -1;

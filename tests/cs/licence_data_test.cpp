@@ -24,6 +24,15 @@ std::vector<int32_t> words(const lc::DB::SParameter& p)
 
 const std::vector<int32_t> kDefaults = {0, 220, 45, 2, -1, -1, 2, 2, 0, 0, 0};
 
+void put32(datagen::Bytes& b, size_t at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
+}
+uint32_t get32(const datagen::Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
 class LicenceData : public ::testing::Test {
 protected:
     // The challenge of index 0 is the current one, whatever an earlier test left.
@@ -110,14 +119,9 @@ TEST_F(LicenceData, DamagedHeadersRefuseTheFileAndDamagedRecordsAreSkipped)
 {
     LcChallengeIn good = three_steps(7);
     const datagen::Bytes base = datagen::licence_challenge_file({good, three_steps()});
-    auto put32 = [](datagen::Bytes& b, size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
-    };
-    auto get32 = [](const datagen::Bytes& b, size_t at) {
-        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-    };
     const size_t record0 = 8 + 48;  // challenge 28, the one damaged
     const uint32_t word0 = get32(base, record0 + 4);
+    const uint32_t word5 = get32(base, record0 + 4 + 20);
     const uint32_t word8 = get32(base, record0 + 4 + 32);
     struct Case {
         const char* what;
@@ -136,8 +140,10 @@ TEST_F(LicenceData, DamagedHeadersRefuseTheFileAndDamagedRecordsAreSkipped)
          "record 1: the values of step word 1 lie outside the file; the record is skipped", 1},
         {"values past the end", [&](datagen::Bytes& b) { put32(b, word0 + 4, 0xFFFFFFFCu); },
          "record 1: the values of step word 0 lie outside the file; the record is skipped", 1},
-        {"count past the values", [&](datagen::Bytes& b) { put32(b, word0, 0x40000000u); },
-         "record 1: the values of step word 0 lie outside the file; the record is skipped", 1},
+        // Two of the three values the steps read lie inside the file.
+        {"a later word's values that the steps read past the end",
+         [&](datagen::Bytes& b) { put32(b, word5 + 4, uint32_t(b.size()) - 8); },
+         "record 1: the values of step word 5 lie outside the file; the record is skipped", 1},
         {"eleven steps", [&](datagen::Bytes& b) { put32(b, word0, 11); },
          "record 1: 11 steps, more than 10; the record is skipped", 1},
         {"stage code past the end", [&](datagen::Bytes& b) { put32(b, get32(b, word8 + 4), uint32_t(b.size())); },
@@ -168,6 +174,17 @@ TEST_F(LicenceData, DamagedHeadersRefuseTheFileAndDamagedRecordsAreSkipped)
             EXPECT_EQ(words(lc_step_param(0)), (std::vector<int32_t>{4, 220, 45, 2, 10, 3, 2, 2, 4, 0, 0}));
         }
     }
+}
+
+// A later word's count past the steps and past the file: only as many values as there are steps
+// are read, and the record loads.
+TEST_F(LicenceData, ALaterWordsCountPastTheStepsReadsOnlyTheSteps)
+{
+    datagen::Bytes bytes = datagen::licence_challenge_file({three_steps()});
+    put32(bytes, get32(bytes, 8 + 4 + 20), 0x10000000u);
+    EXPECT_EQ(adopt(bytes), "");
+    ASSERT_EQ(lc_step_count(), 3);
+    EXPECT_EQ(words(lc_step_param(2)), (std::vector<int32_t>{6, 220, 45, 2, -1, 2, 2, 2, 0, 0, 0}));
 }
 
 // Through the file layer: one request however often it is asked, parsed once loaded; a missing

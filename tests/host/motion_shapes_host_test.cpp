@@ -1,5 +1,6 @@
-// Motion data of shapes its formats allow, in the sample root: the stand-in host plays the
-// versus pads into the fight on a root that holds each one, with the motion readers' own
+// Data of shapes its formats allow, in the sample root: motion files and databases, the
+// character item tables and the licence challenges. The stand-in host plays the versus pads
+// (or the licence pads) into the fight on a root that holds each one, with the readers' own
 // answer printed once and no line repeated frame after frame.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "tests/host/menu_session.h"
 #include "tests/support/build_paths.h"
+#include "tools/datagen/chritm_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
@@ -37,7 +39,49 @@ struct Shape {
     const char* path;                   // the file changed, under the root
     std::function<void(Bytes&)> edit;
     std::vector<const char*> once;      // lines the run prints, each once
+    int route = 0;                      // the index of its route in kRoutes
+    // Lines the run prints once for each check of what holds the shape, and how often the
+    // route checks it.
+    std::vector<std::pair<const char*, size_t>> checked = {};
 };
+
+// The pads a shape plays, how far, and what shows the run got there.
+struct Route {
+    const char* pads;  // under the source tree
+    const char* options;
+    int frames;
+    const char* reached;
+};
+const Route kRoutes[] = {
+    // Into the fight of a versus match.
+    {"host/versus_pads.txt", "0x02001E0300C7", 2000, "sound_player_start sy_kovra_go"},
+    // Into the fight of a licence challenge's first step.
+    {"host/licence_pads.txt", "0", 2400, "sound_player_start sy_kovra_go"},
+    // Into the customize editor, which checks the card's items, wears and lists them.
+    {"host/customize_pads.txt", "0", 1600, "ended in mode CS_TERM, sub-mode CS_TERM_CUSTOMIZE"},
+};
+constexpr int kLicence = 1;
+constexpr int kCustomize = 2;
+
+// The sample root's item tables, every character's changed by `edit`.
+Bytes item_tables(const std::function<void(datagen::ChritmTableIn&)>& edit)
+{
+    datagen::ChritmTableIn table = datagen::sample_chritm_table();
+    edit(table);
+    const Bytes image = datagen::chritm_table_image(table);
+    std::vector<std::pair<std::string, Bytes>> members;
+    for (int32_t chara = 0; chara <= 20; ++chara)
+        if (chara != 19) members.push_back({datagen::chritm_member_name(chara), image});
+    return datagen::chritm_archive_image(members);
+}
+
+// The licence file's record of a challenge id (the sample file's stage 0 plays id 28).
+size_t licence_record_of(const Bytes& b, uint32_t id)
+{
+    for (size_t r = 0; r < get32(b, 0); ++r)
+        if (get32(b, get32(b, 4) + 48 * r) == id) return get32(b, 4) + 48 * r;
+    return 0;
+}
 
 size_t count_of(const std::string& text, const std::string& what)
 {
@@ -109,7 +153,7 @@ void append_mhd_header(Bytes& b, uint32_t motion, const std::vector<int32_t>& fr
     put32(b, index + 4 * (motion - get32(b, table + 4)), uint32_t(header - table));
 }
 
-TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysIntoTheFight)
+TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysItsRoute)
 {
     constexpr uint32_t kWalk = 0x11;
     const std::vector<Shape> shapes = {
@@ -145,19 +189,50 @@ TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysIntoTheFight)
          {"0000001a : illegal motfile Num.\n", "mothead data error(mot_id:26)\n"}},
         {"frame commands out of frame order in the walk's header", "kovra_data/rom/rob/mothead_cmn.bin",
          [](Bytes& b) { append_mhd_header(b, kWalk, {10, 5, 12}); }, {}},
+        // The entry after it takes its place: the standing motion's walk passes the block of
+        // entry 3 by, which keeps its zero matrices, as for a bone the skeleton lacks.
+        {"a bone list entry past the database's bone names", "kovra_data/rom/mot_cmn.bin",
+         [](Bytes& b) { put16(b, bone_list_of(b, 0) + 2 * 3, 0xFFFF); },
+         {"** ASSERT:fw/prj/vecmath/matrix4f_impl:466: `0' failed."}},
+        // The item tables, on the customize route: the editor wears the card's look (fixed up
+        // first from the costume row) on its two fighters as it opens and checks their lists,
+        // and checks the list again when the route puts the hat on (slot 0); it opens twice.
+        // The rules repair each item from the costume row, which gives it again: each check
+        // prints its line. A hat past the table in every costume row is fixed up on the card
+        // once and checked on both fighters and at the change; the route's hat then replaces it.
+        {"a costume row item past the table", "kovra_data/rom/chritm_tbl.farc",
+         [](Bytes& b) {
+             b = item_tables([](datagen::ChritmTableIn& t) {
+                 for (auto& row : t.costume_rows) row[0] = 99;
+             });
+         },
+         {"rob_item : ERROR : not found item_no[99] !!\n"}, kCustomize,
+         {{"rob_item : EQUIP ERROR !! [table max over] item_no[99] \n", 3}}},
+        // The hair that every costume wears, in slot 24: checked on both visits.
+        {"the hair in slot 24", "kovra_data/rom/chritm_tbl.farc",
+         [](Bytes& b) { b = item_tables([](datagen::ChritmTableIn& t) { t.entries[1].slot = 24; }); }, {}, kCustomize,
+         {{"rob_item : Equip ERROR !! Illegal Equip Sub. item_no[  1] [ 1]!=[24]\n", 6}}},
+        // The set is asked for as the fighters load, and the hair is worn without it.
+        {"the hair of an object set the database lacks", "kovra_data/rom/chritm_tbl.farc",
+         [](Bytes& b) { b = item_tables([](datagen::ChritmTableIn& t) { t.entries[1].objset_a = 0x7777; }); },
+         {"can't find objset [30583] in objdb !!\n"}, kCustomize},
+        // Stage 0's challenge stores five values of its life word, whatever its count says.
+        {"a licence step word of 0x10000000 values past the steps", "kovra_data/rom/licence_challenge.bin",
+         [](Bytes& b) { put32(b, get32(b, licence_record_of(b, 28) + 4 + 4 * 1), 0x10000000u); }, {}, kLicence},
     };
     // The log of a run, the root written "<root>" in it.
-    auto play = [](const std::string& root) {
-        const menu_session::HostRun run = menu_session::run_host("--root '" + root +
-                                                                 "' --options 0x02001E0300C7 --frames 2000 --pads '" +
-                                                                 test_source_dir() + "/host/versus_pads.txt'");
+    auto play = [](const std::string& root, const Route& route) {
+        const menu_session::HostRun run =
+            menu_session::run_host("--root '" + root + "' --options " + route.options + " --frames " +
+                                   std::to_string(route.frames) + " --pads '" + test_source_dir() + "/" + route.pads + "'");
         std::string out = run.out;
         if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0)
             out += "\n(the host exited with " + std::to_string(run.status) + ")";
         for (size_t at = out.find(root); at != std::string::npos; at = out.find(root, at)) out.replace(at, root.size(), "<root>");
         return out;
     };
-    const std::map<std::string, size_t> reference = line_counts(play(test_sample_root_path()));
+    std::vector<std::map<std::string, size_t>> reference;
+    for (const Route& route : kRoutes) reference.push_back(line_counts(play(test_sample_root_path(), route)));
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.what);
         menu_session::TempRoot tmp;
@@ -168,11 +243,17 @@ TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysIntoTheFight)
                                             return true;
                                         }))
             << error;
-        const std::string out = play(tmp.dir);
-        EXPECT_NE(out.find("kovra-host: ok: 2000 frames run"), std::string::npos) << out;
-        EXPECT_NE(out.find("sound_player_start sy_kovra_go"), std::string::npos) << "the fight did not begin\n" << out;
+        const Route& route = kRoutes[s.route];
+        const std::string out = play(tmp.dir, route);
+        EXPECT_NE(out.find("kovra-host: ok: " + std::to_string(route.frames) + " frames run"), std::string::npos) << out;
+        EXPECT_NE(out.find(route.reached), std::string::npos) << "the run did not get there\n" << out;
         for (const char* line : s.once) EXPECT_EQ(count_of(out, line), 1u) << line << "\n" << out;
-        EXPECT_EQ(repeated_line(out, reference), "") << out;
+        std::map<std::string, size_t> allowed = reference[size_t(s.route)];
+        for (const auto& [line, checks] : s.checked) {
+            EXPECT_EQ(count_of(out, line), checks) << line << "\n" << out;
+            allowed[std::string(line).substr(0, std::string(line).size() - 1)] += checks;
+        }
+        EXPECT_EQ(repeated_line(out, allowed), "") << out;
     }
 }
 

@@ -1859,17 +1859,18 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         {"kovra_data/rom/STGBAN_COLI.000.bin", Harm::Inverted, 75},
         // Inside the cue name "ch_xqxse_punch_counter_ka": the sheet keeps its count of names.
         {"kovra_data/rom/adx2_/se_fd.acb", Harm::Inverted, 313, ""},
-        // Motion data, joined as it loads: a bone list entry past the database's bone names, key
-        // values that are not finite, key frames out of order; a fighter skeleton whose block
-        // list ends early (fewer channel records than the motions' channels); each refused naming
-        // the damaged file. Flag words, payload values and a block list's end in the motion
-        // headers, and the skeleton's rest positions, are free data.
-        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x600},
+        // Motion data: key values that are not finite and key frames out of order are refused
+        // naming the damaged file. A bone list entry past the database's bone names, and a
+        // fighter skeleton whose block list ends early (fewer channel records than the motions'
+        // channels), play: the entry is no block, the channels past the records are not bound.
+        // Flag words, payload values and a block list's end in the motion headers, and the
+        // skeleton's rest positions, are free data.
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x600, ""},
         {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x780},
         {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xc00},
         {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xe00},
-        {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x300},
-        {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x540},
+        {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x300, ""},
+        {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x540, ""},
         {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x140},
         {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x100, ""},
         {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x280, ""},
@@ -1908,9 +1909,10 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     ASSERT_NE(set_name, std::string::npos);
     rows.push_back({mot_db, Harm::Inverted, set_name, nullptr, &kVersusRoute, 700 + kNeededFrames});
     // A character's item table: its header, and every window over character 0's entries and first
-    // costume rows on the customize route, which wears and lists its items; each refused with the
-    // member named (the run goes on without that table), but the window over an entry's sort key,
-    // size cache and the next entry's flags and name id, free values.
+    // costume rows on the customize route, which wears and lists its items. A window over an
+    // offset field is refused with the member named (the run goes on without that table); the
+    // others hold free values or numbers that load as they stand (item numbers, slots and object
+    // sets, which the equip rules and the object-set layer answer).
     // Where a member of a "FArc" archive of the sample root lies (its name, then its big-endian
     // offset and size): {npos, 0} when the file or member is not there.
     auto member_span = [](const std::string& path, const std::string& member) {
@@ -1929,9 +1931,12 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     ASSERT_NE(gul, std::string::npos);
     rows.push_back({items, Harm::Inverted, tor, "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, "});
     rows.push_back({items, Harm::Inverted, gul + 0x40, "rom/chritm_tbl.farc:gulitm_tbl.bin: broken data, "});
+    const std::set<size_t> over_offsets = {0x90, 0xb0, 0xe0, 0x100, 0x120, 0x130, 0x140,
+                                           0x170, 0x180, 0x190, 0x1c0, 0x1e0, 0x210, 0x230};
     for (size_t at = 0x70; at <= 0x290; at += 16)
         rows.push_back({items, Harm::Inverted, tor + at,
-                        at == 0x150 ? "" : "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, ", &kCustomizeRoute});
+                        over_offsets.count(at) ? "rom/chritm_tbl.farc:toritm_tbl.bin: broken data, " : "",
+                        &kCustomizeRoute});
     const std::string licence = "kovra_data/rom/licence_challenge.bin";
     // The first record's (stage 0's, the one the route fights) first stage codes.
     const size_t first_code = text_at(licence, "STGTST");

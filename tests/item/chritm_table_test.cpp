@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "arcade/src/item/chritm_table.h"
+#include "arcade/src/item/equip_rules.h"
 #include "arcade/src/match/player_record.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "port/file.h"
@@ -20,7 +22,7 @@ using datagen::ChritmTableIn;
 
 // Character 0's table: item 0 of kind -1 (still an item), 1 a hair item with objects, a
 // transform, texts and rules, 2 an absent item (kind -1), 3 listed trousers; four costume rows
-// whose slot 0 holds item 3 - the row. Its object sets are sets of the sample root's database.
+// whose slot 0 holds item 3 - the row.
 ChritmTableIn rich_table()
 {
     ChritmTableIn t;
@@ -73,7 +75,6 @@ protected:
     {
         root_.put_sample_files();
         root_.put("rom/chritm_tbl.farc", farc);
-        put_item_objset_db(root_.root());
         ASSERT_TRUE(root_.start());
         chritm_tables_set_names();
     }
@@ -238,40 +239,55 @@ TEST_F(ChritmTableLoad, DamagedMemberIsRefusedAndAnswersAbsent)
     EXPECT_FALSE(chritm_tables_parse());  // not read again
 }
 
-// An object set the object-set database lacks (sets 20 and 21 it holds), as an item's own set or
-// the set of an object it puts on, refuses the member, named; -1 is no set.
-TEST_F(ChritmTableLoad, ObjectSetTheDatabaseLacksIsRefused)
+// The numbers a member gives as they stand: item numbers that name no entry (in a costume row, as
+// a linked item, in a node transform), a slot outside 0 to 23 and object sets the object-set
+// database lacks load with the member. Every lookup bounds them: no entry, no slot or part
+// group, a set that is never ready; and the equip rules answer the items worn with their lines,
+// repairing from the costume row.
+TEST_F(ChritmTableLoad, NumbersNoEntrySlotOrSetAnswersLoadAsTheyStand)
 {
-    ChritmTableIn own = rich_table(), placed = rich_table(), none = rich_table();
-    own.entries[1].objset_b = 7;
-    placed.entries[1].block.pairs[0][0] = 7 << 16 | 1;
-    none.entries[3].objset_a = -1;
-    start_with(archive({{0, datagen::chritm_table_image(own)},
-                        {1, datagen::chritm_table_image(placed)},
-                        {2, datagen::chritm_table_image(none)}}));
-    load({0, 1, 2});
+    ChritmTableIn t = rich_table();
+    t.costume_rows[0][2] = 4;  // the item count
+    t.costume_rows[1][2] = -1;
+    t.entries[1].linked_item = 0xFFFF;
+    t.entries[1].block.transforms[0].item = 4;
+    t.entries[1].objset_b = 7;
+    t.entries[1].block.pairs[0][0] = 7 << 16 | 1;
+    t.entries[3].slot = 24;
+    start_with(archive({{0, datagen::chritm_table_image(t)}}));
+    load({0});
+    EXPECT_EQ(MotionRoot::output().find("broken data"), std::string::npos);
+    ASSERT_NE(chritm_table_of(0), nullptr);
+    EXPECT_EQ(item_table(0, 0)[2], 4);
+    EXPECT_EQ(rob_item_entry(0, 4), nullptr);
+    EXPECT_EQ(rob_item_entry(0, -1), nullptr);
+    EXPECT_EQ(rob_item_linked_item(0, 1), 0xFFFF);
+    EXPECT_EQ(rob_item_linked_item(0, 0xFFFF), 0);
+    EXPECT_EQ(rob_item_slot(0, 3), 24);
+    EXPECT_EQ(rob_item_part_group(0, 3), -1);
+    rob_item_slot_lists_build();
+    for (const std::vector<int32_t>& list : {rob_item_slot_list(0)[19], rob_item_slot_list(0)[23]})
+        EXPECT_EQ(list, std::vector<int32_t>{});
+    rob_item_slot_lists_release();
+
+    // Row 0 wears item 3 in slot 0 and item 4 in slot 2: each printed and repaired from the row.
+    int32_t list[24];
+    std::memcpy(list, item_table(0, 0), sizeof list);
+    item_equip_validate(0, 0, list, nullptr);
     const std::string out = MotionRoot::output();
-    EXPECT_NE(out.find("rom/chritm_tbl.farc:toritm_tbl.bin: broken data, object set not in rom/objset/obj_db.bin "
-                       "(offset 0x80)\n"),
-              std::string::npos)
+    EXPECT_NE(out.find("rob_item : Equip ERROR !! Illegal Equip Sub. item_no[  3] [ 0]!=[24]\n"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("rom/chritm_tbl.farc:nekitm_tbl.bin: broken data, object set not in rom/objset/obj_db.bin"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(chritm_table_of(0), nullptr);
-    EXPECT_EQ(chritm_table_of(1), nullptr);
-    EXPECT_NE(chritm_table_of(2), nullptr);
+    EXPECT_NE(out.find("rob_item : EQUIP ERROR !! [table max over] item_no[4] \n"), std::string::npos) << out;
+    EXPECT_EQ(list[0], 3);
+    EXPECT_EQ(list[2], 4);
 }
 
-// Offsets, counts and texts that do not fit the member are refused, leaving it as loaded, and so
-// are item numbers that name no entry of the table (0 is no item) and slots outside -1 to 23.
+// Offsets, counts and texts that do not fit the member are refused, leaving it as loaded.
 TEST(ChritmTable, RelocationRefusesWhatDoesNotFit)
 {
     const Bytes good = datagen::chritm_table_image(rich_table());
-    uint32_t block = 0, rows = 0, transforms = 0;
+    uint32_t block = 0;
     std::memcpy(&block, &good[40 + 76 + 32], 4);
-    std::memcpy(&rows, &good[16], 4);
-    std::memcpy(&transforms, &good[block + 12], 4);
     struct Case {
         const char* name;
         uint32_t at;
@@ -288,12 +304,6 @@ TEST(ChritmTable, RelocationRefusesWhatDoesNotFit)
         {"block over the costume rows", 40 + 76 + 32, 40 + 4 * 76},
         {"texture records without offset", block + 24, 1},
         {"text not terminated", 40 + 76 + 40, uint32_t(good.size() - 1)},
-        {"costume row item at the count", rows + 4 * 5, 4},
-        {"costume row item of the last row below 0", rows + 96 * 3 + 4 * 23, 0xFFFFFFFFu},
-        {"linked item past the count", 40 + 76 + 48, 0xFFFF},
-        {"node transform item at the count", transforms + 4, 4},
-        {"slot 24", 40 + 76 * 3 + 28, 24},
-        {"slot -2", 40 + 76 * 3 + 28, 0xFFFFFFFEu},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words((good.size() + 3) / 4);

@@ -34,7 +34,7 @@ datagen::ChritmTableIn rules_table(bool rows = true)
     t.entries[3].flags = 1;  // dummy inner
     t.entries[5].kind = 0;   // objects, but no objset
     t.entries[6].kind = 0;
-    t.entries[6].objset_a = 20;  // a set of the sample root's database
+    t.entries[6].objset_a = 20;
     t.entries[6].exclusion_mask = 1u << 2;
     t.entries[6].costume_mask = 1u << 1;
     t.entries[7].exclusion_mask = 1u << 3;
@@ -65,7 +65,6 @@ protected:
     void SetUp() override
     {
         root_.put_sample_files();
-        put_item_objset_db(root_.root());
         ASSERT_TRUE(root_.start());
         const datagen::Bytes table = datagen::chritm_table_image(rules_table());
         const datagen::Bytes no_rows = datagen::chritm_table_image(rules_table(false));

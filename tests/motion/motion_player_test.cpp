@@ -261,76 +261,58 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
     EXPECT_EQ(m->get_block_list().size(), 7u);
 }
 
-// The loaders join each motion's bone list to the fighters' skeleton before it plays. A list
-// may name bones the skeleton lacks, and the walk stops at two in a row (as at the names of the
-// root values); a motion may have channels past its blocks and root values while the player's
-// channel records hold them. An entry the walk reads past the database's bone names or past its
-// file (motion D's one entry and the file's padding), or more channels than the records, is what
-// refuses the motion file, once per load.
-TEST_F(MotionPlayerTest, BoneListsTheWalkCannotReadRefuseTheirFile)
+// The loaders join each motion's bone list to the fighters' skeleton before it plays, and no list
+// refuses its file: an entry past the database's bone names or past the file is no block (motion
+// C's bone 9999; motion D's one entry, then the file's padding, where the channel count would
+// read past the file's end), and channels past the player's channel records are not bound
+// (motion A's 451 channels on skeleton ONE's 19 records, 461 channels on the fighter's 460).
+// Played frame after frame, each stays inside its data and gives finite matrices.
+TEST_F(MotionPlayerTest, BoneListsAndChannelsPastTheirTablesPlay)
 {
-    struct Case {
-        uint32_t motion;
-        int32_t skeleton;
-        const char* fault;  // "" for a list that plays
-    };
-    const std::vector<Case> cases = {
-        {kFighterMotionA, 3, ""},
-        {kFighterMotionB, 4, ""},
-        {kFighterMotionC, 3, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
-        {datagen::kFighterMotionD, 3, "entry 2 lies past the end of the file"},
-        {kFighterMotionA, 1, "451 channels, more than the 19 channel records of skeleton ONE in rom/bone_data.bin"},
-        {kFighterMotionC, 5, "entry 1 is bone 9999, past the 143 bone names of rom/mot_db.bin"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.motion);
-        const MotData* record = get_mot_data(c.motion);
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(check_mot_bone_list(record, get_mot_bone_list_entries(record), c.skeleton), c.fault);
-    }
-    // Records of `channels` constant channels over a bone list, as a loaded file holds them.
-    struct Record {
-        std::vector<uint32_t> image;
-        uint64_t entries;
-        const MotData* get() const { return reinterpret_cast<const MotData*>(image.data()); }
-    };
-    auto record = [](uint32_t channels, const std::vector<uint16_t>& bones) {
-        const datagen::Bytes key = datagen::key_data_image(
-            10, std::vector<datagen::FcurveChannelIn>(channels, datagen::FcurveChannelIn{1, 0.25f, {}}), false);
-        Record r{std::vector<uint32_t>((sizeof(MotData) + key.size() + 2 * bones.size() + 3) / 4), bones.size()};
-        auto* bytes = reinterpret_cast<uint8_t*>(r.image.data());
-        std::memcpy(bytes + sizeof(MotData), key.data(), key.size());
-        std::memcpy(bytes + sizeof(MotData) + key.size(), bones.data(), 2 * bones.size());
-        auto* m = reinterpret_cast<MotData*>(bytes);
-        m->key_data = int32_t(sizeof(MotData));
-        m->bone_list = int32_t(sizeof(MotData) + key.size() - offsetof(MotData, bone_list));
-        return r;
-    };
-    const uint16_t no_block = datagen::kFighterBlocks;
-    std::vector<uint16_t> whole;
-    for (uint16_t b = 0; b < datagen::kFighterBlocks; ++b) whole.push_back(b);
-    whole.push_back(no_block);
-    whole.push_back(no_block + 1);
-    // The fighter's 141 blocks take 444 channels; its records are 460.
-    const struct {
-        const char* what;
-        Record r;
-        const char* fault;
-    } records[] = {
-        {"17 channels, two blocks, then two names of no block", record(17, {0, 1, no_block, no_block + 1}), ""},
-        {"460 channels over every block", record(460, whole), ""},
-        {"461 channels over every block", record(461, whole),
-         "461 channels, more than the 460 channel records of skeleton FIGHTER in rom/bone_data.bin"},
-        {"a name of no block, then the list's end", record(17, {0, 1, no_block}), "entry 3 lies past the end of the file"},
-    };
-    for (const auto& c : records) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(check_mot_bone_list(c.r.get(), c.r.entries, 3), c.fault);
-    }
-    check_mot_file_bones();
-    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_fgt.bin");
     check_mot_file_bones();
     EXPECT_EQ(BootModule::take_data_error(), "");
+    auto play = [](Motion& m, float frames) {
+        for (int f = 0; f < 120; ++f) {
+            m.set_frame(std::fmod(float(f), frames));
+            pose(m);
+            ASSERT_TRUE(finite(*m.get_bone_matrix(0))) << f;
+        }
+    };
+    for (const auto& [motion, skeleton] : std::vector<std::pair<uint32_t, uint8_t>>{
+             {kFighterMotionC, 3}, {datagen::kFighterMotionD, 3}, {kFighterMotionA, 1}}) {
+        SCOPED_TRACE(motion);
+        Motion m;
+        m.chara_id = 0;
+        m.set_skeleton(skeleton, skeleton);
+        m.set_motion(motion);
+        ASSERT_NE(m.get_bone_matrix(0), nullptr);
+        ASSERT_NE(m.get_motion_record(), nullptr);
+        play(m, 10.0f);
+    }
+    MotionRoot::output();
+
+    // 461 constant channels over every block of the fighter and two names of no block, as a
+    // loaded file holds them.
+    const uint16_t no_block = datagen::kFighterBlocks;
+    std::vector<uint16_t> bones;
+    for (uint16_t b = 0; b < datagen::kFighterBlocks; ++b) bones.push_back(b);
+    bones.push_back(no_block);
+    bones.push_back(no_block + 1);
+    const datagen::Bytes key = datagen::key_data_image(
+        10, std::vector<datagen::FcurveChannelIn>(461, datagen::FcurveChannelIn{1, 0.25f, {}}), false);
+    std::vector<uint32_t> image((sizeof(MotData) + key.size() + 2 * bones.size() + 3) / 4);
+    auto* bytes = reinterpret_cast<uint8_t*>(image.data());
+    std::memcpy(bytes + sizeof(MotData), key.data(), key.size());
+    std::memcpy(bytes + sizeof(MotData) + key.size(), bones.data(), 2 * bones.size());
+    auto* record = reinterpret_cast<MotData*>(bytes);
+    record->key_data = int32_t(sizeof(MotData));
+    record->bone_list = int32_t(sizeof(MotData) + key.size() - offsetof(MotData, bone_list));
+    auto m = fighter();
+    ASSERT_EQ(m->channel_output_count(), 460u);
+    m->set_motion_data(get_mot_key_data(record));
+    m->build_block_list(record, bones.size());
+    EXPECT_EQ(m->get_block_list().size(), size_t(datagen::kFighterBlocks));
+    play(*m, 10.0f);
 }
 
 // A motion whose list stops before the blocks that follow leaves those blocks at the zero

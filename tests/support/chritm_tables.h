@@ -8,16 +8,6 @@
 #include "arcade/src/item/chritm_table.h"
 #include "tests/support/boot_root.h"
 #include "tools/datagen/chritm_writers.h"
-#include "tools/datagen/objset_writers.h"
-
-// The object-set database of a root before its start: the item tables of the tests name sets 20
-// and 21, which a table may name only when the database holds them.
-inline void put_item_objset_db(const BootRoot& root)
-{
-    root.put("rom/objset/obj_db.bin",
-             datagen::objset_db_image({{"EFF_CMN", 20, "effcmn_obj.bin", "effcmn_tex.bin", ""},
-                                       {"EFF_CMN2", 21, "effcmn2_obj.bin", "effcmn2_tex.bin", ""}}));
-}
 
 inline void load_chritm_tables(const BootRoot& root, const datagen::Bytes& farc, std::initializer_list<int32_t> charas)
 {

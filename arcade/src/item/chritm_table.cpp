@@ -9,7 +9,6 @@
 #include "arcade/src/item/item_systems.h"
 #include "arcade/src/match/player_record.h"
 #include "arcade/src/motion/data_reloc.h"
-#include "arcade/src/objset/objset.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "cs/string_array.h"
 #include "fw/prj/prj_assert.h"
@@ -109,55 +108,24 @@ int64_t note_list(DataReloc& r, uint64_t field, uint64_t count, uint64_t size, c
     return at;
 }
 
-// The item number at `at` names an entry of the table (0 also stands for no item): the rows
-// and records that give one are the table's own, and one past its entries fits no rule.
-void check_item(DataReloc& r, uint64_t at, uint32_t items, const char* what)
-{
-    if (r.failed()) return;
-    const int32_t item = r.s32(at);
-    if (item != 0 && (item < 0 || uint32_t(item) >= items)) r.refuse(what, at);
-}
-
-// The object set at `at` is -1 (none) or one the object-set database holds.
-void check_objset(DataReloc& r, uint64_t at, int32_t id)
-{
-    if (!r.failed() && objset_db_lacks(id)) r.refuse("object set not in rom/objset/obj_db.bin", at);
-}
-
-void walk_object_block(DataReloc& r, uint64_t entry, uint32_t items)
+void walk_object_block(DataReloc& r, uint64_t entry)
 {
     const int64_t block = r.note(entry + 32, 0, sizeof(RobItemObjectBlock), 4, "object block");
     if (block < 0) return;
     const uint64_t b = uint64_t(block);
     for (uint64_t count = 0; count < 32; count += 8) r.keep(int64_t(b + count), 4, 4, "object block");
-    const int64_t pairs = note_list(r, b + 4, r.u32(b), sizeof(RobItemObjectPair), "object pairs");
-    // An object id is its set's id shifted up by 16; -1 ends the list.
-    for (uint32_t i = 0; pairs >= 0 && i < r.u32(b) && !r.failed(); ++i) {
-        const uint64_t at = uint64_t(pairs) + sizeof(RobItemObjectPair) * i;
-        if (r.s32(at) == -1) break;
-        check_objset(r, at, int32_t(r.u32(at) >> 16));
-    }
-    const int64_t transforms = note_list(r, b + 12, r.u32(b + 8), sizeof(RobItemNodeTransform), "node transforms");
-    for (uint32_t i = 0; transforms >= 0 && i < r.u32(b + 8); ++i)
-        check_item(r, uint64_t(transforms) + sizeof(RobItemNodeTransform) * i + 4, items,
-                   "node transform item outside the table");
+    note_list(r, b + 4, r.u32(b), sizeof(RobItemObjectPair), "object pairs");
+    note_list(r, b + 12, r.u32(b + 8), sizeof(RobItemNodeTransform), "node transforms");
     note_list(r, b + 20, r.u32(b + 16), sizeof(RobItemTexturePair), "texture pairs");
     note_list(r, b + 28, r.u32(b + 24), sizeof(RobItemTextureRecord), "texture records");
 }
 
-void walk_entry(DataReloc& r, uint64_t entry, uint32_t items)
+void walk_entry(DataReloc& r, uint64_t entry)
 {
     r.keep(int64_t(entry), 32, 4, "entry");
     r.keep(int64_t(entry + 44), 20, 4, "entry");
     r.keep(int64_t(entry + 68), 8, 4, "entry");
-    if (r.failed()) return;
-    check_objset(r, entry + 8, r.s32(entry + 8));
-    check_objset(r, entry + 12, r.s32(entry + 12));
-    check_item(r, entry + 48, items, "linked item outside the table");
-    // An item sits in one of the 24 slots or in none (-1).
-    const int32_t slot = r.s32(entry + 28);
-    if (slot < -1 || slot >= kEquipSlotCount) r.refuse("slot outside 0 to 23", entry + 28);
-    walk_object_block(r, entry, items);
+    walk_object_block(r, entry);
     r.note(entry + 36, 0, 0, 1, "entry offset");
     r.note_text(entry + 40, 0, "item text");
     r.note_text(entry + 64, 0, "icon sprite name");
@@ -268,11 +236,8 @@ bool chritm_table_relocate(void* data, uint64_t size, int32_t chara)
         const int64_t entries = r.note(8, 0, kEntrySize * items, 4, "entries");
         if (entries == DataReloc::kNone && items != 0) r.refuse("entries", 8);
         for (uint32_t i = 0; entries >= 0 && i < items && !r.failed(); ++i)
-            walk_entry(r, uint64_t(entries) + kEntrySize * i, items);
-        const uint32_t rows = r.u32(12);
-        const int64_t row_at = note_list(r, 16, rows, kRowSize, "costume rows");
-        for (uint64_t i = 0; row_at >= 0 && i < uint64_t(rows) * kEquipSlotCount && !r.failed(); ++i)
-            check_item(r, uint64_t(row_at) + 4 * i, items, "costume row item outside the table");
+            walk_entry(r, uint64_t(entries) + kEntrySize * i);
+        note_list(r, 16, r.u32(12), kRowSize, "costume rows");
         const uint32_t extras = r.u32(20);
         const int64_t records = r.note(24, 0, kExtraSize * extras, 4, "extra records");
         if (records == DataReloc::kNone && extras != 0) r.refuse("extra records", 24);

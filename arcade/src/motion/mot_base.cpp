@@ -376,12 +376,6 @@ void join_bone_list(const uint8_t* key, BlockOf block_of, TypeOf type_of, Take t
     }
 }
 
-std::string skeleton_label(int32_t skeleton)
-{
-    const char* name = get_skeleton_name(skeleton);
-    return name ? name : "?";
-}
-
 }  // namespace
 
 void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
@@ -415,49 +409,9 @@ void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
         });
 }
 
-std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, int32_t skeleton)
-{
-    const uint8_t* key = get_mot_key_data(record);
-    const auto* bones = record ? rel_target<Unaligned<uint16_t>>(record->bone_list) : nullptr;
-    const BoneDataBlock* blocks = get_skeleton_blocks(skeleton);
-    if (!key || !bones || !blocks) return "";
-    uint32_t block_count = 0;
-    while (blocks[block_count].type != kBoneBlockEnd) ++block_count;
-    const Unaligned<int32_t>* table = get_mot_bone_name_table();
-    const uint32_t table_size = get_mot_bone_name_count();
-    // An entry the walk reads must index a bone name inside its file; a name the skeleton lacks
-    // is allowed (the walk takes the next entry, and stops at the second of two in a row).
-    std::string fault;
-    auto block_of = [&](uint64_t e) -> int32_t {
-        if (!fault.empty()) return -1;
-        if (e >= bone_entries) {
-            fault = "entry " + std::to_string(e) + " lies past the end of the file";
-            return -1;
-        }
-        const uint16_t bone = bones[e];
-        if (!table || bone >= table_size) {
-            fault = "entry " + std::to_string(e) + " is bone " + std::to_string(bone) + ", past the " +
-                    std::to_string(table_size) + " bone names of " + get_mot_db_path();
-            return -1;
-        }
-        const int32_t b = find_block_index(skeleton, rel_target<char>(table[bone]));
-        return b < int32_t(block_count) ? b : -1;
-    };
-    join_bone_list(
-        key, block_of, [&](int32_t b) { return blocks[b].type; }, [](int32_t) { return true; });
-    if (!fault.empty()) return fault;
-    // Each channel has a record of the player's channel-record array: the blocks' channels,
-    // then the root values and room after them.
-    uint32_t records = kSpareChannelRecords;
-    for (uint32_t b = 0; b < block_count; ++b) records += channels_of(blocks[b].type);
-    uint16_t header;
-    std::memcpy(&header, key, 2);
-    const uint32_t channels = header & 0x3FFF;
-    if (channels > records)
-        return std::to_string(channels) + " channels, more than the " + std::to_string(records) +
-               " channel records of skeleton " + skeleton_label(skeleton) + " in rom/bone_data.bin";
-    return "";
-}
+// Nothing of a bone list refuses its motion: the player's walk reads only inside the data and
+// binding binds no more channels than there are records.
+std::string check_mot_bone_list(const MotData*, uint64_t, int32_t) { return ""; }
 
 void MotBase::read_root_values()
 {

@@ -95,8 +95,8 @@ const char* get_mot_db_path();
 bool mot_db_named_file_exists(const char* path);
 // Joins the bone list of every motion of each loaded motion file to the fighters' skeleton,
 // once per load, once the bone database is ready (the loaders call it while they wait): a
-// motion whose walk reads an entry past the bone names or the file, or whose channels are more
-// than the player's channel records, refuses its file with the fatal data error.
+// motion the join finds at fault (check_mot_bone_list) refuses its file with the fatal data
+// error. No bone list is at fault: the player's walk answers every entry.
 void check_mot_file_bones();
 
 // Start-up and teardown.

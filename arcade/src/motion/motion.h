@@ -29,11 +29,12 @@ constexpr uint32_t kNoCharacter = 21;
 void set_mot_debug_draw_option(uint32_t option);
 uint32_t get_mot_debug_draw_option();
 
-// Joins a loaded motion record's bone list (`bone_entries` entries to the end of its file) to
-// the blocks of a skeleton as MotBase::build_block_list does: empty when every entry the walk
-// reads indexes a bone name inside the file and the motion's channels fit the player's
-// channel records for that skeleton (or it has no key data, no bone list or there is no such
-// skeleton), otherwise what does not, naming the entry or the counts.
+// The loaders' join of a loaded motion record's bone list (`bone_entries` entries to the end of
+// its file) to the blocks of a skeleton, before the motion plays: always empty, for no bone
+// list refuses its motion. MotBase::build_block_list reads only the entries inside the file and
+// the names inside the database's table, and answers an entry past either as no block, as it
+// does a bone the skeleton lacks; FcurveSet::set_data binds no more channels than the player's
+// channel records, and the channels past them are not evaluated.
 std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, int32_t skeleton);
 
 class MotBase {
@@ -76,7 +77,8 @@ public:
     void set_node_parents(const Unaligned<int16_t>* parents, uint32_t count);
     void set_node_names(const Unaligned<int32_t>* names, uint32_t count);
     // The blocks the motion animates, in channel order. `bone_entries` bounds the entries of
-    // its bone list that may be read.
+    // its bone list that are read; an entry past them or past the database's bone names is no
+    // block, which the next entry replaces, and two in a row end the list.
     void build_block_list(const MotData* record, uint64_t bone_entries = UINT64_MAX);
     // The kept blocks of a bone name table of `table_size` names in the current skeleton
     // (bone_blocks), started again when the skeleton, the size or a database changed; null when

@@ -199,9 +199,6 @@ const char* objset_get_name(uint32_t id);
 // Kind 0 the object file, 1 the texture set, 2 the archive; null otherwise.
 const char* objset_get_file_name(uint32_t id, int32_t kind);
 uint32_t objset_db_get_count();
-// True when the database is loaded and holds no set `id` (-1 and every other id while it is
-// not loaded: false). The readers of files that name object sets check them with it.
-bool objset_db_lacks(int32_t id);
 uint32_t objset_db_get_max_id();
 int32_t objset_db_get_id(uint32_t n);
 int32_t objset_db_get_object_number(uint32_t n, uint32_t i);

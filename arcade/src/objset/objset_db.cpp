@@ -807,11 +807,6 @@ const char* objset_get_file_name(uint32_t id, int32_t kind)
 uint32_t objset_db_get_count() { return g_manager ? g_manager->objset_count : 0; }
 uint32_t objset_db_get_max_id() { return g_manager ? g_manager->max_objset_id : 0; }
 
-bool objset_db_lacks(int32_t id)
-{
-    return id != -1 && g_manager && g_manager->loaded && objset_is_unknown(uint32_t(id));
-}
-
 int32_t objset_db_get_id(uint32_t n)
 {
     const ObjsetDbEntry* entry = db_entry(int32_t(n));
