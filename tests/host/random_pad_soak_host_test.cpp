@@ -35,6 +35,7 @@ constexpr uint32_t kDecide = 0x1, kStart = 0x100, kDown = 0x2000;
 using menu_session::kSoftResetChord;
 using menu_session::PadLine;
 using menu_session::script_text;
+using menu_session::sorted;
 using menu_session::taps;
 
 // Both players press decide for five frames in every 60, from frame `from` on: the console start's
@@ -48,13 +49,6 @@ std::vector<PadLine> decide_pads(int from, int frames)
             lines.push_back({f, player, kDecide});
             lines.push_back({f + 5, player, 0});
         }
-    return lines;
-}
-
-// The lines in frame order (a stable sort keeps each player's own order).
-std::vector<PadLine> sorted(std::vector<PadLine> lines)
-{
-    std::stable_sort(lines.begin(), lines.end(), [](const PadLine& a, const PadLine& b) { return a.frame < b.frame; });
     return lines;
 }
 

@@ -3,7 +3,6 @@
 // stops, and the soft reset after a console-start match and from the main menu.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@ using menu_session::kStart;
 using menu_session::kSoftResetChord;
 using menu_session::PadLine;
 using menu_session::script_text;
+using menu_session::sorted;
 using menu_session::taps;
 using menu_session::TempRoot;
 
@@ -112,8 +112,7 @@ TEST(SoftResetHost, OnTheSelectScreenAfterEitherSideWonAConsoleMatch)
         pads.push_back({3000, winner, kStart});
         pads.push_back({3001, winner, 0});
         soft_reset_chord(&pads, 3300);
-        std::stable_sort(pads.begin(), pads.end(), [](const PadLine& a, const PadLine& b) { return a.frame < b.frame; });
-        const Outcome r = run(pads, "--options 0x02000A0100C7 --frames 3700");
+        const Outcome r = run(sorted(pads), "--options 0x02000A0100C7 --frames 3700");
         expect_clean_stop(r);
         const size_t judged = r.out.find("judge: round 1: time up, winner " + std::to_string(winner));
         const size_t select = r.out.find("sub-mode SELECTOR", judged);
@@ -161,8 +160,7 @@ TEST(SoftResetHost, TheConsoleStartsSelectScreenAfterAResetTakesBothPads)
                 pads.push_back({f + 1, player, 0});
             }
         for (int frame : c.resets) soft_reset_chord(&pads, frame);
-        std::stable_sort(pads.begin(), pads.end(), [](const PadLine& a, const PadLine& b) { return a.frame < b.frame; });
-        const Outcome r = run(pads, "--options 0x02001E0300C7 --frames " + std::to_string(frames));
+        const Outcome r = run(sorted(pads), "--options 0x02001E0300C7 --frames " + std::to_string(frames));
         expect_clean_stop(r);
         size_t at = 0;
         for (size_t i = 0; i < c.resets.size(); ++i) {
