@@ -1,6 +1,7 @@
 // Whole runs of kovra-host on the sample root that end where a module's stop or a soft reset
 // meets what the run left behind: every page of the options menu open or left when the run
-// stops, and the soft reset after a console-start match and from the main menu.
+// stops, the soft reset after a console-start match and from the main menu, and the console
+// start's select screen after a reset there or in a fight.
 #include <gtest/gtest.h>
 
 #include <fstream>
