@@ -102,7 +102,8 @@ tsan: optimized-tsan
 # The long soak of random pads (tests/host/random_pad_soak_host_test.cpp): four seeds on each of
 # the console start, the arcade route and the versus route, 60000 frames each, then the mixed pads
 # (soft resets among them) on every start path, the options menu, every team-battle course and
-# every score-attack route (some minutes); JOBS host processes at once.
+# every score-attack route, and the reset routes (some minutes); JOBS host processes at once;
+# KOVRA_SOAK_ROUTE=text keeps only the routes whose name holds the text.
 .PHONY: soak
 soak: optimized-asan
 	cd build/optimized-asan && KOVRA_SOAK=long KOVRA_SOAK_JOBS=$(JOBS) ./plain/kovra-tests --gtest_brief=1 \

@@ -164,12 +164,12 @@ void pad_layer_init()
     for (int32_t s = 0; s < kSlotCount; ++s) {
         PadSlot& slot = g_layer->slots[s];
         g_layer->enabled[s] = 1;
-        slot.pad = s;
         set_default_map(slot, 0);
         slot.forced_action = ACTION_NONE;
         slot.preset = 0;
         slot.vibration = 1;
     }
+    assign_pads_by_slot();
     reset_player_pad_rows();
 }
 
@@ -230,12 +230,17 @@ int32_t get_player_pad(int32_t slot) { return valid_slot(slot) ? g_layer->slots[
 
 bool is_player_pad_connected(int32_t slot) { return valid_slot(slot) && pad_connected(g_layer->slots[slot].pad); }
 
+void assign_pads_by_slot()
+{
+    g_layer->slots[0].pad = 0;
+    g_layer->slots[1].pad = 1;
+}
+
 void reset_pad_assignment(int32_t kind)
 {
     const int32_t primary = get_primary_user();
     if (primary < 0) {
-        g_layer->slots[0].pad = 0;
-        g_layer->slots[1].pad = 1;
+        assign_pads_by_slot();
     } else if (kind == 0) {
         g_layer->slots[0].pad = primary;
         g_layer->slots[1].pad = -1;
@@ -255,8 +260,7 @@ void update_pad_assignment()
 {
     const int32_t primary = get_primary_user();
     if (primary < 0) {
-        g_layer->slots[0].pad = 0;
-        g_layer->slots[1].pad = 1;
+        assign_pads_by_slot();
         return;
     }
     const uint32_t bits = start_or_decide_bits();

@@ -54,6 +54,8 @@ const PadSlot* get_pad_slot(int32_t slot);
 // Assignment.
 int32_t get_player_pad(int32_t slot);
 bool is_player_pad_connected(int32_t slot);
+// Slot 0 gets pad 0 and slot 1 pad 1, as at boot.
+void assign_pads_by_slot();
 void reset_pad_assignment(int32_t kind);
 void update_pad_assignment();
 void keep_primary_pads();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +229,13 @@ inline std::string script_text(const std::vector<PadLine>& lines)
     std::ostringstream out;
     for (const PadLine& l : lines) out << l.frame << ' ' << l.player << " 0x" << std::hex << l.buttons << std::dec << '\n';
     return out.str();
+}
+
+// The lines in frame order (a stable sort keeps each player's own order).
+inline std::vector<PadLine> sorted(std::vector<PadLine> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), [](const PadLine& a, const PadLine& b) { return a.frame < b.frame; });
+    return lines;
 }
 
 // Presses of pad 0 on option word 0 that take the title through the notice to the main menu

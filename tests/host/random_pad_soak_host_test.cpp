@@ -3,8 +3,10 @@
 // English presentation, and a soak of random pads from fixed seeds on the console start, the
 // arcade route, the versus route and the options menu. The soak of `make test` plays one seed per
 // route; `make soak` sets KOVRA_SOAK=long and plays several seeds per route, longer, and with the
-// mixed pads (soft resets among them) every start path, team-battle course and score-attack route
-// (RandomPadSoakLongHost). KOVRA_SOAK_JOBS host processes run at once (1 when unset).
+// mixed pads (soft resets among them) every start path, team-battle course and score-attack route,
+// and the start routes with soft resets of their own, each of which must lead to a match again
+// (RandomPadSoakLongHost); KOVRA_SOAK_ROUTE keeps only the runs whose route's name holds its text.
+// KOVRA_SOAK_JOBS host processes run at once (1 when unset).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@ constexpr uint32_t kDecide = 0x1, kStart = 0x100, kDown = 0x2000;
 using menu_session::kSoftResetChord;
 using menu_session::PadLine;
 using menu_session::script_text;
+using menu_session::sorted;
 using menu_session::taps;
 
 // Both players press decide for five frames in every 60, from frame `from` on: the console start's
@@ -46,13 +49,6 @@ std::vector<PadLine> decide_pads(int from, int frames)
             lines.push_back({f, player, kDecide});
             lines.push_back({f + 5, player, 0});
         }
-    return lines;
-}
-
-// The lines in frame order (a stable sort keeps each player's own order).
-std::vector<PadLine> sorted(std::vector<PadLine> lines)
-{
-    std::stable_sort(lines.begin(), lines.end(), [](const PadLine& a, const PadLine& b) { return a.frame < b.frame; });
     return lines;
 }
 
@@ -371,9 +367,20 @@ private:
     Player players_[2];
 };
 
+// Where a reset route takes the soft-reset chord: on the select screen, in a fight, or on the
+// select screen and again on the one the reset leads to; then, once a match has been reached,
+// again at the next such place.
+enum class ResetAt { kNowhere, kSelectScreen, kFight, kTwice };
+
+// The most frames a reset route may take from the title a soft reset returns to up to the next
+// match (on the arcade start the title, the notice and the menus come before its select screen;
+// the seeds of the soak take up to about 1100).
+constexpr int kResetToMatch = 2000;
+
 // A route: its option word, the scripted presses that take the title to its first screen (in
 // frame order, played up to `from`), the rules of its matches where the option word gives them,
-// and whether the menu mode plays the options menu (its rows in turn, then random pads in it).
+// whether the menu mode plays the options menu (its rows in turn, then random pads in it), and
+// where it takes soft resets of its own.
 struct Route {
     std::string name;
     uint64_t options;
@@ -382,6 +389,7 @@ struct Route {
     int rounds_to_win;  // 0 when the players' settings decide it
     int round_frames;   // the round time in frames, 0 when the players' settings decide it
     bool options_menu = false;
+    ResetAt reset_at = ResetAt::kNowhere;
 };
 
 // The lines of a pad script of host/ before `from`.
@@ -431,6 +439,14 @@ Route team_course_route(int course)
     r.from = 780 + 6 * course;
     return r;
 }
+// A start route with soft resets of its own.
+Route reset_route(Route route, ResetAt at)
+{
+    static const char* const kWhere[] = {"", "on the select screen", "in a fight", "twice in a row"};
+    route.name += ", resets " + std::string(kWhere[int(at)]);
+    route.reset_at = at;
+    return route;
+}
 Route score_attack_route(int route, bool one_life)
 {
     Route r{"score attack route " + std::to_string(route) + (one_life ? ", one life" : ""), 0, menu_session::main_menu_presses(), 0, 0, 0};
@@ -457,6 +473,7 @@ struct Played {
     std::string modes;
     std::string rounds;
     int options_pages = 0;  // pages of the options menu opened by the scripted row and decide
+    int resets = 0;         // soft-reset chords of a reset route
 };
 
 Played played(const RunLog& log)
@@ -475,8 +492,13 @@ Played played(const RunLog& log)
 // menu: at each opening its cursor goes one row further down (the rows in turn) and decides,
 // random pads without cancel play the page for 300 frames (not the button assignment's), then
 // cancel (with the presses that leave the button assignment) leaves the options, and where it
-// does not, the soft-reset chord. The presses made, as a pad script of
-// kovra-host, what the play did, and the module's log.
+// does not, the soft-reset chord. A reset route plays the chord on pad 0 at its place: 60 frames
+// into a select screen, or 200 frames after the first round's call of a fight; after one (two on
+// the route of two in a row) it waits for a match before the next, and it takes none in the last
+// kResetToMatch frames; after a reset its scripted presses from the main menu on are played again
+// from the menu's next entry, so that it starts the same play again, and up to the next match
+// both players press decide in the game's screens (5 frames in every 60). The presses made, as a
+// pad script of kovra-host, what the play did, and the module's log.
 std::string route_pads(const Route& route, uint64_t seed, bool mixed, int frames, Played* play, std::string* log_out,
                        std::string* error)
 {
@@ -496,17 +518,50 @@ std::string route_pads(const Route& route, uint64_t seed, bool mixed, int frames
     uint32_t held[2] = {0, 0};
     size_t next = 0;
     int opened_at = -1, openings = 0;
+    // A reset route: the frame of the sub-mode's entry, of the fight's first round call (-1 before
+    // it) and of the chord being played (-1 none), and the resets still to take before a match.
+    const int resets_per_match = route.reset_at == ResetAt::kTwice ? 2 : 1;
+    int entered_at = 0, round_call = -1, chord = -1, resets_due = resets_per_match;
+    // The first entry of the main menu, and the frames the scripted presses are played late by.
+    int menu_at = -1, late = 0;
+    bool replay_due = false, to_match = false;
     for (int f = 0; f < frames && !s.ended(); ++f) {
         const std::string m = mode();
         const std::string now = m + " " + sub_mode();
-        if (now != last) play->modes += now + "\n";
+        if (now != last) {
+            play->modes += now + "\n";
+            entered_at = f;
+            round_call = -1;
+            if (now == "GAME VS") resets_due = resets_per_match, to_match = false;
+            if (now == "MENU MENU_MAIN" && menu_at < 0) {
+                menu_at = f;
+            } else if (now == "MENU MENU_MAIN" && replay_due && menu_at < route.from) {
+                late = f - menu_at;
+                replay_due = false;
+                for (next = 0; next < prefix.size() && prefix[next].frame < menu_at; ++next) {}
+                held[0] = held[1] = 0;
+            }
+        }
         last = now;
+        if (route.reset_at != ResetAt::kNowhere && chord < 0 && resets_due > 0 && f >= route.from &&
+            f < frames - kResetToMatch) {
+            const bool place = route.reset_at == ResetAt::kFight ? round_call >= 0 && f == round_call + 200
+                                                                 : now == "GAME SELECTOR" && f - entered_at == 60;
+            if (place) chord = f, --resets_due, ++play->resets, replay_due = to_match = true;
+        }
         const bool options = route.options_menu && m == "MENU" && options_alive();
         if (options && opened_at < 0) opened_at = f, ++openings;
         if (options && f - opened_at == 90) ++play->options_pages;
         if (!options) opened_at = -1;
-        if (f < route.from) {
-            for (; next < prefix.size() && prefix[next].frame <= f; ++next) held[prefix[next].player] = prefix[next].buttons;
+        if (f - late < route.from) {
+            for (; next < prefix.size() && prefix[next].frame <= f - late; ++next) held[prefix[next].player] = prefix[next].buttons;
+        } else if (chord >= 0) {
+            const int t = f - chord;
+            held[0] = t < 2 ? kSoftResetChord : t == 2 ? kSoftResetChord | kStart : 0;
+            held[1] = 0;
+            if (t == 3) chord = -1;
+        } else if (to_match && m == "GAME") {
+            held[0] = held[1] = f % 60 < 5 ? kDecide : 0;
         } else if (m == "STARTUP") {
             held[0] = f % 120 < 3 ? kStart : f % 120 >= 60 && f % 120 < 63 ? kDecide : 0;
             held[1] = 0;
@@ -540,7 +595,9 @@ std::string route_pads(const Route& route, uint64_t seed, bool mixed, int frames
             held[0] = random.buttons(0, f);
             held[1] = random.buttons(1, f);
         }
+        const size_t calls = s.mark();
         s.step(held[0], held[1]);
+        if (now == "GAME VS" && round_call < 0 && s.sounded("sy_kovra_round01", calls)) round_call = f;
     }
     *log_out = s.finish();
     std::istringstream log(*log_out);
@@ -678,6 +735,29 @@ struct SoakRun {
     HostOutcome host;   // the same pads played by kovra-host
 };
 
+// A reset route's checks: the host took each chord the pads' own play made ("*** SOFT RESET ***"),
+// and each title after the boot's is followed by a match within kResetToMatch frames.
+void check_resets(const SoakRun& s, const RunLog& log)
+{
+    if (s.route.reset_at == ResetAt::kNowhere) return;
+    int taken = 0;
+    for (size_t at = s.host.out.find("\n*** SOFT RESET ***\n"); at != std::string::npos;
+         at = s.host.out.find("\n*** SOFT RESET ***\n", at + 1))
+        ++taken;
+    EXPECT_EQ(taken, s.in_process.resets) << s.host.out;
+    EXPECT_GT(s.in_process.resets, 0) << s.in_process.modes;
+    int titles = 0, title = -1;
+    for (const Event& e : log.events) {
+        if (e.kind != Event::kSubMode) continue;
+        if (e.text == "STARTUP CS_TITLE" && ++titles > 1 && title < 0) title = e.frame;
+        if (e.text == "GAME VS" && title >= 0) {
+            EXPECT_LE(e.frame - title, kResetToMatch) << "the title at frame " << title << "\n" << s.in_process.modes;
+            title = -1;
+        }
+    }
+    EXPECT_EQ(title, -1) << "no match after the title at frame " << title << "\n" << s.in_process.modes;
+}
+
 // The host processes a soak runs at once besides its own: KOVRA_SOAK_JOBS (make soak passes its
 // JOBS), 1 when unset, as under ctest, whose own jobs already fill the machine.
 size_t soak_jobs()
@@ -728,28 +808,32 @@ void soak(std::vector<SoakRun>& runs, size_t jobs)
         const RunLog log = read_log(s.host.out);
         const int decided = check_matches(s.route, RandomPads(s.seed, s.mixed).start_gap(), log, s.host.out);
         EXPECT_GE(decided, s.matches) << s.in_process.modes;
+        check_resets(s, log);
         const Played host = played(log);
         int sub_modes = 0, resets = 0;
         for (const Event& e : log.events) sub_modes += e.kind == Event::kSubMode;
         for (size_t at = s.host.out.find("sub-mode CS_TITLE"); at != std::string::npos;
              at = s.host.out.find("sub-mode CS_TITLE", at + 1))
             ++resets;
-        std::printf("soak: %s, seed %d%s: %d frames, %d matches decided, %d sub-modes entered, title %d times%s%s\n",
+        std::printf("soak: %s, seed %d%s: %d frames, %d matches decided, %d sub-modes entered, title %d times%s%s%s\n",
                     s.route.name.c_str(), int(s.seed), s.mixed ? " (mixed)" : "", log.frames_run, decided, sub_modes,
                     resets, s.route.options_menu ? (", " + std::to_string(s.in_process.options_pages) + " options pages").c_str() : "",
+                    s.route.reset_at != ResetAt::kNowhere ? (", " + std::to_string(s.in_process.resets) + " soft resets").c_str() : "",
                     ran_ok(s.host) ? "" : ", FAILED");
         EXPECT_EQ(host.modes, s.in_process.modes);
         EXPECT_EQ(host.rounds, s.in_process.rounds);
     }
 }
 
-// `make test`: one seed of each route of the short list, the options menu with the mixed pads.
+// `make test`: one seed of each route of the short list, the options menu with the mixed pads, and
+// the console start with two soft resets in a row on its select screen.
 TEST(RandomPadSoakHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTheSameTwice)
 {
     std::vector<SoakRun> runs;
     for (const Route& route : {console_route(), arcade_route(), versus_route()})
         runs.push_back({route, 1, false, 12000, 1, {}, {}, {}, {}});
     runs.push_back({options_route(), 1, true, 4000, 0, {}, {}, {}, {}});
+    runs.push_back({reset_route(console_route(), ResetAt::kTwice), 1, false, 6000, 0, {}, {}, {}, {}});
     soak(runs, soak_jobs());
 }
 
@@ -758,7 +842,9 @@ TEST(RandomPadSoakHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTheSam
 // path: two seeds of the console start, the arcade run, the versus route, the home console and
 // the options menu, 30000 frames each; every team-battle course (plain pads, 12000 frames); every
 // score-attack route with the plain pads (20000 frames, and the first route with one life too)
-// and with the mixed pads (12000 frames).
+// and with the mixed pads (12000 frames); the console start, the arcade run and the versus route
+// with soft resets of their own on the select screen, in a fight and twice in a row (plain pads,
+// 20000 frames).
 TEST(RandomPadSoakLongHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTheSameTwice)
 {
     const char* kind = std::getenv("KOVRA_SOAK");
@@ -774,6 +860,13 @@ TEST(RandomPadSoakLongHost, EveryRouteDecidesAndLeavesItsMatchesAndItsPadsPlayTh
         for (bool mixed : {false, true})
             runs.push_back({score_attack_route(route, false), 9, mixed, mixed ? 12000 : 20000, 0, {}, {}, {}, {}});
     runs.push_back({score_attack_route(0, true), 9, false, 20000, 1, {}, {}, {}, {}});
+    for (const Route& route : {console_route(), arcade_route(), versus_route()})
+        for (ResetAt at : {ResetAt::kSelectScreen, ResetAt::kFight, ResetAt::kTwice})
+            runs.push_back({reset_route(route, at), 10, false, 20000, 0, {}, {}, {}, {}});
+    if (const char* only = std::getenv("KOVRA_SOAK_ROUTE"))
+        runs.erase(std::remove_if(runs.begin(), runs.end(),
+                                  [only](const SoakRun& r) { return r.route.name.find(only) == std::string::npos; }),
+                   runs.end());
     soak(runs, soak_jobs());
 }
 

@@ -1,9 +1,9 @@
 // Whole runs of kovra-host on the sample root that end where a module's stop or a soft reset
 // meets what the run left behind: every page of the options menu open or left when the run
-// stops, and the soft reset after a console-start match and from the main menu.
+// stops, the soft reset after a console-start match and from the main menu, and the console
+// start's select screen after a reset there or in a fight.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,12 +16,16 @@
 
 namespace stop_and_reset_host {
 
+using menu_session::kCancel;
 using menu_session::kDecide;
 using menu_session::kDown;
+using menu_session::kLeft;
+using menu_session::kRight;
 using menu_session::kStart;
 using menu_session::kSoftResetChord;
 using menu_session::PadLine;
 using menu_session::script_text;
+using menu_session::sorted;
 using menu_session::taps;
 using menu_session::TempRoot;
 
@@ -81,7 +85,7 @@ TEST(ModuleStopHost, EveryOptionsPageOpenOrLeftWhenTheRunStops)
             taps(&pads, 552, 1, kDecide, 1);
             taps(&pads, 594, row, kDown, 6);
             taps(&pads, 630, 1, kDecide, 1);
-            if (leave) taps(&pads, 900, 1, menu_session::kCancel, 1);
+            if (leave) taps(&pads, 900, 1, kCancel, 1);
             const Outcome r = run(pads, "--frames 1200");
             expect_clean_stop(r);
             EXPECT_EQ(unexpected_log_lines(r.out), "");
@@ -109,8 +113,7 @@ TEST(SoftResetHost, OnTheSelectScreenAfterEitherSideWonAConsoleMatch)
         pads.push_back({3000, winner, kStart});
         pads.push_back({3001, winner, 0});
         soft_reset_chord(&pads, 3300);
-        std::stable_sort(pads.begin(), pads.end(), [](const PadLine& a, const PadLine& b) { return a.frame < b.frame; });
-        const Outcome r = run(pads, "--options 0x02000A0100C7 --frames 3700");
+        const Outcome r = run(sorted(pads), "--options 0x02000A0100C7 --frames 3700");
         expect_clean_stop(r);
         const size_t judged = r.out.find("judge: round 1: time up, winner " + std::to_string(winner));
         const size_t select = r.out.find("sub-mode SELECTOR", judged);
@@ -122,6 +125,55 @@ TEST(SoftResetHost, OnTheSelectScreenAfterEitherSideWonAConsoleMatch)
         EXPECT_NE(title, std::string::npos) << r.out;
         EXPECT_EQ(unexpected_log_lines(r.out), "");
         EXPECT_EQ(r.out.find("can not find"), std::string::npos) << r.out;
+    }
+}
+
+// The console start (three rounds to win of 30 s) with the soft reset on the select screen, in a
+// fight and twice in a row: PLAYER 1 steps left, PLAYER 0 steps left and decides, then both
+// press left, right, decide, start and cancel in turn, and the select screen after the last reset
+// leads to a match. The end of GAME kept only the primary user's pad, and the title's direct start
+// entered both sides again without giving slot 1 its pad: PLAYER 1's presses did nothing there,
+// and once PLAYER 0 had decided the screen waited for it for ever.
+TEST(SoftResetHost, TheConsoleStartsSelectScreenAfterAResetTakesBothPads)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> resets;  // the frames of the chords
+        const char* before;       // what each reset comes after
+    };
+    const Case cases[] = {
+        {"on the select screen", {600}, "mode GAME, sub-mode SELECTOR"},
+        {"in a fight", {2310}, "sy_kovra_round01"},
+        {"twice in a row", {600, 700}, "mode GAME, sub-mode SELECTOR"},
+    };
+    const int frames = 3600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PadLine> pads = {{0, 0, 0}, {0, 1, 0}};
+        for (const PadLine& press : {PadLine{500, 1, kLeft}, {1200, 1, kLeft}, {1300, 0, kLeft}, {1400, 0, kDecide}}) {
+            pads.push_back(press);
+            pads.push_back({press.frame + 1, press.player, 0});
+        }
+        const uint32_t turns[] = {kLeft, kRight, kDecide, kStart, kCancel};
+        for (int f = 1500, k = 0; f < frames; f += 40, ++k)
+            for (int player = 0; player < 2; ++player) {
+                pads.push_back({f, player, turns[k % 5]});
+                pads.push_back({f + 1, player, 0});
+            }
+        for (int frame : c.resets) soft_reset_chord(&pads, frame);
+        const Outcome r = run(sorted(pads), "--options 0x02001E0300C7 --frames " + std::to_string(frames));
+        expect_clean_stop(r);
+        size_t at = 0;
+        for (size_t i = 0; i < c.resets.size(); ++i) {
+            at = r.out.find(c.before, at);
+            ASSERT_NE(at, std::string::npos) << "before reset " << i << "\n" << r.out;
+            at = r.out.find("\n*** SOFT RESET ***\n", at);
+            ASSERT_NE(at, std::string::npos) << "reset " << i << "\n" << r.out;
+            at = r.out.find("mode GAME, sub-mode SELECTOR", at);
+            ASSERT_NE(at, std::string::npos) << "after reset " << i << "\n" << r.out;
+        }
+        EXPECT_NE(r.out.find("mode GAME, sub-mode VS", at), std::string::npos) << r.out;
+        EXPECT_EQ(unexpected_log_lines(r.out), "");
     }
 }
 

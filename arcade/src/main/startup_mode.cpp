@@ -281,6 +281,10 @@ bool sub_cs_title_init()
     if (module_option_direct_start()) {
         close_wait_screen();
         vs_result_reset();
+        // Both sides of the versus play enter at once and no menu assigns the second pad, so each
+        // slot gets its pad as at boot: the end of GAME on a soft reset dropped slot 1's, and its
+        // side would wait on the select screen for a pad that can never decide.
+        assign_pads_by_slot();
         start_play_mode_reset(4, option_play_mode_request(), option_play_mode_value());
         return true;
     }
