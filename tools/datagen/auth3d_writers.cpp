@@ -200,6 +200,14 @@ A3dObjectSceneIn a3da_full_web(size_t count)
     });
 }
 
+std::string a3da_unnamed_children(size_t count)
+{
+    std::string text = "object.length=" + std::to_string(count) + "\n";
+    for (size_t i = 0; i < count; ++i)
+        text += "object." + std::to_string(i) + ".child.length=" + std::to_string(count) + "\n";
+    return text;
+}
+
 Bytes auth3d_category_archive(const std::vector<std::pair<std::string, std::string>>& scenes)
 {
     std::vector<test_support::FarcInput> inputs;
