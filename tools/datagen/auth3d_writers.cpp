@@ -349,7 +349,7 @@ Bytes sample_auth3d_db() { return bytes_of(auth3d_db_text(sample_a3d().categorie
 
 Bytes sample_auth3d_setting() { return bytes_of(auth3d_setting_text({})); }
 
-Bytes sample_auth3d_category(const std::string& category)
+Bytes sample_auth3d_category(const std::string& category, void (*edit)(const std::string& uid_name, std::string& text))
 {
     std::vector<std::pair<std::string, std::string>> scenes;
     // A character's scenes hold the camera and the fighters they bind (charas 0 and 1).
@@ -368,6 +368,7 @@ Bytes sample_auth3d_category(const std::string& category)
             }
             text += "chara.length=2\n";
         }
+        if (edit) edit(u.name, text);
         scenes.push_back({u.name, text});
     }
     return auth3d_category_archive(scenes);

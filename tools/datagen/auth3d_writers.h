@@ -89,10 +89,12 @@ std::string a3da_unnamed_children(size_t count);
 Bytes auth3d_category_archive(const std::vector<std::pair<std::string, std::string>>& scenes);
 
 // The sample root's files: the database with the three resident categories, the settings and
-// each resident category's archive.
+// each resident category's archive; `edit`, when given, may change each scene's text (by its uid
+// name) before it is stored.
 Bytes sample_auth3d_db();
 Bytes sample_auth3d_setting();
-Bytes sample_auth3d_category(const std::string& category);
+Bytes sample_auth3d_category(const std::string& category,
+                             void (*edit)(const std::string& uid_name, std::string& text) = nullptr);
 const std::vector<std::string>& sample_auth3d_categories();
 
 }  // namespace datagen
