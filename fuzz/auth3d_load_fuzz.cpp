@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arcade/src/auth3d/auth3d.h"
+#include "arcade/src/aet/sprite.h"
 #include "arcade/src/auth3d/auth3d_scene.h"
 #include "fuzz/fuzz_common.h"
 #include "fuzz/load_path.h"
@@ -100,8 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             playing = true;
             frame = 1990;
         }
-        if (playing) m->disp();
+        // The sprite lists are emptied before each frame's display, as the game's display does.
+        if (playing) {
+            spr_clear_all();
+            m->disp();
+        }
     }
+    spr_clear_all();
     for (int32_t h : handles) read_handle(h);
     for (int32_t& h : handles) a3d::Handle::release(h);
     if (form >= 2) a3d::Auth3dManager::uid_free(g_uid);

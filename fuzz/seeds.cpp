@@ -165,6 +165,9 @@ void motion_seeds()
     const uint8_t packed_kinds[] = {1, 2, 3};
     for (int i = 0; i < 3; ++i)
         seed("motion_data", packed[i].first, cat(Bytes{packed_kinds[i]}, packed[i].second));
+    // Headers whose lists lie over another list's or field's bytes.
+    seed("motion_data", "mothead_short_block_over_commands", cat(Bytes{3}, datagen::mhd_short_block_over_commands(0x10)));
+    seed("motion_data", "mothead_blocks_over_empty_commands", cat(Bytes{3}, datagen::mhd_blocks_over_empty_commands(0x10)));
     namespace op = datagen::sop;
     datagen::ScriptAssembler loop;
     loop.data = {'n', '=', '%', 'd', 0};
@@ -639,6 +642,8 @@ void auth3d_seeds()
                      "light.length=1\nlight.0.id=1\nlight.0.Ambient=\nlight.0.Ambient.r.type=1\n"
                      "chara.length=1\nchara.0.name=X\ncamera_auxiliary.saturate=\ncamera_auxiliary.saturate.type=1\n"
                      "point.length=1\npoint.0.visibility.type=1\n"));
+    // Child lists that count more names than the text holds, each on its own within the text.
+    seed("auth3d_scene", "unnamed_children", datagen::a3da_unnamed_children(300));
     // The base offsets: the sample's (none), and both sides of a scene of the target's
     // database on stage 0 beside a scene it does not know.
     seed("auth3d_setting", "sample", datagen::sample_auth3d_setting());

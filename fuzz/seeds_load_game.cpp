@@ -159,6 +159,7 @@ void write_load_game_seeds()
     seed("auth3d_load", "objects_events_debug_display", with_mode(0x40, objects));
     seed("auth3d_load", "doubled_chain", with_mode(0, text_bytes(datagen::a3da_object_scene(datagen::a3da_doubled_chain(16)))));
     seed("auth3d_load", "full_web", with_mode(0, text_bytes(datagen::a3da_object_scene(datagen::a3da_full_web(8)))));
+    seed("auth3d_load", "unnamed_children", with_mode(0, text_bytes(datagen::a3da_unnamed_children(300))));
 
     // Motion files: the database plain and as a member, the motion file plain, as a member and
     // packed and compressed, and its headers.
@@ -169,6 +170,8 @@ void write_load_game_seeds()
     seed("motion_load", "mot_cmn_packed_compressed", with_mode(0xC0 | 1, datagen::sample_mot_file(true)));
     seed("motion_load", "mothead_cmn", with_mode(2, datagen::sample_mhd_file()));
     seed("motion_load", "mothead_cmn_packed", with_mode(2, datagen::sample_mhd_file(true)));
+    seed("motion_load", "mothead_short_block_over_commands", with_mode(2, datagen::mhd_short_block_over_commands(0x10)));
+    seed("motion_load", "mothead_blocks_over_empty_commands", with_mode(2, datagen::mhd_blocks_over_empty_commands(0x10)));
 
     // A trace of two rounds as written, and one with its seal to be made right by the target.
     datagen::TraceFileIn trace;

@@ -126,12 +126,21 @@ uint64_t CanonicalProperties::get_u64(std::string_view key, uint64_t def)
 
 size_t CanonicalProperties::get_count(std::string_view key)
 {
-    const prj::substring_ref* v = find_key(*this, key);
-    if (!v) return 0;
-    const int32_t count = v->to_long(10);
+    const auto it = map_.find(prj::substring_ref(key.data(), key.size()));
+    if (it == map_.end()) return 0;
+    const int32_t count = it->second.to_long(10);
     if (count <= 0) return 0;
-    // Each element takes at least one pair of its own.
-    if (size_t(count) > map_.size()) return 0;
+    const size_t pairs = map_.size();
+    if (counted_.size() != pairs) {
+        counted_.assign(pairs, false);
+        elements_ = 0;
+    }
+    const size_t at = size_t(it - map_.begin());
+    if (counted_[at]) return size_t(count);
+    // Each element takes at least one pair of its own, and no pair serves two elements.
+    if (size_t(count) > pairs - elements_) return 0;
+    counted_[at] = true;
+    elements_ += size_t(count);
     return size_t(count);
 }
 
@@ -140,6 +149,8 @@ void CanonicalProperties::swap_clear(CanonicalProperties& store)
     CanonicalProperties empty;
     std::swap(store.text_, empty.text_);
     std::swap(store.map_, empty.map_);
+    std::swap(store.counted_, empty.counted_);
+    store.elements_ = 0;
 }
 
 CanonicalProperties::KeyBuilder CanonicalProperties::KeyBuilder::operator+(std::string_view text) const

@@ -97,6 +97,8 @@ void CanonicalProperties::take_over(CanonicalProperties& other) noexcept
     const size_t old_size = other.text_.size();
     text_ = std::move(other.text_);
     map_ = std::move(other.map_);
+    counted_ = std::move(other.counted_);
+    elements_ = other.elements_;
     const char* const new_base = text_.data();
     auto rebase = [&](prj::substring_ref& r) {
         if (r.begin() >= old_base && r.end() <= old_base + old_size) {
@@ -116,6 +118,8 @@ void CanonicalProperties::clear()
 {
     text_.clear();
     map_.clear();
+    counted_.clear();
+    elements_ = 0;
 }
 
 const prj::substring_ref* CanonicalProperties::find(prj::substring_ref key)

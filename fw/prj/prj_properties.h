@@ -152,7 +152,10 @@ public:
     bool has(std::string_view key) { return find(prj::substring_ref(key.data(), key.size())) != nullptr; }
 
     // The element count of a list key: 0 when missing or negative, and 0 (refused) when it
-    // exceeds the number of pairs in the store, so no list grows beyond what the text holds.
+    // exceeds the pairs of the store that the lists counted before it have not taken. Each
+    // element takes at least one pair of its own, lists inside elements too, so the elements
+    // of all the lists of a text cannot outnumber its pairs. A list counted again gets the
+    // count it got the first time; the text's first count after a load or a change starts over.
     size_t get_count(std::string_view key);
 
     // Empties the store and gives its memory back.
@@ -202,6 +205,9 @@ private:
 
     std::string text_;
     Map map_;
+    // Per pair (in key order), whether get_count gave its list a count; the elements given.
+    std::vector<bool> counted_;
+    size_t elements_ = 0;
 };
 
 namespace prj {

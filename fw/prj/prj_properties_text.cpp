@@ -554,6 +554,9 @@ void CanonicalProperties::parse(prj::substring_ref range)
         prj::parse_canonical_line(cur, end, key, value);
         if (!key.empty()) map_.push_back(key, value);
     }
+    // New pairs: the counts start over.
+    counted_.clear();
+    elements_ = 0;
 }
 
 void CanonicalProperties::store(std::ostream& out, std::string_view comment)

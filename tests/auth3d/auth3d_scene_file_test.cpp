@@ -1,9 +1,12 @@
 // Scene files: what a text loads into a scene, name resolution, and the per-uid text cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "tests/auth3d/a3d_root.h"
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/props_text.h"
 
 namespace {
@@ -174,6 +177,29 @@ TEST_F(A3dSceneFile, ATextIsParsedOncePerUid)
     EXPECT_EQ(s->play_control.size, 0.0f);
     a3d::Handle::release(second);
     EXPECT_TRUE(u->parsed);  // the first handle still holds the uid
+}
+
+// Each element takes a pair of its own, over all the lists of a text: N objects whose child
+// lists each count N names and hold none get the objects and no children, so the load prints no
+// more lines than the text has pairs and takes no time, for a second scene of the shared text too.
+TEST_F(A3dSceneFile, ChildListsTogetherHoldNoMoreElementsThanTheTextHasPairs)
+{
+    constexpr size_t kObjects = 1000;
+    const auto started = std::chrono::steady_clock::now();
+    a3d::Scene* s = load(datagen::a3da_unnamed_children(kObjects));
+    int32_t second = load_handle("SCENE_A");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string log = output();
+    for (a3d::Scene* scene : {s, a3d::handle_scene(second)}) {
+        ASSERT_TRUE(scene && scene->is_loaded());
+        ASSERT_EQ(scene->objects.size(), kObjects);
+        for (const a3d::Object& o : scene->objects) EXPECT_TRUE(o.child_names.empty() && o.children.empty());
+    }
+    const size_t lines = size_t(std::count(log.begin(), log.end(), '\n'));
+    EXPECT_LE(lines, 2 * (kObjects + 1)) << "two loads of a text of " << kObjects + 1 << " pairs";
+    EXPECT_EQ(log.find("Not found object name"), std::string::npos);
+    EXPECT_LT(seconds, 1.0);
+    a3d::Handle::release(second);
 }
 
 // The scene loads empty, and one line names the archive and the scene (a second scene of the

@@ -101,6 +101,25 @@ TEST(CanonicalGet, CountsBeyondTheTextOrNegativeLeaveTheListAlone)
     }
 }
 
+// The elements of all the lists of a text, lists inside elements too, take no more than its
+// pairs; a list read again keeps its count, and a new text starts over.
+TEST(CanonicalGet, TheListsOfATextShareItsPairs)
+{
+    CanonicalProperties p;
+    // 5 pairs: "a" takes 2 elements, "a.0.b" 2 more, and "a.1.b" would need 2 of the 1 left.
+    load(p, props_fixture::text({"a.length=2", "a.0.b.length=2", "a.1.b.length=2", "a.0.name=x", "c.length=1"}));
+    EXPECT_EQ(p.get_count("a.length"), 2u);
+    EXPECT_EQ(p.get_count("a.0.b.length"), 2u);
+    EXPECT_EQ(p.get_count("a.1.b.length"), 0u);
+    EXPECT_EQ(p.get_count("c.length"), 1u);
+    EXPECT_EQ(p.get_count("a.0.b.length"), 2u);  // counted again: the same
+    EXPECT_EQ(p.get_count("a.1.b.length"), 0u);
+    load(p, props_fixture::text({"a.length=2", "a.1.b.length=2", "a.0.b.length=2", "a.0.name=x", "c.length=1"}));
+    EXPECT_EQ(p.get_count("a.1.b.length"), 2u);
+    EXPECT_EQ(p.get_count("a.0.b.length"), 2u);
+    EXPECT_EQ(p.get_count("a.length"), 0u);
+}
+
 TEST(CanonicalGet, SwapClearEmptiesTheStore)
 {
     CanonicalProperties p;

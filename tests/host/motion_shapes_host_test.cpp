@@ -257,4 +257,34 @@ TEST(MotionShapesHost, EachShapeTheFormatsAllowPlaysItsRoute)
     }
 }
 
+// The versus pads on a root whose common motion headers are the 80-byte header whose short
+// block's type word is its command list's end: the file is refused at its read, named in the
+// reader's line and the fatal data error, and the host ends FAILED naming it, with no sanitizer
+// report, before the check of the match's start could follow the list.
+TEST(MotionShapesHost, HeadersWhoseShortBlockEndsTheCommandListEndTheRunNamingTheFile)
+{
+    menu_session::TempRoot tmp;
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(tmp.dir, datagen::sample_root_files(), &error,
+                                    [](const std::string& path, Bytes& bytes) {
+                                        if (path == "kovra_data/rom/rob/mothead_cmn.bin")
+                                            bytes = datagen::mhd_short_block_over_commands(0x10);
+                                        return true;
+                                    }))
+        << error;
+    const menu_session::HostRun run = menu_session::run_host("--root '" + tmp.dir +
+                                                             "' --options 0x02001E0300C7 --frames 2000 --pads '" +
+                                                             test_source_dir() + "/host/versus_pads.txt'");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+    EXPECT_NE(WEXITSTATUS(run.status), 0) << run.out;
+    EXPECT_NE(run.out.find("./rom/rob/mothead_cmn.bin: broken data, an entry to skip shares its bytes with other data"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Fatal data error: rom/rob/mothead_cmn.bin: refused: broken motion headers"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("kovra-host: FAILED: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("sy_kovra_go"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Sanitizer"), std::string::npos) << run.out;
+}
+
 }  // namespace

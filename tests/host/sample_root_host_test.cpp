@@ -39,7 +39,9 @@
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
+#include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/cs_writers.h"
+#include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
 #include "tools/datagen/sprite_writers.h"
@@ -1408,8 +1410,12 @@ struct HarmRow {
     int refused_by = -1;
     // `runs_on` is the refusal of the file's check, seen only where the route reads the file.
     bool refusal = false;
+    // A shape written over the file in place of the harm (`harm` is then unused), and its name.
+    void (*reshape)(datagen::Bytes& bytes) = nullptr;
+    const char* shape = nullptr;
     std::string label() const
     {
+        if (reshape) return path + ", " + shape + (route != &kVersusRoute ? std::string(" (") + route->name + " route)" : "");
         std::string text = path + ", " + harm_name(harm);
         if (spot != kPathSpot) text += " at " + std::to_string(spot) + "-" + std::to_string(spot + 15);
         if (route != &kVersusRoute) text += std::string(" (") + route->name + " route)";
@@ -1602,7 +1608,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                 else if (*runs_on && log.find(runs_on) == std::string::npos)
                     why << "no line \"" << runs_on << "\"; ";
             } else if (l.needed && read_at >= 0) {
-                if (!fatal && row.spot == kPathSpot && known_gap(row.path, row.harm))
+                if (!fatal && row.spot == kPathSpot && !row.reshape && known_gap(row.path, row.harm))
                     std::printf("    known gap (docs/data-files.md): %s, %s runs on\n", row.path.c_str(), harm_name(row.harm));
                 else if (!fatal) why << "a needed file read at frame " << read_at << ": no fatal data error by frame " << last << "; ";
                 else if (t.error.find(named) == std::string::npos) why << "the fatal data error names another file: " << t.error << "; ";
@@ -1693,7 +1699,9 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                 if (::mkdir(root_dir.c_str(), 0755) == 0 &&
                     datagen::write_root(root_dir, sample_files(), &written,
                                         [&](const std::string& path, datagen::Bytes& bytes) {
-                                            return path != row.path || harm_file(path, row.harm, bytes, row.spot);
+                                            if (path == row.path && row.reshape) row.reshape(bytes);
+                                            return path != row.path || row.reshape ||
+                                                   harm_file(path, row.harm, bytes, row.spot);
                                         })) {
                     t = run_route(*row.route, root_dir, frames, out + ".log");
                     const std::string asked = row.path == datagen::kDataArchiveName ? row.path : asked_name(row.path);
@@ -2057,6 +2065,35 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     std::printf("Windows: %zu windows, %zu at once\n", rows.size(), jobs);
     std::fflush(stdout);
     run_damage_rows("Windows", rows, jobs);
+}
+
+// Shapes that fuzzing found, over the files of the sample root on the route that reads them: the
+// common motion headers as a header whose short block's type word ends its command list, and as
+// one whose unaligned block list lies over its empty command-list field (refused, named, before
+// the check of the versus match's start could follow the list); the versus run's stage
+// introduction with a thousand objects whose child lists each count a thousand names it lacks
+// (the objects load, the lists no more than the text holds).
+TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
+{
+    const std::string mothead = "kovra_data/rom/rob/mothead_cmn.bin";
+    const std::vector<HarmRow> rows = {
+        {mothead, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1,
+         [](datagen::Bytes& b) { b = datagen::mhd_short_block_over_commands(0x10); },
+         "a short block whose type word is the command list's end"},
+        {mothead, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1,
+         [](datagen::Bytes& b) { b = datagen::mhd_blocks_over_empty_commands(0x10); },
+         "a block list over the empty command-list field"},
+        {"kovra_data/rom/auth_3d/STGBAN.farc", Harm::Removed, kPathSpot,
+         "Error: a3d::Object::load: obj [] not found in db.\n", &kVersusRoute, -1,
+         [](datagen::Bytes& b) {
+             b = datagen::sample_auth3d_category("STGBAN", [](const std::string& uid, std::string& text) {
+                 if (uid == "STGBAN_692") text += datagen::a3da_unnamed_children(1000);
+             });
+         },
+         "STGBAN_692 with 1000 objects of 1000 unnamed children each"},
+    };
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("Shapes", rows, jobs);
 }
 
 }  // namespace

@@ -211,4 +211,52 @@ TEST(CorruptFiles, MotionHeaderFileIsRefused)
     }
 }
 
+// Lists may lie over other structures' bytes, as long as no write at load changes what another
+// reads. A short entry whose type word is the command list's terminating 0 cannot be disabled
+// without turning the command list's end into an offset (which the check and the computer
+// controller follow 2 GiB away), and an unaligned payload offset converted over a zero command
+// list would become one: both files are refused before anything is changed. With its payload
+// whole, the first shape is a layout the format allows and loads.
+TEST(CorruptFiles, MotionHeaderWritesOverAnotherListsBytesAreRefused)
+{
+    struct Shape {
+        const char* name;
+        Bytes file;
+        const char* reason;  // null: the file loads
+    };
+    Bytes whole = datagen::mhd_short_block_over_commands(0x10);
+    whole.resize(whole.size() + 24);
+    const Shape shapes[] = {
+        {"a short block whose type is the command list's end", datagen::mhd_short_block_over_commands(0x10),
+         "mothead_cmn.bin: broken data, an entry to skip shares its bytes with other data (offset 0x40)"},
+        {"a payload offset over an empty command list's field", datagen::mhd_blocks_over_empty_commands(0x10),
+         "mothead_cmn.bin: broken data, offset inside plain data (offset 0x3f)"},
+        {"the block's payload whole", whole, nullptr},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const auto root = damaged_root("rom/rob/mothead_cmn.bin", shape.file, [](Bytes&) {});
+        request_load_mhd_file(24);
+        MotionRoot::settle([] { return is_mhd_file_busy(24); });
+        check_mhd_files();
+        const std::string log = MotionRoot::output();
+        EXPECT_EQ(log.find("runs past the end"), std::string::npos) << log;
+        const MhdHeader* header = get_mot_head(0x10);
+        if (shape.reason) {
+            EXPECT_NE(log.find(shape.reason), std::string::npos) << log;
+            EXPECT_EQ(BootModule::take_data_error(), "rom/rob/mothead_cmn.bin");
+            EXPECT_EQ(mhd_header_blocks(header), nullptr);
+        } else {
+            EXPECT_EQ(log.find("broken data"), std::string::npos) << log;
+            EXPECT_EQ(BootModule::take_data_error(), "");
+            EXPECT_NE(find_mot_head_entry(0x10, 0, 0), nullptr);
+            const Unaligned<int32_t>* commands = mhd_header_commands(header);
+            ASSERT_NE(commands, nullptr);
+            EXPECT_EQ(int32_t(*commands), 0);
+        }
+        EXPECT_EQ(mhd_header_frames(header), nullptr);
+        release_mhd_file(24);
+    }
+}
+
 }  // namespace

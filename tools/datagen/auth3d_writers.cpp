@@ -200,6 +200,14 @@ A3dObjectSceneIn a3da_full_web(size_t count)
     });
 }
 
+std::string a3da_unnamed_children(size_t count)
+{
+    std::string text = "object.length=" + std::to_string(count) + "\n";
+    for (size_t i = 0; i < count; ++i)
+        text += "object." + std::to_string(i) + ".child.length=" + std::to_string(count) + "\n";
+    return text;
+}
+
 Bytes auth3d_category_archive(const std::vector<std::pair<std::string, std::string>>& scenes)
 {
     std::vector<test_support::FarcInput> inputs;
@@ -341,7 +349,7 @@ Bytes sample_auth3d_db() { return bytes_of(auth3d_db_text(sample_a3d().categorie
 
 Bytes sample_auth3d_setting() { return bytes_of(auth3d_setting_text({})); }
 
-Bytes sample_auth3d_category(const std::string& category)
+Bytes sample_auth3d_category(const std::string& category, void (*edit)(const std::string& uid_name, std::string& text))
 {
     std::vector<std::pair<std::string, std::string>> scenes;
     // A character's scenes hold the camera and the fighters they bind (charas 0 and 1).
@@ -360,6 +368,7 @@ Bytes sample_auth3d_category(const std::string& category)
             }
             text += "chara.length=2\n";
         }
+        if (edit) edit(u.name, text);
         scenes.push_back({u.name, text});
     }
     return auth3d_category_archive(scenes);

@@ -80,15 +80,21 @@ std::string a3da_object_scene(const A3dObjectSceneIn& scene);
 A3dObjectSceneIn a3da_doubled_chain(size_t count);
 A3dObjectSceneIn a3da_full_web(size_t count);
 
+// A scene text of `count` objects and nothing else, each with a child list of `count` entries
+// and no child names: "object.<i>.child.length=<count>" a line.
+std::string a3da_unnamed_children(size_t count);
+
 // A category archive ("FArC", stored entries) of scene texts: (uid name, text) each, stored as
 // the uid name with ".a3da" appended.
 Bytes auth3d_category_archive(const std::vector<std::pair<std::string, std::string>>& scenes);
 
 // The sample root's files: the database with the three resident categories, the settings and
-// each resident category's archive.
+// each resident category's archive; `edit`, when given, may change each scene's text (by its uid
+// name) before it is stored.
 Bytes sample_auth3d_db();
 Bytes sample_auth3d_setting();
-Bytes sample_auth3d_category(const std::string& category);
+Bytes sample_auth3d_category(const std::string& category,
+                             void (*edit)(const std::string& uid_name, std::string& text) = nullptr);
 const std::vector<std::string>& sample_auth3d_categories();
 
 }  // namespace datagen

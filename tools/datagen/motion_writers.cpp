@@ -524,6 +524,59 @@ Bytes sample_mot_file(bool packed)
                           packed);
 }
 
+namespace {
+
+// The file header, a motion table for `motion` alone at 0x0C and its header index at 0x1C, whose
+// entry points at a header at 0x20 (offsets from the table).
+ByteWriter one_header_file(uint32_t motion)
+{
+    ByteWriter w;
+    w.u32(0);
+    w.s32(0x0C);
+    w.s32(0);
+    w.u32(0);
+    w.u32(motion);
+    w.u32(motion);
+    w.s32(0x1C - 0x0C);
+    w.s32(0x20 - 0x0C);
+    w.zeros(16);  // flag words
+    w.u16(0);
+    w.u16(0);
+    return w;
+}
+
+}  // namespace
+
+Bytes mhd_short_block_over_commands(uint32_t motion)
+{
+    ByteWriter w = one_header_file(motion);
+    w.s32(0x40 - 0x0C);  // blocks
+    w.s32(0);            // frame commands
+    w.s32(0x40 - 0x0C);  // commands
+    w.s32(0);            // block type 0, the command list's end
+    w.s32(0x50 - 0x0C);  // its payload: the end of the file
+    w.s32(-1);
+    w.s32(0);
+    return w.bytes;
+}
+
+Bytes mhd_blocks_over_empty_commands(uint32_t motion)
+{
+    ByteWriter w = one_header_file(motion);
+    w.s32(0x3B - 0x0C);  // blocks, at the frame-command field's last byte
+    w.s32(0);            // frame commands
+    w.s32(0);            // commands
+    // At 0x3B: type 0 (the two fields' zeros); its payload offset at 0x3F (the command-list
+    // field's last byte and three bytes behind the header) is 0x100, a 24-byte payload at the
+    // end of the file; a type -1 at 0x43 ends the list.
+    w.u8(0x01);
+    w.u16(0);
+    w.s32(-1);
+    w.s32(0);
+    w.zeros(0x0C + 0x100 + 24 - w.size());
+    return w.bytes;
+}
+
 Bytes sample_mhd_file(bool packed)
 {
     ScriptAssembler script;

@@ -263,6 +263,17 @@ inline constexpr uint32_t kSampleLowAttackMotion = 0x19;
 Bytes sample_mot_db();
 Bytes sample_mot_file(bool packed = false);
 Bytes sample_mhd_file(bool packed = false);
+
+// Motion-header files of one header, for `motion`, whose lists share bytes with other structures
+// of the header (the format lets lists and records lie at any byte):
+// - 80 bytes whose block list and command list both start at 0x40: the block there has type 0
+//   and its payload at the end of the file (it runs past the end), and its type word is the
+//   command list's terminating 0; a type -1 at 0x48 ends the block list;
+// - a header whose frame-command and command-list offsets are 0, with an unaligned block list
+//   at byte 27 of the header, over both fields: the block's payload offset begins on the last
+//   byte of the command-list field.
+Bytes mhd_short_block_over_commands(uint32_t motion);
+Bytes mhd_blocks_over_empty_commands(uint32_t motion);
 Bytes sample_bone_data(bool packed = false);
 
 // The motion files the module's boot and the fighter loader wait for, by path under the data

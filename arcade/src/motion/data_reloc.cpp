@@ -41,16 +41,21 @@ bool DataReloc::holds_text(int64_t offset, const char* what)
     const void* end = std::memchr(data_ + offset, 0, size_ - static_cast<uint64_t>(offset));
     if (!end) return fail(what, uint64_t(offset));
     if (kept_.size() >= field_limit(size_)) return fail("data reached too often", uint64_t(offset));
-    kept_.push_back(Field{uint64_t(offset), uint64_t(static_cast<const uint8_t*>(end) - data_) + 1 - uint64_t(offset)});
+    kept_.push_back(Kept{uint64_t(offset), uint64_t(static_cast<const uint8_t*>(end) - data_) + 1 - uint64_t(offset), 0});
     return true;
 }
 
-bool DataReloc::keep(int64_t offset, uint64_t bytes, uint32_t align, const char* what)
+bool DataReloc::keep(int64_t offset, uint64_t bytes, uint32_t align, const char* what, uint64_t owner)
 {
     if (!holds(offset, bytes, align, what)) return false;
     if (kept_.size() >= field_limit(size_)) return fail("data reached too often", uint64_t(offset));
-    if (bytes > 0) kept_.push_back(Field{uint64_t(offset), bytes});
+    if (bytes > 0) kept_.push_back(Kept{uint64_t(offset), bytes, owner});
     return true;
+}
+
+void DataReloc::note_write(uint64_t at, int32_t value, uint64_t owner)
+{
+    if (holds(int64_t(at), 4, 1, "write")) writes_.push_back(Write{at, value, owner});
 }
 
 void DataReloc::report(const char* name) const
@@ -67,7 +72,10 @@ int64_t DataReloc::note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t 
 {
     if (!holds(int64_t(field), 4, field_align_, what)) return kBad;
     const int32_t value = s32(field);
-    if (value == 0) return kNone;
+    if (value == 0) {
+        if (field_align_ == 1 && !keep(int64_t(field), 4, 1, what)) return kBad;
+        return kNone;
+    }
     const int64_t target = static_cast<int64_t>(base) + value;
     // A target on the field itself would read back as "none" once converted.
     if (target == static_cast<int64_t>(field)) {
@@ -118,11 +126,23 @@ bool DataReloc::apply()
     }
     // A 4-byte field overlaps [start, start + bytes) when it begins after start - 4 and before
     // the end.
-    for (const Field& k : kept_) {
-        const uint64_t from = k.field >= 3 ? k.field - 3 : 0;
+    std::sort(writes_.begin(), writes_.end(),
+              [](const Write& a, const Write& b) { return a.at < b.at || (a.at == b.at && a.owner < b.owner); });
+    writes_.erase(std::unique(writes_.begin(), writes_.end(),
+                              [](const Write& a, const Write& b) { return a.at == b.at && a.owner == b.owner; }),
+                  writes_.end());
+    for (const Kept& k : kept_) {
+        const uint64_t from = k.offset >= 3 ? k.offset - 3 : 0;
         auto it = std::lower_bound(fields_.begin(), fields_.end(), from,
                                    [](const Field& f, uint64_t at) { return f.field < at; });
-        if (it != fields_.end() && it->field < k.field + k.base) return fail("offset inside plain data", it->field);
+        if (it != fields_.end() && it->field < k.offset + k.bytes) return fail("offset inside plain data", it->field);
+        // A write changes only what its owner reads: bytes that another record keeps (a list's
+        // terminator, a header field, another entry) stay as they are, or the file is refused.
+        for (auto w = std::lower_bound(writes_.begin(), writes_.end(), from,
+                                       [](const Write& x, uint64_t at) { return x.at < at; });
+             w != writes_.end() && w->at < k.offset + k.bytes; ++w) {
+            if (w->owner != k.owner) return fail("an entry to skip shares its bytes with other data", w->at);
+        }
     }
     for (const Field& f : fields_) {
         if (f.field % 4 == 0) {
@@ -135,7 +155,9 @@ bool DataReloc::apply()
         const auto value = static_cast<int32_t>(static_cast<int64_t>(f.base) + s32(f.field) - static_cast<int64_t>(f.field));
         std::memcpy(data_ + f.field, &value, sizeof(value));
     }
+    for (const Write& w : writes_) std::memcpy(data_ + w.at, &w.value, sizeof(w.value));
     fields_.clear();
     kept_.clear();
+    writes_.clear();
     return true;
 }

@@ -5,7 +5,10 @@
 // pointer) so that readers follow it with one addition. A reader first walks the file through
 // this helper, which checks each offset, count and list against the loaded size in 64-bit
 // arithmetic and notes the fields to convert; only when the whole walk succeeded are the noted
-// fields converted, each exactly once. A refused file is left as it was loaded.
+// fields converted, each exactly once. A refused file is left as it was loaded. No write at load
+// changes a byte that a reader reads as anything else: a converted field may not overlap kept
+// data (counts, types, texts, an offset field of 0), nor a noted write the data another owner
+// keeps.
 #pragma once
 
 #include <cstdint>
@@ -78,8 +81,10 @@ public:
     // True when a zero-terminated text starts at `offset` inside the data.
     bool holds_text(int64_t offset, const char* what);
     // Checks like `holds` and marks the bytes as plain data that readers use after the
-    // conversion (counts, types, texts, key data): no converted field may overlap them.
-    bool keep(int64_t offset, uint64_t bytes, uint32_t align, const char* what);
+    // conversion (counts, types, texts, key data): no converted field may overlap them. A
+    // non-zero `owner` names the record that keeps them, which alone may write over them
+    // (note_write).
+    bool keep(int64_t offset, uint64_t bytes, uint32_t align, const char* what, uint64_t owner = 0);
 
     // Plain reads of values the walk has checked.
     int32_t s32(uint64_t at) const { return read<int32_t>(at); }
@@ -91,17 +96,24 @@ public:
 
     // Checks the 32-bit offset field at `field`, measured from `base`, and notes it for the
     // conversion. Its target must hold `bytes` bytes aligned to `align`. Returns the target's
-    // position, kNone when the field holds 0, or kBad when a check failed.
+    // position, kNone when the field holds 0, or kBad when a check failed. A field of 0 is kept
+    // where fields may lie at any byte: readers take it for "none", and an unaligned field
+    // converted over it would turn it into an offset.
     static constexpr int64_t kNone = -1;
     static constexpr int64_t kBad = -2;
     int64_t note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t align, const char* what);
     // The same for an offset to a zero-terminated text.
     int64_t note_text(uint64_t field, uint64_t base, const char* what);
 
+    // Notes a 32-bit value that apply() stores at `at` after the conversion, over bytes that
+    // `owner` keeps.
+    void note_write(uint64_t at, int32_t value, uint64_t owner);
+
     // Converts every noted field into a self-relative offset, each field once however often
-    // the walk reached it. Refuses (converting nothing) when the walk failed, when one field
-    // was reached with two different bases, or when a field overlaps kept data. Returns
-    // whether the data was converted.
+    // the walk reached it, then stores the noted writes. Refuses (changing nothing) when the
+    // walk failed, when one field was reached with two different bases, when a field overlaps
+    // kept data, or when a write overlaps data that another owner keeps. Returns whether the
+    // data was converted.
     bool apply();
 
 private:
@@ -118,10 +130,21 @@ private:
         uint64_t field;
         uint64_t base;
     };
+    struct Kept {
+        uint64_t offset;
+        uint64_t bytes;
+        uint64_t owner;
+    };
+    struct Write {
+        uint64_t at;
+        int32_t value;
+        uint64_t owner;
+    };
     uint8_t* data_;
     uint64_t size_;
     std::vector<Field> fields_;
-    std::vector<Field> kept_;  // {offset, bytes}
+    std::vector<Kept> kept_;
+    std::vector<Write> writes_;
     const char* error_ = nullptr;
     uint64_t error_at_ = 0;
     uint32_t field_align_ = 4;

@@ -55,14 +55,6 @@ uint32_t find_pair(const std::vector<MotIdPair>& pairs, uint32_t key)
     return it != pairs.end() && it->key == key ? it->value : kNone;
 }
 
-// True the first time an id is noted in `ids`.
-bool first_report(std::vector<uint32_t>& ids, uint32_t id)
-{
-    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
-    ids.push_back(id);
-    return true;
-}
-
 MotDataFile* file_of_id(uint32_t file_id)
 {
     if (!g_db) return nullptr;
@@ -265,6 +257,13 @@ bool relocate_mot_db(void* data, uint64_t size)
         r.report("mot_db.bin");
         return false;
     }
+    return true;
+}
+
+bool first_report(std::vector<uint32_t>& ids, uint32_t id)
+{
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
+    ids.push_back(id);
     return true;
 }
 

@@ -132,6 +132,9 @@ uint32_t find_mot_id_by_name(const char* name);
 // True the first time a motion id is reported as not set (missing, or its file refused): the
 // failure is named once, not on every frame that asks for it again.
 bool first_mot_failure(uint32_t motion_id);
+// True the first time `id` is noted in `ids` (it is noted then): a line that a request repeats
+// every frame or every load is printed once per id.
+bool first_report(std::vector<uint32_t>& ids, uint32_t id);
 
 // Other queries.
 const Unaligned<int32_t>* get_mot_bone_name_table();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "arcade/src/ctrl/mhd_comd.h"
@@ -23,7 +24,7 @@ using MhdFileMap = std::map<int32_t, std::unique_ptr<MhdFile>>;
 MhdFileMap* g_map = nullptr;
 // Motion-file ids that requests named and the database lacks, each reported once; made with the
 // map.
-std::vector<int32_t>* g_illegal_file_ids = nullptr;
+std::vector<uint32_t>* g_illegal_file_ids = nullptr;
 constexpr MhdHeader kEmptyHeader{};
 
 constexpr float kZero = 0.000001f;
@@ -50,16 +51,6 @@ constexpr uint8_t kFrameCmdPayload[kMhdFrameCmdCount] = {
     8,  18, 6,  6,  6,  6,  6, 6,  6, 6,  6,                                 // 36-46: blocks 4-14
     10, 48, 0,  12, 13, 2,  20, 16,                                          // 47-54
 };
-
-// True the first time a request names a motion-file id the database lacks.
-bool first_illegal_file_id(int32_t file_id)
-{
-    if (!g_illegal_file_ids) return true;
-    if (std::find(g_illegal_file_ids->begin(), g_illegal_file_ids->end(), file_id) != g_illegal_file_ids->end())
-        return false;
-    g_illegal_file_ids->push_back(file_id);
-    return true;
-}
 
 MhdFile* find_file(int32_t file_id)
 {
@@ -93,27 +84,38 @@ int16_t read_s16(const void* payload, size_t at)
 }
 
 // A list entry whose payload runs past the end of the file: it is disabled once the file has
-// been converted.
+// been converted, where no other record reads its type word.
 constexpr int32_t kDisabledType = INT32_MAX;
+
+struct ShortEntry {
+    uint64_t at;
+    uint64_t owner;
+};
+
+// The owner of an entry of a list of `entry_size` bytes at `at`: the record that alone may change
+// its type word.
+uint64_t entry_owner(uint64_t at, uint64_t entry_size) { return at * 16 + entry_size; }
 
 // Checks a list of entries of `entry_size` bytes whose type word comes first and whose payload
 // offset lies at `payload_at`; ends at a negative type. The loader converts nothing inside a
 // payload, so a payload only has to lie inside the file; one shorter than its reader uses
 // disables its own entry (noted in `short_entries`), not the file.
 void walk_list(DataReloc& r, int64_t list, uint64_t base, uint64_t entry_size, uint64_t payload_at,
-               uint32_t (*payload_size)(int32_t), const char* what, std::vector<uint64_t>* short_entries)
+               uint32_t (*payload_size)(int32_t), const char* what, std::vector<ShortEntry>* short_entries)
 {
     for (int64_t at = list; at >= 0 && !r.failed(); at += int64_t(entry_size)) {
         if (!r.holds(at, entry_size, 1, what)) return;
-        r.keep(at, payload_at, 1, what);
+        const uint64_t owner = entry_owner(uint64_t(at), entry_size);
+        r.keep(at, payload_at, 1, what, owner);
         const int32_t type = r.s32(uint64_t(at));
         if (type < 0) return;
         const int64_t payload = r.note(uint64_t(at) + payload_at, base, 0, 1, "payload");
-        if (payload >= 0 && r.size() - uint64_t(payload) < payload_size(type)) short_entries->push_back(uint64_t(at));
+        if (payload >= 0 && r.size() - uint64_t(payload) < payload_size(type))
+            short_entries->push_back(ShortEntry{uint64_t(at), owner});
     }
 }
 
-bool walk_file(DataReloc& r, std::vector<uint64_t>* short_entries)
+bool walk_file(DataReloc& r, std::vector<ShortEntry>* short_entries)
 {
     // The file header is aligned; everything the motion table reaches may lie at any byte.
     r.allow_unaligned_fields();
@@ -134,16 +136,24 @@ bool walk_file(DataReloc& r, std::vector<uint64_t>* short_entries)
     if (last < first) return r.refuse("header index with last < first", t + 4);
     const uint64_t count = uint64_t(last) - first + 1;
     const int64_t index = r.note(t + 12, t, 4 * count, 1, "header index");
+    // Headers and lists that several motions share are walked once.
+    std::unordered_set<uint64_t> walked;
+    auto first_walk = [&](int64_t at, uint64_t kind) { return at >= 0 && walked.insert(uint64_t(at) * 4 + kind).second; };
     for (uint64_t i = 0; index >= 0 && i < count && !r.failed(); ++i) {
         const int64_t header = r.note(uint64_t(index) + 4 * i, t, sizeof(MhdHeader), 1, "motion header");
-        if (header < 0) continue;
+        if (!first_walk(header, 0)) continue;
         const uint64_t h = uint64_t(header);
         r.keep(header, 20, 1, "motion header");
-        walk_list(r, r.note(h + 20, t, sizeof(MhdBlockItem), 1, "block list"), t, sizeof(MhdBlockItem), 4,
-                  mhd_block_payload_size, "block list", short_entries);
-        walk_list(r, r.note(h + 24, t, sizeof(MhdFrameItem), 1, "frame-command list"), t, sizeof(MhdFrameItem), 8,
-                  mhd_frame_cmd_payload_size, "frame-command list", short_entries);
-        for (int64_t at = r.note(h + 28, t, 4, 1, "command list"); at >= 0 && !r.failed(); at += 4) {
+        const int64_t blocks = r.note(h + 20, t, sizeof(MhdBlockItem), 1, "block list");
+        if (first_walk(blocks, 1))
+            walk_list(r, blocks, t, sizeof(MhdBlockItem), 4, mhd_block_payload_size, "block list", short_entries);
+        const int64_t frames = r.note(h + 24, t, sizeof(MhdFrameItem), 1, "frame-command list");
+        if (first_walk(frames, 2))
+            walk_list(r, frames, t, sizeof(MhdFrameItem), 8, mhd_frame_cmd_payload_size, "frame-command list",
+                      short_entries);
+        const int64_t commands = r.note(h + 28, t, 4, 1, "command list");
+        if (!first_walk(commands, 3)) continue;
+        for (int64_t at = commands; !r.failed(); at += 4) {
             if (!r.holds(at, 4, 1, "command list")) break;
             if (r.s32(uint64_t(at)) == 0) {
                 r.keep(at, 4, 1, "command list");
@@ -211,19 +221,24 @@ void MhdFile::relocate(void* user, void* data)
 bool relocate_mhd_data(void* data, uint64_t size, const char* name)
 {
     DataReloc r(data, size);
-    std::vector<uint64_t> short_entries;
-    if (!walk_file(r, &short_entries) || !r.apply()) {
+    std::vector<ShortEntry> short_entries;
+    bool ok = walk_file(r, &short_entries);
+    // The entry keeps its place in its list (which goes on behind it) under a type that no
+    // handler and no search knows. A list that two headers share is reported once.
+    std::sort(short_entries.begin(), short_entries.end(),
+              [](const ShortEntry& a, const ShortEntry& b) { return a.at < b.at; });
+    for (const ShortEntry& e : short_entries) r.note_write(e.at, kDisabledType, e.owner);
+    // The types are read before the conversion stores over them.
+    std::vector<int32_t> types;
+    for (const ShortEntry& e : short_entries) types.push_back(ok ? r.s32(e.at) : 0);
+    if (!ok || !r.apply()) {
         r.report(name);
         return false;
     }
-    // The entry keeps its place in its list (which goes on behind it) under a type that no
-    // handler and no search knows. A list that two headers share is reported once.
-    std::sort(short_entries.begin(), short_entries.end());
-    short_entries.erase(std::unique(short_entries.begin(), short_entries.end()), short_entries.end());
-    for (uint64_t at : short_entries) {
+    for (size_t i = 0; i < short_entries.size(); ++i) {
+        if (i > 0 && short_entries[i].at == short_entries[i - 1].at) continue;
         prj::print("%s: the payload of type %d at 0x%llx runs past the end of the file; the entry is skipped\n", name,
-                   r.s32(at), static_cast<unsigned long long>(at));
-        std::memcpy(r.data() + at, &kDisabledType, sizeof(kDisabledType));
+                   types[i], static_cast<unsigned long long>(short_entries[i].at));
     }
     return true;
 }
@@ -296,7 +311,7 @@ void MhdFile::check()
 void create_mhd_file_map()
 {
     if (!g_map) g_map = new (std::nothrow) MhdFileMap;
-    if (!g_illegal_file_ids) g_illegal_file_ids = new (std::nothrow) std::vector<int32_t>;
+    if (!g_illegal_file_ids) g_illegal_file_ids = new (std::nothrow) std::vector<uint32_t>;
 }
 
 void destroy_mhd_file_map()
@@ -312,7 +327,8 @@ void request_load_mhd_file(int32_t file_id)
     const char* name = get_mot_file_name(uint32_t(file_id));
     if (!name) {
         // A fighter asks for its files each time it is loaded: the trap comes once per id.
-        if (first_illegal_file_id(file_id)) prj_trap("request_load_mhd_file(): illegal file_id(%d).\n", file_id);
+        if (!g_illegal_file_ids || first_report(*g_illegal_file_ids, uint32_t(file_id)))
+            prj_trap("request_load_mhd_file(): illegal file_id(%d).\n", file_id);
         return;
     }
     if (!g_map) return;
