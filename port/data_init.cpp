@@ -102,8 +102,6 @@ bool sets_loading(Ids sprites, Ids layouts)
 
 bool common_loads_busy()
 {
-    // The common motions are joined to the fighters' skeleton once both are in.
-    check_mot_file_bones();
     // The bone database is checked first: it depends on no other load, and a refused one is the
     // fatal data error, reported as soon as its read is done rather than behind the others.
     return check_bone_data_loaded() || check_objset_loaded(1, true) || check_objset_loaded(20, true) ||

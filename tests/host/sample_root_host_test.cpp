@@ -2077,14 +2077,14 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
 {
     const std::string mothead = "kovra_data/rom/rob/mothead_cmn.bin";
     const std::vector<HarmRow> rows = {
-        {mothead, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1,
+        {mothead, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::mhd_short_block_over_commands(0x10); },
          "a short block whose type word is the command list's end"},
-        {mothead, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1,
+        {mothead, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::mhd_blocks_over_empty_commands(0x10); },
          "a block list over the empty command-list field"},
         {"kovra_data/rom/auth_3d/STGBAN.farc", Harm::Removed, kPathSpot,
-         "Error: a3d::Object::load: obj [] not found in db.\n", &kVersusRoute, -1,
+         "Error: a3d::Object::load: obj [] not found in db.\n", &kVersusRoute, -1, false,
          [](datagen::Bytes& b) {
              b = datagen::sample_auth3d_category("STGBAN", [](const std::string& uid, std::string& text) {
                  if (uid == "STGBAN_692") text += datagen::a3da_unnamed_children(1000);

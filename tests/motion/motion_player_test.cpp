@@ -269,7 +269,6 @@ TEST_F(MotionPlayerTest, BlockListFollowsTheBoneList)
 // Played frame after frame, each stays inside its data and gives finite matrices.
 TEST_F(MotionPlayerTest, BoneListsAndChannelsPastTheirTablesPlay)
 {
-    check_mot_file_bones();
     EXPECT_EQ(BootModule::take_data_error(), "");
     auto play = [](Motion& m, float frames) {
         for (int f = 0; f < 120; ++f) {

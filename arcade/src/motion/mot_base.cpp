@@ -409,10 +409,6 @@ void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
         });
 }
 
-// Nothing of a bone list refuses its motion: the player's walk reads only inside the data and
-// binding binds no more channels than there are records.
-std::string check_mot_bone_list(const MotData*, uint64_t, int32_t) { return ""; }
-
 void MotBase::read_root_values()
 {
     uint64_t at = 0;

@@ -317,7 +317,6 @@ void MotDataFile::on_loaded(void* user, void* loaded)
     }
     self->motion_count = count;
     self->data = static_cast<MotData*>(loaded);
-    self->bones_checked = false;
 }
 
 bool mot_db_named_file_exists(const char* path)
@@ -330,27 +329,6 @@ bool mot_db_named_file_exists(const char* path)
 }
 
 const char* get_mot_db_path() { return g_db ? g_db->path : "rom/mot_db.bin"; }
-
-void check_mot_file_bones()
-{
-    if (!g_db || !get_skeleton_blocks(int32_t(kFighterSkeleton))) return;
-    for (auto& file : g_db->files) {
-        if (!file->data || file->bones_checked) continue;
-        file->bones_checked = true;
-        for (uint32_t p = 0; p < file->motion_count; ++p) {
-            const MotData* record = &file->data[p];
-            const std::string fault = check_mot_bone_list(record, get_mot_bone_list_entries(record), int32_t(kFighterSkeleton));
-            if (fault.empty()) continue;
-            // The files the join reads come first: the platform keeps the reason's first bytes.
-            const char* motion = motion_name_in(file->entry, p);
-            const std::string reason = std::string("refused: its motions do not fit ") + get_mot_db_path() +
-                                       " and rom/bone_data.bin: motion " + std::string(motion ? motion : "?").substr(0, 32) +
-                                       ": " + fault;
-            file_fatal_data_error(mot_file_path(rel_target<char>(file->entry->name)).c_str(), reason.c_str());
-            return;
-        }
-    }
-}
 
 bool relocate_mot_file(void* data, uint64_t size, uint32_t* motion_count, const char* name)
 {
@@ -390,7 +368,6 @@ void MotDataFile::release()
         data = nullptr;
     }
     motion_count = 0;
-    bones_checked = false;
     file.close(true);
 }
 

@@ -74,7 +74,6 @@ public:
     File file;
     int32_t refs = 0;
     uint32_t motion_count = 0;  // records of the loaded motion table
-    bool bones_checked = false;  // its bone lists joined to the fighters' skeleton
 };
 
 // A key and its value in one of the sorted id tables.
@@ -93,11 +92,6 @@ const char* get_mot_db_path();
 // True when a file whose name the database gives exists; otherwise the fatal data error names
 // it and the database it was named by.
 bool mot_db_named_file_exists(const char* path);
-// Joins the bone list of every motion of each loaded motion file to the fighters' skeleton,
-// once per load, once the bone database is ready (the loaders call it while they wait): a
-// motion the join finds at fault (check_mot_bone_list) refuses its file with the fatal data
-// error. No bone list is at fault: the player's walk answers every entry.
-void check_mot_file_bones();
 
 // Start-up and teardown.
 void create_mot_db_indexes();

@@ -29,13 +29,6 @@ constexpr uint32_t kNoCharacter = 21;
 void set_mot_debug_draw_option(uint32_t option);
 uint32_t get_mot_debug_draw_option();
 
-// The loaders' join of a loaded motion record's bone list (`bone_entries` entries to the end of
-// its file) to the blocks of a skeleton, before the motion plays: always empty, for no bone
-// list refuses its motion. MotBase::build_block_list reads only the entries inside the file and
-// the names inside the database's table, and answers an entry past either as no block, as it
-// does a bone the skeleton lacks; FcurveSet::set_data binds no more channels than the player's
-// channel records, and the channels past them are not evaluated.
-std::string check_mot_bone_list(const MotData* record, uint64_t bone_entries, int32_t skeleton);
 
 class MotBase {
 public:

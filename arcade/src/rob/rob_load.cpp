@@ -190,8 +190,6 @@ bool TaskRobLoad::player_loading(int32_t player) const
     if (check_objset_loaded(uint32_t(r.objset_id), false)) return true;
     if (r.item_work && r.item_work->poll_objsets()) return true;
     if (is_mot_file_busy(uint32_t(r.mot_file_a)) || is_mot_file_busy(uint32_t(r.mot_file_b))) return true;
-    // The fighter's motions are joined to its skeleton before it plays one.
-    check_mot_file_bones();
     if (is_any_mhd_file_busy() || is_ctrl_file_loading()) return true;
     for (const std::string& name : r.se_names)
         if (!name.empty() && load_sound_cuesheet_wait(name.c_str())) return true;
