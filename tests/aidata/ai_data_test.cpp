@@ -467,10 +467,13 @@ TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
     std::stringstream saved;
     saved << in.rdbuf();
     EXPECT_EQ(saved.str().rfind("#AIFTEXT\n", 0), 0u);
+    // Every key the writer writes is one the text check knows, with a value it reads whole.
     AiBrain back;
     AiFile reread(&back, "x", 9);
     const std::string bytes = saved.str();
+    ::testing::internal::CaptureStdout();
     reread.restore_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(back.learn.lists.near[0][3].size(), 30u);
     std::filesystem::current_path(old);
     std::filesystem::remove_all(pattern);

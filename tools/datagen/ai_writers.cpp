@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "arcade/src/ai/ai_preset_files.h"
+#include "arcade/src/aidata/ai_text_keys.h"
 #include "arcade/src/select/builtin_opponent_rows.h"
 #include "tools/datagen/ctrl_writers.h"
 
@@ -43,35 +44,36 @@ void put32(Bytes* b, size_t o, uint32_t v)
 std::string ai_text_file(const AiTextIn& in)
 {
     std::string out = "#AIFTEXT\n";
-    line(&out, "version", N(in.version));
-    if (!in.chara.empty()) line(&out, "chara", in.chara);
-    if (in.kamae) line(&out, "kamae", N(*in.kamae));
+    line(&out, ai_text_key(ai_key::version), N(in.version));
+    if (!in.chara.empty()) line(&out, ai_text_key(ai_key::chara), in.chara);
+    if (in.kamae) line(&out, ai_text_key(ai_key::kamae), N(*in.kamae));
     for (const std::vector<int32_t>& c : in.stand)
-        if (c.size() == 5) line(&out, "ai_stnd.km" + N(c[0]) + ".len" + N(c[1]) + ".fd" + N(c[2]) + "." + N(c[3]), N(c[4]));
+        if (c.size() == 5) line(&out, ai_text_key(ai_key::stnd_cell, {c[0], c[1], c[2], c[3]}), N(c[4]));
     for (const AiTextIn::List& l : in.lists) {
         for (size_t k = 0; k < l.elements.size(); ++k) {
-            line(&out, l.name + "." + N(int64_t(k)) + ".index", N(l.elements[k].index));
-            line(&out, l.name + "." + N(int64_t(k)) + ".count", N(l.elements[k].count));
+            const std::string prefix = ai_text_list_prefix(l.name, int64_t(k));
+            line(&out, prefix + ai_key::entry_index.pattern, N(l.elements[k].index));
+            line(&out, prefix + ai_key::entry_count.pattern, N(l.elements[k].count));
         }
-        line(&out, l.name + ".length", N(l.length ? *l.length : int64_t(l.elements.size())));
+        line(&out, ai_text_list_length(l.name), N(l.length ? *l.length : int64_t(l.elements.size())));
     }
-    for (size_t n = 0; n < in.combos.size(); ++n) {
-        const AiComboIn& c = in.combos[n];
-        const std::string p = "ai_comb." + N(int64_t(n)) + ".";
-        line(&out, p + "kver", N(c.kver));
-        line(&out, p + "cmbdmg", N(c.cmbdmg));
-        line(&out, p + "cmbcnt", N(c.cmbcnt));
+    for (size_t i = 0; i < in.combos.size(); ++i) {
+        const AiComboIn& c = in.combos[i];
+        const int64_t n = int64_t(i);
+        line(&out, ai_text_key(ai_key::comb_kver, {n}), N(c.kver));
+        line(&out, ai_text_key(ai_key::comb_cmbdmg, {n}), N(c.cmbdmg));
+        line(&out, ai_text_key(ai_key::comb_cmbcnt, {n}), N(c.cmbcnt));
         std::string motions, keys, cond;
         for (const auto& m : c.motions) motions += (motions.empty() ? "" : ",") + N(uint32_t(m.first)) + "|" + N(m.second);
         for (const auto& k : c.keys) keys += (keys.empty() ? "" : ", ") + N(k.first) + "," + N(k.second);
         for (int32_t bit = 9; bit >= 0; --bit) cond += (c.cond >> bit & 1u) ? '1' : '0';
-        line(&out, p + "motnum", motions);
-        line(&out, p + "input", keys);
-        line(&out, p + "cond", cond);
-        line(&out, p + "chr_normal", counts(c.chr_normal));
-        line(&out, p + "chr_mirror", counts(c.chr_mirror));
+        line(&out, ai_text_key(ai_key::comb_motnum, {n}), motions);
+        line(&out, ai_text_key(ai_key::comb_input, {n}), keys);
+        line(&out, ai_text_key(ai_key::comb_cond, {n}), cond);
+        line(&out, ai_text_key(ai_key::comb_chr_normal, {n}), counts(c.chr_normal));
+        line(&out, ai_text_key(ai_key::comb_chr_mirror, {n}), counts(c.chr_mirror));
     }
-    if (!in.combos.empty()) line(&out, "ai_comb.length", N(int64_t(in.combos.size())));
+    if (!in.combos.empty()) line(&out, ai_text_key(ai_key::comb_length), N(int64_t(in.combos.size())));
     for (const auto& e : in.extra) line(&out, e.first, e.second);
     return out;
 }
@@ -191,13 +193,13 @@ Bytes ai_sample_file(const AiSampleFile& f)
             t.stand.push_back({0, c, row, 0, 20});
             t.stand.push_back({0, c, row, 6, 30});
         }
-        t.lists.push_back({"ai_atak.near.km0.fd" + std::to_string(row), entries, {}});
+        t.lists.push_back({ai_text_key(ai_key::atak_near.name, {0, row}), entries, {}});
     }
     t.stand.push_back({0, 2, 3, 6, 30});
     t.stand.push_back({0, 3, 3, 6, 30});
-    t.lists.push_back({"ai_atak.far.km0", {{2, 4}}, {}});
+    t.lists.push_back({ai_text_key(ai_key::atak_far.name, {0}), {{2, 4}}, {}});
     t.combos = {combo};
-    t.extra = {{"ai_defs.guard_ta", "6"}, {"ai_defs.damage_mid", "4"}};
+    t.extra = {{ai_text_key(ai_key::defs_guard_ta), "6"}, {ai_text_key(ai_key::defs_damage_mid), "4"}};
     const std::string text = ai_text_file(t);
     return Bytes(text.begin(), text.end());
 }

@@ -7,12 +7,15 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "arcade/src/ai/ai_brain.h"
 #include "arcade/src/aidata/ai_data_record.h"
+#include "arcade/src/aidata/ai_text_keys.h"
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/rob/rob_impl.h"
 #include "fw/prj/prj_properties.h"
@@ -20,8 +23,6 @@
 #include "fw/prj/prj_assert.h"
 
 namespace {
-
-std::string N(int64_t n) { return std::to_string(n); }
 
 // The framework's getters as the reader uses them: an absent key reads as 0 (0.0).
 int32_t get_int(Properties* p, const std::string& key)
@@ -34,15 +35,10 @@ float get_float(Properties* p, const std::string& key)
     const std::string* v = p->at(key);
     return v ? prj::string_to_float(*v) : 0.0f;
 }
-void set_int(Properties* p, const std::string& key, int64_t v) { p->set_property(key, N(v)); }
+void set_int(Properties* p, const std::string& key, int64_t v) { p->set_property(key, std::to_string(v)); }
 
 // A stance count as the loops may use it: 0 to 7 (a larger or negative value reads as 7).
 int32_t stance_bound(int32_t kamae) { return kamae < 0 || kamae > 7 ? 7 : kamae; }
-
-std::string stnd_cell(int32_t s, int32_t c, int32_t r, int32_t k)
-{
-    return "ai_stnd.km" + N(s) + ".len" + N(c) + ".fd" + N(r) + "." + N(k);
-}
 
 // Every stand cell the file carries: classes 0 and 1 whole, row 3 of classes 2 and 3.
 template <class F>
@@ -60,38 +56,38 @@ void each_cell(int32_t stances, F&& f)
 
 void ai_text_read_entry(Properties* p, const std::string& prefix, AiAttackList* list)
 {
-    list->push_back({uint16_t(get_int(p, prefix + "index")), uint16_t(get_int(p, prefix + "count"))});
+    list->push_back({uint16_t(get_int(p, prefix + ai_key::entry_index.pattern)), uint16_t(get_int(p, prefix + ai_key::entry_count.pattern))});
 }
 
 void ai_text_write_entry(Properties* p, const std::string& prefix, const AI_AIAttackData& e)
 {
-    set_int(p, prefix + "index", e.index);
-    set_int(p, prefix + "count", e.weight);
+    set_int(p, prefix + ai_key::entry_index.pattern, e.index);
+    set_int(p, prefix + ai_key::entry_count.pattern, e.weight);
 }
 
 namespace {
 
-// A list of up to `cap` elements under a name: "<name>.length" and "<name>.<k>.index/count".
-void read_list(Properties* p, const std::string& name, uint32_t cap, AiAttackList* list)
+// A list of up to its cap elements under its name with `numbers` in place: its length key and
+// its elements' index and count keys.
+void read_list(Properties* p, const AiTextList& kind, std::initializer_list<int64_t> numbers, AiAttackList* list)
 {
-    const uint32_t length = std::min(uint32_t(get_int(p, name + ".length")), cap);
-    for (uint32_t k = 0; k < length; ++k) ai_text_read_entry(p, name + "." + N(k) + ".", list);
+    const std::string name = ai_text_key(kind.name, numbers);
+    const uint32_t length = std::min(uint32_t(get_int(p, ai_text_list_length(name))), kind.cap);
+    for (uint32_t k = 0; k < length; ++k) ai_text_read_entry(p, ai_text_list_prefix(name, k), list);
 }
 
-void write_list(Properties* p, const std::string& name, size_t cap, const AiAttackList& list)
+void write_list(Properties* p, const AiTextList& kind, std::initializer_list<int64_t> numbers, const AiAttackList& list)
 {
-    size_t n = 0;
+    const std::string name = ai_text_key(kind.name, numbers);
+    int64_t n = 0;
     for (const AI_AIAttackData& e : list) {
-        if (n == cap) break;
+        if (n == kind.cap) break;
         if (e.index == kAiNoEntry) continue;
-        ai_text_write_entry(p, name + "." + N(int64_t(n)) + ".", e);
+        ai_text_write_entry(p, ai_text_list_prefix(name, n), e);
         ++n;
     }
-    set_int(p, name + ".length", int64_t(n));
+    set_int(p, ai_text_list_length(name), n);
 }
-
-std::string near_name(int32_t s, int32_t r) { return "ai_atak.near.km" + N(s) + ".fd" + N(r); }
-std::string far_name(int32_t s) { return "ai_atak.far.km" + N(s); }
 
 }  // namespace
 
@@ -104,27 +100,29 @@ void ai_text_read_stnd(AiLearnedMemory* l, Properties* p, int32_t stances)
         for (AiDefenceEntry& e : row) e = {};
     l->start_stance[0] = l->start_stance[1] = 0;
     each_cell(stances, [&](int32_t s, int32_t c, int32_t r, int32_t k) {
-        l->defence.entries[s][c][r].counts[k] = uint16_t(get_int(p, stnd_cell(s, c, r, k)));
+        l->defence.entries[s][c][r].counts[k] = uint16_t(get_int(p, ai_text_key(ai_key::stnd_cell, {s, c, r, k})));
     });
     for (int32_t s = 0; s < stances; ++s)
         for (int32_t k = 0; k < 7; ++k) {
-            l->rows[0][s].counts[k] = uint16_t(get_int(p, "ai_stnd.km" + N(s) + "." + N(k) + ".d_count"));
-            l->rows[1][s].counts[k] = uint16_t(get_int(p, "ai_stnd.km" + N(s) + "." + N(k) + ".dp_count"));
+            l->rows[0][s].counts[k] = uint16_t(get_int(p, ai_text_key(ai_key::stnd_d_count, {s, k})));
+            l->rows[1][s].counts[k] = uint16_t(get_int(p, ai_text_key(ai_key::stnd_dp_count, {s, k})));
         }
-    l->start_stance[0] = uint8_t(get_int(p, "ai_stnd.stkm0"));
-    l->start_stance[1] = uint8_t(get_int(p, "ai_stnd.stkm1"));
+    l->start_stance[0] = uint8_t(get_int(p, ai_text_key(ai_key::stnd_stkm0)));
+    l->start_stance[1] = uint8_t(get_int(p, ai_text_key(ai_key::stnd_stkm1)));
 }
 
 void ai_text_write_stnd(const AiLearnedMemory& l, Properties* p, int32_t stances)
 {
-    each_cell(stances, [&](int32_t s, int32_t c, int32_t r, int32_t k) { set_int(p, stnd_cell(s, c, r, k), l.defence.entries[s][c][r].counts[k]); });
+    each_cell(stances, [&](int32_t s, int32_t c, int32_t r, int32_t k) {
+        set_int(p, ai_text_key(ai_key::stnd_cell, {s, c, r, k}), l.defence.entries[s][c][r].counts[k]);
+    });
     for (int32_t s = 0; s < stances; ++s)
         for (int32_t k = 0; k < 7; ++k) {
-            set_int(p, "ai_stnd.km" + N(s) + "." + N(k) + ".d_count", l.rows[0][s].counts[k]);
-            set_int(p, "ai_stnd.km" + N(s) + "." + N(k) + ".dp_count", l.rows[1][s].counts[k]);
+            set_int(p, ai_text_key(ai_key::stnd_d_count, {s, k}), l.rows[0][s].counts[k]);
+            set_int(p, ai_text_key(ai_key::stnd_dp_count, {s, k}), l.rows[1][s].counts[k]);
         }
-    set_int(p, "ai_stnd.stkm0", l.start_stance[0]);
-    set_int(p, "ai_stnd.stkm1", l.start_stance[1]);
+    set_int(p, ai_text_key(ai_key::stnd_stkm0), l.start_stance[0]);
+    set_int(p, ai_text_key(ai_key::stnd_stkm1), l.start_stance[1]);
 }
 
 namespace {
@@ -133,10 +131,10 @@ namespace {
 template <class F>
 void each_short_list(F&& f)
 {
-    f("ai_atak.rp_fr", -1);
-    f("ai_atak.rp_bk", -2);
-    for (int32_t n = 0; n < 8; ++n) f("ai_atak.ex." + N(n), n);
-    f("ai_atak.cancel", 8);
+    f(ai_key::atak_rp_fr, {}, -1);
+    f(ai_key::atak_rp_bk, {}, -2);
+    for (int32_t n = 0; n < 8; ++n) f(ai_key::atak_ex, {n}, n);
+    f(ai_key::atak_cancel, {}, 8);
 }
 
 AiAttackList* short_list(AiLearnedMemory* l, int32_t which)
@@ -150,24 +148,27 @@ void ai_text_read_atak(AiLearnedMemory* l, Properties* p, int32_t stances)
 {
     ai_attack_table_clear(l);
     for (int32_t s = 0; s < stances; ++s) {
-        for (int32_t r = 0; r < 7; ++r) read_list(p, near_name(s, r), 64, &l->lists.near[s][r]);
-        read_list(p, far_name(s), 64, &l->lists.far[s]);
+        for (int32_t r = 0; r < 7; ++r) read_list(p, ai_key::atak_near, {s, r}, &l->lists.near[s][r]);
+        read_list(p, ai_key::atak_far, {s}, &l->lists.far[s]);
     }
-    each_short_list([&](const std::string& name, int32_t which) { read_list(p, name, 8, short_list(l, which)); });
-    l->attack.returns = {uint16_t(get_int(p, "ai_atak.counter_success")), uint16_t(get_int(p, "ai_atak.counter_failed"))};
+    each_short_list([&](const AiTextList& kind, std::initializer_list<int64_t> numbers, int32_t which) {
+        read_list(p, kind, numbers, short_list(l, which));
+    });
+    l->attack.returns = {uint16_t(get_int(p, ai_text_key(ai_key::atak_counter_success))),
+                         uint16_t(get_int(p, ai_text_key(ai_key::atak_counter_failed)))};
 }
 
 void ai_text_write_atak(const AiLearnedMemory& l, Properties* p, int32_t stances)
 {
     for (int32_t s = 0; s < stances; ++s) {
-        for (int32_t r = 0; r < 7; ++r) write_list(p, near_name(s, r), 64, l.lists.near[s][r]);
-        write_list(p, far_name(s), 64, l.lists.far[s]);
+        for (int32_t r = 0; r < 7; ++r) write_list(p, ai_key::atak_near, {s, r}, l.lists.near[s][r]);
+        write_list(p, ai_key::atak_far, {s}, l.lists.far[s]);
     }
-    each_short_list([&](const std::string& name, int32_t which) {
-        write_list(p, name, 8, *short_list(const_cast<AiLearnedMemory*>(&l), which));
+    each_short_list([&](const AiTextList& kind, std::initializer_list<int64_t> numbers, int32_t which) {
+        write_list(p, kind, numbers, *short_list(const_cast<AiLearnedMemory*>(&l), which));
     });
-    set_int(p, "ai_atak.counter_success", l.attack.returns.yes);
-    set_int(p, "ai_atak.counter_failed", l.attack.returns.no);
+    set_int(p, ai_text_key(ai_key::atak_counter_success), l.attack.returns.yes);
+    set_int(p, ai_text_key(ai_key::atak_counter_failed), l.attack.returns.no);
 }
 
 namespace {
@@ -177,42 +178,42 @@ namespace {
 template <class B, class F>
 void defs_keys(B& d, F&& f)
 {
-    f("ai_defs.guard_ta", d.stand.yes);
-    f("ai_defs.guard_sy", d.crouch.yes);
-    f("ai_defs.damage_mid", d.stand.no);
-    f("ai_defs.damage_low", d.crouch.no);
+    f(ai_text_key(ai_key::defs_guard_ta), d.stand.yes);
+    f(ai_text_key(ai_key::defs_guard_sy), d.crouch.yes);
+    f(ai_text_key(ai_key::defs_damage_mid), d.stand.no);
+    f(ai_text_key(ai_key::defs_damage_low), d.crouch.no);
 }
 
 template <class B, class F>
 void nuke_keys(B& n, F&& f)
 {
     for (int32_t k = 0; k < 7; ++k) {
-        f("ai_nuke." + N(k) + ".nuke_count", n.yes[k]);
-        f("ai_nuke." + N(k) + ".miss_count", n.no[k]);
+        f(ai_text_key(ai_key::nuke_nuke_count, {k}), n.yes[k]);
+        f(ai_text_key(ai_key::nuke_miss_count, {k}), n.no[k]);
     }
 }
 
 template <class B, class F>
 void ukmi_keys(B& u, F&& f)
 {
-    f("ai_ukmi.ukemi_count", u.pair.yes);
-    f("ai_ukmi.no_count", u.pair.no);
+    f(ai_text_key(ai_key::ukmi_ukemi_count), u.pair.yes);
+    f(ai_text_key(ai_key::ukmi_no_count), u.pair.no);
 }
 
 template <class B, class F>
 void rise_keys(B& r, F&& f)
 {
-    f("ai_rise.no_attack", r.counts[0]);
-    f("ai_rise.middle", r.counts[1]);
-    f("ai_rise.low", r.counts[2]);
+    f(ai_text_key(ai_key::rise_no_attack), r.counts[0]);
+    f(ai_text_key(ai_key::rise_middle), r.counts[1]);
+    f(ai_text_key(ai_key::rise_low), r.counts[2]);
 }
 
 template <class B, class F>
 void rpwk_keys(B& r, F&& f)
 {
     for (int32_t k = 0; k < 3; ++k) {
-        f("ai_rpwk." + N(k) + ".fr_count", r.counters[1][k]);
-        f("ai_rpwk." + N(k) + ".bk_count", r.counters[0][k]);
+        f(ai_text_key(ai_key::rpwk_fr_count, {k}), r.counters[1][k]);
+        f(ai_text_key(ai_key::rpwk_bk_count, {k}), r.counters[0][k]);
     }
 }
 
@@ -220,9 +221,9 @@ template <class B, class F>
 void intr_keys(B& c, F&& f)
 {
     for (int32_t k = 0; k < 14; ++k) {
-        f("ai_intr." + N(k) + ".count_none", c.counts[k][0]);
-        f("ai_intr." + N(k) + ".count_down", c.counts[k][1]);
-        f("ai_intr." + N(k) + ".count_jump", c.counts[k][2]);
+        f(ai_text_key(ai_key::intr_count_none, {k}), c.counts[k][0]);
+        f(ai_text_key(ai_key::intr_count_down, {k}), c.counts[k][1]);
+        f(ai_text_key(ai_key::intr_count_jump, {k}), c.counts[k][2]);
     }
 }
 
@@ -256,15 +257,15 @@ void ai_text_write_rise(const AiThreeWay& r, Properties* p) { rise_keys(r, write
 
 void ai_text_read_rpwk(AiRisingRecord* r, Properties* p)
 {
-    r->distance_sum[1] = get_float(p, "ai_rpwk.fr_ttl_len");
-    r->distance_sum[0] = get_float(p, "ai_rpwk.bk_ttl_len");
+    r->distance_sum[1] = get_float(p, ai_text_key(ai_key::rpwk_fr_ttl_len));
+    r->distance_sum[0] = get_float(p, ai_text_key(ai_key::rpwk_bk_ttl_len));
     rpwk_keys(*r, reader(p));
 }
 
 void ai_text_write_rpwk(const AiRisingRecord& r, Properties* p)
 {
-    set_float(p, "ai_rpwk.fr_ttl_len", r.distance_sum[1]);
-    set_float(p, "ai_rpwk.bk_ttl_len", r.distance_sum[0]);
+    set_float(p, ai_text_key(ai_key::rpwk_fr_ttl_len), r.distance_sum[1]);
+    set_float(p, ai_text_key(ai_key::rpwk_bk_ttl_len), r.distance_sum[0]);
     rpwk_keys(r, writer(p));
 }
 
@@ -274,11 +275,10 @@ void ai_text_write_intr(const AiCounterMoves& c, Properties* p) { intr_keys(c, w
 void ai_text_read_hinp(AiMovePairs* m, Properties* p)
 {
     for (AiMovePairSlot& s : m->slots) s = {-1, {0, 0}};
-    const uint32_t length = std::min(uint32_t(get_int(p, "ai_hinp.length")), 16u);
-    for (uint32_t k = 0; k < length; ++k) {
-        const std::string e = "ai_hinp." + N(k) + ".";
-        m->slots[k] = {get_int(p, e + "motnum"), {uint16_t(get_int(p, e + "success")), uint16_t(get_int(p, e + "failed"))}};
-    }
+    const uint32_t length = std::min(uint32_t(get_int(p, ai_text_key(ai_key::hinp_length))), 16u);
+    for (int64_t k = 0; k < length; ++k)
+        m->slots[k] = {get_int(p, ai_text_key(ai_key::hinp_motnum, {k})),
+                       {uint16_t(get_int(p, ai_text_key(ai_key::hinp_success, {k}))), uint16_t(get_int(p, ai_text_key(ai_key::hinp_failed, {k})))}};
 }
 
 void ai_text_write_hinp(const AiMovePairs& m, Properties* p)
@@ -286,129 +286,85 @@ void ai_text_write_hinp(const AiMovePairs& m, Properties* p)
     int64_t n = 0;
     for (const AiMovePairSlot& s : m.slots) {
         if (s.motion == -1) continue;
-        const std::string e = "ai_hinp." + N(n++) + ".";
-        set_int(p, e + "motnum", s.motion);
-        set_int(p, e + "success", s.counts[0]);
-        set_int(p, e + "failed", s.counts[1]);
+        set_int(p, ai_text_key(ai_key::hinp_motnum, {n}), s.motion);
+        set_int(p, ai_text_key(ai_key::hinp_success, {n}), s.counts[0]);
+        set_int(p, ai_text_key(ai_key::hinp_failed, {n}), s.counts[1]);
+        ++n;
     }
-    set_int(p, "ai_hinp.length", n);
+    set_int(p, ai_text_key(ai_key::hinp_length), n);
 }
 
 // The reserved pairs: a motion number and two 16-bit counts in the second word.
 void ai_text_read_cancel(AiReservedPair* pairs, Properties* p)
 {
     for (int32_t k = 0; k < 8; ++k) {
-        const std::string e = "ai_cancel." + N(k) + ".";
-        pairs[k].first = get_int(p, e + "motnum");
-        pairs[k].second = int32_t(uint32_t(uint16_t(get_int(p, e + "cancel"))) | uint32_t(uint16_t(get_int(p, e + "normal"))) << 16);
+        pairs[k].first = get_int(p, ai_text_key(ai_key::cancel_motnum, {k}));
+        pairs[k].second = int32_t(uint32_t(uint16_t(get_int(p, ai_text_key(ai_key::cancel_cancel, {k})))) |
+                                  uint32_t(uint16_t(get_int(p, ai_text_key(ai_key::cancel_normal, {k})))) << 16);
     }
 }
 
 void ai_text_write_cancel(const AiReservedPair* pairs, Properties* p)
 {
     for (int32_t k = 0; k < 8; ++k) {
-        const std::string e = "ai_cancel." + N(k) + ".";
-        set_int(p, e + "motnum", pairs[k].first);
-        set_int(p, e + "cancel", uint32_t(pairs[k].second) & 0xFFFF);
-        set_int(p, e + "normal", uint32_t(pairs[k].second) >> 16);
+        set_int(p, ai_text_key(ai_key::cancel_motnum, {k}), pairs[k].first);
+        set_int(p, ai_text_key(ai_key::cancel_cancel, {k}), uint32_t(pairs[k].second) & 0xFFFF);
+        set_int(p, ai_text_key(ai_key::cancel_normal, {k}), uint32_t(pairs[k].second) >> 16);
     }
 }
 
 namespace {
 
-// How a value of the file is read.
-enum class ValueKind : uint8_t { Int, Float, Text, Motions, Inputs, Cond, Counts };
-
-// The keys of the file, "#" standing for a decimal number without sign or leading zeros.
-struct KeyPattern {
-    const char* pattern;
-    ValueKind kind;
+// The keys an AI file carries besides its attack lists' (the "ai_intr" group is none of them).
+constexpr const AiTextKey* kFileKeys[] = {
+    &ai_key::version, &ai_key::chara, &ai_key::kamae,
+    &ai_key::comb_length, &ai_key::comb_kver, &ai_key::comb_cmbdmg, &ai_key::comb_cmbcnt, &ai_key::comb_motnum,
+    &ai_key::comb_input, &ai_key::comb_cond, &ai_key::comb_chr_normal, &ai_key::comb_chr_mirror,
+    &ai_key::stnd_cell, &ai_key::stnd_d_count, &ai_key::stnd_dp_count, &ai_key::stnd_stkm0, &ai_key::stnd_stkm1,
+    &ai_key::atak_counter_success, &ai_key::atak_counter_failed,
+    &ai_key::defs_guard_ta, &ai_key::defs_guard_sy, &ai_key::defs_damage_mid, &ai_key::defs_damage_low,
+    &ai_key::nuke_nuke_count, &ai_key::nuke_miss_count,
+    &ai_key::ukmi_ukemi_count, &ai_key::ukmi_no_count,
+    &ai_key::rise_no_attack, &ai_key::rise_middle, &ai_key::rise_low,
+    &ai_key::hinp_length, &ai_key::hinp_motnum, &ai_key::hinp_success, &ai_key::hinp_failed,
+    &ai_key::rpwk_fr_ttl_len, &ai_key::rpwk_bk_ttl_len, &ai_key::rpwk_fr_count, &ai_key::rpwk_bk_count,
+    &ai_key::cancel_motnum, &ai_key::cancel_cancel, &ai_key::cancel_normal,
 };
-constexpr KeyPattern kKeyPatterns[] = {
-    {"version", ValueKind::Int},
-    {"chara", ValueKind::Text},
-    {"kamae", ValueKind::Int},
-    {"ai_comb.length", ValueKind::Int},
-    {"ai_comb.#.kver", ValueKind::Int},
-    {"ai_comb.#.cmbdmg", ValueKind::Int},
-    {"ai_comb.#.cmbcnt", ValueKind::Int},
-    {"ai_comb.#.motnum", ValueKind::Motions},
-    {"ai_comb.#.input", ValueKind::Inputs},
-    {"ai_comb.#.cond", ValueKind::Cond},
-    {"ai_comb.#.chr_normal", ValueKind::Counts},
-    {"ai_comb.#.chr_mirror", ValueKind::Counts},
-    {"ai_stnd.km#.len#.fd#.#", ValueKind::Int},
-    {"ai_stnd.km#.#.d_count", ValueKind::Int},
-    {"ai_stnd.km#.#.dp_count", ValueKind::Int},
-    {"ai_stnd.stkm0", ValueKind::Int},
-    {"ai_stnd.stkm1", ValueKind::Int},
-    {"ai_atak.near.km#.fd#.length", ValueKind::Int},
-    {"ai_atak.near.km#.fd#.#.index", ValueKind::Int},
-    {"ai_atak.near.km#.fd#.#.count", ValueKind::Int},
-    {"ai_atak.far.km#.length", ValueKind::Int},
-    {"ai_atak.far.km#.#.index", ValueKind::Int},
-    {"ai_atak.far.km#.#.count", ValueKind::Int},
-    {"ai_atak.rp_fr.length", ValueKind::Int},
-    {"ai_atak.rp_fr.#.index", ValueKind::Int},
-    {"ai_atak.rp_fr.#.count", ValueKind::Int},
-    {"ai_atak.rp_bk.length", ValueKind::Int},
-    {"ai_atak.rp_bk.#.index", ValueKind::Int},
-    {"ai_atak.rp_bk.#.count", ValueKind::Int},
-    {"ai_atak.ex.#.length", ValueKind::Int},
-    {"ai_atak.ex.#.#.index", ValueKind::Int},
-    {"ai_atak.ex.#.#.count", ValueKind::Int},
-    {"ai_atak.cancel.length", ValueKind::Int},
-    {"ai_atak.cancel.#.index", ValueKind::Int},
-    {"ai_atak.cancel.#.count", ValueKind::Int},
-    {"ai_atak.counter_success", ValueKind::Int},
-    {"ai_atak.counter_failed", ValueKind::Int},
-    {"ai_defs.guard_ta", ValueKind::Int},
-    {"ai_defs.guard_sy", ValueKind::Int},
-    {"ai_defs.damage_mid", ValueKind::Int},
-    {"ai_defs.damage_low", ValueKind::Int},
-    {"ai_nuke.#.nuke_count", ValueKind::Int},
-    {"ai_nuke.#.miss_count", ValueKind::Int},
-    {"ai_ukmi.ukemi_count", ValueKind::Int},
-    {"ai_ukmi.no_count", ValueKind::Int},
-    {"ai_rise.no_attack", ValueKind::Int},
-    {"ai_rise.middle", ValueKind::Int},
-    {"ai_rise.low", ValueKind::Int},
-    {"ai_hinp.length", ValueKind::Int},
-    {"ai_hinp.#.motnum", ValueKind::Int},
-    {"ai_hinp.#.success", ValueKind::Int},
-    {"ai_hinp.#.failed", ValueKind::Int},
-    {"ai_rpwk.fr_ttl_len", ValueKind::Float},
-    {"ai_rpwk.bk_ttl_len", ValueKind::Float},
-    {"ai_rpwk.#.fr_count", ValueKind::Int},
-    {"ai_rpwk.#.bk_count", ValueKind::Int},
-    {"ai_cancel.#.motnum", ValueKind::Int},
-    {"ai_cancel.#.cancel", ValueKind::Int},
-    {"ai_cancel.#.normal", ValueKind::Int},
+constexpr const AiTextList* kFileLists[] = {
+    &ai_key::atak_near, &ai_key::atak_far, &ai_key::atak_rp_fr, &ai_key::atak_rp_bk, &ai_key::atak_ex, &ai_key::atak_cancel,
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool matches(const char* pattern, std::string_view key)
+// Whether the key is the pattern pieces joined.
+bool matches(std::initializer_list<const char*> pieces, std::string_view key)
 {
     size_t at = 0;
-    for (; *pattern; ++pattern) {
-        if (*pattern != '#') {
-            if (at == key.size() || key[at] != *pattern) return false;
-            ++at;
-            continue;
+    for (const char* piece : pieces)
+        for (const char* pattern = piece; *pattern; ++pattern) {
+            if (*pattern != '#') {
+                if (at == key.size() || key[at] != *pattern) return false;
+                ++at;
+                continue;
+            }
+            const size_t first = at;
+            while (at < key.size() && is_digit(key[at]) && at - first < 9) ++at;
+            if (at == first || (key[first] == '0' && at - first > 1) || (at < key.size() && is_digit(key[at]))) return false;
         }
-        const size_t first = at;
-        while (at < key.size() && is_digit(key[at]) && at - first < 9) ++at;
-        if (at == first || (key[first] == '0' && at - first > 1) || (at < key.size() && is_digit(key[at]))) return false;
-    }
     return at == key.size();
 }
 
-const KeyPattern* pattern_of(std::string_view key)
+// How the reader takes the value of a key of the file; none for a key of no pattern of it.
+std::optional<AiTextValue> value_of(std::string_view key)
 {
-    for (const KeyPattern& k : kKeyPatterns)
-        if (matches(k.pattern, key)) return &k;
-    return nullptr;
+    for (const AiTextKey* k : kFileKeys)
+        if (matches({k->pattern}, key)) return k->value;
+    for (const AiTextList* l : kFileLists) {
+        if (matches({l->name, ai_key::length_suffix}, key)) return AiTextValue::Int;
+        for (const AiTextKey* field : {&ai_key::entry_index, &ai_key::entry_count})
+            if (matches({l->name, ai_key::entry_infix, field->pattern}, key)) return field->value;
+    }
+    return std::nullopt;
 }
 
 // Whether the conversion the reader takes a number with (the C runtime's strtol, strtoul or
@@ -436,13 +392,13 @@ bool whole_numbers(const std::string& text, const char* delimiters, size_t per =
 }
 
 // Whether the reader takes the value as it stands, as its parser for the key's kind reads it.
-bool readable(ValueKind kind, const std::string& v)
+bool readable(AiTextValue kind, const std::string& v)
 {
     switch (kind) {
-    case ValueKind::Int: return whole_number(v, false);
-    case ValueKind::Float: return whole_number(v, true);
-    case ValueKind::Text: return true;
-    case ValueKind::Motions: {
+    case AiTextValue::Int: return whole_number(v, false);
+    case AiTextValue::Float: return whole_number(v, true);
+    case AiTextValue::Text: return true;
+    case AiTextValue::Motions: {
         // "motion|flag" pairs between commas: a piece without its flag is passed over.
         std::vector<std::string> pieces;
         prj::split_any_of(pieces, v, ",");
@@ -453,13 +409,13 @@ bool readable(ValueKind kind, const std::string& v)
         }
         return true;
     }
-    case ValueKind::Inputs: return whole_numbers(v, ",", 2);  // a key without its count is dropped
-    case ValueKind::Cond: {
+    case AiTextValue::Inputs: return whole_numbers(v, ",", 2);  // a key without its count is dropped
+    case AiTextValue::Cond: {
         // The first ten characters, each "0" or "1"; any other makes the condition 0.
         const std::string first = v.substr(0, 10);
         return std::all_of(first.begin(), first.end(), [](char c) { return c == '0' || c == '1'; });
     }
-    case ValueKind::Counts: return whole_numbers(v, "|");
+    case AiTextValue::Counts: return whole_numbers(v, "|");
     }
     return false;
 }
@@ -489,10 +445,10 @@ void ai_file_check_text(Properties* p, const std::string& path)
     size_t unknown = 0, unreadable = 0;
     std::string first_unknown, first_unreadable;
     for (const auto& [key, value] : p->map()) {
-        const KeyPattern* k = pattern_of(key);
-        if (!k) {
+        const std::optional<AiTextValue> kind = value_of(key);
+        if (!kind) {
             if (unknown++ == 0) first_unknown = shown(key);
-        } else if (!readable(k->kind, value)) {
+        } else if (!readable(*kind, value)) {
             if (unreadable++ == 0) first_unreadable = shown(key) + "=" + shown(value);
         }
     }
@@ -511,11 +467,11 @@ void ai_file_check_text(Properties* p, const std::string& path)
 
 void ai_file_read_text(AiBrain* b, Properties* p)
 {
-    const int32_t version = get_int(p, "version");
+    const int32_t version = get_int(p, ai_text_key(ai_key::version));
     if (uint32_t(version) != kAiDataVersion) prj::print("ai_data version error:%X:%X\n", uint32_t(version), kAiDataVersion);
-    const std::string* chara = p->get_property("chara");
+    const std::string* chara = p->get_property(ai_text_key(ai_key::chara));
     b->last_chara = chara ? find_chara_id_by_name(chara->c_str()) : 21;
-    const int32_t stances = stance_bound(get_int(p, "kamae"));
+    const int32_t stances = stance_bound(get_int(p, ai_text_key(ai_key::kamae)));
     AiLearnedMemory& l = b->learn;
 
     ai_combo_read(&b->combos, p);
@@ -536,13 +492,13 @@ void ai_file_read_text(AiBrain* b, Properties* p)
 
 void ai_file_write_text(const AiBrain* b, Properties* p)
 {
-    set_int(p, "version", kAiDataVersion);
+    set_int(p, ai_text_key(ai_key::version), kAiDataVersion);
     int32_t stances = 7;
     if (b->own) {
-        if (const char* code = get_chara_file_code(b->own->get_chara_id())) p->set_property("chara", code);
+        if (const char* code = get_chara_file_code(b->own->get_chara_id())) p->set_property(ai_text_key(ai_key::chara), code);
         stances = std::clamp(b->own->get_kamae_count(), 1, 7);
     }
-    set_int(p, "kamae", stances);
+    set_int(p, ai_text_key(ai_key::kamae), stances);
     const AiLearnedMemory& l = b->learn;
     ai_combo_write(&b->combos, p);
     ai_text_write_stnd(l, p, stances);
