@@ -91,12 +91,6 @@ std::string mot_file_path(const char* name)
     return file_exists(archive.c_str()) ? archive : std::string("rom/mot_") + name + ".bin";
 }
 
-const char* motion_name_in(const MotDbFileEntry* entry, uint32_t position)
-{
-    const auto* names = rel_target<Unaligned<int32_t>>(entry->motion_names);
-    return names && position < entry->count ? rel_target<char>(names[position]) : nullptr;
-}
-
 // Checks the database and notes every offset field; false when it must be refused.
 bool walk_database(DataReloc& r)
 {
