@@ -50,6 +50,17 @@ public:
     std::vector<int32_t> moves, cancels, decides;
 };
 
+// Starts an unframed help line of the text "help" and runs its first frame.
+bool start_unframed_help(TaskWindowExplain& help, ConsoleScreen& screen)
+{
+    help.reset_text();
+    help.framed = 0;
+    help.text = "help";
+    if (!start_task(&help, "MENU_EXPLAIN")) return false;
+    screen.frame();
+    return true;
+}
+
 class ConsoleMenu : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(screen.start()); }
@@ -314,11 +325,7 @@ TEST_F(ConsoleWindow, AHelpLineKilledWhileOpeningOpensThenCloses)
 TEST_F(ConsoleWindow, AnUnframedHelpLineShowsAfterTheOpeningFrames)
 {
     TaskWindowExplain help;
-    help.reset_text();
-    help.framed = 0;
-    help.text = "help";
-    ASSERT_TRUE(start_task(&help, "MENU_EXPLAIN"));
-    screen.frame();
+    ASSERT_TRUE(start_unframed_help(help, screen));
     ASSERT_EQ(help.open_frames, int32_t(marker("cmn_win_b_01", "neu_s")));
     ASSERT_GT(help.open_frames, 2);
     int first = -1;
@@ -456,11 +463,7 @@ TEST(ConsoleWindowArt, AHelpLineCountsAMarkerBeyondItsRangeAtItsLimitAndOneThatI
         screen.extra_files = {{"rom/2d/aet_cmn.bin", cmn.bytes}};
         ASSERT_TRUE(screen.start());
         TaskWindowExplain help;
-        help.reset_text();
-        help.framed = 0;
-        help.text = "help";
-        ASSERT_TRUE(start_task(&help, "MENU_EXPLAIN"));
-        screen.frame();
+        ASSERT_TRUE(start_unframed_help(help, screen));
         EXPECT_EQ(help.open_frames, c.frames) << c.frame;
         EXPECT_EQ(screen.printed("help").empty(), c.frames > 1) << c.frame;
         help.close_now();
