@@ -392,6 +392,15 @@ void aet_seeds()
     timeless.comps[1].layers[0].time_scale = std::numeric_limits<float>::quiet_NaN();
     timeless.comps[0].layers[0].offset = std::numeric_limits<float>::quiet_NaN();
     seed("aet_set", "timeless", datagen::aet_set_image({timeless}));
+    // Frames that are not finite: a scene without an end at a rate that is no number, a layer
+    // over every frame, a marker that is no number.
+    datagen::AetSceneIn unbounded = scene;
+    unbounded.end = std::numeric_limits<float>::infinity();
+    unbounded.fps = std::numeric_limits<float>::quiet_NaN();
+    unbounded.comps[1].layers[0].start = -std::numeric_limits<float>::infinity();
+    unbounded.comps[1].layers[0].end = std::numeric_limits<float>::infinity();
+    unbounded.comps[0].layers[0].markers[0].frame = std::numeric_limits<float>::quiet_NaN();
+    seed("aet_set", "unbounded", datagen::aet_set_image({unbounded}));
 }
 
 // Collision data files: a written scene of four kinds in groups, big-endian, an older version,

@@ -1,6 +1,7 @@
 // The console menu base and its help-line and button-guide window tasks.
 #include "cs/menu/cs_menu.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "arcade/src/aet/aet_object.h"
@@ -107,7 +108,13 @@ bool TaskWindowText::init()
     AetLayoutMap layout;
     aet_get_layout(&layout, row.scene, row.layer, 0, 9, "neu_s", -1.0f);
     measure(layout);
-    open_frames = int32_t(aet_get_marker_frame(row.scene, row.layer, "neu_s"));
+    // The marker's frame truncated to a count of frames: one beyond the count's range stands at
+    // its limit, and one that is no number counts as no marker (0 frames).
+    const float opened_at = aet_get_marker_frame(row.scene, row.layer, "neu_s");
+    open_frames = !(opened_at == opened_at)     ? 0
+                  : opened_at >= 2147483648.0f  ? INT32_MAX
+                  : opened_at < -2147483648.0f  ? INT32_MIN
+                                                : int32_t(opened_at);
     return true;
 }
 

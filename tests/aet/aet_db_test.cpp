@@ -1,5 +1,6 @@
 // The 2D layout database and the loaded set files: lookups with their defaults, references and
 // the loading poll, and the checks that refuse a broken file before anything reads it.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -188,19 +189,6 @@ const SetDamage kSetDamages[] = {
     {"CompositionInsideItself",
      [](Bytes& b, const datagen::AetSetPlaces& p) { put32(b, p.layers[0][1][0] + 24, p.comps[0][1]); },
      "composition inside itself"},
-    // Frames and rates that are not finite.
-    {"SceneFrameRateNotFinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 12, kNaN); },
-     "scene frame or frame rate not finite"},
-    {"SceneEndInfinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.scenes[0] + 8, kInf); },
-     "scene frame or frame rate not finite"},
-    {"LayerEndNotFinite", [](Bytes& b, const datagen::AetSetPlaces& p) { put_f32(b, p.layers[0][0][0] + 8, kNaN); },
-     "layer frame not finite"},
-    {"MarkerFrameNotFinite",
-     [](Bytes& b, const datagen::AetSetPlaces& p) {
-         const uint32_t markers = uint32_t(b[p.layers[0][0][0] + 36]) | uint32_t(b[p.layers[0][0][0] + 37]) << 8;
-         put_f32(b, markers, -kInf);
-     },
-     "marker frame not finite"},
     {"MarkerNameOutside",
      [](Bytes& b, const datagen::AetSetPlaces& p) {
          const uint32_t markers = uint32_t(b[p.layers[0][0][0] + 36]) | uint32_t(b[p.layers[0][0][0] + 37]) << 8;
@@ -271,6 +259,62 @@ TEST_F(AetSetLoad, StillScenesScenesOfNoLengthAndLayersBeforeTheirCompositionLoa
     load(kSetA);
     EXPECT_TRUE(aet_get_set_ready(kSetA));
     EXPECT_EQ(MotionRoot::output().find("broken data"), std::string::npos) << MotionRoot::output();
+}
+
+// Frames and rates that are not finite load: the first is named once a load with its member, its
+// place and how many more there are (the damage fixture's scene, its layer "inner" and that
+// layer's marker "m").
+TEST_F(AetSetLoad, FramesAndRatesThatAreNotFiniteLoadNamedOnce)
+{
+    using Places = datagen::AetSetPlaces;
+    auto marker = [](const Bytes& b, const Places& p) {
+        uint32_t at;
+        std::memcpy(&at, &b[p.layers[0][0][0] + 36], 4);
+        return at;
+    };
+    const struct {
+        const char* member;  // as named, with the count of further values
+        std::function<uint32_t(const Bytes&, const Places&)> first;  // the place named
+        std::function<void(Bytes&, const Places&)> edit;
+    } cases[] = {
+        {"scene [scene]", [](const Bytes&, const Places& p) { return p.scenes[0] + 12; },
+         [](Bytes& b, const Places& p) { put_f32(b, p.scenes[0] + 12, kNaN); }},
+        {"scene [scene]", [](const Bytes&, const Places& p) { return p.scenes[0] + 4; },
+         [](Bytes& b, const Places& p) {
+             put_f32(b, p.scenes[0] + 4, -kInf);
+             put_f32(b, p.scenes[0] + 8, kInf);
+         }},
+        {"layer [inner]", [](const Bytes&, const Places& p) { return p.layers[0][0][0] + 8; },
+         [](Bytes& b, const Places& p) { put_f32(b, p.layers[0][0][0] + 8, kNaN); }},
+        {"marker [m] and 1 more", marker,
+         [&](Bytes& b, const Places& p) {
+             put_f32(b, marker(b, p), -kInf);
+             put_f32(b, p.layers[0][1][1] + 4, kNaN);
+         }},
+    };
+    for (const auto& c : cases) {
+        Places places;
+        Bytes image = datagen::aet_set_image(damage_fixture(), &places);
+        c.edit(image, places);
+        put_file("aet_a.bin", image);
+        ASSERT_TRUE(start()) << c.member;
+        load(kSetA);
+        const std::string log = MotionRoot::output();
+        char place[24];
+        std::snprintf(place, sizeof(place), "0x%x", c.first(image, places));
+        const std::string line = std::string("rom/2d/aet_a.bin: broken data, ") + c.member +
+                                 ": frame or frame rate not finite (offset " + place +
+                                 "); a layer is not shown where its range or the frame is no number, and a wait for "
+                                 "an end that cannot be reached is over at once\n";
+        EXPECT_NE(log.find(line), std::string::npos) << c.member << "\n" << log;
+        EXPECT_EQ(log.find("broken data"), log.rfind("broken data")) << c.member << "\n" << log;
+        EXPECT_TRUE(aet_get_set_ready(kSetA)) << c.member;
+        EXPECT_FALSE(aet_is_set_loading(kSetA));
+        EXPECT_EQ(MotionRoot::output().find("broken data"), std::string::npos) << c.member;
+        EXPECT_NE(aet_create_object_simple(kSceneA0, "inner", 7, AET_HOLD, "m", nullptr), 0u) << c.member;
+        aet_free_all_objects();
+        step();
+    }
 }
 
 TEST_F(AetSetLoad, TheUndamagedFixtureLoadsAndASharedRecordIsRelocatedOnce)

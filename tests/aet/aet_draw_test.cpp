@@ -47,6 +47,25 @@ TEST_F(AetDraw, ALayerIsDrawnFromItsStartFrameUpToButNotAtItsEndFrame)
     EXPECT_EQ(draw(o, 15.0f).size(), 0u);
 }
 
+// Frames that are not finite compare as they are: a range with an end that is no number holds
+// no frame, an infinite one has no end on that side, and at a frame that is no number nothing is
+// in range.
+TEST_F(AetDraw, ALayerWhoseRangeIsNotFiniteIsDrawnAsItCompares)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    AetObj* o = play({video_layer("none", 0, 0.0f, std::numeric_limits<float>::quiet_NaN()),
+                      video_layer("open", 1, -inf, inf)},
+                     AetObjParam(), {datagen::AetVideoIn{255, 255, 255, 64, 32, 1.0f, {7}},
+                                     datagen::AetVideoIn{255, 255, 255, 64, 32, 1.0f, {8}}});
+    ASSERT_NE(o, nullptr);
+    for (const float frame : {0.0f, 1e30f, -1e30f}) {
+        const std::vector<SprArgs> drawn = draw(o, frame);
+        ASSERT_EQ(drawn.size(), 1u) << frame;
+        EXPECT_EQ(drawn[0].id, 8) << frame;
+    }
+    EXPECT_TRUE(draw(o, std::numeric_limits<float>::quiet_NaN()).empty());
+}
+
 TEST_F(AetDraw, OpacityIsClampedAndColoursPackTheirLowEightBits)
 {
     datagen::AetLayerIn over = video_layer("over");

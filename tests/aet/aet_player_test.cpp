@@ -1,6 +1,7 @@
 // The 2D layout manager and its objects: ids, deferred deletion, the resolution of requests,
 // screen modes, the frame advance with its loop, hold and reverse rules, and the curves.
 #include <cmath>
+#include <limits>
 
 #include "tests/aet/aet_root.h"
 
@@ -217,18 +218,21 @@ TEST_F(AetPlayer, AStartFrameOfZeroIsUsedWhileMinusOneMeansNone)
 }
 
 // Every wait on an object's end asks aet_object_wait_over. Set A: scene 0 a layer of 900
-// frames at 60 frames per second, scene 1 the same still (rate 0), scene 2 at a rate of -60;
-// each layer with the markers "early" (10) and "late" (40).
+// frames at 60 frames per second, scene 1 the same still (rate 0), scene 2 at a rate of -60,
+// scene 3 at a rate that is no number; each layer with the markers "early" (10), "late" (40),
+// "none" (no number) and "far" (infinite).
 class AetWait : public ::testing::Test, protected AetRoot {
 protected:
     void SetUp() override
     {
         datagen::AetLayerIn l = video_layer("l", 0, 0.0f, 900.0f);
-        l.markers = {{10.0f, "early"}, {40.0f, "late"}};
-        std::vector<datagen::AetSceneIn> scenes(3, scene_of({l}));
+        l.markers = {{10.0f, "early"}, {40.0f, "late"}, {std::numeric_limits<float>::quiet_NaN(), "none"},
+                     {std::numeric_limits<float>::infinity(), "far"}};
+        std::vector<datagen::AetSceneIn> scenes(4, scene_of({l}));
         for (datagen::AetSceneIn& s : scenes) s.end = 900.0f;
         scenes[1].fps = 0.0f;
         scenes[2].fps = -60.0f;
+        scenes[3].fps = std::numeric_limits<float>::quiet_NaN();
         put_set("aet_a.bin", scenes);
         ASSERT_TRUE(start());
         load(kSetA);
@@ -244,8 +248,8 @@ protected:
 };
 
 // Art that ends is waited for to its end however long it plays; art whose end its rate never
-// reaches (a rate of 0, a negative rate forwards or backwards) is over at once, and its own end
-// flag stays clear.
+// reaches (a rate of 0, a negative rate forwards or backwards, a rate or an end that is no
+// number, an infinite start played backwards) is over at once, and its own end flag stays clear.
 TEST_F(AetWait, ArtIsWaitedForToItsEndUnlessItsRateCanNeverReachIt)
 {
     const struct {
@@ -260,6 +264,9 @@ TEST_F(AetWait, ArtIsWaitedForToItsEndUnlessItsRateCanNeverReachIt)
         {"rate 0", kSceneA0 + 1, nullptr, nullptr, 0},
         {"negative rate", kSceneA0 + 2, nullptr, nullptr, 0},
         {"negative rate backwards", kSceneA0 + 2, "late", "early", 0},
+        {"rate no number", kSceneA0 + 3, nullptr, nullptr, 0},
+        {"to an end that is no number", kSceneA0, "early", "none", 0},
+        {"backwards from an infinite start", kSceneA0, "far", "late", 0},
     };
     for (const auto& c : cases) {
         const uint32_t id = aet_create_object_simple(c.scene, "l", 7, AET_HOLD, c.start, c.end);

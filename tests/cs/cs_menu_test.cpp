@@ -2,7 +2,9 @@
 // task manager on the sample console scenes with scripted pads.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +49,17 @@ public:
     std::set<int32_t> refused;
     std::vector<int32_t> moves, cancels, decides;
 };
+
+// Starts an unframed help line of the text "help" and runs its first frame.
+bool start_unframed_help(TaskWindowExplain& help, ConsoleScreen& screen)
+{
+    help.reset_text();
+    help.framed = 0;
+    help.text = "help";
+    if (!start_task(&help, "MENU_EXPLAIN")) return false;
+    screen.frame();
+    return true;
+}
 
 class ConsoleMenu : public ::testing::Test {
 protected:
@@ -312,11 +325,7 @@ TEST_F(ConsoleWindow, AHelpLineKilledWhileOpeningOpensThenCloses)
 TEST_F(ConsoleWindow, AnUnframedHelpLineShowsAfterTheOpeningFrames)
 {
     TaskWindowExplain help;
-    help.reset_text();
-    help.framed = 0;
-    help.text = "help";
-    ASSERT_TRUE(start_task(&help, "MENU_EXPLAIN"));
-    screen.frame();
+    ASSERT_TRUE(start_unframed_help(help, screen));
     ASSERT_EQ(help.open_frames, int32_t(marker("cmn_win_b_01", "neu_s")));
     ASSERT_GT(help.open_frames, 2);
     int first = -1;
@@ -358,20 +367,52 @@ TEST(ConsoleWindowNoScenes, AMenuOpensAndClosesAtOnce)
 // when the art's rate can never reach its end. The sample common scene (672, whose frame
 // cmn_win_s_02 opens over frames 0 to 8) at a rate that makes the opening take 900 frames, at 0
 // and at a negative rate.
+// The sample common layout set as written, and the places of its records by name.
+struct CommonSet {
+    CommonSet()
+    {
+        for (const datagen::SampleAetSetFile& f : datagen::sample_aet_set_files())
+            if (f.path == "rom/2d/aet_cmn.bin") bytes = f.write();
+    }
+    uint32_t u32(size_t at) const
+    {
+        uint32_t v;
+        std::memcpy(&v, &bytes[at], 4);
+        return v;
+    }
+    bool named(size_t name_field, const char* name) const
+    {
+        return std::string(reinterpret_cast<const char*>(&bytes[u32(name_field)])) == name;
+    }
+    // The scene of that name (0: none).
+    size_t scene(const char* name) const
+    {
+        for (size_t at = 0; !bytes.empty() && u32(at) != 0; at += 4)
+            if (named(u32(at), name)) return u32(at);
+        return 0;
+    }
+    // The frame of the marker of that name of the scene's first layer of that name (0: none).
+    size_t marker(size_t scene, const char* layer, const char* marker) const
+    {
+        for (uint32_t c = 0; c < u32(scene + 32); ++c) {
+            const size_t comp = u32(scene + 36) + 8 * size_t(c);
+            for (uint32_t i = 0; i < u32(comp); ++i) {
+                const size_t l = u32(comp + 4) + 48 * size_t(i);
+                if (!named(l, layer)) continue;
+                for (uint32_t m = 0; m < u32(l + 32); ++m)
+                    if (named(u32(l + 36) + 8 * size_t(m) + 4, marker)) return u32(l + 36) + 8 * size_t(m);
+            }
+        }
+        return 0;
+    }
+    datagen::Bytes bytes;
+};
+
 TEST(ConsoleWindowArt, AFrameOpensAtItsArtsEndHoweverLongAndAtOnceWhenItCannotEnd)
 {
-    datagen::Bytes set;
-    for (const datagen::SampleAetSetFile& f : datagen::sample_aet_set_files())
-        if (f.path == "rom/2d/aet_cmn.bin") set = f.write();
-    ASSERT_FALSE(set.empty());
-    auto u32 = [&](size_t at) {
-        uint32_t v;
-        std::memcpy(&v, &set[at], 4);
-        return v;
-    };
-    size_t scene = 0;
-    for (size_t at = 0; u32(at) != 0 && !scene; at += 4)
-        if (std::string(reinterpret_cast<const char*>(&set[u32(u32(at))])) == "cs_cmn") scene = u32(at);
+    CommonSet cmn;
+    datagen::Bytes& set = cmn.bytes;
+    const size_t scene = cmn.scene("cs_cmn");
     ASSERT_NE(scene, 0u);
     const struct {
         float fps;
@@ -397,6 +438,36 @@ TEST(ConsoleWindowArt, AFrameOpensAtItsArtsEndHoweverLongAndAtOnceWhenItCannotEn
         EXPECT_EQ(frames, c.frames) << c.fps;
         EXPECT_EQ(w.state, CS_WINDOW_OPEN) << c.fps;
         w.reset();
+    }
+}
+
+// An unframed help line waits the frames of its frame's marker "neu_s", truncated to a count: a
+// marker beyond the count's range waits the count's limit, one that is no number counts as no
+// marker, 0 frames.
+TEST(ConsoleWindowArt, AHelpLineCountsAMarkerBeyondItsRangeAtItsLimitAndOneThatIsNoNumberAsNone)
+{
+    CommonSet cmn;
+    const size_t neu_s = cmn.marker(cmn.scene("cs_cmn"), "cmn_win_b_01", "neu_s");
+    ASSERT_NE(neu_s, 0u);
+    const struct {
+        float frame;
+        int32_t frames;
+    } cases[] = {{20.5f, 20},
+                 {3e9f, INT32_MAX},
+                 {-1e20f, INT32_MIN},
+                 {-std::numeric_limits<float>::infinity(), INT32_MIN},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        std::memcpy(&cmn.bytes[neu_s], &c.frame, 4);
+        ConsoleScreen screen;
+        screen.extra_files = {{"rom/2d/aet_cmn.bin", cmn.bytes}};
+        ASSERT_TRUE(screen.start());
+        TaskWindowExplain help;
+        ASSERT_TRUE(start_unframed_help(help, screen));
+        EXPECT_EQ(help.open_frames, c.frames) << c.frame;
+        EXPECT_EQ(screen.printed("help").empty(), c.frames > 1) << c.frame;
+        help.close_now();
+        screen.frames(2);
     }
 }
 

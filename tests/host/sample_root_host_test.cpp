@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -1843,7 +1844,7 @@ TEST(DamagedRootSpriteSetMember, EveryWindowOfTheCompressedStreamInvertedIsTheFa
 // a scene text without its chara list names itself when its fighter is bound, a layer a screen
 // cannot find names its layout file, an index name run on hides its scenes on the route that
 // plays them, and a font file renamed in the data archive's name table is missing; a loading
-// screen's scene frames damaged refuse its file on the console start that reads it.
+// screen's scene start damaged into no number is named once on the console start that reads it.
 // A motion-set name of the motion database damaged is refused when the fighter asks for its
 // file; its ids and bone names damaged get the answers of the files that use them.
 TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
@@ -2045,18 +2046,37 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     rows.push_back({wait, Harm::Inverted, loop + 4 - 16, "can not find [loop] layer in rom/2d/aet_wait.bin\n"});
     // The loading screens' scene frames on the routes that read them (the first scene's start,
     // end and rate at bytes 16-27; the second scene's, which TOR's, NEK's and the boss's versus
-    // art plays, at 376-387): inverted, a frame is negative or no number, and the file is refused,
-    // named; the one-player art of the score-attack run's first opponent the same.
+    // art plays, at 376-387): inverted, the start is no number, and the end and rate negative;
+    // the file loads, naming the scene's start once, and its art is not waited for. The
+    // one-player art of the score-attack run's first opponent the same.
+    static std::deque<std::string> frame_lines;  // the rows keep pointers to them
+    frame_lines.clear();
     for (const datagen::SampleFile& f : sample_files()) {
         // GUL's and BNR's versus art is the versus route's own.
         const Route* route = f.path.rfind("kovra_data/rom/2d/aet_load_", 0) == 0 && !loading_route(f.path)
                                  ? &kVersusRoute
                                  : loading_route(f.path);
         if (!route || (route == &kScoreAttackLoadingRoute && f.path != "kovra_data/rom/2d/aet_gamload_nek.bin")) continue;
-        rows.push_back({f.path, Harm::Inverted, 0x10, nullptr, route});
+        const datagen::Bytes set = f.write();
+        auto le32 = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, &set[at], 4);
+            return size_t(v);
+        };
+        // The line naming the start of the scene whose offset lies at `entry` of the scene table.
+        auto line = [&](size_t entry, size_t start) {
+            const size_t text = le32(le32(entry));
+            char place[16];
+            std::snprintf(place, sizeof(place), "0x%zx", start);
+            frame_lines.push_back(f.path.substr(std::strlen("kovra_data/")) + ": broken data, scene [" +
+                                  reinterpret_cast<const char*>(&set[text]) + "]: frame or frame rate not finite (offset " +
+                                  place + ")");
+            return frame_lines.back().c_str();
+        };
+        rows.push_back({f.path, Harm::Inverted, 0x10, line(0, 0x10), route});
         for (const char* code : {"tor", "nek", "vxl"})
             if (f.path == std::string("kovra_data/rom/2d/aet_load_") + code + ".bin")
-                rows.push_back({f.path, Harm::Inverted, 0x178, nullptr, route});
+                rows.push_back({f.path, Harm::Inverted, 0x178, line(4, 0x178), route});
     }
     // The ring-out route's stage introduction, STGBAR_695, over its keys "play_control.fps" and
     // "play_control.size": damage no reader can detect (the scene plays with no length).

@@ -71,8 +71,9 @@ constexpr uint8_t AET_ITEM_COMP = 3;
 
 struct AetLayer {
     int32_t name;
-    // In the enclosing composition's time; finite (checked when the set loads). The end may
-    // come before the start (a layer played alone then plays backwards).
+    // In the enclosing composition's time. The end may come before the start (a layer played
+    // alone then plays backwards); a frame that is no number leaves the layer never in range, an
+    // infinite one a range without that end (named when the set loads).
     float start_frame;
     float end_frame;  // exclusive
     // Local time = (time - start_frame) * time_scale + offset_frame. Either may be any value:
@@ -97,12 +98,12 @@ struct AetComp {
 
 struct AetScene {
     int32_t name;
-    // Finite (checked when the set loads); the end may come before the start (played
-    // backwards), and frames may be negative.
+    // The end may come before the start (played backwards), and frames may be negative; frames
+    // and a rate that are not finite are named when the set loads.
     float start_frame;
     float end_frame;  // exclusive
-    // Frames per second, finite: 0 is a still scene, and a negative rate plays away from the
-    // end, so that a held object of it never ends.
+    // Frames per second: 0 is a still scene, and a negative rate plays away from the end, so
+    // that a held object of it never ends.
     float fps;
     uint8_t unused[4];
     uint32_t width;
@@ -156,8 +157,9 @@ float aet_curve_eval(const AetFCurve* curve, float frame);
 
 // Checks a loaded set file against its size and relocates it in place: every offset inside
 // the file, every record aligned, every layer's item a composition or video of its scene by
-// type, every parent a layer of its scene, no parent or nesting cycle, and scene, layer and
-// marker frames and scene rates finite. On success the number of scenes is returned through
-// `scene_count`, and layers whose time offset or time scale is not finite are named in one
-// line; a refused file is left as it was loaded and `name` is printed with the reason.
+// type, every parent a layer of its scene, and no parent or nesting cycle. On success the number
+// of scenes is returned through `scene_count`; scene, layer and marker frames and scene rates
+// that are not finite are named in one line, and layers whose time offset or time scale is not
+// finite in another. A refused file is left as it was loaded and `name` is printed with the
+// reason.
 bool aet_set_relocate(void* data, uint64_t size, const char* name, uint32_t* scene_count);

@@ -113,31 +113,57 @@ bool walk_curves(DataReloc& r, uint64_t at, int count)
     return true;
 }
 
-// Layers whose own time is no number: named once when the set loads.
-struct AetTimeless {
+// Values of a set that are no number or infinite, of one kind: named in one line when the set
+// loads, with the first one's member and place and how many more there are.
+struct AetOddValues {
     uint32_t count = 0;
-    uint64_t first = 0;           // position of the first such layer's offending field
-    const char* name = nullptr;   // its name
+    uint64_t first = 0;           // position of the first one's field
+    const char* kind = "";        // "scene", "layer" or "marker"
+    const char* name = nullptr;   // the member's name
+
+    void note(DataReloc& r, const char* what, int64_t name_at, uint64_t at)
+    {
+        if (count++ > 0) return;
+        first = at;
+        kind = what;
+        name = name_at >= 0 ? reinterpret_cast<const char*>(r.data() + name_at) : "";
+    }
+    void print(const char* file, const char* what, const char* answer) const
+    {
+        if (count == 0) return;
+        const std::string more = count > 1 ? " and " + std::to_string(count - 1) + " more" : "";
+        prj::print("%s: broken data, %s [%s]%s: %s (offset 0x%llx); %s\n", file, kind, name, more.c_str(), what,
+                   static_cast<unsigned long long>(first), answer);
+    }
 };
 
-bool walk_layer(DataReloc& r, uint64_t l, const AetSceneWalk& scene, AetTimeless& timeless)
+// What a set holds that is not finite: frames and frame rates, and layers' own time.
+struct AetOddities {
+    AetOddValues frames;
+    AetOddValues times;
+};
+
+// The field of the first of `count` floats from `at` that is not finite; 0 when all are.
+uint64_t first_not_finite(const DataReloc& r, uint64_t at, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(r.f32(at + 4 * uint64_t(i)))) return at + 4 * uint64_t(i);
+    return 0;
+}
+
+bool walk_layer(DataReloc& r, uint64_t l, const AetSceneWalk& scene, AetOddities& odd)
 {
     if (!r.keep(int64_t(l + 4), 20, 4, "layer") || !r.keep(int64_t(l + 32), 4, 4, "layer")) return false;
     const int64_t name = r.note_text(l, 0, "layer name");
     if (name == DataReloc::kBad) return false;
-    // A layer played alone runs between its start and its end (backwards when the end comes
-    // first): a frame that is no number is never reached. (A layer may start before its
-    // composition, and its offset may be negative.)
-    if (!std::isfinite(r.f32(l + 4)) || !std::isfinite(r.f32(l + 8))) return r.refuse("layer frame not finite", l + 4);
-    // An offset or time scale that is not finite only gives the layer's own time no value: what
-    // it nests is never in range and its sounds never start, a video shows its first source.
-    // The layer plays so; the set is whole.
-    if (!std::isfinite(r.f32(l + 12)) || !std::isfinite(r.f32(l + 16))) {
-        if (timeless.count++ == 0) {
-            timeless.first = std::isfinite(r.f32(l + 12)) ? l + 16 : l + 12;
-            timeless.name = name >= 0 ? reinterpret_cast<const char*>(r.data() + name) : "";
-        }
-    }
+    // A layer is shown and sounded while its composition's time lies in [start, end): a start or
+    // end that is no number is never so, an infinite one is a range without that end. An offset
+    // or time scale that is not finite only gives the layer's own time no value: what it nests is
+    // never in range and its sounds never start, a video shows its first source. (A layer may
+    // start before its composition, end before its start, and its offset may be negative.) The
+    // layer plays so; the set is whole, and such values are named once.
+    if (const uint64_t at = first_not_finite(r, l + 4, 2)) odd.frames.note(r, "layer", name, at);
+    if (const uint64_t at = first_not_finite(r, l + 12, 2)) odd.times.note(r, "layer", name, at);
     const uint8_t type = r.u8(l + offsetof(AetLayer, item_type));
     if (type == AET_ITEM_COMP || type == AET_ITEM_VIDEO) {
         const bool comp = type == AET_ITEM_COMP;
@@ -158,8 +184,10 @@ bool walk_layer(DataReloc& r, uint64_t l, const AetSceneWalk& scene, AetTimeless
     if (markers == DataReloc::kBad) return false;
     for (uint32_t i = 0; i < marker_count; ++i) {
         const uint64_t m = uint64_t(markers) + 8 * uint64_t(i);
-        if (!r.keep(int64_t(m), 4, 4, "marker") || r.note_text(m + 4, 0, "marker name") == DataReloc::kBad) return false;
-        if (!std::isfinite(r.f32(m))) return r.refuse("marker frame not finite", m);
+        if (!r.keep(int64_t(m), 4, 4, "marker")) return false;
+        const int64_t marker_name = r.note_text(m + 4, 0, "marker name");
+        if (marker_name == DataReloc::kBad) return false;
+        if (!std::isfinite(r.f32(m))) odd.frames.note(r, "marker", marker_name, m);
     }
     const int64_t video = r.note(l + 40, 0, sizeof(AetLayerVideo), 4, "layer video");
     if (video == DataReloc::kBad) return false;
@@ -254,17 +282,19 @@ uint64_t walk_cost(const AetSceneWalk& scene, const std::vector<std::vector<int6
     return cost.empty() ? 0 : *std::max_element(cost.begin(), cost.end());
 }
 
-bool walk_scene(DataReloc& r, uint64_t s, AetTimeless& timeless)
+bool walk_scene(DataReloc& r, uint64_t s, AetOddities& odd)
 {
     if (!r.keep(int64_t(s + 4), 24, 4, "scene") || !r.keep(int64_t(s + 32), 4, 4, "scene") ||
         !r.keep(int64_t(s + 40), 4, 4, "scene") || !r.keep(int64_t(s + 48), 4, 4, "scene"))
         return false;
-    if (r.note_text(s, 0, "scene name") == DataReloc::kBad) return false;
+    const int64_t name = r.note_text(s, 0, "scene name");
+    if (name == DataReloc::kBad) return false;
     // An object of the scene plays from one of its frames towards the other (backwards when
     // the end comes first) at the scene's rate; a rate of 0 is a still scene, and a negative
-    // one plays away from the end (waits on such art are over at once, aet_object_wait_over).
-    if (!std::isfinite(r.f32(s + 4)) || !std::isfinite(r.f32(s + 8)) || !std::isfinite(r.f32(s + 12)))
-        return r.refuse("scene frame or frame rate not finite", s + 4);
+    // one plays away from the end. A frame or rate that is not finite plays as it compares: no
+    // layer is in range at a frame that is no number, and a wait for an end that the rate can
+    // never reach is over at once (aet_object_wait_over). Named once.
+    if (const uint64_t at = first_not_finite(r, s + 4, 3)) odd.frames.note(r, "scene", name, at);
     const int64_t camera = r.note(s + 28, 0, sizeof(AetCamera), 4, "camera");
     if (camera == DataReloc::kBad || (camera >= 0 && !walk_curves(r, uint64_t(camera), 13))) return false;
     const uint32_t comp_count = r.u32(s + 32);
@@ -293,7 +323,7 @@ bool walk_scene(DataReloc& r, uint64_t s, AetTimeless& timeless)
     std::sort(scene.layers.begin(), scene.layers.end());
     scene.layers.erase(std::unique(scene.layers.begin(), scene.layers.end()), scene.layers.end());
     for (uint64_t l : scene.layers)
-        if (!walk_layer(r, l, scene, timeless)) return false;
+        if (!walk_layer(r, l, scene, odd)) return false;
     for (uint64_t v : scene.videos) {
         if (!r.keep(int64_t(v), 16, 4, "video")) return false;
         const uint32_t source_count = r.u32(v + 12);
@@ -326,7 +356,7 @@ bool walk_scene(DataReloc& r, uint64_t s, AetTimeless& timeless)
     return true;
 }
 
-bool walk_set(DataReloc& r, uint32_t* scene_count, AetTimeless& timeless)
+bool walk_set(DataReloc& r, uint32_t* scene_count, AetOddities& odd)
 {
     uint32_t n = 0;
     for (uint64_t at = 0;; at += 4) {
@@ -336,7 +366,7 @@ bool walk_set(DataReloc& r, uint32_t* scene_count, AetTimeless& timeless)
             break;
         }
         const int64_t scene = r.note(at, 0, sizeof(AetScene), 4, "scene");
-        if (scene < 0 || !walk_scene(r, uint64_t(scene), timeless)) return false;
+        if (scene < 0 || !walk_scene(r, uint64_t(scene), odd)) return false;
         ++n;
     }
     *scene_count = n;
@@ -349,17 +379,16 @@ bool aet_set_relocate(void* data, uint64_t size, const char* name, uint32_t* sce
 {
     DataReloc r(data, size);
     uint32_t n = 0;
-    AetTimeless timeless;
-    if (!walk_set(r, &n, timeless) || !r.apply()) {
+    AetOddities odd;
+    if (!walk_set(r, &n, odd) || !r.apply()) {
         r.report(name);
         return false;
     }
-    if (timeless.count > 0) {
-        const std::string more = timeless.count > 1 ? " and " + std::to_string(timeless.count - 1) + " more" : "";
-        prj::print("%s: broken data, layer [%s]%s: time offset or time scale not finite (offset 0x%llx); such a "
-                   "layer shows its first picture and nothing it holds\n",
-                   name, timeless.name, more.c_str(), static_cast<unsigned long long>(timeless.first));
-    }
+    odd.frames.print(name, "frame or frame rate not finite",
+                     "a layer is not shown where its range or the frame is no number, and a wait for an end that "
+                     "cannot be reached is over at once");
+    odd.times.print(name, "time offset or time scale not finite",
+                    "such a layer shows its first picture and nothing it holds");
     *scene_count = n;
     return true;
 }
