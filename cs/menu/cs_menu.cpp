@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "arcade/src/aet/aet_object.h"
+#include "fw/prj/prj_round.h"
 #include "arcade/src/aet/sprite.h"
 #include "cs/string_array.h"
 #include "port/cs_pad.h"
@@ -110,11 +111,7 @@ bool TaskWindowText::init()
     measure(layout);
     // The marker's frame truncated to a count of frames: one beyond the count's range stands at
     // its limit, and one that is no number counts as no marker (0 frames).
-    const float opened_at = aet_get_marker_frame(row.scene, row.layer, "neu_s");
-    open_frames = !(opened_at == opened_at)     ? 0
-                  : opened_at >= 2147483648.0f  ? INT32_MAX
-                  : opened_at < -2147483648.0f  ? INT32_MIN
-                                                : int32_t(opened_at);
+    open_frames = prj::saturating_trunc_int32(aet_get_marker_frame(row.scene, row.layer, "neu_s"));
     return true;
 }
 

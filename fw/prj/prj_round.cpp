@@ -14,4 +14,12 @@ double trunc(double x)
     return x < 0 ? std::ceil(x) : std::floor(x);
 }
 
+int32_t saturating_trunc_int32(float x)
+{
+    if (!(x == x)) return 0;
+    if (x >= 2147483648.0f) return INT32_MAX;
+    if (x < -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(x);
+}
+
 }  // namespace prj

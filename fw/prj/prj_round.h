@@ -1,5 +1,8 @@
-// Rounding of doubles the way the game expects.
+// Rounding of doubles the way the game expects, and a float truncated to a 32-bit integer
+// without an undefined conversion.
 #pragma once
+
+#include <cstdint>
 
 namespace prj {
 
@@ -7,5 +10,7 @@ namespace prj {
 double round(double x);
 // Toward zero.
 double trunc(double x);
+// Toward zero, a value beyond the 32-bit range at the range's limit, NaN 0.
+int32_t saturating_trunc_int32(float x);
 
 }  // namespace prj

@@ -17,6 +17,7 @@
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/stage/stage_task.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_round.h"
 #include "port/crt_rand.h"
 #include "port/fade.h"
 #include "port/gl/ktgl.h"
@@ -42,15 +43,6 @@ constexpr struct {
 
 constexpr int32_t kWarmUpFrames = 60;
 constexpr float kAddEmitTolerance = 0.05f;
-
-// Truncation toward zero that stays inside the int32 range (NaN gives 0).
-int32_t trunc_i32(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return int32_t(v);
-}
 
 void append(RippleEmitList* list, float x, float y, float z, uint32_t color)
 {
@@ -203,14 +195,14 @@ void ripple_trail(RippleState* s, const float* p, const float* prev, float radiu
     const float dy = prev[1] - p[1];
     const float dz = prev[2] - p[2];
     const float depth = std::fmin(s->water_height - (p[1] - radius), radius);
-    const int32_t k = trunc_i32(-30.0f * depth);
+    const int32_t k = prj::saturating_trunc_int32(-30.0f * depth);
     int32_t g = 4 - k;
     const int32_t h = 1 - k;
     const float planar = std::sqrt(dx * dx + dz * dz);
     float o = 0.8f * planar;
     if (o < 0.03f) o = 0.0f;
     if (s->water_height < prev[1] - radius) {  // the sphere was above the water last frame
-        g += trunc_i32(dy * 30.0f);
+        g += prj::saturating_trunc_int32(dy * 30.0f);
         o += 3.0f * dy;
     }
     o = std::fmin(o, 0.2f);
@@ -224,10 +216,10 @@ void ripple_trail(RippleState* s, const float* p, const float* prev, float radiu
         r = 0.01f;
         o = 0.0f;
     }
-    g -= trunc_i32(r * -20.0f);
-    const int32_t cap = trunc_i32(radius * 60.0f);
+    g -= prj::saturating_trunc_int32(r * -20.0f);
+    const int32_t cap = prj::saturating_trunc_int32(radius * 60.0f);
     const uint32_t v = uint32_t(cap < g ? cap : g);
-    const uint32_t wake = v | (uint32_t(trunc_i32(o * 1275.0f)) << 24);
+    const uint32_t wake = v | (uint32_t(prj::saturating_trunc_int32(o * 1275.0f)) << 24);
     const float sc = s->scale;
     for (float w = 0.0f; w < r; w += 0.03f) {
         if (o > 0.0f && b->count < kRippleListSmall)
@@ -265,7 +257,7 @@ void ripple_bone_emits(RippleState* s)
                 } else if (a->count < kRippleListSmall) {
                     const float ex = 2.0f * (p[1] - prev[1]), ey = p[0] - prev[0], ez = p[2] - prev[2];
                     const float strength = std::fmin(std::sqrt(ex * ex + ey * ey + ez * ez), 0.1f);
-                    append(a, s->scale * p[0], p[1], s->scale * p[2], uint32_t(trunc_i32(strength * 255.0f)) << 24);
+                    append(a, s->scale * p[0], p[1], s->scale * p[2], uint32_t(prj::saturating_trunc_int32(strength * 255.0f)) << 24);
                 }
             }
             for (int32_t k = 0; k < 3; ++k) track.prev_position[k] = p[k];
@@ -311,8 +303,8 @@ void ripple_disp(RippleState* s)
         ripple_bone_emits(s);
         RippleEmitList* c = &s->list_c;
         c->count = 0;
-        const int32_t lo = trunc_i32(127.0f * s->drop_min);
-        const int32_t span = trunc_i32(127.0f * s->drop_max - 127.0f * s->drop_min);
+        const int32_t lo = prj::saturating_trunc_int32(127.0f * s->drop_min);
+        const int32_t span = prj::saturating_trunc_int32(127.0f * s->drop_max - 127.0f * s->drop_min);
         const int32_t lo2 = lo < 126 ? lo : 126;
         const int32_t span2 = span > 1 ? span : 1;
         for (int32_t i = 0; i < s->drops && c->count < kRippleListLarge; ++i) {
@@ -347,7 +339,7 @@ void ripple_add_emit_near(const float* position, float strength, float tolerance
     if (strength > 1.0f) strength = 1.0f;
     RippleEmitList* d = &s->list_d;
     if (d->count < kRippleListLarge && std::fabs(position[1] - s->water_height) < tolerance)
-        append(d, s->scale * position[0], 0.0f, s->scale * position[2], uint32_t(trunc_i32(strength * 255.0f)));
+        append(d, s->scale * position[0], 0.0f, s->scale * position[2], uint32_t(prj::saturating_trunc_int32(strength * 255.0f)));
 }
 
 void ripple_reset_external()
