@@ -615,14 +615,19 @@ int after_decided(int start_gap) { return 181 + 240 + 120 + 20 + start_gap + 660
 // A round in frames besides its time: the round call and the ready and go calls (152 control
 // steps), and the frame the judge line waits for.
 constexpr int kRoundCalls = 152 + 8;
+// A sudden-death round's time in frames, whatever the option word gives the other rounds.
+constexpr int kSuddenDeathFrames = 900;
+int round_time(const Route& route, bool sudden_death) { return sudden_death ? kSuddenDeathFrames : route.round_frames; }
 
 // The longest a console-start VS may last: the loading and the stage and entry scenes (1200
-// frames at most, each scene skipped by a start), at most twice the rounds to win of rounds, each
-// with its calls, its time, its judge call, replay and fades, and the end of the match.
+// frames at most, each scene skipped by a start), at most twice the rounds to win of rounds (the
+// last a sudden-death one), each with its calls, its time, its judge call, replay and fades, and
+// the end of the match.
 int longest_vs(const Route& route, int start_gap)
 {
-    return 1200 + start_gap + 2 * route.rounds_to_win * (kRoundCalls + route.round_frames + 181 + 240 + 120) +
-           after_decided(start_gap);
+    const int phases = kRoundCalls + 181 + 240 + 120;
+    return 1200 + start_gap + (2 * route.rounds_to_win - 1) * (phases + round_time(route, false)) +
+           phases + round_time(route, true) + after_decided(start_gap);
 }
 
 // The checks of one run: every match is decided (its win jingle comes once one side has more
@@ -640,6 +645,7 @@ int check_matches(const Route& route, int start_gap, const RunLog& log, const st
     int last_round = -1;  // the frame of the last judged round
     int vs_entered = -1;
     bool in_vs = false;
+    bool sudden_death = false;  // the last round call was a sudden-death round's
     auto left = [&](int frame) {
         if (decided_at >= 0) {
             EXPECT_LE(frame - decided_at, after_decided(start_gap)) << route.name << ": a match decided at frame " << decided_at
@@ -664,6 +670,7 @@ int check_matches(const Route& route, int start_gap, const RunLog& log, const st
             // A first round's call starts a match in the same VS (a continue's or a rematch's).
             if (e.text == "sy_kovra_round01" && decided_at >= 0) left(e.frame);
             round_call = e.frame;
+            sudden_death = e.text == "sy_kovra_sudden_death";
             break;
         case Event::kRound:
             EXPECT_EQ(e.round, rounds + 1) << route.name << ": " << e.text << "\n" << out;
@@ -671,7 +678,7 @@ int check_matches(const Route& route, int start_gap, const RunLog& log, const st
             last_round = e.frame;
             for (int side = 0; side < 2; ++side) wins[side] += e.winner == side || e.winner == 2;
             if (route.round_frames > 0 && round_call >= 0) {
-                EXPECT_LE(e.frame - round_call, kRoundCalls + route.round_frames) << route.name << ": " << e.text;
+                EXPECT_LE(e.frame - round_call, kRoundCalls + round_time(route, sudden_death)) << route.name << ": " << e.text;
             }
             if (route.rounds_to_win > 0) {
                 EXPECT_LE(rounds, 2 * route.rounds_to_win) << route.name << ": " << e.text;
