@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "arcade/src/select/wait_screen.h"
 #include "port/gl/ktgl.h"
 #include "port/module_entry.h"
 #include "port/mode.h"
@@ -30,6 +33,12 @@ int32_t InProcessModule::start(const std::string& root, uint64_t options)
     // program keeps the last run's record over a restart (a run that ended in MENU would be
     // read as being in MENU before the new boot has run): it gets its load value back here.
     *get_mode_state() = ModeState{};
+    // So with the waiting screen: a mode's end at the last stop reopens it after its task has
+    // ended, which leaves a mode and a slot of the layout manager that the stop took down.
+    if (TaskWaitScreen* wait = get_wait_screen()) {
+        std::destroy_at(wait);
+        std::construct_at(wait);
+    }
     ::testing::internal::CaptureStdout();
     const int32_t result = module_start(0, &record);
     ::testing::internal::GetCapturedStdout();
