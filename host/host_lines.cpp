@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,10 @@ void host_line(const char* format, ...)
 void host_out_of_memory(size_t size, const char* what)
 {
     std::fflush(stdout);
+    // The module's threads may still be logging: from here their lines go nowhere, so that the
+    // run's last line is this one.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
     char line[200];
     const int n = std::snprintf(line, sizeof line,
                                 "kovra-host: out of memory: %zu bytes were asked for%s%s and not given; the run stops\n",

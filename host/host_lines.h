@@ -13,8 +13,8 @@
 void host_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Ends the run at once for a block of `size` bytes that could not be had (asked for `what`, or
 // by the host's own code when null): the log printed so far, then the line "out of memory: N
-// bytes were asked for [what] and not given; the run stops", written without allocating, and
-// status 1.
+// bytes were asked for [what] and not given; the run stops", written without allocating, as
+// the run's last line (the log of threads still running goes no further), and status 1.
 [[noreturn]] void host_out_of_memory(size_t size, const char* what);
 // A text as the host's lines show it: a path or reason the module hands over may hold any
 // bytes. Valid UTF-8 shows as it is; a byte of no valid sequence, and each byte of a control

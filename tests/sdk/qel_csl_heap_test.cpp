@@ -2,7 +2,9 @@
 // sorting of the largest class, destruction with live blocks, concurrent use.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -20,14 +22,16 @@ using header_t = csl_heap::mem_block_header_t;
 
 // A heap over a region of the test's own (so that positions are known), on a fresh pair.
 struct Heap {
-    explicit Heap(uint64_t size = 4096, uint32_t flags = 0) : region(size / 16)
+    explicit Heap(uint64_t size = 4096, uint32_t flags = 0)
+        : size(size), region(static_cast<uint8_t*>(std::aligned_alloc(kRegionAlign, (size + kRegionAlign - 1) & ~(kRegionAlign - 1))))
     {
-        heap = csl_heap::create(size, flags, region.data());
+        std::memset(region.get(), 0, size);
+        heap = csl_heap::create(size, flags, region.get());
         EXPECT_NE(heap, nullptr);
     }
     ~Heap() { delete heap; }
-    uint8_t* base() { return reinterpret_cast<uint8_t*>(region.data()); }
-    uint8_t* end() { return base() + region.size() * 16; }
+    uint8_t* base() { return region.get(); }
+    uint8_t* end() { return base() + size; }
     csl_heap::status_t status()
     {
         csl_heap::status_t s{};
@@ -36,10 +40,14 @@ struct Heap {
     }
     QuarantineOff quarantine_off;  // placement and merging as outside the sanitizer build
     SdkTestPair pair;
-    struct alignas(16) unit {
-        uint8_t bytes[16];
+    // Every region starts on a page, so that two heaps of one size place aligned blocks alike
+    // wherever the test program's allocator put their regions.
+    static constexpr uint64_t kRegionAlign = 4096;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
     };
-    std::vector<unit> region;
+    uint64_t size;
+    std::unique_ptr<uint8_t, Free> region;
     csl_heap* heap = nullptr;
 };
 
