@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/aet/sprite.h"
+#include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/auth3d/auth3d_scene.h"
 #include "fuzz/fuzz_common.h"
 #include "fuzz/load_path.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -112,6 +113,12 @@ void host_out_of_memory(size_t size, const char* what)
 }
 
 int host_lines_lost() { return g_lines_lost.load(); }
+
+std::string lower(std::string text)
+{
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 

@@ -24,6 +24,8 @@ std::string printable_text(std::string_view text);
 // The error number of the first of the host's lines that could not be written (standard error
 // full, closed or gone); 0 while every line was.
 int host_lines_lost();
+// The text with its ASCII letters in lower case.
+std::string lower(std::string text);
 // A path as the host's lines show it: in single quotes, so that an empty path or one with
 // blanks reads as what it is.
 std::string quoted(const std::string& path);

@@ -36,12 +36,6 @@ std::string bad_value(const char* option, const char* takes, const char* given, 
     return std::string(option) + " takes " + takes + ", not \"" + given + "\"";
 }
 
-std::string lower(std::string text)
-{
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Where the module of a configuration may be: beside the host, then in that configuration's
 // own build tree next to the host's ("build/release/" beside "build/optimized/").
 std::vector<std::string> modules_for_config(const std::string& config)
@@ -167,9 +161,9 @@ const char* host_usage()
            "                   and the debug print list; only the Optimized module draws them)\n"
            "  --quiet          drop the module's log and the host's frame lines (modes, sounds, start\n"
            "                   flags, progress); keep the log's error lines (those that say error,\n"
-           "                   failed, refused, cannot, can't or out of memory, in any case), shown\n"
-           "                   as the host's lines, the host's other lines and the summary, which\n"
-           "                   names the cause of a failed start\n"
+           "                   failed, refused, cannot, can not, can't or out of memory, in any\n"
+           "                   case), shown as the host's lines, the host's other lines and the\n"
+           "                   summary, which names the cause of a failed start\n"
            "  --help, -h       this text\n"
            "An option's value may follow it (--frames 10) or be joined to it (--frames=10); -- ends the\n"
            "options (the host takes no other arguments). Numbers are decimal (a leading zero too: 010\n"

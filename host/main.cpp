@@ -164,10 +164,9 @@ std::vector<std::string> failure_lines(const std::string& log)
     std::vector<std::string> lines;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
-        std::string lower = line;
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string text = lower(line);
         for (const char* mark : {"out of memory", "error", "refused", "failed", "cannot", "can not", "can't"}) {
-            if (lower.find(mark) == std::string::npos) continue;
+            if (text.find(mark) == std::string::npos) continue;
             lines.push_back(line);
             break;
         }
@@ -183,8 +182,7 @@ std::string take_log(std::string* rest)
     const uint64_t size = kp_debug_output_size();
     if (size == 0) return std::string();
     std::string text(size, '\0');
-    text.resize(kp_debug_output_copy(text.data(), text.size() + 1));
-    kp_debug_output_clear();
+    text.resize(kp_debug_output_take(text.data(), text.size() + 1));
     text.insert(0, *rest);
     const size_t end = text.rfind('\n');
     *rest = end == std::string::npos ? text : text.substr(end + 1);
@@ -290,9 +288,11 @@ int run_host(int argc, char** argv)
     const int32_t start_result = session.start(opt.module_root, opt.options);
     std::string log_rest;
     const std::string start_text = start_result != 0 || opt.quiet ? take_log(&log_rest) : std::string();
-    const std::vector<std::string> start_failure = start_result != 0 ? failure_lines(start_text) : std::vector<std::string>();
     if (opt.quiet)
         for (const std::string& line : failure_lines(start_text)) host_line("%s", line.c_str());
+    // The cause of a failed start may be its last line, not yet ended.
+    const std::vector<std::string> start_failure =
+        start_result != 0 ? failure_lines(start_text + log_rest) : std::vector<std::string>();
     uint64_t frames_run = 0;
     uint64_t debug_sprites = 0;
     int32_t frame_result = 0;

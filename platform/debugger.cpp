@@ -61,6 +61,17 @@ KP_API uint64_t kp_debug_output_copy(char* dest, uint64_t capacity)
     return n;
 }
 
+KP_API uint64_t kp_debug_output_take(char* dest, uint64_t capacity)
+{
+    std::lock_guard<std::mutex> lock(g_debug_lock);
+    if (!dest || capacity == 0) return 0;
+    uint64_t n = g_debug_text.size() < capacity - 1 ? g_debug_text.size() : capacity - 1;
+    std::memcpy(dest, g_debug_text.data(), n);
+    dest[n] = 0;
+    g_debug_text.erase(0, n);
+    return n;
+}
+
 KP_API void kp_debug_output_clear()
 {
     std::lock_guard<std::mutex> lock(g_debug_lock);

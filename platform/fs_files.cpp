@@ -42,7 +42,7 @@ int kp_fs_open_plain(const std::string& path, int flags, unsigned mode, struct s
 {
     // Without O_NONBLOCK a FIFO's open waits for a writer (or reader); with it, an open for
     // writing that no one reads fails with ENXIO, as a socket's open does.
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, static_cast<mode_t>(mode));
     if (fd < 0) {
         if (errno == ENXIO) errno = EACCES;
         return -1;

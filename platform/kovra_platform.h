@@ -37,6 +37,9 @@ KP_API void OutputDebugStringA(const char* text);
 KP_API uint64_t kp_debug_output_size();
 KP_API uint64_t kp_debug_output_copy(char* dest, uint64_t capacity);
 KP_API void kp_debug_output_clear();
+// Copies as kp_debug_output_copy does and removes what it copied, in one step: what another
+// thread writes meanwhile stays for the next take.
+KP_API uint64_t kp_debug_output_take(char* dest, uint64_t capacity);
 
 // ---- handles ------------------------------------------------------------------------------
 // Handles are small numbers (multiples of 4) naming objects of the stand-in's table. Two

@@ -21,7 +21,7 @@
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
 #include "port/platform_system.h"
-#include "port/port_stubs.h"
+#include "fw/prj/prj_fs.h"
 #include "platform/kovra_fs.h"
 
 FrameRecord* current_frame_record = nullptr;
@@ -70,7 +70,7 @@ qel::isl_allocator* shared_state_allocator(const void* system_block)
 const char* open_failure(const char* path, DWORD error)
 {
     static char text[64];
-    if (const std::string kind = not_a_file_cause(path); !kind.empty()) {
+    if (const std::string kind = prj::not_a_file_cause(path); !kind.empty()) {
         std::snprintf(text, sizeof text, "it cannot be opened: %s", kind.c_str());
         return text;
     }

@@ -1,14 +1,11 @@
 #include "port/port_stubs.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
 #include "arcade/src/aet/print.h"
 #include "arcade/src/match/rank_params.h"
 #include "fw/prj/prj_printf.h"
-#include "platform/kovra_fs.h"
 #include "port/gl/ktgl.h"
 #include "port/static_objects.h"
 
@@ -97,21 +94,3 @@ std::string get_item_patch_suffix()
 }
 
 std::string get_data_root_string() { return std::string(); }
-
-std::string not_a_file_cause(const char* path)
-{
-    const char* kind = kp_fs_not_a_file(path);
-    if (!kind) return std::string();
-    const std::string cause = std::string("it is ") + kind;
-    return std::strcmp(kind, "a directory") == 0 ? cause : cause + ", not a file";
-}
-
-std::string file_failure_cause(const char* path, int err)
-{
-    std::string cause = not_a_file_cause(path);
-    if (!cause.empty()) return cause;
-    if (err == EACCES || err == EPERM) return "permission denied";
-    cause = std::strerror(err);
-    if (!cause.empty()) cause[0] = char(std::tolower(static_cast<unsigned char>(cause[0])));
-    return cause;
-}

@@ -88,11 +88,3 @@ void item_table_clear(uint64_t* table);
 std::string get_item_patch_suffix();
 // The data root put in front of the "ram/" paths: empty, so those paths stay relative.
 std::string get_data_root_string();
-
-// What stands at path when it is there but is no file ("it is a directory", "it is a FIFO, not a
-// file"); empty for a file or nothing.
-std::string not_a_file_cause(const char* path);
-// Why path could not be opened, read or written, errno `err` telling the failure: what stands
-// there when that is no file, else the system's reason ("permission denied", "no space left on
-// device").
-std::string file_failure_cause(const char* path, int err);

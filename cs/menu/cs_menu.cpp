@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "arcade/src/aet/aet_object.h"
-#include "fw/prj/prj_round.h"
 #include "arcade/src/aet/sprite.h"
 #include "cs/string_array.h"
+#include "fw/prj/prj_round.h"
 #include "port/cs_pad.h"
 
 namespace {

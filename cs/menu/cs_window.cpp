@@ -101,8 +101,8 @@ bool CsWindow::update()
         state = CS_WINDOW_OPENING;
         break;
     case CS_WINDOW_OPENING:
-        // A frame the layout player did not make never ends: it is taken as opened.
-        if (frame_object == 0 || aet_object_wait_over(frame_object)) {
+        // A frame the layout player did not make is no wait: it is taken as opened.
+        if (aet_object_wait_over(frame_object)) {
             play_phase(1);
             state = CS_WINDOW_OPEN;
         }
@@ -114,7 +114,7 @@ bool CsWindow::update()
         state = CS_WINDOW_CLOSING;
         break;
     case CS_WINDOW_CLOSING:
-        if (frame_object == 0 || aet_object_wait_over(frame_object)) {
+        if (aet_object_wait_over(frame_object)) {
             reset();
             result = false;
         }

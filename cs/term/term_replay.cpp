@@ -36,7 +36,7 @@
 #include "port/mode_steps.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
-#include "port/port_stubs.h"
+#include "fw/prj/prj_fs.h"
 #include "port/task.h"
 
 namespace {
@@ -247,16 +247,13 @@ bool term_replay_write_file(const void* data, int32_t length)
     if (!file) {
         const int err = errno;
         prj::print("ERROR: can't open %s\n", kReplayFile);
-        prj::print("%s: %s\n", kReplayName, file_failure_cause(kReplayName, err).c_str());
+        prj::print("%s: %s\n", kReplayName, prj::file_failure_cause(kReplayName, err).c_str());
         return false;
     }
-    bool written = !(data && length > 0) || std::fwrite(data, 1, size_t(length), file) == size_t(length);
+    const bool put = !(data && length > 0) || std::fwrite(data, 1, size_t(length), file) == size_t(length);
     int err = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        err = errno;
-    }
-    if (!written) prj::print("ERROR: can't write %s: %s\n", kReplayName, file_failure_cause(kReplayName, err).c_str());
+    const bool written = prj::close_written(file, put, &err);
+    if (!written) prj::print("ERROR: can't write %s: %s\n", kReplayName, prj::file_failure_cause(kReplayName, err).c_str());
     return written;
 }
 

@@ -1,8 +1,10 @@
 #include "fw/prj/prj_fs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "fw/prj/prj_assert.h"
@@ -253,6 +255,33 @@ int32_t fs_list_dir(const std::string& dir, const std::string& pattern,
 int32_t fs_list_dir(const std::string& dir, std::vector<std::string>& list)
 {
     return fs_list_dir(dir, "*", list);
+}
+
+std::string not_a_file_cause(const char* path)
+{
+    const char* kind = kp_fs_not_a_file(path);
+    if (!kind) return std::string();
+    const std::string cause = std::string("it is ") + kind;
+    return std::string_view(kind) == "a directory" ? cause : cause + ", not a file";
+}
+
+std::string file_failure_cause(const char* path, int err)
+{
+    std::string cause = not_a_file_cause(path);
+    if (!cause.empty()) return cause;
+    if (err == EACCES || err == EPERM) return "permission denied";
+    cause = std::strerror(err);
+    if (!cause.empty()) cause[0] = char(std::tolower(static_cast<unsigned char>(cause[0])));
+    return cause;
+}
+
+bool close_written(std::FILE* file, bool written, int* err)
+{
+    if (std::fclose(file) != 0 && written) {
+        *err = errno;
+        return false;
+    }
+    return written;
 }
 
 }  // namespace prj

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,17 @@ int32_t fs_remove_dir(const std::string& path);
 int32_t fs_list_dir(const std::string& dir, const std::string& pattern,
                     std::vector<std::string>& list);
 int32_t fs_list_dir(const std::string& dir, std::vector<std::string>& list);
+
+// What stands at path when it is there but is no file ("it is a directory", "it is a FIFO, not a
+// file"); empty for a file or nothing.
+std::string not_a_file_cause(const char* path);
+// Why path could not be opened, read or written, errno `err` telling the failure: what stands
+// there when that is no file, else the system's reason ("permission denied", "no space left on
+// device").
+std::string file_failure_cause(const char* path, int err);
+// Closes a file that was written to; true when the writes (`written`) and the close all
+// succeeded. *err comes in as the errno of the writes and goes out as that of the first failure
+// (data reach the disk at the close: a full disk may fail only there).
+bool close_written(std::FILE* file, bool written, int* err);
 
 }  // namespace prj

@@ -363,10 +363,6 @@ TEST(ConsoleWindowNoScenes, AMenuOpensAndClosesAtOnce)
     EXPECT_LE(frames, 3);  // the kill, the dest step, the task let go: no close animation
 }
 
-// A window opens once its frame's art has ended, however long it plays, and at its next update
-// when the art's rate can never reach its end. The sample common scene (672, whose frame
-// cmn_win_s_02 opens over frames 0 to 8) at a rate that makes the opening take 900 frames, at 0
-// and at a negative rate.
 // The sample common layout set as written, and the places of its records by name.
 struct CommonSet {
     CommonSet()
@@ -408,6 +404,10 @@ struct CommonSet {
     datagen::Bytes bytes;
 };
 
+// A window opens once its frame's art has ended, however long it plays, and at its next update
+// when the art's rate can never reach its end. The sample common scene (672, whose frame
+// cmn_win_s_02 opens over frames 0 to 8) at a rate that makes the opening take 900 frames, at 0
+// and at a negative rate.
 TEST(ConsoleWindowArt, AFrameOpensAtItsArtsEndHoweverLongAndAtOnceWhenItCannotEnd)
 {
     CommonSet cmn;

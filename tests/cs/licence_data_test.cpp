@@ -11,10 +11,13 @@
 #include "cs/licence_challenge.h"
 #include "tests/motion/motion_root.h"
 #include "tools/datagen/cs_writers.h"
+#include "tools/datagen/parc_writer.h"
 
 namespace {
 
 using datagen::LcChallengeIn;
+using parc_fixture::get32;
+using parc_fixture::put32;
 
 std::vector<int32_t> words(const lc::DB::SParameter& p)
 {
@@ -23,15 +26,6 @@ std::vector<int32_t> words(const lc::DB::SParameter& p)
 }
 
 const std::vector<int32_t> kDefaults = {0, 220, 45, 2, -1, -1, 2, 2, 0, 0, 0};
-
-void put32(datagen::Bytes& b, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
-}
-uint32_t get32(const datagen::Bytes& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 class LicenceData : public ::testing::Test {
 protected:

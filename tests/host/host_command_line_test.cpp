@@ -584,7 +584,7 @@ TEST(HostCommandLine, HelpListsTheOptions)
                                "other buttons",
                                "refuses bytes 0-1 from\n             0x7FFF on",
                                "keep the log's error lines (those that say error,\n                   failed, refused, "
-                               "cannot, can't or out of memory, in any case)",
+                               "cannot, can not, can't or out of memory, in any\n                   case)",
                                "(ten minutes of game time; none under --quiet)"})
         EXPECT_NE(host.out().find(option), std::string::npos) << option;
     EXPECT_EQ(unexpected_log_lines(host.out()), "");

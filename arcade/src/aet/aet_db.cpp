@@ -121,7 +121,7 @@ struct AetOddValues {
     const char* kind = "";        // "scene", "layer" or "marker"
     const char* name = nullptr;   // the member's name
 
-    void note(DataReloc& r, const char* what, int64_t name_at, uint64_t at)
+    void note(const DataReloc& r, const char* what, int64_t name_at, uint64_t at)
     {
         if (count++ > 0) return;
         first = at;
@@ -187,7 +187,7 @@ bool walk_layer(DataReloc& r, uint64_t l, const AetSceneWalk& scene, AetOddities
         if (!r.keep(int64_t(m), 4, 4, "marker")) return false;
         const int64_t marker_name = r.note_text(m + 4, 0, "marker name");
         if (marker_name == DataReloc::kBad) return false;
-        if (!std::isfinite(r.f32(m))) odd.frames.note(r, "marker", marker_name, m);
+        if (first_not_finite(r, m, 1)) odd.frames.note(r, "marker", marker_name, m);
     }
     const int64_t video = r.note(l + 40, 0, sizeof(AetLayerVideo), 4, "layer video");
     if (video == DataReloc::kBad) return false;
@@ -577,7 +577,6 @@ bool AetSet::relocate()
     if (!loaded) return false;
     uint32_t count = 0;
     const char* name = file.get_name() ? file.get_name() : "";
-    name = std::strncmp(name, "./", 2) == 0 ? name + 2 : name;
     if (!aet_set_relocate(loaded, file.get_size(), name, &count)) {
         // A refused file is not checked again: its data goes, the set stays not ready, and the
         // run ends, naming the file.

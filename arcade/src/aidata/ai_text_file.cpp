@@ -315,25 +315,6 @@ void ai_text_write_cancel(const AiReservedPair* pairs, Properties* p)
 
 namespace {
 
-// The keys an AI file carries besides its attack lists' (the "ai_intr" group is none of them).
-constexpr const AiTextKey* kFileKeys[] = {
-    &ai_key::version, &ai_key::chara, &ai_key::kamae,
-    &ai_key::comb_length, &ai_key::comb_kver, &ai_key::comb_cmbdmg, &ai_key::comb_cmbcnt, &ai_key::comb_motnum,
-    &ai_key::comb_input, &ai_key::comb_cond, &ai_key::comb_chr_normal, &ai_key::comb_chr_mirror,
-    &ai_key::stnd_cell, &ai_key::stnd_d_count, &ai_key::stnd_dp_count, &ai_key::stnd_stkm0, &ai_key::stnd_stkm1,
-    &ai_key::atak_counter_success, &ai_key::atak_counter_failed,
-    &ai_key::defs_guard_ta, &ai_key::defs_guard_sy, &ai_key::defs_damage_mid, &ai_key::defs_damage_low,
-    &ai_key::nuke_nuke_count, &ai_key::nuke_miss_count,
-    &ai_key::ukmi_ukemi_count, &ai_key::ukmi_no_count,
-    &ai_key::rise_no_attack, &ai_key::rise_middle, &ai_key::rise_low,
-    &ai_key::hinp_length, &ai_key::hinp_motnum, &ai_key::hinp_success, &ai_key::hinp_failed,
-    &ai_key::rpwk_fr_ttl_len, &ai_key::rpwk_bk_ttl_len, &ai_key::rpwk_fr_count, &ai_key::rpwk_bk_count,
-    &ai_key::cancel_motnum, &ai_key::cancel_cancel, &ai_key::cancel_normal,
-};
-constexpr const AiTextList* kFileLists[] = {
-    &ai_key::atak_near, &ai_key::atak_far, &ai_key::atak_rp_fr, &ai_key::atak_rp_bk, &ai_key::atak_ex, &ai_key::atak_cancel,
-};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the key is the pattern pieces joined.
@@ -357,9 +338,9 @@ bool matches(std::initializer_list<const char*> pieces, std::string_view key)
 // How the reader takes the value of a key of the file; none for a key of no pattern of it.
 std::optional<AiTextValue> value_of(std::string_view key)
 {
-    for (const AiTextKey* k : kFileKeys)
+    for (const AiTextKey* k : ai_key::file_keys)
         if (matches({k->pattern}, key)) return k->value;
-    for (const AiTextList* l : kFileLists) {
+    for (const AiTextList* l : ai_key::file_lists) {
         if (matches({l->name, ai_key::length_suffix}, key)) return AiTextValue::Int;
         for (const AiTextKey* field : {&ai_key::entry_index, &ai_key::entry_count})
             if (matches({l->name, ai_key::entry_infix, field->pattern}, key)) return field->value;

@@ -85,6 +85,26 @@ inline constexpr AiTextKey cancel_motnum{"ai_cancel.#.motnum", AiTextValue::Int}
 inline constexpr AiTextKey cancel_cancel{"ai_cancel.#.cancel", AiTextValue::Int};
 inline constexpr AiTextKey cancel_normal{"ai_cancel.#.normal", AiTextValue::Int};
 
+// The keys an AI file carries besides its attack lists' (the "ai_intr" group below is none of
+// them), and its attack lists: what the text check knows.
+inline constexpr const AiTextKey* file_keys[] = {
+    &version, &chara, &kamae,
+    &comb_length, &comb_kver, &comb_cmbdmg, &comb_cmbcnt, &comb_motnum,
+    &comb_input, &comb_cond, &comb_chr_normal, &comb_chr_mirror,
+    &stnd_cell, &stnd_d_count, &stnd_dp_count, &stnd_stkm0, &stnd_stkm1,
+    &atak_counter_success, &atak_counter_failed,
+    &defs_guard_ta, &defs_guard_sy, &defs_damage_mid, &defs_damage_low,
+    &nuke_nuke_count, &nuke_miss_count,
+    &ukmi_ukemi_count, &ukmi_no_count,
+    &rise_no_attack, &rise_middle, &rise_low,
+    &hinp_length, &hinp_motnum, &hinp_success, &hinp_failed,
+    &rpwk_fr_ttl_len, &rpwk_bk_ttl_len, &rpwk_fr_count, &rpwk_bk_count,
+    &cancel_motnum, &cancel_cancel, &cancel_normal,
+};
+inline constexpr const AiTextList* file_lists[] = {
+    &atak_near, &atak_far, &atak_rp_fr, &atak_rp_bk, &atak_ex, &atak_cancel,
+};
+
 // The counter-move group that no AI file carries (the text check takes these keys as unknown).
 inline constexpr AiTextKey intr_count_none{"ai_intr.#.count_none", AiTextValue::Int};
 inline constexpr AiTextKey intr_count_down{"ai_intr.#.count_down", AiTextValue::Int};

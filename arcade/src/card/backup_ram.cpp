@@ -7,6 +7,7 @@
 
 #include "arcade/src/card/card_systems.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_fs.h"
 #include "platform/kovra_fs.h"
 #include "port/port_stubs.h"
 
@@ -75,7 +76,7 @@ int32_t BackupRamFile::read(int32_t)
     }
     if (hard_error) {
         prj::print("failed.(%d)\n", -1);
-        prj::print("%s: it cannot be read: %s\n", path_.c_str(), file_failure_cause(path_.c_str(), read_error).c_str());
+        prj::print("%s: it cannot be read: %s\n", path_.c_str(), prj::file_failure_cause(path_.c_str(), read_error).c_str());
         std::memset(image_.data(), 0, image_.size());
         read_result_ = -1;
     } else {
@@ -83,7 +84,7 @@ int32_t BackupRamFile::read(int32_t)
         // No file is a fresh block; something else at the name reads the same, and is named.
         if (open_error != 0 && open_error != ENOENT)
             prj::print("%s: it cannot be opened: %s\n", path_.c_str(),
-                       file_failure_cause(path_.c_str(), open_error).c_str());
+                       prj::file_failure_cause(path_.c_str(), open_error).c_str());
         state_ = 0;
         read_result_ = 0;
     }

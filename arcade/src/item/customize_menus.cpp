@@ -1148,7 +1148,7 @@ void TaskSelPartMenu::part_window_step()
         w.state = 2;
         break;
     case 2:
-        if (w.object && !aet_object_wait_over(w.object)) break;
+        if (!aet_object_wait_over(w.object)) break;
         play_category_loop(0);
         w.state = 3;
         break;
@@ -1157,7 +1157,7 @@ void TaskSelPartMenu::part_window_step()
         w.state = 5;
         break;
     case 5:
-        if (w.object && !aet_object_wait_over(w.object)) break;
+        if (!aet_object_wait_over(w.object)) break;
         if (w.object) aet_free_object(w.object);
         w.object = 0;
         w.layers.clear();

@@ -866,7 +866,7 @@ bool TaskGameVs::step_state()
         return false;
     }
     case 12: {
-        const bool layer_runs = layouts[2] != 0 && !aet_object_wait_over(layouts[2]);
+        const bool layer_runs = !aet_object_wait_over(layouts[2]);
         if (versus && !layer_runs) {
             bool cut = false;
             switch (versus->get_match_kind()) {

@@ -95,8 +95,9 @@ bool TaskGameVsRoundNo::ctrl()
         }
         break;
     case 2:
-        // A caption that could not be made (its layout is not loaded) has nothing to wait for.
-        if (objects[0] == 0 || aet_object_wait_over(objects[0])) {
+        // A caption that could not be made (its layout is not loaded) has nothing to wait for:
+        // the wait on no object is over.
+        if (aet_object_wait_over(objects[0])) {
             free_object(&objects[0]);
             objects[0] = aet_create_object_simple(kSceneMatch, layer, 3, kCaptionFlags, "ready_start", "ready_end");
             objects[1] = aet_create_object_simple(kSceneMatch, "ready", 3, kCaptionFlags, nullptr, nullptr);

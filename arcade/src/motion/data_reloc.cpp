@@ -124,13 +124,13 @@ bool DataReloc::apply()
     for (size_t i = 1; i < fields_.size(); ++i) {
         if (fields_[i].field - fields_[i - 1].field < 4) return fail("offsets overlap", fields_[i].field);
     }
-    // A 4-byte field overlaps [start, start + bytes) when it begins after start - 4 and before
-    // the end.
     std::sort(writes_.begin(), writes_.end(),
               [](const Write& a, const Write& b) { return a.at < b.at || (a.at == b.at && a.owner < b.owner); });
     writes_.erase(std::unique(writes_.begin(), writes_.end(),
                               [](const Write& a, const Write& b) { return a.at == b.at && a.owner == b.owner; }),
                   writes_.end());
+    // A 4-byte field overlaps [start, start + bytes) when it begins after start - 4 and before
+    // the end.
     for (const Kept& k : kept_) {
         const uint64_t from = k.offset >= 3 ? k.offset - 3 : 0;
         auto it = std::lower_bound(fields_.begin(), fields_.end(), from,

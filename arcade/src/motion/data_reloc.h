@@ -106,7 +106,7 @@ public:
     int64_t note_text(uint64_t field, uint64_t base, const char* what);
 
     // Notes a 32-bit value that apply() stores at `at` after the conversion, over bytes that
-    // `owner` keeps.
+    // `owner` keeps; `owner` is not 0 (data kept without an owner is nobody's to write over).
     void note_write(uint64_t at, int32_t value, uint64_t owner);
 
     // Converts every noted field into a self-relative offset, each field once however often

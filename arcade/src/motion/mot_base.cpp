@@ -1,7 +1,6 @@
 // The skeletal motion base: the skeleton's arrays, building them from the bone database,
 // binding a motion to the blocks, evaluating its channels and computing the matrices.
 #include <cstring>
-#include <string>
 
 #include "arcade/src/motion/data_reloc.h"
 #include "arcade/src/motion/motion.h"
@@ -347,37 +346,6 @@ int32_t* MotBase::bone_blocks_of_skeleton(uint32_t table_size)
     return bone_blocks.data();
 }
 
-namespace {
-
-// The join of a motion's bone list to a skeleton's blocks: each entry indexes the database's
-// bone names, and the name's block in the skeleton is the next block of the motion's channels;
-// an entry whose name the skeleton lacks gives its place to the entry after it. `block_of`
-// (entry) answers the block, -1 for none; `type_of` (block) its type; `take` (block) keeps it,
-// false to stop. The walk ends when the channels of its blocks add up to the channel count
-// less 2, or where an entry and the one after it name no block (as the names of the root
-// values, which follow the blocks, do, and as bones a skeleton lacks may).
-template <class BlockOf, class TypeOf, class Take>
-void join_bone_list(const uint8_t* key, BlockOf block_of, TypeOf type_of, Take take)
-{
-    uint16_t header;
-    std::memcpy(&header, key, 2);
-    const uint16_t c = uint16_t((header & 0x3FFF) - 2);
-    uint64_t e = 0;
-    for (uint32_t s = 0; s < c;) {
-        int32_t b = block_of(e);
-        if (b < 0) {
-            b = block_of(e + 1);
-            ++e;
-            if (b < 0) return;
-        }
-        if (!take(b)) return;
-        s += channels_of(type_of(b));
-        ++e;
-    }
-}
-
-}  // namespace
-
 void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
 {
     block_list.clear();
@@ -400,13 +368,29 @@ void MotBase::build_block_list(const MotData* record, uint64_t bone_entries)
         }
         return b < int32_t(block_count) ? b : -1;
     };
-    join_bone_list(
-        key, block_of, [&](int32_t b) { return block_array[uint32_t(b)].type; },
-        [&](int32_t b) {
-            if (block_list.push_back(uint16_t(b))) return true;
+    // Each entry's name gives the next block of the motion's channels; an entry whose name the
+    // skeleton lacks gives its place to the entry after it. The walk ends when the channels of
+    // its blocks add up to the channel count less 2, or where an entry and the one after it name
+    // no block (as the names of the root values, which follow the blocks, do, and as bones a
+    // skeleton lacks may).
+    uint16_t header;
+    std::memcpy(&header, key, 2);
+    const uint16_t c = uint16_t((header & 0x3FFF) - 2);
+    uint64_t e = 0;
+    for (uint32_t s = 0; s < c;) {
+        int32_t b = block_of(e);
+        if (b < 0) {
+            b = block_of(e + 1);
+            ++e;
+            if (b < 0) return;
+        }
+        if (!block_list.push_back(uint16_t(b))) {
             prj::print("MotBase: no memory for the block list\n");
-            return false;
-        });
+            return;
+        }
+        s += channels_of(block_array[uint32_t(b)].type);
+        ++e;
+    }
 }
 
 void MotBase::read_root_values()

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "arcade/src/motion/data_reloc.h"
-#include "arcade/src/motion/bone_data.h"
 #include "arcade/src/motion/fcurve.h"
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/motion/sorted_name_index.h"

@@ -90,6 +90,7 @@ constexpr int32_t kDisabledType = INT32_MAX;
 struct ShortEntry {
     uint64_t at;
     uint64_t owner;
+    int32_t type;  // as the file gives it, for the line
 };
 
 // The owner of an entry of a list of `entry_size` bytes at `at`: the record that alone may change
@@ -99,7 +100,8 @@ uint64_t entry_owner(uint64_t at, uint64_t entry_size) { return at * 16 + entry_
 // Checks a list of entries of `entry_size` bytes whose type word comes first and whose payload
 // offset lies at `payload_at`; ends at a negative type. The loader converts nothing inside a
 // payload, so a payload only has to lie inside the file; one shorter than its reader uses
-// disables its own entry (noted in `short_entries`), not the file.
+// disables its own entry (noted in `short_entries`), not the file, unless the entry's type word
+// is also kept by another record.
 void walk_list(DataReloc& r, int64_t list, uint64_t base, uint64_t entry_size, uint64_t payload_at,
                uint32_t (*payload_size)(int32_t), const char* what, std::vector<ShortEntry>* short_entries)
 {
@@ -111,7 +113,7 @@ void walk_list(DataReloc& r, int64_t list, uint64_t base, uint64_t entry_size, u
         if (type < 0) return;
         const int64_t payload = r.note(uint64_t(at) + payload_at, base, 0, 1, "payload");
         if (payload >= 0 && r.size() - uint64_t(payload) < payload_size(type))
-            short_entries->push_back(ShortEntry{uint64_t(at), owner});
+            short_entries->push_back(ShortEntry{uint64_t(at), owner, type});
     }
 }
 
@@ -222,23 +224,22 @@ bool relocate_mhd_data(void* data, uint64_t size, const char* name)
 {
     DataReloc r(data, size);
     std::vector<ShortEntry> short_entries;
-    bool ok = walk_file(r, &short_entries);
+    const bool walked = walk_file(r, &short_entries);
     // The entry keeps its place in its list (which goes on behind it) under a type that no
     // handler and no search knows. A list that two headers share is reported once.
-    std::sort(short_entries.begin(), short_entries.end(),
-              [](const ShortEntry& a, const ShortEntry& b) { return a.at < b.at; });
-    for (const ShortEntry& e : short_entries) r.note_write(e.at, kDisabledType, e.owner);
-    // The types are read before the conversion stores over them.
-    std::vector<int32_t> types;
-    for (const ShortEntry& e : short_entries) types.push_back(ok ? r.s32(e.at) : 0);
-    if (!ok || !r.apply()) {
+    if (walked) {
+        std::sort(short_entries.begin(), short_entries.end(),
+                  [](const ShortEntry& a, const ShortEntry& b) { return a.at < b.at; });
+        for (const ShortEntry& e : short_entries) r.note_write(e.at, kDisabledType, e.owner);
+    }
+    if (!walked || !r.apply()) {
         r.report(name);
         return false;
     }
     for (size_t i = 0; i < short_entries.size(); ++i) {
         if (i > 0 && short_entries[i].at == short_entries[i - 1].at) continue;
         prj::print("%s: the payload of type %d at 0x%llx runs past the end of the file; the entry is skipped\n", name,
-                   types[i], static_cast<unsigned long long>(short_entries[i].at));
+                   short_entries[i].type, static_cast<unsigned long long>(short_entries[i].at));
     }
     return true;
 }

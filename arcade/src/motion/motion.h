@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/motion/fcurve.h"
@@ -28,7 +27,6 @@ constexpr uint32_t kNoCharacter = 21;
 // drawing (the position set whose bone lengths it draws; 1 at start, above 1 draws nothing).
 void set_mot_debug_draw_option(uint32_t option);
 uint32_t get_mot_debug_draw_option();
-
 
 class MotBase {
 public:

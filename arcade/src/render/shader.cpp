@@ -17,7 +17,7 @@
 #include "port/frame_timer.h"
 #include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
-#include "port/port_stubs.h"
+#include "fw/prj/prj_fs.h"
 #include "port/static_objects.h"
 
 namespace {
@@ -225,21 +225,17 @@ void write_shader_used_list(const char* name)
         const int err = errno;
         if (!g_shader_used_failed) {
             prj::print("ERROR : can not open %s\n", kShaderUsedList);
-            prj::print("%s: %s\n", kShaderUsedList, file_failure_cause(kShaderUsedList, err).c_str());
+            prj::print("%s: %s\n", kShaderUsedList, prj::file_failure_cause(kShaderUsedList, err).c_str());
         }
         g_shader_used_failed = true;
         return;
     }
     // The name reaches the disk at the close: a full disk fails there, if not at the print.
-    bool written = std::fprintf(file, "%s\n", name) >= 0;
+    const bool printed = std::fprintf(file, "%s\n", name) >= 0;
     int err = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        err = errno;
-    }
-    if (!written) {
+    if (!prj::close_written(file, printed, &err)) {
         if (!g_shader_used_failed)
-            prj::print("ERROR : can not write %s: %s\n", kShaderUsedList, file_failure_cause(kShaderUsedList, err).c_str());
+            prj::print("ERROR : can not write %s: %s\n", kShaderUsedList, prj::file_failure_cause(kShaderUsedList, err).c_str());
         g_shader_used_failed = true;
     }
 }

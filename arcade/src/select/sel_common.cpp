@@ -57,7 +57,7 @@ void free_id(uint32_t* id)
     if (id) *id = 0;
 }
 
-bool done(const uint32_t* id) { return !id || *id == 0 || aet_object_wait_over(*id); }
+bool done(const uint32_t* id) { return !id || aet_object_wait_over(*id); }
 
 }  // namespace
 

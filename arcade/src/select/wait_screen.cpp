@@ -450,7 +450,7 @@ bool wait_screen_busy()
     if (!w || !is_task_alive(w)) return false;
     if (w->restart || w->state != 2) return true;
     for (int32_t slot : {5, 10})
-        if (w->slots[slot] && !aet_object_wait_over(w->slots[slot])) return true;
+        if (!aet_object_wait_over(w->slots[slot])) return true;
     return false;
 }
 
