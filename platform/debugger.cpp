@@ -51,23 +51,31 @@ KP_API uint64_t kp_debug_output_size()
     return g_debug_text.size();
 }
 
-KP_API uint64_t kp_debug_output_copy(char* dest, uint64_t capacity)
+namespace {
+
+// Copies the start of the kept text, ended by a 0, into dest; the bytes copied. The caller holds
+// the lock.
+uint64_t copy_kept(char* dest, uint64_t capacity)
 {
-    std::lock_guard<std::mutex> lock(g_debug_lock);
     if (!dest || capacity == 0) return 0;
-    uint64_t n = g_debug_text.size() < capacity - 1 ? g_debug_text.size() : capacity - 1;
+    const uint64_t n = g_debug_text.size() < capacity - 1 ? g_debug_text.size() : capacity - 1;
     std::memcpy(dest, g_debug_text.data(), n);
     dest[n] = 0;
     return n;
 }
 
+}  // namespace
+
+KP_API uint64_t kp_debug_output_copy(char* dest, uint64_t capacity)
+{
+    std::lock_guard<std::mutex> lock(g_debug_lock);
+    return copy_kept(dest, capacity);
+}
+
 KP_API uint64_t kp_debug_output_take(char* dest, uint64_t capacity)
 {
     std::lock_guard<std::mutex> lock(g_debug_lock);
-    if (!dest || capacity == 0) return 0;
-    uint64_t n = g_debug_text.size() < capacity - 1 ? g_debug_text.size() : capacity - 1;
-    std::memcpy(dest, g_debug_text.data(), n);
-    dest[n] = 0;
+    const uint64_t n = copy_kept(dest, capacity);
     g_debug_text.erase(0, n);
     return n;
 }

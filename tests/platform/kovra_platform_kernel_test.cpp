@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +110,37 @@ TEST(KovraPlatformSync, CriticalSectionIsRecursiveAndExclusive)
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(count, 20000u);
     DeleteCriticalSection(&section);
+}
+
+// A take removes what it copied and nothing else: every line a thread writes while another
+// takes arrives once, in order, also when a take is smaller than what is there. (Fewer bytes are
+// written than the copy keeps, so none is dropped for its size.)
+TEST(KovraPlatformSync, DebugOutputTakenWhileAThreadWritesLosesNothing)
+{
+    constexpr int kLines = 4000;
+    kp_debug_output_clear();
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < kLines; ++i) OutputDebugStringA(("take " + std::to_string(i) + "\n").c_str());
+        done = true;
+    });
+    std::string taken;
+    char buffer[97];
+    for (bool last = false; !last;) {
+        last = done;
+        for (uint64_t n; (n = kp_debug_output_take(buffer, sizeof buffer)) > 0;) taken.append(buffer, n);
+    }
+    writer.join();
+    std::string expected;
+    for (int i = 0; i < kLines; ++i) expected += "take " + std::to_string(i) + "\n";
+    std::string ours;  // other threads of the program may log too
+    for (size_t at = 0; at < taken.size();) {
+        const size_t end = taken.find('\n', at);
+        const std::string line = taken.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        if (line.rfind("take ", 0) == 0) ours += line;
+        at = end == std::string::npos ? taken.size() : end + 1;
+    }
+    EXPECT_EQ(ours, expected);
 }
 
 DWORD add_one(void* parameter)
