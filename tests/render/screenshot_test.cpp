@@ -1,6 +1,7 @@
 // Screenshots: requests and their names, and the PPM and BMP files written from a frame.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,6 +84,20 @@ TEST_F(Screenshot, PpmIsWrittenUnderATemporaryNameThenRenamed)
     EXPECT_TRUE(screenshot_request_numbered(prefix().c_str(), 123456));
     screenshot_write_frame(f.data(), 16);
     EXPECT_TRUE(fs::exists(prefix() + ".123456.ppm"));
+}
+
+// Whatever stands at the temporary name, the frame goes on: a FIFO there (which an open for
+// writing would wait on for a reader for ever) drops the shot at once.
+TEST_F(Screenshot, AFifoAtTheTemporaryNameDropsTheShotAtOnce)
+{
+    capture_size(3, 2);
+    screenshot_set_format(0);
+    ASSERT_EQ(mkfifo((prefix() + ".00001.ppm.tmp").c_str(), 0600), 0);
+    ASSERT_TRUE(screenshot_request_numbered(prefix().c_str(), 1));
+    const std::vector<uint8_t> f = frame(3, 2, 16);
+    screenshot_write_frame(f.data(), 16);
+    EXPECT_FALSE(fs::exists(prefix() + ".00001.ppm"));
+    EXPECT_TRUE(screenshot_request_numbered(prefix().c_str(), 2));  // the dropped request is done
 }
 
 TEST_F(Screenshot, BmpRowsArePaddedAndStoredBottomRowFirst)

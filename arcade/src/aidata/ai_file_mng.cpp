@@ -17,6 +17,7 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_fs.h"
 #include "fw/prj/prj_properties.h"
+#include "platform/kovra_fs.h"
 #include "port/file.h"
 
 namespace {
@@ -94,7 +95,7 @@ void AiFile::save()
         ai_data_serialize(brain, record, 0, 21);
         bytes.assign(static_cast<const char*>(record), size_t(kAiDataRecordSize));
     }
-    FILE* out = std::fopen(path.c_str(), "wb");
+    FILE* out = kp_crt_fsopen(path.c_str(), "wb");
     if (!out) {
         prj::print("ERROR: can't open %s\n", path.c_str());
         return;

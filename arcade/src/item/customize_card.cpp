@@ -13,6 +13,7 @@
 #include "arcade/src/select/selector.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
+#include "platform/kovra_fs.h"
 #include "port/cs_pad.h"
 
 namespace {
@@ -180,7 +181,7 @@ uint32_t customize_card_texture_size(int32_t index)
 
 int32_t customize_dump_all_cards()
 {
-    std::FILE* file = std::fopen("all_customize.h", "w");
+    std::FILE* file = kp_crt_fsopen("all_customize.h", "w");
     if (!file) return -1;
     std::fputs("static customize::Card g_all_card[] = {\n", file);
     for (int32_t n = 0; n < kCustomizeCardCount; ++n) {
@@ -208,7 +209,7 @@ int32_t customize_card_dump_file(int32_t index)
     if (!card) return -1;
     char path[50];
     std::snprintf(path, sizeof(path), "card_info%03d.txt", index);
-    std::FILE* file = std::fopen(path, "w");
+    std::FILE* file = kp_crt_fsopen(path, "w");
     if (!file) return -1;
     char name[22];
     std::fprintf(file, "card: %s, chara:%s\n", customize_card_name(card, name),
@@ -225,7 +226,7 @@ int32_t customize_card_dump_file(int32_t index)
 
 int32_t customize_dump_item_sizes()
 {
-    std::FILE* file = std::fopen("item_size_info.html", "w");
+    std::FILE* file = kp_crt_fsopen("item_size_info.html", "w");
     if (!file) return -1;
     std::fputs("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head><body>\n", file);
     std::fputs("<h1>テクスチャ最大アイテムカスタマイズ</h1>\n", file);

@@ -14,6 +14,7 @@
 #include "arcade/src/render/texture.h"
 #include "arcade/src/stage/stage_task.h"
 #include "fw/prj/prj_assert.h"
+#include "platform/kovra_fs.h"
 #include "port/gl/ktgl.h"
 #include "port/task.h"
 
@@ -308,7 +309,7 @@ void envmap_reload_correction(int32_t which)
     const char* code = light_stage_code(get_stage_number());
     const std::string path = std::string(which ? "media/rom/light_param/envmap_correct_" : "media/ram/light_param/envmap_correct_") +
                              (code ? code : "") + ".txt";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = kp_crt_fsopen(path.c_str(), "rb");
     if (!file) {
         prj::print("ERROR : can not open %s\n", path.c_str());
         return;

@@ -10,6 +10,7 @@
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_fs.h"
+#include "platform/kovra_fs.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
 
@@ -73,7 +74,7 @@ void write_file(const std::string& name, int32_t format, const uint8_t* buffer, 
 {
     const std::string final_name = name + (format == kFormatPpm ? ".ppm" : ".bmp");
     const std::string temporary = final_name + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::FILE* file = kp_crt_fsopen(temporary.c_str(), "wb");
     if (!file) return;
     if (format == kFormatPpm) {
         write_ppm(file, buffer, width, height);
