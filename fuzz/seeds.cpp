@@ -168,6 +168,8 @@ void motion_seeds()
     // Headers whose lists lie over another list's or field's bytes.
     seed("motion_data", "mothead_short_block_over_commands", cat(Bytes{3}, datagen::mhd_short_block_over_commands(0x10)));
     seed("motion_data", "mothead_blocks_over_empty_commands", cat(Bytes{3}, datagen::mhd_blocks_over_empty_commands(0x10)));
+    seed("motion_data", "mothead_blocks_over_script", cat(Bytes{3}, datagen::mhd_blocks_over_script(0x10, true)));
+    seed("motion_data", "mothead_short_blocks", cat(Bytes{3}, datagen::mhd_short_blocks(0x10, 64)));
     namespace op = datagen::sop;
     datagen::ScriptAssembler loop;
     loop.data = {'n', '=', '%', 'd', 0};

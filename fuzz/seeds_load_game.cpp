@@ -172,6 +172,7 @@ void write_load_game_seeds()
     seed("motion_load", "mothead_cmn_packed", with_mode(2, datagen::sample_mhd_file(true)));
     seed("motion_load", "mothead_short_block_over_commands", with_mode(2, datagen::mhd_short_block_over_commands(0x10)));
     seed("motion_load", "mothead_blocks_over_empty_commands", with_mode(2, datagen::mhd_blocks_over_empty_commands(0x10)));
+    seed("motion_load", "mothead_blocks_over_script", with_mode(2, datagen::mhd_blocks_over_script(0x10, true)));
 
     // A trace of two rounds as written, and one with its seal to be made right by the target.
     datagen::TraceFileIn trace;

@@ -2088,8 +2088,9 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
 }
 
 // Shapes that fuzzing found, over the files of the sample root on the route that reads them: the
-// common motion headers as a header whose short block's type word ends its command list, and as
-// one whose unaligned block list lies over its empty command-list field (refused, named, before
+// common motion headers as a header whose short block's type word ends its command list, as one
+// whose unaligned block list lies over its empty command-list field, and as one whose block list
+// lies over its script module's code (refused, named, before
 // the check of the versus match's start could follow the list); the versus run's stage
 // introduction with a thousand objects whose child lists each count a thousand names it lacks
 // (the objects load, the lists no more than the text holds).
@@ -2103,6 +2104,9 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
         {mothead, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::mhd_blocks_over_empty_commands(0x10); },
          "a block list over the empty command-list field"},
+        {mothead, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::mhd_blocks_over_script(0x10, true); },
+         "a block list over the script module's first instruction"},
         {"kovra_data/rom/auth_3d/STGBAN.farc", Harm::Removed, kPathSpot,
          "Error: a3d::Object::load: obj [] not found in db.\n", &kVersusRoute, -1, false,
          [](datagen::Bytes& b) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "arcade/src/ctrl/mono_stm.h"
 #include "arcade/src/motion/bone_data.h"
 #include "arcade/src/motion/mot_db.h"
 #include "arcade/src/motion/mothead.h"
@@ -255,6 +256,81 @@ TEST(CorruptFiles, MotionHeaderWritesOverAnotherListsBytesAreRefused)
             EXPECT_EQ(int32_t(*commands), 0);
         }
         EXPECT_EQ(mhd_header_frames(header), nullptr);
+        release_mhd_file(24);
+    }
+}
+
+// The script module is data the machines run as it lies. A block list over its first
+// instruction reads the no-op as block type 0 and the operand as its payload offset: converted,
+// and the entry disabled, the module would fail on every run. So the file is refused, the fatal
+// data error naming it, and its bytes are those loaded; with no payload the list converts nothing
+// there and loads, the module byte for byte as checked.
+TEST(CorruptFiles, MotionHeaderListsOverTheScriptModuleLeaveItAsChecked)
+{
+    const struct {
+        bool payload;
+        const char* reason;  // null: the file loads
+    } cases[] = {
+        {true, "./rom/rob/mothead_cmn.bin: broken data, offset inside plain data (offset 0x5c)\n"},
+        {false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const Bytes bytes = datagen::mhd_blocks_over_script(0x10, c.payload);
+        ASSERT_EQ(bytes.size(), 0x70u);
+        ASSERT_TRUE(script_image_runnable(reinterpret_cast<const ScriptImage*>(bytes.data() + 0x40), 0x30));
+        const auto root = damaged_root("rom/rob/mothead_cmn.bin", bytes, [](Bytes&) {});
+        request_load_mhd_file(24);
+        MotionRoot::settle([] { return is_mhd_file_busy(24); });
+        const std::string log = MotionRoot::output();
+        EXPECT_EQ(log.find("runs past the end"), std::string::npos) << log;
+        const File& file = get_mhd_file_map()->at(24)->file;
+        ASSERT_EQ(file.get_size(), bytes.size());
+        const auto* data = static_cast<const uint8_t*>(file.get_data());
+        EXPECT_EQ(std::memcmp(data + 0x40, bytes.data() + 0x40, 0x30), 0);
+        if (c.reason) {
+            EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+            EXPECT_EQ(BootModule::take_data_error(), "rom/rob/mothead_cmn.bin");
+            EXPECT_EQ(std::memcmp(data, bytes.data(), bytes.size()), 0);
+            EXPECT_EQ(get_mhd_file_data(24), nullptr);
+        } else {
+            EXPECT_EQ(log.find("broken data"), std::string::npos) << log;
+            EXPECT_EQ(BootModule::take_data_error(), "");
+            const ScriptImage* script = get_mhd_file_data(24);
+            ASSERT_EQ(reinterpret_cast<const uint8_t*>(script), data + 0x40);
+            EXPECT_TRUE(script_image_runnable(script, get_mhd_file_script_size(24)));
+            const MhdBlockItem* block = mhd_header_blocks(get_mot_head(0x10));
+            ASSERT_EQ(reinterpret_cast<const uint8_t*>(block), data + 0x58);
+            EXPECT_EQ(block->type, 0);
+            EXPECT_EQ(find_mot_head_entry(0x10, 0, 0), nullptr);
+        }
+        release_mhd_file(24);
+    }
+}
+
+// Entries skipped for payloads past the end are named in one line a file: the first, and how
+// many more.
+TEST(CorruptFiles, MotionHeaderEntriesSkippedAreCountedInOneLine)
+{
+    const struct {
+        uint32_t count;
+        const char* line;
+    } cases[] = {
+        {1, "./rom/rob/mothead_cmn.bin: the payload of type 0 at 0x40 runs past the end of the file; the entry is "
+            "skipped\n"},
+        {8000, "./rom/rob/mothead_cmn.bin: the payload of type 0 at 0x40 and 7999 more run past the end of the file; "
+               "the entries are skipped\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const auto root = damaged_root("rom/rob/mothead_cmn.bin", datagen::mhd_short_blocks(0x10, c.count), [](Bytes&) {});
+        request_load_mhd_file(24);
+        MotionRoot::settle([] { return is_mhd_file_busy(24); });
+        const std::string log = MotionRoot::output();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log.substr(0, 2000);
+        EXPECT_EQ(log.find("past the end"), log.rfind("past the end"));
+        EXPECT_EQ(BootModule::take_data_error(), "");
+        EXPECT_EQ(find_mot_head_entry(0x10, 0, 0), nullptr);
         release_mhd_file(24);
     }
 }

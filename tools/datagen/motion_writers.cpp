@@ -577,6 +577,53 @@ Bytes mhd_blocks_over_empty_commands(uint32_t motion)
     return w.bytes;
 }
 
+Bytes mhd_blocks_over_script(uint32_t motion, bool payload)
+{
+    ByteWriter w = one_header_file(motion);
+    w.set_s32(8, 0x40);  // the script module behind the header
+    w.s32(0x58 - 0x0C);  // blocks: the module's first instruction
+    w.s32(0);            // frame commands
+    w.s32(0);            // commands
+    // At 0x40 the module: two instructions at 0x58, 8 bytes of data at 0x68.
+    w.u32(0);
+    w.s32(0x18);
+    w.s32(2);
+    w.s32(0);
+    w.s32(0x28);
+    w.s32(8);
+    // A no-op, read as block type 0 whose payload offset is its operand: the file's last 4 bytes,
+    // or none.
+    w.u8(sop::nop);
+    w.u8(0);
+    w.u16(0);
+    w.s32(payload ? 0x70 - 4 - 0x0C : 0);
+    // A halt whose reserved half-word makes its op word negative: the block list's end.
+    w.u8(sop::halt);
+    w.u8(0);
+    w.u16(0xFFFF);
+    w.s32(0);
+    w.u32(0x11223344);
+    w.u32(0x55667788);
+    return w.bytes;
+}
+
+Bytes mhd_short_blocks(uint32_t motion, uint32_t count)
+{
+    ByteWriter w = one_header_file(motion);
+    const uint32_t end = 0x40 + 8 * count + 8 + 4;
+    w.s32(0x40 - 0x0C);  // blocks
+    w.s32(0);            // frame commands
+    w.s32(0);            // commands
+    for (uint32_t i = 0; i < count; ++i) {
+        w.s32(0);                         // type 0 reads 24 bytes
+        w.s32(int32_t(end - 4 - 0x0C));  // the file's last 4
+    }
+    w.s32(-1);
+    w.s32(0);
+    w.u32(0);
+    return w.bytes;
+}
+
 Bytes sample_mhd_file(bool packed)
 {
     ScriptAssembler script;

@@ -274,6 +274,15 @@ Bytes sample_mhd_file(bool packed = false);
 //   byte of the command-list field.
 Bytes mhd_short_block_over_commands(uint32_t motion);
 Bytes mhd_blocks_over_empty_commands(uint32_t motion);
+// A motion-header file of 0x70 bytes for `motion` whose block list starts on the first
+// instruction of the file's script module (at 0x40, its code at 0x58): the no-op reads as block
+// type 0, its operand as the payload offset, the file's last 4 bytes with `payload` (a payload
+// that runs past the end), else 0 (none); the next instruction's op word is negative and ends the
+// list.
+Bytes mhd_blocks_over_script(uint32_t motion, bool payload);
+// A motion-header file for `motion` whose block list holds `count` entries of type 0, each with
+// its payload in the file's last 4 bytes (each runs past the end).
+Bytes mhd_short_blocks(uint32_t motion, uint32_t count);
 Bytes sample_bone_data(bool packed = false);
 
 // The motion files the module's boot and the fighter loader wait for, by path under the data

@@ -125,11 +125,16 @@ bool walk_file(DataReloc& r, std::vector<ShortEntry>* short_entries)
     const int64_t table = r.note(4, 0, sizeof(MhdMotionTable), 1, "motion table");
     // The script module is run by the controller's machines as it lies: its code and data must
     // lie inside the file behind it and its entry and instructions be ones the machine runs, or
-    // the fighter it belongs to would not fight.
+    // the fighter it belongs to would not fight. Its header, code and data are kept as checked:
+    // a list entry over them is one that shares its bytes with other data.
     const int64_t script = r.note(8, 0, sizeof(ScriptImage), 4, "script module");
-    if (script >= 0 &&
-        !script_image_runnable(reinterpret_cast<const ScriptImage*>(r.data() + script), r.size() - uint64_t(script)))
-        return r.refuse("script module", uint64_t(script));
+    if (script >= 0) {
+        const auto* image = reinterpret_cast<const ScriptImage*>(r.data() + script);
+        if (!script_image_runnable(image, r.size() - uint64_t(script))) return r.refuse("script module", uint64_t(script));
+        r.keep(script, sizeof(ScriptImage), 4, "script module");
+        r.keep(script + image->code_offset, 8 * uint64_t(image->code_count), 1, "script module");
+        r.keep(script + image->data_offset, uint64_t(image->data_size), 1, "script module");
+    }
     if (table < 0) return !r.failed();
     const uint64_t t = uint64_t(table);
     r.keep(table + 4, 8, 1, "motion table");
@@ -236,11 +241,19 @@ bool relocate_mhd_data(void* data, uint64_t size, const char* name)
         r.report(name);
         return false;
     }
-    for (size_t i = 0; i < short_entries.size(); ++i) {
-        if (i > 0 && short_entries[i].at == short_entries[i - 1].at) continue;
+    // One line a file: the first entry skipped, and how many more.
+    if (short_entries.empty()) return true;
+    uint64_t more = 0;
+    for (size_t i = 1; i < short_entries.size(); ++i)
+        if (short_entries[i].at != short_entries[i - 1].at) ++more;
+    const ShortEntry& first = short_entries.front();
+    if (more == 0)
         prj::print("%s: the payload of type %d at 0x%llx runs past the end of the file; the entry is skipped\n", name,
-                   short_entries[i].type, static_cast<unsigned long long>(short_entries[i].at));
-    }
+                   first.type, static_cast<unsigned long long>(first.at));
+    else
+        prj::print("%s: the payload of type %d at 0x%llx and %llu more run past the end of the file; the entries are "
+                   "skipped\n",
+                   name, first.type, static_cast<unsigned long long>(first.at), static_cast<unsigned long long>(more));
     return true;
 }
 
