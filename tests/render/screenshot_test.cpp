@@ -14,6 +14,8 @@
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/screenshot.h"
 #include "tests/support/module_heap_suite.h"
+#include "tests/support/debug_output.h"
+#include "tests/support/no_file_growth.h"
 
 namespace {
 
@@ -121,6 +123,40 @@ TEST_F(Screenshot, BmpRowsArePaddedAndStoredBottomRowFirst)
     const std::vector<uint8_t> g = frame(4, 1, 16);
     screenshot_write_frame(g.data(), 16);
     EXPECT_EQ(read(prefix() + ".00002.bmp").size(), 54u + 12u);  // 12 bytes a row, no padding
+}
+
+// A shot whose writes fail (a file that may not grow, as on a full disk) leaves nothing at its
+// name, not even the temporary file, and is named once with the cause. A small shot fails only at
+// the close, a larger one at its writes.
+TEST_F(Screenshot, AShotWhoseWritesFailLeavesNoFileAndIsNamed)
+{
+    const struct {
+        int32_t format;
+        int32_t width, height;
+        const char* extension;
+    } cases[] = {{0, 3, 2, ".ppm"}, {1, 3, 2, ".bmp"}, {0, 64, 64, ".ppm"}, {1, 64, 64, ".bmp"}};
+    int32_t number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + " " + std::to_string(c.width));
+        capture_size(c.width, c.height);
+        screenshot_set_format(c.format);
+        ASSERT_TRUE(screenshot_request_numbered(prefix().c_str(), ++number));
+        const std::vector<uint8_t> f = frame(c.width, c.height, c.width * 4);
+        const std::string name = prefix() + ".0000" + std::to_string(number) + c.extension;
+        take_debug_output();
+        {
+            NoFileGrowth full;
+            screenshot_write_frame(f.data(), c.width * 4);
+        }
+        const std::string out = take_debug_output();
+        EXPECT_EQ(out, "ERROR: can't write " + name + ": file too large\n");
+        EXPECT_FALSE(fs::exists(name));
+        EXPECT_FALSE(fs::exists(name + ".tmp"));
+        EXPECT_TRUE(screenshot_request_numbered(prefix().c_str(), 99));  // the shot is done with
+        screenshot_write_frame(f.data(), c.width * 4);
+        EXPECT_TRUE(fs::exists(prefix() + ".00099" + c.extension));
+        fs::remove(prefix() + ".00099" + c.extension);
+    }
 }
 
 TEST_F(Screenshot, ShotsWithoutPixelsOrAWrittenFormatAreDropped)

@@ -2,6 +2,7 @@
 // file layer, and the restore of each completed load into the brain that asked for it.
 #include "arcade/src/aidata/ai_file_mng.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -100,8 +101,14 @@ void AiFile::save()
         prj::print("ERROR: can't open %s\n", path.c_str());
         return;
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    // The bytes reach the disk at the close: a full disk fails there, if not at the write. A save
+    // that fails is told with its cause and stays pending.
+    const bool put = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int err = errno;
+    if (!prj::close_written(out, put, &err)) {
+        prj::print("ERROR: can't write %s: %s\n", path.c_str(), prj::file_failure_cause(path.c_str(), err).c_str());
+        return;
+    }
     pending = false;
 }
 

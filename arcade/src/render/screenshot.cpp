@@ -1,6 +1,7 @@
 // The screenshot writer.
 #include "arcade/src/render/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
+#include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_fs.h"
 #include "platform/kovra_fs.h"
 #include "port/gl/ktgl.h"
@@ -34,54 +36,62 @@ struct ScreenshotWriter {
 
 ScreenshotWriter* g_writer = nullptr;
 
-void put_le(std::FILE* file, uint32_t value, int bytes)
+// Each write answers whether it reached the file (or its buffer).
+bool put_le(std::FILE* file, uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) std::fputc(int((value >> (8 * i)) & 0xFF), file);
+    bool put = true;
+    for (int i = 0; i < bytes; ++i) put = std::fputc(int((value >> (8 * i)) & 0xFF), file) != EOF && put;
+    return put;
 }
 
 // buffer: rows bottom row first, width x 3 bytes each.
-void write_ppm(std::FILE* file, const uint8_t* buffer, int32_t width, int32_t height)
+bool write_ppm(std::FILE* file, const uint8_t* buffer, int32_t width, int32_t height)
 {
-    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    bool put = std::fprintf(file, "P6\n%d %d\n255\n", width, height) >= 0;
     const size_t row = size_t(width) * 3;
-    for (int32_t r = height - 1; r >= 0; --r) std::fwrite(buffer + row * size_t(r), 1, row, file);
+    for (int32_t r = height - 1; r >= 0 && put; --r) put = std::fwrite(buffer + row * size_t(r), 1, row, file) == row;
+    return put;
 }
 
-void write_bmp(std::FILE* file, const uint8_t* buffer, int32_t width, int32_t height)
+bool write_bmp(std::FILE* file, const uint8_t* buffer, int32_t width, int32_t height)
 {
     const uint32_t row = uint32_t(width) * 3;
     const uint32_t row_size = (row + 3) & ~3u;
-    std::fputs("BM", file);
-    put_le(file, kBmpHeaderSize + uint32_t(height) * row_size, 4);
-    put_le(file, 0, 2);
-    put_le(file, 0, 2);
-    put_le(file, kBmpHeaderSize, 4);
-    put_le(file, 40, 4);
-    put_le(file, uint32_t(width), 4);
-    put_le(file, uint32_t(height), 4);
-    put_le(file, 1, 2);
-    put_le(file, 24, 2);
-    for (int i = 0; i < 6; ++i) put_le(file, 0, 4);
+    bool put = std::fputs("BM", file) != EOF;
+    put = put_le(file, kBmpHeaderSize + uint32_t(height) * row_size, 4) && put;
+    put = put_le(file, 0, 2) && put;
+    put = put_le(file, 0, 2) && put;
+    put = put_le(file, kBmpHeaderSize, 4) && put;
+    put = put_le(file, 40, 4) && put;
+    put = put_le(file, uint32_t(width), 4) && put;
+    put = put_le(file, uint32_t(height), 4) && put;
+    put = put_le(file, 1, 2) && put;
+    put = put_le(file, 24, 2) && put;
+    for (int i = 0; i < 6; ++i) put = put_le(file, 0, 4) && put;
     const uint8_t zeros[3] = {};
-    for (int32_t r = 0; r < height; ++r) {
-        std::fwrite(buffer + size_t(row) * size_t(r), 1, row, file);
-        std::fwrite(zeros, 1, row_size - row, file);
+    for (int32_t r = 0; r < height && put; ++r) {
+        put = std::fwrite(buffer + size_t(row) * size_t(r), 1, row, file) == row &&
+              std::fwrite(zeros, 1, row_size - row, file) == row_size - row;
     }
+    return put;
 }
 
-// Writes under name + extension + ".tmp", then renames.
+// Writes under name + extension + ".tmp", then renames. A write or close that fails (a full
+// disk) removes the temporary file, so nothing stands at the shot's name, and is told once.
 void write_file(const std::string& name, int32_t format, const uint8_t* buffer, int32_t width, int32_t height)
 {
     const std::string final_name = name + (format == kFormatPpm ? ".ppm" : ".bmp");
     const std::string temporary = final_name + ".tmp";
     std::FILE* file = kp_crt_fsopen(temporary.c_str(), "wb");
     if (!file) return;
-    if (format == kFormatPpm) {
-        write_ppm(file, buffer, width, height);
-    } else {
-        write_bmp(file, buffer, width, height);
+    const bool put = format == kFormatPpm ? write_ppm(file, buffer, width, height) : write_bmp(file, buffer, width, height);
+    int err = errno;
+    if (!prj::close_written(file, put, &err)) {
+        const std::string cause = prj::file_failure_cause(temporary.c_str(), err);
+        std::remove(temporary.c_str());
+        prj::print("ERROR: can't write %s: %s\n", final_name.c_str(), cause.c_str());
+        return;
     }
-    std::fclose(file);
     prj::fs_rename_file(temporary, final_name);
 }
 
