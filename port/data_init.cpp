@@ -434,7 +434,7 @@ void TaskDataInit::disp()
 void TaskDataInit::disp2()
 {
     if (logo != 0) aet_set_object_speed(uint32_t(logo), get_game_speed());
-    if (data_init_loading_icon_due(logo != 0 && aet_object_wait_over(uint32_t(logo)), module_option_home_console()))
+    if (data_init_loading_icon_due(aet_get_object_end(uint32_t(logo)), module_option_home_console()))
         aet_set_object_visible(uint32_t(loading_icon), true);
 }
 

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "arcade/src/match/game_yoke_disp.h"
+#include "arcade/src/training/trn_aet.h"
+#include "arcade/src/training/trn_input_hist.h"
 #include "tests/aet/aet_root.h"
 
 namespace {
@@ -276,6 +279,62 @@ TEST_F(AetWait, ArtIsWaitedForToItsEndUnlessItsRateCanNeverReachIt)
         step();
         EXPECT_TRUE(aet_object_wait_over(id)) << c.name;
         aet_free_object(id);
+        step();
+    }
+}
+
+// Where nothing waits for an object's end, each object is freed at its own end, so art whose end
+// never comes stays shown: the evade arrow (with the hit-stop option off) and the input
+// history's press effects, one object a slot.
+TEST_F(AetWait, ArtWhoseEndNeverComesStaysShownWhereNothingWaits)
+{
+    const struct {
+        const char* name;
+        int32_t scene;
+        bool freed;
+    } cases[] = {
+        {"art that ends", kSceneA0, true},
+        {"rate 0", kSceneA0 + 1, false},
+        {"negative rate", kSceneA0 + 2, false},
+        {"rate no number", kSceneA0 + 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = [&] {
+            const uint32_t id = aet_create_object_simple(c.scene, "l", 7, AET_HOLD, nullptr, nullptr);
+            aet_set_object_frame(id, 895.0f);
+            return id;
+        };
+        YokeIndicator yoke;
+        yoke.arrow.object = made();
+        YokeFighterView view{};
+        view.has_opponent = true;
+        view.x = 400.0f;
+        view.opponent_x = 900.0f;
+        view.attack_kind = 2;
+        view.attribute = 1;
+        TaskInputHist hist;
+        hist.lever = new TrnAet(kSceneA0);
+        hist.show_lever = 1;
+        hist.effects[0].id = made();
+        const uint32_t arrow = yoke.arrow.object;
+        const uint32_t effect = hist.effects[0].id;
+        ASSERT_NE(arrow, 0u);
+        ASSERT_NE(effect, 0u);
+        for (int f = 0; f < 10; ++f) {
+            yoke.update(view, 1280.0f);
+            hist.update_lever_display(false);
+            step();
+        }
+        EXPECT_EQ(yoke.arrow.object == 0, c.freed);
+        EXPECT_EQ(hist.effects[0].id == 0, c.freed);
+        EXPECT_EQ(get_aet_mgr()->get_object(arrow) == nullptr, c.freed);
+        EXPECT_EQ(get_aet_mgr()->get_object(effect) == nullptr, c.freed);
+        yoke.release();
+        hist.free_effects();
+        hist.lever->stop_all();
+        delete hist.lever;
+        hist.lever = nullptr;
         step();
     }
 }

@@ -358,7 +358,7 @@ bool AetHandle::wait_end(bool free_when_ended)
         id = 0;
         return true;
     }
-    if (!aet_object_wait_over(id)) return false;
+    if (!aet_get_object_end(id)) return false;
     if (free_when_ended) release();
     return true;
 }

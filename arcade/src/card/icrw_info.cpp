@@ -432,7 +432,8 @@ void TaskIcrwInfo::step_gauge()
     case 4:
         gauge_state = 4;
         draw_bar(aet_get_object_frame(gauge_window));
-        if (aet_object_wait_over(gauge_window)) {
+        // The closed gauge is freed at its own end: nothing waits for it.
+        if (aet_get_object_end(gauge_window)) {
             free_object(gauge_window);
             gauge_state = 0;
             gauge_phase = 0;
@@ -479,7 +480,8 @@ void TaskIcrwInfo::step_dan_message()
         break;
     case 4:
         draw_message();
-        if (aet_object_wait_over(dan_message_window)) {
+        // The closed message is freed at its own end: nothing waits for it.
+        if (aet_get_object_end(dan_message_window)) {
             free_object(dan_message_window);
             dan_message_state = 0;
             dan_message_active = 0;
@@ -559,9 +561,11 @@ void TaskIcrwInfo::step_card_base()
         if (star && phase == 0) play_sound("06title_ban");
         if (star && phase == 1) play_sound("nintei_01");
     };
-    // One step of the phase; true once the base object has ended.
-    auto step_phase = [&]() {
-        const bool ended = aet_object_wait_over(base_object);
+    // One step of the phase; true once the base object has ended. The closing is waited for
+    // (`waited`: art whose end never comes counts as ended at once); elsewhere the effect follows
+    // the base object's own end.
+    auto step_phase = [&](bool waited) {
+        const bool ended = waited ? aet_object_wait_over(base_object) : aet_get_object_end(base_object);
         if (ended && !base_loop) {
             base_loop = 1;
             free_object(base_effect);
@@ -583,14 +587,14 @@ void TaskIcrwInfo::step_card_base()
     };
     switch (base_state) {
     case 2: create_phase(0); base_state = 3; break;
-    case 3: step_phase(); break;
+    case 3: step_phase(false); break;
     case 4: create_phase(1); base_state = 5; break;
     case 5:
-        if (step_phase()) base_state = 1;
+        if (step_phase(true)) base_state = 1;
         break;
     case 6: create_phase(2); base_state = 7; break;
     case 7:
-        if (step_phase()) base_open_variant = 0;
+        if (step_phase(false)) base_open_variant = 0;
         break;
     case 1:
         for (uint32_t* id : {&base_object, &base_effect, &rank_icon, &title_plate}) free_object(*id);

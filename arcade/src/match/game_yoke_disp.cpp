@@ -121,7 +121,7 @@ void YokeIndicator::update(const YokeFighterView& v, float screen_width)
         if (on_right && (kind == 0 || kind == 1)) kind = 1 - kind;
 
         if (v.hit_stop_option == 0) {
-            if (arrow.object && aet_object_wait_over(arrow.object)) release();
+            if (arrow.object && aet_get_object_end(arrow.object)) release();
             if (arrow.object) aet_set_object_position(arrow.object, position[0], position[1], position[2]);
         } else if (kind < 0) {
             release();

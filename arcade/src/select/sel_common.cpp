@@ -118,6 +118,12 @@ bool TaskSelCommon::layer_done(int32_t slot) const
     return done(const_cast<TaskSelCommon*>(this)->slot_of(slot));
 }
 
+bool TaskSelCommon::layer_ended(int32_t slot) const
+{
+    const uint32_t* id = const_cast<TaskSelCommon*>(this)->slot_of(slot);
+    return !id || *id == 0 || aet_get_object_end(*id);
+}
+
 float TaskSelCommon::layer_frame(int32_t slot) const
 {
     const uint32_t* id = const_cast<TaskSelCommon*>(this)->slot_of(slot);

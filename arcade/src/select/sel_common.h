@@ -28,8 +28,12 @@ public:
     void play_layer(int32_t slot, int32_t scene, const char* layer, const float* position, int32_t priority,
                     uint32_t flags, const char* start_marker, const char* end_marker);
     void stop_layer(int32_t slot);
-    // The slot is empty or its object has reached its end.
+    // The slot is empty or its object has reached its end; a wait on art whose end never comes
+    // is over at once.
     bool layer_done(int32_t slot) const;
+    // The slot is empty or its object has stopped on its own end, for what follows the object
+    // where nothing waits: art whose end never comes never has.
+    bool layer_ended(int32_t slot) const;
     float layer_frame(int32_t slot) const;
     void play_side_layer(int32_t side, int32_t slot, int32_t scene, const char* layer, const float* position,
                          int32_t priority, uint32_t flags, const char* start_marker, const char* end_marker);

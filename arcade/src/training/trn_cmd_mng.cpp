@@ -595,7 +595,11 @@ void TrnCmdMng::disp()
         draw_texts();
     }
     trn_ai_draw();
-    if (layer && (layer->by_key.find(1) == layer->by_key.end() || layer->is_end_key(1))) layer->stop_key(1);
+    // The "OK" effect is freed at its own end: nothing waits for it.
+    if (layer) {
+        const auto effect = layer->by_key.find(1);
+        if (effect != layer->by_key.end() && aet_get_object_end(effect->second.id)) layer->stop_key(1);
+    }
 }
 
 void TrnCmdMng::on_hit_report(void* object, void* report)

@@ -254,7 +254,7 @@ void TaskInputHist::update_lever_display(bool with_effects)
     };
     for (const Button& b : kButtonsOfDisplay) update_button(b, with_effects);
     for (TrnButEffBuf& e : effects)
-        if (e.id && aet_object_wait_over(e.id)) e.release();
+        if (e.id && aet_get_object_end(e.id)) e.release();
 }
 
 void TaskInputHist::update_button(const Button& b, bool with_effects)
