@@ -22,8 +22,8 @@
 #include "arcade/src/match/game_vs.h"
 #include "fw/prj/prj_properties.h"
 #include "platform/kovra_platform.h"
+#include "tests/motion/motion_root.h"
 #include "tests/support/boot_root.h"
-#include "tests/support/debug_output.h"
 #include "tests/support/no_file_growth.h"
 #include "tools/datagen/ai_writers.h"
 
@@ -448,6 +448,8 @@ TEST(AiFileMng, DamageTheTextReaderCanTellIsNamedOnce)
     }
 }
 
+// The developer save writes under the current directory, in both forms; one that fails stays
+// pending.
 TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
 {
     char pattern[] = "/tmp/kovra_aisave_XXXXXX";
@@ -477,31 +479,20 @@ TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
     reread.restore_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(back.learn.lists.near[0][3].size(), 30u);
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(pattern);
-}
 
-// A developer save whose writes fail (a file that may not grow, as on a full disk) is named once
-// with the cause and stays pending, in both forms.
-TEST(AiFileMng, ASaveWhoseWritesFailIsNamedAndStaysPending)
-{
-    char pattern[] = "/tmp/kovra_aisave_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(pattern);
-    AiBrain b;
-    fill(&b);
-    for (const char* path : {"./dev_ram/rob_ai/ai_data_007.txt", "./dev_ram/rob_ai/ai_data_008.bin"}) {
-        SCOPED_TRACE(path);
-        AiFile file(&b, path, 7);
-        take_debug_output();
+    // A save whose writes fail (a file that may not grow, as on a full disk) is named once with
+    // the cause and stays pending, in both forms.
+    for (AiFile* file : {&text, &record}) {
+        SCOPED_TRACE(file->path);
+        file->pending = true;
+        MotionRoot::output();
         {
             NoFileGrowth full;
-            file.save();
+            file->save();
         }
-        EXPECT_EQ(take_debug_output(), std::string("* AiFile save:") + path +
-                                                                "\nERROR: can't write " + path + ": file too large\n");
-        EXPECT_TRUE(file.pending);
+        EXPECT_EQ(MotionRoot::output(),
+                  "* AiFile save:" + file->path + "\nERROR: can't write " + file->path + ": file too large\n");
+        EXPECT_TRUE(file->pending);
     }
     std::filesystem::current_path(old);
     std::filesystem::remove_all(pattern);

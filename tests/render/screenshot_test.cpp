@@ -13,8 +13,8 @@
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/screenshot.h"
+#include "tests/motion/motion_root.h"
 #include "tests/support/module_heap_suite.h"
-#include "tests/support/debug_output.h"
 #include "tests/support/no_file_growth.h"
 
 namespace {
@@ -143,12 +143,12 @@ TEST_F(Screenshot, AShotWhoseWritesFailLeavesNoFileAndIsNamed)
         ASSERT_TRUE(screenshot_request_numbered(prefix().c_str(), ++number));
         const std::vector<uint8_t> f = frame(c.width, c.height, c.width * 4);
         const std::string name = prefix() + ".0000" + std::to_string(number) + c.extension;
-        take_debug_output();
+        MotionRoot::output();
         {
             NoFileGrowth full;
             screenshot_write_frame(f.data(), c.width * 4);
         }
-        const std::string out = take_debug_output();
+        const std::string out = MotionRoot::output();
         EXPECT_EQ(out, "ERROR: can't write " + name + ": file too large\n");
         EXPECT_FALSE(fs::exists(name));
         EXPECT_FALSE(fs::exists(name + ".tmp"));
