@@ -130,7 +130,8 @@ bool walk_file(DataReloc& r, std::vector<ShortEntry>* short_entries)
     const int64_t script = r.note(8, 0, sizeof(ScriptImage), 4, "script module");
     if (script >= 0) {
         const auto* image = reinterpret_cast<const ScriptImage*>(r.data() + script);
-        if (!script_image_runnable(image, r.size() - uint64_t(script))) return r.refuse("script module", uint64_t(script));
+        if (!script_image_runnable(image, r.size() - uint64_t(script)))
+            return r.refuse("script module", uint64_t(script));
         r.keep(script, sizeof(ScriptImage), 4, "script module");
         r.keep(script + image->code_offset, 8 * uint64_t(image->code_count), 1, "script module");
         r.keep(script + image->data_offset, uint64_t(image->data_size), 1, "script module");

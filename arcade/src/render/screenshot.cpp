@@ -84,7 +84,8 @@ void write_file(const std::string& name, int32_t format, const uint8_t* buffer, 
     const std::string temporary = final_name + ".tmp";
     std::FILE* file = kp_crt_fsopen(temporary.c_str(), "wb");
     if (!file) return;
-    const bool put = format == kFormatPpm ? write_ppm(file, buffer, width, height) : write_bmp(file, buffer, width, height);
+    const bool put =
+        format == kFormatPpm ? write_ppm(file, buffer, width, height) : write_bmp(file, buffer, width, height);
     int err = errno;
     if (!prj::close_written(file, put, &err)) {
         const std::string cause = prj::file_failure_cause(temporary.c_str(), err);

@@ -427,7 +427,8 @@ void TaskSelChara::select_state()
     cursor.set_input_enabled(0, false);
     cursor.set_input_enabled(1, false);
     // The background light loops once its opening has ended; the screen goes on meanwhile.
-    if (const TaskSelCommon* common = get_sel_common(); common && common->layer_ended(7)) play(7, "bg_light", 1, kSelLoop);
+    if (const TaskSelCommon* common = get_sel_common(); common && common->layer_ended(7))
+        play(7, "bg_light", 1, kSelLoop);
     if (is_task_registered(&caution) || home_first_variant()) {
         if (online_signed_in()) kill_task(&caution);
     } else if (caution.get_answer() == 0) {
