@@ -13,6 +13,7 @@
 #include "arcade/src/aidata/ai_file_mng.h"
 #include "arcade/src/aidata/aidata_systems.h"
 #include "tests/ai/ai_fixture.h"
+#include "tests/support/no_file_growth.h"
 
 namespace {
 
@@ -157,6 +158,18 @@ TEST_F(AiDebugActions, SaveWritesTheSelectedFileOfTheDeveloperDirectory)
     EXPECT_NE(out.find("* AiFile save:./dev_ram/rob_ai/ai_data_012.txt"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists("dev_ram/rob_ai/ai_data_012.txt"));
     EXPECT_EQ(ai_file_mng_count(), 0);  // the list is cleared again
+
+    // A save that cannot be written (a file that may not grow, as on a full disk) is not told
+    // as saved.
+    m->message = "";
+    {
+        NoFileGrowth full;
+        ::testing::internal::CaptureStdout();
+        ai_debug_save(m);
+        ::testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(std::string(m->message), "SAVE FAILED");
+    EXPECT_EQ(ai_file_mng_count(), 0);
 
     // A pending file of the manager holds both actions back.
     ai_file_load_into(1, &brain(1), 3);

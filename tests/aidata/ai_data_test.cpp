@@ -461,8 +461,8 @@ TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
     AiFile text(&b, ai_file_path(0, 7, 3), 7);
     AiFile record(&b, "./dev_ram/rob_ai/ai_data_008.bin", 8);
     ::testing::internal::CaptureStdout();
-    text.save();
-    record.save();
+    EXPECT_TRUE(text.save());
+    EXPECT_TRUE(record.save());
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("* AiFile save:./dev_ram/rob_ai/ai_data_007.txt\n"), std::string::npos);
     EXPECT_FALSE(text.pending);
@@ -488,7 +488,7 @@ TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
         MotionRoot::output();
         {
             NoFileGrowth full;
-            file->save();
+            EXPECT_FALSE(file->save());
         }
         EXPECT_EQ(MotionRoot::output(),
                   "* AiFile save:" + file->path + "\nERROR: can't write " + file->path + ": file too large\n");

@@ -141,10 +141,11 @@ void ai_debug_save(AiMonitor* monitor)
 {
     AiBrain* b = brain_of_monitor(monitor);
     if (!b || !queue_selected_file(b)) return;
-    ai_file_mng_debug_b();
+    // A save that failed (its line names the file and the cause) is not told as saved.
+    const bool saved = ai_file_mng_debug_b();
     ai_file_mng_release();
     ai_file_mng_clear();
-    say(b, "SAVED");
+    say(b, saved ? "SAVED" : "SAVE FAILED");
 }
 
 void ai_debug_copy_presets(AiMonitor* monitor)

@@ -22,7 +22,8 @@ void ai_debug_copy_combos(AiMonitor* monitor);
 // Removes the learned combo at the monitor's selected list position: "CLEARED".
 void ai_debug_erase_combo(AiMonitor* monitor);
 // Loads / saves the monitor's selected AI file of the developer directory for this brain,
-// unless a file of the AI file manager is pending: "LOADED" or "LOAD FAILED", "SAVED".
+// unless a file of the AI file manager is pending: "LOADED" or "LOAD FAILED", "SAVED" or "SAVE
+// FAILED" (the file could not be opened or written).
 void ai_debug_load(AiMonitor* monitor);
 void ai_debug_save(AiMonitor* monitor);
 // The monitor's 31 preset values into the brain's parameter override, applied again.

@@ -76,9 +76,9 @@ void AiFile::restore_bytes(const uint8_t* bytes, uint64_t n)
     pending = false;
 }
 
-void AiFile::save()
+bool AiFile::save()
 {
-    if (!brain) return;
+    if (!brain) return true;
     prj::print("* AiFile save:%s\n", path.c_str());
     std::string dir;
     sys_get_base_path(dir);
@@ -99,7 +99,7 @@ void AiFile::save()
     FILE* out = kp_crt_fsopen(path.c_str(), "wb");
     if (!out) {
         prj::print("ERROR: can't open %s\n", path.c_str());
-        return;
+        return false;
     }
     // The bytes reach the disk at the close: a full disk fails there, if not at the write. A save
     // that fails is told with its cause and stays pending.
@@ -107,9 +107,10 @@ void AiFile::save()
     int err = errno;
     if (!prj::close_written(out, put, &err)) {
         prj::print("ERROR: can't write %s: %s\n", path.c_str(), prj::file_failure_cause(path.c_str(), err).c_str());
-        return;
+        return false;
     }
     pending = false;
+    return true;
 }
 
 bool AiFileMng::request_all()
@@ -163,9 +164,11 @@ void AiFileMng::exec_all()
     for (AiFile& f : files) f.file.exec_load();
 }
 
-void AiFileMng::save_all()
+bool AiFileMng::save_all()
 {
-    for (AiFile& f : files) f.save();
+    bool all = true;
+    for (AiFile& f : files) all = f.save() && all;
+    return all;
 }
 
 void create_ai_file_mng() { g_mng = new (std::nothrow) AiFileMng; }
@@ -210,8 +213,5 @@ void ai_file_mng_debug_a()
 {
     if (g_mng) g_mng->exec_all();
 }
-void ai_file_mng_debug_b()
-{
-    if (g_mng) g_mng->save_all();
-}
+bool ai_file_mng_debug_b() { return g_mng && g_mng->save_all(); }
 int32_t ai_file_mng_count() { return g_mng ? int32_t(g_mng->files.size()) : 0; }

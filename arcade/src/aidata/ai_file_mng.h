@@ -26,8 +26,9 @@ struct AiFile {
     // ("#AIFTEXT" and at least 9 bytes), as a number only (under 5 bytes) or as a record.
     static void restore(void* entry, void* data);
     void restore_bytes(const uint8_t* bytes, uint64_t size);
-    // The developer save under the entry's path (text, or a record for a ".bin" path).
-    void save();
+    // The developer save under the entry's path (text, or a record for a ".bin" path); false
+    // when the file could not be opened or written (the entry stays pending).
+    bool save();
 
     int32_t number;  // -1 for a plain path
     std::string path;
@@ -51,7 +52,8 @@ public:
     void clear();
     bool any_pending() const;
     void exec_all();
-    void save_all();
+    // False when any entry's save failed.
+    bool save_all();
 
     std::list<AiFile> files;
 };
@@ -72,8 +74,8 @@ bool ai_file_mng_request();
 bool ai_file_mng_loading();
 void ai_file_mng_release();
 // The developer operations: any entry pending, one step of every request, the save of every
-// entry under its path.
+// entry under its path (false when one failed).
 bool ai_file_mng_forward5();
 void ai_file_mng_debug_a();
-void ai_file_mng_debug_b();
+bool ai_file_mng_debug_b();
 int32_t ai_file_mng_count();
