@@ -121,11 +121,14 @@ bool take_loaded_image(TexDb& db)
     return true;
 }
 
-// Asking the file layer for a missing file would stop it for every later request.
+// Asking the file layer for a missing file would stop it for every later request; one that is
+// there but cannot be read is an optional request's failure, told as a database not loaded.
 bool start_texdb_request(TexDb& db)
 {
     db.file.close(true);
-    return file_exists(kTexDbPath) && db.file.load_file(kTexDbPath, 0);
+    if (!file_exists(kTexDbPath)) return false;
+    db.file.set_optional(true);
+    return db.file.load_file(kTexDbPath, 0);
 }
 
 const char* entry_name(const TexDb& db, uint32_t index)
