@@ -23,6 +23,8 @@
 #include "port/mode.h"
 #include "tests/host/sample_root_dir.h"
 #include "tests/support/build_paths.h"
+#include "tools/datagen/chritm_writers.h"
+#include "tools/datagen/sample_root.h"
 
 class ItemMain;
 class RobManagement;
@@ -313,6 +315,26 @@ struct EditorRun {
 
 class CustomizeEditorHost : public CustomizeHost {
 protected:
+    // Writes the root again with the hat (item 5) of character 0 (member "toritm_tbl.bin" of
+    // rom/chritm_tbl.farc) at this point cost.
+    void price_hat(int32_t points)
+    {
+        datagen::ChritmTableIn priced = datagen::sample_chritm_table();
+        priced.entries[5].points = points;
+        const datagen::Bytes table = datagen::chritm_table_image(datagen::sample_chritm_table());
+        std::vector<std::pair<std::string, datagen::Bytes>> members;
+        for (int32_t chara = 0; chara <= 20; ++chara)
+            if (chara != 19)
+                members.push_back({datagen::chritm_member_name(chara), chara == 0 ? datagen::chritm_table_image(priced) : table});
+        std::string error;
+        ASSERT_TRUE(datagen::write_root(root_path(), datagen::sample_root_files(), &error,
+                                        [&](const std::string& path, datagen::Bytes& bytes) {
+                                            if (path == "kovra_data/rom/chritm_tbl.farc")
+                                                bytes = datagen::chritm_archive_image(members);
+                                            return true;
+                                        }))
+            << error;
+    }
     EditorRun run_editor()
     {
         EditorRun r;
@@ -411,6 +433,19 @@ TEST_F(CustomizeEditorHost, ALookIsEquippedSavedAndWornAgain)
     EXPECT_EQ(r.visits, 2);
     EXPECT_EQ(r.worn_next_visit, 5);
     EXPECT_EQ(r.leaks, 0u);
+}
+
+// Worn over the four 1-point items of the costume row, a hat of 1000 points and one whose sum with
+// them passes the 32-bit range are both over the limit of 10: the editor refuses either.
+TEST_F(CustomizeEditorHost, AHatOverThePointLimitIsRefusedHoweverDearItIs)
+{
+    for (int32_t points : {1000, 2147483645}) {
+        SCOPED_TRACE(points);
+        price_hat(points);
+        const EditorRun r = run_editor();
+        EXPECT_EQ(r.worn_after_equip, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+        EXPECT_EQ(r.leaks, 0u);
+    }
 }
 
 }  // namespace

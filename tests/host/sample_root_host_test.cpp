@@ -334,7 +334,7 @@ const Damage kDamages[] = {
     {"DataArchiveCutToHalf", "kovra_data.par", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, -1,
      "/kovra_data.par' was refused: its tables do not fit the archive.\n", false},
     {"MotionDatabaseDamaged", "kovra_data/rom/mot_db.bin",
-     [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "mot_db.bin: broken data", false},
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "rom/mot_db.bin: broken data", false},
     {"MotionFileDamaged", "kovra_data/rom/mot_cmn.bin", [](datagen::Bytes& b) { b.resize(32); }, 1,
      "rom/mot_cmn.bin: broken data", false},
     {"MotionHeadersDamaged", "kovra_data/rom/rob/mothead_cmn.bin",
@@ -352,7 +352,7 @@ const Damage kDamages[] = {
      "Error: [rom/sound/voice/orsen441.adx] not found.\n", true},
     {"FighterMotionTableMissing", "kovra_data/rom/rob/rob_mot_tbl.bin", nullptr, 1, "", false},
     {"FighterMotionTableDamaged", "kovra_data/rom/rob/rob_mot_tbl.bin", break_cmn_mottbl, 1,
-     "rob_cmn_mottbl.bin: broken data, character table", false},
+     "rom/rob/rob_mot_tbl.bin:rob_cmn_mottbl.bin: broken data, character table", false},
     // A character item table that does not fit its member is refused; that character has no
     // items and the boot goes on. Without the archive the first member's read fails: the fatal
     // data error.
@@ -386,7 +386,7 @@ const Damage kDamages[] = {
     // refused object file gives its set up; the boot goes on without them. An archive cut
     // short fails the read of its last member: the fatal data error.
     {"ObjsetDatabaseDamaged", "kovra_data/rom/objset/obj_db.bin",
-     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "obj_db.bin: broken data", false},
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 8, uint32_t(b.size())); }, 1, "rom/objset/obj_db.bin: broken data", false},
     {"ObjsetDatabaseMissing", "kovra_data/rom/objset/obj_db.bin", nullptr, 1,
      "File::load(): not found(./rom/objset/obj_db.bin).\n", false},
     {"ObjsetFileDamaged", "kovra_data/rom/objset/cmn_obj.bin", [](datagen::Bytes& b) { b.resize(b.size() / 2); }, 1,
@@ -398,8 +398,8 @@ const Damage kDamages[] = {
     {"LayoutDatabaseMissing", "kovra_data/rom/2d/aet_db.bin", nullptr, 1, "File::load(): not found(rom/2d/aet_db.bin)",
      false},
     {"LayoutDatabaseDamaged", "kovra_data/rom/2d/aet_db.bin",
-     [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1, "aet_db.bin: broken data, set table",
-     false},
+     [](datagen::Bytes& b) { parc_fixture::put32(b, 4, uint32_t(b.size())); }, 1,
+     "rom/2d/aet_db.bin: broken data, set table", false},
     // A broken sprite database, or a sprite set whose file is refused, is named and ends the run.
     {"SpriteDatabaseDamaged", "kovra_data/rom/2d/spr_db.bin", [](datagen::Bytes& b) { b.resize(20); }, 1,
      "SprDb::load(): ./rom/2d/spr_db.bin is broken.\n", false},
@@ -484,6 +484,8 @@ const Damage kDamages[] = {
 
 class SampleRootDamage : public ::testing::TestWithParam<Damage> {};
 
+std::string base_name(const std::string& path);
+
 TEST_P(SampleRootDamage, GetsTheDocumentedAnswerAndStopsCleanly)
 {
     const Damage& d = GetParam();
@@ -519,6 +521,25 @@ TEST_P(SampleRootDamage, GetsTheDocumentedAnswerAndStopsCleanly)
                                   : d.edit ? "kovra_data.par: refused: "
                                            : "missing from the data path and the media path";
         EXPECT_NE(r.data_error.find(named), std::string::npos) << r.data_error << "\n" << r.log;
+        // Once the file the fatal data error names is named, no other file is: the loads that
+        // still run find the file layer stopped, whole files too. A line of a refusal from then
+        // on names that file or the damaged one (a missing data archive leaves the boot's first
+        // file missing).
+        const std::string errored = r.data_error.substr(0, r.data_error.find(": "));
+        const std::string names[] = {base_name(errored.substr(0, errored.find(':'))), base_name(d.path)};
+        static const char* const kRefusals[] = {"broken data", "not found", "is missing", "can't load",
+                                                "Not XQ5_IBL", "lie outside", "can't open", "damaged"};
+        std::istringstream lines(r.log);
+        bool named_once = false;
+        for (std::string line; std::getline(lines, line);) {
+            const bool refusal = std::any_of(std::begin(kRefusals), std::end(kRefusals),
+                                             [&](const char* t) { return line.find(t) != std::string::npos; });
+            const bool names_it = std::any_of(std::begin(names), std::end(names),
+                                              [&](const std::string& n) { return line.find(n) != std::string::npos; });
+            EXPECT_TRUE(!named_once || !refusal || names_it || line.rfind("Fatal data error: ", 0) == 0)
+                << "another file named: " << line << "\n" << r.log;
+            named_once = named_once || line.find(names[0]) != std::string::npos;
+        }
     }
     const auto repeated = most_repeated_line(r.log);
     EXPECT_LT(repeated.second, 60) << "repeated line: " << repeated.first;

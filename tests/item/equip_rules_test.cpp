@@ -20,7 +20,8 @@ using Sparse = std::map<int32_t, int32_t>;  // slot -> item; every other slot 0
 // costume 1) and 11 (with no costume 0 to 9); 7 in slot 2 empties slot 3, which 8 fills; 9 does
 // not exist; 10 a skin without objects; 12 (8 points) and 13 (1 point) in slots 4 and 5.
 // Costume rows 0 and 1 wear 1, 2, 3 and 4; the last row (costume 12) also hat 6. Hair and
-// trousers are required. Character 2 has the same items and no costume rows.
+// trousers are required. Character 2 has the same items and no costume rows; character 3 has
+// them with hair, trousers, 12 and 13 at 2^30 points each.
 datagen::ChritmTableIn rules_table(bool rows = true)
 {
     datagen::ChritmTableIn t;
@@ -68,11 +69,14 @@ protected:
         ASSERT_TRUE(root_.start());
         const datagen::Bytes table = datagen::chritm_table_image(rules_table());
         const datagen::Bytes no_rows = datagen::chritm_table_image(rules_table(false));
+        datagen::ChritmTableIn dear = rules_table();
+        for (int32_t item : {1, 2, 12, 13}) dear.entries[size_t(item)].points = 1 << 30;
         load_chritm_tables(root_.root(),
                            datagen::chritm_archive_image({{datagen::chritm_member_name(0), table},
                                                           {datagen::chritm_member_name(1), table},
-                                                          {datagen::chritm_member_name(2), no_rows}}),
-                           {0, 1, 2});
+                                                          {datagen::chritm_member_name(2), no_rows},
+                                                          {datagen::chritm_member_name(3), datagen::chritm_table_image(dear)}}),
+                           {0, 1, 2, 3});
         MotionRoot::output();
         std::memset(record_.owned_items, 0, sizeof(record_.owned_items));
     }
@@ -194,6 +198,28 @@ TEST_F(EquipRules, PlayerRecordSets)
     std::memcpy(record_.equipment[0], row, sizeof(row));
     EXPECT_TRUE(player_set_matches_costume(0, &record_));
     EXPECT_TRUE(player_set_matches_costume(1, &record_));  // costume above 9
+}
+
+// Four items at 2^30 points add up to 2^32: over the limit like any total of 11 or more, printed
+// as it is, and the record's set becomes the costume row.
+TEST_F(EquipRules, PointTotalsPastThe32BitRangeAreOver)
+{
+    const Sparse worn = {{1, 1}, {19, 2}, {4, 12}, {5, 13}};
+    std::array<int32_t, 24> list = list_of(worn);
+    EXPECT_FALSE(item_equip_validate(3, 0, list.data(), nullptr));
+    EXPECT_EQ(list, list_of(worn));
+    EXPECT_NE(MotionRoot::output().find("[item point over] chara[3] total[4294967296]\n"), std::string::npos);
+
+    record_.character = 3;
+    record_.colour_costume[0] = 0;
+    std::memset(record_.equipment[0], 0, sizeof(record_.equipment[0]));
+    for (const auto& [slot, item] : worn) record_.equipment[0][slot] = uint16_t(item);
+    own({1, 2, 12, 13});
+    uint16_t out[24] = {};
+    EXPECT_TRUE(player_set_fix_points(0, &record_, out));
+    EXPECT_EQ(out[4], 0);
+    EXPECT_EQ(out[10], 4);
+    EXPECT_NE(MotionRoot::output().find("rob_item : ERROR : item point over !!\n"), std::string::npos);
 }
 
 }  // namespace

@@ -276,7 +276,9 @@ TEST_F(GmItmTableText, BinaryMembersConvertTheirFirst672BytesAndCheckEachCharact
     ASSERT_EQ(gm_itm_group_count(2), 1);
     EXPECT_EQ(gm_itm_group_list(2)[0].g_id, 15);
     EXPECT_EQ(gm_itm_group_count(3), 0);
-    EXPECT_NE(log.find("gm_itm_group.bin"), std::string::npos);
+    EXPECT_NE(log.find("rom/gm_itm_tbl.farc:gm_itm_group.bin: the records of chara 3 lie outside the file.\n"),
+              std::string::npos)
+        << log;
 
     // A file shorter than its header: only the characters whose header entry is there.
     Bytes cut(image.begin(), image.begin() + 12);

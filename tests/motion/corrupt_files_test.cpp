@@ -152,6 +152,10 @@ TEST(CorruptFiles, BoneDatabaseIsRefused)
             return out.find("Illegal bone data version !!\n") == std::string::npos;
         });
         EXPECT_NE(out.find("Illegal bone data version !!\n"), std::string::npos);
+        // A wrong version is refused before the walk; the walk's refusals name the file.
+        if (&c != &cases[0]) {
+            EXPECT_NE(out.find("rom/bone_data.bin: broken data, "), std::string::npos) << out;
+        }
         EXPECT_EQ(get_skeleton(0), nullptr);
         EXPECT_EQ(find_block_index(0, "n_hara"), -1);
         release_bone_data();

@@ -201,7 +201,7 @@ TEST_P(ObjsetCorruptDatabase, StaysUnloaded)
     GetParam().edit(db);
     root_.put("obj_db.bin", db);
     ASSERT_TRUE(root_.BootModule::start() == 0);
-    EXPECT_NE(objset_output().find("obj_db.bin: broken data"), std::string::npos);
+    EXPECT_NE(objset_output().find("rom/objset/obj_db.bin: broken data"), std::string::npos);
     EXPECT_EQ(objset_db_get_count(), 0u);
     EXPECT_EQ(objset_get_object_id_by_name("OBJ"), -1);
     EXPECT_EQ(request_objset(1, 0), 1);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/texture.h"
 #include "platform/kovra_platform.h"
+#include "port/platform_system.h"
 #include "port/gl/ktgl.h"
 #include "tests/motion/motion_root.h"
 #include "tests/support/module_heap_suite.h"
@@ -98,6 +100,17 @@ TEST_F(TextureDatabase, RefusesDamagedFilesAndDropsBadNames)
             EXPECT_EQ(find_texture_by_name("tex_b"), 0x05u) << c.what;
         }
     }
+    // A file there that cannot be read (a directory at its name) is told as one that is missing:
+    // the database stays unloaded and the game goes on, no fatal data error.
+    std::filesystem::remove(root_.dir() + "/kovra_data/rom/objset/tex_db.bin");
+    std::filesystem::create_directory(root_.dir() + "/kovra_data/rom/objset/tex_db.bin");
+    load(nullptr);
+    const std::string unreadable = MotionRoot::output();
+    EXPECT_EQ(texdb_get_data(), nullptr);
+    EXPECT_NE(unreadable.find("ERROR : can't load texdb\n"), std::string::npos) << unreadable;
+    EXPECT_EQ(platform_data_error_path(), nullptr) << unreadable;
+    std::filesystem::remove(root_.dir() + "/kovra_data/rom/objset/tex_db.bin");
+
     // The bad name of the first entry, and the cut-off last one, are no names.
     Bytes bytes = good;
     put32(bytes, 12, 0x7FFFFFF0);

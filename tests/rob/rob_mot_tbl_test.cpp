@@ -255,9 +255,11 @@ TEST_F(RobMotTblLoad, MissingFileOrMemberLeavesTablesAbsent)
     Bytes broken = yarare;
     set32(broken, 4, 0x7FFFFFF0);
     const Bytes bad_yarare = datagen::rob_mot_tbl_image(cmn, broken);
+    MotionRoot::output();
     rob_mot_tbl_install(bad_yarare.data(), bad_yarare.size());
     EXPECT_EQ(get_cmn_kamae_count(0), 2);
     EXPECT_EQ(get_yarare_entry(0, 0), nullptr);
+    EXPECT_NE(MotionRoot::output().find("rom/rob/rob_mot_tbl.bin:yarare.bin: broken data, "), std::string::npos);
     // A packed member that claims more bytes than deflate can give is refused before anything
     // is allocated for it (found by fuzzing: the claimed size was allocated as it stood).
     Bytes packed = test_support::farc_image({{"rob_cmn_mottbl.bin", cmn, true}}).bytes;

@@ -8,6 +8,7 @@
 
 #include "arcade/src/aet/aet_systems.h"
 #include "fw/prj/prj_assert.h"
+#include "port/platform_system.h"
 
 namespace {
 
@@ -404,6 +405,9 @@ void AetDb::load()
     // Asking the file layer for a missing file would stop it for every later request.
     if (!file_exists(path.c_str())) {
         // Without the database no screen's layout is known: its line, then the fatal data error.
+        // After a fatal data error (a refused data archive leaves every file of it missing)
+        // the database is not named.
+        if (platform_data_error_path()) return;
         prj::print("File::load(): not found(%s).\n", path.c_str() + 2);
         file_report_missing(path.c_str());
         return;
@@ -421,7 +425,7 @@ bool AetDb::read(void* data, uint64_t size)
     clear();
     DataReloc r(data, size);
     if (!walk_db(r) || !r.apply()) {
-        r.report(kAetDbName);
+        r.report((std::string(kAetDbDir + 2) + kAetDbName).c_str());
         return false;
     }
     const auto* header = static_cast<const AetDbHeader*>(data);

@@ -8,6 +8,7 @@
 #include "arcade/src/aet/aet_systems.h"
 #include "arcade/src/aet/sprite.h"
 #include "fw/prj/prj_assert.h"
+#include "port/platform_system.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 namespace {
@@ -76,6 +77,9 @@ void SprDb::load()
     if (!file_exists(kSprDbPath)) {
         // Asking the file layer for a missing file would stop it for every later request.
         // Without the database no sprite set is known: its line, then the fatal data error.
+        // After a fatal data error (a refused data archive leaves every file of it missing)
+        // the database is not named.
+        if (platform_data_error_path()) return;
         prj::print("SprDb::load(): %s is missing.\n", kSprDbPath);
         file_report_missing(kSprDbPath);
         return;

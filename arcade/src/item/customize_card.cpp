@@ -235,14 +235,15 @@ int32_t customize_dump_item_sizes()
         std::fputs("<tr><th>部位</th><th>item id</th><th>アイテム名</th><th>pts</th></tr>\n", file);
         int32_t items[24] = {};
         find_largest_texture_items(items, chara);
-        int32_t points = 0;
+        int64_t points = 0;
         for (int32_t slot = 0; slot < 24; ++slot) {
             const int32_t cost = item_point_cost(chara, items[slot]);
             std::fprintf(file, "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td></tr>\n", slot_name(slot), items[slot],
                          text_or_empty(rob_item_name(chara, items[slot])), cost);
             points += cost;
         }
-        std::fprintf(file, "<caption>%s(%dpts)</caption>\n", text_or_empty(get_chara_local_name(chara)), points);
+        std::fprintf(file, "<caption>%s(%lldpts)</caption>\n", text_or_empty(get_chara_local_name(chara)),
+                     static_cast<long long>(points));
         std::fputs("</table>\n", file);
     }
     std::fputs("</body></html>", file);

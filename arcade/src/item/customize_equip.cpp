@@ -98,13 +98,14 @@ void equip_rule_removed(int32_t chara, int32_t costume, const int32_t* list, int
         if (list[i] != 0 && list[i] != copy[i] && i != own) out->push_back(list[i]);
 }
 
-int32_t equip_rule_points(int32_t chara, int32_t costume, const int32_t* list, int32_t item)
+int64_t equip_rule_points(int32_t chara, int32_t costume, const int32_t* list, int32_t item)
 {
     if (!list) return 0;
     int32_t copy[24];
     std::memcpy(copy, list, sizeof(copy));
     equip_rule_apply(chara, costume, copy, item);
-    int32_t total = 0;
+    // 24 costs of 32 bits each: the total needs more than 32 bits to stay the sum.
+    int64_t total = 0;
     for (int32_t v : copy)
         if (v != 0) total += item_point_cost(chara, v);
     return total;

@@ -459,9 +459,9 @@ bool TaskBaseWindow::dest()
     return true;
 }
 
-int32_t TaskBaseWindow::point_total()
+int64_t TaskBaseWindow::point_total()
 {
-    int32_t total = 0;
+    int64_t total = 0;
     for (int32_t slot = 0; slot < 24; ++slot) total += item_point_cost(customize_chara(), set_item(slot));
     return total;
 }
@@ -472,7 +472,7 @@ void TaskBaseWindow::draw_points()
     print_id(label.x, label.y, 24.0f, 10, kGrey, 0, 695);
     const CsLayerPos count = layer_pos(background, "p_txt_item_point_count_rt");
     char text[32];
-    std::snprintf(text, sizeof(text), "%d/10", point_total());
+    std::snprintf(text, sizeof(text), "%lld/10", static_cast<long long>(point_total()));
     print_text(count.x, count.y, 24.0f, 10, kGrey, app::kPrintRight, text);
     if (g_display_mode != 2) return;
     int32_t items[24];

@@ -72,7 +72,7 @@ public:
     bool frames_open() const;
     void close_frames();
     // The sum of the point costs of the current set's 24 ids, id 0 included.
-    static int32_t point_total();
+    static int64_t point_total();
 
     CsWindow background;
     CsWindow guide_frame;

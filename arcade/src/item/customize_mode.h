@@ -102,7 +102,7 @@ void get_slot_items(const customize::ItmEqTask* task, int32_t costume, int32_t s
 void equip_rule_single(int32_t chara, int32_t costume, int32_t* list, int32_t item);
 void equip_rule_apply(int32_t chara, int32_t costume, int32_t* list, int32_t item);
 void equip_rule_removed(int32_t chara, int32_t costume, const int32_t* list, int32_t item, std::vector<int32_t>* out);
-int32_t equip_rule_points(int32_t chara, int32_t costume, const int32_t* list, int32_t item);
+int64_t equip_rule_points(int32_t chara, int32_t costume, const int32_t* list, int32_t item);
 
 // ---- view ----
 

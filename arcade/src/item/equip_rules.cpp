@@ -184,7 +184,8 @@ bool item_equip_repair_required(int32_t chara, int32_t costume, int32_t* list)
 bool item_equip_points_ok(int32_t chara, const RobItemTableInfo* table, const int32_t* list)
 {
     item_point_overrides_refresh();
-    int32_t total = 0;
+    // Wide enough for 24 costs of 32 bits, so a total past the 32-bit range is still over.
+    int64_t total = 0;
     bool ok = true;
     for (int32_t slot = 0; slot < kEquipSlotCount; ++slot) {
         if (!item_in_count(table, list[slot])) {
@@ -194,7 +195,7 @@ bool item_equip_points_ok(int32_t chara, const RobItemTableInfo* table, const in
         total += item_point_cost(chara, list[slot]);
     }
     if (total > kPointLimit) {
-        prj::print("rob_item : Equip ERROR !! [item point over] chara[%d] total[%d]\n", chara, total);
+        prj::print("rob_item : Equip ERROR !! [item point over] chara[%d] total[%lld]\n", chara, static_cast<long long>(total));
         return false;
     }
     return ok;
@@ -259,7 +260,7 @@ bool player_set_fix_points(int32_t set, const PlayerRecord* record, uint16_t* ou
     const int32_t chara = record->character;
     const int32_t costume = record->colour_costume[set];
     if (chara >= kChritmCharaCount || costume > 9) return false;
-    int32_t total = 0;
+    int64_t total = 0;
     for (int32_t slot = 0; slot < kEquipSlotCount; ++slot)
         total += item_point_cost(chara, record->equipment[set][slot]);
     if (total <= kPointLimit) return false;

@@ -360,7 +360,9 @@ void read_binary_records(PerChara<T>& lists, int32_t slot, uint8_t* data, size_t
         const int32_t count = int32_t(load_u32(data + at + 4));
         if (count <= 0 || offset == 0) continue;
         if (offset > size || uint64_t(count) > (size - offset) / sizeof(T)) {
-            prj::print("%s: the records of chara %d lie outside the file.\n", kMemberNames[slot], c);
+            // Named as the archive and its member, the way the file layer names a member.
+            prj::print("%s:%s: the records of chara %d lie outside the file.\n", kArchivePath + 2, kMemberNames[slot],
+                       c);
             continue;
         }
         std::vector<T>& list = lists[size_t(c)];

@@ -217,7 +217,7 @@ bool relocate_bone_data(void* data, uint64_t size)
         if (skeleton >= 0) walk_skeleton(r, uint64_t(skeleton));
     }
     if (!r.apply()) {
-        r.report("bone_data.bin");
+        r.report("rom/bone_data.bin");
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/motion/sorted_name_index.h"
 #include "fw/prj/prj_assert.h"
+#include "port/platform_system.h"
 #include "port/static_objects.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -34,6 +35,7 @@ struct MotDb {
     std::vector<uint32_t> reported;    // motion ids whose failed set-up was already reported
     std::vector<uint32_t> illegal;     // motion ids it lacks, already reported
     const char* path = "rom/mot_db.bin";  // the file it was read from
+    const char* named = "rom/mot_db.bin";  // as its lines name it: the file, or the archive and member
 };
 
 MotDb* g_db = nullptr;
@@ -217,11 +219,12 @@ void load_mot_db_now()
     bool started = false;
     if (file_exists("rom/rob/mot_db.farc")) {
         g_db->path = "rom/rob/mot_db.farc";
+        g_db->named = "rom/rob/mot_db.farc:mot_db.bin";
         started = request.load("rom/rob/mot_db.farc", "mot_db.bin", 0, false, false);
     } else if (file_exists("rom/mot_db.bin")) {
-        g_db->path = "rom/mot_db.bin";
+        g_db->path = g_db->named = "rom/mot_db.bin";
         started = request.load_file("rom/mot_db.bin", 0);
-    } else {
+    } else if (!platform_data_error_path()) {
         // Asking the file layer for a missing file would stop it for every later request. No
         // fighter can move without the database: its own line, then the fatal data error.
         prj::print("load_mot_db(): mot_db.bin not found.\n");
@@ -230,6 +233,12 @@ void load_mot_db_now()
     if (!started) return;  // the database stays empty
     request.wait();
     void* data = request.get_data();
+    // Once the fatal data error has stopped the file layer, the request ends without data
+    // whatever the file holds: the database stays empty and the file is not named.
+    if (!data && platform_data_error_path()) {
+        request.close(true);
+        return;
+    }
     if (!relocate_mot_db(data, request.get_size())) {
         // No fighter can move without it: a database that is there but refused is the fatal
         // data error (only a missing one has its own answer, the empty database).
@@ -247,7 +256,7 @@ bool relocate_mot_db(void* data, uint64_t size)
 {
     DataReloc r(data, size);
     if (!walk_database(r) || !r.apply()) {
-        r.report("mot_db.bin");
+        r.report(g_db ? g_db->named : "rom/mot_db.bin");
         return false;
     }
     return true;

@@ -18,6 +18,7 @@
 #include "port/gl/ktgl.h"
 #include "port/gl/ogl_buffer_object.h"
 #include "port/module_heap.h"
+#include "port/platform_system.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 namespace {
@@ -133,7 +134,7 @@ bool objset_db_relocate(void* data, uint64_t size)
         r.note_text(uint64_t(list) + i * 8 + 4, 0, "object name");
     if (!r.failed() && ((count > 0 && entries < 0) || (names > 0 && list < 0))) r.refuse("tables missing", 8);
     if (r.apply()) return true;
-    r.report("obj_db.bin");
+    r.report("rom/objset/obj_db.bin");
     return false;
 }
 
@@ -171,6 +172,9 @@ bool objset_db_start()
     prj::strlcpy(path, kObjsetDir, sizeof path);
     prj::strlcat(path, "obj_db.bin", sizeof path);
     if (!file_exists(path)) {
+        // After a fatal data error (a refused data archive leaves every file of it missing) the
+        // database is not named.
+        if (platform_data_error_path()) return false;
         prj::print("File::load(): not found(%s).\n", path);
         file_report_missing(path);
         return false;

@@ -18,6 +18,7 @@
 #include "port/file.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
+#include "port/platform_system.h"
 #include "port/static_objects.h"
 
 namespace {
@@ -276,6 +277,13 @@ bool LightTableProc::update(bool wait)
         } else if (f.is_busy()) {
             return true;
         }
+    }
+    // Once the fatal data error has stopped the file layer, the requests end without data
+    // whatever their files hold: nothing is read from them, and no file is named.
+    if (platform_data_error_path()) {
+        for (File& f : t->files) f.close(true);
+        t->state = 0;
+        return false;
     }
     const void* data[kLightFileCount];
     uint64_t size[kLightFileCount];

@@ -17,6 +17,7 @@
 #include "port/frame_timer.h"
 #include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
+#include "port/platform_system.h"
 #include "fw/prj/prj_fs.h"
 #include "port/static_objects.h"
 
@@ -280,8 +281,10 @@ void init_shader_table()
     if (g_binder.built) return;
     if (g_no_shader_archive) {
         // The table is built all the same, with empty programs. Nothing can be drawn without
-        // them: the first bind reports the missing archive as the fatal data error.
-        prj::print("File::load(): not found(%s).\n", kShaderArchive);
+        // them: the first bind reports the missing archive as the fatal data error. After a
+        // fatal data error (a refused data archive leaves every file of it missing) the
+        // archive is not named.
+        if (!platform_data_error_path()) prj::print("File::load(): not found(%s).\n", kShaderArchive);
         build_table([](uint32_t, const char*, uint32_t, bool) {});
         return;
     }

@@ -12,6 +12,7 @@
 #include "port/file.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
+#include "port/platform_system.h"
 
 namespace {
 
@@ -98,13 +99,20 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     return true;
 }
 
+// The message of a database that could not be loaded. Once the fatal data error has stopped
+// the file layer, a request ends without data whatever the file holds: the file is not named.
+void say_not_loaded()
+{
+    if (!platform_data_error_path()) prj::print("ERROR : can't load texdb\n");
+}
+
 // Takes the finished request's data; the message when there are none or they are refused,
 // and a line when names of the entries lie outside the file (a file cut short).
 bool take_loaded_image(TexDb& db)
 {
     uint32_t dropped = 0;
     if (!relocate_and_index(db, static_cast<uint8_t*>(db.file.get_data()), db.file.get_size(), &dropped)) {
-        prj::print("ERROR : can't load texdb\n");
+        say_not_loaded();
         return false;
     }
     if (dropped != 0)
@@ -113,11 +121,14 @@ bool take_loaded_image(TexDb& db)
     return true;
 }
 
-// Asking the file layer for a missing file would stop it for every later request.
+// Asking the file layer for a missing file would stop it for every later request; one that is
+// there but cannot be read is an optional request's failure, told as a database not loaded.
 bool start_texdb_request(TexDb& db)
 {
     db.file.close(true);
-    return file_exists(kTexDbPath) && db.file.load_file(kTexDbPath, 0);
+    if (!file_exists(kTexDbPath)) return false;
+    db.file.set_optional(true);
+    return db.file.load_file(kTexDbPath, 0);
 }
 
 const char* entry_name(const TexDb& db, uint32_t index)
@@ -174,7 +185,7 @@ void texdb_load()
 {
     if (!g_texdb || g_texdb->loaded) return;
     if (!start_texdb_request(*g_texdb)) {
-        prj::print("ERROR : can't load texdb\n");
+        say_not_loaded();
         return;
     }
     g_texdb->file.wait();

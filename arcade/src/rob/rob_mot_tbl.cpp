@@ -17,6 +17,10 @@ namespace {
 constexpr const char* kPath = "./rom/rob/rob_mot_tbl.bin";
 constexpr const char* kCmnMember = "rob_cmn_mottbl.bin";
 constexpr const char* kYarareMember = "yarare.bin";
+// The members as the lines about them name them: the archive as it lies under the root, then
+// the member, the way the file layer names a member.
+constexpr const char* kCmnNamed = "rom/rob/rob_mot_tbl.bin:rob_cmn_mottbl.bin";
+constexpr const char* kYarareNamed = "rom/rob/rob_mot_tbl.bin:yarare.bin";
 constexpr uint64_t kDeflateMaxRatio = 1032;
 
 struct RobMotTbl {
@@ -27,15 +31,17 @@ struct RobMotTbl {
 StaticObject<RobMotTbl> g_tbl;
 
 // Copies a member of the archive into words; false when the member is absent or unreadable.
-bool copy_member(const FarcList& list, const char* name, std::vector<uint32_t>* out, uint64_t* size)
+// `named`: the member as its lines name it.
+bool copy_member(const FarcList& list, const char* name, const char* named, std::vector<uint32_t>* out,
+                 uint64_t* size)
 {
     // Every refusal names the member: the table it would have held goes absent.
-    auto refuse = [name](const char* why) {
-        prj::print("%s: broken data, %s\n", name, why);
+    auto refuse = [named](const char* why) {
+        prj::print("%s: broken data, %s\n", named, why);
         return false;
     };
     const int64_t index = list.find(name);
-    if (index < 0) return refuse("not in rob_mot_tbl.bin");
+    if (index < 0) return refuse("not in the archive");
     const FarcEntry* entry = list.get_entry(index);
     const uint64_t bytes = entry->original_size != 0 ? entry->original_size : entry->size;
     if (bytes == 0) return refuse("empty member");
@@ -98,7 +104,7 @@ bool relocate_cmn_mottbl(void* data, uint64_t size)
 {
     DataReloc r(data, size);
     if (!r.keep(0, 8, 4, "header")) {
-        r.report(kCmnMember);
+        r.report(kCmnNamed);
         return false;
     }
     const uint32_t count = r.u32(0);
@@ -109,7 +115,7 @@ bool relocate_cmn_mottbl(void* data, uint64_t size)
     for (uint32_t c = 0; charas >= 0 && c < count && !r.failed(); ++c)
         walk_chara(r, uint64_t(charas) + sizeof(CmnMotChara) * c, kinds, walked);
     if (r.apply()) return true;
-    r.report(kCmnMember);
+    r.report(kCmnNamed);
     return false;
 }
 
@@ -117,7 +123,7 @@ bool relocate_yarare(void* data, uint64_t size, std::vector<uint32_t>* pair_coun
 {
     DataReloc r(data, size);
     if (!r.holds(0, sizeof(YarareHeader), 4, "header")) {
-        r.report(kYarareMember);
+        r.report(kYarareNamed);
         return false;
     }
     r.keep(0, 4, 4, "type count");
@@ -156,7 +162,7 @@ bool relocate_yarare(void* data, uint64_t size, std::vector<uint32_t>* pair_coun
         counts.push_back(n);
     }
     if (!r.apply()) {
-        r.report(kYarareMember);
+        r.report(kYarareNamed);
         return false;
     }
     if (pair_counts) pair_counts->swap(counts);
@@ -232,15 +238,16 @@ void rob_mot_tbl_read(const void* image, uint64_t size, RobMotTables* out)
     out->forget();
     FarcList list;
     if (!list.parse(image, size)) {
-        prj::print("rob_mot_tbl.bin: broken data, not an archive that fits the file\n");
+        prj::print("%s: broken data, not an archive that fits the file\n", kPath + 2);
         return;
     }
     uint64_t bytes = 0;
     // Each member is copied out of the archive into storage of its own: it is relocated in
     // place, which needs aligned memory that the archive's layout does not promise.
-    if (copy_member(list, kCmnMember, &out->cmn_bytes, &bytes) && relocate_cmn_mottbl(out->cmn_bytes.data(), bytes)) {
+    if (copy_member(list, kCmnMember, kCmnNamed, &out->cmn_bytes, &bytes) &&
+        relocate_cmn_mottbl(out->cmn_bytes.data(), bytes)) {
         out->cmn = reinterpret_cast<const CmnMotTbl*>(out->cmn_bytes.data());
-        if (copy_member(list, kYarareMember, &out->yarare_bytes, &bytes) &&
+        if (copy_member(list, kYarareMember, kYarareNamed, &out->yarare_bytes, &bytes) &&
             relocate_yarare(out->yarare_bytes.data(), bytes, &out->pair_counts))
             out->yarare = reinterpret_cast<const YarareHeader*>(out->yarare_bytes.data());
     }

@@ -213,7 +213,7 @@ float stage_equipment_weight()
         const int32_t chara = rm->get_chara_id(slot);
         const RobItemWork* work = rm->get_rob_item(slot);
         if (chara == kNoChara || !work) continue;
-        int32_t points = 0;
+        int64_t points = 0;
         for (int32_t item : work->item_ids) points += item_point_cost(chara, item);
         weight += float(points) * stage_chara_weight(chara);
     }
