@@ -7,11 +7,12 @@
 // other one ends the run at once); a lost log or lost host lines fail the run, and a closed pipe
 // stops it; a root runs however it is spelled, and one refused is refused for the cause the
 // system gave (an archive that is no regular file at once, never waited on); a pad script may
-// come from standard input, a pipe or the null device, with any line ends, and a stop while it
-// is read (or before the host begins) is answered; a console start and the home console refuse
-// values their match cannot play; --quiet keeps the log's error lines; the host's own lines
-// share one stream, the module's log the other; each start path of the README reaches the mode
-// it names, shown in the host's mode lines. And kovra-mkroot's own command line.
+// come from standard input (a terminal too, no other device), a pipe or the null device, with
+// any line ends, not in UTF-16, and a stop while it is read (or before the host begins) is
+// answered; a console start and the home console refuse values their match cannot play; --quiet
+// keeps the log's error lines; the host's own lines share one stream, the module's log the
+// other; each start path of the README reaches the mode it names, shown in the host's mode
+// lines. And kovra-mkroot's own command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // The build's programs run as processes where what they are given falls short: kovra-mkroot
 // writes a root whole or not at all (a reader of the root never meets a file half written, a
-// write that fails leaves no cut file, each file reaches the disk before its rename) and refuses
-// a command line it cannot serve in one line;
-// kovra-host takes a module file by its path as every other path and says what is wrong with
-// one that is no module; a run short of memory ends with one line saying how much was asked for.
+// write that fails leaves no cut file, each file reaches the disk before its rename, what a
+// killed one left beside a name the next one removes) and refuses a command line it cannot
+// serve in one line; kovra-host takes a module file by its path as every other path and says
+// what is wrong with one that is no module (a file cut short among them); a run short of memory
+// ends with one line saying how much was asked for.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
