@@ -160,6 +160,10 @@ std::string path_error_cause(int number)
     case EPERM: return "permission denied";
     case ELOOP: return "a loop of symbolic links";
     case ENOTDIR: return "a step of its path is not a directory";
-    default: return std::strerror(number);
+    default: break;
     }
+    // The system's words as the host's own are spelled: from a lower-case letter.
+    std::string words = std::strerror(number);
+    if (!words.empty()) words[0] = char(std::tolower(static_cast<unsigned char>(words[0])));
+    return words;
 }

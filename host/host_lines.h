@@ -39,5 +39,6 @@ std::string join_path(const std::string& dir, const std::string& name);
 std::string not_a_file(unsigned mode);
 // The cause a system call's error number gives for a path that cannot be used, as the host's
 // lines say it: "does not exist", "permission denied", "a loop of symbolic links", "a step of
-// its path is not a directory", else the system's own words.
+// its path is not a directory", else the system's own words from a lower-case letter ("file
+// name too long").
 std::string path_error_cause(int number);

@@ -36,13 +36,27 @@ std::string bad_value(const char* option, const char* takes, const char* given, 
     return std::string(option) + " takes " + takes + ", not \"" + given + "\"";
 }
 
-// Where the module of a configuration may be: beside the host, then in that configuration's
-// own build tree next to the host's ("build/release/" beside "build/optimized/").
+// Where the module of a configuration may be: beside the host, then in the build trees of the
+// Makefile that build that configuration, in the build folder of the host's tree: its own
+// ("build/release/" beside "build/optimized/"), then the one `make test` builds it in
+// ("build/optimized-asan/", "build/release-retail/", "build/release-retail/retail/"). The
+// Retail host of that tree lies in its "retail/" folder, one step further down.
 std::vector<std::string> modules_for_config(const std::string& config)
 {
+    namespace fs = std::filesystem;
     const std::string file = "kovra-qel-w64-" + config + ".so";
-    const std::filesystem::path beside = std::filesystem::path(host_default_module()).parent_path();
-    return {(beside / file).string(), (beside.parent_path() / lower(config) / file).string()};
+    const fs::path beside = fs::path(host_default_module()).parent_path();
+    fs::path build = beside.parent_path();
+    if (beside.filename() == "retail" && build.filename() == "release-retail") build = build.parent_path();
+    const char* const test_tree = config == "Optimized" ? "optimized-asan"
+                                  : config == "Release" ? "release-retail"
+                                                        : "release-retail/retail";
+    std::vector<std::string> places;
+    for (const fs::path& place : {beside, build / lower(config), build / test_tree}) {
+        const std::string path = (place / file).string();
+        if (std::find(places.begin(), places.end(), path) == places.end()) places.push_back(path);
+    }
+    return places;
 }
 
 bool is_file(const std::string& path)
@@ -143,18 +157,23 @@ const char* host_usage()
            "                   the first pad, 1 the second; BUTTONS the host button word, below;\n"
            "                   sticks -1 to 1, none, LX LY or all four; a state holds until that\n"
            "                   player's next line; '#' starts a comment; lines end in LF, CR LF or\n"
-           "                   CR); FILE - is standard input, /dev/null an empty script, and a pipe\n"
-           "                   or FIFO is read to its end before the run starts (a stop signal\n"
-           "                   meanwhile ends the run)\n"
+           "                   CR; ASCII or UTF-8, not UTF-16); FILE - is standard input,\n"
+           "                   /dev/null an empty script, and a pipe or FIFO (or a terminal on\n"
+           "                   standard input, to Ctrl-D) is read to its end before the run starts\n"
+           "                   (a stop signal meanwhile ends the run); no other device is a script\n"
            "  --options WORD   64-bit option word, byte 0 the lowest (below)\n"
            "  --root DIR       the game root: a directory holding the data archive kovra_data.par (or\n"
            "                   a kovra_data directory) and kovra_media (default: the sample root\n"
            "                   the build wrote with kovra-mkroot)\n"
            "  --module PATH    module to load (default: the module built beside the host)\n"
            "  --config NAME    load kovra-qel-w64-NAME.so (Optimized, Release, Retail): beside the host,\n"
-           "                   else from that configuration's build tree (build/release/ for Release)\n"
+           "                   else from that configuration's build tree (build/release/ for Release),\n"
+           "                   else from the one `make test` builds (build/release-retail/, and its\n"
+           "                   retail/ for Retail; build/optimized-asan/ for Optimized)\n"
            "  --deny-start     keep the frame flag \"start allowed\" clear, so that a start press on\n"
-           "                   the title is refused; only option word byte 5 = 1 or 2 reads the flag\n"
+           "                   the title or in the demo is refused; only the home console (option\n"
+           "                   word byte 5 = 1, or any value but 0 and 2) reads the flag: a console\n"
+           "                   start (2) goes from the title straight into play and never reads it\n"
            "  --volume N       master volume handed to the module, 0 to 20 (default 5)\n"
            "  --debug-draws    keep the graphics stand-in's record of markers, and add to the summary\n"
            "                   the sprites drawn inside the debug print pass (the debug text screen\n"
@@ -162,8 +181,9 @@ const char* host_usage()
            "  --quiet          drop the module's log and the host's frame lines (modes, sounds, start\n"
            "                   flags, progress); keep the log's error lines (those that say error,\n"
            "                   failed, refused, cannot, can not, can't or out of memory, in any\n"
-           "                   case), shown as the host's lines, the host's other lines and the\n"
-           "                   summary, which names the cause of a failed start\n"
+           "                   case) and the cause that follows one on a line of its own, shown as\n"
+           "                   the host's lines, the host's other lines and the summary, which\n"
+           "                   names the cause of a failed start\n"
            "  --help, -h       this text\n"
            "An option's value may follow it (--frames 10) or be joined to it (--frames=10); -- ends the\n"
            "options (the host takes no other arguments). Numbers are decimal (a leading zero too: 010\n"
@@ -354,7 +374,8 @@ std::string module_root_path(const std::string& root)
 std::string root_refusal(const std::string& root, const char* what, const std::string& path, int number)
 {
     const std::string named = std::string(what) + " " + quoted(path);
-    if (number == ENOENT && path == root) return "the root " + quoted(root) + " does not exist";
+    if (number == ENOENT && path == root)
+        return "the root " + quoted(root) + " does not exist; kovra-mkroot DIR writes a sample root";
     if (path == root) return "the root " + quoted(root) + " cannot be reached: " + path_error_cause(number);
     return "the root " + quoted(root) + " cannot be read: " + named + ": " + path_error_cause(number);
 }
@@ -445,9 +466,10 @@ bool check_host_paths(HostOptions* out, std::string* error)
             *error = "no module at " + quoted(options.module_path);
         return false;
     }
+    const std::vector<std::string> looked = modules_for_config(options.config);
     std::string places;
-    for (const std::string& place : modules_for_config(options.config))
-        places += (places.empty() ? "" : " and ") + quoted(place);
+    for (size_t i = 0; i < looked.size(); ++i)
+        places += (i == 0 ? "" : i + 1 == looked.size() ? " and " : ", ") + quoted(looked[i]);
     *error = "no " + options.config + " module: looked for " + places + " (`make " + lower(options.config) +
              "` builds it)";
     return false;

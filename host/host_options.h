@@ -36,7 +36,8 @@ const char* host_usage();
 // still holds a ".." step becomes its full path (see the definition).
 std::string module_root_path(const std::string& root);
 // The line refusing a root for the error number a system call gave on a path of it (the root
-// itself, or `what` at `path` under it): "does not exist" for the root that is not there, else
+// itself, or `what` at `path` under it): "does not exist" for the root that is not there (with
+// the hint that kovra-mkroot writes one), else
 // the cause (path_error_cause), never "missing" for what is there but cannot be reached.
 std::string root_refusal(const std::string& root, const char* what, const std::string& path, int number);
 // Checks, before anything starts, that the root is a directory and that the module file is

@@ -4,9 +4,15 @@
 #include "host/host_lines.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,18 +73,46 @@ void wait_for_file_work()
     }
 }
 
-// Why a module file cannot be a shared library, told from its first bytes: empty, or not an
-// ELF file; null when it may be one (the loader then says what else is wrong).
-const char* not_a_library(const std::string& path)
+// Why a module file cannot be a shared library, told from its bytes: empty, not an ELF file, or
+// cut short of what its loadable segments map (the loader maps them whole, and a page past the
+// file's end ends the process with SIGBUS as the loader touches it); empty when it may be one
+// (the loader then says what else is wrong).
+std::string not_a_library(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;  // the loader names why
-    unsigned char magic[4] = {};
-    const size_t read = std::fread(magic, 1, sizeof magic, file);
-    std::fclose(file);
-    if (read == 0) return "it is empty, not a shared library";
-    if (read < sizeof magic || std::memcmp(magic, "\x7f" "ELF", sizeof magic) != 0) return "it is not a shared library";
-    return nullptr;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();  // the loader names why
+    struct stat st {};
+    Elf64_Ehdr header{};
+    const bool stated = fstat(fd, &st) == 0;
+    const ssize_t read = pread(fd, &header, sizeof header, 0);
+    std::string why;
+    if (read < 0) {
+        // the loader names why
+    } else if (read == 0) {
+        why = "it is empty, not a shared library";
+    } else if (read < SELFMAG || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+        why = "it is not a shared library";
+    } else if (stated && read == ssize_t(sizeof header) && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+               header.e_phentsize == sizeof(Elf64_Phdr)) {
+        // A 64-bit file of this machine's kind; another the loader refuses in its own words, as
+        // it does a header or table of segments cut short.
+        const uint64_t size = uint64_t(st.st_size);
+        uint64_t needed = 0;
+        for (uint16_t i = 0; i < header.e_phnum; ++i) {
+            Elf64_Phdr segment{};
+            if (header.e_phoff > size || pread(fd, &segment, sizeof segment, off_t(header.e_phoff + i * sizeof segment)) !=
+                                             ssize_t(sizeof segment))
+                break;
+            if (segment.p_type != PT_LOAD) continue;
+            const uint64_t end = segment.p_offset + segment.p_filesz;
+            needed = std::max(needed, end < segment.p_offset ? UINT64_MAX : end);
+        }
+        if (needed > size)
+            why = "it is cut short: its loadable segments need " + std::to_string(needed) + " bytes, and the file has " +
+                  std::to_string(size);
+    }
+    close(fd);
+    return why;
 }
 
 }  // namespace
@@ -331,7 +365,7 @@ bool HostSession::load(const std::string& module_path, std::string* error)
     const std::string path = module_path.find('/') == std::string::npos ? "./" + module_path : module_path;
     // The loader's own words for a file that is no library at all are the same as for one that
     // is not there; those are told apart first.
-    if (const char* what = not_a_library(path)) {
+    if (const std::string what = not_a_library(path); !what.empty()) {
         *error = cannot + what;
         return false;
     }

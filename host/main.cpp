@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "host/host_lines.h"
 #include "host/host_media.h"
@@ -155,21 +157,34 @@ constexpr uint64_t kProgressFrames = 36000;
 constexpr uint64_t kFramesPerHour = 60 * 3600;
 constexpr uint64_t kLongRunFrames = kFramesPerHour;
 
+// Whether a line of the log is the cause of the error line before it, given on a line of its
+// own: it begins with the name of a file that the error line names ("ERROR : can not open
+// shader_used.txt", then "shader_used.txt: it is a FIFO, not a file").
+bool is_cause_of(const std::string& line, const std::string& error_line)
+{
+    const size_t colon = line.find(": ");
+    if (colon == 0 || colon == std::string::npos) return false;
+    const std::string name = line.substr(0, colon);
+    return name.find(' ') == std::string::npos && error_line.find(name) != std::string::npos;
+}
+
 // The lines of a log that report an error: those of the module's and the SDK's error and
 // out-of-memory reports ("Error: ...", "ERROR : ...", "... failed."), of a data archive refused,
 // and of a file that cannot be opened or written ("...: it cannot be opened: it is a FIFO, not a
-// file"). What --quiet keeps of the log, and why a start failed.
+// file"), each with the cause that follows it on a line of its own. What --quiet keeps of the
+// log, and why a start failed.
 std::vector<std::string> failure_lines(const std::string& log)
 {
     std::vector<std::string> lines;
     std::istringstream in(log);
+    bool after_error = false;  // the line before was an error line
     for (std::string line; std::getline(in, line);) {
         const std::string text = lower(line);
-        for (const char* mark : {"out of memory", "error", "refused", "failed", "cannot", "can not", "can't"}) {
-            if (text.find(mark) == std::string::npos) continue;
-            lines.push_back(line);
-            break;
-        }
+        bool error = false;
+        for (const char* mark : {"out of memory", "error", "refused", "failed", "cannot", "can not", "can't"})
+            error = error || text.find(mark) != std::string::npos;
+        if (error || (after_error && is_cause_of(line, lines.back()))) lines.push_back(line);
+        after_error = error;
     }
     return lines;
 }
@@ -207,13 +222,17 @@ void announce_run(const HostOptions& opt)
     if (opt.frames == 0) {
         host_line("no frame limit (--frames 0): the run ends when the game does or on Ctrl-C%s", progress);
     } else if (opt.frames > kLongRunFrames) {
-        host_line("%llu frames to run, at least %llu hours of game time: Ctrl-C stops the run%s",
-                  static_cast<unsigned long long>(opt.frames), static_cast<unsigned long long>(opt.frames / kFramesPerHour),
-                  progress);
+        const uint64_t hours = opt.frames / kFramesPerHour;
+        host_line("%llu frames to run, at least %llu %s of game time: Ctrl-C stops the run%s",
+                  static_cast<unsigned long long>(opt.frames), static_cast<unsigned long long>(hours),
+                  hours == 1 ? "hour" : "hours", progress);
     }
 }
 
 bool stop_requested() { return g_stop_signal.load() != 0; }
+
+// Under --quiet, a descriptor of the standard output the host was given; -1 otherwise.
+int g_given_stdout = -1;
 
 // The summary of a run stopped before its module was started: while the pad script was read
 // from a pipe that stayed open, or before that.
@@ -257,8 +276,12 @@ int run_host(int argc, char** argv)
         return 2;
     }
 
-    // In quiet mode the module's log is dropped; the host's own lines are on standard error.
-    if (opt.quiet && !std::freopen("/dev/null", "w", stdout)) host_line("cannot silence the log");
+    // In quiet mode the module's log is dropped; the host's own lines are on standard error. The
+    // standard output given is kept aside, the one place left to say that standard error was lost.
+    if (opt.quiet) {
+        g_given_stdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (!std::freopen("/dev/null", "w", stdout)) host_line("cannot silence the log");
+    }
 
     if (stop_requested()) return stopped_before_start("as it began");
     // Nothing in a host run reads the graphics stand-in's record of calls, markers and draws
@@ -382,14 +405,17 @@ int run_host(int argc, char** argv)
 }  // namespace
 
 // The run, then the streams: a run whose log or lines could not be written fails. When standard
-// error is what was lost, the one place left to say so is standard output, after the log.
+// error is what was lost, the one place left to say so is standard output, after the log (under
+// --quiet the standard output the host was given, not the null device the log went to).
 int main(int argc, char** argv)
 {
     int status = run_host(argc, argv);
     if (std::fflush(stderr) != 0 || std::ferror(stderr) || host_lines_lost() != 0) {
         const int lost = host_lines_lost() != 0 ? host_lines_lost() : errno;
-        std::printf("kovra-host: standard error could not be written (%s): the host's lines are lost\n",
-                    std::strerror(lost));
+        const std::string notice = std::string("kovra-host: standard error could not be written (") +
+                                   std::strerror(lost) + "): the host's lines are lost\n";
+        if (g_given_stdout >= 0) (void)!write(g_given_stdout, notice.data(), notice.size());
+        else std::fputs(notice.c_str(), stdout);
         if (status == 0) status = 1;
     }
     // The stream's error flag too: a write that failed before the end empties the buffer, and

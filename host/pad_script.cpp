@@ -33,6 +33,15 @@ std::string wrong_number(const char* field, const std::string& text, uint64_t* o
 bool PadScript::load_text(const std::string& text, std::string* error, const std::string& source)
 {
     entries_.clear();
+    rewind();
+    // A script saved as UTF-16 (as some editors save text) is no script of these lines: its
+    // encoding is named, from its byte-order mark or, without one, from the zero bytes that
+    // UTF-16 gives ASCII text.
+    const char* const kAsciiOrUtf8 = ": a pad script is ASCII or UTF-8 text";
+    if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0) {
+        *error = source + " is UTF-16 text (it begins with a UTF-16 byte-order mark)" + kAsciiOrUtf8;
+        return false;
+    }
     // A script saved with a UTF-8 byte-order mark: the mark is no part of its first line.
     const bool mark = text.rfind("\xEF\xBB\xBF", 0) == 0;
     const std::string body = mark ? text.substr(3) : text;
@@ -43,6 +52,12 @@ bool PadScript::load_text(const std::string& text, std::string* error, const std
         std::string line = body.substr(at, end - at);
         at = end + (body.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++line_no;
+        if (line.find('\0') != std::string::npos) {
+            *error = source + " line " + std::to_string(line_no) + ": a zero byte, as UTF-16 text has" + kAsciiOrUtf8;
+            entries_.clear();
+            rewind();
+            return false;
+        }
         size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         std::istringstream fields(line);
@@ -108,26 +123,28 @@ bool PadScript::load_file(const std::string& path, std::string* error, bool (*st
 {
     // "-" is standard input. A file is read whole; a pipe or FIFO (standard input named
     // /dev/stdin, a shell's <(...)) to its end; the null device is an empty script. A directory
-    // opens as a stream that reads nothing, and another device may never end: neither is a script.
+    // opens as a stream that reads nothing, and another device may never end (/dev/zero reads
+    // without end until memory runs out): neither is a script, whichever way it is named. A
+    // terminal on standard input is read to its end (Ctrl-D) as a user types the lines.
     error->clear();
     const bool standard_input = path == "-";
     const std::string source = "pad script " + quoted(path) + (standard_input ? " (standard input)" : "");
+    struct stat st {};
+    if ((standard_input ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) != 0) {
+        *error = "cannot read " + source + ": " + (errno == ENOENT ? "no such file" : path_error_cause(errno));
+        return false;
+    }
+    if (is_null_device(st)) return load_text("", error, source);
+    if (S_ISDIR(st.st_mode)) {
+        *error = "cannot read " + source + ": it is a directory";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !(standard_input && isatty(STDIN_FILENO))) {
+        *error = "cannot read " + source + ": not a regular file or a pipe";
+        return false;
+    }
     int fd = STDIN_FILENO;
     if (!standard_input) {
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0) {
-            *error = "cannot read " + source + ": " + (errno == ENOENT ? "no such file" : path_error_cause(errno));
-            return false;
-        }
-        if (is_null_device(st)) return load_text("", error, source);
-        if (S_ISDIR(st.st_mode)) {
-            *error = "cannot read " + source + ": it is a directory";
-            return false;
-        }
-        if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
-            *error = "cannot read " + source + ": not a regular file or a pipe";
-            return false;
-        }
         // A FIFO's open waits for its writer: without blocking, the wait is the poll below.
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (S_ISFIFO(st.st_mode) ? O_NONBLOCK : 0));
         if (fd < 0) {
@@ -164,7 +181,7 @@ bool PadScript::load_file(const std::string& path, std::string* error, bool (*st
     if (!standard_input) close(fd);
     if (stopped && stopped()) return false;
     if (read_error != 0) {
-        *error = "cannot read " + source + ": " + std::strerror(read_error);
+        *error = "cannot read " + source + ": " + path_error_cause(read_error);
         return false;
     }
     return load_text(text, error, source);

@@ -21,12 +21,13 @@ public:
     // holds from its frame until the next line for that player. Numbers are decimal or 0x hex
     // (read_host_number); a number past 2^64-1 is named too large. The sticks are none, the
     // first (LX LY) or both: a stick given half is a wrong line. A UTF-8 byte-order mark
-    // before the first line is no part of it. A wrong line is named in *error after source
-    // ("pad script 'FILE'" for a file).
+    // before the first line is no part of it; UTF-16 text (a UTF-16 byte-order mark, or a zero
+    // byte in a line) is refused with its encoding named. A wrong line is named in *error after
+    // source ("pad script 'FILE'" for a file).
     bool load_text(const std::string& text, std::string* error, const std::string& source = "pad script");
     // The script in a regular file, or read to its end from a pipe or FIFO; "-" is standard
-    // input, and the null device an empty script. False with a line naming the file and what is
-    // wrong. While it waits on a pipe that stays open, `stopped` is asked every tenth of a
+    // input (which may be a terminal too), and the null device an empty script; another device
+    // is refused. False with a line naming the file and what is wrong. While it waits on a pipe that stays open, `stopped` is asked every tenth of a
     // second (and when a signal interrupts the wait): when it answers true the read ends, false
     // with *error empty.
     bool load_file(const std::string& path, std::string* error, bool (*stopped)() = nullptr);

@@ -38,7 +38,7 @@ DWORD kp_fs_error(int err)
     }
 }
 
-int kp_fs_open_plain(const std::string& path, int flags, unsigned mode, struct stat* st)
+int kp_fs_open_plain(const std::string& path, int flags, unsigned mode, struct stat* st, bool character_device)
 {
     // Without O_NONBLOCK a FIFO's open waits for a writer (or reader); with it, an open for
     // writing that no one reads fails with ENXIO, as a socket's open does.
@@ -50,7 +50,7 @@ int kp_fs_open_plain(const std::string& path, int flags, unsigned mode, struct s
     struct stat own;
     if (!st) st = &own;
     const bool status = ::fstat(fd, st) == 0;
-    if (!status || !S_ISREG(st->st_mode)) {
+    if (!status || !(S_ISREG(st->st_mode) || (character_device && S_ISCHR(st->st_mode)))) {
         const int err = !status ? errno : S_ISDIR(st->st_mode) ? EISDIR : EACCES;
         ::close(fd);
         errno = err;
@@ -521,7 +521,9 @@ KP_API int32_t kp_crt_rename(const char* from, const char* to)
     return -1;
 }
 
-KP_API std::FILE* kp_crt_fsopen(const char* path, const char* mode)
+namespace {
+
+std::FILE* shared_open(const char* path, const char* mode, bool character_device)
 {
     if (!path || !mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
         errno = EINVAL;
@@ -531,7 +533,7 @@ KP_API std::FILE* kp_crt_fsopen(const char* path, const char* mode)
     int flags = O_CLOEXEC | (mode[0] == 'r' ? (both ? O_RDWR : O_RDONLY) : (both ? O_RDWR : O_WRONLY) | O_CREAT);
     if (mode[0] == 'w') flags |= O_TRUNC;
     if (mode[0] == 'a') flags |= O_APPEND;
-    const int fd = kp_fs_open_plain(posix_path(path), flags, 0666);
+    const int fd = kp_fs_open_plain(posix_path(path), flags, 0666, nullptr, character_device);
     if (fd < 0) {
         if (errno == EISDIR) errno = EACCES;
         return nullptr;
@@ -545,6 +547,12 @@ KP_API std::FILE* kp_crt_fsopen(const char* path, const char* mode)
     }
     return file;
 }
+
+}  // namespace
+
+KP_API std::FILE* kp_crt_fsopen(const char* path, const char* mode) { return shared_open(path, mode, false); }
+
+KP_API std::FILE* kp_crt_fsopen_or_device(const char* path, const char* mode) { return shared_open(path, mode, true); }
 
 KP_API const char* kp_fs_not_a_file(const char* path)
 {

@@ -19,5 +19,8 @@ struct stat;
 // Opens a POSIX path as open(2) does, but only a file: a FIFO, which an open for reading or
 // writing would wait on for its other end, is not waited on, and what is no file (a
 // directory, FIFO, device or socket) fails with errno EISDIR for a directory, else EACCES.
-// The descriptor blocks as usual once open; `st` (when given) receives its status.
-int kp_fs_open_plain(const std::string& path, int flags, unsigned mode = 0, struct stat* st = nullptr);
+// The descriptor blocks as usual once open; `st` (when given) receives its status. With
+// `character_device` a character device opens too (opened without waiting, as the null device,
+// a terminal or a serial line is).
+int kp_fs_open_plain(const std::string& path, int flags, unsigned mode = 0, struct stat* st = nullptr,
+                     bool character_device = false);

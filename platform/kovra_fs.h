@@ -125,6 +125,10 @@ KP_API int32_t kp_crt_rename(const char* from, const char* to);
 // file opens, and at once: a directory, FIFO, device or socket fails with EACCES, as that
 // runtime reports a directory; a FIFO is never waited on.
 KP_API std::FILE* kp_crt_fsopen(const char* path, const char* mode);
+// The same shared open, where a character device opens as well (the null device, a terminal),
+// at once as the others do: a file whose output a user may send to a device, as /dev/null
+// takes a list nobody wants. A FIFO, a directory or a block device still fails with EACCES.
+KP_API std::FILE* kp_crt_fsopen_or_device(const char* path, const char* mode);
 // What lies at a path that is there but is no file: "a directory", "a FIFO", "a device" or
 // "a socket" (links followed); null for a file, or where nothing lies.
 KP_API const char* kp_fs_not_a_file(const char* path);

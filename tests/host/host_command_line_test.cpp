@@ -7,11 +7,12 @@
 // other one ends the run at once); a lost log or lost host lines fail the run, and a closed pipe
 // stops it; a root runs however it is spelled, and one refused is refused for the cause the
 // system gave (an archive that is no regular file at once, never waited on); a pad script may
-// come from standard input, a pipe or the null device, with any line ends, and a stop while it
-// is read (or before the host begins) is answered; a console start and the home console refuse
-// values their match cannot play; --quiet keeps the log's error lines; the host's own lines
-// share one stream, the module's log the other; each start path of the README reaches the mode
-// it names, shown in the host's mode lines. And kovra-mkroot's own command line.
+// come from standard input (a terminal too, no other device), a pipe or the null device, with
+// any line ends, not in UTF-16, and a stop while it is read (or before the host begins) is
+// answered; a console start and the home console refuse values their match cannot play; --quiet
+// keeps the log's error lines; the host's own lines share one stream, the module's log the
+// other; each start path of the README reaches the mode it names, shown in the host's mode
+// lines. And kovra-mkroot's own command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "host/host_lines.h"
@@ -52,8 +54,9 @@ class HostProcess {
 public:
     // With `room` above 0 the pipe is made small and filled up to that many bytes first, so that
     // the host soon blocks writing until the test reads.
+    // With `input` given, that descriptor is the host's standard input.
     explicit HostProcess(const std::vector<std::string>& arguments, const char* program = test_host_path(),
-                         size_t room = 0)
+                         size_t room = 0, int input = -1)
     {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -69,6 +72,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());
@@ -207,6 +211,16 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     EXPECT_EQ(mkfifo((fifo_archive + "/kovra_data.par").c_str(), 0600), 0);
     const std::string dir_archive = scratch.dir + "/dir_archive";
     std::filesystem::create_directories(dir_archive + "/kovra_data.par");
+    // UTF-16 text, as some editors save a script: with its byte-order mark, and without one.
+    auto utf16 = [&](const std::string& name, const std::string& mark, const std::string& text) {
+        std::string bytes = mark;
+        for (char c : text) bytes += std::string{c, '\0'};
+        std::ofstream(scratch.dir + "/" + name, std::ios::binary) << bytes;
+        return scratch.dir + "/" + name;
+    };
+    const std::string utf16_marked = utf16("utf16_marked.txt", "\xFF\xFE", "10 0 0x1\n");
+    const std::string utf16_plain = utf16("utf16_plain.txt", "", "10 0 0x1\n");
+    const std::string long_name = scratch.dir + "/" + std::string(300, 'p');
     // A stick given half: RX without RY, LX without LY.
     const std::string half_right = scratch.write("half_right.txt", "10 0 0x1 0.5 0.5 0.5\n");
     const std::string half_left = scratch.write("half_left.txt", "10 0 0x1\n20 1 0 -1\n");
@@ -268,6 +282,15 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
          "kovra-host: pad script '" + half_left + "' line 2: LY is missing: a stick takes X and Y (LX LY, then RX RY)\n"},
         {"pad script under a file", {"--pads", not_a_dir + "/pads.txt"},
          "kovra-host: cannot read pad script '" + not_a_dir + "/pads.txt': a step of its path is not a directory\n"},
+        {"pad script in UTF-16 with its mark", {"--pads", utf16_marked},
+         "kovra-host: pad script '" + utf16_marked + "' is UTF-16 text (it begins with a UTF-16 byte-order mark): "
+             "a pad script is ASCII or UTF-8 text\n"},
+        {"pad script in UTF-16 without a mark", {"--pads", utf16_plain},
+         "kovra-host: pad script '" + utf16_plain + "' line 1: a zero byte, as UTF-16 text has: a pad script is "
+             "ASCII or UTF-8 text\n"},
+        // The system's words spelled as the host's own beside them ("no such file").
+        {"pad script whose name is too long", {"--pads", long_name},
+         "kovra-host: cannot read pad script '" + long_name + "': file name too long\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,6 +459,10 @@ TEST(HostCommandLine, ARunWithNoEndSaysSoAndShowsItsProgress)
          "kovra-host: no frame limit (--frames 0): the run ends when the game does or on Ctrl-C; "
          "a progress line every 36000 frames\n",
          "kovra-host: 36000 frames run, in mode STARTUP, sub-mode CS_TITLE\n"},
+        {"216001",
+         "kovra-host: 216001 frames to run, at least 1 hour of game time: Ctrl-C stops the run; a progress line "
+         "every 36000 frames\n",
+         "<<<< Module Start End >>>>"},
         {"18446744073709551615",
          "kovra-host: 18446744073709551615 frames to run, at least 85401592933840 hours of game time: Ctrl-C stops "
          "the run; a progress line every 36000 frames\n",
@@ -540,8 +567,8 @@ TEST(HostCommandLine, WhatIsNotThereIsRefusedAtOnceInOneLine)
 {
     const RefusedCase cases[] = {
         {"missing root", {"--root", "/nonexistent/kovra_root"},
-         "kovra-host: the root '/nonexistent/kovra_root' does not exist\n"},
-        {"empty root", {"--root", ""}, "kovra-host: the root '' does not exist\n"},
+         "kovra-host: the root '/nonexistent/kovra_root' does not exist; kovra-mkroot DIR writes a sample root\n"},
+        {"empty root", {"--root", ""}, "kovra-host: the root '' does not exist; kovra-mkroot DIR writes a sample root\n"},
         {"root that is a file", {"--root", test_host_path()},
          nullptr},  // the line names the file; checked below
         {"missing module", {"--module=/nonexistent/kovra.so"}, "kovra-host: no module at '/nonexistent/kovra.so'\n"},
@@ -757,8 +784,8 @@ TEST(HostCommandLine, ARootTooLongForTheModulesPathsIsRefusedInOneLine)
     }
 }
 
-// kovra-mkroot as a user meets it: --help the usage alone, --list every file it writes, and a
-// directory it cannot make refused with the system's reason.
+// kovra-mkroot as a user meets it: --help the usage alone, --list every file it writes, a
+// directory it cannot make refused with the system's reason, and "--" before the directory.
 TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
 {
     ScratchDir scratch;
@@ -777,6 +804,8 @@ TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
         {"'" + file + "'", 1, "kovra-mkroot: cannot make the directory '" + file + "': Not a directory\n", 2, nullptr},
         {"'" + file + "/root'", 1, "kovra-mkroot: cannot make the directory '" + file + "/root': Not a directory\n", 2,
          nullptr},
+        // "--" ends the options, as it does for kovra-host.
+        {"-- '" + scratch.dir + "/root'", 0, "", 1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -809,6 +838,12 @@ TEST(HostCommandLine, ALostStandardOutputOrErrorFailsTheRun)
         {"--help", "2>&1 >/dev/full", "kovra-host: standard output could not be written (No space left on device)\n"},
         {"--frames 10", "2>/dev/full",
          "kovra-host: standard error could not be written (No space left on device): the host's lines are lost\n"},
+        // --quiet has sent the log to the null device: the standard output given is where the
+        // notice can still be read.
+        {"--frames 10 --quiet", "2>/dev/full",
+         "kovra-host: standard error could not be written (No space left on device): the host's lines are lost\n"},
+        {"--frames 10 --quiet", "2>&-",
+         "kovra-host: standard error could not be written (Bad file descriptor): the host's lines are lost\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.arguments) + " " + c.streams);
@@ -937,6 +972,63 @@ TEST(HostCommandLine, APadScriptComesFromAPipeOrAFileWithAByteOrderMark)
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
         EXPECT_NE(run.out.find("start accepted on the title"), std::string::npos) << run.out;
     }
+}
+
+// Standard input is a pad script on the terms of a file named: a device other than the null
+// device (which may never end: /dev/zero would be read until memory runs out) and a directory
+// are refused at once, as they are named as /dev/stdin; the null device is an empty script. A
+// terminal is read as its user types the lines, to Ctrl-D.
+TEST(HostCommandLine, StandardInputIsAScriptOnTheTermsOfAFileOrATerminal)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string host = "timeout 10 '" + std::string(test_host_path()) + "' --frames 3 --quiet ";
+    const struct {
+        std::string command;
+        int status;
+        std::string first_line;
+    } cases[] = {
+        {host + "--pads - < /dev/zero", 2,
+         "kovra-host: cannot read pad script '-' (standard input): not a regular file or a pipe\n"},
+        {host + "--pads /dev/stdin < /dev/zero", 2, "kovra-host: cannot read pad script '/dev/stdin': not a regular file or a pipe\n"},
+        {host + "--pads - < .", 2, "kovra-host: cannot read pad script '-' (standard input): it is a directory\n"},
+        {host + "--pads - < /dev/null", 0, "kovra-host: ok: 3 frames run;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ShellRun run = run_in(scratch.dir, c.command);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.out;
+        EXPECT_EQ(run.out.rfind(c.first_line, 0), 0u) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    }
+
+    // The script typed on a terminal (without its echo), then Ctrl-D: its start press on the
+    // title is accepted.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int user_side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(user_side, 0);
+    termios mode {};
+    ASSERT_EQ(tcgetattr(user_side, &mode), 0);
+    mode.c_lflag &= ~tcflag_t(ECHO);
+    ASSERT_EQ(tcsetattr(user_side, TCSANOW, &mode), 0);
+    HostProcess typed({"--frames", "420", "--pads", "-"}, test_run_host_path(), 0, user_side);
+    close(user_side);
+    ASSERT_TRUE(typed.started());
+    std::ifstream script(std::string(test_source_dir()) + "/host/run_pads.txt");
+    for (std::string line; std::getline(script, line);) {
+        line += "\n";
+        ASSERT_EQ(write(terminal, line.data(), line.size()), ssize_t(line.size()));
+    }
+    ASSERT_EQ(write(terminal, "\x04", 1), 1);
+    const int status = typed.finish(std::chrono::seconds(120));
+    close(terminal);
+    ASSERT_TRUE(WIFEXITED(status)) << typed.out();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << typed.out();
+    EXPECT_NE(typed.out().find("start accepted on the title"), std::string::npos) << typed.out();
 }
 
 // `timeout` sends its SIGTERM to the host and again to its process group: the same stop twice,
@@ -1082,7 +1174,8 @@ TEST(HostLines, ARefusedRootNamesTheCauseTheSystemGave)
         const char* root_line;
         const char* archive_line;
     } cases[] = {
-        {ENOENT, "the root 'r' does not exist", "the root 'r' cannot be read: its data archive 'r/kovra_data.par': does not exist"},
+        {ENOENT, "the root 'r' does not exist; kovra-mkroot DIR writes a sample root",
+         "the root 'r' cannot be read: its data archive 'r/kovra_data.par': does not exist"},
         {EACCES, "the root 'r' cannot be reached: permission denied",
          "the root 'r' cannot be read: its data archive 'r/kovra_data.par': permission denied"},
         {EPERM, "the root 'r' cannot be reached: permission denied",
@@ -1091,8 +1184,9 @@ TEST(HostLines, ARefusedRootNamesTheCauseTheSystemGave)
          "the root 'r' cannot be read: its data archive 'r/kovra_data.par': a loop of symbolic links"},
         {ENOTDIR, "the root 'r' cannot be reached: a step of its path is not a directory",
          "the root 'r' cannot be read: its data archive 'r/kovra_data.par': a step of its path is not a directory"},
-        {EIO, "the root 'r' cannot be reached: Input/output error",
-         "the root 'r' cannot be read: its data archive 'r/kovra_data.par': Input/output error"},
+        // The system's own words, spelled as the host's are.
+        {EIO, "the root 'r' cannot be reached: input/output error",
+         "the root 'r' cannot be read: its data archive 'r/kovra_data.par': input/output error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);

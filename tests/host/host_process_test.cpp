@@ -1,9 +1,10 @@
 // The build's programs run as processes where what they are given falls short: kovra-mkroot
 // writes a root whole or not at all (a reader of the root never meets a file half written, a
-// write that fails leaves no cut file, each file reaches the disk before its rename) and refuses
-// a command line it cannot serve in one line;
-// kovra-host takes a module file by its path as every other path and says what is wrong with
-// one that is no module; a run short of memory ends with one line saying how much was asked for.
+// write that fails leaves no cut file, each file reaches the disk before its rename, what a
+// killed one left beside a name the next one removes) and refuses a command line it cannot
+// serve in one line; kovra-host takes a module file by its path as every other path and says
+// what is wrong with one that is no module (a file cut short among them); a run short of memory
+// ends with one line saying how much was asked for.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -168,6 +169,56 @@ TEST(MkrootProcess, EachFileReachesTheDiskBeforeItsRenameAndItsDirectoryAfter)
     EXPECT_EQ(renames, files_under(root).size());
 }
 
+// Every file under a directory whose name ends in ".part": what a kovra-mkroot ended while it
+// wrote leaves beside a name.
+std::vector<std::string> part_files_under(const std::string& dir)
+{
+    std::vector<std::string> parts;
+    for (const auto& [path, inode] : files_under(dir))
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".part") == 0) parts.push_back(path);
+    return parts;
+}
+
+// A kovra-mkroot ended by SIGKILL as it flushes its first file leaves that file's part beside
+// its name; the next kovra-mkroot into the root removes it and writes the root whole. The part
+// of a kovra-mkroot that still runs (stopped at the same point) is its own, and stays.
+TEST(MkrootProcess, APartFileThatNoRunningMkrootOwnsIsRemovedByTheNext)
+{
+    if (run_command("strace -o /dev/null true 2>&1").status != 0) GTEST_SKIP() << "strace cannot trace here";
+    TempRoot scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string root = scratch.dir + "/root";
+    // The leak check cannot run under a tracer.
+    const std::string at_first_flush = "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=fsync -e inject=fsync:signal=";
+    const ShellRun killed = run_command(at_first_flush + "SIGKILL:when=1 " + test_mkroot_path() + " '" + root + "' 2>&1");
+    EXPECT_EQ(killed.status, 137 << 8) << killed.out;
+    const std::vector<std::string> left = part_files_under(root);
+    ASSERT_EQ(left.size(), 1u);
+    const ShellRun next = mkroot("'" + root + "'");
+    EXPECT_EQ(next.status, 0) << next.out;
+    EXPECT_EQ(next.out, "");
+    EXPECT_TRUE(part_files_under(root).empty());
+
+    // A kovra-mkroot stopped where the other was killed: it runs, and its part is its own.
+    const ShellRun started = run_command(at_first_flush + "SIGSTOP:when=1 " + test_mkroot_path() + " '" + root +
+                                         "' > /dev/null 2>&1 & echo $!");
+    const pid_t tracer = pid_t(std::atol(started.out.c_str()));
+    ASSERT_GT(tracer, 0) << started.out;
+    std::vector<std::string> held;
+    for (int tries = 0; tries < 3000 && held.empty(); ++tries, usleep(10000)) held = part_files_under(root);
+    ASSERT_EQ(held.size(), 1u);
+    const ShellRun beside = mkroot("'" + root + "'");
+    EXPECT_EQ(beside.status, 0) << beside.out;
+    EXPECT_EQ(part_files_under(root), held);
+    // The stopped one's number is in its part's name (".NAME.PID.N.part").
+    const std::string name = fs::path(held[0]).filename().string();
+    const size_t end = name.rfind('.', name.size() - 6);
+    const pid_t stopped = pid_t(std::atol(name.substr(name.rfind('.', end - 1) + 1).c_str()));
+    ASSERT_GT(stopped, 0) << name;
+    kill(stopped, SIGKILL);
+    kill(tracer, SIGKILL);
+}
+
 // A command line kovra-mkroot cannot serve: one line naming what is wrong and pointing to
 // --help, status 2, and nothing written.
 TEST(MkrootProcess, ACommandLineItCannotServeIsOneLineNamingIt)
@@ -184,6 +235,8 @@ TEST(MkrootProcess, ACommandLineItCannotServeIsOneLineNamingIt)
         {"'" + a + "' '" + b + "'", "one directory at a time: '" + b + "' is a second argument"},
         {"--list '" + a + "'", "one directory at a time: '" + a + "' is a second argument"},
         {"''", "the directory '' is an empty name"},
+        // After "--" every word is a directory.
+        {"-- '" + a + "' --list", "one directory at a time: '--list' is a second argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -197,7 +250,8 @@ TEST(MkrootProcess, ACommandLineItCannotServeIsOneLineNamingIt)
 
 // --module names a file as every other path does: a bare name is the file in the working
 // directory. A file that is not there, is no file (what is there is named), is empty, is no
-// shared library or lacks the entry points is refused in one line naming it and saying which.
+// shared library, is cut short of its segments or lacks the entry points is refused in one line
+// naming it and saying which.
 TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
 {
     TempRoot scratch;
@@ -205,13 +259,20 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
     fs::create_symlink(test_run_module_path(), scratch.dir + "/mod.so");
     std::ofstream(scratch.dir + "/empty.so").flush();
     std::ofstream(scratch.dir + "/text.so") << "not a library\n";
+    // The module's first megabyte, and its first page (its header and table of segments whole):
+    // the loader would map segments past the file's end, and die of SIGBUS touching them.
+    const std::string module = read_file(test_run_module_path());
+    ASSERT_GT(module.size(), size_t(1) << 21);
+    std::ofstream(scratch.dir + "/cut.so", std::ios::binary) << module.substr(0, 1000000);
+    std::ofstream(scratch.dir + "/page.so", std::ios::binary) << module.substr(0, 4096);
     fs::create_directory(scratch.dir + "/dir.so");
     // A shared library, but not a module.
     const std::string platform = (fs::path(test_run_host_path()).parent_path() / "libkovra-platform.so").string();
     const struct {
         std::string module;
         int status;
-        std::string out;  // the whole output, or for a run a line it holds
+        std::string out;   // the whole output, or for a run a line it holds; with `ends`, its beginning
+        std::string ends = "";  // the end of the output, when the line has a figure of the build between
     } cases[] = {
         {"mod.so", 0, "kovra-host: ok: 5 frames run;"},
         {"./mod.so", 0, "kovra-host: ok: 5 frames run;"},
@@ -221,6 +282,10 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
         {"/dev/null", 2, "kovra-host: the module '/dev/null' is a character device, not a file\n"},
         {"empty.so", 1, "kovra-host: cannot load the module 'empty.so': it is empty, not a shared library\n"},
         {"text.so", 1, "kovra-host: cannot load the module 'text.so': it is not a shared library\n"},
+        {"cut.so", 1, "kovra-host: cannot load the module 'cut.so': it is cut short: its loadable segments need ",
+         " bytes, and the file has 1000000\n"},
+        {"page.so", 1, "kovra-host: cannot load the module 'page.so': it is cut short: its loadable segments need ",
+         " bytes, and the file has 4096\n"},
         {platform, 1, "kovra-host: cannot load the module '" + platform + "': it does not export module_start and module_stop\n"},
     };
     for (const auto& c : cases) {
@@ -231,6 +296,11 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
         EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.out;
         if (c.status == 0) {
             EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        } else if (!c.ends.empty()) {
+            // One line, the bytes the segments need between its beginning and its end.
+            EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+            EXPECT_EQ(run.out.find(c.ends), run.out.size() - c.ends.size()) << run.out;
+            EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
         } else {
             EXPECT_EQ(run.out, c.out);
         }

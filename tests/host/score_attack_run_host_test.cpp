@@ -1,9 +1,9 @@
 // The whole score-attack pad script (host/score_attack_run_pads.txt) played by kovra-host on the
 // sample root, through the log check. The script runs 80 000 frames; the test plays its first
-// 53 400, the six routes that end by then (about 40 CPU seconds on the host built without
-// sanitizers; the whole script takes about 65): every route's seven opponents are beaten, each in
-// its one round, the route ends in the game-over screen and the next one begins, and no line of
-// the log marks a fault.
+// 53 400, the six routes that end by then (about 23 CPU seconds on a loaded machine with the host
+// built without sanitizers; the whole script takes about 30 there, 21 on an idle machine): every
+// route's seven opponents are beaten, each in its one round, the route ends in the game-over screen
+// and the next one begins, and no line of the log marks a fault.
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -75,7 +75,8 @@ TEST_F(KovraFsFile, DispositionsAndTheirErrors)
 
 // Only a file opens, and a FIFO is never waited on (an open for reading or writing would wait
 // for its other end): a FIFO, a directory and a device fail at once, by handle, by the
-// compatible open and by the runtime's shared open, and what they are is named.
+// compatible open and by the runtime's shared open, and what they are is named (the shared open
+// that takes a device takes the null device, but no FIFO or directory).
 TEST_F(KovraFsFile, OnlyAFileOpensAndAFifoIsNeverWaitedOn)
 {
     ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
@@ -110,6 +111,17 @@ TEST_F(KovraFsFile, OnlyAFileOpensAndAFifoIsNeverWaitedOn)
         EXPECT_STREQ(kp_fs_not_a_file(at(t.name).c_str()), t.kind);
     }
     EXPECT_FALSE(CopyFileA(at("dev").c_str(), at("fifo").c_str(), 0));  // nor is one written to
+    // The shared open that takes a character device too: the null device takes what is
+    // written; the FIFO and the directory still fail at once.
+    for (const char* name : {"fifo", "dir"}) {
+        errno = 0;
+        EXPECT_EQ(kp_crt_fsopen_or_device(at(name).c_str(), "a"), nullptr) << name;
+        EXPECT_EQ(errno, EACCES) << name;
+    }
+    std::FILE* null = kp_crt_fsopen_or_device(at("dev").c_str(), "a");
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(std::fputs("x\n", null), 1);
+    EXPECT_EQ(std::fclose(null), 0);
 
     // A file opens in each mode; a missing one for reading does not.
     write("f", "12");

@@ -219,9 +219,10 @@ void make_shader_program_names(const ShaderEntry* entry, const ShaderVariant* va
 
 void write_shader_used_list(const char* name)
 {
-    // Shared with other readers and writers, as the system's runtime opens it. Only a file
-    // opens: a FIFO at the name would stop the run. A failure is told once a run, with its cause.
-    std::FILE* file = kp_crt_fsopen(kShaderUsedList, "a");
+    // Shared with other readers and writers, as the system's runtime opens it. A file opens, or
+    // a character device (/dev/null at the name: a user who wants no list); a FIFO at the name
+    // would stop the run, and is refused. A failure is told once a run, with its cause.
+    std::FILE* file = kp_crt_fsopen_or_device(kShaderUsedList, "a");
     if (!file) {
         const int err = errno;
         if (!g_shader_used_failed) {
@@ -235,8 +236,10 @@ void write_shader_used_list(const char* name)
     const bool printed = std::fprintf(file, "%s\n", name) >= 0;
     int err = errno;
     if (!prj::close_written(file, printed, &err)) {
+        // The system's reason alone: what stands at the name opened (a device that takes no
+        // writes, as /dev/full, is no file either).
         if (!g_shader_used_failed)
-            prj::print("ERROR : can not write %s: %s\n", kShaderUsedList, prj::file_failure_cause(kShaderUsedList, err).c_str());
+            prj::print("ERROR : can not write %s: %s\n", kShaderUsedList, prj::file_failure_cause(nullptr, err).c_str());
         g_shader_used_failed = true;
     }
 }
