@@ -314,6 +314,36 @@ struct EditorRun {
 
 class CustomizeEditorHost : public CustomizeHost {
 protected:
+    // The card menu's way into the editor, in the loaded module.
+    struct CardMenu {
+        CustomizeMode* (*get_mode)() = nullptr;
+        ItemMain* (*get_items)() = nullptr;
+        PlayerRecord* (*get_record)(ItemMain*, int32_t) = nullptr;
+        ModeState* (*mode_state)() = nullptr;
+        void (*create_card)(int32_t, int32_t) = nullptr;
+        void (*set_value)(int32_t) = nullptr;
+        void* (*open_menu)() = nullptr;
+        bool found() const
+        {
+            return get_mode && get_items && get_record && mode_state && create_card && set_value && open_menu;
+        }
+        // The customize player record.
+        PlayerRecord* record() const { return get_record(get_items(), 0); }
+    };
+    static CardMenu card_menu(const void* entry)
+    {
+        const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
+        CardMenu m;
+        m.get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
+        m.get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
+        m.get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(symbol("_ZN8ItemMain17get_player_recordEi"));
+        m.mode_state = reinterpret_cast<ModeState* (*)()>(symbol("_Z14get_mode_statev"));
+        m.create_card = reinterpret_cast<void (*)(int32_t, int32_t)>(symbol("_Z21customize_card_createii"));
+        m.set_value = reinterpret_cast<void (*)(int32_t)>(symbol("_Z24set_customize_menu_valuei"));
+        m.open_menu = reinterpret_cast<void* (*)()>(symbol("_Z19open_customize_menuv"));
+        return m;
+    }
+
     EditorRun run_editor()
     {
         EditorRun r;
@@ -321,15 +351,9 @@ protected:
         const void* entry = start_session(session);
         if (!entry) return r;
         const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
-        auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
-        auto get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
-        auto get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(symbol("_ZN8ItemMain17get_player_recordEi"));
-        auto mode_state = reinterpret_cast<ModeState* (*)()>(symbol("_Z14get_mode_statev"));
-        auto create_card = reinterpret_cast<void (*)(int32_t, int32_t)>(symbol("_Z21customize_card_createii"));
-        auto set_value = reinterpret_cast<void (*)(int32_t)>(symbol("_Z24set_customize_menu_valuei"));
-        auto open_menu = reinterpret_cast<void* (*)()>(symbol("_Z19open_customize_menuv"));
+        const CardMenu m = card_menu(entry);
         auto get_card = reinterpret_cast<const customize::Card* (*)(int32_t)>(symbol("_Z18get_customize_cardi"));
-        const bool found = get_mode && get_items && get_record && mode_state && create_card && set_value && open_menu && get_card;
+        const bool found = m.found() && get_card;
         EXPECT_TRUE(found);
 
         // Presses are scheduled as the run goes: (frame, host buttons of pad 0).
@@ -346,15 +370,15 @@ protected:
                 if (at <= frame) buttons = bits;
             session.frame_record().pad[0].buttons = buttons;
             if (session.frame() == -1) break;
-            const ModeState* s = mode_state();
-            CustomizeMode* mode = get_mode();
+            const ModeState* s = m.mode_state();
+            CustomizeMode* mode = m.get_mode();
             const bool in_editor = s->mode == MODE_CS_TERM && s->sub_mode == SUB_CS_TERM_CUSTOMIZE && mode->state == 12;
             switch (step) {
             case 0:  // the console start is up: a card and the card menu
                 if (frame < 300) break;
-                create_card(0, 0);
-                set_value(0);
-                open_menu();
+                m.create_card(0, 0);
+                m.set_value(0);
+                m.open_menu();
                 press(frame + 30, 0x1);
                 step = 1;
                 break;
@@ -367,7 +391,7 @@ protected:
                 break;
             case 2:  // the hat is worn once the equipment task has swapped it in
                 if (frame < mark + 150 || mode->view.equipment.state != 3) break;
-                r.worn_after_equip = get_record(get_items(), 0)->equipment[0][0];
+                r.worn_after_equip = m.record()->equipment[0][0];
                 mark = frame;
                 press(frame + 10, 0x100);
                 for (int k = 0; k < 6; ++k) press(frame + 40 + 10 * k, 0x2000);
@@ -381,16 +405,16 @@ protected:
                 r.left_for_menu = true;
                 r.card_item_saved = get_card(0)->items[0];
                 r.card_costume_saved = get_card(0)->costume;
-                get_record(get_items(), 0)->equipment[0][0] = 0;
-                set_value(0);
-                open_menu();
+                m.record()->equipment[0][0] = 0;
+                m.set_value(0);
+                m.open_menu();
                 press(frame + 30, 0x1);
                 step = 4;
                 break;
             case 4:  // the next visit wears the saved look
                 if (!in_editor) break;
                 ++r.visits;
-                r.worn_next_visit = get_record(get_items(), 0)->equipment[0][0];
+                r.worn_next_visit = m.record()->equipment[0][0];
                 step = 8;
                 break;
             default: break;
@@ -436,7 +460,7 @@ CardVisit card_visit(int32_t chara, bool preset = false)
     return v;
 }
 
-class CustomizeCardsHost : public CustomizeHost {
+class CustomizeCardsHost : public CustomizeEditorHost {
 protected:
     std::vector<CardVisit> run_cards(std::vector<CardVisit> visits, std::string* out)
     {
@@ -444,19 +468,12 @@ protected:
         const void* entry = start_session(session);
         if (!entry) return visits;
         const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
-        auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
-        auto get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
-        auto get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(symbol("_ZN8ItemMain17get_player_recordEi"));
-        auto mode_state = reinterpret_cast<ModeState* (*)()>(symbol("_Z14get_mode_statev"));
-        auto request = reinterpret_cast<void (*)(int32_t)>(symbol("_Z12request_modei"));
-        auto create_card = reinterpret_cast<void (*)(int32_t, int32_t)>(symbol("_Z21customize_card_createii"));
-        auto set_value = reinterpret_cast<void (*)(int32_t)>(symbol("_Z24set_customize_menu_valuei"));
-        auto open_menu = reinterpret_cast<void* (*)()>(symbol("_Z19open_customize_menuv"));
+        const CardMenu m = card_menu(entry);
         auto motion_id = reinterpret_cast<int32_t (*)(int32_t)>(symbol("_Z19customize_motion_idi"));
         auto mot_data = reinterpret_cast<const MotData* (*)(uint32_t)>(symbol("_Z12get_mot_dataj"));
         auto mot_file = reinterpret_cast<uint32_t (*)(uint32_t)>(symbol("_Z15get_mot_file_idj"));
-        const bool found = get_mode && get_items && get_record && mode_state && request && create_card && set_value &&
-                           open_menu && motion_id && mot_data && mot_file;
+        auto request = reinterpret_cast<void (*)(int32_t)>(symbol("_Z12request_modei"));
+        const bool found = m.found() && request && motion_id && mot_data && mot_file;
         EXPECT_TRUE(found);
 
         uint32_t held = 0;
@@ -467,14 +484,14 @@ protected:
         for (int frame = 0; found && frame < 600 * int(visits.size() + 1) && next < visits.size(); ++frame) {
             session.frame_record().pad[0].buttons = held | (frame == decide_at ? 0x1u : 0u);
             if (session.frame() == -1) break;
-            const ModeState* s = mode_state();
-            CustomizeMode* mode = get_mode();
+            const ModeState* s = m.mode_state();
+            CustomizeMode* mode = m.get_mode();
             CardVisit& v = visits[next];
             if (!visiting) {
                 if (frame < wait_until || (next > 0 && s->mode != MODE_MENU)) continue;
-                create_card(int32_t(next), v.chara);
-                set_value(int32_t(next));
-                open_menu();
+                m.create_card(int32_t(next), v.chara);
+                m.set_value(int32_t(next));
+                m.open_menu();
                 held = v.preset ? 0x4u : 0u;  // the host's guard: the button bit of value 8
                 decide_at = frame + 30;
                 visiting = true;
@@ -488,7 +505,7 @@ protected:
             const uint32_t id = uint32_t(motion_id(v.chara));
             v.expected = mot_data(id);
             v.motion_file = mot_file(id);
-            const PlayerRecord* record = get_record(get_items(), 0);
+            const PlayerRecord* record = m.record();
             v.costume = record->colour_costume[0];
             v.items.assign(std::begin(record->equipment[0]), std::end(record->equipment[0]));
             request(MODE_MENU);
