@@ -14,6 +14,7 @@
 
 #include "arcade/src/item/customize_card.h"
 #include "arcade/src/item/customize_mode.h"
+#include "arcade/src/motion/mot_db.h"
 #include "host/host_media.h"
 #include "host/host_session.h"
 #include "host/module_symbol.h"
@@ -321,11 +322,11 @@ protected:
     {
         datagen::ChritmTableIn priced = datagen::sample_chritm_table();
         priced.entries[5].points = points;
-        const datagen::Bytes table = datagen::chritm_table_image(datagen::sample_chritm_table());
         std::vector<std::pair<std::string, datagen::Bytes>> members;
         for (int32_t chara = 0; chara <= 20; ++chara)
             if (chara != 19)
-                members.push_back({datagen::chritm_member_name(chara), chara == 0 ? datagen::chritm_table_image(priced) : table});
+                members.push_back({datagen::chritm_member_name(chara),
+                                   datagen::chritm_table_image(chara == 0 ? priced : datagen::sample_chritm_table(chara))});
         std::string error;
         ASSERT_TRUE(datagen::write_root(root_path(), datagen::sample_root_files(), &error,
                                         [&](const std::string& path, datagen::Bytes& bytes) {
@@ -335,6 +336,37 @@ protected:
                                         }))
             << error;
     }
+
+    // The card menu's way into the editor, in the loaded module.
+    struct CardMenu {
+        CustomizeMode* (*get_mode)() = nullptr;
+        ItemMain* (*get_items)() = nullptr;
+        PlayerRecord* (*get_record)(ItemMain*, int32_t) = nullptr;
+        ModeState* (*mode_state)() = nullptr;
+        void (*create_card)(int32_t, int32_t) = nullptr;
+        void (*set_value)(int32_t) = nullptr;
+        void* (*open_menu)() = nullptr;
+        bool found() const
+        {
+            return get_mode && get_items && get_record && mode_state && create_card && set_value && open_menu;
+        }
+        // The customize player record.
+        PlayerRecord* record() const { return get_record(get_items(), 0); }
+    };
+    static CardMenu card_menu(const void* entry)
+    {
+        const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
+        CardMenu m;
+        m.get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
+        m.get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
+        m.get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(symbol("_ZN8ItemMain17get_player_recordEi"));
+        m.mode_state = reinterpret_cast<ModeState* (*)()>(symbol("_Z14get_mode_statev"));
+        m.create_card = reinterpret_cast<void (*)(int32_t, int32_t)>(symbol("_Z21customize_card_createii"));
+        m.set_value = reinterpret_cast<void (*)(int32_t)>(symbol("_Z24set_customize_menu_valuei"));
+        m.open_menu = reinterpret_cast<void* (*)()>(symbol("_Z19open_customize_menuv"));
+        return m;
+    }
+
     EditorRun run_editor()
     {
         EditorRun r;
@@ -342,15 +374,9 @@ protected:
         const void* entry = start_session(session);
         if (!entry) return r;
         const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
-        auto get_mode = reinterpret_cast<CustomizeMode* (*)()>(symbol("_Z18get_customize_modev"));
-        auto get_items = reinterpret_cast<ItemMain* (*)()>(symbol("_Z13get_item_mainv"));
-        auto get_record = reinterpret_cast<PlayerRecord* (*)(ItemMain*, int32_t)>(symbol("_ZN8ItemMain17get_player_recordEi"));
-        auto mode_state = reinterpret_cast<ModeState* (*)()>(symbol("_Z14get_mode_statev"));
-        auto create_card = reinterpret_cast<void (*)(int32_t, int32_t)>(symbol("_Z21customize_card_createii"));
-        auto set_value = reinterpret_cast<void (*)(int32_t)>(symbol("_Z24set_customize_menu_valuei"));
-        auto open_menu = reinterpret_cast<void* (*)()>(symbol("_Z19open_customize_menuv"));
+        const CardMenu m = card_menu(entry);
         auto get_card = reinterpret_cast<const customize::Card* (*)(int32_t)>(symbol("_Z18get_customize_cardi"));
-        const bool found = get_mode && get_items && get_record && mode_state && create_card && set_value && open_menu && get_card;
+        const bool found = m.found() && get_card;
         EXPECT_TRUE(found);
 
         // Presses are scheduled as the run goes: (frame, host buttons of pad 0).
@@ -367,15 +393,15 @@ protected:
                 if (at <= frame) buttons = bits;
             session.frame_record().pad[0].buttons = buttons;
             if (session.frame() == -1) break;
-            const ModeState* s = mode_state();
-            CustomizeMode* mode = get_mode();
+            const ModeState* s = m.mode_state();
+            CustomizeMode* mode = m.get_mode();
             const bool in_editor = s->mode == MODE_CS_TERM && s->sub_mode == SUB_CS_TERM_CUSTOMIZE && mode->state == 12;
             switch (step) {
             case 0:  // the console start is up: a card and the card menu
                 if (frame < 300) break;
-                create_card(0, 0);
-                set_value(0);
-                open_menu();
+                m.create_card(0, 0);
+                m.set_value(0);
+                m.open_menu();
                 press(frame + 30, 0x1);
                 step = 1;
                 break;
@@ -388,7 +414,7 @@ protected:
                 break;
             case 2:  // the hat is worn once the equipment task has swapped it in
                 if (frame < mark + 150 || mode->view.equipment.state != 3) break;
-                r.worn_after_equip = get_record(get_items(), 0)->equipment[0][0];
+                r.worn_after_equip = m.record()->equipment[0][0];
                 mark = frame;
                 press(frame + 10, 0x100);
                 for (int k = 0; k < 6; ++k) press(frame + 40 + 10 * k, 0x2000);
@@ -402,16 +428,16 @@ protected:
                 r.left_for_menu = true;
                 r.card_item_saved = get_card(0)->items[0];
                 r.card_costume_saved = get_card(0)->costume;
-                get_record(get_items(), 0)->equipment[0][0] = 0;
-                set_value(0);
-                open_menu();
+                m.record()->equipment[0][0] = 0;
+                m.set_value(0);
+                m.open_menu();
                 press(frame + 30, 0x1);
                 step = 4;
                 break;
             case 4:  // the next visit wears the saved look
                 if (!in_editor) break;
                 ++r.visits;
-                r.worn_next_visit = get_record(get_items(), 0)->equipment[0][0];
+                r.worn_next_visit = m.record()->equipment[0][0];
                 step = 8;
                 break;
             default: break;
@@ -446,6 +472,127 @@ TEST_F(CustomizeEditorHost, AHatOverThePointLimitIsRefusedHoweverDearItIs)
         EXPECT_EQ(r.worn_after_equip, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
         EXPECT_EQ(r.leaks, 0u);
     }
+}
+
+// Each fighter of the select grid through its own card: a card created for the character, the
+// card menu's row 0 decided (with the button bit of value 8 held for the preset look); once the
+// editor runs, what the view plays and what the record wears, then back to the menu mode.
+struct CardVisit {
+    int32_t chara = 0;
+    bool preset = false;
+    bool entered = false;
+    const void* motion = nullptr;    // the record the front fighter plays
+    const void* expected = nullptr;  // the character's customize motion in the database
+    uint32_t motion_file = 0;        // the file that holds it
+    int32_t costume = -1;            // set 0 of the customize player record
+    std::vector<uint16_t> items;
+};
+
+CardVisit card_visit(int32_t chara, bool preset = false)
+{
+    CardVisit v;
+    v.chara = chara;
+    v.preset = preset;
+    return v;
+}
+
+class CustomizeCardsHost : public CustomizeEditorHost {
+protected:
+    std::vector<CardVisit> run_cards(std::vector<CardVisit> visits, std::string* out)
+    {
+        HostSession session;
+        const void* entry = start_session(session);
+        if (!entry) return visits;
+        const auto symbol = [&](const char* name) { return module_symbol(entry, name); };
+        const CardMenu m = card_menu(entry);
+        auto motion_id = reinterpret_cast<int32_t (*)(int32_t)>(symbol("_Z19customize_motion_idi"));
+        auto mot_data = reinterpret_cast<const MotData* (*)(uint32_t)>(symbol("_Z12get_mot_dataj"));
+        auto mot_file = reinterpret_cast<uint32_t (*)(uint32_t)>(symbol("_Z15get_mot_file_idj"));
+        auto request = reinterpret_cast<void (*)(int32_t)>(symbol("_Z12request_modei"));
+        const bool found = m.found() && request && motion_id && mot_data && mot_file;
+        EXPECT_TRUE(found);
+
+        uint32_t held = 0;
+        int decide_at = -1;
+        size_t next = 0;
+        int wait_until = 300;  // the console start is up
+        bool visiting = false;
+        for (int frame = 0; found && frame < 600 * int(visits.size() + 1) && next < visits.size(); ++frame) {
+            session.frame_record().pad[0].buttons = held | (frame == decide_at ? 0x1u : 0u);
+            if (session.frame() == -1) break;
+            const ModeState* s = m.mode_state();
+            CustomizeMode* mode = m.get_mode();
+            CardVisit& v = visits[next];
+            if (!visiting) {
+                if (frame < wait_until || (next > 0 && s->mode != MODE_MENU)) continue;
+                m.create_card(int32_t(next), v.chara);
+                m.set_value(int32_t(next));
+                m.open_menu();
+                held = v.preset ? 0x4u : 0u;  // the host's guard: the button bit of value 8
+                decide_at = frame + 30;
+                visiting = true;
+                continue;
+            }
+            if (s->mode != MODE_CS_TERM || s->sub_mode != SUB_CS_TERM_CUSTOMIZE || mode->state != 12) continue;
+            held = 0;
+            v.entered = true;
+            const CustomizeView::Fighter& front = mode->view.fighters[mode->view.front];
+            v.motion = front.motion ? front.motion->get_motion_record() : nullptr;
+            const uint32_t id = uint32_t(motion_id(v.chara));
+            v.expected = mot_data(id);
+            v.motion_file = mot_file(id);
+            const PlayerRecord* record = m.record();
+            v.costume = record->colour_costume[0];
+            v.items.assign(std::begin(record->equipment[0]), std::end(record->equipment[0]));
+            request(MODE_MENU);
+            visiting = false;
+            wait_until = frame + 30;
+            ++next;
+        }
+        end_session(session, out);
+        return visits;
+    }
+};
+
+// Every fighter of the grid (20 sits beside the random cell) customizes with its own motion:
+// 1 to 18 with the one in their second motion file, 0 and 20 with theirs in the common file.
+TEST_F(CustomizeCardsHost, EveryFighterPlaysItsOwnCustomizeMotion)
+{
+    std::vector<CardVisit> visits;
+    for (int32_t chara = 0; chara <= 20; ++chara)
+        if (chara != 19) visits.push_back(card_visit(chara));
+    std::string out;
+    visits = run_cards(visits, &out);
+    for (const CardVisit& v : visits) {
+        SCOPED_TRACE("character " + std::to_string(v.chara));
+        ASSERT_TRUE(v.entered) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+        ASSERT_NE(v.expected, nullptr);
+        EXPECT_EQ(v.motion, v.expected);
+        EXPECT_EQ(v.motion_file, v.chara == 0 || v.chara == 20 ? 24u : 200u + uint32_t(v.chara));
+    }
+    EXPECT_EQ(out.find("illegal motfile Num."), std::string::npos);
+    EXPECT_EQ(out.find("not on memory."), std::string::npos);
+}
+
+// A preset look chosen on the card menu is worn as the preset table gives it: its costume and
+// its items, each in its slot, with no item repaired from the costume row.
+TEST_F(CustomizeCardsHost, APresetLookIsWornAsItStands)
+{
+    std::string out;
+    const std::vector<CardVisit> visits = run_cards({card_visit(2, true), card_visit(17, true)}, &out);
+    ASSERT_EQ(visits.size(), 2u);
+    std::vector<uint16_t> hov(24, 0), bnr(24, 0);
+    for (const auto& [item, slot] : {std::pair{33, 10}, {17, 17}, {627, 20}, {681, 19}, {480, 1}, {499, 18}})
+        hov[size_t(slot)] = uint16_t(item);
+    for (const auto& [item, slot] : {std::pair{601, 10}, {1001, 19}, {599, 20}, {600, 1}, {602, 0}, {55, 18}})
+        bnr[size_t(slot)] = uint16_t(item);
+    EXPECT_TRUE(visits[0].entered && visits[1].entered) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    EXPECT_EQ(visits[0].costume, 3);
+    EXPECT_EQ(visits[0].items, hov);
+    EXPECT_EQ(visits[1].costume, 9);
+    EXPECT_EQ(visits[1].items, bnr);
+    EXPECT_EQ(out.find("not found item_no"), std::string::npos) << out;
+    EXPECT_EQ(out.find("rob_item : "), std::string::npos) << out;
 }
 
 }  // namespace

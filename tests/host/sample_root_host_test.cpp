@@ -1895,10 +1895,10 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         // channels), play: the entry is no block, the channels past the records are not bound.
         // Flag words, payload values and a block list's end in the motion headers, and the
         // skeleton's rest positions, are free data.
-        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x600, ""},
-        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x780},
-        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xc00},
-        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xe00},
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x610, ""},
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0x790},
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xc10},
+        {"kovra_data/rom/mot_cmn.bin", Harm::Inverted, 0xe10},
         {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x300, ""},
         {"kovra_data/rom/bone_data.bin", Harm::Inverted, 0x540, ""},
         {"kovra_data/rom/rob/mothead_cmn.bin", Harm::Inverted, 0x140},
@@ -1917,8 +1917,8 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     // asks for its motions (frame 700): the fatal data error naming it with rom/mot_db.bin
     // within the frames a needed file is given after that.
     const std::string mot_db = "kovra_data/rom/mot_db.bin";
-    rows.push_back({mot_db, Harm::Inverted, 0x390, "mothead data error(mot_id:19)\n"});
-    rows.push_back({mot_db, Harm::Inverted, 0xb00, "** ASSERT:fw/prj/vecmath/matrix4f_impl:466: `0' failed.\n"});
+    rows.push_back({mot_db, Harm::Inverted, 0x394, "mothead data error(mot_id:19)\n"});
+    rows.push_back({mot_db, Harm::Inverted, 0xcbf, "** ASSERT:fw/prj/vecmath/matrix4f_impl:466: `0' failed.\n"});
     rows.push_back({mot_db, Harm::Inverted, 0x60, "prj_trap:request_load_mhd_file(): illegal file_id(118).\n"});
     // The licence challenges' data, on the licence route: cut, every record loses its stage
     // codes (written last) or its steps and is skipped; the first record's offsets harmed, that

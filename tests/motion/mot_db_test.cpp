@@ -54,8 +54,9 @@ TEST_F(MotDbTest, LookupsByIdNameAndFile)
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 2), 0x12u);
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 8), 0x18u);
     EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 9), 0x19u);
-    EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 10), kNone);
-    EXPECT_EQ(get_mot_count_in_file(kCmn), 10u);
+    EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 10), 18538u);
+    EXPECT_EQ(get_mot_id_in_file_by_id(kCmn, 11), kNone);
+    EXPECT_EQ(get_mot_count_in_file(kCmn), 11u);
     // The two blocks of the small skeletons, the fighter's blocks and the root values' names.
     ASSERT_EQ(get_mot_bone_name_count(), uint32_t(datagen::kFighterBlocks + 4));
     const Unaligned<int32_t>* bones = get_mot_bone_name_table();
@@ -139,13 +140,13 @@ TEST_F(MotDbTest, ArchiveFormIsPreferred)
     EXPECT_EQ(get_mot_frame_count(0x11), 40.0f);
 }
 
-// The database lists a tenth motion that the file does not hold, and a file id with no file
-// entry behind it: both answer neutrally.
+// The database lists a twelfth motion that the file of eleven does not hold, and a file id with
+// no file entry behind it: both answer neutrally.
 TEST_F(MotDbTest, EntriesBeyondWhatTheyIndexAnswerNeutrally)
 {
     std::vector<datagen::MotDbMotion> motions;
-    for (uint32_t id = 0x10; id <= 0x19; ++id) motions.push_back({"M" + std::to_string(id), id});
-    motions.push_back({"C", 0x1A});
+    for (uint32_t id = 0x10; id <= 0x1A; ++id) motions.push_back({"M" + std::to_string(id), id});
+    motions.push_back({"C", 0x1B});
     Bytes db = datagen::mot_db_image({{"cmn", kCmn, motions}, {"gone", 30, {{"D", 0x20}}}}, {});
     // End the file list after the first entry: the file id table keeps two ids.
     uint32_t list;
@@ -155,9 +156,9 @@ TEST_F(MotDbTest, EntriesBeyondWhatTheyIndexAnswerNeutrally)
     start();
     load(kCmn);
     EXPECT_NE(get_mot_data(0x11), nullptr);
-    EXPECT_EQ(get_mot_data(0x1A), nullptr);
-    EXPECT_FALSE(is_mot_on_memory(0x1A));
-    EXPECT_STREQ(get_mot_name(0x1A), "C");
+    EXPECT_EQ(get_mot_data(0x1B), nullptr);
+    EXPECT_FALSE(is_mot_on_memory(0x1B));
+    EXPECT_STREQ(get_mot_name(0x1B), "C");
     EXPECT_EQ(get_mot_file_name(30), nullptr);
     request_load_mot_file(30);
     EXPECT_FALSE(is_mot_file_busy(30));

@@ -127,19 +127,61 @@ Bytes chritm_archive_image(const std::vector<std::pair<std::string, Bytes>>& mem
     return test_support::farc_image(inputs, true, 16).bytes;
 }
 
-ChritmTableIn sample_chritm_table()
+namespace {
+
+// The items of the characters' preset looks, {item, slot}: each character's table holds them
+// in those slots, so that a preset look is worn as it stands.
+struct PresetItems {
+    int32_t chara;
+    std::vector<std::array<int32_t, 2>> items;
+};
+const PresetItems kPresetItems[] = {
+    {2, {{33, 10}, {17, 17}, {627, 20}, {681, 19}, {480, 1}, {499, 18}}},
+    {7, {{1002, 1}, {703, 2}, {1003, 7}, {1004, 10}, {35, 14}, {1041, 16}, {1035, 17}, {499, 18}, {1001, 19}, {19, 20}}},
+    {9, {{1, 1}, {76, 6}, {706, 10}, {28, 19}, {705, 20}, {704, 15}, {406, 18}, {68, 8}, {480, 14}}},
+    {10, {{749, 10}, {95, 19}, {665, 20}, {664, 1}, {667, 14}, {499, 18}, {584, 15}}},
+    {11, {{3, 10}, {8, 19}, {9, 20}, {676, 1}, {492, 16}, {499, 18}, {448, 0}}},
+    {12, {{714, 10}, {1001, 19}, {671, 20}, {749, 1}, {435, 0}, {670, 2}, {499, 18}, {52, 4}}},
+    {17, {{601, 10}, {1001, 19}, {599, 20}, {600, 1}, {602, 0}, {55, 18}}},
+    {18, {{1004, 10}, {557, 17}, {29, 20}, {394, 1}, {495, 19}, {494, 16}, {406, 18}, {562, 5}}},
+};
+
+}  // namespace
+
+ChritmTableIn sample_chritm_table(int32_t chara)
 {
+    // The slots of the first six items, and the preset look's other items.
+    int32_t slots[7] = {-1, 1, 19, 9, 10, 0, 2};
+    std::vector<std::array<int32_t, 2>> look;
+    for (const PresetItems& p : kPresetItems) {
+        if (p.chara != chara) continue;
+        for (const auto& [item, slot] : p.items) {
+            if (item >= 7) {
+                look.push_back({item, slot});
+                continue;
+            }
+            // One of the first six in another slot: it changes places with the one there.
+            for (int32_t& other : slots)
+                if (other == slot) other = slots[item];
+            slots[item] = slot;
+        }
+    }
     ChritmTableIn t;
     t.entries.resize(7);
-    const int32_t slots[7] = {-1, 1, 19, 9, 10, 0, 2};
-    for (int32_t i = 1; i < 7; ++i) {
-        ChritmEntryIn& e = t.entries[size_t(i)];
-        e.flags = 2;  // listed
-        e.name_id = i;
-        e.slot = slots[i];
-        e.points = i == 6 ? 9 : 1;
-        e.sort_key = i;
-    }
+    ChritmEntryIn none;
+    none.kind = -1;
+    auto listed = [&](int32_t item, int32_t slot, int32_t points) {
+        if (size_t(item) >= t.entries.size()) t.entries.resize(size_t(item) + 1, none);
+        ChritmEntryIn& e = t.entries[size_t(item)];
+        e = ChritmEntryIn();
+        e.flags = 2;
+        e.name_id = item;
+        e.slot = slot;
+        e.points = points;
+        e.sort_key = item;
+    };
+    for (int32_t i = 1; i < 7; ++i) listed(i, slots[i], i == 6 ? 9 : 1);
+    for (const auto& [item, slot] : look) listed(item, slot, 1);
     std::array<int32_t, 24> row = {};
     for (int32_t i = 1; i < 5; ++i) row[size_t(slots[i])] = i;
     // Costumes 0 to 9 and the last row (costume 12): the select screens give costumes 0 and 1,
@@ -152,10 +194,9 @@ ChritmTableIn sample_chritm_table()
 
 Bytes sample_chritm_archive()
 {
-    const Bytes table = chritm_table_image(sample_chritm_table());
     std::vector<std::pair<std::string, Bytes>> members;
     for (int32_t chara = 0; chara <= 20; ++chara)
-        if (chara != 19) members.push_back({chritm_member_name(chara), table});
+        if (chara != 19) members.push_back({chritm_member_name(chara), chritm_table_image(sample_chritm_table(chara))});
     return chritm_archive_image(members);
 }
 

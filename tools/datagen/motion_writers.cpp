@@ -3,6 +3,7 @@
 #include "tools/datagen/skeleton_writers.h"
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace datagen {
@@ -448,9 +449,11 @@ Bytes ScriptAssembler::image() const
 
 namespace {
 constexpr uint32_t kCommonFile = 24;
-// Character 0's customize motion and the file that holds it.
-constexpr uint32_t kCustomizeMotionFile = 200;
-constexpr uint32_t kCustomizeMotion = 18538;
+// The customize motion of characters 0, 19 and 20, in the common file, which every fighter
+// loads; those of characters 1 to 18, each in the character's second file (200 + n).
+constexpr uint32_t kCommonCustomizeMotion = 18538;
+constexpr uint32_t kCustomizeMotions[18] = {18552, 18546, 18553, 18543, 18551, 18542, 18544, 18548, 18556,
+                                            18539, 18547, 18555, 18540, 18541, 18549, 18550, 18545, 18554};
 constexpr uint32_t kStand = 0x10;
 constexpr uint32_t kWalk = 0x11;
 constexpr uint32_t kAttack = kSampleAttackMotion;
@@ -469,6 +472,12 @@ std::vector<uint32_t> chara_mot_file_ids()
 std::string chara_mot_file_name(uint32_t file_id) { return "chr" + std::to_string(file_id); }
 
 uint32_t chara_motion_id(uint32_t file_id) { return 0x1000 + file_id; }
+
+// The customize motion a character's file holds, 0 for none.
+uint32_t customize_motion_of_file(uint32_t file_id)
+{
+    return file_id > 200 && file_id <= 200 + std::size(kCustomizeMotions) ? kCustomizeMotions[file_id - 201] : 0;
+}
 
 // The bone names of the sample database: two of the small skeletons' blocks, then the fighter
 // skeleton's blocks and the two names of the root values.
@@ -504,11 +513,12 @@ Bytes sample_mot_db()
                                       {"CMN_REACTION", kSampleReactionMotion},
                                       {"CMN_DOWN", kSampleDownMotion},
                                       {"CMN_GUARD", kSampleGuardMotion},
-                                      {"CMN_LOW_ATTACK", kSampleLowAttackMotion}}}};
+                                      {"CMN_LOW_ATTACK", kSampleLowAttackMotion},
+                                      {"CMN_CUSTOMIZE", kCommonCustomizeMotion}}}};
     for (uint32_t id : chara_mot_file_ids()) {
         files.push_back({chara_mot_file_name(id), id, {{"CHR" + std::to_string(id) + "_STAND", chara_motion_id(id)}}});
-        // Character 0's second file also holds its customize motion.
-        if (id == kCustomizeMotionFile) files.back().motions.push_back({"CHR200_CUSTOMIZE", kCustomizeMotion});
+        if (const uint32_t customize = customize_motion_of_file(id))
+            files.back().motions.push_back({"CHR" + std::to_string(id) + "_CUSTOMIZE", customize});
     }
     return mot_db_image(files, sample_bone_names());
 }
@@ -516,11 +526,11 @@ Bytes sample_mot_db()
 Bytes sample_mot_file(bool packed)
 {
     // Stand, walk, attack, grab (a short reach), throw, thrown, hit reaction (a step back), down
-    // (crouched low), guard and the low attack (a crouched lunge).
+    // (crouched low), guard, the low attack (a crouched lunge) and the customize motion.
     return mot_file_image({fighter_motion(30), fighter_motion(40, 0.6f), fighter_motion(24, 1.2f),
                            fighter_motion(24, 0.3f), fighter_motion(60), fighter_motion(60, 0.0f, true),
                            fighter_motion(30, -0.2f), fighter_motion(40, 0.0f, true), fighter_motion(30),
-                           fighter_motion(24, 1.2f, true)},
+                           fighter_motion(24, 1.2f, true), fighter_motion(40)},
                           packed);
 }
 
@@ -734,12 +744,13 @@ const std::vector<SampleMotionFile>& sample_motion_files()
 {
     static const std::vector<SampleMotionFile> files = [] {
         std::vector<SampleMotionFile> list = {
-            {"rom/mot_db.bin", "motion database: the common motion file (id 24) with ten motions and the characters' files",
+            {"rom/mot_db.bin",
+             "motion database: the common motion file (id 24) with eleven motions and the characters' files",
              sample_mot_db},
             {"rom/mot_cmn.bin",
              "common motion file: key data of its motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, "
-             "guard, low attack) "
-             "over the fighter skeleton",
+             "guard, low attack, customize motion " +
+                 std::to_string(kCommonCustomizeMotion) + ") over the fighter skeleton",
              [] { return sample_mot_file(); }},
             {"rom/rob/mothead_cmn.bin", "its motion headers and a script module", [] { return sample_mhd_file(); }},
             {"rom/bone_data.bin", "bone database: four skeletons, the fourth the full fighter body",
@@ -748,10 +759,10 @@ const std::vector<SampleMotionFile>& sample_motion_files()
         for (uint32_t id : chara_mot_file_ids()) {
             const std::string name = chara_mot_file_name(id);
             // The characters' files are written packed, as the format allows.
-            if (id == kCustomizeMotionFile)
+            if (const uint32_t customize = customize_motion_of_file(id))
                 list.push_back({"rom/mot_" + name + ".bin",
                                 "motion file " + std::to_string(id) + ": a standing motion and the customize motion " +
-                                    std::to_string(kCustomizeMotion) + " (packed)",
+                                    std::to_string(customize) + " (packed)",
                                 [] { return mot_file_image({fighter_motion(30), fighter_motion(40)}, true); }});
             else
                 list.push_back({"rom/mot_" + name + ".bin",

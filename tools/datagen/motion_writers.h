@@ -253,9 +253,10 @@ inline constexpr uint16_t kSampleThrowDamage = 50;
 inline constexpr uint32_t kSampleLowAttackMotion = 0x19;
 
 // The sample root's motion data: a database with the common motion file (id 24, "cmn") of
-// ten motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, guard, low attack) and the
-// characters' own files (ids 100 + n and 200 + n for the character's asset
-// number n, one standing motion each), the motion files (every motion over the whole fighter
+// eleven motions (stand, walk, attack, grab, throw, thrown, hit reaction, down, guard, low
+// attack, and the customize motion of characters 0, 19 and 20) and the characters' own files
+// (ids 100 + n and 200 + n for the character's asset number n, one standing motion each; the
+// second of characters 1 to 18 also holds the character's customize motion), the motion files (every motion over the whole fighter
 // skeleton), the motion-header files of the common file and of each character's first file
 // (with a script module), and a bone database of four skeletons: three of two blocks and the
 // fighters' own (variant 3), the full fighter body. The characters' motion files and

@@ -158,7 +158,8 @@ const std::vector<SampleFile>& sample_root_files()
                         "fighters' common motion table (21 characters) and hit-reaction table (108 types)",
                         sample_rob_mot_tbl});
         list.push_back({std::string(kDataPathPrefix) + "rom/chritm_tbl.farc",
-                        "character item tables: every character's but 19's, six items and costume rows 0 to 9 and 12",
+                        "character item tables: every character's but 19's, six items, the items of the character's "
+                        "preset look, and costume rows 0 to 9 and 12",
                         sample_chritm_archive});
         // The stages: each one's field collision, lighting files (image-based lighting, light,
         // fog, glow, wind and correction texts, read at start-up for stage 0 and when a stage
