@@ -3,6 +3,7 @@
 // or damaged gets the module's documented answer, never a crash or a wait without end.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -700,8 +702,9 @@ TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
 // Every group of the list is a test of its own, so that ctest runs the groups side by side;
 // each prints a line per row as it goes. A plain run takes a share of each group picked with a
 // seed it prints (KOVRA_DAMAGE_SEED=S another share, =daily one that changes every day);
-// KOVRA_DAMAGE_ROWS=all (or a count per group) its size, KOVRA_DAMAGE_JOBS the rows at once in
-// a group, KOVRA_DAMAGE_ONLY=text keeps the rows naming the text. `make damage` runs them all.
+// KOVRA_DAMAGE_ROWS=all (or a count per group, of its harm rows and of its value rows each) its
+// size, KOVRA_DAMAGE_JOBS the rows at once in a group, KOVRA_DAMAGE_ONLY=text keeps the rows
+// naming the text ("a value set to" the value rows). `make damage` runs them all.
 
 // Beside the five harms to a file's structure, the value kinds change one value inside a valid
 // structure, at a spot the path and the kind fix (the row names it): in a text (a text file, or a
@@ -947,10 +950,6 @@ uint32_t le32_at(const datagen::Bytes& b, size_t i)
     return uint32_t(b[i]) | uint32_t(b[i + 1]) << 8 | uint32_t(b[i + 2]) << 16 | uint32_t(b[i + 3]) << 24;
 }
 
-// Where a value kind changes the file: the start of a number of a text (an integer for
-// INT32_MAX and INT32_MIN, any number for the others), or in a binary span a 4-aligned word
-// that reads as a float of magnitude 1e-3 to 1e5 (a count: an integer of 1 to 4096); one of
-// them picked by the path and the kind. kPathSpot: none.
 // The spots of a file or of a member's bytes, `tag` added to each.
 struct ValueSpots {
     std::vector<size_t> integers, reals, floats, counts;
@@ -1003,7 +1002,11 @@ datagen::Bytes gunzip(const uint8_t* data, size_t size)
     return out;
 }
 
-size_t value_spot(const std::string& path, Harm h, const datagen::Bytes& b)
+// Where a value kind may change the file: the start of a number of a text (an integer for
+// INT32_MAX and INT32_MIN, any number for the others), or in a binary span (a compressed
+// member's inflated bytes) a 4-aligned word that reads as a float of magnitude 1e-3 to 1e5 (a
+// count: an integer of 1 to 4096).
+std::vector<size_t> value_spots(Harm h, const datagen::Bytes& b)
 {
     ValueSpots v;
     collect_value_spots(b, 0, v);
@@ -1019,6 +1022,13 @@ size_t value_spot(const std::string& path, Harm h, const datagen::Bytes& b)
     } else if (value_word(h) != 0) {
         spots = h == Harm::IntMax ? v.counts : v.floats;
     }
+    return spots;
+}
+
+// The spot a row changes: one of them, picked by the path and the kind. kPathSpot: none.
+size_t value_spot(const std::string& path, Harm h, const datagen::Bytes& b)
+{
+    const std::vector<size_t> spots = value_spots(h, b);
     if (spots.empty()) return kPathSpot;
     return spots[path_hash(path + harm_name(h)) % spots.size()];
 }
@@ -2498,6 +2508,36 @@ void set_down_motion_keys(datagen::Bytes& b)
     }
 }
 
+// A scene text's value of the sample root changed: its archive, scene, key, value and the row's name.
+struct SceneValue {
+    const char* category;
+    const char* uid;
+    const char* key;
+    const char* value;
+    const char* label;
+};
+constexpr SceneValue kSceneValues[] = {
+    {"BNR", "BNR_2009", "camera_root.0.view_point.trans.y.value", "inf",
+     "BNR_2009's camera_root.0.view_point.trans.y.value set to inf"},
+    {"BNR", "BNR_2009", "camera_root.0.view_point.trans.x.key.0.data", "(0,inf)", "BNR_2009's first camera key set to (0,inf)"},
+    {"GUL", "GUL_3250", "camera_root.0.view_point.trans.y.value", "inf",
+     "GUL_3250's camera_root.0.view_point.trans.y.value set to inf"},
+    {"STGBAN", "STGBAN_692", "camera_root.0.view_point.trans.y.value", "inf",
+     "STGBAN_692's camera_root.0.view_point.trans.y.value set to inf"},
+};
+template <size_t I>
+void set_scene_value(datagen::Bytes& b)
+{
+    b = datagen::sample_auth3d_category(kSceneValues[I].category, [](const std::string& uid, std::string& text) {
+        if (uid == kSceneValues[I].uid) set_a3da_value(text, kSceneValues[I].key, kSceneValues[I].value);
+    });
+}
+template <size_t... I>
+std::array<void (*)(datagen::Bytes&), sizeof...(I)> scene_value_reshapes(std::index_sequence<I...>)
+{
+    return {set_scene_value<I>...};
+}
+
 // Values that reach the fighters' angles: a camera's position or key that is not finite in the
 // scenes the versus route plays (BNR_2009, GUL_3250, the stage's STGBAN_692), and the common down motion with its bone list at the
 // file's start or two bytes before its end, or with keys at ±3e38 (the player leaves NaN in the
@@ -2506,35 +2546,7 @@ void set_down_motion_keys(datagen::Bytes& b)
 TEST(DamagedRootValues, EachValueEndsAsTheListSays)
 {
     const std::string mot_cmn = "kovra_data/rom/mot_cmn.bin";
-    const std::vector<HarmRow> rows = {
-        {"kovra_data/rom/auth_3d/BNR.farc", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
-         [](datagen::Bytes& b) {
-             b = datagen::sample_auth3d_category("BNR", [](const std::string& uid, std::string& text) {
-                 if (uid == "BNR_2009") set_a3da_value(text, "camera_root.0.view_point.trans.y.value", "inf");
-             });
-         },
-         "BNR_2009's camera_root.0.view_point.trans.y.value set to inf"},
-        {"kovra_data/rom/auth_3d/BNR.farc", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
-         [](datagen::Bytes& b) {
-             b = datagen::sample_auth3d_category("BNR", [](const std::string& uid, std::string& text) {
-                 if (uid == "BNR_2009") set_a3da_value(text, "camera_root.0.view_point.trans.x.key.0.data", "(0,inf)");
-             });
-         },
-         "BNR_2009's first camera key set to (0,inf)"},
-        {"kovra_data/rom/auth_3d/GUL.farc", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
-         [](datagen::Bytes& b) {
-             b = datagen::sample_auth3d_category("GUL", [](const std::string& uid, std::string& text) {
-                 if (uid == "GUL_3250") set_a3da_value(text, "camera_root.0.view_point.trans.y.value", "inf");
-             });
-         },
-         "GUL_3250's camera_root.0.view_point.trans.y.value set to inf"},
-        {"kovra_data/rom/auth_3d/STGBAN.farc", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
-         [](datagen::Bytes& b) {
-             b = datagen::sample_auth3d_category("STGBAN", [](const std::string& uid, std::string& text) {
-                 if (uid == "STGBAN_692") set_a3da_value(text, "camera_root.0.view_point.trans.y.value", "inf");
-             });
-         },
-         "STGBAN_692's camera_root.0.view_point.trans.y.value set to inf"},
+    std::vector<HarmRow> rows = {
         {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
          [](datagen::Bytes& b) { set_down_motion_bone_list(b, 0); }, "the down motion's bone list at offset 0"},
         {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
@@ -2543,6 +2555,10 @@ TEST(DamagedRootValues, EachValueEndsAsTheListSays)
         {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false, set_down_motion_keys,
          "the down motion's first six keys at +3e38 and -3e38"},
     };
+    const auto reshapes = scene_value_reshapes(std::make_index_sequence<std::size(kSceneValues)>{});
+    for (size_t i = 0; i < reshapes.size(); ++i)
+        rows.push_back({std::string("kovra_data/rom/auth_3d/") + kSceneValues[i].category + ".farc", Harm::Removed, kPathSpot,
+                        "", &kVersusRoute, -1, false, reshapes[i], kSceneValues[i].label});
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("Values", rows, jobs);
 }
