@@ -128,10 +128,11 @@ bench: $(PROFILE_STEP)
 clean:
 	rm -rf build
 
-# Every file of the sample root removed or damaged in each of five ways (docs/data-files.md
-# says what each must give): the groups of the list one after another (a line as each ends),
-# DAMAGE_JOBS rows of a group at once, then the rows and the time. Not part of `make test`,
-# which runs a seeded share of each group, the groups side by side.
+# Every file of the sample root removed or damaged in each of five ways, and with a value changed
+# in each of the value kinds (docs/data-files.md says what each must give): the groups of the
+# list one after another (a line as each ends), DAMAGE_JOBS rows of a group at once, then the
+# rows and the time. Not part of `make test`, which runs a seeded share of each group, the
+# groups side by side.
 DAMAGE_JOBS ?= 4
 .PHONY: damage
 damage: optimized-asan

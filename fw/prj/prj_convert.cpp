@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "fw/prj/prj_round.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
 
 namespace prj {
@@ -11,15 +12,6 @@ using vecmath::Color4;
 using vecmath::Vector3;
 
 namespace {
-
-// Float to 32-bit integer by truncation toward zero. A value with no 32-bit result (NaN, or
-// out of range) gives 0x80000000, what the processor's truncating conversion yields, without
-// relying on an undefined conversion.
-int32_t truncate_to_int32(float v)
-{
-    if (v > -2147483904.0f && v < 2147483648.0f) return static_cast<int32_t>(v);
-    return INT32_MIN;
-}
 
 // A saturation within 1e-6 of zero: the colour is the grey of the level.
 bool is_grey(Vector3<float>& rgb, float saturation, float level)

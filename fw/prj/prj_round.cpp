@@ -22,4 +22,10 @@ int32_t saturating_trunc_int32(float x)
     return static_cast<int32_t>(x);
 }
 
+int32_t truncate_to_int32(float x)
+{
+    if (x > -2147483904.0f && x < 2147483648.0f) return static_cast<int32_t>(x);
+    return INT32_MIN;
+}
+
 }  // namespace prj

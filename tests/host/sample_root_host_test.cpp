@@ -3,6 +3,7 @@
 // or damaged gets the module's documented answer, never a crash or a wait without end.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -30,6 +32,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <functional>
 #include <thread>
 
@@ -42,6 +45,7 @@
 #include "tests/support/build_paths.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/cs_writers.h"
+#include "tools/datagen/farc_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/sample_root.h"
@@ -719,11 +723,24 @@ TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
 // Every group of the list is a test of its own, so that ctest runs the groups side by side;
 // each prints a line per row as it goes. A plain run takes a share of each group picked with a
 // seed it prints (KOVRA_DAMAGE_SEED=S another share, =daily one that changes every day);
-// KOVRA_DAMAGE_ROWS=all (or a count per group) its size, KOVRA_DAMAGE_JOBS the rows at once in
-// a group, KOVRA_DAMAGE_ONLY=text keeps the rows naming the text. `make damage` runs them all.
+// KOVRA_DAMAGE_ROWS=all (or a count per group, of its harm rows and of its value rows each) its
+// size, KOVRA_DAMAGE_JOBS the rows at once in a group, KOVRA_DAMAGE_ONLY=text keeps the rows
+// naming the text ("a value set to" the value rows). `make damage` runs them all.
 
-enum class Harm { Removed, CutToHalf, CutToZero, Inverted, AllOnes };
+// Beside the five harms to a file's structure, the value kinds change one value inside a valid
+// structure, at a spot the path and the kind fix (the row names it): in a text (a text file, or a
+// text member of an uncompressed archive) a number set to nan, inf, -inf, 1e39, 3e9 or -3e9, or
+// an integer to INT32_MAX or INT32_MIN; in a binary file (or member) a word that reads as a
+// plausible float set to NaN, inf or 3e9, and a small count or cost set to INT32_MAX. A value
+// row runs its route's frames whole: the value is to reach the game's arithmetic.
+enum class Harm {
+    Removed, CutToHalf, CutToZero, Inverted, AllOnes,
+    NotANumber, Infinite, MinusInfinite, PastFloatRange, Plus3e9, Minus3e9, IntMax, IntMin
+};
 constexpr Harm kHarms[] = {Harm::Removed, Harm::CutToHalf, Harm::CutToZero, Harm::Inverted, Harm::AllOnes};
+constexpr Harm kValueKinds[] = {Harm::NotANumber, Harm::Infinite, Harm::MinusInfinite, Harm::PastFloatRange,
+                                Harm::Plus3e9,    Harm::Minus3e9, Harm::IntMax,        Harm::IntMin};
+bool is_value_kind(Harm h) { return h >= Harm::NotANumber; }
 
 const char* harm_name(Harm h)
 {
@@ -733,6 +750,14 @@ const char* harm_name(Harm h)
     case Harm::CutToZero: return "cut to 0 bytes";
     case Harm::Inverted: return "16 bytes inverted";
     case Harm::AllOnes: return "a size or count set to 0xFFFFFFFF";
+    case Harm::NotANumber: return "a value set to NaN";
+    case Harm::Infinite: return "a value set to inf";
+    case Harm::MinusInfinite: return "a value set to -inf";
+    case Harm::PastFloatRange: return "a value set to 1e39";
+    case Harm::Plus3e9: return "a value set to 3e9";
+    case Harm::Minus3e9: return "a value set to -3e9";
+    case Harm::IntMax: return "a value set to INT32_MAX";
+    case Harm::IntMin: return "a value set to INT32_MIN";
     }
     return "";
 }
@@ -830,9 +855,257 @@ void set_all_ones(const std::string& path, datagen::Bytes& b)
 // The inverted bytes' spot fixed by the path (kPathSpot), or the row's own.
 constexpr size_t kPathSpot = ~size_t{0};
 
+// ---- The value kinds ----
+
+// The stored spans of an uncompressed archive's members ("FArc", or "FArC" members stored as they
+// are), each with the place of its size field in the header; none for a file that is no archive.
+struct MemberSpan {
+    size_t offset = 0, size = 0, size_field = 0;
+    bool plain = true;
+    std::string name;
+};
+size_t be32_at(const datagen::Bytes& b, size_t i);
+// Every member of a "FArc" or "FArC" archive that fits the file.
+std::vector<MemberSpan> archive_members(const datagen::Bytes& b)
+{
+    std::vector<MemberSpan> members;
+    if (b.size() < 12 || b[0] != 'F' || b[1] != 'A' || b[2] != 'r' || (b[3] != 'C' && b[3] != 'c')) return members;
+    const bool sizes = b[3] == 'C';
+    const size_t end = std::min<size_t>(b.size(), 8 + be32_at(b, 4));
+    for (size_t at = 12; at < end;) {
+        const size_t name = at;
+        while (at < end && b[at] != 0) ++at;
+        const size_t field = at + 1;
+        if (field + (sizes ? 12 : 8) > end) break;
+        const size_t offset = be32_at(b, field), size = be32_at(b, field + 4);
+        if (offset <= b.size() && size <= b.size() - offset)
+            members.push_back({offset, size, field + 4, !sizes || be32_at(b, field + 8) == 0,
+                               std::string(b.begin() + std::ptrdiff_t(name), b.begin() + std::ptrdiff_t(at))});
+        at = field + (sizes ? 12 : 8);
+    }
+    return members;
+}
+
+// The spans a value kind looks in: an archive's members stored as they are, else the whole file.
+std::vector<MemberSpan> value_spans(const datagen::Bytes& b)
+{
+    std::vector<MemberSpan> spans;
+    for (const MemberSpan& m : archive_members(b))
+        if (m.plain) spans.push_back(m);
+    if (!(b.size() >= 4 && b[0] == 'F' && b[1] == 'A' && b[2] == 'r')) spans.push_back({0, b.size(), 0, true, ""});
+    return spans;
+}
+
+// A span that is text: its first 64 bytes printable; the text runs to its first byte that is
+// not (an image-based lighting file's binary part follows its text).
+size_t text_end(const datagen::Bytes& b, const MemberSpan& m)
+{
+    if (!looks_like_text(datagen::Bytes(b.begin() + std::ptrdiff_t(m.offset), b.begin() + std::ptrdiff_t(m.offset + m.size))))
+        return m.offset;
+    size_t end = m.offset;
+    while (end < m.offset + m.size && (b[end] == '\n' || b[end] == '\r' || b[end] == '\t' || (b[end] >= 0x20 && b[end] <= 0x7E)))
+        ++end;
+    return end;
+}
+
+bool number_edge(uint8_t c)
+{
+    return c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' || c == ':' || c == '(' || c == ')';
+}
+
+// The number that starts at `at` of a text ending at `end`: its length (0: none), and whether it
+// is an integer.
+size_t number_at(const datagen::Bytes& b, size_t at, size_t end, bool* integer)
+{
+    size_t i = at;
+    if (i < end && (b[i] == '-' || b[i] == '+')) ++i;
+    const size_t digits = i;
+    while (i < end && b[i] >= '0' && b[i] <= '9') ++i;
+    if (i == digits) return 0;
+    *integer = true;
+    if (i < end && b[i] == '.') {
+        *integer = false;
+        for (++i; i < end && b[i] >= '0' && b[i] <= '9';) ++i;
+    }
+    if (i < end && (b[i] == 'e' || b[i] == 'E')) {
+        *integer = false;
+        size_t j = i + 1;
+        if (j < end && (b[j] == '-' || b[j] == '+')) ++j;
+        const size_t exp = j;
+        while (j < end && b[j] >= '0' && b[j] <= '9') ++j;
+        if (j == exp) return 0;
+        i = j;
+    }
+    return i == end || number_edge(b[i]) ? i - at : 0;
+}
+
+const char* value_text(Harm h)
+{
+    switch (h) {
+    case Harm::NotANumber: return "nan";
+    case Harm::Infinite: return "inf";
+    case Harm::MinusInfinite: return "-inf";
+    case Harm::PastFloatRange: return "1e39";
+    case Harm::Plus3e9: return "3e9";
+    case Harm::Minus3e9: return "-3e9";
+    case Harm::IntMax: return "2147483647";
+    case Harm::IntMin: return "-2147483648";
+    default: return "";
+    }
+}
+
+// The binary word a kind writes (0: the kind has none for binary files).
+uint32_t value_word(Harm h)
+{
+    switch (h) {
+    case Harm::NotANumber: return 0x7FC00000u;
+    case Harm::Infinite: return 0x7F800000u;
+    case Harm::Plus3e9: return 0x4F32D05Eu;  // 3e9f
+    case Harm::IntMax: return 0x7FFFFFFFu;
+    default: return 0;
+    }
+}
+
+uint32_t le32_at(const datagen::Bytes& b, size_t i)
+{
+    return uint32_t(b[i]) | uint32_t(b[i + 1]) << 8 | uint32_t(b[i + 2]) << 16 | uint32_t(b[i + 3]) << 24;
+}
+
+// The spots of a file or of a member's bytes, `tag` added to each.
+struct ValueSpots {
+    std::vector<size_t> integers, reals, floats, counts;
+};
+void collect_value_spots(const datagen::Bytes& b, size_t tag, ValueSpots& v)
+{
+    for (const MemberSpan& m : value_spans(b)) {
+        const size_t end = text_end(b, m);
+        if (end > m.offset) {
+            for (size_t at = m.offset; at < end; ++at) {
+                if (at > m.offset && !number_edge(b[at - 1])) continue;
+                bool integer = false;
+                const size_t n = number_at(b, at, end, &integer);
+                if (n == 0) continue;
+                (integer ? v.integers : v.reals).push_back(tag | at);
+                at += n - 1;
+            }
+            continue;
+        }
+        for (size_t at = m.offset; at + 4 <= m.offset + m.size; at += 4) {
+            const uint32_t w = le32_at(b, at);
+            float f;
+            std::memcpy(&f, &w, 4);
+            if (w >= 1 && w <= 4096) v.counts.push_back(tag | at);
+            else if (std::isfinite(f) && std::fabs(f) >= 1e-3f && std::fabs(f) <= 1e5f) v.floats.push_back(tag | at);
+        }
+    }
+}
+
+// A compressed member's spot: the member's index and the offset in its inflated bytes.
+constexpr size_t kPackedMember = size_t{1} << 62;
+size_t packed_member(size_t spot) { return (spot & ~kPackedMember) >> 32; }
+
+datagen::Bytes gunzip(const uint8_t* data, size_t size)
+{
+    datagen::Bytes out;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return out;
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(size);
+    uint8_t chunk[65536];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    }
+    inflateEnd(&z);
+    return out;
+}
+
+// Where a value kind may change the file: the start of a number of a text (an integer for
+// INT32_MAX and INT32_MIN, any number for the others), or in a binary span (a compressed
+// member's inflated bytes) a 4-aligned word that reads as a float of magnitude 1e-3 to 1e5 (a
+// count: an integer of 1 to 4096).
+std::vector<size_t> value_spots(Harm h, const datagen::Bytes& b)
+{
+    ValueSpots v;
+    collect_value_spots(b, 0, v);
+    const std::vector<MemberSpan> members = archive_members(b);
+    for (size_t i = 0; i < members.size(); ++i)
+        if (!members[i].plain)
+            collect_value_spots(gunzip(b.data() + members[i].offset, members[i].size), kPackedMember | i << 32, v);
+    std::vector<size_t> spots;
+    if (!v.integers.empty() || !v.reals.empty()) {
+        const bool whole = h == Harm::IntMax || h == Harm::IntMin;
+        spots = v.integers;
+        if (!whole) spots.insert(spots.end(), v.reals.begin(), v.reals.end());
+    } else if (value_word(h) != 0) {
+        spots = h == Harm::IntMax ? v.counts : v.floats;
+    }
+    return spots;
+}
+
+// The spot a row changes: one of them, picked by the path and the kind. kPathSpot: none.
+size_t value_spot(const std::string& path, Harm h, const datagen::Bytes& b)
+{
+    const std::vector<size_t> spots = value_spots(h, b);
+    if (spots.empty()) return kPathSpot;
+    return spots[path_hash(path + harm_name(h)) % spots.size()];
+}
+
+// Writes the kind's value at its spot: a text's number replaced by the kind's (an archive member
+// that holds it grows or shrinks, the offsets of the members behind it moving along), or a
+// binary word.
+void set_value(Harm h, datagen::Bytes& b, size_t spot)
+{
+    if (spot & kPackedMember) {
+        // The archive written again, its members in their order, the one changed compressed anew.
+        std::vector<test_support::FarcInput> inputs;
+        const std::vector<MemberSpan> members = archive_members(b);
+        for (size_t i = 0; i < members.size(); ++i) {
+            const MemberSpan& m = members[i];
+            test_support::FarcInput in{m.name, m.plain ? datagen::Bytes(b.begin() + std::ptrdiff_t(m.offset),
+                                                                b.begin() + std::ptrdiff_t(m.offset + m.size))
+                                               : gunzip(b.data() + m.offset, m.size),
+                                       !m.plain};
+            if (i == packed_member(spot)) set_value(h, in.data, spot & 0xFFFFFFFFu);
+            inputs.push_back(std::move(in));
+        }
+        b = test_support::farc_image(inputs).bytes;
+        return;
+    }
+    for (const MemberSpan& m : value_spans(b)) {
+        if (spot < m.offset || spot >= m.offset + m.size) continue;
+        const size_t end = text_end(b, m);
+        if (spot >= end) {
+            if (spot + 4 > b.size()) return;
+            const uint32_t w = value_word(h);
+            for (int i = 0; i < 4; ++i) b[spot + size_t(i)] = uint8_t(w >> (8 * i));
+            return;
+        }
+        bool integer = false;
+        const size_t n = number_at(b, spot, end, &integer);
+        const std::string text = value_text(h);
+        const std::ptrdiff_t grow = std::ptrdiff_t(text.size()) - std::ptrdiff_t(n);
+        const std::vector<MemberSpan> members = archive_members(b);
+        b.erase(b.begin() + std::ptrdiff_t(spot), b.begin() + std::ptrdiff_t(spot + n));
+        b.insert(b.begin() + std::ptrdiff_t(spot), text.begin(), text.end());
+        if (m.size_field == 0) return;
+        test_support::put_be32(b, m.size_field, uint32_t(std::ptrdiff_t(m.size) + grow));
+        for (const MemberSpan& other : members)
+            if (other.offset > m.offset) test_support::put_be32(b, other.size_field - 4, uint32_t(std::ptrdiff_t(other.offset) + grow));
+        return;
+    }
+}
+
 // Harms the bytes; false when the file is to be left out.
 bool harm_file(const std::string& path, Harm h, datagen::Bytes& b, size_t spot = kPathSpot)
 {
+    if (is_value_kind(h)) {
+        set_value(h, b, spot);
+        return true;
+    }
     switch (h) {
     case Harm::Removed: return false;
     case Harm::CutToHalf: b.resize(b.size() / 2); break;
@@ -844,8 +1117,56 @@ bool harm_file(const std::string& path, Harm h, datagen::Bytes& b, size_t spot =
         break;
     }
     case Harm::AllOnes: set_all_ones(path, b); break;
+    default: break;
     }
     return true;
+}
+
+// Each value kind writes its value at the spot its row names: in a text file, in a text member
+// of an archive stored as it is (the archive's members still filling their sizes), in a binary
+// file, and in a compressed member (the archive written again around it).
+TEST(DamageValueKinds, EachKindWritesItsValueAtItsSpot)
+{
+    const auto bytes_of = [](const std::string& path) {
+        for (const datagen::SampleFile& f : sample_files())
+            if (f.path == path) return f.write();
+        return datagen::Bytes{};
+    };
+    for (const char* path : {"kovra_data/rom/game_score.txt", "kovra_data/rom/auth_3d/BNR.farc",
+                             "kovra_data/rom/mot_cmn.bin", "kovra_data/rom/2d/spr_613.farc"}) {
+        const datagen::Bytes whole = bytes_of(path);
+        ASSERT_FALSE(whole.empty()) << path;
+        for (Harm h : kValueKinds) {
+            const size_t spot = value_spot(path, h, whole);
+            if (spot == kPathSpot) continue;
+            datagen::Bytes b = whole;
+            set_value(h, b, spot);
+            datagen::Bytes at = b;
+            size_t offset = spot;
+            if (spot & kPackedMember) {
+                const MemberSpan m = archive_members(b).at(packed_member(spot));
+                at = gunzip(b.data() + m.offset, m.size);
+                offset = spot & 0xFFFFFFFFu;
+            }
+            const std::string text = value_text(h);
+            const bool wrote_text = offset + text.size() <= at.size() &&
+                                    std::equal(text.begin(), text.end(), at.begin() + std::ptrdiff_t(offset));
+            const bool wrote_word = offset + 4 <= at.size() && value_word(h) != 0 && le32_at(at, offset) == value_word(h);
+            EXPECT_TRUE(wrote_text || wrote_word) << path << ", " << harm_name(h) << " at " << offset;
+            // The other members hold their bytes as they were.
+            const std::vector<MemberSpan> was = archive_members(whole), now = archive_members(b);
+            ASSERT_EQ(now.size(), was.size()) << path << ", " << harm_name(h);
+            for (size_t i = 0; i < now.size(); ++i) {
+                const bool changed = (spot & kPackedMember) ? packed_member(spot) == i
+                                                             : spot >= was[i].offset && spot < was[i].offset + was[i].size;
+                if (changed) continue;
+                EXPECT_TRUE(now[i].size == was[i].size &&
+                            std::equal(b.begin() + std::ptrdiff_t(now[i].offset), b.begin() + std::ptrdiff_t(now[i].offset + now[i].size),
+                                       whole.begin() + std::ptrdiff_t(was[i].offset)))
+                    << path << ": " << now[i].name << " after " << harm_name(h);
+            }
+        }
+    }
 }
 
 // ---- The list of files and the undamaged run ----
@@ -1038,6 +1359,8 @@ constexpr Route kLoadingRoutes[] = {
 };
 constexpr Route kScoreAttackLoadingRoute{"score attack loading screen", "host/score_attack_run_pads.txt", 0, 1400};
 constexpr Route kRingOutRoute{"ring out", "host/versus_ringout_pads.txt", 0x0200630100C7ull, 1320};
+// The versus pads to the end of the first match, its rounds won by knock-out.
+constexpr Route kVersusMatchRoute{"versus match", "host/versus_pads.txt", kVersusOptions, 5300};
 
 // The route that reads a file of the loading screens (null: the group's).
 const Route* loading_route(const std::string& path)
@@ -1439,7 +1762,10 @@ struct HarmRow {
     {
         if (reshape) return path + ", " + shape + (route != &kVersusRoute ? std::string(" (") + route->name + " route)" : "");
         std::string text = path + ", " + harm_name(harm);
-        if (spot != kPathSpot) text += " at " + std::to_string(spot) + "-" + std::to_string(spot + 15);
+        if (is_value_kind(harm) && (spot & kPackedMember))
+            text += " at " + std::to_string(spot & 0xFFFFFFFFu) + " of member " + std::to_string(packed_member(spot));
+        else if (is_value_kind(harm)) text += " at " + std::to_string(spot);
+        else if (spot != kPathSpot) text += " at " + std::to_string(spot) + "-" + std::to_string(spot + 15);
         if (route != &kVersusRoute) text += std::string(" (") + route->name + " route)";
         return text;
     }
@@ -1518,7 +1844,7 @@ void run_damage_group(const std::string& group)
 
     std::vector<std::string> paths{datagen::kDataArchiveName};
     for (const datagen::SampleFile& f : sample_files()) paths.push_back(f.path);
-    std::vector<HarmRow> rows;
+    std::vector<HarmRow> rows, value_rows;
     for (const std::string& p : paths) {
         const ListedFile* l = listing_of(list, p);
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
@@ -1529,22 +1855,41 @@ void run_damage_group(const std::string& group)
         }
         for (const Route* r : further_routes_of_group(group))
             for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, r});
+        // The data archive's values are its files'.
+        if (p == datagen::kDataArchiveName) continue;
+        const auto file = std::find_if(sample_files().begin(), sample_files().end(),
+                                       [&](const datagen::SampleFile& f) { return f.path == p; });
+        const datagen::Bytes bytes = file->write();
+        for (Harm h : kValueKinds) {
+            const size_t spot = value_spot(p, h, bytes);
+            if (spot == kPathSpot) continue;
+            value_rows.push_back({p, h, spot, nullptr, route_of_file(group, p)});
+            for (const Route* r : further_routes_of_group(group)) value_rows.push_back({p, h, spot, nullptr, r});
+        }
     }
     ASSERT_FALSE(rows.empty()) << "no file of the sample root is in the group " << group;
-    if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [&](const HarmRow& r) { return r.label().find(only) == std::string::npos; }),
-                   rows.end());
+    const auto keep_only = [](std::vector<HarmRow>& some) {
+        if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
+            some.erase(std::remove_if(some.begin(), some.end(),
+                                      [&](const HarmRow& r) { return r.label().find(only) == std::string::npos; }),
+                       some.end());
+    };
+    keep_only(rows);
+    keep_only(value_rows);
     const uint64_t day = uint64_t(std::chrono::duration_cast<std::chrono::hours>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count() / 24);
     const char* seed_text = std::getenv("KOVRA_DAMAGE_SEED");
     const uint64_t seed = seed_text && std::string(seed_text) == "daily" ? day : env_number("KOVRA_DAMAGE_SEED", 11);
-    const size_t all_rows = rows.size();
-    const size_t share = size_t(std::min<uint64_t>(env_number("KOVRA_DAMAGE_ROWS", 1), rows.size()));
+    // The share is taken of the harm rows and of the value rows alike.
+    const size_t all_rows = rows.size() + value_rows.size();
     std::mt19937_64 pick(seed ^ path_hash(group));
-    std::shuffle(rows.begin(), rows.end(), pick);
-    rows.resize(share);
+    for (std::vector<HarmRow>* some : {&rows, &value_rows}) {
+        std::shuffle(some->begin(), some->end(), pick);
+        some->resize(size_t(std::min<uint64_t>(env_number("KOVRA_DAMAGE_ROWS", 1), some->size())));
+    }
+    rows.insert(rows.end(), value_rows.begin(), value_rows.end());
+    const size_t share = rows.size();
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 1)));
     std::printf("%s: %zu of %zu rows, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them; "
                 "KOVRA_DAMAGE_ROWS=all runs every row)\n",
@@ -1591,6 +1936,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
         // A row that runs on is seen through the undamaged run's frames: a scene played empty
         // is asked for well after its archive's read.
         if (runs_on_of(row)) return all;
+        if (is_value_kind(row.harm)) return read < 0 ? kUnreadFrames : all;
         if (row.refused_by >= 0) return std::min(all, row.refused_by + 1);
         if (read < 0) return kUnreadFrames;
         return std::min(all, read + (l.needed ? kNeededFrames + 1 : kOptionalFrames));
@@ -1625,7 +1971,13 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                                       : row.harm == Harm::Removed                ? "missing from the data path"
                                       : row.harm == Harm::Inverted               ? ""
                                                                                  : row.path;
-            if (const char* runs_on = runs_on_of(row)) {
+            if (is_value_kind(row.harm)) {
+                // A value is refused as the file's damage (a needed file's fatal data error naming
+                // it) or loads as it stands, the run going on with what it now says.
+                if (fatal && !l.needed) why << "an optional file: fatal data error " << t.error << "; ";
+                else if (fatal && t.error.find(named) == std::string::npos)
+                    why << "the fatal data error names another file: " << t.error << "; ";
+            } else if (const char* runs_on = runs_on_of(row)) {
                 if (fatal) why << "the fatal data error where the run goes on: " << t.error << "; ";
                 else if (*runs_on && log.find(runs_on) == std::string::npos)
                     why << "no line \"" << runs_on << "\"; ";
@@ -1698,7 +2050,7 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
                     row.label().c_str(), l.needed ? "needed" : "optional", read_at, t.frames,
                     !verdict.empty() ? ("FAILED: " + verdict).c_str()
                     : !t.error.empty() ? ("fatal data error at frame " + std::to_string(t.error_frame) + ": " + t.error).c_str()
-                    : runs_on_of(row)  ? "ran on, as the list answers"
+                    : runs_on_of(row) || is_value_kind(row.harm) ? "ran on, as the list answers"
                                        : "ran on as the undamaged run");
         std::fflush(stdout);
         if (!verdict.empty()) ADD_FAILURE() << row.label() << ": " << verdict << "\n" << log;
@@ -2139,6 +2491,101 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("Shapes", rows, jobs);
+}
+
+// The text of a scene's line "key=value" with the value replaced (the text as it was when it has
+// no such line).
+void set_a3da_value(std::string& text, const std::string& key, const std::string& value)
+{
+    const size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return;
+    const size_t from = at + key.size() + 2;
+    text.replace(from, text.find('\n', from) - from, value);
+}
+
+// Record 7 of the common motion file (the down motion, common motion 0x17): its bone-list offset
+// set, or the values of its key data's first six keys set to +3e38 and -3e38 in turn.
+void set_down_motion_bone_list(datagen::Bytes& b, uint32_t offset)
+{
+    for (int i = 0; i < 4; ++i) b[16 * 7 + 12 + size_t(i)] = uint8_t(offset >> (8 * i));
+}
+void set_down_motion_keys(datagen::Bytes& b)
+{
+    size_t at = le32_at(b, 16 * 7);
+    const size_t head = uint16_t(b[at] | b[at + 1] << 8);
+    const size_t channels = head & 0x3FFF;
+    const bool byte_frames = (head & 0x8000) != 0;
+    std::vector<int> kinds;
+    for (size_t c = 0; c < channels; ++c) kinds.push_back(b[at + 4 + 2 * (c / 8) + (c % 8) / 4] >> (2 * (c % 4)) & 3);
+    at += 4 + 2 * ((channels + 7) / 8) + ((channels + 7) / 8 % 2 == 1 ? 2 : 0);
+    int set = 0;
+    for (size_t c = 0; c < channels && set < 6; ++c) {
+        if (kinds[c] == 1) at += 4;
+        if (kinds[c] < 2) continue;
+        const size_t keys = byte_frames ? b[at] : size_t(b[at] | b[at + 1] << 8);
+        at += byte_frames ? 1 + keys : 2 + 2 * keys;
+        at = (at + 3) / 4 * 4;
+        for (size_t k = 0; k < keys; ++k, at += kinds[c] == 3 ? 8 : 4) {
+            if (set >= 6) continue;
+            const float value = set++ % 2 == 0 ? 3e38f : -3e38f;
+            std::memcpy(&b[at], &value, 4);
+        }
+    }
+}
+
+// A scene text's value of the sample root changed: its archive, scene, key, value and the row's name.
+struct SceneValue {
+    const char* category;
+    const char* uid;
+    const char* key;
+    const char* value;
+    const char* label;
+};
+constexpr SceneValue kSceneValues[] = {
+    {"BNR", "BNR_2009", "camera_root.0.view_point.trans.y.value", "inf",
+     "BNR_2009's camera_root.0.view_point.trans.y.value set to inf"},
+    {"BNR", "BNR_2009", "camera_root.0.view_point.trans.x.key.0.data", "(0,inf)", "BNR_2009's first camera key set to (0,inf)"},
+    {"GUL", "GUL_3250", "camera_root.0.view_point.trans.y.value", "inf",
+     "GUL_3250's camera_root.0.view_point.trans.y.value set to inf"},
+    {"STGBAN", "STGBAN_692", "camera_root.0.view_point.trans.y.value", "inf",
+     "STGBAN_692's camera_root.0.view_point.trans.y.value set to inf"},
+};
+template <size_t I>
+void set_scene_value(datagen::Bytes& b)
+{
+    b = datagen::sample_auth3d_category(kSceneValues[I].category, [](const std::string& uid, std::string& text) {
+        if (uid == kSceneValues[I].uid) set_a3da_value(text, kSceneValues[I].key, kSceneValues[I].value);
+    });
+}
+template <size_t... I>
+std::array<void (*)(datagen::Bytes&), sizeof...(I)> scene_value_reshapes(std::index_sequence<I...>)
+{
+    return {set_scene_value<I>...};
+}
+
+// Values that reach the fighters' angles: a camera's position or key that is not finite in the
+// scenes the versus route plays (BNR_2009, GUL_3250, the stage's STGBAN_692), and the common down motion with its bone list at the
+// file's start or two bytes before its end, or with keys at ±3e38 (the player leaves NaN in the
+// root bone's matrix, which the knock-out converts). Each runs the route whole with no sanitizer
+// report, and with the answers the list gives.
+TEST(DamagedRootValues, EachValueEndsAsTheListSays)
+{
+    const std::string mot_cmn = "kovra_data/rom/mot_cmn.bin";
+    std::vector<HarmRow> rows = {
+        {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
+         [](datagen::Bytes& b) { set_down_motion_bone_list(b, 0); }, "the down motion's bone list at offset 0"},
+        {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
+         [](datagen::Bytes& b) { set_down_motion_bone_list(b, uint32_t(b.size() - 2)); },
+         "the down motion's bone list two bytes before the end"},
+        {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false, set_down_motion_keys,
+         "the down motion's first six keys at +3e38 and -3e38"},
+    };
+    const auto reshapes = scene_value_reshapes(std::make_index_sequence<std::size(kSceneValues)>{});
+    for (size_t i = 0; i < reshapes.size(); ++i)
+        rows.push_back({std::string("kovra_data/rom/auth_3d/") + kSceneValues[i].category + ".farc", Harm::Removed, kPathSpot,
+                        "", &kVersusRoute, -1, false, reshapes[i], kSceneValues[i].label});
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("Values", rows, jobs);
 }
 
 }  // namespace

@@ -452,6 +452,32 @@ TEST_F(PostProcessTest, GaussWeightsAndToneCurve)
     glActiveTexture(GL_TEXTURE0);
 }
 
+// The tone curve's squarings count 4 × saturate_power as a 32-bit product: a power whose product
+// wraps (a glow file's 2147483647) squares once, a power of at most 0 none, and 0x40000001,
+// whose product wraps to 4, squares as the power 1 does.
+TEST_F(PostProcessTest, ToneCurveSquaringsOfAPowerPastTheRange)
+{
+    init(1280, 720);
+    glActiveTexture(GL_TEXTURE0 + 2);
+    glBindTexture(GL_TEXTURE_1D, pp->tone_curve_name);
+    const auto curve_with = [&](int32_t power) {
+        pp->set_saturate_power(power);
+        pp->build_tone_curve();
+        return bytes_1d(gl_->textures.entries[pp->tone_curve_name - 1].handle);
+    };
+    const std::vector<uint8_t> none = curve_with(0), one = curve_with(1);
+    EXPECT_EQ(curve_with(INT32_MIN), none);
+    EXPECT_EQ(curve_with(0x40000001), one);
+    const std::vector<uint8_t> wrapped = curve_with(INT32_MAX);
+    ASSERT_GE(wrapped.size(), 33u * 4u);
+    // Texel 32, x = 1: alpha = c × saturate / x × (1 - (2c - 1)²).
+    const float c = std::pow(1.0f - std::exp(-1.0f), 1.5f);
+    const float d = (2.0f * c - 1.0f) * (2.0f * c - 1.0f);
+    EXPECT_EQ(uint16_t(wrapped[32 * 4 + 2] | wrapped[32 * 4 + 3] << 8), qel::mm::float_to_half(c * (1.0f - d)));
+    glBindTexture(GL_TEXTURE_1D, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 TEST_F(PostProcessTest, ColourFadeAndScreenTransition)
 {
     init(1280, 720);

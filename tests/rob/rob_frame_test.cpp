@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "arcade/src/motion/mothead.h"
@@ -412,6 +413,22 @@ TEST_F(RobFrameTest, PostUpdateWithoutSkeletonStandsAtTheOrigin)
     EXPECT_EQ(a_.state.place.body_facing, 1234);
     EXPECT_EQ(angle_from_float(32768.0f), int16_t(-32768));
     EXPECT_EQ(angle_from_float(-32768.0f), int16_t(-32768));
+}
+
+// A value with no 32-bit result converts as the processor's truncation does (0x80000000), whose
+// low half is angle 0; the range's ends still wrap as any value does.
+TEST(AngleFromFloat, NoNumberAndPastTheRangeAreAngleZero)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float units;
+        int16_t angle;
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0}, {-std::numeric_limits<float>::quiet_NaN(), 0},
+        {inf, 0}, {-inf, 0}, {3e9f, 0}, {-3e9f, 0}, {2147483648.0f, 0},
+        {-2147483648.0f, 0}, {2147483520.0f, int16_t(-128)}, {-2147483520.0f, 128}, {65537.5f, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(angle_from_float(c.units), c.angle) << c.units;
 }
 
 // ---- turning ----

@@ -2,12 +2,12 @@
 #include "arcade/src/ctrl/mono_stm.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_printf.h"
+#include "fw/prj/prj_round.h"
 
 const ScriptOpcode g_scode[kScriptOpcodeCount] = {
     {0, "[nop]", 0},      {1, " =(c)", 0},     {2, " =", 0},         {3, " =(d)", 0},      {4, " +", 0},
@@ -61,13 +61,6 @@ int32_t remainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 int32_t shift_left(int32_t a, int32_t n) { return wrap(uint32_t(a) << (n & 31)); }
 int32_t shift_right(int32_t a, int32_t n) { return a >> (n & 31); }
 int32_t compare(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
-// Truncation toward zero; NaN and values outside the 32-bit range give INT_MIN.
-int32_t float_to_int(float value)
-{
-    if (!(value > -2147483904.0f && value < 2147483648.0f)) return INT_MIN;
-    return static_cast<int32_t>(value);
-}
 
 // True when `text` is a format that takes one integer argument at most (flags, width and
 // precision digits, an optional h or hh), so that it can be formatted with one int.
@@ -338,7 +331,7 @@ int32_t MonoStmCore::execute(bool trace)
             break;
         }
         case 48: top() = as_int(float(top())); break;
-        case 49: top() = float_to_int(as_float(top())); break;
+        case 49: top() = prj::truncate_to_int32(as_float(top())); break;
         case 50: pc = d; break;
         case 51: if (pop() < 0) pc = d; break;
         case 52: if (pop() <= 0) pc = d; break;

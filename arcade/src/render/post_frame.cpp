@@ -1,6 +1,7 @@
 // The post-process frame (render pass 9): screen-sampling objects, reduction chain, glow,
 // brightness adaptation, tone map, objects over the picture, captures, and the magnification of
 // the output slot into the host's frame with the temporal blend.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -325,11 +326,14 @@ void PostProcess::build_tone_curve()
     curve[0] = 0;
     curve[1] = 0;
     const float power = gamma * gamma_rate * 1.5f;
+    // 4 × saturate_power squarings, the product taken in 32 bits as the processor does: a
+    // positive power past 2^29 whose product wraps to 1 or less still squares once.
+    const int32_t squarings = saturate_power <= 0 ? 0 : std::max(1, int32_t(uint32_t(saturate_power) * 4u));
     for (int32_t i = 1; i < 512; ++i) {
         const float x = float(i) * 16.0f / 512.0f;
         const float c = std::pow(1.0f - std::exp(-x), power);
         float d = 2.0f * c - 1.0f;
-        for (int32_t k = 0; k < 4 * saturate_power; ++k) d *= d;
+        for (int32_t k = 0; k < squarings; ++k) d *= d;
         curve[i * 2] = qel::mm::float_to_half(c);
         curve[i * 2 + 1] = qel::mm::float_to_half(c * saturate / x * (1.0f - d));
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "arcade/src/rob/rob_impl.h"
+#include "fw/prj/prj_round.h"
 
 inline bool flag_of(const uint32_t* words, int32_t n) { return (words[n / 32] >> (n % 32) & 1u) != 0; }
 inline void set_flag_of(uint32_t* words, int32_t n, bool on)
@@ -27,5 +28,6 @@ inline int32_t count_bits32(uint32_t word)
 }
 // An angle in radians: angle × π / 32768.
 inline float rad_from_angle(int32_t angle) { return float(int16_t(angle)) * 3.14159265358979323846f / 32768.0f; }
-// A float angle in 16-bit units converted through 32 bits, so that ±32768 wraps to -32768.
-inline int16_t angle_from_float(float units) { return int16_t(uint16_t(uint32_t(int32_t(units)))); }
+// A float angle in 16-bit units converted through 32 bits, so that ±32768 wraps to -32768; a
+// value with no 32-bit result (NaN, infinite, past the range) is INT32_MIN there, angle 0.
+inline int16_t angle_from_float(float units) { return int16_t(uint16_t(uint32_t(prj::truncate_to_int32(units)))); }
