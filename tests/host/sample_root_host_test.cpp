@@ -1088,8 +1088,10 @@ constexpr Route kTeamCourseRoutes[] = {
     {"team course 17", nullptr, 0, 1400, nullptr, 0, 430, 17},
 };
 // Free training with the player's cursor moved before its decide (from frame 650 of the training
-// pads): the player's fighter's command-training file is read as the training loads.
-constexpr Route kTrainingFighterRoutes[] = {
+// pads), the player's fighter's command-training file read as the training loads; then with the
+// dummy's cursor moved before its decide (from frame 690), the dummy's AI text, named by the AI
+// type table for its fighter, read the same.
+constexpr Route kFreeTrainingRoutes[] = {
     {"training TOR", "host/training_pads.txt", 0, 1100, "R", 0, 650},
     {"training LIK", "host/training_pads.txt", 0, 1100, "RR", 0, 650},
     {"training HOV", "host/training_pads.txt", 0, 1100, "RRR", 0, 650},
@@ -1108,10 +1110,6 @@ constexpr Route kTrainingFighterRoutes[] = {
     {"training ILR", "host/training_pads.txt", 0, 1100, "URR", 0, 650},
     {"training ZED", "host/training_pads.txt", 0, 1100, "ULL", 0, 650},
     {"training FNC", "host/training_pads.txt", 0, 1100, "ULLL", 0, 650},
-};
-// Free training with the dummy's cursor moved before its decide (from frame 690): the dummy's AI
-// text, named by the AI type table for its fighter, is read as the training loads.
-constexpr Route kTrainingDummyRoutes[] = {
     {"training dummy 2670", "host/training_pads.txt", 0, 1100, "R", 0, 690},
     {"training dummy 2500", "host/training_pads.txt", 0, 1100, "RR", 0, 690},
     {"training dummy 2540", "host/training_pads.txt", 0, 1100, "RRR", 0, 690},
@@ -1154,8 +1152,7 @@ const Route* route_named(const std::string& name)
         for (const Route& r : kLoadingRoutes) v.push_back(&r);
         for (const Route& r : kStageRoutes) v.push_back(&r);
         for (const Route& r : kTeamCourseRoutes) v.push_back(&r);
-        for (const Route& r : kTrainingFighterRoutes) v.push_back(&r);
-        for (const Route& r : kTrainingDummyRoutes) v.push_back(&r);
+        for (const Route& r : kFreeTrainingRoutes) v.push_back(&r);
         for (const Route& r : kScoreAttackRunRoutes) v.push_back(&r);
         return v;
     }();
