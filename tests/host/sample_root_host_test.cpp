@@ -1163,9 +1163,9 @@ const Route* route_named(const std::string& name)
 
 // The files a route reads that their group's route does not (under kovra_data/rom/): the
 // fighters' select and loading art of the console starts, the one-player loading screens and the
-// result screens of the score-attack runs, the sprite sets of the modes' own screens, STGVX1's
-// files on the first team-battle course, and the AI texts of the team courses' first members (a
-// training dummy's text is read on the route "training dummy <number>", a fighter's
+// result screens of the score-attack runs, the layouts and sprite sets of the modes' own screens,
+// STGVX1's files on the first team-battle course, and the AI texts of the team courses' first
+// members (a training dummy's text is read on the route "training dummy <number>", a fighter's
 // command-training file on "training <code>").
 const std::vector<std::pair<const char*, const char*>> kFilesOfRoutes = {
     {"console start TOR QIL", "2d/spr_69.farc 2d/spr_124.farc"},
@@ -1189,10 +1189,11 @@ const std::vector<std::pair<const char*, const char*>> kFilesOfRoutes = {
                            "2d/spr_427.farc"},
     {"home", "2d/aet_gamload_cim.bin 2d/spr_338.farc"},
     {"licence to its result", "2d/aet_lc_result.bin"},
-    {"customize", "2d/spr_45.farc 2d/spr_619.farc"},
-    {"command training", "2d/spr_616.farc 2d/spr_617.farc"},
-    {"training", "2d/spr_326.farc rob_ai/ai_data_2680.txt"},
-    {"tutorial", "2d/spr_618.farc rob_ai/ai_data_2720.txt"},
+    {"licence", "2d/aet_game_score.bin"},
+    {"customize", "2d/aet_customize.bin 2d/spr_45.farc 2d/spr_619.farc"},
+    {"command training", "2d/aet_menu.bin 2d/spr_616.farc 2d/spr_617.farc"},
+    {"training", "2d/aet_sel_stage.bin 2d/spr_326.farc rob_ai/ai_data_2680.txt"},
+    {"tutorial", "2d/aet_trn.bin 2d/spr_618.farc rob_ai/ai_data_2720.txt"},
     {"score attack", "rob_ai/ai_data_2730.txt"},
     {"team course 0", "STGVX1_COLI.000.bin auth_3d/STGVX1.farc auth_3d/EFFSTGVX1.farc adx2_/se_stage_vx1.acb "
                       "rob_ai/ai_data_2590.txt"},
