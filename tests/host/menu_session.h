@@ -261,6 +261,21 @@ inline void taps(std::vector<PadLine>* lines, int frame, int count, uint32_t but
     }
 }
 
+// Presses on the main menu's presses that take the arcade row, its team-battle row, the course
+// settings and the course list down to the course (0 the first) and decide on it; the frame the
+// course screen is left at.
+inline int team_course_presses(std::vector<PadLine>* lines, int course)
+{
+    *lines = main_menu_presses();
+    taps(lines, 540, 1, kDecide, 1);
+    taps(lines, 600, 3, kDown, 6);
+    taps(lines, 640, 1, kDecide, 1);
+    taps(lines, 700, 1, kDecide, 1);
+    taps(lines, 760, course, kDown, 6);
+    taps(lines, 770 + 6 * course, 1, kDecide, 1);
+    return 780 + 6 * course;
+}
+
 inline std::string script_file(const std::string& name)
 {
     std::ifstream file(std::string(test_source_dir()) + "/host/" + name);

@@ -429,14 +429,8 @@ Route options_route()
 Route home_route() { return {"home console", 0x010000000000ull, {}, 0, 0, 0}; }
 Route team_course_route(int course)
 {
-    Route r{"team course " + std::to_string(course), 0, menu_session::main_menu_presses(), 0, 0, 0};
-    taps(&r.prefix, 540, 1, kDecide, 1);
-    taps(&r.prefix, 600, 3, kDown, 6);
-    taps(&r.prefix, 640, 1, kDecide, 1);
-    taps(&r.prefix, 700, 1, kDecide, 1);
-    taps(&r.prefix, 760, course, kDown, 6);
-    taps(&r.prefix, 770 + 6 * course, 1, kDecide, 1);
-    r.from = 780 + 6 * course;
+    Route r{"team course " + std::to_string(course), 0, {}, 0, 0, 0};
+    r.from = menu_session::team_course_presses(&r.prefix, course);
     return r;
 }
 // A start route with soft resets of its own.

@@ -40,6 +40,7 @@
 #include "host/module_symbol.h"
 #include "host/host_session.h"
 #include "host/pad_script.h"
+#include "tests/host/menu_session.h"
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
@@ -1327,6 +1328,15 @@ struct Route {
     const char* cursor_moves = nullptr;
     // The pads' presses of frames 400 to 1199 come this many frames later (see the stage routes).
     int decide_shift = 0;
+    // The frame of the first cursor tap.
+    int cursor_from = 430;
+    // The team-battle course the route takes from the main menu (-1: none): its presses in place
+    // of the pads, then decide every 60 frames.
+    int team_course = -1;
+    // The host lets the game start in every frame (the home console's title waits for it).
+    bool start_allowed = false;
+    // Pad lines played over the pads' own (a line on a frame the pads press replaces theirs).
+    const char* presses = nullptr;
 };
 // The first match's fight has begun.
 constexpr Route kVersusRoute{"versus", "host/versus_pads.txt", kVersusOptions, 1320};
@@ -1362,11 +1372,14 @@ constexpr Route kRingOutRoute{"ring out", "host/versus_ringout_pads.txt", 0x0200
 // The versus pads to the end of the first match, its rounds won by knock-out.
 constexpr Route kVersusMatchRoute{"versus match", "host/versus_pads.txt", kVersusOptions, 5300};
 
+const Route* reading_route(const std::string& path);
+
 // The route that reads a file of the loading screens (null: the group's).
 const Route* loading_route(const std::string& path)
 {
     const std::string versus = "kovra_data/rom/2d/aet_load_";
-    if (path.rfind("kovra_data/rom/2d/aet_gamload_", 0) == 0) return &kScoreAttackLoadingRoute;
+    if (path.rfind("kovra_data/rom/2d/aet_gamload_", 0) == 0)
+        return reading_route(path) ? reading_route(path) : &kScoreAttackLoadingRoute;
     if (path.rfind(versus, 0) != 0) return nullptr;
     std::string code = path.substr(versus.size(), 3);
     for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -1405,6 +1418,160 @@ constexpr Route kStageRoutes[] = {
     {"stage stgter", "host/versus_pads.txt", kVersusOptions, 1320, nullptr, 19},
 };
 
+// Routes of the modes that read files the routes above do not. The twenty team-battle courses
+// (arcade, the team-battle row, its settings, the course; decide every 60 frames to the first
+// fight) fight on STGVX1, each its first member with that member's AI text: the courses whose
+// first member's text is a file of its own.
+constexpr Route kTeamCourseRoutes[] = {
+    {"team course 0", nullptr, 0, 1400, nullptr, 0, 430, 0},   {"team course 1", nullptr, 0, 1400, nullptr, 0, 430, 1},
+    {"team course 2", nullptr, 0, 1400, nullptr, 0, 430, 2},   {"team course 3", nullptr, 0, 1400, nullptr, 0, 430, 3},
+    {"team course 4", nullptr, 0, 1400, nullptr, 0, 430, 4},   {"team course 7", nullptr, 0, 1400, nullptr, 0, 430, 7},
+    {"team course 8", nullptr, 0, 1400, nullptr, 0, 430, 8},   {"team course 9", nullptr, 0, 1400, nullptr, 0, 430, 9},
+    {"team course 10", nullptr, 0, 1400, nullptr, 0, 430, 10}, {"team course 11", nullptr, 0, 1400, nullptr, 0, 430, 11},
+    {"team course 12", nullptr, 0, 1400, nullptr, 0, 430, 12}, {"team course 14", nullptr, 0, 1400, nullptr, 0, 430, 14},
+    {"team course 17", nullptr, 0, 1400, nullptr, 0, 430, 17},
+};
+// Free training with the player's cursor moved before its decide (from frame 650 of the training
+// pads), the player's fighter's command-training file read as the training loads; then with the
+// dummy's cursor moved before its decide (from frame 690), the dummy's AI text, named by the AI
+// type table for its fighter, read the same.
+constexpr Route kFreeTrainingRoutes[] = {
+    {"training TOR", "host/training_pads.txt", 0, 1100, "R", 0, 650},
+    {"training LIK", "host/training_pads.txt", 0, 1100, "RR", 0, 650},
+    {"training HOV", "host/training_pads.txt", 0, 1100, "RRR", 0, 650},
+    {"training BRE", "host/training_pads.txt", 0, 1100, "RRRR", 0, 650},
+    {"training SUV", "host/training_pads.txt", 0, 1100, "D", 0, 650},
+    {"training RIS", "host/training_pads.txt", 0, 1100, "DR", 0, 650},
+    {"training NEK", "host/training_pads.txt", 0, 1100, "DRR", 0, 650},
+    {"training PEM", "host/training_pads.txt", 0, 1100, "DRRR", 0, 650},
+    {"training BNR", "host/training_pads.txt", 0, 1100, "L", 0, 650},
+    {"training QIL", "host/training_pads.txt", 0, 1100, "LL", 0, 650},
+    {"training ROK", "host/training_pads.txt", 0, 1100, "DL", 0, 650},
+    {"training CIM", "host/training_pads.txt", 0, 1100, "DLL", 0, 650},
+    {"training OGU", "host/training_pads.txt", 0, 1100, "DLLL", 0, 650},
+    {"training YNN", "host/training_pads.txt", 0, 1100, "U", 0, 650},
+    {"training WEK", "host/training_pads.txt", 0, 1100, "UR", 0, 650},
+    {"training ILR", "host/training_pads.txt", 0, 1100, "URR", 0, 650},
+    {"training ZED", "host/training_pads.txt", 0, 1100, "ULL", 0, 650},
+    {"training FNC", "host/training_pads.txt", 0, 1100, "ULLL", 0, 650},
+    {"training dummy 2670", "host/training_pads.txt", 0, 1100, "R", 0, 690},
+    {"training dummy 2500", "host/training_pads.txt", 0, 1100, "RR", 0, 690},
+    {"training dummy 2540", "host/training_pads.txt", 0, 1100, "RRR", 0, 690},
+    {"training dummy 2530", "host/training_pads.txt", 0, 1100, "RRRR", 0, 690},
+    {"training dummy 2660", "host/training_pads.txt", 0, 1100, "D", 0, 690},
+    {"training dummy 2650", "host/training_pads.txt", 0, 1100, "DR", 0, 690},
+    {"training dummy 2550", "host/training_pads.txt", 0, 1100, "DRR", 0, 690},
+    {"training dummy 2570", "host/training_pads.txt", 0, 1100, "L", 0, 690},
+    {"training dummy 2560", "host/training_pads.txt", 0, 1100, "LL", 0, 690},
+    {"training dummy 2580", "host/training_pads.txt", 0, 1100, "DLL", 0, 690},
+    {"training dummy 2510", "host/training_pads.txt", 0, 1100, "DLLL", 0, 690},
+    {"training dummy 2740", "host/training_pads.txt", 0, 1100, "UR", 0, 690},
+    {"training dummy 2610", "host/training_pads.txt", 0, 1100, "URR", 0, 690},
+    {"training dummy 2640", "host/training_pads.txt", 0, 1100, "UL", 0, 690},
+    {"training dummy 2630", "host/training_pads.txt", 0, 1100, "ULL", 0, 690},
+    {"training dummy 2620", "host/training_pads.txt", 0, 1100, "ULLL", 0, 690},
+};
+// The tutorial (its dummy's AI text); the home console's start, whose first match's one-player
+// loading screen is CIM's; the licence pads on to the challenge's result screen; the score-attack
+// run on its route A to the first route's result screen, and on routes B and C (down before the
+// route's decide) to their seventh opponent's loading screen.
+constexpr Route kTutorialRoute{"tutorial", "host/tutorial_pads.txt", 0, 1100};
+constexpr Route kHomeRoute{"home", "host/home_pads.txt", 0x010000000000ull, 800, nullptr, 0, 430, -1, true};
+constexpr Route kLicenceResultRoute{"licence to its result", "host/licence_pads.txt", 0, 6200};
+constexpr Route kScoreAttackRunRoutes[] = {
+    {"score attack run A", "host/score_attack_run_pads.txt", 0, 7400},
+    {"score attack run B", "host/score_attack_run_pads.txt", 0, 8500, nullptr, 0, 430, -1, false,
+     "624 0 0x2000\n630 0 0x801\n631 0 0x800\n"},
+    {"score attack run C", "host/score_attack_run_pads.txt", 0, 6500, nullptr, 0, 430, -1, false,
+     "624 0 0x2000\n625 0 0x800\n630 0 0x2000\n631 0 0x800\n636 0 0x801\n637 0 0x800\n"},
+};
+
+// The route of the name, among every route above (null: none).
+const Route* route_named(const std::string& name)
+{
+    static const std::vector<const Route*> all = [] {
+        std::vector<const Route*> v{&kVersusRoute,      &kLicenceRoute,           &kCommandTrainingRoute, &kScoreAttackRoute,
+                                    &kTrainingRoute,    &kScoreAttackLoadingRoute, &kRingOutRoute,        &kCustomizeRoute,
+                                    &kTutorialRoute,    &kHomeRoute,               &kLicenceResultRoute};
+        for (const Route& r : kLoadingRoutes) v.push_back(&r);
+        for (const Route& r : kStageRoutes) v.push_back(&r);
+        for (const Route& r : kTeamCourseRoutes) v.push_back(&r);
+        for (const Route& r : kFreeTrainingRoutes) v.push_back(&r);
+        for (const Route& r : kScoreAttackRunRoutes) v.push_back(&r);
+        return v;
+    }();
+    for (const Route* r : all)
+        if (name == r->name) return r;
+    return nullptr;
+}
+
+// The files a route reads that their group's route does not (under kovra_data/rom/): the
+// fighters' select and loading art of the console starts, the one-player loading screens and the
+// result screens of the score-attack runs, the layouts and sprite sets of the modes' own screens,
+// STGVX1's files on the first team-battle course, and the AI texts of the team courses' first
+// members (a training dummy's text is read on the route "training dummy <number>", a fighter's
+// command-training file on "training <code>").
+const std::vector<std::pair<const char*, const char*>> kFilesOfRoutes = {
+    {"console start TOR QIL", "2d/spr_69.farc 2d/spr_124.farc"},
+    {"console start LIK BRE", "2d/spr_125.farc 2d/spr_129.farc"},
+    {"console start HOV ROK", "2d/spr_122.farc 2d/spr_136.farc"},
+    {"console start SUV CIM", "2d/spr_128.farc 2d/spr_135.farc"},
+    {"console start RIS OGU", "2d/spr_123.farc 2d/spr_127.farc"},
+    {"console start NEK PEM", "2d/spr_109.farc 2d/spr_126.farc"},
+    {"console start VXL ZED", "2d/spr_78.farc 2d/spr_134.farc"},
+    {"console start YNN FNC", "2d/spr_130.farc 2d/spr_133.farc"},
+    {"console start WEK ILR", "2d/spr_131.farc 2d/spr_132.farc"},
+    {"score attack loading screen", "2d/aet_gamload_nek.bin 2d/spr_320.farc"},
+    {"score attack run A", "2d/aet_gamload_hov.bin 2d/aet_gamload_ogu.bin 2d/aet_gamload_qil.bin 2d/aet_gamload_lik.bin "
+                           "2d/aet_gamload_pem.bin 2d/aet_gamload_ris.bin 2d/aet_result.bin 2d/spr_37.farc 2d/spr_332.farc "
+                           "2d/spr_333.farc 2d/spr_334.farc 2d/spr_335.farc 2d/spr_336.farc 2d/spr_337.farc"},
+    {"score attack run B", "2d/aet_gamload_bre.bin 2d/aet_gamload_ynn.bin 2d/aet_gamload_wek.bin 2d/aet_gamload_ilr.bin "
+                           "2d/aet_gamload_fnc.bin 2d/aet_gamload_zed.bin 2d/spr_339.farc 2d/spr_340.farc 2d/spr_341.farc "
+                           "2d/spr_342.farc 2d/spr_343.farc 2d/spr_344.farc"},
+    {"score attack run C", "2d/aet_gamload_suv.bin 2d/aet_gamload_rok.bin 2d/aet_gamload_bnr.bin 2d/aet_gamload_gul.bin "
+                           "2d/aet_gamload_tor.bin 2d/spr_306.farc 2d/spr_345.farc 2d/spr_346.farc 2d/spr_347.farc "
+                           "2d/spr_427.farc"},
+    {"home", "2d/aet_gamload_cim.bin 2d/spr_338.farc"},
+    {"licence to its result", "2d/aet_lc_result.bin"},
+    {"licence", "2d/aet_game_score.bin"},
+    {"customize", "2d/aet_customize.bin 2d/spr_45.farc 2d/spr_619.farc"},
+    {"command training", "2d/aet_menu.bin 2d/spr_616.farc 2d/spr_617.farc"},
+    {"training", "2d/aet_sel_stage.bin 2d/spr_326.farc rob_ai/ai_data_2680.txt"},
+    {"tutorial", "2d/spr_618.farc rob_ai/ai_data_2720.txt"},
+    {"score attack", "rob_ai/ai_data_2730.txt"},
+    {"team course 0", "STGVX1_COLI.000.bin auth_3d/STGVX1.farc auth_3d/EFFSTGVX1.farc adx2_/se_stage_vx1.acb "
+                      "rob_ai/ai_data_2590.txt"},
+    {"team course 1", "rob_ai/ai_data_2549.txt"},
+    {"team course 2", "rob_ai/ai_data_2605.txt"},
+    {"team course 3", "rob_ai/ai_data_2668.txt"},
+    {"team course 4", "rob_ai/ai_data_2703.txt"},
+    {"team course 7", "rob_ai/ai_data_2654.txt"},
+    {"team course 8", "rob_ai/ai_data_2689.txt"},
+    {"team course 9", "rob_ai/ai_data_2528.txt"},
+    {"team course 10", "rob_ai/ai_data_2577.txt"},
+    {"team course 11", "rob_ai/ai_data_2619.txt"},
+    {"team course 12", "rob_ai/ai_data_2661.txt"},
+    {"team course 14", "rob_ai/ai_data_2563.txt"},
+    {"team course 17", "rob_ai/ai_data_2507.txt"},
+};
+
+// The route of kFilesOfRoutes, or of a training dummy's AI text or a fighter's command-training
+// file, that reads the file (null: none).
+const Route* reading_route(const std::string& path)
+{
+    const std::string rom = "kovra_data/rom/";
+    if (path.rfind(rom, 0) != 0) return nullptr;
+    const std::string file = path.substr(rom.size());
+    for (const auto& [route, files] : kFilesOfRoutes) {
+        const std::string list = std::string(" ") + files + " ";
+        if (list.find(" " + file + " ") != std::string::npos) return route_named(route);
+    }
+    const std::string ai = "rob_ai/ai_data_", commands = "training/trn_cmd_";
+    if (file.rfind(ai, 0) == 0) return route_named("training dummy " + file.substr(ai.size(), 4));
+    if (file.rfind(commands, 0) == 0) return route_named("training " + file.substr(commands.size(), 3));
+    return nullptr;
+}
+
 // The route a group's rows run on.
 const Route* route_of_group(const std::string& group, const std::string& path)
 {
@@ -1432,22 +1599,26 @@ std::string stage_of_file(const std::string& group, const std::string& path)
     return "";
 }
 
-// The route a file's rows run on: a stage file's stage route (the licence challenge fights on
-// STGTST, the customize editor shows STGTRM), else its group's.
+// The route a file's rows run on: the route that reads it where its group's does not, a stage
+// file's stage route (the licence challenge fights on STGTST, the customize editor shows STGTRM,
+// the team-battle courses fight on STGVX1), else its group's.
 const Route* route_of_file(const std::string& group, const std::string& path)
 {
+    if (const Route* reads = reading_route(path)) return reads;
     const std::string stage = stage_of_file(group, path);
     if (stage.empty()) return route_of_group(group, path);
     if (stage == "stgtst") return &kLicenceRoute;
     if (stage == "stgtrm") return &kCustomizeRoute;
+    if (stage == "stgvx1") return &kTeamCourseRoutes[0];
     for (const Route& route : kStageRoutes)
         if (stage == route.name + 6) return &route;
     return route_of_group(group, path);
 }
-// Groups whose files further routes read as well: their rows run on each of these too.
-std::vector<const Route*> further_routes_of_group(const std::string& group)
+// Files that a further route reads as well: their rows run on it too (the customize editor's
+// fighters stand on STGVX1's floor).
+std::vector<const Route*> further_routes_of_file(const std::string& path)
 {
-    if (group == "AiData") return {&kTrainingRoute};
+    if (path == "kovra_data/rom/STGVX1_COLI.000.bin") return {&kCustomizeRoute};
     return {};
 }
 constexpr int kNeededFrames = 30;       // the fatal data error comes within these of the read
@@ -1505,8 +1676,14 @@ std::string without_root(std::string text, const std::string& root)
 // its decide comes at 450), one every 4 frames, held for 2.
 bool load_route_pads(const Route& route, PadScript* pads, std::string* error)
 {
+    if (route.team_course >= 0) {
+        std::vector<menu_session::PadLine> lines;
+        for (int f = menu_session::team_course_presses(&lines, route.team_course) + 60; f < route.reference_frames; f += 60)
+            menu_session::taps(&lines, f, 1, menu_session::kDecide, 1);
+        return pads->load_text(menu_session::script_text(menu_session::sorted(lines)), error, route.name);
+    }
     const std::string path = std::string(test_source_dir()) + "/" + route.pads;
-    if (!route.cursor_moves && route.decide_shift == 0) return pads->load_file(path, error);
+    if (!route.cursor_moves && route.decide_shift == 0 && !route.presses) return pads->load_file(path, error);
     std::ifstream in(path);
     std::string text;
     for (std::string line; std::getline(in, line);) {
@@ -1515,11 +1692,11 @@ bool load_route_pads(const Route& route, PadScript* pads, std::string* error)
             line = std::to_string(frame + route.decide_shift) + line.substr(line.find(' '));
         text += line + "\n";
     }
-    int side = 0, frame = 430;
+    int side = 0, frame = route.cursor_from;
     for (const char* m = route.cursor_moves; m && *m; ++m) {
         if (*m == '|') {
             side = 1;
-            frame = 430;
+            frame = route.cursor_from;
             continue;
         }
         const char* button = *m == 'U' ? "0x1000" : *m == 'D' ? "0x2000" : *m == 'L' ? "0x4000" : "0x8000";
@@ -1527,6 +1704,7 @@ bool load_route_pads(const Route& route, PadScript* pads, std::string* error)
         text += std::to_string(frame + 2) + " " + std::to_string(side) + " 0x0\n";
         frame += 4;
     }
+    if (route.presses) text += route.presses;
     return pads->load_text(text, error, path);
 }
 
@@ -1556,7 +1734,7 @@ Timeline run_route(const Route& route, const std::string& root, int frames, cons
         marks.push_back(lseek(1, 0, SEEK_CUR));
         for (int f = 0; t.start == 0 && f < frames; ++f) {
             pads.apply(static_cast<uint64_t>(f), frame.pad);
-            frame.flags = 0;
+            frame.flags = route.start_allowed ? uint32_t(FRAME_FLAG_START_ALLOWED) : 0;
             t.frames = f + 1;
             opens.frame.store(f);
             const int32_t result = session.frame();
@@ -1830,9 +2008,10 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
 // the line (null: the fatal data error, as for every needed file). A command-training file that
 // is there but cut or damaged fails its check, "### trn cmd data version error ###", and the
 // command list is empty; missing or unreadable, it is the fatal data error.
-const char* refused_runs_on(const std::string& group, Harm h)
+const char* refused_runs_on(const std::string& group, const std::string& path, Harm h)
 {
-    if (group == "TrainingCommands" && h != Harm::Removed) return "### trn cmd data version error ###\n";
+    // Bytes inverted over a record's free values are damage its check cannot see: no line.
+    if (group == "TrainingCommands" && h != Harm::Removed) return known_gap(path, h) ? "" : "### trn cmd data version error ###\n";
     return nullptr;
 }
 
@@ -1850,10 +2029,10 @@ void run_damage_group(const std::string& group)
         ASSERT_NE(l, nullptr) << p << " is read by the game and not listed in docs/data-files.md";
         if (l->group != group) continue;
         for (Harm h : kHarms) {
-            const char* refused = refused_runs_on(group, h);
+            const char* refused = refused_runs_on(group, p, h);
             rows.push_back({p, h, kPathSpot, refused, route_of_file(group, p), -1, refused != nullptr});
         }
-        for (const Route* r : further_routes_of_group(group))
+        for (const Route* r : further_routes_of_file(p))
             for (Harm h : kHarms) rows.push_back({p, h, kPathSpot, nullptr, r});
         // The data archive's values are its files'.
         if (p == datagen::kDataArchiveName) continue;
@@ -2429,7 +2608,8 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
         const Route* route = f.path.rfind("kovra_data/rom/2d/aet_load_", 0) == 0 && !loading_route(f.path)
                                  ? &kVersusRoute
                                  : loading_route(f.path);
-        if (!route || (route == &kScoreAttackLoadingRoute && f.path != "kovra_data/rom/2d/aet_gamload_nek.bin")) continue;
+        const bool one_player = f.path.rfind("kovra_data/rom/2d/aet_gamload_", 0) == 0;
+        if (!route || (one_player && f.path != "kovra_data/rom/2d/aet_gamload_nek.bin")) continue;
         const datagen::Bytes set = f.write();
         auto le32 = [&](size_t at) {
             uint32_t v = 0;
