@@ -150,22 +150,16 @@ const PresetItems kPresetItems[] = {
 
 ChritmTableIn sample_chritm_table(int32_t chara)
 {
-    // The slots of the first six items, and the preset look's other items.
-    int32_t slots[7] = {-1, 1, 19, 9, 10, 0, 2};
+    // The slots of the first six items, the same in every table (the built-in opponent rows
+    // wear 1 to 4 in them), and the preset look's other items. A look that puts one of the first
+    // six in another slot (character 11's inner, item 3, in slot 10) keeps it where every table
+    // has it: that look is repaired when worn, as the equip rules say.
+    const int32_t slots[7] = {-1, 1, 19, 9, 10, 0, 2};
     std::vector<std::array<int32_t, 2>> look;
-    for (const PresetItems& p : kPresetItems) {
-        if (p.chara != chara) continue;
-        for (const auto& [item, slot] : p.items) {
-            if (item >= 7) {
-                look.push_back({item, slot});
-                continue;
-            }
-            // One of the first six in another slot: it changes places with the one there.
-            for (int32_t& other : slots)
-                if (other == slot) other = slots[item];
-            slots[item] = slot;
-        }
-    }
+    for (const PresetItems& p : kPresetItems)
+        if (p.chara == chara)
+            for (const auto& [item, slot] : p.items)
+                if (item >= 7) look.push_back({item, slot});
     ChritmTableIn t;
     t.entries.resize(7);
     ChritmEntryIn none;

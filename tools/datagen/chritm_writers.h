@@ -73,9 +73,9 @@ Bytes chritm_archive_image(const std::vector<std::pair<std::string, Bytes>>& mem
 // points (6, slot 2), all without objects (kind 3), listed and worth 1 point each but the mask;
 // eleven costume rows wearing the first four (costumes 0 to 9 and the last one for costume 12);
 // slots 1 and 19 required. A character with a preset look also has the look's items, each in
-// the slot the look puts it in (listed, 1 point, without objects; where the look moves one of
-// the first six, that one changes places with the one in its new slot), and every number
-// below them that is no item of its (kind -1).
+// the slot the look puts it in (listed, 1 point, without objects; the first six keep their
+// slots, which character 11's look does not give its item 3), and every number below them that
+// is no item of its (kind -1).
 ChritmTableIn sample_chritm_table(int32_t chara = 0);
 // Every character's member but 19's, each its sample table.
 Bytes sample_chritm_archive();
