@@ -2043,7 +2043,7 @@ void run_damage_group(const std::string& group)
             const size_t spot = value_spot(p, h, bytes);
             if (spot == kPathSpot) continue;
             value_rows.push_back({p, h, spot, nullptr, route_of_file(group, p)});
-            for (const Route* r : further_routes_of_group(group)) value_rows.push_back({p, h, spot, nullptr, r});
+            for (const Route* r : further_routes_of_file(p)) value_rows.push_back({p, h, spot, nullptr, r});
         }
     }
     ASSERT_FALSE(rows.empty()) << "no file of the sample root is in the group " << group;
