@@ -1537,7 +1537,7 @@ const std::vector<std::pair<const char*, const char*>> kFilesOfRoutes = {
     {"customize", "2d/aet_customize.bin 2d/spr_45.farc 2d/spr_619.farc"},
     {"command training", "2d/aet_menu.bin 2d/spr_616.farc 2d/spr_617.farc"},
     {"training", "2d/aet_sel_stage.bin 2d/spr_326.farc rob_ai/ai_data_2680.txt"},
-    {"tutorial", "2d/spr_618.farc rob_ai/ai_data_2720.txt"},
+    {"tutorial", "2d/aet_trn.bin 2d/spr_618.farc rob_ai/ai_data_2720.txt"},
     {"score attack", "rob_ai/ai_data_2730.txt"},
     {"team course 0", "STGVX1_COLI.000.bin auth_3d/STGVX1.farc auth_3d/EFFSTGVX1.farc adx2_/se_stage_vx1.acb "
                       "rob_ai/ai_data_2590.txt"},
