@@ -19,6 +19,7 @@
 #include <sstream>
 #include <filesystem>
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -2209,12 +2210,22 @@ void run_damage_rows(const std::string& group, const std::vector<HarmRow>& rows,
             }
             // No line of the log comes back on more than a few frames beyond what the undamaged run
             // repeats (a loader that names its file once per member, as the item table's does, says
-            // it in one frame).
+            // it in one frame). A changed value may change the game's course (art over at once makes
+            // a loading screen shorter, so the run plays more matches and loads more fighters), so
+            // for a value row the frames are counted within a few seconds of each other.
             std::map<std::string, std::set<int>> frames_of_line, ref_frames_of_line;
             for (const auto& e : ref.events) ref_frames_of_line[e.second].insert(e.first);
             for (const auto& e : t.events) frames_of_line[e.second].insert(e.first);
+            const auto frames_within = [](const std::set<int>& on, int span) {
+                int most = 0;
+                for (auto first = on.begin(), last = on.begin(); last != on.end(); ++last) {
+                    while (*last - *first > span) ++first;
+                    most = std::max(most, int(std::distance(first, last)) + 1);
+                }
+                return most;
+            };
             for (const auto& [line, on] : frames_of_line) {
-                const int n = int(on.size());
+                const int n = is_value_kind(row.harm) ? frames_within(on, 300) : int(on.size());
                 if (line.rfind("log: ", 0) == 0 && n > std::max(int(ref_frames_of_line[line].size()), 4) &&
                     !timing_line(line)) {
                     why << "a line comes back on " << n << " frames: " << line << "; ";
