@@ -15,6 +15,7 @@
 
 #include "host/host_lines.h"
 #include "host/host_number.h"
+#include "host/pad_script.h"
 #include "port/module_entry.h"
 
 namespace {
@@ -141,6 +142,8 @@ std::string root_by_descriptor(const std::string& root)
 
 }  // namespace
 
+static_assert(kMaxPadScriptBytes == uint64_t(16) << 20, "the usage gives the pad script's bound");
+
 const char* host_usage()
 {
     return "usage: kovra-host [options]\n"
@@ -157,10 +160,13 @@ const char* host_usage()
            "                   the first pad, 1 the second; BUTTONS the host button word, below;\n"
            "                   sticks -1 to 1, none, LX LY or all four; a state holds until that\n"
            "                   player's next line; '#' starts a comment; lines end in LF, CR LF or\n"
-           "                   CR; ASCII or UTF-8, not UTF-16); FILE - is standard input,\n"
-           "                   /dev/null an empty script, and a pipe or FIFO (or a terminal on\n"
-           "                   standard input, to Ctrl-D) is read to its end before the run starts\n"
-           "                   (a stop signal meanwhile ends the run); no other device is a script\n"
+           "                   CR; ASCII or UTF-8, not UTF-16, no zero byte; at most 16 MiB; lines\n"
+           "                   out of frame order are sorted, and of two lines of one player on one\n"
+           "                   frame the later wins); FILE - is standard input,\n"
+           "                   /dev/null an empty script, and a pipe or FIFO (or a terminal or\n"
+           "                   socket on standard input, to Ctrl-D) is read to its end before the\n"
+           "                   run starts (a stop signal meanwhile ends the run); no other device\n"
+           "                   is a script\n"
            "  --options WORD   64-bit option word, byte 0 the lowest (below)\n"
            "  --root DIR       the game root: a directory holding the data archive kovra_data.par (or\n"
            "                   a kovra_data directory) and kovra_media (default: the sample root\n"
@@ -180,10 +186,11 @@ const char* host_usage()
            "                   and the debug print list; only the Optimized module draws them)\n"
            "  --quiet          drop the module's log and the host's frame lines (modes, sounds, start\n"
            "                   flags, progress); keep the log's error lines (those that say error,\n"
-           "                   failed, refused, cannot, can not, can't or out of memory, in any\n"
-           "                   case) and the cause that follows one on a line of its own, shown as\n"
-           "                   the host's lines, the host's other lines and the summary, which\n"
-           "                   names the cause of a failed start\n"
+           "                   failed, refused, cannot, can not, can't, out of memory or broken\n"
+           "                   data, in any case: a damaged file's among them) and the cause that\n"
+           "                   follows one on a line of its own, shown as the host's lines, the\n"
+           "                   host's other lines and the summary, which names the cause of a\n"
+           "                   failed start\n"
            "  --help, -h       this text\n"
            "An option's value may follow it (--frames 10) or be joined to it (--frames=10); -- ends the\n"
            "options (the host takes no other arguments). Numbers are decimal (a leading zero too: 010\n"

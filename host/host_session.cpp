@@ -73,10 +73,33 @@ void wait_for_file_work()
     }
 }
 
-// Why a module file cannot be a shared library, told from its bytes: empty, not an ELF file, or
-// cut short of what its loadable segments map (the loader maps them whole, and a page past the
-// file's end ends the process with SIGBUS as the loader touches it); empty when it may be one
-// (the loader then says what else is wrong).
+// The machine the host's modules are built for, and a machine's name as the ELF header gives it.
+#if defined(__x86_64__)
+constexpr uint16_t kHostMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t kHostMachine = EM_AARCH64;
+#else
+#error "the machine of this host's modules is not known"
+#endif
+
+std::string machine_name(uint16_t machine)
+{
+    switch (machine) {
+    case EM_X86_64: return "x86-64";
+    case EM_AARCH64: return "AArch64";
+    case EM_386: return "i386";
+    case EM_ARM: return "ARM";
+    case EM_RISCV: return "RISC-V";
+    case EM_PPC64: return "PowerPC 64";
+    case EM_S390: return "S/390";
+    default: return "ELF machine " + std::to_string(machine);
+    }
+}
+
+// Why a module file cannot be a shared library, told from its bytes: empty, not an ELF file, one
+// of another machine, or cut short of what its loadable segments map (the loader maps them whole,
+// and a page past the file's end ends the process with SIGBUS as the loader touches it); empty
+// when it may be one (the loader then says what else is wrong).
 std::string not_a_library(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -92,6 +115,12 @@ std::string not_a_library(const std::string& path)
         why = "it is empty, not a shared library";
     } else if (read < SELFMAG || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
         why = "it is not a shared library";
+    } else if (read >= ssize_t(offsetof(Elf64_Ehdr, e_machine) + sizeof header.e_machine) &&
+               header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
+               header.e_machine != kHostMachine) {
+        // The loader passes such a file over as no candidate and says it is not there.
+        why = "it is built for another machine (" + machine_name(header.e_machine) + "), not " +
+              machine_name(kHostMachine);
     } else if (stated && read == ssize_t(sizeof header) && header.e_ident[EI_CLASS] == ELFCLASS64 &&
                header.e_phentsize == sizeof(Elf64_Phdr)) {
         // A 64-bit file of this machine's kind; another the loader refuses in its own words, as

@@ -170,7 +170,8 @@ bool is_cause_of(const std::string& line, const std::string& error_line)
 
 // The lines of a log that report an error: those of the module's and the SDK's error and
 // out-of-memory reports ("Error: ...", "ERROR : ...", "... failed."), of a data archive refused,
-// and of a file that cannot be opened or written ("...: it cannot be opened: it is a FIFO, not a
+// of a damaged file ("rom/x.farc:y.bin: broken data, member not read"), and of a file that cannot
+// be opened or written ("...: it cannot be opened: it is a FIFO, not a
 // file"), each with the cause that follows it on a line of its own. What --quiet keeps of the
 // log, and why a start failed.
 std::vector<std::string> failure_lines(const std::string& log)
@@ -181,7 +182,8 @@ std::vector<std::string> failure_lines(const std::string& log)
     for (std::string line; std::getline(in, line);) {
         const std::string text = lower(line);
         bool error = false;
-        for (const char* mark : {"out of memory", "error", "refused", "failed", "cannot", "can not", "can't"})
+        for (const char* mark :
+             {"out of memory", "error", "refused", "failed", "cannot", "can not", "can't", "broken data"})
             error = error || text.find(mark) != std::string::npos;
         if (error || (after_error && is_cause_of(line, lines.back()))) lines.push_back(line);
         after_error = error;
@@ -261,17 +263,18 @@ int run_host(int argc, char** argv)
         return 0;
     }
 
-    PadScript pads;
-    if (opt.pads_given && !pads.load_file(opt.pads_file, &error, stop_requested)) {
-        if (error.empty()) return stopped_before_start("while the pad script was read");
+    // Nothing starts on a root or module that is not there; that is said before a pad script is
+    // waited for (a FIFO, a terminal).
+    if (!check_host_paths(&opt, &error)) {
+        // A stop that came meanwhile (a check held on a path that answers slowly) is the stop.
+        if (stop_requested()) return stopped_before_start("while the root was checked");
         host_line("%s", error.c_str());
         return 2;
     }
 
-    // Nothing starts on a root or module that is not there.
-    if (!check_host_paths(&opt, &error)) {
-        // A stop that came meanwhile (a check held on a path that answers slowly) is the stop.
-        if (stop_requested()) return stopped_before_start("while the root was checked");
+    PadScript pads;
+    if (opt.pads_given && !pads.load_file(opt.pads_file, &error, stop_requested)) {
+        if (error.empty()) return stopped_before_start("while the pad script was read");
         host_line("%s", error.c_str());
         return 2;
     }

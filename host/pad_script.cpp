@@ -53,7 +53,8 @@ bool PadScript::load_text(const std::string& text, std::string* error, const std
         at = end + (body.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++line_no;
         if (line.find('\0') != std::string::npos) {
-            *error = source + " line " + std::to_string(line_no) + ": a zero byte, as UTF-16 text has" + kAsciiOrUtf8;
+            *error = source + " line " + std::to_string(line_no) + ": a zero byte, as UTF-16 text or a device such as /dev/zero gives" +
+                     kAsciiOrUtf8;
             entries_.clear();
             rewind();
             return false;
@@ -139,8 +140,16 @@ bool PadScript::load_file(const std::string& path, std::string* error, bool (*st
         *error = "cannot read " + source + ": it is a directory";
         return false;
     }
-    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !(standard_input && isatty(STDIN_FILENO))) {
+    // A socket on standard input (a launcher's socket pair) ends as a pipe does.
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) &&
+        !(standard_input && (S_ISSOCK(st.st_mode) || isatty(STDIN_FILENO)))) {
         *error = "cannot read " + source + ": not a regular file or a pipe";
+        return false;
+    }
+    const std::string too_large = "cannot read " + source + ": it is larger than " +
+                                  std::to_string(kMaxPadScriptBytes >> 20) + " MiB, the most a pad script may hold";
+    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxPadScriptBytes) {
+        *error = too_large;
         return false;
     }
     int fd = STDIN_FILENO;
@@ -173,6 +182,17 @@ bool PadScript::load_file(const std::string& path, std::string* error, bool (*st
         if (n == 0) break;
         if (n > 0) {
             text.append(buffer, size_t(n));
+            // A zero byte is in no script (an endless stream of them is what /dev/zero gives):
+            // the text is read to the line that holds it, which load_text names.
+            if (const void* zero = std::memchr(buffer, 0, size_t(n))) {
+                text.resize(text.size() - size_t(n) + size_t(static_cast<const char*>(zero) - buffer) + 1);
+                break;
+            }
+            if (text.size() > kMaxPadScriptBytes) {
+                *error = too_large;
+                if (!standard_input) close(fd);
+                return false;
+            }
         } else if (errno != EINTR && errno != EAGAIN) {
             read_error = errno;
             break;

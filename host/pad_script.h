@@ -14,6 +14,11 @@ struct PadScriptEntry {
     float stick[4];  // first x, first y, second x, second y
 };
 
+// The most bytes a pad script may hold: far past any script a run plays (one line per frame
+// for both players over an hour of game time is some 6 MB), and a bound on what an endless
+// stream (`yes` into a pipe) makes the host hold.
+inline constexpr uint64_t kMaxPadScriptBytes = uint64_t(16) << 20;
+
 class PadScript {
 public:
     // Lines "FRAME PLAYER BUTTONS [LX LY RX RY]", ended by LF, CR LF or CR alone; '#' starts a
@@ -26,8 +31,9 @@ public:
     // source ("pad script 'FILE'" for a file).
     bool load_text(const std::string& text, std::string* error, const std::string& source = "pad script");
     // The script in a regular file, or read to its end from a pipe or FIFO; "-" is standard
-    // input (which may be a terminal too), and the null device an empty script; another device
-    // is refused. False with a line naming the file and what is wrong. While it waits on a pipe that stays open, `stopped` is asked every tenth of a
+    // input (which may be a terminal or a socket too), and the null device an empty script;
+    // another device is refused. A script past kMaxPadScriptBytes is refused, and one read from
+    // a stream ends at the line of its first zero byte, which is named. False with a line naming the file and what is wrong. While it waits on a pipe that stays open, `stopped` is asked every tenth of a
     // second (and when a signal interrupts the wait): when it answers true the read ends, false
     // with *error empty.
     bool load_file(const std::string& path, std::string* error, bool (*stopped)() = nullptr);

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -43,6 +45,7 @@
 #include "tests/support/build_paths.h"
 #include "tests/support/host_log_check.h"
 #include "tests/support/shell_command.h"
+#include "tools/datagen/sample_root.h"
 
 extern char** environ;
 
@@ -286,8 +289,8 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
          "kovra-host: pad script '" + utf16_marked + "' is UTF-16 text (it begins with a UTF-16 byte-order mark): "
              "a pad script is ASCII or UTF-8 text\n"},
         {"pad script in UTF-16 without a mark", {"--pads", utf16_plain},
-         "kovra-host: pad script '" + utf16_plain + "' line 1: a zero byte, as UTF-16 text has: a pad script is "
-             "ASCII or UTF-8 text\n"},
+         "kovra-host: pad script '" + utf16_plain + "' line 1: a zero byte, as UTF-16 text or a device such as "
+             "/dev/zero gives: a pad script is ASCII or UTF-8 text\n"},
         // The system's words spelled as the host's own beside them ("no such file").
         {"pad script whose name is too long", {"--pads", long_name},
          "kovra-host: cannot read pad script '" + long_name + "': file name too long\n"},
@@ -484,7 +487,8 @@ TEST(HostCommandLine, ARunWithNoEndSaysSoAndShowsItsProgress)
 }
 
 // --quiet drops the log but keeps its error lines, as the host's lines: a root of the data
-// archive alone has no media, and the boot's voice is "not found" once. A run with no end under
+// archive alone has no media, and the boot's voice is "not found" once; a damaged optional file's
+// line of broken data is kept too. A run with no end under
 // --quiet promises no progress line, since it prints none.
 TEST(HostCommandLine, QuietKeepsTheLogsErrorLinesAndPromisesOnlyWhatItPrints)
 {
@@ -499,6 +503,22 @@ TEST(HostCommandLine, QuietKeepsTheLogsErrorLinesAndPromisesOnlyWhatItPrints)
     const std::string error_line = "kovra-host: Error: [rom/sound/voice/orsen441.adx] not found.\n";
     EXPECT_EQ(run.out.rfind(error_line + "kovra-host: ok: 30 frames run;", 0), 0u) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+
+    // An optional file's line of broken data names the damaged file: it is kept.
+    const std::string damaged = scratch.dir + "/damaged";
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(damaged, datagen::sample_root_files(), &error,
+                                    [](const std::string& path, datagen::Bytes& bytes) {
+                                        if (path == "kovra_data/rom/gm_itm_tbl.farc") bytes[0] = 'X';
+                                        return true;
+                                    }))
+        << error;
+    const ShellRun broken = run_shell("--quiet --frames 400 --root '" + damaged + "'", "2>&1");
+    ASSERT_TRUE(WIFEXITED(broken.status)) << broken.out;
+    EXPECT_EQ(WEXITSTATUS(broken.status), 0) << broken.out;
+    EXPECT_NE(broken.out.find("kovra-host: rom/gm_itm_tbl.farc:gm_itm_capsule.bin: broken data, member not read\n"),
+              std::string::npos)
+        << broken.out;
 
     HostProcess host({"--quiet", "--frames", "0"}, test_run_host_path());
     ASSERT_TRUE(host.started());
@@ -565,7 +585,16 @@ TEST(HostCommandLine, EveryStartPathOfTheReadmeReachesItsMode)
 
 TEST(HostCommandLine, WhatIsNotThereIsRefusedAtOnceInOneLine)
 {
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string fifo = scratch.dir + "/pads";  // no writer ever comes
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const RefusedCase cases[] = {
+        // Said before a pad script is waited for.
+        {"missing root, pads from a FIFO", {"--root", "/nonexistent/kovra_root", "--pads", fifo},
+         "kovra-host: the root '/nonexistent/kovra_root' does not exist; kovra-mkroot DIR writes a sample root\n"},
+        {"missing module, pads from a FIFO", {"--module=/nonexistent/kovra.so", "--pads", fifo},
+         "kovra-host: no module at '/nonexistent/kovra.so'\n"},
         {"missing root", {"--root", "/nonexistent/kovra_root"},
          "kovra-host: the root '/nonexistent/kovra_root' does not exist; kovra-mkroot DIR writes a sample root\n"},
         {"empty root", {"--root", ""}, "kovra-host: the root '' does not exist; kovra-mkroot DIR writes a sample root\n"},
@@ -611,7 +640,7 @@ TEST(HostCommandLine, HelpListsTheOptions)
                                "other buttons",
                                "refuses bytes 0-1 from\n             0x7FFF on",
                                "keep the log's error lines (those that say error,\n                   failed, refused, "
-                               "cannot, can not, can't or out of memory, in any\n                   case)",
+                               "cannot, can not, can't, out of memory or broken\n                   data, in any case",
                                "(ten minutes of game time; none under --quiet)"})
         EXPECT_NE(host.out().find(option), std::string::npos) << option;
     EXPECT_EQ(unexpected_log_lines(host.out()), "");
@@ -785,12 +814,16 @@ TEST(HostCommandLine, ARootTooLongForTheModulesPathsIsRefusedInOneLine)
 }
 
 // kovra-mkroot as a user meets it: --help the usage alone, --list every file it writes, a
-// directory it cannot make refused with the system's reason, and "--" before the directory.
+// directory it cannot make (DIR or a folder in it) refused with the system's reason, and "--"
+// before the directory.
 TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
 {
     ScratchDir scratch;
     ASSERT_FALSE(scratch.dir.empty());
     const std::string file = scratch.write("a_file", "x");
+    // A root whose media folder's place is taken by a file: the folder is what cannot be made.
+    scratch.write("blocked/kovra_media", "x");
+    const std::string blocked = scratch.dir + "/blocked";
     const struct {
         std::string arguments;
         int status;
@@ -803,6 +836,9 @@ TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
         {"--list", 0, "It writes:\n  kovra_data.par ", 0, "\n    rom/mot_db.bin "},
         {"'" + file + "'", 1, "kovra-mkroot: cannot make the directory '" + file + "': Not a directory\n", 2, nullptr},
         {"'" + file + "/root'", 1, "kovra-mkroot: cannot make the directory '" + file + "/root': Not a directory\n", 2,
+         nullptr},
+        {"'" + blocked + "'", 1,
+         "kovra-mkroot: cannot make the directory '" + blocked + "/kovra_media/rom/sound/voice': Not a directory\n", 2,
          nullptr},
         // "--" ends the options, as it does for kovra-host.
         {"-- '" + scratch.dir + "/root'", 0, "", 1, nullptr},
@@ -821,6 +857,16 @@ TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
             EXPECT_NE(out.find(c.holds), std::string::npos) << out;
         }
     }
+    // Another user's folder, where the test may run as another user.
+    if (geteuid() != 0 || std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0) return;
+    chmod(scratch.dir.c_str(), 0755);
+    const ShellRun other = run_shell("'" + scratch.dir + "'", "2>&1",
+                                     ("setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                                      std::string(test_mkroot_path()) + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(other.status)) << other.out;
+    EXPECT_EQ(WEXITSTATUS(other.status), 1) << other.out;
+    EXPECT_EQ(other.out, "kovra-mkroot: cannot make the directory '" + scratch.dir +
+                             "/kovra_media/rom/sound/voice': Permission denied\n");
 }
 
 // A log or host lines that could not be written fail the run, whatever else went well: a lost
@@ -977,7 +1023,9 @@ TEST(HostCommandLine, APadScriptComesFromAPipeOrAFileWithAByteOrderMark)
 // Standard input is a pad script on the terms of a file named: a device other than the null
 // device (which may never end: /dev/zero would be read until memory runs out) and a directory
 // are refused at once, as they are named as /dev/stdin; the null device is an empty script. A
-// terminal is read as its user types the lines, to Ctrl-D.
+// stream that never ends is refused at its first zero byte, or once it passes the bound of a
+// script (16 MiB), as a file past the bound is. A terminal is read as its user types the lines,
+// to Ctrl-D, and a socket (as a launcher may hand its child) to its end, as a pipe is.
 TEST(HostCommandLine, StandardInputIsAScriptOnTheTermsOfAFileOrATerminal)
 {
     ScratchDir scratch;
@@ -993,6 +1041,18 @@ TEST(HostCommandLine, StandardInputIsAScriptOnTheTermsOfAFileOrATerminal)
         {host + "--pads /dev/stdin < /dev/zero", 2, "kovra-host: cannot read pad script '/dev/stdin': not a regular file or a pipe\n"},
         {host + "--pads - < .", 2, "kovra-host: cannot read pad script '-' (standard input): it is a directory\n"},
         {host + "--pads - < /dev/null", 0, "kovra-host: ok: 3 frames run;"},
+        // Streams that never end: zero bytes are refused as they are read, lines past the bound
+        // when it is passed, before memory runs short.
+        {"cat /dev/zero | " + host + "--pads -", 2,
+         "kovra-host: pad script '-' (standard input) line 1: a zero byte, as UTF-16 text or a device such as "
+         "/dev/zero gives: a pad script is ASCII or UTF-8 text\n"},
+        {"{ echo '10 0 0x1'; cat /dev/zero; } | " + host + "--pads -", 2,
+         "kovra-host: pad script '-' (standard input) line 2: a zero byte,"},
+        {"yes '0 0 0x1' | " + host + "--pads -", 2,
+         "kovra-host: cannot read pad script '-' (standard input): it is larger than 16 MiB, the most a pad script "
+         "may hold\n"},
+        {"truncate -s 16777217 big.txt && " + host + "--pads big.txt", 2,
+         "kovra-host: cannot read pad script 'big.txt': it is larger than 16 MiB, the most a pad script may hold\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -1029,6 +1089,21 @@ TEST(HostCommandLine, StandardInputIsAScriptOnTheTermsOfAFileOrATerminal)
     ASSERT_TRUE(WIFEXITED(status)) << typed.out();
     EXPECT_EQ(WEXITSTATUS(status), 0) << typed.out();
     EXPECT_NE(typed.out().find("start accepted on the title"), std::string::npos) << typed.out();
+
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    HostProcess fed({"--frames", "420", "--pads", "-"}, test_run_host_path(), 0, sockets[1]);
+    close(sockets[1]);
+    ASSERT_TRUE(fed.started());
+    std::ifstream pads(std::string(test_source_dir()) + "/host/run_pads.txt");
+    const std::string text((std::istreambuf_iterator<char>(pads)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(write(sockets[0], text.data(), text.size()), ssize_t(text.size()));
+    shutdown(sockets[0], SHUT_WR);
+    const int fed_status = fed.finish(std::chrono::seconds(120));
+    close(sockets[0]);
+    ASSERT_TRUE(WIFEXITED(fed_status)) << fed.out();
+    EXPECT_EQ(WEXITSTATUS(fed_status), 0) << fed.out();
+    EXPECT_NE(fed.out().find("start accepted on the title"), std::string::npos) << fed.out();
 }
 
 // `timeout` sends its SIGTERM to the host and again to its process group: the same stop twice,

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -31,6 +32,8 @@
 #include "tests/support/shell_command.h"
 
 // Named, since the test sources are compiled in batches of one translation unit.
+extern char** environ;
+
 namespace host_process {
 
 namespace fs = std::filesystem;
@@ -179,44 +182,86 @@ std::vector<std::string> part_files_under(const std::string& dir)
     return parts;
 }
 
-// A kovra-mkroot ended by SIGKILL as it flushes its first file leaves that file's part beside
-// its name; the next kovra-mkroot into the root removes it and writes the root whole. The part
-// of a kovra-mkroot that still runs (stopped at the same point) is its own, and stays.
-TEST(MkrootProcess, APartFileThatNoRunningMkrootOwnsIsRemovedByTheNext)
+// A kovra-mkroot run as a child of the test, through strace -D (so that the test, not the tracer,
+// is its parent): stopped by SIGSTOP as it flushes its first file, whose part then stands beside
+// its name; its process id, and the part in *part (-1 and nothing when it did not get there).
+pid_t stopped_mkroot(const std::string& program, const std::string& root, std::vector<std::string>* part)
 {
-    if (run_command("strace -o /dev/null true 2>&1").status != 0) GTEST_SKIP() << "strace cannot trace here";
+    std::vector<std::string> args = {"strace", "-D", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                                     "inject=fsync:signal=SIGSTOP:when=1", program, root};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = {"ASAN_OPTIONS=detect_leaks=0"};  // no leak check under a tracer
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env_text.push_back(*e);
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    for (int tries = 0; tries < 3000 && part->empty(); ++tries, usleep(10000)) *part = part_files_under(root);
+    if (part->size() != 1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// A part file stays while its writer holds it and goes once the writer has ended, whatever the
+// writer is named and however it ended: one killed by SIGKILL as it flushes its first file leaves
+// that file's part, which the next kovra-mkroot removes as it writes the root whole; one stopped
+// there (started through a link of another name) keeps its part through another run into the
+// root, and ends well when continued; one stopped there and killed, not yet reaped by its parent,
+// has its part removed by the next run at once.
+TEST(MkrootProcess, APartFileIsRemovedOnceItsWriterHoldsItNoMore)
+{
+    if (run_command("strace -D -o /dev/null true 2>&1").status != 0) GTEST_SKIP() << "strace cannot trace here";
     TempRoot scratch;
     ASSERT_FALSE(scratch.dir.empty());
     const std::string root = scratch.dir + "/root";
-    // The leak check cannot run under a tracer.
-    const std::string at_first_flush = "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=fsync -e inject=fsync:signal=";
-    const ShellRun killed = run_command(at_first_flush + "SIGKILL:when=1 " + test_mkroot_path() + " '" + root + "' 2>&1");
+    const ShellRun killed = run_command("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=fsync -e "
+                                        "inject=fsync:signal=SIGKILL:when=1 " +
+                                        std::string(test_mkroot_path()) + " '" + root + "' 2>&1");
     EXPECT_EQ(killed.status, 137 << 8) << killed.out;
-    const std::vector<std::string> left = part_files_under(root);
-    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(part_files_under(root).size(), 1u);
     const ShellRun next = mkroot("'" + root + "'");
     EXPECT_EQ(next.status, 0) << next.out;
     EXPECT_EQ(next.out, "");
     EXPECT_TRUE(part_files_under(root).empty());
 
-    // A kovra-mkroot stopped where the other was killed: it runs, and its part is its own.
-    const ShellRun started = run_command(at_first_flush + "SIGSTOP:when=1 " + test_mkroot_path() + " '" + root +
-                                         "' > /dev/null 2>&1 & echo $!");
-    const pid_t tracer = pid_t(std::atol(started.out.c_str()));
-    ASSERT_GT(tracer, 0) << started.out;
+    const std::string link = scratch.dir + "/mkroot";
+    fs::create_symlink(test_mkroot_path(), link);
     std::vector<std::string> held;
-    for (int tries = 0; tries < 3000 && held.empty(); ++tries, usleep(10000)) held = part_files_under(root);
-    ASSERT_EQ(held.size(), 1u);
+    const pid_t paused = stopped_mkroot(link, root, &held);
+    ASSERT_GT(paused, 0);
     const ShellRun beside = mkroot("'" + root + "'");
     EXPECT_EQ(beside.status, 0) << beside.out;
     EXPECT_EQ(part_files_under(root), held);
-    // The stopped one's number is in its part's name (".NAME.PID.N.part").
-    const std::string name = fs::path(held[0]).filename().string();
-    const size_t end = name.rfind('.', name.size() - 6);
-    const pid_t stopped = pid_t(std::atol(name.substr(name.rfind('.', end - 1) + 1).c_str()));
-    ASSERT_GT(stopped, 0) << name;
-    kill(stopped, SIGKILL);
-    kill(tracer, SIGKILL);
+    kill(paused, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(waitpid(paused, &status, 0), paused);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(part_files_under(root).empty());
+
+    held.clear();
+    const pid_t unreaped = stopped_mkroot(test_mkroot_path(), root, &held);
+    ASSERT_GT(unreaped, 0);
+    kill(unreaped, SIGKILL);
+    // Ended, its descriptors closed, but not yet reaped.
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, id_t(unreaped), &ended, WEXITED | WNOWAIT), 0);
+    const ShellRun after_kill = mkroot("'" + root + "'");
+    EXPECT_EQ(after_kill.status, 0) << after_kill.out;
+    EXPECT_TRUE(part_files_under(root).empty());
+    waitpid(unreaped, nullptr, 0);
 }
 
 // A command line kovra-mkroot cannot serve: one line naming what is wrong and pointing to
@@ -250,8 +295,8 @@ TEST(MkrootProcess, ACommandLineItCannotServeIsOneLineNamingIt)
 
 // --module names a file as every other path does: a bare name is the file in the working
 // directory. A file that is not there, is no file (what is there is named), is empty, is no
-// shared library, is cut short of its segments or lacks the entry points is refused in one line
-// naming it and saying which.
+// shared library, is cut short of its segments, is built for another machine or lacks the entry
+// points is refused in one line naming it and saying which.
 TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
 {
     TempRoot scratch;
@@ -265,6 +310,12 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
     ASSERT_GT(module.size(), size_t(1) << 21);
     std::ofstream(scratch.dir + "/cut.so", std::ios::binary) << module.substr(0, 1000000);
     std::ofstream(scratch.dir + "/page.so", std::ios::binary) << module.substr(0, 4096);
+    // The module as built for another machine (its header's e_machine AArch64), which the
+    // loader passes over as if it were not there.
+    std::string other_machine = module;
+    other_machine[18] = char(183);
+    other_machine[19] = 0;
+    std::ofstream(scratch.dir + "/arm.so", std::ios::binary) << other_machine;
     fs::create_directory(scratch.dir + "/dir.so");
     // A shared library, but not a module.
     const std::string platform = (fs::path(test_run_host_path()).parent_path() / "libkovra-platform.so").string();
@@ -286,6 +337,7 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
          " bytes, and the file has 1000000\n"},
         {"page.so", 1, "kovra-host: cannot load the module 'page.so': it is cut short: its loadable segments need ",
          " bytes, and the file has 4096\n"},
+        {"arm.so", 1, "kovra-host: cannot load the module 'arm.so': it is built for another machine (AArch64), not x86-64\n"},
         {platform, 1, "kovra-host: cannot load the module '" + platform + "': it does not export module_start and module_stop\n"},
     };
     for (const auto& c : cases) {

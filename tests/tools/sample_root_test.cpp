@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "sl/qel_sl_archive.h"
@@ -104,6 +106,39 @@ TEST_F(SampleRootTest, RefusesPathsOutsideTheRoot)
         EXPECT_NE(error.find("not a file under the root"), std::string::npos) << error;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/escaped.txt"));
+}
+
+// What a writer left beside a name (".NAME.PID.N.part") is removed when no writer holds its lock,
+// whatever the number in its name says; a part file whose writer holds it stays, as do files of
+// other names.
+TEST_F(SampleRootTest, APartFileIsRemovedWhenNoWriterHoldsItsLock)
+{
+    const std::vector<SampleFile> files = {text_file("kovra_media/a.txt", "alpha"),
+                                           text_file("kovra_data/rom/b.txt", "beta")};
+    std::filesystem::create_directories(dir_ + "/kovra_media");
+    auto make = [&](const std::string& name) {
+        std::ofstream(dir_ + "/" + name) << "cut";
+        return dir_ + "/" + name;
+    };
+    const std::string held = make("kovra_media/.a.txt.1.7.part");
+    const std::string left = make("kovra_media/.a.txt.2.0.part");
+    const std::string archive_part = make(".kovra_data.par.999999.3.part");
+    const std::string others[] = {make("kovra_media/.b.txt.1.0.part"), make("kovra_media/.a.txt.x.0.part"),
+                                  make("kovra_media/a.txt.1.0.part")};
+    const int lock = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    datagen::remove_stale_part_files(dir_, files);
+    EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_FALSE(std::filesystem::exists(archive_part));
+    for (const std::string& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(dir_, files, &error)) << error;
+    EXPECT_EQ(read_disk("kovra_media/a.txt"), "alpha");
+    close(lock);
+    datagen::remove_stale_part_files(dir_, files);
+    EXPECT_FALSE(std::filesystem::exists(held));
 }
 
 }  // namespace

@@ -8,9 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <map>
+#include <set>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tools/datagen/aet_writers.h"
 #include "tools/datagen/ai_writers.h"
@@ -51,30 +56,81 @@ bool stays_inside(const std::string& path)
     return true;
 }
 
+// Makes a directory with the folders above it; false with a message naming the folder and the
+// system's reason (a file in its place, a parent that may not be written, a read-only disk).
+bool make_directory(const fs::path& dir, std::string* error)
+{
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (std::error_code seen; fs::is_directory(dir, seen)) return true;
+    *error = "cannot make the directory '" + dir.string() + "': " + (ec ? ec.message() : "a file is in its place");
+    return false;
+}
+
+// The name a file is written under beside its own name until its rename, ".NAME.PID.N.part";
+// whether `entry` is such a name for `name`.
+std::string part_file_name(const std::string& name, uint32_t serial)
+{
+    return "." + name + "." + std::to_string(getpid()) + "." + std::to_string(serial) + ".part";
+}
+
+bool is_part_file_name(const std::string& entry, const std::string& name)
+{
+    const std::string head = "." + name + ".";
+    const std::string tail = ".part";
+    if (entry.size() <= head.size() + tail.size() || entry.rfind(head, 0) != 0 ||
+        entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string middle = entry.substr(head.size(), entry.size() - head.size() - tail.size());
+    const size_t dot = middle.find('.');
+    return dot != 0 && dot != std::string::npos && dot + 1 != middle.size() &&
+           middle.find_first_not_of("0123456789.") == std::string::npos && middle.find('.', dot + 1) == std::string::npos;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Writes a file whole or not at all: its bytes go to a file of another name beside it, which
 // is renamed to the file's name when every byte is written and closed. A reader of the root
 // meanwhile sees the old file or the new one, never one half written (nor the old one rewritten
 // in place), and a write that fails (a full disk, a file size limit) leaves no cut file behind
 // that looks like the whole one: what was written is removed, and the old file stays.
 //
+// The part file is held under an exclusive lock from its creation to its rename, so that a
+// cleaner (remove_stale_part_files) tells a file being written from one whose writer has ended,
+// whatever the writer's name and state. A cleaner may take a part file in the instant between its
+// creation and its lock: the writer then finds it gone from its name and makes another.
+//
 // With to_disk, the bytes reach the disk (fsync) before the rename, and the directory's new entry
 // after it: a crash or power loss right after a write leaves the old file or the new one whole
 // under the name, never an empty or cut one.
 bool write_file(const fs::path& file, const Bytes& bytes, std::string* error, bool to_disk)
 {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
+    if (!make_directory(file.parent_path(), error)) return false;
     static std::atomic<uint32_t> serial{0};
-    const fs::path partial = file.parent_path() / ("." + file.filename().string() + "." + std::to_string(getpid()) +
-                                                   "." + std::to_string(serial++) + ".part");
+    fs::path partial;
     auto fail = [&](int number, bool created) {
         if (created) unlink(partial.c_str());
         *error = "cannot write '" + file.string() + "': " +
-                 (number != 0 ? std::strerror(number) : ec ? ec.message() : std::string("the write failed"));
+                 (number != 0 ? std::strerror(number) : std::string("its part file was removed as it was made"));
         return false;
     };
-    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errno, false);
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        if (attempt == 8) return fail(0, false);
+        partial = file.parent_path() / part_file_name(file.filename().string(), serial++);
+        fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return fail(errno, false);
+        // A file system without such locks gives the cleaner none either, which then leaves the file.
+        int locked;
+        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat held {}, named {};
+        if (locked == 0 && (fstat(fd, &held) != 0 || held.st_nlink == 0 || lstat(partial.c_str(), &named) != 0 ||
+                            !same_file(held, named))) {
+            close(fd);  // taken by a cleaner: the name is no longer this file's
+            fd = -1;
+        }
+    }
     for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -90,8 +146,21 @@ bool write_file(const fs::path& file, const Bytes& bytes, std::string* error, bo
         close(fd);
         return fail(number, true);
     }
-    if (close(fd) != 0) return fail(errno, true);
-    if (rename(partial.c_str(), file.c_str()) != 0) return fail(errno, true);
+    // A second descriptor keeps the lock past the checked close, until the rename.
+    const int lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) {
+        const int number = errno;
+        close(fd);
+        return fail(number, true);
+    }
+    if (close(fd) != 0) {
+        const int number = errno;
+        close(lock);
+        return fail(number, true);
+    }
+    const int renamed = rename(partial.c_str(), file.c_str()) == 0 ? 0 : errno;
+    close(lock);
+    if (renamed != 0) return fail(renamed, true);
     if (to_disk) {
         const int dir = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const int number = dir < 0 || fsync(dir) != 0 ? errno : 0;
@@ -104,6 +173,19 @@ bool write_file(const fs::path& file, const Bytes& bytes, std::string* error, bo
         }
     }
     return true;
+}
+
+// The folders under dir that write_root writes into, each with the names it writes there.
+std::map<fs::path, std::set<std::string>> written_names(const std::string& dir, const std::vector<SampleFile>& files)
+{
+    std::map<fs::path, std::set<std::string>> names;
+    names[fs::path(dir)].insert(std::string(kDataArchiveName));
+    for (const SampleFile& file : files) {
+        if (in_data_archive(file.path) || !stays_inside(file.path)) continue;
+        const fs::path path = fs::path(dir) / file.path;
+        names[path.parent_path()].insert(path.filename().string());
+    }
+    return names;
 }
 
 }  // namespace
@@ -230,13 +312,7 @@ const std::vector<SampleFile>& sample_root_files()
 bool write_root(const std::string& dir, const std::vector<SampleFile>& files, std::string* error,
                 const FileEdit& edit, bool to_disk)
 {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (std::error_code seen; !fs::is_directory(dir, seen)) {
-        // Why: a file in the way, a parent that may not be written.
-        *error = "cannot make the directory '" + dir + "': " + (ec ? ec.message() : "a file is in its place");
-        return false;
-    }
+    if (!make_directory(dir, error)) return false;
     auto edited = [&](const std::string& path, Bytes& bytes) { return !edit || edit(path, bytes); };
     parc_fixture::ParcWriter archive;
     std::vector<std::pair<std::string, Bytes>> loose;
@@ -259,6 +335,30 @@ bool write_root(const std::string& dir, const std::vector<SampleFile>& files, st
         if (!write_file(fs::path(dir) / path, bytes, error, to_disk)) return false;
     Bytes image = archive.build();
     return !edited(kDataArchiveName, image) || write_file(fs::path(dir) / kDataArchiveName, image, error, to_disk);
+}
+
+void remove_stale_part_files(const std::string& dir, const std::vector<SampleFile>& files)
+{
+    for (const auto& [folder, written] : written_names(dir, files)) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string entry = it->path().filename().string();
+            if (entry.empty() || entry[0] != '.') continue;
+            bool ours = false;
+            for (const std::string& name : written) ours = ours || is_part_file_name(entry, name);
+            if (!ours) continue;
+            // A lock that cannot be taken is a writer's still at work. One taken is checked to be
+            // on the file that still has the name: a writer that ended with its rename is no
+            // part file's writer any more.
+            const int fd = open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) continue;
+            struct stat held {}, named {};
+            if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                lstat(it->path().c_str(), &named) == 0 && same_file(held, named))
+                unlink(it->path().c_str());
+            close(fd);
+        }
+    }
 }
 
 std::string root_listing(const std::vector<SampleFile>& files)

@@ -44,6 +44,11 @@ using FileEdit = std::function<bool(const std::string& path, Bytes& bytes)>;
 bool write_root(const std::string& dir, const std::vector<SampleFile>& files, std::string* error,
                 const FileEdit& edit = nullptr, bool to_disk = false);
 
+// Removes what a writer of these files that has ended (killed, or on a crash) left in dir beside
+// their names: the part files whose writer holds no lock on them (see write_root). A part file
+// being written is left, whichever program writes it.
+void remove_stale_part_files(const std::string& dir, const std::vector<SampleFile>& files);
+
 // What write_root writes for these files, one line per file, for a program's help text.
 std::string root_listing(const std::vector<SampleFile>& files);
 
