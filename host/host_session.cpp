@@ -385,19 +385,34 @@ uint64_t HostSession::sdk_live_blocks() const
     return count;
 }
 
+namespace {
+
+// A path names a file, as every other path of the host does: a bare name is one in the working
+// directory, not a library for the loader to search its library path for.
+std::string module_file_path(const std::string& module_path)
+{
+    return module_path.find('/') == std::string::npos ? "./" + module_path : module_path;
+}
+
+}  // namespace
+
+bool module_file_usable(const std::string& module_path, std::string* error)
+{
+    // The loader's own words for a file that is no library at all are the same as for one that
+    // is not there; those are told apart first.
+    if (const std::string what = not_a_library(module_file_path(module_path)); !what.empty()) {
+        *error = "cannot load the module " + quoted(module_path) + ": " + what;
+        return false;
+    }
+    return true;
+}
+
 bool HostSession::load(const std::string& module_path, std::string* error)
 {
     unload();
     const std::string cannot = "cannot load the module " + quoted(module_path) + ": ";
-    // A path names a file, as every other path of the host does: a bare name is one in the
-    // working directory, not a library for the loader to search its library path for.
-    const std::string path = module_path.find('/') == std::string::npos ? "./" + module_path : module_path;
-    // The loader's own words for a file that is no library at all are the same as for one that
-    // is not there; those are told apart first.
-    if (const std::string what = not_a_library(path); !what.empty()) {
-        *error = cannot + what;
-        return false;
-    }
+    const std::string path = module_file_path(module_path);
+    if (!module_file_usable(module_path, error)) return false;
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         // The loader's reason begins with the path it was given, which the line names already.

@@ -61,6 +61,11 @@ uint64_t nested_events(ID3D11DeviceContext* context, const char16_t* outer, cons
 
 class HostMedia;
 
+// Whether a module file may be a shared library of this machine, told from its bytes before it
+// is loaded; false with the line saying why (empty, no ELF file, built for another machine, cut
+// short of its segments).
+bool module_file_usable(const std::string& module_path, std::string* error);
+
 class HostSession {
 public:
     HostSession();

@@ -263,13 +263,17 @@ int run_host(int argc, char** argv)
         return 0;
     }
 
-    // Nothing starts on a root or module that is not there; that is said before a pad script is
-    // waited for (a FIFO, a terminal).
+    // Nothing starts on a root or module that is not there, or a module file that is no library
+    // of this machine; that is said before a pad script is waited for (a FIFO, a terminal).
     if (!check_host_paths(&opt, &error)) {
         // A stop that came meanwhile (a check held on a path that answers slowly) is the stop.
         if (stop_requested()) return stopped_before_start("while the root was checked");
         host_line("%s", error.c_str());
         return 2;
+    }
+    if (!module_file_usable(opt.module_path, &error)) {
+        host_line("%s", error.c_str());
+        return 1;
     }
 
     PadScript pads;

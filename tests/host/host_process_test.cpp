@@ -296,7 +296,8 @@ TEST(MkrootProcess, ACommandLineItCannotServeIsOneLineNamingIt)
 // --module names a file as every other path does: a bare name is the file in the working
 // directory. A file that is not there, is no file (what is there is named), is empty, is no
 // shared library, is cut short of its segments, is built for another machine or lacks the entry
-// points is refused in one line naming it and saying which.
+// points is refused in one line naming it and saying which (what its bytes show before a pad
+// script is read).
 TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
 {
     TempRoot scratch;
@@ -357,6 +358,13 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
             EXPECT_EQ(run.out, c.out);
         }
     }
+    // Said before a pad script is waited for: a FIFO no one writes to.
+    ASSERT_EQ(mkfifo((scratch.dir + "/pads").c_str(), 0600), 0);
+    const ShellRun waiting = run_command("cd '" + scratch.dir + "' && timeout 20 " + test_run_host_path() +
+                                         " --module text.so --pads pads 2>&1 >/dev/null");
+    ASSERT_TRUE(WIFEXITED(waiting.status)) << waiting.out;
+    EXPECT_EQ(WEXITSTATUS(waiting.status), 1) << waiting.out;
+    EXPECT_EQ(waiting.out, "kovra-host: cannot load the module 'text.so': it is not a shared library\n");
 }
 
 // The address space (in KB) of a host process at its end, or while it waits on a FIFO pad
