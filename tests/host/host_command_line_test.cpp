@@ -1398,6 +1398,27 @@ TEST(PadScript, LinesEndInLfCrLfOrCr)
     EXPECT_EQ(error, "pad script line 3: PLAYER must be 0 or 1");
 }
 
+// What the README says of a script's order: lines out of frame order are sorted, and of two
+// lines of one player on one frame the later wins (the other player's line between them counts
+// for that player alone).
+TEST(PadScript, LinesAreSortedByFrameAndTheLaterOfOneFrameWins)
+{
+    PadScript script;
+    std::string error;
+    ASSERT_TRUE(script.load_text("30 0 0x2\n10 0 0x1\n20 0 0x4\n20 1 0x100\n20 0 0x8\n", &error)) << error;
+    const struct {
+        uint64_t frame;
+        uint32_t first, second;
+    } cases[] = {{9, 0, 0}, {10, 0x1, 0}, {19, 0x1, 0}, {20, 0x8, 0x100}, {30, 0x2, 0x100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        HostPad pads[2];
+        script.apply(c.frame, pads);
+        EXPECT_EQ(pads[0].buttons, c.first);
+        EXPECT_EQ(pads[1].buttons, c.second);
+    }
+}
+
 // A script with one line per frame costs a step per frame when its frames are applied in order:
 // 200,000 frames of a 200,000-line script take well under a second where a walk from the first
 // line every frame takes minutes. A frame earlier than the last one applied still gives the
