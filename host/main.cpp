@@ -171,9 +171,8 @@ bool is_cause_of(const std::string& line, const std::string& error_line)
 // The lines of a log that report an error: those of the module's and the SDK's error and
 // out-of-memory reports ("Error: ...", "ERROR : ...", "... failed."), of a data archive refused,
 // of a damaged file ("rom/x.farc:y.bin: broken data, member not read"), and of a file that cannot
-// be opened or written ("...: it cannot be opened: it is a FIFO, not a
-// file"), each with the cause that follows it on a line of its own. What --quiet keeps of the
-// log, and why a start failed.
+// be opened or written ("...: it cannot be opened: it is a FIFO, not a file"), each with the cause
+// that follows it on a line of its own. What --quiet keeps of the log, and why a start failed.
 std::vector<std::string> failure_lines(const std::string& log)
 {
     std::vector<std::string> lines;

@@ -53,8 +53,8 @@ bool PadScript::load_text(const std::string& text, std::string* error, const std
         at = end + (body.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++line_no;
         if (line.find('\0') != std::string::npos) {
-            *error = source + " line " + std::to_string(line_no) + ": a zero byte, as UTF-16 text or a device such as /dev/zero gives" +
-                     kAsciiOrUtf8;
+            *error = source + " line " + std::to_string(line_no) +
+                     ": a zero byte, as UTF-16 text or a device such as /dev/zero gives" + kAsciiOrUtf8;
             entries_.clear();
             rewind();
             return false;

@@ -33,9 +33,10 @@ public:
     // The script in a regular file, or read to its end from a pipe or FIFO; "-" is standard
     // input (which may be a terminal or a socket too), and the null device an empty script;
     // another device is refused. A script past kMaxPadScriptBytes is refused, and one read from
-    // a stream ends at the line of its first zero byte, which is named. False with a line naming the file and what is wrong. While it waits on a pipe that stays open, `stopped` is asked every tenth of a
-    // second (and when a signal interrupts the wait): when it answers true the read ends, false
-    // with *error empty.
+    // a stream ends at the line of its first zero byte, which is named. False with a line naming
+    // the file and what is wrong. While it waits on a pipe that stays open, `stopped` is asked
+    // every tenth of a second (and when a signal interrupts the wait): when it answers true the
+    // read ends, false with *error empty.
     bool load_file(const std::string& path, std::string* error, bool (*stopped)() = nullptr);
     // Writes the state of both pads at this frame. Frames asked in order cost a step per entry
     // passed; an earlier frame than the last one asked starts again from the first entry.

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <string>
-
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
