@@ -2684,6 +2684,34 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
     run_damage_rows("Shapes", rows, jobs);
 }
 
+// Training's own sets on each training route, where the set-up polls them only behind the stage:
+// the layout set cut and the sprite set's header refused (the first 16 bytes of its member
+// inverted, the archive valid) each end the run in the fatal data error naming the file within
+// the frames a needed file is given after its read.
+TEST(DamagedRootTrainingSets, EachSetRefusedOnEachTrainingRouteEndsItsRunAtItsRead)
+{
+    std::vector<HarmRow> rows;
+    for (const Route* route : {&kTutorialRoute, &kCommandTrainingRoute, &kTrainingRoute}) {
+        rows.push_back({"kovra_data/rom/2d/aet_trn.bin", Harm::CutToHalf, kPathSpot, nullptr, route});
+        rows.push_back({"kovra_data/rom/2d/spr_618.farc", Harm::Removed, kPathSpot, nullptr, route, -1, false,
+                        [](datagen::Bytes& b) {
+                            std::vector<test_support::FarcInput> inputs;
+                            for (const MemberSpan& m : archive_members(b)) {
+                                datagen::Bytes data = m.plain ? datagen::Bytes(b.begin() + std::ptrdiff_t(m.offset),
+                                                                               b.begin() + std::ptrdiff_t(m.offset + m.size))
+                                                              : gunzip(b.data() + m.offset, m.size);
+                                if (inputs.empty())
+                                    for (size_t i = 0; i < 16 && i < data.size(); ++i) data[i] = uint8_t(~data[i]);
+                                inputs.push_back({m.name, std::move(data), !m.plain});
+                            }
+                            b = test_support::farc_image(inputs).bytes;
+                        },
+                        "the sprite member's first 16 bytes inverted"});
+    }
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("TrainingSets", rows, jobs);
+}
+
 // The text of a scene's line "key=value" with the value replaced (the text as it was when it has
 // no such line).
 void set_a3da_value(std::string& text, const std::string& key, const std::string& value)
