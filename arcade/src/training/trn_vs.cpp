@@ -215,8 +215,9 @@ bool TaskTrnVs::init()
         request_load_trncmd_file(entry_side, chara[entry_side]);
         return false;
     }
-    // The stage loads for longer than both sets: each set's file is checked as its read ends, so
-    // that a refused one ends the run then; the sets are polled in their order behind the stage.
+    // Each set's file is checked as its read ends, every frame, so that a refused one ends the run
+    // then and not once the stage is in; the sets are still polled in their order behind the
+    // stage, which is what makes them ready.
     spr_check_set_read(kTrnSpriteSet);
     aet_check_set_read(kTrnLayoutSet);
     if (is_stage_loading() || spr_is_set_loading(kTrnSpriteSet) || aet_is_set_loading(kTrnLayoutSet)) return false;
