@@ -91,8 +91,17 @@ void unload_layout_sets(Ids ids)
     for (uint32_t id : ids) aet_unload_set(id);
 }
 
+// Each set's file is checked as its read ends, every frame, so that a refused one ends the run
+// then rather than once the loads polled ahead of it are in; the polls keep their order.
+void check_set_reads(Ids sprites, Ids layouts)
+{
+    for (uint32_t id : sprites) spr_check_set_read(id);
+    for (uint32_t id : layouts) aet_check_set_read(id);
+}
+
 bool sets_loading(Ids sprites, Ids layouts)
 {
+    check_set_reads(sprites, layouts);
     for (uint32_t id : sprites)
         if (spr_is_set_loading(id)) return true;
     for (uint32_t id : layouts)
@@ -305,6 +314,7 @@ void TaskDataInit::step(int32_t start_up_kind)
         state = 3;
         break;
     case 3:
+        check_set_reads({10, 0, 611, 613}, {1, 517});
         if (string_array_load() || font_map_is_loading() || sets_loading({10, 0, 611, 613}, {1, 517}) ||
             a3d::db_is_loading())
             break;

@@ -3,7 +3,6 @@
 // training displays' four display modes.
 #include "cs/term_replay.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,7 +28,6 @@
 #include "cs/system_data.h"
 #include "port/cs_pad.h"
 #include "fw/prj/prj_assert.h"
-#include "platform/kovra_fs.h"
 #include "port/hook.h"
 #include "port/information.h"
 #include "port/mode.h"
@@ -241,20 +239,27 @@ bool term_replay_load()
 
 bool term_replay_write_file(const void* data, int32_t length)
 {
-    // The file goes to the current directory, never to the file-system root.
-    // Only a file opens: a FIFO at the name would stop the run.
-    std::FILE* file = kp_crt_fsopen(kReplayName, "wb");
-    if (!file) {
-        const int err = errno;
+    // The file goes to the current directory, never to the file-system root. It is written
+    // beside its name and renamed over the old one when whole, so a write that fails leaves the
+    // old file as it was. Only a file is replaced: a FIFO at the name would stop the run.
+    const struct Trace {
+        const void* data;
+        int32_t length;
+    } trace{data, length};
+    auto put = [](std::FILE* file, const void* content) {
+        const Trace& t = *static_cast<const Trace*>(content);
+        return !(t.data && t.length > 0) || std::fwrite(t.data, 1, size_t(t.length), file) == size_t(t.length);
+    };
+    int err = 0;
+    const int32_t result = prj::write_beside(kReplayName, true, put, &trace, &err);
+    if (result == prj::kWriteNotOpened) {
         prj::print("ERROR: can't open %s\n", kReplayFile);
         prj::print("%s: %s\n", kReplayName, prj::file_failure_cause(kReplayName, err).c_str());
         return false;
     }
-    const bool put = !(data && length > 0) || std::fwrite(data, 1, size_t(length), file) == size_t(length);
-    int err = errno;
-    const bool written = prj::close_written(file, put, &err);
-    if (!written) prj::print("ERROR: can't write %s: %s\n", kReplayName, prj::file_failure_cause(kReplayName, err).c_str());
-    return written;
+    if (result != prj::kWrittenWhole)
+        prj::print("ERROR: can't write %s: %s\n", kReplayName, prj::file_failure_cause(kReplayName, err).c_str());
+    return result == prj::kWrittenWhole;
 }
 
 void term_replay_restart()

@@ -284,4 +284,29 @@ bool close_written(std::FILE* file, bool written, int* err)
     return written;
 }
 
+int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FILE* file, const void* content),
+                     const void* content, int* err)
+{
+    *err = 0;
+    // What stands at the name but is no file (a directory, a FIFO, a device) is not replaced.
+    if (replace && !not_a_file_cause(path.c_str()).empty()) return kWriteNotOpened;
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = kp_crt_fsopen(temporary.c_str(), "wb");
+    if (!file) {
+        *err = errno;
+        return kWriteNotOpened;
+    }
+    const bool written = put(file, content);
+    *err = errno;
+    if (!close_written(file, written, err)) {
+        std::remove(temporary.c_str());
+        return kWriteFailed;
+    }
+    if (!replace) return fs_rename_file(temporary, path) == 0 ? kWrittenWhole : kWriteNotNamed;
+    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return kWrittenWhole;
+    *err = errno;
+    std::remove(temporary.c_str());
+    return kWriteNotNamed;
+}
+
 }  // namespace prj

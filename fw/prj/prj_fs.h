@@ -60,4 +60,20 @@ std::string file_failure_cause(const char* path, int err);
 // (data reach the disk at the close: a full disk may fail only there).
 bool close_written(std::FILE* file, bool written, int* err);
 
+// What write_beside did.
+enum WriteBeside : int32_t {
+    kWrittenWhole = 0,   // the file stands whole at its name
+    kWriteNotOpened = 1, // nothing was written: the temporary file did not open, or (replacing)
+                         // what stands at the name is no file
+    kWriteFailed = 2,    // a write or the close failed; the temporary file is gone
+    kWriteNotNamed = 3,  // written whole, but the temporary file could not take the name
+};
+// Writes a file whole or not at all: `put` writes the content to path + ".tmp" (false when one of
+// its writes failed), which takes the name once written and closed, replacing an old file when
+// `replace` is set, else through fs_rename_file (an old file is kept and the rename fails). A
+// write or close that fails (a full disk) removes the temporary file, so whatever stood at the
+// name stays as it was. *err is the errno of the failure; the cause is file_failure_cause's.
+int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FILE* file, const void* content),
+                     const void* content, int* err);
+
 }  // namespace prj

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -481,9 +482,16 @@ TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
     EXPECT_EQ(back.learn.lists.near[0][3].size(), 30u);
 
     // A save whose writes fail (a file that may not grow, as on a full disk) is named once with
-    // the cause and stays pending, in both forms.
+    // the cause and stays pending, in both forms; the file it was to replace stays byte for byte,
+    // and nothing is left beside it.
+    auto bytes_of = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
     for (AiFile* file : {&text, &record}) {
         SCOPED_TRACE(file->path);
+        const std::string before = bytes_of(file->path);
+        ASSERT_FALSE(before.empty());
         file->pending = true;
         MotionRoot::output();
         {
@@ -493,7 +501,13 @@ TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
         EXPECT_EQ(MotionRoot::output(),
                   "* AiFile save:" + file->path + "\nERROR: can't write " + file->path + ": file too large\n");
         EXPECT_TRUE(file->pending);
+        EXPECT_TRUE(bytes_of(file->path) == before);
+        EXPECT_FALSE(std::filesystem::exists(file->path + ".tmp"));
     }
+    // A save that succeeds replaces the old file.
+    std::filesystem::resize_file("dev_ram/rob_ai/ai_data_008.bin", 5);
+    EXPECT_TRUE(record.save());
+    EXPECT_EQ(std::filesystem::file_size("dev_ram/rob_ai/ai_data_008.bin"), 30892u);
     std::filesystem::current_path(old);
     std::filesystem::remove_all(pattern);
 }

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,8 +236,11 @@ TEST_F(TermReplay, TheFileIsWrittenInTheCurrentDirectory)
         EXPECT_EQ(MotionRoot::output(), std::string("ERROR: can't open /replay.bin\nreplay.bin: ") + c.cause + "\n");
     }
 
-    // A file that cannot grow: the bytes reach it at the close, which fails.
+    // A file that cannot grow: the bytes reach it at the close, which fails, and the replay it
+    // was to replace stays as it was.
     fs::remove_all(dir / "replay.bin");
+    const uint8_t old_bytes[3] = {9, 8, 7};
+    ASSERT_TRUE(term_replay_write_file(old_bytes, 3));
     struct rlimit limit {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const struct rlimit none = {0, limit.rlim_max};
@@ -247,6 +252,9 @@ TEST_F(TermReplay, TheFileIsWrittenInTheCurrentDirectory)
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(written);
     EXPECT_EQ(MotionRoot::output(), "ERROR: can't write replay.bin: file too large\n");
+    std::ifstream kept(dir / "replay.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "\x09\x08\x07");
+    EXPECT_FALSE(fs::exists(dir / "replay.bin.tmp"));
 
     fs::current_path(saved);
     fs::remove_all(dir);

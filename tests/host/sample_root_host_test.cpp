@@ -2684,6 +2684,62 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
     run_damage_rows("Shapes", rows, jobs);
 }
 
+// A sprite set archive written again with the first 16 bytes of its first member inverted (the
+// set's header: its sizes and counts), the archive itself valid.
+void invert_first_member_head(datagen::Bytes& b)
+{
+    std::vector<test_support::FarcInput> inputs;
+    for (const MemberSpan& m : archive_members(b)) {
+        datagen::Bytes data = m.plain ? datagen::Bytes(b.begin() + std::ptrdiff_t(m.offset),
+                                                       b.begin() + std::ptrdiff_t(m.offset + m.size))
+                                      : gunzip(b.data() + m.offset, m.size);
+        if (inputs.empty())
+            for (size_t i = 0; i < 16 && i < data.size(); ++i) data[i] = uint8_t(~data[i]);
+        inputs.push_back({m.name, std::move(data), !m.plain});
+    }
+    b = test_support::farc_image(inputs).bytes;
+}
+constexpr const char* kMemberHeadInverted = "the sprite member's first 16 bytes inverted";
+
+// Every sprite set's header refused (its archive valid), on each route that reads the set: the
+// fatal data error naming the archive within the frames a needed file is given after its read,
+// however many loads its screen polls before the set (the boot's string table and font map, the
+// training set-up's stage). A plain run takes the sets that the boot polls behind its string
+// table and font map; KOVRA_DAMAGE_ROWS=all (`make damage`) every set.
+TEST(DamagedRootSpriteSetHeaders, EachSetsHeaderRefusedEndsItsRunAtItsRead)
+{
+    const bool every_set = env_number("KOVRA_DAMAGE_ROWS", 1) == ~uint64_t{0};
+    const std::vector<std::string> boot_sets = {"kovra_data/rom/2d/spr_10.farc", "kovra_data/rom/2d/spr_sample.farc",
+                                                "kovra_data/rom/2d/spr_611.farc", "kovra_data/rom/2d/spr_613.farc"};
+    std::vector<HarmRow> rows;
+    for (const datagen::SampleFile& f : sample_files()) {
+        if (f.path.rfind("kovra_data/rom/2d/spr_", 0) != 0 || f.path.find(".farc") == std::string::npos) continue;
+        if (!every_set && std::find(boot_sets.begin(), boot_sets.end(), f.path) == boot_sets.end()) continue;
+        rows.push_back({f.path, Harm::Removed, kPathSpot, nullptr, route_of_file("SpriteSets", f.path), -1, false,
+                        invert_first_member_head, kMemberHeadInverted});
+        for (const Route* r : further_routes_of_file(f.path))
+            rows.push_back({f.path, Harm::Removed, kPathSpot, nullptr, r, -1, false, invert_first_member_head,
+                            kMemberHeadInverted});
+    }
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("SpriteSetHeaders", rows, jobs);
+}
+
+// Training's own sets on each training route, where the set-up polls them only behind the stage:
+// the layout set cut and the sprite set's header refused each end the run in the fatal data error
+// naming the file within the frames a needed file is given after its read.
+TEST(DamagedRootTrainingSets, EachSetRefusedOnEachTrainingRouteEndsItsRunAtItsRead)
+{
+    std::vector<HarmRow> rows;
+    for (const Route* route : {&kTutorialRoute, &kCommandTrainingRoute, &kTrainingRoute}) {
+        rows.push_back({"kovra_data/rom/2d/aet_trn.bin", Harm::CutToHalf, kPathSpot, nullptr, route});
+        rows.push_back({"kovra_data/rom/2d/spr_618.farc", Harm::Removed, kPathSpot, nullptr, route, -1, false,
+                        invert_first_member_head, kMemberHeadInverted});
+    }
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("TrainingSets", rows, jobs);
+}
+
 // The text of a scene's line "key=value" with the value replaced (the text as it was when it has
 // no such line).
 void set_a3da_value(std::string& text, const std::string& key, const std::string& value)

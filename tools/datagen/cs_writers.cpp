@@ -291,13 +291,14 @@ std::vector<SampleAetScene> sample_cs_scenes()
             for (const char* n : {"g_on_ctrl", "g_hit_eff_ctrl"}) scene.layers.push_back({n, {"g_st", "g_stay"}, {}});
             scene.layers.push_back({"newcsr_lr_large_hit", {"sta", "end", "unact"}, {}});
             // The loading screen's course progress, a layer per course length with the start and
-            // end marker of each position.
+            // end marker of each position; a licence challenge without steps (its file refused)
+            // asks for the layer of length 0 at the first position.
             static const char* const kOrdinals[10] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th"};
-            for (int n = 1; n <= 10; ++n) {
+            for (int n = 0; n <= 10; ++n) {
                 char name[24];
                 std::snprintf(name, sizeof name, "load_stage_%02d", n);
                 std::vector<std::string> markers;
-                for (int p = 0; p < n; ++p) {
+                for (int p = 0; p < (n > 0 ? n : 1); ++p) {
                     markers.push_back(std::string(kOrdinals[p]) + "_s");
                     markers.push_back(std::string(kOrdinals[p]) + "_e");
                 }

@@ -557,9 +557,14 @@ bool AetSet::is_loading()
 {
     if (ready) return false;
     if (file.is_busy()) return true;
-    if (!relocate()) return false;
+    if (!data && !relocate()) return false;
     ready = true;
     return true;
+}
+
+void AetSet::check_read()
+{
+    if (!ready && !data && !file.is_busy()) relocate();
 }
 
 void AetSet::unload()

@@ -95,6 +95,10 @@ public:
     virtual void unload();
     // Checks and relocates the loaded file; false when there is none or it is refused.
     virtual bool relocate();
+    // Checks and relocates the file as soon as its read has ended, once: a refused file ends the
+    // run then, whatever the caller still waits on before it polls the set. The set becomes ready
+    // only through is_loading.
+    void check_read();
 
     // The scene of a key of this set, or null.
     const AetScene* get_scene(uint32_t key) const;

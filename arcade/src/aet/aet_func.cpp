@@ -64,6 +64,12 @@ bool aet_is_set_loading(uint32_t set_id)
     return mgr && set && mgr->is_set_loading(set->index);
 }
 
+void aet_check_set_read(uint32_t set_id)
+{
+    const AetDb::Set* set = set_of(set_id);
+    if (AetMgr* mgr = get_aet_mgr(); mgr && set) mgr->check_set_read(set->index);
+}
+
 bool aet_get_set_ready(uint32_t set_id)
 {
     const AetDb::Set* set = set_of(set_id);

@@ -179,6 +179,11 @@ bool AetMgr::is_set_loading(uint32_t index)
     return set && set->is_loading();
 }
 
+void AetMgr::check_set_read(uint32_t index)
+{
+    if (AetSet* set = get_set(index)) set->check_read();
+}
+
 // ---- objects ----
 
 bool AetMgr::first_failed_request(uint32_t key, const std::string& what)

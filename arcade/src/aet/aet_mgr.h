@@ -156,6 +156,7 @@ public:
     void load_set(uint32_t index, const char* file_name);
     void unload_set(uint32_t index);
     bool is_set_loading(uint32_t index);
+    void check_set_read(uint32_t index);
 
     uint32_t create_object(const AetObjParam& request);
     bool setup_object(AetObj& object, const AetObjParam& request);

@@ -15,6 +15,9 @@ void aet_close();
 void aet_load_set(uint32_t set_id);
 void aet_unload_set(uint32_t set_id);
 bool aet_is_set_loading(uint32_t set_id);
+// Checks the set's file as soon as its read has ended (AetSet::check_read); called every frame by
+// a screen that polls the set only after other loads.
+void aet_check_set_read(uint32_t set_id);
 bool aet_get_set_ready(uint32_t set_id);
 uint32_t aet_get_scene_count(uint32_t set_id);
 // The sprite set the set's layers draw from; -1 for an unknown set.

@@ -69,6 +69,10 @@ public:
     void load(const char* name);
     void release();
     bool is_loading();
+    // A read that ended refused or short is answered as it ends: the set's buffers go and the run
+    // ends, naming the file, whatever the caller still waits on before it polls the set. A whole
+    // read is left to is_loading, through which alone the set becomes ready.
+    void check_read();
     bool release_textures();
     bool create_textures();
 
@@ -110,6 +114,7 @@ public:
     void load_set(uint32_t index, const char* file_name);
     void release_set(uint32_t index);
     bool is_set_loading(uint32_t index);
+    void check_set_read(uint32_t index);
     bool is_set_ready(uint32_t index);
     void release_all();
     void get_sprite_rect(int32_t id, int32_t out[4]);

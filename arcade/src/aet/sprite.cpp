@@ -85,6 +85,11 @@ bool spr_is_set_loading(uint32_t set_id)
     return mgr && mgr->is_set_loading(set_index_of(int32_t(set_id)));
 }
 
+void spr_check_set_read(uint32_t set_id)
+{
+    if (SprMgr* mgr = get_spr_mgr()) mgr->check_set_read(set_index_of(int32_t(set_id)));
+}
+
 int32_t spr_get_set_sprite_count(int32_t set_id)
 {
     SprMgr* mgr = get_spr_mgr();

@@ -19,6 +19,9 @@ void spr_set_viewport(int32_t mode, float x, float y, float width, float height)
 void spr_load_set(uint32_t set_id);
 void spr_unload_set(uint32_t set_id);
 bool spr_is_set_loading(uint32_t set_id);
+// Answers a read of the set that ended refused or short as it ends (SPRSET::check_read); called
+// every frame by a screen that polls the set only after other loads.
+void spr_check_set_read(uint32_t set_id);
 int32_t spr_get_set_sprite_count(int32_t set_id);
 int32_t spr_get_set_texture_count(int32_t set_id);
 

@@ -353,21 +353,27 @@ bool SPRSET::is_loading()
 {
     if (ready) return false;
     if (file.is_busy()) return true;
+    check_read();
     if (ref_count == 0 || finished_) return false;
     finished_ = 1;
     free_load_buffers();
     file.close(true);
-    if (refused_ || !complete_) {
-        // A missing or refused file leaves the set not ready, and nobody waits for it.
-        if (!refused_) prj::print("SPRSET::load(): %s: incomplete.\n", file_name.c_str());
-        file_fatal_data_error(sprset_file(file_name).c_str(), "refused: broken sprite set");
-        release_textures();
-        if (header) module_heap_free(header_kind_, header);
-        header = nullptr;
-        return false;
-    }
     ready = 1;
     return true;
+}
+
+void SPRSET::check_read()
+{
+    if (ready || ref_count == 0 || finished_ || file.is_busy() || (complete_ && !refused_)) return;
+    finished_ = 1;
+    free_load_buffers();
+    file.close(true);
+    // A missing or refused file leaves the set not ready, and nobody waits for it.
+    if (!refused_) prj::print("SPRSET::load(): %s: incomplete.\n", file_name.c_str());
+    file_fatal_data_error(sprset_file(file_name).c_str(), "refused: broken sprite set");
+    release_textures();
+    if (header) module_heap_free(header_kind_, header);
+    header = nullptr;
 }
 
 void SPRSET::release()
@@ -459,6 +465,11 @@ bool SprMgr::is_set_loading(uint32_t index)
 {
     SPRSET* set = get_set(index);
     return set && set->is_loading();
+}
+
+void SprMgr::check_set_read(uint32_t index)
+{
+    if (SPRSET* set = get_set(index)) set->check_read();
 }
 
 bool SprMgr::is_set_ready(uint32_t index)

@@ -2,7 +2,6 @@
 // file layer, and the restore of each completed load into the brain that asked for it.
 #include "arcade/src/aidata/ai_file_mng.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -18,12 +17,17 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_fs.h"
 #include "fw/prj/prj_properties.h"
-#include "platform/kovra_fs.h"
 #include "port/file.h"
 
 namespace {
 
 AiFileMng* g_mng;
+
+bool put_bytes(std::FILE* file, const void* content)
+{
+    const std::string& bytes = *static_cast<const std::string*>(content);
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
 
 }  // namespace
 
@@ -96,16 +100,15 @@ bool AiFile::save()
         ai_data_serialize(brain, record, 0, 21);
         bytes.assign(static_cast<const char*>(record), size_t(kAiDataRecordSize));
     }
-    FILE* out = kp_crt_fsopen(path.c_str(), "wb");
-    if (!out) {
+    // Written beside the file and renamed over it when whole: a save that fails (a full disk)
+    // leaves the old file as it was, is told with its cause and stays pending.
+    int err = 0;
+    const int32_t result = prj::write_beside(path, true, put_bytes, &bytes, &err);
+    if (result == prj::kWriteNotOpened) {
         prj::print("ERROR: can't open %s\n", path.c_str());
         return false;
     }
-    // The bytes reach the disk at the close: a full disk fails there, if not at the write. A save
-    // that fails is told with its cause and stays pending.
-    const bool put = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    int err = errno;
-    if (!prj::close_written(out, put, &err)) {
+    if (result != prj::kWrittenWhole) {
         prj::print("ERROR: can't write %s: %s\n", path.c_str(), prj::file_failure_cause(path.c_str(), err).c_str());
         return false;
     }

@@ -1,7 +1,6 @@
 // The screenshot writer.
 #include "arcade/src/render/screenshot.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,7 +11,6 @@
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_fs.h"
-#include "platform/kovra_fs.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
 
@@ -76,24 +74,30 @@ bool write_bmp(std::FILE* file, const uint8_t* buffer, int32_t width, int32_t he
     return put;
 }
 
+// The pixels of one shot, as write_beside hands them to the writer of its format.
+struct ShotImage {
+    int32_t format;
+    const uint8_t* buffer;
+    int32_t width, height;
+};
+
+bool put_shot(std::FILE* file, const void* content)
+{
+    const ShotImage& shot = *static_cast<const ShotImage*>(content);
+    return shot.format == kFormatPpm ? write_ppm(file, shot.buffer, shot.width, shot.height)
+                                     : write_bmp(file, shot.buffer, shot.width, shot.height);
+}
+
 // Writes under name + extension + ".tmp", then renames. A write or close that fails (a full
 // disk) removes the temporary file, so nothing stands at the shot's name, and is told once.
 void write_file(const std::string& name, int32_t format, const uint8_t* buffer, int32_t width, int32_t height)
 {
     const std::string final_name = name + (format == kFormatPpm ? ".ppm" : ".bmp");
-    const std::string temporary = final_name + ".tmp";
-    std::FILE* file = kp_crt_fsopen(temporary.c_str(), "wb");
-    if (!file) return;
-    const bool put =
-        format == kFormatPpm ? write_ppm(file, buffer, width, height) : write_bmp(file, buffer, width, height);
-    int err = errno;
-    if (!prj::close_written(file, put, &err)) {
-        const std::string cause = prj::file_failure_cause(temporary.c_str(), err);
-        std::remove(temporary.c_str());
-        prj::print("ERROR: can't write %s: %s\n", final_name.c_str(), cause.c_str());
-        return;
-    }
-    prj::fs_rename_file(temporary, final_name);
+    const ShotImage shot{format, buffer, width, height};
+    int err = 0;
+    if (prj::write_beside(final_name, false, put_shot, &shot, &err) == prj::kWriteFailed)
+        prj::print("ERROR: can't write %s: %s\n", final_name.c_str(),
+                   prj::file_failure_cause((final_name + ".tmp").c_str(), err).c_str());
 }
 
 }  // namespace

@@ -215,10 +215,12 @@ bool TaskTrnVs::init()
         request_load_trncmd_file(entry_side, chara[entry_side]);
         return false;
     }
-    // The layout set is polled every frame, not only once the stage and the sprites are in: its
-    // check runs as its read ends, so that a refused file ends the run then.
-    const bool layout_loading = aet_is_set_loading(kTrnLayoutSet);
-    if (is_stage_loading() || spr_is_set_loading(kTrnSpriteSet) || layout_loading) return false;
+    // Each set's file is checked as its read ends, every frame, so that a refused one ends the run
+    // then and not once the stage is in; the sets are still polled in their order behind the
+    // stage, which is what makes them ready.
+    spr_check_set_read(kTrnSpriteSet);
+    aet_check_set_read(kTrnLayoutSet);
+    if (is_stage_loading() || spr_is_set_loading(kTrnSpriteSet) || aet_is_set_loading(kTrnLayoutSet)) return false;
     if (with_ai && ai_files_loading()) return false;
     if (is_trncmd_file_loading()) return false;
     if (with_ai) ai_files_release();
