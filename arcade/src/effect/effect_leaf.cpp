@@ -475,10 +475,11 @@ void TaskEffectLeaf::kick()
     for (int32_t n = 0; n < s.source_count; ++n) {
         const LeafSource& src = s.source;
         // Only the cells of the grid under the source's square.
-        const int32_t x0 = std::max(prj::truncate_to_int32(std::floor((src.position[0] - src.radius + 8.0f) * 2.0f)), 0);
-        const int32_t x1 = std::min(prj::truncate_to_int32(std::floor((src.position[0] + src.radius + 8.0f) * 2.0f)), kLeafGridSize - 1);
-        const int32_t z0 = std::max(prj::truncate_to_int32(std::floor((src.position[2] - src.radius + 8.0f) * 2.0f)), 0);
-        const int32_t z1 = std::min(prj::truncate_to_int32(std::floor((src.position[2] + src.radius + 8.0f) * 2.0f)), kLeafGridSize - 1);
+        const auto cell = [](float at) { return prj::truncate_to_int32(std::floor((at + 8.0f) * 2.0f)); };
+        const int32_t x0 = std::max(cell(src.position[0] - src.radius), 0);
+        const int32_t x1 = std::min(cell(src.position[0] + src.radius), kLeafGridSize - 1);
+        const int32_t z0 = std::max(cell(src.position[2] - src.radius), 0);
+        const int32_t z1 = std::min(cell(src.position[2] + src.radius), kLeafGridSize - 1);
         for (int32_t cz = z0; cz <= z1; ++cz) {
             for (int32_t cx = x0; cx <= x1; ++cx) {
                 for (uint16_t e : s.grid[cz * kLeafGridSize + cx]) {

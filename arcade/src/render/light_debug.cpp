@@ -84,8 +84,8 @@ void light_debug_draw(const Light* light)
     const float radius = distance * std::tan(angle * 3.14159265f / 180.0f);
     EtcObject cone;
     init_etc_object(&cone, kConeShape);
-    cone.color = 0xFF000000u | uint32_t(prj::truncate_to_int64(color[0] * 255.0f)) << 16 |
-                 uint32_t(prj::truncate_to_int64(color[1] * 255.0f)) << 8 | uint32_t(prj::truncate_to_int64(color[2] * 255.0f));
+    const auto channel = [](float v) { return uint32_t(prj::truncate_to_int64(v * 255.0f)); };
+    cone.color = 0xFF000000u | channel(color[0]) << 16 | channel(color[1]) << 8 | channel(color[2]);
     std::memcpy(cone.params, &radius, sizeof(radius));
     std::memcpy(cone.params + 4, &distance, sizeof(distance));
     glPushMatrix();
