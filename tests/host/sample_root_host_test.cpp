@@ -1188,6 +1188,38 @@ TEST(DamageValueKinds, EachKindWritesItsValueAtItsSpot)
     }
 }
 
+// KOVRA_DAMAGE_SPOTS=N: the rows of a file and kind change the path's own spot, then N - 1 others
+// of its spots that the seed picks, each once; the same seed picks the same ones, and a count past
+// the file's spots takes them all.
+TEST(DamageValueKinds, MoreSpotsAreThePathsOwnThenOnesTheSeedPicks)
+{
+    for (const char* path : {"kovra_data/rom/game_score.txt", "kovra_data/rom/mot_cmn.bin"}) {
+        const auto file = std::find_if(sample_files().begin(), sample_files().end(),
+                                       [&](const datagen::SampleFile& f) { return f.path == path; });
+        ASSERT_NE(file, sample_files().end()) << path;
+        const datagen::Bytes whole = file->write();
+        for (Harm h : {Harm::NotANumber, Harm::IntMax}) {
+            std::vector<size_t> pool = value_spots(h, whole);
+            ASSERT_GT(pool.size(), 6u) << path << ", " << harm_name(h);
+            const size_t own = value_spot(path, h, whole);
+            EXPECT_EQ(value_spots_taken(path, h, whole, 1, 11), std::vector<size_t>{own}) << path;
+            const std::vector<size_t> five = value_spots_taken(path, h, whole, 5, 11);
+            ASSERT_EQ(five.size(), 5u) << path;
+            EXPECT_EQ(five[0], own) << path;
+            EXPECT_EQ(std::set<size_t>(five.begin(), five.end()).size(), 5u) << path;
+            for (size_t spot : five) EXPECT_NE(std::find(pool.begin(), pool.end(), spot), pool.end()) << path;
+            EXPECT_EQ(value_spots_taken(path, h, whole, 5, 11), five) << path;
+            const std::vector<size_t> other = value_spots_taken(path, h, whole, 5, 12);
+            EXPECT_EQ(other[0], own) << path;
+            EXPECT_NE(other, five) << path << ", " << harm_name(h) << ": another seed picks other spots";
+            std::vector<size_t> all = value_spots_taken(path, h, whole, pool.size() + 3, 11);
+            std::sort(all.begin(), all.end());
+            std::sort(pool.begin(), pool.end());
+            EXPECT_EQ(all, pool) << path;
+        }
+    }
+}
+
 // ---- The list of files and the undamaged run ----
 
 struct ListedFile {
