@@ -133,11 +133,14 @@ clean:
 # list one after another (a line as each ends), DAMAGE_JOBS rows of a group at once, then the
 # rows and the time. Not part of `make test`, which runs a seeded share of each group, the
 # groups side by side.
+# The value rows take DAMAGE_SPOTS spots of each file and kind (the path's own, the others picked
+# by the seed the run prints).
 DAMAGE_JOBS ?= 4
+DAMAGE_SPOTS ?= 2
 .PHONY: damage
 damage: optimized-asan
 	@cd build/optimized-asan && start=$$(date +%s); status=0; \
-	  KOVRA_DAMAGE_ROWS=all KOVRA_DAMAGE_JOBS=$(DAMAGE_JOBS) ctest -R '^DamagedRoot' --timeout 3600 \
+	  KOVRA_DAMAGE_ROWS=all KOVRA_DAMAGE_SPOTS=$(DAMAGE_SPOTS) KOVRA_DAMAGE_JOBS=$(DAMAGE_JOBS) ctest -R '^DamagedRoot' --timeout 3600 \
 	    --output-on-failure || status=1; \
 	  awk '/^[A-Za-z]+: [0-9]+ rows in [0-9]+ s, [0-9]+ failed$$/ { rows += $$2; failed += $$(NF-1) } \
 	    END { printf "damaged roots: %d rows, %d failed", rows, failed }' Testing/Temporary/LastTest.log; \

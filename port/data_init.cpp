@@ -34,6 +34,7 @@
 #include "cs/aet_icon.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
+#include "fw/prj/prj_round.h"
 #include "port/arcade_stubs.h"
 #include "port/cs_pad.h"
 #include "port/file.h"
@@ -436,7 +437,7 @@ void TaskDataInit::disp()
     gc.cursor_y = gc.line_y = y + (height - text_height) / 2.0f;
     const float opacity = top_left->opacity < 0.0f ? 0.0f : (top_left->opacity > 1.0f ? 1.0f : top_left->opacity);
     gc.color[0] = gc.color[1] = gc.color[2] = 0;
-    gc.color[3] = uint8_t(opacity * 255.0f);
+    gc.color[3] = uint8_t(prj::truncate_to_int32(opacity * 255.0f));
     constexpr uint32_t kCentreOnCursorX = 0x8;
     gc.printf_flags(kCentreOnCursorX, "%s", text);
 }

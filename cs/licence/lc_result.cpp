@@ -15,6 +15,7 @@
 #include "cs/licence_challenge.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
+#include "fw/prj/prj_round.h"
 #include "port/cs_pad.h"
 
 namespace lc {
@@ -39,7 +40,7 @@ void put_icon(CsWindow& window, const char* layer, int32_t count, float scale)
     a.position[0] = at.x;
     a.position[1] = at.y;
     a.scale[0] = a.scale[1] = scale;
-    a.color = (uint32_t(at.opacity * 255.0f) & 0xFFu) << 24 | 0xFFFFFFu;
+    a.color = (uint32_t(prj::truncate_to_int64(at.opacity * 255.0f)) & 0xFFu) << 24 | 0xFFFFFFu;
     a.priority = 15;
     spr_put(a);
 }

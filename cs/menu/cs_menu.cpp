@@ -21,7 +21,7 @@ void put_color(uint8_t out[4], uint32_t word, float opacity)
     out[0] = uint8_t(word);
     out[1] = uint8_t(word >> 8);
     out[2] = uint8_t(word >> 16);
-    out[3] = uint8_t(opacity * 255.0f);
+    out[3] = uint8_t(prj::truncate_to_int32(opacity * 255.0f));
 }
 
 uint32_t color_word(const uint8_t c[4])

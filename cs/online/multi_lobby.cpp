@@ -21,6 +21,7 @@
 #include "cs/option/option.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
+#include "fw/prj/prj_round.h"
 #include "port/cs_pad.h"
 #include "port/cs_stubs.h"
 #include "port/hook.h"
@@ -90,7 +91,7 @@ void online_put_sprite(int32_t id, float x, float y, int32_t priority, float opa
     args.position[1] = y;
     args.flags = flags;
     args.priority = priority;
-    args.color = (uint32_t(opacity * 255.0f) << 24) | 0xFFFFFFu;
+    args.color = (uint32_t(prj::truncate_to_int64(opacity * 255.0f)) << 24) | 0xFFFFFFu;
     spr_put(args);
 }
 

@@ -28,4 +28,10 @@ int32_t truncate_to_int32(float x)
     return INT32_MIN;
 }
 
+int64_t truncate_to_int64(float x)
+{
+    if (x >= -9223372036854775808.0f && x < 9223372036854775808.0f) return static_cast<int64_t>(x);
+    return INT64_MIN;
+}
+
 }  // namespace prj

@@ -34,6 +34,41 @@ TEST(PrjRound, HalfWayGoesAwayFromZero)
     EXPECT_TRUE(std::isnan(prj::round(std::numeric_limits<double>::quiet_NaN())));
 }
 
+// A float truncated toward zero as the processor's conversion gives it: a value with no result
+// (NaN, infinite, past the range) is the lowest integer; a conversion to uint32_t takes the low
+// half of the 64-bit truncation, so 3e9 keeps its value and -1.5 is 0xFFFFFFFF.
+TEST(PrjRound, TruncationGivesTheProcessorsAnswerForEveryFloat)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x;
+        int32_t to32;
+        int64_t to64;
+    } cases[] = {
+        {2.9f, 2, 2},
+        {-2.9f, -2, -2},
+        {2147483520.0f, 2147483520, 2147483520},
+        {-2147483648.0f, INT32_MIN, -2147483648LL},
+        {2147483648.0f, INT32_MIN, 2147483648LL},
+        {3e9f, INT32_MIN, 3000000000LL},
+        {-3e9f, INT32_MIN, -3000000000LL},
+        {9223371487098961920.0f, INT32_MIN, 9223371487098961920LL},
+        {9223372036854775808.0f, INT32_MIN, INT64_MIN},
+        {-9223372036854775808.0f, INT32_MIN, INT64_MIN},
+        {inf, INT32_MIN, INT64_MIN},
+        {-inf, INT32_MIN, INT64_MIN},
+        {nan, INT32_MIN, INT64_MIN},
+        {-nan, INT32_MIN, INT64_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(prj::truncate_to_int32(c.x), c.to32) << c.x;
+        EXPECT_EQ(prj::truncate_to_int64(c.x), c.to64) << c.x;
+    }
+    EXPECT_EQ(uint32_t(prj::truncate_to_int64(3e9f)), 3000000000u);
+    EXPECT_EQ(uint32_t(prj::truncate_to_int64(-1.5f)), 0xFFFFFFFFu);
+    EXPECT_EQ(uint32_t(prj::truncate_to_int64(nan)) << 24, 0u);
+}
+
 TEST(PrjClock, SecondsAndMicroseconds)
 {
     prj::ClockValue v(77);

@@ -727,14 +727,17 @@ TEST(SampleRootHost, TheHostEndsARunOnARefusedDataArchiveNamingIt)
 // seed it prints (KOVRA_DAMAGE_SEED=S another share, =daily one that changes every day);
 // KOVRA_DAMAGE_ROWS=all (or a count per group, of its harm rows and of its value rows each) its
 // size, KOVRA_DAMAGE_JOBS the rows at once in a group, KOVRA_DAMAGE_ONLY=text keeps the rows
-// naming the text ("a value set to" the value rows). `make damage` runs them all.
+// naming the text ("a value set to" the value rows), KOVRA_DAMAGE_SPOTS=N the spots of each file
+// and value kind (the path's own and N - 1 that the seed picks; 1 when unset). `make damage`
+// runs them all.
 
 // Beside the five harms to a file's structure, the value kinds change one value inside a valid
-// structure, at a spot the path and the kind fix (the row names it): in a text (a text file, or a
-// text member of an uncompressed archive) a number set to nan, inf, -inf, 1e39, 3e9 or -3e9, or
-// an integer to INT32_MAX or INT32_MIN; in a binary file (or member) a word that reads as a
-// plausible float set to NaN, inf or 3e9, and a small count or cost set to INT32_MAX. A value
-// row runs its route's frames whole: the value is to reach the game's arithmetic.
+// structure, at a spot the path and the kind fix, or at more (KOVRA_DAMAGE_SPOTS; the row names
+// its spot): in a text (a text file, or a text member of an uncompressed archive) a number set to
+// nan, inf, -inf, 1e39, 3e9 or -3e9, or an integer to INT32_MAX or INT32_MIN; in a binary file
+// (or member) a word that reads as a plausible float set to NaN, inf or 3e9, and a small count or
+// cost set to INT32_MAX. A value row runs its route's frames whole: the value is to reach the
+// game's arithmetic.
 enum class Harm {
     Removed, CutToHalf, CutToZero, Inverted, AllOnes,
     NotANumber, Infinite, MinusInfinite, PastFloatRange, Plus3e9, Minus3e9, IntMax, IntMin
@@ -1056,6 +1059,20 @@ size_t value_spot(const std::string& path, Harm h, const datagen::Bytes& b)
     return spots[path_hash(path + harm_name(h)) % spots.size()];
 }
 
+// The spots the rows of a file and kind change (KOVRA_DAMAGE_SPOTS=N of them): the path's own,
+// then N - 1 others that the seed picks, every spot once at most.
+std::vector<size_t> value_spots_taken(const std::string& path, Harm h, const datagen::Bytes& b, size_t n, uint64_t seed)
+{
+    std::vector<size_t> spots = value_spots(h, b);
+    if (spots.empty() || n == 0) return {};
+    const size_t own = path_hash(path + harm_name(h)) % spots.size();
+    std::swap(spots[0], spots[own]);
+    std::mt19937_64 pick(seed ^ path_hash(path + harm_name(h)));
+    std::shuffle(spots.begin() + 1, spots.end(), pick);
+    spots.resize(std::min(n, spots.size()));
+    return spots;
+}
+
 // Writes the kind's value at its spot: a text's number replaced by the kind's (an archive member
 // that holds it grows or shrinks, the offsets of the members behind it moving along), or a
 // binary word.
@@ -1167,6 +1184,38 @@ TEST(DamageValueKinds, EachKindWritesItsValueAtItsSpot)
                                        whole.begin() + std::ptrdiff_t(was[i].offset)))
                     << path << ": " << now[i].name << " after " << harm_name(h);
             }
+        }
+    }
+}
+
+// KOVRA_DAMAGE_SPOTS=N: the rows of a file and kind change the path's own spot, then N - 1 others
+// of its spots that the seed picks, each once; the same seed picks the same ones, and a count past
+// the file's spots takes them all.
+TEST(DamageValueKinds, MoreSpotsAreThePathsOwnThenOnesTheSeedPicks)
+{
+    for (const char* path : {"kovra_data/rom/game_score.txt", "kovra_data/rom/mot_cmn.bin"}) {
+        const auto file = std::find_if(sample_files().begin(), sample_files().end(),
+                                       [&](const datagen::SampleFile& f) { return f.path == path; });
+        ASSERT_NE(file, sample_files().end()) << path;
+        const datagen::Bytes whole = file->write();
+        for (Harm h : {Harm::NotANumber, Harm::IntMax}) {
+            std::vector<size_t> pool = value_spots(h, whole);
+            ASSERT_GT(pool.size(), 6u) << path << ", " << harm_name(h);
+            const size_t own = value_spot(path, h, whole);
+            EXPECT_EQ(value_spots_taken(path, h, whole, 1, 11), std::vector<size_t>{own}) << path;
+            const std::vector<size_t> five = value_spots_taken(path, h, whole, 5, 11);
+            ASSERT_EQ(five.size(), 5u) << path;
+            EXPECT_EQ(five[0], own) << path;
+            EXPECT_EQ(std::set<size_t>(five.begin(), five.end()).size(), 5u) << path;
+            for (size_t spot : five) EXPECT_NE(std::find(pool.begin(), pool.end(), spot), pool.end()) << path;
+            EXPECT_EQ(value_spots_taken(path, h, whole, 5, 11), five) << path;
+            const std::vector<size_t> other = value_spots_taken(path, h, whole, 5, 12);
+            EXPECT_EQ(other[0], own) << path;
+            EXPECT_NE(other, five) << path << ", " << harm_name(h) << ": another seed picks other spots";
+            std::vector<size_t> all = value_spots_taken(path, h, whole, pool.size() + 3, 11);
+            std::sort(all.begin(), all.end());
+            std::sort(pool.begin(), pool.end());
+            EXPECT_EQ(all, pool) << path;
         }
     }
 }
@@ -2022,6 +2071,12 @@ void run_damage_group(const std::string& group)
     const std::vector<ListedFile> list = listed_files(&error);
     ASSERT_TRUE(error.empty()) << error;
 
+    const uint64_t day = uint64_t(std::chrono::duration_cast<std::chrono::hours>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count() / 24);
+    const char* seed_text = std::getenv("KOVRA_DAMAGE_SEED");
+    const uint64_t seed = seed_text && std::string(seed_text) == "daily" ? day : env_number("KOVRA_DAMAGE_SEED", 11);
+    const size_t spots = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_SPOTS", 1)));
     std::vector<std::string> paths{datagen::kDataArchiveName};
     for (const datagen::SampleFile& f : sample_files()) paths.push_back(f.path);
     std::vector<HarmRow> rows, value_rows;
@@ -2040,12 +2095,11 @@ void run_damage_group(const std::string& group)
         const auto file = std::find_if(sample_files().begin(), sample_files().end(),
                                        [&](const datagen::SampleFile& f) { return f.path == p; });
         const datagen::Bytes bytes = file->write();
-        for (Harm h : kValueKinds) {
-            const size_t spot = value_spot(p, h, bytes);
-            if (spot == kPathSpot) continue;
-            value_rows.push_back({p, h, spot, nullptr, route_of_file(group, p)});
-            for (const Route* r : further_routes_of_file(p)) value_rows.push_back({p, h, spot, nullptr, r});
-        }
+        for (Harm h : kValueKinds)
+            for (size_t spot : value_spots_taken(p, h, bytes, spots, seed)) {
+                value_rows.push_back({p, h, spot, nullptr, route_of_file(group, p)});
+                for (const Route* r : further_routes_of_file(p)) value_rows.push_back({p, h, spot, nullptr, r});
+            }
     }
     ASSERT_FALSE(rows.empty()) << "no file of the sample root is in the group " << group;
     const auto keep_only = [](std::vector<HarmRow>& some) {
@@ -2056,11 +2110,6 @@ void run_damage_group(const std::string& group)
     };
     keep_only(rows);
     keep_only(value_rows);
-    const uint64_t day = uint64_t(std::chrono::duration_cast<std::chrono::hours>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count() / 24);
-    const char* seed_text = std::getenv("KOVRA_DAMAGE_SEED");
-    const uint64_t seed = seed_text && std::string(seed_text) == "daily" ? day : env_number("KOVRA_DAMAGE_SEED", 11);
     // The share is taken of the harm rows and of the value rows alike.
     const size_t all_rows = rows.size() + value_rows.size();
     std::mt19937_64 pick(seed ^ path_hash(group));
@@ -2071,9 +2120,9 @@ void run_damage_group(const std::string& group)
     rows.insert(rows.end(), value_rows.begin(), value_rows.end());
     const size_t share = rows.size();
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 1)));
-    std::printf("%s: %zu of %zu rows, seed %llu, %zu at once (KOVRA_DAMAGE_SEED=%llu repeats them; "
-                "KOVRA_DAMAGE_ROWS=all runs every row)\n",
-                group.c_str(), share, all_rows, static_cast<unsigned long long>(seed), jobs,
+    std::printf("%s: %zu of %zu rows, seed %llu, %zu spots a file and value kind, %zu at once (KOVRA_DAMAGE_SEED=%llu "
+                "repeats them; KOVRA_DAMAGE_ROWS=all runs every row)\n",
+                group.c_str(), share, all_rows, static_cast<unsigned long long>(seed), spots, jobs,
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);
     run_damage_rows(group, rows, jobs);
@@ -2751,12 +2800,13 @@ void set_a3da_value(std::string& text, const std::string& key, const std::string
 }
 
 // Record 7 of the common motion file (the down motion, common motion 0x17): its bone-list offset
-// set, or the values of its key data's first six keys set to +3e38 and -3e38 in turn.
+// set, or the values of `count` keys of its key data from key `first` on (counted over its
+// channels in order) set to +3e38 and -3e38 in turn.
 void set_down_motion_bone_list(datagen::Bytes& b, uint32_t offset)
 {
     for (int i = 0; i < 4; ++i) b[16 * 7 + 12 + size_t(i)] = uint8_t(offset >> (8 * i));
 }
-void set_down_motion_keys(datagen::Bytes& b)
+void set_down_motion_keys(datagen::Bytes& b, int first, int count)
 {
     size_t at = le32_at(b, 16 * 7);
     const size_t head = uint16_t(b[at] | b[at + 1] << 8);
@@ -2765,16 +2815,16 @@ void set_down_motion_keys(datagen::Bytes& b)
     std::vector<int> kinds;
     for (size_t c = 0; c < channels; ++c) kinds.push_back(b[at + 4 + 2 * (c / 8) + (c % 8) / 4] >> (2 * (c % 4)) & 3);
     at += 4 + 2 * ((channels + 7) / 8) + ((channels + 7) / 8 % 2 == 1 ? 2 : 0);
-    int set = 0;
-    for (size_t c = 0; c < channels && set < 6; ++c) {
+    int seen = 0;
+    for (size_t c = 0; c < channels; ++c) {
         if (kinds[c] == 1) at += 4;
         if (kinds[c] < 2) continue;
         const size_t keys = byte_frames ? b[at] : size_t(b[at] | b[at + 1] << 8);
         at += byte_frames ? 1 + keys : 2 + 2 * keys;
         at = (at + 3) / 4 * 4;
-        for (size_t k = 0; k < keys; ++k, at += kinds[c] == 3 ? 8 : 4) {
-            if (set >= 6) continue;
-            const float value = set++ % 2 == 0 ? 3e38f : -3e38f;
+        for (size_t k = 0; k < keys; ++k, at += kinds[c] == 3 ? 8 : 4, ++seen) {
+            if (seen < first || seen >= first + count) continue;
+            const float value = seen % 2 == 0 ? 3e38f : -3e38f;
             std::memcpy(&b[at], &value, 4);
         }
     }
@@ -2813,8 +2863,9 @@ std::array<void (*)(datagen::Bytes&), sizeof...(I)> scene_value_reshapes(std::in
 // Values that reach the fighters' angles: a camera's position or key that is not finite in the
 // scenes the versus route plays (BNR_2009, GUL_3250, the stage's STGBAN_692), and the common down motion with its bone list at the
 // file's start or two bytes before its end, or with keys at ±3e38 (the player leaves NaN in the
-// root bone's matrix, which the knock-out converts). Each runs the route whole with no sanitizer
-// report, and with the answers the list gives.
+// root bone's matrix, which the knock-out converts; with the six keys after the first six the
+// match plays on to an attack hit, whose spark takes the NaN heading). Each runs the route whole
+// with no sanitizer report, and with the answers the list gives.
 TEST(DamagedRootValues, EachValueEndsAsTheListSays)
 {
     const std::string mot_cmn = "kovra_data/rom/mot_cmn.bin";
@@ -2824,8 +2875,10 @@ TEST(DamagedRootValues, EachValueEndsAsTheListSays)
         {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
          [](datagen::Bytes& b) { set_down_motion_bone_list(b, uint32_t(b.size() - 2)); },
          "the down motion's bone list two bytes before the end"},
-        {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false, set_down_motion_keys,
-         "the down motion's first six keys at +3e38 and -3e38"},
+        {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
+         [](datagen::Bytes& b) { set_down_motion_keys(b, 0, 6); }, "the down motion's first six keys at +3e38 and -3e38"},
+        {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
+         [](datagen::Bytes& b) { set_down_motion_keys(b, 6, 6); }, "the down motion's keys 7 to 12 at +3e38 and -3e38"},
     };
     const auto reshapes = scene_value_reshapes(std::make_index_sequence<std::size(kSceneValues)>{});
     for (size_t i = 0; i < reshapes.size(); ++i)

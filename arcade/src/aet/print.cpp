@@ -12,6 +12,7 @@
 #include "arcade/src/render/screen_mode.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_printf.h"
+#include "fw/prj/prj_round.h"
 #include "fw/prj/prj_utf.h"
 #include "port/gl/ktgl.h"
 
@@ -407,7 +408,7 @@ int32_t print_page_font(PrintState& s, const char* text, int32_t length, const c
 
 void set_alpha(uint32_t& color, float alpha)
 {
-    color = (color & 0x00FFFFFFu) | uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24;
+    color = (color & 0x00FFFFFFu) | uint32_t(prj::truncate_to_int64(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)) << 24;
 }
 
 int32_t printf_with_passes(const char* format, va_list args)

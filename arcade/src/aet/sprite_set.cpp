@@ -9,6 +9,7 @@
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_round.h"
 #include "port/file.h"
 #include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
@@ -505,10 +506,10 @@ void SprMgr::get_sprite_rect(int32_t id, int32_t out[4])
         return;
     }
     if (const SprInfo* info = set->sprite_info(id & 0xFFFF)) {
-        out[0] = int32_t(info->x);
-        out[1] = int32_t(info->y);
-        out[2] = int32_t(info->width);
-        out[3] = int32_t(info->height);
+        out[0] = prj::truncate_to_int32(info->x);
+        out[1] = prj::truncate_to_int32(info->y);
+        out[2] = prj::truncate_to_int32(info->width);
+        out[3] = prj::truncate_to_int32(info->height);
     }
 }
 

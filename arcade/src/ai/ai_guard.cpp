@@ -6,6 +6,7 @@
 #include "arcade/src/ai/ai_choice.h"
 #include "arcade/src/ctrl/combo_data.h"
 #include "arcade/src/rob/rob_impl.h"
+#include "fw/prj/prj_round.h"
 #include "port/random_stream.h"
 
 namespace {
@@ -185,7 +186,7 @@ int32_t ai_state_gd_wait(AiBrain* b)
             }
             const float e = std::clamp(o->get_attack_start_frame() - o->get_motion_frame() - 2.0f, 0.0f, 15.0f);
             if (standing_kind(k) ? ai_choose_stand_guard(b) : crouching_kind(k) && ai_choose_crouch_guard(b))
-                b->guard_kind_hold = int16_t(e);
+                b->guard_kind_hold = int16_t(prj::truncate_to_int32(e));
             b->clear(26);
             if (random_u32(0) % 120 < skill(b)) b->set(26);
             b->sub_step = 1;

@@ -14,7 +14,9 @@ namespace a3d {
 
 int16_t radian_to_angle(float radians)
 {
-    // Reduced to one turn first, so that no value overflows the integer conversion.
+    // Reduced to one turn first, so that no value overflows the integer conversion. Not the 32-bit
+    // truncation of the float: a scene's angle past 2^31 units (about 2e5 radians) still wraps to
+    // its place in the turn here, where that truncation would make it angle 0.
     const double units = double(radians) * 32768.0 / 3.14159265358979323846;
     if (!std::isfinite(units)) return 0;
     const double turn = std::fmod(units, 65536.0);

@@ -16,6 +16,7 @@
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/stage/stage_data.h"
 #include "arcade/src/stage/stage_task.h"
+#include "fw/prj/prj_round.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
 #include "port/crt_rand.h"
 #include "port/hook.h"
@@ -518,7 +519,7 @@ void GameCamera::update_eye()
             dead_band = kDeadBandMax;
         } else {
             const float f = (std::min(1.0f, (o - 5.0f) / 5.0f) + dot) * 0.5f;
-            const int32_t wanted = kDeadBandMax + int32_t(float(kDeadBandMin - kDeadBandMax) * f);
+            const int32_t wanted = kDeadBandMax + prj::truncate_to_int32(float(kDeadBandMin - kDeadBandMax) * f);
             if (dead_band < wanted)
                 dead_band = int16_t(std::min(wanted, dead_band + 256));
             else

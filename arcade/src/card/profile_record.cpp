@@ -7,6 +7,7 @@
 #include "arcade/src/card/card_time.h"
 #include "arcade/src/match/player_record.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_round.h"
 #include "port/arcade_stubs.h"
 
 namespace {
@@ -269,6 +270,6 @@ void profile_summary(const ProfileRecord* profile, ProfileSummary* out)
     out->flags = 0;
     for (int32_t i = 0; i < 19; ++i)
         if (profile->flag_bits[i]) out->flags |= 1u << i;
-    out->strength = int32_t(profile->strength * 1000.0f);
+    out->strength = prj::truncate_to_int32(profile->strength * 1000.0f);
     out->version = kProfileSummaryVersion;
 }

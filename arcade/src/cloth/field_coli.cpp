@@ -13,6 +13,7 @@
 #include "arcade/src/motion/data_reloc.h"
 #include "arcade/src/render/object_manager.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_round.h"
 #include "port/file.h"
 #include "port/gl/ktgl.h"
 
@@ -381,10 +382,10 @@ void FieldCollision::update_angle(FieldCollision* p)
         w.x = -w.x;
         w.z = -w.z;
     }
-    // A half turn either way is 0x8000: through 32 bits, then wrapped to 16.
+    // A half turn either way is 0x8000: through 32 bits, then wrapped to 16 (a NaN direction is
+    // INT32_MIN there, angle 0).
     const float turns = std::atan2(w.x, -w.z) * 32768.0f / 3.14159265f;
-    const int32_t whole = std::isfinite(turns) ? static_cast<int32_t>(turns) : 0;
-    p->angle = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole)));
+    p->angle = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(prj::truncate_to_int32(turns))));
 }
 
 bool FieldCollision::hit_sphere_sweep(const FieldCollision* p, float out[3], const float a_[3], const float b_[3],

@@ -11,6 +11,7 @@
 #include "arcade/src/render/texture.h"
 #include "arcade/src/rob/rob_hit_work.h"
 #include "arcade/src/rob/rob_management.h"
+#include "fw/prj/prj_round.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "port/hook.h"
 #include "port/gl/ktgl.h"
@@ -126,8 +127,8 @@ void hit_spark_scene_matrix(float* out, const float* position, float pitch, floa
 
 uint8_t hit_spark_scene_side(float yaw, float heading)
 {
-    const int16_t a = int16_t(int32_t(yaw * 32768.0f / 180.0f));
-    const int16_t b = int16_t(int32_t(heading * 32768.0f / 180.0f));
+    const int16_t a = int16_t(prj::truncate_to_int32(yaw * 32768.0f / 180.0f));
+    const int16_t b = int16_t(prj::truncate_to_int32(heading * 32768.0f / 180.0f));
     return (uint16_t(a - b) & 0x8000) ? 1 : 0;
 }
 

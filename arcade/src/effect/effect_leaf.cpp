@@ -9,6 +9,7 @@
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/rob/rob_management.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_round.h"
 #include "port/crt_rand.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
@@ -47,7 +48,7 @@ float falloff_curve(int32_t i)
     const float t = float(i) / 127.0f;
     return t * t;
 }
-int32_t curve_index(float x) { return std::clamp(int32_t(x), 0, 127); }
+int32_t curve_index(float x) { return std::clamp(prj::truncate_to_int32(x), 0, 127); }
 
 struct LeafRow {
     int32_t stage;
@@ -130,7 +131,7 @@ void write_triangle(LeafShared& s, const Leaf& l, LeafVertex* buffer)
     rotate(l, up, n);
     if (n[1] < 0.0f)
         for (float& c : n) c = -c;
-    const int32_t step = std::clamp(int32_t(l.roll / 5.0f), 0, kLeafRotationSteps - 1);
+    const int32_t step = std::clamp(prj::truncate_to_int32(l.roll / 5.0f), 0, kLeafRotationSteps - 1);
     LeafVertex* v = buffer + 3 * l.index;
     for (int32_t c = 0; c < 3; ++c) {
         float p[3];
@@ -147,7 +148,7 @@ void add_shadow(LeafShared& s, const Leaf& l, const LeafVertex* leaf_vertices)
     const float height = l.position[1] - l.ground_height;
     if (l.state != LEAF_FLYING || height >= kShadowHeight || s.shadow_count >= kLeafShadowCapacity) return;
     // Higher leaves get fainter shadows; a leaf below its ground keeps the darkest row.
-    const int32_t row = std::clamp(4 + int32_t(2.0f * height), 4, 7);
+    const int32_t row = std::clamp(4 + prj::truncate_to_int32(2.0f * height), 4, 7);
     LeafVertex* v = s.shadows + 3 * s.shadow_count++;
     for (int32_t c = 0; c < 3; ++c) {
         v[c].position[0] = leaf_vertices[c].position[0];
@@ -474,10 +475,11 @@ void TaskEffectLeaf::kick()
     for (int32_t n = 0; n < s.source_count; ++n) {
         const LeafSource& src = s.source;
         // Only the cells of the grid under the source's square.
-        const int32_t x0 = std::max(int32_t(std::floor((src.position[0] - src.radius + 8.0f) * 2.0f)), 0);
-        const int32_t x1 = std::min(int32_t(std::floor((src.position[0] + src.radius + 8.0f) * 2.0f)), kLeafGridSize - 1);
-        const int32_t z0 = std::max(int32_t(std::floor((src.position[2] - src.radius + 8.0f) * 2.0f)), 0);
-        const int32_t z1 = std::min(int32_t(std::floor((src.position[2] + src.radius + 8.0f) * 2.0f)), kLeafGridSize - 1);
+        const auto cell = [](float at) { return prj::truncate_to_int32(std::floor((at + 8.0f) * 2.0f)); };
+        const int32_t x0 = std::max(cell(src.position[0] - src.radius), 0);
+        const int32_t x1 = std::min(cell(src.position[0] + src.radius), kLeafGridSize - 1);
+        const int32_t z0 = std::max(cell(src.position[2] - src.radius), 0);
+        const int32_t z1 = std::min(cell(src.position[2] + src.radius), kLeafGridSize - 1);
         for (int32_t cz = z0; cz <= z1; ++cz) {
             for (int32_t cx = x0; cx <= x1; ++cx) {
                 for (uint16_t e : s.grid[cz * kLeafGridSize + cx]) {

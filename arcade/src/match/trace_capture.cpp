@@ -19,6 +19,7 @@
 #include "arcade/src/item/item_rewards.h"
 #include "arcade/src/card/operator_settings.h"
 #include "arcade/src/rob/short_replay.h"
+#include "fw/prj/prj_round.h"
 #include "fw/prj/prj_string.h"
 #include "port/arcade_stubs.h"
 
@@ -247,7 +248,7 @@ void trace_capture_match_end()
     h.item_owner_flag = item_reward_level();
     const float scenes = auth_selection_value(AUTH_STAGE, 0) + auth_selection_value(AUTH_ENTRY, 0) +
                          auth_selection_value(AUTH_ENTRY, 1) + auth_selection_value(AUTH_WINNER, 0);
-    h.auth_frames = static_cast<int32_t>(scenes);
+    h.auth_frames = prj::truncate_to_int32(scenes);
 
     for (int32_t side = 0; side < 2 && static_cast<size_t>(side) < data.charas.size(); ++side) {
         TraceCharaData& c = data.charas[static_cast<size_t>(side)];

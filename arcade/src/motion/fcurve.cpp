@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_round.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ float key_value(const FcurveKey& key, int32_t index)
     return key.kind == FC_SPLINE_DATA ? key.values[2 * index] : key.values[index];
 }
 
-// The whole frame below x as the key search compares it.
-int32_t whole_frame(float x) { return x > -2147483648.0f ? static_cast<int32_t>(x) : INT32_MIN; }
 
 // The Hermite curve between keys k - 1 and k.
 float interpolate(const FcurveKey& key, int32_t k, float f0, float f1, float x)
@@ -164,7 +163,7 @@ float FcurveSet::evaluate_word_frames(FcurveKey& key, float x) const
     // A spline without keys has no value to read.
     if (count <= 0) return 0.0f;
     const auto* frames = static_cast<const uint16_t*>(key.frames);
-    const auto t = static_cast<uint16_t>(whole_frame(x));
+    const auto t = static_cast<uint16_t>(prj::truncate_to_int32(x));
     int32_t k = int32_t(std::lower_bound(frames, frames + count, t) - frames);
     while (k < count && static_cast<float>(frames[k]) < x) ++k;
     if (k == count) return key_value(key, count - 1);
@@ -180,7 +179,7 @@ float FcurveSet::evaluate_byte_frames(FcurveKey& key, float x) const
     const int32_t count = key.key_count;
     if (count <= 0) return 0.0f;
     const auto* frames = static_cast<const uint8_t*>(key.frames);
-    const auto b = static_cast<uint8_t>(whole_frame(x));
+    const auto b = static_cast<uint8_t>(prj::truncate_to_int32(x));
     // The cursor follows growing frames; a frame before the key behind it searches from the
     // first key again.
     if (key.cursor < 0 || key.cursor > count || (key.cursor > 0 && b < frames[key.cursor - 1])) key.cursor = 0;

@@ -1,6 +1,7 @@
 // The frame-command table of the motion headers and the dispatch of one command through it.
 #include "arcade/src/motion/frame_command_table.h"
 
+#include "fw/prj/prj_round.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 namespace {
@@ -79,7 +80,7 @@ bool run_mhd_frame_cmd(MhdFrameCmdContext* context, int32_t type, const MhdFrame
     if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(kMhdFrameCmdCount)) return false;
     const MhdFrameCmdEntry& cmd = mhd_frame_cmd_table[type];
     if (cmd.handler == nullptr) return false;
-    const int32_t whole_frame = static_cast<int32_t>(frame);
+    const int32_t whole_frame = prj::truncate_to_int32(frame);
     // The command's frame comes from the file: widen before subtracting.
     if ((cmd.flags & kMhdFrameCmdSkipLate) != 0 && whole_frame > 0 &&
         static_cast<int64_t>(whole_frame) - entry->frame > 1) {

@@ -33,7 +33,9 @@ bool need_and_not(uint32_t flags, uint32_t need, uint32_t not_bits)
     return (need == 0 || (need & flags) != 0) && (not_bits == 0 || (not_bits & flags) == 0);
 }
 
-// A whole frame for the command runner: NaN and huge frames end up at the limits.
+// A whole frame for the command runner: NaN and huge frames end up at the limits. Not the 32-bit
+// truncation (INT32_MIN for every frame past the range): a frame past 2^31 is after every
+// command's frame, not before them.
 int32_t whole_frame(float frame)
 {
     if (!(frame > -2147483520.0f)) return INT32_MIN;

@@ -11,6 +11,7 @@
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/rob/short_replay.h"
 #include "cs/licence_challenge.h"
+#include "fw/prj/prj_round.h"
 #include "port/hook.h"
 
 using namespace mhd;
@@ -269,7 +270,7 @@ void MhdFrameCmdContext::cmd_side_step(const void* p, const MhdFrameItem*)
         return;
     point_at(step.point, o.place.position, a, 1.0f);
     const float turn = std::atan2(o.place.position[0] - step.point[0], o.place.position[2] - step.point[2]);
-    const uint16_t r = uint16_t(int32_t(turn * 32768.0f / kPi) - facing(o));
+    const uint16_t r = uint16_t(uint32_t(prj::truncate_to_int32(turn * 32768.0f / kPi)) - uint32_t(facing(o)));
     if (r >= 27307 && r <= 38229) return;
     if (int16_t(r) >= 0) step.flags |= 1;
     step.frames = s16(p, 0);

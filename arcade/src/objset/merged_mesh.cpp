@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "fw/prj/prj_round.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
@@ -283,7 +284,7 @@ ObjectRecord* merge_objects(int32_t count, const ObjectRecord* const* objects, c
                     float out = kNoBone;
                     if (x != kNoBone) {
                         // A matrix index beyond the submesh's bone list names no bone.
-                        const int64_t k = int64_t(x / 3.0f + 0.5f);
+                        const int64_t k = prj::truncate_to_int64(x / 3.0f + 0.5f);
                         const int32_t merged_index =
                             bones && k >= 0 && k < int64_t(ss.bone_index_count)
                                 ? find_bone_name(merged, skin_bone_name(skins[i], bones[k]))

@@ -9,6 +9,7 @@
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/render_texture.h"
 #include "arcade/src/render/texture.h"
+#include "fw/prj/prj_round.h"
 #include "gs/qel_gs_state.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
@@ -89,7 +90,8 @@ uint16_t imgf_color_tone_565(uint16_t color, const ImgfColorToneParams* p)
     const float out_r = clamp(y + 1.402f * cr2, 0.0f, 1.0f);
     const float out_g = clamp(y - 0.34414f * cb2 - 0.71414f * cr2, 0.0f, 1.0f);
     const float out_b = clamp(y + 1.772f * cb2, 0.0f, 1.0f);
-    return uint16_t(int32_t(31.0f * out_r) << 11 | int32_t(63.0f * out_g) << 5 | int32_t(31.0f * out_b));
+    const auto bits = [](float v) { return uint32_t(prj::truncate_to_int32(v)); };
+    return uint16_t(bits(31.0f * out_r) << 11 | bits(63.0f * out_g) << 5 | bits(31.0f * out_b));
 }
 
 void imgf_color_tone_cpu_dxt1(size_t size, uint8_t* data, const ImgfColorToneParams* p)

@@ -7,6 +7,7 @@
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/post_process.h"
 #include "arcade/src/render/shader.h"
+#include "fw/prj/prj_round.h"
 #include "fw/prj/vecmath/prj_vecmath.h"
 #include "port/gl/ktgl.h"
 
@@ -195,7 +196,7 @@ void PostProcess::measure_sun()
     const float ratio = expected > 0.0f ? sum / (4.0f * expected) : 0.0f;
     if (x < 20.0f || x > W - 20.0f || y < 20.0f || y > H - 20.0f) {
         sun_visibility = 1.0f;
-        if (sun_samples_outer[c] != -1) sun_samples_outer[c] = int32_t(expected);
+        if (sun_samples_outer[c] != -1) sun_samples_outer[c] = prj::truncate_to_int32(expected);
     } else {
         sun_visibility = std::sqrt(ratio > 0.0f ? ratio : 0.0f);
     }

@@ -11,6 +11,7 @@
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/light_text.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_round.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
 
@@ -68,7 +69,7 @@ void ibl_encode_texel(float r, float g, float b, uint8_t out[4])
     g = std::min(g, 51.0f);
     b = std::min(b, 51.0f);
     const float m = std::max(std::max(r, g), std::max(b, 1.0f));
-    const int32_t k = int32_t(std::ceil((m - 1.0f) / 50.0f * 254.99000549316406f));
+    const int32_t k = prj::truncate_to_int32(std::ceil((m - 1.0f) / 50.0f * 254.99000549316406f));
     const float s = 255.0f / (float(k) * 50.0f / 255.0f + 1.0f);
     out[0] = scaled_byte(s, r);
     out[1] = scaled_byte(s, g);

@@ -10,6 +10,7 @@
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/object_draw.h"
 #include "arcade/src/render/object_manager.h"
+#include "fw/prj/prj_round.h"
 #include "fw/prj/vecmath/matrix4f.h"
 #include "port/debug_print.h"
 #include "port/gl/ktgl.h"
@@ -83,8 +84,8 @@ void light_debug_draw(const Light* light)
     const float radius = distance * std::tan(angle * 3.14159265f / 180.0f);
     EtcObject cone;
     init_etc_object(&cone, kConeShape);
-    cone.color = 0xFF000000u | uint32_t(color[0] * 255.0f) << 16 | uint32_t(color[1] * 255.0f) << 8 |
-                 uint32_t(color[2] * 255.0f);
+    const auto channel = [](float v) { return uint32_t(prj::truncate_to_int64(v * 255.0f)); };
+    cone.color = 0xFF000000u | channel(color[0]) << 16 | channel(color[1]) << 8 | channel(color[2]);
     std::memcpy(cone.params, &radius, sizeof(radius));
     std::memcpy(cone.params + 4, &distance, sizeof(distance));
     glPushMatrix();

@@ -8,6 +8,7 @@
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/rob/rob_hit_impl.h"
 #include "arcade/src/training/trn_ai.h"
+#include "fw/prj/prj_round.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ void RobImpl::compute_hit_damage(RobImpl* def, uint32_t* a_io, uint32_t* f_io)
     } else {
         const int32_t kind = s.mhd.attack_kind;
         if (mflag(ds, 11) && kind != 12 && kind != 14) ds.action.down_mark = 1;
-        if (mflag(ds, 10) || mflag(ds, 11)) t = int32_t(float(t) * s.head.attack.down_damage_scale);
+        if (mflag(ds, 10) || mflag(ds, 11)) t = prj::truncate_to_int32(float(t) * s.head.attack.down_damage_scale);
     }
     if (mflag(ds, 111) || ds.action.damage_trim_mark) {
         t = int32_t(float(t) * 0.8f);

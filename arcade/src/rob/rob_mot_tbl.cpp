@@ -8,6 +8,7 @@
 #include "arcade/src/rob/rob_systems.h"
 #include "arcade/src/rob/rob_yarare.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_round.h"
 #include "port/farc.h"
 #include "port/file.h"
 #include "port/static_objects.h"
@@ -206,7 +207,7 @@ const int32_t* yarare_variant_of(const YarareHeader* table, const std::vector<ui
     if (!variants || uint32_t(situation) >= uint32_t(kYarareSituations)) return nullptr;
     const int32_t variant = variants[situation];
     const bool takes_value = situation == 0 || situation == 1 || (situation >= 4 && situation <= 9);
-    const int32_t a = takes_value && value > 0.0f ? int32_t(value) : -1;
+    const int32_t a = takes_value && value > 0.0f ? prj::truncate_to_int32(value) : -1;
     if (!table || uint32_t(variant) >= table->variant_count || uint32_t(variant) >= pair_counts.size())
         return nullptr;
     const YararePair* pairs = rel_target<YararePair>(rel_target<int32_t>(table->variants)[variant]);

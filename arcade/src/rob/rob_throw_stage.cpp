@@ -10,6 +10,7 @@
 #include "arcade/src/motion/mothead.h"
 #include "arcade/src/rob/rob_hit_impl.h"
 #include "arcade/src/rob/rob_throw.h"
+#include "fw/prj/prj_round.h"
 #include "port/hook.h"
 
 namespace {
@@ -68,7 +69,8 @@ bool RobImpl::turn_to_throw_target()
     if (frame < h.throw_target_frame && s.mhd.frame_count > h.throw_target_frame - 2.0f) {
         const float left = std::fmax(1.0f, h.throw_target_frame - frame + 1.0f);
         const int16_t step =
-            int16_t(float(angle_diff(h.throw_target_facing, s.place.facing)) * s.mot.motion_speed / left);
+            int16_t(prj::truncate_to_int32(float(angle_diff(h.throw_target_facing, s.place.facing)) *
+                                           s.mot.motion_speed / left));
         rotate_origin(int16_t(-step));
         s.place.facing = int16_t(s.place.facing + step);
         return false;

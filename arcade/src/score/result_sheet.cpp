@@ -13,6 +13,7 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/score/game_score_setting.h"
 #include "arcade/src/score/result_screen.h"
+#include "fw/prj/prj_round.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int32_t stage_enemy(int32_t route, int32_t stage)
     return chara == 21 ? 9 : chara;
 }
 
-uint32_t white_with(float opacity) { return uint32_t(opacity * 255.0f) << 24 | 0xFFFFFFu; }
+uint32_t white_with(float opacity) { return uint32_t(prj::truncate_to_int64(opacity * 255.0f)) << 24 | 0xFFFFFFu; }
 
 }  // namespace
 

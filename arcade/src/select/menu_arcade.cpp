@@ -12,6 +12,7 @@
 #include "cs/licence_challenge.h"
 #include "cs/string_array.h"
 #include "cs/system_data.h"
+#include "fw/prj/prj_round.h"
 #include "port/cs_pad.h"
 #include "port/module_entry.h"
 
@@ -50,7 +51,7 @@ void put_sprite(int32_t id, float x, float y, float scale, float opacity)
     args.scale[0] = args.scale[1] = scale;
     args.flags = 0x400000;
     args.priority = 18;
-    args.color = (uint32_t(opacity * 255.0f) << 24) | 0xFFFFFFu;
+    args.color = (uint32_t(prj::truncate_to_int64(opacity * 255.0f)) << 24) | 0xFFFFFFu;
     spr_put(args);
 }
 

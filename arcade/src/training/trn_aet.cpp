@@ -4,6 +4,7 @@
 #include "arcade/src/aet/aet_obj_param.h"
 #include "arcade/src/aet/aet_object.h"
 #include "arcade/src/aet/spr_args.h"
+#include "fw/prj/prj_round.h"
 
 namespace {
 void hide_and_free(uint32_t id)
@@ -182,7 +183,7 @@ void trn_aet_put_sprite(TrnAet*, int32_t sprite_id, const LayerStatus* entry, in
     a.kind = SPR_KIND_SPRITE;
     a.id = sprite_id;
     for (int i = 0; i < 3; ++i) a.position[i] = entry->position[i];
-    const uint32_t alpha = uint32_t(int32_t(entry->opacity * 255.0f)) & 0xFFu;
+    const uint32_t alpha = uint32_t(prj::truncate_to_int32(entry->opacity * 255.0f)) & 0xFFu;
     a.color = trn_abgr_to_argb(color | (alpha << 24));
     a.flags = attributes;
     a.layer_offset = extra;

@@ -5,6 +5,7 @@
 #include "arcade/src/rob/rob_impl.h"
 #include "arcade/src/training/trn_ai.h"
 #include "arcade/src/training/trn_ai_state.h"
+#include "fw/prj/prj_round.h"
 #include "port/random_stream.h"
 
 namespace {
@@ -544,7 +545,7 @@ int32_t TrnAIActCtx::run(int32_t n)
                         const void* e = find_mot_head_entry(uint32_t(own->get_motion_id()), 0, 51);
                         int16_t at = -1;
                         if (e) std::memcpy(&at, reinterpret_cast<const uint8_t*>(e) + 2, sizeof(at));
-                        if (int32_t(own->get_motion_frame()) < int32_t(at)) break;
+                        if (prj::truncate_to_int32(own->get_motion_frame()) < int32_t(at)) break;
                     }
                 } else if (!strong) {
                     press_all(setting);

@@ -16,6 +16,7 @@
 #include "arcade/src/rob/rob_management.h"
 #include "arcade/src/training/trn_aet.h"
 #include "cs/string_array.h"
+#include "fw/prj/prj_round.h"
 #include "port/hook.h"
 
 namespace cs_game_info {
@@ -376,7 +377,9 @@ void TaskGameFrameDisp::store_advantage(FrameDispPlayer& p, float a, float b, in
 {
     if (m == -1) return;
     p.advantage_valid = 1;
-    p.advantage = int32_t(std::ceil(a)) - int32_t(std::ceil(b));
+    // Frames with no 32-bit result are INT32_MIN, the difference taken as the processor's.
+    p.advantage = int32_t(uint32_t(prj::truncate_to_int32(std::ceil(a))) -
+                          uint32_t(prj::truncate_to_int32(std::ceil(b))));
     if (CollectInfo* n = p.newest()) n->measured_motion = m;
 }
 
