@@ -53,6 +53,15 @@ void write_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 bool name_less(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
+// The position of the last zero byte in [from, to), or none (to) when there is no zero there:
+// a name starting at p < to ends inside that range exactly when p is at most this position.
+uint64_t last_zero(const uint8_t* image, uint64_t from, uint64_t to)
+{
+    for (uint64_t at = to; at > from; --at)
+        if (image[at - 1] == 0) return at - 1;
+    return to;
+}
+
 // Checks the image of size bytes, relocates it in place and builds the indexes. False (nothing
 // changed) when the header or the entry array does not lie inside the image; a name offset
 // outside the image, or a name not terminated inside it, becomes no name, and the names so
@@ -70,6 +79,10 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     db.name_index.clear();
     db.id_index.reserve(count);
     db.name_index.reserve(count);
+    // Entries may share their names' bytes: each range is searched for its end once, not once
+    // an entry.
+    const uint64_t after_end = names_start < size ? last_zero(image, names_start, size) : size;
+    const uint64_t before_end = entries > 8 ? last_zero(image, 8, entries) : entries;
     write_u32(image + 4, entries - 4);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = image + entries + uint64_t(i) * 8;
@@ -80,9 +93,9 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
         // the relocation rewrites the header and the entries, never a name's bytes.
         bool valid = false;
         if (name >= names_start && name < size) {
-            valid = std::memchr(image + name, 0, size - name) != nullptr;
+            valid = name <= after_end && after_end < size;
         } else if (name >= 8 && name < entries) {
-            valid = std::memchr(image + name, 0, entries - name) != nullptr;
+            valid = name <= before_end && before_end < entries;
         }
         if (!valid && name != 0) ++*dropped;
         write_u32(entry + 4, valid ? uint32_t(int64_t(name) - int64_t(field)) : 0);
@@ -92,7 +105,7 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     std::sort(db.id_index.begin(), db.id_index.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(db.name_index.begin(), db.name_index.end(),
-              [](const auto& a, const auto& b) { return name_less(a.first, b.first); });
+              [](const auto& a, const auto& b) { return a.first != b.first && name_less(a.first, b.first); });
     db.image = image;
     db.count = count;
     db.loaded = true;
