@@ -50,7 +50,7 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
-#include "tools/datagen/render_writers.h"
+#include "tools/datagen/shared_names.h"
 #include "tools/datagen/sample_root.h"
 #include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/stage_samples.h"
@@ -2692,11 +2692,17 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
         // Names that share their bytes: the database's own entries and as many again as fill
         // the file, all naming one long name, load at once.
         {"kovra_data/rom/objset/tex_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
-         [](datagen::Bytes& b) { b = datagen::tex_db_shared_names(b, 1u << 16, 1u << 19); },
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 1u << 16, 1u << 19); },
          "64K more entries naming one name of 512 KiB"},
         {"kovra_data/rom/mot_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
-         [](datagen::Bytes& b) { b = datagen::mot_db_shared_bone_names(b, 1u << 18, 1u << 20); },
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kMotDbBoneNames, 1u << 18, 1u << 20); },
          "256K more bone names at one name of 1 MiB"},
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1u << 16, 1u << 19); },
+         "64K more sprites naming one name of 512 KiB"},
+        {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kAetDbSceneNames, 1u << 16, 1u << 19); },
+         "64K more scenes naming one name of 512 KiB"},
         // The stage's light 0 of no length, and a tone curve of 2^30 squarings.
         {"kovra_data/rom/ibl/ban.ibl", Harm::Removed, kPathSpot, "** ASSERT:fw/prj/vecmath/prj_vecmath:2115: `0' failed.",
          &kVersusRoute, -1, false, [](datagen::Bytes& b) { replace_bytes(b, "LIT_DIR\n0\n0 1 0\n", "LIT_DIR\n0\n0 -0.0 0\n"); },

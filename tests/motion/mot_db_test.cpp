@@ -10,6 +10,7 @@
 #include "tests/motion/motion_root.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/motion_writers.h"
+#include "tools/datagen/shared_names.h"
 #include "tools/datagen/skeleton_writers.h"
 
 namespace {
@@ -175,7 +176,7 @@ TEST_F(MotDbTest, BoneNamesSharingTheirBytesLoadAtOnce)
     const uint32_t own = uint32_t(datagen::kFighterBlocks + 4);
     for (const bool suffixes : {false, true}) {
         SCOPED_TRACE(suffixes);
-        root_.put("rom/mot_db.bin", datagen::mot_db_shared_bone_names(datagen::sample_mot_db(), kShared, kLength, suffixes));
+        root_.put("rom/mot_db.bin", datagen::with_shared_names(datagen::sample_mot_db(), datagen::kMotDbBoneNames, kShared, kLength, suffixes));
         start();
         ASSERT_EQ(get_mot_bone_name_count(), own + kShared);
         const Unaligned<int32_t>* bones = get_mot_bone_name_table();
@@ -198,3 +199,4 @@ TEST_F(MotDbTest, MissingDatabaseStaysEmpty)
 }
 
 }  // namespace
+

@@ -15,6 +15,7 @@
 #include "tests/motion/motion_root.h"
 #include "tests/support/module_heap_suite.h"
 #include "tools/datagen/render_writers.h"
+#include "tools/datagen/shared_names.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(TextureDatabase, EntriesSharingOneLongNameLoadAtOnce)
 {
     constexpr uint32_t kShared = 1u << 18;
     constexpr uint32_t kLength = 2u << 20;
-    root_.put("rom/objset/tex_db.bin", datagen::tex_db_shared_names(datagen::tex_db_image(kEntries), kShared, kLength));
+    root_.put("rom/objset/tex_db.bin", datagen::with_shared_names(datagen::tex_db_image(kEntries), datagen::kTexDbNames, kShared, kLength));
     ASSERT_TRUE(root_.start());
     ASSERT_NE(texdb_get_data(), nullptr);
     EXPECT_EQ(MotionRoot::output().find("texture names lie outside"), std::string::npos) << MotionRoot::output();

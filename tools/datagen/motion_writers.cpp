@@ -126,28 +126,6 @@ Bytes mot_db_image(const std::vector<MotDbFile>& files, const std::vector<std::s
     return w.bytes;
 }
 
-Bytes mot_db_shared_bone_names(const Bytes& db, uint32_t shared, uint32_t length, bool suffixes)
-{
-    const auto word = [&](size_t at) {
-        uint32_t v = 0;
-        std::memcpy(&v, db.data() + at, 4);
-        return v;
-    };
-    const uint32_t table = word(16);
-    const uint32_t count = word(20);
-    ByteWriter w;
-    w.bytes = db;
-    w.align(4);
-    const size_t moved = w.size();
-    w.raw(Bytes(db.begin() + table, db.begin() + table + size_t(count) * 4));
-    const size_t name = w.size() + size_t(shared) * 4;
-    for (uint32_t i = 0; i < shared; ++i) w.u32(uint32_t(name + (suffixes ? i % length : 0)));
-    w.text(std::string(length, 'N'));
-    w.set_u32(16, uint32_t(moved));
-    w.set_u32(20, count + shared);
-    return w.bytes;
-}
-
 // ---- key data ----
 
 Bytes key_data_image(uint16_t frame_count, const std::vector<FcurveChannelIn>& channels, bool byte_frames,

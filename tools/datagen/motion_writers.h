@@ -46,10 +46,6 @@ struct MotDbFile {
 };
 
 Bytes mot_db_image(const std::vector<MotDbFile>& files, const std::vector<std::string>& bone_names);
-// A database image whose bone-name table (moved after the image) holds `shared` more names
-// that all point at one name of `length` bytes, or with `suffixes` at its tails, name i from
-// its byte i % length.
-Bytes mot_db_shared_bone_names(const Bytes& db, uint32_t shared, uint32_t length, bool suffixes = false);
 
 // ---- key data of one motion ----
 

@@ -62,27 +62,6 @@ Bytes tex_db_image(const std::vector<TexDbEntry>& entries)
     return b;
 }
 
-Bytes tex_db_shared_names(const Bytes& db, uint32_t shared, uint32_t length, bool suffixes)
-{
-    Bytes b = db;
-    const uint32_t count = get32(db, 0);
-    const uint32_t entries = get32(db, 4);
-    b.resize((b.size() + 3) & ~size_t(3));
-    const size_t array = b.size();
-    b.insert(b.end(), db.begin() + entries, db.begin() + entries + size_t(count) * 8);
-    const size_t name = array + (size_t(count) + shared) * 8;
-    b.resize(name);
-    for (uint32_t i = 0; i < shared; ++i) {
-        put32(b, array + (size_t(count) + i) * 8, 0x7F000000u + i);
-        put32(b, array + (size_t(count) + i) * 8 + 4, uint32_t(name + (suffixes ? i % length : 0)));
-    }
-    b.insert(b.end(), length, 'N');
-    b.push_back(0);
-    put32(b, 0, count + shared);
-    put32(b, 4, uint32_t(array));
-    return b;
-}
-
 uint64_t txp_level_bytes(uint32_t code, int32_t width, int32_t height)
 {
     const uint64_t w = uint64_t(std::max(1, width));

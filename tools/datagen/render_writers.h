@@ -18,10 +18,6 @@ struct TexDbEntry {
 
 // Count, entry-array offset (8), the entries, then the zero-terminated names.
 Bytes tex_db_image(const std::vector<TexDbEntry>& entries);
-// A database image with `shared` more entries (ids 0x7F000000 on) that all name one name of
-// `length` bytes, or with `suffixes` its tails, entry i naming the name from its byte i % length;
-// the entry array moves after the image, the old names lying before it.
-Bytes tex_db_shared_names(const Bytes& db, uint32_t shared, uint32_t length, bool suffixes = false);
 
 // One texture of a set. Level data are filled with fill + level index.
 struct TxpTexture {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "arcade/src/aet/aet_systems.h"
 #include "fw/prj/prj_assert.h"
@@ -44,7 +45,10 @@ const Record& db_lookup(const std::vector<std::pair<Key, Record>>& table, const 
 template <class Table>
 void db_sort(Table& table)
 {
-    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a.first)>, std::string_view>) return db_name_less(a.first, b.first);
+        else return a.first < b.first;
+    });
 }
 
 // An array of `count` records of `size` bytes behind an offset field; a count without an array
@@ -436,15 +440,23 @@ bool AetDb::read(void* data, uint64_t size)
     scenes_by_id.reserve(header->scene_count);
     scenes_by_name.reserve(header->scene_count);
     scenes_by_key.reserve(header->scene_count);
+    // The names are copied: the image goes when the read is over.
+    DbNames copied;
+    for (uint32_t i = 0; i < header->set_count; ++i) {
+        copied.note(aet_name(sets[i].name));
+        copied.note(aet_name(sets[i].file_name));
+    }
+    for (uint32_t i = 0; i < header->scene_count; ++i) copied.note(aet_name(scenes[i].name));
+    copied.take(static_cast<const uint8_t*>(data), size);
     for (uint32_t i = 0; i < header->set_count; ++i) {
         const AetDbSetEntry& e = sets[i];
-        Set set{e.id, aet_name(e.name), aet_name(e.file_name), e.index, e.sprite_set_id};
+        Set set{e.id, copied.name(aet_name(e.name)), copied.name(aet_name(e.file_name)), e.index, e.sprite_set_id};
         sets_by_id.emplace_back(set.id, set);
         sets_by_index.emplace_back(set.index, set);
     }
     for (uint32_t i = 0; i < header->scene_count; ++i) {
         const AetDbSceneEntry& e = scenes[i];
-        Table scene{e.id, aet_name(e.name), e.key};
+        Table scene{e.id, copied.name(aet_name(e.name)), e.key};
         scenes_by_id.emplace_back(scene.id, scene);
         scenes_by_name.emplace_back(scene.name, scene);
         scenes_by_key.emplace_back(scene.key, scene);
@@ -454,6 +466,7 @@ bool AetDb::read(void* data, uint64_t size)
     db_sort(scenes_by_id);
     db_sort(scenes_by_name);
     db_sort(scenes_by_key);
+    names = std::move(copied);
     return true;
 }
 
@@ -478,7 +491,7 @@ const AetDb::Table& AetDb::find_scene(uint32_t id) const { return db_lookup(scen
 const AetDb::Table& AetDb::find_scene_by_name(const char* name) const
 {
     if (!name) return default_table();
-    return db_lookup(scenes_by_name, std::string(name), default_table());
+    return db_lookup(scenes_by_name, std::string_view(name), default_table());
 }
 
 const AetDb::Table& AetDb::find_scene_in_set(uint32_t set_id, uint32_t scene_index) const

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "arcade/src/aet/aet_systems.h"
 #include "arcade/src/aet/sprite.h"
@@ -30,11 +31,12 @@ int32_t read_i32(const uint8_t* p)
     return v;
 }
 
-// A zero-terminated name at a file offset, ending inside the file; false otherwise.
-bool name_inside(const uint8_t* base, uint64_t size, int32_t offset)
+// A zero-terminated name at a file offset, ending inside the file; false otherwise. `last_zero`
+// is the position of the file's last zero byte (size when it has none): a name ends inside
+// the file when it starts at or before it, however many entries share its bytes.
+bool name_inside(uint64_t size, uint64_t last_zero, int32_t offset)
 {
-    if (offset <= 0 || uint64_t(offset) >= size) return false;
-    return std::memchr(base + offset, 0, size_t(size - uint64_t(offset))) != nullptr;
+    return offset > 0 && uint64_t(offset) < size && uint64_t(offset) <= last_zero;
 }
 
 // A table of count entries of entry bytes at a file offset, inside the file and aligned for
@@ -56,8 +58,10 @@ void make_relative(uint8_t* base, int32_t* field)
 template <class K, class V>
 void sort_index(std::vector<std::pair<K, V>>& index)
 {
-    std::stable_sort(index.begin(), index.end(),
-                     [](const std::pair<K, V>& a, const std::pair<K, V>& b) { return a.first < b.first; });
+    std::stable_sort(index.begin(), index.end(), [](const std::pair<K, V>& a, const std::pair<K, V>& b) {
+        if constexpr (std::is_same_v<K, std::string_view>) return db_name_less(a.first, b.first);
+        else return a.first < b.first;
+    });
 }
 
 template <class K, class V>
@@ -104,13 +108,19 @@ bool SprDb::parse(void* data, uint64_t size)
         good = table_inside(size, set_count, set_table, kDbSetSize) &&
                table_inside(size, sprite_count, sprite_table, kDbSpriteSize);
     }
+    uint64_t last_zero = size;
+    for (uint64_t at = size; good && at > 0; --at)
+        if (base[at - 1] == 0) {
+            last_zero = at - 1;
+            break;
+        }
     for (int32_t i = 0; good && i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
-        good = name_inside(base, size, read_i32(e + 4)) && name_inside(base, size, read_i32(e + 8));
+        good = name_inside(size, last_zero, read_i32(e + 4)) && name_inside(size, last_zero, read_i32(e + 8));
     }
     for (int32_t i = 0; good && i < sprite_count; ++i) {
         const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
-        good = name_inside(base, size, read_i32(e + 4));
+        good = name_inside(size, last_zero, read_i32(e + 4));
     }
     if (!good) {
         prj::print("SprDb::load(): %s is broken.\n", kSprDbPath);
@@ -119,18 +129,26 @@ bool SprDb::parse(void* data, uint64_t size)
 
     // The names are taken while every offset is still the checked file offset: turning the
     // offsets self-relative writes into the image, and tables may overlap names.
+    const auto text = [&](const uint8_t* field) { return reinterpret_cast<const char*>(base + read_i32(field)); };
+    DbNames names;
+    for (int32_t i = 0; i < set_count; ++i) {
+        const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
+        names.note(text(e + 4));
+        names.note(text(e + 8));
+    }
+    for (int32_t i = 0; i < sprite_count; ++i) names.note(text(base + sprite_table + uint64_t(i) * kDbSpriteSize + 4));
+    names.take(base, size);
     std::vector<Set> sets;
     std::vector<Table> rows;
     sets.reserve(size_t(set_count));
     rows.reserve(size_t(sprite_count));
     for (int32_t i = 0; i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
-        sets.push_back(Set{read_i32(e), reinterpret_cast<const char*>(base + read_i32(e + 4)),
-                           reinterpret_cast<const char*>(base + read_i32(e + 8)), read_i32(e + 12)});
+        sets.push_back(Set{read_i32(e), names.name(text(e + 4)), names.name(text(e + 8)), read_i32(e + 12)});
     }
     for (int32_t i = 0; i < sprite_count; ++i) {
         const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
-        rows.push_back(Table{read_i32(e), reinterpret_cast<const char*>(base + read_i32(e + 4)), read_i32(e + 8)});
+        rows.push_back(Table{read_i32(e), names.name(text(e + 4)), read_i32(e + 8)});
     }
     // The offsets become self-relative, as in every relocated file of the game.
     int32_t* header = reinterpret_cast<int32_t*>(base);
@@ -151,6 +169,7 @@ bool SprDb::parse(void* data, uint64_t size)
     sprites_by_key_.clear();
     last_sprite_ = nullptr;
     rows_ = std::move(rows);
+    names_ = std::move(names);
     for (const Set& set : sets) {
         sets_by_id_.emplace_back(set.id, set);
         sets_by_index_.emplace_back(set.index, set);
@@ -210,7 +229,7 @@ const SprDb::Table& SprDb::get_sprite(int32_t id) const
 const SprDb::Table& SprDb::get_sprite_by_name(const char* name) const
 {
     if (!name) return spr_db_null_table();
-    const auto* hit = find_in(sprites_by_name_, std::string(name));
+    const auto* hit = find_in(sprites_by_name_, std::string_view(name));
     return hit ? rows_[hit->second] : spr_db_null_table();
 }
 
