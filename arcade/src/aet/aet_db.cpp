@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "arcade/src/aet/aet_systems.h"
 #include "fw/prj/prj_assert.h"
@@ -45,10 +44,7 @@ const Record& db_lookup(const std::vector<std::pair<Key, Record>>& table, const 
 template <class Table>
 void db_sort(Table& table)
 {
-    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a.first)>, std::string_view>) return db_name_less(a.first, b.first);
-        else return a.first < b.first;
-    });
+    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 // An array of `count` records of `size` bytes behind an offset field; a count without an array
@@ -405,7 +401,8 @@ AetDb* get_aet_db() { return g_aet_db; }
 void AetDb::load()
 {
     clear();
-    const std::string path = std::string(kAetDbDir) + kAetDbName;
+    std::string path = kAetDbDir;
+    path += kAetDbName;
     // Asking the file layer for a missing file would stop it for every later request.
     if (!file_exists(path.c_str())) {
         // Without the database no screen's layout is known: its line, then the fatal data error.
@@ -448,6 +445,7 @@ bool AetDb::read(void* data, uint64_t size)
     }
     for (uint32_t i = 0; i < header->scene_count; ++i) copied.note(aet_name(scenes[i].name));
     copied.take(static_cast<const uint8_t*>(data), size);
+    copied.rank();
     for (uint32_t i = 0; i < header->set_count; ++i) {
         const AetDbSetEntry& e = sets[i];
         Set set{e.id, copied.name(aet_name(e.name)), copied.name(aet_name(e.file_name)), e.index, e.sprite_set_id};
@@ -464,7 +462,9 @@ bool AetDb::read(void* data, uint64_t size)
     db_sort(sets_by_id);
     db_sort(sets_by_index);
     db_sort(scenes_by_id);
-    db_sort(scenes_by_name);
+    // By name, as their ranks order them: names sharing their bytes are not read again.
+    std::stable_sort(scenes_by_name.begin(), scenes_by_name.end(),
+                     [&](const auto& a, const auto& b) { return copied.rank_of(a.first) < copied.rank_of(b.first); });
     db_sort(scenes_by_key);
     names = std::move(copied);
     return true;

@@ -43,3 +43,55 @@ std::string_view DbNames::name(const char* p) const
     if (at > run->end) return "";
     return std::string_view(text_.data() + run->at + (at - run->start), size_t(run->end - at));
 }
+
+void DbNames::rank()
+{
+    // Prefix doubling: after the step of length h, ranks_[i] orders the texts from i by their
+    // first h bytes (a text ends at its zero, which orders before every byte). A step orders
+    // the pairs (rank of the first h bytes, rank of the h bytes after them) with two counting
+    // sorts; the texts shorter than h are whole in their first rank and pair it with 0.
+    const size_t n = text_.size();
+    ranks_.assign(n, 0);
+    if (n == 0) return;
+    std::vector<uint32_t> end(n);  // position of the zero that ends the text from each byte
+    size_t longest = 0;
+    for (size_t i = n; i-- > 0;) {
+        end[i] = text_[i] == 0 ? uint32_t(i) : end[i + 1];
+        longest = std::max(longest, size_t(end[i] - i));
+    }
+    for (size_t i = 0; i < n; ++i) ranks_[i] = uint8_t(text_[i]);
+    uint32_t kinds = 256;  // ranks lie below
+    bool distinct = false;
+    std::vector<uint32_t> second(n), order(n), sorted(n), count;
+    for (size_t h = 1; h <= longest && !distinct; h *= 2) {
+        for (size_t i = 0; i < n; ++i) second[i] = i + h <= end[i] ? ranks_[i + h] + 1 : 0;
+        // By the second rank, then (stably) by the first.
+        count.assign(size_t(kinds) + 2, 0);
+        for (size_t i = 0; i < n; ++i) ++count[second[i] + 1];
+        for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
+        for (size_t i = 0; i < n; ++i) order[count[second[i]]++] = uint32_t(i);
+        count.assign(size_t(kinds) + 1, 0);
+        for (size_t i = 0; i < n; ++i) ++count[ranks_[i] + 1];
+        for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
+        for (const uint32_t i : order) sorted[count[ranks_[i]]++] = i;
+        // Dense new ranks: equal pairs share one.
+        uint32_t next = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t i = sorted[k], before = k ? sorted[k - 1] : 0;
+            if (k && (ranks_[i] != ranks_[before] || second[i] != second[before])) ++next;
+            order[i] = next;
+        }
+        ranks_.swap(order);
+        kinds = next + 1;
+        distinct = kinds == n;
+    }
+}
+
+uint32_t DbNames::rank_of(std::string_view name) const
+{
+    // "" for a name not noted is the empty text, which orders first.
+    const uintptr_t p = reinterpret_cast<uintptr_t>(name.data());
+    const uintptr_t text = reinterpret_cast<uintptr_t>(text_.data());
+    if (ranks_.empty() || p < text || p >= text + text_.size()) return 0;
+    return ranks_[size_t(p - text)];
+}

@@ -16,6 +16,12 @@ public:
     void take(const uint8_t* image, uint64_t size);
     // The copy of a noted name, zero-terminated; "" for a pointer that was not noted.
     std::string_view name(const char* p) const;
+    // Ranks every copied name: rank order is the byte-wise order of the texts, equal ranks
+    // equal texts. Sorting by rank costs no more for names that share their bytes, whose
+    // compares would read the shared bytes each time.
+    void rank();
+    // The rank of a name that name() gave (after rank()).
+    uint32_t rank_of(std::string_view name) const;
 
 private:
     struct Run {
@@ -27,10 +33,6 @@ private:
     const uint8_t* image_ = nullptr;
     std::vector<Run> runs_;
     std::vector<char> text_;
+    std::vector<uint32_t> ranks_;  // of the text from each byte of text_ to its zero
 };
 
-// The order of a name index: names at the same bytes are equal without reading them.
-inline bool db_name_less(std::string_view a, std::string_view b)
-{
-    return !(a.data() == b.data() && a.size() == b.size()) && a < b;
-}

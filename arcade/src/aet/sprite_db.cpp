@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "arcade/src/aet/aet_systems.h"
 #include "arcade/src/aet/sprite.h"
@@ -58,10 +57,8 @@ void make_relative(uint8_t* base, int32_t* field)
 template <class K, class V>
 void sort_index(std::vector<std::pair<K, V>>& index)
 {
-    std::stable_sort(index.begin(), index.end(), [](const std::pair<K, V>& a, const std::pair<K, V>& b) {
-        if constexpr (std::is_same_v<K, std::string_view>) return db_name_less(a.first, b.first);
-        else return a.first < b.first;
-    });
+    std::stable_sort(index.begin(), index.end(),
+                     [](const std::pair<K, V>& a, const std::pair<K, V>& b) { return a.first < b.first; });
 }
 
 template <class K, class V>
@@ -138,6 +135,7 @@ bool SprDb::parse(void* data, uint64_t size)
     }
     for (int32_t i = 0; i < sprite_count; ++i) names.note(text(base + sprite_table + uint64_t(i) * kDbSpriteSize + 4));
     names.take(base, size);
+    names.rank();
     std::vector<Set> sets;
     std::vector<Table> rows;
     sets.reserve(size_t(set_count));
@@ -185,7 +183,9 @@ bool SprDb::parse(void* data, uint64_t size)
     sort_index(sets_by_id_);
     sort_index(sets_by_index_);
     sort_index(sprites_by_id_);
-    sort_index(sprites_by_name_);
+    // By name, as their ranks order them: names sharing their bytes are not read again.
+    std::stable_sort(sprites_by_name_.begin(), sprites_by_name_.end(),
+                     [this](const auto& a, const auto& b) { return names_.rank_of(a.first) < names_.rank_of(b.first); });
     sort_index(sprites_by_key_);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "arcade/src/aet/db_names.h"
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
@@ -104,8 +105,21 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     }
     std::sort(db.id_index.begin(), db.id_index.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::sort(db.name_index.begin(), db.name_index.end(),
-              [](const auto& a, const auto& b) { return a.first != b.first && name_less(a.first, b.first); });
+    // Sorted by name as the names' ranks order them: names that share their bytes (one name
+    // for many entries, or one name's tail another's) are not read again at each compare.
+    DbNames names;
+    for (const auto& e : db.name_index) names.note(e.first);
+    names.take(image, size);
+    names.rank();
+    std::vector<std::pair<uint32_t, uint32_t>> ranked;  // rank, place in the name index
+    ranked.reserve(db.name_index.size());
+    for (size_t k = 0; k < db.name_index.size(); ++k)
+        ranked.emplace_back(names.rank_of(names.name(db.name_index[k].first)), uint32_t(k));
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<const char*, uint32_t>> sorted;
+    sorted.reserve(ranked.size());
+    for (const auto& r : ranked) sorted.push_back(db.name_index[r.second]);
+    db.name_index.swap(sorted);
     db.image = image;
     db.count = count;
     db.loaded = true;
