@@ -54,25 +54,21 @@ TEST(AetDb, LooksUpSetsAndScenesAndAnswersMissesWithTheDefaults)
 // the names are copied a run of bytes once, and every scene keeps its name.
 TEST(AetDb, ScenesSharingTheirNamesBytesKeepOneCopy)
 {
-    struct Case {
-        uint32_t shared;
-        uint32_t length;
-        bool suffixes;
-    };
-    for (const Case c : {Case{1u << 18, 1u << 20, false}, Case{500, 4096, true}}) {
-        SCOPED_TRACE(c.suffixes);
+    for (const bool suffixes : {false, true}) {
+        SCOPED_TRACE(suffixes);
+        const uint32_t shared = suffixes ? 500 : 1u << 18, length = suffixes ? 4096 : 1u << 20;
         Bytes image = datagen::with_shared_names(
             datagen::aet_db_image({{7, "SET_7", "aet_7.bin", 1, 70}}, {{50, "title", 0x10002}}),
-            datagen::kAetDbSceneNames, c.shared, c.length, c.suffixes);
+            datagen::kAetDbSceneNames, shared, length, suffixes);
         AetDb db;
         ASSERT_TRUE(db.read(image.data(), image.size()));
         std::memset(image.data(), 0xFF, image.size());  // the names are the database's own
         EXPECT_EQ(db.find_scene(50).name, "title");
         EXPECT_EQ(db.find_set(7).file_name, "aet_7.bin");
-        for (const uint32_t i : {0u, 1u, c.shared - 1})
-            EXPECT_EQ(db.find_scene(0x7F000000u + i).name.size(), c.length - (c.suffixes ? i : 0)) << i;
-        EXPECT_EQ(db.find_scene_by_name(std::string(c.length - 7, 'N').c_str()).id,
-                  c.suffixes ? 0x7F000007u : 0xFFFFFFFFu);
+        for (const uint32_t i : {0u, 1u, shared - 1})
+            EXPECT_EQ(db.find_scene(0x7F000000u + i).name.size(), length - (suffixes ? i : 0)) << i;
+        EXPECT_EQ(db.find_scene_by_name(std::string(length - 7, 'N').c_str()).id,
+                  suffixes ? 0x7F000007u : 0xFFFFFFFFu);
     }
 }
 

@@ -125,23 +125,19 @@ TEST(SprDb, OverlappingTablesAreReadFromTheirFileOffsets)
 // name bytes is copied once, and every sprite keeps its name.
 TEST(SprDb, SpritesSharingTheirNamesBytesKeepOneCopy)
 {
-    struct Case {
-        uint32_t shared;
-        uint32_t length;
-        bool suffixes;
-    };
-    for (const Case c : {Case{1u << 18, 1u << 20, false}, Case{500, 4096, true}}) {
-        SCOPED_TRACE(c.suffixes);
+    for (const bool suffixes : {false, true}) {
+        SCOPED_TRACE(suffixes);
+        const uint32_t shared = suffixes ? 500 : 1u << 18, length = suffixes ? 4096 : 1u << 20;
         SprDb db;
-        Bytes file = datagen::with_shared_names(two_sets(), datagen::kSprDbSpriteNames, c.shared, c.length, c.suffixes);
+        Bytes file = datagen::with_shared_names(two_sets(), datagen::kSprDbSpriteNames, shared, length, suffixes);
         ASSERT_TRUE(db.parse(file.data(), file.size()));
         EXPECT_EQ(db.get_sprite(700).name, "ICON");
         EXPECT_EQ(db.get_set(30).file_name, "spr_x.bin");
-        for (const uint32_t i : {0u, 1u, c.shared - 1})
-            EXPECT_EQ(db.get_sprite(int32_t(0x7F000000u + i)).name.size(), c.length - (c.suffixes ? i : 0)) << i;
-        EXPECT_EQ(db.get_sprite_by_name(std::string(c.length - 7, 'N').c_str()).id, c.suffixes ? 0x7F000007 : -1);
-        const int32_t whole = db.get_sprite_by_name(std::string(c.length, 'N').c_str()).id;
-        EXPECT_TRUE(whole >= 0x7F000000 && whole < int32_t(0x7F000000u + c.shared)) << whole;
+        for (const uint32_t i : {0u, 1u, shared - 1})
+            EXPECT_EQ(db.get_sprite(int32_t(0x7F000000u + i)).name.size(), length - (suffixes ? i : 0)) << i;
+        EXPECT_EQ(db.get_sprite_by_name(std::string(length - 7, 'N').c_str()).id, suffixes ? 0x7F000007 : -1);
+        const int32_t whole = db.get_sprite_by_name(std::string(length, 'N').c_str()).id;
+        EXPECT_TRUE(whole >= 0x7F000000 && whole < int32_t(0x7F000000u + shared)) << whole;
     }
 }
 
