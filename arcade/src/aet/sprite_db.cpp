@@ -105,12 +105,8 @@ bool SprDb::parse(void* data, uint64_t size)
         good = table_inside(size, set_count, set_table, kDbSetSize) &&
                table_inside(size, sprite_count, sprite_table, kDbSpriteSize);
     }
-    uint64_t last_zero = size;
-    for (uint64_t at = size; good && at > 0; --at)
-        if (base[at - 1] == 0) {
-            last_zero = at - 1;
-            break;
-        }
+    const void* zero = good ? memrchr(base, 0, size_t(size)) : nullptr;
+    const uint64_t last_zero = zero ? uint64_t(static_cast<const uint8_t*>(zero) - base) : size;
     for (int32_t i = 0; good && i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
         good = name_inside(size, last_zero, read_i32(e + 4)) && name_inside(size, last_zero, read_i32(e + 8));

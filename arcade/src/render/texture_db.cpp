@@ -58,9 +58,8 @@ bool name_less(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 // a name starting at p < to ends inside that range exactly when p is at most this position.
 uint64_t last_zero(const uint8_t* image, uint64_t from, uint64_t to)
 {
-    for (uint64_t at = to; at > from; --at)
-        if (image[at - 1] == 0) return at - 1;
-    return to;
+    const void* zero = memrchr(image + from, 0, size_t(to - from));
+    return zero ? uint64_t(static_cast<const uint8_t*>(zero) - image) : to;
 }
 
 // Checks the image of size bytes, relocates it in place and builds the indexes. False (nothing
