@@ -11,7 +11,12 @@ void DbNames::take(const uint8_t* image, uint64_t size)
     text_.clear();
     std::vector<uint64_t> starts;
     starts.reserve(noted_.size());
-    for (const char* p : noted_) starts.push_back(uint64_t(reinterpret_cast<const uint8_t*>(p) - image));
+    // A name outside the image (a field of no name reads as "") is no name of the file.
+    const uintptr_t from = reinterpret_cast<uintptr_t>(image);
+    for (const char* p : noted_) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        if (at >= from && at - from < size) starts.push_back(uint64_t(at - from));
+    }
     noted_.clear();
     std::sort(starts.begin(), starts.end());
     // A name that starts at or before the end of the run before it ends with that run; any

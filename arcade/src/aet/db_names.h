@@ -10,7 +10,8 @@
 // so the copies never hold more than the file, and every name is a view into them.
 class DbNames {
 public:
-    // Notes the name at p, a zero-terminated text inside the image (checked by the reader).
+    // Notes the name at p, a zero-terminated text inside the image (checked by the reader); a
+    // pointer outside it is passed over.
     void note(const char* p) { noted_.push_back(p); }
     // Copies the runs of the noted names out of the image of size bytes that holds them.
     void take(const uint8_t* image, uint64_t size);
